@@ -1,0 +1,61 @@
+#include "app/ConsoleOptions.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A start through the registered URL scheme passes the URL as the only argument; it is not a console option.
+constexpr const char kUrlSchemePrefix[] = "qdzep4:";
+
+bool IsUrlSchemeArgument(const char* arg) {
+    return arg && strncasecmp(arg, kUrlSchemePrefix, sizeof(kUrlSchemePrefix) - 1) == 0;
+}
+
+void PrintUsage() {
+    std::fputs("  Usage: processname[.exe] [--d | --v | --help]\n"
+               "           --d: run this program in normal mode (default is daemon mode);\n"
+               "           --v: view the information of version;\n"
+               "           --help: view the usage;\n",
+               stdout);
+    std::fputs("\n", stdout);
+}
+
+void PrintVersion() {
+    std::fputs("****************** version information ******************* \n", stdout);
+    std::printf("  Build date: %s, %s\n", __DATE__, __TIME__);
+    std::printf("  Version: %d.%d.%d \n", TESSERA_VERSION_MAJOR, TESSERA_VERSION_MINOR, TESSERA_VERSION_PATCH);
+    std::fputs("\n", stdout);
+}
+
+} // namespace
+
+int ParseConsoleOptions(int argc, const char* const* argv) {
+    if (argc < 2)
+        return 0;
+    // The caller hands over two entries: an empty text and the whole command line.
+    const int examined = 2;
+    for (int i = 0; i < examined; ++i)
+        if (argv[i] && std::strcmp(argv[i], "--d") == 0)
+            return 0;
+    for (int i = 0; i < examined; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "--help") == 0) {
+            PrintUsage();
+            std::fflush(stdout);
+            return 1;
+        }
+    }
+    for (int i = 0; i < examined; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "--v") == 0) {
+            PrintVersion();
+            std::fflush(stdout);
+            return 1;
+        }
+    }
+    for (int i = 0; i < examined; ++i)
+        if (IsUrlSchemeArgument(argv[i]))
+            return 0;
+    std::fputs("Wrong Parameter Format, use --help to see the usage.\n", stdout);
+    std::fflush(stdout);
+    return 1;
+}
