@@ -1,0 +1,7 @@
+#include "core/AppDir.h"
+
+#include "platform/FileSystem.h"
+
+CString GetAppDir() {
+    return GetProgramDir();
+}
