@@ -1,6 +1,8 @@
 #pragma once
 
-// Console options of the terminal ("--d", "--v", "--help"). Returns 0 when start-up goes on,
-// 1 when an option was handled (its text written to standard output) and the program is to end.
-// argv holds the entries to examine; only the first two are looked at.
+// Console options of the terminal ("--d", "--v", "--help"). Returns 0 when start-up goes on (no argument,
+// "--d", or a URL-scheme start "qdzep4:..."), 1 when an option was handled (its text written to standard
+// output: the usage, the version block, or the wrong-parameter line) and the program is to end.
+// argc is the process's argument count; argv holds the entries to examine (start-up passes an empty text
+// and the command line after the program name); only the first two are looked at.
 int ParseConsoleOptions(int argc, const char* const* argv);
