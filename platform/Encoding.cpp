@@ -271,17 +271,29 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
-std::string Utf16ToAnsi(std::u16string_view text) { return Utf16ToGbk(text, '?', nullptr); }
+std::string Utf16ToAnsi(std::u16string_view text) {
+    return Utf16ToGbk(text, '?', nullptr);
+}
 
-std::u16string AnsiToUtf16(std::string_view text) { return GbkToUtf16(text); }
+std::u16string AnsiToUtf16(std::string_view text) {
+    return GbkToUtf16(text);
+}
 
-std::string CStringToUtf8(const CString& text) { return Utf16ToUtf8(text.str()); }
+std::string CStringToUtf8(const CString& text) {
+    return Utf16ToUtf8(text.str());
+}
 
-CString Utf8ToCString(std::string_view text) { return CString(Utf8ToUtf16(text)); }
+CString Utf8ToCString(std::string_view text) {
+    return CString(Utf8ToUtf16(text));
+}
 
-std::string CStringToAnsi(const CString& text) { return Utf16ToAnsi(text.str()); }
+std::string CStringToAnsi(const CString& text) {
+    return Utf16ToAnsi(text.str());
+}
 
-CString AnsiToCString(std::string_view text) { return CString(AnsiToUtf16(text)); }
+CString AnsiToCString(std::string_view text) {
+    return CString(AnsiToUtf16(text));
+}
 
 UINT GetACP() {
     const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};

@@ -95,7 +95,9 @@ std::string ResolvePathNative(const CString& path) {
     return out;
 }
 
-CString ResolvePath(const CString& path) { return Utf8ToCString(ResolvePathNative(path)); }
+CString ResolvePath(const CString& path) {
+    return Utf8ToCString(ResolvePathNative(path));
+}
 
 DWORD GetModuleFileName(HANDLE hModule, LPTSTR lpFilename, DWORD nSize) {
     if (!lpFilename || nSize == 0)
@@ -115,7 +117,9 @@ DWORD GetModuleFileName(HANDLE hModule, LPTSTR lpFilename, DWORD nSize) {
     return static_cast<DWORD>(path.size());
 }
 
-CString GetModuleFilePath() { return Utf8ToCString(ExeLink()); }
+CString GetModuleFilePath() {
+    return Utf8ToCString(ExeLink());
+}
 
 CString GetProgramDir() {
     static const CString dir = [] {
@@ -185,8 +189,8 @@ BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExi
     if (IsDir(from) || IsDir(to))
         return FALSE;
     std::error_code ec;
-    auto options = bFailIfExists ? std::filesystem::copy_options::none
-                                 : std::filesystem::copy_options::overwrite_existing;
+    auto options =
+        bFailIfExists ? std::filesystem::copy_options::none : std::filesystem::copy_options::overwrite_existing;
     bool copied = std::filesystem::copy_file(from, to, options, ec);
     return copied && !ec ? TRUE : FALSE;
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::u16string_view View(const char16_t* p) { return p ? std::u16string_view(p) : std::u16string_view(); }
+std::u16string_view View(const char16_t* p) {
+    return p ? std::u16string_view(p) : std::u16string_view();
+}
 
 bool IsSpace(char16_t c) {
     if (c == u' ' || (c >= u'\t' && c <= u'\r'))
@@ -37,7 +39,9 @@ char16_t ToLower(char16_t c) {
     return QChar(c).toLower().unicode();
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 } // namespace
 
@@ -196,7 +200,9 @@ CString CString::Right(int nCount) const {
     return CString(m_str.substr(m_str.size() - static_cast<std::size_t>(nCount)));
 }
 
-CString CString::Mid(int iFirst) const { return Mid(iFirst, GetLength()); }
+CString CString::Mid(int iFirst) const {
+    return Mid(iFirst, GetLength());
+}
 
 CString CString::Mid(int iFirst, int nCount) const {
     iFirst = Clamp(iFirst, 0, GetLength());
@@ -351,7 +357,9 @@ CString& CString::TrimRight() {
     return *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
 
 CString& CString::TrimLeft(char16_t chTarget) {
     std::size_t i = m_str.find_first_not_of(chTarget);
@@ -365,7 +373,9 @@ CString& CString::TrimRight(char16_t chTarget) {
     return *this;
 }
 
-CString& CString::Trim(char16_t chTarget) { return TrimRight(chTarget).TrimLeft(chTarget); }
+CString& CString::Trim(char16_t chTarget) {
+    return TrimRight(chTarget).TrimLeft(chTarget);
+}
 
 CString& CString::TrimLeft(const char16_t* pszTargets) {
     std::u16string targets(View(pszTargets));
@@ -459,15 +469,15 @@ namespace tessera_format {
 namespace {
 
 struct Spec {
-    bool left = false;    // '-'
-    bool plus = false;    // '+'
-    bool space = false;   // ' '
-    bool zero = false;    // '0'
-    bool alt = false;     // '#'
+    bool left = false;  // '-'
+    bool plus = false;  // '+'
+    bool space = false; // ' '
+    bool zero = false;  // '0'
+    bool alt = false;   // '#'
     int width = 0;
-    int precision = -1;   // -1: not given
-    int lengthBits = 32;  // 32 or 64 for integers
-    int textWidth = 0;    // 0: by conversion, 1: narrow (h), 2: wide (l/w)
+    int precision = -1;  // -1: not given
+    int lengthBits = 32; // 32 or 64 for integers
+    int textWidth = 0;   // 0: by conversion, 1: narrow (h), 2: wide (l/w)
 };
 
 void AppendAscii(std::u16string& out, const char* p, std::size_t n) {
@@ -510,7 +520,9 @@ void EmitText(std::u16string& out, const Spec& s, std::u16string_view text) {
         Pad(out, pad, u' ');
 }
 
-void EmitInvalid(std::u16string& out) { out.push_back(u'?'); }
+void EmitInvalid(std::u16string& out) {
+    out.push_back(u'?');
+}
 
 void EmitInteger(std::u16string& out, const Spec& s, char conv, const Arg& a) {
     if (a.kind != Arg::Signed && a.kind != Arg::Unsigned) {

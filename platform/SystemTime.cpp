@@ -49,9 +49,13 @@ std::atomic<bool>& DebugOutputFlag() {
 
 } // namespace
 
-void GetLocalTime(LPSYSTEMTIME lpSystemTime) { FillTime(lpSystemTime, true); }
+void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+    FillTime(lpSystemTime, true);
+}
 
-void GetSystemTime(LPSYSTEMTIME lpSystemTime) { FillTime(lpSystemTime, false); }
+void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+    FillTime(lpSystemTime, false);
+}
 
 ULONGLONG GetTickCount64() {
     timespec ts{};
@@ -59,17 +63,29 @@ ULONGLONG GetTickCount64() {
     return static_cast<ULONGLONG>(ts.tv_sec) * 1000ULL + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000ULL;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(GetTickCount64());
+}
 
-void Sleep(DWORD dwMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds)); }
+void Sleep(DWORD dwMilliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(dwMilliseconds));
+}
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(::getpid());
+}
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(::syscall(SYS_gettid));
+}
 
-void SetDebugOutputEnabled(bool bEnabled) { DebugOutputFlag().store(bEnabled); }
+void SetDebugOutputEnabled(bool bEnabled) {
+    DebugOutputFlag().store(bEnabled);
+}
 
-bool IsDebugOutputEnabled() { return DebugOutputFlag().load(); }
+bool IsDebugOutputEnabled() {
+    return DebugOutputFlag().load();
+}
 
 void OutputDebugStringA(const char* lpOutputString) {
     if (!lpOutputString || !IsDebugOutputEnabled())

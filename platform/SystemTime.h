@@ -36,7 +36,11 @@ DWORD GetCurrentThreadId();
 // TESSERA_DEBUG_OUTPUT=1 at start or by SetDebugOutputEnabled; otherwise dropped.
 void OutputDebugStringA(const char* lpOutputString);
 void OutputDebugStringW(const char16_t* lpOutputString);
-inline void OutputDebugString(const char16_t* lpOutputString) { OutputDebugStringW(lpOutputString); }
-inline void OutputDebugString(const char* lpOutputString) { OutputDebugStringA(lpOutputString); }
+inline void OutputDebugString(const char16_t* lpOutputString) {
+    OutputDebugStringW(lpOutputString);
+}
+inline void OutputDebugString(const char* lpOutputString) {
+    OutputDebugStringA(lpOutputString);
+}
 void SetDebugOutputEnabled(bool bEnabled);
 bool IsDebugOutputEnabled();

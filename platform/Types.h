@@ -56,17 +56,26 @@ typedef char* LPSTR;
 #define TEXT(x) u##x
 
 static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(UINT) == 4, "32-bit types must be 32 bits");
-static_assert(sizeof(WPARAM) == sizeof(void*) && sizeof(LPARAM) == sizeof(void*), "message parameters are pointer-sized");
+static_assert(sizeof(WPARAM) == sizeof(void*) && sizeof(LPARAM) == sizeof(void*),
+              "message parameters are pointer-sized");
 
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
 
 // Word and byte packing of message parameters and colours.
-constexpr WORD LOWORD(std::uintptr_t l) { return static_cast<WORD>(l & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t l) { return static_cast<WORD>((l >> 16) & 0xFFFF); }
-constexpr BYTE LOBYTE(std::uintptr_t w) { return static_cast<BYTE>(w & 0xFF); }
-constexpr BYTE HIBYTE(std::uintptr_t w) { return static_cast<BYTE>((w >> 8) & 0xFF); }
+constexpr WORD LOWORD(std::uintptr_t l) {
+    return static_cast<WORD>(l & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t l) {
+    return static_cast<WORD>((l >> 16) & 0xFFFF);
+}
+constexpr BYTE LOBYTE(std::uintptr_t w) {
+    return static_cast<BYTE>(w & 0xFF);
+}
+constexpr BYTE HIBYTE(std::uintptr_t w) {
+    return static_cast<BYTE>((w >> 8) & 0xFF);
+}
 constexpr WORD MAKEWORD(std::uintptr_t lo, std::uintptr_t hi) {
     return static_cast<WORD>((lo & 0xFF) | ((hi & 0xFF) << 8));
 }
@@ -85,9 +94,15 @@ typedef DWORD COLORREF;
 constexpr COLORREF RGB(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // Geometry. Rectangles follow the Windows rules: right and bottom are exclusive.
 struct POINT {
@@ -173,7 +188,9 @@ public:
     constexpr CSize operator-() const { return CSize(-cx, -cy); }
 };
 
-inline CSize CPoint::operator-(POINT pt) const { return CSize(x - pt.x, y - pt.y); }
+inline CSize CPoint::operator-(POINT pt) const {
+    return CSize(x - pt.x, y - pt.y);
+}
 
 class CRect : public RECT {
 public:

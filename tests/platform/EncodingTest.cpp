@@ -14,11 +14,13 @@ TEST(Encoding, Utf8RoundTripAndReplacement) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},            // byte that never starts a sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong form
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
-        {"\xE4\xB8", u"\uFFFD"},               // cut at the end
-        {"\xE4\xB8x", u"\uFFFDx"},             // cut in the middle
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},                                     // byte that never starts a sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
+        {"\xE4\xB8", u"\uFFFD"},                           // cut at the end
+        {"\xE4\xB8x", u"\uFFFDx"},                         // cut in the middle
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
     };
     for (const Case& c : cases)
@@ -112,15 +114,11 @@ TEST(Encoding, GetACPFollowsTheUserLocale) {
         const char* lang;
         UINT acp;
     } cases[] = {
-        {nullptr, nullptr, "zh_CN.UTF-8", 936},
-        {nullptr, nullptr, "zh_SG.GBK", 936},
-        {nullptr, nullptr, "zh_TW.UTF-8", 950},
-        {nullptr, nullptr, "zh_HK.UTF-8", 950},
-        {nullptr, nullptr, "en_US.UTF-8", 1252},
-        {nullptr, nullptr, "de_DE.UTF-8", 1252},
-        {nullptr, nullptr, nullptr, 1252},
-        {"zh_CN.UTF-8", nullptr, "en_US.UTF-8", 936}, // LC_ALL first
-        {"", "zh_TW.UTF-8", "zh_CN.UTF-8", 950},      // then LC_CTYPE
+        {nullptr, nullptr, "zh_CN.UTF-8", 936},    {nullptr, nullptr, "zh_SG.GBK", 936},
+        {nullptr, nullptr, "zh_TW.UTF-8", 950},    {nullptr, nullptr, "zh_HK.UTF-8", 950},
+        {nullptr, nullptr, "en_US.UTF-8", 1252},   {nullptr, nullptr, "de_DE.UTF-8", 1252},
+        {nullptr, nullptr, nullptr, 1252},         {"zh_CN.UTF-8", nullptr, "en_US.UTF-8", 936}, // LC_ALL first
+        {"", "zh_TW.UTF-8", "zh_CN.UTF-8", 950},                                                 // then LC_CTYPE
         {"C.UTF-8", nullptr, "zh_CN.UTF-8", 1252},
     };
     for (const Case& c : cases) {

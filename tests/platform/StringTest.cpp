@@ -26,7 +26,9 @@ TEST(String, ConstructsFromWideAndUtf8Text) {
     EXPECT_EQ(CString(static_cast<const char16_t*>(nullptr)), u"");
     EXPECT_EQ(CString(static_cast<const char*>(nullptr)).GetLength(), 0);
     // Invalid UTF-8 becomes a replacement character, never a failure.
-    EXPECT_EQ(CString("a\xFF" "b"), CString(u"a\uFFFDb"));
+    EXPECT_EQ(CString("a\xFF"
+                      "b"),
+              CString(u"a\uFFFDb"));
 }
 
 TEST(String, ExtractsWithClampedIndexes) {
@@ -240,17 +242,17 @@ TEST(StringFormat, MismatchedArgumentsShowAQuestionMark) {
         return s;
     };
     const std::pair<std::u16string, CString> cases[] = {
-        {u"[?]", F(u"[%s]", 42)},                  // number for wide text
-        {u"[?]", F(u"[%d]", u"text")},             // text for a number
-        {u"[?]", F(u"[%f]", 3)},                   // integer for a float
-        {u"[?]", F(u"[%d]", 2.5)},                 // float for an integer
-        {u"[?]", F(u"[%s]", "narrow")},            // narrow text for %s
-        {u"[?]", F(u"[%S]", CString(u"wide"))},    // wide text for %S
-        {u"[?] [?]", F(u"[%d] [%s]")},             // missing arguments
-        {u"[1] [?]", F(u"[%d] [%d]", 1)},          // one missing
-        {u"[?]", F(u"[%d]", Bogus{1})},            // unsupported type
-        {u"[?]", F(u"[%*d]", u"w", 5)},            // bad '*' width
-        {u"[1]", F(u"[%d]", 1, 2, 3)},             // extra arguments are ignored
+        {u"[?]", F(u"[%s]", 42)},               // number for wide text
+        {u"[?]", F(u"[%d]", u"text")},          // text for a number
+        {u"[?]", F(u"[%f]", 3)},                // integer for a float
+        {u"[?]", F(u"[%d]", 2.5)},              // float for an integer
+        {u"[?]", F(u"[%s]", "narrow")},         // narrow text for %s
+        {u"[?]", F(u"[%S]", CString(u"wide"))}, // wide text for %S
+        {u"[?] [?]", F(u"[%d] [%s]")},          // missing arguments
+        {u"[1] [?]", F(u"[%d] [%d]", 1)},       // one missing
+        {u"[?]", F(u"[%d]", Bogus{1})},         // unsupported type
+        {u"[?]", F(u"[%*d]", u"w", 5)},         // bad '*' width
+        {u"[1]", F(u"[%d]", 1, 2, 3)},          // extra arguments are ignored
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second.str(), c.first) << U8(CString(c.first));
