@@ -1,0 +1,73 @@
+#pragma once
+
+// A fixture for tests that read and write the configuration files of the program folder (the test
+// executable's folder). Test cases run as separate processes at the same time, so the fixture holds an
+// exclusive lock on one file for the whole test, and removes the files it names before and after.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/AppDir.h"
+#include "platform/Encoding.h"
+
+class ProgramFolderFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = CStringToUtf8(GetAppDir());
+        m_lockFd = ::open((m_dir + ".config-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        if (m_lockFd >= 0)
+            ::flock(m_lockFd, LOCK_EX);
+        Clean();
+    }
+
+    void TearDown() override {
+        Clean();
+        if (m_lockFd >= 0) {
+            ::flock(m_lockFd, LOCK_UN);
+            ::close(m_lockFd);
+        }
+    }
+
+    // The test's own files and folders under the program folder.
+    void Clean() {
+        std::error_code ec;
+        for (const char* p : {"config", "UserData", "ad", "public.pem"})
+            std::filesystem::remove_all(m_dir + p, ec);
+    }
+
+    std::string Path(const std::string& rel) const { return m_dir + rel; }
+
+    void WriteFile(const std::string& rel, const std::string& text) const {
+        const std::filesystem::path p(Path(rel));
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+
+    std::string ReadFile(const std::string& rel) const {
+        std::ifstream in(Path(rel), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
+
+    // Copies a shipped runtime file of the source tree into the program folder.
+    void CopyShipped(const std::string& rel) const {
+        const std::filesystem::path to(Path(rel));
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(std::string(TESSERA_SOURCE_DIR) + "/runtime/files/" + rel, to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::string m_dir;
+    int m_lockFd = -1;
+};
