@@ -44,6 +44,26 @@ BOOL MoveFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName);
 // Copies a file; with bFailIfExists an existing destination makes it fail, otherwise it is overwritten.
 BOOL CopyFile(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists);
 
+// The wide-character names of the same calls.
+inline DWORD GetModuleFileNameW(HANDLE hModule, LPTSTR lpFilename, DWORD nSize) {
+    return GetModuleFileName(hModule, lpFilename, nSize);
+}
+inline BOOL PathFileExistsW(LPCTSTR pszPath) {
+    return PathFileExists(pszPath);
+}
+inline BOOL CreateDirectoryW(LPCTSTR lpPathName, LPVOID lpSecurityAttributes = nullptr) {
+    return CreateDirectory(lpPathName, lpSecurityAttributes);
+}
+inline BOOL DeleteFileW(LPCTSTR lpFileName) {
+    return DeleteFile(lpFileName);
+}
+inline BOOL MoveFileW(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName) {
+    return MoveFile(lpExistingFileName, lpNewFileName);
+}
+inline BOOL CopyFileW(LPCTSTR lpExistingFileName, LPCTSTR lpNewFileName, BOOL bFailIfExists) {
+    return CopyFile(lpExistingFileName, lpNewFileName, bFailIfExists);
+}
+
 // The one check for a login account name that becomes a folder or database name: not empty, at most
 // 64 characters, no '/' or '\', not "." or "..", and no control characters.
 bool IsSafeFolderName(const CString& name);

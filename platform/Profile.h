@@ -45,3 +45,18 @@ DWORD GetPrivateProfileSectionNames(LPTSTR lpszReturnBuffer, DWORD nSize, LPCTST
 // Lists as vectors, in file order, each name once.
 std::vector<CString> GetPrivateProfileSectionNames(LPCTSTR lpFileName);
 std::vector<CString> GetPrivateProfileKeyNames(LPCTSTR lpAppName, LPCTSTR lpFileName);
+
+// The wide-character names of the same calls.
+inline DWORD GetPrivateProfileStringW(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpDefault, LPTSTR lpReturnedString,
+                                      DWORD nSize, LPCTSTR lpFileName) {
+    return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, lpFileName);
+}
+inline UINT GetPrivateProfileIntW(LPCTSTR lpAppName, LPCTSTR lpKeyName, INT nDefault, LPCTSTR lpFileName) {
+    return GetPrivateProfileInt(lpAppName, lpKeyName, nDefault, lpFileName);
+}
+inline BOOL WritePrivateProfileStringW(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpString, LPCTSTR lpFileName) {
+    return WritePrivateProfileString(lpAppName, lpKeyName, lpString, lpFileName);
+}
+inline DWORD GetPrivateProfileSectionNamesW(LPTSTR lpszReturnBuffer, DWORD nSize, LPCTSTR lpFileName) {
+    return GetPrivateProfileSectionNames(lpszReturnBuffer, nSize, lpFileName);
+}

@@ -476,7 +476,7 @@ struct Spec {
     bool alt = false;   // '#'
     int width = 0;
     int precision = -1;  // -1: not given
-    int lengthBits = 32; // 32 or 64 for integers
+    int lengthBits = 32; // 8, 16, 32 or 64 for integers
     int textWidth = 0;   // 0: by conversion, 1: narrow (h), 2: wide (l/w)
 };
 
@@ -532,20 +532,19 @@ void EmitInteger(std::u16string& out, const Spec& s, char conv, const Arg& a) {
     const bool isSigned = conv == 'd' || conv == 'i';
     bool negative = false;
     unsigned long long mag = 0;
-    // The conversion's width: 64 bits with ll/I64, or when the argument itself is 64 bits wide.
-    const int bits = (s.lengthBits == 64 || a.bytes > 4) ? 64 : 32;
+    // The conversion's width: 64 bits with ll/I64 or when the argument itself is 64 bits wide (never cut
+    // silently), 16 or 8 bits when h or hh asks for it, 32 bits otherwise.
+    const int bits = (s.lengthBits == 32 && a.bytes > 4) ? 64 : s.lengthBits;
+    const unsigned long long mask = bits == 64 ? ~0ULL : ((1ULL << bits) - 1);
     if (isSigned) {
-        long long v = a.i;
-        if (a.kind == Arg::Unsigned && bits == 32)
-            v = static_cast<std::int32_t>(static_cast<std::uint32_t>(a.u));
-        else if (a.kind == Arg::Unsigned)
-            v = static_cast<long long>(a.u);
+        unsigned long long raw = a.u & mask;
+        // Sign-extend from the conversion's width.
+        long long v =
+            (bits < 64 && (raw >> (bits - 1)) != 0) ? static_cast<long long>(raw | ~mask) : static_cast<long long>(raw);
         negative = v < 0;
         mag = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     } else {
-        mag = a.u;
-        if (bits == 32)
-            mag &= 0xFFFFFFFFULL;
+        mag = a.u & mask;
     }
     char digits[72];
     int base = (conv == 'x' || conv == 'X') ? 16 : (conv == 'o' ? 8 : 10);
@@ -701,7 +700,7 @@ bool ReadInt(const Arg* args, std::size_t count, std::size_t& next, int& value) 
         return false;
     const Arg& a = args[next++];
     if (a.kind == Arg::Signed) {
-        value = static_cast<int>(std::clamp<long long>(a.i, -1000000, 1000000));
+        value = static_cast<int>(std::clamp<long long>(static_cast<long long>(a.u), -1000000, 1000000));
         return true;
     }
     if (a.kind == Arg::Unsigned) {
@@ -790,9 +789,11 @@ void FormatInto(std::u16string& out, const char16_t* fmt, const Arg* args, std::
             s.lengthBits = 64;
             p += 2;
         } else if (p[0] == u'h' && p[1] == u'h') {
+            s.lengthBits = 8;
             p += 2;
         } else if (*p == u'h') {
             s.textWidth = 1;
+            s.lengthBits = 16;
             ++p;
         } else if (*p == u'l' || *p == u'w') {
             s.textWidth = 2;

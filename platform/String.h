@@ -36,15 +36,11 @@ namespace tessera_format {
 struct Arg {
     enum Kind : unsigned char { None, Signed, Unsigned, Floating, WideText, NarrowText, Pointer };
     Kind kind = None;
-    unsigned char bytes = 0; // width of an integer argument in bytes
-    union {
-        long long i;
-        unsigned long long u;
-        double d;
-        const void* p;
-    };
+    unsigned char bytes = 0;  // width of an integer argument in bytes
+    unsigned long long u = 0; // an integer, signed ones in two's complement
+    double d = 0;
+    const void* p = nullptr;
     std::size_t len = 0; // length of a text argument; npos means "up to the terminating zero"
-    Arg() : i(0) {}
 };
 
 template <class T> Arg MakeArg(const T& v) {
@@ -53,14 +49,14 @@ template <class T> Arg MakeArg(const T& v) {
     if constexpr (std::is_same_v<U, bool>) {
         a.kind = Arg::Signed;
         a.bytes = sizeof(int);
-        a.i = v ? 1 : 0;
+        a.u = v ? 1 : 0;
     } else if constexpr (std::is_enum_v<U>) {
         using B = std::underlying_type_t<U>;
         return MakeArg(static_cast<B>(v));
     } else if constexpr (std::is_integral_v<U>) {
         if constexpr (std::is_signed_v<U>) {
             a.kind = Arg::Signed;
-            a.i = static_cast<long long>(v);
+            a.u = static_cast<unsigned long long>(static_cast<long long>(v));
         } else {
             a.kind = Arg::Unsigned;
             a.u = static_cast<unsigned long long>(v);

@@ -199,6 +199,7 @@ TEST(StringFormat, CoversTheWideDialect) {
         {u"-9000000000", F(u"%lld", -9000000000LL)},
         {u"-7 7", F(u"%ld %lu", -7, 7u)},
         {u"12345678901", F(u"%d", 12345678901LL)}, // a 64-bit value is never cut
+        {u"4464 -1 255", F(u"%hd %hd %hhu", 70000, 0xFFFF, -1)},
         {u"A", F(u"%c", u'A')},
         {u"中", F(u"%c", u'中')},
         {u"1.500000", F(u"%f", 1.5)},
