@@ -1,0 +1,60 @@
+#pragma once
+
+// A fixture that points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS at fresh folders of the
+// test's own, so desktop entries are written there and never into the real user's folders.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+class XdgHomeFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        m_root =
+            std::filesystem::temp_directory_path() / ("tessera-xdg-" + std::to_string(getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        for (const char* name : {"home", "data", "config", "system"})
+            std::filesystem::create_directories(m_root / name);
+        for (const auto& [var, dir] : std::map<std::string, std::string>{{"HOME", "home"},
+                                                                         {"XDG_DATA_HOME", "data"},
+                                                                         {"XDG_CONFIG_HOME", "config"},
+                                                                         {"XDG_CONFIG_DIRS", "system"}}) {
+            const char* pszOld = std::getenv(var.c_str());
+            m_saved[var] = pszOld ? std::optional<std::string>(pszOld) : std::nullopt;
+            setenv(var.c_str(), (m_root / dir).c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [var, value] : m_saved) {
+            if (value)
+                setenv(var.c_str(), value->c_str(), 1);
+            else
+                unsetenv(var.c_str());
+        }
+        std::filesystem::permissions(m_root / "system", std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(m_root);
+    }
+
+    std::filesystem::path Data() const { return m_root / "data"; }
+    std::filesystem::path Config() const { return m_root / "config"; }
+    std::filesystem::path System() const { return m_root / "system"; }
+
+    static std::string ReadText(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path m_root;
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
