@@ -1,0 +1,64 @@
+#pragma once
+
+// Platform-internal links between the window classes, the device contexts on their surfaces, the cursor
+// and keyboard modules. No Qt types beyond forward declarations.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Wnd.h"
+
+class QWidget;
+class CBitmap;
+
+namespace wndimpl {
+
+QWidget* WidgetOf(const CWnd* pWnd);
+
+// The retained image of a window's client area: a 32-bit top-down bitmap (bytes B, G, R, X) owned by the
+// window; the layer draws the border of a window that has one around it.
+struct SurfaceView {
+    CBitmap* bitmap = nullptr;
+    std::uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int strideBytes = 0;
+};
+bool GetSurface(const CWnd* pWnd, SurfaceView& view);
+// Puts the part of the surface (client coordinates) on screen now.
+void FlushSurface(CWnd* pWnd, const RECT& rcClient);
+
+// Painting: takes the invalid region (client coordinates) for a WM_PAINT; erase tells whether the
+// background is to be erased first. Returns false when nothing is invalid.
+bool TakeInvalidRegion(CWnd* pWnd, std::vector<RECT>& rects, RECT& bounds, bool& erase);
+// Fills the rectangles (client coordinates) with the window's background colour.
+void FillBackground(CWnd* pWnd, const std::vector<RECT>& rects);
+// The painting of a window whose class does not paint (defined with the device contexts).
+void DefaultPaint(CWnd* pWnd);
+// Paint nesting: while a WM_PAINT of the window is running, its flushes wait for the paint's end.
+void EndPaintFlush(CWnd* pWnd, const RECT& rcClient);
+
+// Mouse.
+CWnd* HoverWindow();
+POINT LastCursorPos();
+void SetLastCursorPos(POINT pt);
+// Clamps pt into the cursor clip when one is set; true when a clip is set.
+bool ClampToCursorClip(POINT& pt);
+// Shows the cursor on the window under the mouse (Cursor.cpp owns the cursor objects).
+void ApplyCursorToWidget(QWidget* widget, HCURSOR hCursor);
+HCURSOR ArrowCursor();
+
+// Keyboard (Keyboard.cpp): Qt key and modifiers to a virtual key; state bookkeeping of translated input.
+UINT VirtualKeyFromQt(int qtKey, std::uint32_t nativeVirtualKey, bool keypad);
+UINT ScanCodeOf(UINT vk);
+void NoteKey(UINT vk, bool down);
+void NoteButtons(bool left, bool right, bool middle);
+void NoteModifiers(bool shift, bool control, bool alt);
+
+// The window's shape: rectangles in window coordinates, null for the whole rectangle.
+bool SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL bRedraw);
+
+// A top-level window of this process by class (case-insensitive) and title (exact; null: any).
+HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);
+
+} // namespace wndimpl
