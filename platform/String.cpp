@@ -74,7 +74,8 @@ CString::CString(const std::string& utf8) : m_str(Utf8ToUtf16(utf8)) {}
 CString& CString::operator=(const char16_t* psz) {
     if (!psz)
         m_str.clear();
-    else if (psz >= m_str.data() && psz <= m_str.data() + m_str.size())
+    else if (!std::less<const char16_t*>()(psz, m_str.data()) &&
+             !std::less<const char16_t*>()(m_str.data() + m_str.size(), psz))
         m_str = std::u16string(psz); // assigning a tail of ourselves
     else
         m_str.assign(psz);
@@ -121,6 +122,10 @@ CString& CString::operator+=(const char* pszUtf8) {
 CString& CString::operator+=(char16_t ch) {
     m_str.push_back(ch);
     return *this;
+}
+
+void CString::Append(const char16_t* psz) {
+    *this += psz;
 }
 
 void CString::Append(const char16_t* psz, int nLength) {

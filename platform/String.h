@@ -163,6 +163,7 @@ public:
     const char16_t* GetString() const { return m_str.c_str(); }
     operator const char16_t*() const { return m_str.c_str(); }
     const std::u16string& str() const { return m_str; }
+    void Append(const char16_t* psz);
     void Append(const char16_t* psz, int nLength);
     void AppendChar(char16_t ch) { m_str.push_back(ch); }
 

@@ -82,6 +82,13 @@ TEST(String, EditsAndCounts) {
     CString t(u"aaa");
     EXPECT_EQ(t.Replace(t.Left(1), t), 3);
     EXPECT_EQ(t, u"aaaaaaaaa");
+    // Assigning and appending a part of the string itself.
+    CString u(u"0123456789");
+    u = u.GetString() + 5;
+    EXPECT_EQ(u, u"56789");
+    u.Append(u.GetString() + 3);
+    u.Append(u"xyz", 2);
+    EXPECT_EQ(u, u"5678989xy");
 }
 
 TEST(String, TrimsCasesAndReverses) {
