@@ -1,0 +1,63 @@
+#include "textres/TextRes.h"
+
+#include "platform/FileSystem.h"
+
+namespace {
+
+CTextRes* g_pTextRes = nullptr;
+CString g_strLangDirOverride;
+
+} // namespace
+
+CTextRes* CTextRes::GetInstance() {
+    if (!g_pTextRes)
+        g_pTextRes = new CTextRes(); // lives as long as the process: texts are asked for until its very end
+    return g_pTextRes;
+}
+
+void CTextRes::SetLangDir(const CString& strDir) {
+    g_strLangDirOverride = strDir;
+    if (!g_strLangDirOverride.IsEmpty() && g_strLangDirOverride.Right(1) != u"/")
+        g_strLangDirOverride += u"/";
+    CTextRes* self = GetInstance();
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    for (auto& table : self->m_tables)
+        table.reset();
+}
+
+const CLangTable* CTextRes::TableLocked(int nLangType) {
+    if (nLangType < LANG_TYPE_GB || nLangType > LANG_TYPE_EN)
+        return nullptr;
+    std::unique_ptr<CLangTable>& table = m_tables[nLangType];
+    if (!table) {
+        table = std::make_unique<CLangTable>();
+        CString file = CLangTable::FileName(nLangType);
+        CString path = g_strLangDirOverride.IsEmpty() ? GetProgramDir() + file
+                                                      : g_strLangDirOverride + file.Mid(file.Find(u'/') + 1);
+        table->Load(path);
+    }
+    return table.get();
+}
+
+const CLangTable* CTextRes::GetTable(int nLangType) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return TableLocked(nLangType);
+}
+
+CString CTextRes::LoadStringW(UINT nID, int nFlag) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const CLangTable* table = TableLocked(m_nLangType);
+    return table ? table->GetString(nID) : CString();
+}
+
+void CTextRes::SetLangType(int nLangType) {
+    if (nLangType < LANG_TYPE_GB || nLangType > LANG_TYPE_EN)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nLangType = nLangType;
+}
+
+int CTextRes::GetLangType() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nLangType;
+}
