@@ -85,9 +85,14 @@ template <class T> Arg MakeArg(const T& v) {
         a.kind = Arg::WideText;
         a.p = v.GetString();
         a.len = static_cast<std::size_t>(v.GetLength());
-    } else if constexpr (std::is_pointer_v<U> || std::is_same_v<U, std::nullptr_t>) {
+    } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+        a.kind = Arg::Pointer;
+    } else if constexpr (std::is_pointer_v<U> && std::is_function_v<std::remove_pointer_t<U>>) {
         a.kind = Arg::Pointer;
         a.p = reinterpret_cast<const void*>(v);
+    } else if constexpr (std::is_pointer_v<U>) {
+        a.kind = Arg::Pointer;
+        a.p = const_cast<const void*>(static_cast<const volatile void*>(v));
     }
     // Anything else stays None and prints "?".
     return a;

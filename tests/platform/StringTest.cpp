@@ -233,6 +233,7 @@ TEST(StringFormat, CoversTheWideDialect) {
         {u"   42|42   ", F(u"%*d|%-*d", 5, 42, 5, 42)},
         {u"3.14", F(u"%.*f", 2, 3.14159)},
         {u"100%", F(u"%d%%", 100)},
+        {u"0000000000000000 00000000000000FF", F(u"%p %p", nullptr, reinterpret_cast<const int*>(0xFF))},
         {u"no args", F(u"no args")},
         {u"%y", F(u"%y", 1)},
     };
