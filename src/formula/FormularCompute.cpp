@@ -1,0 +1,215 @@
+#include "formula/FormularCompute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "formula/FormulaTables.h"
+#include "formula/FormulaText.h"
+#include "formula/FormularContent.h"
+#include "marketdata/KLineData.h"
+
+namespace {
+
+CString LowerCopy(const CString& text) {
+    CString lower(text);
+    lower.MakeLower();
+    return lower;
+}
+
+} // namespace
+
+CFormularComputeParent::CFormularComputeParent(const BarRow* pRows, const CString& strText) {
+    Construct();
+    Init(0, 0, pRows, strText);
+}
+
+CFormularComputeParent::CFormularComputeParent(const FormulaComputeRequest& request) {
+    Construct();
+    const CString text = request.pDefinition ? LowerCopy(request.pDefinition->m_strFormula) : CString();
+    Init(request.nFirstIndex, request.nLastIndex, request.pRows, text);
+    if (!request.pRows) {
+        m_nFirst = 0;
+        m_nRows = request.pDataObject ? std::max(request.pDataObject->GetCount(), 0) : 0;
+    }
+    m_pDefinition = request.pDefinition;
+    m_strFormulaName = request.strFormulaName;
+    m_pDataObject = request.pDataObject;
+    m_bOwnDataObject = FALSE;
+    m_nPeriod = request.nPeriod;
+    m_nCallerTag = request.nCallerTag;
+}
+
+void CFormularComputeParent::Construct() {
+    m_infix.reserve(FORMULA_MAX_TOKENS);
+    m_infixPos.reserve(FORMULA_MAX_TOKENS);
+    m_postfix.reserve(FORMULA_MAX_TOKENS);
+    m_stack.reserve(64);
+}
+
+CFormularComputeParent::~CFormularComputeParent() {
+    if (m_bOwnDataObject)
+        delete m_pDataObject; // owned only when the ownership flag says so
+}
+
+int CFormularComputeParent::ExtraFunction(ExtFuncContext* /*pContext*/, int /*nIndex*/) {
+    return 0;
+}
+
+void CFormularComputeParent::ResetTables() {
+    m_strError = u" ";
+    m_nErrorPos = -1;
+    m_bDeploy = 0;
+    for (int i = 0; i < FORMULA_MAX_LINES; ++i) {
+        m_line[i].FreeValues();
+        m_line[i].ResetAttributes();
+        m_strLineName[i].Empty();
+        m_nLineType[i] = 0;
+        m_nLineColor[i] = -1;
+        m_nLineThick[i] = 1;
+    }
+    m_nLineCount = 0;
+    m_nCurStatement = -1;
+    for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i) {
+        m_var[i].FreeValues();
+        m_var[i].ResetAttributes();
+        m_strVarName[i].Empty();
+    }
+    for (int i = 0; i < FORMULA_MAX_TEMPS; ++i) {
+        m_temp[i].FreeValues();
+        m_temp[i].ResetAttributes();
+    }
+    m_nVarCount = m_nFloatCount = m_nIntCount = m_nTempCount = m_nParamCount = 0;
+    m_nRefCount = m_nDrawTextCount = m_nColorCount = 0;
+    m_infix.clear();
+    m_infixPos.clear();
+    m_postfix.clear();
+    m_stack.clear();
+    // Names of an earlier text would point at tables that are empty now.
+    m_nameMap.clear();
+    m_refArgMap.clear();
+    m_indexRows.clear();
+    m_freeValues.clear();
+    m_arrTokens.clear();
+    m_nTokenCount = 0;
+    m_bRunning = FALSE;
+    if (m_bOwnDataObject)
+        delete m_pDataObject;
+    m_pDataObject = nullptr;
+    m_bOwnDataObject = FALSE;
+    m_pDefinition = nullptr;
+    m_strFormulaName.Empty();
+    m_nPeriod = -1;
+}
+
+void CFormularComputeParent::Init(int nFirst, int nLast, const BarRow* pRows, const CString& strText) {
+    ResetTables();
+
+    // Comments in braces become blanks; a "{" without a "}" after it stays (and fails to compile).
+    std::u16string text = strText.str();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t open = text.find(u'{', from);
+        if (open == std::u16string::npos)
+            break;
+        const std::size_t close = text.find(u'}', open);
+        if (close == std::u16string::npos)
+            break;
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(open),
+                  text.begin() + static_cast<std::ptrdiff_t>(close) + 1, u' ');
+        from = close;
+    }
+    m_strText = CString(std::move(text));
+    m_pRows = pRows;
+    const long long rows = static_cast<long long>(nLast) + 1;
+    m_nRows = static_cast<int>(std::clamp(rows, 0LL, static_cast<long long>(INT32_MAX)));
+    m_nFirst = std::max(nFirst, 0);
+    InitKeywordTables();
+}
+
+int CFormularComputeParent::AddParameter(const CString& strName, float fValue) {
+    if (m_nParamCount >= FORMULA_MAX_PARAMS || m_nFloatCount >= FORMULA_MAX_FLOATS)
+        return 1;
+    int nCode = 0;
+    if (IsKnownName(strName, nCode))
+        return 2;
+    m_nameMap[strName.str()] = FT_FLOAT + m_nFloatCount;
+    m_fConst[m_nFloatCount++] = fValue;
+    m_strParamName[m_nParamCount++] = strName;
+    return 0;
+}
+
+int CFormularComputeParent::Push(int nCode) {
+    m_stack.push_back(nCode);
+    return nCode;
+}
+
+int CFormularComputeParent::Pop() {
+    if (m_stack.empty())
+        return 0;
+    const int nCode = m_stack.back();
+    m_stack.pop_back();
+    return nCode;
+}
+
+BOOL CFormularComputeParent::AcquireValues(ARRAY_BE& series) {
+    if (series.m_pValues && series.GetCapacity() >= m_nRows)
+        return TRUE;
+    if (!m_freeValues.empty()) {
+        series.AdoptValues(std::move(m_freeValues.back()), m_nRows);
+        m_freeValues.pop_back();
+        return TRUE;
+    }
+    return series.AllocValues(m_nRows);
+}
+
+void CFormularComputeParent::ReleaseValues(ARRAY_BE& series) {
+    const int capacity = series.GetCapacity();
+    std::unique_ptr<double[]> buffer = series.DetachValues();
+    if (buffer && capacity == m_nRows)
+        m_freeValues.push_back(std::move(buffer));
+}
+
+int CFormularComputeParent::GetLine(int& n, ARRAY_BE& target, CString& strName) {
+    if (n < 0 || n >= m_nLineCount)
+        return 1;
+    const ARRAY_BE& line = m_line[n];
+    target.m_nBegin = line.m_nBegin;
+    target.m_nEnd = line.m_nEnd;
+    strName = m_strLineName[n];
+    return target.Assign(line) == 0 ? 0 : 1;
+}
+
+int CFormularCompute::ExtraFunction(ExtFuncContext* pContext, int nIndex) {
+    if (nIndex != FT_SIN2 - FT_EXT_FIRST || !pContext)
+        return 0;
+    const ARRAY_BE& arg = pContext->args[0];
+    ARRAY_BE& out = pContext->output;
+    out.m_nBegin = arg.m_nBegin;
+    if (!arg.m_pValues || !out.m_pValues || arg.m_nBegin < 0)
+        return 0;
+    const int last = std::min({pContext->nRows, arg.GetCapacity(), out.GetCapacity()}) - 1;
+    for (int i = arg.m_nBegin; i <= last; ++i)
+        out.m_pValues[i] = std::sin(arg.m_pValues[i]);
+    return 0;
+}
+
+int CreateFormulaCompute(CFormularComputeParent*& pEngine, const FormulaComputeRequest& request) {
+    pEngine = nullptr;
+    CFormularComputeParent* pNew = nullptr;
+    try {
+        pNew = new CFormularCompute(request);
+    } catch (...) {
+        return FORMULA_RUN_FAILED;
+    }
+    RegisterSin2Function();
+    pEngine = pNew;
+    if (CFormularContent* pDefinition = request.pDefinition) {
+        const int count = std::clamp(static_cast<int>(pDefinition->m_byParamCount), 0, FORMULA_MAX_PARAMS);
+        for (int i = 0; i < count; ++i) {
+            pDefinition->m_strParamName[i].MakeLower();
+            pNew->AddParameter(pDefinition->m_strParamName[i], GetFormulaParamValue(i, request.nPeriod, pDefinition));
+        }
+    }
+    return pNew->Run();
+}
