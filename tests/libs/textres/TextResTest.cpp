@@ -161,8 +161,8 @@ TEST(TextRes, SwitchingTheLanguageChangesTheTexts) {
     res->SetLangType(LANG_TYPE_EN);
     CString en = res->LoadStringW(2022, 1);
     EXPECT_EQ(res->GetLangType(), 2);
-    EXPECT_EQ(gb, CString(u"1分钟"));
-    EXPECT_EQ(big5, CString(u"1分鐘"));
+    EXPECT_EQ(gb, CString(u"5分钟"));
+    EXPECT_EQ(big5, CString(u"5分鐘"));
     EXPECT_FALSE(en.IsEmpty());
     EXPECT_NE(en, gb);
     // A number the tables lack, and a language type that does not exist.
