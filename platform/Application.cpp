@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 #include "platform/wnd/WindowRegistry.h"
 
 namespace {
@@ -12,6 +14,9 @@ void PlatformInitApplication(int& argc, char** argv) {
     if (!g_qtApp && !QApplication::instance()) {
         // Lives for the whole process: the program ends through _exit, never through static destructors.
         g_qtApp = new QApplication(argc, argv);
+        // Qt has just taken the user's locale for every category: numbers go back to "C", so that no
+        // C library call in the process reads or writes a decimal comma.
+        std::setlocale(LC_NUMERIC, "C");
         // The program decides when it ends (its main frame may be hidden while the login window is closed).
         QApplication::setQuitOnLastWindowClosed(false);
     }
