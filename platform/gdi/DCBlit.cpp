@@ -1,0 +1,310 @@
+// CDC block transfers: BitBlt and StretchBlt with raster operations, TransparentBlt and AlphaBlend.
+
+#include <algorithm>
+#include <cstring>
+
+#include <QImage>
+
+#include "platform/gdi/GdiInternal.h"
+
+using namespace gdi;
+
+namespace {
+
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+inline std::uint32_t Div255(std::uint32_t v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+
+// A source: pixels of a bitmap (or a private copy when source and destination share a bitmap).
+struct Source {
+    const std::uint32_t* bits = nullptr;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> copy;
+};
+
+bool MakeSource(DCImpl* dst, DCImpl* src, Source& out) {
+    if (!src)
+        return false;
+    src->Update();
+    BitmapData* bm = src->s.bitmap.get();
+    if (!bm || !bm->bits)
+        return false;
+    out.width = bm->width;
+    out.height = bm->height;
+    if (dst->s.bitmap.get() == bm) {
+        out.copy.assign(bm->bits.get(), bm->bits.get() + static_cast<std::size_t>(bm->width) * bm->height);
+        out.bits = out.copy.data();
+    } else {
+        out.bits = bm->bits.get();
+    }
+    return true;
+}
+
+// Destination and source rectangles in device pixels, with mirroring when the signs of the sizes differ.
+struct Mapping {
+    int dx0, dy0, dw, dh; // destination, positive sizes
+    int sx0, sy0, sw, sh; // source, positive sizes
+    bool flipX, flipY;
+};
+
+bool MakeMapping(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int ws, int hs, Mapping& m) {
+    POINT a = d->ToDevice(x, y), b = d->ToDevice(x + w, y + h);
+    POINT sa = s ? s->ToDevice(xs, ys) : POINT{xs, ys},
+          sb = s ? s->ToDevice(xs + ws, ys + hs) : POINT{xs + ws, ys + hs};
+    int dw = b.x - a.x, dh = b.y - a.y, sw = sb.x - sa.x, sh = sb.y - sa.y;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
+        return false;
+    m.flipX = (dw < 0) != (sw < 0);
+    m.flipY = (dh < 0) != (sh < 0);
+    m.dx0 = std::min(a.x, b.x);
+    m.dy0 = std::min(a.y, b.y);
+    m.dw = std::abs(dw);
+    m.dh = std::abs(dh);
+    m.sx0 = std::min(sa.x, sb.x);
+    m.sy0 = std::min(sa.y, sb.y);
+    m.sw = std::abs(sw);
+    m.sh = std::abs(sh);
+    return true;
+}
+
+// Source column or row for a destination offset u (nearest pixel centre).
+inline int SrcIndex(int u, int dlen, int slen, bool flip) {
+    int i = static_cast<int>(((2LL * u + 1) * slen) / (2LL * dlen));
+    return flip ? slen - 1 - i : i;
+}
+
+// Calls f(dstPixel&, srcPixel, deviceX, deviceY) for every destination pixel inside the clip whose source
+// pixel lies inside the source bitmap.
+template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping& m, F&& f) {
+    RECT dr{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh};
+    std::uint32_t* bits = d->s.bitmap->bits.get();
+    const int stride = d->s.bitmap->width;
+    std::vector<int> cols(static_cast<std::size_t>(m.dw));
+    for (int u = 0; u < m.dw; ++u)
+        cols[static_cast<std::size_t>(u)] = m.sx0 + SrcIndex(u, m.dw, m.sw, m.flipX);
+    for (const RECT& c : d->clipRects) {
+        RECT q = Intersect(dr, c);
+        if (Empty(q))
+            continue;
+        for (int y = q.top; y < q.bottom; ++y) {
+            int sy = m.sy0 + SrcIndex(y - m.dy0, m.dh, m.sh, m.flipY);
+            if (sy < 0 || sy >= src.height)
+                continue;
+            const std::uint32_t* srow = src.bits + static_cast<std::size_t>(sy) * src.width;
+            std::uint32_t* drow = bits + static_cast<std::size_t>(y) * stride;
+            for (int x = q.left; x < q.right; ++x) {
+                int sx = cols[static_cast<std::size_t>(x - m.dx0)];
+                if (sx < 0 || sx >= src.width)
+                    continue;
+                f(drow[x], srow[sx], x, y);
+            }
+        }
+    }
+}
+
+bool Blit(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int ws, int hs, DWORD rop) {
+    if (!d)
+        return false;
+    d->Update();
+    if (!RopUsesSource(rop)) {
+        if (d->CanDraw())
+            d->PatRectDevice(d->ToDevice(RECT{x, y, x + w, y + h}), rop, d->s.brush.get());
+        return true;
+    }
+    Source src;
+    if (!MakeSource(d, s, src))
+        return false;
+    Mapping m;
+    if (!MakeMapping(d, s, x, y, w, h, xs, ys, ws, hs, m))
+        return true;
+    if (!d->CanDraw())
+        return true;
+    unsigned index = (rop >> 16) & 0xFF;
+    const bool sameSize = m.dw == m.sw && m.dh == m.sh && !m.flipX && !m.flipY;
+    if (sameSize && index == 0xCC) {
+        // Plain copy: whole rows, alpha included.
+        RECT dr{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh};
+        RECT srcBounds{m.dx0 - m.sx0, m.dy0 - m.sy0, m.dx0 - m.sx0 + src.width, m.dy0 - m.sy0 + src.height};
+        dr = Intersect(dr, srcBounds);
+        std::uint32_t* bits = d->s.bitmap->bits.get();
+        const int stride = d->s.bitmap->width;
+        for (const RECT& c : d->clipRects) {
+            RECT q = Intersect(dr, c);
+            if (Empty(q))
+                continue;
+            for (int yy = q.top; yy < q.bottom; ++yy) {
+                const std::uint32_t* srow =
+                    src.bits + static_cast<std::size_t>(yy - m.dy0 + m.sy0) * src.width + (q.left - m.dx0 + m.sx0);
+                std::memmove(bits + static_cast<std::size_t>(yy) * stride + q.left, srow,
+                             static_cast<std::size_t>(q.right - q.left) * 4);
+            }
+        }
+        return true;
+    }
+    if (!sameSize && index == 0xCC && d->s.stretchMode == HALFTONE) {
+        // Smooth scaling of the source part, then a plain copy.
+        QImage part(reinterpret_cast<const uchar*>(src.bits), src.width, src.height, src.width * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+        QImage scaled = part.copy(m.sx0, m.sy0, m.sw, m.sh)
+                            .mirrored(m.flipX, m.flipY)
+                            .scaled(m.dw, m.dh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        Source ss;
+        ss.width = scaled.width();
+        ss.height = scaled.height();
+        ss.copy.resize(static_cast<std::size_t>(ss.width) * ss.height);
+        for (int yy = 0; yy < ss.height; ++yy)
+            std::memcpy(ss.copy.data() + static_cast<std::size_t>(yy) * ss.width, scaled.constScanLine(yy),
+                        static_cast<std::size_t>(ss.width) * 4);
+        ss.bits = ss.copy.data();
+        Mapping mm{m.dx0, m.dy0, m.dw, m.dh, 0, 0, m.dw, m.dh, false, false};
+        ForEachPixel(d, ss, mm, [](std::uint32_t& dp, std::uint32_t sp, int, int) { dp = sp; });
+        return true;
+    }
+    const BrushData* brush = d->s.brush.get();
+    bool usesPattern = RopUsesPattern(rop);
+    if (usesPattern && (!brush || brush->style == BS_NULL))
+        return true;
+    std::uint32_t solid = usesPattern && brush->style == BS_SOLID ? ToPixel(brush->color) : 0;
+    const DCState& st = d->s;
+    ForEachPixel(d, src, m, [&](std::uint32_t& dp, std::uint32_t sp, int px, int py) {
+        switch (index) {
+        case 0xCC:
+            dp = sp;
+            break; // SRCCOPY
+        case 0xEE:
+            dp = (sp | dp) | 0xFF000000u;
+            break; // SRCPAINT
+        case 0x88:
+            dp = (sp & dp) | 0xFF000000u;
+            break; // SRCAND
+        case 0x66:
+            dp = (sp ^ dp) | 0xFF000000u;
+            break; // SRCINVERT
+        case 0x33:
+            dp = ~sp | 0xFF000000u;
+            break; // NOTSRCCOPY
+        default: {
+            std::uint32_t p = solid;
+            if (usesPattern && brush->style != BS_SOLID) {
+                // Pattern pixel of a hatch or pattern brush at this device position.
+                int bx = px - st.brushOrg.x, by = py - st.brushOrg.y;
+                if (brush->style == BS_PATTERN) {
+                    int u = bx % brush->pw, v = by % brush->ph;
+                    p = brush->pattern[static_cast<std::size_t>(v < 0 ? v + brush->ph : v) * brush->pw +
+                                       (u < 0 ? u + brush->pw : u)];
+                } else {
+                    p = ToPixel(brush->color);
+                }
+            }
+            dp = Rop3(index, p, sp, dp) | 0xFF000000u;
+        }
+        }
+    });
+    return true;
+}
+
+} // namespace
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop) {
+    DCImpl* s = ImplOf(pSrcDC);
+    if (s) {
+        s->Update();
+        // The source size in the source's own logical units equals the destination's in device pixels.
+        DCImpl* d = Impl();
+        if (!d)
+            return FALSE;
+        d->Update();
+        POINT a = d->ToDevice(x, y), b = d->ToDevice(x + nWidth, y + nHeight);
+        POINT sa = s->ToDevice(xSrc, ySrc);
+        POINT sb{sa.x + (b.x - a.x), sa.y + (b.y - a.y)};
+        if (s->translateOnly && d->translateOnly)
+            return Blit(d, s, x, y, nWidth, nHeight, xSrc, ySrc, nWidth, nHeight, dwRop) ? TRUE : FALSE;
+        POINT se = s->ToLogical(sb.x, sb.y);
+        return Blit(d, s, x, y, nWidth, nHeight, xSrc, ySrc, se.x - xSrc, se.y - ySrc, dwRop) ? TRUE : FALSE;
+    }
+    return Blit(Impl(), nullptr, x, y, nWidth, nHeight, xSrc, ySrc, nWidth, nHeight, dwRop) ? TRUE : FALSE;
+}
+
+BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
+                     int nSrcHeight, DWORD dwRop) {
+    return Blit(Impl(), ImplOf(pSrcDC), x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop) ? TRUE : FALSE;
+}
+
+BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                         int nSrcWidth, int nSrcHeight, UINT crTransparent) {
+    DCImpl* d = Impl();
+    DCImpl* s = ImplOf(pSrcDC);
+    if (!d || !s || nDestWidth < 0 || nDestHeight < 0 || nSrcWidth < 0 || nSrcHeight < 0)
+        return FALSE;
+    d->Update();
+    Source src;
+    if (!MakeSource(d, s, src))
+        return FALSE;
+    Mapping m;
+    if (!MakeMapping(d, s, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, m))
+        return TRUE;
+    if (!d->CanDraw())
+        return TRUE;
+    const std::uint32_t key = ToPixel(crTransparent) & 0xFFFFFFu;
+    ForEachPixel(d, src, m, [key](std::uint32_t& dp, std::uint32_t sp, int, int) {
+        if ((sp & 0xFFFFFFu) != key)
+            dp = sp | 0xFF000000u;
+    });
+    return TRUE;
+}
+
+BOOL CDC::AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                     int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend) {
+    DCImpl* d = Impl();
+    DCImpl* s = ImplOf(pSrcDC);
+    if (!d || !s || blend.BlendOp != AC_SRC_OVER || nDestWidth < 0 || nDestHeight < 0 || nSrcWidth < 0 ||
+        nSrcHeight < 0)
+        return FALSE;
+    d->Update();
+    s->Update();
+    Source src;
+    if (!MakeSource(d, s, src))
+        return FALSE;
+    // The source rectangle must lie inside the source bitmap.
+    RECT sr = s->ToDevice(RECT{xSrc, ySrc, xSrc + nSrcWidth, ySrc + nSrcHeight});
+    if (sr.left < 0 || sr.top < 0 || sr.right > src.width || sr.bottom > src.height)
+        return FALSE;
+    Mapping m;
+    if (!MakeMapping(d, s, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, m))
+        return TRUE;
+    if (!d->CanDraw())
+        return TRUE;
+    const std::uint32_t sca = blend.SourceConstantAlpha;
+    if (blend.AlphaFormat & AC_SRC_ALPHA) {
+        // Premultiplied source: scale it by the constant alpha, then dst = src + dst * (1 - srcAlpha).
+        ForEachPixel(d, src, m, [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
+            std::uint32_t out = 0;
+            std::uint32_t sa = Div255(((sp >> 24) & 0xFF) * sca);
+            std::uint32_t inv = 255 - sa;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sc = shift == 24 ? sa : Div255(((sp >> shift) & 0xFF) * sca);
+                std::uint32_t dc = (dp >> shift) & 0xFF;
+                std::uint32_t v = std::min<std::uint32_t>(255, sc + Div255(dc * inv));
+                out |= v << shift;
+            }
+            dp = out;
+        });
+    } else {
+        ForEachPixel(d, src, m, [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+                out |= Div255(sc * sca + dc * (255 - sca)) << shift;
+            }
+            dp = out;
+        });
+    }
+    return TRUE;
+}

@@ -1,0 +1,1102 @@
+// CDC drawing: lines, shapes, rectangle fills, pixels and pattern blits.
+// One-pixel lines and rectangle fills are written straight into the bitmap (GDI's pixel rules, and fast);
+// curves, wide pens and filled shapes go through a Qt painter without anti-aliasing, or, for raster operations
+// other than a plain copy, through coverage masks combined pixel by pixel.
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace gdi {
+
+struct PainterState {
+    QImage image;
+    QPainter painter;
+};
+
+void PainterDeleter::operator()(PainterState* p) const {
+    delete p;
+}
+
+namespace {
+
+inline bool InRect(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+inline bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Dash patterns of one-pixel styled pens, in pixels: on, off, on, off ...
+const int kDash[] = {18, 6};
+const int kDot[] = {3, 3};
+const int kDashDot[] = {9, 6, 3, 6};
+const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+const int kAlternate[] = {1, 1};
+
+struct Pattern {
+    const int* lengths = nullptr;
+    int count = 0;
+    int period = 0;
+    int user[16];
+};
+
+Pattern PatternOf(const PenData* pen, const DCImpl* dc) {
+    Pattern p;
+    auto set = [&](const int* l, int n) {
+        p.lengths = l;
+        p.count = n;
+        for (int i = 0; i < n; ++i)
+            p.period += l[i];
+    };
+    switch (pen->style) {
+    case PS_DASH:
+        set(kDash, 2);
+        break;
+    case PS_DOT:
+        set(kDot, 2);
+        break;
+    case PS_DASHDOT:
+        set(kDashDot, 4);
+        break;
+    case PS_DASHDOTDOT:
+        set(kDashDotDot, 6);
+        break;
+    case PS_ALTERNATE:
+        set(kAlternate, 2);
+        break;
+    case PS_USERSTYLE: {
+        int n = static_cast<int>(std::min<std::size_t>(pen->userStyle.size(), 16));
+        for (int i = 0; i < n; ++i) {
+            int v = static_cast<int>(std::min<DWORD>(pen->userStyle[static_cast<std::size_t>(i)], 1 << 20));
+            p.user[i] = pen->geometric ? std::max(0, dc->ScaleX(v)) : v;
+        }
+        set(p.user, n);
+        if (p.period == 0)
+            p.lengths = nullptr;
+        break;
+    }
+    default:
+        break;
+    }
+    return p;
+}
+
+// On or off at a position along a styled line.
+inline bool PatternOn(const Pattern& p, int pos) {
+    int m = pos % p.period;
+    for (int i = 0; i < p.count; ++i) {
+        if (m < p.lengths[i])
+            return (i & 1) == 0;
+        m -= p.lengths[i];
+    }
+    return true;
+}
+
+inline std::uint32_t Div255(std::uint32_t v) {
+    return (v + 1 + (v >> 8)) >> 8;
+}
+
+std::uint32_t HatchBits(int hatch, int x, int y) {
+    x &= 7;
+    y &= 7;
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        return y == 7;
+    case HS_VERTICAL:
+        return x == 7;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x + y == 7;
+    case HS_CROSS:
+        return x == 7 || y == 7;
+    case HS_DIAGCROSS:
+        return x == y || x + y == 7;
+    default:
+        return 0;
+    }
+}
+
+// The brush's colour at a device pixel. False where the brush leaves the pixel alone (null brush, or a hatch's
+// background in transparent mode when transparentBackground is set).
+inline bool BrushPixel(const BrushData* b, const DCState& s, int x, int y, bool transparentBackground,
+                       std::uint32_t& out) {
+    switch (b->style) {
+    case BS_SOLID:
+        out = ToPixel(b->color);
+        return true;
+    case BS_HATCHED:
+        if (HatchBits(b->hatch, x - s.brushOrg.x, y - s.brushOrg.y)) {
+            out = ToPixel(b->color);
+            return true;
+        }
+        if (transparentBackground && s.bkMode == TRANSPARENT)
+            return false;
+        out = ToPixel(s.bkColor);
+        return true;
+    case BS_PATTERN: {
+        int px = (x - s.brushOrg.x) % b->pw, py = (y - s.brushOrg.y) % b->ph;
+        if (px < 0)
+            px += b->pw;
+        if (py < 0)
+            py += b->ph;
+        out = b->pattern[static_cast<std::size_t>(py) * b->pw + px];
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QBrush ToQBrush(const BrushData* b, const DCState& s) {
+    switch (b->style) {
+    case BS_SOLID:
+        return QBrush(ToQColor(b->color));
+    case BS_HATCHED: {
+        QImage tex(8, 8, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                std::uint32_t px = 0;
+                if (!BrushPixel(b, s, x + s.brushOrg.x, y + s.brushOrg.y, true, px))
+                    px = 0;
+                tex.setPixel(x, y, px);
+            }
+        return QBrush(tex);
+    }
+    case BS_PATTERN: {
+        QImage tex(reinterpret_cast<const uchar*>(b->pattern.data()), b->pw, b->ph, b->pw * 4, QImage::Format_RGB32);
+        return QBrush(tex.copy());
+    }
+    default:
+        return QBrush(Qt::NoBrush);
+    }
+}
+
+QPen ToQPen(const PenData* p, const DCImpl* dc) {
+    if (!p || p->style == PS_NULL)
+        return QPen(Qt::NoPen);
+    int w = dc->PenDeviceWidth();
+    QPen pen(ToQColor(p->color));
+    pen.setWidth(w <= 1 ? 0 : w);
+    pen.setCosmetic(w <= 1);
+    if (w > 1) {
+        int cap = p->geometric ? p->endCap : PS_ENDCAP_ROUND;
+        pen.setCapStyle(cap == PS_ENDCAP_FLAT ? Qt::FlatCap : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap);
+        int join = p->geometric ? p->join : PS_JOIN_ROUND;
+        pen.setJoinStyle(join == PS_JOIN_BEVEL ? Qt::BevelJoin : join == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin);
+    } else {
+        pen.setCapStyle(Qt::FlatCap);
+    }
+    Pattern pat = PatternOf(p, dc);
+    if (pat.lengths) {
+        QList<qreal> dashes;
+        qreal unit = w <= 1 ? 1.0 : w;
+        for (int i = 0; i < pat.count; ++i)
+            dashes << std::max<qreal>(pat.lengths[i] / unit, 0.01);
+        if (dashes.size() % 2)
+            dashes << dashes.back();
+        pen.setDashPattern(dashes);
+    }
+    return pen;
+}
+
+} // namespace
+
+QPainter* DCImpl::Painter() {
+    Update();
+    if (!s.bitmap || clipRects.empty())
+        return nullptr;
+    if (!painter) {
+        painter.reset(new PainterState);
+        painter->image = QImage(reinterpret_cast<uchar*>(s.bitmap->bits.get()), s.bitmap->width, s.bitmap->height,
+                                s.bitmap->width * 4, QImage::Format_RGB32);
+        painter->painter.begin(&painter->image);
+        painterClipDirty = true;
+    }
+    if (painterClipDirty) {
+        painterClipDirty = false;
+        if (clipRects.size() == 1 && clipRects[0].left == 0 && clipRects[0].top == 0 &&
+            clipRects[0].right == s.bitmap->width && clipRects[0].bottom == s.bitmap->height) {
+            painter->painter.setClipping(false);
+        } else {
+            QRegion region;
+            std::vector<QRect> rects;
+            rects.reserve(clipRects.size());
+            for (const RECT& r : clipRects)
+                rects.emplace_back(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            region.setRects(rects.data(), static_cast<int>(rects.size()));
+            painter->painter.setClipRegion(region);
+        }
+    }
+    QPainter* p = &painter->painter;
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setBrushOrigin(s.brushOrg.x, s.brushOrg.y);
+    return p;
+}
+
+void DCImpl::EndPainter() {
+    if (painter) {
+        painter->painter.end();
+        painter.reset();
+    }
+}
+
+std::uint32_t Rop3(unsigned index, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+    std::uint32_t r = 0;
+    for (unsigned m = 0; m < 8; ++m)
+        if (index & (1u << m))
+            r |= ((m & 4) ? p : ~p) & ((m & 2) ? s : ~s) & ((m & 1) ? d : ~d);
+    return r;
+}
+
+void DCImpl::FillRectDevice(RECT r, std::uint32_t pixel) {
+    if (!CanDraw())
+        return;
+    const int stride = s.bitmap->width;
+    std::uint32_t* bits = s.bitmap->bits.get();
+    for (const RECT& c : clipRects) {
+        RECT q = Intersect(r, c);
+        if (Empty(q))
+            continue;
+        for (int y = q.top; y < q.bottom; ++y)
+            std::fill_n(bits + static_cast<std::size_t>(y) * stride + q.left, q.right - q.left, pixel);
+    }
+}
+
+void DCImpl::RopRectDevice(RECT r, std::uint32_t pixel, int rop) {
+    if (rop == R2_COPYPEN) {
+        FillRectDevice(r, pixel);
+        return;
+    }
+    if (rop == R2_NOP || !CanDraw())
+        return;
+    const int stride = s.bitmap->width;
+    std::uint32_t* bits = s.bitmap->bits.get();
+    for (const RECT& c : clipRects) {
+        RECT q = Intersect(r, c);
+        if (Empty(q))
+            continue;
+        for (int y = q.top; y < q.bottom; ++y) {
+            std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
+            for (int x = q.left; x < q.right; ++x)
+                row[x] = Rop2(rop, pixel, row[x]);
+        }
+    }
+}
+
+void DCImpl::PatRectDevice(RECT r, DWORD rop3, const BrushData* brush) {
+    if (!CanDraw())
+        return;
+    unsigned index = (rop3 >> 16) & 0xFF;
+    bool usesPattern = RopUsesPattern(rop3);
+    if (usesPattern && (!brush || brush->style == BS_NULL))
+        return;
+    bool solid = !usesPattern || brush->style == BS_SOLID;
+    std::uint32_t solidPixel = usesPattern ? ToPixel(brush->color) : 0;
+    const int stride = s.bitmap->width;
+    std::uint32_t* bits = s.bitmap->bits.get();
+    for (const RECT& c : clipRects) {
+        RECT q = Intersect(r, c);
+        if (Empty(q))
+            continue;
+        for (int y = q.top; y < q.bottom; ++y) {
+            std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
+            if (solid && index == 0xF0) {
+                std::fill_n(row + q.left, q.right - q.left, solidPixel);
+                continue;
+            }
+            for (int x = q.left; x < q.right; ++x) {
+                std::uint32_t p = solidPixel;
+                if (!solid)
+                    BrushPixel(brush, s, x, y, false, p);
+                switch (index) {
+                case 0xF0:
+                    row[x] = p;
+                    break;
+                case 0x5A:
+                    row[x] = (p ^ row[x]) | 0xFF000000u;
+                    break;
+                case 0x55:
+                    row[x] = ~row[x] | 0xFF000000u;
+                    break;
+                case 0x00:
+                    row[x] = 0xFF000000u;
+                    break;
+                case 0xFF:
+                    row[x] = 0xFFFFFFFFu;
+                    break;
+                default:
+                    row[x] = Rop3(index, p, 0, row[x]) | 0xFF000000u;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void DCImpl::PutPixelRop(int x, int y, std::uint32_t pixel, int rop) {
+    if (!CanDraw())
+        return;
+    if (clipRects.size() == 1 ? !InRect(clipRects[0], x, y) : !RegionContains(clipRects, x, y))
+        return;
+    std::uint32_t& d = s.bitmap->bits[static_cast<std::size_t>(y) * s.bitmap->width + x];
+    d = Rop2(rop, pixel, d);
+}
+
+namespace {
+
+// Writes the pixels of a one-pixel line: step k in [k0, k1) of n, major axis along x or y.
+template <int Mode>
+void LineLoop(std::uint32_t* bits, int stride, const std::vector<RECT>& clip, bool checkClip, int x0, int y0, int sx,
+              int sy, int adx, int ady, bool xMajor, int k0, int k1, std::uint32_t pixel, std::uint32_t bkPixel,
+              const Pattern* pat, bool opaqueGaps, int rop, int styleStart) {
+    int amaj = xMajor ? adx : ady;
+    int amin = xMajor ? ady : adx;
+    // Minor offset at step k: round(k * amin / amaj), halves up; kept as numerator and remainder.
+    long long num = 2LL * k0 * amin + amaj;
+    long long den = 2LL * amaj;
+    long long minor = num / den;
+    long long err = num % den;
+    const bool single = clip.size() == 1;
+    const RECT& c0 = clip[0];
+    for (int k = k0; k < k1; ++k) {
+        int x = xMajor ? x0 + k * sx : x0 + static_cast<int>(minor) * sx;
+        int y = xMajor ? y0 + static_cast<int>(minor) * sy : y0 + k * sy;
+        err += 2LL * amin;
+        if (err >= den) {
+            err -= den;
+            ++minor;
+        }
+        std::uint32_t color = pixel;
+        if (pat) {
+            if (!PatternOn(*pat, styleStart + k)) {
+                if (!opaqueGaps)
+                    continue;
+                color = bkPixel;
+            }
+        }
+        if (checkClip && (single ? !InRect(c0, x, y) : !RegionContains(clip, x, y)))
+            continue;
+        std::uint32_t& d = bits[static_cast<std::size_t>(y) * stride + x];
+        if constexpr (Mode == 0)
+            d = color;
+        else if constexpr (Mode == 1)
+            d = (color ^ d) | 0xFF000000u;
+        else if constexpr (Mode == 2)
+            d = ~(color ^ d) | 0xFF000000u;
+        else if constexpr (Mode == 3)
+            d = ~d | 0xFF000000u;
+        else
+            d = Rop2(rop, color, d);
+    }
+}
+
+} // namespace
+
+void DCImpl::LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, const PenData* pen, int& styleState) {
+    int dxl = x1 - x0, dyl = y1 - y0;
+    int adx = std::abs(dxl), ady = std::abs(dyl);
+    int n = std::max(adx, ady);
+    if (n == 0 || !CanDraw())
+        return;
+    int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
+    bool xMajor = adx >= ady;
+    int styleStart = styleState;
+    styleState += n;
+    // Steps whose pixels can fall inside the clip box (one pixel of slack on the minor axis).
+    const RECT& box = clipBox;
+    auto range = [&](int start, int step, int lo, int hi, double& kmin, double& kmax) {
+        // start + k * step in [lo, hi)
+        double a = (static_cast<double>(lo) - start) / step, b = (static_cast<double>(hi - 1) - start) / step;
+        kmin = std::max(kmin, std::min(a, b));
+        kmax = std::min(kmax, std::max(a, b));
+    };
+    double kmin = 0, kmax = n - 1;
+    if (xMajor) {
+        range(x0, sx, box.left, box.right, kmin, kmax);
+        if (ady) {
+            double slope = static_cast<double>(dyl) / n;
+            double a = (box.top - 1 - y0) / slope, b = (box.bottom + 1 - y0) / slope;
+            kmin = std::max(kmin, std::min(a, b));
+            kmax = std::min(kmax, std::max(a, b));
+        } else if (y0 < box.top || y0 >= box.bottom) {
+            return;
+        }
+    } else {
+        range(y0, sy, box.top, box.bottom, kmin, kmax);
+        if (adx) {
+            double slope = static_cast<double>(dxl) / n;
+            double a = (box.left - 1 - x0) / slope, b = (box.right + 1 - x0) / slope;
+            kmin = std::max(kmin, std::min(a, b));
+            kmax = std::min(kmax, std::max(a, b));
+        } else if (x0 < box.left || x0 >= box.right) {
+            return;
+        }
+    }
+    if (kmax < kmin)
+        return;
+    int k0 = std::max(0, static_cast<int>(std::floor(kmin)) - 1);
+    int k1 = std::min(n, static_cast<int>(std::ceil(kmax)) + 2);
+    if (k1 <= k0)
+        return;
+    // Whether every pixel of the range is inside one clip rectangle.
+    bool checkClip = true;
+    if (clipRects.size() == 1) {
+        int ex = x0 + (xMajor ? (k1 - 1) * sx : sx * static_cast<int>((2LL * (k1 - 1) * adx + ady) / (2LL * ady)));
+        int ey = y0 + (xMajor ? sy * static_cast<int>((2LL * (k1 - 1) * ady + adx) / (2LL * adx)) : (k1 - 1) * sy);
+        int bx = x0 + (xMajor ? k0 * sx : sx * static_cast<int>((2LL * k0 * adx + ady) / (2LL * ady)));
+        int by = y0 + (xMajor ? sy * static_cast<int>((2LL * k0 * ady + adx) / (2LL * adx)) : k0 * sy);
+        checkClip = !(InRect(box, bx, by) && InRect(box, ex, ey));
+    }
+    Pattern pat = PatternOf(pen, this);
+    const Pattern* pp = pat.lengths ? &pat : nullptr;
+    bool opaqueGaps = pp && s.bkMode == OPAQUE;
+    std::uint32_t bk = ToPixel(s.bkColor);
+    std::uint32_t* bits = s.bitmap->bits.get();
+    int stride = s.bitmap->width;
+    switch (s.rop2) {
+    case R2_COPYPEN:
+        LineLoop<0>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
+                    opaqueGaps, s.rop2, styleStart);
+        break;
+    case R2_XORPEN:
+        LineLoop<1>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
+                    opaqueGaps, s.rop2, styleStart);
+        break;
+    case R2_NOTXORPEN:
+        LineLoop<2>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
+                    opaqueGaps, s.rop2, styleStart);
+        break;
+    case R2_NOT:
+        LineLoop<3>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
+                    opaqueGaps, s.rop2, styleStart);
+        break;
+    case R2_NOP:
+        break;
+    default:
+        LineLoop<4>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
+                    opaqueGaps, s.rop2, styleStart);
+        break;
+    }
+}
+
+// ---- shapes through Qt ----
+
+namespace {
+
+QPainterPath ShapePath(const ShapeArgs& sh, bool forFill, int fillMode) {
+    QPainterPath path;
+    path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    // Outlines pass through the pixel centres of [left, right - 1]; fills cover [left, right - 1) likewise.
+    QRectF box(sh.box.left, sh.box.top, sh.box.right - sh.box.left - 1, sh.box.bottom - sh.box.top - 1);
+    auto arcAngles = [&](double& start, double& sweep) {
+        double cx = (sh.box.left + sh.box.right) / 2.0, cy = (sh.box.top + sh.box.bottom) / 2.0;
+        double rx = std::max(1.0, box.width() / 2), ry = std::max(1.0, box.height() / 2);
+        // Parameter angles of the radials through the start and end points (counter-clockwise on screen).
+        double a1 = std::atan2(-(sh.start.y - cy) / ry, (sh.start.x - cx) / rx) * 180.0 / M_PI;
+        double a2 = std::atan2(-(sh.end.y - cy) / ry, (sh.end.x - cx) / rx) * 180.0 / M_PI;
+        double sw = a2 - a1;
+        while (sw <= 0)
+            sw += 360.0;
+        start = a1;
+        sweep = sw;
+    };
+    switch (sh.kind) {
+    case ShapeKind::Rectangle:
+        path.addRect(box);
+        break;
+    case ShapeKind::Ellipse:
+        path.addEllipse(box);
+        break;
+    case ShapeKind::RoundRect:
+        path.addRoundedRect(box, sh.rx / 2.0, sh.ry / 2.0);
+        break;
+    case ShapeKind::Polygon:
+    case ShapeKind::PolyPolygon: {
+        std::size_t k = 0;
+        std::vector<int> counts = sh.counts;
+        if (counts.empty())
+            counts.push_back(static_cast<int>(sh.pts.size()));
+        for (int c : counts) {
+            QPolygonF poly;
+            for (int i = 0; i < c && k < sh.pts.size(); ++i, ++k)
+                poly << QPointF(sh.pts[k].x, sh.pts[k].y);
+            if (poly.size() >= 2) {
+                poly << poly.front();
+                path.addPolygon(poly);
+            }
+        }
+        break;
+    }
+    case ShapeKind::Polyline:
+        if (sh.pts.empty())
+            break;
+        path.moveTo(sh.pts[0].x, sh.pts[0].y);
+        for (std::size_t i = 1; i < sh.pts.size(); ++i)
+            path.lineTo(sh.pts[i].x, sh.pts[i].y);
+        break;
+    case ShapeKind::Bezier: {
+        if (sh.pts.empty())
+            break;
+        path.moveTo(sh.pts[0].x, sh.pts[0].y);
+        for (std::size_t i = 1; i + 2 < sh.pts.size(); i += 3)
+            path.cubicTo(sh.pts[i].x, sh.pts[i].y, sh.pts[i + 1].x, sh.pts[i + 1].y, sh.pts[i + 2].x, sh.pts[i + 2].y);
+        break;
+    }
+    case ShapeKind::Arc:
+    case ShapeKind::Pie:
+    case ShapeKind::Chord: {
+        double start, sweep;
+        arcAngles(start, sweep);
+        if (sh.kind == ShapeKind::Pie) {
+            path.moveTo(box.center());
+            path.arcTo(box, start, sweep);
+            path.closeSubpath();
+        } else {
+            path.arcMoveTo(box, start);
+            path.arcTo(box, start, sweep);
+            if (sh.kind == ShapeKind::Chord || forFill)
+                path.closeSubpath();
+        }
+        break;
+    }
+    }
+    return path;
+}
+
+} // namespace
+
+void DrawShape(DCImpl* dc, const ShapeArgs& sh, bool fill) {
+    dc->Update();
+    if (!dc->CanDraw() || dc->s.rop2 == R2_NOP)
+        return;
+    const DCState& s = dc->s;
+    const PenData* pen = s.pen.get();
+    const BrushData* brush = fill ? s.brush.get() : nullptr;
+    bool hasPen = pen && pen->style != PS_NULL;
+    bool hasBrush = brush && brush->style != BS_NULL;
+    if (!hasPen && !hasBrush)
+        return;
+    QPainterPath path = ShapePath(sh, hasBrush, s.polyFillMode);
+    if (s.rop2 == R2_COPYPEN) {
+        QPainter* p = dc->Painter();
+        if (!p)
+            return;
+        p->setPen(hasPen ? ToQPen(pen, dc) : QPen(Qt::NoPen));
+        p->setBrush(hasBrush ? ToQBrush(brush, s) : QBrush(Qt::NoBrush));
+        p->drawPath(path);
+        return;
+    }
+    // Other raster operations: render outline and inside into masks over the shape's box, then combine
+    // each covered pixel once.
+    int w = dc->PenDeviceWidth();
+    QRect bounds = path.boundingRect().toAlignedRect().adjusted(-w - 2, -w - 2, w + 2, w + 2);
+    RECT cb = dc->clipBox;
+    bounds = bounds.intersected(QRect(cb.left, cb.top, cb.right - cb.left, cb.bottom - cb.top));
+    if (bounds.isEmpty())
+        return;
+    QImage fillMask(bounds.size(), QImage::Format_Grayscale8), penMask(bounds.size(), QImage::Format_Grayscale8);
+    fillMask.fill(0);
+    penMask.fill(0);
+    if (hasBrush) {
+        QPainter mp(&fillMask);
+        mp.translate(-bounds.left(), -bounds.top());
+        mp.setPen(Qt::NoPen);
+        mp.setBrush(Qt::white);
+        mp.drawPath(path);
+    }
+    if (hasPen) {
+        QPainter mp(&penMask);
+        mp.translate(-bounds.left(), -bounds.top());
+        QPen qp = ToQPen(pen, dc);
+        qp.setColor(Qt::white);
+        mp.setPen(qp);
+        mp.setBrush(Qt::NoBrush);
+        mp.drawPath(path);
+    }
+    std::uint32_t penPixel = hasPen ? ToPixel(pen->color) : 0;
+    std::uint32_t* bits = s.bitmap->bits.get();
+    const int stride = s.bitmap->width;
+    for (int y = 0; y < bounds.height(); ++y) {
+        const uchar* pm = penMask.constScanLine(y);
+        const uchar* fm = fillMask.constScanLine(y);
+        int dy = bounds.top() + y;
+        for (int x = 0; x < bounds.width(); ++x) {
+            if (!pm[x] && !fm[x])
+                continue;
+            int dx = bounds.left() + x;
+            if (!RegionContains(dc->clipRects, dx, dy))
+                continue;
+            std::uint32_t color;
+            if (pm[x])
+                color = penPixel;
+            else if (!BrushPixel(brush, s, dx, dy, true, color))
+                continue;
+            std::uint32_t& d = bits[static_cast<std::size_t>(dy) * stride + dx];
+            d = Rop2(s.rop2, color, d);
+        }
+    }
+}
+
+} // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+// Draws a polyline of logical points with the DC's pen; closed adds the segment back to the start.
+void DrawPolyline(DCImpl* d, const POINT* pts, int n, bool closed) {
+    if (!d || !pts || n < 2 || !d->CanDraw())
+        return;
+    const PenData* pen = d->s.pen.get();
+    if (!pen || pen->style == PS_NULL)
+        return;
+    if (d->ThinPen()) {
+        std::uint32_t px = ToPixel(pen->color);
+        int style = 0;
+        POINT prev = d->ToDevice(pts[0].x, pts[0].y);
+        POINT first = prev;
+        for (int i = 1; i < n; ++i) {
+            POINT cur = d->ToDevice(pts[i].x, pts[i].y);
+            d->LineDevice(prev.x, prev.y, cur.x, cur.y, px, pen, style);
+            prev = cur;
+        }
+        if (closed)
+            d->LineDevice(prev.x, prev.y, first.x, first.y, px, pen, style);
+        return;
+    }
+    ShapeArgs sh{ShapeKind::Polygon};
+    sh.pts.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        sh.pts.push_back(d->ToDevice(pts[i].x, pts[i].y));
+    if (!closed)
+        sh.kind = ShapeKind::Polyline;
+    DrawShape(d, sh, false);
+}
+
+ShapeArgs BoxShape(DCImpl* d, ShapeKind kind, int x1, int y1, int x2, int y2) {
+    ShapeArgs sh{kind};
+    sh.box = d->ToDevice(RECT{x1, y1, x2, y2});
+    return sh;
+}
+
+void ArcPoints(DCImpl* d, ShapeArgs& sh, int x3, int y3, int x4, int y4) {
+    sh.start = d->ToDevice(x3, y3);
+    sh.end = d->ToDevice(x4, y4);
+}
+
+} // namespace
+
+// ---- lines ----
+
+CPoint CDC::MoveTo(int x, int y) {
+    DCImpl* d = Impl();
+    if (!d)
+        return CPoint();
+    CPoint old(d->s.cur);
+    d->s.cur = POINT{x, y};
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    POINT pts[2] = {d->s.cur, POINT{x, y}};
+    d->s.cur = pts[1];
+    DrawPolyline(d, pts, 2, false);
+    return TRUE;
+}
+
+CPoint CDC::GetCurrentPosition() const {
+    return Impl() ? CPoint(Impl()->s.cur) : CPoint();
+}
+
+BOOL CDC::Polyline(const POINT* lpPoints, int nCount) {
+    if (!Impl() || !lpPoints || nCount < 2)
+        return FALSE;
+    DrawPolyline(Impl(), lpPoints, nCount, false);
+    return TRUE;
+}
+
+BOOL CDC::PolyPolyline(const POINT* lpPoints, const DWORD* lpPolyPoints, int nCount) {
+    if (!Impl() || !lpPoints || !lpPolyPoints)
+        return FALSE;
+    const POINT* p = lpPoints;
+    for (int i = 0; i < nCount; ++i) {
+        DrawPolyline(Impl(), p, static_cast<int>(lpPolyPoints[i]), false);
+        p += lpPolyPoints[i];
+    }
+    return TRUE;
+}
+
+BOOL CDC::PolyBezier(const POINT* lpPoints, int nCount) {
+    DCImpl* d = Impl();
+    if (!d || !lpPoints || nCount < 4 || (nCount - 1) % 3 != 0)
+        return FALSE;
+    ShapeArgs sh{ShapeKind::Bezier};
+    for (int i = 0; i < nCount; ++i)
+        sh.pts.push_back(d->ToDevice(lpPoints[i].x, lpPoints[i].y));
+    DrawShape(d, sh, false);
+    return TRUE;
+}
+
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh = BoxShape(d, ShapeKind::Arc, x1, y1, x2, y2);
+    ArcPoints(d, sh, x3, y3, x4, y4);
+    DrawShape(d, sh, false);
+    return TRUE;
+}
+
+BOOL CDC::Arc(LPCRECT r, POINT a, POINT b) {
+    return r && Arc(r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+}
+
+// ---- filled shapes ----
+
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    if (!d->CanDraw())
+        return TRUE;
+    RECT r = d->ToDevice(RECT{x1, y1, x2, y2});
+    const PenData* pen = d->s.pen.get();
+    const BrushData* brush = d->s.brush.get();
+    bool hasPen = pen && pen->style != PS_NULL;
+    bool thin = hasPen && d->ThinPen();
+    if (hasPen && !thin) {
+        ShapeArgs sh{ShapeKind::Rectangle};
+        sh.box = r;
+        if (pen->style == PS_INSIDEFRAME) {
+            int w = d->PenDeviceWidth();
+            sh.box = RECT{r.left + w / 2, r.top + w / 2, r.right - (w - 1) / 2, r.bottom - (w - 1) / 2};
+        }
+        DrawShape(d, sh, true);
+        return TRUE;
+    }
+    // Inside: [l + 1, r - 1) with a pen, [l, r - 1) without one.
+    int inset = hasPen ? 1 : 0;
+    RECT inner{r.left + inset, r.top + inset, r.right - 1, r.bottom - 1};
+    if (brush && brush->style != BS_NULL && !Empty(inner)) {
+        if (brush->style == BS_SOLID)
+            d->RopRectDevice(inner, ToPixel(brush->color), d->s.rop2);
+        else if (d->s.rop2 == R2_COPYPEN)
+            d->PatRectDevice(inner, PATCOPY, brush);
+        else {
+            ShapeArgs sh{ShapeKind::Rectangle};
+            sh.box = RECT{inner.left, inner.top, inner.right + 1, inner.bottom + 1};
+            const auto savedPen = d->s.pen;
+            d->s.pen = std::static_pointer_cast<PenData>(StockData(NULL_PEN));
+            DrawShape(d, sh, true);
+            d->s.pen = savedPen;
+        }
+    }
+    if (thin && r.right - r.left >= 1 && r.bottom - r.top >= 1) {
+        std::uint32_t px = ToPixel(pen->color);
+        int style = 0;
+        int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
+        if (rr == l || b == t) {
+            d->LineDevice(l, t, rr + 1, t, px, pen, style);
+            if (b > t)
+                for (int y = t + 1; y <= b; ++y)
+                    d->PutPixelRop(l, y, px, d->s.rop2);
+            return TRUE;
+        }
+        d->LineDevice(l, t, rr, t, px, pen, style);
+        d->LineDevice(rr, t, rr, b, px, pen, style);
+        d->LineDevice(rr, b, l, b, px, pen, style);
+        d->LineDevice(l, b, l, t, px, pen, style);
+    }
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh = BoxShape(d, ShapeKind::RoundRect, x1, y1, x2, y2);
+    sh.rx = d->ScaleX(x3);
+    sh.ry = d->ScaleY(y3);
+    DrawShape(d, sh, true);
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(LPCRECT r, POINT p) {
+    return r && RoundRect(r->left, r->top, r->right, r->bottom, p.x, p.y);
+}
+
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    d->Update();
+    DrawShape(d, BoxShape(d, ShapeKind::Ellipse, x1, y1, x2, y2), true);
+    return TRUE;
+}
+
+BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
+    DCImpl* d = Impl();
+    if (!d || !lpPoints || nCount < 2)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh{ShapeKind::Polygon};
+    for (int i = 0; i < nCount; ++i)
+        sh.pts.push_back(d->ToDevice(lpPoints[i].x, lpPoints[i].y));
+    DrawShape(d, sh, true);
+    return TRUE;
+}
+
+BOOL CDC::PolyPolygon(const POINT* lpPoints, const INT* lpPolyCounts, int nCount) {
+    DCImpl* d = Impl();
+    if (!d || !lpPoints || !lpPolyCounts || nCount < 1)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh{ShapeKind::PolyPolygon};
+    int total = 0;
+    for (int i = 0; i < nCount; ++i) {
+        if (lpPolyCounts[i] < 0)
+            return FALSE;
+        sh.counts.push_back(lpPolyCounts[i]);
+        total += lpPolyCounts[i];
+    }
+    for (int i = 0; i < total; ++i)
+        sh.pts.push_back(d->ToDevice(lpPoints[i].x, lpPoints[i].y));
+    DrawShape(d, sh, true);
+    return TRUE;
+}
+
+BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh = BoxShape(d, ShapeKind::Pie, x1, y1, x2, y2);
+    ArcPoints(d, sh, x3, y3, x4, y4);
+    DrawShape(d, sh, true);
+    return TRUE;
+}
+
+BOOL CDC::Pie(LPCRECT r, POINT a, POINT b) {
+    return r && Pie(r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+}
+
+BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    d->Update();
+    ShapeArgs sh = BoxShape(d, ShapeKind::Chord, x1, y1, x2, y2);
+    ArcPoints(d, sh, x3, y3, x4, y4);
+    DrawShape(d, sh, true);
+    return TRUE;
+}
+
+BOOL CDC::Chord(LPCRECT r, POINT a, POINT b) {
+    return r && Chord(r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+}
+
+// ---- rectangles and regions ----
+
+void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush) {
+    DCImpl* d = Impl();
+    auto b = DataOf<BrushData>(pBrush, OBJ_BRUSH);
+    if (!d || !lpRect || !b || !d->CanDraw())
+        return;
+    d->PatRectDevice(d->ToDevice(*lpRect), PATCOPY, b.get());
+}
+
+void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
+    DCImpl* d = Impl();
+    if (!d || !lpRect)
+        return;
+    // As the class library does it: the background colour becomes clr and the rectangle is filled with it.
+    d->s.bkColor = clr & 0xFFFFFF;
+    if (!d->CanDraw())
+        return;
+    d->FillRectDevice(d->ToDevice(*lpRect), ToPixel(clr));
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
+    RECT r{x, y, x + cx, y + cy};
+    FillSolidRect(&r, clr);
+}
+
+void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush) {
+    DCImpl* d = Impl();
+    auto b = DataOf<BrushData>(pBrush, OBJ_BRUSH);
+    if (!d || !lpRect || !b || !d->CanDraw())
+        return;
+    RECT r = d->ToDevice(*lpRect);
+    if (Empty(r))
+        return;
+    d->PatRectDevice(RECT{r.left, r.top, r.right, r.top + 1}, PATCOPY, b.get());
+    d->PatRectDevice(RECT{r.left, r.bottom - 1, r.right, r.bottom}, PATCOPY, b.get());
+    d->PatRectDevice(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, PATCOPY, b.get());
+    d->PatRectDevice(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, PATCOPY, b.get());
+}
+
+void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+    if (lpRect)
+        Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, clrTopLeft,
+                   clrBottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+    // Top and left edges in the first colour, right and bottom in the second (which owns the corners it shares).
+    FillSolidRect(x, y, cx - 1, 1, clrTopLeft);
+    FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
+    FillSolidRect(x + cx - 1, y, 1, cy, clrBottomRight);
+    FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
+}
+
+void CDC::InvertRect(LPCRECT lpRect) {
+    DCImpl* d = Impl();
+    if (!d || !lpRect || !d->CanDraw())
+        return;
+    d->PatRectDevice(d->ToDevice(*lpRect), DSTINVERT, nullptr);
+}
+
+void CDC::DrawFocusRect(LPCRECT lpRect) {
+    DCImpl* d = Impl();
+    if (!d || !lpRect || !d->CanDraw())
+        return;
+    RECT r = d->ToDevice(*lpRect);
+    if (Empty(r))
+        return;
+    // A dotted frame inverted on every other pixel: drawing it twice removes it.
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            d->PutPixelRop(x, y, 0xFFFFFFFFu, R2_XORPEN);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
+    }
+}
+
+BOOL CDC::PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    if (d->CanDraw())
+        d->PatRectDevice(d->ToDevice(RECT{x, y, x + nWidth, y + nHeight}), dwRop, d->s.brush.get());
+    return TRUE;
+}
+
+namespace {
+
+std::vector<RECT> DeviceRects(DCImpl* d, CRgn* rgn) {
+    auto r = DataOf<RegionData>(rgn, OBJ_REGION);
+    std::vector<RECT> out;
+    if (!r)
+        return out;
+    d->Update();
+    for (const RECT& q : r->rects)
+        out.push_back(d->ToDevice(q));
+    return out;
+}
+
+} // namespace
+
+BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush) {
+    DCImpl* d = Impl();
+    auto b = DataOf<BrushData>(pBrush, OBJ_BRUSH);
+    if (!d || !b || !pRgn)
+        return FALSE;
+    for (const RECT& r : DeviceRects(d, pRgn))
+        d->PatRectDevice(r, PATCOPY, b.get());
+    return TRUE;
+}
+
+BOOL CDC::FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight) {
+    DCImpl* d = Impl();
+    auto b = DataOf<BrushData>(pBrush, OBJ_BRUSH);
+    if (!d || !b || !pRgn)
+        return FALSE;
+    std::vector<RECT> rects = DeviceRects(d, pRgn);
+    int w = std::max(1, d->ScaleX(nWidth)), h = std::max(1, d->ScaleY(nHeight));
+    // The frame is the region less the region eroded by (w, h).
+    std::vector<RECT> inner = rects;
+    inner = RegionCombine(inner, RegionOffset(rects, w, 0), RGN_AND);
+    inner = RegionCombine(inner, RegionOffset(rects, -w, 0), RGN_AND);
+    inner = RegionCombine(inner, RegionOffset(rects, 0, h), RGN_AND);
+    inner = RegionCombine(inner, RegionOffset(rects, 0, -h), RGN_AND);
+    for (const RECT& r : RegionCombine(rects, inner, RGN_DIFF))
+        d->PatRectDevice(r, PATCOPY, b.get());
+    return TRUE;
+}
+
+BOOL CDC::PaintRgn(CRgn* pRgn) {
+    DCImpl* d = Impl();
+    if (!d || !pRgn)
+        return FALSE;
+    for (const RECT& r : DeviceRects(d, pRgn))
+        d->PatRectDevice(r, PATCOPY, d->s.brush.get());
+    return TRUE;
+}
+
+BOOL CDC::InvertRgn(CRgn* pRgn) {
+    DCImpl* d = Impl();
+    if (!d || !pRgn)
+        return FALSE;
+    for (const RECT& r : DeviceRects(d, pRgn))
+        d->PatRectDevice(r, DSTINVERT, nullptr);
+    return TRUE;
+}
+
+// ---- pixels ----
+
+COLORREF CDC::GetPixel(int x, int y) const {
+    DCImpl* d = Impl();
+    if (!d || !d->CanDraw())
+        return CLR_INVALID;
+    POINT p = d->ToDevice(x, y);
+    if (!RegionContains(d->clipRects, p.x, p.y))
+        return CLR_INVALID;
+    return ToColorRef(d->s.bitmap->bits[static_cast<std::size_t>(p.y) * d->s.bitmap->width + p.x]);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
+    DCImpl* d = Impl();
+    if (!d || !d->CanDraw())
+        return CLR_INVALID;
+    POINT p = d->ToDevice(x, y);
+    if (!RegionContains(d->clipRects, p.x, p.y))
+        return CLR_INVALID;
+    d->s.bitmap->bits[static_cast<std::size_t>(p.y) * d->s.bitmap->width + p.x] = ToPixel(crColor);
+    return crColor & 0xFFFFFF;
+}
+
+BOOL CDC::SetPixelV(int x, int y, COLORREF crColor) {
+    return SetPixel(x, y, crColor) != CLR_INVALID;
+}

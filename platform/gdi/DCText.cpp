@@ -1,0 +1,618 @@
+// CDC text: TextOut, ExtTextOut, DrawText with its DT_ formats, measuring and metrics.
+// Glyphs are rendered once per font face and size into coverage masks and blended into the bitmap here;
+// rotated text (escapement) is drawn through a Qt painter.
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/GdiInternal.h"
+
+using namespace gdi;
+
+namespace {
+
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+inline std::uint32_t Div255(std::uint32_t v) {
+    return (v + 128 + ((v + 128) >> 8)) >> 8;
+}
+
+int Length(LPCTSTR s, int n) {
+    if (!s)
+        return 0;
+    if (n >= 0)
+        return n;
+    int k = 0;
+    while (s[k])
+        ++k;
+    return k;
+}
+
+// The device height a font is drawn at in this DC.
+FontFace* Face(DCImpl* d) {
+    d->Update();
+    FontData* f = d->s.font.get();
+    int h = f->lf.lfHeight;
+    if (!d->translateOnly && h != 0)
+        h = (h < 0 ? -1 : 1) * std::max(1, d->ScaleY(h));
+    return FaceFor(f, h).get();
+}
+
+int Measure(FontFace* face, const char16_t* s, int n, bool expandTabs = false, int x0 = 0) {
+    int w = 0;
+    for (int i = 0; i < n;) {
+        char32_t c = NextCodePoint(s, n, i);
+        if (c == u'\t' && expandTabs) {
+            int tab = 8 * face->aveCharWidth;
+            w = ((x0 + w) / tab + 1) * tab - x0;
+            continue;
+        }
+        w += face->Advance(c);
+    }
+    return w;
+}
+
+// Blends one glyph's coverage with the colour into the bitmap, inside the clip rectangles and `limit`.
+void BlendGlyph(DCImpl* d, const Glyph& g, int penX, int baseline, std::uint32_t color, const RECT& limit) {
+    if (g.w == 0)
+        return;
+    RECT gr{penX + g.left, baseline + g.top, penX + g.left + g.w, baseline + g.top + g.h};
+    gr = Intersect(gr, limit);
+    if (Empty(gr))
+        return;
+    std::uint32_t* bits = d->s.bitmap->bits.get();
+    const int stride = d->s.bitmap->width;
+    const std::uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+    for (const RECT& c : d->clipRects) {
+        RECT q = Intersect(gr, c);
+        if (Empty(q))
+            continue;
+        for (int y = q.top; y < q.bottom; ++y) {
+            const std::uint8_t* cov =
+                g.coverage.data() + static_cast<std::size_t>(y - (baseline + g.top)) * g.w - (penX + g.left);
+            std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
+            for (int x = q.left; x < q.right; ++x) {
+                std::uint32_t a = cov[x];
+                if (a == 0)
+                    continue;
+                if (a == 255) {
+                    row[x] = color;
+                    continue;
+                }
+                std::uint32_t dp = row[x], ia = 255 - a;
+                std::uint32_t r = Div255(cr * a + ((dp >> 16) & 0xFF) * ia);
+                std::uint32_t gg = Div255(cg * a + ((dp >> 8) & 0xFF) * ia);
+                std::uint32_t b = Div255(cb * a + (dp & 0xFF) * ia);
+                row[x] = 0xFF000000u | (r << 16) | (gg << 8) | b;
+            }
+        }
+    }
+}
+
+void FillDevice(DCImpl* d, RECT r, const RECT& limit, std::uint32_t pixel) {
+    d->FillRectDevice(Intersect(r, limit), pixel);
+}
+
+// Draws a run of text with its cell's top-left at device (x, y). dx: optional advances (device pixels).
+// underlineMask: optional flags per UTF-16 unit marking characters to underline (mnemonics).
+// Returns the run's width.
+int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, const RECT& limit,
+            const int* dx = nullptr, const std::vector<bool>* underlineMask = nullptr, bool expandTabs = false) {
+    int width = dx ? 0 : Measure(face, s, n, expandTabs);
+    if (dx)
+        for (int i = 0; i < n; ++i)
+            width += dx[i];
+    if (!d->CanDraw())
+        return width;
+    if (d->s.bkMode == OPAQUE)
+        FillDevice(d, RECT{x, y, x + width, y + face->height}, limit, ToPixel(d->s.bkColor));
+    std::uint32_t color = ToPixel(d->s.textColor);
+    int baseline = y + face->ascent;
+    if (face->escapement != 0) {
+        QPainter* p = d->Painter();
+        if (!p)
+            return width;
+        p->save();
+        p->setClipRect(QRect(limit.left, limit.top, limit.right - limit.left, limit.bottom - limit.top),
+                       Qt::IntersectClip);
+        p->translate(x, y);
+        p->rotate(-face->escapement / 10.0);
+        QFont f = face->Font();
+        f.setUnderline(face->underline);
+        f.setStrikeOut(face->strikeOut);
+        p->setFont(f);
+        p->setPen(QColor(GetRValue(d->s.textColor), GetGValue(d->s.textColor), GetBValue(d->s.textColor)));
+        p->drawText(0, face->ascent, QString::fromUtf16(s, n));
+        p->restore();
+        return width;
+    }
+    int penX = x;
+    for (int i = 0; i < n;) {
+        int start = i;
+        char32_t c = NextCodePoint(s, n, i);
+        int adv;
+        if (c == u'\t' && expandTabs) {
+            int tab = 8 * face->aveCharWidth;
+            adv = ((penX - x) / tab + 1) * tab - (penX - x);
+        } else {
+            adv = dx ? dx[start] + (i - start > 1 ? dx[start + 1] : 0) : face->Advance(c);
+            BlendGlyph(d, face->GetGlyph(c), penX, baseline, color, limit);
+        }
+        if (underlineMask && (*underlineMask)[static_cast<std::size_t>(start)])
+            FillDevice(d, RECT{penX, baseline + face->underlinePos, penX + adv, baseline + face->underlinePos + 1},
+                       limit, color);
+        penX += adv;
+    }
+    if (face->underline)
+        FillDevice(d,
+                   RECT{x, baseline + face->underlinePos, x + width, baseline + face->underlinePos + face->lineWidth},
+                   limit, color);
+    if (face->strikeOut)
+        FillDevice(d,
+                   RECT{x, baseline - face->strikeOutPos, x + width, baseline - face->strikeOutPos + face->lineWidth},
+                   limit, color);
+    return width;
+}
+
+const RECT kNoLimit{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
+
+} // namespace
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
+    return ExtTextOut(x, y, 0, nullptr, lpszString, static_cast<UINT>(Length(lpszString, nCount)), nullptr);
+}
+
+BOOL CDC::TextOut(int x, int y, const CString& str) {
+    return TextOut(x, y, str.GetString(), str.GetLength());
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDx) {
+    DCImpl* d = Impl();
+    if (!d)
+        return FALSE;
+    FontFace* face = Face(d);
+    std::lock_guard<std::mutex> lock(face->mutex);
+    int n = lpszString ? static_cast<int>(nCount) : 0;
+    RECT limit = kNoLimit;
+    if (lpRect) {
+        RECT r = d->ToDevice(*lpRect);
+        if (nOptions & ETO_OPAQUE)
+            d->FillRectDevice(r, ToPixel(d->s.bkColor));
+        if (nOptions & ETO_CLIPPED)
+            limit = r;
+    }
+    if (n == 0)
+        return TRUE;
+    std::vector<int> dx;
+    if (lpDx) {
+        dx.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            dx[static_cast<std::size_t>(i)] = d->translateOnly ? lpDx[i] : d->ScaleX(lpDx[i]);
+    }
+    UINT align = d->s.textAlign;
+    POINT p = (align & TA_UPDATECP) ? d->ToDevice(d->s.cur.x, d->s.cur.y) : d->ToDevice(x, y);
+    int width = 0;
+    if (lpDx)
+        for (int v : dx)
+            width += v;
+    else
+        width = Measure(face, lpszString, n);
+    int left = p.x;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= width / 2;
+    else if (align & TA_RIGHT)
+        left -= width;
+    int top = p.y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top -= face->ascent;
+    else if (align & TA_BOTTOM)
+        top -= face->height;
+    DrawRun(d, face, left, top, lpszString, n, limit, lpDx ? dx.data() : nullptr);
+    if (align & TA_UPDATECP) {
+        int advance = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
+        POINT np = d->ToLogical(p.x + advance, p.y);
+        d->s.cur.x = np.x;
+    }
+    return TRUE;
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, LPINT lpDxWidths) {
+    return ExtTextOut(x, y, nOptions, lpRect, str.GetString(), static_cast<UINT>(str.GetLength()), lpDxWidths);
+}
+
+namespace {
+
+bool IsCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+struct Line {
+    int start, end; // [start, end) in the processed text
+    int width;
+    int consumed; // processed characters up to the start of the next line (the break included)
+};
+
+// Breaks [start, end) of one paragraph into lines of at most `limit` pixels at spaces and around CJK characters.
+// A word longer than a line is cut only when cutWords is set (as an edit control does).
+void WrapParagraph(FontFace* face, const std::u16string& t, int start, int end, int limit, bool cutWords,
+                   bool expandTabs, std::vector<Line>& out) {
+    int pos = start;
+    if (pos == end) {
+        out.push_back(Line{pos, pos, 0, pos});
+        return;
+    }
+    while (pos < end) {
+        int w = 0, i = pos, lastBreak = -1, lastBreakWidth = 0, resume = -1;
+        while (i < end) {
+            int ci = i;
+            char32_t c = NextCodePoint(t.data(), end, i);
+            int adv = (c == u'\t' && expandTabs) ? 8 * face->aveCharWidth : face->Advance(c);
+            if (c == u' ' || c == u'\t') {
+                // Break before the space; the line resumes after the run of spaces.
+                lastBreak = ci;
+                lastBreakWidth = w;
+                int j = i;
+                while (j < end && (t[static_cast<std::size_t>(j)] == u' ' || t[static_cast<std::size_t>(j)] == u'\t'))
+                    ++j;
+                resume = j;
+            } else if (IsCjk(c) && ci > pos) {
+                lastBreak = ci;
+                lastBreakWidth = w;
+                resume = ci;
+            }
+            if (w + adv > limit && ci > pos && c != u' ' && c != u'\t') {
+                if (lastBreak > pos || (lastBreak == pos && resume > pos)) {
+                    out.push_back(Line{pos, lastBreak, lastBreakWidth, resume});
+                    pos = resume;
+                } else if (cutWords) {
+                    out.push_back(Line{pos, ci, w, ci});
+                    pos = ci;
+                } else {
+                    // No break opportunity: the word runs on past the edge up to the next space.
+                    int j = i;
+                    int ww = w + adv;
+                    while (j < end && t[static_cast<std::size_t>(j)] != u' ') {
+                        char32_t c2 = NextCodePoint(t.data(), end, j);
+                        ww += face->Advance(c2);
+                    }
+                    int k = j;
+                    while (k < end && t[static_cast<std::size_t>(k)] == u' ')
+                        ++k;
+                    out.push_back(Line{pos, j, ww, k});
+                    pos = k;
+                }
+                goto nextLine;
+            }
+            w += adv;
+        }
+        {
+            // The rest fits; trailing spaces are not part of the line.
+            int e = end;
+            int ww = w;
+            while (e > pos && t[static_cast<std::size_t>(e - 1)] == u' ') {
+                --e;
+                ww -= face->Advance(u' ');
+            }
+            out.push_back(Line{pos, e, ww, end});
+            pos = end;
+        }
+    nextLine:;
+    }
+}
+
+} // namespace
+
+int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams) {
+    DCImpl* d = Impl();
+    if (!d || !lpRect)
+        return 0;
+    int n = Length(lpszString, nCount);
+    FontFace* face = Face(d);
+    std::lock_guard<std::mutex> lock(face->mutex);
+    const bool single = nFormat & DT_SINGLELINE;
+    const bool calc = nFormat & DT_CALCRECT;
+    const bool expandTabs = nFormat & DT_EXPANDTABS;
+    const bool ellipsis = nFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+
+    // Mnemonic prefixes: "&x" underlines x, "&&" is one '&'. origIndex maps back for the processed count.
+    std::u16string text;
+    std::vector<int> origIndex;
+    std::vector<bool> underline;
+    text.reserve(static_cast<std::size_t>(n));
+    bool anyUnderline = false;
+    for (int i = 0; i < n; ++i) {
+        char16_t c = lpszString[i];
+        bool mark = false;
+        if (c == u'&' && !(nFormat & DT_NOPREFIX)) {
+            if (i + 1 >= n)
+                break;
+            ++i;
+            c = lpszString[i];
+            mark = c != u'&' && !(nFormat & DT_HIDEPREFIX);
+        }
+        text.push_back(c);
+        origIndex.push_back(i);
+        underline.push_back(mark);
+        anyUnderline = anyUnderline || mark;
+    }
+    origIndex.push_back(n);
+    const int tn = static_cast<int>(text.size());
+
+    d->Update();
+    RECT dev = d->ToDevice(*lpRect);
+    if (lpDTParams) {
+        dev.left += lpDTParams->iLeftMargin;
+        dev.right -= lpDTParams->iRightMargin;
+    }
+    const int boxW = dev.right - dev.left, boxH = dev.bottom - dev.top;
+    const int lineH = face->height + ((nFormat & DT_EXTERNALLEADING) ? face->externalLeading : 0);
+
+    // Lines.
+    std::vector<Line> lines;
+    if (single) {
+        // Line breaks draw nothing on one line.
+        int w = 0;
+        for (int i = 0; i < tn;) {
+            char32_t c = NextCodePoint(text.data(), tn, i);
+            w += (c == u'\r' || c == u'\n') ? 0 : face->Advance(c);
+        }
+        lines.push_back(Line{0, tn, expandTabs ? Measure(face, text.data(), tn, true) : w, tn});
+    } else {
+        int p = 0;
+        for (;;) {
+            int e = p;
+            while (e < tn && text[static_cast<std::size_t>(e)] != u'\n' && text[static_cast<std::size_t>(e)] != u'\r')
+                ++e;
+            bool hasBreak = e < tn;
+            int next = e;
+            if (hasBreak)
+                next = (text[static_cast<std::size_t>(e)] == u'\r' && e + 1 < tn &&
+                        text[static_cast<std::size_t>(e + 1)] == u'\n')
+                           ? e + 2
+                           : e + 1;
+            if (nFormat & DT_WORDBREAK)
+                WrapParagraph(face, text, p, e, std::max(boxW, 1), (nFormat & DT_EDITCONTROL) != 0, expandTabs, lines);
+            else
+                lines.push_back(Line{p, e, Measure(face, text.data() + p, e - p, expandTabs), e});
+            lines.back().consumed = next;
+            if (!hasBreak)
+                break;
+            p = next;
+        }
+    }
+
+    // Lines that show: with DT_EDITCONTROL only whole ones (at least the first).
+    int shown = static_cast<int>(lines.size());
+    if (!single && !calc && (nFormat & DT_EDITCONTROL) && lineH > 0)
+        shown = std::clamp(boxH / lineH, 1, shown);
+
+    // End ellipsis: each line too wide is cut; with word breaks, the last shown line when text follows it.
+    const std::u16string dots = u"...";
+    std::vector<std::u16string> cut(static_cast<std::size_t>(shown));
+    std::vector<bool> isCut(static_cast<std::size_t>(shown), false);
+    if (ellipsis) {
+        int visibleLines = single ? 1 : (lineH > 0 ? std::max(1, boxH / lineH) : shown);
+        for (int li = 0; li < shown; ++li) {
+            Line& L = lines[static_cast<std::size_t>(li)];
+            bool more = (nFormat & DT_WORDBREAK) && li == std::min(shown, visibleLines) - 1 &&
+                        li + 1 < static_cast<int>(lines.size());
+            if (L.width <= boxW && !more)
+                continue;
+            int dotsW = Measure(face, dots.data(), 3);
+            int w = 0, k = L.start;
+            for (int i = L.start; i < L.end;) {
+                char32_t c = NextCodePoint(text.data(), L.end, i);
+                int adv = face->Advance(c);
+                if (w + adv + dotsW > boxW)
+                    break;
+                w += adv;
+                k = i;
+            }
+            if (more && L.width + dotsW <= boxW) {
+                k = L.end;
+                w = L.width;
+            }
+            cut[static_cast<std::size_t>(li)] =
+                text.substr(static_cast<std::size_t>(L.start), static_cast<std::size_t>(k - L.start)) + dots;
+            isCut[static_cast<std::size_t>(li)] = true;
+            L.width = w + dotsW;
+        }
+    }
+
+    int maxW = 0;
+    for (int li = 0; li < shown; ++li)
+        maxW = std::max(maxW, lines[static_cast<std::size_t>(li)].width);
+    const int textH = shown * lineH;
+
+    if (lpDTParams)
+        lpDTParams->uiLengthDrawn = static_cast<UINT>(
+            shown > 0
+                ? origIndex[static_cast<std::size_t>(std::min(lines[static_cast<std::size_t>(shown - 1)].consumed, tn))]
+                : 0);
+
+    int top = dev.top;
+    if (single) {
+        if (nFormat & DT_VCENTER)
+            top = dev.top + (boxH - lineH) / 2;
+        else if (nFormat & DT_BOTTOM)
+            top = dev.bottom - lineH;
+    }
+
+    if (calc) {
+        RECT out = dev;
+        out.right = dev.left + maxW;
+        out.bottom = dev.top + textH;
+        if (lpDTParams)
+            out.right += lpDTParams->iRightMargin;
+        POINT a = d->ToLogical(out.left, out.top), b = d->ToLogical(out.right, out.bottom);
+        if (lpDTParams)
+            a.x = lpRect->left;
+        lpRect->left = std::min(a.x, b.x);
+        lpRect->right = std::max(a.x, b.x);
+        lpRect->top = std::min(a.y, b.y);
+        lpRect->bottom = std::max(a.y, b.y);
+        return textH;
+    }
+
+    RECT limit = (nFormat & DT_NOCLIP) ? kNoLimit : dev;
+    for (int li = 0; li < shown; ++li) {
+        const Line& L = lines[static_cast<std::size_t>(li)];
+        int x = dev.left;
+        if (nFormat & DT_CENTER)
+            x = dev.left + (boxW - L.width) / 2;
+        else if (nFormat & DT_RIGHT)
+            x = dev.right - L.width;
+        int y = top + li * lineH;
+        if (isCut[static_cast<std::size_t>(li)]) {
+            const std::u16string& s = cut[static_cast<std::size_t>(li)];
+            std::vector<bool> um;
+            if (anyUnderline) {
+                um.assign(s.size(), false);
+                for (std::size_t k = 0; k + 3 < s.size(); ++k)
+                    um[k] = underline[static_cast<std::size_t>(L.start) + k];
+            }
+            DrawRun(d, face, x, y, s.data(), static_cast<int>(s.size()), limit, nullptr, anyUnderline ? &um : nullptr,
+                    expandTabs);
+            continue;
+        }
+        // Skip line-break characters on a single line.
+        if (single) {
+            std::u16string s;
+            std::vector<bool> um;
+            for (int i = L.start; i < L.end; ++i) {
+                char16_t c = text[static_cast<std::size_t>(i)];
+                if (c == u'\r' || c == u'\n')
+                    continue;
+                s.push_back(c);
+                um.push_back(underline[static_cast<std::size_t>(i)]);
+            }
+            DrawRun(d, face, x, y, s.data(), static_cast<int>(s.size()), limit, nullptr, anyUnderline ? &um : nullptr,
+                    expandTabs);
+            continue;
+        }
+        std::vector<bool> um;
+        if (anyUnderline)
+            um.assign(underline.begin() + L.start, underline.begin() + L.end);
+        DrawRun(d, face, x, y, text.data() + L.start, L.end - L.start, limit, nullptr, anyUnderline ? &um : nullptr,
+                expandTabs);
+    }
+    if (single && (nFormat & (DT_VCENTER | DT_BOTTOM)))
+        return top - dev.top + lineH;
+    return textH;
+}
+
+int CDC::DrawTextEx(const CString& str, LPRECT lpRect, UINT nFormat, LPDRAWTEXTPARAMS lpDTParams) {
+    CString copy(str);
+    return DrawTextEx(const_cast<LPTSTR>(copy.GetString()), copy.GetLength(), lpRect, nFormat, lpDTParams);
+}
+
+int CDC::DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
+    // DT_MODIFYSTRING is not honoured, so the text is never written to.
+    return DrawTextEx(const_cast<LPTSTR>(lpszString), nCount, lpRect, nFormat & ~DT_MODIFYSTRING, nullptr);
+}
+
+int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat) {
+    return DrawText(str.GetString(), str.GetLength(), lpRect, nFormat);
+}
+
+CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
+    DCImpl* d = Impl();
+    if (!d)
+        return CSize();
+    FontFace* face = Face(d);
+    std::lock_guard<std::mutex> lock(face->mutex);
+    int w = Measure(face, lpszString, Length(lpszString, nCount));
+    if (d->translateOnly)
+        return CSize(w, face->height);
+    SIZE sz{w, face->height};
+    DPtoLP(&sz);
+    return CSize(std::abs(sz.cx), std::abs(sz.cy));
+}
+
+CSize CDC::GetTextExtent(const CString& str) const {
+    return GetTextExtent(str.GetString(), str.GetLength());
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const {
+    DCImpl* d = Impl();
+    if (!d || !tm)
+        return FALSE;
+    FontFace* face = Face(d);
+    std::lock_guard<std::mutex> lock(face->mutex);
+    auto ly = [&](int v) {
+        return d->translateOnly || d->sy == 0 ? v : static_cast<int>(std::lround(std::fabs(v / d->sy)));
+    };
+    auto lx = [&](int v) {
+        return d->translateOnly || d->sx == 0 ? v : static_cast<int>(std::lround(std::fabs(v / d->sx)));
+    };
+    *tm = TEXTMETRIC{};
+    tm->tmHeight = ly(face->height);
+    tm->tmAscent = ly(face->ascent);
+    tm->tmDescent = ly(face->descent);
+    tm->tmInternalLeading = ly(face->internalLeading);
+    tm->tmExternalLeading = ly(face->externalLeading);
+    tm->tmAveCharWidth = lx(face->aveCharWidth);
+    tm->tmMaxCharWidth = lx(face->maxCharWidth);
+    tm->tmWeight = face->weight;
+    tm->tmDigitizedAspectX = 96;
+    tm->tmDigitizedAspectY = 96;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = face->italic ? 0xFF : 0;
+    tm->tmUnderlined = face->underline ? 0xFF : 0;
+    tm->tmStruckOut = face->strikeOut ? 0xFF : 0;
+    // Variable pitch (bit 0 set means NOT fixed), vector and TrueType.
+    tm->tmPitchAndFamily = static_cast<BYTE>((face->lf.lfPitchAndFamily & 0xF0) | 0x01 | 0x02 | 0x04);
+    tm->tmCharSet = face->lf.lfCharSet;
+    return TRUE;
+}
+
+int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const {
+    DCImpl* d = Impl();
+    if (!d)
+        return 0;
+    const WCHAR* face = d->s.font->lf.lfFaceName;
+    int len = 0;
+    while (len < LF_FACESIZE && face[len])
+        ++len;
+    if (!lpszFacename)
+        return len + 1;
+    if (nCount <= 0)
+        return 0;
+    int k = std::min(len, nCount - 1);
+    std::copy(face, face + k, lpszFacename);
+    lpszFacename[k] = 0;
+    return k;
+}
+
+int CDC::GetTextFace(CString& rString) const {
+    DCImpl* d = Impl();
+    if (!d)
+        return 0;
+    rString = CString(d->s.font->lf.lfFaceName);
+    return rString.GetLength();
+}
+
+BOOL CDC::GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const {
+    DCImpl* d = Impl();
+    if (!d || !lpBuffer || nLastChar < nFirstChar)
+        return FALSE;
+    FontFace* face = Face(d);
+    std::lock_guard<std::mutex> lock(face->mutex);
+    for (UINT c = nFirstChar; c <= nLastChar; ++c)
+        lpBuffer[c - nFirstChar] = face->Advance(c);
+    return TRUE;
+}

@@ -1,0 +1,303 @@
+// Fonts: face-name mapping, font faces per device size with metrics and cached glyph masks.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/GdiInternal.h"
+
+namespace gdi {
+
+namespace {
+
+const char* const kCjkFamily = "WenQuanYi Zen Hei";
+const char* const kSansFamily = "DejaVu Sans";
+const char* const kSerifFamily = "DejaVu Serif";
+const char* const kMonoFamily = "DejaVu Sans Mono";
+
+// Face names the program uses, and the installed family that stands in for each. The one table of it.
+struct FaceMapping {
+    const char16_t* face;
+    const char* family;
+};
+const FaceMapping kFaceTable[] = {
+    // Chinese faces.
+    {u"宋体", kCjkFamily},
+    {u"新宋体", kCjkFamily},
+    {u"SimSun", kCjkFamily},
+    {u"NSimSun", kCjkFamily},
+    {u"微软雅黑", kCjkFamily},
+    {u"Microsoft YaHei", kCjkFamily},
+    {u"Microsoft YaHei UI", kCjkFamily},
+    {u"黑体", kCjkFamily},
+    {u"SimHei", kCjkFamily},
+    {u"楷体", kCjkFamily},
+    {u"楷体_GB2312", kCjkFamily},
+    {u"KaiTi", kCjkFamily},
+    {u"仿宋", kCjkFamily},
+    {u"仿宋_GB2312", kCjkFamily},
+    {u"FangSong", kCjkFamily},
+    {u"幼圆", kCjkFamily},
+    {u"隶书", kCjkFamily},
+    {u"华文细黑", kCjkFamily},
+    {u"细明体", kCjkFamily},
+    {u"新细明体", kCjkFamily},
+    {u"新細明體", kCjkFamily},
+    {u"細明體", kCjkFamily},
+    {u"MingLiU", kCjkFamily},
+    {u"PMingLiU", kCjkFamily},
+    {u"標楷體", kCjkFamily},
+    {u"微軟正黑體", kCjkFamily},
+    {u"Microsoft JhengHei", kCjkFamily},
+    // Western dialog and interface faces.
+    {u"MS Shell Dlg", kSansFamily},
+    {u"MS Shell Dlg 2", kSansFamily},
+    {u"MS Sans Serif", kSansFamily},
+    {u"Microsoft Sans Serif", kSansFamily},
+    {u"Arial", kSansFamily},
+    {u"Tahoma", kSansFamily},
+    {u"Verdana", kSansFamily},
+    {u"Segoe UI", kSansFamily},
+    {u"System", kSansFamily},
+    {u"Helvetica", kSansFamily},
+    {u"Calibri", kSansFamily},
+    {u"", kSansFamily},
+    {u"Times New Roman", kSerifFamily},
+    {u"Georgia", kSerifFamily},
+    {u"Courier New", kMonoFamily},
+    {u"Courier", kMonoFamily},
+    {u"Consolas", kMonoFamily},
+    {u"Lucida Console", kMonoFamily},
+    {u"Fixedsys", kMonoFamily},
+    {u"Terminal", kMonoFamily},
+};
+
+QString FamilyFor(const LOGFONTW& lf) {
+    const char16_t* face = lf.lfFaceName;
+    if (face[0] == u'@') // vertical-writing variant of a face: the same family
+        ++face;
+    CString name(face);
+    for (const FaceMapping& m : kFaceTable)
+        if (name.CompareNoCase(m.face) == 0)
+            return QString::fromLatin1(m.family);
+    return QString::fromUtf16(name.GetString(), name.GetLength());
+}
+
+QFont MakeQFont(const LOGFONTW& lf, int deviceHeight) {
+    QFont f;
+    QString family = FamilyFor(lf);
+    f.setFamilies(QStringList{family, QString::fromLatin1(kSansFamily), QString::fromLatin1(kCjkFamily)});
+    int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 1, 1000);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(false); // drawn by the layer, for GDI's placement
+    f.setStrikeOut(false);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setStyleStrategy(lf.lfQuality == NONANTIALIASED_QUALITY ? QFont::NoAntialias : QFont::PreferAntialias);
+    int h = deviceHeight;
+    if (h == 0)
+        h = -12;
+    if (h < 0) {
+        f.setPixelSize(std::max(1, -h));
+    } else {
+        // A positive height is the cell height (ascent + descent): find the character height giving it.
+        f.setPixelSize(h);
+        QFontMetrics fm(f);
+        int cell = std::max(1, fm.ascent() + fm.descent());
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * h / cell))));
+    }
+    return f;
+}
+
+} // namespace
+
+struct FontFace::Impl {
+    QFont font;
+    QFontMetrics metrics{QFont()};
+};
+
+FontFace::FontFace(const LOGFONTW& logFont, int deviceHeight) : lf(logFont), m_impl(std::make_unique<Impl>()) {
+    m_impl->font = MakeQFont(lf, deviceHeight);
+    m_impl->metrics = QFontMetrics(m_impl->font);
+    const QFontMetrics& fm = m_impl->metrics;
+    if (lf.lfWidth > 0) {
+        int natural = std::max(1, fm.averageCharWidth());
+        m_impl->font.setStretch(std::clamp(static_cast<int>(lf.lfWidth * 100 / natural), 1, 4000));
+        m_impl->metrics = QFontMetrics(m_impl->font);
+    }
+    const QFontMetrics& m = m_impl->metrics;
+    ascent = m.ascent();
+    descent = m.descent();
+    height = ascent + descent;
+    int em = m_impl->font.pixelSize();
+    internalLeading = std::max(0, height - em);
+    externalLeading = std::max(0, m.leading());
+    aveCharWidth = std::max(1, m.averageCharWidth());
+    maxCharWidth = std::max(aveCharWidth, m.maxWidth());
+    weight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
+    italic = lf.lfItalic != 0;
+    underline = lf.lfUnderline != 0;
+    strikeOut = lf.lfStrikeOut != 0;
+    underlinePos = std::max(1, m.underlinePos());
+    lineWidth = std::max(1, m.lineWidth());
+    strikeOutPos = std::max(1, m.strikeOutPos());
+    escapement = lf.lfEscapement % 3600;
+    family = CString(m_impl->font.family().toStdU16String());
+    std::fill(std::begin(m_asciiAdvance), std::end(m_asciiAdvance), -1);
+}
+
+FontFace::~FontFace() = default;
+
+const QFont& FontFace::Font() const {
+    return m_impl->font;
+}
+
+int FontFace::Advance(char32_t c) {
+    if (c < 128 && m_asciiAdvance[c] >= 0)
+        return m_asciiAdvance[c];
+    if (c >= 128) {
+        auto it = m_advances.find(c);
+        if (it != m_advances.end())
+            return it->second;
+    }
+    int adv = 0;
+    // Control characters take no room (GDI draws a box for some; nothing is better than a box here).
+    if (c >= 0x20 && c != 0x7F)
+        adv = m_impl->metrics.horizontalAdvance(QString::fromUcs4(&c, 1));
+    if (c < 128)
+        m_asciiAdvance[c] = adv;
+    else
+        m_advances.emplace(c, adv);
+    return adv;
+}
+
+Glyph FontFace::Render(char32_t c) {
+    Glyph g;
+    g.advance = Advance(c);
+    if (c < 0x21 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+        return g; // blank or control
+    QString s = QString::fromUcs4(&c, 1);
+    QRect br = m_impl->metrics.boundingRect(s);
+    br.adjust(-2, -2, 2, 2);
+    if (br.width() <= 0 || br.height() <= 0 || br.width() > 4096 || br.height() > 4096)
+        return g;
+    QImage img(br.width(), br.height(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(m_impl->font);
+        p.setPen(Qt::white);
+        p.drawText(-br.left(), -br.top(), s);
+    }
+    // Trim to the inked area.
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0)
+        return g;
+    g.left = br.left() + x0;
+    g.top = br.top() + y0;
+    g.w = x1 - x0 + 1;
+    g.h = y1 - y0 + 1;
+    g.coverage.resize(static_cast<std::size_t>(g.w) * g.h);
+    for (int y = 0; y < g.h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y0 + y));
+        for (int x = 0; x < g.w; ++x)
+            g.coverage[static_cast<std::size_t>(y) * g.w + x] = static_cast<std::uint8_t>(qAlpha(row[x0 + x]));
+    }
+    return g;
+}
+
+const Glyph& FontFace::GetGlyph(char32_t c) {
+    if (c < 128) {
+        if (!m_asciiRendered[c]) {
+            m_asciiGlyphs[c] = Render(c);
+            m_asciiRendered[c] = true;
+        }
+        return m_asciiGlyphs[c];
+    }
+    auto it = m_glyphs.find(c);
+    if (it != m_glyphs.end())
+        return it->second;
+    return m_glyphs.emplace(c, Render(c)).first->second;
+}
+
+namespace {
+
+using FaceKey = std::tuple<std::u16string, int, int, int, int, int, int, int, int>;
+
+struct FaceCache {
+    std::mutex mutex;
+    std::map<FaceKey, std::shared_ptr<FontFace>> faces;
+};
+
+FaceCache& Cache() {
+    static FaceCache* cache = new FaceCache; // lives for the process
+    return *cache;
+}
+
+// Faces kept before unused ones are dropped.
+constexpr std::size_t kMaxCachedFaces = 256;
+
+} // namespace
+
+std::shared_ptr<FontFace> FaceFor(FontData* font, int deviceHeight) {
+    if (font->face && font->faceHeight == deviceHeight)
+        return font->face;
+    const LOGFONTW& lf = font->lf;
+    FaceKey key{std::u16string(lf.lfFaceName),
+                deviceHeight,
+                lf.lfWidth,
+                lf.lfWeight,
+                lf.lfItalic,
+                lf.lfUnderline * 2 + lf.lfStrikeOut,
+                lf.lfEscapement,
+                lf.lfQuality == NONANTIALIASED_QUALITY,
+                0};
+    auto& cache = Cache();
+    std::shared_ptr<FontFace> face;
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.faces.find(key);
+        if (it != cache.faces.end()) {
+            face = it->second;
+        } else {
+            if (cache.faces.size() >= kMaxCachedFaces) {
+                for (auto i = cache.faces.begin(); i != cache.faces.end();)
+                    i = i->second.use_count() == 1 ? cache.faces.erase(i) : std::next(i);
+            }
+            face = std::make_shared<FontFace>(lf, deviceHeight);
+            cache.faces.emplace(key, face);
+        }
+    }
+    font->face = face;
+    font->faceHeight = deviceHeight;
+    return face;
+}
+
+} // namespace gdi
+
+CString MapFontFace(LPCTSTR lpszFaceName) {
+    LOGFONTW lf{};
+    for (int i = 0; lpszFaceName && i + 1 < LF_FACESIZE && lpszFaceName[i]; ++i)
+        lf.lfFaceName[i] = lpszFaceName[i];
+    QString family = gdi::FamilyFor(lf);
+    return CString(family.toStdU16String());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A font at one device size: metrics, integer advances and a cache of rendered glyph coverage masks, so text
+// is drawn by blending cached masks into the bitmap. Platform-internal.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Gdi.h"
+
+class QFont;
+
+namespace gdi {
+
+struct FontData;
+
+struct Glyph {
+    int advance = 0;
+    int left = 0, top = 0; // offset of the mask from the pen position on the baseline
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> coverage; // w x h, 0..255
+};
+
+class FontFace {
+public:
+    FontFace(const LOGFONTW& lf, int deviceHeight);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    int ascent = 0, descent = 0, height = 0, internalLeading = 0, externalLeading = 0;
+    int aveCharWidth = 0, maxCharWidth = 0, weight = FW_NORMAL;
+    int underlinePos = 1, lineWidth = 1, strikeOutPos = 3;
+    bool italic = false, underline = false, strikeOut = false;
+    int escapement = 0; // tenths of a degree, counter-clockwise
+    LOGFONTW lf{};
+    CString family; // the installed family drawing it
+
+    // Held by one caller at a time while it measures or draws.
+    std::mutex mutex;
+    int Advance(char32_t c);
+    const Glyph& GetGlyph(char32_t c);
+    const QFont& Font() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    int m_asciiAdvance[128];
+    std::unordered_map<char32_t, int> m_advances;
+    std::unordered_map<char32_t, Glyph> m_glyphs;
+    Glyph m_asciiGlyphs[128];
+    bool m_asciiRendered[128] = {};
+    Glyph Render(char32_t c);
+};
+
+// The face of a font for its device height (lfHeight already scaled to device pixels), cached.
+std::shared_ptr<FontFace> FaceFor(FontData* font, int deviceHeight);
+
+// Next code point of UTF-16 text at i (advances i).
+inline char32_t NextCodePoint(const char16_t* s, int n, int& i) {
+    char32_t c = s[i++];
+    if (c >= 0xD800 && c < 0xDC00 && i < n && s[i] >= 0xDC00 && s[i] < 0xE000)
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    return c;
+}
+
+} // namespace gdi

@@ -1,0 +1,268 @@
+#pragma once
+
+// Inside of the GDI layer: the data behind the handles, the device-context state and the pixel helpers
+// shared by the drawing sources. Platform-internal; Qt types appear only as forward declarations.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+
+class QImage;
+class QPainter;
+class QFont;
+
+namespace gdi {
+
+// ---- objects ----
+
+struct GdiObjectData : std::enable_shared_from_this<GdiObjectData> {
+    explicit GdiObjectData(DWORD t) : type(t) {}
+    virtual ~GdiObjectData();
+    DWORD type;
+    CGdiObject* owner = nullptr;         // the C++ object that owns the handle, if any
+    std::unique_ptr<CGdiObject> wrapper; // object handed out by FromHandle for handles without an owner
+    bool stock = false;                  // stock objects are never deleted
+    bool live = true;                    // false once DeleteObject has run
+};
+
+struct PenData : GdiObjectData {
+    PenData() : GdiObjectData(OBJ_PEN) {}
+    int style = PS_SOLID; // PS_SOLID .. PS_ALTERNATE
+    int width = 1;        // logical units; 0 means one pixel
+    COLORREF color = 0;
+    bool geometric = false;
+    int endCap = PS_ENDCAP_ROUND;
+    int join = PS_JOIN_ROUND;
+    std::vector<DWORD> userStyle; // PS_USERSTYLE: on, off, on, off ... lengths
+};
+
+struct BrushData : GdiObjectData {
+    BrushData() : GdiObjectData(OBJ_BRUSH) {}
+    UINT style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    // BS_PATTERN: the pattern's pixels (0xAARRGGBB), pw x ph.
+    int pw = 0, ph = 0;
+    std::vector<std::uint32_t> pattern;
+};
+
+class FontFace;
+
+struct FontData : GdiObjectData {
+    FontData() : GdiObjectData(OBJ_FONT) {}
+    LOGFONTW lf{};
+    // The face last used for drawing, for the device height it was made for.
+    std::shared_ptr<FontFace> face;
+    int faceHeight = 0;
+};
+
+struct BitmapData : GdiObjectData {
+    BitmapData() : GdiObjectData(OBJ_BITMAP) {}
+    int width = 0, height = 0;
+    std::unique_ptr<std::uint32_t[]> bits;
+    bool Allocate(int w, int h, std::uint32_t fill);
+};
+
+struct RegionData : GdiObjectData {
+    RegionData() : GdiObjectData(OBJ_REGION) {}
+    std::vector<RECT> rects; // disjoint, banded: sorted by top, then left
+};
+
+// Registers a new object under its handle (the data's address) and returns the handle.
+HGDIOBJ Register(const std::shared_ptr<GdiObjectData>& data);
+// Forgets the handle; calls with it fail from then on.
+void Unregister(GdiObjectData* data);
+// The live data behind a handle, or null.
+std::shared_ptr<GdiObjectData> Lookup(HGDIOBJ handle);
+template <class T> std::shared_ptr<T> LookupAs(HGDIOBJ handle, DWORD type) {
+    auto d = Lookup(handle);
+    if (!d || d->type != type)
+        return nullptr;
+    return std::static_pointer_cast<T>(d);
+}
+template <class T> std::shared_ptr<T> DataOf(const CGdiObject* obj, DWORD type) {
+    if (!obj)
+        return nullptr;
+    auto d = obj->Data();
+    if (!d || d->type != type)
+        return nullptr;
+    return std::static_pointer_cast<T>(d);
+}
+// The CGdiObject that stands for the data (its owner, else a kept wrapper).
+CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data);
+std::shared_ptr<GdiObjectData> StockData(int index);
+
+// ---- regions ----
+std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
+std::vector<RECT> RegionFromRect(const RECT& r);
+std::vector<RECT> RegionOffset(const std::vector<RECT>& a, int dx, int dy);
+RECT RegionBox(const std::vector<RECT>& a);
+int RegionType(const std::vector<RECT>& a);
+bool RegionContains(const std::vector<RECT>& a, int x, int y);
+
+// ---- colours and raster operations ----
+inline std::uint32_t ToPixel(COLORREF c) {
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF ToColorRef(std::uint32_t p) {
+    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+// Binary raster operation (R2_*) of pen colour p and destination d, on the colour bits; alpha becomes 255.
+inline std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d) {
+    std::uint32_t r;
+    switch (rop) {
+    case R2_COPYPEN:
+        r = p;
+        break;
+    case R2_XORPEN:
+        r = p ^ d;
+        break;
+    case R2_NOTXORPEN:
+        r = ~(p ^ d);
+        break;
+    case R2_NOT:
+        r = ~d;
+        break;
+    default: {
+        // Truth table: bit (2 * pen + dest) of (rop - 1).
+        unsigned t = static_cast<unsigned>(rop - 1) & 15u;
+        r = 0;
+        if (t & 1u)
+            r |= ~p & ~d;
+        if (t & 2u)
+            r |= ~p & d;
+        if (t & 4u)
+            r |= p & ~d;
+        if (t & 8u)
+            r |= p & d;
+    }
+    }
+    return r | 0xFF000000u;
+}
+// Ternary raster operation of pattern p, source s and destination d (the rop's index byte).
+std::uint32_t Rop3(unsigned index, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+inline bool RopUsesSource(DWORD rop) {
+    return (((rop >> 2) ^ rop) & 0x330000u) != 0;
+}
+inline bool RopUsesPattern(DWORD rop) {
+    return (((rop >> 4) ^ rop) & 0x0F0000u) != 0;
+}
+
+// ---- device contexts ----
+
+struct DCState {
+    std::shared_ptr<PenData> pen;
+    std::shared_ptr<BrushData> brush;
+    std::shared_ptr<FontData> font;
+    std::shared_ptr<BitmapData> bitmap;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int polyFillMode = ALTERNATE;
+    int stretchMode = BLACKONWHITE;
+    POINT brushOrg{0, 0};
+    int mapMode = MM_TEXT;
+    POINT winOrg{0, 0}, vpOrg{0, 0};
+    SIZE winExt{1, 1}, vpExt{1, 1};
+    bool hasClip = false;
+    std::vector<RECT> clip; // device coordinates
+    POINT cur{0, 0};        // current position, logical
+};
+
+struct PainterState; // Qt side, see DCDraw.cpp
+struct PainterDeleter {
+    void operator()(PainterState* p) const;
+};
+
+struct DCImpl {
+    DCImpl();
+    ~DCImpl();
+    CDC* owner = nullptr;         // the CDC whose m_hDC this is
+    std::unique_ptr<CDC> wrapper; // CDC handed out by FromHandle for DCs without one
+    DCState s;
+    std::vector<DCState> saved;
+
+    // Derived, recomputed when clip, bitmap or mapping change.
+    bool dirty = true;
+    std::vector<RECT> clipRects; // effective clip: clip region within the bitmap, device coordinates
+    RECT clipBox{0, 0, 0, 0};
+    bool translateOnly = true; // mapping is a translation (MM_TEXT or equal extents)
+    int dx = 0, dy = 0;        // the translation when translateOnly
+    double sx = 1, sy = 1;     // scale otherwise
+    std::unique_ptr<PainterState, PainterDeleter> painter;
+    bool painterClipDirty = true;
+
+    void Update() {
+        if (dirty)
+            Recompute();
+    }
+    void Recompute();
+    void Invalidate() {
+        dirty = true;
+        painterClipDirty = true;
+    }
+    BitmapData* Bitmap() const { return s.bitmap.get(); }
+    bool CanDraw() {
+        Update();
+        return s.bitmap && !clipRects.empty();
+    }
+    // Logical to device.
+    POINT ToDevice(int x, int y) const {
+        if (translateOnly)
+            return POINT{x + dx, y + dy};
+        return ToDeviceScaled(x, y);
+    }
+    POINT ToDeviceScaled(int x, int y) const;
+    POINT ToLogical(int x, int y) const;
+    RECT ToDevice(const RECT& r) const; // normalized
+    int ScaleX(int v) const;            // a logical length along x in device pixels (magnitude)
+    int ScaleY(int v) const;
+    // Device pixel width of the selected pen (0 for the null pen).
+    int PenDeviceWidth() const;
+
+    // Qt painter on the selected bitmap with the clip set; null when nothing can be drawn.
+    QPainter* Painter();
+    void EndPainter();
+
+    // Pixel helpers (device coordinates, clipped).
+    void FillRectDevice(RECT r, std::uint32_t pixel);          // plain copy
+    void RopRectDevice(RECT r, std::uint32_t pixel, int rop2); // binary raster op
+    void PatRectDevice(RECT r, DWORD rop3, const BrushData* brush);
+    void PutPixelRop(int x, int y, std::uint32_t pixel, int rop2);
+    // A one-pixel line from (x0, y0) to (x1, y1), last pixel left out, in the pen's style.
+    // styleState carries the dash position along a polyline.
+    void LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, const PenData* pen, int& styleState);
+    // Whether a one-pixel pen draws here (width <= 1 in device pixels, not the null pen).
+    bool ThinPen() const;
+};
+
+DCImpl* LookupDC(HDC hdc);
+inline DCImpl* ImplOf(const CDC* dc) {
+    return dc ? dc->Impl() : nullptr;
+}
+
+// Shapes through a coverage mask, for raster operations other than a plain copy: outline and fill are
+// rendered once into masks and combined pixel by pixel, so every pixel is touched once.
+enum class ShapeKind { Ellipse, RoundRect, Polygon, PolyPolygon, Polyline, Pie, Chord, Arc, Bezier, Rectangle };
+struct ShapeArgs {
+    explicit ShapeArgs(ShapeKind k) : kind(k) {}
+    ShapeKind kind;
+    RECT box{};              // device, for ellipse-like shapes (normalized, exclusive right/bottom)
+    int rx = 0, ry = 0;      // round-rect corner
+    POINT start{}, end{};    // device, arcs
+    std::vector<POINT> pts;  // device, polygons / beziers
+    std::vector<int> counts; // poly-polygons
+};
+// Draws the shape with the DC's pen and brush (fill=false: outline only).
+void DrawShape(DCImpl* dc, const ShapeArgs& shape, bool fill);
+
+// Logging of the GDI layer.
+void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace gdi

@@ -1,0 +1,498 @@
+// Conformance of CDC drawing with GDI's pixel rules, on memory bitmaps.
+
+#include <gtest/gtest.h>
+
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/gdi/MemoryDC.h"
+#include "support/Snapshot.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+struct LineCase {
+    int x0, y0, x1, y1;
+};
+
+TEST(DCDraw, LineLeavesOutItsLastPixel) {
+    const LineCase cases[] = {
+        {2, 5, 12, 5}, {12, 5, 2, 5}, {5, 2, 5, 12}, {5, 12, 5, 2}, {2, 2, 12, 12}, {12, 12, 2, 2}, {2, 3, 14, 8},
+    };
+    for (const LineCase& c : cases) {
+        MemoryDC m(20, 20);
+        m.dc.MoveTo(c.x0, c.y0);
+        m.dc.LineTo(c.x1, c.y1);
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+        EXPECT_EQ(m.At(c.x0, c.y0), kBlack) << "first pixel";
+        EXPECT_EQ(m.At(c.x1, c.y1), kWhite) << "last pixel";
+        int n = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+        EXPECT_EQ(m.CountNot(kWhite), n);
+        EXPECT_EQ(m.dc.GetCurrentPosition(), CPoint(c.x1, c.y1));
+    }
+}
+
+TEST(DCDraw, PolylineJointsAreDrawnOnce) {
+    MemoryDC m(20, 20);
+    m.dc.SetROP2(R2_XORPEN);
+    CPen pen(PS_SOLID, 1, kWhite);
+    m.dc.SelectObject(&pen);
+    POINT pts[] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}, {2, 2}};
+    m.dc.Polyline(pts, 5);
+    // XOR with white on white gives black everywhere the outline goes: a closed square of 32 pixels.
+    EXPECT_EQ(m.CountNot(kWhite), 32);
+    EXPECT_EQ(m.At(10, 2), kBlack);
+    EXPECT_EQ(m.At(2, 2), kBlack);
+}
+
+TEST(DCDraw, RectangleExcludesRightAndBottomEdges) {
+    MemoryDC m(20, 20);
+    CBrush red(kRed);
+    m.dc.SelectObject(&red);
+    m.dc.Rectangle(2, 3, 8, 9);
+    EXPECT_EQ(m.At(2, 3), kBlack);
+    EXPECT_EQ(m.At(7, 8), kBlack);
+    EXPECT_EQ(m.At(8, 8), kWhite);
+    EXPECT_EQ(m.At(7, 9), kWhite);
+    EXPECT_EQ(m.At(3, 4), kRed);
+    EXPECT_EQ(m.At(6, 7), kRed);
+    EXPECT_EQ(m.CountNot(kWhite), 6 * 6);
+
+    // With the null pen the rectangle is one pixel smaller on the right and bottom.
+    MemoryDC n(20, 20);
+    n.dc.SelectStockObject(NULL_PEN);
+    n.dc.SelectObject(&red);
+    n.dc.Rectangle(2, 3, 8, 9);
+    EXPECT_EQ(n.CountNot(kWhite), 5 * 5);
+    EXPECT_EQ(n.At(6, 7), kRed);
+    EXPECT_EQ(n.At(7, 7), kWhite);
+}
+
+TEST(DCDraw, FillsCoverLeftTopButNotRightBottom) {
+    MemoryDC m(20, 20);
+    CRect r(4, 4, 10, 12);
+    m.dc.FillSolidRect(&r, kBlue);
+    EXPECT_EQ(m.CountNot(kWhite), 6 * 8);
+    EXPECT_EQ(m.dc.GetBkColor(), kBlue); // as the class library leaves it
+    CBrush red(kRed);
+    m.dc.FillRect(CRect(0, 0, 3, 2), &red);
+    EXPECT_EQ(m.At(2, 1), kRed);
+    EXPECT_EQ(m.At(3, 1), kWhite);
+    MemoryDC f(20, 20);
+    f.dc.FrameRect(CRect(2, 2, 7, 6), &red);
+    EXPECT_EQ(f.CountNot(kWhite), 2 * 5 + 2 * 2);
+    EXPECT_EQ(f.At(6, 5), kRed);
+    EXPECT_EQ(f.At(3, 3), kWhite);
+    MemoryDC d(20, 20);
+    d.dc.Draw3dRect(2, 2, 5, 4, kRed, kBlue);
+    EXPECT_EQ(d.At(2, 2), kRed);
+    EXPECT_EQ(d.At(5, 2), kRed);
+    EXPECT_EQ(d.At(6, 2), kBlue); // top-right corner belongs to the right edge
+    EXPECT_EQ(d.At(2, 5), kBlue); // bottom-left corner to the bottom edge
+    EXPECT_EQ(d.At(7, 2), kWhite);
+}
+
+// Pixels of a horizontal line from x = 0, as on (1) and off (0).
+std::string LineBits(MemoryDC& m, int y, int n, COLORREF on) {
+    std::string s;
+    for (int x = 0; x < n; ++x)
+        s += m.At(x, y) == on ? '1' : (m.At(x, y) == kWhite ? '0' : '?');
+    return s;
+}
+
+TEST(DCDraw, OnePixelPenDrawsItsDashPattern) {
+    struct Case {
+        int style;
+        const char* bits;
+    } cases[] = {
+        {PS_DOT, "1110001110001110001110"},
+        {PS_DASH, "1111111111111111110000"},
+        {PS_DASHDOT, "1111111110000001110000"},
+        {PS_DASHDOTDOT, "1111111110001110001110"},
+    };
+    for (const Case& c : cases) {
+        MemoryDC m(30, 5);
+        CPen pen(c.style, 1, kBlack);
+        m.dc.SelectObject(&pen);
+        m.dc.SetBkMode(TRANSPARENT);
+        m.dc.MoveTo(0, 2);
+        m.dc.LineTo(22, 2);
+        EXPECT_EQ(LineBits(m, 2, 22, kBlack), c.bits) << "style " << c.style;
+    }
+    // In OPAQUE mode the gaps take the background colour.
+    MemoryDC m(30, 5);
+    CPen dot(PS_DOT, 1, kBlack);
+    m.dc.SelectObject(&dot);
+    m.dc.SetBkColor(kRed);
+    m.dc.MoveTo(0, 2);
+    m.dc.LineTo(12, 2);
+    EXPECT_EQ(m.At(3, 2), kRed);
+    EXPECT_EQ(m.At(6, 2), kBlack);
+    // A user style (7 on, 4 off) with flat caps on a one-pixel geometric pen.
+    MemoryDC u(30, 5);
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    DWORD style[] = {7, 4};
+    CPen user(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 1, &lb, 2, style);
+    u.dc.SelectObject(&user);
+    u.dc.SetBkMode(TRANSPARENT);
+    u.dc.MoveTo(0, 2);
+    u.dc.LineTo(22, 2);
+    EXPECT_EQ(LineBits(u, 2, 22, kBlack), "1111111000011111110000");
+}
+
+TEST(DCDraw, XorFiguresDrawnTwiceRestoreThePixels) {
+    struct Case {
+        const char* name;
+        void (*draw)(CDC&);
+    } cases[] = {
+        {"xor line",
+         [](CDC& dc) {
+             dc.SetROP2(R2_XORPEN);
+             dc.SelectStockObject(WHITE_PEN);
+             dc.MoveTo(3, 4);
+             dc.LineTo(37, 29);
+         }},
+        {"notxor polyline",
+         [](CDC& dc) {
+             dc.SetROP2(R2_NOTXORPEN);
+             POINT p[] = {{1, 1}, {30, 5}, {10, 25}, {1, 1}};
+             dc.Polyline(p, 4);
+         }},
+        {"not rectangle outline",
+         [](CDC& dc) {
+             dc.SetROP2(R2_NOT);
+             dc.SelectStockObject(NULL_BRUSH);
+             dc.Rectangle(5, 5, 30, 20);
+         }},
+        {"xor ellipse",
+         [](CDC& dc) {
+             dc.SetROP2(R2_XORPEN);
+             CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+             dc.SelectObject(&pen);
+             dc.SelectStockObject(NULL_BRUSH);
+             dc.Ellipse(4, 4, 33, 27);
+         }},
+        {"xor wide dashed pen polygon",
+         [](CDC& dc) {
+             dc.SetROP2(R2_XORPEN);
+             CPen pen(PS_SOLID, 3, RGB(0, 255, 0));
+             dc.SelectObject(&pen);
+             POINT p[] = {{5, 5}, {35, 8}, {20, 28}};
+             dc.Polygon(p, 3);
+             dc.SelectStockObject(BLACK_PEN);
+         }},
+        {"xor dotted line",
+         [](CDC& dc) {
+             dc.SetROP2(R2_XORPEN);
+             CPen pen(PS_DOT, 1, RGB(255, 255, 255));
+             dc.SelectObject(&pen);
+             dc.MoveTo(0, 15);
+             dc.LineTo(39, 15);
+             dc.SelectStockObject(BLACK_PEN);
+         }},
+        {"patinvert",
+         [](CDC& dc) {
+             CBrush b(RGB(0, 128, 255));
+             CBrush* old = dc.SelectObject(&b);
+             dc.PatBlt(3, 3, 20, 10, PATINVERT);
+             dc.SelectObject(old);
+         }},
+        {"focus rect", [](CDC& dc) { dc.DrawFocusRect(CRect(2, 2, 30, 20)); }},
+        {"invert rect", [](CDC& dc) { dc.InvertRect(CRect(2, 2, 30, 20)); }},
+    };
+    for (const auto& c : cases) {
+        MemoryDC m(40, 30);
+        m.FillNoise();
+        auto before = m.Pixels();
+        c.draw(m.dc);
+        EXPECT_NE(m.Pixels(), before) << c.name << ": first drawing changes nothing";
+        c.draw(m.dc);
+        EXPECT_EQ(m.Pixels(), before) << c.name << ": second drawing does not restore";
+    }
+}
+
+TEST(DCDraw, ClipRegionsLimitDrawing) {
+    MemoryDC m(40, 40);
+    CRgn a, b, both;
+    a.CreateRectRgn(0, 0, 10, 10);
+    b.CreateRectRgn(20, 20, 30, 30);
+    both.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(both.CombineRgn(&a, &b, RGN_OR), COMPLEXREGION);
+    EXPECT_EQ(m.dc.SelectClipRgn(&both), COMPLEXREGION);
+    m.dc.FillSolidRect(0, 0, 40, 40, kRed);
+    EXPECT_EQ(m.CountNot(kWhite), 200);
+    EXPECT_EQ(m.At(25, 25), kRed);
+    EXPECT_EQ(m.Raw(15, 15), kWhite);
+    CRect box;
+    EXPECT_EQ(m.dc.GetClipBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box, CRect(0, 0, 30, 30));
+    // Lines are clipped too, and GetPixel outside the clip is CLR_INVALID.
+    m.dc.MoveTo(0, 15);
+    m.dc.LineTo(40, 15);
+    EXPECT_EQ(m.At(15, 15), CLR_INVALID);
+
+    // Save, narrow, restore.
+    MemoryDC n(40, 40);
+    int saved = n.dc.SaveDC();
+    n.dc.IntersectClipRect(10, 10, 30, 30);
+    n.dc.ExcludeClipRect(15, 15, 25, 25);
+    n.dc.FillSolidRect(0, 0, 40, 40, kBlue);
+    EXPECT_EQ(n.CountNot(kWhite), 400 - 100);
+    EXPECT_TRUE(n.dc.RestoreDC(saved));
+    n.dc.FillSolidRect(0, 0, 40, 40, kRed);
+    EXPECT_EQ(n.CountNot(kRed), 0);
+    EXPECT_FALSE(n.dc.RestoreDC(-1));
+
+    // An elliptic region clips to the ellipse.
+    MemoryDC e(40, 40);
+    CRgn ell;
+    ell.CreateEllipticRgn(0, 0, 40, 40);
+    EXPECT_TRUE(ell.PtInRegion(20, 20));
+    EXPECT_FALSE(ell.PtInRegion(1, 1));
+    e.dc.SelectClipRgn(&ell);
+    e.dc.FillSolidRect(0, 0, 40, 40, kRed);
+    EXPECT_EQ(e.At(20, 20), kRed);
+    e.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(e.At(1, 1), kWhite);
+}
+
+TEST(DCDraw, RegionArithmetic) {
+    CRgn a, b, r;
+    a.CreateRectRgn(0, 0, 10, 10);
+    b.CreateRectRgn(5, 5, 15, 15);
+    r.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(r.CombineRgn(&a, &b, RGN_AND), SIMPLEREGION);
+    CRect box;
+    r.GetRgnBox(&box);
+    EXPECT_EQ(box, CRect(5, 5, 10, 10));
+    EXPECT_EQ(r.CombineRgn(&a, &b, RGN_DIFF), COMPLEXREGION);
+    EXPECT_TRUE(r.PtInRegion(2, 2));
+    EXPECT_FALSE(r.PtInRegion(7, 7));
+    EXPECT_EQ(r.CombineRgn(&a, &b, RGN_XOR), COMPLEXREGION);
+    EXPECT_TRUE(r.PtInRegion(12, 12));
+    EXPECT_FALSE(r.PtInRegion(6, 6));
+    CRgn empty;
+    empty.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(r.CombineRgn(&a, &empty, RGN_AND), NULLREGION);
+    r.CombineRgn(&a, nullptr, RGN_COPY);
+    EXPECT_EQ(r.OffsetRgn(100, 50), SIMPLEREGION);
+    r.GetRgnBox(&box);
+    EXPECT_EQ(box, CRect(100, 50, 110, 60));
+    EXPECT_EQ(r.CombineRgn(&a, &b, 99), RGN_ERROR);
+    CRgn round;
+    round.CreateRoundRectRgn(0, 0, 20, 20, 10, 10);
+    EXPECT_TRUE(round.PtInRegion(10, 10));
+    EXPECT_FALSE(round.PtInRegion(0, 0));
+    POINT tri[] = {{0, 0}, {20, 0}, {0, 20}};
+    CRgn poly;
+    poly.CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(poly.PtInRegion(3, 3));
+    EXPECT_FALSE(poly.PtInRegion(15, 15));
+}
+
+TEST(DCDraw, MappingModeScales) {
+    MemoryDC m(60, 60);
+    m.dc.SetMapMode(MM_ANISOTROPIC);
+    m.dc.SetWindowExt(100, 100);
+    m.dc.SetViewportExt(200, 300);
+    m.dc.SetWindowOrg(10, 0);
+    CBrush red(kRed);
+    m.dc.SelectStockObject(NULL_PEN);
+    m.dc.FillRect(CRect(10, 0, 20, 10), &red);
+    // Logical (10..20) x (0..10) is device (0..20) x (0..30).
+    EXPECT_EQ(m.CountNot(kWhite), 20 * 30);
+    EXPECT_EQ(m.At(10, 0), kRed); // GetPixel takes logical coordinates: device (0, 0)
+    POINT p{20, 10};
+    m.dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 30);
+    m.dc.DPtoLP(&p);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 10);
+    CRect clip;
+    m.dc.GetClipBox(&clip);
+    EXPECT_EQ(clip, CRect(10, 0, 40, 20));
+    // A one-pixel line stays one device pixel wide however the mapping scales.
+    MemoryDC l(60, 60);
+    l.dc.SetMapMode(MM_ANISOTROPIC);
+    l.dc.SetWindowExt(1, 1);
+    l.dc.SetViewportExt(4, 4);
+    l.dc.MoveTo(1, 2);
+    l.dc.LineTo(11, 2);
+    EXPECT_EQ(l.CountNot(kWhite), 40);
+    EXPECT_EQ(l.At(1, 2), kBlack);
+    // Isotropic keeps the aspect: the smaller scale wins.
+    MemoryDC i(60, 60);
+    i.dc.SetMapMode(MM_ISOTROPIC);
+    i.dc.SetWindowExt(100, 100);
+    i.dc.SetViewportExt(50, 200);
+    EXPECT_EQ(i.dc.GetViewportExt(), CSize(50, 50));
+    // MM_TEXT ignores extents.
+    i.dc.SetMapMode(MM_TEXT);
+    EXPECT_EQ(i.dc.SetWindowExt(7, 7), CSize(1, 1));
+}
+
+TEST(DCDraw, SelectObjectReturnsThePreviousObject) {
+    MemoryDC m(10, 10);
+    CPen a(PS_SOLID, 1, kRed), b(PS_SOLID, 1, kBlue);
+    CPen* stock = m.dc.SelectObject(&a);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->m_hObject, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(m.dc.SelectObject(&b), &a);
+    EXPECT_EQ(m.dc.SelectObject(stock), &b);
+    EXPECT_EQ(CPen::FromHandle(static_cast<HPEN>(a.m_hObject)), &a);
+    // Handles made by free functions come back as kept wrappers; deleting them invalidates the handle.
+    HBRUSH h = CreateSolidBrush(kRed);
+    CBrush* wrapper = CBrush::FromHandle(h);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->m_hObject, h);
+    CBrush* oldBrush = m.dc.SelectObject(wrapper);
+    EXPECT_TRUE(DeleteObject(h));
+    EXPECT_EQ(CBrush::FromHandle(h), nullptr);
+    // Still selected: drawing with it is safe.
+    m.dc.Rectangle(0, 0, 5, 5);
+    EXPECT_EQ(m.At(2, 2), kRed);
+    m.dc.SelectObject(oldBrush);
+    // An object deleted while selected stays usable for the DC.
+    auto* pen = new CPen(PS_SOLID, 1, kBlue);
+    m.dc.SelectObject(pen);
+    delete pen;
+    m.dc.MoveTo(0, 8);
+    m.dc.LineTo(5, 8);
+    EXPECT_EQ(m.At(0, 8), kBlue);
+    LOGPEN lp{};
+    CPen c(PS_DASH, 1, kRed);
+    EXPECT_EQ(c.GetLogPen(&lp), static_cast<int>(sizeof lp));
+    EXPECT_EQ(lp.lopnColor, kRed);
+    EXPECT_EQ(GetObjectType(h), 0u);
+}
+
+TEST(DCDraw, BrushesHatchAndPattern) {
+    MemoryDC m(16, 16);
+    CBrush hatch(HS_CROSS, kBlue);
+    m.dc.SetBkColor(kRed);
+    m.dc.FillRect(CRect(0, 0, 16, 16), &hatch);
+    int blue = 0, red = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            (m.At(x, y) == kBlue ? blue : red) += 1;
+    EXPECT_EQ(blue, 15); // one row and one column of the 8 x 8 cell
+    EXPECT_EQ(red, 49);
+    CBitmap pattern;
+    std::uint32_t px[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
+    pattern.CreateBitmap(2, 2, 1, 32, px);
+    CBrush checker(&pattern);
+    m.dc.FillRect(CRect(0, 0, 4, 4), &checker);
+    EXPECT_EQ(m.At(0, 0), kBlack);
+    EXPECT_EQ(m.At(1, 0), kWhite);
+    EXPECT_EQ(m.At(3, 3), kBlack);
+}
+
+TEST(DCDraw, PixelsAndDeviceCaps) {
+    MemoryDC m(10, 10);
+    EXPECT_EQ(m.dc.SetPixel(3, 4, RGB(1, 2, 3)), RGB(1, 2, 3));
+    EXPECT_EQ(m.At(3, 4), RGB(1, 2, 3));
+    EXPECT_EQ(m.bitmap.GetBits()[4 * 10 + 3], 0xFF010203u); // B, G, R, A in memory
+    EXPECT_EQ(m.At(10, 0), CLR_INVALID);
+    EXPECT_EQ(m.dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(m.dc.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_EQ(m.dc.GetDeviceCaps(BITSPIXEL), 32);
+    EXPECT_GT(m.dc.GetDeviceCaps(HORZRES), 0);
+    BITMAP bm{};
+    m.bitmap.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 10);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    EXPECT_EQ(bm.bmWidthBytes, 40);
+    // A DC with no bitmap of its own draws nowhere that matters and does not fail.
+    CDC bare;
+    bare.CreateCompatibleDC(nullptr);
+    EXPECT_TRUE(bare.Rectangle(0, 0, 100, 100));
+    CBitmap tooBig;
+    EXPECT_FALSE(tooBig.CreateCompatibleBitmap(&bare, 100000, 100000));
+    EXPECT_FALSE(tooBig.CreateCompatibleBitmap(&bare, 0, 10));
+}
+
+// A picture using every primitive, saved for looking at.
+TEST(DCDraw, SnapshotOfEveryPrimitive) {
+    MemoryDC m(480, 320, RGB(250, 250, 245));
+    CDC& dc = m.dc;
+    CPen red(PS_SOLID, 1, kRed), blue3(PS_SOLID, 3, kBlue), dash(PS_DASH, 1, RGB(0, 128, 0)), dot(PS_DOT, 1, kBlack),
+        dashdot(PS_DASHDOT, 1, RGB(128, 0, 128));
+    CBrush yellow(RGB(255, 220, 0)), hatch(HS_DIAGCROSS, RGB(0, 90, 200)), green(RGB(40, 180, 90));
+    dc.SetBkMode(TRANSPARENT);
+    // Lines.
+    dc.SelectObject(&red);
+    for (int i = 0; i < 8; ++i) {
+        dc.MoveTo(10, 10 + i * 4);
+        dc.LineTo(110, 10 + i * 12);
+    }
+    CPen* styles[] = {&dash, &dot, &dashdot, &blue3};
+    for (int i = 0; i < 4; ++i) {
+        dc.SelectObject(styles[i]);
+        dc.MoveTo(10, 110 + i * 8);
+        dc.LineTo(140, 110 + i * 8);
+    }
+    // Shapes.
+    dc.SelectObject(&red);
+    dc.SelectObject(&yellow);
+    dc.Rectangle(130, 10, 190, 60);
+    dc.SelectObject(&hatch);
+    dc.Ellipse(200, 10, 270, 60);
+    dc.SelectObject(&green);
+    dc.RoundRect(280, 10, 350, 60, 16, 16);
+    POINT tri[] = {{370, 60}, {400, 10}, {430, 60}};
+    dc.Polygon(tri, 3);
+    dc.SelectObject(&blue3);
+    dc.Arc(150, 80, 210, 140, 210, 110, 150, 110);
+    dc.SelectObject(&red);
+    dc.SelectObject(&yellow);
+    dc.Pie(220, 80, 280, 140, 280, 110, 250, 80);
+    dc.Chord(290, 80, 350, 140, 350, 110, 290, 110);
+    POINT bez[] = {{360, 140}, {380, 70}, {420, 150}, {460, 80}};
+    dc.PolyBezier(bez, 4);
+    dc.Draw3dRect(10, 150, 80, 30, RGB(255, 255, 255), RGB(100, 100, 100));
+    dc.DrawFocusRect(CRect(100, 150, 180, 180));
+    dc.InvertRect(CRect(190, 150, 230, 180));
+    // Text.
+    CFont font, bold, cjk, vertical;
+    font.CreatePointFont(90, u"Tahoma");
+    bold.CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 1, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    cjk.CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, u"宋体");
+    vertical.CreateFont(-14, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    dc.SelectObject(&font);
+    dc.SetTextColor(RGB(20, 20, 20));
+    dc.TextOut(10, 190, CString(u"TextOut 1234.56 Tahoma 9pt"));
+    CRect box(10, 210, 170, 230);
+    dc.FrameRect(&box, &green);
+    dc.DrawText(CString(u"A long line that ends in an ellipsis here"), &box,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    CRect box2(180, 190, 330, 250);
+    dc.FrameRect(&box2, &green);
+    dc.DrawText(CString(u"&Word-broken text that wraps over the lines of its box"), &box2, DT_WORDBREAK | DT_CENTER);
+    dc.SelectObject(&bold);
+    dc.SetTextColor(kBlue);
+    dc.TextOut(10, 240, CString(u"Bold underlined"));
+    dc.SelectObject(&cjk);
+    dc.SetTextColor(RGB(200, 0, 0));
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(255, 255, 200));
+    dc.TextOut(10, 265, CString(u"黄金 白银 价格 宋体"));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectObject(&vertical);
+    dc.SetTextColor(RGB(0, 100, 0));
+    dc.TextOut(350, 300, CString(u"Vertical"));
+    // Blits.
+    MemoryDC src(40, 40, RGB(255, 0, 255));
+    CBrush b2(RGB(0, 160, 255));
+    src.dc.SelectObject(&b2);
+    src.dc.Ellipse(0, 0, 40, 40);
+    dc.BitBlt(380, 170, 40, 40, &src.dc, 0, 0, SRCCOPY);
+    dc.TransparentBlt(430, 170, 40, 40, &src.dc, 0, 0, 40, 40, RGB(255, 0, 255));
+    dc.StretchBlt(380, 220, 80, 40, &src.dc, 0, 0, 40, 40, SRCCOPY);
+    SaveSnapshot("gdi_primitives", m.width, m.height, m.bitmap.GetBits(), m.width * 4);
+}
+
+} // namespace
