@@ -452,12 +452,17 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         }
         break;
     case 8034: { // ema
-        out[rb] = x[rb];
+        // y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / k; the factor 2 / k is taken first so that the division stays
+        // out of the chain from one bar to the next.
+        double y = x[rb];
+        out[rb] = y;
         for (int i = rb + 1; i <= e; ++i) {
             int k = IntPart(np[i] + 1.0);
             if (k < 1)
                 k = 1;
-            out[i] = out[i - 1] + (x[i] - out[i - 1]) * 2.0 / k;
+            const double factor = 2.0 / k;
+            y += (x[i] - y) * factor;
+            out[i] = y;
         }
         break;
     }
