@@ -473,7 +473,7 @@ void CString::ReleaseBuffer(int nNewLength) {
 namespace tessera_format {
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false;  // '-'
     bool plus = false;  // '+'
     bool space = false; // ' '
@@ -496,7 +496,7 @@ void Pad(std::u16string& out, int n, char16_t c) {
 }
 
 // Writes prefix (sign, 0x) and body with the width: padded with blanks, or zeros after the prefix.
-void EmitPadded(std::u16string& out, const Spec& s, std::string_view prefix, std::string_view body, bool zeroPad) {
+void EmitPadded(std::u16string& out, const Directive& s, std::string_view prefix, std::string_view body, bool zeroPad) {
     int len = static_cast<int>(prefix.size() + body.size());
     int pad = s.width > len ? s.width - len : 0;
     if (s.left) {
@@ -514,7 +514,7 @@ void EmitPadded(std::u16string& out, const Spec& s, std::string_view prefix, std
     }
 }
 
-void EmitText(std::u16string& out, const Spec& s, std::u16string_view text) {
+void EmitText(std::u16string& out, const Directive& s, std::u16string_view text) {
     if (s.precision >= 0 && text.size() > static_cast<std::size_t>(s.precision))
         text = text.substr(0, static_cast<std::size_t>(s.precision));
     int pad = s.width > static_cast<int>(text.size()) ? s.width - static_cast<int>(text.size()) : 0;
@@ -529,7 +529,7 @@ void EmitInvalid(std::u16string& out) {
     out.push_back(u'?');
 }
 
-void EmitInteger(std::u16string& out, const Spec& s, char conv, const Arg& a) {
+void EmitInteger(std::u16string& out, const Directive& s, char conv, const Arg& a) {
     if (a.kind != Arg::Signed && a.kind != Arg::Unsigned) {
         EmitInvalid(out);
         return;
@@ -590,7 +590,7 @@ std::string FloatBody(double v, char form, int precision) {
     return std::string(buf, res.ptr);
 }
 
-void EmitFloat(std::u16string& out, const Spec& s, char conv, const Arg& a) {
+void EmitFloat(std::u16string& out, const Directive& s, char conv, const Arg& a) {
     if (a.kind != Arg::Floating) {
         EmitInvalid(out);
         return;
@@ -650,18 +650,18 @@ void EmitFloat(std::u16string& out, const Spec& s, char conv, const Arg& a) {
     EmitPadded(out, s, prefix, body, s.zero && !s.left && finite);
 }
 
-void EmitChar(std::u16string& out, const Spec& s, const Arg& a) {
+void EmitChar(std::u16string& out, const Directive& s, const Arg& a) {
     if (a.kind != Arg::Signed && a.kind != Arg::Unsigned) {
         EmitInvalid(out);
         return;
     }
     char16_t c = static_cast<char16_t>(a.u & 0xFFFF);
-    Spec t = s;
+    Directive t = s;
     t.precision = -1;
     EmitText(out, t, std::u16string_view(&c, 1));
 }
 
-void EmitString(std::u16string& out, const Spec& s, bool narrow, const Arg& a) {
+void EmitString(std::u16string& out, const Directive& s, bool narrow, const Arg& a) {
     const Arg::Kind want = narrow ? Arg::NarrowText : Arg::WideText;
     if (a.kind != want) {
         EmitInvalid(out);
@@ -683,7 +683,7 @@ void EmitString(std::u16string& out, const Spec& s, bool narrow, const Arg& a) {
     }
 }
 
-void EmitPointer(std::u16string& out, const Spec& s, const Arg& a) {
+void EmitPointer(std::u16string& out, const Directive& s, const Arg& a) {
     if (a.kind != Arg::Pointer) {
         EmitInvalid(out);
         return;
@@ -695,7 +695,7 @@ void EmitPointer(std::u16string& out, const Spec& s, const Arg& a) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (body.size() < sizeof(void*) * 2)
         body.insert(0, sizeof(void*) * 2 - body.size(), '0');
-    Spec t = s;
+    Directive t = s;
     t.precision = -1;
     EmitPadded(out, t, "", body, false);
 }
@@ -736,7 +736,7 @@ void FormatInto(std::u16string& out, const char16_t* fmt, const Arg* args, std::
             ++p;
             continue;
         }
-        Spec s;
+        Directive s;
         bool badArg = false;
         for (;; ++p) {
             if (*p == u'-')
