@@ -68,9 +68,15 @@ private:
 // debugger output: replies of the login and back-office services carry tokens.
 int RequestInto(const std::string* pHeaders, int nHeaders, const char* pszUrl, const char* pszBody, BOOL bPost,
                 BOOL bCookieJar, std::string& strReply, int& nReplyLen) {
+    http_detail::TransferOptions options;
+    options.pHeaders = pHeaders;
+    options.nHeaders = nHeaders;
+    options.pszUrl = pszUrl;
+    options.pszBody = pszBody;
+    options.bPost = bPost;
+    options.bCookieJar = bCookieJar;
     std::string strBody;
-    const int nResult = http_detail::Transfer(pHeaders, nHeaders, pszUrl, pszBody, bPost, bCookieJar,
-                                              HttpTransferKind::Request, strBody);
+    const int nResult = http_detail::Transfer(options, strBody);
     if (nResult != 0)
         return nResult;
     CString strTrace;
@@ -117,8 +123,7 @@ std::string HttpCookieFilePath() {
     return strFile;
 }
 
-int http_detail::Transfer(const std::string* pHeaders, int nHeaders, const char* pszUrl, const char* pszBody,
-                          BOOL bPost, BOOL bCookieJar, HttpTransferKind kind, std::string& strReply) {
+int http_detail::Transfer(const TransferOptions& options, std::string& strReply, TransferInfo* pInfo) {
     InitCurlOnce();
     CurlHandle handle;
     CURL* pCurl = handle.get();
@@ -130,19 +135,26 @@ int http_detail::Transfer(const std::string* pHeaders, int nHeaders, const char*
     curl_easy_setopt(pCurl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L); // worker threads: no alarm signals for name look-ups
 
-    for (int i = 0; i < nHeaders; ++i)
-        if (!pHeaders[i].empty())
-            handle.m_pHeaders = curl_slist_append(handle.m_pHeaders, pHeaders[i].c_str());
+    for (int i = 0; i < options.nHeaders; ++i)
+        if (!options.pHeaders[i].empty())
+            handle.m_pHeaders = curl_slist_append(handle.m_pHeaders, options.pHeaders[i].c_str());
     curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, handle.m_pHeaders);
-    curl_easy_setopt(pCurl, CURLOPT_USERAGENT, kUserAgent);
+    if (options.bUserAgent)
+        curl_easy_setopt(pCurl, CURLOPT_USERAGENT, kUserAgent);
+    if (options.pszProxyUserPwd) {
+        curl_easy_setopt(pCurl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(pCurl, CURLOPT_PROXYUSERPWD, options.pszProxyUserPwd);
+    }
 
-    const std::string strCookies = HttpCookieFilePath();
-    if (!strCookies.empty())
-        curl_easy_setopt(pCurl, bCookieJar ? CURLOPT_COOKIEJAR : CURLOPT_COOKIEFILE, strCookies.c_str());
+    if (options.bCookies) {
+        const std::string strCookies = HttpCookieFilePath();
+        if (!strCookies.empty())
+            curl_easy_setopt(pCurl, options.bCookieJar ? CURLOPT_COOKIEJAR : CURLOPT_COOKIEFILE, strCookies.c_str());
+    }
 
     const HttpTimeouts timeouts = GetHttpTimeouts();
     curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, timeouts.nConnectSeconds);
-    if (kind == HttpTransferKind::Request) {
+    if (options.kind == HttpTransferKind::Request) {
         curl_easy_setopt(pCurl, CURLOPT_TIMEOUT, timeouts.nRequestSeconds);
     } else {
         curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, timeouts.nLowSpeedBytesPerSecond);
@@ -150,10 +162,10 @@ int http_detail::Transfer(const std::string* pHeaders, int nHeaders, const char*
         curl_easy_setopt(pCurl, CURLOPT_FAILONERROR, 1L);
     }
 
-    curl_easy_setopt(pCurl, CURLOPT_URL, pszUrl ? pszUrl : "");
-    if (bPost) {
+    curl_easy_setopt(pCurl, CURLOPT_URL, options.pszUrl ? options.pszUrl : "");
+    if (options.bPost) {
         curl_easy_setopt(pCurl, CURLOPT_POST, 1L);
-        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, pszBody ? pszBody : "");
+        curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, options.pszBody ? options.pszBody : "");
     }
 
     std::string strBody;
@@ -161,6 +173,12 @@ int http_detail::Transfer(const std::string* pHeaders, int nHeaders, const char*
     curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, &strBody);
 
     const CURLcode code = curl_easy_perform(pCurl);
+    if (pInfo) {
+        curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &pInfo->nStatus);
+        curl_off_t nLength = -1;
+        curl_easy_getinfo(pCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength);
+        pInfo->nContentLength = nLength;
+    }
     if (code != CURLE_OK)
         return code;
     strReply.swap(strBody);

@@ -56,10 +56,30 @@ int HttpPostWithToken(const char* pszHeader, const char* pszUrl, const char* psz
                       int& nReplyLen, BOOL bPost, BOOL bCookieJar, BOOL bJson, BOOL bNoToken);
 
 namespace http_detail {
-// The transfer under both functions above and the download jobs. A download fails on an HTTP error
-// status (400 and up) as well, so an error page never replaces a good file.
-int Transfer(const std::string* pHeaders, int nHeaders, const char* pszUrl, const char* pszBody, BOOL bPost,
-             BOOL bCookieJar, HttpTransferKind kind, std::string& strReply);
+// One transfer, as the functions above and the download jobs make it.
+struct TransferOptions {
+    const std::string* pHeaders = nullptr; // header lines, in order; empty lines are skipped
+    int nHeaders = 0;
+    const char* pszUrl = nullptr;
+    const char* pszBody = nullptr; // POST body (zero-terminated) when bPost is set
+    BOOL bPost = FALSE;
+    BOOL bCookies = TRUE;    // use the cookie file at all
+    BOOL bCookieJar = FALSE; // write it (set) or read it (clear)
+    BOOL bUserAgent = TRUE;  // send the terminal's user agent
+    HttpTransferKind kind = HttpTransferKind::Request;
+    // Proxy credentials "user:password" (":" for empty ones); null to send none.
+    const char* pszProxyUserPwd = nullptr;
+};
+
+// What the server answered, also when the transfer failed.
+struct TransferInfo {
+    long nStatus = 0;              // HTTP status code, 0 when none arrived
+    long long nContentLength = -1; // announced body length, -1 when none was announced
+};
+
+// 0 and the whole body in strReply on success, else the libcurl code with strReply untouched. A download
+// fails on an HTTP error status (400 and up) as well, so an error page never passes for the file.
+int Transfer(const TransferOptions& options, std::string& strReply, TransferInfo* pInfo = nullptr);
 } // namespace http_detail
 
 // Splits a query "k1=v1&k2=v2..." into keys and values. Each piece between "&" (at most 259 characters)
