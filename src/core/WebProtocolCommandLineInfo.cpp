@@ -75,7 +75,7 @@ CString MaskSchemeSecrets(const CString& strText) {
 
 CWebProtocolCommandLineInfo::CWebProtocolCommandLineInfo() = default;
 
-void CWebProtocolCommandLineInfo::ParseParam(const char16_t* pszParam, BOOL bFlag, BOOL bLast) {
+void CWebProtocolCommandLineInfo::ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast) {
     const CString strParam(pszParam ? pszParam : u"");
     const bool bScheme = strParam.Left(kSchemePrefixLength) == kSchemePrefix;
     CString strTail = strParam.Mid(kSchemePrefixLength);

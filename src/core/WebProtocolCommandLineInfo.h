@@ -10,14 +10,17 @@
 
 #include "platform/String.h"
 #include "platform/Types.h"
+#include "platform/WinApp.h"
 
-class CWebProtocolCommandLineInfo {
+// The base's members keep their defaults: no argument is passed on to it, so the shell command stays the
+// framework's new-document command.
+class CWebProtocolCommandLineInfo : public CCommandLineInfo {
 public:
     CWebProtocolCommandLineInfo();
-    virtual ~CWebProtocolCommandLineInfo() = default;
+    ~CWebProtocolCommandLineInfo() override = default;
 
-    // Called once per command-line argument, in order.
-    virtual void ParseParam(const char16_t* pszParam, BOOL bFlag, BOOL bLast);
+    // Called by the framework's command-line parse once per argument, in order.
+    void ParseParam(const TCHAR* pszParam, BOOL bFlag, BOOL bLast) override;
 
     CString m_strPwd;                   // "pwd="
     CString m_strLoginName;             // "login_name="

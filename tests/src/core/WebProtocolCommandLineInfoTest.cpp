@@ -179,3 +179,12 @@ TEST(IsNumericTextTest, AcceptsDigitsWithAtMostOnePoint) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(IsNumericText(text), expected) << CStringToUtf8(text);
 }
+
+TEST_F(WebProtocolCommandLineInfoTest, TheShellCommandStaysTheNewDocumentCommand) {
+    CWebProtocolCommandLineInfo info;
+    CCommandLineInfo& base = info;
+    base.ParseParam(u"qdzep4://rgs?login_name=a&pwd=b", FALSE, TRUE);
+    EXPECT_EQ(info.bRgsLogin, 1);
+    EXPECT_EQ(base.m_nShellCommand, CCommandLineInfo::FileNew);
+    EXPECT_TRUE(base.m_strFileName.IsEmpty());
+}
