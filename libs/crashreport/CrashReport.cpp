@@ -22,8 +22,8 @@ constexpr int kMaxFrames = 64;
 
 // Everything the handler reads is prepared here beforehand, in fixed buffers: the handler itself only uses
 // async-signal-safe calls (open, write, close, time, getpid, backtrace after its first use, signal, raise).
-char g_reportPrefix[2048];   // "<program folder>log/crash-"
-char g_header[4096];         // title, product, subject and address lines
+char g_reportPrefix[2048]; // "<program folder>log/crash-"
+char g_header[4096];       // title, product, subject and address lines
 volatile sig_atomic_t g_writeBacktrace = 1;
 // A stack of its own for the handler, so that a stack overflow can still be reported.
 alignas(16) char g_altStack[64 * 1024];
@@ -41,7 +41,9 @@ void CopyTo(char* dst, std::size_t cap, const std::string& src) {
 }
 
 // Code page 936 text to UTF-8 for the report.
-std::string FromAnsi(const char* text) { return text ? Utf16ToUtf8(AnsiToUtf16(text)) : std::string(); }
+std::string FromAnsi(const char* text) {
+    return text ? Utf16ToUtf8(AnsiToUtf16(text)) : std::string();
+}
 
 void RebuildHeader() {
     std::string header = g_title + "\n";
@@ -171,7 +173,7 @@ int Install(int nFlags, const char* pszAddress, const char* pszSubject) {
     alt.ss_size = sizeof(g_altStack);
     sigaltstack(&alt, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = &OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -6,13 +6,17 @@
 
 namespace {
 
-void WriteToStderr(int level, const char* utf8Line) { std::fprintf(stderr, "[%d] %s\n", level, utf8Line); }
+void WriteToStderr(int level, const char* utf8Line) {
+    std::fprintf(stderr, "[%d] %s\n", level, utf8Line);
+}
 
 std::atomic<LibLogHook> g_hook{&WriteToStderr};
 
 } // namespace
 
-void SetLibLogHook(LibLogHook hook) { g_hook.store(hook ? hook : &WriteToStderr); }
+void SetLibLogHook(LibLogHook hook) {
+    g_hook.store(hook ? hook : &WriteToStderr);
+}
 
 void LibLog(int level, const char* format, ...) {
     char line[2048];

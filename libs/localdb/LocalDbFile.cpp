@@ -92,7 +92,9 @@ std::string DamagedName(const std::string& path) {
 
 } // namespace
 
-CLocalDbFile::~CLocalDbFile() { Close(); }
+CLocalDbFile::~CLocalDbFile() {
+    Close();
+}
 
 void CLocalDbFile::Close() {
     if (m_db) {
@@ -177,7 +179,9 @@ bool CLocalDbFile::Exec(const char* sql) {
     return true;
 }
 
-bool CLocalDbFile::Begin() { return Exec("BEGIN IMMEDIATE"); }
+bool CLocalDbFile::Begin() {
+    return Exec("BEGIN IMMEDIATE");
+}
 
 bool CLocalDbFile::Commit() {
     if (g_pfnBeforeCommit)

@@ -22,7 +22,9 @@ constexpr const char16_t* kTradeDbPath = u"UserData/tradeinfo.db";
 CRudevaVidov* g_pInstance = nullptr;
 CString g_strBaseDirOverride;
 
-std::string Utf8(const CString& s) { return CStringToUtf8(s); }
+std::string Utf8(const CString& s) {
+    return CStringToUtf8(s);
+}
 
 // The two-call read: size query with a null buffer, copy with a buffer large enough.
 int CopyOut(const std::vector<unsigned char>& blob, void* pData, int& nSize) {

@@ -28,17 +28,17 @@ class CLocalDbFile;
 
 // Blob types (the first argument of every blob call). Plain integers are accepted too.
 enum E_DB_CONFIG_TYPE : int {
-    DB_CONFIG_LAYOUT_PAGE = 1,      // default: the system page; user: layout pages by name
-    DB_CONFIG_COLOR_SCHEME = 2,     // layouts by name: one colour scheme, 60 COLORREF (240 bytes)
-    DB_CONFIG_FONTS = 3,            // 10 LOGFONTW of 92 bytes (920 bytes)
-    DB_CONFIG_INT_SETTINGS = 4,     // 50 integers (200 bytes)
-    DB_CONFIG_TEXT_SLOTS = 5,       // 20 text slots of 512 ANSI bytes (10240 bytes)
-    DB_CONFIG_FULLSCREEN_HINT = 6,  // layout "fullscreen": the full-screen hint choice as text in 128 bytes
-    DB_CONFIG_WATCH_LIST = 100,     // the watch-list blocks
-    DB_CONFIG_HOT_KEYS = 101,       // 124-byte hot-key records
+    DB_CONFIG_LAYOUT_PAGE = 1,       // default: the system page; user: layout pages by name
+    DB_CONFIG_COLOR_SCHEME = 2,      // layouts by name: one colour scheme, 60 COLORREF (240 bytes)
+    DB_CONFIG_FONTS = 3,             // 10 LOGFONTW of 92 bytes (920 bytes)
+    DB_CONFIG_INT_SETTINGS = 4,      // 50 integers (200 bytes)
+    DB_CONFIG_TEXT_SLOTS = 5,        // 20 text slots of 512 ANSI bytes (10240 bytes)
+    DB_CONFIG_FULLSCREEN_HINT = 6,   // layout "fullscreen": the full-screen hint choice as text in 128 bytes
+    DB_CONFIG_WATCH_LIST = 100,      // the watch-list blocks
+    DB_CONFIG_HOT_KEYS = 101,        // 124-byte hot-key records
     DB_CONFIG_USER_DB_VERSION = 105, // one 32-bit integer
-    DB_CONFIG_PERIODS = 106,        // 8 bytes per K-line period
-    DB_CONFIG_COLUMNS_FIRST = 108,  // report-column layouts 108 ... 113
+    DB_CONFIG_PERIODS = 106,         // 8 bytes per K-line period
+    DB_CONFIG_COLUMNS_FIRST = 108,   // report-column layouts 108 ... 113
     DB_CONFIG_COLUMNS_LAST = 113,
 };
 
@@ -59,15 +59,15 @@ typedef std::vector<_LayoutInfo> CLayoutInfoList;
 // record was a 40-byte packed struct holding a pointer; here it is a plain struct whose fields are stored one by
 // one (its memory is never copied). pData is the caller's buffer (null when only the other fields are wanted).
 struct tagTradeInfoDB {
-    std::int32_t nType = 0;       // 0 symbol list, 1 trading-time list
-    std::uint32_t nCrc = 0;       // CRC-32 of the uncompressed list bytes
+    std::int32_t nType = 0;        // 0 symbol list, 1 trading-time list
+    std::uint32_t nCrc = 0;        // CRC-32 of the uncompressed list bytes
     std::uint16_t nCompressed = 0; // 1 when the bytes are zlib-compressed
-    BYTE* pData = nullptr;        // the list bytes (the caller's buffer)
-    std::uint32_t nLength = 0;    // byte count of pData
-    std::uint16_t nListId = 0;    // list id of the list-version notice
-    std::uint64_t nVersion = 0;   // list version of the list-version notice
-    std::uint32_t nGroupId = 0;   // the login group
-    std::uint32_t nReserved = 0;  // zero
+    BYTE* pData = nullptr;         // the list bytes (the caller's buffer)
+    std::uint32_t nLength = 0;     // byte count of pData
+    std::uint16_t nListId = 0;     // list id of the list-version notice
+    std::uint64_t nVersion = 0;    // list version of the list-version notice
+    std::uint32_t nGroupId = 0;    // the login group
+    std::uint32_t nReserved = 0;   // zero
 };
 
 class CRudevaVidov {

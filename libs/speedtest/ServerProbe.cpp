@@ -83,8 +83,8 @@ void RunRound(const std::vector<addrinfo*>& addrs, const ProbeSettings& settings
         std::vector<pollfd> fds;
         for (const Attempt& a : pending)
             fds.push_back(pollfd{a.fd, POLLOUT, 0});
-        int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        int left =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         int n = poll(fds.data(), fds.size(), std::clamp(left, 0, kPollSliceMs));
         if (n < 0 && errno != EINTR)
             break;
@@ -141,9 +141,8 @@ SpeedTestResultList ProbeServers(const std::vector<ServerEndpoint>& servers, con
         r.nSent = tallies[i].sent;
         r.nLost = tallies[i].sent - tallies[i].connected;
         r.nSource = tallies[i].connected > 0 ? 1 : 0;
-        r.nDelay = tallies[i].connected > 0
-                       ? static_cast<DWORD>(tallies[i].totalMs / tallies[i].connected + 0.5)
-                       : settings.nUnreachableDelay;
+        r.nDelay = tallies[i].connected > 0 ? static_cast<DWORD>(tallies[i].totalMs / tallies[i].connected + 0.5)
+                                            : settings.nUnreachableDelay;
         results.push_back(r);
     }
     // Reachable first: fewest lost probes, then shortest delay; the rest keep their order behind them.

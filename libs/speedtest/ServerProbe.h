@@ -16,8 +16,8 @@ struct ServerEndpoint {
 
 // Numbers of our own choosing (docs/speedtest.md).
 struct ProbeSettings {
-    int nProbes = 3;             // connects per server
-    int nTimeoutMs = 2000;       // one round of connects gives up after this
+    int nProbes = 3;                 // connects per server
+    int nTimeoutMs = 2000;           // one round of connects gives up after this
     DWORD nUnreachableDelay = 99999; // the delay reported for a server no probe reached (above any rating band)
 };
 

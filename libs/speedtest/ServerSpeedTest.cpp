@@ -9,7 +9,9 @@ using speedtest_detail::ServerEndpoint;
 
 namespace {
 
-bool ValidKind(int nKind) { return nKind == SPEEDTEST_KIND_TRADE || nKind == SPEEDTEST_KIND_QUOTE; }
+bool ValidKind(int nKind) {
+    return nKind == SPEEDTEST_KIND_TRADE || nKind == SPEEDTEST_KIND_QUOTE;
+}
 
 // count, then host%d / port%d (numbered from 1) of a section.
 std::vector<ServerEndpoint> ReadServers(const CString& file, const char16_t* section, const char16_t* hostKey) {
@@ -36,7 +38,9 @@ CServerSpeedTest::CServerSpeedTest(const CString& strProgramDir, const speedtest
         m_strProgramDir += u"/";
 }
 
-CServerSpeedTest::~CServerSpeedTest() { StopAll(); }
+CServerSpeedTest::~CServerSpeedTest() {
+    StopAll();
+}
 
 void CServerSpeedTest::Init() {}
 
@@ -54,10 +58,18 @@ void CServerSpeedTest::SetNotify(HWND hWnd, UINT nMessage) {
     m_nNotifyMessage = nMessage;
 }
 
-void CServerSpeedTest::SetDemo(int bDemo) { m_bDemo = bDemo ? TRUE : FALSE; }
-void CServerSpeedTest::SetSelectMode(int nMode) { m_nSelectMode = nMode; }
-void CServerSpeedTest::SetAccount(const CString& strAccount) { m_strAccount = strAccount; }
-void CServerSpeedTest::SetFlag(int nFlag) { m_nFlag = nFlag; }
+void CServerSpeedTest::SetDemo(int bDemo) {
+    m_bDemo = bDemo ? TRUE : FALSE;
+}
+void CServerSpeedTest::SetSelectMode(int nMode) {
+    m_nSelectMode = nMode;
+}
+void CServerSpeedTest::SetAccount(const CString& strAccount) {
+    m_strAccount = strAccount;
+}
+void CServerSpeedTest::SetFlag(int nFlag) {
+    m_nFlag = nFlag;
+}
 
 void CServerSpeedTest::Prepare() {
     StopAll();

@@ -162,8 +162,8 @@ BOOL CLangTable::Load(const CString& strPath) {
             } else if (kind == "SEPARATOR" && f.size() == 1) {
                 item.nFlags = LANGMENU_SEPARATOR;
                 open.back()->push_back(item);
-            } else if (kind == "POPUP" && (f.size() == 2 || f.size() == 3) && ParseFlags(f.size() == 3 ? f[2] : "",
-                                                                                         item.nFlags)) {
+            } else if (kind == "POPUP" && (f.size() == 2 || f.size() == 3) &&
+                       ParseFlags(f.size() == 3 ? f[2] : "", item.nFlags)) {
                 item.strText = Unescape(f[1]);
                 item.nFlags |= LANGMENU_POPUP;
                 open.back()->push_back(item);

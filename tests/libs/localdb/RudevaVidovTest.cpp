@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> g_logLines;
-void CaptureLog(int, const char* line) { g_logLines.push_back(line); }
+void CaptureLog(int, const char* line) {
+    g_logLines.push_back(line);
+}
 
 std::vector<unsigned char> Pattern(int size, int seed) {
     std::vector<unsigned char> v(size);
@@ -81,9 +83,10 @@ protected:
 
 TEST_F(LocalDbTest, ConfigBlobsOfEveryTypeRoundTripAndSurviveARestart) {
     // Every user configuration blob the program stores, with the size of its layout.
-    const std::vector<std::pair<int, int>> kinds = {
-        {3, 920},  {4, 200},  {5, 10240}, {100, 4 + 54 * 2 + 4 * 7}, {101, 124 * 42}, {105, 4},
-        {106, 120}, {108, 64}, {109, 80},  {110, 8}, {111, 16}, {112, 0}, {113, 40}};
+    const std::vector<std::pair<int, int>> kinds = {{3, 920},        {4, 200}, {5, 10240}, {100, 4 + 54 * 2 + 4 * 7},
+                                                    {101, 124 * 42}, {105, 4}, {106, 120}, {108, 64},
+                                                    {109, 80},       {110, 8}, {111, 16},  {112, 0},
+                                                    {113, 40}};
     CRudevaVidov* db = CRudevaVidov::GetInstance();
     ASSERT_TRUE(db->OpenDb(u"8800123"));
     for (auto [type, size] : kinds) {
@@ -353,9 +356,9 @@ TEST_F(LocalDbTest, UnsafeAccountNamesAreRefusedAndDeleteTouchesOnlyTheDatabase)
     ASSERT_TRUE(db->CloseDb());
     std::ofstream(m_dir / "UserData" / "User.ini") << "[INFO]\n";
 
-    const std::vector<CString> bad = {CString(), CString(u"."), CString(u".."), CString(u"../victim"),
-                                      CString(u"a/b"), CString(u"a\\b"), CString(u"x\ny"), CString(u"x\ty"),
-                                      CString(u"/etc"), CString(std::u16string(65, u'a'))};
+    const std::vector<CString> bad = {
+        CString(),        CString(u"."),    CString(u".."),   CString(u"../victim"), CString(u"a/b"),
+        CString(u"a\\b"), CString(u"x\ny"), CString(u"x\ty"), CString(u"/etc"),      CString(std::u16string(65, u'a'))};
     for (const CString& name : bad) {
         EXPECT_FALSE(db->OpenDb(name)) << CStringToUtf8(name);
         EXPECT_FALSE(db->DelUserDb());

@@ -87,8 +87,7 @@ TEST(ServerProbe, RanksReachableServersFirstAndMarksTheBest) {
 TEST(ServerProbe, UnreachableServersKeepTheirOrderAndNoneIsBest) {
     WORD a = ClosedPort(), b = ClosedPort();
     std::atomic<bool> cancel{false};
-    std::vector<ServerEndpoint> servers = {
-        {u"127.0.0.1", a}, {u"", 80}, {u"127.0.0.1", 0}, {u"127.0.0.1", b}};
+    std::vector<ServerEndpoint> servers = {{u"127.0.0.1", a}, {u"", 80}, {u"127.0.0.1", 0}, {u"127.0.0.1", b}};
     SpeedTestResultList results = ProbeServers(servers, QuickSettings(), cancel);
     ASSERT_EQ(results.size(), servers.size());
     std::size_t i = 0;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,10 +32,15 @@ public:
     }
 };
 
+// Hands the queued messages to their windows until done() or the time is up; returns done().
 bool PumpUntil(const std::function<bool()>& done, int maxMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return done();
 }
 
@@ -141,7 +148,8 @@ TEST_F(SpeedTestFolder, TestsTheQuoteSourcesAndPostsTheKindThenGivesRankedResult
 TEST_F(SpeedTestFolder, TradeServersComeFromTheAccountsOwnFileWhenThereIsOne) {
     Listener env, own;
     Write("config/qdsvrdemo.ini", "[QDGAMESVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(env.port) + "\n");
-    Write("config/8800123/qdsvr.ini", "[QDGAMESVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(own.port) + "\n");
+    Write("config/8800123/qdsvr.ini",
+          "[QDGAMESVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(own.port) + "\n");
     CServerSpeedTest test(CString(m_dir.string()), Quick());
     test.SetDemo(1);
     EXPECT_EQ(test.ServerList(SPEEDTEST_KIND_TRADE).at(0).nPort, env.port);
@@ -169,7 +177,8 @@ TEST_F(SpeedTestFolder, TradeServersComeFromTheAccountsOwnFileWhenThereIsOne) {
 TEST_F(SpeedTestFolder, PrepareStopsARunningTestWithoutAMessage) {
     Listener crowded(0);
     // One server that accepts one connection and then drops the probes: the test takes a while.
-    Write("config/demo/barfeed.ini", "[stocksvr]\ncount=1\nIP1=127.0.0.1\nport1=" + std::to_string(crowded.port) + "\n");
+    Write("config/demo/barfeed.ini",
+          "[stocksvr]\ncount=1\nIP1=127.0.0.1\nport1=" + std::to_string(crowded.port) + "\n");
     speedtest_detail::ProbeSettings slow;
     slow.nTimeoutMs = 2000;
     CServerSpeedTest test(CString(m_dir.string()), slow);

@@ -177,34 +177,37 @@ TEST(TextRes, SwitchingTheLanguageChangesTheTexts) {
 }
 
 std::vector<std::string> g_log;
-void Capture(int, const char* line) { g_log.push_back(line); }
+void Capture(int, const char* line) {
+    g_log.push_back(line);
+}
 
 TEST(LangTable, ReadsEscapesAndMenusAndSkipsBadLines) {
     char tmpl[] = "/tmp/tessera-lang-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     fs::path file = fs::path(tmpl) / "langTest.txt";
-    std::ofstream(file, std::ios::binary)
-        << "\xEF\xBB\xBF# a table\r\n"
-           "[strings]\r\n"
-           "100\tline one\\nline two\\t\\\\end\r\n"
-           "101\t  leading blanks kept\n"
-           "100\tsecond copy of 100\n"
-           "abc\tnot a number\n"
-           "102 no tab\n"
-           "70000\ttoo big for a resource number\n"
-           "103\t" << std::string(1100, 'x') << "\n"
-           "[menu 7]\n"
-           "POPUP\tTop\n"
-           "  ITEM\t10\tOne(&O)\tchecked\n"
-           "  SEPARATOR\n"
-           "  POPUP\tSub\tgrayed\n"
-           "    ITEM\t11\tTwo\n"
-           "  END\n"
-           "  ITEM\tx\tbad id\n"
-           "END\n"
-           "[menu 7]\n"
-           "ITEM\t12\tignored: repeated menu\n"
-           "[other]\n";
+    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF# a table\r\n"
+                                             "[strings]\r\n"
+                                             "100\tline one\\nline two\\t\\\\end\r\n"
+                                             "101\t  leading blanks kept\n"
+                                             "100\tsecond copy of 100\n"
+                                             "abc\tnot a number\n"
+                                             "102 no tab\n"
+                                             "70000\ttoo big for a resource number\n"
+                                             "103\t"
+                                          << std::string(1100, 'x')
+                                          << "\n"
+                                             "[menu 7]\n"
+                                             "POPUP\tTop\n"
+                                             "  ITEM\t10\tOne(&O)\tchecked\n"
+                                             "  SEPARATOR\n"
+                                             "  POPUP\tSub\tgrayed\n"
+                                             "    ITEM\t11\tTwo\n"
+                                             "  END\n"
+                                             "  ITEM\tx\tbad id\n"
+                                             "END\n"
+                                             "[menu 7]\n"
+                                             "ITEM\t12\tignored: repeated menu\n"
+                                             "[other]\n";
     g_log.clear();
     SetLibLogHook(&Capture);
     CLangTable table;
