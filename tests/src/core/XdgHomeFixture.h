@@ -40,7 +40,6 @@ protected:
             else
                 unsetenv(var.c_str());
         }
-        std::filesystem::permissions(m_root / "system", std::filesystem::perms::owner_all);
         std::filesystem::remove_all(m_root);
     }
 
