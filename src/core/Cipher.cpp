@@ -45,8 +45,8 @@ struct BioFree {
 };
 
 // Runs one ECB pass without padding over whole blocks.
-bool EcbRun(const EVP_CIPHER* cipher, const unsigned char* key, bool encrypt, const unsigned char* in,
-            std::size_t len, unsigned char* out) {
+bool EcbRun(const EVP_CIPHER* cipher, const unsigned char* key, bool encrypt, const unsigned char* in, std::size_t len,
+            unsigned char* out) {
     if (cipher == nullptr)
         return false;
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
@@ -256,8 +256,8 @@ std::string DesEncryptToHex(const std::string& key8, const std::string& plainByt
     std::vector<unsigned char> plain(blocks * kDesBlockBytes, 0);
     std::memcpy(plain.data(), plainBytes.data(), n);
     std::vector<unsigned char> out(plain.size());
-    if (!EcbRun(DesEcbCipher(), reinterpret_cast<const unsigned char*>(key8.data()), true, plain.data(),
-                plain.size(), out.data()))
+    if (!EcbRun(DesEcbCipher(), reinterpret_cast<const unsigned char*>(key8.data()), true, plain.data(), plain.size(),
+                out.data()))
         return {};
     return ToUpperHex(out.data(), out.size());
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+// Hot keys: the 124-byte record of the per-user table (local-database blob 101), the text form of a key chord,
+// and the dispatch of a function id to the window that runs it.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/Messages.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+
+// One hot key. In blob 101 each record is 124 bytes, little-endian: nId (4), szName (20 UTF-16 units),
+// szKey (40 UTF-16 units); both texts zero-terminated inside their fields.
+struct HotKeyRecord {
+    int nId = 0;
+    char16_t szName[20] = {};
+    char16_t szKey[40] = {};
+};
+
+constexpr std::size_t HOTKEY_RECORD_BYTES = 124;
+constexpr int HOTKEY_NAME_MAX = 19;
+constexpr int HOTKEY_KEY_MAX = 39;
+
+// Copies text into a record field of cap units, cut so that the terminator fits.
+void SetHotKeyText(char16_t* field, std::size_t cap, const CString& text);
+
+// Record <-> blob bytes, field by field. ParseHotKeyBlob ignores a trailing partial record.
+void WriteHotKeyRecord(const HotKeyRecord& rec, unsigned char* out);
+HotKeyRecord ReadHotKeyRecord(const unsigned char* in);
+
+// The key text of the chord being pressed now: modifiers "CTRL", "SHIFT", "ALT" and the key word joined by "+".
+CString GetKeyName(UINT vk, LPARAM lParam);
+
+// Business-window types the dispatch tells apart.
+constexpr int BUSINESS_WND_REPORT = 1;
+constexpr int BUSINESS_WND_KLINE = 2;
+constexpr int BUSINESS_WND_TICK = 12;
+
+// The windows hot keys reach. The main window and its views fill these in as they are created; a target that
+// does not exist yet (null handle, empty function) makes its functions do nothing.
+struct HotKeyTargets {
+    HWND hMainWnd = nullptr;                    // the framework's main window
+    std::function<HWND()> getActiveBusinessWnd; // the active business window, or null
+    std::function<int()> getActiveBusinessType; // its type (1 report, 2 K-line view, 12 tick view)
+    std::function<int()> getKLineChartType;     // current chart type of the active K-line view
+    std::function<void(int)> switchKLineChart;  // CKLineView::SwitchChart on the active K-line view
+    std::function<void()> runNewOrder;          // the main view's new-order command (33763)
+};
+HotKeyTargets& GetHotKeyTargets();
+
+// Runs function id of the hot-key table; ids outside 1 ... 57 and ids without an action do nothing.
+void DispatchHotKey(UINT id);
+
+// Private message of a business window: maximise or restore it (wParam 0 from itself).
+constexpr UINT WM_BUSINESS_MAXIMIZE = WM_USER + 100;

@@ -1,0 +1,49 @@
+#pragma once
+
+// The interface language: CLangPublic decides it at start-up, loads the matching language resource library,
+// tells the text library and the symbol dictionary about a change and posts WM_USER+1 with code 23 to its
+// registered windows. Beside it, the lookups every window uses: LoadResText (a text of the loaded language table)
+// and LoadLangText (a text through the text library). The language tables are those of the text library
+// (lang/langGB.txt, lang/langBig5.txt, lang/langEn.txt), each read once.
+//
+// User-interface thread only (the dictionary's feed callback reads m_nLangType without a lock).
+
+#include "marketdata/DataBase.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+
+class CLangTable;
+
+constexpr int LANG_SIMPLIFIED_CHINESE = 0;
+constexpr int LANG_TRADITIONAL_CHINESE = 1;
+constexpr int LANG_ENGLISH = 2;
+constexpr int LANG_NONE = 9999;
+constexpr WPARAM LANG_CODE_CHANGED = 23;
+
+class CLangPublic : public CDataBase {
+public:
+    static CLangPublic* GetInstance();
+
+    // Reads UserData/User.ini [INFO] nLang (0 to 2), else chooses by the code page (936: simplified Chinese,
+    // otherwise traditional Chinese), and switches to it. Always true.
+    bool Init() override;
+    // Forgets the language table and deletes the singleton.
+    void Clear() override;
+    // Switches the language; false, with nothing changed and nobody notified, for an unknown type or a language
+    // table that cannot be read.
+    bool SetLanguage(int type);
+
+    int m_nLangType = LANG_NONE;
+
+private:
+    CLangPublic() = default;
+};
+
+// The language table in force (null until the first successful switch) and a copy of the language type.
+extern const CLangTable* g_hLangModule;
+extern int g_nLangType;
+
+// The text of the number in the language table in force; empty when no table is in force or it lacks the number.
+CString LoadResText(UINT id);
+// The text of the number through the text library.
+CString LoadLangText(UINT id);

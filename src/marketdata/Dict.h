@@ -1,0 +1,49 @@
+#pragma once
+
+// CDict: the symbol dictionary of the market-data hub. For every market-data code id it keeps the code text,
+// the type bytes, the price digits, the names in three languages and the name shown in the current language.
+// Every operation takes the store lock; the feed thread files blocks while the interface thread reads.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "core/MySyncObject.h"
+#include "marketdata/DataBase.h"
+
+// One symbol, handed out by copy. Texts are zero-terminated UTF-16 in fields of the dictionary entry's widths.
+struct SymbolInfo {
+    int nCodeId = 0;
+    std::uint8_t cType0 = 0;
+    std::uint8_t cType1 = 0;
+    std::uint8_t cMarketKind = 0;
+    std::uint8_t cZero = 0;
+    int nDigits = 0;
+    std::int16_t sShort = 0;
+    std::uint8_t cReserved = 0;
+    std::uint8_t cClientGroups = 0;
+    std::uint8_t cByte17 = 0;
+    char16_t szCode[25] = {};
+    char16_t szName[64] = {}; // the name of the current interface language
+    char16_t szNameGB[41] = {};
+    char16_t szNameBig5[61] = {};
+    char16_t szNameEn[64] = {};
+    std::uint64_t nClientMask = 0;
+};
+
+class CDict : public CDataBase {
+public:
+    CDict() = default;
+    virtual ~CDict();
+
+    // Copies the symbol of the code; false when the dictionary does not hold it.
+    bool GetCodeInfo(int code, SymbolInfo& info);
+    bool HasCode(int code);
+    // Display name = simplified (0), traditional (1) or English (2) name for every symbol; other values change
+    // nothing.
+    void SelectNameLanguage(int language);
+
+    std::map<int, std::unique_ptr<SymbolInfo>> m_mapSymbols;     // guarded by m_lock
+    std::map<int, std::unique_ptr<SymbolInfo>> m_mapPastSymbols; // guarded by m_lock
+    CMyCriticalSection m_lock;
+};

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "LocalDbFixture.h"
+#include "core/Config.h"
+#include "core/HotKey.h"
+#include "platform/Wnd.h"
+
+namespace {
+
+using HotKeyTest = LocalDbFixture;
+
+std::vector<int> Ids() {
+    std::vector<int> ids;
+    for (const HotKeyRecord* r : CConfig::GetInstance()->m_lstHotKeys)
+        ids.push_back(r->nId);
+    return ids;
+}
+
+HotKeyRecord* Find(int id) {
+    for (HotKeyRecord* r : CConfig::GetInstance()->m_lstHotKeys)
+        if (r->nId == id)
+            return r;
+    return nullptr;
+}
+
+std::vector<unsigned char> RecordBytes(int id, const char16_t* name, const char16_t* key) {
+    HotKeyRecord rec;
+    rec.nId = id;
+    SetHotKeyText(rec.szName, 20, name);
+    SetHotKeyText(rec.szKey, 40, key);
+    std::vector<unsigned char> out(HOTKEY_RECORD_BYTES);
+    WriteHotKeyRecord(rec, out.data());
+    return out;
+}
+
+// Collects the messages posted to it.
+class RecordingWnd : public CWnd {
+public:
+    bool Make() { return CreateEx(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, 0) != FALSE; }
+};
+
+std::vector<std::pair<UINT, WPARAM>> Drain(HWND hWnd) {
+    std::vector<std::pair<UINT, WPARAM>> got;
+    MSG msg;
+    while (PeekMessage(&msg, hWnd, 0, 0, PM_REMOVE))
+        got.emplace_back(msg.message, msg.wParam);
+    return got;
+}
+
+} // namespace
+
+TEST_F(HotKeyTest, DefaultTableWhenTheUserHasNone) {
+    CConfig* c = CConfig::GetInstance();
+    c->LoadHotKeys();
+    const std::vector<int> expected = {1,  50, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                       51, 16, 17, 18, 19, 20, 21, 22, 23, 25, 27, 28, 29, 30,
+                                       33, 34, 35, 40, 37, 38, 39, 45, 53, 49, 54, 55, 56, 57};
+    EXPECT_EQ(Ids(), expected);
+    EXPECT_EQ(CString(Find(57)->szKey), CString(u"SHIFT+F8"));
+    EXPECT_EQ(CString(Find(3)->szKey), CString());
+    EXPECT_EQ(CString(Find(1)->szName), CString()); // names come with the text refresh
+}
+
+TEST_F(HotKeyTest, StoredTableGetsTheMissingRecordsAppended) {
+    SaveBlob(101, RecordBytes(5, u"five", u"3+ENTER"));
+    CConfig* c = CConfig::GetInstance();
+    c->LoadHotKeys();
+    EXPECT_EQ(Ids(), (std::vector<int>{5, 37, 54, 55, 56, 57}));
+    EXPECT_EQ(CString(Find(37)->szName), CString(u"新订单"));
+    EXPECT_EQ(CString(Find(37)->szKey), CString(u"F4"));
+    EXPECT_EQ(CString(Find(5)->szName), CString(u"five"));
+
+    // A blob that holds no whole record counts as none; a trailing part of a record is ignored.
+    std::vector<unsigned char> blob = RecordBytes(16, u"", u"CTRL+O");
+    blob.resize(HOTKEY_RECORD_BYTES + 60, 0x41);
+    SaveBlob(101, blob);
+    c->LoadHotKeys();
+    EXPECT_EQ(Ids(), (std::vector<int>{16, 37, 54, 55, 56, 57}));
+    SaveBlob(101, std::vector<unsigned char>(100, 0x41));
+    c->LoadHotKeys();
+    EXPECT_EQ(Ids().size(), 42u);
+}
+
+TEST_F(HotKeyTest, RecordsAreStoredFieldByField) {
+    CConfig* c = CConfig::GetInstance();
+    c->LoadHotKeys();
+    SetHotKeyText(c->m_lstHotKeys.front()->szName, 20, u"一二三四五六七八九十一二三四五六七八九十");
+    c->SaveHotKeys();
+    const std::vector<unsigned char> blob = LoadBlob(101);
+    ASSERT_EQ(blob.size(), 42 * HOTKEY_RECORD_BYTES);
+    EXPECT_EQ(blob[0], 1); // id 1, little-endian
+    EXPECT_EQ(blob[44], '0');
+    EXPECT_EQ(blob[46], '+');
+    EXPECT_EQ(blob[4 + 38], 0); // the name keeps its terminator: 19 characters at most
+    EXPECT_EQ(blob[4 + 39], 0);
+
+    CConfig::DeleteInstance();
+    CConfig::GetInstance()->m_strLoginAccount = u"6001";
+    CConfig::GetInstance()->LoadHotKeys();
+    EXPECT_EQ(CString(CConfig::GetInstance()->m_lstHotKeys.front()->szName).GetLength(), 19);
+    EXPECT_EQ(Ids().size(), 42u);
+}
+
+TEST_F(HotKeyTest, FindingIdsByKeyTextOrName) {
+    CConfig* c = CConfig::GetInstance();
+    c->LoadHotKeys();
+    SetHotKeyText(Find(40)->szName, 20, u"Full Screen");
+    struct Case {
+        const char16_t* text;
+        int id;
+    } cases[] = {{u"ctrl+o", 16}, {u"CTRL+O", 16}, {u"", 0}, {u"CTRL+G", 0}, {u"full screen", 40}, {u"F4", 37}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c->FindHotKeyId(k.text), k.id) << CStringToUtf8(CString(k.text));
+}
+
+TEST_F(HotKeyTest, WizardOffersTypedSequencesOnly) {
+    CConfig* c = CConfig::GetInstance();
+    c->LoadHotKeys();
+    SetHotKeyText(Find(22)->szKey, 40, u"CTRL+ENTER");
+    std::list<HotKeyRecord*> out;
+    c->GetWizardHotKeys(out, u"1");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->nId, 2);
+    EXPECT_EQ(CString(out.front()->szKey), CString(u"1+ENTER"));
+
+    c->GetWizardHotKeys(out, u"");
+    std::vector<int> ids;
+    for (const HotKeyRecord* r : out)
+        ids.push_back(r->nId);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 4, 5, 6, 7, 10, 11, 12, 13})); // not CTRL+ENTER, not empty keys
+    c->GetWizardHotKeys(out, u"D");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front()->nId, 13);
+}
+
+TEST_F(HotKeyTest, KeyNamesWithoutModifiers) {
+    struct Case {
+        UINT vk;
+        const char16_t* text;
+    } cases[] = {{'O', u"O"},         {VK_F5, u"F5"},     {VK_NUMPAD7, u"7"}, {'3', u"3"},
+                 {VK_ESCAPE, u"ESC"}, {VK_HOME, u"HOME"}, {VK_TAB, u""},      {VK_F10, u"F10"}};
+    for (const Case& k : cases)
+        EXPECT_EQ(GetKeyName(k.vk, 0), CString(k.text)) << k.vk;
+}
+
+TEST_F(HotKeyTest, DispatchReachesTheTargetsThatExist) {
+    RecordingWnd frame, kline;
+    ASSERT_TRUE(frame.Make());
+    ASSERT_TRUE(kline.Make());
+    int activeType = BUSINESS_WND_KLINE;
+    int newOrders = 0;
+    int switchedTo = -1;
+    HotKeyTargets& t = GetHotKeyTargets();
+    t.hMainWnd = frame.GetSafeHwnd();
+    t.getActiveBusinessWnd = [&] { return kline.GetSafeHwnd(); };
+    t.getActiveBusinessType = [&] { return activeType; };
+    t.getKLineChartType = [] { return 0; };
+    t.switchKLineChart = [&](int type) { switchedTo = type; };
+    t.runNewOrder = [&] { ++newOrders; };
+
+    DispatchHotKey(16); // Ctrl+O
+    EXPECT_EQ(Drain(frame), (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, 32933}}));
+    DispatchHotKey(18); // Alt+2 to the active K-line view
+    EXPECT_EQ(Drain(kline), (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, 33325}}));
+    activeType = BUSINESS_WND_REPORT;
+    DispatchHotKey(18); // not a K-line view: nothing
+    EXPECT_TRUE(Drain(kline).empty());
+    DispatchHotKey(30); // F5: Enter to the active business window, whatever its type
+    EXPECT_EQ(Drain(kline), (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_RETURN}}));
+    DispatchHotKey(37); // F4
+    EXPECT_EQ(newOrders, 1);
+    DispatchHotKey(53); // Alt+F4 closes the main frame
+    EXPECT_EQ(Drain(frame), (std::vector<std::pair<UINT, WPARAM>>{{WM_CLOSE, 0}}));
+    activeType = BUSINESS_WND_KLINE;
+    DispatchHotKey(51);
+    EXPECT_EQ(switchedTo, 4);
+    for (UINT none : {0u, 14u, 26u, 49u, 58u, 99u})
+        DispatchHotKey(none);
+    EXPECT_TRUE(Drain(frame).empty());
+    EXPECT_TRUE(Drain(kline).empty());
+
+    t = HotKeyTargets();
+    DispatchHotKey(16); // no main window yet: nothing happens
+    DispatchHotKey(37);
+    EXPECT_EQ(newOrders, 1);
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ProgramFolderFixture.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
+#include "platform/Wnd.h"
+#include "textres/TextRes.h"
+
+namespace {
+
+// Language tables in a folder of the test's own; the interface language starts unchosen.
+class LangPublicTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        const char* locale = std::getenv("LC_ALL");
+        m_savedLocale = locale ? locale : "";
+        m_langDir = std::filesystem::temp_directory_path() / ("tessera-lang-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_langDir);
+        WriteTable("langGB.txt", "简体");
+        WriteTable("langEn.txt", "English");
+        CTextRes::SetLangDir(CString(m_langDir.string()));
+        CLangPublic::GetInstance()->Clear();
+    }
+
+    void TearDown() override {
+        CLangPublic::GetInstance()->Clear();
+        CTextRes::SetLangDir(CString());
+        setenv("LC_ALL", m_savedLocale.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(m_langDir, ec);
+        ProgramFolderFixture::TearDown();
+    }
+
+    void WriteTable(const char* name, const char* text) {
+        std::ofstream(m_langDir / name, std::ios::binary) << "[strings]\n2022\t" << text << "\n";
+    }
+
+    // The language codes posted to the window so far.
+    static std::vector<WPARAM> Posted(HWND hWnd) {
+        std::vector<WPARAM> codes;
+        MSG msg;
+        while (PeekMessage(&msg, hWnd, WM_DATA_NOTIFY, WM_DATA_NOTIFY, PM_REMOVE))
+            codes.push_back(msg.wParam);
+        return codes;
+    }
+
+    std::filesystem::path m_langDir;
+    std::string m_savedLocale;
+};
+
+class PlainWnd : public CWnd {
+public:
+    bool Make() { return CreateEx(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, 0) != FALSE; }
+};
+
+} // namespace
+
+TEST_F(LangPublicTest, StartingLanguageComesFromUserIniOrTheCodePage) {
+    WriteTable("langBig5.txt", "繁體");
+    struct Case {
+        const char* userIni;
+        const char* locale;
+        int type;
+    } cases[] = {
+        {"", "zh_CN.UTF-8", 0},                   // no nLang: code page 936 gives simplified Chinese
+        {"", "zh_TW.UTF-8", 1},                   // any other code page gives traditional Chinese
+        {"", "C.UTF-8", 1},                       // ... never English
+        {"[INFO]\nnLang=2\n", "zh_TW.UTF-8", 2},  // a stored type is taken
+        {"[INFO]\nnLang=-1\n", "zh_CN.UTF-8", 0}, // out of range: the code-page rule
+    };
+    for (const Case& k : cases) {
+        CLangPublic::GetInstance()->Clear();
+        WriteFile("UserData/User.ini", k.userIni);
+        setenv("LC_ALL", k.locale, 1);
+        EXPECT_TRUE(CLangPublic::GetInstance()->Init());
+        EXPECT_EQ(CLangPublic::GetInstance()->m_nLangType, k.type) << k.userIni << " " << k.locale;
+    }
+}
+
+TEST_F(LangPublicTest, SwitchLoadsTheTableTellsTheTextLibraryAndNotifies) {
+    PlainWnd wnd;
+    ASSERT_TRUE(wnd.Make());
+    CLangPublic* lang = CLangPublic::GetInstance();
+    lang->AddWnd(wnd.GetSafeHwnd());
+    EXPECT_EQ(LoadResText(2022), CString()); // no table yet
+
+    EXPECT_TRUE(lang->SetLanguage(2));
+    EXPECT_EQ(lang->m_nLangType, 2);
+    EXPECT_EQ(g_nLangType, 2);
+    EXPECT_EQ(CTextRes::GetInstance()->GetLangType(), 2);
+    EXPECT_EQ(LoadResText(2022), CString(u"English"));
+    EXPECT_EQ(Posted(wnd), (std::vector<WPARAM>{LANG_CODE_CHANGED}));
+
+    EXPECT_TRUE(lang->SetLanguage(2)); // already in force: nothing happens
+    EXPECT_TRUE(Posted(wnd).empty());
+
+    EXPECT_FALSE(lang->SetLanguage(1)); // traditional Chinese table missing: the language stays
+    EXPECT_FALSE(lang->SetLanguage(5));
+    EXPECT_EQ(lang->m_nLangType, 2);
+    EXPECT_EQ(LoadResText(2022), CString(u"English"));
+    EXPECT_TRUE(Posted(wnd).empty());
+    EXPECT_EQ(LoadResText(999999), CString());
+}
+
+TEST_F(LangPublicTest, OnlySimplifiedChineseWhenTheClientSaysSo) {
+    WriteFile("config/qdclt.ini", "[FUNCCTL]\nonlychsimple=1\n");
+    CLangPublic* lang = CLangPublic::GetInstance();
+    EXPECT_TRUE(lang->SetLanguage(2));
+    EXPECT_EQ(lang->m_nLangType, 0);
+    EXPECT_EQ(LoadResText(2022), CString(u"简体"));
+}
+
+TEST_F(LangPublicTest, SwitchRelabelsTheDictionary) {
+    auto info = std::make_unique<SymbolInfo>();
+    std::copy_n(u"黄金", 3, info->szNameGB);
+    std::copy_n(u"Gold", 5, info->szNameEn);
+    CDict& dict = CData::GetInstance()->m_dict;
+    dict.m_mapSymbols[101] = std::move(info);
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+    SymbolInfo got;
+    ASSERT_TRUE(dict.GetCodeInfo(101, got));
+    EXPECT_EQ(CString(got.szName), CString(u"Gold"));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    ASSERT_TRUE(dict.GetCodeInfo(101, got));
+    EXPECT_EQ(CString(got.szName), CString(u"黄金"));
+    dict.m_mapSymbols.erase(101);
+}
