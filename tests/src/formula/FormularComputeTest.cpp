@@ -596,3 +596,29 @@ TEST(FormularComputeTest, HelperFunctions) {
     EXPECT_EQ(ParseHexPair(u'f', u'f'), 255);
     EXPECT_EQ(ParseHexPair(u'0', u'a'), 10);
 }
+
+TEST(FormularComputeTest, RunWithoutRowsOrWithAnUnbuiltFunction) {
+    // No rows: nothing is compiled and the run is refused.
+    CFormularCompute empty(nullptr, CString());
+    empty.Init(0, -1, nullptr, CString(u"x:c"));
+    EXPECT_EQ(empty.Run(), FORMULA_RUN_FAILED);
+    EXPECT_EQ(empty.m_nLineCount, 0);
+
+    // An extended function whose body is not there computes nothing and is refused (800).
+    Engine e(u"x:floor(c);y:c");
+    EXPECT_EQ(e.result, 800);
+}
+
+TEST(FormularComputeTest, CalendarPartsOutsideTheOffsetRangeAreZero) {
+    FormulaTimeParts parts;
+    g_nFormulaTimeZone = 16;
+    DecomposeFormulaTime(1712741415u, parts);
+    g_nFormulaTimeZone = 0;
+    EXPECT_EQ(parts.nYear, 0);
+    EXPECT_EQ(parts.nHour, 0);
+    g_nFormulaTimeZone = -15;
+    DecomposeFormulaTime(0u, parts);
+    g_nFormulaTimeZone = 0;
+    EXPECT_EQ(parts.nYear, 1969);
+    EXPECT_EQ(parts.nHour, 9);
+}
