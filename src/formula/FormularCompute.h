@@ -237,7 +237,7 @@ public:
 
 protected:
     // Compiler.
-    int CompileStatement(const CString& strStatement, int nStart);
+    int CompileStatement(const CString& strStatement);
     int FinishStatement();
     int CheckSyntax();
     int CheckOperands(int nFirst, int nDepth);
@@ -301,7 +301,7 @@ private:
     std::unordered_map<int, int> m_refArgMap;
     std::vector<BarRow> m_indexRows;
     BOOL m_bRunning = FALSE;
-    // Compile state of the statement being tokenized.
+    // Compile state of the statement being tokenized: its token count and where it starts in the text.
     int m_nStmtTokens = 0;
     int m_nStmtStart = 0;
     // Free values buffers of the row count.

@@ -136,7 +136,7 @@ void CFormularComputeParent::Compile() {
             const CString statement(std::u16string_view(text).substr(static_cast<std::size_t>(start),
                                                                      static_cast<std::size_t>(end - start)));
             m_nStmtStart = start;
-            int r = CompileStatement(statement, start);
+            int r = CompileStatement(statement);
             if (r != -1) {
                 m_nErrorPos = start + r;
                 return;
@@ -173,7 +173,8 @@ void CFormularComputeParent::Compile() {
     }
 }
 
-int CFormularComputeParent::CompileStatement(const CString& strStatement, int nStart) {
+int CFormularComputeParent::CompileStatement(const CString& strStatement) {
+    const int nStart = m_nStmtStart;
     m_infix.clear();
     m_infixPos.clear();
     m_nStmtTokens = 0;
