@@ -420,17 +420,23 @@ int CFormularComputeParent::EvalWindow(int nCode) {
             out[i] = nCode == 8040 ? sum / k : sum;
         }
         break;
-    case 8035: // hhv
-    case 8036: // llv
-        for (int i = b; i <= e; ++i) {
-            const int from = p == 0 ? b : std::max(b, i - barPeriod(i) + 1);
-            double extreme = x[from];
-            for (int j = from + 1; j <= i; ++j)
-                if (nCode == 8035 ? x[j] > extreme : x[j] < extreme)
-                    extreme = x[j];
-            out[i] = extreme;
-        }
+    case 8035:   // hhv
+    case 8036: { // llv
+        auto extremes = [&](auto better) {
+            for (int i = b; i <= e; ++i) {
+                const int from = p == 0 ? b : std::max(b, i - barPeriod(i) + 1);
+                double extreme = x[from];
+                for (int j = from + 1; j <= i; ++j)
+                    extreme = better(x[j], extreme) ? x[j] : extreme;
+                out[i] = extreme;
+            }
+        };
+        if (nCode == 8035)
+            extremes([](double v, double best) { return v > best; });
+        else
+            extremes([](double v, double best) { return v < best; });
         break;
+    }
     case 8039: // ref
         for (int i = rb; i <= e; ++i) {
             const int k = barPeriod(i);
