@@ -187,7 +187,8 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Takes the first queued message with hWnd (any window when null) and a number in [wMsgFilterMin,
 // wMsgFilterMax] (any number when both are 0) from the calling interface thread's queue. PM_REMOVE removes
-// it; a payload it carries stays valid until the message is dispatched or the next PeekMessage call.
+// it; a payload it carries stays valid until the message is dispatched, the next PeekMessage call, or the
+// message loop's next turn, whichever comes first.
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 // Hands a message taken by PeekMessage to its window's procedure (the application's PreTranslateMessage is
 // the caller's business, as on Windows). Frees the message's payload afterwards.
@@ -220,6 +221,10 @@ template <class T> BOOL PostMessageWithPayload(HWND hWnd, UINT message, WPARAM w
 
 // TRUE on the thread that runs the windows (the thread that started the platform).
 BOOL AfxIsInterfaceThread();
+
+// Handles whatever is pending on the interface thread (queued messages, input, timers, painting),
+// waiting up to dwMaxWaitMs for more to arrive. Modal loops and tests pump with it.
+void AfxPumpMessages(DWORD dwMaxWaitMs);
 
 // Number of messages waiting in the interface thread's queue (posted and not yet handled).
 std::size_t AfxGetQueuedMessageCount();

@@ -25,7 +25,8 @@ struct HCURSOR__ {
 namespace {
 
 HCURSOR g_current = nullptr;
-std::optional<RECT> g_clip; // interface thread
+std::optional<RECT> g_clip;       // interface thread
+std::optional<POINT> g_synthetic; // interface thread
 
 struct StandardCursor {
     std::uintptr_t id;
@@ -245,11 +246,22 @@ bool wndimpl::ClampToCursorClip(POINT& pt) {
     return true;
 }
 
+void wndimpl::SetSyntheticCursorPos(const POINT* pt) {
+    if (pt)
+        g_synthetic = *pt;
+    else
+        g_synthetic.reset();
+}
+
 BOOL GetCursorPos(POINT* lpPoint) {
     if (!lpPoint)
         return FALSE;
-    QPoint p = QCursor::pos();
-    *lpPoint = POINT{p.x(), p.y()};
+    if (g_synthetic) {
+        *lpPoint = *g_synthetic;
+    } else {
+        QPoint p = QCursor::pos();
+        *lpPoint = POINT{p.x(), p.y()};
+    }
     wndimpl::ClampToCursorClip(*lpPoint);
     return TRUE;
 }
@@ -259,6 +271,7 @@ BOOL SetCursorPos(int X, int Y) {
     wndimpl::ClampToCursorClip(p);
     QCursor::setPos(static_cast<int>(p.x), static_cast<int>(p.y));
     wndimpl::SetLastCursorPos(p);
+    wndimpl::SetSyntheticCursorPos(nullptr);
     return TRUE;
 }
 

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -185,6 +187,10 @@ void ProcessQueue() {
         std::lock_guard<std::mutex> lock(g_queueMutex);
         g_wakePosted = false;
     }
+    // A payload taken out by PeekMessage lives until the loop runs again.
+    if (g_peeked.p && g_peeked.del)
+        g_peeked.del(g_peeked.p);
+    g_peeked = {};
     HandleSends();
     QueuedMessage m;
     std::size_t handled = 0;
@@ -422,6 +428,10 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
         if (g_peeked.p && g_peeked.del)
             g_peeked.del(g_peeked.p);
         g_peeked = {found.freePayload ? reinterpret_cast<void*>(found.lParam) : nullptr, found.freePayload};
+        if (g_peeked.p) { // freed at the loop's next turn unless dispatched first
+            std::lock_guard<std::mutex> lock(g_queueMutex);
+            WakeLocked();
+        }
     }
     *lpMsg = MSG{found.hwnd, found.message, found.wParam, found.lParam, found.time, {0, 0}};
     return TRUE;
@@ -480,4 +490,16 @@ std::size_t AfxGetQueuedMessageCount() {
             n += (g_batch[i].hwnd || g_batch[i].message) ? 1 : 0;
     std::lock_guard<std::mutex> lock(g_queueMutex);
     return n + g_incoming.size();
+}
+
+void AfxPumpMessages(DWORD dwMaxWaitMs) {
+    if (!g_pump || !OnInterfaceThread())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (dwMaxWaitMs == 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(dwMaxWaitMs), &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -46,7 +46,9 @@ constexpr int kPeerTimeoutSeconds = 5;
 
 std::string g_mainClass; // the claimed (or looked-for) main window class, UTF-8
 int g_lockFd = -1;       // held for the life of the process
+pid_t g_lockPid = 0;     // the process that took the lock (a forked child has not)
 int g_listenFd = -1;
+pid_t g_listenerPid = 0; // the process that listens (a forked child does not)
 std::set<std::pair<UINT, WPARAM>> g_allowedPosts;
 std::set<ULONG_PTR> g_allowedCopyData;
 
@@ -375,7 +377,7 @@ Request TargetRequest(const RemoteTarget& t, std::uint32_t kind) {
 
 BOOL AfxClaimSingleInstance(LPCTSTR lpszMainWndClass) {
     g_mainClass = Utf8(lpszMainWndClass);
-    if (g_lockFd >= 0)
+    if (g_lockFd >= 0 && g_lockPid == getpid())
         return TRUE;
     const std::string lockPath = PathFor(g_mainClass, ".lock");
     if (lockPath.empty()) {
@@ -392,6 +394,7 @@ BOOL AfxClaimSingleInstance(LPCTSTR lpszMainWndClass) {
         return FALSE;
     }
     g_lockFd = fd;
+    g_lockPid = getpid();
     // The lock is ours, so a socket file left behind by a crashed instance is stale.
     const std::string sockPath = PathFor(g_mainClass, ".sock");
     ::unlink(sockPath.c_str());
@@ -406,6 +409,7 @@ BOOL AfxClaimSingleInstance(LPCTSTR lpszMainWndClass) {
     }
     ::chmod(sockPath.c_str(), 0600);
     g_listenFd = s;
+    g_listenerPid = getpid();
     auto* notifier = new QSocketNotifier(s, QSocketNotifier::Read); // lives for the process
     QObject::connect(notifier, &QSocketNotifier::activated, [] { OnAccept(); });
     return TRUE;
@@ -426,7 +430,7 @@ HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName) {
     RemoteTarget t{g_mainClass.empty() ? Utf8(lpClassName) : g_mainClass, CString(lpClassName).str(),
                    lpWindowName == nullptr, lpWindowName ? CString(lpWindowName).str() : std::u16string()};
     // Our own listening socket answers for our own windows, which were looked at already.
-    if (g_listenFd >= 0 && t.mainClass == g_mainClass)
+    if (g_listenFd >= 0 && g_listenerPid == getpid() && t.mainClass == g_mainClass)
         return nullptr;
     std::uint32_t status = 0;
     std::int64_t result = 0;

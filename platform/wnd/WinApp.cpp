@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/WinApp.h"
+#include "platform/WindowDC.h"
 #include "platform/wnd/WindowRegistry.h"
 
 namespace {
@@ -211,6 +212,11 @@ CView::~CView() {
 }
 
 void CView::OnDraw(CDC*) {}
+
+void CView::OnPaint() {
+    CPaintDC dc(this);
+    OnDraw(&dc);
+}
 
 void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0, nullptr);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QTimerEvent>
@@ -18,12 +20,14 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/WindowRegistry.h"
 #include "platform/wnd/WndInternal.h"
 
@@ -284,6 +288,16 @@ void Activate(CWnd* top) {
         Dispatch(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
 }
 
+// Whether the desktop is asked to stack and shape top-level windows (an off-screen platform cannot).
+bool OffscreenDesktop() {
+    static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                  QGuiApplication::platformName() == QLatin1String("minimal");
+    return offscreen;
+}
+bool DesktopArranges(const CWnd* w) {
+    return (ImplOf(w)->style & WS_CHILD) || !OffscreenDesktop();
+}
+
 void PaintNow(CWnd* w);
 void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                   Qt::KeyboardModifiers mods, POINT screen);
@@ -374,6 +388,8 @@ bool WndWidget::event(QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
+        if (me->spontaneous())
+            wndimpl::SetSyntheticCursorPos(nullptr);
         QPoint g = me->globalPosition().toPoint();
         DeliverMouse(wnd, e->type(), me->button(), me->buttons(), me->modifiers(), POINT{g.x(), g.y()});
         return true;
@@ -578,6 +594,7 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         if (mw)
             Dispatch(mw, WM_EXITSIZEMOVE, 0, 0);
         EndMove();
+        g_pressed = nullptr;
         if (type == QEvent::MouseButtonRelease) {
             g_cursor = screen;
             return;
@@ -773,7 +790,9 @@ bool wndimpl::SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL b
         for (const RECT& r : *rects)
             d->region += ToQRect(r);
     if (d->widget) {
-        if (d->hasRegion)
+        if (!DesktopArranges(pWnd))
+            ;
+        else if (d->hasRegion)
             d->widget->setMask(d->region);
         else
             d->widget->clearMask();
@@ -988,7 +1007,7 @@ void DestroyImpl(CWnd* w, bool fromDestructor) {
     if (g_capture == h) {
         g_capture = nullptr;
         if (d->widget)
-            d->widget->releaseMouse();
+            d->widget->releaseMouse(); // no-op when the desktop never grabbed
     }
     if (g_focus == h)
         g_focus = nullptr;
@@ -1764,7 +1783,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         Invalidate(TRUE);
     if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {
         LinkTopLevel(this, true);
-        d->widget->raise();
+        if (DesktopArranges(this))
+            d->widget->raise();
         Activate(this);
     }
     return wasVisible;
@@ -1844,7 +1864,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
                         d->widget->show();
                 }
                 LinkTopLevel(this, true);
-                d->widget->raise();
+                if (DesktopArranges(this))
+                    d->widget->raise();
             }
         } else if (after == HWND_TOP) {
             if (top)
@@ -1853,7 +1874,8 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
                 list.erase(std::remove(list.begin(), list.end(), this), list.end());
                 list.insert(list.begin(), this);
             }
-            d->widget->raise();
+            if (DesktopArranges(this))
+                d->widget->raise();
         } else if (after == HWND_BOTTOM) {
             if (top)
                 LinkTopLevel(this, false);
@@ -1861,11 +1883,12 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
                 list.erase(std::remove(list.begin(), list.end(), this), list.end());
                 list.push_back(this);
             }
-            d->widget->lower();
+            if (DesktopArranges(this))
+                d->widget->lower();
         } else if (CWnd* a = Live(after); a && a != this && &SiblingList(a) == &list) {
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
             list.insert(std::find(list.begin(), list.end(), a) + 1, this);
-            if (ImplOf(a)->widget)
+            if (ImplOf(a)->widget && DesktopArranges(this))
                 d->widget->stackUnder(ImplOf(a)->widget);
         }
     }
@@ -2027,11 +2050,12 @@ void CWnd::UpdateWindow() {
     Impl* d = m_pImpl.get();
     if (d->invalid.isEmpty() || !d->redraw || !EffectivelyVisible(this) || d->paintDepth > 0)
         return;
+    // WM_PAINT now, whatever the desktop's state of the window; then the result goes on screen.
     QRect r = d->invalid.boundingRect().translated(d->inset, d->inset);
-    if (d->widget->isVisible())
+    HWND self = m_hWnd;
+    PaintNow(this);
+    if (Live(self) == this && d->widget->isVisible())
         d->widget->repaint(r);
-    else
-        PaintNow(this);
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {
@@ -2064,11 +2088,11 @@ CWnd* CWnd::SetCapture() {
     g_capture = m_hWnd;
     if (old) {
         if (ImplOf(old)->widget)
-            ImplOf(old)->widget->releaseMouse();
+            ImplOf(old)->widget->releaseMouse(); // no-op when the desktop never grabbed
         Dispatch(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
     }
-    if (Alive(this) && m_pImpl->widget && m_pImpl->widget->isVisible())
-        m_pImpl->widget->grabMouse();
+    if (Alive(this) && m_pImpl->widget && m_pImpl->widget->isVisible() && !OffscreenDesktop())
+        m_pImpl->widget->grabMouse(); // the layer routes captured input itself; this is for the desktop
     return old;
 }
 
@@ -2392,7 +2416,7 @@ BOOL ReleaseCapture() {
     g_capture = nullptr;
     if (old) {
         if (ImplOf(old)->widget)
-            ImplOf(old)->widget->releaseMouse();
+            ImplOf(old)->widget->releaseMouse(); // no-op when the desktop never grabbed
         Dispatch(old, WM_CAPTURECHANGED, 0, 0);
     }
     return TRUE;
@@ -2465,4 +2489,71 @@ BOOL IsChild(HWND hWndParent, HWND hWnd) {
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags) {
     CWnd* w = Live(hwnd);
     return w ? w->SetLayeredWindowAttributes(crKey, bAlpha, dwFlags) : FALSE;
+}
+
+// ---- synthetic input and window pictures ----
+
+BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
+    static Qt::MouseButtons held;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (message) {
+    case WM_MOUSEMOVE:
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        type = QEvent::MouseButtonPress;
+        button = message == WM_LBUTTONDOWN ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        type = QEvent::MouseButtonRelease;
+        button = message == WM_LBUTTONUP ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case WM_LBUTTONDBLCLK:
+        type = QEvent::MouseButtonDblClick;
+        button = Qt::LeftButton;
+        break;
+    default:
+        return FALSE;
+    }
+    // The window that gets it: a caption drag's, the capture's, the pressed one's, else the one under it.
+    CWnd* w = Live(g_move.hwnd);
+    if (!w)
+        w = Live(g_capture);
+    if (!w && type != QEvent::MouseButtonPress)
+        w = Live(g_pressed);
+    if (!w)
+        w = CWnd::WindowFromPoint(ptScreen);
+    if (!w || !ImplOf(w)->widget)
+        return FALSE;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        held |= button;
+    else if (type == QEvent::MouseButtonRelease)
+        held &= ~Qt::MouseButtons(button);
+    Qt::KeyboardModifiers mods;
+    if (nFlags & MK_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (nFlags & MK_CONTROL)
+        mods |= Qt::ControlModifier;
+    QWidget* widget = ImplOf(w)->widget;
+    const QPointF global(ptScreen.x, ptScreen.y);
+    QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
+    wndimpl::SetSyntheticCursorPos(&ptScreen);
+    QApplication::sendEvent(widget, &ev);
+    return TRUE;
+}
+
+BOOL CaptureWindowPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    CWnd* w = Live(hWnd);
+    if (!w || !ImplOf(w)->widget)
+        return FALSE;
+    QImage img = ImplOf(w)->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    width = img.width();
+    height = img.height();
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width, img.constScanLine(y),
+                    static_cast<std::size_t>(width) * 4);
+    return TRUE;
 }

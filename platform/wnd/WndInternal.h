@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Wnd.h"
+#include "platform/wnd/WindowRegistry.h"
 
 class QWidget;
 class CBitmap;
@@ -42,6 +43,8 @@ void EndPaintFlush(CWnd* pWnd, const RECT& rcClient);
 CWnd* HoverWindow();
 POINT LastCursorPos();
 void SetLastCursorPos(POINT pt);
+// The position of synthetic input, answered by GetCursorPos until real input arrives (null: none).
+void SetSyntheticCursorPos(const POINT* pt);
 // Clamps pt into the cursor clip when one is set; true when a clip is set.
 bool ClampToCursorClip(POINT& pt);
 // Shows the cursor on the window under the mouse (Cursor.cpp owns the cursor objects).

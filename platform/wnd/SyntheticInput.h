@@ -1,0 +1,19 @@
+#pragma once
+
+// Input made by the program itself (tests, automation), and a picture of a window as it is shown.
+// Synthetic input enters through the same translation as the desktop's input: hit testing, capture,
+// cursor clip, WM_SETCURSOR, caption drags and the application's PreTranslateMessage all apply.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Messages.h"
+
+// message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP; ptScreen in screen coordinates;
+// nFlags: MK_SHIFT / MK_CONTROL held. FALSE when no window of the program is under the point and none
+// holds the mouse.
+BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags = 0);
+
+// The window's pixels as they are on screen (its border, surface and child windows), 32-bit top-down
+// (bytes B, G, R, X). FALSE for a dead handle.
+BOOL CaptureWindowPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& width, int& height);

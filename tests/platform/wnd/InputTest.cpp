@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WndTestSupport.h"
+#include "platform/Wnd.h"
+#include "platform/wnd/SyntheticInput.h"
+
+namespace {
+
+// Records mouse messages in client coordinates; the top strip of 20 pixels is a caption.
+class MouseWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    bool captionStrip = false;
+    bool dragFromClient = false;
+    HCURSOR cursorToSet = nullptr;
+    void OnLButtonDown(UINT, CPoint p) override {
+        log.push_back("down " + std::to_string(p.x) + "," + std::to_string(p.y));
+        if (dragFromClient) // the common way to drag a caption-less window
+            SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    }
+    void OnLButtonUp(UINT, CPoint p) override {
+        log.push_back("up " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    void OnMouseMove(UINT, CPoint p) override {
+        log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    void OnMouseLeave() override { log.push_back("leave"); }
+    LRESULT OnNcHitTest(CPoint point) override {
+        LRESULT hit = CWnd::OnNcHitTest(point);
+        if (captionStrip && hit == HTCLIENT) {
+            CPoint c = point;
+            ScreenToClient(&c);
+            if (c.y < 20)
+                return HTCAPTION;
+        }
+        return hit;
+    }
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override {
+        if (cursorToSet) {
+            ::SetCursor(cursorToSet);
+            return TRUE;
+        }
+        return CWnd::OnSetCursor(pWnd, nHitTest, message);
+    }
+};
+
+TEST(Input, RealClicksArriveAsClientMessages) {
+    MouseWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(200, 100, 300, 200), nullptr, 0));
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, POINT{210, 105}));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, POINT{212, 107}));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, POINT{212, 107}));
+    EXPECT_EQ(w.log, (std::vector<std::string>{"move 10,5", "down 12,7", "up 12,7"}));
+    EXPECT_TRUE(GetKeyState(VK_LBUTTON) >= 0);
+
+    // A disabled window takes no input.
+    w.log.clear();
+    w.EnableWindow(FALSE);
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{212, 107});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{212, 107});
+    EXPECT_TRUE(w.log.empty());
+}
+
+TEST(Input, CaptionHitTestDragsTheWindow) {
+    MouseWnd w;
+    w.captionStrip = true;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 100, 200, 180), nullptr, 0));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, POINT{110, 105}));
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{125, 125});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{140, 145});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{140, 145});
+    CRect rc;
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(130, 140, 230, 220));
+    EXPECT_TRUE(w.log.empty()); // the caption drag is no client input
+
+    // Below the caption the press is a client click and nothing moves.
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{150, 190});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{160, 200});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{160, 200});
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(130, 140, 230, 220));
+    EXPECT_EQ(w.log.front(), "down 20,50");
+
+    // WM_NCLBUTTONDOWN with HTCAPTION from a client click starts a move too.
+    MouseWnd d;
+    d.dragFromClient = true;
+    ASSERT_TRUE(d.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(400, 100, 450, 150), nullptr, 0));
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{410, 110});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{405, 130});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{405, 130});
+    d.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(395, 120, 445, 170));
+}
+
+TEST(Input, ClipCursorClampsWhatTheCapturingWindowReceives) {
+    MouseWnd w, other;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(300, 0, 400, 100), nullptr, 0));
+    w.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &w);
+    // The capture gets moves over another window, in its own coordinates.
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{350, 50});
+    ASSERT_EQ(w.log.back(), "move 350,50");
+    EXPECT_TRUE(other.log.empty());
+
+    RECT clip{20, 30, 60, 70};
+    ClipCursor(&clip);
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{350, 50});
+    EXPECT_EQ(w.log.back(), "move 59,50");
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{5, 90});
+    EXPECT_EQ(w.log.back(), "move 20,69");
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{40, 40});
+    EXPECT_EQ(w.log.back(), "move 40,40");
+    ClipCursor(nullptr);
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{5, 90});
+    EXPECT_EQ(w.log.back(), "move 5,90");
+
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{350, 50});
+    EXPECT_EQ(other.log.back(), "move 50,50");
+}
+
+TEST(Input, TrackMouseEventPostsMouseLeave) {
+    MouseWnd a, b;
+    ASSERT_TRUE(a.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 200, 100, 300), nullptr, 0));
+    ASSERT_TRUE(b.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 200, 200, 300), nullptr, 0));
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{50, 250});
+    TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_LEAVE, a.m_hWnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{60, 250});
+    PumpFor(20);
+    EXPECT_EQ(a.log.back(), "move 60,50");
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{150, 250});
+    ASSERT_TRUE(PumpUntil([&] { return a.log.back() == "leave"; }));
+    // Only once per request.
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{50, 250});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{150, 250});
+    PumpFor(30);
+    EXPECT_EQ(std::count(a.log.begin(), a.log.end(), std::string("leave")), 1);
+}
+
+TEST(Input, SetCursorThroughWmSetCursor) {
+    MouseWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(500, 300, 600, 400), nullptr, 0));
+    HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    ASSERT_NE(hand, nullptr);
+    w.cursorToSet = hand;
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{550, 350});
+    EXPECT_EQ(GetCursor(), hand);
+    w.cursorToSet = nullptr; // unhandled: the class cursor, an arrow
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{551, 350});
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+} // namespace

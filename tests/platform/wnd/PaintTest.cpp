@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "WndTestSupport.h"
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/WindowDC.h"
+#include "platform/Wnd.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/Snapshot.h"
+
+namespace {
+
+struct Grab {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+};
+
+Grab GrabWindow(CWnd& w) {
+    Grab g;
+    EXPECT_TRUE(CaptureWindowPixels(w.m_hWnd, g.pixels, g.width, g.height));
+    return g;
+}
+
+// Paints a light background with a blue block; counts its paints.
+class PaintedWnd : public CWnd {
+public:
+    int paints = 0;
+    COLORREF fill = RGB(250, 250, 240);
+    CRect lastPaint;
+    void OnPaint() override {
+        CPaintDC dc(this);
+        ++paints;
+        lastPaint = dc.m_ps.rcPaint;
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, fill);
+        dc.FillSolidRect(CRect(20, 10, 60, 50), RGB(40, 60, 200));
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+TEST(Paint, ClientDcXorLineShowsAtOnceAndUndoesItself) {
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(50, 50, 170, 130), nullptr, 0));
+    w.UpdateWindow();
+    ASSERT_GE(w.paints, 1);
+    const Grab before = GrabWindow(w);
+    ASSERT_EQ(before.width, 120);
+    EXPECT_EQ(before.At(30, 20), 0x283CC8u); // the block, as 0xRRGGBB
+    EXPECT_EQ(before.At(5, 5), 0xFAFAF0u);
+
+    auto drawXorLine = [&] {
+        CClientDC dc(&w);
+        CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+        CPen* old = dc.SelectObject(&pen);
+        int oldRop = dc.SetROP2(R2_XORPEN);
+        dc.MoveTo(10, 40);
+        dc.LineTo(110, 40);
+        dc.SetROP2(oldRop);
+        dc.SelectObject(old);
+    };
+    drawXorLine();
+    const Grab middle = GrabWindow(w);
+    drawXorLine();
+    const Grab after = GrabWindow(w);
+
+    EXPECT_EQ(before.pixels, after.pixels);
+    int changed = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) {
+            bool onLine = y == 40 && x >= 10 && x < 110; // the last pixel is left out
+            bool differs = before.At(x, y) != middle.At(x, y);
+            EXPECT_EQ(differs, onLine) << x << "," << y;
+            changed += differs ? 1 : 0;
+        }
+    EXPECT_EQ(changed, 100);
+    EXPECT_EQ(middle.At(5, 40), before.At(5, 40));
+    EXPECT_EQ(middle.At(15, 40), before.At(15, 40) ^ 0xFFFFFFu);
+}
+
+TEST(Paint, PaintDcIsClippedToTheInvalidRegion) {
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(200, 50, 300, 130), nullptr, 0));
+    w.UpdateWindow();
+    const Grab before = GrabWindow(w);
+    int paints = w.paints;
+
+    w.fill = RGB(255, 0, 0);
+    w.InvalidateRect(CRect(70, 60, 90, 75), FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, paints + 1);
+    EXPECT_EQ(w.lastPaint, CRect(70, 60, 90, 75));
+    const Grab after = GrabWindow(w);
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            bool inside = x >= 70 && x < 90 && y >= 60 && y < 75;
+            EXPECT_EQ(after.At(x, y), inside ? 0xFF0000u : before.At(x, y)) << x << "," << y;
+        }
+    // Nothing invalid: no paint.
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, paints + 1);
+}
+
+// A little scene of windows: a bordered child, a client-edge child, a layered pop-up with a colour key.
+TEST(Paint, WindowSnapshot) {
+    class Scene : public CWnd {
+    public:
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect rc;
+            GetClientRect(&rc);
+            dc.FillSolidRect(&rc, RGB(235, 240, 248));
+            CPen pen(PS_SOLID, 1, RGB(20, 90, 160));
+            CPen* old = dc.SelectObject(&pen);
+            for (int x = 0; x < rc.Width(); x += 20) {
+                dc.MoveTo(x, 0);
+                dc.LineTo(x, rc.Height());
+            }
+            dc.SelectObject(old);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(RGB(0, 0, 0));
+            dc.TextOut(8, 4, CString(u"Tessera windows"));
+        }
+    } scene;
+    class Block : public CWnd {
+    public:
+        COLORREF colour;
+        explicit Block(COLORREF c) : colour(c) {}
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect rc;
+            GetClientRect(&rc);
+            dc.FillSolidRect(&rc, colour);
+        }
+    } bordered(RGB(250, 200, 80)), edged(RGB(120, 200, 120));
+    ASSERT_TRUE(scene.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 300, 240, 440), nullptr, 0));
+    ASSERT_TRUE(
+        bordered.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(20, 40, 110, 120), &scene, 1));
+    ASSERT_TRUE(
+        edged.CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(130, 40, 220, 120), &scene, 2));
+    scene.UpdateWindow();
+    bordered.UpdateWindow();
+    edged.UpdateWindow();
+    PumpFor(30);
+    Grab g = GrabWindow(scene);
+    ASSERT_EQ(g.width, 240);
+    EXPECT_EQ(g.At(20, 40), GetSysColor(COLOR_WINDOWFRAME) == RGB(100, 100, 100) ? 0x646464u : 0u); // border
+    EXPECT_EQ(g.At(21, 41), 0xFAC850u);                                                             // client
+    EXPECT_EQ(g.At(133, 43), 0x78C878u);
+    EXPECT_FALSE(SaveSnapshot("wnd-scene", g.width, g.height, g.pixels.data(), g.width * 4).empty());
+}
+
+TEST(Paint, WindowRegionShapesHitTesting) {
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(600, 400, 700, 500), nullptr, 0));
+    CRgn rgn;
+    ASSERT_TRUE(rgn.CreateEllipticRgn(0, 0, 100, 100));
+    EXPECT_EQ(w.SetWindowRgn(&rgn, TRUE), 1);
+    EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(650, 450)), HTCLIENT);
+    EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(601, 401)), HTNOWHERE);
+    EXPECT_EQ(WindowFromPoint(POINT{650, 450}), w.m_hWnd);
+    EXPECT_NE(WindowFromPoint(POINT{601, 401}), w.m_hWnd);
+    w.SetWindowRgn(nullptr, TRUE);
+    EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(601, 401)), HTCLIENT);
+}
+
+TEST(Paint, LayeredWindowsBlendOverTheProgramsWindows) {
+    class Solid : public CWnd {
+    public:
+        COLORREF colour = 0;
+        bool keyHole = false;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect rc;
+            GetClientRect(&rc);
+            dc.FillSolidRect(&rc, colour);
+            if (keyHole)
+                dc.FillSolidRect(CRect(40, 40, 60, 60), RGB(0, 255, 0));
+        }
+    } base, layer;
+    base.colour = RGB(255, 0, 0);
+    layer.colour = RGB(0, 0, 255);
+    layer.keyHole = true;
+    ASSERT_TRUE(base.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(700, 0, 800, 100), nullptr, 0));
+    ASSERT_TRUE(
+        layer.CreateEx(WS_EX_LAYERED, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(700, 0, 800, 100), nullptr, 0));
+    ASSERT_TRUE(layer.SetLayeredWindowAttributes(RGB(0, 255, 0), 128, LWA_ALPHA | LWA_COLORKEY));
+    base.UpdateWindow();
+    layer.UpdateWindow();
+    Grab g = GrabWindow(layer);
+    ASSERT_EQ(g.width, 100);
+    auto near = [](std::uint32_t got, std::uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(g.At(10, 10), 0x7F0080)) << std::hex << g.At(10, 10); // half blue over red
+    EXPECT_TRUE(near(g.At(50, 50), 0xFF0000)) << std::hex << g.At(50, 50); // the key shows what is beneath
+    EXPECT_FALSE(SaveSnapshot("wnd-layered", g.width, g.height, g.pixels.data(), g.width * 4).empty());
+    // Without the layered style the attributes are refused.
+    EXPECT_FALSE(base.SetLayeredWindowAttributes(0, 10, LWA_ALPHA));
+}
+
+} // namespace
