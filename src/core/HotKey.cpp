@@ -4,6 +4,7 @@
 
 #include "core/Config.h"
 #include "localdb/RudevaVidov.h"
+#include "platform/Wnd.h"
 #include "platform/wnd/Keyboard.h"
 
 namespace {
@@ -292,4 +293,71 @@ void DispatchHotKey(UINT id) {
     default:
         break; // ids without an action, and ids outside the table
     }
+}
+
+// ---- the application's key pre-translation -------------------------------------------------------------------
+
+namespace {
+
+bool IsToggled(UINT vk) {
+    return (GetKeyState(static_cast<int>(vk)) & 1) != 0;
+}
+
+// The wizard's character for a digit or letter key, or 0.
+char16_t WizardChar(UINT vk) {
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return static_cast<char16_t>(vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return static_cast<char16_t>(u'0' + (vk - VK_NUMPAD0));
+    return 0;
+}
+
+} // namespace
+
+BOOL PreTranslateHotKey(MSG* pMsg) {
+    HotKeyTargets& t = GetHotKeyTargets();
+    const HWND active = GetActiveWindow();
+    if (pMsg == nullptr || active == nullptr || t.hMainWnd == nullptr)
+        return FALSE;
+    if (active != t.hMainWnd && !(t.isFloatingFrame && t.isFloatingFrame(active)))
+        return FALSE;
+    if (!IsWindowVisible(t.hMainWnd))
+        return FALSE;
+    if (IsDown(VK_MENU) && pMsg->wParam == 'R')
+        return TRUE;
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN)
+        return FALSE;
+    const HWND business = ActiveBusinessWnd();
+    if (business == nullptr || !IsWindow(business))
+        return FALSE;
+    if (t.keepsOwnKeys && t.keepsOwnKeys(pMsg->hwnd))
+        return FALSE;
+
+    const UINT vk = static_cast<UINT>(pMsg->wParam);
+    const CString key = GetKeyName(vk, pMsg->lParam);
+    const int id = CConfig::GetInstance()->FindHotKeyId(key);
+    bool gridEditing = false;
+    if (id != 0) {
+        DispatchHotKey(static_cast<UINT>(id));
+    } else {
+        gridEditing = t.isGridInPlaceEditor && t.isGridInPlaceEditor(pMsg->hwnd);
+        const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == 1 ||
+                            ((vk == VK_UP || vk == VK_DOWN) && t.isGridWindow && t.isGridWindow(pMsg->hwnd));
+        if (!ownKey && !gridEditing)
+            PostMessage(business, WM_KEYDOWN, vk, 1);
+    }
+    if (vk == VK_F10)
+        return TRUE;
+    if (pMsg->message == WM_SYSKEYDOWN && key == u"ALT+F4")
+        return TRUE; // the system's close is not run; the table's function 53 closes the main frame
+
+    const char16_t ch = WizardChar(vk);
+    if (id == 0 && ch != 0 && !gridEditing && t.hasKeyWizard && t.hasKeyWizard() && t.startKeyWizard &&
+        !IsDown(VK_CONTROL) && !IsDown(VK_MENU)) {
+        const bool mainDigit = vk >= '0' && vk <= '9';
+        const bool keypad = vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9;
+        if ((!mainDigit || !IsDown(VK_SHIFT)) && (!keypad || IsToggled(VK_NUMLOCK)))
+            t.startKeyWizard(ch);
+    }
+    return FALSE;
 }

@@ -47,11 +47,32 @@ struct HotKeyTargets {
     std::function<int()> getKLineChartType;     // current chart type of the active K-line view
     std::function<void(int)> switchKLineChart;  // CKLineView::SwitchChart on the active K-line view
     std::function<void()> runNewOrder;          // the main view's new-order command (33763)
+
+    // Used by the key pre-translation.
+    std::function<bool(HWND)> isFloatingFrame;     // a floating frame window or the full-screen floating tool bar
+    std::function<bool(HWND)> keepsOwnKeys;        // a window of the active business window that takes its keys
+                                                   // itself (the tile view, the full tick lists' children)
+    std::function<bool(HWND)> isGridWindow;        // the program's grid control
+    std::function<bool(HWND)> isGridInPlaceEditor; // the edit of a trade combo box editing a grid cell in place
+    std::function<bool()> hasKeyWizard;            // the keyboard wizard dialog exists
+    std::function<void(char16_t)> startKeyWizard;  // opens the keyboard wizard with the character typed
 };
 HotKeyTargets& GetHotKeyTargets();
 
 // Runs function id of the hot-key table; ids outside 1 ... 57 and ids without an action do nothing.
 void DispatchHotKey(UINT id);
+
+// The application's key pre-translation (CTesseraApp::PreTranslateMessage calls it first): matches key chords
+// against the hot-key table and dispatches them, forwards other keys to the active business window, and opens
+// the keyboard wizard for typed digits and letters. TRUE when the message is to be dropped; otherwise the caller
+// passes it on to the base class.
+BOOL PreTranslateHotKey(MSG* pMsg);
+
+// The application's key pre-translation (CTesseraApp::PreTranslateMessage calls it first): matches key chords
+// against the hot-key table and dispatches them, forwards other keys to the active business window, and opens
+// the keyboard wizard for typed digits and letters. TRUE when the message is to be dropped; otherwise the caller
+// passes it on to the base class.
+BOOL PreTranslateHotKey(MSG* pMsg);
 
 // Private message of a business window: maximise or restore it (wParam 0 from itself).
 constexpr UINT WM_BUSINESS_MAXIMIZE = WM_USER + 100;

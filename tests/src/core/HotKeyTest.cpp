@@ -184,3 +184,85 @@ TEST_F(HotKeyTest, DispatchReachesTheTargetsThatExist) {
     DispatchHotKey(37);
     EXPECT_EQ(newOrders, 1);
 }
+
+namespace {
+
+// A visible, active main window with a K-line view as the active business window, the default table loaded.
+class HotKeyPreTranslateTest : public HotKeyTest {
+protected:
+    void SetUp() override {
+        HotKeyTest::SetUp();
+        CConfig::GetInstance()->LoadHotKeys();
+        ASSERT_TRUE(m_frame.CreateEx(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
+        ASSERT_TRUE(m_view.Make());
+        ASSERT_TRUE(m_other.Make());
+        SetActiveWindow(m_frame.GetSafeHwnd());
+        HotKeyTargets& t = GetHotKeyTargets();
+        t = HotKeyTargets();
+        t.hMainWnd = m_frame.GetSafeHwnd();
+        t.getActiveBusinessWnd = [this] { return m_view.GetSafeHwnd(); };
+        t.getActiveBusinessType = [] { return BUSINESS_WND_KLINE; };
+        t.runNewOrder = [this] { ++m_newOrders; };
+        t.hasKeyWizard = [] { return true; };
+        t.startKeyWizard = [this](char16_t ch) { m_wizard += ch; };
+        t.isGridWindow = [this](HWND h) { return h == m_other.GetSafeHwnd(); };
+    }
+    void TearDown() override {
+        GetHotKeyTargets() = HotKeyTargets();
+        HotKeyTest::TearDown();
+    }
+
+    BOOL Key(UINT vk, LPARAM lParam = 0, UINT message = WM_KEYDOWN, HWND hWnd = nullptr) {
+        MSG msg{};
+        msg.hwnd = hWnd ? hWnd : m_view.GetSafeHwnd();
+        msg.message = message;
+        msg.wParam = vk;
+        msg.lParam = lParam;
+        return PreTranslateHotKey(&msg);
+    }
+
+    RecordingWnd m_frame, m_view, m_other;
+    int m_newOrders = 0;
+    CString m_wizard;
+};
+
+} // namespace
+
+TEST_F(HotKeyPreTranslateTest, ChordsDispatchAndOtherKeysGoToTheBusinessWindow) {
+    if (GetActiveWindow() != m_frame.GetSafeHwnd())
+        GTEST_SKIP() << "this display cannot activate a window";
+    EXPECT_FALSE(Key(VK_F4)); // F4: the new-order command, and the key still reaches its window
+    EXPECT_EQ(m_newOrders, 1);
+    EXPECT_TRUE(Drain(m_view).empty());
+
+    EXPECT_FALSE(Key('G')); // no record uses it: forwarded with lParam 1, and the wizard opens with it
+    EXPECT_EQ(Drain(m_view), (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'G'}}));
+    EXPECT_EQ(m_wizard, CString(u"G"));
+
+    EXPECT_FALSE(Key('G', 1)); // a key the program posted itself is not forwarded again
+    EXPECT_TRUE(Drain(m_view).empty());
+
+    EXPECT_TRUE(Key(VK_F10));                                       // F10 is dropped
+    EXPECT_FALSE(Key(VK_UP, 0, WM_KEYDOWN, m_other.GetSafeHwnd())); // Up in a grid stays with the grid
+    EXPECT_EQ(Drain(m_view), (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_F10}}));
+
+    GetHotKeyTargets().isGridInPlaceEditor = [this](HWND h) { return h == m_other.GetSafeHwnd(); };
+    m_wizard.Empty();
+    EXPECT_FALSE(Key('5', 0, WM_KEYDOWN, m_other.GetSafeHwnd())); // editing a cell: neither forwarded nor wizard
+    EXPECT_TRUE(Drain(m_view).empty());
+    EXPECT_TRUE(m_wizard.IsEmpty());
+
+    GetHotKeyTargets().keepsOwnKeys = [](HWND) { return true; };
+    EXPECT_FALSE(Key(VK_F4)); // keys of a window that takes its own input are left alone
+    EXPECT_EQ(m_newOrders, 1);
+}
+
+TEST_F(HotKeyPreTranslateTest, NothingHappensWhileTheMainWindowIsHiddenOrNotActive) {
+    m_frame.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(Key(VK_F4));
+    EXPECT_EQ(m_newOrders, 0);
+    GetHotKeyTargets().hMainWnd = nullptr;
+    EXPECT_FALSE(Key(VK_F4));
+    EXPECT_EQ(m_newOrders, 0);
+    EXPECT_TRUE(Drain(m_view).empty());
+}
