@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+// Every test leaves the shared instance as the program starts it: theme 0, built-in rise/fall colours.
+class ColorManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m = CColorManager::GetInstance();
+        ASSERT_NE(m, nullptr);
+        m->m_nTheme = 0;
+    }
+    void TearDown() override {
+        m->m_nTheme = 0;
+        m->SetUpDownColors(1);
+    }
+    CColorManager* m = nullptr;
+};
+
+TEST_F(ColorManagerTest, OneInstance) {
+    EXPECT_EQ(CColorManager::GetInstance(), m);
+}
+
+TEST_F(ColorManagerTest, EntriesOfBothThemes) {
+    struct Case {
+        int n;
+        COLORREF dark;
+        COLORREF light;
+    };
+    const Case cases[] = {
+        {0, 0x000000, 0xFFFFFF},   {3, 0x684635, 0xFDC4B9},   {4, 0xFFFFFF, 0xFFFFFF},   {8, 0xFFFFFF, 0xC80000},
+        {29, 0xFFFFFF, 0xFFFFFF},  {47, 0x5050FF, 0x333333},  {48, 0x1A1A1A, 0xFBFBFB},  {59, 0x40372F, 0xEFE7DA},
+        {89, 0xDDDDDD, 0x333333},  {100, 0x424242, 0xEDDCB9}, {118, 0xFFFF00, 0x646464}, {119, 0x000000, 0xFFFFFF},
+        {145, 0x0001FE, 0x38BC6A}, {166, 0x505050, 0xCBC4B9}, {171, 0xD7D1C7, 0x333333}, {174, 0xD7D1C7, 0x333333},
+        {176, 0x1A1A1A, 0xF4F4F4}, {177, 0x4E4D4F, 0xE2E2E2},
+    };
+    for (const Case& c : cases) {
+        m->m_nTheme = 0;
+        EXPECT_EQ(m->GetColor(c.n), c.dark) << "entry " << c.n;
+        EXPECT_EQ(m->m_crColor[0][c.n], c.dark) << "entry " << c.n;
+        m->m_nTheme = 1;
+        EXPECT_EQ(m->GetColor(c.n), c.light) << "entry " << c.n;
+        EXPECT_EQ(m->m_crColor[CColorManager::kLightRow][c.n], c.light) << "entry " << c.n;
+    }
+}
+
+TEST_F(ColorManagerTest, UnusedRowsStayWhiteAndOtherThemesReadDark) {
+    for (int n = 0; n < CColorManager::kColorCount; ++n) {
+        EXPECT_EQ(m->m_crColor[1][n], 0xFFFFFFu);
+        EXPECT_EQ(m->m_crColor[2][n], 0xFFFFFFu);
+    }
+    for (int theme : {2, 3, -1, 100}) {
+        m->m_nTheme = theme;
+        EXPECT_EQ(m->GetColor(48), 0x1A1A1Au) << "theme " << theme;
+        EXPECT_EQ(m->GetColor(8), 0xFFFFFFu) << "theme " << theme;
+    }
+}
+
+TEST_F(ColorManagerTest, RiseAndFallFollowThePreferenceAndTheFlag) {
+    for (int theme : {0, 1}) {
+        m->m_nTheme = theme;
+        // Built-in: the bright pair in both themes.
+        EXPECT_EQ(m->GetUpColor(0), 0x31B443u);   // green for rise
+        EXPECT_EQ(m->GetDownColor(0), 0x3232D7u); // red for fall
+        EXPECT_EQ(m->GetUpColor(1), 0x3232D7u);   // red for rise
+        EXPECT_EQ(m->GetDownColor(1), 0x31B443u); // green for fall
+        EXPECT_EQ(m->GetUpColor(0), m->GetDownColor(1));
+    }
+    m->SetUpDownColors(0);
+    for (int theme : {0, 1}) {
+        m->m_nTheme = theme;
+        EXPECT_EQ(m->GetUpColor(0), 0x20993Au);
+        EXPECT_EQ(m->GetDownColor(1), 0x20993Au);
+        EXPECT_EQ(m->GetDownColor(0), 0x3131CCu);
+        EXPECT_EQ(m->GetColor(162), 0x20993Au);
+        EXPECT_EQ(m->GetColor(163), 0x3131CCu);
+        EXPECT_EQ(m->GetColor(174), theme == 1 ? 0x333333u : 0xD7D1C7u); // unchanged value untouched
+    }
+    m->SetUpDownColors(7);
+    EXPECT_EQ(m->GetColor(172), 0x31B443u);
+    EXPECT_EQ(m->GetColor(173), 0x3232D7u);
+}
+
+TEST_F(ColorManagerTest, BitmapKinds) {
+    EXPECT_EQ(m->GetGdiObject(13), nullptr);
+    EXPECT_EQ(m->GetGdiObject(23), nullptr);
+    EXPECT_EQ(m->GetGdiObject(1000), nullptr);
+    // Theme-independent kinds are distinct objects that do not change with the theme.
+    for (unsigned kind = 5; kind < 23; ++kind) {
+        if (kind == 13)
+            continue;
+        CBitmap* dark = m->GetGdiObject(kind);
+        ASSERT_NE(dark, nullptr) << kind;
+        m->m_nTheme = 1;
+        EXPECT_EQ(m->GetGdiObject(kind), dark) << kind;
+        m->m_nTheme = 0;
+        for (unsigned other = 5; other < kind; ++other)
+            if (other != 13)
+                EXPECT_NE(m->GetGdiObject(other), dark) << kind << " " << other;
+    }
+    // Theme kinds: the light element differs from the dark one; any other theme value reads the dark one.
+    for (unsigned kind = 0; kind < 5; ++kind) {
+        CBitmap* dark = m->GetGdiObject(kind);
+        m->m_nTheme = 1;
+        CBitmap* light = m->GetGdiObject(kind);
+        m->m_nTheme = 5;
+        EXPECT_EQ(m->GetGdiObject(kind), dark);
+        EXPECT_NE(light, dark);
+        m->m_nTheme = 0;
+    }
+}
+
+} // namespace
