@@ -417,6 +417,8 @@ int CFormularComputeParent::CallExtendedFunction(int nCode) {
         return FORMULA_RUN_FAILED;
     }
     context->output.ResetAttributes();
+    // Slots a body does not compute hold the no-value marker, never an earlier step's values.
+    context->output.Fill(0, m_nRows - 1, FORMULA_NO_VALUE);
     const int result = ExtendedFunctions(context.get(), nCode - FT_EXT_FIRST);
     int n;
     if (NewTemporary(n) != 0 || m_temp[n].AssignAttributes(context->output) != 0) {

@@ -622,3 +622,13 @@ TEST(FormularComputeTest, CalendarPartsOutsideTheOffsetRangeAreZero) {
     EXPECT_EQ(parts.nYear, 1969);
     EXPECT_EQ(parts.nHour, 9);
 }
+
+// An engine of the base class has no sin2 body: its output holds the no-value marker, not an earlier step's values.
+TEST(FormularComputeTest, ExtendedOutputWithoutABodyIsMarked) {
+    std::vector<BarRow> rows = MakeBars();
+    RegisterSin2Function();
+    CFormularComputeParent engine(nullptr, CString());
+    engine.Init(0, 9, rows.data(), CString(u"a:c*2;b:sin2(c)"));
+    ASSERT_EQ(engine.Run(), 0);
+    ExpectValues(engine.m_line[1], 0, 9, std::vector<double>(10, NaN), "sin2 without a body");
+}
