@@ -94,17 +94,6 @@ Pattern PatternOf(const PenData* pen, const DCImpl* dc) {
     return p;
 }
 
-// On or off at a position along a styled line.
-inline bool PatternOn(const Pattern& p, int pos) {
-    int m = pos % p.period;
-    for (int i = 0; i < p.count; ++i) {
-        if (m < p.lengths[i])
-            return (i & 1) == 0;
-        m -= p.lengths[i];
-    }
-    return true;
-}
-
 inline std::uint32_t Div255(std::uint32_t v) {
     return (v + 1 + (v >> 8)) >> 8;
 }
@@ -363,137 +352,246 @@ void DCImpl::PutPixelRop(int x, int y, std::uint32_t pixel, int rop) {
 
 namespace {
 
-// Writes the pixels of a one-pixel line: step k in [k0, k1) of n, major axis along x or y.
-template <int Mode>
-void LineLoop(std::uint32_t* bits, int stride, const std::vector<RECT>& clip, bool checkClip, int x0, int y0, int sx,
-              int sy, int adx, int ady, bool xMajor, int k0, int k1, std::uint32_t pixel, std::uint32_t bkPixel,
-              const Pattern* pat, bool opaqueGaps, int rop, int styleStart) {
-    int amaj = xMajor ? adx : ady;
-    int amin = xMajor ? ady : adx;
-    // Minor offset at step k: round(k * amin / amaj), halves up; kept as numerator and remainder.
-    long long num = 2LL * k0 * amin + amaj;
-    long long den = 2LL * amaj;
-    long long minor = num / den;
-    long long err = num % den;
-    const bool single = clip.size() == 1;
-    const RECT& c0 = clip[0];
-    for (int k = k0; k < k1; ++k) {
-        int x = xMajor ? x0 + k * sx : x0 + static_cast<int>(minor) * sx;
-        int y = xMajor ? y0 + static_cast<int>(minor) * sy : y0 + k * sy;
-        err += 2LL * amin;
-        if (err >= den) {
-            err -= den;
-            ++minor;
+// Where a styled line is in its dash pattern.
+struct StyleCursor {
+    const Pattern* pat = nullptr;
+    int index = 0; // current dash
+    int left = 0;  // pixels left in it
+    void Start(const Pattern* p, int pos) {
+        pat = p;
+        if (!p)
+            return;
+        int m = pos % p->period;
+        index = 0;
+        while (m >= p->lengths[index]) {
+            m -= p->lengths[index];
+            index = (index + 1) % p->count;
         }
+        left = p->lengths[index] - m;
+    }
+    bool On() const { return (index & 1) == 0; }
+    void Step() {
+        if (--left > 0)
+            return;
+        do {
+            index = (index + 1) % pat->count;
+            left = pat->lengths[index];
+        } while (left == 0);
+    }
+};
+
+struct LineRun {
+    std::uint32_t* base;
+    std::ptrdiff_t idx; // index of the current pixel (may lie outside the bitmap while clip checks are on)
+    int x, y;           // its coordinates (for clip checks)
+    int count;          // pixels
+    int majorStep;      // pointer step along the major axis
+    int minorStep;      // pointer step along the minor axis
+    int mx, my;         // coordinate steps along the major axis
+    int nx, ny;         // coordinate steps along the minor axis
+    int err, inc, den;
+};
+
+// Writes a run of a one-pixel line. Mode: 0 copy, 1 xor, 2 not-xor, 3 not, 4 any binary raster operation.
+template <int Mode, bool Styled, bool Check>
+void LineLoop(LineRun r, const std::vector<RECT>& clip, std::uint32_t pixel, std::uint32_t bkPixel, bool opaqueGaps,
+              int rop, StyleCursor style) {
+    const bool single = clip.size() == 1;
+    const RECT c0 = clip[0];
+    for (int k = 0; k < r.count; ++k) {
         std::uint32_t color = pixel;
-        if (pat) {
-            if (!PatternOn(*pat, styleStart + k)) {
-                if (!opaqueGaps)
-                    continue;
+        bool draw = true;
+        if constexpr (Styled) {
+            if (!style.On()) {
+                draw = opaqueGaps;
                 color = bkPixel;
             }
+            style.Step();
         }
-        if (checkClip && (single ? !InRect(c0, x, y) : !RegionContains(clip, x, y)))
-            continue;
-        std::uint32_t& d = bits[static_cast<std::size_t>(y) * stride + x];
-        if constexpr (Mode == 0)
-            d = color;
-        else if constexpr (Mode == 1)
-            d = (color ^ d) | 0xFF000000u;
-        else if constexpr (Mode == 2)
-            d = ~(color ^ d) | 0xFF000000u;
-        else if constexpr (Mode == 3)
-            d = ~d | 0xFF000000u;
-        else
-            d = Rop2(rop, color, d);
+        if constexpr (Check)
+            draw = draw && (single ? InRect(c0, r.x, r.y) : RegionContains(clip, r.x, r.y));
+        if (draw) {
+            std::uint32_t& d = r.base[r.idx];
+            if constexpr (Mode == 0)
+                d = color;
+            else if constexpr (Mode == 1)
+                d = (color ^ d) | 0xFF000000u;
+            else if constexpr (Mode == 2)
+                d = ~(color ^ d) | 0xFF000000u;
+            else if constexpr (Mode == 3)
+                d = ~d | 0xFF000000u;
+            else
+                d = Rop2(rop, color, d);
+        }
+        r.idx += r.majorStep;
+        if constexpr (Check) {
+            r.x += r.mx;
+            r.y += r.my;
+        }
+        r.err += r.inc;
+        if (r.err >= r.den) {
+            r.err -= r.den;
+            r.idx += r.minorStep;
+            if constexpr (Check) {
+                r.x += r.nx;
+                r.y += r.ny;
+            }
+        }
     }
+}
+
+template <int Mode>
+void LineDispatch(const LineRun& r, bool styled, bool check, const std::vector<RECT>& clip, std::uint32_t pixel,
+                  std::uint32_t bk, bool opaqueGaps, int rop, const StyleCursor& style) {
+    if (styled) {
+        if (check)
+            LineLoop<Mode, true, true>(r, clip, pixel, bk, opaqueGaps, rop, style);
+        else
+            LineLoop<Mode, true, false>(r, clip, pixel, bk, opaqueGaps, rop, style);
+    } else {
+        if (check)
+            LineLoop<Mode, false, true>(r, clip, pixel, bk, opaqueGaps, rop, style);
+        else
+            LineLoop<Mode, false, false>(r, clip, pixel, bk, opaqueGaps, rop, style);
+    }
+}
+
+// Cuts a segment to a box (Liang-Barsky), for segments with far-away ends.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const RECT& box) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 - box.left) || !edge(dx, box.right - x0) || !edge(-dy, y0 - box.top) ||
+        !edge(dy, box.bottom - y0))
+        return false;
+    double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+    return true;
 }
 
 } // namespace
 
 void DCImpl::LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, const PenData* pen, int& styleState) {
-    int dxl = x1 - x0, dyl = y1 - y0;
-    int adx = std::abs(dxl), ady = std::abs(dyl);
-    int n = std::max(adx, ady);
-    if (n == 0 || !CanDraw())
+    if (!CanDraw())
         return;
-    int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
-    bool xMajor = adx >= ady;
-    int styleStart = styleState;
+    // Coordinates far outside any bitmap: cut the segment to a generous box first (exactness out there
+    // does not matter, and the step arithmetic below stays within 32 bits).
+    constexpr int kFar = 1 << 24;
+    if (std::abs(x0) > kFar || std::abs(y0) > kFar || std::abs(x1) > kFar || std::abs(y1) > kFar) {
+        double fx0 = x0, fy0 = y0, fx1 = x1, fy1 = y1;
+        RECT box{clipBox.left - 2, clipBox.top - 2, clipBox.right + 2, clipBox.bottom + 2};
+        if (!ClipSegment(fx0, fy0, fx1, fy1, box))
+            return;
+        x0 = static_cast<int>(std::lround(fx0));
+        y0 = static_cast<int>(std::lround(fy0));
+        x1 = static_cast<int>(std::lround(fx1));
+        y1 = static_cast<int>(std::lround(fy1));
+    }
+    const int dxl = x1 - x0, dyl = y1 - y0;
+    const int adx = std::abs(dxl), ady = std::abs(dyl);
+    const int n = std::max(adx, ady);
+    if (n == 0)
+        return;
+    const int sx = dxl < 0 ? -1 : 1, sy = dyl < 0 ? -1 : 1;
+    const bool xMajor = adx >= ady;
+    const int styleStart = styleState;
     styleState += n;
-    // Steps whose pixels can fall inside the clip box (one pixel of slack on the minor axis).
-    const RECT& box = clipBox;
-    auto range = [&](int start, int step, int lo, int hi, double& kmin, double& kmax) {
-        // start + k * step in [lo, hi)
-        double a = (static_cast<double>(lo) - start) / step, b = (static_cast<double>(hi - 1) - start) / step;
-        kmin = std::max(kmin, std::min(a, b));
-        kmax = std::min(kmax, std::max(a, b));
+    const int amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
+    // Pixel k: major = start + k, minor = round(k * amin / amaj) (halves up).
+    auto minorAt = [&](long long k) { return static_cast<int>((2LL * k * amin + amaj) / (2LL * amaj)); };
+    auto pointAt = [&](int k) {
+        int m = minorAt(k);
+        return xMajor ? POINT{x0 + k * sx, y0 + m * sy} : POINT{x0 + m * sx, y0 + k * sy};
     };
-    double kmin = 0, kmax = n - 1;
-    if (xMajor) {
-        range(x0, sx, box.left, box.right, kmin, kmax);
-        if (ady) {
-            double slope = static_cast<double>(dyl) / n;
-            double a = (box.top - 1 - y0) / slope, b = (box.bottom + 1 - y0) / slope;
-            kmin = std::max(kmin, std::min(a, b));
-            kmax = std::min(kmax, std::max(a, b));
-        } else if (y0 < box.top || y0 >= box.bottom) {
-            return;
-        }
+    const RECT& box = clipBox;
+    int k0 = 0, k1 = n;
+    POINT first{x0, y0}, last;
+    bool check;
+    if (clipRects.size() == 1 && InRect(box, x0, y0) && InRect(box, x1, y1)) {
+        // The whole line lies in the one clip rectangle (the common case): no clipping arithmetic.
+        check = false;
     } else {
-        range(y0, sy, box.top, box.bottom, kmin, kmax);
-        if (adx) {
-            double slope = static_cast<double>(dxl) / n;
-            double a = (box.left - 1 - x0) / slope, b = (box.right + 1 - x0) / slope;
+        // Steps whose pixels can fall inside the clip box, with one pixel of slack on the minor axis.
+        double kmin = 0, kmax = n - 1;
+        auto limit = [&](double start, double step, double lo, double hi) {
+            if (step == 0) {
+                if (start < lo || start > hi)
+                    kmax = -1;
+                return;
+            }
+            double a = (lo - start) / step, b = (hi - start) / step;
             kmin = std::max(kmin, std::min(a, b));
             kmax = std::min(kmax, std::max(a, b));
-        } else if (x0 < box.left || x0 >= box.right) {
+        };
+        limit(x0, static_cast<double>(dxl) / n, box.left - 1, box.right);
+        limit(y0, static_cast<double>(dyl) / n, box.top - 1, box.bottom);
+        if (kmax < kmin)
             return;
-        }
+        k0 = std::max(0, static_cast<int>(std::floor(kmin)) - 1);
+        k1 = std::min(n, static_cast<int>(std::ceil(kmax)) + 2);
+        if (k1 <= k0)
+            return;
+        first = pointAt(k0);
+        last = pointAt(k1 - 1);
+        check = !(clipRects.size() == 1 && InRect(box, first.x, first.y) && InRect(box, last.x, last.y));
     }
-    if (kmax < kmin)
-        return;
-    int k0 = std::max(0, static_cast<int>(std::floor(kmin)) - 1);
-    int k1 = std::min(n, static_cast<int>(std::ceil(kmax)) + 2);
-    if (k1 <= k0)
-        return;
-    // Whether every pixel of the range is inside one clip rectangle.
-    bool checkClip = true;
-    if (clipRects.size() == 1) {
-        int ex = x0 + (xMajor ? (k1 - 1) * sx : sx * static_cast<int>((2LL * (k1 - 1) * adx + ady) / (2LL * ady)));
-        int ey = y0 + (xMajor ? sy * static_cast<int>((2LL * (k1 - 1) * ady + adx) / (2LL * adx)) : (k1 - 1) * sy);
-        int bx = x0 + (xMajor ? k0 * sx : sx * static_cast<int>((2LL * k0 * adx + ady) / (2LL * ady)));
-        int by = y0 + (xMajor ? sy * static_cast<int>((2LL * k0 * ady + adx) / (2LL * adx)) : k0 * sy);
-        checkClip = !(InRect(box, bx, by) && InRect(box, ex, ey));
-    }
-    Pattern pat = PatternOf(pen, this);
-    const Pattern* pp = pat.lengths ? &pat : nullptr;
-    bool opaqueGaps = pp && s.bkMode == OPAQUE;
-    std::uint32_t bk = ToPixel(s.bkColor);
-    std::uint32_t* bits = s.bitmap->bits.get();
-    int stride = s.bitmap->width;
+    const int stride = s.bitmap->width;
+    LineRun r;
+    r.x = first.x;
+    r.y = first.y;
+    r.count = k1 - k0;
+    r.mx = xMajor ? sx : 0;
+    r.my = xMajor ? 0 : sy;
+    r.nx = xMajor ? 0 : sx;
+    r.ny = xMajor ? sy : 0;
+    r.majorStep = r.mx + r.my * stride;
+    r.minorStep = r.nx + r.ny * stride;
+    r.den = 2 * amaj;
+    r.inc = 2 * amin;
+    r.err = k0 == 0 ? amaj : static_cast<int>((2LL * k0 * amin + amaj) % (2LL * amaj));
+    r.base = s.bitmap->bits.get();
+    r.idx = static_cast<std::ptrdiff_t>(first.y) * stride + first.x;
+    Pattern pat;
+    if (pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME)
+        pat = PatternOf(pen, this);
+    StyleCursor style;
+    style.Start(pat.lengths ? &pat : nullptr, styleStart + k0);
+    const bool styled = pat.lengths != nullptr;
+    const bool opaqueGaps = styled && s.bkMode == OPAQUE;
+    const std::uint32_t bk = ToPixel(s.bkColor);
     switch (s.rop2) {
     case R2_COPYPEN:
-        LineLoop<0>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
-                    opaqueGaps, s.rop2, styleStart);
+        LineDispatch<0>(r, styled, check, clipRects, pixel, bk, opaqueGaps, s.rop2, style);
         break;
     case R2_XORPEN:
-        LineLoop<1>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
-                    opaqueGaps, s.rop2, styleStart);
+        LineDispatch<1>(r, styled, check, clipRects, pixel, bk, opaqueGaps, s.rop2, style);
         break;
     case R2_NOTXORPEN:
-        LineLoop<2>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
-                    opaqueGaps, s.rop2, styleStart);
+        LineDispatch<2>(r, styled, check, clipRects, pixel, bk, opaqueGaps, s.rop2, style);
         break;
     case R2_NOT:
-        LineLoop<3>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
-                    opaqueGaps, s.rop2, styleStart);
+        LineDispatch<3>(r, styled, check, clipRects, pixel, bk, opaqueGaps, s.rop2, style);
         break;
     case R2_NOP:
         break;
     default:
-        LineLoop<4>(bits, stride, clipRects, checkClip, x0, y0, sx, sy, adx, ady, xMajor, k0, k1, pixel, bk, pp,
-                    opaqueGaps, s.rop2, styleStart);
+        LineDispatch<4>(r, styled, check, clipRects, pixel, bk, opaqueGaps, s.rop2, style);
         break;
     }
 }

@@ -72,7 +72,9 @@ void BlendGlyph(DCImpl* d, const Glyph& g, int penX, int baseline, std::uint32_t
         return;
     std::uint32_t* bits = d->s.bitmap->bits.get();
     const int stride = d->s.bitmap->width;
-    const std::uint32_t cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+    // Blended two channels at a time (red and blue, then green), with the coverage scaled to 0..256 so that
+    // full coverage gives the colour and none leaves the pixel.
+    const std::uint32_t crb = color & 0x00FF00FFu, cg = color & 0x0000FF00u;
     for (const RECT& c : d->clipRects) {
         RECT q = Intersect(gr, c);
         if (Empty(q))
@@ -81,19 +83,15 @@ void BlendGlyph(DCImpl* d, const Glyph& g, int penX, int baseline, std::uint32_t
             const std::uint8_t* cov =
                 g.coverage.data() + static_cast<std::size_t>(y - (baseline + g.top)) * g.w - (penX + g.left);
             std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
-            for (int x = q.left; x < q.right; ++x) {
-                std::uint32_t a = cov[x];
-                if (a == 0)
-                    continue;
-                if (a == 255) {
-                    row[x] = color;
-                    continue;
-                }
-                std::uint32_t dp = row[x], ia = 255 - a;
-                std::uint32_t r = Div255(cr * a + ((dp >> 16) & 0xFF) * ia);
-                std::uint32_t gg = Div255(cg * a + ((dp >> 8) & 0xFF) * ia);
-                std::uint32_t b = Div255(cb * a + (dp & 0xFF) * ia);
-                row[x] = 0xFF000000u | (r << 16) | (gg << 8) | b;
+            // Only the inked span of the row.
+            const int gy = y - (baseline + g.top);
+            const int x0 = std::max<int>(q.left, penX + g.left + g.spans[2 * gy]);
+            const int x1 = std::min<int>(q.right, penX + g.left + g.spans[2 * gy + 1]);
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t a = cov[x] + (cov[x] >> 7), ia = 256 - a, dp = row[x];
+                const std::uint32_t rb = ((crb * a + (dp & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu;
+                const std::uint32_t gg = ((cg * a + (dp & 0x0000FF00u) * ia) >> 8) & 0x0000FF00u;
+                row[x] = 0xFF000000u | rb | gg;
             }
         }
     }
@@ -107,11 +105,15 @@ void FillDevice(DCImpl* d, RECT r, const RECT& limit, std::uint32_t pixel) {
 // underlineMask: optional flags per UTF-16 unit marking characters to underline (mnemonics).
 // Returns the run's width.
 int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, const RECT& limit,
-            const int* dx = nullptr, const std::vector<bool>* underlineMask = nullptr, bool expandTabs = false) {
-    int width = dx ? 0 : Measure(face, s, n, expandTabs);
-    if (dx)
-        for (int i = 0; i < n; ++i)
-            width += dx[i];
+            const int* dx = nullptr, const std::vector<bool>* underlineMask = nullptr, bool expandTabs = false,
+            int knownWidth = -1) {
+    int width = knownWidth;
+    if (width < 0) {
+        width = dx ? 0 : Measure(face, s, n, expandTabs);
+        if (dx)
+            for (int i = 0; i < n; ++i)
+                width += dx[i];
+    }
     if (!d->CanDraw())
         return width;
     if (d->s.bkMode == OPAQUE)
@@ -217,7 +219,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszSt
         top -= face->ascent;
     else if (align & TA_BOTTOM)
         top -= face->height;
-    DrawRun(d, face, left, top, lpszString, n, limit, lpDx ? dx.data() : nullptr);
+    DrawRun(d, face, left, top, lpszString, n, limit, lpDx ? dx.data() : nullptr, nullptr, false, width);
     if (align & TA_UPDATECP) {
         int advance = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
         POINT np = d->ToLogical(p.x + advance, p.y);

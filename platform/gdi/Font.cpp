@@ -217,10 +217,20 @@ Glyph FontFace::Render(char32_t c) {
     g.w = x1 - x0 + 1;
     g.h = y1 - y0 + 1;
     g.coverage.resize(static_cast<std::size_t>(g.w) * g.h);
+    g.spans.assign(static_cast<std::size_t>(2 * g.h), 0);
     for (int y = 0; y < g.h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y0 + y));
-        for (int x = 0; x < g.w; ++x)
-            g.coverage[static_cast<std::size_t>(y) * g.w + x] = static_cast<std::uint8_t>(qAlpha(row[x0 + x]));
+        int first = g.w, end = 0;
+        for (int x = 0; x < g.w; ++x) {
+            auto a = static_cast<std::uint8_t>(qAlpha(row[x0 + x]));
+            g.coverage[static_cast<std::size_t>(y) * g.w + x] = a;
+            if (a) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+        }
+        g.spans[static_cast<std::size_t>(2 * y)] = static_cast<std::uint16_t>(first);
+        g.spans[static_cast<std::size_t>(2 * y + 1)] = static_cast<std::uint16_t>(end);
     }
     return g;
 }

@@ -22,6 +22,7 @@ struct Glyph {
     int left = 0, top = 0; // offset of the mask from the pen position on the baseline
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // w x h, 0..255
+    std::vector<std::uint16_t> spans;   // per row: first inked column, one past the last
 };
 
 class FontFace {
