@@ -137,10 +137,8 @@ constexpr UINT SC_CLOSE = 0xF060;
 constexpr UINT SC_RESTORE = 0xF120;
 
 // TrackMouseEvent.
-constexpr DWORD TME_HOVER = 0x00000001;
 constexpr DWORD TME_LEAVE = 0x00000002;
 constexpr DWORD TME_CANCEL = 0x80000000;
-constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 struct TRACKMOUSEEVENT {
     DWORD cbSize;
     DWORD dwFlags;
@@ -309,7 +307,6 @@ public:
     virtual void OnMButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
     virtual void OnMouseLeave();
-    virtual void OnMouseHover(UINT nFlags, CPoint point);
     // Screen coordinates, as on Windows. TRUE when the wheel was used.
     virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     virtual void OnTimer(UINT_PTR nIDEvent);
@@ -412,7 +409,7 @@ public:
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
 
-    // Text and font. The font is held by pointer: it must outlive the window's use of it.
+    // Text and font. The window keeps the font's handle (WM_SETFONT): the font must outlive its use.
     void SetWindowText(LPCTSTR lpszString);
     int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
@@ -482,7 +479,7 @@ int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount);
 int GetWindowTextLength(HWND hWnd);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
-// Starts WM_MOUSELEAVE (TME_LEAVE) / WM_MOUSEHOVER (TME_HOVER) tracking for the window under the mouse.
+// Starts (or with TME_CANCEL stops) WM_MOUSELEAVE tracking (TME_LEAVE) for the window under the mouse.
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 int SetWindowRgn(HWND hWnd, const CRgn* pRgn, BOOL bRedraw);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);

@@ -71,11 +71,10 @@ struct CWnd::Impl {
     std::vector<CWnd*> children; // z-order, top first
     CRect rc;                    // parent's client coordinates for a child, screen coordinates for a top-level window
     CRect rcRestore;
-    int inset = 0; // non-client border width
-    CFont* font = nullptr;
+    int inset = 0;        // non-client border width
+    HFONT font = nullptr; // WM_SETFONT's font; its object belongs to the caller
     std::vector<TimerEntry> timers;
     bool trackLeave = false;
-    bool trackHover = false;
     bool hasRegion = false;
     QRegion region; // window coordinates
     COLORREF layerKey = 0;
@@ -1126,9 +1125,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         OnMouseLeave();
         return 0;
-    case WM_MOUSEHOVER:
-        OnMouseHover(flags, pt());
-        return 0;
     case WM_MOUSEWHEEL:
         return OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt());
     case WM_TIMER:
@@ -1271,6 +1267,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SetCursor(wndimpl::ArrowCursor());
         return FALSE;
     }
+    case WM_ACTIVATE:
+        // An activated top-level window takes the keyboard unless the focus is already inside it.
+        if (LOWORD(wParam) != WA_INACTIVE && !(d->style & WS_CHILD)) {
+            CWnd* focus = Live(g_focus);
+            if (!focus || focus->GetTopLevelParent() != this)
+                SetFocus();
+        }
+        return 0;
     case WM_MOUSEWHEEL:
         if ((d->style & WS_CHILD) && d->parent && Alive(d->parent))
             return Dispatch(d->parent, message, wParam, lParam);
@@ -1295,7 +1299,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
         return d->text.GetLength();
     case WM_SETFONT:
-        d->font = reinterpret_cast<CFont*>(wParam);
+        d->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam))
             Invalidate();
         return 0;
@@ -1441,9 +1445,6 @@ void CWnd::OnMouseMove(UINT, CPoint) {
     Default();
 }
 void CWnd::OnMouseLeave() {
-    Default();
-}
-void CWnd::OnMouseHover(UINT, CPoint) {
     Default();
 }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) {
@@ -2169,11 +2170,15 @@ int CWnd::GetWindowTextLength() const {
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), bRedraw);
+    HFONT h = pFont ? static_cast<HFONT>(*pFont) : nullptr;
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(h), bRedraw);
 }
 
 CFont* CWnd::GetFont() const {
-    return Alive(this) ? reinterpret_cast<CFont*>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT, 0, 0)) : nullptr;
+    if (!Alive(this))
+        return nullptr;
+    auto h = reinterpret_cast<HFONT>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT, 0, 0));
+    return h ? CFont::FromHandle(h) : nullptr;
 }
 
 // ---- timers ----
@@ -2478,8 +2483,6 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
             ::PostMessage(w->m_hWnd, WM_MOUSELEAVE, 0, 0);
         }
     }
-    if (lpEventTrack->dwFlags & TME_HOVER)
-        d->trackHover = !cancel;
     return TRUE;
 }
 BOOL IsChild(HWND hWndParent, HWND hWnd) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WndTestSupport.h"
+#include "platform/Gdi.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 
@@ -183,9 +184,12 @@ TEST(Wnd, MessagesReachTheirHandlers) {
     char16_t buf[4];
     EXPECT_EQ(w.GetWindowText(buf, 4), 3);
     EXPECT_EQ(std::u16string(buf), u"ren");
-    auto* font = reinterpret_cast<CFont*>(&w); // any pointer: the window only keeps it
-    w.SetFont(font, FALSE);
-    EXPECT_EQ(w.GetFont(), font);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, u"Tahoma"));
+    w.SetFont(&font, FALSE);
+    ASSERT_NE(w.GetFont(), nullptr);
+    EXPECT_EQ(w.GetFont()->GetSafeHandle(), font.GetSafeHandle());
+    EXPECT_EQ(w.SendMessage(WM_GETFONT), reinterpret_cast<LRESULT>(static_cast<HFONT>(font)));
 }
 
 TEST(Wnd, DestroyOrderAndPostNcDestroy) {

@@ -113,6 +113,8 @@ TEST(DataBase, LibraryThreadsNotifyWhileWindowsComeAndGo) {
             windows[static_cast<std::size_t>(round / 2)]->DestroyWindow();
         AfxPumpMessages(0);
     }
+    while (posts < 100) // the feed has had its turn, however busy the machine
+        AfxPumpMessages(1);
     stop = true;
     feed.join();
     PumpFor(50);
