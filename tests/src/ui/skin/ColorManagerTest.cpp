@@ -96,9 +96,11 @@ TEST_F(ColorManagerTest, BitmapKinds) {
         m->m_nTheme = 1;
         EXPECT_EQ(m->GetGdiObject(kind), dark) << kind;
         m->m_nTheme = 0;
-        for (unsigned other = 5; other < kind; ++other)
-            if (other != 13)
+        for (unsigned other = 5; other < kind; ++other) {
+            if (other != 13) {
                 EXPECT_NE(m->GetGdiObject(other), dark) << kind << " " << other;
+            }
+        }
     }
     // Theme kinds: the light element differs from the dark one; any other theme value reads the dark one.
     for (unsigned kind = 0; kind < 5; ++kind) {
