@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/Config.h"
 #include "core/DesktopEntry.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
@@ -43,6 +44,15 @@ bool RunsThisProgram(const std::string& strEntry, const CString& strExe) {
 }
 
 } // namespace
+
+void EnableAutoStart() {
+    CConfig::GetInstance();
+    if (!GetAutoRunFlag())
+        return;
+    const CString strName = GetAutoRunName();
+    if (!SetRunValue(strName))
+        CreateStartupShortcut(strName);
+}
 
 CString GetRunKeyPath() {
     return Utf8ToCString(SystemAutostartDir());

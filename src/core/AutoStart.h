@@ -13,6 +13,11 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 
+// Start-up step: when the autorun switch of config/qdsvr.ini is on, makes sure the program starts with the
+// session under the registration name (autorun_name): the machine-wide entry when it can be written, else a
+// startup entry.
+void EnableAutoStart();
+
 // The machine-wide autostart folder (the run list's place).
 CString GetRunKeyPath();
 // Makes the machine-wide entry of that name run this program; true when it already did (path compared

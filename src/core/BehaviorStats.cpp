@@ -7,6 +7,7 @@
 
 #include "core/AppDir.h"
 #include "core/Cipher.h"
+#include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "core/LogWriter.h"
 #include "core/TextConvert.h"
@@ -20,11 +21,11 @@ constexpr std::size_t kMachineIdLength = 32;
 const std::string kAccountType = "1";
 
 // The environment and the login account of the trading session, which name the user in every report but
-// the anonymous start-up event. They belong to the configuration (its demo flag) and to the trade-data store
-// (its login name), neither of which is part of the program yet: until they are, a report names no account
-// and counts as the real environment's.
+// the anonymous start-up event: the configuration's demo flag and the trade-data store's login name. The
+// trade-data store is not part of the program yet; until it is, reports name no account.
 void GetSessionUser(bool& bDemo, std::string& strAccount) {
-    bDemo = false;
+    const CConfig* pConfig = CConfig::GetInstance();
+    bDemo = pConfig && pConfig->m_bDemo != 0;
     strAccount.clear();
 }
 

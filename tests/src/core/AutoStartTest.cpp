@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
+#include "ProgramFolderFixture.h"
 #include "XdgHomeFixture.h"
 #include "core/DesktopEntry.h"
 #include "platform/Encoding.h"
@@ -136,4 +138,65 @@ TEST_F(AutoStartTest, ShortcutsRoundTripTheirTarget) {
     EXPECT_FALSE(ResolveShortcutTarget(Utf8ToCString((Data() / "none.desktop").string()), strTarget));
     // Writing into a place that cannot hold a file still answers 1.
     EXPECT_EQ(CreateShortcut(u"/x", u"/", Utf8ToCString((Data() / "links" / "My App.desktop" / "x").string())), TRUE);
+}
+
+namespace {
+
+// The autorun switches in the program folder's config/qdsvr.ini, with the desktop folders of the test's own.
+class EnableAutoStartTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        m_xdg.emplace();
+    }
+    void TearDown() override {
+        m_xdg.reset();
+        ProgramFolderFixture::TearDown();
+    }
+    std::filesystem::path SystemEntry(const char* pszName) const {
+        return m_xdg->System() / "autostart" / (std::string(pszName) + ".desktop");
+    }
+    std::filesystem::path UserEntry(const char* pszName) const {
+        return m_xdg->Config() / "autostart" / (std::string(pszName) + ".desktop");
+    }
+
+    std::optional<ScopedXdgHome> m_xdg;
+    const std::string m_strExe = CStringToUtf8(GetModuleFilePath());
+};
+
+} // namespace
+
+TEST_F(EnableAutoStartTest, TheSwitchOffWritesNothing) {
+    for (const char* pszIni : {"[system]\nautorun=0\nautorun_name=Tessera\n", "[system]\nautorun_name=Tessera\n"}) {
+        WriteFile("config/qdsvr.ini", pszIni);
+        EnableAutoStart();
+        EXPECT_FALSE(std::filesystem::exists(m_xdg->System() / "autostart"));
+        EXPECT_FALSE(std::filesystem::exists(m_xdg->Config() / "autostart"));
+    }
+}
+
+TEST_F(EnableAutoStartTest, TheSwitchOnWritesTheMachineWideEntryElseTheUsersOne) {
+    WriteFile("config/qdsvr.ini", "[system]\nautorun=1\nautorun_name=Tessera Desk\n");
+    EnableAutoStart();
+    EXPECT_EQ(ProgramOf(SystemEntry("Tessera Desk")), m_strExe);
+    EXPECT_FALSE(std::filesystem::exists(UserEntry("Tessera Desk")));
+
+    std::filesystem::remove_all(m_xdg->System() / "autostart");
+    std::ofstream(m_xdg->System() / "autostart") << "not a folder"; // as for an ordinary user
+    EnableAutoStart();
+    EXPECT_EQ(ProgramOf(UserEntry("Tessera Desk")), m_strExe);
+    EXPECT_TRUE(HasStartupShortcut());
+}
+
+TEST_F(EnableAutoStartTest, TheMainTitleNamesTheEntryWhenNoNameIsSetAndNoNameWritesNothing) {
+    WriteFile("config/qdsvr.ini", "[system]\nautorun=1\nautorun_name=\n");
+    WriteFile("config/qdclt.ini", "[TEXT]\nmain-title=Terminal\n");
+    EnableAutoStart();
+    EXPECT_EQ(ProgramOf(SystemEntry("Terminal")), m_strExe);
+
+    std::filesystem::remove_all(m_xdg->System() / "autostart");
+    WriteFile("config/qdclt.ini", "[TEXT]\n");
+    EnableAutoStart();
+    EXPECT_FALSE(std::filesystem::exists(m_xdg->System() / "autostart"));
+    EXPECT_FALSE(std::filesystem::exists(m_xdg->Config() / "autostart"));
 }

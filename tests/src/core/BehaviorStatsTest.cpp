@@ -15,6 +15,7 @@
 #include "LocalHttpServer.h"
 #include "ProgramFolderFixture.h"
 #include "core/Cipher.h"
+#include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/TextConvert.h"
 
@@ -153,6 +154,16 @@ TEST_F(BehaviorStatsTest, TheStartEventIsAnonymousAndOthersNameTheUserType) {
     EXPECT_EQ(ValueOf(start, "account"), "");
     EXPECT_EQ(ValueOf(buy, "userType"), "3"); // the real environment
     EXPECT_EQ(ValueOf(buy, "eventValue"), "1");
+
+    CConfig::GetInstance()->SetEnvironment(true);
+    stats.Report(STATS_CATEGORY_MAIN, STATS_ACTION_START, "", "");
+    stats.Report(STATS_CATEGORY_TRADE, STATS_ACTION_SELL, "0", "");
+    CConfig::GetInstance()->SetEnvironment(false);
+    std::vector<std::string> userTypes;
+    for (const RecordedRequest& r : WaitForRequests(4))
+        userTypes.push_back(ValueOf(ParseTarget(r.strTarget), "userType"));
+    std::sort(userTypes.begin() + 2, userTypes.end()); // the two workers may arrive in either order
+    EXPECT_EQ(userTypes, (std::vector<std::string>{"1", "3", "1", "2"}));
 }
 
 TEST_F(BehaviorStatsTest, TheAccountSessionIsCarriedAsItsDigestText) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// A fixture that points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS at fresh folders of the
-// test's own, so desktop entries are written there and never into the real user's folders.
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CONFIG_DIRS at fresh folders of the test's own, so
+// desktop entries are written there and never into the real user's folders; restores the variables after.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 #include <unistd.h>
 
-class XdgHomeFixture : public testing::Test {
-protected:
-    void SetUp() override {
+class ScopedXdgHome {
+public:
+    ScopedXdgHome() {
         m_root =
             std::filesystem::temp_directory_path() / ("tessera-xdg-" + std::to_string(getpid()) + "-" +
                                                       testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -33,7 +33,7 @@ protected:
             setenv(var.c_str(), (m_root / dir).c_str(), 1);
         }
     }
-    void TearDown() override {
+    ~ScopedXdgHome() {
         for (const auto& [var, value] : m_saved) {
             if (value)
                 setenv(var.c_str(), value->c_str(), 1);
@@ -42,10 +42,30 @@ protected:
         }
         std::filesystem::remove_all(m_root);
     }
+    ScopedXdgHome(const ScopedXdgHome&) = delete;
+    ScopedXdgHome& operator=(const ScopedXdgHome&) = delete;
 
+    std::filesystem::path Root() const { return m_root; }
     std::filesystem::path Data() const { return m_root / "data"; }
     std::filesystem::path Config() const { return m_root / "config"; }
     std::filesystem::path System() const { return m_root / "system"; }
+
+private:
+    std::filesystem::path m_root;
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+class XdgHomeFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        m_xdg.emplace();
+        m_root = m_xdg->Root();
+    }
+    void TearDown() override { m_xdg.reset(); }
+
+    std::filesystem::path Data() const { return m_xdg->Data(); }
+    std::filesystem::path Config() const { return m_xdg->Config(); }
+    std::filesystem::path System() const { return m_xdg->System(); }
 
     static std::string ReadText(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -54,6 +74,6 @@ protected:
         return s.str();
     }
 
+    std::optional<ScopedXdgHome> m_xdg;
     std::filesystem::path m_root;
-    std::map<std::string, std::optional<std::string>> m_saved;
 };
