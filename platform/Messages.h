@@ -225,6 +225,3 @@ BOOL AfxIsInterfaceThread();
 // Handles whatever is pending on the interface thread (queued messages, input, timers, painting),
 // waiting up to dwMaxWaitMs for more to arrive. Modal loops and tests pump with it.
 void AfxPumpMessages(DWORD dwMaxWaitMs);
-
-// Number of messages waiting in the interface thread's queue (posted and not yet handled).
-std::size_t AfxGetQueuedMessageCount();

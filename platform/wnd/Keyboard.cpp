@@ -320,6 +320,23 @@ UINT wndimpl::ScanCodeOf(UINT vk) {
     return ScanOf(vk);
 }
 
+int wndimpl::QtKeyFromVirtualKey(UINT vk) {
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + static_cast<int>(vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + static_cast<int>(vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+    static const int kKeys[] = {Qt::Key_Escape,  Qt::Key_Tab,  Qt::Key_Backspace, Qt::Key_Return,   Qt::Key_Insert,
+                                Qt::Key_Delete,  Qt::Key_Home, Qt::Key_End,       Qt::Key_Left,     Qt::Key_Up,
+                                Qt::Key_Right,   Qt::Key_Down, Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Shift,
+                                Qt::Key_Control, Qt::Key_Alt,  Qt::Key_Space};
+    for (int k : kKeys)
+        if (VirtualKeyFromQt(k, 0, false) == vk)
+            return k;
+    return 0;
+}
+
 void wndimpl::NoteKey(UINT vk, bool down) {
     Set(vk, down);
     switch (vk) {

@@ -293,17 +293,6 @@ CWnd* wndimpl::LookupWindow(HWND hWnd) {
     return s->wnd;
 }
 
-void wndimpl::ForEachWindow(void (*fn)(CWnd*, void*), void* ctx) {
-    std::vector<CWnd*> live;
-    for (std::size_t i = 0; i < g_slotCount; ++i) {
-        Slot& s = g_chunks[i / kChunkSize].load(std::memory_order_relaxed)[i % kChunkSize];
-        if (s.handle.load(std::memory_order_relaxed) && s.wnd)
-            live.push_back(s.wnd);
-    }
-    for (CWnd* w : live)
-        fn(w, ctx);
-}
-
 bool wndimpl::IsRemoteHandle(HWND hWnd) {
     return (reinterpret_cast<std::uint64_t>(hWnd) & kRemoteBit) != 0;
 }
@@ -325,10 +314,6 @@ void wndimpl::BeginShutdown() {
     }
     for (auto& r : waiting)
         Finish(*r, 0);
-}
-
-bool wndimpl::IsShuttingDown() {
-    return g_shuttingDown.load();
 }
 
 DWORD wndimpl::MessageClock() {
@@ -481,15 +466,6 @@ LONG GetMessageTime() {
 DWORD GetMessagePos() {
     POINT pt = g_currentMessages.empty() ? POINT{0, 0} : g_currentMessages.back().pt;
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
-}
-
-std::size_t AfxGetQueuedMessageCount() {
-    std::size_t n = 0;
-    if (OnInterfaceThread())
-        for (std::size_t i = g_batchPos; i < g_batch.size(); ++i)
-            n += (g_batch[i].hwnd || g_batch[i].message) ? 1 : 0;
-    std::lock_guard<std::mutex> lock(g_queueMutex);
-    return n + g_incoming.size();
 }
 
 void AfxPumpMessages(DWORD dwMaxWaitMs) {

@@ -14,6 +14,11 @@
 // holds the mouse.
 BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags = 0);
 
+// A key going down or up, as typed on the keyboard into the window that has the focus (the active window
+// when none has). nFlags: MK_SHIFT / MK_CONTROL held. Letters, digits, space and Enter also type their
+// character. FALSE for a key the layer cannot type or when no window of the program takes keys.
+BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags = 0);
+
 // The window's pixels as they are on screen (its border, surface and child windows), 32-bit top-down
 // (bytes B, G, R, X). FALSE for a dead handle.
 BOOL CaptureWindowPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& width, int& height);

@@ -15,8 +15,6 @@ HWND RegisterWindow(CWnd* pWnd);
 void UnregisterWindow(HWND hWnd);
 // The window object of a live handle, or null (interface thread).
 CWnd* LookupWindow(HWND hWnd);
-// Every live window object, in creation order (interface thread).
-void ForEachWindow(void (*fn)(CWnd*, void*), void* ctx);
 
 // Handles of windows of another instance of the program (found by class name): marked by a high bit.
 bool IsRemoteHandle(HWND hWnd);
@@ -32,7 +30,6 @@ BOOL PreTranslateQueuedMessage(MSG* pMsg);
 // Message queue life: started with the platform, stopped at shut-down (waiting senders give up).
 void StartMessageQueue();
 void BeginShutdown();
-bool IsShuttingDown();
 
 // Milliseconds since an arbitrary start, the clock of message times.
 DWORD MessageClock();

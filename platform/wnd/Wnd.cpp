@@ -804,9 +804,6 @@ bool wndimpl::SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL b
 CWnd* wndimpl::HoverWindow() {
     return Live(g_hover);
 }
-POINT wndimpl::LastCursorPos() {
-    return g_cursor;
-}
 void wndimpl::SetLastCursorPos(POINT pt) {
     g_cursor = pt;
 }
@@ -2544,6 +2541,30 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
     wndimpl::SetSyntheticCursorPos(&ptScreen);
     QApplication::sendEvent(widget, &ev);
+    return TRUE;
+}
+
+BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags) {
+    const int key = wndimpl::QtKeyFromVirtualKey(nVirtKey);
+    CWnd* w = Live(g_focus) ? Live(g_focus) : Live(g_active);
+    if (!key || !w || !ImplOf(w)->widget)
+        return FALSE;
+    Qt::KeyboardModifiers mods;
+    if (nFlags & MK_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (nFlags & MK_CONTROL)
+        mods |= Qt::ControlModifier;
+    QString text;
+    if (bDown && !(nFlags & MK_CONTROL)) {
+        if (nVirtKey >= 'A' && nVirtKey <= 'Z')
+            text = QChar((nFlags & MK_SHIFT) ? char16_t(nVirtKey) : char16_t(nVirtKey - 'A' + 'a'));
+        else if ((nVirtKey >= '0' && nVirtKey <= '9') || nVirtKey == VK_SPACE)
+            text = QChar(char16_t(nVirtKey));
+        else if (nVirtKey == VK_RETURN)
+            text = QString(QChar(u'\r'));
+    }
+    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(ImplOf(w)->widget, &ev);
     return TRUE;
 }
 

@@ -41,7 +41,6 @@ void EndPaintFlush(CWnd* pWnd, const RECT& rcClient);
 
 // Mouse.
 CWnd* HoverWindow();
-POINT LastCursorPos();
 void SetLastCursorPos(POINT pt);
 // The position of synthetic input, answered by GetCursorPos until real input arrives (null: none).
 void SetSyntheticCursorPos(const POINT* pt);
@@ -54,6 +53,8 @@ HCURSOR ArrowCursor();
 // Keyboard (Keyboard.cpp): Qt key and modifiers to a virtual key; state bookkeeping of translated input.
 UINT VirtualKeyFromQt(int qtKey, std::uint32_t nativeVirtualKey, bool keypad);
 UINT ScanCodeOf(UINT vk);
+// The Qt key of a virtual key (synthetic input), 0 when it has none.
+int QtKeyFromVirtualKey(UINT vk);
 void NoteKey(UINT vk, bool down);
 void NoteButtons(bool left, bool right, bool middle);
 void NoteModifiers(bool shift, bool control, bool alt);

@@ -159,3 +159,55 @@ TEST(Input, SetCursorThroughWmSetCursor) {
 }
 
 } // namespace
+
+namespace {
+
+class KeyWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    LPARAM lastKeyLParam = 0;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override {
+        log.push_back("down " + std::to_string(nChar) + " " + std::to_string(nRepCnt) + " " +
+                      std::to_string(nFlags & 0x1FF));
+    }
+    void OnKeyUp(UINT nChar, UINT, UINT) override { log.push_back("up " + std::to_string(nChar)); }
+    void OnChar(UINT nChar, UINT, UINT) override { log.push_back("char " + std::to_string(nChar)); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN)
+            lastKeyLParam = lParam;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(Input, TypedKeysArriveAsKeyAndCharacterMessages) {
+    KeyWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 400, 50, 450), nullptr, 0));
+    w.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &w);
+    const SHORT toggleBefore = GetKeyState('A') & 1;
+    ASSERT_TRUE(SimulateKeyInput('A', TRUE));
+    EXPECT_LT(GetKeyState('A'), 0);
+    EXPECT_NE(GetKeyState('A') & 1, toggleBefore);
+    ASSERT_TRUE(SimulateKeyInput('A', FALSE));
+    EXPECT_GE(GetKeyState('A'), 0);
+    ASSERT_TRUE(SimulateKeyInput(VK_PRIOR, TRUE));
+    SimulateKeyInput(VK_PRIOR, FALSE);
+    ASSERT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
+    SimulateKeyInput(VK_RETURN, FALSE);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"down 65 1 30", "char 97", "up 65", "down 33 1 329", "up 33",
+                                               "down 13 1 28", "char 13", "up 13"}));
+    // The key message's lParam names the key, as hot-key dialogs show it.
+    char16_t name[50];
+    int n = GetKeyNameText(static_cast<LONG>(w.lastKeyLParam), name, 50);
+    EXPECT_EQ(std::u16string(name, static_cast<std::size_t>(n)), u"Enter");
+    w.log.clear();
+    ASSERT_TRUE(SimulateKeyInput(VK_SHIFT, TRUE));
+    ASSERT_TRUE(SimulateKeyInput('B', TRUE, MK_SHIFT));
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    SimulateKeyInput('B', FALSE, MK_SHIFT);
+    SimulateKeyInput(VK_SHIFT, FALSE);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"down 16 1 42", "down 66 1 48", "char 66", "up 66", "up 16"}));
+}
+
+} // namespace
