@@ -314,8 +314,9 @@ void DCImpl::PatRectDevice(RECT r, DWORD rop3, const BrushData* brush) {
             }
             for (int x = q.left; x < q.right; ++x) {
                 std::uint32_t p = solidPixel;
-                if (!solid)
-                    BrushPixel(brush, s, x, y, false, p);
+                // A hatch's background follows the background mode.
+                if (!solid && !BrushPixel(brush, s, x, y, true, p))
+                    continue;
                 switch (index) {
                 case 0xF0:
                     row[x] = p;

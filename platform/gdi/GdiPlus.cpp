@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QTransform>
 
+#include "platform/FileSystem.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace Gdiplus {
@@ -60,7 +61,7 @@ Status Decode(QIODevice* device, Image::Impl& impl) {
 Status LoadFile(const WCHAR* filename, Image::Impl& impl) {
     if (!filename)
         return InvalidParameter;
-    QFile file(QString::fromUtf16(filename));
+    QFile file(QString::fromStdString(ResolvePathNative(CString(filename))));
     if (!file.open(QIODevice::ReadOnly))
         return FileNotFound;
     if (file.size() > kMaxImageBytes)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/FileSystem.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace {
@@ -71,7 +72,8 @@ BOOL LoadBitmapFromMemory(const void* data, std::size_t size, CBitmap& bitmap) {
 BOOL LoadBitmapFromFile(LPCTSTR lpszPath, CBitmap& bitmap) {
     if (!lpszPath)
         return FALSE;
-    QString path = QString::fromUtf16(lpszPath);
+    // Names resolve as the program's file functions do (separators, letter case).
+    QString path = QString::fromStdString(ResolvePathNative(CString(lpszPath)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         gdi::Log("image file %s cannot be opened", qPrintable(path));
