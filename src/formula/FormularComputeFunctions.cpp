@@ -28,6 +28,13 @@ bool ValidRange(int b, int e, int rows) {
     return b >= 0 && b <= e && e <= rows - 1;
 }
 
+// The begin of a result that starts an offset after a series' begin; a period beyond any row count gives a begin
+// past every row instead of an overflow.
+int OffsetBegin(int begin, int offset) {
+    const long long v = static_cast<long long>(begin) + offset;
+    return static_cast<int>(std::clamp(v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
+
 } // namespace
 
 int CFormularComputeParent::EvalOperator(int nCode) {
@@ -381,11 +388,11 @@ int CFormularComputeParent::EvalWindow(int nCode) {
     ARRAY_BE& R = m_temp[n];
     const int b = S.s.m_nBegin;
     const int e = S.s.m_nEnd;
-    int rb = b + p - 1;
+    int rb = OffsetBegin(b, p - 1);
     if (nCode == 8035 || nCode == 8036 || ((nCode == 8031 || nCode == 8043) && p == 0))
         rb = b;
     else if (nCode == 8039)
-        rb = b + p;
+        rb = OffsetBegin(b, p);
     R.m_nBegin = rb;
     R.m_nEnd = e;
     if (!ValidRange(rb, e, m_nRows) || !S.s.IsValidRange(m_nRows)) {
@@ -529,7 +536,7 @@ int CFormularComputeParent::EvalSma() {
     ARRAY_BE& R = m_temp[n];
     const int b = S.s.m_nBegin;
     const int e = S.s.m_nEnd;
-    const int rb = b + nn - 1;
+    const int rb = OffsetBegin(b, nn - 1);
     R.m_nBegin = rb;
     R.m_nEnd = e;
     if (!ValidRange(rb, e, m_nRows) || !S.s.IsValidRange(m_nRows)) {
@@ -579,7 +586,7 @@ int CFormularComputeParent::EvalSar(int nCode) {
     if (NewTemporary(n) != 0)
         return FORMULA_RUN_FAILED;
     ARRAY_BE& R = m_temp[n];
-    const int i0 = N.s.m_nBegin + p - 1;
+    const int i0 = OffsetBegin(N.s.m_nBegin, p - 1);
     const int e = N.s.m_nEnd;
     R.m_nBegin = i0;
     R.m_nEnd = e;
