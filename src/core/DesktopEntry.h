@@ -1,6 +1,6 @@
 #pragma once
 
-// Desktop-entry files of the XDG desktop specifications: where the program registers its URL scheme
+// Desktop-entry files in the freedesktop.org format: where the program registers its URL scheme
 // handler, its start with the session and its shortcuts. Paths are UTF-8 std::string, as the system
 // takes them. Stateless; any thread.
 

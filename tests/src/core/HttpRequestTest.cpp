@@ -3,13 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "LocalHttpServer.h"
 
@@ -52,6 +62,73 @@ std::size_t IndexOfHeader(const RecordedRequest& req, const std::string& strName
             return i;
     return std::string::npos;
 }
+
+// A TLS listener on a free loopback port with a freshly made self-signed certificate for 127.0.0.1. It
+// accepts connections and attempts the handshake; a client that verifies certificates must give up.
+class CSelfSignedTlsServer {
+public:
+    CSelfSignedTlsServer() {
+        EVP_PKEY* pKey = EVP_RSA_gen(2048);
+        X509* pCert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(pCert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(pCert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(pCert), 3600);
+        X509_set_pubkey(pCert, pKey);
+        X509_NAME* pName = X509_get_subject_name(pCert);
+        X509_NAME_add_entry_by_txt(pName, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(pCert, pName);
+        X509_sign(pCert, pKey, EVP_sha256());
+        m_pCtx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(m_pCtx, pCert);
+        SSL_CTX_use_PrivateKey(m_pCtx, pKey);
+        X509_free(pCert);
+        EVP_PKEY_free(pKey);
+
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(m_fd, 4);
+        socklen_t len = sizeof addr;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_nPort = ntohs(addr.sin_port);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                const int fd = accept(m_fd, nullptr, nullptr);
+                if (fd < 0)
+                    continue;
+                SSL* pSsl = SSL_new(m_pCtx);
+                SSL_set_fd(pSsl, fd);
+                ++m_nHandshakes;
+                if (SSL_accept(pSsl) == 1)
+                    SSL_write(pSsl, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", 40);
+                SSL_free(pSsl);
+                close(fd);
+            }
+        });
+    }
+    ~CSelfSignedTlsServer() {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+        SSL_CTX_free(m_pCtx);
+    }
+    int Port() const { return m_nPort; }
+    int Handshakes() const { return m_nHandshakes; }
+
+private:
+    SSL_CTX* m_pCtx = nullptr;
+    int m_fd = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_nHandshakes{0};
+    std::thread m_thread;
+};
 
 // A port on which nothing listens: the port of a server that has been stopped.
 int ClosedPort() {
@@ -188,6 +265,21 @@ TEST_F(HttpRequestTest, CookiesAreKeptInTheUsersPrivateFolder) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(file.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    // Without the jar flag the file is read and its cookie sent back.
+    ASSERT_EQ(HttpPostJson(nullptr, strUrl.c_str(), "", strReply, nLen, FALSE, FALSE, FALSE), 0);
+    EXPECT_EQ(server.Requests().at(1).Header("Cookie"), "sid=abc");
+}
+
+TEST_F(HttpRequestTest, AServerWithoutATrustedCertificateIsRefused) {
+    CSelfSignedTlsServer server;
+    std::string strReply = "kept";
+    int nLen = 4;
+    const std::string strUrl = "https://127.0.0.1:" + std::to_string(server.Port()) + "/login";
+    EXPECT_EQ(HttpPostJson(nullptr, strUrl.c_str(), "{}", strReply, nLen, TRUE, TRUE, TRUE),
+              CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(strReply, "kept");
+    EXPECT_TRUE(server.Handshakes() >= 1);
 }
 
 TEST(ParseQueryStringTest, SplitsPiecesAndKeepsTheFirstValueOfAKey) {
