@@ -315,7 +315,7 @@ int CFormularComputeParent::EvalCross() {
     if (NewTemporary(n) != 0)
         return FORMULA_RUN_FAILED;
     ARRAY_BE& R = m_temp[n];
-    R.m_nBegin = std::max(A.s.m_nBegin, B.s.m_nBegin) + 1;
+    R.m_nBegin = OffsetBegin(std::max(A.s.m_nBegin, B.s.m_nBegin), 1);
     R.m_nEnd = std::min(A.s.m_nEnd, B.s.m_nEnd);
     if (!R.IsValidRange(m_nRows)) {
         PushTemporary(n);

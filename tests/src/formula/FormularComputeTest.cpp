@@ -171,8 +171,9 @@ TEST(FormularComputeTest, TooFewBarsGiveAnEmptyRangeAndTheRunGoesOn) {
         EXPECT_EQ(e.Line(0).m_nEnd, c.end);
     }
     // A period beyond every row count is an empty range too.
-    for (const char16_t* text : {u"x:ma(c,99999999999)", u"x:ref(c,99999999999)", u"x:ema(c,99999999999)",
-                                 u"x:sma(c,99999999999,1)", u"x:sar(99999999999,2,20)", u"x:std(c,99999999999)"}) {
+    for (const char16_t* text :
+         {u"x:ma(c,99999999999)", u"x:ref(c,99999999999)", u"x:ema(c,99999999999)", u"x:sma(c,99999999999,1)",
+          u"x:sar(99999999999,2,20)", u"x:std(c,99999999999)", u"x:cross(ma(c,99999999999),c)"}) {
         Engine e(text, 2);
         EXPECT_EQ(e.result, 0);
         EXPECT_FALSE(e.Line(0).IsValidRange(10));
