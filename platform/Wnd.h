@@ -173,6 +173,17 @@ struct CREATESTRUCT {
 };
 typedef CREATESTRUCT* LPCREATESTRUCT;
 
+// WM_GETMINMAXINFO's record: the size and place of the maximised window and the limits of a resizable
+// top-level window's size.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+typedef MINMAXINFO* LPMINMAXINFO;
+
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
 
@@ -329,6 +340,7 @@ public:
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnSysCommand(UINT nID, LPARAM lParam);
+    virtual void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     // Family.
     CWnd* GetParent() const;

@@ -419,9 +419,9 @@ bool WndWidget::event(QEvent* e) {
         }
         return true;
     }
-    case QEvent::Close:
+    case QEvent::Close: // the desktop's close box: the system command, whose default is WM_CLOSE
         e->ignore();
-        Dispatch(wnd, WM_CLOSE, 0, 0);
+        Dispatch(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         return true;
     case QEvent::Resize:
     case QEvent::Move:
@@ -541,6 +541,34 @@ void SetWidgetGeometry(CWnd* w) {
         d->widget->setGeometry(g);
 }
 
+// Asks a top-level window for its size limits (WM_GETMINMAXINFO).
+MINMAXINFO AskMinMax(CWnd* w) {
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = POINT{work.Width(), work.Height()};
+    mmi.ptMaxPosition = POINT{work.left, work.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 2 * GetSystemMetrics(SM_CXFRAME),
+                               GetSystemMetrics(SM_CYVIRTUALSCREEN) + 2 * GetSystemMetrics(SM_CYFRAME)};
+    Dispatch(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
+// A resizable top-level window keeps to its tracking limits, also when the user drags its frame.
+void ApplySizeLimits(CWnd* w, int& cx, int& cy) {
+    CWnd::Impl* d = ImplOf(w);
+    if ((d->style & WS_CHILD) || !(d->style & WS_THICKFRAME) || d->maximized)
+        return;
+    MINMAXINFO mmi = AskMinMax(w);
+    if (!Alive(w))
+        return;
+    cx = std::clamp<int>(cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    cy = std::clamp<int>(cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (d->widget)
+        d->widget->setMinimumSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
+}
+
 void PaintNow(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
     if (d->invalid.isEmpty() || !d->redraw || !EffectivelyVisible(w))
@@ -583,11 +611,9 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         CWnd* mw = Live(g_move.hwnd);
         if (mw && type == QEvent::MouseMove && (buttons & Qt::LeftButton)) {
             g_cursor = screen;
-            CWnd::Impl* md = ImplOf(mw);
             mw->SetWindowPos(nullptr, g_move.startPos.x + screen.x - g_move.startCursor.x,
                              g_move.startPos.y + screen.y - g_move.startCursor.y, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            (void)md;
             return;
         }
         if (mw)
@@ -1184,6 +1210,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         OnSysCommand(flags, lParam);
         return 0;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+        return 0;
     case WM_COMMAND: {
         // A control's notification is offered to the control first (reflection).
         if (lParam) {
@@ -1504,6 +1533,9 @@ void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
     Default();
 }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) {
+    Default();
+}
 void CWnd::OnSysCommand(UINT, LPARAM) {
     Default();
 }
@@ -1750,11 +1782,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     if (top && (nCmdShow == SW_SHOWMAXIMIZED)) {
         if (!d->maximized)
             d->rcRestore = d->rc;
+        MINMAXINFO mmi = AskMinMax(this);
+        if (Live(self) != this)
+            return wasVisible;
         d->maximized = true;
         d->minimized = false;
-        CRect work;
-        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-        MoveWindow(work.left, work.top, work.Width(), work.Height(), TRUE);
+        MoveWindow(mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y, TRUE);
         if (Live(self) != this)
             return wasVisible;
         CRect client = ClientRectOf(this);
@@ -1816,6 +1849,9 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     if (!(nFlags & SWP_NOMOVE))
         next.MoveToXY(x, y);
     if (!(nFlags & SWP_NOSIZE)) {
+        ApplySizeLimits(this, cx, cy);
+        if (Live(self) != this)
+            return FALSE;
         next.right = next.left + std::max(0, cx);
         next.bottom = next.top + std::max(0, cy);
     }
@@ -2066,10 +2102,6 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags
     m_pImpl->layerKey = crKey;
     m_pImpl->layerAlpha = bAlpha;
     m_pImpl->layerFlags = dwFlags;
-    if (!(m_pImpl->style & WS_CHILD)) {
-        // The desktop shows nothing where the key colour is: the window's shape follows it.
-        m_pImpl->widget->setAttribute(Qt::WA_TranslucentBackground, false);
-    }
     if (m_pImpl->widget)
         m_pImpl->widget->update();
     return TRUE;

@@ -130,6 +130,30 @@ TEST(Wnd, RectanglesAndCoordinateMapping) {
     EXPECT_EQ(rc, CRect(20, 30, 50, 60));
 }
 
+TEST(Wnd, ResizableWindowsKeepTheirSizeLimits) {
+    class Limited : public CWnd {
+    public:
+        void OnGetMinMaxInfo(MINMAXINFO* mmi) override {
+            mmi->ptMinTrackSize = POINT{300, 200};
+            mmi->ptMaxSize = POINT{640, 480};
+            mmi->ptMaxPosition = POINT{10, 20};
+        }
+    } w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_THICKFRAME, CRect(0, 0, 400, 300), nullptr, 0));
+    w.MoveWindow(5, 5, 100, 100);
+    CRect rc;
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(5, 5, 305, 205));
+    w.ShowWindow(SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(w.IsZoomed());
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(10, 20, 650, 500));
+    w.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(w.IsZoomed());
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(5, 5, 305, 205));
+}
+
 TEST(Wnd, MessagesReachTheirHandlers) {
     class HandlerWnd : public CWnd {
     public:
