@@ -222,6 +222,11 @@ CWnd* AfxGetMainWnd();
 // The program's arguments as AfxWinMain received them.
 int AfxGetArgc();
 char** AfxGetArgv();
+// The start-up sequence's component-object and control-container set-up: nothing needs them here, so they
+// succeed at once.
+BOOL AfxOleInit();
+void AfxEnableControlContainer();
+
 // Starts the platform and runs the application object's life: InitInstance, then Run (or ExitInstance
 // when InitInstance fails). Returns the exit code.
 int AfxWinMain(int argc, char** argv);

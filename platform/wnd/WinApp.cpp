@@ -43,6 +43,11 @@ int AfxWinMain(int argc, char** argv) {
     return app->Run();
 }
 
+BOOL AfxOleInit() {
+    return TRUE;
+}
+void AfxEnableControlContainer() {}
+
 // ---- CWinApp ----
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
