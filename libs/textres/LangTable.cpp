@@ -115,7 +115,7 @@ BOOL CLangTable::Load(const CString& strPath) {
         if (first == std::string::npos || line[first] == '#')
             continue;
         if (line[first] == '[') {
-            if (section == Menu && !open.empty())
+            if (section == Menu && open.size() > 1)
                 bad("menu ends inside a popup");
             open.clear();
             menu = nullptr;

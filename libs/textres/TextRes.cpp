@@ -16,9 +16,12 @@ CTextRes* CTextRes::GetInstance() {
 }
 
 void CTextRes::SetLangDir(const CString& strDir) {
-    g_strLangDirOverride = strDir;
-    if (!g_strLangDirOverride.IsEmpty() && g_strLangDirOverride.Right(1) != u"/")
-        g_strLangDirOverride += u"/";
+    CString dir = strDir;
+    if (!dir.IsEmpty() && dir.Right(1) != u"/")
+        dir += u"/";
+    if (dir == g_strLangDirOverride)
+        return;
+    g_strLangDirOverride = dir;
     CTextRes* self = GetInstance();
     std::lock_guard<std::mutex> guard(self->m_lock);
     for (auto& table : self->m_tables)

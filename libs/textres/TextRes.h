@@ -15,7 +15,7 @@ public:
     // The process-wide object (never null).
     static CTextRes* GetInstance();
     // The folder holding the tables (with or without a trailing '/'): the program folder's lang/ unless set.
-    // Tests point it elsewhere; changing it forgets the tables read so far.
+    // Tests point it elsewhere; changing it forgets the tables read so far (setting the same folder again does not).
     static void SetLangDir(const CString& strDir);
 
     // The text of the number in the current language; empty when the table lacks it (or cannot be read).

@@ -69,7 +69,20 @@ void RemoveAt(std::vector<LangMenuItem>& items, std::initializer_list<int> posit
     }
 }
 
+std::vector<std::string> g_tableLog;
+void CaptureTableLog(int, const char* line) {
+    g_tableLog.push_back(line);
+}
+
 TEST(TextTables, EveryLanguageHasTheSameNumbersAndMenuShapes) {
+    // Read the shipped tables afresh: they must load without a single complaint.
+    CTextRes::SetLangDir(CString());
+    g_tableLog.clear();
+    SetLibLogHook(&CaptureTableLog);
+    for (int type : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN})
+        Table(type);
+    SetLibLogHook(nullptr);
+    EXPECT_TRUE(g_tableLog.empty()) << g_tableLog.front();
     const CLangTable* gb = Table(LANG_TYPE_GB);
     ASSERT_TRUE(gb && gb->IsLoaded());
     for (int type : {LANG_TYPE_BIG5, LANG_TYPE_EN}) {
