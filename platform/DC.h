@@ -399,3 +399,13 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC lptm);
 int SelectClipRgn(HDC hdc, HRGN hrgn);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+
+// The wide-named forms the program calls.
+inline int DrawTextW(HDC hdc, LPCTSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+    return DrawText(hdc, lpchText, cchText, lprc, format);
+}
+inline BOOL TextOutW(HDC hdc, int x, int y, LPCTSTR lpString, int c) { return TextOut(hdc, x, y, lpString, c); }
+inline BOOL GetTextExtentPoint32W(HDC hdc, LPCTSTR lpString, int c, LPSIZE psizl) {
+    return GetTextExtentPoint32(hdc, lpString, c, psizl);
+}
+inline BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRIC lptm) { return GetTextMetrics(hdc, lptm); }

@@ -495,3 +495,13 @@ BOOL GdiFlush();
 // Face-name mapping: the installed family that draws a LOGFONT face name (宋体, 微软雅黑 and the other
 // Chinese faces: the CJK font; MS Shell Dlg, Arial, Tahoma, ...: the sans).
 CString MapFontFace(LPCTSTR lpszFaceName);
+
+// The wide-named forms the program calls (text is always wide here).
+inline HFONT CreateFontW(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, DWORD bItalic,
+                         DWORD bUnderline, DWORD bStrikeOut, DWORD nCharSet, DWORD nOutPrecision, DWORD nClipPrecision,
+                         DWORD nQuality, DWORD nPitchAndFamily, LPCTSTR lpszFace) {
+    return CreateFont(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, bStrikeOut, nCharSet,
+                      nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFace);
+}
+inline HFONT CreateFontIndirectW(const LOGFONTW* lplf) { return CreateFontIndirect(lplf); }
+inline int GetObjectW(HGDIOBJ hObject, int nCount, LPVOID lpObject) { return GetObject(hObject, nCount, lpObject); }
