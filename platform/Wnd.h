@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -23,6 +24,46 @@ class CRgn;
 class CWnd;
 class CScrollBar;
 struct CCreateContext;
+
+// Window classes: the class style, cursor and background a window gets from the class it is created with.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_OWNDC = 0x0020;
+constexpr UINT CS_CLASSDC = 0x0040;
+constexpr UINT CS_PARENTDC = 0x0080;
+constexpr UINT CS_NOCLOSE = 0x0200;
+constexpr UINT CS_SAVEBITS = 0x0800;
+constexpr UINT CS_GLOBALCLASS = 0x4000;
+constexpr UINT CS_DROPSHADOW = 0x00020000;
+
+struct HICON__;
+typedef HICON__* HICON;
+typedef WORD ATOM;
+
+// hbrBackground is a brush, or a system colour index plus one (COLOR_WINDOW + 1); null erases nothing.
+// hCursor null leaves the cursor to the window's WM_SETCURSOR. The window procedure is always the class
+// library's (lpfnWndProc is kept only so that a class can be copied).
+struct WNDCLASS {
+    UINT style;
+    void* lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCTSTR lpszMenuName;
+    LPCTSTR lpszClassName;
+};
+
+// Registers a class by name; 0 when the name is taken.
+ATOM RegisterClass(const WNDCLASS* lpWndClass);
+// The attributes of a registered class (the built-in "#32770", "AfxWnd" and "AfxFrameOrView" included).
+BOOL GetClassInfo(HINSTANCE hInstance, LPCTSTR lpClassName, WNDCLASS* lpWndClass);
+// A class with these attributes, registered on first use; the same attributes give the same name.
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                            HICON hIcon = nullptr);
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;

@@ -62,6 +62,9 @@ struct CWnd::Impl {
     int paintDepth = 0;
     bool redraw = true;
     CString className;
+    UINT classStyle = CS_DBLCLKS;
+    HCURSOR classCursor = nullptr;
+    HBRUSH classBrush = nullptr;
     CString text;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -191,8 +194,11 @@ bool EffectivelyEnabled(const CWnd* w) {
     return true;
 }
 
+// The class background, white for a class without one (the colour a new surface starts with).
 COLORREF BackgroundColour(const CWnd* w) {
-    return ImplOf(w)->className == u"#32770" ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW);
+    COLORREF c = GetSysColor(COLOR_WINDOW);
+    wndimpl::BrushColour(ImplOf(w)->classBrush, c);
+    return c;
 }
 
 QColor ToQColor(COLORREF c) {
@@ -602,6 +608,12 @@ void TrackHover(CWnd* target) {
     g_hover = target->m_hWnd;
 }
 
+// A window whose class does not take double clicks gets a second button-down instead.
+UINT ClickMessageFor(const CWnd* w, UINT message) {
+    const bool dbl = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+    return dbl && !(ImplOf(w)->classStyle & CS_DBLCLKS) ? message - 2 : message; // the button-down
+}
+
 void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                   Qt::KeyboardModifiers mods, POINT screen) {
     wndimpl::NoteButtons(buttons & Qt::LeftButton, buttons & Qt::RightButton, buttons & Qt::MiddleButton);
@@ -654,7 +666,8 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         g_cursor = screen;
         POINT c = screen;
         capture->ScreenToClient(&c);
-        DispatchAsQueued(capture, clientMsg, flags, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        DispatchAsQueued(capture, ClickMessageFor(capture, clientMsg), flags,
+                         MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
         return;
     }
     g_cursor = screen;
@@ -694,6 +707,7 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         if (!Alive(target))
             return;
     }
+    clientMsg = ClickMessageFor(target, clientMsg);
     if (hit == HTCLIENT) {
         POINT c = screen;
         target->ScreenToClient(&c);
@@ -789,10 +803,11 @@ void wndimpl::FillBackground(CWnd* pWnd, const std::vector<RECT>& rects) {
     if (!Alive(pWnd))
         return;
     CWnd::Impl* d = ImplOf(pWnd);
-    if (d->surface.isNull())
+    COLORREF colour = 0;
+    if (d->surface.isNull() || !wndimpl::BrushColour(d->classBrush, colour))
         return;
     QPainter p(&d->surface);
-    QColor c = ToQColor(BackgroundColour(pWnd));
+    QColor c = ToQColor(colour);
     QRect client = ToQRect(ClientRectOf(pWnd));
     for (const RECT& r : rects)
         p.fillRect(ToQRect(r).intersected(client), c);
@@ -942,6 +957,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     *m_pImpl = std::move(fresh);
     Impl* d = m_pImpl.get();
     d->className = (cs.lpszClass && !IS_INTRESOURCE(cs.lpszClass)) ? CString(cs.lpszClass) : kDefaultClassName;
+    const WNDCLASS& wc = wndimpl::ClassOf(d->className.GetString());
+    d->classStyle = wc.style;
+    d->classCursor = wc.hCursor;
+    d->classBrush = wc.hbrBackground;
     d->text = cs.lpszName ? CString(cs.lpszName) : CString();
     d->style = style & ~WS_VISIBLE;
     d->exStyle = cs.dwExStyle;
@@ -1256,6 +1275,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             CRect c = ClientRectOf(this);
             rects.push_back(c);
         }
+        COLORREF colour = 0;
+        if (!wndimpl::BrushColour(d->classBrush, colour))
+            return 0; // a class without a background erases nothing
         wndimpl::FillBackground(this, rects);
         return 1;
     }
@@ -1289,8 +1311,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (Dispatch(d->parent, WM_SETCURSOR, wParam, lParam))
                 return TRUE;
         const int hit = static_cast<SHORT>(LOWORD(lParam));
-        if (hit == HTCLIENT && reinterpret_cast<HWND>(wParam) == m_hWnd)
+        if (hit == HTCLIENT && reinterpret_cast<HWND>(wParam) == m_hWnd) {
+            if (d->classCursor)
+                ::SetCursor(d->classCursor);
+        } else if (hit != HTCLIENT && reinterpret_cast<HWND>(wParam) == m_hWnd) {
             ::SetCursor(wndimpl::ArrowCursor());
+        }
         return FALSE;
     }
     case WM_ACTIVATE:

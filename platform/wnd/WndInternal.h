@@ -62,6 +62,11 @@ void NoteModifiers(bool shift, bool control, bool alt);
 // The window's shape: rectangles in window coordinates, null for the whole rectangle.
 bool SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL bRedraw);
 
+// The attributes of a class by name (a plain window's for an unknown name).
+const WNDCLASS& ClassOf(LPCTSTR lpszClassName);
+// The colour of a class background: a solid brush or a system colour index plus one.
+bool BrushColour(HBRUSH hbr, COLORREF& colour);
+
 // A top-level window of this process by class (case-insensitive) and title (exact; null: any).
 HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);
 

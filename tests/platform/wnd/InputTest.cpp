@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,58 @@ TEST(Input, TypedKeysArriveAsKeyAndCharacterMessages) {
     SimulateKeyInput(VK_SHIFT, FALSE);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_EQ(w.log, (std::vector<std::string>{"down 16 1 42", "down 66 1 48", "char 66", "up 66", "up 16"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Input, DoubleClicksNeedAClassThatTakesThem) {
+    class Clicks : public CWnd {
+    public:
+        std::vector<std::string> log;
+        void OnLButtonDown(UINT, CPoint) override { log.push_back("down"); }
+        void OnLButtonDblClk(UINT, CPoint) override { log.push_back("dbl"); }
+    } plain, doubled;
+    ASSERT_TRUE(
+        plain.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 600, 50, 650), nullptr, 0));
+    ASSERT_TRUE(doubled.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr, WS_POPUP | WS_VISIBLE,
+                                 CRect(100, 600, 150, 650), nullptr, 0));
+    for (int x : {10, 110}) {
+        SimulateMouseInput(WM_LBUTTONDOWN, POINT{x, 610});
+        SimulateMouseInput(WM_LBUTTONUP, POINT{x, 610});
+        SimulateMouseInput(WM_LBUTTONDBLCLK, POINT{x, 610});
+        SimulateMouseInput(WM_LBUTTONUP, POINT{x, 610});
+    }
+    EXPECT_EQ(plain.log, (std::vector<std::string>{"down", "down"}));
+    EXPECT_EQ(doubled.log, (std::vector<std::string>{"down", "dbl"}));
+}
+
+TEST(Input, ClassCursorAndBackground) {
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(nullptr, u"#32770", &wc));
+    EXPECT_TRUE(wc.style & CS_DBLCLKS);
+    wc.lpszClassName = u"TestDialogCopy";
+    wc.hCursor = LoadCursor(nullptr, IDC_HAND);
+    ASSERT_NE(RegisterClass(&wc), 0);
+    EXPECT_EQ(RegisterClass(&wc), 0); // the name is taken
+    EXPECT_EQ(AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1)),
+              AfxRegisterWndClass(CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1)));
+
+    class Plain : public CWnd {
+    } w;
+    ASSERT_TRUE(
+        w.CreateEx(0, u"TestDialogCopy", nullptr, WS_POPUP | WS_VISIBLE, CRect(200, 600, 260, 650), nullptr, 0));
+    EXPECT_EQ(w.GetClassName(), CString(u"TestDialogCopy"));
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{210, 610});
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    w.UpdateWindow(); // erased with the dialog background
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(w.m_hWnd, pixels, width, height));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(pixels[5 * static_cast<std::size_t>(width) + 5] & 0xFFFFFF,
+              (static_cast<std::uint32_t>(GetRValue(face)) << 16) | (GetGValue(face) << 8) | GetBValue(face));
 }
 
 } // namespace
