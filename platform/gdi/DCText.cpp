@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QFont>
 #include <QPainter>
@@ -62,11 +66,13 @@ int Measure(FontFace* face, const char16_t* s, int n, bool expandTabs = false, i
     return w;
 }
 
-// Blends one glyph's coverage with the colour into the bitmap, inside the clip rectangles and `limit`.
-void BlendGlyph(DCImpl* d, const Glyph& g, int penX, int baseline, std::uint32_t color, const RECT& limit) {
-    if (g.w == 0)
+// Blends a coverage mask (w columns, one inked span per row) placed at (left, top) with the colour into the
+// bitmap, inside the clip rectangles and `limit`.
+void BlendMask(DCImpl* d, const std::uint8_t* coverage, const std::uint16_t* spans, int w, int h, int left, int top,
+               std::uint32_t color, const RECT& limit) {
+    if (w == 0 || h == 0)
         return;
-    RECT gr{penX + g.left, baseline + g.top, penX + g.left + g.w, baseline + g.top + g.h};
+    RECT gr{left, top, left + w, top + h};
     gr = Intersect(gr, limit);
     if (Empty(gr))
         return;
@@ -75,19 +81,42 @@ void BlendGlyph(DCImpl* d, const Glyph& g, int penX, int baseline, std::uint32_t
     // Blended two channels at a time (red and blue, then green), with the coverage scaled to 0..256 so that
     // full coverage gives the colour and none leaves the pixel.
     const std::uint32_t crb = color & 0x00FF00FFu, cg = color & 0x0000FF00u;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256),
+                  opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
+                  c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
+#endif
     for (const RECT& c : d->clipRects) {
         RECT q = Intersect(gr, c);
         if (Empty(q))
             continue;
         for (int y = q.top; y < q.bottom; ++y) {
-            const std::uint8_t* cov =
-                g.coverage.data() + static_cast<std::size_t>(y - (baseline + g.top)) * g.w - (penX + g.left);
+            const int gy = y - top;
+            const std::uint8_t* cov = coverage + static_cast<std::size_t>(gy) * w - left;
             std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
             // Only the inked span of the row.
-            const int gy = y - (baseline + g.top);
-            const int x0 = std::max<int>(q.left, penX + g.left + g.spans[2 * gy]);
-            const int x1 = std::min<int>(q.right, penX + g.left + g.spans[2 * gy + 1]);
-            for (int x = x0; x < x1; ++x) {
+            const int x0 = std::max<int>(q.left, left + spans[2 * gy]);
+            const int x1 = std::min<int>(q.right, left + spans[2 * gy + 1]);
+            int x = x0;
+#if defined(__SSE2__)
+            // Four pixels at a time: channels widened to 16 bits, (colour * a + dest * (256 - a)) >> 8.
+            for (; x + 4 <= x1; x += 4) {
+                std::uint32_t c4;
+                std::memcpy(&c4, cov + x, 4);
+                __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
+                a16 = _mm_add_epi16(a16, _mm_srli_epi16(a16, 7));
+                const __m128i aa = _mm_unpacklo_epi16(a16, a16);
+                const __m128i a01 = _mm_unpacklo_epi32(aa, aa), a23 = _mm_unpackhi_epi32(aa, aa);
+                const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
+                const __m128i rlo = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(c16, a01), _mm_mullo_epi16(dlo, _mm_sub_epi16(k256, a01))), 8);
+                const __m128i rhi = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(c16, a23), _mm_mullo_epi16(dhi, _mm_sub_epi16(k256, a23))), 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(_mm_packus_epi16(rlo, rhi), opaque));
+            }
+#endif
+            for (; x < x1; ++x) {
                 const std::uint32_t a = cov[x] + (cov[x] >> 7), ia = 256 - a, dp = row[x];
                 const std::uint32_t rb = ((crb * a + (dp & 0x00FF00FFu) * ia) >> 8) & 0x00FF00FFu;
                 const std::uint32_t gg = ((cg * a + (dp & 0x0000FF00u) * ia) >> 8) & 0x0000FF00u;
@@ -148,7 +177,8 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
             adv = ((penX - x) / tab + 1) * tab - (penX - x);
         } else {
             adv = dx ? dx[start] + (i - start > 1 ? dx[start + 1] : 0) : face->Advance(c);
-            BlendGlyph(d, face->GetGlyph(c), penX, baseline, color, limit);
+            const Glyph& g = face->GetGlyph(c);
+            BlendMask(d, g.coverage.data(), g.spans.data(), g.w, g.h, penX + g.left, baseline + g.top, color, limit);
         }
         if (underlineMask && (*underlineMask)[static_cast<std::size_t>(start)])
             FillDevice(d, RECT{penX, baseline + face->underlinePos, penX + adv, baseline + face->underlinePos + 1},
