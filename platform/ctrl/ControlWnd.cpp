@@ -1,0 +1,342 @@
+// The common base of the controls: widget life, layout, fonts, colours, key routing, notifications and
+// the re-creation that lets a class take over a window made elsewhere.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "platform/PlatformLog.h"
+#include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
+
+namespace ctrl {
+
+QFont FontOf(CFont* pFont) {
+    LOGFONT lf{};
+    if (!pFont || !pFont->GetLogFont(&lf)) return QApplication::font();
+    QFont f(ToQ(MapFontFace(lf.lfFaceName)));
+    f.setPixelSize(lf.lfHeight ? std::abs(static_cast<int>(lf.lfHeight)) : 12);
+    if (lf.lfWeight) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    return f;
+}
+
+void Peer::Layout() {
+    if (!widget || !owner->m_hWnd) return;
+    RECT rc{};
+    owner->GetClientRect(&rc);
+    widget->setGeometry(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void Peer::ApplyColors() {
+    const UINT msg = owner->GetCtlColorMessage();
+    CWnd* parent = owner->GetParent();
+    if (!widget || !msg || !parent) return;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const COLORREF text0 = dc.GetTextColor(), bk0 = dc.GetBkColor();
+    auto brush = reinterpret_cast<HBRUSH>(
+        parent->SendMessage(msg, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(owner->m_hWnd)));
+    QPalette pal = widget->palette();
+    const COLORREF text = dc.GetTextColor();
+    if (text != text0) {
+        const QColor c(GetRValue(text), GetGValue(text), GetBValue(text));
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::ButtonText, c);
+    }
+    LOGBRUSH lb{};
+    CBrush* b = brush ? CBrush::FromHandle(brush) : nullptr;
+    if (b && b->GetLogBrush(&lb) && lb.lbStyle == BS_SOLID) {
+        const QColor c(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Window, c);
+        pal.setColor(QPalette::Button, c);
+        widget->setAutoFillBackground(true);
+    } else if (dc.GetBkColor() != bk0) {
+        const COLORREF bk = dc.GetBkColor();
+        pal.setColor(QPalette::Base, QColor(GetRValue(bk), GetGValue(bk), GetBValue(bk)));
+    }
+    widget->setPalette(pal);
+}
+
+bool Peer::eventFilter(QObject* watched, QEvent* e) {
+    if (bypass || !owner->m_hWnd) return false;
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (CWnd::GetFocus() != owner) {
+            owner->SetFocus();
+            if (widget && !widget->hasFocus()) {
+                bypass = true;
+                widget->setFocus(Qt::OtherFocusReason);
+                bypass = false;
+            }
+        }
+        return false;
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const UINT vk = wndimpl::VirtualKeyFromQt(ke->key(), ke->nativeVirtualKey(), ke->modifiers() & Qt::KeypadModifier);
+        HWND self = owner->m_hWnd;
+        const LPARAM lp = 1 | (static_cast<LPARAM>(wndimpl::ScanCodeOf(vk) & 0xFF) << 16);
+        if (vk) {
+            MSG m{self, WM_KEYDOWN, vk, lp, 0, {0, 0}};
+            wndimpl::PushCurrentMessage(m);
+            const bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
+            wndimpl::PopCurrentMessage();
+            if (consumed) return true;
+        }
+        if (!IsWindow(self)) return true;
+        if (!owner->RoutesKeys()) return false;
+        // The key goes through the window procedure; the default handling types it.
+        routing = ke;
+        if (vk) ::SendMessage(self, WM_KEYDOWN, vk, lp);
+        const bool textual = !ke->text().isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                             ke->text().at(0).isPrint();
+        if (textual)
+            for (QChar c : ke->text())
+                if (IsWindow(self)) ::SendMessage(self, WM_CHAR, c.unicode(), lp);
+        if (IsWindow(self)) routing = nullptr;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void Peer::DeliverDefaultKey(UINT message, WPARAM wParam) {
+    if (!routing || !widget) return;
+    QWidget* target = widget->focusWidget() ? widget->focusWidget() : widget.data();
+    const bool textual = !routing->text().isEmpty() &&
+                         !(routing->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && routing->text().at(0).isPrint();
+    bypass = true;
+    if (message == WM_KEYDOWN && !textual) {
+        QKeyEvent copy(QEvent::KeyPress, routing->key(), routing->modifiers(), routing->text());
+        QApplication::sendEvent(target, &copy);
+    } else if (message == WM_CHAR) {
+        const QChar c(static_cast<char16_t>(wParam));
+        QKeyEvent ch(QEvent::KeyPress, routing->key(), routing->modifiers(), QString(c));
+        QApplication::sendEvent(target, &ch);
+    }
+    bypass = false;
+}
+
+void Peer::DeliverSentKey(UINT message, WPARAM wParam) {
+    if (!widget) return;
+    QWidget* target = widget->focusWidget() ? widget->focusWidget() : widget.data();
+    static const struct {
+        UINT vk;
+        int key;
+    } kKeys[] = {{VK_LEFT, Qt::Key_Left},   {VK_RIGHT, Qt::Key_Right}, {VK_UP, Qt::Key_Up},
+                 {VK_DOWN, Qt::Key_Down},   {VK_HOME, Qt::Key_Home},   {VK_END, Qt::Key_End},
+                 {VK_PRIOR, Qt::Key_PageUp}, {VK_NEXT, Qt::Key_PageDown}, {VK_DELETE, Qt::Key_Delete},
+                 {VK_BACK, Qt::Key_Backspace}, {VK_SPACE, Qt::Key_Space}};
+    bypass = true;
+    if (message == WM_KEYDOWN) {
+        for (const auto& k : kKeys)
+            if (k.vk == wParam) {
+                QKeyEvent ke(QEvent::KeyPress, k.key, Qt::NoModifier, k.vk == VK_SPACE ? QString(" ") : QString());
+                QApplication::sendEvent(target, &ke);
+                QKeyEvent up(QEvent::KeyRelease, k.key, Qt::NoModifier);
+                QApplication::sendEvent(target, &up);
+                break;
+            }
+    } else if (message == WM_CHAR) {
+        const QChar c(static_cast<char16_t>(wParam));
+        if (c == QChar(8)) {
+            QKeyEvent bs(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+            QApplication::sendEvent(target, &bs);
+        } else if (c.isPrint()) {
+            QKeyEvent ke(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &ke);
+        }
+    }
+    bypass = false;
+}
+
+void PaintOwnerDrawItem(CControlWnd* ctl, QPainter* painter, UINT ctlType, UINT itemID, UINT state, const RECT& rcItem,
+                        ULONG_PTR itemData) {
+    const int w = rcItem.right - rcItem.left, h = rcItem.bottom - rcItem.top;
+    if (w <= 0 || h <= 0) return;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, w, h);
+    CBitmap* old = dc.SelectObject(&bmp);
+    dc.SetViewportOrg(-rcItem.left, -rcItem.top);
+    if (CFont* f = ctl->GetFont()) dc.SelectObject(f);
+    DRAWITEMSTRUCT dis{ctlType, static_cast<UINT>(ctl->GetDlgCtrlID()), itemID, ODA_DRAWENTIRE, state, ctl->m_hWnd,
+                       dc.GetSafeHdc(), rcItem, itemData};
+    CWnd* owner = ctl->GetParent();
+    HWND self = ctl->m_hWnd;
+    LRESULT handled = owner ? owner->SendMessage(WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis)) : 0;
+    if (!handled && IsWindow(self)) ctl->DrawItem(&dis);
+    dc.SelectObject(old);
+    const std::uint32_t* bits = bmp.GetBits();
+    if (!bits) return;
+    QImage img(reinterpret_cast<const uchar*>(bits), w, h, w * 4, QImage::Format_RGB32);
+    painter->drawImage(QPoint(rcItem.left, rcItem.top), img);
+}
+
+UINT MeasureOwnerDrawItem(CControlWnd* ctl, UINT ctlType, UINT itemID, UINT fallbackHeight, ULONG_PTR itemData) {
+    MEASUREITEMSTRUCT mis{ctlType, static_cast<UINT>(ctl->GetDlgCtrlID()), itemID, 0, fallbackHeight, itemData};
+    CWnd* owner = ctl->GetParent();
+    HWND self = ctl->m_hWnd;
+    LRESULT handled =
+        owner ? owner->SendMessage(WM_MEASUREITEM, static_cast<WPARAM>(mis.CtlID), reinterpret_cast<LPARAM>(&mis)) : 0;
+    if (!handled && IsWindow(self)) ctl->MeasureItem(&mis);
+    return mis.itemHeight ? mis.itemHeight : fallbackHeight;
+}
+
+} // namespace ctrl
+
+CControlWnd::CControlWnd() = default;
+
+CControlWnd::~CControlWnd() {
+    if (m_peer) {
+        m_peer->owner = nullptr;
+        m_peer.reset();
+    }
+}
+
+CControlWnd::Mute::Mute(CControlWnd* w) : w(w), was(w->m_muted) { w->m_muted = true; }
+CControlWnd::Mute::~Mute() { w->m_muted = was; }
+
+BOOL CControlWnd::CreateControl(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, LPCTSTR lpszText,
+                                DWORD dwExStyle) {
+    if (!pParentWnd) return FALSE;
+    if (!CreateEx(dwExStyle, GetControlClass(), lpszText, dwStyle | WS_CHILD, rect, pParentWnd, nID)) return FALSE;
+    BuildPeer();
+    return TRUE;
+}
+
+void CControlWnd::BuildPeer() {
+    QWidget* host = wndimpl::WidgetOf(this);
+    if (!host) return;
+    m_peer = std::make_unique<ctrl::Peer>();
+    m_peer->owner = this;
+    Mute mute(this);
+    QWidget* w = CreatePeerWidget(host);
+    if (w) {
+        m_peer->widget = w;
+        w->installEventFilter(m_peer.get());
+        for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(m_peer.get());
+        if (CFont* f = GetFont()) w->setFont(ctrl::FontOf(f));
+        // The window's own surface is not shown under the widget: the widget paints the control's face.
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        m_peer->Layout();
+        w->show();
+        ConnectPeer();
+        m_peer->ApplyColors();
+    }
+}
+
+LRESULT CControlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (m_peer) m_peer->Layout();
+        break;
+    case WM_SETFONT:
+        if (m_peer && m_peer->widget) m_peer->widget->setFont(ctrl::FontOf(reinterpret_cast<CFont*>(wParam)));
+        break;
+    case WM_SETFOCUS:
+        if (m_peer && m_peer->widget && !m_peer->widget->hasFocus()) {
+            m_peer->bypass = true;
+            m_peer->widget->setFocus(Qt::OtherFocusReason);
+            m_peer->bypass = false;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+        if (m_peer && m_peer->routing) {
+            m_peer->DeliverDefaultKey(message, wParam);
+            return 0;
+        }
+        // A key sent by the program acts as the same key typed.
+        if (m_peer) m_peer->DeliverSentKey(message, wParam);
+        return 0;
+    case WM_NCDESTROY:
+        if (m_peer) {
+            m_peer->owner = this;
+            m_peer->widget = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CControlWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CControlWnd::NotifyCommand(UINT nCode) {
+    if (m_muted || !m_hWnd) return;
+    CWnd* parent = GetParent();
+    if (!parent) return;
+    parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID()), nCode), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+LRESULT CControlWnd::NotifyParent(NMHDR* pHdr, UINT nCode) {
+    if (m_muted || !m_hWnd) return 0;
+    CWnd* parent = GetParent();
+    if (!parent) return 0;
+    pHdr->hwndFrom = m_hWnd;
+    pHdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    pHdr->code = nCode;
+    return parent->SendMessage(WM_NOTIFY, pHdr->idFrom, reinterpret_cast<LPARAM>(pHdr));
+}
+
+BOOL CControlWnd::SubclassWindow(HWND hWnd) {
+    CWnd* old = CWnd::FromHandle(hWnd);
+    if (!old || old == this || m_hWnd) return FALSE;
+    CWnd* parent = old->GetParent();
+    if (!parent) return FALSE;
+    // Gather what the window is, then make it again on this object in the same place.
+    CString text;
+    old->GetWindowText(text);
+    RECT rc{};
+    old->GetWindowRect(&rc);
+    parent->ScreenToClient(&rc);
+    const DWORD style = old->GetStyle(), exStyle = old->GetExStyle();
+    const UINT id = static_cast<UINT>(old->GetDlgCtrlID());
+    CFont* font = old->GetFont();
+    CWnd* above = old->GetWindow(GW_HWNDPREV);
+    const BOOL visible = old->IsWindowVisible();
+    const BOOL hadFocus = CWnd::GetFocus() == old;
+    // A control object of ours keeps its items: they go with the window only through their texts and the
+    // class's own state, which the caller re-fills in OnInitDialog, as after a creation.
+    old->DestroyWindow();
+    PreSubclassWindow();
+    if (!CreateEx(exStyle, GetControlClass(), text, (style & ~WS_VISIBLE) | WS_CHILD, rc, parent, id)) {
+        PlatformLog("controls: re-creating window %u for a new class failed", id);
+        return FALSE;
+    }
+    if (font) SetFont(font, FALSE);
+    BuildPeer();
+    SetWindowPos(above ? above : &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (visible) ShowWindow(SW_SHOWNA);
+    if (hadFocus) SetFocus();
+    return TRUE;
+}
+
+BOOL CControlWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+    CWnd* item = pParent ? pParent->GetDlgItem(static_cast<int>(nID)) : nullptr;
+    return item ? SubclassWindow(item->m_hWnd) : FALSE;
+}
+
+HWND CControlWnd::UnsubclassWindow() {
+    HWND h = m_hWnd;
+    if (h) DestroyWindow();
+    return h;
+}

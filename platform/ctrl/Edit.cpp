@@ -1,0 +1,244 @@
+// Single-line and multi-line edits.
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/ctrl/CtrlInternal.h"
+
+namespace {
+
+QPlainTextEdit* Multi(const CEdit* e) { return ctrl::WidgetAs<QPlainTextEdit>(e); }
+QLineEdit* Single(const CEdit* e) { return ctrl::WidgetAs<QLineEdit>(e); }
+
+// Windows counts a line break as "\r\n" in an edit's text; the widget keeps '\n'.
+QString ToWidgetText(const QString& s) {
+    QString t = s;
+    t.replace("\r\n", "\n");
+    return t;
+}
+QString FromWidgetText(const QString& s) {
+    QString t = s;
+    t.replace('\n', "\r\n");
+    return t;
+}
+
+} // namespace
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CreateControl(dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
+    const DWORD style = GetStyle();
+    CString text;
+    GetWindowText(text);
+    if (style & ES_MULTILINE) {
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setPlainText(ToWidgetText(ctrl::ToQ(text)));
+        edit->setReadOnly(style & ES_READONLY);
+        edit->setLineWrapMode((style & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        edit->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+        return edit;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setText(ctrl::ToQ(text));
+    edit->setReadOnly(style & ES_READONLY);
+    edit->setFrame((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE));
+    if (style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
+    if (style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    if (style & ES_CENTER) edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (style & ES_RIGHT) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+void CEdit::ConnectPeer() {
+    HWND self = m_hWnd;
+    auto changed = [this, self]() {
+        if (!IsWindow(self)) return;
+        NotifyCommand(EN_UPDATE);
+        if (IsWindow(self)) NotifyCommand(EN_CHANGE);
+    };
+    // Focus notifications come from the window's WM_SETFOCUS / WM_KILLFOCUS.
+    if (auto* e = Single(this))
+        QObject::connect(e, &QLineEdit::textChanged, e, changed);
+    else if (auto* m = Multi(this))
+        QObject::connect(m, &QPlainTextEdit::textChanged, m, changed);
+}
+
+void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
+    if (auto* e = Single(this)) {
+        const int len = static_cast<int>(e->text().size());
+        if (nStartChar < 0) {
+            e->deselect();
+            return;
+        }
+        const int end = (nEndChar < 0 || nEndChar > len) ? len : nEndChar;
+        const int start = std::min(nStartChar, len);
+        e->setSelection(start, end - start);
+    } else if (auto* m = Multi(this)) {
+        QTextCursor c = m->textCursor();
+        const int len = m->document()->characterCount() - 1;
+        if (nStartChar < 0) {
+            c.clearSelection();
+        } else {
+            c.setPosition(std::min(nStartChar, len));
+            c.setPosition((nEndChar < 0 || nEndChar > len) ? len : nEndChar, QTextCursor::KeepAnchor);
+        }
+        m->setTextCursor(c);
+    }
+}
+
+void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
+    nStartChar = nEndChar = 0;
+    if (auto* e = Single(this)) {
+        if (e->hasSelectedText()) {
+            nStartChar = e->selectionStart();
+            nEndChar = e->selectionEnd();
+        } else {
+            nStartChar = nEndChar = e->cursorPosition();
+        }
+    } else if (auto* m = Multi(this)) {
+        nStartChar = m->textCursor().selectionStart();
+        nEndChar = m->textCursor().selectionEnd();
+    }
+}
+
+DWORD CEdit::GetSel() const {
+    int s = 0, e = 0;
+    GetSel(s, e);
+    return MAKELONG(s, e);
+}
+
+void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL) {
+    const QString t = ToWidgetText(ctrl::ToQ(lpszNewText));
+    if (auto* e = Single(this))
+        e->insert(t);
+    else if (auto* m = Multi(this))
+        m->insertPlainText(t);
+}
+
+void CEdit::Clear() {
+    if (auto* e = Single(this))
+        e->del();
+    else if (auto* m = Multi(this))
+        m->textCursor().removeSelectedText();
+}
+void CEdit::Copy() {
+    if (auto* e = Single(this))
+        e->copy();
+    else if (auto* m = Multi(this))
+        m->copy();
+}
+void CEdit::Cut() {
+    if (auto* e = Single(this))
+        e->cut();
+    else if (auto* m = Multi(this))
+        m->cut();
+}
+void CEdit::Paste() {
+    if (auto* e = Single(this))
+        e->paste();
+    else if (auto* m = Multi(this))
+        m->paste();
+}
+BOOL CEdit::Undo() {
+    if (auto* e = Single(this)) {
+        if (!e->isUndoAvailable()) return FALSE;
+        e->undo();
+        return TRUE;
+    }
+    if (auto* m = Multi(this)) {
+        m->undo();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CEdit::SetLimitText(UINT nMax) {
+    m_limit = nMax;
+    if (auto* e = Single(this)) e->setMaxLength(nMax ? static_cast<int>(nMax) : 32767);
+}
+
+UINT CEdit::GetLimitText() const { return m_limit ? m_limit : 30000; }
+
+BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
+    ModifyStyle(bReadOnly ? 0 : ES_READONLY, bReadOnly ? ES_READONLY : 0);
+    if (auto* e = Single(this))
+        e->setReadOnly(bReadOnly);
+    else if (auto* m = Multi(this))
+        m->setReadOnly(bReadOnly);
+    if (GetPeer()) GetPeer()->ApplyColors();
+    return TRUE;
+}
+
+void CEdit::SetPasswordChar(TCHAR ch) {
+    if (auto* e = Single(this)) e->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void CEdit::SetMargins(UINT nLeft, UINT nRight) {
+    if (auto* e = Single(this))
+        e->setTextMargins(static_cast<int>(nLeft), 0, static_cast<int>(nRight), 0);
+    else if (auto* m = Multi(this))
+        m->document()->setDocumentMargin(static_cast<qreal>(std::max(nLeft, nRight)));
+}
+
+int CEdit::GetLineCount() const {
+    if (auto* m = Multi(this)) return m->document()->blockCount();
+    return 1;
+}
+
+BOOL CEdit::GetModify() const {
+    if (auto* e = Single(this)) return e->isModified();
+    if (auto* m = Multi(this)) return m->document()->isModified();
+    return FALSE;
+}
+
+void CEdit::SetModify(BOOL bModified) {
+    if (auto* e = Single(this))
+        e->setModified(bModified);
+    else if (auto* m = Multi(this))
+        m->document()->setModified(bModified);
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT: {
+        const QString t = ctrl::ToQ(reinterpret_cast<LPCTSTR>(lParam));
+        if (auto* e = Single(this)) {
+            if (e->text() != t) e->setText(t);
+        } else if (auto* m = Multi(this)) {
+            if (FromWidgetText(m->toPlainText()) != t) m->setPlainText(ToWidgetText(t));
+        }
+        break;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        // Bring the window's copy up to date with what was typed.
+        QString t;
+        if (auto* e = Single(this))
+            t = e->text();
+        else if (auto* m = Multi(this))
+            t = FromWidgetText(m->toPlainText());
+        else
+            break;
+        const CString text = ctrl::FromQ(t);
+        CControlWnd::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        break;
+    }
+    case WM_SETFOCUS:
+        CControlWnd::DefWindowProc(message, wParam, lParam);
+        NotifyCommand(EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        CControlWnd::DefWindowProc(message, wParam, lParam);
+        NotifyCommand(EN_KILLFOCUS);
+        return 0;
+    default:
+        break;
+    }
+    return CControlWnd::DefWindowProc(message, wParam, lParam);
+}

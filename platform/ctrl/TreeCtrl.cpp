@@ -1,0 +1,210 @@
+// Tree view over a tree widget; an item handle is the widget item's address.
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "platform/ctrl/CtrlInternal.h"
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole + 1;
+
+QTreeWidget* Tree(const CTreeCtrl* t) { return ctrl::WidgetAs<QTreeWidget>(t); }
+QTreeWidgetItem* ItemOf(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
+HTREEITEM HandleOf(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
+
+// A handle is trusted only while its item is in this tree.
+bool Owns(QTreeWidget* tree, HTREEITEM h) {
+    if (!tree || !h || h == TVI_ROOT) return false;
+    QTreeWidgetItem* want = ItemOf(h);
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it)
+        if (*it == want) return true;
+    return false;
+}
+
+} // namespace
+
+BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CreateControl(dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CTreeCtrl::CreatePeerWidget(QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
+    const DWORD style = GetStyle();
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    tree->setRootIsDecorated(style & TVS_LINESATROOT);
+    tree->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+    return tree;
+}
+
+void CTreeCtrl::ConnectPeer() {
+    QTreeWidget* tree = Tree(this);
+    HWND self = m_hWnd;
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this, self](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+        if (!IsWindow(self)) return;
+        NMTREEVIEW nm{};
+        nm.itemOld.hItem = HandleOf(before);
+        nm.itemOld.lParam = before ? static_cast<LPARAM>(before->data(0, kDataRole).toULongLong()) : 0;
+        nm.itemNew.hItem = HandleOf(now);
+        nm.itemNew.lParam = now ? static_cast<LPARAM>(now->data(0, kDataRole).toULongLong()) : 0;
+        NotifyParent(&nm.hdr, TVN_SELCHANGED);
+    });
+    auto expanded = [this, self](QTreeWidgetItem* item, UINT action) {
+        if (!IsWindow(self)) return;
+        NMTREEVIEW nm{};
+        nm.action = action;
+        nm.itemNew.hItem = HandleOf(item);
+        nm.itemNew.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        NotifyParent(&nm.hdr, TVN_ITEMEXPANDED);
+    };
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_EXPAND); });
+    QObject::connect(tree, &QTreeWidget::itemCollapsed, tree, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_COLLAPSE); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, tree, [this, self](QTreeWidgetItem*, int) {
+        NMHDR h{};
+        if (IsWindow(self)) NotifyParent(&h, NM_CLICK);
+    });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [this, self](QTreeWidgetItem*, int) {
+        NMHDR h{};
+        if (IsWindow(self)) NotifyParent(&h, NM_DBLCLK);
+    });
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+    QTreeWidget* tree = Tree(this);
+    if (!tree) return nullptr;
+    if (hParent != TVI_ROOT && hParent && !Owns(tree, hParent)) return nullptr;
+    Mute mute(this);
+    auto* item = new QTreeWidgetItem(QStringList(ctrl::ToQ(lpszItem)));
+    if (GetStyle() & TVS_CHECKBOXES) item->setCheckState(0, Qt::Unchecked);
+    QTreeWidgetItem* parent = (hParent == TVI_ROOT || !hParent) ? nullptr : ItemOf(hParent);
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    int at = count;
+    if (hInsertAfter == TVI_FIRST)
+        at = 0;
+    else if (hInsertAfter != TVI_LAST && Owns(tree, hInsertAfter))
+        at = (parent ? parent->indexOfChild(ItemOf(hInsertAfter)) : tree->indexOfTopLevelItem(ItemOf(hInsertAfter))) + 1;
+    if (parent)
+        parent->insertChild(at, item);
+    else
+        tree->insertTopLevelItem(at, item);
+    return HandleOf(item);
+}
+
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
+    QTreeWidget* tree = Tree(this);
+    if (hItem == TVI_ROOT) return DeleteAllItems();
+    if (!Owns(tree, hItem)) return FALSE;
+    Mute mute(this);
+    delete ItemOf(hItem);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::DeleteAllItems() {
+    QTreeWidget* tree = Tree(this);
+    if (!tree) return FALSE;
+    Mute mute(this);
+    tree->clear();
+    return TRUE;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
+    return Owns(Tree(this), hItem) ? ctrl::FromQ(ItemOf(hItem)->text(0)) : CString();
+}
+
+BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem) {
+    if (!Owns(Tree(this), hItem)) return FALSE;
+    ItemOf(hItem)->setText(0, ctrl::ToQ(lpszItem));
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
+    if (!Owns(Tree(this), hItem)) return FALSE;
+    ItemOf(hItem)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(dwData));
+    return TRUE;
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
+    return Owns(Tree(this), hItem) ? static_cast<DWORD_PTR>(ItemOf(hItem)->data(0, kDataRole).toULongLong()) : 0;
+}
+
+BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const {
+    return Owns(Tree(this), hItem) && ItemOf(hItem)->checkState(0) == Qt::Checked;
+}
+
+BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
+    if (!Owns(Tree(this), hItem)) return FALSE;
+    ItemOf(hItem)->setCheckState(0, fCheck ? Qt::Checked : Qt::Unchecked);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+    if (!Owns(Tree(this), hItem)) return FALSE;
+    QTreeWidgetItem* i = ItemOf(hItem);
+    const bool open = nCode == TVE_EXPAND || (nCode == TVE_TOGGLE && !i->isExpanded());
+    i->setExpanded(open);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
+    QTreeWidget* tree = Tree(this);
+    if (!tree) return FALSE;
+    if (!hItem) {
+        tree->setCurrentItem(nullptr);
+        return TRUE;
+    }
+    if (!Owns(tree, hItem)) return FALSE;
+    tree->setCurrentItem(ItemOf(hItem));
+    return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+    QTreeWidget* tree = Tree(this);
+    return tree ? HandleOf(tree->currentItem()) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const {
+    QTreeWidget* tree = Tree(this);
+    return tree && tree->topLevelItemCount() ? HandleOf(tree->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+    QTreeWidget* tree = Tree(this);
+    if (hItem == TVI_ROOT || !hItem) return GetRootItem();
+    return Owns(tree, hItem) && ItemOf(hItem)->childCount() ? HandleOf(ItemOf(hItem)->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+    QTreeWidget* tree = Tree(this);
+    if (!Owns(tree, hItem)) return nullptr;
+    QTreeWidgetItem* i = ItemOf(hItem);
+    QTreeWidgetItem* p = i->parent();
+    const int at = p ? p->indexOfChild(i) : tree->indexOfTopLevelItem(i);
+    const int n = p ? p->childCount() : tree->topLevelItemCount();
+    if (at + 1 >= n) return nullptr;
+    return HandleOf(p ? p->child(at + 1) : tree->topLevelItem(at + 1));
+}
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
+    return Owns(Tree(this), hItem) ? HandleOf(ItemOf(hItem)->parent()) : nullptr;
+}
+
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
+    return Owns(Tree(this), hItem) && ItemOf(hItem)->childCount() > 0;
+}
+
+UINT CTreeCtrl::GetCount() const {
+    QTreeWidget* tree = Tree(this);
+    UINT n = 0;
+    if (tree)
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) ++n;
+    return n;
+}
+
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
+    QTreeWidget* tree = Tree(this);
+    if (!Owns(tree, hItem)) return FALSE;
+    tree->scrollToItem(ItemOf(hItem));
+    return TRUE;
+}

@@ -1,0 +1,157 @@
+// Printing through the CDC: every page is drawn on a page-sized bitmap and handed to the printer, or to a
+// PDF file when the machine has no printer.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include "platform/ControlStyles.h"
+#include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformLog.h"
+#include "platform/desk/DeskInternal.h"
+
+struct CPrinterDC::Impl {
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPainter> painter;
+    CBitmap page;
+    CBitmap* previous = nullptr;
+    QString output;
+    bool toPdf = false;
+    bool inDoc = false;
+    bool inPage = false;
+    int pages = 0;
+    CSize size{0, 0};
+};
+
+BOOL GetDefaultPrinterName(CString& name) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        name.Empty();
+        return FALSE;
+    }
+    name = desk::FromQ(info.printerName());
+    return TRUE;
+}
+
+CPrinterDC::CPrinterDC() : m_impl(std::make_unique<Impl>()) {}
+
+CPrinterDC::~CPrinterDC() {
+    if (m_impl->inDoc) AbortDoc();
+}
+
+BOOL CPrinterDC::CreatePrinterDC() {
+    if (m_hDC) return TRUE;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    m_impl->toPdf = info.isNull();
+    m_impl->printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                    : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    m_impl->printer->setResolution(PRINT_DPI);
+    m_impl->printer->setFullPage(false);
+    const QRect r = m_impl->printer->pageLayout().paintRectPixels(PRINT_DPI);
+    m_impl->size = CSize(r.width(), r.height());
+    return CreateCompatibleDC(nullptr);
+}
+
+int CPrinterDC::StartDoc(LPCTSTR lpszDocName) {
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = lpszDocName;
+    return StartDoc(&di);
+}
+
+int CPrinterDC::StartDoc(const DOCINFO* lpDocInfo) {
+    if (!m_hDC && !CreatePrinterDC()) return -1;
+    if (m_impl->inDoc) return -1;
+    QString name = lpDocInfo && lpDocInfo->lpszDocName ? desk::ToQ(CString(lpDocInfo->lpszDocName)) : QString("document");
+    m_impl->printer->setDocName(name);
+    if (lpDocInfo && lpDocInfo->lpszOutput && *lpDocInfo->lpszOutput) {
+        m_impl->output = desk::ToQ(ResolvePath(CString(lpDocInfo->lpszOutput)));
+        m_impl->toPdf = true;
+    } else if (m_impl->toPdf) {
+        // The name becomes a file name: keep it to one plain component.
+        QString file = name;
+        file.replace(QRegularExpression("[/\\\\:*?\"<>|\\x00-\\x1f]"), "_");
+        if (file.isEmpty() || file == "." || file == "..") file = "document";
+        const QString dir = desk::ToQ(GetProgramDir()) + "print";
+        QDir().mkpath(dir);
+        m_impl->output = dir + "/" + file.left(100) + ".pdf";
+    }
+    if (m_impl->toPdf) {
+        m_impl->printer->setOutputFormat(QPrinter::PdfFormat);
+        m_impl->printer->setOutputFileName(m_impl->output);
+        PlatformLog("print: no printer; writing %s", m_impl->output.toUtf8().constData());
+    }
+    m_impl->painter = std::make_unique<QPainter>();
+    if (!m_impl->painter->begin(m_impl->printer.get())) {
+        PlatformLog("print: cannot start the document");
+        m_impl->painter.reset();
+        return -1;
+    }
+    m_impl->inDoc = true;
+    m_impl->pages = 0;
+    return 1;
+}
+
+int CPrinterDC::StartPage() {
+    if (!m_impl->inDoc || m_impl->inPage) return -1;
+    m_impl->page.DeleteObject();
+    if (!m_impl->page.CreateCompatibleBitmap(this, m_impl->size.cx, m_impl->size.cy)) return -1;
+    m_impl->previous = SelectObject(&m_impl->page);
+    RECT all{0, 0, m_impl->size.cx, m_impl->size.cy};
+    FillSolidRect(&all, RGB(255, 255, 255));
+    m_impl->inPage = true;
+    return 1;
+}
+
+int CPrinterDC::EndPage() {
+    if (!m_impl->inPage) return -1;
+    if (m_impl->pages > 0 && !m_impl->printer->newPage()) return -1;
+    const QImage img = desk::ImageFromBitmap(m_impl->page);
+    m_impl->painter->drawImage(QPoint(0, 0), img);
+    if (m_impl->previous) SelectObject(m_impl->previous);
+    m_impl->previous = nullptr;
+    m_impl->inPage = false;
+    ++m_impl->pages;
+    return 1;
+}
+
+int CPrinterDC::EndDoc() {
+    if (!m_impl->inDoc) return -1;
+    if (m_impl->inPage) EndPage();
+    const bool ok = m_impl->painter->end();
+    m_impl->painter.reset();
+    m_impl->inDoc = false;
+    return ok ? 1 : -1;
+}
+
+int CPrinterDC::AbortDoc() {
+    if (!m_impl->inDoc) return -1;
+    if (m_impl->inPage && m_impl->previous) SelectObject(m_impl->previous);
+    m_impl->inPage = false;
+    m_impl->printer->abort();
+    if (m_impl->painter && m_impl->painter->isActive()) m_impl->painter->end();
+    m_impl->painter.reset();
+    m_impl->inDoc = false;
+    return 1;
+}
+
+CSize CPrinterDC::GetPageSize() const { return m_impl->size; }
+
+CString CPrinterDC::GetOutputFile() const { return desk::FromQ(m_impl->output); }
+
+int DoPrintSetupDialog(CWnd*) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        PlatformLog("print setup: no printer");
+        return IDCANCEL;
+    }
+    QPrinter printer(info);
+    QPageSetupDialog dlg(&printer);
+    return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}

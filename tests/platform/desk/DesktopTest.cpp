@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+#include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformLog.h"
+#include "platform/desk/ShellOpener.h"
+
+namespace {
+
+std::vector<std::string>* g_lines = nullptr;
+void Capture(const char* line) { g_lines->push_back(line); }
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    PlatformLogSink previous;
+    LogCapture() {
+        g_lines = &lines;
+        previous = SetPlatformLogSink(&Capture);
+    }
+    ~LogCapture() {
+        SetPlatformLogSink(previous);
+        g_lines = nullptr;
+    }
+};
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* url) {
+    g_opened.push_back(url);
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Succeeded(HINSTANCE h) { return reinterpret_cast<std::intptr_t>(h) > 32; }
+
+} // namespace
+
+TEST(ShellOpen, RefusesOtherSchemesAndFilesOutsideTheProgramFolderAndLogsEachRefusal) {
+    g_opened.clear();
+    desk::SetShellOpener(&RecordOpen);
+    LogCapture log;
+    const char16_t* refused[] = {u"ftp://example.com/file", u"javascript:alert(1)", u"/etc/passwd",
+                                 u"file:///etc/passwd", u"mailto:a@b.c", u"", u"http://"};
+    for (const char16_t* target : refused) {
+        HINSTANCE h = ShellExecute(nullptr, u"open", target, nullptr, nullptr, 1);
+        EXPECT_FALSE(Succeeded(h)) << CStringToUtf8(CString(target));
+    }
+    // A ".." walk out of the program folder is outside too.
+    const CString escape = GetProgramDir() + u"../../etc/passwd";
+    EXPECT_FALSE(Succeeded(ShellExecute(nullptr, u"open", escape, nullptr, nullptr, 1)));
+    EXPECT_TRUE(g_opened.empty());
+    ASSERT_EQ(log.lines.size(), std::size(refused) + 1);
+    EXPECT_NE(log.lines[0].find("refused"), std::string::npos);
+    EXPECT_NE(log.lines[0].find("ftp://example.com/file"), std::string::npos);
+    EXPECT_NE(log.lines[1].find("javascript:"), std::string::npos);
+    desk::SetShellOpener(nullptr);
+}
+
+TEST(ShellOpen, OpensWebAddressesAndFilesInsideTheProgramFolder) {
+    g_opened.clear();
+    desk::SetShellOpener(&RecordOpen);
+    const std::string file = CStringToUtf8(GetProgramDir()) + "shell-open-test.txt";
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(Succeeded(ShellExecute(nullptr, u"open", u"https://example.com/a?b=1", nullptr, nullptr, 1)));
+    EXPECT_TRUE(Succeeded(ShellExecute(nullptr, nullptr, u"HTTP://example.com/", nullptr, nullptr, 1)));
+    EXPECT_TRUE(Succeeded(ShellExecute(nullptr, u"open", Utf8ToCString(file), nullptr, nullptr, 1)));
+    EXPECT_TRUE(Succeeded(ShellExecute(nullptr, u"open", u"shell-open-test.txt", nullptr, nullptr, 1)));
+    // Another verb, or parameters for the opened thing, are not the shell's to pass on.
+    EXPECT_FALSE(Succeeded(ShellExecute(nullptr, u"runas", u"https://example.com/", nullptr, nullptr, 1)));
+    ASSERT_EQ(g_opened.size(), 4u);
+    EXPECT_EQ(g_opened[0], "https://example.com/a?b=1");
+    EXPECT_EQ(g_opened[2].rfind("file://", 0), 0u);
+    EXPECT_EQ(g_opened[2], g_opened[3]);
+    std::remove(file.c_str());
+    desk::SetShellOpener(nullptr);
+}
+
+TEST(StartProcess, ArgumentsArriveUnchanged) {
+    char dir[] = "/tmp/tessera-spawn-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/args.txt";
+    const CString tricky = u"a blank and a \"quote\"; $HOME `x` 'y'";
+    // The shell here is only the program being started: its first argument is a script that writes its
+    // own arguments, one per line, exactly as received.
+    DWORD pid = 0;
+    ASSERT_TRUE(StartProcess(u"/bin/sh", {u"-c", u"printf '%s\\n' \"$1\" \"$2\" > \"$3\"", u"sh", tricky, u"", Utf8ToCString(out)}, &pid));
+    EXPECT_GT(pid, 0u);
+    std::string got;
+    for (int i = 0; i < 100 && got.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        got = ReadFile(out);
+    }
+    EXPECT_EQ(got, CStringToUtf8(tricky) + "\n\n");
+    EXPECT_FALSE(StartProcess(u"/nonexistent/program", {}));
+    std::remove(out.c_str());
+    rmdir(dir);
+}
+
+TEST(Printing, TwoPagesWithNoPrinterMakeATwoPagePdf) {
+    CString printer;
+    if (GetDefaultPrinterName(printer)) GTEST_SKIP() << "this machine has a printer";
+    char dir[] = "/tmp/tessera-print-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string pdf = std::string(dir) + "/out.pdf";
+    const CString output = Utf8ToCString(pdf);
+    CPrinterDC dc;
+    ASSERT_TRUE(dc.CreatePrinterDC());
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = u"two pages";
+    di.lpszOutput = output;
+    ASSERT_GT(dc.StartDoc(&di), 0);
+    const CSize page = dc.GetPageSize();
+    EXPECT_GT(page.cx, 1000); // A4 or Letter at 150 dpi
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_GT(dc.StartPage(), 0);
+        RECT r{100, 100, page.cx - 100, 400};
+        dc.FillSolidRect(&r, RGB(200, 160, 64));
+        dc.TextOut(120, 120, CString(i == 0 ? u"page one" : u"page two"));
+        ASSERT_GT(dc.EndPage(), 0);
+    }
+    ASSERT_GT(dc.EndDoc(), 0);
+    EXPECT_EQ(dc.GetOutputFile(), output);
+    const std::string bytes = ReadFile(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_EQ(pages, 2);
+    std::remove(pdf.c_str());
+    rmdir(dir);
+}
+
+TEST(Sound, NoAudioDeviceLogsOnceAndPlaysNothing) {
+    LogCapture log;
+    const std::string wav = CStringToUtf8(GetProgramDir()) + "missing-sound.wav";
+    BOOL first = PlaySound(Utf8ToCString(wav), nullptr, SND_FILENAME | SND_ASYNC);
+    BOOL second = PlaySound(Utf8ToCString(wav), nullptr, SND_FILENAME | SND_ASYNC);
+    EXPECT_FALSE(first); // either no device or no such file
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(PlaySound(nullptr, nullptr, 0)); // stopping is always fine
+    int deviceLines = 0;
+    for (const auto& l : log.lines) deviceLines += l.find("no audio output") != std::string::npos;
+    EXPECT_LE(deviceLines, 1);
+}
+
+TEST(SystemQueries, MachineIdAndKernelVersion) {
+    const CString id = GetMachineId();
+    if (!id.IsEmpty()) {
+        EXPECT_EQ(id.GetLength(), 32);
+    }
+    DWORD major = 0, minor = 0;
+    EXPECT_TRUE(GetKernelVersion(&major, &minor));
+    EXPECT_GE(major, 3u);
+    EXPECT_EQ(GetOsVersionText().Left(5), CString(u"Linux"));
+}
+
+TEST(Clipboard, TextRoundTrip) {
+    ASSERT_TRUE(SetClipboardText(u"行情\tprice\r\n1.5"));
+    EXPECT_EQ(GetClipboardText(), CString(u"行情\tprice\r\n1.5"));
+}

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+#include "platform/Dialog.h"
+#include "platform/Menu.h"
+#include "platform/dlg/MenuInternal.h"
+#include "support/Snapshot.h"
+
+namespace {
+
+constexpr COLORREF kRowColour = RGB(200, 160, 64);
+constexpr COLORREF kMenuColour = RGB(43, 58, 74);
+
+// A combo box that handles its own CBN_EDITCHANGE and lets the parent see it too.
+class ReflectingCombo : public CComboBox {
+public:
+    std::vector<std::string>* log = nullptr;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE) log->push_back("combo");
+        return FALSE;
+    }
+};
+
+// A dialog made in code holding one of every control, recording what reaches it.
+class ControlsDlg : public CDialog {
+public:
+    struct Note {
+        UINT id, code;
+    };
+    std::vector<Note> commands;
+    std::vector<Note> notifies;
+    std::vector<std::string> order;
+    std::vector<DRAWITEMSTRUCT> drawn;
+    std::vector<MEASUREITEMSTRUCT> measured;
+
+    CStatic label, group;
+    CButton push, check, radio1, radio2, ownerButton;
+    CEdit edit, multi;
+    CComboBox dropList;
+    ReflectingCombo dropDown;
+    CListBox list;
+    CListCtrl report, ownerReport;
+    CTreeCtrl tree;
+    CRichEditCtrl rich;
+    CSpinButtonCtrl spin;
+    CScrollBar scroll;
+    CDateTimeCtrl date;
+    CMonthCalCtrl month;
+    CProgressCtrl progress;
+    CToolTipCtrl tip;
+
+    BOOL Make() {
+        if (!CreateIndirect(u"Every control", 10, 10, nullptr, false)) return FALSE;
+        RECT all{0, 0, 400, 215};
+        MapDialogRect(&all);
+        MoveWindow(0, 0, all.right, all.bottom);
+        auto r = [this](int x, int y, int cx, int cy) {
+            RECT rc{x, y, x + cx, y + cy};
+            MapDialogRect(&rc);
+            return rc;
+        };
+        const DWORD vis = WS_CHILD | WS_VISIBLE;
+        group.Create(u"Order", vis | SS_LEFT, r(7, 4, 120, 8), this, 1000);
+        label.Create(u"Price:", vis | SS_LEFT, r(7, 18, 30, 8), this, 1001);
+        edit.Create(vis | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, r(40, 16, 80, 12), this, 1002);
+        spin.Create(vis | UDS_SETBUDDYINT | UDS_ARROWKEYS, r(121, 16, 10, 12), this, 1003);
+        spin.SetBuddy(&edit);
+        spin.SetRange32(0, 10);
+        dropList.Create(vis | WS_TABSTOP | CBS_DROPDOWNLIST, r(7, 34, 80, 60), this, 1004);
+        dropDown.log = &order;
+        dropDown.Create(vis | WS_TABSTOP | CBS_DROPDOWN, r(92, 34, 80, 60), this, 1005);
+        push.Create(u"Submit", vis | WS_TABSTOP | BS_DEFPUSHBUTTON, r(7, 52, 50, 14), this, IDOK);
+        check.Create(u"Stop-loss", vis | WS_TABSTOP | BS_AUTOCHECKBOX, r(62, 52, 60, 12), this, 1006);
+        radio1.Create(u"Buy", vis | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, r(125, 52, 30, 12), this, 1007);
+        radio2.Create(u"Sell", vis | BS_AUTORADIOBUTTON, r(157, 52, 30, 12), this, 1008);
+        ownerButton.Create(u"", vis | BS_OWNERDRAW, r(190, 52, 40, 14), this, 1009);
+        list.Create(vis | WS_BORDER | LBS_NOTIFY, r(7, 70, 60, 50), this, 1010);
+        report.Create(vis | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, r(72, 70, 150, 50), this, 1011);
+        ownerReport.Create(vis | WS_BORDER | LVS_REPORT | LVS_OWNERDRAWFIXED, r(227, 70, 168, 50), this, 1012);
+        tree.Create(vis | WS_BORDER | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES, r(7, 124, 100, 60), this, 1013);
+        rich.Create(vis | WS_BORDER | ES_MULTILINE, r(112, 124, 110, 60), this, 1014);
+        multi.Create(vis | WS_BORDER | ES_MULTILINE | ES_WANTRETURN, r(227, 124, 70, 28), this, 1015);
+        scroll.Create(vis | SBS_HORZ, r(227, 156, 70, 10), this, 1016);
+        date.Create(vis | WS_TABSTOP, r(227, 170, 70, 14), this, 1017);
+        progress.Create(vis, r(7, 190, 100, 10), this, 1018);
+        month.Create(vis, r(240, 4, 155, 62), this, 1019);
+        tip.Create(this, TTS_BALLOON);
+        for (CWnd* w : std::initializer_list<CWnd*>{&group, &label, &edit, &dropList, &dropDown, &push, &check, &radio1, &radio2,
+                                                    &list, &report, &ownerReport, &tree, &rich, &multi, &date})
+            w->SetFont(GetDialogFont(), FALSE);
+        return TRUE;
+    }
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (lParam) {
+            commands.push_back({LOWORD(wParam), HIWORD(wParam)});
+            if (HIWORD(wParam) == CBN_EDITCHANGE) order.push_back("parent");
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code != NM_CUSTOMDRAW) notifies.push_back({static_cast<UINT>(hdr->idFrom), hdr->code});
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+    void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis) override {
+        measured.push_back(*mis);
+        if (mis->CtlType == ODT_MENU) {
+            mis->itemWidth = 120;
+            mis->itemHeight = 24;
+        } else {
+            mis->itemHeight = 18;
+        }
+    }
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) override {
+        drawn.push_back(*dis);
+        CDC* dc = CDC::FromHandle(dis->hDC);
+        const COLORREF fill = dis->CtlType == ODT_MENU ? kMenuColour : kRowColour;
+        dc->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(255, 255, 255) : fill);
+        dc->SetBkMode(1);
+        dc->SetTextColor(RGB(255, 255, 255));
+        CString text;
+        text.Format(u"owner-drawn %u", dis->itemID);
+        RECT rc = dis->rcItem;
+        rc.left += 4;
+        dc->DrawText(text, &rc, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
+
+    int Count(UINT id, UINT code) const {
+        int n = 0;
+        for (const Note& c : commands) n += c.id == id && c.code == code;
+        return n;
+    }
+    int CountNotify(UINT id, UINT code) const {
+        int n = 0;
+        for (const Note& c : notifies) n += c.id == id && c.code == code;
+        return n;
+    }
+};
+
+COLORREF PixelAt(const CBitmap& bmp, int x, int y) {
+    const std::uint32_t p = bmp.GetBits()[static_cast<std::size_t>(y) * bmp.GetWidth() + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void Pump() {
+    for (int i = 0; i < 5; ++i) AfxPumpMessages(10);
+}
+
+} // namespace
+
+TEST(Controls, TypingChoosingAndCheckingNotifyTheParentOnceWithTheirCodes) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+
+    // Typing one character in the edit: one EN_CHANGE; the text reads back.
+    dlg.edit.SendMessage(WM_CHAR, u'7', 1);
+    EXPECT_EQ(dlg.Count(1002, EN_CHANGE), 1);
+    CString text;
+    dlg.edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"7"));
+    // Setting items programmatically does not notify; a user's choice does, once.
+    dlg.dropList.AddString(u"XAUUSD");
+    dlg.dropList.AddString(u"XAGUSD");
+    dlg.dropList.SetCurSel(0);
+    EXPECT_EQ(dlg.Count(1004, CBN_SELCHANGE), 0);
+    dlg.dropList.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(dlg.Count(1004, CBN_SELCHANGE), 1);
+    EXPECT_EQ(dlg.dropList.GetCurSel(), 1);
+    // A click on an automatic check box checks it and reports BN_CLICKED once.
+    dlg.check.SendMessage(BM_CLICK);
+    EXPECT_EQ(dlg.Count(1006, BN_CLICKED), 1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1006), static_cast<UINT>(BST_CHECKED));
+    dlg.CheckDlgButton(1006, BST_UNCHECKED);
+    EXPECT_EQ(dlg.Count(1006, BN_CLICKED), 1);
+    // Radio buttons of one group exclude each other.
+    dlg.radio1.SendMessage(BM_CLICK);
+    dlg.radio2.SendMessage(BM_CLICK);
+    EXPECT_EQ(dlg.radio1.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(dlg.radio2.GetCheck(), BST_CHECKED);
+    // A spin click asks the parent first (UDN_DELTAPOS), then moves its buddy's number.
+    dlg.spin.SetPos32(3);
+    dlg.spin.Step(+1);
+    EXPECT_EQ(dlg.CountNotify(1003, UDN_DELTAPOS), 1);
+    dlg.edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"4"));
+    // An owner-drawn button clicks through its window's mouse messages.
+    dlg.ownerButton.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    dlg.ownerButton.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(dlg.Count(1009, BN_CLICKED), 1);
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, ReflectedEditChangeReachesTheComboBeforeTheParent) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.dropDown.SendMessage(WM_CHAR, u'A', 1);
+    ASSERT_EQ(dlg.order.size(), 2u);
+    EXPECT_EQ(dlg.order[0], "combo");
+    EXPECT_EQ(dlg.order[1], "parent");
+    CString text;
+    dlg.dropDown.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"A"));
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, OwnerDrawnListViewRowsAreMeasuredAndDrawnByTheOwner) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ownerReport.InsertColumn(0, u"Symbol", LVCFMT_LEFT, 80);
+    dlg.ownerReport.InsertColumn(1, u"Price", LVCFMT_RIGHT, 80);
+    for (int i = 0; i < 3; ++i) dlg.ownerReport.InsertItem(i, u"row");
+    dlg.ShowWindow(SW_SHOW);
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    ASSERT_FALSE(dlg.measured.empty());
+    EXPECT_EQ(dlg.measured.front().CtlType, ODT_LISTVIEW);
+    EXPECT_EQ(dlg.measured.front().CtlID, 1012u);
+    std::vector<UINT> rows;
+    for (const auto& d : dlg.drawn)
+        if (d.CtlType == ODT_LISTVIEW && d.CtlID == 1012) {
+            rows.push_back(d.itemID);
+            EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 18);
+        }
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], 0u);
+    EXPECT_EQ(rows[1], 1u);
+    EXPECT_EQ(rows[2], 2u);
+    // What the owner drew is on screen: the first row's left part has its colour.
+    RECT item{};
+    ASSERT_TRUE(dlg.ownerReport.GetItemRect(1, &item, 0));
+    RECT rc{};
+    dlg.ownerReport.GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    EXPECT_EQ(PixelAt(shot, rc.left + item.left + 120, rc.top + item.top + 2), kRowColour);
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, EveryControlRenders) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.edit.SetWindowText(u"1923.50");
+    dlg.multi.SetWindowText(u"line one\r\nline two");
+    dlg.dropList.AddString(u"XAUUSD");
+    dlg.dropList.SetCurSel(0);
+    dlg.dropDown.AddString(u"0.10");
+    dlg.dropDown.SetWindowText(u"0.10");
+    dlg.check.SetCheck(BST_CHECKED);
+    dlg.radio1.SetCheck(BST_CHECKED);
+    for (const char16_t* s : {u"Gold", u"Silver", u"Platinum"}) dlg.list.AddString(s);
+    dlg.list.SetCurSel(1);
+    dlg.report.InsertColumn(0, u"Symbol", LVCFMT_LEFT, 70);
+    dlg.report.InsertColumn(1, u"Bid", LVCFMT_RIGHT, 60);
+    dlg.report.InsertItem(0, u"XAUUSD");
+    dlg.report.SetItemText(0, 1, u"1923.50");
+    dlg.report.InsertItem(1, u"XAGUSD");
+    dlg.report.SetItemText(1, 1, u"23.41");
+    dlg.ownerReport.InsertColumn(0, u"Owner-drawn", LVCFMT_LEFT, 160);
+    dlg.ownerReport.InsertItem(0, u"a");
+    dlg.ownerReport.InsertItem(1, u"b");
+    HTREEITEM metals = dlg.tree.InsertItem(u"Metals");
+    dlg.tree.InsertItem(u"Gold", metals);
+    dlg.tree.InsertItem(u"Silver", metals);
+    dlg.tree.Expand(metals, TVE_EXPAND);
+    dlg.rich.SetWindowText(u"Bold and red");
+    CHARFORMAT cf{};
+    cf.dwMask = CFM_BOLD | CFM_COLOR;
+    cf.dwEffects = CFE_BOLD;
+    cf.crTextColor = RGB(200, 0, 0);
+    dlg.rich.SetSel(0, 4);
+    dlg.rich.SetSelectionCharFormat(cf);
+    dlg.rich.SetSel(-1, 0);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 20, 40, 0};
+    dlg.scroll.SetScrollInfo(&si);
+    dlg.progress.SetPos(60);
+    SYSTEMTIME st{2024, 3, 6, 2, 9, 30, 0, 0};
+    dlg.date.SetTime(&st);
+    dlg.month.SetCurSel(&st);
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    const std::string path = SaveSnapshot("dialog-every-control", shot.GetWidth(), shot.GetHeight(), shot.GetBits(), shot.GetWidth() * 4);
+    EXPECT_FALSE(path.empty());
+    // Read-backs through the classes.
+    CString s;
+    dlg.list.GetText(1, s);
+    EXPECT_EQ(s, CString(u"Silver"));
+    EXPECT_EQ(dlg.report.GetItemText(1, 1), CString(u"23.41"));
+    EXPECT_EQ(dlg.tree.GetItemText(dlg.tree.GetChildItem(metals)), CString(u"Gold"));
+    EXPECT_EQ(dlg.rich.GetTextRange(0, 4), CString(u"Bold"));
+    CHARFORMAT got{};
+    dlg.rich.SetSel(1, 2);
+    dlg.rich.GetSelectionCharFormat(got);
+    EXPECT_TRUE(got.dwEffects & CFE_BOLD);
+    EXPECT_EQ(got.crTextColor, RGB(200, 0, 0));
+    dlg.multi.GetWindowText(s);
+    EXPECT_EQ(s, CString(u"line one\r\nline two"));
+    SYSTEMTIME back{};
+    EXPECT_EQ(dlg.date.GetTime(&back), GDT_VALID);
+    EXPECT_EQ(back.wYear, 2024);
+    EXPECT_EQ(back.wDay, 2);
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, SubclassDlgItemMovesTheWindowToTheNewObject) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(100, nullptr));
+    CStatic mine;
+    CWnd* before = dlg.GetDlgItem(4079);
+    ASSERT_NE(before, nullptr);
+    const RECT r0 = [&] {
+        RECT r{};
+        before->GetWindowRect(&r);
+        return r;
+    }();
+    ASSERT_TRUE(mine.SubclassDlgItem(4079, &dlg));
+    EXPECT_EQ(dlg.GetDlgItem(4079), &mine);
+    RECT r1{};
+    mine.GetWindowRect(&r1);
+    EXPECT_EQ(r1.left, r0.left);
+    EXPECT_EQ(r1.bottom, r0.bottom);
+    CString text;
+    mine.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"Version V_20160429"));
+    // Still first in the tab and z-order.
+    EXPECT_EQ(dlg.GetWindow(GW_CHILD), &mine);
+    dlg.DestroyWindow();
+}
+
+// ---- menus ----
+
+namespace {
+
+struct MenuOwner : public ControlsDlg {
+    std::vector<UINT> received;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (!lParam) received.push_back(LOWORD(wParam));
+        return ControlsDlg::OnCommand(wParam, lParam);
+    }
+};
+
+std::function<void()> g_whileOpen;
+void OpenMenuTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    if (g_whileOpen) g_whileOpen();
+}
+
+} // namespace
+
+TEST(Menus, EditsByPositionAndByIdWithChecksAndStates) {
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 100, u"Buy");
+    menu.AppendMenu(MF_STRING, 101, u"Sell");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 102, u"Close");
+    CMenu sub;
+    sub.CreatePopupMenu();
+    sub.AppendMenu(MF_STRING, 200, u"1 minute");
+    sub.AppendMenu(MF_STRING, 201, u"5 minutes");
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), u"Period"));
+    EXPECT_EQ(menu.GetMenuItemCount(), 5);
+
+    ASSERT_TRUE(menu.InsertMenu(1, MF_BYPOSITION | MF_STRING, 110, u"Pending"));
+    EXPECT_EQ(menu.GetMenuItemID(1), 110u);
+    EXPECT_EQ(menu.GetMenuItemID(2), 101u);
+    ASSERT_TRUE(menu.InsertMenu(200, MF_BYCOMMAND | MF_STRING, 199, u"Tick")); // before an item of the pop-up
+    EXPECT_EQ(menu.GetSubMenu(5)->GetMenuItemID(0), 199u);
+    ASSERT_TRUE(menu.RemoveMenu(101, MF_BYCOMMAND));
+    EXPECT_EQ(menu.GetMenuItemID(2), 0u); // the separator moved up
+    ASSERT_TRUE(menu.RemoveMenu(0, MF_BYPOSITION));
+    EXPECT_EQ(menu.GetMenuItemID(0), 110u);
+    EXPECT_FALSE(menu.RemoveMenu(999, MF_BYCOMMAND));
+    ASSERT_TRUE(menu.ModifyMenu(102, MF_BYCOMMAND | MF_STRING, 103, u"Close all"));
+    CString s;
+    menu.GetMenuString(103, s, MF_BYCOMMAND);
+    EXPECT_EQ(s, CString(u"Close all"));
+    EXPECT_EQ(menu.CheckMenuItem(201, MF_BYCOMMAND | MF_CHECKED), static_cast<UINT>(MF_UNCHECKED));
+    EXPECT_EQ(menu.CheckMenuItem(201, MF_BYCOMMAND | MF_UNCHECKED), static_cast<UINT>(MF_CHECKED));
+    EXPECT_TRUE(menu.CheckMenuRadioItem(199, 201, 200, MF_BYCOMMAND));
+    EXPECT_TRUE(menu.GetMenuState(200, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(menu.GetMenuState(201, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(menu.EnableMenuItem(110, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(MF_ENABLED));
+    EXPECT_TRUE(menu.GetMenuState(110, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(3, MF_BYPOSITION), static_cast<UINT>(MF_POPUP | (3 << 8))); // three items inside
+    EXPECT_EQ(menu.GetMenuState(9, MF_BYPOSITION), static_cast<UINT>(-1));
+    HMENU popup = menu.GetSubMenuHandle(3);
+    ASSERT_TRUE(IsMenu(popup));
+    ASSERT_TRUE(menu.DeleteMenu(3, MF_BYPOSITION));
+    EXPECT_FALSE(IsMenu(popup));
+
+    CMenu loaded;
+    ASSERT_TRUE(loaded.LoadMenu(129));
+    EXPECT_EQ(loaded.GetMenuItemCount(), 5);
+    loaded.GetMenuString(0, s, MF_BYPOSITION);
+    EXPECT_EQ(s, CString(u"系统"));
+    EXPECT_EQ(loaded.GetSubMenu(0)->GetMenuItemID(2), 57665u);
+    CMenu missing;
+    EXPECT_FALSE(missing.LoadMenu(999990));
+}
+
+TEST(Menus, TrackPopupMenuReturnsOrPostsTheChosenCommand) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Make());
+    owner.ShowWindow(SW_SHOW);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 300, u"Market order");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 301, u"Disabled");
+    CMenu sub;
+    sub.CreatePopupMenu();
+    sub.AppendMenu(MF_STRING, 310, u"Line");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), u"Draw");
+
+    bool wasOpen = false;
+    g_whileOpen = [&] {
+        wasOpen = menuimpl::IsMenuOpen();
+        EXPECT_FALSE(menuimpl::ChooseOpenMenuItem(301)); // grayed
+        EXPECT_TRUE(menuimpl::ChooseOpenMenuItem(310));
+    };
+    ::SetTimer(owner.m_hWnd, 77, 30, &OpenMenuTimer);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 50, 50, &owner), 310);
+    EXPECT_TRUE(wasOpen);
+    Pump();
+    EXPECT_TRUE(owner.received.empty()); // TPM_RETURNCMD sends nothing
+
+    g_whileOpen = [&] { menuimpl::ChooseOpenMenuItem(300); };
+    ::SetTimer(owner.m_hWnd, 77, 30, &OpenMenuTimer);
+    EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN, 50, 50, &owner));
+    Pump();
+    ASSERT_EQ(owner.received.size(), 1u);
+    EXPECT_EQ(owner.received[0], 300u);
+
+    g_whileOpen = [&] { EndMenu(); };
+    ::SetTimer(owner.m_hWnd, 77, 30, &OpenMenuTimer);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 50, 50, &owner), 0);
+    g_whileOpen = nullptr;
+    owner.DestroyWindow();
+}
+
+TEST(Menus, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+    MenuOwner owner;
+    ASSERT_TRUE(owner.Make());
+    owner.ShowWindow(SW_SHOW);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_OWNERDRAW, 400, reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(0xABCD)));
+    menu.AppendMenu(MF_STRING, 401, u"Plain");
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    g_whileOpen = [&] {
+        menuimpl::GrabOpenMenu(pixels, w, h);
+        menuimpl::ChooseOpenMenuItem(400);
+    };
+    ::SetTimer(owner.m_hWnd, 77, 30, &OpenMenuTimer);
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &owner), 400);
+    g_whileOpen = nullptr;
+    bool measuredMenu = false, drewMenu = false;
+    for (const auto& m : owner.measured)
+        if (m.CtlType == ODT_MENU && m.itemID == 400 && m.itemData == 0xABCD) measuredMenu = true;
+    for (const auto& d : owner.drawn)
+        if (d.CtlType == ODT_MENU && d.itemID == 400 && d.itemData == 0xABCD) {
+            drewMenu = true;
+            EXPECT_EQ(d.rcItem.right - d.rcItem.left, 120);
+            EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 24);
+        }
+    EXPECT_TRUE(measuredMenu);
+    EXPECT_TRUE(drewMenu);
+    // The owner's colour is in the menu's picture.
+    ASSERT_GT(w, 0);
+    int owned = 0;
+    for (std::uint32_t p : pixels) owned += (p & 0xFFFFFF) == ((GetRValue(kMenuColour) << 16) | (GetGValue(kMenuColour) << 8) | GetBValue(kMenuColour));
+    EXPECT_GT(owned, 120 * 10);
+    SaveSnapshot("menu-owner-drawn", w, h, pixels.data(), w * 4);
+    owner.DestroyWindow();
+}
