@@ -496,3 +496,74 @@ TEST(DCDraw, SnapshotOfEveryPrimitive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DCDraw, SavedStatesAndHandles) {
+    MemoryDC m(8, 8);
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    int saved = m.dc.SaveDC();
+    m.dc.SelectObject(&red);
+    m.dc.SetTextColor(RGB(1, 2, 3));
+    m.dc.SetViewportOrg(3, 3);
+    m.dc.SetROP2(R2_XORPEN);
+    ASSERT_TRUE(m.dc.RestoreDC(saved));
+    EXPECT_EQ(m.dc.GetCurrentPen()->m_hObject, GetStockObject(BLACK_PEN));
+    EXPECT_EQ(m.dc.GetTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(m.dc.GetViewportOrg(), CPoint(0, 0));
+    EXPECT_EQ(m.dc.GetROP2(), R2_COPYPEN);
+    EXPECT_EQ(m.dc.GetCurrentBitmap(), &m.bitmap);
+
+    // Handle-level use: a DC made by the free function, reached as a CDC.
+    HDC h = CreateCompatibleDC(nullptr);
+    CDC* dc = CDC::FromHandle(h);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetSafeHdc(), h);
+    HBITMAP bm = CreateCompatibleBitmap(h, 4, 4);
+    HGDIOBJ oldBm = SelectObject(h, bm);
+    EXPECT_NE(oldBm, nullptr);
+    EXPECT_EQ(GetObjectType(h), OBJ_MEMDC);
+    SetPixel(h, 1, 1, RGB(9, 8, 7));
+    EXPECT_EQ(GetPixel(h, 1, 1), RGB(9, 8, 7));
+    SelectObject(h, oldBm);
+    EXPECT_TRUE(DeleteDC(h));
+    EXPECT_EQ(CDC::FromHandle(h), nullptr);
+    EXPECT_FALSE(DeleteDC(h));
+    EXPECT_TRUE(DeleteObject(bm));
+    EXPECT_FALSE(DeleteObject(bm));
+}
+
+TEST(DCDraw, BitmapBitsInAndOut) {
+    // A monochrome bitmap: rows padded to 16 bits, set bits white.
+    const std::uint8_t mono[4] = {0xA0, 0x00, 0x40, 0x00}; // 3 x 2: row 0 "1 0 1", row 1 "0 1 0"
+    CBitmap m;
+    ASSERT_TRUE(m.CreateBitmap(3, 2, 1, 1, mono));
+    EXPECT_EQ(m.GetBits()[0], 0xFFFFFFFFu);
+    EXPECT_EQ(m.GetBits()[1], 0xFF000000u);
+    EXPECT_EQ(m.GetBits()[4], 0xFFFFFFFFu);
+    EXPECT_FALSE(m.CreateBitmap(3, 2, 1, 8, nullptr));
+
+    // GetDIBits: bottom-up 24-bit rows padded to 4 bytes.
+    MemoryDC d(3, 2);
+    d.dc.SetPixel(0, 0, RGB(10, 20, 30));
+    d.dc.SetPixel(2, 1, RGB(40, 50, 60));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biBitCount = 24;
+    EXPECT_EQ(GetDIBits(nullptr, d.bitmap, 0, 2, nullptr, &bi, DIB_RGB_COLORS), 2);
+    EXPECT_EQ(bi.bmiHeader.biWidth, 3);
+    EXPECT_EQ(bi.bmiHeader.biSizeImage, 24u);
+    std::vector<std::uint8_t> rows(bi.bmiHeader.biSizeImage);
+    d.dc.SelectObject(d.old);
+    EXPECT_EQ(GetDIBits(nullptr, d.bitmap, 0, 2, rows.data(), &bi, DIB_RGB_COLORS), 2);
+    // Row 0 of the DIB is the bottom row: pixel (2, 1) at bytes 6..8 as B, G, R.
+    EXPECT_EQ(rows[6], 60);
+    EXPECT_EQ(rows[7], 50);
+    EXPECT_EQ(rows[8], 40);
+    // Row 1 (stride 12) is the top row: pixel (0, 0).
+    EXPECT_EQ(rows[12], 30);
+    EXPECT_EQ(rows[14], 10);
+    d.old = d.dc.SelectObject(&d.bitmap);
+}
+
+} // namespace
