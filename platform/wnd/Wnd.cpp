@@ -1333,6 +1333,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_IME_CHAR:
         return Dispatch(this, WM_CHAR, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F4) // Alt+F4 closes the top-level window
+            if (CWnd* top = GetTopLevelParent())
+                Dispatch(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
     case WM_SETTEXT:
         d->text = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
         if (d->widget && !(d->style & WS_CHILD))

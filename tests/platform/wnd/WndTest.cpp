@@ -250,6 +250,25 @@ TEST(Wnd, DestroyOrderAndPostNcDestroy) {
     EXPECT_EQ(refused.m_hWnd, nullptr);
 }
 
+TEST(Wnd, AltF4ClosesThroughTheSystemCommand) {
+    class Hider : public CWnd {
+    public:
+        int closes = 0;
+        void OnClose() override { ++closes; } // keeps the window, as a frame that goes to the tray
+    } keeper;
+    CWnd plain;
+    ASSERT_TRUE(keeper.CreateEx(0, nullptr, nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(plain.CreateEx(0, nullptr, nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &keeper, 1));
+    child.SendMessage(WM_SYSKEYDOWN, VK_F4, 1 << 29); // from the focused child to its top-level window
+    EXPECT_EQ(keeper.closes, 1);
+    EXPECT_TRUE(IsWindow(keeper.m_hWnd));
+    HWND h = plain.m_hWnd;
+    plain.SendMessage(WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    EXPECT_FALSE(IsWindow(h));
+}
+
 // A window with a command map written as a switch.
 class CommandWnd : public CWnd {
 public:
