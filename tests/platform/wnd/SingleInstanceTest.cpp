@@ -59,7 +59,8 @@ int RunSecondInstance(const CString& cls) {
 }
 
 TEST(SingleInstance, SecondStartAsksTheFirstOverTheSocket) {
-    const CString cls(("TesseraTest-" + std::to_string(getpid())).c_str());
+    // A fixed name: the lock and socket files are reused by later runs instead of piling up.
+    const CString cls(u"TesseraSingleInstanceTest");
     ASSERT_TRUE(AfxClaimSingleInstance(cls.GetString()));
     AfxAllowRemoteMessage(kActivate, 100);
     AfxAllowRemoteCopyData(5);
