@@ -125,7 +125,7 @@ QWidget* CButton::CreatePeerWidget(QWidget* parent) {
 
 void CButton::ConnectPeer() {
     auto* button = ctrl::WidgetAs<QAbstractButton>(this);
-    if (!button || qobject_cast<QGroupBox*>(GetPeer()->widget.data())) return;
+    if (!button || ctrl::WidgetAs<QGroupBox>(this)) return;
     HWND self = m_hWnd;
     QObject::connect(button, &QAbstractButton::clicked, button, [this, self, button]() {
         if (!IsWindow(self)) return;

@@ -2,14 +2,54 @@
 // the re-creation that lets a class take over a window made elsewhere.
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
+#include <QObject>
 #include <QPainter>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
 #include "platform/PlatformLog.h"
 #include "platform/ctrl/CtrlInternal.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace ctrl {
+
+// The widget of a control and the filter that routes its keys and focus through the window.
+struct Peer : QObject {
+    CControlWnd* owner = nullptr;
+    QPointer<QWidget> widget;
+    // Set while an event is handed to the widget as a window's default handling.
+    bool bypass = false;
+    // The key event being routed through WM_KEYDOWN / WM_CHAR.
+    QKeyEvent* routing = nullptr;
+
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Hands the routed key (or a character of it) to the widget as the default handling.
+    void DeliverDefaultKey(UINT message, WPARAM wParam);
+    // WM_KEYDOWN (navigation keys) or WM_CHAR sent by the program, handed to the widget as typed keys.
+    void DeliverSentKey(UINT message, WPARAM wParam);
+    // Sizes the widget to the client area.
+    void Layout();
+    // Asks the parent for colours (WM_CTLCOLOR*) and applies them.
+    void ApplyColors();
+};
+
+QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+QString ToQ(LPCTSTR s) { return s ? QString::fromUtf16(s) : QString(); }
+CString FromQ(const QString& s) {
+    return CString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
+}
+
+QWidget* PeerWidget(const CControlWnd* c) {
+    ctrl::Peer* p = c ? c->GetPeer() : nullptr;
+    return p ? p->widget.data() : nullptr;
+}
+
+void ApplyColors(CControlWnd* c) {
+    if (ctrl::Peer* p = c ? c->GetPeer() : nullptr) p->ApplyColors();
+}
 
 QFont FontOf(CFont* pFont) {
     LOGFONT lf{};

@@ -1,52 +1,31 @@
 #pragma once
 
-// Platform-internal glue between a control object and its Qt widget (included by .cpp files only).
-
-#include <QFont>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
+// Platform-internal glue between a control object and its Qt widget. No Qt here: the .cpp files that use
+// these include the Qt headers they need.
 
 #include "platform/Controls.h"
 
-class QKeyEvent;
+class QFont;
 class QPainter;
+class QString;
+class QWidget;
 
 namespace ctrl {
 
-inline QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
-inline QString ToQ(LPCTSTR s) { return s ? QString::fromUtf16(s) : QString(); }
-inline CString FromQ(const QString& s) {
-    return CString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
-}
+QString ToQ(const CString& s);
+QString ToQ(LPCTSTR s);
+CString FromQ(const QString& s);
 // The Qt font of a LOGFONT-described CFont (null: the widget's default).
 QFont FontOf(CFont* pFont);
 
-// The widget of a control and the filter that routes its keys and focus through the window.
-struct Peer : QObject {
-    CControlWnd* owner = nullptr;
-    QPointer<QWidget> widget;
-    // Set while an event is handed to the widget as a window's default handling.
-    bool bypass = false;
-    // The key event being routed through WM_KEYDOWN / WM_CHAR.
-    QKeyEvent* routing = nullptr;
-    bool routedDefault = false;
+// The control's widget (null before it exists or after the window is gone).
+QWidget* PeerWidget(const CControlWnd* c);
+// Asks the parent for colours (WM_CTLCOLOR*) and applies them to the widget.
+void ApplyColors(CControlWnd* c);
 
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    // Hands the routed key (or a character of it) to the widget as the default handling.
-    void DeliverDefaultKey(UINT message, WPARAM wParam);
-    // WM_KEYDOWN (navigation keys) or WM_CHAR sent by the program, handed to the widget as typed keys.
-    void DeliverSentKey(UINT message, WPARAM wParam);
-    // Sizes the widget to the client area.
-    void Layout();
-    // Asks the parent for colours (WM_CTLCOLOR*) and applies them.
-    void ApplyColors();
-};
-
+// The control's widget as the given widget class (qobject_cast, found at instantiation).
 template <class W> W* WidgetAs(const CControlWnd* c) {
-    ctrl::Peer* p = c ? c->GetPeer() : nullptr;
-    return p && p->widget ? qobject_cast<W*>(p->widget.data()) : nullptr;
+    return qobject_cast<W*>(PeerWidget(c));
 }
 
 // The owner-draw path: a bitmap of the item's size, WM_DRAWITEM to the owner (or the control's DrawItem)

@@ -171,7 +171,7 @@ BOOL CEdit::SetReadOnly(BOOL bReadOnly) {
         e->setReadOnly(bReadOnly);
     else if (auto* m = Multi(this))
         m->setReadOnly(bReadOnly);
-    if (GetPeer()) GetPeer()->ApplyColors();
+    ctrl::ApplyColors(this);
     return TRUE;
 }
 

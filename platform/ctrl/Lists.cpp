@@ -80,7 +80,6 @@ void CComboBox::ConnectPeer() {
         if (IsWindow(self)) NotifyCommand(CBN_SELENDOK);
     });
     if (QLineEdit* edit = combo->lineEdit()) {
-        edit->installEventFilter(GetPeer());
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this, self](const QString&) {
             if (!IsWindow(self)) return;
             NotifyCommand(CBN_EDITUPDATE);

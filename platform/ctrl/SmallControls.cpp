@@ -60,7 +60,8 @@ QWidget* CSpinButtonCtrl::CreatePeerWidget(QWidget* parent) {
 }
 
 void CSpinButtonCtrl::ConnectPeer() {
-    QWidget* box = GetPeer()->widget;
+    QWidget* box = ctrl::PeerWidget(this);
+    if (!box) return;
     HWND self = m_hWnd;
     if (auto* up = box->findChild<QToolButton*>("up"))
         QObject::connect(up, &QToolButton::clicked, up, [this, self] {

@@ -1,6 +1,8 @@
 // Clipboard text and images through the desktop's clipboard.
 
 #include <QClipboard>
+#include <QImage>
+#include <QString>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -11,6 +13,11 @@
 #include "platform/desk/DeskInternal.h"
 
 namespace desk {
+
+QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+CString FromQ(const QString& s) {
+    return CString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
+}
 
 QImage ImageFromBitmap(const CBitmap& bitmap) {
     const int w = bitmap.GetWidth(), h = bitmap.GetHeight();

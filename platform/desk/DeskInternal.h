@@ -1,21 +1,17 @@
 #pragma once
 
-// Platform-internal helpers of the desktop services (Qt allowed: included by .cpp files only).
-
-#include <QImage>
-#include <QString>
+// Platform-internal helpers of the desktop services. No Qt here: the .cpp files include what they use.
 
 #include "platform/Gdi.h"
 #include "platform/String.h"
 
+class QImage;
+class QString;
+
 namespace desk {
 
-inline QString ToQ(const CString& s) {
-    return QString::fromUtf16(s.GetString(), s.GetLength());
-}
-inline CString FromQ(const QString& s) {
-    return CString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int>(s.size()));
-}
+QString ToQ(const CString& s);
+CString FromQ(const QString& s);
 
 // A copy of a bitmap's pixels as an image (alpha ignored: GDI drawing leaves it opaque).
 QImage ImageFromBitmap(const CBitmap& bitmap);
