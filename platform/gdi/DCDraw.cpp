@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +29,20 @@ void PainterDeleter::operator()(PainterState* p) const {
 }
 
 namespace {
+
+// Fills n pixels with one value, sixteen bytes at a time where the processor allows.
+inline void FillPixels(std::uint32_t* p, int n, std::uint32_t v) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v4);
+    }
+#endif
+    for (; i < n; ++i)
+        p[i] = v;
+}
 
 inline bool InRect(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -266,7 +284,7 @@ void DCImpl::FillRectDevice(RECT r, std::uint32_t pixel) {
         if (Empty(q))
             continue;
         for (int y = q.top; y < q.bottom; ++y)
-            std::fill_n(bits + static_cast<std::size_t>(y) * stride + q.left, q.right - q.left, pixel);
+            FillPixels(bits + static_cast<std::size_t>(y) * stride + q.left, q.right - q.left, pixel);
     }
 }
 
@@ -309,7 +327,7 @@ void DCImpl::PatRectDevice(RECT r, DWORD rop3, const BrushData* brush) {
         for (int y = q.top; y < q.bottom; ++y) {
             std::uint32_t* row = bits + static_cast<std::size_t>(y) * stride;
             if (solid && index == 0xF0) {
-                std::fill_n(row + q.left, q.right - q.left, solidPixel);
+                FillPixels(row + q.left, q.right - q.left, solidPixel);
                 continue;
             }
             for (int x = q.left; x < q.right; ++x) {
