@@ -154,9 +154,11 @@ LRESULT Dispatch(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A message that Windows would take from the queue: the application's pre-translation sees it first.
 void DispatchAsQueued(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{w->m_hWnd, message, wParam, lParam, wndimpl::MessageClock(), g_cursor};
+    const HWND h = w->m_hWnd;
+    MSG msg{h, message, wParam, lParam, wndimpl::MessageClock(), g_cursor};
     wndimpl::PushCurrentMessage(msg);
-    if (!wndimpl::PreTranslateQueuedMessage(&msg) && Alive(w))
+    // The pre-translation may destroy (and delete) the window: it is looked up again by handle.
+    if (!wndimpl::PreTranslateQueuedMessage(&msg) && Live(h) == w)
         Dispatch(w, message, wParam, lParam);
     wndimpl::PopCurrentMessage();
 }
@@ -287,9 +289,10 @@ void Activate(CWnd* top) {
     if (old == top->m_hWnd)
         return;
     g_active = top->m_hWnd;
+    const HWND h = top->m_hWnd;
     if (CWnd* o = Live(old))
-        Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top->m_hWnd));
-    if (Alive(top))
+        Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    if (Live(h) == top)
         Dispatch(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
 }
 
@@ -346,6 +349,8 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
     CWnd* target = Live(g_focus);
     if (!target)
         target = source;
+    const HWND th = target->m_hWnd;
+    auto still = [&] { return Live(th) == target; }; // handlers may destroy the window
     wndimpl::NoteModifiers(ke->modifiers() & Qt::ShiftModifier, ke->modifiers() & Qt::ControlModifier,
                            ke->modifiers() & Qt::AltModifier);
     const bool down = ke->type() == QEvent::KeyPress;
@@ -365,20 +370,20 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
         else if (before < 0)
             lp |= LPARAM(1) << 30;
         UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        MSG m{target->m_hWnd, msg, vk, lp, wndimpl::MessageClock(), g_cursor};
+        MSG m{th, msg, vk, lp, wndimpl::MessageClock(), g_cursor};
         wndimpl::PushCurrentMessage(m);
         bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
-        if (!consumed && Alive(target))
+        if (!consumed && still())
             Dispatch(target, msg, vk, lp);
         wndimpl::PopCurrentMessage();
         if (consumed)
             return;
     }
-    if (!down || !Alive(target))
+    if (!down || !still())
         return;
     const QString text = ke->text();
     for (QChar c : text) {
-        if (!Alive(target))
+        if (!still())
             break;
         DispatchAsQueued(target, alt ? WM_SYSCHAR : WM_CHAR, c.unicode(), 1);
     }
@@ -527,9 +532,10 @@ void WndWidget::inputMethodEvent(QInputMethodEvent* e) {
     if (!wnd)
         return;
     CWnd* target = Live(g_focus) ? Live(g_focus) : wnd;
+    const HWND th = target->m_hWnd;
     const QString text = e->commitString();
     for (QChar c : text) {
-        if (!Alive(target))
+        if (Live(th) != target)
             break;
         DispatchAsQueued(target, WM_IME_CHAR, c.unicode(), 1);
     }
@@ -679,16 +685,19 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     if (!EffectivelyEnabled(target))
         return;
     LPARAM screenLp = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    // A handler may destroy (and delete) its window: after each call the window is looked up again by handle.
     HWND th = target->m_hWnd;
+    auto still = [&] { return Live(th) == target; };
     LRESULT hit = Dispatch(target, WM_NCHITTEST, 0, screenLp);
-    while (hit == HTTRANSPARENT && Alive(target) && (ImplOf(target)->style & WS_CHILD) && ImplOf(target)->parent) {
+    while (hit == HTTRANSPARENT && still() && (ImplOf(target)->style & WS_CHILD) && ImplOf(target)->parent) {
         target = ImplOf(target)->parent;
+        th = target->m_hWnd;
         hit = Dispatch(target, WM_NCHITTEST, 0, screenLp);
     }
-    if (!Live(th) && !Alive(target))
+    if (!still())
         return;
     if (type == QEvent::MouseButtonPress)
-        g_pressed = target->m_hWnd;
+        g_pressed = th;
     else if (type == QEvent::MouseButtonRelease && !(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
         g_pressed = nullptr;
 
@@ -698,13 +707,13 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         CWnd* top = target->GetTopLevelParent();
         if (top && !(ImplOf(top)->exStyle & WS_EX_NOACTIVATE))
             Activate(top);
-        if (!Alive(target))
+        if (!still())
             return;
     }
     if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
-        Dispatch(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target->m_hWnd),
+        Dispatch(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(th),
                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
-        if (!Alive(target))
+        if (!still())
             return;
     }
     clientMsg = ClickMessageFor(target, clientMsg);

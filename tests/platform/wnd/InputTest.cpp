@@ -264,3 +264,35 @@ TEST(Input, ClassCursorAndBackground) {
 }
 
 } // namespace
+
+namespace {
+
+class SelfDeleting : public CWnd {
+public:
+    static inline int deleted = 0;
+    void OnLButtonDown(UINT, CPoint) override { DestroyWindow(); }
+    void OnKeyDown(UINT, UINT, UINT) override { DestroyWindow(); }
+    void PostNcDestroy() override {
+        ++deleted;
+        delete this; // made with new in the test; ends with its window
+    }
+};
+
+TEST(Input, AWindowMayDestroyAndDeleteItselfWhileHandlingInput) {
+    SelfDeleting::deleted = 0;
+    auto* clicked = new SelfDeleting;
+    ASSERT_TRUE(clicked->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(300, 700, 350, 750), nullptr, 0));
+    HWND h = clicked->m_hWnd;
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{310, 710});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{310, 710});
+    EXPECT_FALSE(IsWindow(h));
+    auto* typed = new SelfDeleting;
+    ASSERT_TRUE(typed->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(400, 700, 450, 750), nullptr, 0));
+    typed->SetFocus();
+    SimulateKeyInput('Q', TRUE);
+    SimulateKeyInput('Q', FALSE);
+    EXPECT_EQ(SelfDeleting::deleted, 2);
+    PumpFor(20);
+}
+
+} // namespace
