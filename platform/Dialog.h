@@ -23,6 +23,15 @@
 
 class CDataExchange;
 
+// OnCtlColor's nCtlColor (the WM_CTLCOLOR* message less WM_CTLCOLORMSGBOX).
+constexpr UINT CTLCOLOR_MSGBOX = 0;
+constexpr UINT CTLCOLOR_EDIT = 1;
+constexpr UINT CTLCOLOR_LISTBOX = 2;
+constexpr UINT CTLCOLOR_BTN = 3;
+constexpr UINT CTLCOLOR_DLG = 4;
+constexpr UINT CTLCOLOR_SCROLLBAR = 5;
+constexpr UINT CTLCOLOR_STATIC = 6;
+
 class CDialog : public CWnd {
 public:
     CDialog();
@@ -83,6 +92,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
+    // The background: the brush OnCtlColor gives for CTLCOLOR_DLG, else the class's.
+    BOOL OnEraseBkgnd(CDC* pDC) override;
 
 protected:
     // Creates the window and the template's controls; sends WM_INITDIALOG.

@@ -114,3 +114,6 @@ int LoadString(HANDLE hInstance, UINT uID, LPTSTR lpBuffer, int nBufferMax);
 BOOL FindResourceImage(UINT nID, const BYTE** ppData, std::size_t* pSize);
 // The frame count of an image resource laid out as a horizontal strip (1 for a single image, 0 if unknown).
 int GetResourceImageFrames(UINT nID);
+// Makes these images the source of images by number (CBitmap::LoadBitmap, LoadBitmapFromResource, Image.h).
+// Call once at start-up, before the first image is loaded by number; calling again does no harm.
+void RegisterResourceImages();

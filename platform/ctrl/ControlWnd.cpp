@@ -285,6 +285,10 @@ LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         if (m_peer) m_peer->Layout();
         break;
+    case WM_PAINT:
+        // The parent is asked for the colours each time the control is drawn, as on Windows.
+        if (m_peer) m_peer->ApplyColors();
+        break;
     case WM_SETFONT:
         if (m_peer && m_peer->widget) m_peer->widget->setFont(ctrl::FontOf(reinterpret_cast<CFont*>(wParam)));
         break;

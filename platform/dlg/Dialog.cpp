@@ -240,6 +240,16 @@ void CDialog::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 
 HBRUSH CDialog::OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
 
+BOOL CDialog::OnEraseBkgnd(CDC* pDC) {
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessage(WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(pDC ? pDC->GetSafeHdc() : nullptr), reinterpret_cast<LPARAM>(m_hWnd)));
+    if (!brush || !pDC) return CWnd::OnEraseBkgnd(pDC);
+    RECT rc{};
+    GetClientRect(&rc);
+    pDC->FillRect(&rc, CBrush::FromHandle(brush));
+    return TRUE;
+}
+
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:

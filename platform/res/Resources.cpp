@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/Image.h"
 #include "platform/PlatformLog.h"
 #include "platform/Resources.h"
 #include "platform/res/ResourceData.h"
@@ -116,4 +117,14 @@ BOOL FindResourceImage(UINT nID, const BYTE** ppData, std::size_t* pSize) {
 int GetResourceImageFrames(UINT nID) {
     const resdata::ImageEntry* e = FindById(resdata::kImages, resdata::kImageCount, nID);
     return e ? e->frames : 0;
+}
+
+void RegisterResourceImages() {
+    // Every image here is PNG data, which the loaders decode whatever type the caller names.
+    SetImageResourceSource([](UINT nID, const char*, std::vector<std::uint8_t>& bytes) {
+        const resdata::ImageEntry* e = FindById(resdata::kImages, resdata::kImageCount, nID);
+        if (!e) return false;
+        bytes.assign(e->data, e->data + e->size);
+        return true;
+    });
 }

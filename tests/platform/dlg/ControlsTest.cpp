@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -480,4 +481,115 @@ TEST(Menus, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
     EXPECT_GT(owned, 120 * 10);
     SaveSnapshot("menu-owner-drawn", w, h, pixels.data(), w * 4);
     owner.DestroyWindow();
+}
+
+// ---- colours, tool tips, data exchange ----
+
+namespace {
+
+class ColourDlg : public ControlsDlg {
+public:
+    CBrush editBrush{RGB(255, 0, 0)};
+    CBrush dlgBrush{RGB(0, 0, 255)};
+    std::vector<UINT> asked;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override {
+        asked.push_back(nCtlColor);
+        if (nCtlColor == CTLCOLOR_EDIT && pWnd == &edit) {
+            pDC->SetTextColor(RGB(255, 255, 255));
+            return editBrush;
+        }
+        if (nCtlColor == CTLCOLOR_DLG) return dlgBrush;
+        return nullptr;
+    }
+};
+
+class DdxDlg : public ControlsDlg {
+public:
+    CString price = u"1923.5";
+    int stop = 1;
+    int side = 1;
+    int lots = 3;
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, 1002, price);
+        DDX_Check(pDX, 1006, stop);
+        DDX_Radio(pDX, 1007, side);
+        DDX_Text(pDX, 1015, lots);
+    }
+};
+
+} // namespace
+
+TEST(Controls, ParentGivesTheColoursOfEditsAndOfTheDialog) {
+    ColourDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    dlg.Invalidate();
+    dlg.UpdateWindow();
+    Pump();
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    RECT rc{};
+    dlg.edit.GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    EXPECT_EQ(PixelAt(shot, rc.right - 6, (rc.top + rc.bottom) / 2), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(shot, 2, shot.GetHeight() - 3), RGB(0, 0, 255));
+    EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), CTLCOLOR_STATIC), dlg.asked.end());
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(dlg.tip.AddTool(&dlg.push, u"Send the order"));
+    const RECT area{0, 0, 20, 20};
+    ASSERT_TRUE(dlg.tip.AddTool(&dlg, u"Corner", &area, 5));
+    EXPECT_EQ(dlg.tip.GetToolCount(), 2);
+    dlg.tip.SetDelayTime(TTDT_INITIAL, 5);
+    MSG m{dlg.push.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {0, 0}};
+    dlg.tip.RelayEvent(&m);
+    Pump();
+    EXPECT_EQ(dlg.tip.GetShownText(), CString(u"Send the order"));
+    EXPECT_TRUE(dlg.tip.IsWindowVisible());
+    m.message = WM_LBUTTONDOWN;
+    dlg.tip.RelayEvent(&m);
+    EXPECT_TRUE(dlg.tip.GetShownText().IsEmpty());
+    EXPECT_FALSE(dlg.tip.IsWindowVisible());
+    MSG corner{dlg.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3), 0, {0, 0}};
+    dlg.tip.RelayEvent(&corner);
+    Pump();
+    EXPECT_EQ(dlg.tip.GetShownText(), CString(u"Corner"));
+    corner.lParam = MAKELPARAM(300, 300);
+    dlg.tip.RelayEvent(&corner);
+    EXPECT_TRUE(dlg.tip.GetShownText().IsEmpty());
+    dlg.DestroyWindow();
+}
+
+TEST(Controls, UpdateDataMovesValuesBothWays) {
+    DdxDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    CString s;
+    dlg.GetDlgItemText(1002, s);
+    EXPECT_EQ(s, CString(u"1923.5"));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1006), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg.radio2.GetCheck(), BST_CHECKED);
+    dlg.GetDlgItemText(1015, s);
+    EXPECT_EQ(s, CString(u"3"));
+    dlg.SetDlgItemText(1002, u"1930.25");
+    dlg.CheckDlgButton(1006, BST_UNCHECKED);
+    dlg.CheckRadioButton(1007, 1008, 1007);
+    dlg.SetDlgItemText(1015, u"12");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.price, CString(u"1930.25"));
+    EXPECT_EQ(dlg.stop, 0);
+    EXPECT_EQ(dlg.side, 0);
+    EXPECT_EQ(dlg.lots, 12);
+    BOOL ok = FALSE;
+    EXPECT_EQ(dlg.GetDlgItemInt(1015, &ok), 12u);
+    EXPECT_TRUE(ok);
+    dlg.SetDlgItemText(1015, u"12x");
+    dlg.GetDlgItemInt(1015, &ok);
+    EXPECT_FALSE(ok);
+    dlg.DestroyWindow();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ControlStyles.h"
+#include "platform/Image.h"
 #include "platform/PlatformLog.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
@@ -141,4 +142,18 @@ TEST(Resources, ImagesAreRasterisedAtTheirSizeAndStripWidth) {
         EXPECT_EQ(h, c.height) << c.id;
         EXPECT_EQ(GetResourceImageFrames(c.id), c.frames) << c.id;
     }
+}
+
+TEST(Resources, ImagesLoadAsBitmapsByNumberOnceRegistered) {
+    RegisterResourceImages();
+    CBitmap strip;
+    ASSERT_TRUE(strip.LoadBitmap(640));
+    EXPECT_EQ(strip.GetWidth(), 192);
+    EXPECT_EQ(strip.GetHeight(), 24);
+    CBitmap icon;
+    ASSERT_TRUE(LoadBitmapFromResource(148, icon, "BITMAP"));
+    // The document icons sit on white, the colour their image list keys out.
+    EXPECT_EQ(icon.GetBits()[0] & 0xFFFFFF, 0xFFFFFFu);
+    CBitmap none;
+    EXPECT_FALSE(none.LoadBitmap(999989));
 }
