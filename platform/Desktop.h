@@ -42,6 +42,10 @@ constexpr int SE_ERR_NOASSOC = 31;
 // "open" or none) is refused and logged. Returns a value above 32 on success, an SE_ERR_ code otherwise.
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
                        int nShowCmd);
+inline HINSTANCE ShellExecuteW(HWND hwnd, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpParameters,
+                               LPCTSTR lpDirectory, int nShowCmd) {
+    return ShellExecute(hwnd, lpOperation, lpFile, lpParameters, lpDirectory, nShowCmd);
+}
 // The check ShellExecute makes: TRUE when the target may be opened.
 BOOL IsShellOpenAllowed(const CString& target);
 
@@ -57,11 +61,13 @@ constexpr DWORD SND_NODEFAULT = 0x0002;
 constexpr DWORD SND_LOOP = 0x0008;
 constexpr DWORD SND_NOSTOP = 0x0010;
 constexpr DWORD SND_PURGE = 0x0040;
+constexpr DWORD SND_NOWAIT = 0x00002000;
 constexpr DWORD SND_FILENAME = 0x00020000;
 
 // Plays a WAV file (SND_FILENAME); null stops the sound playing. Sounds always play asynchronously here.
 // On a machine with no audio output nothing plays and the first attempt logs it; FALSE then.
 BOOL PlaySound(LPCTSTR pszSound, HANDLE hmod, DWORD fdwSound);
+inline BOOL PlaySoundW(LPCTSTR pszSound, HANDLE hmod, DWORD fdwSound) { return PlaySound(pszSound, hmod, fdwSound); }
 
 // ---- system ----
 
@@ -112,9 +118,11 @@ struct NOTIFYICONDATA {
     DWORD dwInfoFlags;
 };
 typedef NOTIFYICONDATA* PNOTIFYICONDATA;
+typedef NOTIFYICONDATA NOTIFYICONDATAW;
 
 // Adds, changes or removes the tray icon (hWnd, uID). TRUE on success; FALSE when the desktop has no tray.
 BOOL Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATA lpData);
+inline BOOL Shell_NotifyIconW(DWORD dwMessage, PNOTIFYICONDATA lpData) { return Shell_NotifyIcon(dwMessage, lpData); }
 
 // ---- screen capture ----
 

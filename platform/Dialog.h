@@ -178,6 +178,9 @@ constexpr UINT MB_SETFOREGROUND = 0x00010000;
 // buttons of uType. Returns IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY or IDIGNORE; Esc and the close
 // box give IDCANCEL when the box has a Cancel button (IDOK for a lone OK, IDNO never).
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
+inline int MessageBoxW(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
+    return MessageBox(hWnd, lpText, lpCaption, uType);
+}
 // The class library's box: the application's title as the caption, the active window as the owner.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with a string resource's text.

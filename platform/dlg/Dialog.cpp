@@ -333,7 +333,13 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     // A child dialog (a page inside a dialog) leaves the keys to the dialog that holds it.
     if (GetStyle() & WS_CHILD) return FALSE;
     const BOOL shift = GetKeyState(VK_SHIFT) < 0;
-    switch (pMsg->wParam) {
+    const WPARAM key = pMsg->wParam;
+    if (key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) {
+        // A control that wants the key (an in-place editor answers DLGC_WANTALLKEYS) keeps it.
+        const UINT code = static_cast<UINT>(target->SendMessage(WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(pMsg)));
+        if ((code & DLGC_WANTALLKEYS) || (key == VK_TAB && (code & DLGC_WANTTAB))) return FALSE;
+    }
+    switch (key) {
     case VK_RETURN: {
         if (auto* e = dynamic_cast<CEdit*>(target); e && (e->GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
             return FALSE;

@@ -593,3 +593,39 @@ TEST(Controls, UpdateDataMovesValuesBothWays) {
     EXPECT_FALSE(ok);
     dlg.DestroyWindow();
 }
+
+namespace {
+
+// An in-place editor's shape: digits only, and every key kept from the dialog.
+class DigitsEdit : public CEdit {
+public:
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override {
+        if ((nChar >= '0' && nChar <= '9') || nChar == 8) CEdit::OnChar(nChar, nRepCnt, nFlags);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+        return CEdit::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(Controls, SubclassedEditFiltersCharactersAndKeepsKeysFromTheDialog) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    DigitsEdit digits;
+    ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{10, 10, 110, 30}, &dlg, 2000));
+    for (char16_t c : std::u16string(u"a1b2")) digits.SendMessage(WM_CHAR, c, 1);
+    CString text;
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"12"));
+    digits.SendMessage(WM_CHAR, 8, 1);
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"1"));
+    MSG enter{digits.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(CWnd::WalkPreTranslateTree(nullptr, &enter));
+    EXPECT_EQ(dlg.Count(IDOK, BN_CLICKED), 0);
+    MSG plain{dlg.edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &plain));
+    dlg.DestroyWindow();
+}
