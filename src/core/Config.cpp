@@ -85,7 +85,8 @@ void CConfig::FreeHotKeys() {
 
 int CConfig::LoadAll() {
     FreeHotKeys();
-    // The report-column layouts (blobs 108 to 113) belong to the column catalogue, which loads them itself.
+    // The report-column layouts of blobs 108 to 113 join this sequence together with the column catalogue whose
+    // lists they fill.
     LoadHotKeys();
     LoadPeriodOrder();
     RefreshTexts();
@@ -103,6 +104,7 @@ void CConfig::Clear() {
         SaveUserBlob(3, FontsToBlob());
         SaveUserBlob(4, IntSettingsToBlob());
         SaveStringSlots();
+        // (The report-column layouts are saved here once the column catalogue exists.)
         SetIndentExpand(m_bIndentExpand);
         SaveHotKeys();
         SavePeriodOrder();

@@ -1,10 +1,13 @@
 #include "core/LangPublic.h"
 
+#include <map>
+
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
 #include "core/IniFile.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "platform/Menu.h"
 #include "textres/TextRes.h"
 
 const CLangTable* g_hLangModule = nullptr;
@@ -16,6 +19,36 @@ CLangPublic* g_pLangPublic = nullptr;
 
 constexpr int kNoLanguageChosen = 1000;
 constexpr UINT kCodePageSimplifiedChinese = 936;
+constexpr UINT kMenuItemStateFlags = MF_GRAYED | MF_CHECKED;
+
+// The menus handed out by LoadLangMenu, by number: each is destroyed when the same number is loaded again, when
+// the language changes and at Clear. Interface thread only.
+std::map<WORD, HMENU> g_mapLangMenus;
+
+void DestroyLangMenus() {
+    for (auto& [id, hMenu] : g_mapLangMenus)
+        DestroyMenu(hMenu);
+    g_mapLangMenus.clear();
+}
+
+// Builds a menu bar (or a pop-up) from the table's items; null when the menu cannot be made.
+HMENU BuildMenu(const std::vector<LangMenuItem>& items, bool popup) {
+    CMenu menu;
+    if (!(popup ? menu.CreatePopupMenu() : menu.CreateMenu()))
+        return nullptr;
+    for (const LangMenuItem& item : items) {
+        const UINT state = item.nFlags & kMenuItemStateFlags;
+        if (item.IsSeparator()) {
+            menu.AppendMenu(MF_SEPARATOR);
+        } else if (item.IsPopup()) {
+            if (const HMENU sub = BuildMenu(item.vecSubItems, true))
+                menu.AppendMenu(MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), item.strText);
+        } else {
+            menu.AppendMenu(MF_STRING | state, item.nID, item.strText);
+        }
+    }
+    return menu.Detach();
+}
 
 } // namespace
 
@@ -35,6 +68,7 @@ bool CLangPublic::Init() {
 
 void CLangPublic::Clear() {
     g_hLangModule = nullptr; // the table itself belongs to the text library
+    DestroyLangMenus();
     if (g_pLangPublic == this)
         g_pLangPublic = nullptr;
     delete this; // the singleton ends here
@@ -51,6 +85,7 @@ bool CLangPublic::SetLanguage(int type) {
     if (table == nullptr || !table->IsLoaded())
         return false;
     g_hLangModule = table;
+    DestroyLangMenus();
     g_nLangType = type;
     m_nLangType = type;
     CData::GetInstance()->m_dict.SelectNameLanguage(type);
@@ -65,4 +100,20 @@ CString LoadResText(UINT id) {
 
 CString LoadLangText(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id, 1);
+}
+
+CMenu* LoadLangMenu(WORD id) {
+    if (g_hLangModule == nullptr)
+        return nullptr;
+    const std::vector<LangMenuItem>* items = g_hLangModule->GetMenu(id);
+    if (items == nullptr)
+        return nullptr;
+    const HMENU hMenu = BuildMenu(*items, false);
+    if (hMenu == nullptr)
+        return nullptr;
+    const auto it = g_mapLangMenus.find(id);
+    if (it != g_mapLangMenus.end())
+        DestroyMenu(it->second);
+    g_mapLangMenus[id] = hMenu;
+    return CMenu::FromHandle(hMenu);
 }

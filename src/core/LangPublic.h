@@ -2,9 +2,9 @@
 
 // The interface language: CLangPublic decides it at start-up, loads the matching language resource library,
 // tells the text library and the symbol dictionary about a change and posts WM_USER+1 with code 23 to its
-// registered windows. Beside it, the lookups every window uses: LoadResText (a text of the loaded language table)
-// and LoadLangText (a text through the text library). The language tables are those of the text library
-// (lang/langGB.txt, lang/langBig5.txt, lang/langEn.txt), each read once.
+// registered windows. Beside it, the lookups every window uses: LoadResText (a text of the loaded language table),
+// LoadLangText (a text through the text library) and LoadLangMenu (a menu of the loaded language table). The language
+// tables are those of the text library (lang/langGB.txt, lang/langBig5.txt, lang/langEn.txt), each read once.
 //
 // User-interface thread only (the dictionary's feed callback reads m_nLangType without a lock).
 
@@ -13,6 +13,7 @@
 #include "platform/Types.h"
 
 class CLangTable;
+class CMenu;
 
 constexpr int LANG_SIMPLIFIED_CHINESE = 0;
 constexpr int LANG_TRADITIONAL_CHINESE = 1;
@@ -47,3 +48,7 @@ extern int g_nLangType;
 CString LoadResText(UINT id);
 // The text of the number through the text library.
 CString LoadLangText(UINT id);
+// The menu of the number in the language table in force, as a temporary menu object: use it at once and do not
+// keep it (the next load of the same number, a language switch or Clear destroys it). Null when no table is in
+// force or it lacks the menu.
+CMenu* LoadLangMenu(WORD id);

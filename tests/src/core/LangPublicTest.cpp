@@ -5,6 +5,7 @@
 #include "ProgramFolderFixture.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
+#include "platform/Menu.h"
 #include "platform/Wnd.h"
 #include "textres/TextRes.h"
 
@@ -127,4 +128,34 @@ TEST_F(LangPublicTest, SwitchRelabelsTheDictionary) {
     ASSERT_TRUE(dict.GetCodeInfo(101, got));
     EXPECT_EQ(CString(got.szName), CString(u"黄金"));
     dict.m_mapSymbols.erase(101);
+}
+
+TEST_F(LangPublicTest, MenusComeFromTheTableInForce) {
+    std::ofstream(m_langDir / "langEn.txt", std::ios::binary)
+        << "[strings]\n2022\tEnglish\n[menu 157]\nPOPUP\tChart\n  ITEM\t33416\tParameters\n  SEPARATOR\n"
+           "  POPUP\tMore\tgrayed\n    ITEM\t33415\tDelete\tchecked\n  END\nEND\n";
+    EXPECT_EQ(LoadLangMenu(157), nullptr); // no table in force
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+    EXPECT_EQ(LoadLangMenu(999), nullptr);
+    CMenu* menu = LoadLangMenu(157);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetMenuItemCount(), 1);
+    CMenu* popup = menu->GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->GetMenuItemCount(), 3);
+    EXPECT_EQ(popup->GetMenuItemID(0), 33416u);
+    CString text;
+    popup->GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, CString(u"Parameters"));
+    EXPECT_NE(popup->GetMenuState(2, MF_BYPOSITION) & MF_GRAYED, 0u);
+    CMenu* more = popup->GetSubMenu(2);
+    ASSERT_NE(more, nullptr);
+    EXPECT_NE(more->GetMenuState(33415, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // Loading the number again replaces the previous menu, which is destroyed.
+    const HMENU first = menu->GetSafeHmenu();
+    CMenu* again = LoadLangMenu(157);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(IsMenu(first));
+    EXPECT_TRUE(IsMenu(again->GetSafeHmenu()));
 }
