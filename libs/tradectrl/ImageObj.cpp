@@ -2,14 +2,19 @@
 
 #include "platform/Image.h"
 
-BOOL CImageObj::SetImage(LPCTSTR lpszPath, int nStates, int nDirection) {
+BOOL CImageObj::SetImage(LPCTSTR lpszPath, int nStates, int nDirection, LPCTSTR /*lpszType*/) {
     Release();
     return Cut(lpszPath && LoadBitmapFromFile(lpszPath, m_bitmap), nStates, nDirection);
 }
 
-BOOL CImageObj::SetImage(UINT nID, int nStates, int nDirection) {
+BOOL CImageObj::SetImage(UINT nID, int nStates, int nDirection, LPCTSTR lpszType) {
     Release();
-    return Cut(LoadBitmapFromResource(nID, m_bitmap), nStates, nDirection);
+    const char* type = nullptr;
+    if (lpszType && *lpszType) {
+        const CString strType = CString(lpszType).MakeUpper();
+        type = strType == u"PNG" ? "PNG" : (strType == u"BITMAP" ? "BITMAP" : nullptr);
+    }
+    return Cut(LoadBitmapFromResource(nID, m_bitmap, type), nStates, nDirection);
 }
 
 BOOL CImageObj::Cut(BOOL bLoaded, int nStates, int nDirection) {
@@ -18,7 +23,7 @@ BOOL CImageObj::Cut(BOOL bLoaded, int nStates, int nDirection) {
         return FALSE;
     }
     m_nStates = nStates < 1 ? 1 : nStates;
-    m_nDirection = nDirection == IMAGEOBJ_VERT ? IMAGEOBJ_VERT : IMAGEOBJ_HORZ;
+    m_nDirection = nDirection == IMAGEOBJ_HORZ ? IMAGEOBJ_HORZ : IMAGEOBJ_VERT;
     return TRUE;
 }
 

@@ -9,8 +9,8 @@
 #include "platform/Types.h"
 
 // Strip directions for SetImage.
-constexpr int IMAGEOBJ_HORZ = 0; // frames left to right
-constexpr int IMAGEOBJ_VERT = 1; // frames top to bottom
+constexpr int IMAGEOBJ_VERT = 0; // frames top to bottom
+constexpr int IMAGEOBJ_HORZ = 1; // frames left to right (the program's strips)
 
 class CImageObj {
 public:
@@ -19,10 +19,11 @@ public:
     CImageObj(const CImageObj&) = delete;
     CImageObj& operator=(const CImageObj&) = delete;
 
-    // Loads the strip from an image file (PNG, BMP, JPEG, GIF) or from image resource nID, cut into nStates
-    // equal frames along nDirection. TRUE when it loaded; on failure the object is empty and draws nothing.
-    BOOL SetImage(LPCTSTR lpszPath, int nStates, int nDirection = IMAGEOBJ_HORZ);
-    BOOL SetImage(UINT nID, int nStates, int nDirection = IMAGEOBJ_HORZ);
+    // Loads the strip from an image file or from image resource nID, cut into nStates equal frames along
+    // nDirection. lpszType names the resource type ("png", "bitmap"; null tries both); a file's format is
+    // told by its content. TRUE when it loaded; on failure the object is empty and draws nothing.
+    BOOL SetImage(LPCTSTR lpszPath, int nStates, int nDirection = IMAGEOBJ_HORZ, LPCTSTR lpszType = nullptr);
+    BOOL SetImage(UINT nID, int nStates, int nDirection = IMAGEOBJ_HORZ, LPCTSTR lpszType = nullptr);
     // Draws frame nState scaled into rc, blended by its alpha. A state outside the strip draws frame 0.
     // FALSE (nothing drawn) without a DC or an image.
     BOOL DrawPng(CDC* pDC, const RECT& rc, int nState);

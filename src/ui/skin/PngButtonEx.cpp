@@ -1,0 +1,249 @@
+#include "ui/skin/PngButtonEx.h"
+
+#include <algorithm>
+
+#include "platform/WindowDC.h"
+#include "ui/skin/MemDCLy.h"
+
+namespace {
+
+constexpr COLORREF kFrameColour = RGB(76, 76, 76);
+constexpr int kArrowRightInset = 12; // the arrow and the text it pushes in
+constexpr int kArrowHalfWidth = 4;
+constexpr int kArrowHeight = 4;
+constexpr int kArrowHoverBoost = 50;
+constexpr int kSwatchRightInset = 12;
+constexpr int kSwatchInset = 3;
+constexpr int kLeftTextIndent = 10;
+constexpr int kTipWidth = 200;
+constexpr int kCheckTextBand = 23;
+
+COLORREF Brighten(COLORREF c) {
+    auto up = [](int v) { return static_cast<BYTE>(std::min(255, v + kArrowHoverBoost)); };
+    return RGB(up(GetRValue(c)), up(GetGValue(c)), up(GetBValue(c)));
+}
+
+} // namespace
+
+CImageObj* CPngButtonEx::s_pHoverOverlay = nullptr;
+
+CPngButtonEx::CPngButtonEx() {
+    m_brFrame.CreateSolidBrush(kFrameColour);
+    // The platform answers Windows 10, so the newer face applies.
+    m_font.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"微软雅黑");
+    m_pTextFont = &m_font;
+}
+
+CPngButtonEx::~CPngButtonEx() {
+    DestroyWindow();
+}
+
+BOOL CPngButtonEx::Create(LPCTSTR lpszText, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage) {
+    m_nClickMessage = nClickMessage;
+    m_bPressed = FALSE;
+    m_bChecked = FALSE;
+    m_bHover = FALSE;
+    if (!CWnd::Create(nullptr, lpszText, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
+        return FALSE;
+    SetWindowText(lpszText);
+    Invalidate();
+    return TRUE;
+}
+
+BOOL CPngButtonEx::EnableButton(BOOL bEnable) {
+    const BOOL bResult = EnableWindow(bEnable);
+    if (bEnable) {
+        CPoint pt;
+        GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        CRect rc;
+        GetClientRect(&rc);
+        if (rc.PtInRect(pt))
+            PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    }
+    Invalidate();
+    return bResult;
+}
+
+BOOL CPngButtonEx::SetTooltip(LPCTSTR lpszText, int nDelay) {
+    if (!m_hWnd)
+        return FALSE;
+    if (m_ToolTip.m_hWnd) {
+        m_ToolTip.UpdateTipText(lpszText, this);
+    } else {
+        m_ToolTip.Create(this, TTS_ALWAYSTIP);
+        m_ToolTip.AddTool(this, lpszText);
+        m_ToolTip.SetMaxTipWidth(kTipWidth);
+        m_ToolTip.Activate(TRUE);
+    }
+    m_ToolTip.SetDelayTime(TTDT_AUTOMATIC, nDelay);
+    return TRUE;
+}
+
+int CPngButtonEx::GetImageState() const {
+    if (!IsWindowEnabled())
+        return 3;
+    if (m_bCheckMode)
+        return m_bChecked ? 1 : 0;
+    if (m_bPressed)
+        return 1;
+    return m_bHover ? 2 : 0;
+}
+
+BOOL CPngButtonEx::PreTranslateMessage(MSG* pMsg) {
+    if (m_ToolTip.m_hWnd)
+        m_ToolTip.RelayEvent(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CPngButtonEx::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CPngButtonEx::DrawButtonText(CDC* pDC, CRect rcText, UINT nFormat) {
+    CString strText;
+    GetWindowText(strText);
+    if (strText.IsEmpty())
+        return;
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+    CFont* pOldFont = pDC->SelectObject(m_pTextFont ? m_pTextFont : &m_font);
+    pDC->DrawText(strText, &rcText, nFormat);
+    pDC->SelectObject(pOldFont);
+}
+
+void CPngButtonEx::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+
+    dc.FillSolidRect(&rc, m_bShowBorder && m_bPressed ? m_clrPressedBk : m_clrBk);
+    if (m_bSwatch) {
+        CRect rcSwatch = rc;
+        rcSwatch.right -= kSwatchRightInset;
+        rcSwatch.DeflateRect(kSwatchInset, kSwatchInset);
+        dc.FillSolidRect(&rcSwatch, m_clrSwatch);
+    } else {
+        m_Image.DrawPng(&dc, rc, GetImageState());
+    }
+    if (m_bShowBorder)
+        dc.FrameRect(&rc, &m_brFrame);
+    if (m_bShowArrow) {
+        const int y = rc.top + (rc.Height() - kArrowHeight) / 2;
+        const POINT triangle[3] = {{rc.right - kArrowRightInset, y},
+                                   {rc.right - kArrowRightInset + 2 * kArrowHalfWidth, y},
+                                   {rc.right - kArrowRightInset + kArrowHalfWidth, y + kArrowHeight}};
+        CBrush brush(m_bHover ? Brighten(m_clrArrowFill) : m_clrArrowFill);
+        CPen pen(PS_SOLID, 1, m_bHover ? Brighten(m_clrArrowLine) : m_clrArrowLine);
+        CBrush* pOldBrush = dc.SelectObject(&brush);
+        CPen* pOldPen = dc.SelectObject(&pen);
+        dc.Polygon(triangle, 3);
+        dc.SelectObject(pOldPen);
+        dc.SelectObject(pOldBrush);
+    }
+    if (!m_bSwatch) {
+        CRect rcText = rc;
+        UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+        if (m_bLeftAlign) {
+            rcText.left += kLeftTextIndent;
+        } else {
+            nFormat |= DT_CENTER;
+            if (m_bShowArrow)
+                rcText.right -= kArrowRightInset;
+        }
+        DrawButtonText(&dc, rcText, nFormat);
+    }
+    if (m_bShowHoverOverlay && m_bHover && s_pHoverOverlay)
+        s_pHoverOverlay->DrawPng(&dc, CRect(rc.left, rc.top, rc.right, rc.bottom - 1), 0);
+}
+
+void CPngButtonEx::TrackHover(CPoint point) {
+    CRect rc;
+    GetClientRect(&rc);
+    if (!rc.PtInRect(point)) {
+        if (m_bHover) {
+            m_bHover = FALSE;
+            Invalidate();
+        }
+        return;
+    }
+    if (!m_bHover) {
+        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&tme);
+        m_bHover = TRUE;
+        Invalidate();
+    }
+}
+
+void CPngButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
+    if (IsWindowEnabled())
+        TrackHover(point);
+    CWnd::OnMouseMove(nFlags, point);
+}
+
+void CPngButtonEx::OnMouseLeave() {
+    m_bHover = FALSE;
+    Invalidate();
+    CWnd::OnMouseLeave();
+}
+
+void CPngButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (IsWindowEnabled()) {
+        SetFocus();
+        m_bPressed = TRUE;
+        Invalidate(FALSE);
+        UpdateWindow();
+        SetCapture();
+    }
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CPngButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bPressed && IsWindowEnabled()) {
+        ReleaseCapture();
+        m_bPressed = FALSE;
+        CRect rc;
+        GetClientRect(&rc);
+        // Only a release inside completes the click: the state changes and the owner hears of it once.
+        if (rc.PtInRect(point)) {
+            OnClickCompleted();
+            if (CWnd* pParent = GetParent())
+                pParent->PostMessage(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+        }
+        Invalidate();
+    }
+    CWnd::OnLButtonUp(nFlags, point);
+}
+
+void CPngButtonEx::OnClickCompleted() {
+    m_bChecked = !m_bChecked;
+}
+
+void CPngCheckBox::OnClickCompleted() {
+    m_bBoxChecked = !m_bBoxChecked;
+    CPngButtonEx::OnClickCompleted();
+}
+
+void CPngCheckBox::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    dc.FillSolidRect(&rc, m_clrBk);
+    m_Image.DrawPng(&dc, rc, !IsWindowEnabled() ? 3 : (m_bBoxChecked ? 1 : 0));
+
+    CString strText;
+    GetWindowText(strText);
+    if (strText.IsEmpty())
+        return;
+    CRect rcText = rc;
+    if (m_nTextOffset >= 0 && m_nTextOffset < rc.Height())
+        rcText = CRect(1, m_nTextOffset, rc.right - 1, m_nTextOffset + kCheckTextBand);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_clrText); // the same colour when disabled
+    CFont* pOldFont = dc.SelectObject(m_pTextFont ? m_pTextFont : &m_font);
+    dc.DrawText(strText, &rcText, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    dc.SelectObject(pOldFont);
+}

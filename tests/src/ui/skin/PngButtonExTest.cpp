@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "SkinTestSupport.h"
+#include "SkinWndSupport.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/PngButtonEx.h"
+
+namespace {
+
+constexpr UINT kClick = WM_USER + 900;
+constexpr UINT kButtonId = 4711;
+
+class PngButtonExTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProgramImageResources();
+        ASSERT_TRUE(parent.CreatePopup(CRect(100, 100, 300, 200)));
+    }
+    void TearDown() override { SetImageResourceSource(nullptr); }
+
+    void Click(CWnd& w, CPoint down, CPoint up) {
+        w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(down.x, down.y));
+        w.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, PointParam(up.x, up.y));
+        w.SendMessage(WM_LBUTTONUP, 0, PointParam(up.x, up.y));
+        PumpFor(20);
+    }
+    ParentWnd parent;
+};
+
+TEST_F(PngButtonExTest, ClickInsideTogglesAndTellsOnce) {
+    CPngButtonEx button;
+    ASSERT_TRUE(button.Create(u"OK", CRect(10, 10, 83, 32), &parent, kButtonId, kClick));
+    Click(button, CPoint(5, 5), CPoint(6, 6));
+    ASSERT_EQ(parent.Count(kClick), 1);
+    EXPECT_EQ(parent.received[0].wParam, static_cast<WPARAM>(kButtonId));
+    EXPECT_EQ(parent.received[0].lParam, 0);
+    EXPECT_TRUE(button.m_bChecked);
+    EXPECT_FALSE(button.m_bPressed);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(PngButtonExTest, ReleaseOutsideChangesNothing) {
+    CPngButtonEx button;
+    ASSERT_TRUE(button.Create(u"OK", CRect(10, 10, 83, 32), &parent, kButtonId, kClick));
+    Click(button, CPoint(5, 5), CPoint(120, 5));
+    EXPECT_EQ(parent.Count(kClick), 0);
+    EXPECT_FALSE(button.m_bChecked);
+    EXPECT_FALSE(button.m_bPressed);
+    EXPECT_FALSE(button.m_bHover);
+    // Out and back in before the release: one click.
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(5, 5));
+    button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, PointParam(-20, 5));
+    button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, PointParam(7, 7));
+    button.SendMessage(WM_LBUTTONUP, 0, PointParam(7, 7));
+    PumpFor(20);
+    EXPECT_EQ(parent.Count(kClick), 1);
+    EXPECT_TRUE(button.m_bChecked);
+}
+
+TEST_F(PngButtonExTest, HoverPressAndDisabledStates) {
+    CPngButtonEx button;
+    ASSERT_TRUE(button.Create(u"OK", CRect(10, 10, 83, 32), &parent, kButtonId, kClick));
+    EXPECT_EQ(button.GetImageState(), 0);
+    button.SendMessage(WM_MOUSEMOVE, 0, PointParam(3, 3));
+    EXPECT_TRUE(button.m_bHover);
+    EXPECT_EQ(button.GetImageState(), 2);
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(3, 3));
+    EXPECT_EQ(button.GetImageState(), 1);
+    button.SendMessage(WM_LBUTTONUP, 0, PointParam(3, 3));
+    button.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(button.m_bHover);
+    EXPECT_EQ(button.GetImageState(), 0);
+
+    button.m_bCheckMode = TRUE; // checked by the click above
+    EXPECT_EQ(button.GetImageState(), 1);
+    button.m_bCheckMode = FALSE;
+
+    button.EnableButton(FALSE);
+    EXPECT_EQ(button.GetImageState(), 3);
+    PumpFor(20);
+    parent.received.clear();
+    Click(button, CPoint(3, 3), CPoint(3, 3));
+    EXPECT_EQ(parent.Count(kClick), 0);
+    EXPECT_FALSE(button.m_bPressed);
+    button.SendMessage(WM_MOUSEMOVE, 0, PointParam(3, 3));
+    EXPECT_FALSE(button.m_bHover);
+    button.EnableButton(TRUE);
+    EXPECT_EQ(button.GetImageState(), 0);
+}
+
+TEST_F(PngButtonExTest, CheckBoxFlipsOnlyOnACompletedClick) {
+    CPngCheckBox box;
+    ASSERT_TRUE(box.Create(u"box", CRect(10, 10, 110, 40), &parent, kButtonId + 1, kClick));
+    box.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(5, 5));
+    EXPECT_FALSE(box.m_bBoxChecked); // not on the press
+    box.SendMessage(WM_LBUTTONUP, 0, PointParam(5, 5));
+    PumpFor(20);
+    EXPECT_TRUE(box.m_bBoxChecked);
+    EXPECT_EQ(parent.Count(kClick), 1);
+    EXPECT_EQ(parent.received[0].wParam, static_cast<WPARAM>(kButtonId + 1));
+    Click(box, CPoint(5, 5), CPoint(200, 5));
+    EXPECT_TRUE(box.m_bBoxChecked);
+    EXPECT_EQ(parent.Count(kClick), 1);
+}
+
+TEST_F(PngButtonExTest, SwatchShowsOnlyTheColour) {
+    parent.fill = RGB(0, 0, 0);
+    CPngButtonEx button;
+    ASSERT_TRUE(button.Create(u"text", CRect(0, 0, 40, 20), &parent, kButtonId, kClick));
+    button.m_bSwatch = TRUE;
+    button.m_clrSwatch = RGB(10, 200, 30);
+    button.m_Image.SetImage(645u, 3);
+    button.Invalidate();
+    PumpFor(20);
+    EXPECT_EQ(WindowPixel(parent, 3, 3), RGB(10, 200, 30));
+    EXPECT_EQ(WindowPixel(parent, 24, 16), RGB(10, 200, 30));
+    EXPECT_EQ(WindowPixel(parent, 25, 10), RGB(16, 23, 23)); // right 12 pixels: background
+    EXPECT_EQ(WindowPixel(parent, 2, 10), RGB(16, 23, 23));
+}
+
+// Every look of the image buttons in both themes, one row per theme.
+TEST_F(PngButtonExTest, Snapshot) {
+    CColorManager* colours = CColorManager::GetInstance();
+    ParentWnd sheet;
+    ASSERT_TRUE(sheet.CreatePopup(CRect(0, 0, 8 * 90 + 10, 2 * 40 + 10)));
+    std::vector<std::unique_ptr<CPngButtonEx>> buttons;
+    for (int theme = 0; theme < 2; ++theme) {
+        colours->m_nTheme = theme;
+        const COLORREF bk = colours->GetColor(48);
+        const COLORREF text = colours->GetColor(89);
+        for (int look = 0; look < 8; ++look) {
+            auto b = look == 7 ? std::make_unique<CPngCheckBox>() : std::make_unique<CPngButtonEx>();
+            const CRect rc(10 + look * 90, 10 + theme * 40, 10 + look * 90 + 80, 10 + theme * 40 + 26);
+            ASSERT_TRUE(b->Create(look == 7 ? u"勾选" : u"确定", rc, &sheet, 100 + look, kClick));
+            b->m_Image.SetImage(theme == 1 ? 640u : 645u, 3);
+            b->m_clrBk = bk;
+            b->m_clrText = text;
+            b->m_clrDisabledText = text;
+            switch (look) {
+            case 1:
+                b->m_bPressed = TRUE;
+                break;
+            case 2:
+                b->m_bHover = TRUE;
+                break;
+            case 3:
+                b->EnableWindow(FALSE);
+                break;
+            case 4:
+                b->m_bShowArrow = TRUE;
+                b->m_bHover = TRUE;
+                break;
+            case 5:
+                b->m_bShowBorder = TRUE;
+                b->m_bPressed = TRUE;
+                break;
+            case 6:
+                b->m_bSwatch = TRUE;
+                b->m_clrSwatch = colours->GetColor(172);
+                break;
+            case 7:
+                static_cast<CPngCheckBox*>(b.get())->m_bBoxChecked = TRUE;
+                break;
+            default:
+                break;
+            }
+            b->Invalidate();
+            buttons.push_back(std::move(b));
+        }
+    }
+    sheet.fill = RGB(128, 128, 128);
+    sheet.Invalidate();
+    EXPECT_FALSE(SaveWindow(sheet, "skin_image_buttons").empty());
+    colours->m_nTheme = 0;
+}
+
+} // namespace
