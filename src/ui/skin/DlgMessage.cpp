@@ -1,0 +1,273 @@
+#include "ui/skin/DlgMessage.h"
+
+#include <algorithm>
+
+#include "core/UserUsageHabit.h"
+#include "platform/Resources.h"
+#include "platform/WindowDC.h"
+#include "textres/TextRes.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
+#include "ui/skin/SkinImage.h"
+#include "ui/skin/SkinMessages.h"
+
+namespace {
+
+constexpr UINT kTextOk = 23711;
+constexpr UINT kTextCancel = 23714;
+constexpr UINT kTextCaption = 43126;
+constexpr UINT kTextOleFailed = 101;
+constexpr UINT kIconError = 501;
+constexpr UINT kIconQuestion = 502;
+constexpr UINT kIconWarning = 499;
+constexpr UINT kButtonStripLight = 640;
+constexpr UINT kButtonStripDark = 645;
+constexpr int kButtonStates = 3;
+constexpr UINT kSecondButtonId = 2011;
+constexpr int kEntryBackground = 48;
+constexpr int kEntryText = 89;
+
+constexpr UINT kTwoButtonBits = 0x1 | 0x4;
+constexpr UINT kYesNoBit = 0x4;
+constexpr UINT kIconMask = 0x30;
+
+constexpr int kMinWidth = 400;
+constexpr int kWidthMargin = 30;
+constexpr int kBaseHeight = 100;
+constexpr int kLineHeight = 20;
+constexpr int kIconLineHeight = 140;
+constexpr int kTextTop = 30;
+constexpr int kIconGap = 2;
+constexpr int kSingleIconLineDrop = 8;
+constexpr int kButtonWidth = 73;
+constexpr int kButtonHeight = 22;
+constexpr int kButtonBottom = 32;
+constexpr int kTwoButtonLeft = 78;
+constexpr int kTwoButtonGap = 5;
+constexpr int kOneButtonLeft = 37;
+
+const char16_t kYes[] = u"是";
+const char16_t kNo[] = u"否";
+
+CString LoadText(UINT nID) {
+    return CTextRes::GetInstance()->LoadStringW(nID);
+}
+
+int RunBox(CDlgMessage& dlg, const CString& strText, UINT nFlags) {
+    dlg.m_strMessage = strText;
+    dlg.m_nFlags |= nFlags;
+    return static_cast<int>(dlg.DoModal());
+}
+
+} // namespace
+
+CDlgMessage::CDlgMessage(CWnd* pParent, LPCTSTR lpszFirstText, LPCTSTR lpszSecondText) : CDialog(IDD, pParent) {
+    m_strFirstText = LoadText(kTextOk);
+    m_strSecondText = LoadText(kTextCancel);
+    if (lpszFirstText && lpszSecondText) {
+        m_strFirstText = lpszFirstText;
+        m_strSecondText = lpszSecondText;
+        m_bCustomTexts = TRUE;
+    }
+    m_strCaption = LoadText(kTextCaption);
+    const UINT icons[3] = {kIconError, kIconQuestion, kIconWarning};
+    for (int i = 0; i < 3; ++i) {
+        Gdiplus::Image* pImage = nullptr;
+        if (LoadPngResource(icons[i], pImage))
+            m_pIcons[i].reset(pImage);
+    }
+    m_fontMessage.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+
+CDlgMessage::~CDlgMessage() = default;
+
+BOOL CDlgMessage::HasTwoButtons() const {
+    return (m_nFlags & kTwoButtonBits) != 0;
+}
+
+Gdiplus::Image* CDlgMessage::GetIcon() const {
+    switch (m_nFlags & kIconMask) {
+    case 0x10:
+        return m_pIcons[0].get();
+    case 0x20:
+        return m_pIcons[1].get();
+    case 0x30:
+        return m_pIcons[2].get();
+    default:
+        return nullptr;
+    }
+}
+
+BOOL CDlgMessage::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    CColorManager* colours = CColorManager::GetInstance();
+    const BOOL bLight = CUserUsageHabit::GetInstance()->m_nTheme == 1;
+    struct ButtonSetup {
+        CPngButtonEx* button;
+        const CString* text;
+        UINT id;
+        UINT message;
+    };
+    const ButtonSetup buttons[2] = {{&m_btnFirst, &m_strFirstText, IDOK, WM_MSGBOX_FIRST_BUTTON},
+                           {&m_btnSecond, &m_strSecondText, kSecondButtonId, WM_MSGBOX_SECOND_BUTTON}};
+    for (const ButtonSetup& s : buttons) {
+        s.button->Create(*s.text, CRect(0, 0, 0, 0), this, s.id, s.message);
+        s.button->m_Image.SetImage(bLight ? kButtonStripLight : kButtonStripDark, kButtonStates, IMAGEOBJ_HORZ);
+        s.button->m_pTextFont = GetDialogFont();
+        s.button->m_clrBk = colours->GetColor(kEntryBackground);
+        s.button->m_clrText = colours->GetColor(kEntryText);
+        s.button->m_clrDisabledText = colours->GetColor(kEntryText);
+        if (!s.text->IsEmpty()) {
+            s.button->SetWindowText(*s.text);
+            s.button->Invalidate();
+        }
+    }
+
+    LayoutText();
+    SetWindowText(m_strCaption);
+    CRect rc;
+    GetClientRect(&rc);
+    PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
+    return TRUE;
+}
+
+void CDlgMessage::LayoutText() {
+    m_arrLines.clear();
+    m_nWidth = kMinWidth;
+    if (m_strMessage.Find(u'\n') < 0) {
+        m_arrLines.push_back(m_strMessage);
+        if (m_hWnd) {
+            CClientDC dc(this);
+            m_nWidth = std::max(kMinWidth, static_cast<int>(dc.GetTextExtent(m_strMessage).cx) + kWidthMargin);
+        }
+    } else {
+        // Consecutive line breaks count as one.
+        int nStart = 0;
+        const int nLength = m_strMessage.GetLength();
+        while (nStart <= nLength) {
+            int nBreak = m_strMessage.Find(u'\n', nStart);
+            if (nBreak < 0)
+                nBreak = nLength;
+            if (nBreak > nStart)
+                m_arrLines.push_back(m_strMessage.Mid(nStart, nBreak - nStart));
+            nStart = nBreak + 1;
+        }
+    }
+    const int nLines = static_cast<int>(m_arrLines.size());
+    m_nHeight = (nLines == 1 && (m_nFlags & kIconMask)) ? kIconLineHeight : kBaseHeight + kLineHeight * nLines;
+    if (m_hWnd)
+        SetWindowPos(nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+LRESULT CDlgMessage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MSGBOX_FIRST_BUTTON:
+        EndDialog(MSGBOX_FIRST);
+        return 0;
+    case WM_MSGBOX_SECOND_BUTTON:
+        EndDialog(MSGBOX_SECOND);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((static_cast<UINT>(wParam) & 0xFFF0) == SC_CLOSE) {
+            EndDialog(MSGBOX_CLOSED);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CDlgMessage::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_btnFirst.m_hWnd || !m_btnSecond.m_hWnd)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    const int mid = rc.left + rc.Width() / 2;
+    const int top = rc.bottom - kButtonBottom;
+    if (HasTwoButtons()) {
+        m_btnFirst.MoveWindow(mid - kTwoButtonLeft, top, kButtonWidth, kButtonHeight);
+        m_btnSecond.MoveWindow(mid + kTwoButtonGap, top, kButtonWidth, kButtonHeight);
+        m_btnSecond.ShowWindow(SW_SHOW);
+        if (m_nFlags & kYesNoBit) {
+            m_btnFirst.SetWindowText(m_bCustomTexts ? m_strFirstText : CString(kYes));
+            m_btnSecond.SetWindowText(m_bCustomTexts ? m_strSecondText : CString(kNo));
+        }
+    } else {
+        m_btnFirst.MoveWindow(mid - kOneButtonLeft, top, kButtonWidth, kButtonHeight);
+        m_btnSecond.ShowWindow(SW_HIDE);
+    }
+}
+
+BOOL CDlgMessage::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CDlgMessage::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    CColorManager* colours = CColorManager::GetInstance();
+    dc.FillSolidRect(&rc, colours->GetColor(kEntryBackground));
+
+    CRect rcText = rc;
+    rcText.top += kTextTop;
+    CFont* pOldFont = dc.SelectObject(&m_fontMessage);
+    dc.SetTextColor(colours->GetColor(kEntryText));
+    dc.SetBkMode(TRANSPARENT);
+
+    int nBlockWidth = 0;
+    for (const CString& line : m_arrLines)
+        nBlockWidth = std::max(nBlockWidth, static_cast<int>(dc.GetTextExtent(line).cx));
+    const int nBlockLeft = rcText.left + (rcText.Width() - nBlockWidth) / 2;
+
+    Gdiplus::Image* pIcon = GetIcon();
+    if (pIcon)
+        DrawPngImage(&dc, pIcon, nBlockLeft - static_cast<int>(pIcon->GetWidth()) - kIconGap, rcText.top);
+
+    const int nLines = static_cast<int>(m_arrLines.size());
+    if (nLines > 0) {
+        const int nLineHeight = rcText.Height() / nLines;
+        const int nDrop = (nLines == 1 && pIcon) ? kSingleIconLineDrop : 0;
+        for (int i = 0; i < nLines; ++i) {
+            const int top = rcText.top + kLineHeight * i + nDrop;
+            CRect rcLine(nBlockLeft, top, rcText.right, top + nLineHeight);
+            dc.DrawText(m_arrLines[static_cast<std::size_t>(i)], &rcLine, DT_VCENTER);
+        }
+    }
+    dc.SelectObject(pOldFont);
+}
+
+int ShowMessageBox(const CString& strText, UINT nFlags, HWND hParent) {
+    CDlgMessage dlg(CWnd::FromHandle(hParent));
+    return RunBox(dlg, strText, nFlags);
+}
+
+int ShowMessageBox(const CString& strText, UINT nFlags, const CString& strCaption) {
+    CDlgMessage dlg;
+    if (!strCaption.IsEmpty())
+        dlg.m_strCaption = strCaption;
+    return RunBox(dlg, strText, nFlags);
+}
+
+int ShowMessageBoxEx(const CString& strText, const CString& strCaption, UINT nFlags) {
+    CDlgMessage dlg;
+    dlg.m_strCaption = strCaption;
+    return RunBox(dlg, strText, nFlags);
+}
+
+int ShowConfirmBox(const CString& strText, const CString& strCaption, UINT, HWND hParent, LPCTSTR lpszFirstText,
+                   LPCTSTR lpszSecondText) {
+    CDlgMessage dlg(CWnd::FromHandle(hParent), lpszFirstText, lpszSecondText);
+    dlg.m_strCaption = strCaption;
+    return RunBox(dlg, strText, kYesNoBit);
+}
+
+int ShowOleInitFailedMessage() {
+    return ShowMessageBox(LoadResString(kTextOleFailed));
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "SkinTestSupport.h"
+#include "SkinWndSupport.h"
+#include "core/UserUsageHabit.h"
+#include "platform/wnd/Keyboard.h"
+#include "textres/TextRes.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/DlgMessage.h"
+#include "ui/skin/SkinMessages.h"
+
+namespace {
+
+constexpr UINT kRunAction = WM_APP + 77;
+
+// A message box that runs an action once it is up (the test's hand on the keyboard and the mouse).
+class ScriptedBox : public CDlgMessage {
+public:
+    using CDlgMessage::CDlgMessage;
+    std::function<void(ScriptedBox&)> action;
+    BOOL OnInitDialog() override {
+        CDlgMessage::OnInitDialog();
+        PostMessage(kRunAction);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kRunAction) {
+            PumpFor(20); // the posted WM_SIZE places the buttons
+            if (action)
+                action(*this);
+            return 0;
+        }
+        return CDlgMessage::WindowProc(message, wParam, lParam);
+    }
+};
+
+class DlgMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProgramImageResources();
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+    }
+    void TearDown() override {
+        SetImageResourceSource(nullptr);
+        CColorManager::GetInstance()->m_nTheme = 0;
+        CUserUsageHabit::GetInstance()->m_nTheme = 0;
+    }
+    // Runs a box with the text and flags, doing `action` once it is up; returns DoModal's result.
+    int Run(const CString& text, UINT flags, std::function<void(ScriptedBox&)> action, LPCTSTR first = nullptr,
+            LPCTSTR second = nullptr) {
+        ScriptedBox box(nullptr, first, second);
+        box.m_strMessage = text;
+        box.m_nFlags = flags;
+        box.action = std::move(action);
+        return static_cast<int>(box.DoModal());
+    }
+    static void ClickButton(CWnd& button) {
+        button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(5, 5));
+        button.SendMessage(WM_LBUTTONUP, 0, PointParam(5, 5));
+    }
+};
+
+TEST_F(DlgMessageTest, ResultsAreOneTwoAndEight) {
+    struct Case {
+        const char* what;
+        UINT flags;
+        std::function<void(ScriptedBox&)> action;
+        int result;
+    };
+    const Case cases[] = {
+        {"first button", 4, [](ScriptedBox& b) { ClickButton(b.m_btnFirst); }, 1},
+        {"second button", 4, [](ScriptedBox& b) { ClickButton(b.m_btnSecond); }, 2},
+        {"second button of OK/Cancel", 1, [](ScriptedBox& b) { ClickButton(b.m_btnSecond); }, 2},
+        {"lone button", 0, [](ScriptedBox& b) { ClickButton(b.m_btnFirst); }, 1},
+        {"enter", 0, [](ScriptedBox& b) { b.PostMessage(WM_KEYDOWN, VK_RETURN, 0); }, 1},
+        {"escape", 4, [](ScriptedBox& b) { b.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0); }, 2},
+        {"caption close", 4, [](ScriptedBox& b) { b.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, 8},
+        {"caption close of a lone button", 0, [](ScriptedBox& b) { b.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(u"问题", c.flags, c.action), c.result) << c.what;
+}
+
+TEST_F(DlgMessageTest, ButtonLayouts) {
+    Run(u"one button", 0, [](ScriptedBox& b) {
+        CRect rc;
+        b.GetClientRect(&rc);
+        CRect first;
+        b.m_btnFirst.GetWindowRect(&first);
+        b.ScreenToClient(&first);
+        EXPECT_EQ(first.left, rc.Width() / 2 - 37);
+        EXPECT_EQ(first.top, rc.bottom - 32);
+        EXPECT_EQ(first.Width(), 73);
+        EXPECT_EQ(first.Height(), 22);
+        CString text;
+        b.m_btnFirst.GetWindowText(text);
+        EXPECT_EQ(text, CTextRes::GetInstance()->LoadStringW(23711));
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_TRUE(b.m_btnFirst.IsWindowVisible());
+        EXPECT_FALSE(b.m_btnSecond.IsWindowVisible());
+        b.EndDialog(1);
+    });
+    Run(u"yes or no", 4, [](ScriptedBox& b) {
+        CRect rc;
+        b.GetClientRect(&rc);
+        CRect first, second;
+        b.m_btnFirst.GetWindowRect(&first);
+        b.ScreenToClient(&first);
+        b.m_btnSecond.GetWindowRect(&second);
+        b.ScreenToClient(&second);
+        EXPECT_EQ(first.left, rc.Width() / 2 - 78);
+        EXPECT_EQ(second.left, rc.Width() / 2 + 5);
+        EXPECT_TRUE(b.m_btnSecond.IsWindowVisible());
+        CString t1, t2;
+        b.m_btnFirst.GetWindowText(t1);
+        b.m_btnSecond.GetWindowText(t2);
+        EXPECT_EQ(t1, CString(u"是"));
+        EXPECT_EQ(t2, CString(u"否"));
+        EXPECT_EQ(b.m_btnFirst.GetDlgCtrlID(), 1);
+        EXPECT_EQ(b.m_btnSecond.GetDlgCtrlID(), 2011);
+        b.EndDialog(1);
+    });
+    Run(
+        u"custom", 4,
+        [](ScriptedBox& b) {
+            CString t1;
+            b.m_btnFirst.GetWindowText(t1);
+            EXPECT_EQ(t1, CString(u"登录"));
+            b.EndDialog(1);
+        },
+        u"登录", u"退出");
+}
+
+TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
+    CDlgMessage box;
+    box.m_strMessage = u"一\n二\n\n三";
+    box.LayoutText();
+    EXPECT_EQ(box.m_arrLines.size(), 3u); // the doubled break counts once
+    EXPECT_EQ(box.m_nWidth, 400);
+    EXPECT_EQ(box.m_nHeight, 160);
+    box.m_strMessage = u"one line";
+    box.LayoutText();
+    EXPECT_EQ(box.m_nHeight, 120);
+    box.m_nFlags = 0x30;
+    box.LayoutText();
+    EXPECT_EQ(box.m_nHeight, 140);
+    EXPECT_NE(box.GetIcon(), nullptr);
+    box.m_nFlags = 0x40; // the information bit shows no icon
+    EXPECT_EQ(box.GetIcon(), nullptr);
+
+    const CString longLine(u'W', 120);
+    Run(longLine, 0, [&](ScriptedBox& b) {
+        CClientDC dc(&b);
+        const int expected = static_cast<int>(dc.GetTextExtent(longLine).cx) + 30;
+        ASSERT_GT(expected, 400);
+        CRect rc;
+        b.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width(), expected);
+        EXPECT_EQ(b.m_nWidth, expected);
+        b.EndDialog(1);
+    });
+    CString manyLong = longLine + u"\n" + longLine;
+    Run(manyLong, 0, [](ScriptedBox& b) {
+        EXPECT_EQ(b.m_nWidth, 400); // several lines never widen it
+        b.EndDialog(1);
+    });
+}
+
+// The box in both themes: one button, Yes/No with each icon, several lines.
+TEST_F(DlgMessageTest, Snapshot) {
+    struct Look {
+        const char16_t* text;
+        UINT flags;
+    };
+    const Look looks[] = {
+        {u"委托已提交。", 0},
+        {u"确定要平仓吗？", 0x24},
+        {u"连接已断开，请重新登录。", 0x10},
+        {u"保证金不足。", 0x31},
+        {u"第一行\n第二行较长一些\n第三行", 1},
+    };
+    SnapshotSheet sheet(5);
+    for (int theme = 0; theme < 2; ++theme) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        for (const Look& look : looks) {
+            Run(look.text, look.flags, [&](ScriptedBox& b) {
+                b.Invalidate();
+                sheet.Add(b);
+                b.EndDialog(1);
+            });
+        }
+    }
+    EXPECT_FALSE(sheet.Save("skin_message_box").empty());
+}
+
+} // namespace
