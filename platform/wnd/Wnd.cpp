@@ -111,6 +111,9 @@ struct MoveState {
 // Button press grab of synthetic-free real input: the window that got the press keeps the mouse.
 HWND g_pressed = nullptr;
 
+// Nesting of surface flushes (a client DC's drawing put on screen): no WM_PAINT runs inside one.
+int g_flushing = 0;
+
 struct CurrentMessage {
     CWnd* wnd;
     UINT message;
@@ -456,7 +459,8 @@ void WndWidget::paintEvent(QPaintEvent* e) {
         return;
     }
     CWnd::Impl* d = ImplOf(wnd);
-    if (!d->invalid.isEmpty() && d->paintDepth == 0)
+    // A flush only shows the surface; WM_PAINT waits for the loop, as on Windows.
+    if (!d->invalid.isEmpty() && d->paintDepth == 0 && g_flushing == 0)
         PaintNow(wnd);
     if (!wnd)
         return; // destroyed while painting
@@ -783,10 +787,13 @@ void wndimpl::FlushSurface(CWnd* pWnd, const RECT& rcClient) {
     QRect r = ToQRect(rcClient).translated(d->inset, d->inset).intersected(d->widget->rect());
     if (r.isEmpty())
         return;
-    if (d->paintDepth > 0)
+    if (d->paintDepth > 0) {
         d->widget->update(r);
-    else
-        d->widget->repaint(r);
+        return;
+    }
+    ++g_flushing;
+    d->widget->repaint(r);
+    --g_flushing;
 }
 
 bool wndimpl::TakeInvalidRegion(CWnd* pWnd, std::vector<RECT>& rects, RECT& bounds, bool& erase) {
