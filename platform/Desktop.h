@@ -29,9 +29,6 @@ BOOL GetClipboardBitmap(CBitmap& bitmap);
 
 // ---- shell ----
 
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
-
 // Results of ShellExecute below 33 are errors.
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_ACCESSDENIED = 5;
@@ -80,9 +77,7 @@ CString GetOsVersionText();
 
 // ---- tray icon ----
 
-struct HICON__;
-typedef HICON__* HICON;
-// An icon from the image resource nID (null when there is none).
+// An icon from the image resource nID (null when there is none); the tray takes it.
 HICON LoadIconResource(UINT nID);
 
 constexpr DWORD NIM_ADD = 0x0;
