@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/HotKey.h"
 #include "platform/Wnd.h"
+#include "platform/wnd/SyntheticInput.h"
 
 namespace {
 
@@ -265,4 +266,29 @@ TEST_F(HotKeyPreTranslateTest, NothingHappensWhileTheMainWindowIsHiddenOrNotActi
     EXPECT_FALSE(Key(VK_F4));
     EXPECT_EQ(m_newOrders, 0);
     EXPECT_TRUE(Drain(m_view).empty());
+}
+
+TEST_F(HotKeyPreTranslateTest, ModifierChords) {
+    if (GetActiveWindow() != m_frame.GetSafeHwnd())
+        GTEST_SKIP() << "this display cannot activate a window";
+    // Hold Ctrl (then Shift) the way the keyboard does, and read the chord of the next key.
+    ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, TRUE, MK_CONTROL));
+    EXPECT_EQ(GetKeyName('O', 0), CString(u"CTRL+O"));
+    EXPECT_FALSE(Key('O')); // Ctrl+O: the options command of the main frame
+    EXPECT_EQ(Drain(m_frame), (std::vector<std::pair<UINT, WPARAM>>{{WM_COMMAND, 32933}}));
+    m_wizard.Empty();
+    EXPECT_FALSE(Key('G')); // Ctrl+G: no record, forwarded; no wizard while Ctrl is down
+    EXPECT_EQ(Drain(m_view), (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'G'}}));
+    EXPECT_TRUE(m_wizard.IsEmpty());
+    ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, FALSE, 0));
+    ASSERT_TRUE(SimulateKeyInput(VK_SHIFT, TRUE, MK_SHIFT));
+    EXPECT_EQ(GetKeyName(VK_F8, 0), CString(u"SHIFT+F8"));
+    EXPECT_FALSE(Key('1')); // Shift+1 does not open the wizard
+    EXPECT_TRUE(m_wizard.IsEmpty());
+    ASSERT_TRUE(SimulateKeyInput(VK_SHIFT, FALSE, 0));
+    EXPECT_EQ(GetKeyName('1', 0), CString(u"1"));
+    EXPECT_FALSE(Key('1'));
+    EXPECT_EQ(m_wizard, CString(u"1"));
+    Drain(m_frame);
+    Drain(m_view);
 }
