@@ -174,3 +174,44 @@ TEST(Clipboard, TextRoundTrip) {
     ASSERT_TRUE(SetClipboardText(u"行情\tprice\r\n1.5"));
     EXPECT_EQ(GetClipboardText(), CString(u"行情\tprice\r\n1.5"));
 }
+
+TEST(Tray, IconIsKeptAndChangedEvenWhereTheDesktopShowsNoTray) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, u"TrayOwner", u"", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0));
+    NOTIFYICONDATA nid{};
+    nid.cbSize = 952;
+    nid.hWnd = owner.m_hWnd;
+    nid.uID = 128;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = WM_USER + 7500;
+    nid.hIcon = LoadIconResource(148);
+    EXPECT_NE(nid.hIcon, nullptr);
+    EXPECT_EQ(LoadIconResource(999988), nullptr);
+    const std::u16string tip = u"Tessera";
+    std::copy(tip.begin(), tip.end(), nid.szTip);
+    Shell_NotifyIconW(NIM_ADD, &nid); // FALSE on a desktop without a tray; the icon is kept either way
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &nid)); // a second add of the same icon is refused
+    nid.uFlags = NIF_INFO;
+    const std::u16string info = u"Order filled";
+    std::copy(info.begin(), info.end(), nid.szInfo);
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &nid));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &nid));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &nid));
+    owner.DestroyWindow();
+}
+
+TEST(Capture, WindowAndScreenPixels) {
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, u"CaptureMe", u"", WS_POPUP | WS_VISIBLE, RECT{0, 0, 40, 30}, nullptr, 0));
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(wnd.m_hWnd, shot));
+    EXPECT_EQ(shot.GetWidth(), 40);
+    EXPECT_EQ(shot.GetHeight(), 30);
+    HWND gone = wnd.m_hWnd;
+    wnd.DestroyWindow();
+    EXPECT_FALSE(CaptureWindow(gone, shot));
+    CBitmap screen;
+    EXPECT_TRUE(CaptureScreen(screen));
+    EXPECT_GT(screen.GetWidth(), 0);
+}
