@@ -1,0 +1,484 @@
+#include "ui/skin/SkinButton.h"
+
+#include "platform/WindowDC.h"
+#include "ui/skin/MemDCLy.h"
+#include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinImage.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = 0xFF00FF;
+constexpr COLORREF kFlatPen = 0x9F9F9F;
+constexpr COLORREF kFlatFill[3] = {0x3C3C3C, 0x5A5A5A, 0x282828}; // normal, one of pressed/hover, both
+constexpr COLORREF kDisabledPen = 0xCECBCE;
+constexpr COLORREF kDisabledFill = 0xF7F3F7;
+constexpr COLORREF kIconKey = 0x3C3C3C;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr int kIconRightGap = 5;
+constexpr int kLeftTextIndent = 10;
+constexpr int kTipWidth = 200;
+constexpr int kLookDisabled = 3;
+constexpr int kVerticalCellPadX = 5;
+constexpr int kVerticalCellPadY = 8;
+// CMySkinCheckBox
+constexpr int kBoxSize = 18;
+constexpr int kBoxRightWidth = 14;
+constexpr int kBoxCaptionLeft = 19;
+constexpr int kBoxImageInset = 2;
+// CMySkinRadioButton
+constexpr int kRadioCaptionLeft = 15;
+constexpr int kRadioCaptionRightGap = 12;
+constexpr int kRadioLeftAlignedCaption = 14;
+constexpr int kRadioHighlightPad = 3;
+constexpr int kRadioSquare = 12;
+
+void MakeButtonFont(CFont& font) {
+    font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+
+// The flat look: one rectangle, the pen and fill of the look, and the icon at the right.
+void DrawFlatLook(CDC* pDC, const CRect& rc, int nLook, CBitmap& icon, BOOL bShowIcon) {
+    CPen pen(PS_SOLID, 1, nLook == kLookDisabled ? kDisabledPen : kFlatPen);
+    CBrush brush(nLook == kLookDisabled ? kDisabledFill : kFlatFill[nLook]);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    pDC->Rectangle(&rc);
+    pDC->SelectObject(pOldBrush);
+    pDC->SelectObject(pOldPen);
+    if (!bShowIcon || !icon.GetSafeHandle())
+        return;
+    const int cx = icon.GetWidth();
+    const int cy = icon.GetHeight();
+    CDC iconDC;
+    iconDC.CreateCompatibleDC(pDC);
+    CBitmap* pOld = iconDC.SelectObject(&icon);
+    pDC->TransparentBlt(rc.right - cx - kIconRightGap, rc.top + (rc.Height() - cy) / 2, cx, cy, &iconDC, 0, 0, cx, cy,
+                        kIconKey);
+    iconDC.SelectObject(pOld);
+}
+
+int LookOf(const CWnd& wnd, BOOL bPressed, BOOL bHover) {
+    if (!wnd.IsWindowEnabled())
+        return kLookDisabled;
+    if (bPressed && bHover)
+        return 2;
+    return (bPressed || bHover) ? 1 : 0;
+}
+
+// Starts hover with its leave notification, or ends it when the point has left the client area.
+void TrackHover(CWnd& wnd, BOOL& bHover, CPoint point) {
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    if (!bHover) {
+        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, wnd.m_hWnd, 0};
+        TrackMouseEvent(&tme);
+        bHover = TRUE;
+        wnd.Invalidate();
+    }
+    if (!rc.PtInRect(point)) {
+        bHover = FALSE;
+        wnd.Invalidate();
+    }
+}
+
+BOOL CreateTip(CWnd& wnd, CToolTipCtrl& tip, LPCTSTR lpszText) {
+    if (!wnd.m_hWnd)
+        return FALSE;
+    if (tip.m_hWnd) {
+        tip.UpdateTipText(lpszText, &wnd);
+        return TRUE;
+    }
+    tip.Create(&wnd, TTS_ALWAYSTIP);
+    tip.AddTool(&wnd, lpszText);
+    tip.SetMaxTipWidth(kTipWidth);
+    tip.Activate(TRUE);
+    return TRUE;
+}
+
+BOOL PointInside(const CWnd& wnd, CPoint point) {
+    CRect rc;
+    wnd.GetClientRect(&rc);
+    return rc.PtInRect(point);
+}
+
+} // namespace
+
+// ---- CSkinButton ----
+
+CSkinButton::CSkinButton() {
+    MakeButtonFont(m_font);
+}
+
+CSkinButton::~CSkinButton() {
+    DestroyWindow();
+}
+
+BOOL CSkinButton::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage) {
+    m_bPressed = FALSE;
+    m_bHover = FALSE;
+    m_nClickMessage = nClickMessage;
+    if (!CWnd::Create(nullptr, lpszCaption, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
+        return FALSE;
+    SetWindowText(lpszCaption);
+    Invalidate();
+    return TRUE;
+}
+
+void CSkinButton::SetBitmap(HBITMAP hBitmap, int nOffsetX, int nOffsetY, BOOL bFourState) {
+    CBitmap* pBitmap = hBitmap ? CBitmap::FromHandle(hBitmap) : nullptr;
+    if (!pBitmap)
+        return;
+    m_pStrip = pBitmap;
+    m_nOffsetX = nOffsetX;
+    m_nOffsetY = nOffsetY;
+    m_nStripWidth = pBitmap->GetWidth();
+    m_nStripHeight = pBitmap->GetHeight();
+    m_bFourState = bFourState;
+}
+
+void CSkinButton::SetText(LPCTSTR lpszText) {
+    SetWindowText(lpszText);
+    Invalidate();
+}
+
+void CSkinButton::SetEnabled(BOOL bEnable) {
+    EnableWindow(bEnable);
+    Invalidate();
+}
+
+BOOL CSkinButton::SetToolTipText(LPCTSTR lpszText) {
+    return CreateTip(*this, m_ToolTip, lpszText);
+}
+
+int CSkinButton::GetLook() const {
+    return LookOf(*this, m_bPressed, m_bHover);
+}
+
+int CSkinButton::GetStripImage() const {
+    if (!m_pStrip || !m_pStrip->GetSafeHandle())
+        return -1;
+    const int nLook = GetLook();
+    if (m_bFourState)
+        return nLook;
+    // Three looks cut in thirds: the disabled look shows the normal image.
+    return nLook == kLookDisabled ? 0 : nLook;
+}
+
+BOOL CSkinButton::PreTranslateMessage(MSG* pMsg) {
+    if (m_ToolTip.m_hWnd)
+        m_ToolTip.RelayEvent(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CSkinButton::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CSkinButton::PaintButton(CDC* pDC, const CRect& rc) {
+    const int nImage = GetStripImage();
+    if (nImage >= 0) {
+        const int nStateHeight = m_nStripHeight / (m_bFourState ? 4 : 3);
+        CDC stripDC;
+        stripDC.CreateCompatibleDC(pDC);
+        CBitmap* pOld = stripDC.SelectObject(m_pStrip);
+        pDC->TransparentBlt(0, 0, rc.Width(), rc.Height(), &stripDC, 0, nImage * nStateHeight, m_nStripWidth,
+                            nStateHeight, kMagenta);
+        stripDC.SelectObject(pOld);
+    } else {
+        DrawFlatLook(pDC, rc, GetLook(), m_bmpIcon, m_bShowIcon);
+    }
+
+    CString strText;
+    GetWindowText(strText);
+    if (strText.IsEmpty())
+        return;
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+    CFont* pOldFont = pDC->SelectObject(TextFont());
+    if (!m_bVerticalText) {
+        CRect rcText = rc;
+        UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+        if (m_bLeftAlign)
+            rcText.left += kLeftTextIndent;
+        else
+            nFormat |= DT_CENTER;
+        pDC->DrawText(strText, &rcText, nFormat);
+    } else {
+        // One character per cell, the column centred both ways.
+        const CSize extent = pDC->GetTextExtent(strText);
+        const int n = strText.GetLength();
+        const int cellW = extent.cx / n + kVerticalCellPadX;
+        const int cellH = extent.cy + kVerticalCellPadY;
+        const int left = (rc.Width() - cellW) / 2;
+        const int top = (rc.Height() - (n - 1) * cellH) / 2;
+        for (int i = 0; i < n; ++i) {
+            CRect rcCell(left, top + i * cellH, left + cellW, top + (i + 1) * cellH);
+            pDC->DrawText(strText.Mid(i, 1), &rcCell, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_EDITCONTROL);
+        }
+    }
+    pDC->SelectObject(pOldFont);
+}
+
+void CSkinButton::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    PaintButton(&dc, rc);
+}
+
+void CSkinButton::OnMouseMove(UINT nFlags, CPoint point) {
+    TrackHover(*this, m_bHover, point);
+    CWnd::OnMouseMove(nFlags, point);
+}
+
+void CSkinButton::OnMouseLeave() {
+    m_bHover = FALSE;
+    Invalidate();
+    CWnd::OnMouseLeave();
+}
+
+void CSkinButton::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (IsWindowEnabled()) {
+        SetFocus();
+        m_bPressed = TRUE;
+        SetCapture();
+        Invalidate();
+    }
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CSkinButton::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bPressed) {
+        ReleaseCapture();
+        m_bPressed = FALSE;
+        if (m_bHover && PointInside(*this, point)) {
+            OnClickCompleted();
+            if (CWnd* pParent = GetParent())
+                pParent->PostMessage(m_nClickMessage, 0, 0);
+        }
+        Invalidate();
+    }
+    CWnd::OnLButtonUp(nFlags, point);
+}
+
+// ---- check boxes ----
+
+void CSkinCheckBox::OnClickCompleted() {
+    m_bChecked = !m_bChecked;
+}
+
+void CMySkinCheckBox::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    {
+        CPen pen(PS_SOLID, 1, m_clrBk);
+        CBrush brush(m_clrBk);
+        CPen* pOldPen = dc.SelectObject(&pen);
+        CBrush* pOldBrush = dc.SelectObject(&brush);
+        dc.Rectangle(&rc);
+        dc.SelectObject(pOldBrush);
+        dc.SelectObject(pOldPen);
+    }
+    CPoint ptBox;
+    CRect rcText = rc;
+    if (m_bBoxLeft) {
+        ptBox = CPoint(0, (rc.Height() - kBoxSize) / 2);
+        rcText.left = kBoxCaptionLeft;
+    } else {
+        ptBox = CPoint(rc.right - kBoxRightWidth, rc.top);
+        rcText.right = rc.right - kBoxRightWidth;
+    }
+    CString strText;
+    GetWindowText(strText);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_clrBoxText);
+    CFont* pOldFont = m_pCustomFont ? dc.SelectObject(m_pCustomFont) : nullptr;
+    dc.DrawText(strText, &rcText, DT_SINGLELINE | DT_VCENTER);
+    if (pOldFont)
+        dc.SelectObject(pOldFont);
+    m_ImageList.Draw(&dc, m_bChecked ? 1 : 0, CPoint(ptBox.x + kBoxImageInset, ptBox.y + kBoxImageInset),
+                     ILD_TRANSPARENT);
+}
+
+// ---- radio button ----
+
+void CMySkinRadioButton::SetCheck(BOOL bCheck) {
+    if (IsChecked() == (bCheck != FALSE))
+        return;
+    if (bCheck)
+        m_nState = m_nState == 2 ? 3 : 1;
+    else
+        m_nState = m_nState == 3 ? 2 : 0;
+    Invalidate();
+}
+
+BOOL CMySkinRadioButton::OnEraseBkgnd(CDC* pDC) {
+    return CWnd::OnEraseBkgnd(pDC);
+}
+
+void CMySkinRadioButton::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (m_nState == 2 || m_nState == 3)
+        return; // disabled looks take no clicks at all
+    CSkinButton::OnLButtonDown(nFlags, point);
+}
+
+void CMySkinRadioButton::OnClickCompleted() {
+    if (m_nState == 0) {
+        m_nState = 1;
+        Invalidate();
+    }
+}
+
+void CMySkinRadioButton::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    {
+        CPen pen(PS_SOLID, 1, m_clrFill);
+        CBrush brush(m_clrFill);
+        CPen* pOldPen = dc.SelectObject(&pen);
+        CBrush* pOldBrush = dc.SelectObject(&brush);
+        dc.Rectangle(&rc);
+        dc.SelectObject(pOldBrush);
+        dc.SelectObject(pOldPen);
+    }
+    CRect rcText = rc;
+    if (m_bLeftAlign) {
+        rcText.left = kRadioLeftAlignedCaption;
+    } else {
+        rcText.left = kRadioCaptionLeft;
+        rcText.right -= kRadioCaptionRightGap;
+    }
+    CString strText;
+    GetWindowText(strText);
+    CFont* pOldFont = dc.SelectObject(TextFont());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(IsChecked() ? m_clrDisabledText : m_clrText);
+    if (IsChecked() && !strText.IsEmpty()) {
+        const CSize extent = dc.GetTextExtent(strText);
+        const int top = rcText.top + (rcText.Height() - extent.cy) / 2;
+        dc.FillSolidRect(rcText.left - kRadioHighlightPad, top, extent.cx + 2 * kRadioHighlightPad, extent.cy,
+                         m_clrHighlight);
+    }
+    dc.DrawText(strText, &rcText, DT_SINGLELINE | DT_VCENTER);
+    dc.SelectObject(pOldFont);
+    if (m_bLeftAlign)
+        dc.FillSolidRect(0, (rc.Height() - kRadioSquare) / 2, kRadioSquare, kRadioSquare, kWhite);
+    DrawPngImage(&dc, m_pStateImages[m_nState & 3], 0, (rc.Height() - kRadioSquare) / 2);
+}
+
+// ---- CButtonEx ----
+
+CButtonEx::CButtonEx() {
+    MakeButtonFont(m_font);
+}
+
+CButtonEx::~CButtonEx() {
+    DestroyWindow();
+}
+
+BOOL CButtonEx::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage) {
+    m_bPressed = FALSE;
+    m_bHover = FALSE;
+    m_nClickMessage = nClickMessage;
+    if (!CWnd::Create(nullptr, lpszCaption, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
+        return FALSE;
+    SetWindowText(lpszCaption);
+    Invalidate();
+    return TRUE;
+}
+
+int CButtonEx::GetStripImage() const {
+    const int nLook = LookOf(*this, m_bPressed, m_bHover);
+    return nLook == kLookDisabled ? 0 : nLook;
+}
+
+BOOL CButtonEx::PreTranslateMessage(MSG* pMsg) {
+    if (m_ToolTip.m_hWnd)
+        m_ToolTip.RelayEvent(pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CButtonEx::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CButtonEx::OnPaint() {
+    CPaintDC paintDC(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paintDC, rc);
+    if (m_pStrip && m_pStrip->GetSafeHandle()) {
+        const int nStateHeight = m_nStripHeight / 3;
+        const int ySrc = GetStripImage() * nStateHeight;
+        const int L = m_nLeftCap;
+        const int R = m_nRightCap;
+        CDC stripDC;
+        stripDC.CreateCompatibleDC(&dc);
+        CBitmap* pOld = stripDC.SelectObject(m_pStrip);
+        dc.StretchBlt(0, 0, L, rc.Height(), &stripDC, 0, ySrc, L, nStateHeight, SRCCOPY);
+        dc.StretchBlt(L, 0, rc.Width() - L - R, rc.Height(), &stripDC, L, ySrc, 1, nStateHeight, SRCCOPY);
+        dc.StretchBlt(rc.Width() - R, 0, R, rc.Height(), &stripDC, m_nStripWidth - R, ySrc, R, nStateHeight, SRCCOPY);
+        stripDC.SelectObject(pOld);
+    } else {
+        DrawFlatLook(&dc, rc, LookOf(*this, m_bPressed, m_bHover), m_bmpIcon, m_bShowIcon);
+    }
+    CString strText;
+    GetWindowText(strText);
+    if (strText.IsEmpty())
+        return;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+    CFont* pOldFont = dc.SelectObject(m_pCustomFont ? m_pCustomFont : &m_font);
+    CRect rcText = rc;
+    if (m_bLeftAlign)
+        rcText.left += kLeftTextIndent;
+    // Wrapped text is centred vertically by its measured height.
+    CRect rcCalc = rcText;
+    dc.DrawText(strText, &rcCalc, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS);
+    if (rcCalc.Height() < rcText.Height()) {
+        rcText.top += (rcText.Height() - rcCalc.Height()) / 2;
+        rcText.bottom = rcText.top + rcCalc.Height();
+    }
+    dc.DrawText(strText, &rcText, DT_WORDBREAK | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
+    dc.SelectObject(pOldFont);
+}
+
+void CButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
+    TrackHover(*this, m_bHover, point);
+    CWnd::OnMouseMove(nFlags, point);
+}
+
+void CButtonEx::OnMouseLeave() {
+    m_bHover = FALSE;
+    Invalidate();
+    CWnd::OnMouseLeave();
+}
+
+void CButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (IsWindowEnabled()) {
+        SetFocus();
+        m_bPressed = TRUE;
+        SetCapture();
+        Invalidate();
+    }
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bPressed) {
+        ReleaseCapture();
+        m_bPressed = FALSE;
+        if (m_bHover && PointInside(*this, point)) {
+            if (CWnd* pParent = GetParent())
+                pParent->PostMessage(m_nClickMessage, 0, 0);
+        }
+        Invalidate();
+    }
+    CWnd::OnLButtonUp(nFlags, point);
+}
