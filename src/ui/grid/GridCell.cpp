@@ -1,0 +1,680 @@
+#include "ui/grid/GridCell.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/BitmapHelpers.h"
+#include "platform/WindowDC.h"
+#include "ui/grid/GridCtrl.h"
+
+namespace {
+
+constexpr COLORREF kMagenta = 0xFF00FF;
+constexpr COLORREF kSortArrowColour = 0x1387D5;
+constexpr COLORREF kMarkColours[] = {0x00FF00, 0x0000FF, 0x00FFFF};
+
+// The font objects of cells with a font of their own, shared by every cell with the same description so
+// that painting does not create a font per cell.
+CFont* SharedFontFor(const LOGFONTW& lf) {
+    static std::map<std::string, std::unique_ptr<CFont>> s_fonts;
+    std::string key(reinterpret_cast<const char*>(&lf.lfHeight), sizeof(LONG) * 5);
+    key.append(reinterpret_cast<const char*>(&lf.lfItalic), 8);
+    for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
+        key.append(reinterpret_cast<const char*>(&lf.lfFaceName[i]), sizeof(lf.lfFaceName[i]));
+    auto it = s_fonts.find(key);
+    if (it != s_fonts.end())
+        return it->second.get();
+    if (s_fonts.size() >= 64) // a grid uses a handful; a runaway caller must not grow this without end
+        s_fonts.clear();
+    auto font = std::make_unique<CFont>();
+    font->CreateFontIndirect(&lf);
+    CFont* p = font.get();
+    s_fonts.emplace(std::move(key), std::move(font));
+    return p;
+}
+
+CSize BitmapSize(CBitmap* pBitmap) {
+    if (!pBitmap || !pBitmap->GetSafeHandle())
+        return CSize(0, 0);
+    return CSize(pBitmap->GetWidth(), pBitmap->GetHeight());
+}
+
+void FillGrown(CDC* pDC, const CRect& rect, COLORREF clr) {
+    CRect r(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+    pDC->FillSolidRect(&r, clr);
+}
+
+} // namespace
+
+// ---- CGridCellBase ----
+
+CGridCellBase::CGridCellBase() = default;
+CGridCellBase::~CGridCellBase() = default;
+
+void CGridCellBase::ResetBase() {
+    m_nState = 0;
+    m_nFlashMark = 0;
+    m_nChangeMark = 0;
+    m_nMouseState = 0;
+    m_nCheckIcon = 0;
+    m_nCheckDisabled = 0;
+    m_nTag = 0;
+    m_nMarkColour = -1;
+    m_pPicture = nullptr;
+    m_nPictureCentred = 0;
+    m_nHighlight = 1;
+    m_pIcon = nullptr;
+    m_bIconFirst = 1;
+    m_pButtonImage = nullptr;
+    m_bButtonImageAlpha = 0;
+    m_strNote.Empty();
+    m_nCheckImageTag = 0;
+    m_pCheckImage = nullptr;
+    m_nCheckImageFrames = 0;
+    m_nCheckImageVertical = 1;
+    m_nChecked = 0;
+    m_nSplitOn = 0;
+    m_strSplitSeparator.Empty();
+    m_crSplit[0] = m_crSplit[1] = 0;
+    m_nSplitFormat[0] = m_nSplitFormat[1] = 0x8024;
+}
+
+void CGridCellBase::Reset() {
+    ResetBase();
+}
+
+void CGridCellBase::ModifyState(DWORD nBits, BOOL bSet) {
+    SetState(bSet ? (GetState() | nBits) : (GetState() & ~nBits));
+}
+
+void CGridCellBase::SetCheckImage(int nTag, CBitmap* pBitmap, int nFrames, int nVertical) {
+    m_nCheckImageTag = nTag;
+    m_pCheckImage = pBitmap;
+    m_nCheckImageFrames = nFrames;
+    m_nCheckImageVertical = nVertical;
+}
+
+void CGridCellBase::SetSplitText(LPCTSTR lpszSeparator, COLORREF crLeft, COLORREF crRight, UINT nLeftFormat,
+                                 UINT nRightFormat) {
+    m_nSplitOn = 1;
+    m_strSplitSeparator = lpszSeparator ? lpszSeparator : u"";
+    m_crSplit[0] = crLeft;
+    m_crSplit[1] = crRight;
+    m_nSplitFormat[0] = nLeftFormat;
+    m_nSplitFormat[1] = nRightFormat;
+}
+
+void CGridCellBase::GetSplitColours(COLORREF& crLeft, COLORREF& crRight) const {
+    crLeft = m_crSplit[0];
+    crRight = m_crSplit[1];
+}
+
+void CGridCellBase::GetSplitFormats(UINT& nLeft, UINT& nRight) const {
+    nLeft = m_nSplitFormat[0];
+    nRight = m_nSplitFormat[1];
+}
+
+void CGridCellBase::SetIcon(CBitmap* pIcon, BOOL bIconFirst) {
+    m_pIcon = pIcon;
+    m_bIconFirst = bIconFirst ? 1 : 0;
+}
+
+void CGridCellBase::SetPicture(CBitmap* pPicture, BOOL bCentred) {
+    m_pPicture = pPicture;
+    m_nPictureCentred = bCentred ? 1 : 0;
+}
+
+void CGridCellBase::SetButtonImage(CBitmap* pImage, BOOL, BOOL bFourState) {
+    m_pButtonImage = pImage;
+    ModifyState(GVIS_FOURSTATE, bFourState);
+}
+
+DWORD CGridCellBase::GetFormat() const {
+    const CGridDefaultCell* pDefault = GetDefaultCell();
+    return pDefault ? pDefault->GetFormat() : 0;
+}
+
+const LOGFONTW* CGridCellBase::GetFont() const {
+    const CGridDefaultCell* pDefault = GetDefaultCell();
+    return pDefault ? pDefault->GetFont() : nullptr;
+}
+
+CFont* CGridCellBase::GetFontObject() const {
+    const CGridDefaultCell* pDefault = GetDefaultCell();
+    return pDefault ? pDefault->GetFontObject() : nullptr;
+}
+
+UINT CGridCellBase::GetMargin() const {
+    const CGridDefaultCell* pDefault = GetDefaultCell();
+    return pDefault ? pDefault->GetMargin() : 0;
+}
+
+CGridDefaultCell* CGridCellBase::GetDefaultCell() const {
+    CGridCtrl* pGrid = GetGrid();
+    if (!pGrid)
+        return nullptr;
+    return pGrid->GetDefaultCell(IsFixedRow(), IsFixedCol());
+}
+
+BOOL CGridCellBase::IsPressed(DWORD* pValue) const {
+    if (pValue)
+        *pValue = 0;
+    return m_nMouseState == 2;
+}
+
+void CGridCellBase::CopyFrom(const CGridCellBase& cell) {
+    SetGrid(cell.GetGrid());
+    SetText(cell.GetText());
+    SetImage(cell.GetImage());
+    SetData(cell.GetData());
+    SetState(cell.GetState());
+    SetFormat(cell.GetFormat());
+    SetTextClr(cell.GetTextClr());
+    SetBackClr(cell.GetBackClr());
+    SetSelBackClr(cell.GetSelBackClr());
+    SetMargin(cell.GetMargin());
+    if (!cell.IsDefaultFont())
+        SetFont(cell.GetFont());
+}
+
+BOOL CGridCellBase::GetTextRect(LPRECT pRect) {
+    CGridCtrl* pGrid = GetGrid();
+    if (pGrid && GetImage() >= 0) {
+        CImageList* pImageList = pGrid->GetImageList();
+        IMAGEINFO info{};
+        if (pImageList && pImageList->GetImageInfo(GetImage(), &info))
+            pRect->left += static_cast<LONG>(GetMargin()) + (info.rcImage.right - info.rcImage.left) + 1;
+    }
+    return TRUE;
+}
+
+CSize CGridCellBase::GetTextExtent(LPCTSTR lpszText, CDC* pDC) {
+    CGridCtrl* pGrid = GetGrid();
+    const CGridDefaultCell* pDefault = GetDefaultCell();
+    const bool bHasText = lpszText && lpszText[0];
+    CDC* pWindowDC = nullptr;
+    if (!pDC && bHasText && pGrid && pGrid->GetSafeHwnd())
+        pDC = pWindowDC = pGrid->GetDC();
+    if (!pDC) {
+        if (!pDefault)
+            return CSize(0, 0);
+        return CSize(pDefault->GetWidth(), pDefault->GetHeight());
+    }
+    CFont* pOldFont = nullptr;
+    if (CFont* pFont = GetFontObject())
+        pOldFont = pDC->SelectObject(pFont);
+    const int nMargin = static_cast<int>(GetMargin());
+    const DWORD nFormat = GetFormat();
+    CSize size;
+    const CString text(lpszText ? lpszText : u"");
+    if ((nFormat & DT_WORDBREAK) && !(nFormat & DT_SINGLELINE)) {
+        int nWidest = 0;
+        int nStart = 0;
+        while (nStart <= text.GetLength()) {
+            int nEnd = text.Find(u'\n', nStart);
+            if (nEnd < 0)
+                nEnd = text.GetLength();
+            nWidest = std::max(nWidest, static_cast<int>(pDC->GetTextExtent(text.Mid(nStart, nEnd - nStart)).cx));
+            nStart = nEnd + 1;
+        }
+        CRect rect(0, 0, nWidest + 1, 0);
+        pDC->DrawText(text, &rect, nFormat | DT_CALCRECT);
+        size = CSize(rect.Width(), rect.Height());
+    } else {
+        size = pDC->GetTextExtent(text);
+    }
+    if (pOldFont)
+        pDC->SelectObject(pOldFont);
+    size.cx += 2 * nMargin;
+    size.cy += IsFixedRow() ? 2 * nMargin : nMargin;
+    const LOGFONTW* plf = GetFont();
+    if (plf && (plf->lfEscapement == 900 || plf->lfEscapement == -900))
+        size = CSize(size.cy, size.cx + 4 * nMargin);
+    if (pWindowDC)
+        pGrid->ReleaseDC(pWindowDC);
+    return size;
+}
+
+CSize CGridCellBase::GetCellExtent(CDC* pDC) {
+    CSize size = GetTextExtent(GetText(), pDC);
+    CGridCtrl* pGrid = GetGrid();
+    if (pGrid && GetImage() >= 0) {
+        IMAGEINFO info{};
+        CImageList* pImageList = pGrid->GetImageList();
+        if (pImageList && pImageList->GetImageInfo(GetImage(), &info)) {
+            const int nMargin = static_cast<int>(GetMargin());
+            const int w = info.rcImage.right - info.rcImage.left;
+            const int h = info.rcImage.bottom - info.rcImage.top;
+            size.cx += w + (size.cx > 2 * nMargin ? nMargin : 0);
+            size.cy = std::max(static_cast<int>(size.cy), h + 2 * nMargin);
+        }
+    }
+    size.cx += 1;
+    size.cy += 1;
+    if (IsFixed()) {
+        size.cx += 1;
+        size.cy += 1;
+    }
+    return size;
+}
+
+void CGridCellBase::OnMouseOver(CWnd* pGridWnd, const CRect* pRect, int) {
+    m_nMouseState = 1;
+    if (pGridWnd && pRect)
+        pGridWnd->InvalidateRect(pRect, TRUE);
+}
+
+void CGridCellBase::OnMouseLeave(CWnd* pGridWnd, const CRect* pRect, int) {
+    m_nMouseState = 0;
+    if (pGridWnd && pRect)
+        pGridWnd->InvalidateRect(pRect, TRUE);
+}
+
+void CGridCellBase::OnClickDown(CPoint, CWnd*, const CRect*) {
+    m_nMouseState = 2;
+}
+
+void CGridCellBase::OnClick(CPoint, CWnd* pGridWnd, const CRect* pRect) {
+    m_nMouseState = 0;
+    if (m_nFlashMark) {
+        if (pGridWnd && pRect)
+            pGridWnd->InvalidateRect(pRect, TRUE);
+        return;
+    }
+    if (m_pCheckImage) {
+        m_nChecked = m_nChecked ? 0 : 1;
+        if (CGridCtrl* pGrid = GetGrid()) {
+            const CCellID focus = pGrid->GetFocusCell();
+            pGrid->SendMessageToParent(focus.row, focus.col, GVN_CHECKIMAGE, static_cast<DWORD>(m_nChecked));
+        }
+    }
+}
+
+BOOL CGridCellBase::OnSetCursor() {
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+void CGridCellBase::DrawMark(CDC* pDC, CRect rect) {
+    if (m_nMarkColour < 0)
+        return;
+    const CSize text = pDC->GetTextExtent(GetText());
+    rect.left += text.cx + 6;
+    if (rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    const COLORREF clr = m_nMarkColour < 3 ? kMarkColours[m_nMarkColour] : 0xFFFFFF;
+    const COLORREF old = pDC->SetTextColor(clr);
+    pDC->DrawText(CString(u"#"), &rect, DT_VCENTER);
+    pDC->SetTextColor(old);
+}
+
+BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd) {
+    CGridCtrl* pGrid = GetGrid();
+    if (!pGrid || !pDC || rect.Width() <= 0 || rect.Height() <= 0)
+        return FALSE;
+    const int nSaved = pDC->SaveDC();
+    pDC->SetBkMode(TRANSPARENT);
+    CGridDefaultCell* pDefault = GetDefaultCell();
+    if (!pDefault) {
+        pDC->RestoreDC(nSaved);
+        return FALSE;
+    }
+
+    // Colours.
+    const COLORREF crOwnText = GetTextClr();
+    const COLORREF crText = crOwnText == GRID_CLR_DEFAULT ? pDefault->GetTextClr() : crOwnText;
+    COLORREF crBack;
+    COLORREF crSelBack;
+    if (GetBackClr() == GRID_CLR_DEFAULT) {
+        crBack = pDefault->GetBackClr();
+        crSelBack = pDefault->GetDefaultSelBackClr();
+    } else {
+        bEraseBkgnd = TRUE;
+        crBack = GetBackClr();
+        crSelBack = GetSelBackClr();
+    }
+    const COLORREF crPlainBack = crBack;
+
+    CBitmap* pButton = m_pButtonImage;
+    BOOL bButtonAlpha = m_bButtonImageAlpha;
+    if (!pButton || !pButton->GetSafeHandle()) {
+        pButton = pGrid->m_pFlashBitmap;
+        bButtonAlpha = pGrid->m_bFlashBitmapAlpha;
+    }
+    if (pButton && !pButton->GetSafeHandle())
+        pButton = nullptr;
+
+    if (m_nFlashMark && pButton) {
+        if (bEraseBkgnd) {
+            pDC->FillSolidRect(&rect, crBack);
+            const CSize size = BitmapSize(pButton);
+            const int h = size.cy;
+            const int s = std::clamp(m_nMouseState, 0, 2);
+            int top;
+            int bottom;
+            if (IsFourStateImage()) {
+                top = IsButtonDisabled() ? 3 * h / 4 : s * h / 4;
+                bottom = IsButtonDisabled() ? h : (s + 1) * h / 4;
+            } else {
+                top = s * h / 3;
+                bottom = (s + 1) * h / 3;
+            }
+            DrawTransparentBitmap(pDC, pButton, rect, CRect(0, top, size.cx, bottom), bButtonAlpha, 8, 8, !bButtonAlpha,
+                                  kMagenta);
+        }
+        pDC->SetTextColor(crText);
+    } else if (m_pPicture && m_pPicture->GetSafeHandle()) {
+        if (bEraseBkgnd)
+            FillGrown(pDC, rect, crBack);
+        const CSize size = BitmapSize(m_pPicture);
+        if (!m_nPictureCentred) {
+            DrawTransparentBitmap(pDC, m_pPicture, rect, CRect(0, 0, size.cx, size.cy), FALSE, 8, 8, TRUE, kMagenta);
+        } else {
+            const int x = rect.left + (rect.Width() - size.cx) / 2;
+            const int y = rect.top + (rect.Height() - size.cy) / 2;
+            DrawTransparentBitmap(pDC, m_pPicture, CRect(x, y, x + size.cx, y + size.cy), CRect(0, 0, size.cx, size.cy),
+                                  FALSE, 0, 0, TRUE, kMagenta);
+        }
+        pDC->SetTextColor(crText);
+    } else {
+        if (IsFocused()) {
+            if (IsSelected()) {
+                crBack = crSelBack;
+                bEraseBkgnd = TRUE;
+            }
+            if (bEraseBkgnd)
+                FillGrown(pDC, rect, crBack);
+            pDC->SetTextColor(crText);
+        } else if (IsSelected()) {
+            FillGrown(pDC, rect, crSelBack);
+            // A selected cell shows its own text colour; without one, the default cell's.
+            pDC->SetTextColor(crText);
+        } else {
+            if (bEraseBkgnd)
+                FillGrown(pDC, rect, crBack);
+            pDC->SetTextColor(crText);
+        }
+        if (!m_nHighlight && bEraseBkgnd)
+            FillGrown(pDC, rect, crPlainBack);
+        if (m_nChangeMark && bEraseBkgnd)
+            pDC->FillSolidRect(&rect, pGrid->m_crChangeMarkColour);
+    }
+
+    // Border lines of fixed cells.
+    const int nGridLines = pGrid->GetGridLines();
+    if (IsFixed() && nGridLines != 0) {
+        CPen penHeader(PS_SOLID, 1, pGrid->m_crHeaderLineColour);
+        CPen penGrid(PS_SOLID, 1, pGrid->m_crGridLineColour);
+        CPen* pOldPen = pDC->SelectObject(nRow < pGrid->GetFixedRowCount() ? &penHeader : &penGrid);
+        const bool bFixedRowCell = IsFixedRow() != 0;
+        const int nHorzBit = bFixedRowCell ? GVL_FIXEDHORZ : GVL_HORZ;
+        const int nVertBit = bFixedRowCell ? GVL_FIXEDVERT : GVL_VERT;
+        if (nGridLines & nVertBit) {
+            if (nCol == 0) {
+                pDC->MoveTo(rect.left, rect.top);
+                pDC->LineTo(rect.left, rect.bottom + 1);
+            }
+            pDC->MoveTo(rect.right, rect.top);
+            pDC->LineTo(rect.right, rect.bottom + 1);
+        }
+        if (nGridLines & nHorzBit) {
+            if (nRow == 0) {
+                pDC->MoveTo(rect.left - 1, rect.top);
+                pDC->LineTo(rect.right + 1, rect.top);
+            }
+            pDC->MoveTo(rect.left - 1, rect.bottom);
+            pDC->LineTo(rect.right + 1, rect.bottom);
+        }
+        pDC->SelectObject(pOldPen);
+    }
+
+    if (CFont* pFont = GetFontObject())
+        pDC->SelectObject(pFont);
+
+    // Image of the grid's image list, centred.
+    CImageList* pImageList = pGrid->GetImageList();
+    if (pImageList && GetImage() >= 0) {
+        IMAGEINFO info{};
+        if (pImageList->GetImageInfo(GetImage(), &info)) {
+            const int w = info.rcImage.right - info.rcImage.left;
+            const int h = info.rcImage.bottom - info.rcImage.top;
+            const int x = w > rect.Width() ? rect.left : rect.left + (rect.Width() - w) / 2;
+            const int y = h > rect.Height() ? rect.top : rect.top + (rect.Height() - h) / 2;
+            pImageList->Draw(pDC, GetImage(), CPoint(x, y), ILD_NORMAL);
+        }
+    }
+
+    const int nMargin = static_cast<int>(GetMargin());
+    const CRect rcCell = rect;
+    rect.left += nMargin;
+    rect.right -= nMargin;
+    rect.right += 1;
+    rect.bottom += 1;
+
+    const DWORD nFormat = GetFormat();
+    const CString text = GetText();
+
+    // Sort arrow of the sort column's header cell; the header text keeps the arrow's colour.
+    if (pGrid->GetSortOnClick() && nCol == pGrid->GetSortColumn() && nRow == pGrid->m_nHeaderMarkRow) {
+        pDC->SetTextColor(kSortArrowColour);
+        CRect rcArrow(rect.left + pDC->GetTextExtent(text).cx + 1, rect.top + 1, rect.right, rect.bottom);
+        pDC->DrawText(CString(pGrid->GetSortAscending() ? u"\u2191" : u"\u2193"), &rcArrow, nFormat);
+    }
+
+    // Check icon from the grid's strip of three frames.
+    CBitmap* pStrip = pGrid->m_pIconStrip;
+    if (m_nCheckIcon && pStrip && pStrip->GetSafeHandle()) {
+        const CSize strip = BitmapSize(pStrip);
+        const int w = strip.cx / 3;
+        const int h = strip.cy;
+        if (text.IsEmpty() && (nFormat & DT_CENTER))
+            rect.left += (rect.Width() - strip.cx) / 2 + 2;
+        const int nFrame = m_nCheckDisabled ? 2 : ((GetState() & GVIS_CHECKED) ? 0 : 1);
+        CDC memDC;
+        memDC.CreateCompatibleDC(pDC);
+        CBitmap* pOld = memDC.SelectObject(pStrip);
+        pDC->BitBlt(rect.left, rect.bottom - h, w, h, &memDC, nFrame * w, 0, SRCCOPY);
+        memDC.SelectObject(pOld);
+        rect.left += w + 2;
+    }
+
+    GetTextRect(&rect);
+    rect.right += 1;
+    rect.bottom += 1;
+
+    CRect rcMark = rect;
+    if (m_pIcon && m_pIcon->GetSafeHandle()) {
+        const CSize icon = BitmapSize(m_pIcon);
+        const int R = rect.Width();
+        const int t = pDC->GetTextExtent(text).cx;
+        const int T = t + 6 + icon.cx;
+        const int y = rect.top + (rect.bottom - rect.top) / 2 - icon.cy / 2;
+        int x;
+        CRect rcText = rect;
+        if (m_bIconFirst) {
+            if (nFormat & DT_CENTER)
+                x = T <= R ? rect.left + R / 2 - T / 2 : rect.left + 3;
+            else if (nFormat & DT_RIGHT)
+                x = T <= R ? rect.right - T : rect.left + 3;
+            else
+                x = rect.left + 3;
+            rcText.left = x + icon.cx + 6;
+        } else {
+            if (nFormat & DT_CENTER)
+                x = T <= R ? rect.left + R / 2 - T / 2 + t + 9 : rect.left + t + 9;
+            else if (nFormat & DT_RIGHT)
+                x = T <= R ? rect.right - T : rect.left + t + 9;
+            else
+                x = rect.left + t + 9;
+            rcText.left = x - 6 - t;
+        }
+        DrawTransparentBitmap(pDC, m_pIcon, CRect(x, y, x + icon.cx, y + icon.cy), CRect(0, 0, icon.cx, icon.cy), FALSE,
+                              0, 0, TRUE, kMagenta);
+        pDC->DrawText(text, &rcText, nFormat | DT_NOPREFIX);
+    } else if (m_pCheckImage && m_pCheckImage->GetSafeHandle() && m_nCheckImageFrames > 0) {
+        const CSize image = BitmapSize(m_pCheckImage);
+        const int fw = m_nCheckImageVertical ? image.cx : image.cx / m_nCheckImageFrames;
+        const int fh = m_nCheckImageVertical ? image.cy / m_nCheckImageFrames : image.cy;
+        const int nFrame = m_nChecked ? 1 : 0;
+        const CRect rcSrc = m_nCheckImageVertical ? CRect(0, nFrame * fh, fw, (nFrame + 1) * fh)
+                                                  : CRect(nFrame * fw, 0, (nFrame + 1) * fw, fh);
+        const int x = rcCell.right - 10 - fw;
+        const int y = rcCell.top + (rcCell.Height() - fh) / 2;
+        DrawTransparentBitmap(pDC, m_pCheckImage, CRect(x, y, x + fw, y + fh), rcSrc, FALSE, 0, 0, TRUE, 0xFFFFFF);
+        pDC->DrawText(text, &rect, nFormat | DT_NOPREFIX);
+        rcMark.right -= fw + 10;
+    } else if (m_nSplitOn) {
+        const int nSep = m_strSplitSeparator.IsEmpty() ? -1 : text.Find(m_strSplitSeparator);
+        const CString left = nSep < 0 ? text : text.Left(nSep);
+        const CString right = nSep < 0 ? CString() : text.Mid(nSep + m_strSplitSeparator.GetLength());
+        const int half = (rect.right - nMargin - rect.left) / 2;
+        CRect rcLeft(rect.left + nMargin, rect.top, rect.left + nMargin + half, rect.bottom);
+        CRect rcRight(rect.left + 2 * nMargin + half, rect.top, rect.left + 2 * nMargin + 2 * half, rect.bottom);
+        pDC->SetTextColor(m_crSplit[0]);
+        pDC->DrawText(left, &rcLeft, m_nSplitFormat[0]);
+        pDC->SetTextColor(m_crSplit[1]);
+        pDC->DrawText(right, &rcRight, m_nSplitFormat[1]);
+    } else {
+        pDC->DrawText(text, &rect, nFormat | DT_NOPREFIX);
+    }
+
+    DrawMark(pDC, rcMark);
+    pDC->RestoreDC(nSaved);
+    return TRUE;
+}
+
+// ---- CGridCell ----
+
+CGridCell::CGridCell() = default;
+
+CGridCell::~CGridCell() {
+    if (m_pEditWnd) {
+        m_pEditWnd->DestroyWindow();
+        m_pEditWnd = nullptr;
+    }
+}
+
+void CGridCell::SetFont(const LOGFONTW* plf) {
+    if (!plf) {
+        m_plfFont.reset();
+        return;
+    }
+    if (!m_plfFont)
+        m_plfFont = std::make_unique<LOGFONTW>();
+    *m_plfFont = *plf;
+}
+
+void CGridCell::SetNumericEdit(BYTE bEditable, const GRID_EDIT_SETTINGS* pSettings, BYTE bNumeric,
+                               const GRID_NUMERIC_RANGE* pRange) {
+    m_bEditable = bEditable;
+    m_bNumeric = bNumeric;
+    if (pSettings) {
+        if (!m_pEditSettings)
+            m_pEditSettings = std::make_unique<GRID_EDIT_SETTINGS>();
+        *m_pEditSettings = *pSettings;
+    }
+    if (bNumeric && pRange) {
+        if (!m_pNumericRange)
+            m_pNumericRange = std::make_unique<GRID_NUMERIC_RANGE>();
+        *m_pNumericRange = *pRange;
+    }
+}
+
+DWORD CGridCell::GetFormat() const {
+    if (m_nFormat == 0xFFFFFFFF)
+        return CGridCellBase::GetFormat();
+    return m_nFormat;
+}
+
+const LOGFONTW* CGridCell::GetFont() const {
+    if (m_plfFont)
+        return m_plfFont.get();
+    return CGridCellBase::GetFont();
+}
+
+CFont* CGridCell::GetFontObject() const {
+    if (m_plfFont)
+        return SharedFontFor(*m_plfFont);
+    return CGridCellBase::GetFontObject();
+}
+
+UINT CGridCell::GetMargin() const {
+    if (m_nMargin == 0xFFFFFFFF)
+        return CGridCellBase::GetMargin();
+    return m_nMargin;
+}
+
+void CGridCell::Reset() {
+    CGridCellBase::Reset();
+    m_nExtra = 0;
+    m_strText.Empty();
+    m_lParam = 0;
+    m_nImage = -1;
+    m_nFormat = 0xFFFFFFFF;
+    m_crFgClr = GRID_CLR_DEFAULT;
+    m_crBkClr = GRID_CLR_DEFAULT;
+    m_crSelBkClr = 0x202020;
+    m_plfFont.reset();
+    m_nMargin = 0xFFFFFFFF;
+    m_nRow = m_nCol = -1;
+    m_bEditing = FALSE;
+    m_bEditable = 0;
+    m_bNumeric = 0;
+    m_pNumericRange.reset();
+    m_pEditSettings.reset();
+}
+
+BOOL CGridCell::Edit(int, int, CRect, CPoint, UINT, UINT nChar, UINT) {
+    // A cell being edited passes further characters to its editor; the editor itself is started by the
+    // grid's OnEditCell.
+    if (m_bEditing && m_pEditWnd)
+        m_pEditWnd->SendMessage(WM_CHAR, nChar, 0);
+    return TRUE;
+}
+
+void CGridCell::EndEdit() {
+    if (m_pEditWnd)
+        m_pEditWnd->SendMessage(WM_KILLFOCUS, 0, 0);
+}
+
+// ---- CGridDefaultCell ----
+
+CGridDefaultCell::CGridDefaultCell() {
+    m_nFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+    m_crFgClr = GRID_CLR_DEFAULT;
+    m_crBkClr = GRID_CLR_DEFAULT;
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    SetFont(&lf);
+}
+
+CGridDefaultCell::~CGridDefaultCell() = default;
+
+void CGridDefaultCell::SetFont(const LOGFONTW* plf) {
+    if (!plf)
+        return;
+    CGridCell::SetFont(plf);
+    m_Font.DeleteObject();
+    m_Font.CreateFontIndirect(plf);
+    CDC dc;
+    if (dc.CreateCompatibleDC(nullptr) && m_Font.GetSafeHandle()) {
+        CFont* pOld = dc.SelectObject(&m_Font);
+        m_nMargin = static_cast<UINT>(dc.GetTextExtent(CString(u" ")).cx);
+        m_Size = dc.GetTextExtent(CString(u" XXXXXXXXXXXX "));
+        m_Size.cy = m_Size.cy * 3 / 2;
+        dc.SelectObject(pOld);
+    } else {
+        m_nMargin = 3;
+        m_Size = CSize(40, 16);
+    }
+}
+
+CFont* CGridDefaultCell::GetFontObject() const {
+    return m_Font.GetSafeHandle() ? const_cast<CFont*>(&m_Font) : nullptr;
+}

@@ -1,0 +1,379 @@
+#pragma once
+
+// CGridCtrl: the program's grid control, a child window that shows a table of cells with fixed (header)
+// rows, lets the user select, resize and move columns, and reports what happens to its owner. It is drawn
+// entirely through CDC. Owners create it with zero counts, Create it, set the public option fields, then
+// size and fill it through the item setters. Interface thread only.
+//
+// The grid's code is split by concern: GridCtrl.cpp (data model), GridCtrlLayout.cpp (geometry, scrolling,
+// painting, sizing to contents) and GridCtrlInput.cpp (selection, keyboard, mouse).
+
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+#include "platform/Wnd.h"
+#include "quotes/DragShowWnd.h"
+#include "ui/grid/DragMoveCellHander.h"
+#include "ui/grid/GridCell.h"
+#include "ui/grid/GridDefs.h"
+#include "ui/grid/GridScrollBar.h"
+
+// The visible-row record reported to owners in row-scroll mode.
+struct GRID_VISIBLE_ROWS {
+    int nFirst;
+    int nCount;
+    int nSortKey;
+    int nDirection; // 1 ascending, 2 descending
+};
+
+// Column data types (how sorting compares a column).
+constexpr DWORD GV_COL_TEXT = 1;
+constexpr DWORD GV_COL_INTEGER = 2;
+constexpr DWORD GV_COL_DECIMAL = 3;
+constexpr DWORD GV_COL_ITEMDATA = 4;
+
+class CGridCtrl : public CWnd {
+public:
+    // Mouse modes.
+    enum {
+        MOUSE_NOTHING = 0,
+        MOUSE_SELECT_ALL = 1,
+        MOUSE_SELECT_COL = 2,
+        MOUSE_SELECT_ROW = 3,
+        MOUSE_SELECT_CELLS = 4,
+        MOUSE_OVER_ROW_DIVIDE = 6,
+        MOUSE_SIZING_ROW = 7,
+        MOUSE_OVER_COL_DIVIDE = 8,
+        MOUSE_SIZING_COL = 9,
+        MOUSE_PREPARE_EDIT = 10,
+    };
+
+    CGridCtrl(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0);
+    ~CGridCtrl() override;
+
+    // The style argument is ignored: the grid is always WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS |
+    // WS_CLIPCHILDREN | WS_TABSTOP.
+    virtual BOOL Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle = 0);
+    void PreSubclassWindow() override;
+
+    // ---- counts and sizes ----
+    int GetRowCount() const { return m_nRows; }
+    int GetColumnCount() const { return m_nCols; }
+    int GetFixedRowCount() const { return m_nFixedRows; }
+    int GetFixedColumnCount() const { return m_nFixedCols; }
+    BOOL SetRowCount(int nRows);
+    BOOL SetColumnCount(int nCols);
+    BOOL SetFixedRowCount(int nFixedRows);
+    BOOL SetFixedColumnCount(int nFixedCols);
+    int GetRowHeight(int nRow) const;
+    int GetColumnWidth(int nCol) const;
+    BOOL SetRowHeight(int nRow, int nHeight);
+    BOOL SetColumnWidth(int nCol, int nWidth);
+    int GetFixedRowHeight() const;
+    int GetFixedColumnWidth() const;
+    int GetHeaderGroupHeight() const;
+    long GetVirtualWidth() const;
+    long GetVirtualHeight() const;
+
+    // ---- rows ----
+    int InsertRow(LPCTSTR strHeading, int nRow = -1);
+    BOOL DeleteRow(int nRow);
+    BOOL DeleteNonFixedRows();
+    BOOL DeleteAllItems();
+
+    // ---- items ----
+    CGridCellBase* GetCell(int nRow, int nCol) const;
+    BOOL SetCell(int nRow, int nCol, CGridCellBase* pCell);
+    BOOL SetItem(const GV_ITEM* pItem);
+    BOOL SetItemText(int nRow, int nCol, LPCTSTR str);
+    CString GetItemText(int nRow, int nCol) const;
+    BOOL SetItemData(int nRow, int nCol, LPARAM lParam);
+    LPARAM GetItemData(int nRow, int nCol) const;
+    BOOL SetItemState(int nRow, int nCol, UINT state);
+    UINT GetItemState(int nRow, int nCol) const;
+    BOOL SetItemBkColour(int nRow, int nCol, COLORREF cr = GRID_CLR_DEFAULT);
+    BOOL SetItemFgColour(int nRow, int nCol, COLORREF cr = GRID_CLR_DEFAULT);
+    COLORREF GetItemBkColour(int nRow, int nCol) const;
+    BOOL SetItemFont(int nRow, int nCol, const LOGFONTW* plf);
+    // The cell's selected-background colour; with column -1 every cell of the row.
+    BOOL SetItemSelectedBkColour(int nRow, int nCol, COLORREF cr);
+    // A negative column marks the grid modified (the sort column is marked again); else the cell.
+    void SetModified(BOOL bModified = TRUE, int nRow = -1, int nCol = -1);
+    BOOL IsCellEditable(int nRow, int nCol) const;
+    BOOL IsCellSelected(int nRow, int nCol) const;
+    BOOL IsValid(int nRow, int nCol) const;
+    BOOL IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
+    BOOL IsValid(const CCellRange& range) const;
+
+    // ---- default cells, colours, options ----
+    CGridDefaultCell* GetDefaultCell(BOOL bFixedRow, BOOL bFixedCol) const;
+    void SetDefaultCellType(GRIDCELL_FACTORY pFactory) { m_pRtcDefault = pFactory; }
+    CImageList* GetImageList() const { return m_pImageList; }
+    void SetImageList(CImageList* pList) { m_pImageList = pList; }
+    void SetListMode(BOOL bEnableListMode = TRUE);
+    BOOL GetListMode() const { return m_bListMode; }
+    void SetGridLines(int nWhichLines = GVL_BOTH);
+    int GetGridLines() const { return m_nGridLines; }
+    void SetGridBkColor(COLORREF clr) { m_crGridBkColour = clr; }
+    COLORREF GetGridBkColor() const { return m_crGridBkColour; }
+    BOOL GetSortOnClick() const { return m_bSortOnClick; }
+    int GetSortColumn() const { return m_nSortColumn; }
+    BOOL GetSortAscending() const { return m_bAscending; }
+    // Makes the column the sort column, repainting the old and the new sort header cell, and takes its key
+    // as the sort mark; with bReport the visible rows are reported in row-scroll mode.
+    void SetSortColumn(int nCol, BOOL bReport = FALSE);
+    // Sorts by the column; the reordering of rows comes with the sorting half of the grid, this keeps the
+    // sort column and its direction so that the header shows them.
+    virtual BOOL SortItems(int nCol, BOOL bAscending, LPARAM data = 0, BOOL bReport = FALSE);
+
+    // ---- geometry (GridCtrlLayout.cpp) ----
+    CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
+    CCellRange GetVisibleNonFixedCellRange(LPRECT pRect = nullptr, BOOL bForceRecalculation = FALSE);
+    CCellRange GetVisibleFixedCellRange();
+    CCellID GetCellFromPt(CPoint point, BOOL bAllowFixedCellCheck = TRUE);
+    BOOL GetCellOrigin(int nRow, int nCol, LPPOINT p);
+    BOOL GetCellRect(int nRow, int nCol, LPRECT pRect);
+    BOOL GetCellRect(const CCellID& cell, LPRECT pRect) { return GetCellRect(cell.row, cell.col, pRect); }
+    BOOL IsCellVisible(int nRow, int nCol);
+    BOOL IsCellFullyVisible(int nRow, int nCol);
+    BOOL InvalidateCellRect(int nRow, int nCol);
+    void EnsureVisible(int nRow, int nCol);
+    // Also lays the scroll bars out.
+    void ResetScrollBars();
+    // Lays the scroll bars over the client area's right edge (below the header unless
+    // m_bScrollBarFullHeight) and bottom edge.
+    void PlaceScrollBars();
+    BOOL RedrawCell(int nRow, int nCol, CDC* pDC = nullptr);
+    BOOL RedrawRow(int nRow);
+    BOOL RedrawColumn(int nCol);
+    BOOL AutoSizeColumn(int nCol, UINT nAutoSizeStyle = 0, BOOL bResetScroll = TRUE);
+    BOOL AutoSizeRow(int nRow, BOOL bResetScroll = TRUE);
+    void AutoSizeRows();
+    void AutoFitColumns();
+    virtual void OnDraw(CDC* pDC);
+    int GetScrollPos32(int nBar) const;
+    BOOL SetScrollPos32(int nBar, int nPos);
+
+    // ---- selection and focus (GridCtrlInput.cpp) ----
+    CCellID GetFocusCell() const { return m_idCurrentCell; }
+    CCellID SetFocusCell(int nRow, int nCol);
+    CCellID SetFocusCell(const CCellID& cell) { return SetFocusCell(cell.row, cell.col); }
+    void SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL bForceRepaint = FALSE,
+                          BOOL bSelectCells = TRUE);
+    void SetSelectedRange(const CCellRange& range, BOOL bForceRepaint = FALSE, BOOL bSelectCells = TRUE) {
+        SetSelectedRange(range.GetMinRow(), range.GetMinCol(), range.GetMaxRow(), range.GetMaxCol(), bForceRepaint,
+                         bSelectCells);
+    }
+    void ResetSelectedRange();
+    void SelectAllCells();
+    void SelectRows(CCellID currentCell, BOOL bForceRedraw = FALSE, BOOL bSelectCells = TRUE);
+    void SelectCells(CCellID currentCell, BOOL bForceRedraw = FALSE, BOOL bSelectCells = TRUE);
+    void OnSelecting(const CCellID& currentCell);
+    CCellRange GetSelectedCellRange() const;
+    int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
+    virtual void OnFixedColumnClick(CCellID& cell);
+    virtual void OnFixedRowClick(CCellID& cell);
+    BOOL MouseOverColumnResizeArea(CPoint point);
+    BOOL MouseOverRowResizeArea(CPoint point);
+    CPoint GetPointClicked(int nRow, int nCol, const CPoint& point);
+    void EndColumnDrag(CPoint point);
+    void MoveColumn(int nFrom, int nTo);
+    BOOL SwapColumns(int nCol1, int nCol2);
+
+    // ---- editing hooks (the in-place editors come with the editing half of the grid) ----
+    virtual void OnEditCell(int nRow, int nCol, CPoint point, UINT nChar);
+    virtual void OnEndEditCell(int nRow, int nCol, CString str);
+    virtual BOOL ValidateEdit(int nRow, int nCol, LPCTSTR str);
+    virtual void EndEditing();
+
+    // The parent (or owner) gets WM_NOTIFY with an NM_GRIDVIEW; its result is returned.
+    LRESULT SendMessageToParent(int nRow, int nCol, int nMessage, DWORD dwValue = 0) const;
+    CWnd* GetNotifyTarget() const;
+
+    virtual CGridCellBase* CreateCell(int nRow, int nCol);
+    virtual void DestroyCell(int nRow, int nCol);
+
+    // ---- messages ----
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    void OnCaptureChanged(CWnd* pWnd) override;
+    void OnVScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar);
+    void OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar);
+    CGridScrollBar* GetVertScrollBar() const { return m_pVertScrollBar.get(); }
+    CGridScrollBar* GetHorzScrollBar() const { return m_pHorzScrollBar.get(); }
+
+    // ---- row-scroll fields ----
+    int m_nListRowCount = 0;
+    int m_nFirstListRow = 0;
+    int m_nFocusListRow = 0;
+    int m_nScrollColOffset = 0;
+    BOOL m_bHalfHorzScroll = FALSE;
+
+    CCellID m_idEditCell;
+    BYTE m_bEditingCell = 0;
+    int m_nNoteTipTime = 500;
+    float m_fNumericMin = 0.0f;
+    float m_fNumericMax = 0.0f;
+    CDragShowWnd m_wndColumnDrag;
+    BOOL m_bRowDrag = FALSE;
+    int m_nRowDragFrom = -1;
+    int m_nRowDragTo = -1;
+    HCURSOR m_hRowDragCursor = nullptr;
+    std::set<int> m_setUnsortableIds;
+    std::set<int> m_setLocalSortIds;
+
+    // ---- colours ----
+    COLORREF m_crHeaderLineColour = 0xC0C0C0;
+    COLORREF m_crGridBkColour;
+    COLORREF m_crGridLineColour = 0xC0C0C0;
+    COLORREF m_crWindowText;
+    COLORREF m_crWindowColour;
+    COLORREF m_cr3DFace;
+    COLORREF m_crShadow;
+    COLORREF m_crTTipBackClr = GRID_CLR_DEFAULT;
+    COLORREF m_crTTipTextClr = GRID_CLR_DEFAULT;
+    COLORREF m_crChangeMarkColour = 0xFF6100;
+
+    // ---- options ----
+    BOOL m_bEditable = TRUE;
+    BOOL m_bEditOnDblClick = TRUE;
+    BOOL m_bListMode = FALSE;
+    BOOL m_bSingleRowSelection = FALSE;
+    BOOL m_bAllowDraw = TRUE;
+    BOOL m_bEnableSelection = TRUE;
+    BOOL m_bFixedColumnSelection = TRUE;
+    BOOL m_bFixedRowSelection = TRUE;
+    BOOL m_bSortOnClick = FALSE;
+    BOOL m_bHandleTabKey = TRUE;
+    BOOL m_bDoubleBuffer = TRUE;
+    BOOL m_bTitleTips = TRUE;
+    int m_nBarState = 0; // bit 1 horizontal, bit 2 vertical bar shown
+    BOOL m_bWysiwygPrinting = FALSE;
+    BOOL m_bHiddenColUnhide = TRUE;
+    BOOL m_bHiddenRowUnhide = TRUE;
+    BOOL m_bAllowColHide = TRUE;
+    BOOL m_bAllowRowHide = TRUE;
+    BOOL m_bTrackFocusCell = TRUE;
+    BOOL m_bFrameFocus = TRUE;
+    int m_nAutoSizeColumnStyle = 3; // bit 1 fixed rows, bit 2 other rows
+    BOOL m_bCheckToggle = TRUE;
+    BOOL m_bMouseLeaveTracked = FALSE;
+    int m_nGridLines = GVL_BOTH;
+    BOOL m_bColumnDrag = FALSE;
+
+    CCellRange m_rangeLastVisible;
+    int m_nExternalHorzPos = 0;
+    std::unique_ptr<GRID_VISIBLE_ROWS> m_pVisibleRowInfo;
+    CBitmap* m_pFlashBitmap = nullptr;
+    BOOL m_bSortKey26 = FALSE;
+    BOOL m_bScrollBarFullHeight = FALSE;
+    BOOL m_bOwnHorzScrollBar = FALSE;
+    BOOL m_bRowScrollMode = FALSE;
+    BOOL m_bSortById = FALSE;
+    CBitmap* m_pIconStrip = nullptr;
+    BYTE m_bFlashBitmapAlpha = 0;
+    int m_nEditCol = -1;
+    int m_nHeaderMarkRow = 0;
+    int m_nSortMark = 0;
+    IDragMoveCellHander* m_pDragHandler = nullptr;
+    int m_nCheckCol = -1;
+    BOOL m_bSingleCheck = FALSE;
+    BYTE m_bStripeRows = 0;
+    COLORREF m_crStripeOdd = 0xFFFFFF;
+    COLORREF m_crStripeEven = 0xFFFFFF;
+
+    int m_nVScrollMax = 0;
+    int m_nHScrollMax = 0;
+
+    // Mouse and timer state.
+    int m_MouseMode = MOUSE_NOTHING;
+    BOOL m_bLMouseButtonDown = FALSE;
+    BOOL m_bRMouseButtonDown = FALSE;
+    CPoint m_ptLeftClickDown{0, 0};
+    CPoint m_ptLastMouse{0, 0};
+    CCellID m_idCurrentCell;
+    CCellID m_SelectionStartCell;
+    CCellID m_LeftClickDownCell;
+    CCellID m_idTopLeftCell;
+    CCellID m_idHotCell;
+    UINT_PTR m_nTimerID = 0;
+    int m_nTimerInterval = 25;
+    int m_nResizeCaptureRange = 3;
+    BOOL m_bAllowRowResize = TRUE;
+    BOOL m_bAllowColumnResize = TRUE;
+    int m_nRowsPerWheelNotch = 3;
+
+    BOOL m_bAscending = TRUE;
+    int m_nSortColumn = -1;
+    BOOL m_bChangeMarks = FALSE;
+    int m_nClickRow = -1;
+    BYTE m_bHeaderClickClears = 0;
+    BYTE m_bQuitFocusOnTab = 0;
+    BYTE m_bAllowSelectRowInFixedCol = 0;
+
+protected:
+    void SetupDefaultCells();
+    void RegisterGridClass();
+    // Key of the selection maps: column in the high 16 bits, row in the low 16 bits.
+    static DWORD CellKey(int nRow, int nCol) {
+        return (static_cast<DWORD>(nCol & 0xFFFF) << 16) | static_cast<DWORD>(nRow & 0xFFFF);
+    }
+    // The row-0 cell of the sort column is repainted and the sort mark read again.
+    void MarkSortColumn();
+    void ApplyStripes(int nRow);
+    void UpdateHeaderCheck();
+    void ToggleCheck(CGridCellBase* pCell, int nRow, int nCol);
+    int NextShownRow(int nRow, int nStep) const;
+    int NextShownCol(int nCol, int nStep) const;
+    CRect GetVisibleCellsScreenRect();
+    void StartColumnDragPicture();
+    CRect GetClientAreaRect() const;
+    BOOL IsFixedCellPt(const CCellID& cell) const;
+
+    int m_nRows = 0;
+    int m_nFixedRows = 0;
+    int m_nCols = 0;
+    int m_nFixedCols = 0;
+    std::vector<int> m_arRowHeights;
+    std::vector<BYTE> m_arRowStripe;
+    std::vector<int> m_arColWidths;
+    std::vector<int> m_arColOrder;
+    std::vector<DWORD> m_arColType;
+    GRIDCELL_FACTORY m_pRtcDefault;
+    CGridDefaultCell m_cellDefault;
+    CGridDefaultCell m_cellFixedColDef;
+    CGridDefaultCell m_cellFixedRowDef;
+    CGridDefaultCell m_cellFixedRowColDef;
+    CImageList* m_pImageList = nullptr;
+    std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
+    std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
+    std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;
+    std::unique_ptr<CGridScrollBar> m_pVertScrollBar;
+    std::unique_ptr<CGridScrollBar> m_pHorzScrollBar;
+    // The window's own scroll information (the vertical one stays hidden; the horizontal one is the grid's
+    // own horizontal bar when m_bOwnHorzScrollBar is set).
+    SCROLLINFO m_siVert{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    SCROLLINFO m_siHorz{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+};

@@ -1,0 +1,122 @@
+// Pictures of grids as the user sees them, in both themes, and the painting rules that can be read back
+// from the pixels.
+
+#include <gtest/gtest.h>
+
+#include "GridTestSupport.h"
+#include "ui/grid/GridSkin.h"
+#include "ui/skin/BaseSkinDialog.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+COLORREF PixelAt(CWnd& wnd, int x, int y) {
+    GridPump(20);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!CaptureWindowPixels(wnd.m_hWnd, pixels, width, height) || x >= width || y >= height)
+        return CLR_INVALID;
+    const std::uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+class GridPaintTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        m_nOldTheme = CColorManager::GetInstance()->m_nTheme;
+        CColorManager::GetInstance()->m_nTheme = GetParam();
+        InitSkinGdiObjects();
+        ASSERT_TRUE(host.CreateHost(640, 300));
+    }
+    void TearDown() override { CColorManager::GetInstance()->m_nTheme = m_nOldTheme; }
+    GridHost host;
+    int m_nOldTheme = 0;
+};
+
+TEST_P(GridPaintTest, StyledTradeListInTheTheme) {
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 100));
+    SetupGrid(&grid, 12, 6, 1);
+    const char16_t* titles[] = {u"Order", u"Symbol", u"Side", u"Lots", u"Price", u"Profit"};
+    for (int col = 0; col < 6; ++col)
+        grid.SetItemText(0, col, titles[col]);
+    for (int row = 1; row < 12; ++row)
+        for (int col = 0; col < 6; ++col)
+            grid.SetItemText(row, col, col == 1 ? CString(u"XAUUSD") : PriceText(row, col));
+    // The profit column keeps its own rise/fall colours through a re-skin.
+    for (int row = 1; row < 12; ++row)
+        grid.SetItemFgColour(row, 4, row % 2 ? RGB(220, 40, 40) : RGB(30, 170, 80));
+    ApplyGridSkin(&grid, 1);
+    grid.m_SelectionStartCell = CCellID(3, 1);
+    grid.SetFocusCell(3, 1);
+    grid.SelectRows(CCellID(3, 1));
+    grid.Invalidate();
+    const std::string theme = GetParam() == 1 ? "light" : "dark";
+    EXPECT_FALSE(SaveGridWindow(host, "grid_tradelist_" + theme).empty());
+
+    CColorManager* colors = CColorManager::GetInstance();
+    // Column 4 kept its colours; the others took entry 98; the header entry 96 on entry 95.
+    EXPECT_EQ(grid.GetCell(1, 4)->GetTextClr(), RGB(220, 40, 40));
+    EXPECT_EQ(grid.GetCell(2, 4)->GetTextClr(), RGB(30, 170, 80));
+    EXPECT_EQ(grid.GetCell(1, 3)->GetTextClr(), colors->GetColor(98));
+    EXPECT_EQ(grid.GetCell(0, 2)->GetBackClr(), colors->GetColor(95));
+    EXPECT_EQ(grid.GetCell(0, 2)->GetTextClr(), colors->GetColor(96));
+    // Body rows alternate entries 95 and 97; the selected row shows entry 100.
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(5, 3, &rc));
+    EXPECT_EQ(PixelAt(host, 10 + rc.left + 2, 10 + rc.top + 2), colors->GetColor(97));
+    ASSERT_TRUE(grid.GetCellRect(4, 3, &rc));
+    EXPECT_EQ(PixelAt(host, 10 + rc.left + 2, 10 + rc.top + 2), colors->GetColor(95));
+    ASSERT_TRUE(grid.GetCellRect(3, 3, &rc));
+    EXPECT_EQ(PixelAt(host, 10 + rc.left + 2, 10 + rc.top + 2), colors->GetColor(100));
+}
+
+TEST_P(GridPaintTest, PriceListWithScrollBarAndSortArrow) {
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 101));
+    CColorManager* colors = CColorManager::GetInstance();
+    FillPriceGrid(grid, 200, 10);
+    grid.SetGridLines(GVL_HORZ | GVL_VERT);
+    grid.m_crGridLineColour = colors->GetColor(99);
+    grid.m_crGridBkColour = colors->GetColor(94);
+    grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(colors->GetColor(95));
+    grid.GetDefaultCell(TRUE, FALSE)->SetBackClr(colors->GetColor(97));
+    grid.GetDefaultCell(TRUE, FALSE)->SetTextClr(colors->GetColor(96));
+    grid.GetDefaultCell(FALSE, FALSE)->SetSelBackClr(colors->GetColor(100));
+    grid.m_bSortOnClick = TRUE;
+    grid.SortItems(2, FALSE);
+    // A change mark tints cells that are erased, which cells with their own background always are.
+    grid.SetItemBkColour(4, 3, colors->GetColor(95));
+    grid.GetCell(4, 3)->SetChangeMark(1);
+    grid.m_SelectionStartCell = CCellID(6, 2);
+    grid.SetFocusCell(6, 2);
+    grid.SelectRows(CCellID(6, 2));
+    grid.Invalidate();
+    const std::string theme = GetParam() == 1 ? "light" : "dark";
+    EXPECT_FALSE(SaveGridWindow(host, "grid_prices_" + theme).empty());
+
+    // The scroll bar (child 5678) lies over the rightmost 16 pixels below the header.
+    CWnd* bar = grid.GetDlgItem(IDC_GRID_VSCROLL);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    CRect barRect;
+    bar->GetWindowRect(&barRect);
+    grid.ScreenToClient(&barRect);
+    EXPECT_EQ(barRect.left, 620 - 16);
+    EXPECT_EQ(barRect.top, 24);
+    EXPECT_EQ(barRect.right, 620);
+    EXPECT_EQ(barRect.bottom, 280);
+    // The change mark tints its cell.
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(4, 3, &rc));
+    EXPECT_EQ(PixelAt(host, 10 + rc.left + 2, 10 + rc.top + 2), grid.m_crChangeMarkColour);
+    // Grid lines at the right edge of a column and the bottom of a row.
+    ASSERT_TRUE(grid.GetCellRect(2, 1, &rc));
+    EXPECT_EQ(PixelAt(host, 10 + rc.right, 10 + rc.top + 5), colors->GetColor(99));
+    EXPECT_EQ(PixelAt(host, 10 + rc.left + 5, 10 + rc.bottom), colors->GetColor(99));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, GridPaintTest, ::testing::Values(0, 1));
+
+} // namespace
