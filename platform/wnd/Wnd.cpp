@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -79,7 +80,8 @@ struct CWnd::Impl {
     std::vector<TimerEntry> timers;
     bool trackLeave = false;
     bool hasRegion = false;
-    QRegion region; // window coordinates
+    QRegion region;   // window coordinates
+    QRegion keyShape; // the shape cut from a colour-keyed top-level window's pixels, as given to the desktop
     COLORREF layerKey = 0;
     BYTE layerAlpha = 255;
     DWORD layerFlags = 0;
@@ -472,11 +474,33 @@ void WndWidget::paintEvent(QPaintEvent* e) {
         QImage layer = d->surface.convertToFormat(QImage::Format_ARGB32);
         if (d->layerFlags & LWA_COLORKEY) {
             const QRgb key = qRgb(GetRValue(d->layerKey), GetGValue(d->layerKey), GetBValue(d->layerKey));
+            std::vector<QRect> runs; // the pixels that are not the key, row by row (a banded region)
             for (int y = 0; y < layer.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
-                for (int x = 0; x < layer.width(); ++x)
-                    if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF))
+                int start = -1;
+                for (int x = 0; x <= layer.width(); ++x) {
+                    const bool keyed = x == layer.width() || (row[x] & 0xFFFFFF) == (key & 0xFFFFFF);
+                    if (keyed && x < layer.width())
                         row[x] = 0;
+                    if (!keyed && start < 0)
+                        start = x;
+                    else if (keyed && start >= 0) {
+                        runs.push_back(QRect(start + d->inset, y + d->inset, x - start, 1));
+                        start = -1;
+                    }
+                }
+            }
+            // Where nothing of the program lies beneath, the desktop must show through: the key cuts the
+            // window's shape (no compositor needed). Applied after this paint, and only when it changed.
+            if (!(d->style & WS_CHILD) && DesktopArranges(wnd)) {
+                QRegion shape;
+                shape.setRects(runs.data(), static_cast<int>(runs.size()));
+                if (d->hasRegion)
+                    shape &= d->region;
+                if (shape != d->keyShape) {
+                    d->keyShape = shape;
+                    QTimer::singleShot(0, this, [this, shape] { setMask(shape); });
+                }
             }
         }
         QImage backdrop(layer.size(), QImage::Format_ARGB32);
@@ -2149,6 +2173,15 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags
     m_pImpl->layerKey = crKey;
     m_pImpl->layerAlpha = bAlpha;
     m_pImpl->layerFlags = dwFlags;
+    if (!(dwFlags & LWA_COLORKEY) && !m_pImpl->keyShape.isEmpty()) { // the key's cut shape goes
+        m_pImpl->keyShape = QRegion();
+        if (m_pImpl->widget && DesktopArranges(this)) {
+            if (m_pImpl->hasRegion)
+                m_pImpl->widget->setMask(m_pImpl->region);
+            else
+                m_pImpl->widget->clearMask();
+        }
+    }
     if (m_pImpl->widget)
         m_pImpl->widget->update();
     return TRUE;
