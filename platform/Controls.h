@@ -391,8 +391,15 @@ public:
     UINT GetCtlColorMessage() const override { return WM_CTLCOLOREDIT; }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The edit part of a drop-down combo: a child EDIT window with this id, whose widget is the box's
+    // text field (a class takes it over with SubclassDlgItem(kEditId, &combo)).
+    static constexpr UINT kEditId = 1001;
+    // Platform-internal: makes the edit window's widget the box's text field.
+    void AdoptEdit(CEdit* pEdit);
+
 private:
     std::vector<DWORD_PTR> m_data;
+    std::unique_ptr<CEdit> m_edit; // the edit part made with the box
 };
 
 class CListBox : public CControlWnd {

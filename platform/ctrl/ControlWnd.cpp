@@ -368,6 +368,9 @@ BOOL CControlWnd::SubclassWindow(HWND hWnd) {
     }
     if (font) SetFont(font, FALSE);
     BuildPeer();
+    // A combo box's edit part is the box's text field: the box takes the new window's field.
+    if (auto* combo = dynamic_cast<CComboBox*>(parent); combo && id == CComboBox::kEditId)
+        if (auto* edit = dynamic_cast<CEdit*>(this)) combo->AdoptEdit(edit);
     SetWindowPos(above ? above : &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (visible) ShowWindow(SW_SHOWNA);
     if (hadFocus) SetFocus();

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -79,13 +80,34 @@ void CComboBox::ConnectPeer() {
         NotifyCommand(CBN_SELCHANGE);
         if (IsWindow(self)) NotifyCommand(CBN_SELENDOK);
     });
-    if (QLineEdit* edit = combo->lineEdit()) {
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, self](const QString&) {
-            if (!IsWindow(self)) return;
-            NotifyCommand(CBN_EDITUPDATE);
-            if (IsWindow(self)) NotifyCommand(CBN_EDITCHANGE);
-        });
+    if (combo->isEditable()) {
+        RECT rc{};
+        GetClientRect(&rc);
+        m_edit = std::make_unique<CEdit>();
+        if (m_edit->CreateControl(ES_AUTOHSCROLL, rc, this, kEditId)) AdoptEdit(m_edit.get());
     }
+}
+
+void CComboBox::AdoptEdit(CEdit* pEdit) {
+    QComboBox* combo = Combo(this);
+    QLineEdit* edit = ctrl::WidgetAs<QLineEdit>(pEdit);
+    if (!combo || !edit || !combo->isEditable()) return;
+    const QString text = combo->currentText();
+    const int index = combo->currentIndex();
+    {
+        Mute mute(this);
+        combo->setLineEdit(edit); // the field the box had before goes away with this
+        combo->setCurrentIndex(index);
+        if (index < 0) combo->setEditText(text);
+    }
+    // The edit window itself stays out of sight: its field now lives inside the box.
+    if (QWidget* host = wndimpl::WidgetOf(pEdit)) host->hide();
+    HWND self = m_hWnd;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, self](const QString&) {
+        if (!IsWindow(self)) return;
+        NotifyCommand(CBN_EDITUPDATE);
+        if (IsWindow(self)) NotifyCommand(CBN_EDITCHANGE);
+    });
 }
 
 int CComboBox::AddString(LPCTSTR lpszString) {
@@ -275,6 +297,10 @@ int CComboBox::GetItemHeight(int) const {
 
 LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CHAR:
+        // Characters are the edit part's to type (and its class's to filter).
+        if (CWnd* edit = GetDlgItem(kEditId)) return edit->SendMessage(message, wParam, lParam);
+        break;
     case WM_SETTEXT:
         if (QComboBox* c = Combo(this); c && c->isEditable()) {
             Mute mute(this);

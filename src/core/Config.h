@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/HotKey.h"
+#include "core/TradingCalendar.h"
 #include "marketdata/DataBase.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -153,6 +154,21 @@ public:
 
     // ---- watch lists ------------------------------------------------------------------------------------------
     int LoadWatchLists();
+
+    // ---- trading calendar (TradingCalendar.cpp) ---------------------------------------------------------------
+    // Reads the calendar file of the text library's language into the season tables and m_nHistoryTime.
+    void LoadTradingSessions();
+    // The chart day of the symbol on that weekday: start and end hour and minute; 3:00 to 3:00 in summer and
+    // 4:00 to 4:00 in winter when the symbol's group has no entry for the weekday.
+    void GetSummerSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute, BYTE& endHour,
+                          BYTE& endMinute) const;
+    void GetWinterSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute, BYTE& endHour,
+                          BYTE& endMinute) const;
+    // Copies the session list of the symbol's group (summer when non-zero); out stays as it was for no group.
+    void BuildSessionList(const CString& symbol, std::list<TradingSessionRecord>& out, int summer) const;
+    TradingSessionSet m_summerSessions;
+    TradingSessionSet m_winterSessions;
+    int m_nHistoryTime = 0; // history switch time, seconds since 1970 (0 when absent)
 
     // ---- members (declaration order as the configuration defines them) ----------------------------------------
     int m_bIndentExpand = 0;

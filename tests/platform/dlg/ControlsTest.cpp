@@ -629,3 +629,26 @@ TEST(Controls, SubclassedEditFiltersCharactersAndKeepsKeysFromTheDialog) {
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &plain));
     dlg.DestroyWindow();
 }
+
+TEST(Controls, ComboEditPartIsAChildWindowAClassCanTakeOver) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    CWnd* part = dlg.dropDown.GetDlgItem(CComboBox::kEditId);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetClassName(), CString(u"EDIT"));
+    EXPECT_EQ(dlg.dropList.GetDlgItem(CComboBox::kEditId), nullptr); // a drop list has no edit part
+    DigitsEdit digits;
+    ASSERT_TRUE(digits.SubclassDlgItem(CComboBox::kEditId, &dlg.dropDown));
+    EXPECT_EQ(dlg.dropDown.GetDlgItem(CComboBox::kEditId), &digits);
+    for (char16_t c : std::u16string(u"x4y2")) dlg.dropDown.SendMessage(WM_CHAR, c, 1);
+    CString text;
+    dlg.dropDown.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"42"));
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"42"));
+    EXPECT_EQ(std::count(dlg.order.begin(), dlg.order.end(), std::string("parent")), 2);
+    dlg.dropDown.SetWindowText(u"0.5");
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.5"));
+    dlg.DestroyWindow();
+}
