@@ -1,5 +1,6 @@
 #include "formula/FormulaText.h"
 
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 
 namespace {
@@ -14,7 +15,9 @@ PFN_FORMULA_MESSAGEBOX g_pfnFormulaMessageBox = &LogMessageBox;
 } // namespace
 
 CString FormulaResText(int nTextId) {
-    CString text;
+    CString text = LoadResText(static_cast<UINT>(nTextId));
+    if (!text.IsEmpty())
+        return text;
     text.Format(u"error %d", nTextId);
     return text;
 }

@@ -1,20 +1,31 @@
 #pragma once
 
-// Texts and the one message box of the formula engine.
+// Texts and message boxes of the formula engine and the indicator store.
 //
 // The engine keeps its error messages as text numbers; FormulaResText turns a number into the text shown to
-// the user. Until the language tables are wired in, it answers "error <number>".
+// the user: the loaded language table's text, or "error <number>" while no table holds it.
 //
-// The engine shows one message box (a quoted reference whose argument count is unknown, text 4701). It goes
-// through a hook so the engine needs no window: the program installs its skinned message box with
-// SetFormulaMessageBoxHook; until then the text is written to the daily log.
+// The engine (a quoted reference whose argument count is unknown, text 4701) and the store (import and export
+// results and questions) show message boxes through a hook, so neither needs a window: the program installs its
+// skinned message box with SetFormulaMessageBoxHook (its first button answers 1); until then the text is written
+// to the daily log and the answer is 1.
 
 #include "platform/String.h"
 #include "platform/Types.h"
 
-// Error and message text numbers of the engine.
+// Error and message text numbers of the engine and the store.
 enum : int {
+    FORMULA_TEXT_ALL_GROUPS = 4660,
+    FORMULA_TEXT_PROTECTED = 4661,
     FORMULA_TEXT_REF_ARGS_UNKNOWN = 4701,
+    FORMULA_TEXT_EXPORT_EXISTS = 4703,
+    FORMULA_TEXT_EXPORT_LOCKED = 4704,
+    FORMULA_TEXT_EXPORTED_1 = 4705,
+    FORMULA_TEXT_EXPORTED_2 = 4706,
+    FORMULA_TEXT_IMPORT_OPEN_FAILED = 5117,
+    FORMULA_TEXT_IMPORT_DAMAGED = 5118,
+    FORMULA_TEXT_IMPORTED_1 = 5119,
+    FORMULA_TEXT_IMPORTED_2 = 5120,
     FORMULA_TEXT_SYNTAX = 5082,
     FORMULA_TEXT_TOO_MANY_FLOATS = 5083,
     FORMULA_TEXT_TOO_MANY_INTS = 5084,

@@ -72,6 +72,8 @@ enum : int {
     FT_ZERO = 9009,
     FT_STYLE_FIRST = 9010,
     FT_STYLE_LAST = 9498,
+    // Placed just before a "partline" call in the postfix list: 9600 + the call's argument count.
+    FT_ARG_COUNT = 9600,
     FT_COLOR_FIRST = 9100,
     FT_CUSTOM_COLOR = 9200,
     FT_THICK_FIRST = 9300,
@@ -144,6 +146,12 @@ struct FormulaComputeRequest {
     int nCallerTag = 0;
 };
 
+// One turning point of a zigzag: a bar index and its value (single precision).
+struct ValueFoot {
+    int nIndex = 0;
+    float fValue = 0.0f;
+};
+
 // The arguments and the output of one extended-function call.
 struct ExtFuncContext {
     int nRows = 0;
@@ -153,6 +161,16 @@ struct ExtFuncContext {
     ARRAY_BE output;
     int nPeriod = -1;
     int nCallerTag = 0;
+
+    // 0 when argument 0 (rounded) is a year and month YYYYMM from 198001 to 203701 and argument 1 (truncated) a
+    // day, hour and minute DDHHMM (day 0-31, hour 0-24, minute 0-59), both read at their begins; else -1.
+    int CheckDateTimeArgs() const;
+    // Argument 0 becomes the price column chosen by its integer part at its begin (0 open, 1 high, 2 low,
+    // 3 close, clamped), from its begin to the last row.
+    void LoadPriceColumn();
+    // The zigzag turning points of argument 0 with the reversal percentage of argument 1, in bar order; the
+    // output begins at argument 0's begin.
+    int BuildValueFoots(std::vector<ValueFoot>& foots);
 };
 
 class CFormularComputeParent {

@@ -634,6 +634,21 @@ int CFormularComputeParent::ToPostfix(int a, int e) {
         if (best != a || close != e)
             return Fail(FORMULA_TEXT_OPERATOR_MISSING, best);
         Push(t);
+        if (t == FT_PARTLINE) {
+            // partline takes a variable number of arguments: the evaluator finds the call's own count here.
+            int args = 1;
+            int depth = 0;
+            for (int k = best + 2; k < close; ++k) {
+                const int u = token(k);
+                if (u == FT_LPAREN)
+                    ++depth;
+                else if (u == FT_RPAREN)
+                    --depth;
+                else if (u == FT_COMMA && depth == 0)
+                    ++args;
+            }
+            Push(FT_ARG_COUNT + std::min(args, FORMULA_EXT_ARGS));
+        }
         int count = 1;
         if (t >= FT_REF_FIRST)
             count = GetRefArgCount(t);

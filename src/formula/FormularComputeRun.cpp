@@ -13,7 +13,6 @@
 int g_nFormulaTimeZone = 0;
 
 namespace {
-constexpr int EXT_RESULT_REFUSED = 800;
 constexpr int RESULT_EMPTY_RANGE = 999;
 } // namespace
 
@@ -391,6 +390,14 @@ int CFormularComputeParent::CallExtendedFunction(int nCode) {
     int count = 0;
     if (!FindArgCount(nCode, count))
         count = 0;
+    if (nCode == FT_PARTLINE) {
+        // The compiler placed the call's own argument count just before it; the registered 21 is only a limit.
+        const int nMarker = Pop();
+        if (nMarker >= FT_ARG_COUNT && nMarker <= FT_ARG_COUNT + FORMULA_EXT_ARGS)
+            count = nMarker - FT_ARG_COUNT;
+        else if (nMarker != 0)
+            Push(nMarker);
+    }
     count = std::clamp(count, 0, FORMULA_EXT_ARGS);
     auto context = std::make_unique<ExtFuncContext>();
     context->nRows = m_nRows;
@@ -432,33 +439,4 @@ int CFormularComputeParent::CallExtendedFunction(int nCode) {
     PushTemporary(n);
     releaseAll();
     return result;
-}
-
-int CFormularComputeParent::ExtendedFunctions(ExtFuncContext* pContext, int nIndex) {
-    if (pContext->nRows <= 0)
-        return EXT_RESULT_REFUSED;
-    int count = 0;
-    if (!FindArgCount(FT_EXT_FIRST + nIndex, count))
-        count = 0;
-    for (int k = 0; k < std::min(count, FORMULA_EXT_ARGS); ++k) {
-        const ARRAY_BE& arg = pContext->args[k];
-        if (!arg.m_pValues)
-            break;
-        if (arg.m_nBegin < 0 || arg.m_nBegin > arg.m_nEnd)
-            return EXT_RESULT_REFUSED;
-    }
-    ARRAY_BE& out = pContext->output;
-    switch (nIndex) {
-    case FT_SIN2 - FT_EXT_FIRST:
-        ExtraFunction(pContext, nIndex);
-        break;
-    default:
-        // A function without a body computes nothing: its output starts past the last row and is refused.
-        out.m_nBegin = pContext->nRows;
-        break;
-    }
-    out.m_nEnd = pContext->nRows - 1;
-    if (out.m_nBegin < 0 || out.m_nBegin > out.m_nEnd)
-        return EXT_RESULT_REFUSED;
-    return 0;
 }

@@ -612,9 +612,10 @@ TEST(FormularComputeTest, RunWithoutRowsOrWithAnUnbuiltFunction) {
     EXPECT_EQ(empty.Run(), FORMULA_RUN_FAILED);
     EXPECT_EQ(empty.m_nLineCount, 0);
 
-    // An extended function whose body is not there computes nothing and is refused (800).
-    Engine e(u"x:floor(c);y:c");
-    EXPECT_EQ(e.result, 800);
+    // An extended function without a body covers every row with the no-value marker; the run goes on.
+    Engine e(u"x:zig2(c,5);y:c");
+    EXPECT_EQ(e.result, 0);
+    ExpectValues(e.Line(0), 0, 9, std::vector<double>(10, NaN), "zig2");
 }
 
 TEST(FormularComputeTest, CalendarPartsOutsideTheOffsetRangeAreZero) {
