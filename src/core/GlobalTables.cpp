@@ -10,8 +10,8 @@ const char16_t* const g_brandCode = u"RL";
 const char16_t* const g_platformKey = u"wkst2";
 
 const char16_t* const g_indicatorTreeTexts[INDICATOR_TREE_TEXT_COUNT] = {
-    u"新建公式组", u"删除公式组", u"更改组名",     u"新建公式",     u"修改公式",     u"删除公式",
-    u"指标用法",   u"显示指标",   u"条件选股",     u"显示常用指标", u"显示所有指标", u"显示分类指标",
+    u"新建公式组", u"删除公式组",   u"更改组名",     u"新建公式",     u"修改公式",     u"删除公式",
+    u"指标用法",   u"显示指标",     u"条件选股",     u"显示常用指标", u"显示所有指标", u"显示分类指标",
     u"条件选股",   u"条件选股测试", u"条件选股指示", u"显示指标",     u"K线组合指示"};
 const int g_indicatorTreeCommands[INDICATOR_TREE_TEXT_COUNT] = {201, 0,   0,   204, 205, 0,   0,   0,  0,
                                                                 210, 211, 212, 213, 214, 215, 216, 217};
@@ -37,23 +37,23 @@ constexpr int kRef = 5;
 #define TESSERA_REF kRef, g_oscillatorRefLines
 #define TESSERA_NOREF 0, nullptr
 const IndicatorDisplayInfo g_indicatorDisplayTable[INDICATOR_DISPLAY_COUNT] = {
-    {u"DDI", 2, 4, TESSERA_NOREF},    {u"DMI", 0, 2, TESSERA_NOREF},    {u"DMA", P, P, TESSERA_NOREF},
-    {u"MACD", P, P, TESSERA_NOREF},   {u"MTM", P, P, TESSERA_NOREF},    {u"PRICEOSC", 1, 2, TESSERA_NOREF},
-    {u"STD", 2, 4, TESSERA_NOREF},    {u"TRIX", 2, 4, TESSERA_NOREF},   {u"VMACD", 0, 2, TESSERA_NOREF},
-    {u"BIAS", 1, 2, TESSERA_NOREF},   {u"B3612", P, P, TESSERA_NOREF},  {u"CCI", 0, 2, TESSERA_NOREF},
-    {u"DBCD", 3, 4, TESSERA_NOREF},   {u"DPO", 2, 4, TESSERA_NOREF},    {u"KD", 0, 2, TESSERA_REF},
-    {u"KDJ", 0, 2, TESSERA_REF},      {u"LW&R", 0, 2, TESSERA_REF},     {u"SI", 0, 2, TESSERA_NOREF},
-    {u"ROC", 0, 2, TESSERA_NOREF},    {u"RSI", 0, 2, TESSERA_REF},      {u"SLOWKD", 0, 2, TESSERA_REF},
-    {u"SRDM", 2, 4, TESSERA_NOREF},   {u"VROC", 0, 2, TESSERA_NOREF},   {u"VRSI", 0, 2, TESSERA_REF},
-    {u"W&R", 0, 2, TESSERA_REF},      {u"ARBR", 0, 2, TESSERA_NOREF},   {u"CR", 0, 2, TESSERA_NOREF},
-    {u"PSY", 2, 2, TESSERA_NOREF},    {u"VR", 0, 2, TESSERA_NOREF},     {u"ASI", P, P, TESSERA_NOREF},
-    {u"OBV", 0, 2, TESSERA_NOREF},    {u"PVT", 0, 2, TESSERA_NOREF},    {u"SOBV", 0, 2, TESSERA_NOREF},
-    {u"WVAD", 0, 2, TESSERA_NOREF},   {u"AMOUNT", 0, 2, TESSERA_NOREF}, {u"MFI", 0, 2, TESSERA_REF},
-    {u"OI", 0, 2, TESSERA_NOREF},     {u"VOL", 0, 2, TESSERA_NOREF},    {u"ATR", P, P, TESSERA_NOREF},
-    {u"AD", 0, 2, TESSERA_NOREF},     {u"MI", P, P, TESSERA_NOREF},     {u"MICD", P, P, TESSERA_NOREF},
-    {u"RC", 1, 2, TESSERA_NOREF},     {u"RCCD", 2, 4, TESSERA_NOREF},   {u"SRMI", 2, 4, TESSERA_NOREF},
-    {u"ZDZB", 2, 4, TESSERA_NOREF},   {u"QHLSR", 1, 2, TESSERA_NOREF},  {u"QSS", 3, 4, TESSERA_NOREF},
-    {u"SHORT", 0, 2, TESSERA_NOREF},  {u"LONG", 0, 2, TESSERA_NOREF},   {u"BDDTQ", 2, 3, TESSERA_NOREF}};
+    {u"DDI", 2, 4, TESSERA_NOREF},   {u"DMI", 0, 2, TESSERA_NOREF},    {u"DMA", P, P, TESSERA_NOREF},
+    {u"MACD", P, P, TESSERA_NOREF},  {u"MTM", P, P, TESSERA_NOREF},    {u"PRICEOSC", 1, 2, TESSERA_NOREF},
+    {u"STD", 2, 4, TESSERA_NOREF},   {u"TRIX", 2, 4, TESSERA_NOREF},   {u"VMACD", 0, 2, TESSERA_NOREF},
+    {u"BIAS", 1, 2, TESSERA_NOREF},  {u"B3612", P, P, TESSERA_NOREF},  {u"CCI", 0, 2, TESSERA_NOREF},
+    {u"DBCD", 3, 4, TESSERA_NOREF},  {u"DPO", 2, 4, TESSERA_NOREF},    {u"KD", 0, 2, TESSERA_REF},
+    {u"KDJ", 0, 2, TESSERA_REF},     {u"LW&R", 0, 2, TESSERA_REF},     {u"SI", 0, 2, TESSERA_NOREF},
+    {u"ROC", 0, 2, TESSERA_NOREF},   {u"RSI", 0, 2, TESSERA_REF},      {u"SLOWKD", 0, 2, TESSERA_REF},
+    {u"SRDM", 2, 4, TESSERA_NOREF},  {u"VROC", 0, 2, TESSERA_NOREF},   {u"VRSI", 0, 2, TESSERA_REF},
+    {u"W&R", 0, 2, TESSERA_REF},     {u"ARBR", 0, 2, TESSERA_NOREF},   {u"CR", 0, 2, TESSERA_NOREF},
+    {u"PSY", 2, 2, TESSERA_NOREF},   {u"VR", 0, 2, TESSERA_NOREF},     {u"ASI", P, P, TESSERA_NOREF},
+    {u"OBV", 0, 2, TESSERA_NOREF},   {u"PVT", 0, 2, TESSERA_NOREF},    {u"SOBV", 0, 2, TESSERA_NOREF},
+    {u"WVAD", 0, 2, TESSERA_NOREF},  {u"AMOUNT", 0, 2, TESSERA_NOREF}, {u"MFI", 0, 2, TESSERA_REF},
+    {u"OI", 0, 2, TESSERA_NOREF},    {u"VOL", 0, 2, TESSERA_NOREF},    {u"ATR", P, P, TESSERA_NOREF},
+    {u"AD", 0, 2, TESSERA_NOREF},    {u"MI", P, P, TESSERA_NOREF},     {u"MICD", P, P, TESSERA_NOREF},
+    {u"RC", 1, 2, TESSERA_NOREF},    {u"RCCD", 2, 4, TESSERA_NOREF},   {u"SRMI", 2, 4, TESSERA_NOREF},
+    {u"ZDZB", 2, 4, TESSERA_NOREF},  {u"QHLSR", 1, 2, TESSERA_NOREF},  {u"QSS", 3, 4, TESSERA_NOREF},
+    {u"SHORT", 0, 2, TESSERA_NOREF}, {u"LONG", 0, 2, TESSERA_NOREF},   {u"BDDTQ", 2, 3, TESSERA_NOREF}};
 #undef TESSERA_REF
 #undef TESSERA_NOREF
 
@@ -185,8 +185,8 @@ bool RestoreStateSections(const BYTE* pData, int nLength, const StateSectionDef*
     return true;
 }
 
-void AppendStateSection(std::vector<BYTE>& out, int nIndex, const BYTE* pPayload, int nPayload,
-                        const BYTE* pTrailing, int nTrailing) {
+void AppendStateSection(std::vector<BYTE>& out, int nIndex, const BYTE* pPayload, int nPayload, const BYTE* pTrailing,
+                        int nTrailing) {
     BYTE head[STATE_SECTION_HEAD];
     PutInt(head, STATE_SECTION_HEAD + nPayload + nTrailing);
     PutInt(head + 4, nPayload);

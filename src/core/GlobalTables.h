@@ -59,7 +59,7 @@ const IndicatorDisplayInfo* FindIndicatorInfo(const CString& name);
 // A widget's saved state is a run of sections {total length (this 12-byte head, payload and trailing data),
 // payload length, section index, payload, trailing data}, all little-endian 32-bit ints in the head.
 struct StateSectionDef {
-    int nSize;                                  // size of the section in the current layout
+    int nSize;                                    // size of the section in the current layout
     void (*pfnDefault)(BYTE* pBuffer, int nSize); // fills a buffer of nSize with the default (null buffer: nothing)
 };
 constexpr int STATE_SECTION_HEAD = 12;
@@ -72,8 +72,7 @@ extern const StateSectionDef g_tickStateSections[TICK_STATE_SECTIONS];
 
 // Applies one filled section to the widget: its index, the buffer of the table's size, and the stored trailing
 // data (bytes behind the payload inside the section, e.g. a drawn object's text).
-using StateSectionApplier =
-    std::function<void(int nIndex, BYTE* pBuffer, const BYTE* pTrailing, int nTrailing)>;
+using StateSectionApplier = std::function<void(int nIndex, BYTE* pBuffer, const BYTE* pTrailing, int nTrailing)>;
 
 // Restores a stored run section by section: each known section gets the table's default overlaid with the first
 // min(payload, size) bytes of its payload and is applied; sections of an unknown index are passed over. The run

@@ -19,14 +19,14 @@ struct TitleSource {
 
 // Every field of the master map.
 constexpr TitleSource kTitles[] = {
-    {0, false, 300},     {1, false, 301},     {2, false, 338},     {3, false, 339},     {4, false, 304},
-    {5, false, 305},     {6, false, 306},     {7, false, 307},     {8, false, 308},     {9, false, 309},
-    {10, false, 310},    {11, false, 311},    {12, false, 312},    {13, false, 327},    {14, true, 64500},
-    {15, true, 62509},   {16, true, 62506},   {17, false, 319},    {18, false, 331},    {19, false, 330},
-    {21, true, 63306},   {26, false, 326},    {30, true, 40621},   {31, true, 7159},    {276, false, 323},
-    {277, false, 322},   {278, false, 321},   {279, false, 320},   {280, false, 318},   {281, false, 317},
-    {533, false, 324},   {534, false, 50128}, {1044, false, 332},  {1046, false, 337}, {1298, false, 334},
-    {1299, false, 335},  {1300, false, 336},  {1536, true, 60748}};
+    {0, false, 300},    {1, false, 301},     {2, false, 338},    {3, false, 339},    {4, false, 304},
+    {5, false, 305},    {6, false, 306},     {7, false, 307},    {8, false, 308},    {9, false, 309},
+    {10, false, 310},   {11, false, 311},    {12, false, 312},   {13, false, 327},   {14, true, 64500},
+    {15, true, 62509},  {16, true, 62506},   {17, false, 319},   {18, false, 331},   {19, false, 330},
+    {21, true, 63306},  {26, false, 326},    {30, true, 40621},  {31, true, 7159},   {276, false, 323},
+    {277, false, 322},  {278, false, 321},   {279, false, 320},  {280, false, 318},  {281, false, 317},
+    {533, false, 324},  {534, false, 50128}, {1044, false, 332}, {1046, false, 337}, {1298, false, 334},
+    {1299, false, 335}, {1300, false, 336},  {1536, true, 60748}};
 
 // Titles that differ outside the master map (field 14) and in the maps of kinds 1, 2 and 3 (fields 2 and 3).
 constexpr UINT kField14Title = 313;
@@ -142,9 +142,9 @@ void CStockPublic::BuildDefaultColumns() {
     m_lists[LIST_L5] = {{31, 35}, {8, 110}, {2, 65}, {3, 65}, {17, 65}};
     m_lists[LIST_L6] = common;
     m_lists[LIST_L7] = common;
-    m_lists[LIST_L8] = {{0, 80},  {31, 35}, {8, 205},  {1046, 65}, {1, 65},   {6, 65},  {2, 65},
-                        {3, 65},  {19, 65}, {18, 65},  {7, 65},    {4, 65},   {14, 65}, {17, 65},
-                        {9, 65},  {10, 65}, {11, 65},  {534, 65},  {532, 65}, {5, 150}, {26, 65}};
+    m_lists[LIST_L8] = {{0, 80}, {31, 35}, {8, 205}, {1046, 65}, {1, 65},   {6, 65},  {2, 65},
+                        {3, 65}, {19, 65}, {18, 65}, {7, 65},    {4, 65},   {14, 65}, {17, 65},
+                        {9, 65}, {10, 65}, {11, 65}, {534, 65},  {532, 65}, {5, 150}, {26, 65}};
 }
 
 int CStockPublic::TitleMapOf(int nListId) const {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char16_t* kGroupNames[TG_COUNT] = {u"FX",       u"Bullion", u"CNH", u"USDX", u"USOIL", u"UKOIL", u"BullionX",
-                                                   u"CIF",      u"HSI",     u"SSI", u"ES",   u"YM",    u"NQ"};
+constexpr const char16_t* kGroupNames[TG_COUNT] = {u"FX",  u"Bullion", u"CNH", u"USDX", u"USOIL", u"UKOIL", u"BullionX",
+                                                   u"CIF", u"HSI",     u"SSI", u"ES",   u"YM",    u"NQ"};
 
 // Groups whose code text tells their symbols, in the order of the lookup.
 constexpr int kCodeGroups[] = {TG_FX, TG_BULLION, TG_CNH, TG_USDX, TG_BULLIONX};
@@ -23,8 +23,8 @@ constexpr int kCodeGroups[] = {TG_FX, TG_BULLION, TG_CNH, TG_USDX, TG_BULLIONX};
 constexpr struct {
     const char16_t* prefix;
     int group;
-} kIndexPrefixes[] = {{u"CHINA300", TG_CIF}, {u"HK50", TG_HSI},  {u"JPN225", TG_SSI},
-                      {u"SP500", TG_ES},     {u"DJ30", TG_YM},   {u"Tech100", TG_NQ}};
+} kIndexPrefixes[] = {{u"CHINA300", TG_CIF}, {u"HK50", TG_HSI}, {u"JPN225", TG_SSI},
+                      {u"SP500", TG_ES},     {u"DJ30", TG_YM},  {u"Tech100", TG_NQ}};
 
 // Summer and winter fallbacks of the chart day (start hour = end hour, minutes 0).
 constexpr BYTE kSummerDefaultHour = 3;
@@ -187,12 +187,12 @@ void CConfig::BuildSessionList(const CString& symbol, std::list<TradingSessionRe
         out = set.lists[group];
 }
 
-void CConfig::GetSummerSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute,
-                               BYTE& endHour, BYTE& endMinute) const {
+void CConfig::GetSummerSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute, BYTE& endHour,
+                               BYTE& endMinute) const {
     SessionOf(m_summerSessions, symbol, weekday, kSummerDefaultHour, startHour, startMinute, endHour, endMinute);
 }
 
-void CConfig::GetWinterSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute,
-                               BYTE& endHour, BYTE& endMinute) const {
+void CConfig::GetWinterSession(const CString& symbol, BYTE weekday, BYTE& startHour, BYTE& startMinute, BYTE& endHour,
+                               BYTE& endMinute) const {
     SessionOf(m_winterSessions, symbol, weekday, kWinterDefaultHour, startHour, startMinute, endHour, endMinute);
 }

@@ -761,8 +761,7 @@ CString XmlDocument::EncodeText(const CString& text, int flags) {
 
 CString XmlDocument::DecodeText(const CString& text, int nLength) {
     const std::u16string& s = text.str();
-    const std::size_t n =
-        nLength < 0 ? s.size() : std::min(s.size(), static_cast<std::size_t>(nLength));
+    const std::size_t n = nLength < 0 ? s.size() : std::min(s.size(), static_cast<std::size_t>(nLength));
     static const struct {
         const char16_t* ref;
         char16_t ch;
@@ -924,6 +923,7 @@ bool XmlDocument::SaveFileText(const CString& path, const CString& text, CString
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const bool closed = std::fclose(f) == 0;
-    status.Format(u"%d wide chars to %s%d bytes", static_cast<int>(s.size()), CString(), static_cast<int>(bytes.size()));
+    status.Format(u"%d wide chars to %s%d bytes", static_cast<int>(s.size()), CString(),
+                  static_cast<int>(bytes.size()));
     return written && closed;
 }

@@ -16,10 +16,10 @@
 
 // One element of the index. Positions are character offsets into the document text.
 struct XmlElemEntry {
-    int nStart = 0;       // offset of the opening angle bracket
-    int nLength = 0;      // up to the end of the end tag (or of the empty-element tag)
-    int nStartTagLen = 0; // length of the start tag
-    int nEndTagLen = 0;   // length of the end tag, 0 for an empty-element tag
+    int nStart = 0;           // offset of the opening angle bracket
+    int nLength = 0;          // up to the end of the end tag (or of the empty-element tag)
+    int nStartTagLen = 0;     // length of the start tag
+    int nEndTagLen = 0;       // length of the end tag, 0 for an empty-element tag
     std::uint32_t nFlags = 0; // bits 0-15 the nesting level, plus the XMLF_ flags
     int iParent = 0;
     int iFirstChild = 0; // 0: no children

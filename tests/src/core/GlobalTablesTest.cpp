@@ -44,7 +44,7 @@ std::vector<BYTE> Ints(std::initializer_list<int> values) {
 
 TEST(GlobalTablesTest, SectionsTakeTheirDefaultsForWhatTheStoredLayoutLacksAndDropTheRest) {
     std::vector<BYTE> run;
-    const std::vector<BYTE> shortPayload = Ints({7});        // section 3 is 8 bytes: {1, 0} by default
+    const std::vector<BYTE> shortPayload = Ints({7});         // section 3 is 8 bytes: {1, 0} by default
     const std::vector<BYTE> longPayload = Ints({9, 8, 7, 6}); // section 2 is 4 bytes
     const std::vector<BYTE> text = {'a', 0, 'b', 0, 0, 0};
     AppendStateSection(run, 3, shortPayload.data(), 4);

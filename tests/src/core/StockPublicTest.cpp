@@ -30,8 +30,8 @@ constexpr int kKind1 = 0x010001, kKind2 = 0x020001, kKind3 = 0x030001, kKind4 = 
 
 TEST_F(StockPublicTest, TitleMapsFollowTheListKind) {
     EXPECT_EQ(m_p->GetColumnTitle(8, kKind4), u"Name");
-    EXPECT_EQ(m_p->GetColumnTitle(2, kKind4), u"Buy");  // text 338
-    EXPECT_EQ(m_p->GetColumnTitle(2, kKind1), u"Bid");  // text 302 in the maps of kinds 1, 2 and 3
+    EXPECT_EQ(m_p->GetColumnTitle(2, kKind4), u"Buy"); // text 338
+    EXPECT_EQ(m_p->GetColumnTitle(2, kKind1), u"Bid"); // text 302 in the maps of kinds 1, 2 and 3
     EXPECT_EQ(m_p->GetColumnTitle(3, kKind3), u"Ask");
     EXPECT_EQ(m_p->GetColumnTitle(14, kKind8), u"Change %"); // text 313 outside the master map
     EXPECT_EQ(m_p->GetColumnTitle(1536, LISTID_KIND8_FOURTH), CTextRes::GetInstance()->LoadStringW(60748));

@@ -47,17 +47,30 @@ protected:
 TEST_F(TradingCalendarTest, GroupsAreChosenByCodeTextThenOilThenIndexPrefix) {
     WriteFile("config/gamename.xml",
               "<?xml version=\"1.0\"?>\r\n<TIMEZONE>\r\n<WINTER>\r\n"
-              "<FX code=\"EURUSD,BRENT,CLWTI\">" + Day(1, "05:00:00", "04:00:00") + "</FX>"
-              "<Bullion code=\"XAUUSD,XAGUSD\">" + Day(1, "07:00:00", "06:00:00") + Day(1, "08:00:00", "08:00:00") +
-              "</Bullion>"
-              "<UKOIL>" + Day(1, "09:00:00", "05:30:00") + "</UKOIL>"
-              "</WINTER>\r\n<SUMMER>\r\n"
-              "<CIF>" + Day(1, "01:00:00", "02:00:00") + "</CIF>"
-              "<HSI>" + Day(1, "09:15:00", "16:30:00") + Day(2, "9:30:00", "16:30:00") + "</HSI>"
-              // YM before ES in the file: groups are found only in the table's order, so YM is skipped
-              "<YM>" + Day(1, "11:00:00", "12:00:00") + "</YM>"
-              "<ES>" + Day(1, "13:00:00", "14:00:00") + "</ES>"
-              "</SUMMER>\r\n<HISTORY time=\"4294967297\"/>\r\n</TIMEZONE>\r\n");
+              "<FX code=\"EURUSD,BRENT,CLWTI\">" +
+                  Day(1, "05:00:00", "04:00:00") +
+                  "</FX>"
+                  "<Bullion code=\"XAUUSD,XAGUSD\">" +
+                  Day(1, "07:00:00", "06:00:00") + Day(1, "08:00:00", "08:00:00") +
+                  "</Bullion>"
+                  "<UKOIL>" +
+                  Day(1, "09:00:00", "05:30:00") +
+                  "</UKOIL>"
+                  "</WINTER>\r\n<SUMMER>\r\n"
+                  "<CIF>" +
+                  Day(1, "01:00:00", "02:00:00") +
+                  "</CIF>"
+                  "<HSI>" +
+                  Day(1, "09:15:00", "16:30:00") + Day(2, "9:30:00", "16:30:00") +
+                  "</HSI>"
+                  // YM before ES in the file: groups are found only in the table's order, so YM is skipped
+                  "<YM>" +
+                  Day(1, "11:00:00", "12:00:00") +
+                  "</YM>"
+                  "<ES>" +
+                  Day(1, "13:00:00", "14:00:00") +
+                  "</ES>"
+                  "</SUMMER>\r\n<HISTORY time=\"4294967297\"/>\r\n</TIMEZONE>\r\n");
     CTextRes::GetInstance()->SetLangType(0);
     CConfig config;
     config.LoadTradingSessions();

@@ -184,7 +184,10 @@ TEST(XmlDocumentTest, FilesAreUtf8AndKeepCharactersBeyondTheBasicPlane) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 
     // Broken sequences become question marks; the byte that broke one is read again.
-    std::ofstream(path, std::ios::binary) << std::string("A\xE4\xB8" "B\xF8" "C", 6);
+    std::ofstream(path, std::ios::binary) << std::string("A\xE4\xB8"
+                                                         "B\xF8"
+                                                         "C",
+                                                         6);
     ASSERT_TRUE(XmlDocument::LoadFileText(CString(path.c_str()), text, status));
     EXPECT_EQ(text, u"A?B?C");
     // A lone surrogate is written as a question mark.
