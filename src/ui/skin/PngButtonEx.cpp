@@ -109,7 +109,23 @@ void CPngButtonEx::DrawButtonText(CDC* pDC, CRect rcText, UINT nFormat) {
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
     CFont* pOldFont = pDC->SelectObject(m_pTextFont ? m_pTextFont : &m_font);
-    pDC->DrawText(strText, &rcText, nFormat);
+    if (m_nCharSpacing == 0) {
+        pDC->DrawText(strText, &rcText, nFormat);
+    } else {
+        // Extra pixels between the characters: laid out one by one, on one line, centred vertically.
+        const int n = strText.GetLength();
+        int nWidth = m_nCharSpacing * (n - 1);
+        for (int i = 0; i < n; ++i)
+            nWidth += pDC->GetTextExtent(strText.Mid(i, 1)).cx;
+        const int nHeight = pDC->GetTextExtent(strText).cy;
+        int x = (nFormat & DT_CENTER) ? rcText.left + (rcText.Width() - nWidth) / 2 : rcText.left;
+        const int y = rcText.top + (rcText.Height() - nHeight) / 2;
+        for (int i = 0; i < n; ++i) {
+            const CString ch = strText.Mid(i, 1);
+            pDC->TextOut(x, y, ch);
+            x += pDC->GetTextExtent(ch).cx + m_nCharSpacing;
+        }
+    }
     pDC->SelectObject(pOldFont);
 }
 

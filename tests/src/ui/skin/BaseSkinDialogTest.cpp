@@ -39,7 +39,7 @@ public:
 class BaseSkinDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseProgramImageResources();
+        RegisterResourceImages();
         InitSkinGdiObjects();
     }
     void TearDown() override {

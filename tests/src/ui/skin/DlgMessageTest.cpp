@@ -39,7 +39,7 @@ public:
 class DlgMessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseProgramImageResources();
+        RegisterResourceImages();
         CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
     }
     void TearDown() override {
@@ -166,6 +166,34 @@ TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
         EXPECT_EQ(b.m_nWidth, 400); // several lines never widen it
         b.EndDialog(1);
     });
+}
+
+// The show functions: a caption of the caller's, or the default one; closed from the caption they answer 8.
+TEST_F(DlgMessageTest, ShowFunctions) {
+    struct Closer : public CWnd {
+        CString caption;
+        int boxes = 0;
+        void OnTimer(UINT_PTR) override {
+            if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+                box->GetWindowText(caption);
+                ++boxes;
+                box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        }
+    } closer;
+    ASSERT_TRUE(closer.CreateEx(0, nullptr, u"closer", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    closer.SetTimer(1, 30);
+    EXPECT_EQ(ShowMessageBox(u"文本", 4, CString(u"标题")), 8);
+    EXPECT_EQ(closer.caption, CString(u"标题"));
+    EXPECT_EQ(ShowMessageBox(u"文本"), 8);
+    EXPECT_EQ(closer.caption, CTextRes::GetInstance()->LoadStringW(43126));
+    EXPECT_EQ(ShowMessageBoxEx(u"文本", u"另一个", 1), 8);
+    EXPECT_EQ(closer.caption, CString(u"另一个"));
+    EXPECT_EQ(ShowConfirmBox(u"文本", u"确认", 0, nullptr, u"登录", u"退出"), 8);
+    EXPECT_EQ(closer.caption, CString(u"确认"));
+    EXPECT_EQ(closer.boxes, 4);
+    closer.KillTimer(1);
+    closer.DestroyWindow();
 }
 
 // The box in both themes: one button, Yes/No with each icon, several lines.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
 #include "ui/skin/ColorManager.h"
@@ -13,7 +15,7 @@ constexpr UINT kButtonId = 4711;
 class PngButtonExTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseProgramImageResources();
+        RegisterResourceImages();
         ASSERT_TRUE(parent.CreatePopup(CRect(100, 100, 300, 200)));
     }
     void TearDown() override { SetImageResourceSource(nullptr); }
@@ -116,6 +118,39 @@ TEST_F(PngButtonExTest, SwatchShowsOnlyTheColour) {
     EXPECT_EQ(WindowPixel(parent, 24, 16), RGB(10, 200, 30));
     EXPECT_EQ(WindowPixel(parent, 25, 10), RGB(16, 23, 23)); // right 12 pixels: background
     EXPECT_EQ(WindowPixel(parent, 2, 10), RGB(16, 23, 23));
+}
+
+TEST_F(PngButtonExTest, TooltipNeedsAWindow) {
+    CPngButtonEx button;
+    EXPECT_FALSE(button.SetTooltip(u"tip", 500));
+    ASSERT_TRUE(button.Create(u"OK", CRect(10, 10, 83, 32), &parent, kButtonId, kClick));
+    EXPECT_TRUE(button.SetTooltip(u"tip", 500));
+    ASSERT_NE(button.m_ToolTip.m_hWnd, nullptr);
+    EXPECT_TRUE(button.SetTooltip(u"other", 300));
+    EXPECT_EQ(button.m_ToolTip.GetToolCount(), 1);
+}
+
+TEST_F(PngButtonExTest, CharacterSpacingWidensTheText) {
+    // The same text with and without spacing: the spaced one reaches further out from the centre.
+    auto inkedWidth = [&](int spacing) {
+        CPngButtonEx button;
+        EXPECT_TRUE(button.Create(u"OKOK", CRect(0, 0, 120, 30), &parent, kButtonId, kClick));
+        button.m_nCharSpacing = spacing;
+        button.m_clrText = RGB(255, 255, 255);
+        button.Invalidate();
+        PumpFor(20);
+        int left = 120, right = -1;
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 30; ++y)
+                if (WindowPixel(parent, x, y) != RGB(16, 23, 23)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left;
+    };
+    const int plain = inkedWidth(0);
+    EXPECT_GT(plain, 10);
+    EXPECT_GE(inkedWidth(6), plain + 15);
 }
 
 // Every look of the image buttons in both themes, one row per theme.

@@ -169,7 +169,7 @@ TEST_F(SkinButtonTest, ButtonExClicksOnce) {
 
 // Every look of the skinned buttons, check boxes and radio buttons, dark theme above, light below.
 TEST_F(SkinButtonTest, Snapshot) {
-    UseProgramImageResources();
+    RegisterResourceImages();
     CColorManager* colours = CColorManager::GetInstance();
     CBitmap strip;
     MakeStrip(strip, 4);

@@ -98,7 +98,7 @@ TEST(SkinImage, LoadAndDrawImages) {
 }
 
 TEST(SkinImage, PngResources) {
-    UseProgramImageResources();
+    RegisterResourceImages();
     Gdiplus::Image* pImage = nullptr;
     ASSERT_EQ(LoadPngResource(640, pImage), 1);
     ASSERT_NE(pImage, nullptr);

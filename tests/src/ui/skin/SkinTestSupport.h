@@ -1,7 +1,6 @@
 #pragma once
 
-// Helpers of the skin tests: a memory canvas to draw on and read back, and the image resources of res/
-// served to the image loaders by number.
+// Helpers of the skin tests: a memory canvas to draw on and read back.
 
 #include <cstdint>
 #include <string>
@@ -12,18 +11,6 @@
 #include "platform/Image.h"
 #include "platform/Resources.h"
 #include "support/Snapshot.h"
-
-// Serves the program's compiled image resources to LoadBitmap and the PNG loaders (any type asked).
-inline void UseProgramImageResources() {
-    SetImageResourceSource([](UINT nID, const char*, std::vector<std::uint8_t>& bytes) {
-        const BYTE* data = nullptr;
-        std::size_t size = 0;
-        if (!FindResourceImage(nID, &data, &size))
-            return false;
-        bytes.assign(data, data + size);
-        return true;
-    });
-}
 
 // A memory DC on a width x height bitmap, filled with one colour.
 class Canvas {
