@@ -1,6 +1,8 @@
 // Tree view over a tree widget; an item handle is the widget item's address.
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "platform/ctrl/CtrlInternal.h"
@@ -23,6 +25,40 @@ bool Owns(QTreeWidget* tree, HTREEITEM h) {
     return false;
 }
 
+// Custom draw: each item asks the parent (NM_CUSTOMDRAW, item pre-paint) for its text and back colours.
+class TreeDelegate : public QStyledItemDelegate {
+public:
+    TreeDelegate(CTreeCtrl* ctl, QTreeWidget* tree) : QStyledItemDelegate(tree), m_ctl(ctl), m_tree(tree) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+        int level = 0;
+        for (QTreeWidgetItem* up = item ? item->parent() : nullptr; up; up = up->parent()) ++level;
+        NMTVCUSTOMDRAW cd{};
+        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
+        cd.nmcd.rc = RECT{opt.rect.left(), opt.rect.top(), opt.rect.right() + 1, opt.rect.bottom() + 1};
+        cd.nmcd.uItemState = (opt.state & QStyle::State_Selected) ? CDIS_SELECTED : 0;
+        cd.nmcd.lItemlParam = item ? static_cast<LPARAM>(item->data(0, kDataRole).toULongLong()) : 0;
+        cd.clrText = CLR_DEFAULT;
+        cd.clrTextBk = CLR_DEFAULT;
+        cd.iLevel = level;
+        m_ctl->NotifyParent(&cd.nmcd.hdr, NM_CUSTOMDRAW);
+        QStyleOptionViewItem o(opt);
+        if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE)
+            p->fillRect(opt.rect, QColor(GetRValue(cd.clrTextBk), GetGValue(cd.clrTextBk), GetBValue(cd.clrTextBk)));
+        if (cd.clrText != CLR_DEFAULT) {
+            const QColor c(GetRValue(cd.clrText), GetGValue(cd.clrText), GetBValue(cd.clrText));
+            o.palette.setColor(QPalette::Text, c);
+            o.palette.setColor(QPalette::HighlightedText, c);
+        }
+        QStyledItemDelegate::paint(p, o, index);
+    }
+
+private:
+    CTreeCtrl* m_ctl;
+    QTreeWidget* m_tree;
+};
+
 } // namespace
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -36,6 +72,7 @@ QWidget* CTreeCtrl::CreatePeerWidget(QWidget* parent) {
     tree->setColumnCount(1);
     tree->setRootIsDecorated(style & TVS_LINESATROOT);
     tree->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+    tree->setItemDelegate(new TreeDelegate(this, tree));
     return tree;
 }
 

@@ -652,3 +652,48 @@ TEST(Controls, ComboEditPartIsAChildWindowAClassCanTakeOver) {
     EXPECT_EQ(text, CString(u"0.5"));
     dlg.DestroyWindow();
 }
+
+namespace {
+
+class CustomDrawDlg : public ControlsDlg {
+public:
+    int treeAsks = 0, listAsks = 0;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr->code == NM_CUSTOMDRAW && hdr->idFrom == 1013) {
+            auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+            ++treeAsks;
+            if (cd->iLevel == 1) cd->clrTextBk = RGB(0, 160, 0);
+        }
+        if (hdr->code == NM_CUSTOMDRAW && hdr->idFrom == 1011) {
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
+            ++listAsks;
+            if (cd->nmcd.dwItemSpec == 1) cd->clrTextBk = RGB(0, 0, 160);
+        }
+        return ControlsDlg::OnNotify(wParam, lParam, pResult);
+    }
+};
+
+} // namespace
+
+TEST(Controls, CustomDrawLetsTheParentColourTreeAndListItems) {
+    CustomDrawDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    HTREEITEM root = dlg.tree.InsertItem(u"Metals");
+    dlg.tree.InsertItem(u"Gold", root);
+    dlg.tree.Expand(root, TVE_EXPAND);
+    dlg.report.InsertColumn(0, u"Symbol", LVCFMT_LEFT, 100);
+    dlg.report.InsertItem(0, u"XAUUSD");
+    dlg.report.InsertItem(1, u"XAGUSD");
+    dlg.ShowWindow(SW_SHOW);
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    EXPECT_GE(dlg.treeAsks, 2);
+    EXPECT_GE(dlg.listAsks, 2);
+    RECT list{}, row{};
+    dlg.report.GetWindowRect(&list);
+    dlg.ScreenToClient(&list);
+    ASSERT_TRUE(dlg.report.GetItemRect(1, &row, 0));
+    EXPECT_EQ(PixelAt(shot, list.left + row.right - 3, list.top + row.top + 2), RGB(0, 0, 160));
+    dlg.DestroyWindow();
+}
