@@ -111,7 +111,7 @@ BOOL CDlgMessage::OnInitDialog() {
         UINT message;
     };
     const ButtonSetup buttons[2] = {{&m_btnFirst, &m_strFirstText, IDOK, WM_MSGBOX_FIRST_BUTTON},
-                           {&m_btnSecond, &m_strSecondText, kSecondButtonId, WM_MSGBOX_SECOND_BUTTON}};
+                                    {&m_btnSecond, &m_strSecondText, kSecondButtonId, WM_MSGBOX_SECOND_BUTTON}};
     for (const ButtonSetup& s : buttons) {
         s.button->Create(*s.text, CRect(0, 0, 0, 0), this, s.id, s.message);
         s.button->m_Image.SetImage(bLight ? kButtonStripLight : kButtonStripDark, kButtonStates, IMAGEOBJ_HORZ);
