@@ -238,9 +238,7 @@ public:
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     // Platform-internal.
     ctrl::Peer* GetPeer() const { return m_peer.get(); }

@@ -276,10 +276,6 @@ void CControlWnd::BuildPeer() {
     }
 }
 
-LRESULT CControlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
 LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
@@ -309,19 +305,13 @@ LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_peer) m_peer->DeliverSentKey(message, wParam);
         return 0;
     case WM_NCDESTROY:
-        if (m_peer) {
-            m_peer->owner = this;
-            m_peer->widget = nullptr;
-        }
+        // The widget goes with the window.
+        if (m_peer) m_peer->widget = nullptr;
         break;
     default:
         break;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);
-}
-
-BOOL CControlWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 void CControlWnd::NotifyCommand(UINT nCode) {

@@ -126,7 +126,6 @@ QPixmap PixmapOf(HBITMAP h) {
 struct Tracking {
     QMenu* root = nullptr;
     UINT chosen = 0;
-    QEventLoop* loop = nullptr;
 };
 std::vector<Tracking*> g_tracking; // innermost last
 
@@ -575,7 +574,6 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     Fill(&menu, hMenu, hWnd, &t, notify);
     if (menu.actions().isEmpty()) return FALSE;
     QEventLoop loop;
-    t.loop = &loop;
     QObject::connect(&menu, &QMenu::aboutToHide, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QPoint at(x, y);
     const QSize size = menu.sizeHint();
