@@ -314,13 +314,13 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
     CGridCtrl* pGrid = GetGrid();
     if (!pGrid || !pDC || rect.Width() <= 0 || rect.Height() <= 0)
         return FALSE;
-    const int nSaved = pDC->SaveDC();
-    pDC->SetBkMode(TRANSPARENT);
     CGridDefaultCell* pDefault = GetDefaultCell();
-    if (!pDefault) {
-        pDC->RestoreDC(nSaved);
+    if (!pDefault)
         return FALSE;
-    }
+    // The attributes this changes are put back at the end (cheaper than a full SaveDC per cell).
+    const int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+    const COLORREF crOldText = pDC->GetTextColor();
+    CFont* pOldFont = nullptr;
 
     // Colours.
     const COLORREF crOwnText = GetTextClr();
@@ -431,7 +431,7 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
     }
 
     if (CFont* pFont = GetFontObject())
-        pDC->SelectObject(pFont);
+        pOldFont = pDC->SelectObject(pFont);
 
     // Image of the grid's image list, centred.
     CImageList* pImageList = pGrid->GetImageList();
@@ -541,7 +541,10 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
     }
 
     DrawMark(pDC, rcMark);
-    pDC->RestoreDC(nSaved);
+    if (pOldFont)
+        pDC->SelectObject(pOldFont);
+    pDC->SetTextColor(crOldText);
+    pDC->SetBkMode(nOldBkMode);
     return TRUE;
 }
 
