@@ -64,20 +64,21 @@ const int kDashDot[] = {9, 6, 3, 6};
 const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
 const int kAlternate[] = {1, 1};
 
+// A dash pattern: lengths of on, off, on, off ... (a copy, so the pattern can be passed around by value).
 struct Pattern {
-    const int* lengths = nullptr;
+    int lengths[16];
     int count = 0;
-    int period = 0;
-    int user[16];
+    int period = 0; // 0: no pattern (solid)
 };
 
 Pattern PatternOf(const PenData* pen, const DCImpl* dc) {
     Pattern p;
     auto set = [&](const int* l, int n) {
-        p.lengths = l;
         p.count = n;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            p.lengths[i] = l[i];
             p.period += l[i];
+        }
     };
     switch (pen->style) {
     case PS_DASH:
@@ -97,13 +98,12 @@ Pattern PatternOf(const PenData* pen, const DCImpl* dc) {
         break;
     case PS_USERSTYLE: {
         int n = static_cast<int>(std::min<std::size_t>(pen->userStyle.size(), 16));
+        int user[16];
         for (int i = 0; i < n; ++i) {
             int v = static_cast<int>(std::min<DWORD>(pen->userStyle[static_cast<std::size_t>(i)], 1 << 20));
-            p.user[i] = pen->geometric ? std::max(0, dc->ScaleX(v)) : v;
+            user[i] = pen->geometric ? std::max(0, dc->ScaleX(v)) : v;
         }
-        set(p.user, n);
-        if (p.period == 0)
-            p.lengths = nullptr;
+        set(user, n);
         break;
     }
     default:
@@ -212,7 +212,7 @@ QPen ToQPen(const PenData* p, const DCImpl* dc) {
         pen.setCapStyle(Qt::FlatCap);
     }
     Pattern pat = PatternOf(p, dc);
-    if (pat.lengths) {
+    if (pat.period > 0) {
         QList<qreal> dashes;
         qreal unit = w <= 1 ? 1.0 : w;
         for (int i = 0; i < pat.count; ++i)
@@ -590,8 +590,8 @@ void DCImpl::LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, con
     if (pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME)
         pat = PatternOf(pen, this);
     StyleCursor style;
-    style.Start(pat.lengths ? &pat : nullptr, styleStart + k0);
-    const bool styled = pat.lengths != nullptr;
+    style.Start(pat.period > 0 ? &pat : nullptr, styleStart + k0);
+    const bool styled = pat.period > 0;
     const bool opaqueGaps = styled && s.bkMode == OPAQUE;
     const std::uint32_t bk = ToPixel(s.bkColor);
     switch (s.rop2) {
