@@ -185,5 +185,9 @@ inline int MessageBoxW(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with a string resource's text.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = -1);
-// How many plain message boxes are open now (a Part refuses an account switch while one is shown).
+// How many plain message boxes are open now (a Part refuses an account switch while one is shown). A plain
+// box is a "#32770" window that is not a CDialog object.
 int GetOpenMessageBoxCount();
+// Ends the modal loop of a dialog window, a CDialog's or a plain message box's, with the result. FALSE for
+// a window that is neither.
+BOOL EndDialog(HWND hDlg, int nResult);

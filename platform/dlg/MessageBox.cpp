@@ -1,14 +1,20 @@
-// The system's and the class library's plain message boxes: a "#32770" dialog made in code.
+// The system's and the class library's plain message boxes: a "#32770" window with a text and buttons.
+//
+// The box is a window of the dialog class but not an object of CDialog, as on Windows, where callers tell
+// the program's dialogs from the system's boxes that way (dynamic_cast<CDialog*> finds none here).
 
+#include <QEventLoop>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
 
 namespace {
-
-std::atomic<int> g_openBoxes{0};
 
 struct ButtonSpec {
     int id;
@@ -26,74 +32,139 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
     }
 }
 
-class CMessageBoxDlg : public CDialog {
-public:
-    CMessageBoxDlg(CString text, CString caption, UINT type) : m_text(std::move(text)), m_caption(std::move(caption)), m_type(type) {}
+class CMessageBoxWnd;
+std::atomic<int> g_openBoxes{0};
+std::vector<CMessageBoxWnd*> g_boxes; // the boxes showing, innermost last (interface thread)
 
-    INT_PTR Show(CWnd* owner) {
+class CMessageBoxWnd : public CWnd {
+public:
+    CMessageBoxWnd(CString text, CString caption, UINT type)
+        : m_text(std::move(text)), m_caption(std::move(caption)), m_type(type) {}
+
+    int Show(CWnd* owner) {
         const std::vector<ButtonSpec> buttons = ButtonsOf(m_type);
-        // Measure the text with the box's font to size the box.
-        CFont font;
-        font.CreatePointFont(90, u"MS Shell Dlg");
+        m_font.CreatePointFont(90, u"MS Shell Dlg");
+        // Size the box from the measured text.
         CDC dc;
         dc.CreateCompatibleDC(nullptr);
-        CFont* old = dc.SelectObject(&font);
+        CFont* old = dc.SelectObject(&m_font);
         RECT text{0, 0, 420, 0};
         dc.DrawText(m_text, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         dc.SelectObject(old);
         const int margin = 16, buttonW = 80, buttonH = 26, gap = 8;
-        const int buttonsW = static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
+        const int count = static_cast<int>(buttons.size());
+        const int buttonsW = count * buttonW + (count - 1) * gap;
         const int textW = std::max<int>(text.right - text.left, 60), textH = std::max<int>(text.bottom - text.top, 16);
         const int width = std::max(textW, buttonsW) + 2 * margin;
         const int height = margin + textH + margin + buttonH + margin;
-        if (!CreateIndirect(m_caption, width, height, owner, true)) return IDCANCEL;
-
+        if (!CreateEx(WS_EX_DLGMODALFRAME, u"#32770", m_caption, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                      RECT{0, 0, width, height}, owner, 0))
+            return IDCANCEL;
+        SetFont(&m_font, FALSE);
         auto label = std::make_unique<CStatic>();
-        label->Create(m_text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, RECT{margin, margin, margin + textW + 2, margin + textH + 2}, this, IDC_STATIC & 0xFFFF);
+        label->Create(m_text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                      RECT{margin, margin, margin + textW + 2, margin + textH + 2}, this, 0xFFFF);
         label->SetFont(&m_font, FALSE);
         m_items.push_back(std::move(label));
-        const UINT def = (m_type & 0x300) >> 8;
+        const std::size_t def = (m_type & 0x300) >> 8;
         int x = width - margin - buttonsW;
         const int y = height - margin - buttonH;
-        CWnd* focus = nullptr;
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             auto b = std::make_unique<CButton>();
             const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
             b->Create(buttons[i].text, style, RECT{x, y, x + buttonW, y + buttonH}, this, static_cast<UINT>(buttons[i].id));
             b->SetFont(&m_font, FALSE);
-            if (i == def || !focus) focus = b.get();
-            x += buttonW + gap;
+            if (i == def || !m_default) m_default = b.get();
+            m_buttons.push_back(b.get());
             m_hasCancel = m_hasCancel || buttons[i].id == IDCANCEL;
             m_items.push_back(std::move(b));
+            x += buttonW + gap;
         }
-        m_single = buttons.size() == 1 ? buttons.front().id : 0;
-        if (focus) focus->SetFocus();
+        m_single = count == 1 ? buttons.front().id : 0;
+        CenterWindow(owner);
+
+        const bool disabledOwner = owner && owner->IsWindowEnabled();
+        HWND hOwner = owner ? owner->m_hWnd : nullptr;
+        if (disabledOwner) owner->EnableWindow(FALSE);
+        ShowWindow(SW_SHOW);
+        SetActiveWindow();
+        if (m_default) m_default->SetFocus();
         ++g_openBoxes;
-        const INT_PTR result = RunModal();
+        g_boxes.push_back(this);
+        if (!m_ended) {
+            QEventLoop loop;
+            m_loop = &loop;
+            loop.exec();
+            m_loop = nullptr;
+        }
+        g_boxes.erase(std::remove(g_boxes.begin(), g_boxes.end(), this), g_boxes.end());
         --g_openBoxes;
-        return result;
+        if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
+        DestroyWindow();
+        if (IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+        return m_result;
+    }
+
+    void End(int nResult) {
+        m_result = nResult;
+        m_ended = true;
+        if (m_loop) m_loop->exit();
     }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         const int id = LOWORD(wParam);
-        if (HIWORD(wParam) != BN_CLICKED) return CDialog::OnCommand(wParam, lParam);
+        if (HIWORD(wParam) != BN_CLICKED) return CWnd::OnCommand(wParam, lParam);
         if (id == IDCANCEL && !m_hasCancel) {
             // Esc and the close box: a lone OK answers IDOK; a box without Cancel stays open.
-            if (m_single == IDOK) EndDialog(IDOK);
+            if (m_single == IDOK) End(IDOK);
             return TRUE;
         }
-        if (GetDlgItem(id) || id == IDCANCEL) {
-            EndDialog(id);
+        if (id == IDCANCEL || GetDlgItem(id)) End(id);
+        return TRUE;
+    }
+
+    void OnClose() override { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (!pMsg || pMsg->message != WM_KEYDOWN) return FALSE;
+        CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+        if (!target || (target != this && !IsChild(target))) return FALSE;
+        switch (pMsg->wParam) {
+        case VK_RETURN: {
+            CWnd* button = std::find(m_buttons.begin(), m_buttons.end(), target) != m_buttons.end() ? target : m_default;
+            if (button) SendMessage(WM_COMMAND, MAKEWPARAM(button->GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
             return TRUE;
         }
-        return CDialog::OnCommand(wParam, lParam);
+        case VK_ESCAPE:
+            SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return TRUE;
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT: {
+            auto it = std::find(m_buttons.begin(), m_buttons.end(), CWnd::GetFocus());
+            const bool back = pMsg->wParam == VK_LEFT || (pMsg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+            std::size_t i = it == m_buttons.end() ? 0 : static_cast<std::size_t>(it - m_buttons.begin());
+            i = back ? (i + m_buttons.size() - 1) % m_buttons.size() : (i + 1) % m_buttons.size();
+            m_buttons[i]->SetFocus();
+            return TRUE;
+        }
+        default:
+            return FALSE;
+        }
     }
 
 private:
     CString m_text, m_caption;
     UINT m_type;
+    CFont m_font;
+    std::vector<std::unique_ptr<CControlWnd>> m_items;
+    std::vector<CWnd*> m_buttons;
+    CWnd* m_default = nullptr;
     bool m_hasCancel = false;
     int m_single = 0;
+    bool m_ended = false;
+    int m_result = IDCANCEL;
+    QEventLoop* m_loop = nullptr;
 };
 
 CString AppTitle() {
@@ -105,17 +176,16 @@ CString AppTitle() {
 } // namespace
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
-    CMessageBoxDlg box(lpText ? CString(lpText) : CString(), lpCaption ? CString(lpCaption) : CString(u"Error"), uType);
+    CMessageBoxWnd box(lpText ? CString(lpText) : CString(), lpCaption ? CString(lpCaption) : CString(u"Error"), uType);
     CWnd* owner = CWnd::FromHandle(hWnd);
-    if (owner) owner = owner->GetTopLevelParent();
-    return static_cast<int>(box.Show(owner));
+    return box.Show(owner ? owner->GetTopLevelParent() : nullptr);
 }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     CWnd* owner = CWnd::GetActiveWindow();
     if (!owner) owner = AfxGetMainWnd();
-    CMessageBoxDlg box(lpszText ? CString(lpszText) : CString(), AppTitle(), nType);
-    return static_cast<int>(box.Show(owner ? owner->GetTopLevelParent() : nullptr));
+    CMessageBoxWnd box(lpszText ? CString(lpszText) : CString(), AppTitle(), nType);
+    return box.Show(owner ? owner->GetTopLevelParent() : nullptr);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
@@ -123,3 +193,16 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
 }
 
 int GetOpenMessageBoxCount() { return g_openBoxes.load(); }
+
+BOOL EndDialog(HWND hDlg, int nResult) {
+    for (CMessageBoxWnd* box : g_boxes)
+        if (box->m_hWnd == hDlg) {
+            box->End(nResult);
+            return TRUE;
+        }
+    if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandle(hDlg))) {
+        dlg->EndDialog(nResult);
+        return TRUE;
+    }
+    return FALSE;
+}

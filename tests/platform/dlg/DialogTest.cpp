@@ -10,6 +10,7 @@
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/dlg/MenuInternal.h"
+#include "support/Snapshot.h"
 
 namespace {
 
@@ -163,8 +164,7 @@ TEST(ModalDialog, NestedLoopsEndedFromOutsideReturnInnermostFirst) {
             // The re-login path: walk the windows in z-order and end every running dialog with 1013.
             std::vector<HWND> dialogs = DialogsInZOrder();
             seen = static_cast<int>(dialogs.size());
-            for (HWND h : dialogs)
-                if (auto* d = dynamic_cast<CDialog*>(CWnd::FromHandle(h)); d && d->IsModalRunning()) d->EndDialog(1013);
+            for (HWND h : dialogs) EXPECT_TRUE(::EndDialog(h, 1013));
         });
         returns.emplace_back("inner", inner.DoModal());
     });
@@ -182,6 +182,11 @@ TEST(MessageBoxTest, YesNoAnswersAndIsDetectableWhileOpen) {
             openSeen = GetOpenMessageBoxCount();
             std::vector<HWND> boxes = DialogsInZOrder();
             ASSERT_FALSE(boxes.empty());
+            // A plain box is a dialog window but no object of the dialog class.
+            EXPECT_EQ(dynamic_cast<CDialog*>(CWnd::FromHandle(boxes.front())), nullptr);
+            CBitmap shot;
+            if (answer == IDYES && CaptureWindow(boxes.front(), shot))
+                SaveSnapshot("message-box-yes-no", shot.GetWidth(), shot.GetHeight(), shot.GetBits(), shot.GetWidth() * 4);
             ::SendMessage(boxes.front(), WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
         });
         EXPECT_EQ(AfxMessageBox(u"Switch the account?", MB_YESNO | MB_ICONQUESTION), answer);
@@ -203,4 +208,7 @@ TEST(MessageBoxTest, YesNoAnswersAndIsDetectableWhileOpen) {
         CWnd::WalkPreTranslateTree(nullptr, &esc);
     });
     EXPECT_EQ(MessageBox(nullptr, u"text", nullptr, MB_OKCANCEL), IDCANCEL);
+    // Ended from outside, as the trade reset ends the dialogs it finds.
+    Later::Run(20, [&] { EXPECT_TRUE(::EndDialog(DialogsInZOrder().front(), IDCANCEL)); });
+    EXPECT_EQ(AfxMessageBox(u"Order sent.", MB_OK), IDCANCEL);
 }
