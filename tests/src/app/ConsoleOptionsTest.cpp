@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppProcess.h"
 #include "platform/SystemTime.h"
 
 extern char** environ;
@@ -131,14 +132,16 @@ TEST(ConsoleOptionsTest, NormalStartsOpenTheDailyLogAtLevelOne) {
     };
     for (const auto& args : cases) {
         const std::string label = args.empty() ? "(none)" : args[0];
-        const std::string logFile = TodaysLogFile();
-        const RunResult run = RunTessera(args);
-        EXPECT_EQ(run.nExitCode, 0) << label;
-        EXPECT_EQ(run.out, "") << label;
-        std::vector<std::string> lines = LogLinesOf(run.pid, logFile);
-        if (lines.empty())
-            lines = LogLinesOf(run.pid, TodaysLogFile()); // the start passed midnight
-        ASSERT_EQ(lines.size(), 1u) << label;
+        apptest::PrivateDesktop desktop;
+        apptest::Child child = apptest::Start(args, desktop.Env());
+        ASSERT_GT(child.pid, 0) << label;
+        EXPECT_TRUE(apptest::WaitForLog(child.pid, "initinstance 16.1..")) << label;
+        kill(child.pid, SIGTERM);
+        std::string out;
+        EXPECT_EQ(apptest::Finish(child, &out), 0) << label;
+        EXPECT_EQ(out, "") << label;
+        std::vector<std::string> lines = LogLinesOf(child.pid, TodaysLogFile());
+        ASSERT_FALSE(lines.empty()) << label;
         EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\[1\\] \\[0x[0-9a-f]+:0x[0-9a-f]+\\] "
                                                           "\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\d{3}\\] "
                                                           "It is starting\\.\\.\\.")))

@@ -1,0 +1,420 @@
+#include "app/TesseraApp.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/AboutDlg.h"
+#include "app/AppMessages.h"
+#include "app/ConsoleOptions.h"
+#include "core/AppDir.h"
+#include "core/AutoStart.h"
+#include "core/BehaviorStats.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/GridPublic.h"
+#include "core/HotKey.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/StockPublic.h"
+#include "core/UrlScheme.h"
+#include "core/WebProtocolCommandLineInfo.h"
+#include "crashreport/CrashReport.h"
+#include "liblog/LibLog.h"
+#include "localdb/RudevaVidov.h"
+#include "marketdata/Data.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/GdiPlus.h"
+#include "platform/PlatformLog.h"
+#include "platform/Profile.h"
+#include "platform/Resources.h"
+#include "platform/SystemTime.h"
+#include "platform/wnd/SingleInstance.h"
+#include "speedtest/TestServerPerformance.h"
+#include "ui/skin/BaseSkinDialog.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/DlgMessage.h"
+
+CString g_strMainWndClass = DEFAULT_MAIN_WND_CLASS;
+std::list<CString> g_lstFenShiIndicators;
+std::list<CString> g_lstTickIndicators;
+ITestServerPerformance* g_pTestServerPerformance = nullptr;
+ULONG_PTR g_gdiplusToken = 0;
+
+namespace {
+
+constexpr std::size_t kMaxCommandLineBytes = 127;
+constexpr DWORD kModulePathChars = 520;
+constexpr int kClientConfigWndClass = 4;
+constexpr const char16_t* kIndicatorNames[] = {u"VOL",  u"MACD", u"KD",  u"KDJ", u"OBV",   u"RSI", u"W&R",
+                                               u"LW&R", u"PSY",  u"ASI", u"ROC", u"B3612", u"BIAS"};
+
+// Crash reporter: report recipient and texts (the recipient is ours to choose).
+constexpr const char* kCrashReportAddress = "crash-reports@localhost";
+constexpr const char* kCrashReportSubject = "error report";
+constexpr const char16_t* kCrashReportTitle = u"错误报告";
+constexpr const char* kCrashReportProduct = "ZEP4";
+// The limit when [dumpMinOSVer] main is 0: version 6.1.
+constexpr unsigned kDefaultDumpMain = 6;
+constexpr unsigned kDefaultDumpMinor = 1;
+// The version the platform answers to version gates.
+constexpr unsigned kGateOsMajor = 10;
+constexpr unsigned kGateOsMinor = 0;
+
+// The library warm-up pump.
+constexpr DWORD kWarmUpMillis = 500;
+constexpr int kWarmUpMaxMessages = 5;
+constexpr UINT kWarmUpEditId = 1000;
+
+constexpr UINT kPrintErrorText = 4753;
+
+// SIGTERM becomes WM_CLOSE to the main window; before the window exists the request waits for it.
+std::mutex g_closeLock; // guards the two below
+HWND g_hCloseTarget = nullptr;
+bool g_bClosePending = false;
+
+void RequestClose() {
+    std::lock_guard<std::mutex> lock(g_closeLock);
+    if (g_hCloseTarget && ::PostMessage(g_hCloseTarget, WM_CLOSE, 0, 0))
+        return;
+    g_bClosePending = true;
+}
+
+void SetCloseTarget(HWND hWnd) {
+    std::lock_guard<std::mutex> lock(g_closeLock);
+    g_hCloseTarget = hWnd;
+    if (hWnd && g_bClosePending) {
+        g_bClosePending = false;
+        ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+    }
+}
+
+void LibLogToWriteLog(int level, const char* utf8Line) {
+    WriteLog(level, u"%s", CString(utf8Line));
+}
+
+void PlatformLogToWriteLog(const char* line) {
+    WriteLog(1, u"%s", CString(line));
+}
+
+// The command line after the program name, as one ANSI text of at most 127 bytes.
+std::string AnsiCommandLine() {
+    std::string line;
+    const int argc = AfxGetArgc();
+    char** argv = AfxGetArgv();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    std::string ansi = CStringToAnsi(Utf8ToCString(line));
+    if (ansi.size() > kMaxCommandLineBytes)
+        ansi.resize(kMaxCommandLineBytes);
+    return ansi;
+}
+
+// Major and minor number of the running kernel ("6.1.0-18-amd64" gives 6 and 1); 0 and 0 when unknown.
+void KernelVersion(unsigned& major, unsigned& minor) {
+    major = minor = 0;
+    utsname u{};
+    if (uname(&u) != 0)
+        return;
+    std::sscanf(u.release, "%u.%u", &major, &minor);
+}
+
+} // namespace
+
+CTesseraApp::CTesseraApp() {
+    const CString name = CClientConfig::GetInstance()->GetText(kClientConfigWndClass);
+    g_strMainWndClass = name.IsEmpty() ? CString(DEFAULT_MAIN_WND_CLASS) : name;
+}
+
+CTesseraApp* CTesseraApp::GetApp() {
+    return static_cast<CTesseraApp*>(AfxGetApp());
+}
+
+void CTesseraApp::WatchTermination() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) == 0 && sig == SIGTERM)
+                RequestClose();
+        }
+    }).detach(); // ends with the process
+}
+
+bool UseCrashReporter(unsigned osMajor, unsigned osMinor) {
+    const CString file = GetAppDir() + u"config/qdsvr.ini";
+    unsigned limitMain = GetPrivateProfileInt(u"dumpMinOSVer", u"main", 0, file);
+    unsigned limitMinor = GetPrivateProfileInt(u"dumpMinOSVer", u"minor", 0, file);
+    const unsigned useDump = GetPrivateProfileInt(u"dumpMinOSVer", u"usedmp", 1, file);
+    if (limitMain == 0) {
+        limitMain = kDefaultDumpMain;
+        limitMinor = kDefaultDumpMinor;
+    }
+    return useDump != 0 && (osMajor < limitMain || (osMajor == limitMain && osMinor <= limitMinor));
+}
+
+void CTesseraApp::LogOsVersion() {
+    unsigned major = 0, minor = 0;
+    KernelVersion(major, minor);
+    WriteLog(1, u"os ver:%d.%d", static_cast<int>(major), static_cast<int>(minor));
+}
+
+void CTesseraApp::InstallCrashReporter() {
+    if (!UseCrashReporter(kGateOsMajor, kGateOsMinor)) {
+        WriteLog(1, u"NOT use dump");
+        return;
+    }
+    WriteLog(1, u"use dump");
+    Install(0, kCrashReportAddress, kCrashReportSubject);
+    SetReportOptions(CRASH_OPTION_TITLE, CStringToAnsi(kCrashReportTitle).c_str());
+    SetReportOptions(CRASH_OPTION_BACKTRACE, 1);
+    SetReportOptions(CRASH_OPTION_PRODUCT, kCrashReportProduct);
+}
+
+// Creates the message box, an edit inside it and the About dialog, hidden, and dispatches the first messages for
+// at most half a second, so that those window classes and what they load exist before the main window. The
+// windows stay until start-up has passed the login window.
+void CTesseraApp::PumpLibraryWarmUp(WarmUpWindows& w) {
+    w.edit = std::make_unique<CEdit>();
+    w.message = std::make_unique<CDlgMessage>();
+    w.about = std::make_unique<CAboutDlg>();
+    CEdit* edit = w.edit.get();
+    CDlgMessage* message = w.message.get();
+    CAboutDlg* about = w.about.get();
+    if (message->Create(CDlgMessage::IDD, nullptr)) {
+        edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_WANTRETURN | ES_MULTILINE,
+                     CRect(0, 0, 10, 10), message, kWarmUpEditId);
+        edit->SetFocus();
+    }
+    about->Create(CAboutDlg::IDD, nullptr);
+    const DWORD start = GetTickCount();
+    const DWORD deadline = start + kWarmUpMillis;
+    if (deadline >= start) { // no pump when the tick count would wrap
+        int dispatched = 0;
+        MSG msg;
+        while (GetTickCount() <= deadline) {
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                Sleep(1);
+                continue;
+            }
+            WriteLog(1, u"dealy dll:msg=0x%x...", msg.message);
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            if (++dispatched == kWarmUpMaxMessages) {
+                WriteLog(1, u"initinstance 9 i=%d...", dispatched);
+                break;
+            }
+        }
+    }
+}
+
+CTesseraApp::WarmUpWindows::~WarmUpWindows() {
+    if (edit && edit->m_hWnd)
+        edit->DestroyWindow();
+    if (message && message->m_hWnd)
+        message->DestroyWindow();
+    if (about && about->m_hWnd)
+        about->DestroyWindow();
+}
+
+// The main window: hidden, of the main window class, so that a second instance finds it.
+BOOL CTesseraApp::CreateHiddenMainWindow() {
+    auto* frame = new CFrameWnd; // deletes itself when its window is destroyed (PostNcDestroy)
+    CRect rc;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &rc, 0);
+    if (!frame->Create(g_strMainWndClass.GetString(), m_strAppName.GetString(), WS_OVERLAPPEDWINDOW, rc)) {
+        delete frame;
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+    SetCloseTarget(frame->m_hWnd);
+    return TRUE;
+}
+
+BOOL CTesseraApp::InitInstance() {
+    // 1. Console options.
+    const std::string commandLine = AnsiCommandLine();
+    const char* entries[2] = {"", commandLine.c_str()};
+    if (ParseConsoleOptions(AfxGetArgc(), entries) == 1)
+        ExitInstance();
+
+    // 2-4. Platform set-up: images by number come from the program's resources.
+    RegisterResourceImages();
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    Gdiplus::GdiplusStartup(&g_gdiplusToken, &gdiplusInput, nullptr);
+    CWinApp::InitInstance();
+
+    // 5. Paths.
+    char16_t modulePath[kModulePathChars] = {};
+    GetModuleFileNameW(nullptr, modulePath, kModulePathChars);
+    const CString fullPath(modulePath);
+    const int slash = fullPath.ReverseFind(u'/');
+    m_strAppDir = slash < 0 ? CString() : fullPath.Left(slash + 1);
+
+    // 6. One instance per user: the instance lock decides, whatever the running instance is doing. When its main
+    // window exists it is asked to come to the front.
+    AfxAllowRemoteMessage(WM_APP_ACTIVATE_INSTANCE, APP_ACTIVATE_FROM_SECOND_INSTANCE);
+    if (!AfxClaimSingleInstance(g_strMainWndClass.GetString())) {
+        if (HWND running = ::FindWindow(g_strMainWndClass.GetString(), nullptr))
+            ::PostMessage(running, WM_APP_ACTIVATE_INSTANCE, APP_ACTIVATE_FROM_SECOND_INSTANCE, 0);
+        return FALSE;
+    }
+
+    // 7-9. URL scheme, start with the session, speed-test interface.
+    const int registered = RegisterUrlScheme(fullPath.GetString());
+    if (registered != 1 && registered != 2)
+        OutputDebugString(u"注册webProtocol失败!\r\n");
+    EnableAutoStart();
+    g_pTestServerPerformance = GetTestServerPerformanceInterface();
+    if (g_pTestServerPerformance)
+        g_pTestServerPerformance->Init();
+
+    // 10. Configuration.
+    CConfig* config = CConfig::GetInstance();
+    config->LoadTradeServers();
+    config->LoadUserIniInfo();
+    config->LoadTradingSessions();
+    config->LoadDefaultLayouts();
+    config->LoadDefaultFonts();
+
+    // 11. The day's log, level 1 until the login click; the libraries' and the platform's lines go to it.
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    CString logName;
+    logName.Format(u"%d-%d-%d.txt", st.wYear, st.wMonth, st.wDay);
+    SetLogFileName(logName);
+    g_nLogLevel = 1;
+    SetLibLogHook(&LibLogToWriteLog);
+    SetPlatformLogSink(&PlatformLogToWriteLog);
+    WriteLog(1, u"It is starting...");
+
+    // 12-13. Operating system and crash reporter.
+    LogOsVersion();
+    InstallCrashReporter();
+
+    // 14-17. Shared drawing resources, language, column catalogue.
+    CGridPublic::GetInstance()->LoadResources();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    lang->Init();
+    if (config->m_nNameMode == 0 || config->m_nNameMode == 1)
+        config->m_nNameMode = lang->m_nLangType == LANG_TRADITIONAL_CHINESE ? 1 : 0;
+    CStockPublic::GetInstance()->Init();
+    WriteLog(1, u"6...");
+
+    // 20. Colour themes.
+    CColorManager::GetInstance();
+    WriteLog(1, u"7...");
+
+    // 21. Default indicator lists.
+    for (const char16_t* name : kIndicatorNames)
+        g_lstFenShiIndicators.emplace_back(name);
+    for (const char16_t* name : kIndicatorNames)
+        g_lstTickIndicators.emplace_back(name);
+
+    // 22-23. Component objects and control containers.
+    if (!AfxOleInit()) {
+        WriteLog(1, u"7.2...");
+        ShowOleInitFailedMessage();
+        return FALSE;
+    }
+    AfxEnableControlContainer();
+    SetRegistryKey(u"Local AppWizard-Generated Applications");
+    LoadStdProfileSettings(4);
+
+    // 25. Library warm-up.
+    WarmUpWindows warmUp;
+    PumpLibraryWarmUp(warmUp);
+    WriteLog(1, u"after delay load library...");
+
+    // 26-28. The command line and the main window, hidden.
+    m_nCmdShow = SW_HIDE;
+    CWebProtocolCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    WriteLog(1, u"7.7...");
+    WriteLog(1, cmdInfo.bRgsLogin ? u"7.8..." : u"7.9...");
+    if (!CreateHiddenMainWindow())
+        return FALSE;
+    m_pMainWnd->ShowWindow(SW_HIDE);
+    WriteLog(1, u"8...");
+
+    // 29-30. The login window; then the warm-up windows go.
+    WriteLog(1, u"initinstance 10 fail...");
+    warmUp = WarmUpWindows();
+
+    // 32. Done.
+    WriteLog(1, u"initinstance 16...");
+    m_bInit = 1;
+    WriteLog(1, u"initinstance 16.1..");
+    return TRUE;
+}
+
+BOOL CTesseraApp::PreTranslateMessage(MSG* pMsg) {
+    if (PreTranslateHotKey(pMsg))
+        return TRUE;
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+int CTesseraApp::ExitInstance() {
+    if (m_bInit == 1)
+        CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, std::string(), std::string());
+    CData::DeleteInstance();
+    CConfig::DeleteInstance();
+    CClientConfig::DeleteInstance();
+    CLangPublic::GetInstance()->Clear();
+    CRudevaVidov::ReleaseInstance();
+    FreeSkinGdiObjects();
+    Gdiplus::GdiplusShutdown(g_gdiplusToken);
+    if (g_pTestServerPerformance) {
+        g_pTestServerPerformance->Uninit();
+        ReleaseTestServerPerformanceInterface(g_pTestServerPerformance);
+        g_pTestServerPerformance = nullptr;
+    }
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+BOOL CTesseraApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && (nID == ID_APP_ABOUT || nID == ID_FILE_PRINT_SETUP)) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        if (nID == ID_APP_ABOUT)
+            OnAppAbout();
+        else
+            OnFilePrintSetup();
+        return TRUE;
+    }
+    return CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CTesseraApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CTesseraApp::OnFilePrintSetup() {
+    CString printer;
+    if (!GetDefaultPrinterName(printer)) {
+        ShowMessageBox(LoadResText(kPrintErrorText));
+        return;
+    }
+    DoPrintSetupDialog(m_pMainWnd);
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// Runs the built program (TESSERA_APP_DIR/tessera) as a child process with a private home, desktop folders and
+// runtime folder, so that its URL-scheme handler, autostart entry and instance lock never touch the real user's;
+// collects its standard output and reads the lines it wrote to today's log.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SystemTime.h"
+
+extern char** environ;
+
+namespace apptest {
+
+inline const std::string kAppDir = TESSERA_APP_DIR;
+
+// Private folders of one test; removed when it ends.
+class PrivateDesktop {
+public:
+    PrivateDesktop() {
+        m_root =
+            std::filesystem::temp_directory_path() / ("tessera-app-" + std::to_string(getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        for (const char* name : {"home", "data", "config", "system", "run"})
+            std::filesystem::create_directories(m_root / name);
+        ::chmod((m_root / "run").c_str(), 0700);
+    }
+    ~PrivateDesktop() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    std::map<std::string, std::string> Env() const {
+        return {{"HOME", (m_root / "home").string()},
+                {"XDG_DATA_HOME", (m_root / "data").string()},
+                {"XDG_CONFIG_HOME", (m_root / "config").string()},
+                {"XDG_CONFIG_DIRS", (m_root / "system").string()},
+                {"XDG_RUNTIME_DIR", (m_root / "run").string()},
+                {"QT_QPA_PLATFORM", "offscreen"}};
+    }
+    std::filesystem::path RuntimeDir() const { return m_root / "run"; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+struct Child {
+    pid_t pid = 0;
+    int outFd = -1;
+};
+
+inline Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides) {
+    Child child;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!overrides.count(name))
+            env.push_back(entry);
+    }
+    for (const auto& [name, value] : overrides)
+        env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string program = kAppDir + "/tessera";
+    std::vector<std::string> argStore = args;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::string& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        child.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    child.outFd = fds[0];
+    return child;
+}
+
+// Reads the child's output to its end and waits for it; the exit code, or -1 when it did not exit normally
+// (-100 - signal when a signal ended it).
+inline int Finish(Child& child, std::string* out = nullptr) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.outFd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(child.outFd);
+    int status = 0;
+    int code = -1;
+    if (waitpid(child.pid, &status, 0) == child.pid) {
+        if (WIFEXITED(status))
+            code = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            code = -100 - WTERMSIG(status);
+    }
+    if (out)
+        *out = text;
+    return code;
+}
+
+inline std::string TodaysLogFile() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return kAppDir + "/log/" + std::to_string(st.wYear) + "-" + std::to_string(st.wMonth) + "-" +
+           std::to_string(st.wDay) + ".txt";
+}
+
+// The messages (text after the prefix) that process pid wrote to today's log.
+inline std::vector<std::string> LogMessagesOf(pid_t pid) {
+    std::ostringstream hex;
+    hex << std::hex << pid;
+    const std::string marker = "] [0x" + hex.str() + ":";
+    std::vector<std::string> lines;
+    std::ifstream in(TodaysLogFile());
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(marker) == std::string::npos)
+            continue;
+        // "[level] [0xpid:0xtid] [yyyy-mm-dd hh:mm:ss mmm] message"
+        const std::size_t stamp = line.find("] [", line.find(marker) + marker.size());
+        const std::size_t end = stamp == std::string::npos ? stamp : line.find("] ", stamp + 3);
+        lines.push_back(end == std::string::npos ? line : line.substr(end + 2));
+    }
+    return lines;
+}
+
+inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+        if (l == text)
+            return true;
+    return false;
+}
+
+// Waits until process pid has logged the text (or the time-out passes).
+inline bool WaitForLog(pid_t pid, const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (Contains(LogMessagesOf(pid), text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace apptest

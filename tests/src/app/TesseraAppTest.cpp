@@ -1,0 +1,104 @@
+#include "app/TesseraApp.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include "AppProcess.h"
+#include "app/AboutDlg.h"
+#include "app/StockDoc.h"
+#include "platform/Resources.h"
+#include "src/core/ProgramFolderFixture.h"
+
+using namespace apptest;
+
+namespace {
+
+const std::vector<std::string> kStartUpLines = {"It is starting...",
+                                                "NOT use dump",
+                                                "6...",
+                                                "7...",
+                                                "after delay load library...",
+                                                "7.7...",
+                                                "7.9...",
+                                                "8...",
+                                                "initinstance 10 fail...",
+                                                "initinstance 16...",
+                                                "initinstance 16.1.."};
+
+// The start-up lines of kStartUpLines, in their order, among everything the process logged.
+bool InOrder(const std::vector<std::string>& logged) {
+    std::size_t next = 0;
+    for (const std::string& line : logged)
+        if (next < kStartUpLines.size() && line == kStartUpLines[next])
+            ++next;
+    return next == kStartUpLines.size();
+}
+
+} // namespace
+
+TEST(TesseraAppTest, StartUpRunsToTheLoginStepAndSigtermEndsWithStatusZero) {
+    PrivateDesktop desktop;
+    Child first = Start({}, desktop.Env());
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(WaitForLog(first.pid, "initinstance 16.1..")) << "start-up did not complete";
+    const std::vector<std::string> logged = LogMessagesOf(first.pid);
+    EXPECT_TRUE(InOrder(logged));
+    bool osLine = false;
+    for (const std::string& l : logged)
+        osLine = osLine || l.rfind("os ver:", 0) == 0;
+    EXPECT_TRUE(osLine);
+
+    // A second start while the first runs: it asks the first to come forward and ends without a log line.
+    Child second = Start({}, desktop.Env());
+    ASSERT_GT(second.pid, 0);
+    EXPECT_EQ(Finish(second), 0);
+    EXPECT_TRUE(LogMessagesOf(second.pid).empty());
+    EXPECT_EQ(kill(first.pid, 0), 0) << "the first instance must keep running";
+
+    // The URL-scheme handler and the autostart entry went into the private folders.
+    EXPECT_TRUE(std::filesystem::exists(desktop.Env().at("XDG_DATA_HOME") + "/applications"));
+
+    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
+    EXPECT_EQ(Finish(first), 0);
+}
+
+TEST(TesseraAppTest, TheInstanceLockDecidesEvenWhenTheRunningInstanceHasNoWindowYet) {
+    PrivateDesktop desktop;
+    // Hold the lock as a first instance that has not made its main window (nor its socket) would.
+    // The shipped qdclt.ini names the main window class, which names the lock.
+    const std::string lockPath = (desktop.RuntimeDir() / "tessera-TesseraMainFrame.lock").string();
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    Child second = Start({}, desktop.Env());
+    EXPECT_EQ(Finish(second), 0);
+    EXPECT_TRUE(LogMessagesOf(second.pid).empty());
+    ::close(fd);
+}
+
+using TesseraAppFilesTest = ProgramFolderFixture;
+
+TEST_F(TesseraAppFilesTest, TheAboutVersionComesFromTheServerFileWithDefaults) {
+    EXPECT_EQ(AboutVersionText(), u"version：1.1.1");
+    WriteFile("config/qdsvr.ini", "[Version]\nMajor=2\nMinor=1\nThirdVer=3\n");
+    EXPECT_EQ(AboutVersionText(), u"version：2.1.3");
+}
+
+TEST(TesseraAppTest, TheDocumentFillsTheFourIcons) {
+    RegisterResourceImages();
+    CStockDoc doc;
+    EXPECT_EQ(g_imgDocIcons.GetImageCount(), 4);
+}
+
+TEST_F(TesseraAppFilesTest, TheCrashReporterGateFollowsTheServerFile) {
+    EXPECT_TRUE(UseCrashReporter(6, 1)); // no [dumpMinOSVer]: up to 6.1
+    EXPECT_TRUE(UseCrashReporter(5, 9));
+    EXPECT_FALSE(UseCrashReporter(6, 2));
+    EXPECT_FALSE(UseCrashReporter(10, 0));
+    WriteFile("config/qdsvr.ini", "[dumpMinOSVer]\nmain=10\nminor=0\n");
+    EXPECT_TRUE(UseCrashReporter(10, 0));
+    EXPECT_FALSE(UseCrashReporter(10, 1));
+    WriteFile("config/qdsvr.ini", "[dumpMinOSVer]\nmain=10\nminor=0\nusedmp=0\n");
+    EXPECT_FALSE(UseCrashReporter(6, 1));
+}
