@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Resources.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 class ColorManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterResourceImages(); // the program does this at start-up, before the manager loads its bitmaps
         m = CColorManager::GetInstance();
         ASSERT_NE(m, nullptr);
         m->m_nTheme = 0;
@@ -84,6 +86,11 @@ TEST_F(ColorManagerTest, RiseAndFallFollowThePreferenceAndTheFlag) {
 }
 
 TEST_F(ColorManagerTest, BitmapKinds) {
+    // The light theme's check-box marks (kind 19) are among the program's images.
+    CBitmap* marks = m->GetGdiObject(19);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->GetWidth(), 28);
+    EXPECT_EQ(marks->GetHeight(), 14);
     EXPECT_EQ(m->GetGdiObject(13), nullptr);
     EXPECT_EQ(m->GetGdiObject(23), nullptr);
     EXPECT_EQ(m->GetGdiObject(1000), nullptr);

@@ -120,6 +120,23 @@ TEST_F(PngButtonExTest, SwatchShowsOnlyTheColour) {
     EXPECT_EQ(WindowPixel(parent, 2, 10), RGB(16, 23, 23));
 }
 
+TEST_F(PngButtonExTest, EnablingUnderTheCursorBringsHoverBack) {
+    CPngButtonEx button;
+    ASSERT_TRUE(button.Create(u"OK", CRect(10, 10, 83, 32), &parent, kButtonId, kClick));
+    PumpFor(20);
+    CPoint pt(20, 10);
+    button.ClientToScreen(&pt);
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, pt));
+    PumpFor(20);
+    ASSERT_EQ(button.GetImageState(), 2);
+    button.EnableButton(FALSE);
+    EXPECT_EQ(button.GetImageState(), 3);
+    button.m_bHover = FALSE; // as after the leave a disabled button may have seen
+    button.EnableButton(TRUE);
+    PumpFor(20); // the posted mouse move, no real one
+    EXPECT_EQ(button.GetImageState(), 2);
+}
+
 TEST_F(PngButtonExTest, TooltipNeedsAWindow) {
     CPngButtonEx button;
     EXPECT_FALSE(button.SetTooltip(u"tip", 500));
