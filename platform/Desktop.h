@@ -139,11 +139,12 @@ struct DOCINFO {
 BOOL GetDefaultPrinterName(CString& name);
 
 // A device context on printer pages. Each page is drawn through the CDC on a page-sized bitmap at
-// PRINT_DPI and goes to the printer (or the PDF) at EndPage. With no printer, or when DOCINFO names an
+// PRINT_DPI, the resolution the DC reports (GetDeviceCaps LOGPIXELSX/Y, HORZRES, HORZSIZE agree with the
+// page), and goes to the printer (or the PDF) at EndPage. With no printer, or when DOCINFO names an
 // output file, the pages are written to a PDF: that file, else "print/<document>.pdf" in the program folder.
 class CPrinterDC : public CDC {
 public:
-    static constexpr int PRINT_DPI = 150;
+    static constexpr int PRINT_DPI = 96;
 
     CPrinterDC();
     ~CPrinterDC() override;
@@ -156,8 +157,11 @@ public:
     int EndPage();
     int EndDoc();
     int AbortDoc();
-    // The page's printable size in pixels and the resolution (the page bitmap's).
+    // The page's printable size in pixels (the page bitmap's).
     CSize GetPageSize() const;
+    // The printer's capabilities: the page's size and resolution, the paper's size and offsets; the rest as
+    // any DC answers. (Called through a CDC pointer, the display's answers come back; see CDC.)
+    int GetDeviceCaps(int nIndex) const;
     // Where a PDF goes (empty while printing to a printer).
     CString GetOutputFile() const;
 

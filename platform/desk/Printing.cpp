@@ -143,6 +143,28 @@ int CPrinterDC::AbortDoc() {
 
 CSize CPrinterDC::GetPageSize() const { return m_impl->size; }
 
+int CPrinterDC::GetDeviceCaps(int nIndex) const {
+    constexpr int kRasterPrinter = 2; // TECHNOLOGY of a printer
+    const QPrinter* p = m_impl->printer.get();
+    if (!p) return CDC::GetDeviceCaps(nIndex);
+    const QRect paper = p->pageLayout().fullRectPixels(PRINT_DPI);
+    const QRect paint = p->pageLayout().paintRectPixels(PRINT_DPI);
+    switch (nIndex) {
+    case TECHNOLOGY: return kRasterPrinter;
+    case HORZRES: return m_impl->size.cx;
+    case VERTRES: return m_impl->size.cy;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return PRINT_DPI;
+    case HORZSIZE: return m_impl->size.cx * 254 / (PRINT_DPI * 10);
+    case VERTSIZE: return m_impl->size.cy * 254 / (PRINT_DPI * 10);
+    case PHYSICALWIDTH: return paper.width();
+    case PHYSICALHEIGHT: return paper.height();
+    case PHYSICALOFFSETX: return paint.left();
+    case PHYSICALOFFSETY: return paint.top();
+    default: return CDC::GetDeviceCaps(nIndex);
+    }
+}
+
 CString CPrinterDC::GetOutputFile() const { return desk::FromQ(m_impl->output); }
 
 int DoPrintSetupDialog(CWnd*) {

@@ -126,9 +126,12 @@ TEST(Printing, TwoPagesWithNoPrinterMakeATwoPagePdf) {
     di.lpszOutput = output;
     ASSERT_GT(dc.StartDoc(&di), 0);
     const CSize page = dc.GetPageSize();
-    EXPECT_GT(page.cx, 1000); // A4 or Letter at 150 dpi
+    EXPECT_GT(page.cx, 700); // A4 or Letter at 96 dpi, as the DC reports
     for (int i = 0; i < 2; ++i) {
         ASSERT_GT(dc.StartPage(), 0);
+        EXPECT_EQ(dc.GetDeviceCaps(HORZRES), page.cx);
+        EXPECT_EQ(dc.GetDeviceCaps(VERTRES), page.cy);
+        EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), CPrinterDC::PRINT_DPI);
         RECT r{100, 100, page.cx - 100, 400};
         dc.FillSolidRect(&r, RGB(200, 160, 64));
         dc.TextOut(120, 120, CString(i == 0 ? u"page one" : u"page two"));
