@@ -460,6 +460,12 @@ void CFormulaList::AddFormula(CFormularContent* pDefinition) {
     m_items.push_back(std::move(owned));
 }
 
+void CFormulaList::TransferTo(CFormulaList& target) {
+    for (auto& p : m_items)
+        target.AddFormula(p.release());
+    m_items.clear();
+}
+
 bool CFormulaList::RemoveFormula(const CFormularContent* pDefinition) {
     if (!pDefinition)
         return false;
@@ -515,10 +521,14 @@ BOOL WriteFormulaFile(const CString& strPath, const std::vector<const CFormularC
     return WriteWholeFile(strPath, ar.Data()) ? TRUE : FALSE;
 }
 
-BOOL ReadFormulaFile(const CString& strPath, CFormulaList& list) {
+namespace {
+
+enum class ReadResult { Missing, Complete, Damaged };
+
+ReadResult ReadStoreFile(const CString& strPath, CFormulaList& list) {
     std::vector<unsigned char> data;
     if (!ReadWholeFile(strPath, data))
-        return FALSE;
+        return ReadResult::Missing;
     g_bCurrentLayout = false;
     CArchiveReader ar(std::move(data));
     bool bOk = true;
@@ -537,7 +547,13 @@ BOOL ReadFormulaFile(const CString& strPath, CFormulaList& list) {
     g_bCurrentLayout = false;
     if (!bOk)
         WriteLog(1, u"formula store: %s is damaged; the definitions before the damage were kept", strPath);
-    return TRUE;
+    return bOk ? ReadResult::Complete : ReadResult::Damaged;
+}
+
+} // namespace
+
+BOOL ReadFormulaFile(const CString& strPath, CFormulaList& list) {
+    return ReadStoreFile(strPath, list) != ReadResult::Missing ? TRUE : FALSE;
 }
 
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& paths) {
@@ -549,8 +565,19 @@ void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& p
     }
     const CString userPath = paths.UserPath();
     const bool bUserFile = PathFileExists(userPath) != FALSE;
-    if (bLoad) {
-        ReadFormulaFile(bUserFile ? userPath : paths.FallbackPath(), list);
+    if (bLoad && !bUserFile) {
+        ReadStoreFile(paths.FallbackPath(), list);
+    } else if (bLoad) {
+        // A damaged store file gives way to a complete backup left by a save that could not finish.
+        CFormulaList fromUser;
+        CFormulaList* pChosen = &fromUser;
+        CFormulaList fromBackup;
+        if (ReadStoreFile(userPath, fromUser) == ReadResult::Damaged &&
+            ReadStoreFile(paths.BackupPath(), fromBackup) == ReadResult::Complete) {
+            WriteLog(1, u"formula store: the damaged store file was replaced by its backup");
+            pChosen = &fromBackup;
+        }
+        pChosen->TransferTo(list);
     } else if (list.GetCount() > 0) {
         std::vector<const CFormularContent*> all;
         for (int i = 0; i < list.GetCount(); ++i)

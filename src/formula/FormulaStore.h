@@ -29,6 +29,8 @@ public:
     // Removes and deletes the definition of that definition's name; false when there is none.
     bool RemoveFormula(const CFormularContent* pDefinition);
     void RemoveAll() { m_items.clear(); }
+    // Moves every definition, in order, into the target (replacing ones of the same name there).
+    void TransferTo(CFormulaList& target);
 
 private:
     std::vector<std::unique_ptr<CFormularContent>> m_items;
@@ -61,7 +63,8 @@ struct FormulaStorePaths {
 FormulaStorePaths GetFormulaStorePaths();
 
 // Loads (bLoad TRUE) the user's formular.dat, or DATA/Formular when the user has none, into the list; or saves
-// (FALSE) the list to the user's file through the backup file. A user name that is not a safe folder name
+// (FALSE) the list to the user's file through the backup file. A damaged store file is read up to the damage,
+// unless a complete backup (left by a save that could not replace the file) is there, which is read instead. A user name that is not a safe folder name
 // reads and writes nothing.
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& paths);
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list);
