@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "SkinTestSupport.h"
 #include "platform/Resources.h"
 #include "ui/skin/ColorManager.h"
 
@@ -119,6 +120,25 @@ TEST_F(ColorManagerTest, BitmapKinds) {
         EXPECT_NE(light, dark);
         m->m_nTheme = 0;
     }
+}
+
+// Both tables as swatches, entry N at column N % 20 and row N / 20; dark theme on the left, light on the right.
+TEST_F(ColorManagerTest, Snapshot) {
+    constexpr int kCell = 14;
+    constexpr int kCols = 20;
+    constexpr int kRows = (CColorManager::kColorCount + kCols - 1) / kCols;
+    const int themeWidth = kCols * kCell + 10;
+    Canvas canvas(2 * themeWidth + 10, kRows * kCell + 20, RGB(128, 128, 128));
+    for (int theme = 0; theme < 2; ++theme) {
+        m->m_nTheme = theme;
+        for (int n = 0; n < CColorManager::kColorCount; ++n) {
+            const int x = 10 + theme * themeWidth + (n % kCols) * kCell;
+            const int y = 10 + (n / kCols) * kCell;
+            canvas.dc()->FillSolidRect(x, y, kCell - 1, kCell - 1, m->GetColor(n));
+        }
+    }
+    EXPECT_EQ(canvas.at(10 + themeWidth + 8 * kCell, 10), m->m_crColor[CColorManager::kLightRow][8]);
+    EXPECT_FALSE(canvas.save("skin_colour_themes").empty());
 }
 
 } // namespace

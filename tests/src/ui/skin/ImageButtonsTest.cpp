@@ -4,7 +4,9 @@
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/PngButton2.h"
+#include "ui/skin/PngButtonEx.h"
 #include "ui/skin/RadioEx.h"
 #include "ui/skin/SkinButtonEx.h"
 #include "ui/skin/SkinMessages.h"
@@ -94,9 +96,62 @@ TEST(PngButton2, FramesAndOneClick) {
     EXPECT_EQ(parent.Count(kClick), 1);
 }
 
-// The flat, strip and three-slice looks of CSkinButtonEx in every state, the radio looks and the frames
-// of CPngButton2.
+// Every look of the image buttons in one picture: the strip buttons and the check box in both themes
+// (dark row, light row: normal, pressed, hover, disabled, arrow, border, swatch, checked box), then the
+// flat, strip and three-slice looks of CSkinButtonEx in every state, the radio looks and the frames of
+// CPngButton2.
 TEST(ImageButtons, Snapshot) {
+    RegisterResourceImages();
+    CColorManager* colours = CColorManager::GetInstance();
+    ParentWnd pngSheet;
+    ASSERT_TRUE(pngSheet.CreatePopup(CRect(0, 0, 8 * 90 + 10, 2 * 40 + 10)));
+    std::vector<std::unique_ptr<CPngButtonEx>> buttons;
+    for (int theme = 0; theme < 2; ++theme) {
+        colours->m_nTheme = theme;
+        const COLORREF bk = colours->GetColor(48);
+        const COLORREF text = colours->GetColor(89);
+        for (int look = 0; look < 8; ++look) {
+            auto b = look == 7 ? std::make_unique<CPngCheckBox>() : std::make_unique<CPngButtonEx>();
+            const CRect rc(10 + look * 90, 10 + theme * 40, 10 + look * 90 + 80, 10 + theme * 40 + 26);
+            ASSERT_TRUE(b->Create(look == 7 ? u"勾选" : u"确定", rc, &pngSheet, 100 + look, kClick));
+            b->m_Image.SetImage(theme == 1 ? 640u : 645u, 3);
+            b->m_clrBk = bk;
+            b->m_clrText = text;
+            b->m_clrDisabledText = text;
+            switch (look) {
+            case 1:
+                b->m_bPressed = TRUE;
+                break;
+            case 2:
+                b->m_bHover = TRUE;
+                break;
+            case 3:
+                b->EnableWindow(FALSE);
+                break;
+            case 4:
+                b->m_bShowArrow = TRUE;
+                b->m_bHover = TRUE;
+                break;
+            case 5:
+                b->m_bShowBorder = TRUE;
+                b->m_bPressed = TRUE;
+                break;
+            case 6:
+                b->m_bSwatch = TRUE;
+                b->m_clrSwatch = colours->GetColor(172);
+                break;
+            case 7:
+                static_cast<CPngCheckBox*>(b.get())->m_bBoxChecked = TRUE;
+                break;
+            default:
+                break;
+            }
+            b->Invalidate();
+            buttons.push_back(std::move(b));
+        }
+    }
+    pngSheet.fill = RGB(128, 128, 128);
+    pngSheet.Invalidate();
     ParentWnd sheet;
     ASSERT_TRUE(sheet.CreatePopup(CRect(0, 0, 4 * 90 + 10, 5 * 34 + 10)));
     sheet.fill = RGB(128, 128, 128);
@@ -164,7 +219,11 @@ TEST(ImageButtons, Snapshot) {
         controls.push_back(std::move(p));
     }
     sheet.Invalidate();
-    EXPECT_FALSE(SaveWindow(sheet, "skin_image_buttons_more").empty());
+    SnapshotSheet picture(1);
+    picture.Add(pngSheet);
+    picture.Add(sheet);
+    EXPECT_FALSE(picture.Save("skin_image_buttons").empty());
+    colours->m_nTheme = 0;
 }
 
 } // namespace
