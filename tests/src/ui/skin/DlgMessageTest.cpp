@@ -131,6 +131,19 @@ TEST_F(DlgMessageTest, ButtonLayouts) {
             b.EndDialog(1);
         },
         u"登录", u"退出");
+    // Only one text of the caller's: both defaults stay, and Yes/No reads "是" and "否".
+    Run(
+        u"one custom text", 4,
+        [](ScriptedBox& b) {
+            EXPECT_FALSE(b.m_bCustomTexts);
+            CString t1, t2;
+            b.m_btnFirst.GetWindowText(t1);
+            b.m_btnSecond.GetWindowText(t2);
+            EXPECT_EQ(t1, CString(u"是"));
+            EXPECT_EQ(t2, CString(u"否"));
+            b.EndDialog(1);
+        },
+        u"登录", nullptr);
 }
 
 TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
