@@ -596,10 +596,12 @@ void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& p
             WriteLog(1, u"formula store: the backup could not replace the store file (%S)", ec.message().c_str());
     }
     g_bCurrentLayout = false;
-    if (bUserFile)
-        CheckFormulaFileVersion(paths);
-    if (bLoad)
+    if (bLoad) {
+        // Loading the user's own file makes later saves write version 2.
+        if (bUserFile)
+            CheckFormulaFileVersion(paths);
         RebuildFormulaGroupList(list);
+    }
 }
 
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list) {
