@@ -11,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/AppDir.h"
-#include "core/Config.h"
 #include "core/LogWriter.h"
 #include "formula/FormulaText.h"
 #include "platform/Encoding.h"
@@ -480,14 +478,6 @@ bool CFormulaList::RemoveFormula(const CFormularContent* pDefinition) {
 
 // ---- the store file ---------------------------------------------------------------------------------------------
 
-FormulaStorePaths GetFormulaStorePaths() {
-    FormulaStorePaths paths;
-    paths.strProgramDir = GetAppDir();
-    if (CConfig* pConfig = CConfig::GetInstance())
-        paths.strUser = pConfig->GetUserName();
-    return paths;
-}
-
 int GetFormulaFileVersion() {
     return g_nFileVersion;
 }
@@ -602,10 +592,6 @@ void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& p
             CheckFormulaFileVersion(paths);
         RebuildFormulaGroupList(list);
     }
-}
-
-void LoadSaveFormulas(BOOL bLoad, CFormulaList& list) {
-    LoadSaveFormulas(bLoad, list, GetFormulaStorePaths());
 }
 
 // ---- groups -----------------------------------------------------------------------------------------------------

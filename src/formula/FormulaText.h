@@ -2,8 +2,9 @@
 
 // Texts and message boxes of the formula engine and the indicator store.
 //
-// The engine keeps its error messages as text numbers; FormulaResText turns a number into the text shown to
-// the user: the loaded language table's text, or "error <number>" while no table holds it.
+// The engine and the store keep their messages as text numbers; FormulaResText turns a number into the text
+// shown to the user through a hook that the program sets to its texts by number (LoadResText); without the hook,
+// or for a number the hook has no text for, it answers "error <number>".
 //
 // The engine (a quoted reference whose argument count is unknown, text 4701) and the store (import and export
 // results and questions) show message boxes through a hook, so neither needs a window: the program installs its
@@ -56,6 +57,9 @@ enum : int {
 
 // The text of a text number.
 CString FormulaResText(int nTextId);
+// The texts-by-number hook: number -> text (empty when unknown). Null removes it.
+typedef CString (*PFN_FORMULA_TEXT)(UINT nTextId);
+void SetFormulaTextHook(PFN_FORMULA_TEXT pfn);
 
 // The message box hook: (text, flags) -> the box's result.
 typedef int (*PFN_FORMULA_MESSAGEBOX)(const CString& strText, UINT nFlags);

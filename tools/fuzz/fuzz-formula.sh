@@ -16,7 +16,8 @@ OUT="$ROOT/build-fuzz"
 mkdir -p "$OUT/corpus"
 cp -n "$ROOT"/tools/fuzz/formula-corpus/* "$OUT/corpus/" 2>/dev/null || true
 
-SOURCES="$ROOT/tools/fuzz/FormulaCompileFuzz.cpp $(ls "$ROOT"/src/formula/*.cpp)
+# FormulaStorePaths.cpp reaches the configuration, which the fuzzer does not need.
+SOURCES="$ROOT/tools/fuzz/FormulaCompileFuzz.cpp $(ls "$ROOT"/src/formula/*.cpp | grep -v FormulaStorePaths.cpp)
     $ROOT/src/core/LogWriter.cpp $ROOT/src/core/AppDir.cpp $ROOT/src/core/MySyncObject.cpp
     $ROOT/platform/String.cpp $ROOT/platform/Encoding.cpp $ROOT/platform/FileSystem.cpp
     $ROOT/platform/SystemTime.cpp"
