@@ -449,12 +449,13 @@ CFormularContent* CFormulaList::FindFormula(const CString& strName) const {
 }
 
 void CFormulaList::AddFormula(CFormularContent* pDefinition) {
-    if (!pDefinition)
-        return;
+    if (!pDefinition || std::any_of(m_items.begin(), m_items.end(), [&](const std::unique_ptr<CFormularContent>& p) {
+            return p.get() == pDefinition;
+        }))
+        return; // a definition the list already holds stays where it is
     std::unique_ptr<CFormularContent> owned(pDefinition);
-    std::erase_if(m_items, [&](const std::unique_ptr<CFormularContent>& p) {
-        return p.get() != pDefinition && p->m_strName == pDefinition->m_strName;
-    });
+    std::erase_if(m_items,
+                  [&](const std::unique_ptr<CFormularContent>& p) { return p->m_strName == pDefinition->m_strName; });
     m_items.push_back(std::move(owned));
 }
 

@@ -439,3 +439,20 @@ TEST(FormulaGroupTest, GroupsAreSortedAndUnique) {
     EXPECT_EQ(d->m_strDescriptionLang[0], CString(u"desc"));
     EXPECT_EQ(d->m_strGroupLang[0], CString(u"均线型"));
 }
+
+TEST(FormulaListTest, NamesAreUniqueAndADefinitionIsHeldOnce) {
+    CFormulaList list;
+    CFormularContent* first = MakeDefinition(u"A");
+    list.AddFormula(first);
+    list.AddFormula(first);
+    list.AddFormula(nullptr);
+    EXPECT_EQ(list.GetCount(), 1);
+    CFormularContent* second = MakeDefinition(u"A");
+    list.AddFormula(second);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0), second);
+    list.AddFormula(MakeDefinition(u"B"));
+    EXPECT_TRUE(list.RemoveFormula(second));
+    EXPECT_EQ(list.FindFormula(u"A"), nullptr);
+    EXPECT_NE(list.FindFormula(u"B"), nullptr);
+}
