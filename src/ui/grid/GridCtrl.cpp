@@ -17,10 +17,6 @@ constexpr char16_t kBrandCode[] = u"RL";
 // Guards the re-sizing that PreSubclassWindow does against nesting.
 bool g_bInPreSubclass = false;
 
-// WM_GETDLGCODE answers: the grid wants the arrow keys, characters and (usually) Tab.
-constexpr LRESULT kDlgcWantArrows = 0x0001;
-constexpr LRESULT kDlgcWantTab = 0x0002;
-constexpr LRESULT kDlgcWantChars = 0x0080;
 } // namespace
 
 CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols) : m_pRtcDefault(&MakeGridCell<CGridCell>) {
@@ -884,9 +880,9 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_GETDLGCODE: {
-        LRESULT code = kDlgcWantArrows | kDlgcWantChars;
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
         if (m_bHandleTabKey && !(GetKeyState(VK_CONTROL) & 0x8000))
-            code |= kDlgcWantTab;
+            code |= DLGC_WANTTAB;
         return code;
     }
     case WM_VSCROLL:

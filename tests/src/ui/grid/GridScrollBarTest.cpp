@@ -1,0 +1,63 @@
+// The grid's own scroll bar used with the mouse: arrows, the track and the thumb, on a long list.
+
+#include <gtest/gtest.h>
+
+#include "GridTestSupport.h"
+
+namespace {
+
+class GridScrollBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.CreateHost(420, 300));
+        ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 9));
+        FillPriceGrid(grid, 10000, 4); // 200,000 pixels of rows: more than a 16-bit position holds
+        bar = grid.GetVertScrollBar();
+        ASSERT_NE(bar, nullptr);
+        GridPump(20);
+    }
+    void BarMouse(UINT message, int x, int y, UINT flags = 0) {
+        CPoint pt(x, y);
+        bar->ClientToScreen(&pt);
+        SimulateMouseInput(message, pt, flags);
+        GridPump(5);
+    }
+    GridHost host;
+    CGridCtrl grid;
+    CGridScrollBar* bar = nullptr;
+};
+
+TEST_F(GridScrollBarTest, ArrowsAndTrackStepTheGrid) {
+    CRect rc;
+    bar->GetClientRect(&rc);
+    ASSERT_EQ(rc.Width(), 16);
+    BarMouse(WM_LBUTTONDOWN, 8, rc.bottom - 4); // down arrow
+    BarMouse(WM_LBUTTONUP, 8, rc.bottom - 4);
+    EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 20);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell(), CCellID(2, 0));
+    BarMouse(WM_LBUTTONDOWN, 8, rc.bottom - 30); // the track below the thumb
+    BarMouse(WM_LBUTTONUP, 8, rc.bottom - 30);
+    EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 20 + (280 - 24));
+    EXPECT_EQ(bar->GetScrollPos(), grid.GetScrollPos32(SB_VERT));
+    BarMouse(WM_LBUTTONDOWN, 8, 4); // up arrow
+    BarMouse(WM_LBUTTONUP, 8, 4);
+    EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 256);
+}
+
+TEST_F(GridScrollBarTest, DraggingTheThumbToTheEndReachesTheLastRow) {
+    CRect rc;
+    bar->GetClientRect(&rc);
+    // The thumb starts just below the up arrow.
+    BarMouse(WM_LBUTTONDOWN, 8, 16 + 3);
+    BarMouse(WM_MOUSEMOVE, 8, rc.Height() / 2, MK_LBUTTON);
+    const int middle = grid.GetScrollPos32(SB_VERT);
+    EXPECT_GT(middle, 65535);
+    EXPECT_LT(middle, grid.m_nVScrollMax);
+    BarMouse(WM_MOUSEMOVE, 8, rc.bottom + 40, MK_LBUTTON);
+    BarMouse(WM_LBUTTONUP, 8, rc.bottom + 40);
+    EXPECT_EQ(grid.GetScrollPos32(SB_VERT), grid.m_nVScrollMax - (280 - 24) + 1);
+    EXPECT_EQ(grid.GetVisibleNonFixedCellRange().GetMaxRow(), 10000);
+    EXPECT_FALSE(SaveGridWindow(host, "grid_scrolled_to_end").empty());
+}
+
+} // namespace
