@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -326,9 +327,13 @@ void Deploy(ExtFuncContext& c, int nWhich) {
     box[0] = lo;
     box[1] = hi;
     const float step = hi > lo ? (hi - lo) / kSlots : 1.0f;
+    auto slotOf = [&](float price) {
+        const double slot = (static_cast<double>(price) - lo) / step;
+        return std::isfinite(slot) ? static_cast<int>(std::clamp(slot, 0.0, static_cast<double>(kSlots - 1))) : 0;
+    };
     for (long long i = first; i <= last; ++i) {
-        const int s0 = std::clamp(static_cast<int>((c.pRows[i].m_fLow - lo) / step), 0, kSlots - 1);
-        const int s1 = std::clamp(static_cast<int>((c.pRows[i].m_fHigh - lo) / step), 0, kSlots - 1);
+        const int s0 = slotOf(c.pRows[i].m_fLow);
+        const int s1 = std::max(s0, slotOf(c.pRows[i].m_fHigh));
         const float share = static_cast<float>(A(c, 0)[i]) / static_cast<float>(s1 - s0 + 1);
         for (int s = s0; s <= s1; ++s)
             box[2 + static_cast<std::size_t>(s)] += share;
