@@ -1,7 +1,14 @@
 #include "marketdata/Dict.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
+#include <set>
+#include <string>
+
+#include "core/LangPublic.h"
+#include "core/PinyinInitials.h"
+#include "platform/Encoding.h"
 
 namespace {
 
@@ -10,6 +17,86 @@ template <std::size_t N> void CopyName(const char16_t* from, std::size_t cap, ch
     const std::size_t len = std::find(from, from + cap, u'\0') - from;
     std::fill(std::begin(to), std::end(to), u'\0');
     std::copy_n(from, std::min(len, N - 1), to);
+}
+
+constexpr std::size_t kSearchMaxResults = 50;
+constexpr std::size_t kSearchMorePasses = 49; // a later pass runs only while fewer than this have matched
+
+enum SearchClass { SEARCH_NONE = 0, SEARCH_DIGITS = 1, SEARCH_LETTERS = 2, SEARCH_HANZI = 3 };
+
+// The typed text in code page 936, classified. `letters` is the working copy of the pinyin match: ASCII
+// letters lower-cased, the ideographic space as ' ' and the full-width asterisk as '*'.
+struct TypedText {
+    SearchClass cls = SEARCH_NONE;
+    std::string letters;
+    bool bHasSpace = false;
+};
+
+// Code page 936 bytes of the text; false when some character has no code there.
+bool ToCodePage936(const CString& text, std::string& out) {
+    out.clear();
+    if (text.IsEmpty())
+        return true;
+    const int len = text.GetLength();
+    const int need = WideCharToMultiByte(CP_GBK, 0, text.GetString(), len, nullptr, 0, nullptr, nullptr);
+    if (need <= 0)
+        return false;
+    out.resize(static_cast<std::size_t>(need));
+    BOOL usedDefault = FALSE;
+    const int done = WideCharToMultiByte(CP_GBK, 0, text.GetString(), len, out.data(), need, nullptr, &usedDefault);
+    return done == need && !usedDefault;
+}
+
+TypedText ClassifyTyped(const CString& text) {
+    TypedText t;
+    std::string bytes;
+    if (text.IsEmpty() || !ToCodePage936(text, bytes))
+        return t;
+    SearchClass cls = SEARCH_NONE;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            if (i + 1 >= bytes.size())
+                return TypedText{};
+            const unsigned code = (static_cast<unsigned>(c) << 8) | static_cast<unsigned char>(bytes[i + 1]);
+            if (code == 0xA1A1) {
+                t.bHasSpace = true;
+                t.letters.push_back(' ');
+            } else if (code == 0xA3AA) {
+                t.letters.push_back('*');
+            } else if (c < 0xB0 || c > 0xF7) {
+                return TypedText{};
+            }
+            cls = SEARCH_HANZI;
+            i += 2;
+            continue;
+        }
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == ' ') {
+            t.letters.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            if (c == ' ')
+                t.bHasSpace = true;
+            cls = std::max(cls, SEARCH_LETTERS);
+        } else if (c >= '0' && c <= '9') {
+            t.letters.push_back(static_cast<char>(c));
+            cls = std::max(cls, SEARCH_DIGITS);
+        } else {
+            return TypedText{}; // ASCII punctuation other than '*' (and control characters)
+        }
+        ++i;
+    }
+    t.cls = cls;
+    return t;
+}
+
+// The integer value of a code text's leading digits; 0 when it does not begin with a digit.
+int CodeTextValue(const char16_t* code) {
+    long long value = 0;
+    for (; *code >= u'0' && *code <= u'9'; ++code) {
+        value = value * 10 + (*code - u'0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
 }
 
 } // namespace
@@ -43,4 +130,51 @@ void CDict::SelectNameLanguage(int language) {
         else
             CopyName(info->szNameEn, std::size(info->szNameEn), info->szName);
     }
+}
+
+bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique_ptr<SymbolInfo>>& results) {
+    const TypedText typed = ClassifyTyped(strText);
+    if (typed.cls == SEARCH_NONE)
+        return false;
+    CString lowered = strText;
+    lowered.MakeLower();
+
+    CMyLock lock(&m_lock);
+    std::set<int> found; // code ids; an entry found by several rules counts once
+    if (typed.cls == SEARCH_DIGITS || typed.cls == SEARCH_LETTERS) {
+        for (const auto& [code, info] : m_mapSymbols) {
+            if (found.size() >= kSearchMaxResults)
+                break;
+            CString text(info->szCode);
+            if (text.MakeLower().Find(lowered.GetString()) >= 0)
+                found.insert(code);
+        }
+    }
+    const bool chinese = g_nLangType == LANG_SIMPLIFIED_CHINESE || g_nLangType == LANG_TRADITIONAL_CHINESE;
+    if (typed.cls == SEARCH_LETTERS && chinese && found.size() < kSearchMorePasses) {
+        std::string name;
+        for (const auto& [code, info] : m_mapSymbols) {
+            if (found.size() >= kSearchMaxResults)
+                break;
+            if (found.count(code) || !ToCodePage936(CString(info->szNameGB), name))
+                continue;
+            if (PinyinMatchName(name, typed.letters, !typed.bHasSpace))
+                found.insert(code);
+        }
+    }
+    if (found.size() < kSearchMorePasses) {
+        for (const auto& [code, info] : m_mapSymbols) {
+            if (found.size() >= kSearchMaxResults)
+                break;
+            if (!found.count(code) && CString(info->szName).Find(strText.GetString()) >= 0)
+                found.insert(code);
+        }
+    }
+    for (const int code : found) {
+        const SymbolInfo& info = *m_mapSymbols.at(code);
+        auto copy = std::make_unique<SymbolInfo>(info);
+        copy->nCodeId = code;
+        results.emplace(CodeTextValue(info.szCode), std::move(copy));
+    }
+    return !found.empty();
 }
