@@ -11,6 +11,7 @@
 // Edits, statics and list boxes ask the parent for colours with WM_CTLCOLOR*.
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ControlStyles.h"
@@ -577,6 +578,11 @@ public:
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
     LPCTSTR GetControlClass() const override { return u"SysTreeView32"; }
+
+private:
+    // A handle is trusted only while its item is in this tree.
+    BOOL IsOwnItem(HTREEITEM hItem) const;
+    std::unordered_set<const void*> m_items;
 };
 
 // ---- rich edit ----

@@ -15,15 +15,6 @@ QTreeWidget* Tree(const CTreeCtrl* t) { return ctrl::WidgetAs<QTreeWidget>(t); }
 QTreeWidgetItem* ItemOf(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
 HTREEITEM HandleOf(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
 
-// A handle is trusted only while its item is in this tree.
-bool Owns(QTreeWidget* tree, HTREEITEM h) {
-    if (!tree || !h || h == TVI_ROOT) return false;
-    QTreeWidgetItem* want = ItemOf(h);
-    QTreeWidgetItemIterator it(tree);
-    for (; *it; ++it)
-        if (*it == want) return true;
-    return false;
-}
 
 // Custom draw: each item asks the parent (NM_CUSTOMDRAW, item pre-paint) for its text and back colours.
 class TreeDelegate : public QStyledItemDelegate {
@@ -61,11 +52,16 @@ private:
 
 } // namespace
 
+BOOL CTreeCtrl::IsOwnItem(HTREEITEM hItem) const {
+    return hItem && hItem != TVI_ROOT && Tree(this) && m_items.count(hItem) != 0;
+}
+
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CreateControl(dwStyle, rect, pParentWnd, nID);
 }
 
 QWidget* CTreeCtrl::CreatePeerWidget(QWidget* parent) {
+    m_items.clear(); // a new widget: no handle of an earlier one is valid
     auto* tree = new QTreeWidget(parent);
     const DWORD style = GetStyle();
     tree->setHeaderHidden(true);
@@ -111,7 +107,7 @@ void CTreeCtrl::ConnectPeer() {
 HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter) {
     QTreeWidget* tree = Tree(this);
     if (!tree) return nullptr;
-    if (hParent != TVI_ROOT && hParent && !Owns(tree, hParent)) return nullptr;
+    if (hParent != TVI_ROOT && hParent && !IsOwnItem(hParent)) return nullptr;
     Mute mute(this);
     auto* item = new QTreeWidgetItem(QStringList(ctrl::ToQ(lpszItem)));
     if (GetStyle() & TVS_CHECKBOXES) item->setCheckState(0, Qt::Unchecked);
@@ -120,20 +116,24 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
     int at = count;
     if (hInsertAfter == TVI_FIRST)
         at = 0;
-    else if (hInsertAfter != TVI_LAST && Owns(tree, hInsertAfter))
+    else if (hInsertAfter != TVI_LAST && IsOwnItem(hInsertAfter))
         at = (parent ? parent->indexOfChild(ItemOf(hInsertAfter)) : tree->indexOfTopLevelItem(ItemOf(hInsertAfter))) + 1;
     if (parent)
         parent->insertChild(at, item);
     else
         tree->insertTopLevelItem(at, item);
+    m_items.insert(item);
     return HandleOf(item);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
-    QTreeWidget* tree = Tree(this);
     if (hItem == TVI_ROOT) return DeleteAllItems();
-    if (!Owns(tree, hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     Mute mute(this);
+    std::vector<QTreeWidgetItem*> gone{ItemOf(hItem)};
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        for (int c = 0; c < gone[i]->childCount(); ++c) gone.push_back(gone[i]->child(c));
+    for (QTreeWidgetItem* i : gone) m_items.erase(i);
     delete ItemOf(hItem);
     return TRUE;
 }
@@ -143,41 +143,42 @@ BOOL CTreeCtrl::DeleteAllItems() {
     if (!tree) return FALSE;
     Mute mute(this);
     tree->clear();
+    m_items.clear();
     return TRUE;
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
-    return Owns(Tree(this), hItem) ? ctrl::FromQ(ItemOf(hItem)->text(0)) : CString();
+    return IsOwnItem(hItem) ? ctrl::FromQ(ItemOf(hItem)->text(0)) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem) {
-    if (!Owns(Tree(this), hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     ItemOf(hItem)->setText(0, ctrl::ToQ(lpszItem));
     return TRUE;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData) {
-    if (!Owns(Tree(this), hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     ItemOf(hItem)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(dwData));
     return TRUE;
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const {
-    return Owns(Tree(this), hItem) ? static_cast<DWORD_PTR>(ItemOf(hItem)->data(0, kDataRole).toULongLong()) : 0;
+    return IsOwnItem(hItem) ? static_cast<DWORD_PTR>(ItemOf(hItem)->data(0, kDataRole).toULongLong()) : 0;
 }
 
 BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const {
-    return Owns(Tree(this), hItem) && ItemOf(hItem)->checkState(0) == Qt::Checked;
+    return IsOwnItem(hItem) && ItemOf(hItem)->checkState(0) == Qt::Checked;
 }
 
 BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
-    if (!Owns(Tree(this), hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     ItemOf(hItem)->setCheckState(0, fCheck ? Qt::Checked : Qt::Unchecked);
     return TRUE;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
-    if (!Owns(Tree(this), hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     QTreeWidgetItem* i = ItemOf(hItem);
     const bool open = nCode == TVE_EXPAND || (nCode == TVE_TOGGLE && !i->isExpanded());
     i->setExpanded(open);
@@ -191,7 +192,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
         tree->setCurrentItem(nullptr);
         return TRUE;
     }
-    if (!Owns(tree, hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     tree->setCurrentItem(ItemOf(hItem));
     return TRUE;
 }
@@ -207,14 +208,13 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
-    QTreeWidget* tree = Tree(this);
     if (hItem == TVI_ROOT || !hItem) return GetRootItem();
-    return Owns(tree, hItem) && ItemOf(hItem)->childCount() ? HandleOf(ItemOf(hItem)->child(0)) : nullptr;
+    return IsOwnItem(hItem) && ItemOf(hItem)->childCount() ? HandleOf(ItemOf(hItem)->child(0)) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
     QTreeWidget* tree = Tree(this);
-    if (!Owns(tree, hItem)) return nullptr;
+    if (!IsOwnItem(hItem)) return nullptr;
     QTreeWidgetItem* i = ItemOf(hItem);
     QTreeWidgetItem* p = i->parent();
     const int at = p ? p->indexOfChild(i) : tree->indexOfTopLevelItem(i);
@@ -224,11 +224,11 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
-    return Owns(Tree(this), hItem) ? HandleOf(ItemOf(hItem)->parent()) : nullptr;
+    return IsOwnItem(hItem) ? HandleOf(ItemOf(hItem)->parent()) : nullptr;
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
-    return Owns(Tree(this), hItem) && ItemOf(hItem)->childCount() > 0;
+    return IsOwnItem(hItem) && ItemOf(hItem)->childCount() > 0;
 }
 
 UINT CTreeCtrl::GetCount() const {
@@ -241,7 +241,7 @@ UINT CTreeCtrl::GetCount() const {
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     QTreeWidget* tree = Tree(this);
-    if (!Owns(tree, hItem)) return FALSE;
+    if (!IsOwnItem(hItem)) return FALSE;
     tree->scrollToItem(ItemOf(hItem));
     return TRUE;
 }

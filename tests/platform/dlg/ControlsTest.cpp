@@ -697,3 +697,23 @@ TEST(Controls, CustomDrawLetsTheParentColourTreeAndListItems) {
     EXPECT_EQ(PixelAt(shot, list.left + row.right - 3, list.top + row.top + 2), RGB(0, 0, 160));
     dlg.DestroyWindow();
 }
+
+TEST(Controls, TreeHandlesOfDeletedItemsAreRefused) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    HTREEITEM metals = dlg.tree.InsertItem(u"Metals");
+    HTREEITEM gold = dlg.tree.InsertItem(u"Gold", metals);
+    HTREEITEM silver = dlg.tree.InsertItem(u"Silver", metals, gold);
+    dlg.tree.SetItemData(silver, 42);
+    EXPECT_EQ(dlg.tree.GetNextSiblingItem(gold), silver);
+    EXPECT_EQ(dlg.tree.GetItemData(silver), 42u);
+    EXPECT_EQ(dlg.tree.GetCount(), 3u);
+    ASSERT_TRUE(dlg.tree.DeleteItem(metals));
+    EXPECT_EQ(dlg.tree.GetCount(), 0u);
+    EXPECT_TRUE(dlg.tree.GetItemText(gold).IsEmpty());
+    EXPECT_EQ(dlg.tree.GetItemData(silver), 0u);
+    EXPECT_FALSE(dlg.tree.SetItemText(silver, u"x"));
+    EXPECT_EQ(dlg.tree.InsertItem(u"orphan", gold), nullptr);
+    EXPECT_FALSE(dlg.tree.DeleteItem(gold));
+    dlg.DestroyWindow();
+}
