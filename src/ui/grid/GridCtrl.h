@@ -188,6 +188,14 @@ public:
     void MoveColumn(int nFrom, int nTo);
     BOOL SwapColumns(int nCol1, int nCol2);
 
+    // ---- row-scroll mode: the grid's non-fixed rows are a window onto the owner's list ----
+    // The last non-fixed row that is wholly shown, every row counted at the first non-fixed row's height.
+    int GetLastFullyVisibleRow();
+    // Focuses (row, 0) and selects that row; a row past the end means the first non-fixed row.
+    BOOL SelectRow(int nRow);
+    // After the data moved under the rows: the focus follows its list item, or leaves the grid.
+    BOOL RemapFocusRow();
+
     // ---- editing hooks (the in-place editors come with the editing half of the grid) ----
     virtual void OnEditCell(int nRow, int nCol, CPoint point, UINT nChar);
     virtual void OnEndEditCell(int nRow, int nCol, CString str);
@@ -345,6 +353,8 @@ protected:
     void ApplyStripes(int nRow);
     void UpdateHeaderCheck();
     void ToggleCheck(CGridCellBase* pCell, int nRow, int nCol);
+    void OnRowScrollKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnRowScrollWheel(short zDelta);
     int NextShownRow(int nRow, int nStep) const;
     int NextShownCol(int nCol, int nStep) const;
     CRect GetVisibleCellsScreenRect();

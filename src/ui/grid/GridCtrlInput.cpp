@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Config.h"
 #include "platform/WindowDC.h"
 #include "ui/grid/GridCtrl.h"
 
@@ -11,6 +12,8 @@ namespace {
 bool KeyDown(int nVirtKey) {
     return (GetKeyState(nVirtKey) & 0x8000) != 0;
 }
+// The configuration's int setting that makes one wheel notch in row-scroll mode move a page.
+constexpr int kWheelPageSetting = 19;
 } // namespace
 
 // ---- focus and selection ----
@@ -278,7 +281,145 @@ int CGridCtrl::NextShownCol(int nCol, int nStep) const {
     return -1;
 }
 
+// ---- row-scroll mode ----
+
+int CGridCtrl::GetLastFullyVisibleRow() {
+    if (m_nRows <= m_nFixedRows)
+        return m_nFixedRows - 1;
+    const int nRowHeight = std::max(GetRowHeight(m_nFixedRows), 1);
+    const int nAvailable = GetClientAreaRect().Height() - GetFixedRowHeight();
+    const int nRows = m_nRows - m_nFixedRows;
+    if (nRows * nRowHeight <= nAvailable)
+        return m_nRows - 1;
+    return m_nFixedRows + std::max(nAvailable, 0) / nRowHeight - 1;
+}
+
+BOOL CGridCtrl::SelectRow(int nRow) {
+    if (m_nRows <= m_nFixedRows || nRow < m_nFixedRows)
+        return FALSE;
+    if (nRow >= m_nRows)
+        nRow = m_nFixedRows;
+    SetFocusCell(nRow, 0);
+    m_SelectionStartCell = CCellID(nRow, 0);
+    SelectRows(CCellID(nRow, 0), TRUE, TRUE);
+    return TRUE;
+}
+
+BOOL CGridCtrl::RemapFocusRow() {
+    const int nFocusRow = m_idCurrentCell.row;
+    if (nFocusRow >= 0) {
+        for (int col = 0; col < m_nCols; ++col) {
+            if (GetItemState(nFocusRow, col) & GVIS_SELECTED) {
+                SetItemState(nFocusRow, col, GetItemState(nFocusRow, col) & ~GVIS_SELECTED);
+                RedrawCell(nFocusRow, col);
+            }
+        }
+    }
+    const int nShown = m_nRows - m_nFixedRows;
+    if (m_nFocusListRow >= m_nFirstListRow && m_nFocusListRow < m_nFirstListRow + nShown) {
+        SelectRow(m_nFixedRows + m_nFocusListRow - m_nFirstListRow);
+        return TRUE;
+    }
+    // The focus item is scrolled out: the grid has no focus row, the list position is kept.
+    if (IsValid(m_idCurrentCell)) {
+        SetItemState(m_idCurrentCell.row, m_idCurrentCell.col,
+                     GetItemState(m_idCurrentCell.row, m_idCurrentCell.col) & ~GVIS_FOCUSED);
+        RedrawCell(m_idCurrentCell.row, m_idCurrentCell.col);
+    }
+    m_idCurrentCell.row = -1;
+    return FALSE;
+}
+
+void CGridCtrl::OnRowScrollKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (!IsValid(m_idCurrentCell)) {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        SelectRow(m_nFixedRows);
+        return;
+    }
+    CCellID next = m_idCurrentCell;
+    if (nChar == VK_UP) {
+        if (!(next.row == m_nFixedRows && m_nFirstListRow == 1))
+            --next.row;
+    } else if (next.row + m_nFirstListRow < m_nFixedRows + m_nListRowCount) {
+        ++next.row;
+    }
+    // Fit the row to the view; the data moves instead when it would leave it.
+    int nScroll = 0;
+    const int nLastFull = GetLastFullyVisibleRow();
+    if (next.row > nLastFull) {
+        next.row = nLastFull + m_nFirstListRow == m_nListRowCount ? nLastFull + 1 : nLastFull;
+        nScroll = 1;
+    } else if (next.row < m_nFixedRows) {
+        next.row = m_nFixedRows;
+        if (m_nFirstListRow > 0)
+            nScroll = -1;
+    }
+    if (next == m_idCurrentCell && nScroll == 0)
+        return;
+    const bool bShift = KeyDown(VK_SHIFT);
+    if (m_MouseMode == MOUSE_NOTHING) {
+        m_PrevSelectedCellMap.clear();
+        m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
+        if (!bShift)
+            m_SelectionStartCell = next;
+        SendMessageToParent(next.row, next.col, static_cast<int>(GVN_SELCHANGING));
+        OnSelecting(next);
+        SendMessageToParent(next.row, next.col, static_cast<int>(GVN_SELCHANGED));
+        m_MouseMode = MOUSE_NOTHING;
+    }
+    if (nScroll != 0) {
+        SendMessage(WM_VSCROLL, nScroll > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+        // The scroll re-selected the old item's row; the new one is the key's.
+        m_SelectionStartCell = next;
+        const int nMode = m_MouseMode;
+        m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
+        OnSelecting(next);
+        m_MouseMode = nMode;
+    }
+    SetFocusCell(next);
+    if (nScroll != 0)
+        SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
+void CGridCtrl::OnRowScrollWheel(short zDelta) {
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    const int nVisibleRows = visible.IsValid() ? visible.GetMaxRow() - visible.GetMinRow() + 1 : 1;
+    CConfig* pConfig = CConfig::GetInstance();
+    const int k = pConfig && pConfig->m_nIntSettings[kWheelPageSetting] == 1 ? std::max(nVisibleRows - 1, 1) : 1;
+    const int nSteps = zDelta * k / WHEEL_DELTA;
+    const CCellRange selected = GetSelectedCellRange();
+    const int nCurrent = selected.IsValid() ? selected.GetMaxRow() : m_nFixedRows;
+    const int nTarget = nCurrent - nSteps;
+    int nRow = nTarget;
+    int nLines = 0;
+    if (nSteps < 0) {
+        const int nLastFull = GetLastFullyVisibleRow();
+        if (nTarget > nLastFull) {
+            nRow = nLastFull;
+            nLines = nTarget - nLastFull;
+        }
+    } else if (nTarget < m_nFixedRows) {
+        nRow = m_nFixedRows;
+        nLines = -(m_nFixedRows - nTarget);
+    }
+    auto selectRow = [this](int row) {
+        if (row < m_nFixedRows || row >= m_nRows)
+            return;
+        m_SelectionStartCell = CCellID(row, 0);
+        SelectRows(CCellID(row, 0), TRUE, TRUE);
+        SetFocusCell(row, 0);
+    };
+    selectRow(nRow);
+    for (int i = 0; i < std::abs(nLines); ++i)
+        SendMessage(WM_VSCROLL, nLines > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+    selectRow(nRow);
+}
+
 void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_bRowScrollMode && (nChar == VK_UP || nChar == VK_DOWN)) {
+        OnRowScrollKey(nChar, nRepCnt, nFlags);
+        return;
+    }
     if (!IsValid(m_idCurrentCell)) {
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
@@ -1065,7 +1206,9 @@ void CGridCtrl::OnRButtonUp(UINT nFlags, CPoint point) {
 }
 
 BOOL CGridCtrl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
-    if (m_nRowsPerWheelNotch == -1) {
+    if (m_bRowScrollMode) {
+        OnRowScrollWheel(zDelta);
+    } else if (m_nRowsPerWheelNotch == -1) {
         const int nPages = zDelta / WHEEL_DELTA;
         for (int i = 0; i < std::abs(nPages); ++i)
             PostMessage(WM_VSCROLL, nPages > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);

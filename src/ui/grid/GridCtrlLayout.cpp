@@ -568,6 +568,7 @@ void CGridCtrl::OnVScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
                 pTarget->PostMessage(WM_GRID_FIRSTROWCHANGED, 3, 0);
             SetTimer(GRID_TIMER_SCROLLREPORT, 1000);
         }
+        RemapFocusRow();
         return;
     }
     const CCellRange visible = GetVisibleNonFixedCellRange();

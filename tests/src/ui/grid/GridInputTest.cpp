@@ -272,3 +272,71 @@ TEST_F(GridInputTest, DraggingAHeaderCellMovesTheColumn) {
 }
 
 } // namespace
+
+namespace {
+
+// A row-scroll grid: 10 grid rows of 20 pixels (9 fully shown) over a list of 100 items.
+class GridRowScrollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.CreateHost(420, 300));
+        grid.m_bRowScrollMode = TRUE;
+        ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 10 + 24 + 190), &host, 5));
+        FillPriceGrid(grid, 10, 4);
+        grid.SetListMode(TRUE);
+        grid.m_nListRowCount = 100;
+        grid.m_nFirstListRow = 1;
+        grid.ResetScrollBars();
+        grid.SetFocus();
+        grid.SelectRow(1);
+        GridPump(10);
+        host.events.clear();
+    }
+    void Key(UINT vk) {
+        SimulateKeyInput(vk, TRUE);
+        SimulateKeyInput(vk, FALSE);
+        GridPump(5);
+    }
+    GridHost host;
+    CGridCtrl grid;
+};
+
+TEST_F(GridRowScrollTest, DownOnTheLastShownRowMovesTheDataInstead) {
+    EXPECT_EQ(grid.GetLastFullyVisibleRow(), 9);
+    for (int i = 0; i < 8; ++i)
+        Key(VK_DOWN);
+    EXPECT_EQ(grid.GetFocusCell().row, 9);
+    EXPECT_EQ(grid.m_nFirstListRow, 1);
+    Key(VK_DOWN);
+    EXPECT_EQ(grid.GetFocusCell().row, 9); // the row stays, the list moves under it
+    EXPECT_EQ(grid.m_nFirstListRow, 2);
+    EXPECT_EQ(grid.m_nFocusListRow, 10);
+    EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(9, 0, 9, 3));
+    GridPump(20);
+    const GridEvent* e = host.Last(WM_GRID_FIRSTROWCHANGED);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->wParam, 3u);
+    // Up on the first row scrolls back while the list is not at its start.
+    for (int i = 0; i < 8; ++i)
+        Key(VK_UP);
+    EXPECT_EQ(grid.GetFocusCell().row, 1);
+    Key(VK_UP);
+    EXPECT_EQ(grid.GetFocusCell().row, 1);
+    EXPECT_EQ(grid.m_nFirstListRow, 1);
+    Key(VK_UP); // the start of the list: nothing moves
+    EXPECT_EQ(grid.m_nFirstListRow, 1);
+    EXPECT_EQ(grid.m_nFocusListRow, 1);
+}
+
+TEST_F(GridRowScrollTest, WheelMovesTheSelectionThenTheData) {
+    const CPoint at(100, 100);
+    grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)), XY(at.x, at.y));
+    EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), 4);
+    EXPECT_EQ(grid.m_nFirstListRow, 1);
+    grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-8 * WHEEL_DELTA)), XY(at.x, at.y));
+    EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), 9);
+    EXPECT_EQ(grid.m_nFirstListRow, 4); // 4 + 8 = 12: three rows past the last shown one
+    EXPECT_EQ(grid.m_nFocusListRow, 12);
+}
+
+} // namespace
