@@ -158,6 +158,13 @@ void CTesseraApp::WatchTermination() {
     }).detach(); // ends with the process
 }
 
+void AppendDefaultIndicators() {
+    for (const char16_t* name : kIndicatorNames)
+        g_lstFenShiIndicators.emplace_back(name);
+    for (const char16_t* name : kIndicatorNames)
+        g_lstTickIndicators.emplace_back(name);
+}
+
 bool UseCrashReporter(unsigned osMajor, unsigned osMinor) {
     const CString file = GetAppDir() + u"config/qdsvr.ini";
     unsigned limitMain = GetPrivateProfileInt(u"dumpMinOSVer", u"main", 0, file);
@@ -323,10 +330,7 @@ BOOL CTesseraApp::InitInstance() {
     WriteLog(1, u"7...");
 
     // 21. Default indicator lists.
-    for (const char16_t* name : kIndicatorNames)
-        g_lstFenShiIndicators.emplace_back(name);
-    for (const char16_t* name : kIndicatorNames)
-        g_lstTickIndicators.emplace_back(name);
+    AppendDefaultIndicators();
 
     // 22-23. Component objects and control containers.
     if (!AfxOleInit()) {

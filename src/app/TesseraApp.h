@@ -68,5 +68,8 @@ private:
     BOOL CreateHiddenMainWindow();
 };
 
+// Appends the 13 default indicator names to the time-share list, then to the tick list.
+void AppendDefaultIndicators();
+
 // The crash reporter's gate over config/qdsvr.ini [dumpMinOSVer] (main, minor, usedmp) and the system version.
 bool UseCrashReporter(unsigned osMajor, unsigned osMinor);

@@ -40,9 +40,9 @@ void CGridPublic::SetupGrid(const std::vector<CString>& titles, CGridCtrl* pGrid
         return;
     const CColorManager* colors = CColorManager::GetInstance();
     pGrid->DeleteAllItems();
-    pGrid->m_pFlashBitmap = &m_bmpHeaderBack;
+    // The header mark strip; the grid control has no header background bitmap of its own to take
+    // m_bmpHeaderBack (its header cells are drawn in their colours).
     pGrid->m_pIconStrip = &m_bmpHeaderMark;
-    pGrid->m_bFlashBitmapAlpha = 0;
     pGrid->SetGridBkColor(colors->GetColor(kColorGridBack));
     pGrid->m_bChangeMarks = FALSE;
     pGrid->SetGridLines(kAllBorders);

@@ -8,7 +8,9 @@
 #include "app/AboutDlg.h"
 #include "app/StockDoc.h"
 #include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/Snapshot.h"
 
 using namespace apptest;
 
@@ -101,4 +103,40 @@ TEST_F(TesseraAppFilesTest, TheCrashReporterGateFollowsTheServerFile) {
     EXPECT_FALSE(UseCrashReporter(10, 1));
     WriteFile("config/qdsvr.ini", "[dumpMinOSVer]\nmain=10\nminor=0\nusedmp=0\n");
     EXPECT_FALSE(UseCrashReporter(6, 1));
+}
+
+TEST(TesseraAppTest, BothIndicatorListsHoldTheThirteenNamesInOrder) {
+    g_lstFenShiIndicators.clear();
+    g_lstTickIndicators.clear();
+    AppendDefaultIndicators();
+    const std::list<CString> expected = {u"VOL",  u"MACD", u"KD",  u"KDJ", u"OBV",   u"RSI", u"W&R",
+                                         u"LW&R", u"PSY",  u"ASI", u"ROC", u"B3612", u"BIAS"};
+    EXPECT_EQ(g_lstFenShiIndicators, expected);
+    EXPECT_EQ(g_lstTickIndicators, expected);
+}
+
+TEST_F(TesseraAppFilesTest, TheAboutDialogDrawsItsVersionAndButton) {
+    RegisterResourceImages();
+    WriteFile("config/qdsvr.ini", "[Version]\nMajor=2\nMinor=1\nThirdVer=3\n");
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(CAboutDlg::IDD, nullptr));
+    EXPECT_EQ(about.m_strVersion, u"version：2.1.3");
+    EXPECT_EQ(about.m_strSecondLine, u"Precious-metal trading terminal");
+    ASSERT_NE(about.m_okButton.m_hWnd, nullptr);
+    CRect client, button;
+    about.GetClientRect(&client);
+    about.m_okButton.GetWindowRect(&button);
+    about.ScreenToClient(&button);
+    EXPECT_EQ(button.right, client.right - 2);
+    EXPECT_EQ(button.top, client.top + 2);
+    EXPECT_GT(button.Width(), 0);
+    about.ShowWindow(SW_SHOW);
+    about.UpdateWindow();
+    about.m_okButton.UpdateWindow();
+    AfxPumpMessages(50);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(about.m_hWnd, pixels, width, height));
+    EXPECT_FALSE(SaveSnapshot("about_dialog", width, height, pixels.data(), width * 4).empty());
+    about.DestroyWindow();
 }
