@@ -37,6 +37,15 @@ void CTradeCombobox::SetColors(COLORREF clrBackground, COLORREF clrText, COLORRE
     m_clrFourth = clrFourth;
     m_brFrame.DeleteObject();
     m_brFrame.CreateSolidBrush(clrFrame);
+    RefreshChildColors();
+}
+
+// The edit part asks the box for its colours when it is drawn: have it ask again now.
+void CTradeCombobox::RefreshChildColors() {
+    if (!GetSafeHwnd())
+        return;
+    if (CWnd* edit = GetDlgItem(static_cast<int>(kEditId)))
+        edit->SendMessage(WM_PAINT); // its field lives inside the box, so it is never drawn on its own
 }
 
 BOOL CTradeCombobox::IsCharAdmitted(char16_t ch) const {
@@ -239,6 +248,7 @@ void CTradeCombobox::OnPaint() {
         CComboBox::OnPaint();
         return;
     }
+    RefreshChildColors();
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);

@@ -71,6 +71,7 @@ protected:
     // CBN_SELCHANGE: TRUE when the notification is consumed (a handler is set).
     BOOL OnSelChange();
     void ReportChange();
+    void RefreshChildColors();
     // Writes the text with the setting-text flag raised.
     void WriteText(const CString& strText);
     // The last valid text back into the box.
