@@ -60,7 +60,7 @@ constexpr int kClientConfigWndClass = 4;
 constexpr const char16_t* kIndicatorNames[] = {u"VOL",  u"MACD", u"KD",  u"KDJ", u"OBV",   u"RSI", u"W&R",
                                                u"LW&R", u"PSY",  u"ASI", u"ROC", u"B3612", u"BIAS"};
 
-// Crash reporter: report recipient and texts (the recipient is ours to choose).
+// Crash reporter: where reports are meant to go, and their texts.
 constexpr const char* kCrashReportAddress = "crash-reports@localhost";
 constexpr const char* kCrashReportSubject = "error report";
 constexpr const char16_t* kCrashReportTitle = u"错误报告";
@@ -256,26 +256,26 @@ BOOL CTesseraApp::CreateHiddenMainWindow() {
 }
 
 BOOL CTesseraApp::InitInstance() {
-    // 1. Console options.
+    // Console options.
     const std::string commandLine = AnsiCommandLine();
     const char* entries[2] = {"", commandLine.c_str()};
     if (ParseConsoleOptions(AfxGetArgc(), entries) == 1)
         ExitInstance();
 
-    // 2-4. Platform set-up: images by number come from the program's resources.
+    // Platform set-up: images by number come from the program's resources.
     RegisterResourceImages();
     Gdiplus::GdiplusStartupInput gdiplusInput;
     Gdiplus::GdiplusStartup(&g_gdiplusToken, &gdiplusInput, nullptr);
     CWinApp::InitInstance();
 
-    // 5. Paths.
+    // Paths.
     char16_t modulePath[kModulePathChars] = {};
     GetModuleFileNameW(nullptr, modulePath, kModulePathChars);
     const CString fullPath(modulePath);
     const int slash = fullPath.ReverseFind(u'/');
     m_strAppDir = slash < 0 ? CString() : fullPath.Left(slash + 1);
 
-    // 6. One instance per user: the instance lock decides, whatever the running instance is doing. When its main
+    // One instance per user: the instance lock decides, whatever the running instance is doing. When its main
     // window exists it is asked to come to the front.
     AfxAllowRemoteMessage(WM_APP_ACTIVATE_INSTANCE, APP_ACTIVATE_FROM_SECOND_INSTANCE);
     if (!AfxClaimSingleInstance(g_strMainWndClass.GetString())) {
@@ -284,7 +284,7 @@ BOOL CTesseraApp::InitInstance() {
         return FALSE;
     }
 
-    // 7-9. URL scheme, start with the session, speed-test interface.
+    // URL scheme, start with the session, speed-test interface.
     const int registered = RegisterUrlScheme(fullPath.GetString());
     if (registered != 1 && registered != 2)
         OutputDebugString(u"注册webProtocol失败!\r\n");
@@ -293,7 +293,7 @@ BOOL CTesseraApp::InitInstance() {
     if (g_pTestServerPerformance)
         g_pTestServerPerformance->Init();
 
-    // 10. Configuration.
+    // Configuration.
     CConfig* config = CConfig::GetInstance();
     config->LoadTradeServers();
     config->LoadUserIniInfo();
@@ -301,7 +301,7 @@ BOOL CTesseraApp::InitInstance() {
     config->LoadDefaultLayouts();
     config->LoadDefaultFonts();
 
-    // 11. The day's log, level 1 until the login click; the libraries' and the platform's lines go to it.
+    // The day's log, level 1 until the login click; the libraries' and the platform's lines go to it.
     SYSTEMTIME st;
     GetLocalTime(&st);
     CString logName;
@@ -312,11 +312,11 @@ BOOL CTesseraApp::InitInstance() {
     SetPlatformLogSink(&PlatformLogToWriteLog);
     WriteLog(1, u"It is starting...");
 
-    // 12-13. Operating system and crash reporter.
+    // Operating system and crash reporter.
     LogOsVersion();
     InstallCrashReporter();
 
-    // 14-17. Shared drawing resources, language, column catalogue.
+    // Shared drawing resources, language, column catalogue.
     CGridPublic::GetInstance()->LoadResources();
     CLangPublic* lang = CLangPublic::GetInstance();
     lang->Init();
@@ -325,14 +325,14 @@ BOOL CTesseraApp::InitInstance() {
     CStockPublic::GetInstance()->Init();
     WriteLog(1, u"6...");
 
-    // 20. Colour themes.
+    // Colour themes.
     CColorManager::GetInstance();
     WriteLog(1, u"7...");
 
-    // 21. Default indicator lists.
+    // Default indicator lists.
     AppendDefaultIndicators();
 
-    // 22-23. Component objects and control containers.
+    // Component objects and control containers.
     if (!AfxOleInit()) {
         WriteLog(1, u"7.2...");
         ShowOleInitFailedMessage();
@@ -342,12 +342,12 @@ BOOL CTesseraApp::InitInstance() {
     SetRegistryKey(u"Local AppWizard-Generated Applications");
     LoadStdProfileSettings(4);
 
-    // 25. Library warm-up.
+    // Library warm-up.
     WarmUpWindows warmUp;
     PumpLibraryWarmUp(warmUp);
     WriteLog(1, u"after delay load library...");
 
-    // 26-28. The command line and the main window, hidden.
+    // The command line and the main window, hidden.
     m_nCmdShow = SW_HIDE;
     CWebProtocolCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
@@ -358,11 +358,12 @@ BOOL CTesseraApp::InitInstance() {
     m_pMainWnd->ShowWindow(SW_HIDE);
     WriteLog(1, u"8...");
 
-    // 29-30. The login window; then the warm-up windows go.
+    // The login window (none in this build: start-up takes the path for a missing one); then the warm-up
+    // windows go.
     WriteLog(1, u"initinstance 10 fail...");
     warmUp = WarmUpWindows();
 
-    // 32. Done.
+    // Done.
     WriteLog(1, u"initinstance 16...");
     m_bInit = 1;
     WriteLog(1, u"initinstance 16.1..");
