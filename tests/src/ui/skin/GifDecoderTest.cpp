@@ -1,0 +1,343 @@
+// Also built alone under AddressSanitizer: this file needs only the decoder and GoogleTest.
+#include "ui/skin/GifDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, int v) {
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+// LZW data of the indices, literal codes only (the table grows as a decoder builds it), in sub-blocks.
+Bytes Lzw(const std::vector<int>& indices, int minSize, const std::vector<int>& extraCodes = {}) {
+    const int clear = 1 << minSize;
+    int codeSize = minSize + 1, next = clear + 2;
+    bool firstAfterClear = true;
+    Bytes out;
+    std::uint32_t acc = 0;
+    int nbits = 0;
+    auto emit = [&](int code) {
+        acc |= static_cast<std::uint32_t>(code) << nbits;
+        nbits += codeSize;
+        while (nbits >= 8) {
+            out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+            acc >>= 8;
+            nbits -= 8;
+        }
+    };
+    emit(clear);
+    for (int v : indices) {
+        emit(v);
+        if (!firstAfterClear && next < 4096) {
+            ++next;
+            if (next == (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        }
+        firstAfterClear = false;
+    }
+    for (int c : extraCodes)
+        emit(c);
+    emit(clear + 1);
+    if (nbits > 0)
+        out.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+    Bytes blocks{static_cast<std::uint8_t>(minSize)};
+    for (std::size_t i = 0; i < out.size(); i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, out.size() - i);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(i + n));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+struct Frame {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<int> pixels;
+    int delay = 0;
+    int disposal = 0;
+    int transparent = -1;
+    bool gce = true;
+    bool interlaced = false;
+    std::vector<GifRgb> localTable;
+    std::vector<int> extraCodes;
+};
+
+const std::vector<GifRgb> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+
+Bytes MakeGif(int w, int h, const std::vector<Frame>& frames, const char* sig = "GIF89a",
+              const std::vector<GifRgb>& global = kPalette) {
+    Bytes b(sig, sig + 6);
+    Put16(b, w);
+    Put16(b, h);
+    b.push_back(global.empty() ? 0x00 : 0x81); // 4 entries
+    b.push_back(0);                            // background index
+    b.push_back(0);
+    for (const GifRgb& c : global)
+        b.insert(b.end(), {c.r, c.g, c.b});
+    // A comment extension, skipped by the scan.
+    b.insert(b.end(), {0x21, 0xFE, 3, 'a', 'b', 'c', 0});
+    for (const Frame& f : frames) {
+        if (f.gce) {
+            const int packed = (f.disposal << 2) | (f.transparent >= 0 ? 1 : 0);
+            b.insert(b.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(packed)});
+            Put16(b, f.delay);
+            b.push_back(static_cast<std::uint8_t>(f.transparent >= 0 ? f.transparent : 0));
+            b.push_back(0);
+        }
+        b.push_back(0x2C);
+        Put16(b, f.left);
+        Put16(b, f.top);
+        Put16(b, f.width);
+        Put16(b, f.height);
+        b.push_back(static_cast<std::uint8_t>((f.localTable.empty() ? 0 : 0x81) | (f.interlaced ? 0x40 : 0)));
+        for (const GifRgb& c : f.localTable)
+            b.insert(b.end(), {c.r, c.g, c.b});
+        const Bytes data = Lzw(f.pixels, 2, f.extraCodes);
+        b.insert(b.end(), data.begin(), data.end());
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+Frame Full(int w, int h, int index, int delay = 0) {
+    Frame f;
+    f.width = w;
+    f.height = h;
+    f.pixels.assign(static_cast<std::size_t>(w * h), index);
+    f.delay = delay;
+    return f;
+}
+
+std::string Row(const GifDecoder& d, int y) {
+    std::string s;
+    for (int x = 0; x < d.nWidth; ++x)
+        s.push_back(static_cast<char>('0' + d.canvas[static_cast<std::size_t>(y) * d.nStride + x]));
+    return s;
+}
+
+} // namespace
+
+TEST(GifDecoderTest, HeaderAndLogicalScreen) {
+    const Bytes gif = MakeGif(5, 3, {Full(5, 3, 1)}, "gif87A");
+    GifDecoder d;
+    ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    EXPECT_EQ(d.nVersion, 87);
+    EXPECT_EQ(d.nWidth, 5);
+    EXPECT_EQ(d.nHeight, 3);
+    EXPECT_EQ(d.nStride, 8);
+    EXPECT_TRUE(d.bCanvas);
+
+    Bytes bad = gif;
+    bad[3] = '9';
+    bad[4] = '0';
+    EXPECT_EQ(GifOpen(d, bad.data(), bad.size()), 0);
+    EXPECT_EQ(GifOpen(d, gif.data(), 12), 0);
+    EXPECT_EQ(GifOpen(d, nullptr, 100), 0);
+    EXPECT_EQ(GifNextFrame(d), -1);
+    // A logical screen too large for a canvas.
+    Bytes huge = MakeGif(60000, 60000, {});
+    EXPECT_EQ(GifOpen(d, huge.data(), huge.size()), 0);
+    EXPECT_FALSE(d.bCanvas);
+}
+
+TEST(GifDecoderTest, FramesDelaysAndTheEnd) {
+    Frame second = Full(2, 2, 2, 30);
+    second.left = 1;
+    second.top = 1;
+    const Bytes gif = MakeGif(4, 3, {Full(4, 3, 1, 0), second});
+    GifDecoder d;
+    ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    const int t1 = GifNextFrame(d);
+    EXPECT_GE(t1, 1); // a delay of 0 becomes 1
+    EXPECT_LT(t1, 50);
+    EXPECT_EQ(Row(d, 0), "1111");
+    const int t2 = GifNextFrame(d);
+    EXPECT_GE(t2, 30);
+    EXPECT_EQ(Row(d, 1), "1221");
+    EXPECT_EQ(Row(d, 2), "1221");
+    EXPECT_EQ(GifNextFrame(d), -1);
+    GifRewind(d);
+    EXPECT_EQ(Row(d, 1), "0000");
+    EXPECT_GE(GifNextFrame(d), 1);
+    EXPECT_EQ(Row(d, 1), "1111");
+}
+
+TEST(GifDecoderTest, TransparencyDisposalAndLocalTables) {
+    // Transparency: index 3 writes nothing and stays on for later frames; its colour becomes white.
+    Frame overlay = Full(4, 1, 3, 5);
+    overlay.pixels = {2, 3, 3, 2};
+    overlay.transparent = 3;
+    Frame plain = Full(4, 1, 1, 5);
+    plain.pixels = {3, 1, 3, 1};
+    {
+        const Bytes gif = MakeGif(4, 1, {Full(4, 1, 1, 5), overlay, plain});
+        GifDecoder d;
+        ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+        GifNextFrame(d);
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "2112");
+        EXPECT_TRUE(GifMaskBit(d, 0, 0));
+        EXPECT_FALSE(GifMaskBit(d, 1, 0));
+        EXPECT_EQ(GifPixel(d, 0, 0).g, 255);
+        EXPECT_EQ(d.palette[3].r, 255);
+        EXPECT_EQ(d.palette[3].b, 255);
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "2111");
+    }
+    // Disposal 2 clears the whole canvas, not only the frame; disposal 3 puts back what lay under the frame.
+    {
+        Frame small = Full(1, 1, 2, 5);
+        small.disposal = 2;
+        Frame after = Full(1, 1, 3, 5);
+        after.left = 3;
+        const Bytes gif = MakeGif(4, 1, {Full(4, 1, 1, 5), small, after});
+        GifDecoder d;
+        ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+        GifNextFrame(d);
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "2111");
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "0003");
+    }
+    {
+        Frame keep = Full(2, 1, 2, 5);
+        keep.disposal = 3;
+        Frame after = Full(1, 1, 3, 5);
+        after.left = 3;
+        const Bytes gif = MakeGif(4, 1, {Full(4, 1, 1, 5), keep, after});
+        GifDecoder d;
+        ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+        GifNextFrame(d);
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "2211");
+        GifNextFrame(d);
+        EXPECT_EQ(Row(d, 0), "1113");
+    }
+    // A local colour table recolours the whole canvas, earlier frames' pixels included.
+    {
+        Frame recolour = Full(1, 1, 2, 5);
+        recolour.localTable = {{9, 9, 9}, {10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+        const Bytes gif = MakeGif(2, 1, {Full(2, 1, 1, 5), recolour});
+        GifDecoder d;
+        ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+        GifNextFrame(d);
+        EXPECT_EQ(GifPixel(d, 1, 0).r, 255);
+        GifNextFrame(d);
+        EXPECT_EQ(GifPixel(d, 1, 0).r, 10);
+        EXPECT_EQ(GifPixel(d, 0, 0).r, 40);
+    }
+    // Without a global table the first local table builds the canvas; a frame with neither is skipped.
+    {
+        Frame bare = Full(2, 1, 1, 5);
+        Frame local = Full(2, 1, 2, 5);
+        local.localTable = kPalette;
+        const Bytes gif = MakeGif(2, 1, {bare, local}, "GIF89a", {});
+        GifDecoder d;
+        ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+        EXPECT_FALSE(d.bCanvas);
+        EXPECT_GE(GifNextFrame(d), 1);
+        EXPECT_FALSE(d.bCanvas);
+        EXPECT_GE(GifNextFrame(d), 1);
+        ASSERT_TRUE(d.bCanvas);
+        EXPECT_EQ(Row(d, 0), "22");
+    }
+}
+
+TEST(GifDecoderTest, InterlacedRowsComeInTheFourPasses) {
+    Frame f;
+    f.width = 1;
+    f.height = 10;
+    f.interlaced = true;
+    f.delay = 1;
+    // Rows in stream order: 0, 8 | 4 | 2, 6 | 1, 3, 5, 7, 9; the pixel is the row number mod 4.
+    for (int row : {0, 8, 4, 2, 6, 1, 3, 5, 7, 9})
+        f.pixels.push_back(row % 4);
+    const Bytes gif = MakeGif(1, 10, {f});
+    GifDecoder d;
+    ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    GifNextFrame(d);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(d.canvas[static_cast<std::size_t>(y) * d.nStride], y % 4) << y;
+}
+
+TEST(GifDecoderTest, FramesAreClippedToTheCanvas) {
+    Frame big = Full(6, 5, 2, 5);
+    big.left = 2;
+    big.top = 1;
+    Frame far = Full(3, 3, 3, 5);
+    far.left = 500;
+    far.top = 500;
+    far.disposal = 3;
+    const Bytes gif = MakeGif(4, 3, {Full(4, 3, 1, 5), big, far, Full(4, 3, 1, 5)});
+    GifDecoder d;
+    ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    GifNextFrame(d);
+    GifNextFrame(d);
+    EXPECT_EQ(Row(d, 0), "1111");
+    EXPECT_EQ(Row(d, 1), "1122");
+    EXPECT_EQ(Row(d, 2), "1122");
+    EXPECT_GE(GifNextFrame(d), 1); // wholly outside: nothing written, nothing saved out of bounds
+    EXPECT_GE(GifNextFrame(d), 1);
+    EXPECT_EQ(Row(d, 1), "1111");
+}
+
+TEST(GifDecoderTest, DecodingStopsAtTheFirstCodeOutsideTheTable) {
+    Frame f = Full(4, 2, 1, 5);
+    f.pixels = {1};
+    f.extraCodes = {7}; // the next free entry is 6
+    const Bytes gif = MakeGif(4, 2, {f, Full(4, 2, 3, 5)});
+    GifDecoder d;
+    ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    EXPECT_GE(GifNextFrame(d), 1);
+    EXPECT_EQ(Row(d, 0), "1000"); // what decoded before the bad code stays
+    EXPECT_EQ(Row(d, 1), "0000");
+    EXPECT_GE(GifNextFrame(d), 1); // the next frame is still found
+    EXPECT_EQ(Row(d, 0), "3333");
+}
+
+// Broken and truncated files: every prefix and a set of corrupted copies decode without reading or writing
+// outside a buffer and without looping forever.
+TEST(GifDecoderTest, BrokenAndTruncatedFilesAreSafe) {
+    Frame second = Full(3, 2, 2, 7);
+    second.left = 2;
+    second.transparent = 2;
+    second.disposal = 3;
+    Frame third = Full(4, 4, 3, 7);
+    third.interlaced = true;
+    third.localTable = kPalette;
+    const Bytes gif = MakeGif(4, 4, {Full(4, 4, 1, 5), second, third});
+
+    auto play = [](const Bytes& bytes) {
+        GifDecoder d;
+        if (!GifOpen(d, bytes.data(), bytes.size()))
+            return;
+        for (int i = 0; i < 20 && GifNextFrame(d) != -1; ++i) {
+        }
+        GifRewind(d);
+        GifNextFrame(d);
+    };
+    for (std::size_t n = 0; n <= gif.size(); ++n) {
+        // A heap copy of exactly n bytes, so that a read past the end is caught by the sanitizer.
+        Bytes prefix(gif.begin(), gif.begin() + static_cast<long>(n));
+        prefix.shrink_to_fit();
+        play(prefix);
+    }
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes copy = gif;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i)
+            copy[13 + rng() % (copy.size() - 13)] = static_cast<std::uint8_t>(rng());
+        play(copy);
+    }
+    SUCCEED();
+}
