@@ -51,10 +51,9 @@ int CPageWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     CRect rc;
     GetClientRect(&rc);
-    m_btnLeft.Create(u"", CRect(0, 0, kCreateButtonWidth, rc.Height()), this, kLeftButtonId,
-                     WM_PAGEWND_SCROLL_LEFT);
-    m_btnRight.Create(u"", CRect(kCreateButtonWidth, 0, 2 * kCreateButtonWidth, rc.Height()), this,
-                      kRightButtonId, WM_PAGEWND_SCROLL_RIGHT);
+    m_btnLeft.Create(u"", CRect(0, 0, kCreateButtonWidth, rc.Height()), this, kLeftButtonId, WM_PAGEWND_SCROLL_LEFT);
+    m_btnRight.Create(u"", CRect(kCreateButtonWidth, 0, 2 * kCreateButtonWidth, rc.Height()), this, kRightButtonId,
+                      WM_PAGEWND_SCROLL_RIGHT);
     m_btnLeft.ShowWindow(SW_HIDE);
     m_btnRight.ShowWindow(SW_HIDE);
     LoadSkinBitmaps();
@@ -154,9 +153,8 @@ void CPageWnd::SetPageAttr(int nKind, const PageAttr& attr) {
         it->second->nSortOrder = attr.nSortOrder;
         return;
     }
-    m_mapAttr.emplace(nKind,
-                      std::make_unique<PageAttr>(
-                          PageAttr{nKind, nKind == kWatchListKind ? kWatchListSortColumn : 0, 1}));
+    m_mapAttr.emplace(
+        nKind, std::make_unique<PageAttr>(PageAttr{nKind, nKind == kWatchListKind ? kWatchListSortColumn : 0, 1}));
 }
 
 PageAttr CPageWnd::GetPageAttr(int nKind) const {
@@ -177,11 +175,10 @@ void CPageWnd::SetTopRow(int nPosition, int nRow) {
 }
 int CPageWnd::GetRememberedItem(int nPosition) const {
     return nPosition >= 0 && nPosition < static_cast<int>(m_arrRememberedItem.size()) ? m_arrRememberedItem[nPosition]
-                                                                                       : 0;
+                                                                                      : 0;
 }
 BOOL CPageWnd::IsItemRemembered(int nPosition) const {
-    return nPosition >= 0 && nPosition < static_cast<int>(m_arrItemRemembered.size()) &&
-           m_arrItemRemembered[nPosition];
+    return nPosition >= 0 && nPosition < static_cast<int>(m_arrItemRemembered.size()) && m_arrItemRemembered[nPosition];
 }
 void CPageWnd::SetRememberedItem(int nPosition, int nItem, BOOL bRemembered) {
     if (nPosition < 0 || nPosition >= static_cast<int>(m_arrRememberedItem.size()))

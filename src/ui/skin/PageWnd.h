@@ -108,7 +108,7 @@ protected:
     std::vector<CString> m_arrNames;
     int m_nFirstVisible = 0;
     int m_nPageCount = 0;
-    std::vector<int> m_arrTextWidth; // measured width + 30 per position
+    std::vector<int> m_arrTextWidth;    // measured width + 30 per position
     std::map<int, PageInfo> m_mapPages; // by position
     std::vector<CString> m_listPages;   // one entry per insertion; its length is the next position
     int m_nScrollMode = 0;

@@ -94,8 +94,8 @@ BOOL CPngMenu::LoadFromMenu(HMENU hMenu) {
         if (id == 0) {
             ok = InsertItem(end, MF_SEPARATOR | MF_BYPOSITION, 0, u"");
         } else if (id == static_cast<UINT>(-1)) {
-            ok = InsertItem(end, MF_POPUP | MF_BYPOSITION,
-                            reinterpret_cast<UINT_PTR>(source->GetSubMenuHandle(i)), text);
+            ok = InsertItem(end, MF_POPUP | MF_BYPOSITION, reinterpret_cast<UINT_PTR>(source->GetSubMenuHandle(i)),
+                            text);
         } else {
             const UINT state = source->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
             ok = InsertItem(end, (state & (MF_CHECKED | MF_GRAYED | MF_DISABLED)) | MF_BYPOSITION, id, text);

@@ -52,9 +52,9 @@ public:
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
-    tagPNGMENUITEM* m_pFirstItem = nullptr; // set by the owner: draws the top border
-    tagPNGMENUITEM* m_pLastItem = nullptr;  // set by the owner: draws the bottom border
-    tagPNGMENUITEM* m_pLastPopup = nullptr; // the last inserted item when it is a popup
+    tagPNGMENUITEM* m_pFirstItem = nullptr;                  // set by the owner: draws the top border
+    tagPNGMENUITEM* m_pLastItem = nullptr;                   // set by the owner: draws the bottom border
+    tagPNGMENUITEM* m_pLastPopup = nullptr;                  // the last inserted item when it is a popup
     std::vector<std::unique_ptr<tagPNGMENUITEM>> m_arrItems; // by menu position
     CString m_strCheckImagePath;
     COLORREF m_clrUnused = RGB(255, 255, 255);

@@ -99,8 +99,7 @@ LRESULT CPopMenuWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTALLKEYS | DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-        if (IsWindowVisible() &&
-            OnButtonDownWhileOpen(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
+        if (IsWindowVisible() && OnButtonDownWhileOpen(message, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
             return 0;
         break;
     default:

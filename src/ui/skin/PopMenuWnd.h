@@ -16,7 +16,7 @@ class CPopMenuWnd : public CWnd {
 public:
     struct MenuItem {
         CString strText;
-        RECT rect{};         // client coordinates
+        RECT rect{}; // client coordinates
         int bShowIcon = 0;
         CBitmap* pIcon = nullptr; // not owned
     };

@@ -62,6 +62,6 @@ public:
     int m_nDirection = 0;
     double m_dRatio = 0.5;
     int m_nThickness = 0;
-    ITreeNode* m_pFirst = nullptr; // owned
+    ITreeNode* m_pFirst = nullptr;  // owned
     ITreeNode* m_pSecond = nullptr; // owned
 };

@@ -30,10 +30,8 @@ void DrawThreeSlice(CDC* pDC, CBitmap* pBitmap, int cap, const RECT& rc, int src
     src.CreateCompatibleDC(pDC);
     CBitmap* pOld = src.SelectObject(pBitmap);
     pDC->TransparentBlt(rc.left, rc.top, cap, height, &src, 0, srcTop, cap, height, kTransparentKey);
-    pDC->TransparentBlt(rc.right - cap, rc.top, cap, height, &src, width - cap, srcTop, cap, height,
-                        kTransparentKey);
-    pDC->StretchBlt(rc.left + cap, rc.top, rc.right - rc.left - 2 * cap, height, &src, cap, srcTop, 1, height,
-                    SRCCOPY);
+    pDC->TransparentBlt(rc.right - cap, rc.top, cap, height, &src, width - cap, srcTop, cap, height, kTransparentKey);
+    pDC->StretchBlt(rc.left + cap, rc.top, rc.right - rc.left - 2 * cap, height, &src, cap, srcTop, 1, height, SRCCOPY);
     src.SelectObject(pOld);
 }
 
@@ -104,8 +102,7 @@ void CTabCtlBarEx::RecalcLayout() {
     CFont* pOld = dc.SelectObject(&m_fontMeasure);
     int left = rc.left;
     for (TabItem& tab : m_arrTabs) {
-        const int width =
-            m_nFixedTabWidth != -1 ? m_nFixedTabWidth : dc.GetTextExtent(tab.strText).cx + kTextPadding;
+        const int width = m_nFixedTabWidth != -1 ? m_nFixedTabWidth : dc.GetTextExtent(tab.strText).cx + kTextPadding;
         tab.rect = RECT{left, top, left + width, rc.bottom};
         left = tab.rect.right + m_nGap;
     }

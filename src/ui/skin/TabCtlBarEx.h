@@ -32,10 +32,10 @@ public:
     // Lays the tabs out along the bottom of the client area.
     void RecalcLayout();
 
-    CBitmap m_bmpOwned[4];              // skin bitmaps the owner may load here; released with the bar
-    CBitmap* m_pBkBitmap = nullptr;     // drawn three-slice over the whole bar instead of the background colour
-    CBitmap* m_pTabBitmap = nullptr;    // normal look above, hover look below, for unselected tabs
-    CBitmap* m_pSelBitmap = nullptr;    // drawn over the whole selected tab
+    CBitmap m_bmpOwned[4];                 // skin bitmaps the owner may load here; released with the bar
+    CBitmap* m_pBkBitmap = nullptr;        // drawn three-slice over the whole bar instead of the background colour
+    CBitmap* m_pTabBitmap = nullptr;       // normal look above, hover look below, for unselected tabs
+    CBitmap* m_pSelBitmap = nullptr;       // drawn over the whole selected tab
     CBitmap* m_pIndicatorBitmap = nullptr; // style 3: selected image above, unselected below
     UINT m_nNotifyMessage = 0;
     int m_nTracking = 0;

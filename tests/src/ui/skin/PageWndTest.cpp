@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SkinWndSupport.h"
-#include "platform/Resources.h"
 #include "core/Config.h"
+#include "platform/Resources.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/SkinMessages.h"

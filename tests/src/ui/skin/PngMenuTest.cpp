@@ -95,7 +95,7 @@ TEST(PngMenuTest, DrawItems) {
     Draw(menu, canvas, 1, 36, ODS_SELECTED);
     Draw(menu, canvas, 2, 72, ODS_GRAYED);
     Draw(menu, canvas, 3, 108, 0);
-    EXPECT_EQ(canvas.at(20, 18), RGB(230, 230, 230));  // icon column of a normal item
+    EXPECT_EQ(canvas.at(20, 18), RGB(230, 230, 230));      // icon column of a normal item
     EXPECT_EQ(canvas.at(20, 36 + 18), RGB(218, 231, 239)); // selected fill
     EXPECT_EQ(canvas.at(20, 72 + 18), RGB(255, 255, 255)); // grayed: white
     EXPECT_EQ(menu.GetItemRecord(2)->bEnabled, 0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "SkinWndSupport.h"
-#include "platform/Resources.h"
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
+#include "platform/Resources.h"
 #include "ui/skin/TradeCombobox.h"
 
 namespace {
@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         RegisterResourceImages();
         ASSERT_TRUE(parent.CreatePopup(CRect(0, 0, 240, 80)));
-        ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, CRect(10, 10, 130, 200), &parent, kComboId));
+        ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, CRect(10, 10, 130, 200), &parent,
+                                 kComboId));
         combo.m_nNotifyMessage = kChanged;
     }
     void Numeric(int allowDot, int decimals, double max, double min) {
@@ -80,14 +81,22 @@ struct EditCase {
 TEST_F(TradeComboboxTest, PriceValidationTable) {
     Numeric(1, 2, 9999.0, 0.0);
     const EditCase cases[] = {
-        {u"12.34", u"12.345", u"12.34", false}, {u"1000", u"10000", u"1000", false},
-        {u"", u"05", u"5", true},               {u"5", u"00", u"5", false},
-        {u"5", u"00.1", u"5", false},           {u"", u".", u"0.", false},
-        {u"1.2", u"1.2.3", u"1.2", false},      {u"5", u"", u"", true},
-        {u"12", u"1a2", u"12", false},          {u"12", u"a12", u"12", false},
-        {u"12", u"12-", u"12", false},          {u"", u"0.5", u"0.5", true},
-        {u"", u"9999", u"9999", true},          {u"7", u"0a", u"7", false},
-        {u"7", u"012.5", u"7", false},          {u"", u"12.3", u"12.3", true},
+        {u"12.34", u"12.345", u"12.34", false},
+        {u"1000", u"10000", u"1000", false},
+        {u"", u"05", u"5", true},
+        {u"5", u"00", u"5", false},
+        {u"5", u"00.1", u"5", false},
+        {u"", u".", u"0.", false},
+        {u"1.2", u"1.2.3", u"1.2", false},
+        {u"5", u"", u"", true},
+        {u"12", u"1a2", u"12", false},
+        {u"12", u"a12", u"12", false},
+        {u"12", u"12-", u"12", false},
+        {u"", u"0.5", u"0.5", true},
+        {u"", u"9999", u"9999", true},
+        {u"7", u"0a", u"7", false},
+        {u"7", u"012.5", u"7", false},
+        {u"", u"12.3", u"12.3", true},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
