@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/LogWriter.h"
+#include "platform/Locale.h"
 #include "platform/WindowDC.h"
 
 namespace {
@@ -803,11 +804,8 @@ LRESULT CGridCtrl::SendMessageToParent(int nRow, int nCol, int nMessage, DWORD d
 
 // ---- editing hooks ----
 
-void CGridCtrl::OnEditCell(int nRow, int nCol, CPoint, UINT) {
-    if (!IsCellEditable(nRow, nCol))
-        return;
-    m_idEditCell = CCellID(nRow, nCol);
-    m_bEditingCell = 1;
+void CGridCtrl::OnEditCell(int, int, CPoint, UINT) {
+    // The grid itself starts no editor; the in-place editors of the editing half of the grid start here.
 }
 
 void CGridCtrl::OnEndEditCell(int nRow, int nCol, CString str) {
@@ -891,6 +889,14 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
         OnHScrollFrom(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
+    case WM_NOTIFY:
+        if (const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam); pHdr && pHdr->idFrom == IDC_GRID_INPLACE_EDIT) {
+            if (pHdr->code == GVN_ENDLABELEDIT)
+                return OnInPlaceEditEnd(*reinterpret_cast<const GV_DISPINFO*>(lParam));
+            if (pHdr->code == GVN_NUMERICEDIT)
+                return OnInPlaceNumericEnd(*reinterpret_cast<const GV_DISPINFO*>(lParam));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
     case WM_IME_CHAR:
         if (!(GetKeyState(VK_CONTROL) & 0x8000) && m_MouseMode == MOUSE_NOTHING && wParam != VK_ESCAPE)
             OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, CPoint(-1, -1), static_cast<UINT>(wParam));
@@ -898,4 +904,53 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
+}
+
+// ---- ends of in-place edits ----
+
+LRESULT CGridCtrl::OnInPlaceEditEnd(const GV_DISPINFO& info) {
+    if (!GetSafeHwnd())
+        return 0;
+    OnEndEditCell(info.item.row, info.item.col, info.item.strText);
+    // The key that ended the edit moves on and edits the next cell.
+    switch (static_cast<UINT>(info.item.lParam)) {
+    case VK_TAB:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        OnKeyDown(static_cast<UINT>(info.item.lParam), 0, 0);
+        OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, CPoint(-1, -1), static_cast<UINT>(info.item.lParam));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CGridCtrl::OnInPlaceNumericEnd(const GV_DISPINFO& info) {
+    const int nRow = info.item.row;
+    const int nCol = info.item.col;
+    CGridCellBase* pCell = GetCell(nRow, nCol);
+    if (!pCell)
+        return 0;
+    const CString old = pCell->GetText();
+    CString text = info.item.strText;
+    if (text == old)
+        return 0;
+    const double value = _wtof(text.GetString());
+    if (value > m_fNumericMax || value < m_fNumericMin)
+        text = old;
+    SetItemText(nRow, nCol, text);
+    if (ValidateEdit(nRow, nCol, text) && SendMessageToParent(nRow, nCol, static_cast<int>(GVN_NUMERICEDIT)) >= 0) {
+        SetModified(TRUE, nRow, nCol);
+        RedrawCell(nRow, nCol);
+        return 1;
+    }
+    SetItemText(nRow, nCol, old);
+    return -1;
 }

@@ -201,6 +201,10 @@ public:
     virtual void OnEndEditCell(int nRow, int nCol, CString str);
     virtual BOOL ValidateEdit(int nRow, int nCol, LPCTSTR str);
     virtual void EndEditing();
+    // The in-place editor (control id 8) ended: the text goes into the cell, and a moving key edits on.
+    LRESULT OnInPlaceEditEnd(const GV_DISPINFO& info);
+    // A numeric in-place edit ended: an out-of-range value keeps the old text; 1 taken, -1 refused, 0 unchanged.
+    LRESULT OnInPlaceNumericEnd(const GV_DISPINFO& info);
 
     // The parent (or owner) gets WM_NOTIFY with an NM_GRIDVIEW; its result is returned.
     LRESULT SendMessageToParent(int nRow, int nCol, int nMessage, DWORD dwValue = 0) const;

@@ -340,3 +340,53 @@ TEST_F(GridRowScrollTest, WheelMovesTheSelectionThenTheData) {
 }
 
 } // namespace
+
+namespace {
+
+// What the in-place editor (control id 8) sends its grid when an edit ends.
+GV_DISPINFO EditorEnd(CGridCtrl& grid, UINT code, int row, int col, const char16_t* text, UINT key) {
+    GV_DISPINFO info{};
+    info.hdr.hwndFrom = grid.m_hWnd;
+    info.hdr.idFrom = IDC_GRID_INPLACE_EDIT;
+    info.hdr.code = code;
+    info.item.row = row;
+    info.item.col = col;
+    info.item.strText = text;
+    info.item.lParam = key;
+    return info;
+}
+
+TEST_F(GridInputTest, EditorEndStoresTheTextAndMovesOnWithItsKey) {
+    const CPoint p = Centre(2, 1);
+    Click(p.x, p.y);
+    GV_DISPINFO info = EditorEnd(grid, GVN_ENDLABELEDIT, 2, 1, u"QD 1.5", VK_DOWN);
+    EXPECT_EQ(grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(u"RL 1.5"));
+    EXPECT_EQ(host.Count(WM_NOTIFY, GVN_ENDLABELEDIT), 1);
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
+    // The parent refuses the next change: the old text comes back.
+    host.notifyResult = -1;
+    info = EditorEnd(grid, GVN_ENDLABELEDIT, 3, 1, u"nope", VK_RETURN);
+    grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(grid.GetItemText(3, 1), PriceText(3, 1));
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
+}
+
+TEST_F(GridInputTest, NumericEditorEndChecksTheRange) {
+    grid.m_fNumericMin = 0.0f;
+    grid.m_fNumericMax = 100.0f;
+    GV_DISPINFO info = EditorEnd(grid, GVN_NUMERICEDIT, 4, 2, u"12.5", 0);
+    EXPECT_EQ(grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info)), 1);
+    EXPECT_EQ(grid.GetItemText(4, 2), CString(u"12.5"));
+    EXPECT_TRUE(grid.GetItemState(4, 2) & GVIS_MODIFIED);
+    EXPECT_EQ(grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info)), 0); // unchanged
+    info = EditorEnd(grid, GVN_NUMERICEDIT, 4, 2, u"250", 0); // out of range: the old text stays
+    grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(grid.GetItemText(4, 2), CString(u"12.5"));
+    host.notifyResult = -1;
+    info = EditorEnd(grid, GVN_NUMERICEDIT, 4, 2, u"50", 0);
+    EXPECT_EQ(grid.SendMessage(WM_NOTIFY, IDC_GRID_INPLACE_EDIT, reinterpret_cast<LPARAM>(&info)), -1);
+    EXPECT_EQ(grid.GetItemText(4, 2), CString(u"12.5"));
+}
+
+} // namespace
