@@ -48,8 +48,7 @@ void PeakTrough(ExtFuncContext& c, bool bPeak, bool bBars) {
         return; // not computed: the slots keep the no-value marker
     std::vector<ValueFoot> sel;
     for (std::size_t k = 0; k + 1 < foots.size(); ++k) {
-        const bool bTake =
-            bPeak ? foots[k].fValue > foots[k + 1].fValue : foots[k].fValue < foots[k + 1].fValue;
+        const bool bTake = bPeak ? foots[k].fValue > foots[k + 1].fValue : foots[k].fValue < foots[k + 1].fValue;
         if (bTake)
             sel.push_back(foots[k]);
     }
@@ -141,8 +140,8 @@ void DrawIconText(ExtFuncContext& c, bool bText) {
     if (bText)
         c.output.m_strName = c.args[2].m_strName;
     else
-        c.output.m_strName.Format(u"%d", static_cast<int>(std::clamp<long long>(IntPart64(A(c, 2)[start]), INT32_MIN,
-                                                                                INT32_MAX)));
+        c.output.m_strName.Format(
+            u"%d", static_cast<int>(std::clamp<long long>(IntPart64(A(c, 2)[start]), INT32_MIN, INT32_MAX)));
     const double* cond = A(c, 0);
     const double* price = A(c, 1);
     double* o = Out(c);
@@ -239,9 +238,8 @@ void PartLine(ExtFuncContext& c, int nArgs) {
             AddPoint(c, i - 1, price[i - 1]);
             AddPoint(c, i, price[i]);
             if (static_cast<std::size_t>(i) < colours.size())
-                colours[static_cast<std::size_t>(i)] =
-                    static_cast<std::int32_t>(std::clamp<long long>(IntPart64(A(c, 2 * k + 2)[i]), INT32_MIN,
-                                                                    INT32_MAX));
+                colours[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+                    std::clamp<long long>(IntPart64(A(c, 2 * k + 2)[i]), INT32_MIN, INT32_MAX));
             break;
         }
     }

@@ -404,10 +404,9 @@ void ValueAverage(ExtFuncContext& c) {
         pairs.emplace_back(x[j], w[j]);
     }
     const double target = A(c, 2)[s] * total;
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const std::pair<double, double>& l, const std::pair<double, double>& r) {
-                         return l.first < r.first;
-                     });
+    std::stable_sort(
+        pairs.begin(), pairs.end(),
+        [](const std::pair<double, double>& l, const std::pair<double, double>& r) { return l.first < r.first; });
     double sum = 0;
     for (const auto& [value, weight] : pairs) {
         sum += weight;
@@ -560,14 +559,16 @@ int CFormularComputeParent::ExtendedFunctions(ExtFuncContext* pContext, int nInd
         case EXT_PEAKBARS2:
         case EXT_TROUGH2:
         case EXT_TROUGHBARS2:
-            PeakTrough(c, nIndex == EXT_PEAK2 || nIndex == EXT_PEAKBARS2, nIndex == EXT_PEAKBARS2 || nIndex == EXT_TROUGHBARS2);
+            PeakTrough(c, nIndex == EXT_PEAK2 || nIndex == EXT_PEAKBARS2,
+                       nIndex == EXT_PEAKBARS2 || nIndex == EXT_TROUGHBARS2);
             break;
         case EXT_PEAK:
         case EXT_PEAKBARS:
         case EXT_TROUGH:
         case EXT_TROUGHBARS:
             c.LoadPriceColumn();
-            PeakTrough(c, nIndex == EXT_PEAK || nIndex == EXT_PEAKBARS, nIndex == EXT_PEAKBARS || nIndex == EXT_TROUGHBARS);
+            PeakTrough(c, nIndex == EXT_PEAK || nIndex == EXT_PEAKBARS,
+                       nIndex == EXT_PEAKBARS || nIndex == EXT_TROUGHBARS);
             break;
         case EXT_FORCAST:
         case EXT_SLOPE:

@@ -50,8 +50,7 @@ void Finish(CFormularContent& d, int nLines) {
 
 } // namespace
 
-BOOL ParseFormulaSource(std::string_view text, std::vector<std::unique_ptr<CFormularContent>>& out,
-                        CString& strError) {
+BOOL ParseFormulaSource(std::string_view text, std::vector<std::unique_ptr<CFormularContent>>& out, CString& strError) {
     std::unique_ptr<CFormularContent> d;
     int nLines = 0;
     int lineNo = 0;

@@ -13,5 +13,4 @@
 
 // Parses UTF-8 source text. On a fault returns FALSE with the line number and what is wrong in strError;
 // the definitions parsed before it stay in out.
-BOOL ParseFormulaSource(std::string_view text, std::vector<std::unique_ptr<CFormularContent>>& out,
-                        CString& strError);
+BOOL ParseFormulaSource(std::string_view text, std::vector<std::unique_ptr<CFormularContent>>& out, CString& strError);

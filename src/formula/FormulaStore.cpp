@@ -449,9 +449,8 @@ CFormularContent* CFormulaList::FindFormula(const CString& strName) const {
 }
 
 void CFormulaList::AddFormula(CFormularContent* pDefinition) {
-    if (!pDefinition || std::any_of(m_items.begin(), m_items.end(), [&](const std::unique_ptr<CFormularContent>& p) {
-            return p.get() == pDefinition;
-        }))
+    if (!pDefinition || std::any_of(m_items.begin(), m_items.end(),
+                                    [&](const std::unique_ptr<CFormularContent>& p) { return p.get() == pDefinition; }))
         return; // a definition the list already holds stays where it is
     std::unique_ptr<CFormularContent> owned(pDefinition);
     std::erase_if(m_items,
@@ -607,8 +606,8 @@ void AddFormulaToGroup(const CString& strName, int k) {
     std::vector<CString>& group = g_groups[k];
     if (std::find(group.begin(), group.end(), strName) != group.end())
         return;
-    auto it = std::find_if(group.begin(), group.end(),
-                           [&](const CString& entry) { return entry.str() > strName.str(); });
+    auto it =
+        std::find_if(group.begin(), group.end(), [&](const CString& entry) { return entry.str() > strName.str(); });
     group.insert(it, strName);
 }
 
@@ -674,8 +673,7 @@ bool ImportFormulasAsk(const CString& strPath, BOOL bInStrip, BOOL bAsk, CFormul
     if (imported == 0)
         return false;
     CString text;
-    text.Format(u"%s%d%s!", FormulaResText(FORMULA_TEXT_IMPORTED_1), imported,
-                FormulaResText(FORMULA_TEXT_IMPORTED_2));
+    text.Format(u"%s%d%s!", FormulaResText(FORMULA_TEXT_IMPORTED_1), imported, FormulaResText(FORMULA_TEXT_IMPORTED_2));
     FormulaMessageBox(text, 0);
     return true;
 }

@@ -64,8 +64,8 @@ FormulaStorePaths GetFormulaStorePaths();
 
 // Loads (bLoad TRUE) the user's formular.dat, or DATA/Formular when the user has none, into the list; or saves
 // (FALSE) the list to the user's file through the backup file. A damaged store file is read up to the damage,
-// unless a complete backup (left by a save that could not replace the file) is there, which is read instead. A user name that is not a safe folder name
-// reads and writes nothing.
+// unless a complete backup (left by a save that could not replace the file) is there, which is read instead. A user
+// name that is not a safe folder name reads and writes nothing.
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list, const FormulaStorePaths& paths);
 void LoadSaveFormulas(BOOL bLoad, CFormulaList& list);
 // Sets the version to write to 2; 1 when the user's file is missing, unreadable or older than version 2.
@@ -97,5 +97,6 @@ bool ImportFormulasAsk(const CString& strPath, BOOL bInStrip, BOOL bAsk, CFormul
 // for unprotected definitions carry the given password; the definitions themselves stay as they are. True when
 // at least one definition was written.
 bool ImportExportFnc(const CString& strPath, BOOL bSetPassword, const CString& strPassword,
-                     const std::vector<CFormularContent*>* pList1, const std::vector<CFormularContent*>* pList2 = nullptr,
+                     const std::vector<CFormularContent*>* pList1,
+                     const std::vector<CFormularContent*>* pList2 = nullptr,
                      const std::vector<CFormularContent*>* pList3 = nullptr);

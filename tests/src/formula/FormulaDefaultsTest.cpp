@@ -131,11 +131,11 @@ void ExpectClose(const ARRAY_BE* line, int begin, const std::vector<double>& exp
 TEST(FormulaDefaultsTest, EveryShippedIndicatorCompilesAndRuns) {
     // The two default indicator lists, and the names of the chart's indicator display table.
     const std::vector<const char16_t*> required = {
-        u"VOL",   u"MACD",  u"KD",   u"KDJ",  u"OBV",   u"RSI",    u"W&R",      u"LW&R",  u"PSY",  u"ASI",
-        u"ROC",   u"B3612", u"BIAS", u"DDI",  u"DMI",   u"DMA",    u"MTM",      u"PRICEOSC", u"STD", u"TRIX",
-        u"VMACD", u"CCI",   u"DBCD", u"DPO",  u"SI",    u"SLOWKD", u"SRDM",     u"VROC",  u"VRSI", u"ARBR",
-        u"CR",    u"PSY",   u"VR",   u"PVT",  u"SOBV",  u"WVAD",   u"AMOUNT",   u"MFI",   u"ATR",  u"AD",
-        u"MI",    u"MICD",  u"RC",   u"RCCD", u"SRMI",  u"ZDZB",   u"MA",       u"EXPMA", u"BOLL"};
+        u"VOL",   u"MACD",  u"KD",   u"KDJ",  u"OBV",  u"RSI",    u"W&R",    u"LW&R",     u"PSY",  u"ASI",
+        u"ROC",   u"B3612", u"BIAS", u"DDI",  u"DMI",  u"DMA",    u"MTM",    u"PRICEOSC", u"STD",  u"TRIX",
+        u"VMACD", u"CCI",   u"DBCD", u"DPO",  u"SI",   u"SLOWKD", u"SRDM",   u"VROC",     u"VRSI", u"ARBR",
+        u"CR",    u"PSY",   u"VR",   u"PVT",  u"SOBV", u"WVAD",   u"AMOUNT", u"MFI",      u"ATR",  u"AD",
+        u"MI",    u"MICD",  u"RC",   u"RCCD", u"SRMI", u"ZDZB",   u"MA",     u"EXPMA",    u"BOLL"};
     for (const char16_t* name : required)
         EXPECT_NE(Shipped().FindFormula(name), nullptr) << CStringToUtf8(CString(name));
 
@@ -183,8 +183,10 @@ TEST(FormulaDefaultsTest, MacdKdjRsiAndBollMatchAHandComputation) {
         std::vector<double> rsv(count), j(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t from = i >= 8 ? i - 8 : 0;
-            const double hh = *std::max_element(high.begin() + static_cast<long>(from), high.begin() + static_cast<long>(i) + 1);
-            const double ll = *std::min_element(low.begin() + static_cast<long>(from), low.begin() + static_cast<long>(i) + 1);
+            const double hh =
+                *std::max_element(high.begin() + static_cast<long>(from), high.begin() + static_cast<long>(i) + 1);
+            const double ll =
+                *std::min_element(low.begin() + static_cast<long>(from), low.begin() + static_cast<long>(i) + 1);
             rsv[i] = (close[i] - ll) / (hh - ll) * 100;
         }
         const std::vector<double> k = Sma(rsv, 0, 3, 1);

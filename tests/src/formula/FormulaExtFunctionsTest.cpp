@@ -75,10 +75,9 @@ TEST(FormulaExtFunctionsTest, RefusedCallsEndTheRunWith800) {
 // Results that are not computed hold the no-value marker inside their range; the run goes on.
 TEST(FormulaExtFunctionsTest, SlotsNotComputedHoldTheNoValueMarker) {
     const std::vector<double> none(10, NaN);
-    for (const char16_t* formula :
-         {u"x:hhvbars(c,-1)", u"x:llvbars(c,-2)", u"x:valueaverage(c,1,2)", u"x:zig2(c,5)", u"x:winner(c)",
-          u"x:cost(c)", u"x:floatpercent(c)", u"x:peak2(c,5,4)", u"x:polylinevalue(c>100,c,1)",
-          u"x:polylinetime(c>11,c,0)"}) {
+    for (const char16_t* formula : {u"x:hhvbars(c,-1)", u"x:llvbars(c,-2)", u"x:valueaverage(c,1,2)", u"x:zig2(c,5)",
+                                    u"x:winner(c)", u"x:cost(c)", u"x:floatpercent(c)", u"x:peak2(c,5,4)",
+                                    u"x:polylinevalue(c>100,c,1)", u"x:polylinetime(c>11,c,0)"}) {
         SCOPED_TRACE(CStringToUtf8(CString(formula)));
         FormulaRun run(formula);
         ASSERT_EQ(run.result, 0);

@@ -222,27 +222,27 @@ TEST_F(FormulaStoreTest, OldLayoutFileReadsFourParameters) {
     b.insert(b.end(), {0xFF, 0xFF, 0x01, 0x00, 0x10, 0x00});
     const char* cls = "CFormularContent";
     b.insert(b.end(), cls, cls + 16);
-    text("");                 // lock 1
+    text(""); // lock 1
     for (float v : {5.f, 10.f, 20.f, 30.f})
-        f32(v);               // defaults
-    text("old");              // description
-    text("MA(CLOSE,N1)");     // formula
-    text("");                 // explain
-    b.push_back(1);           // main chart
-    i32(1);                   // common
-    i32(0);                   // password
-    i32(1);                   // system
+        f32(v);           // defaults
+    text("old");          // description
+    text("MA(CLOSE,N1)"); // formula
+    text("");             // explain
+    b.push_back(1);       // main chart
+    i32(1);               // common
+    i32(0);               // password
+    i32(1);               // system
     for (int k = 0; k < 8; ++k)
         f32(k < 4 ? 100.f : 1.f); // maxima, minima
     text("OLDMA");
     for (const char* n : {"N1", "N2", "N3", "N4"})
         text(n);
-    b.push_back(4);           // parameter count
-    text("");                 // password
-    b.push_back(0);           // further byte
+    b.push_back(4); // parameter count
+    text("");       // password
+    b.push_back(0); // further byte
     for (int k = 0; k < 7; ++k)
         f32(FORMULA_NO_LINE);
-    text("");                 // lock 2
+    text(""); // lock 2
     for (int k = 0; k < 4; ++k)
         f32(0);
     WriteBytes(Path("old.dat"), b);
