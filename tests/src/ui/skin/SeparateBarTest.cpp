@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Wnd.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -287,4 +288,31 @@ TEST(SeparateBarTest, WidthLimitsOfTheFirstChild) {
     bar.RecalcLayout();
     ExpectRect(first->m_rect, {100, 0, 350, 50});
     EXPECT_EQ(first->m_nMaxWidth, 250);
+}
+
+namespace {
+
+// A leaf that is also a window, as the business windows are.
+class WindowLeaf : public CWnd, public TestLeaf {
+public:
+    explicit WindowLeaf(HWND* destroyed) : m_destroyed(destroyed) {}
+    void OnDestroy() override {
+        *m_destroyed = m_hWnd;
+        CWnd::OnDestroy();
+    }
+    HWND* m_destroyed;
+};
+
+} // namespace
+
+// Deleting a split destroys a leaf's window before deleting the leaf.
+TEST(SeparateBarTest, DeletingDestroysLeafWindows) {
+    HWND destroyed = nullptr;
+    auto* leaf = new WindowLeaf(&destroyed);
+    ASSERT_TRUE(leaf->CreateEx(0, nullptr, u"leaf", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+    const HWND hLeaf = leaf->m_hWnd;
+    auto* bar = new CSeparateBar(RECT{0, 0, 100, 100}, 1, leaf, new TestLeaf(), nullptr, 0, 0.5);
+    delete bar;
+    EXPECT_EQ(destroyed, hLeaf);
+    EXPECT_FALSE(IsWindow(hLeaf));
 }

@@ -86,6 +86,35 @@ TEST_F(TabCtlBarExTest, SelectionIsToldOnce) {
     EXPECT_EQ(parent.Count(kTabChanged), 2);
 }
 
+// Skin bitmaps: the tab height follows the selected bitmap; the bar draws them three-slice.
+TEST_F(TabCtlBarExTest, SkinBitmaps) {
+    Make(30);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap& sel = bar.m_bmpOwned[0];
+    CBitmap& tab = bar.m_bmpOwned[1];
+    sel.CreateCompatibleBitmap(&dc, 24, 22);
+    tab.CreateCompatibleBitmap(&dc, 24, 28);
+    CBitmap* pOld = dc.SelectObject(&sel);
+    dc.FillSolidRect(0, 0, 24, 22, RGB(200, 160, 64));
+    dc.SelectObject(&tab);
+    dc.FillSolidRect(0, 0, 24, 14, RGB(52, 58, 66));
+    dc.FillSolidRect(0, 14, 24, 14, RGB(74, 82, 92));
+    dc.SelectObject(pOld);
+    bar.m_pSelBitmap = &sel;
+    bar.m_pTabBitmap = &tab;
+    bar.AddTab(u"持仓", TRUE);
+    bar.AddTab(u"挂单", TRUE);
+    EXPECT_EQ(bar.GetTabs()[0].rect.top, 8);
+    bar.SetCurSel(0);
+    const CRect selRect(bar.GetTabs()[0].rect);
+    const CRect tabRect(bar.GetTabs()[1].rect);
+    PumpFor(20);
+    EXPECT_EQ(WindowPixel(bar, selRect.left + selRect.Width() / 2, selRect.top + 2), RGB(200, 160, 64));
+    // Style 1 fills the text rectangle over the band: its last row shows.
+    EXPECT_EQ(WindowPixel(bar, tabRect.left + tabRect.Width() / 2, tabRect.bottom - 1), RGB(52, 58, 66));
+}
+
 // The compact mode's look (style 1, theme entries) and the rounded style 2, in both themes.
 TEST_F(TabCtlBarExTest, PictureInBothThemes) {
     Make(30);
