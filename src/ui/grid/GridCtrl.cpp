@@ -436,15 +436,15 @@ BOOL CGridCtrl::DeleteNonFixedRows() {
 
 BOOL CGridCtrl::DeleteAllItems() {
     ResetSelectedRange();
+    for (int row = 0; row < static_cast<int>(m_RowData.size()); ++row)
+        for (int col = 0; col < static_cast<int>(m_RowData[static_cast<size_t>(row)].size()); ++col)
+            DestroyCell(row, col);
+    m_RowData.clear();
     m_arColWidths.clear();
     m_arColOrder.clear();
     m_arColType.clear();
     m_arRowHeights.clear();
     m_arRowStripe.clear();
-    for (int row = 0; row < static_cast<int>(m_RowData.size()); ++row)
-        for (int col = 0; col < static_cast<int>(m_RowData[static_cast<size_t>(row)].size()); ++col)
-            DestroyCell(row, col);
-    m_RowData.clear();
     m_idCurrentCell = CCellID();
     m_idTopLeftCell = CCellID();
     m_nRows = m_nFixedRows = m_nCols = m_nFixedCols = 0;
@@ -485,6 +485,8 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
 
 CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
+        return nullptr;
+    if (static_cast<size_t>(nRow) >= m_RowData.size() || static_cast<size_t>(nCol) >= m_arColOrder.size())
         return nullptr;
     const auto& cells = m_RowData[static_cast<size_t>(nRow)];
     const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(nCol)]);
