@@ -32,7 +32,7 @@ void CNumSpinCtrl::ApplyRange() {
     const double range = std::fabs((m_dMaxVal - m_dMinVal) / m_dStep);
     m_nIntRange = range <= kMaxIntRange ? static_cast<int>(range) : kMaxIntRange; // NaN caps too
     SetRange32(0, m_nIntRange);
-    SetPos(GetPos());
+    MirrorPos(GetPos());
 }
 
 double CNumSpinCtrl::GetPos() {
@@ -46,6 +46,10 @@ double CNumSpinCtrl::GetPos() {
 
 void CNumSpinCtrl::SetPos(double dValue) {
     SetValueForBuddy(dValue);
+    MirrorPos(dValue);
+}
+
+void CNumSpinCtrl::MirrorPos(double dValue) {
     if (m_dMaxVal == m_dMinVal)
         return;
     int pos = 0;

@@ -41,6 +41,8 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void PreSubclassWindow() override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The integer position of the value (the buddy's text is left as it is).
+    void MirrorPos(double dValue);
     // The arrow click of UDN_DELTAPOS with this delta.
     void OnDeltaPos(int nDelta);
 };

@@ -113,6 +113,13 @@ TEST_F(NumSpinCtrlTest, SetPosMirrorsTheValue) {
     EXPECT_EQ(spin.GetPos32(), 0);
     spin.SetPos(11.0);
     EXPECT_EQ(spin.GetPos32(), 20);
+    // A new range positions from the buddy's text and leaves the text as the user wrote it.
+    edit.SetWindowText(u"5.50");
+    spin.ApplyRange();
+    EXPECT_EQ(spin.GetPos32(), 11);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"5.50"));
     // A spin without a buddy reads 0 and writes nothing.
     CNumSpinCtrl lone;
     EXPECT_EQ(lone.GetPos(), 0.0);
