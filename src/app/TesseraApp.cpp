@@ -109,10 +109,8 @@ void PlatformLogToWriteLog(const char* line) {
 }
 
 // The command line after the program name, as one ANSI text of at most 127 bytes.
-std::string AnsiCommandLine() {
+std::string AnsiCommandLine(int argc, char** argv) {
     std::string line;
-    const int argc = AfxGetArgc();
-    char** argv = AfxGetArgv();
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             line += ' ';
@@ -255,13 +253,14 @@ BOOL CTesseraApp::CreateHiddenMainWindow() {
     return TRUE;
 }
 
-BOOL CTesseraApp::InitInstance() {
-    // Console options.
-    const std::string commandLine = AnsiCommandLine();
+void CTesseraApp::HandleConsoleOptions(int argc, char** argv) {
+    const std::string commandLine = AnsiCommandLine(argc, argv);
     const char* entries[2] = {"", commandLine.c_str()};
-    if (ParseConsoleOptions(AfxGetArgc(), entries) == 1)
+    if (ParseConsoleOptions(argc, entries) == 1)
         ExitInstance();
+}
 
+BOOL CTesseraApp::InitInstance() {
     // Platform set-up: images by number come from the program's resources.
     RegisterResourceImages();
     Gdiplus::GdiplusStartupInput gdiplusInput;

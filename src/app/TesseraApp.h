@@ -42,6 +42,9 @@ public:
 
     // The application object (null before it is built).
     static CTesseraApp* GetApp();
+    // The console options ("--d", "--v", "--help"), before the platform starts so that they answer without a
+    // display: an option that is handled ends the process through ExitInstance.
+    void HandleConsoleOptions(int argc, char** argv);
     // Blocks SIGTERM for the process and starts the thread that turns it into WM_CLOSE to the main window. Call
     // before any other thread starts.
     static void WatchTermination();

@@ -5,5 +5,6 @@ int main(int argc, char** argv) {
     CTesseraApp::WatchTermination();
     // The application object, built before the platform starts (the framework finds it through AfxGetApp).
     CTesseraApp theApp;
+    theApp.HandleConsoleOptions(argc, argv);
     return AfxWinMain(argc, argv);
 }
