@@ -61,12 +61,19 @@ TEST_F(XInfoTipTest, ShapeAndPlace) {
 TEST_F(XInfoTipTest, Icon) {
     tip.m_strText = u"i";
     const CSize plain = tip.GetBodySize();
-    tip.SetIcon(LoadIconResource(501));
+    tip.SetIcon(LoadIconResource(1598));
     EXPECT_EQ(tip.m_nIconWidth, 32);
     EXPECT_EQ(tip.m_nIconHeight, 32);
     const CSize withIcon = tip.GetBodySize();
     EXPECT_EQ(withIcon.cx, plain.cx + 37);
     EXPECT_GE(withIcon.cy, 32);
+    tip.m_strText = u"当前账户保证金比例过低\n请及时追加保证金";
+    SetCursorPos(500, 300);
+    tip.m_nShowDelay = 10;
+    tip.Show(tip.m_strText, POINT{500, 300});
+    PumpFor(100);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    EXPECT_FALSE(SaveWindow(tip, "skin2_info_tip_icon").empty());
     tip.SetIcon(nullptr);
     EXPECT_EQ(tip.m_nIconWidth, 0);
 }
