@@ -84,7 +84,8 @@ inline Child Start(const std::vector<std::string>& args, const std::map<std::str
             env.push_back(entry);
     }
     for (const auto& [name, value] : overrides)
-        env.push_back(name + "=" + value);
+        if (!value.empty()) // an empty value leaves the variable out
+            env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -110,6 +110,14 @@ TEST(ConsoleOptionsTest, VersionPrintsTheVersionBlockAndEnds) {
     EXPECT_TRUE(LogLinesOf(run.pid, logFile).empty());
 }
 
+TEST(ConsoleOptionsTest, OptionsAnswerWithoutADisplay) {
+    apptest::Child child =
+        apptest::Start({"--help"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    std::string out;
+    EXPECT_EQ(apptest::Finish(child, &out), 0);
+    EXPECT_EQ(out, kUsage);
+}
+
 TEST(ConsoleOptionsTest, AnyOtherOptionTextIsAWrongParameter) {
     const std::vector<std::vector<std::string>> cases = {
         {"--x"}, {"--V"}, {"-v"}, {"--help "}, {"--d", "--v"}, {"--v", "--help"}, {"help"},
