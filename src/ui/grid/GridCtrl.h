@@ -347,6 +347,7 @@ public:
 
 protected:
     void SetupDefaultCells();
+    void ResetScrollRanges();
     void RegisterGridClass();
     // Key of the selection maps: column in the high 16 bits, row in the low 16 bits.
     static DWORD CellKey(int nRow, int nCol) {

@@ -273,13 +273,21 @@ void CGridCtrl::EnsureVisible(int nRow, int nCol) {
 // ---- scroll bars ----
 
 void CGridCtrl::ResetScrollBars() {
+    ResetScrollRanges();
+    PlaceScrollBars();
+}
+
+void CGridCtrl::ResetScrollRanges() {
     m_idTopLeftCell = CCellID();
     if (!m_bAllowDraw || !GetSafeHwnd())
         return;
     const CRect rect = GetClientAreaRect();
     if (rect.IsRectEmpty())
         return;
-    PlaceScrollBars();
+    if (m_bOwnHorzScrollBar && !m_pHorzScrollBar) {
+        m_pHorzScrollBar = std::make_unique<CGridScrollBar>();
+        m_pHorzScrollBar->Create(WS_CHILD | SBS_HORZ, CRect(0, 0, 0, 0), this, IDC_GRID_HSCROLL);
+    }
     const int nFixedWidth = GetFixedColumnWidth();
     const int nFixedHeight = GetFixedRowHeight();
     CGridScrollBar* pVert = m_pVertScrollBar.get();
@@ -434,15 +442,19 @@ void CGridCtrl::ResetScrollBars() {
 
 void CGridCtrl::PlaceScrollBars() {
     const CRect rect = GetClientAreaRect();
+    if (rect.IsRectEmpty())
+        return;
+    const bool bHorz = m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd() && (m_nBarState & 1);
+    const bool bVert = m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd() && m_pVertScrollBar->IsWindowVisible();
+    const int nHorzHeight = bHorz ? kScrollBarWidth : 0;
     if (m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd()) {
         const int nTop = rect.top + (m_bScrollBarFullHeight ? 0 : GetFixedRowHeight());
         m_pVertScrollBar->MoveWindow(rect.right - kScrollBarWidth, nTop, kScrollBarWidth,
-                                     std::max(static_cast<int>(rect.bottom) - nTop, 0));
+                                     std::max(static_cast<int>(rect.bottom) - nHorzHeight - nTop, 0));
     }
-    if (m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd()) {
-        const int nHeight = GetSystemMetrics(SM_CYHSCROLL);
-        m_pHorzScrollBar->MoveWindow(0, rect.bottom - nHeight, rect.Width(), nHeight);
-    }
+    if (bHorz)
+        m_pHorzScrollBar->MoveWindow(0, rect.bottom - kScrollBarWidth, rect.Width() - (bVert ? kScrollBarWidth : 0),
+                                     kScrollBarWidth);
 }
 
 void CGridCtrl::OnSize(UINT nType, int cx, int cy) {

@@ -153,6 +153,7 @@ constexpr UINT WM_GRID_VISIBLEROWS = WM_USER + 999;   // wParam points to the vi
 
 // Child control ids inside the grid.
 constexpr UINT IDC_GRID_VSCROLL = 5678;
+constexpr UINT IDC_GRID_HSCROLL = 5679; // the grid's own horizontal bar (m_bOwnHorzScrollBar)
 constexpr UINT IDC_GRID_INPLACE_EDIT = 8;
 
 // Timers of the grid.

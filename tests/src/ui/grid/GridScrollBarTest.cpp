@@ -61,3 +61,38 @@ TEST_F(GridScrollBarTest, DraggingTheThumbToTheEndReachesTheLastRow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GridOwnHorzScrollBarTest, WideColumnsShowTheGridsOwnBarWhichScrollsByColumns) {
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(420, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 12));
+    grid.m_bOwnHorzScrollBar = TRUE;
+    host.events.clear();
+    FillPriceGrid(grid, 30, 12); // 12 x 72 = 864 pixels of columns in 400
+    CGridScrollBar* bar = grid.GetHorzScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_TRUE(grid.m_nBarState & 1);
+    EXPECT_EQ(host.Count(WM_GRID_HSCROLLINFO), 0); // the parent keeps no bar for this grid
+    CRect rc;
+    bar->GetWindowRect(&rc);
+    grid.ScreenToClient(&rc);
+    EXPECT_EQ(rc.bottom, 280);
+    EXPECT_EQ(rc.right, 400 - 16); // short of the vertical bar
+    // The right arrow.
+    CRect barClient;
+    bar->GetClientRect(&barClient);
+    CPoint right(barClient.right - 4, 8);
+    bar->ClientToScreen(&right);
+    SimulateMouseInput(WM_LBUTTONDOWN, right);
+    SimulateMouseInput(WM_LBUTTONUP, right);
+    GridPump(10);
+    EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 72);
+    EXPECT_EQ(grid.GetTopleftNonFixedCell().col, 1);
+    EXPECT_FALSE(SaveGridWindow(host, "grid_own_horizontal_bar").empty());
+}
+
+} // namespace
