@@ -4,6 +4,7 @@
 
 #include "platform/GdiPlus.h"
 #include "platform/WindowDC.h"
+#include "ui/skin/SkinClickTracker.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ int CPngButton2::GetFrameIndex() const {
 }
 
 BOOL CPngButton2::PreTranslateMessage(MSG* pMsg) {
-    if (m_ToolTip.m_hWnd)
-        m_ToolTip.RelayEvent(pMsg);
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
     return CButton::PreTranslateMessage(pMsg);
 }
 
@@ -83,36 +83,19 @@ void CPngButton2::OnPaint() {
     }
 }
 
-void CPngButton2::OnMouseMove(UINT nFlags, CPoint point) {
+void CPngButton2::OnMouseMove(UINT, CPoint point) {
     if (!IsWindowVisible())
         return;
-    CRect rc;
-    GetClientRect(&rc);
-    if (!rc.PtInRect(point)) {
-        if (m_bHover || m_bPressed) {
-            m_bHover = FALSE;
-            m_bPressed = FALSE;
-            Invalidate(FALSE);
-        }
-        return;
-    }
-    if (!m_bHover) {
-        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-        TrackMouseEvent(&tme);
-        m_bHover = TRUE;
+    // Leaving the button also drops a press, so a release outside does nothing.
+    if (!CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point, FALSE) && m_bPressed) {
+        m_bPressed = FALSE;
         Invalidate(FALSE);
     }
 }
 
 // Press and release are handled here alone: the owner-drawn button's own handling would add a WM_COMMAND.
 void CPngButton2::OnLButtonDown(UINT, CPoint) {
-    if (!IsWindowEnabled())
-        return;
-    SetFocus();
-    m_bPressed = TRUE;
-    Invalidate(FALSE);
-    UpdateWindow();
-    SetCapture();
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press(TRUE);
 }
 
 void CPngButton2::OnLButtonUp(UINT, CPoint point) {
@@ -121,13 +104,7 @@ void CPngButton2::OnLButtonUp(UINT, CPoint point) {
             ReleaseCapture();
         return;
     }
-    ReleaseCapture();
-    m_bPressed = FALSE;
-    CRect rc;
-    GetClientRect(&rc);
-    if (rc.PtInRect(point)) {
-        if (CWnd* pParent = GetParent())
-            pParent->PostMessage(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()), 0);
-    }
-    Invalidate(FALSE);
+    CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
+    if (tracker.Release(point, FALSE))
+        tracker.NotifyOwner(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()));
 }

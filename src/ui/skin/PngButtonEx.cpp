@@ -4,6 +4,7 @@
 
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SkinClickTracker.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int kArrowHoverBoost = 50;
 constexpr int kSwatchRightInset = 12;
 constexpr int kSwatchInset = 3;
 constexpr int kLeftTextIndent = 10;
-constexpr int kTipWidth = 200;
 constexpr int kCheckTextBand = 23;
 
 COLORREF Brighten(COLORREF c) {
@@ -44,11 +44,7 @@ BOOL CPngButtonEx::Create(LPCTSTR lpszText, const RECT& rect, CWnd* pParentWnd, 
     m_bPressed = FALSE;
     m_bChecked = FALSE;
     m_bHover = FALSE;
-    if (!CWnd::Create(nullptr, lpszText, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
-        return FALSE;
-    SetWindowText(lpszText);
-    Invalidate();
-    return TRUE;
+    return CSkinClickTracker::CreateControl(*this, lpszText, rect, pParentWnd, nID);
 }
 
 BOOL CPngButtonEx::EnableButton(BOOL bEnable) {
@@ -67,16 +63,8 @@ BOOL CPngButtonEx::EnableButton(BOOL bEnable) {
 }
 
 BOOL CPngButtonEx::SetTooltip(LPCTSTR lpszText, int nDelay) {
-    if (!m_hWnd)
+    if (!CSkinClickTracker::SetTipText(*this, m_ToolTip, lpszText))
         return FALSE;
-    if (m_ToolTip.m_hWnd) {
-        m_ToolTip.UpdateTipText(lpszText, this);
-    } else {
-        m_ToolTip.Create(this, TTS_ALWAYSTIP);
-        m_ToolTip.AddTool(this, lpszText);
-        m_ToolTip.SetMaxTipWidth(kTipWidth);
-        m_ToolTip.Activate(TRUE);
-    }
     m_ToolTip.SetDelayTime(TTDT_AUTOMATIC, nDelay);
     return TRUE;
 }
@@ -92,8 +80,7 @@ int CPngButtonEx::GetImageState() const {
 }
 
 BOOL CPngButtonEx::PreTranslateMessage(MSG* pMsg) {
-    if (m_ToolTip.m_hWnd)
-        m_ToolTip.RelayEvent(pMsg);
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -176,21 +163,7 @@ void CPngButtonEx::OnPaint() {
 }
 
 void CPngButtonEx::TrackHover(CPoint point) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (!rc.PtInRect(point)) {
-        if (m_bHover) {
-            m_bHover = FALSE;
-            Invalidate();
-        }
-        return;
-    }
-    if (!m_bHover) {
-        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-        TrackMouseEvent(&tme);
-        m_bHover = TRUE;
-        Invalidate();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
 }
 
 void CPngButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
@@ -200,35 +173,23 @@ void CPngButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CPngButtonEx::OnMouseLeave() {
-    m_bHover = FALSE;
-    Invalidate();
+    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
     CWnd::OnMouseLeave();
 }
 
 void CPngButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (IsWindowEnabled()) {
-        SetFocus();
-        m_bPressed = TRUE;
-        Invalidate(FALSE);
-        UpdateWindow();
-        SetCapture();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press(TRUE);
     CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CPngButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
     if (m_bPressed && IsWindowEnabled()) {
-        ReleaseCapture();
-        m_bPressed = FALSE;
-        CRect rc;
-        GetClientRect(&rc);
+        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
         // Only a release inside completes the click: the state changes and the owner hears of it once.
-        if (rc.PtInRect(point)) {
+        if (tracker.Release(point)) {
             OnClickCompleted();
-            if (CWnd* pParent = GetParent())
-                pParent->PostMessage(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+            tracker.NotifyOwner(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()));
         }
-        Invalidate();
     }
     CWnd::OnLButtonUp(nFlags, point);
 }

@@ -3,6 +3,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinClickTracker.h"
 #include "ui/skin/SkinImage.h"
 
 namespace {
@@ -16,7 +17,6 @@ constexpr COLORREF kIconKey = 0x3C3C3C;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kIconRightGap = 5;
 constexpr int kLeftTextIndent = 10;
-constexpr int kTipWidth = 200;
 constexpr int kLookDisabled = 3;
 constexpr int kVerticalCellPadX = 5;
 constexpr int kVerticalCellPadY = 8;
@@ -66,42 +66,6 @@ int LookOf(const CWnd& wnd, BOOL bPressed, BOOL bHover) {
     return (bPressed || bHover) ? 1 : 0;
 }
 
-// Starts hover with its leave notification, or ends it when the point has left the client area.
-void TrackHover(CWnd& wnd, BOOL& bHover, CPoint point) {
-    CRect rc;
-    wnd.GetClientRect(&rc);
-    if (!bHover) {
-        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, wnd.m_hWnd, 0};
-        TrackMouseEvent(&tme);
-        bHover = TRUE;
-        wnd.Invalidate();
-    }
-    if (!rc.PtInRect(point)) {
-        bHover = FALSE;
-        wnd.Invalidate();
-    }
-}
-
-BOOL CreateTip(CWnd& wnd, CToolTipCtrl& tip, LPCTSTR lpszText) {
-    if (!wnd.m_hWnd)
-        return FALSE;
-    if (tip.m_hWnd) {
-        tip.UpdateTipText(lpszText, &wnd);
-        return TRUE;
-    }
-    tip.Create(&wnd, TTS_ALWAYSTIP);
-    tip.AddTool(&wnd, lpszText);
-    tip.SetMaxTipWidth(kTipWidth);
-    tip.Activate(TRUE);
-    return TRUE;
-}
-
-BOOL PointInside(const CWnd& wnd, CPoint point) {
-    CRect rc;
-    wnd.GetClientRect(&rc);
-    return rc.PtInRect(point);
-}
-
 } // namespace
 
 // ---- CSkinButton ----
@@ -118,11 +82,7 @@ BOOL CSkinButton::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd
     m_bPressed = FALSE;
     m_bHover = FALSE;
     m_nClickMessage = nClickMessage;
-    if (!CWnd::Create(nullptr, lpszCaption, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
-        return FALSE;
-    SetWindowText(lpszCaption);
-    Invalidate();
-    return TRUE;
+    return CSkinClickTracker::CreateControl(*this, lpszCaption, rect, pParentWnd, nID);
 }
 
 void CSkinButton::SetBitmap(HBITMAP hBitmap, int nOffsetX, int nOffsetY, BOOL bFourState) {
@@ -148,7 +108,7 @@ void CSkinButton::SetEnabled(BOOL bEnable) {
 }
 
 BOOL CSkinButton::SetToolTipText(LPCTSTR lpszText) {
-    return CreateTip(*this, m_ToolTip, lpszText);
+    return CSkinClickTracker::SetTipText(*this, m_ToolTip, lpszText);
 }
 
 int CSkinButton::GetLook() const {
@@ -166,8 +126,7 @@ int CSkinButton::GetStripImage() const {
 }
 
 BOOL CSkinButton::PreTranslateMessage(MSG* pMsg) {
-    if (m_ToolTip.m_hWnd)
-        m_ToolTip.RelayEvent(pMsg);
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -229,36 +188,27 @@ void CSkinButton::OnPaint() {
 }
 
 void CSkinButton::OnMouseMove(UINT nFlags, CPoint point) {
-    TrackHover(*this, m_bHover, point);
+    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
     CWnd::OnMouseMove(nFlags, point);
 }
 
 void CSkinButton::OnMouseLeave() {
-    m_bHover = FALSE;
-    Invalidate();
+    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
     CWnd::OnMouseLeave();
 }
 
 void CSkinButton::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (IsWindowEnabled()) {
-        SetFocus();
-        m_bPressed = TRUE;
-        SetCapture();
-        Invalidate();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
     CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CSkinButton::OnLButtonUp(UINT nFlags, CPoint point) {
     if (m_bPressed) {
-        ReleaseCapture();
-        m_bPressed = FALSE;
-        if (m_bHover && PointInside(*this, point)) {
+        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
+        if (tracker.Release(point) && m_bHover) {
             OnClickCompleted();
-            if (CWnd* pParent = GetParent())
-                pParent->PostMessage(m_nClickMessage, 0, 0);
+            tracker.NotifyOwner(m_nClickMessage, 0);
         }
-        Invalidate();
     }
     CWnd::OnLButtonUp(nFlags, point);
 }
@@ -386,11 +336,7 @@ BOOL CButtonEx::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, 
     m_bPressed = FALSE;
     m_bHover = FALSE;
     m_nClickMessage = nClickMessage;
-    if (!CWnd::Create(nullptr, lpszCaption, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
-        return FALSE;
-    SetWindowText(lpszCaption);
-    Invalidate();
-    return TRUE;
+    return CSkinClickTracker::CreateControl(*this, lpszCaption, rect, pParentWnd, nID);
 }
 
 int CButtonEx::GetStripImage() const {
@@ -399,8 +345,7 @@ int CButtonEx::GetStripImage() const {
 }
 
 BOOL CButtonEx::PreTranslateMessage(MSG* pMsg) {
-    if (m_ToolTip.m_hWnd)
-        m_ToolTip.RelayEvent(pMsg);
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -450,35 +395,25 @@ void CButtonEx::OnPaint() {
 }
 
 void CButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
-    TrackHover(*this, m_bHover, point);
+    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
     CWnd::OnMouseMove(nFlags, point);
 }
 
 void CButtonEx::OnMouseLeave() {
-    m_bHover = FALSE;
-    Invalidate();
+    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
     CWnd::OnMouseLeave();
 }
 
 void CButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (IsWindowEnabled()) {
-        SetFocus();
-        m_bPressed = TRUE;
-        SetCapture();
-        Invalidate();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
     CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
     if (m_bPressed) {
-        ReleaseCapture();
-        m_bPressed = FALSE;
-        if (m_bHover && PointInside(*this, point)) {
-            if (CWnd* pParent = GetParent())
-                pParent->PostMessage(m_nClickMessage, 0, 0);
-        }
-        Invalidate();
+        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
+        if (tracker.Release(point) && m_bHover)
+            tracker.NotifyOwner(m_nClickMessage, 0);
     }
     CWnd::OnLButtonUp(nFlags, point);
 }

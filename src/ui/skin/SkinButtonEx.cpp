@@ -2,7 +2,7 @@
 
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
-#include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinClickTracker.h"
 #include "ui/skin/SkinMessages.h"
 
 namespace {
@@ -31,11 +31,7 @@ BOOL CSkinButtonEx::Create(LPCTSTR lpszText, const RECT& rect, CWnd* pParentWnd)
     m_nClickMessage = WM_SKINBUTTONEX_CLICK;
     m_bPressed = FALSE;
     m_bHover = FALSE;
-    if (!CWnd::Create(nullptr, lpszText, SKIN_CONTROL_STYLE, rect, pParentWnd, kControlId))
-        return FALSE;
-    SetWindowText(lpszText);
-    Invalidate();
-    return TRUE;
+    return CSkinClickTracker::CreateControl(*this, lpszText, rect, pParentWnd, kControlId);
 }
 
 int CSkinButtonEx::GetStateIndex() const {
@@ -47,8 +43,7 @@ int CSkinButtonEx::GetStateIndex() const {
 }
 
 BOOL CSkinButtonEx::PreTranslateMessage(MSG* pMsg) {
-    if (m_ToolTip.m_hWnd)
-        m_ToolTip.RelayEvent(pMsg);
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
     return CWnd::PreTranslateMessage(pMsg);
 }
 
@@ -119,49 +114,26 @@ void CSkinButtonEx::OnPaint() {
 }
 
 void CSkinButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
-    CRect rc;
-    GetClientRect(&rc);
-    if (!rc.PtInRect(point)) {
-        if (m_bHover) {
-            m_bHover = FALSE;
-            Invalidate();
-        }
-    } else if (!m_bHover) {
-        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
-        TrackMouseEvent(&tme);
-        m_bHover = TRUE;
-        Invalidate();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
     CWnd::OnMouseMove(nFlags, point);
 }
 
 void CSkinButtonEx::OnMouseLeave() {
-    m_bHover = FALSE;
-    Invalidate();
+    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
     CWnd::OnMouseLeave();
 }
 
 void CSkinButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (IsWindowEnabled()) {
-        SetFocus();
-        m_bPressed = TRUE;
-        SetCapture();
-        Invalidate();
-    }
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
     CWnd::OnLButtonDown(nFlags, point);
 }
 
+// A release inside completes the click whether or not hover was seen.
 void CSkinButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
     if (m_bPressed) {
-        ReleaseCapture();
-        m_bPressed = FALSE;
-        CRect rc;
-        GetClientRect(&rc);
-        if (rc.PtInRect(point)) {
-            if (CWnd* pParent = GetParent())
-                pParent->PostMessage(m_nClickMessage, 0, 0);
-        }
-        Invalidate();
+        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
+        if (tracker.Release(point))
+            tracker.NotifyOwner(m_nClickMessage, 0);
     }
     CWnd::OnLButtonUp(nFlags, point);
 }

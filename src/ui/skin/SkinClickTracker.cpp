@@ -1,0 +1,92 @@
+#include "ui/skin/SkinClickTracker.h"
+
+#include "ui/skin/PngButtonEx.h"
+
+namespace {
+
+constexpr int kTipWidth = 200;
+
+} // namespace
+
+BOOL CSkinClickTracker::IsInside(CPoint point) const {
+    CRect rc;
+    m_wnd.GetClientRect(&rc);
+    return rc.PtInRect(point);
+}
+
+BOOL CSkinClickTracker::TrackHover(CPoint point, BOOL bErase) {
+    if (!IsInside(point)) {
+        if (m_bHover) {
+            m_bHover = FALSE;
+            m_wnd.Invalidate(bErase);
+        }
+        return FALSE;
+    }
+    if (!m_bHover) {
+        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_wnd.m_hWnd, 0};
+        TrackMouseEvent(&tme);
+        m_bHover = TRUE;
+        m_wnd.Invalidate(bErase);
+    }
+    return TRUE;
+}
+
+void CSkinClickTracker::EndHover() {
+    m_bHover = FALSE;
+    m_wnd.Invalidate();
+}
+
+BOOL CSkinClickTracker::Press(BOOL bPaintNow) {
+    if (!m_wnd.IsWindowEnabled())
+        return FALSE;
+    m_wnd.SetFocus();
+    m_bPressed = TRUE;
+    if (bPaintNow) {
+        m_wnd.Invalidate(FALSE);
+        m_wnd.UpdateWindow();
+        m_wnd.SetCapture();
+    } else {
+        m_wnd.SetCapture();
+        m_wnd.Invalidate();
+    }
+    return TRUE;
+}
+
+BOOL CSkinClickTracker::Release(CPoint point, BOOL bErase) {
+    ReleaseCapture();
+    m_bPressed = FALSE;
+    m_wnd.Invalidate(bErase);
+    return IsInside(point);
+}
+
+void CSkinClickTracker::NotifyOwner(UINT nMessage, WPARAM wParam) const {
+    if (CWnd* pParent = m_wnd.GetParent())
+        pParent->PostMessage(nMessage, wParam, 0);
+}
+
+BOOL CSkinClickTracker::CreateControl(CWnd& wnd, LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    if (!wnd.CWnd::Create(nullptr, lpszCaption, SKIN_CONTROL_STYLE, rect, pParentWnd, nID))
+        return FALSE;
+    wnd.SetWindowText(lpszCaption);
+    wnd.Invalidate();
+    return TRUE;
+}
+
+BOOL CSkinClickTracker::SetTipText(CWnd& wnd, CToolTipCtrl& tip, LPCTSTR lpszText) {
+    if (!wnd.m_hWnd)
+        return FALSE;
+    if (tip.m_hWnd) {
+        tip.UpdateTipText(lpszText, &wnd);
+        return TRUE;
+    }
+    tip.Create(&wnd, TTS_ALWAYSTIP);
+    tip.AddTool(&wnd, lpszText);
+    tip.SetMaxTipWidth(kTipWidth);
+    tip.Activate(TRUE);
+    return TRUE;
+}
+
+void CSkinClickTracker::RelayToTip(CToolTipCtrl& tip, MSG* pMsg) {
+    if (tip.m_hWnd)
+        tip.RelayEvent(pMsg);
+}
