@@ -5,19 +5,32 @@
 #include <cstdio>
 
 namespace {
+
 std::atomic<PlatformLogSink> g_sink{nullptr};
+
+void Emit(int level, const char* fmt, va_list args) {
+    char line[2048];
+    std::vsnprintf(line, sizeof line, fmt, args);
+    if (PlatformLogSink sink = g_sink.load())
+        sink(level, line);
+    else
+        std::fprintf(stderr, "[%d] %s\n", level, line);
+}
+
 } // namespace
 
 PlatformLogSink SetPlatformLogSink(PlatformLogSink sink) { return g_sink.exchange(sink); }
 
 void PlatformLog(const char* fmt, ...) {
-    char line[1024];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(line, sizeof line, fmt, args);
+    Emit(1, fmt, args);
     va_end(args);
-    if (PlatformLogSink sink = g_sink.load())
-        sink(line);
-    else
-        std::fprintf(stderr, "[platform] %s\n", line);
+}
+
+void PlatformLogAt(int level, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    Emit(level, fmt, args);
+    va_end(args);
 }

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 
@@ -179,7 +179,7 @@ int Install(int nFlags, const char* pszAddress, const char* pszSubject) {
     sigemptyset(&action.sa_mask);
     for (int sig : kFatalSignals)
         sigaction(sig, &action, nullptr);
-    LibLog(1, "crash reporter installed (flags %d), reports go to %s", nFlags, g_reportPrefix);
+    PlatformLogAt(1, "crash reporter installed (flags %d), reports go to %s", nFlags, g_reportPrefix);
     return 1;
 }
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <system_error>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 
 namespace localdb_detail {
 
@@ -108,20 +108,20 @@ bool CLocalDbFile::Open(const std::string& utf8Path, bool readOnly) {
     m_path = utf8Path;
     std::error_code ec;
     if (readOnly && !std::filesystem::exists(utf8Path, ec)) {
-        LibLog(1, "localdb: %s is missing", utf8Path.c_str());
+        PlatformLogAt(1, "localdb: %s is missing", utf8Path.c_str());
         return false;
     }
     if (OpenChecked(utf8Path, readOnly))
         return true;
     if (readOnly) {
-        LibLog(1, "localdb: %s is damaged and is not used", utf8Path.c_str());
+        PlatformLogAt(1, "localdb: %s is damaged and is not used", utf8Path.c_str());
         return false;
     }
     // A damaged file: keep it for inspection under another name and start an empty one.
     std::string aside = DamagedName(utf8Path);
     std::filesystem::rename(utf8Path, aside, ec);
     if (ec) {
-        LibLog(1, "localdb: %s is damaged and cannot be moved aside (%s)", utf8Path.c_str(), ec.message().c_str());
+        PlatformLogAt(1, "localdb: %s is damaged and cannot be moved aside (%s)", utf8Path.c_str(), ec.message().c_str());
         return false;
     }
     // A journal left beside the damaged file belongs to it, not to the new one.
@@ -129,11 +129,11 @@ bool CLocalDbFile::Open(const std::string& utf8Path, bool readOnly) {
         if (std::filesystem::exists(utf8Path + suffix, ec))
             std::filesystem::rename(utf8Path + suffix, aside + suffix, ec);
     }
-    LibLog(1, "localdb: %s was damaged; moved aside to %s and replaced by an empty database", utf8Path.c_str(),
+    PlatformLogAt(1, "localdb: %s was damaged; moved aside to %s and replaced by an empty database", utf8Path.c_str(),
            aside.c_str());
     if (OpenChecked(utf8Path, false))
         return true;
-    LibLog(1, "localdb: cannot create %s", utf8Path.c_str());
+    PlatformLogAt(1, "localdb: cannot create %s", utf8Path.c_str());
     return false;
 }
 
@@ -198,7 +198,7 @@ void CLocalDbFile::Rollback() {
 }
 
 void CLocalDbFile::LogError(const char* what) {
-    LibLog(1, "localdb: %s failed on %s: %s", what, m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : "no database");
+    PlatformLogAt(1, "localdb: %s failed on %s: %s", what, m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : "no database");
 }
 
 bool CLocalDbFile::GetConfigBlob(int type, std::vector<unsigned char>& out) {

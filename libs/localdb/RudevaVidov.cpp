@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "localdb/LocalDbFile.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
@@ -106,14 +106,14 @@ int CRudevaVidov::OpenDb(const CString& strName) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_pUser.reset();
     if (!IsSafeFolderName(strName)) {
-        LibLog(1, "localdb: refused the database name \"%s\"", Utf8(strName).c_str());
+        PlatformLogAt(1, "localdb: refused the database name \"%s\"", Utf8(strName).c_str());
         m_strUserName.Empty();
         return 0;
     }
     m_strUserName = strName;
     CString folder = BaseDir() + kUsersDir + strName;
     if (!CreateDirectory(folder)) {
-        LibLog(1, "localdb: cannot create the folder %s", Utf8(folder).c_str());
+        PlatformLogAt(1, "localdb: cannot create the folder %s", Utf8(folder).c_str());
         return 0;
     }
     auto file = std::make_unique<CLocalDbFile>();
@@ -141,7 +141,7 @@ int CRudevaVidov::DelUserDb() {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         std::filesystem::remove(path + suffix, ec);
     if (removed)
-        LibLog(1, "localdb: deleted the database of %s", Utf8(m_strUserName).c_str());
+        PlatformLogAt(1, "localdb: deleted the database of %s", Utf8(m_strUserName).c_str());
     return removed ? 1 : 0;
 }
 

@@ -1,6 +1,6 @@
 #include "speedtest/ServerSpeedTest.h"
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -108,7 +108,7 @@ int CServerSpeedTest::Request(int nOperation, int nKind, SpeedTestResultList* pR
         pResults->clear();
     Stop(nKind);
     std::vector<ServerEndpoint> servers = ServerList(nKind);
-    LibLog(3, "speedtest: testing %zu %s (select mode %d, flag %d)", servers.size(),
+    PlatformLogAt(3, "speedtest: testing %zu %s (select mode %d, flag %d)", servers.size(),
            nKind == SPEEDTEST_KIND_QUOTE ? "quote sources" : "trade servers", m_nSelectMode, m_nFlag);
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();

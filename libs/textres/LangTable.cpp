@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 
@@ -95,7 +95,7 @@ BOOL CLangTable::Load(const CString& strPath) {
     std::string path = ResolvePathNative(strPath);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        LibLog(1, "textres: cannot read %s", path.c_str());
+        PlatformLogAt(1, "textres: cannot read %s", path.c_str());
         return FALSE;
     }
     enum { None, Strings, Menu } section = None;
@@ -103,7 +103,7 @@ BOOL CLangTable::Load(const CString& strPath) {
     std::vector<std::vector<LangMenuItem>*> open; // the item lists of the popups being filled, innermost last
     std::string line;
     int lineNo = 0;
-    auto bad = [&](const char* why) { LibLog(1, "textres: %s:%d: %s; line skipped", path.c_str(), lineNo, why); };
+    auto bad = [&](const char* why) { PlatformLogAt(1, "textres: %s:%d: %s; line skipped", path.c_str(), lineNo, why); };
 
     while (std::getline(in, line)) {
         ++lineNo;
@@ -180,7 +180,7 @@ BOOL CLangTable::Load(const CString& strPath) {
         }
     }
     if (section == Menu && open.size() > 1)
-        LibLog(1, "textres: %s: the last menu ends inside a popup", path.c_str());
+        PlatformLogAt(1, "textres: %s: the last menu ends inside a popup", path.c_str());
     m_bLoaded = TRUE;
     return TRUE;
 }

@@ -28,7 +28,6 @@
 #include "core/UrlScheme.h"
 #include "core/WebProtocolCommandLineInfo.h"
 #include "crashreport/CrashReport.h"
-#include "liblog/LibLog.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
 #include "platform/Controls.h"
@@ -100,12 +99,8 @@ void SetCloseTarget(HWND hWnd) {
     }
 }
 
-void LibLogToWriteLog(int level, const char* utf8Line) {
-    WriteLog(level, u"%s", CString(utf8Line));
-}
-
-void PlatformLogToWriteLog(const char* line) {
-    WriteLog(1, u"%s", CString(line));
+void PlatformLogToWriteLog(int level, const char* line) {
+    WriteLog(level, u"%s", CString(line));
 }
 
 // The command line after the program name, as one ANSI text of at most 127 bytes.
@@ -307,7 +302,6 @@ BOOL CTesseraApp::InitInstance() {
     logName.Format(u"%d-%d-%d.txt", st.wYear, st.wMonth, st.wDay);
     SetLogFileName(logName);
     g_nLogLevel = 1;
-    SetLibLogHook(&LibLogToWriteLog);
     SetPlatformLogSink(&PlatformLogToWriteLog);
     WriteLog(1, u"It is starting...");
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "localdb/LocalDbFile.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/Encoding.h"
@@ -63,13 +63,13 @@ protected:
         CRudevaVidov::ReleaseInstance();
         CRudevaVidov::SetBaseDir(CString(m_dir.string()));
         g_logLines.clear();
-        SetLibLogHook(&CaptureLog);
+        SetPlatformLogSink(&CaptureLog);
     }
     void TearDown() override {
         localdb_detail::g_pfnBeforeCommit = nullptr;
         CRudevaVidov::ReleaseInstance();
         CRudevaVidov::SetBaseDir(CString());
-        SetLibLogHook(nullptr);
+        SetPlatformLogSink(nullptr);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "liblog/LibLog.h"
+#include "platform/PlatformLog.h"
 #include "platform/Encoding.h"
 #include "textres/LangTable.h"
 #include "textres/TextRes.h"
@@ -78,10 +78,10 @@ TEST(TextTables, EveryLanguageHasTheSameNumbersAndMenuShapes) {
     // Read the shipped tables afresh: they must load without a single complaint.
     CTextRes::SetLangDir(CString());
     g_tableLog.clear();
-    SetLibLogHook(&CaptureTableLog);
+    SetPlatformLogSink(&CaptureTableLog);
     for (int type : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN})
         Table(type);
-    SetLibLogHook(nullptr);
+    SetPlatformLogSink(nullptr);
     EXPECT_TRUE(g_tableLog.empty()) << g_tableLog.front();
     const CLangTable* gb = Table(LANG_TYPE_GB);
     ASSERT_TRUE(gb && gb->IsLoaded());
@@ -222,10 +222,10 @@ TEST(LangTable, ReadsEscapesAndMenusAndSkipsBadLines) {
                                              "ITEM\t12\tignored: repeated menu\n"
                                              "[other]\n";
     g_log.clear();
-    SetLibLogHook(&Capture);
+    SetPlatformLogSink(&Capture);
     CLangTable table;
     ASSERT_TRUE(table.Load(CString(file.string())));
-    SetLibLogHook(nullptr);
+    SetPlatformLogSink(nullptr);
 
     EXPECT_EQ(table.GetString(100), CString(u"line one\nline two\t\\end"));
     EXPECT_EQ(table.GetString(101), CString(u"  leading blanks kept"));

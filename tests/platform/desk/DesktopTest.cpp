@@ -12,26 +12,11 @@
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
-#include "platform/PlatformLog.h"
 #include "platform/desk/ShellOpener.h"
 
+#include "support/LogCapture.h"
+
 namespace {
-
-std::vector<std::string>* g_lines = nullptr;
-void Capture(const char* line) { g_lines->push_back(line); }
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    PlatformLogSink previous;
-    LogCapture() {
-        g_lines = &lines;
-        previous = SetPlatformLogSink(&Capture);
-    }
-    ~LogCapture() {
-        SetPlatformLogSink(previous);
-        g_lines = nullptr;
-    }
-};
 
 std::vector<std::string> g_opened;
 bool RecordOpen(const char* url) {

@@ -5,28 +5,12 @@
 
 #include "platform/ControlStyles.h"
 #include "platform/Image.h"
-#include "platform/PlatformLog.h"
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
 
+#include "support/LogCapture.h"
+
 namespace {
-
-std::vector<std::string>* g_lines = nullptr;
-void Capture(const char* line) { g_lines->push_back(line); }
-
-// Collects the platform's log lines while it lives.
-struct LogCapture {
-    std::vector<std::string> lines;
-    PlatformLogSink previous;
-    LogCapture() {
-        g_lines = &lines;
-        previous = SetPlatformLogSink(&Capture);
-    }
-    ~LogCapture() {
-        SetPlatformLogSink(previous);
-        g_lines = nullptr;
-    }
-};
 
 // Width and height from a PNG's header chunk.
 std::pair<int, int> PngSize(const BYTE* p, std::size_t n) {
