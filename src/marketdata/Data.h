@@ -5,6 +5,7 @@
 
 #include "marketdata/DataBase.h"
 #include "marketdata/Dict.h"
+#include "marketdata/KLineData.h"
 #include "marketdata/ZiXuan.h"
 
 class CData : public CDataBase {
@@ -16,6 +17,7 @@ public:
 
     CDict m_dict;
     CZiXuan m_zixuan;
+    CKLineData m_kline;
 
 private:
     CData() = default;

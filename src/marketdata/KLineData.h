@@ -5,7 +5,13 @@
 // the rows and periods are.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
+#include "core/MySyncObject.h"
+#include "formula/FormulaStore.h"
+#include "marketdata/DataBase.h"
+#include "platform/String.h"
 #include "platform/Types.h"
 
 // One bar, oldest first in every row array. Filled and read field by field; never copied as raw memory.
@@ -40,4 +46,19 @@ enum : int {
     PERIOD_MIN3 = 36,  // chart alias of 16 with multiplier 3
     PERIOD_HOUR2 = 37, // chart alias of 17 with multiplier 2
     PERIOD_HOUR4 = 38, // chart alias of 17 with multiplier 4
+};
+
+// The bar store. So far it holds the list of indicator definitions and the formula search of the type-to-find
+// pop-up; the bars join it with the rest of the market-data model.
+class CKLineData : public CDataBase {
+public:
+    // Maximum number of entries GetFormulaNameMap collects.
+    static constexpr std::size_t kFormulaSearchMax = 50;
+
+    // Adds, for every definition whose name contains the text, name -> {name, description}, in list order,
+    // stopping once the map holds 50 entries. Always true.
+    bool GetFormulaNameMap(const CString& strText, std::map<CString, std::pair<CString, CString>>& mapOut);
+
+    CFormulaList m_listFormula; // the definitions, guarded by m_lock
+    CMyCriticalSection m_lock;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+// CKBWizard: the type-to-find pop-up of the keyboard wizard, a child window with a one-line search edit over a
+// two-column result list. While the user types it lists the hot-key commands, indicator formulas and products
+// whose key, name, code or pinyin initials match, keeps one row selected and tells its owner (the host dialog)
+// with WM_USER+700 when the user confirms a row (Enter, or a double click). Interface thread only.
+
+#include <functional>
+#include <string>
+
+#include "platform/Controls.h"
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+#include "platform/Wnd.h"
+#include "ui/skin/CustomListCtrl.h"
+
+// Sent (wParam 0, lParam 0) to the owner when the user confirms a row.
+constexpr UINT WM_KBWIZARD_CONFIRM = WM_USER + 700;
+
+// The display rule of a product, filled by the trade-data model's rule lookup; the wizard reads only the show
+// flag.
+class CKBItem {
+public:
+    CKBItem() = default;
+    ~CKBItem() = default;
+
+    int m_nDigits = 2;
+    int m_nShow = 0; // 1: the product may be listed
+    int m_nState = 0;
+    CString m_strName;
+    CString m_strDispName;
+    CString m_strCode;
+    int m_nPipsRatio = 1;
+    int m_nReserved = 0;
+};
+
+// The trade-data model's rule lookup (product code as code page 936 text, the record to fill, 0): true when a
+// rule was determined. The trading module installs it; until then every product found is listed.
+using QuoteFormatRuleLookup = std::function<bool(const std::string& strCode, CKBItem& item, int nFlag)>;
+
+class CKBWizard : public CWnd {
+public:
+    static constexpr UINT kWizardId = 1200;
+    static constexpr UINT kListId = 15000;
+    static constexpr UINT kEditId = 15001;
+    static constexpr DWORD kWizardStyle = 0x56002800; // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN
+    static constexpr int kEditHeight = 18;
+    static constexpr COLORREF kFrameColour = RGB(127, 157, 185);
+    static constexpr int kNameWidthFew = 102; // column 1 with fewer than 14 entries found
+    static constexpr int kNameWidthMany = 86;
+    static constexpr int kFewEntries = 14;
+    // Item data of the rows that are not products.
+    static constexpr DWORD_PTR kHotKeyRow = static_cast<DWORD_PTR>(-1);
+    static constexpr DWORD_PTR kFormulaRow = 0;
+
+    CKBWizard() = default;
+    ~CKBWizard() override = default;
+
+    // 1 on success, 0 when the window, the list or the edit cannot be created.
+    int Create(const RECT& rect, CWnd* pOwner);
+    // Puts the text into the edit (which searches), caret at its end, focus on the edit.
+    void SetInputText(const CString& strText);
+    // -1 with no selection or on a hot-key row, 0 on a formula row, 1 on a product row.
+    int GetSelState() const;
+    // The selected row's item data (the code id of a product), 0 with no selection.
+    DWORD_PTR GetSelItem() const;
+    // The selected hot-key or formula row's column-0 text; empty for a product row or no selection.
+    CString GetSelText() const;
+
+    static void SetQuoteFormatRule(QuoteFormatRuleLookup lookup);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CCustomListCtrl m_list;
+    CEdit m_edit;
+
+private:
+    void Layout();
+    void Search();
+    void SelectRow(int nIndex);
+    int GetSelectedRow() const;
+    void NotifyOwner();
+
+    CFont m_font;
+    CWnd* m_pOwner = nullptr;
+    UINT m_nNotifyMsg = WM_KBWIZARD_CONFIRM;
+};

@@ -1,0 +1,214 @@
+#include "ui/skin/KBWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SkinWndSupport.h"
+#include "core/Config.h"
+#include "core/HotKey.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/Keyboard.h"
+
+namespace {
+
+template <std::size_t N> void SetText(char16_t (&field)[N], const char16_t* text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    for (std::size_t i = 0; i + 1 < N && text[i]; ++i)
+        field[i] = text[i];
+}
+
+void AddSymbol(int id, const char16_t* code, const char16_t* name) {
+    auto info = std::make_unique<SymbolInfo>();
+    info->nCodeId = id;
+    SetText(info->szCode, code);
+    SetText(info->szName, name);
+    SetText(info->szNameGB, name);
+    CData::GetInstance()->m_dict.m_mapSymbols[id] = std::move(info);
+}
+
+// The dialog that hosts the wizard: records the confirmations.
+class HostWnd : public ParentWnd {};
+
+class KBWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_nLang = g_nLangType;
+        g_nLangType = LANG_SIMPLIFIED_CHINESE;
+        CDict& dict = CData::GetInstance()->m_dict;
+        dict.m_mapSymbols.clear();
+        AddSymbol(101, u"XAUUSD", u"现货黄金");
+        AddSymbol(102, u"XAGUSD", u"现货白银");
+        AddSymbol(103, u"AU(T+D)", u"黄金延期");
+        AddSymbol(104, u"LLG", u"伦敦金");
+        AddSymbol(105, u"1810", u"长江单号");
+        AddSymbol(106, u"USDJPY", u"美元 日元");
+        for (int i = 0; i < 20; ++i) {
+            CString code;
+            code.Format(u"9Q%c", static_cast<char16_t>(u'A' + i));
+            AddSymbol(200 + i, code.GetString(), u"测试品种");
+        }
+
+        auto* formula = new CFormularContent;
+        formula->m_strName = u"1810X";
+        formula->m_strDescription = u"测试指标";
+        CData::GetInstance()->m_kline.m_listFormula.AddFormula(formula);
+        auto* rsi = new CFormularContent;
+        rsi->m_strName = u"RSI1";
+        rsi->m_strDescription = u"相对强弱";
+        CData::GetInstance()->m_kline.m_listFormula.AddFormula(rsi);
+
+        m_hotKey = new HotKeyRecord;
+        m_hotKey->nId = 2;
+        SetHotKeyText(m_hotKey->szName, 20, u"一分钟线");
+        SetHotKeyText(m_hotKey->szKey, 40, u"1+ENTER");
+        CConfig::GetInstance()->m_lstHotKeys.push_back(m_hotKey);
+
+        ASSERT_TRUE(host.CreatePopup(CRect(0, 0, 170, 230)));
+        ASSERT_EQ(wizard.Create(CRect(0, 0, 170, 230), &host), 1);
+    }
+    void TearDown() override {
+        CKBWizard::SetQuoteFormatRule(nullptr);
+        wizard.DestroyWindow();
+        host.DestroyWindow();
+        CConfig::GetInstance()->m_lstHotKeys.remove(m_hotKey);
+        delete m_hotKey;
+        CData::GetInstance()->m_kline.m_listFormula.RemoveAll();
+        CData::GetInstance()->m_dict.m_mapSymbols.clear();
+        g_nLangType = m_nLang;
+    }
+
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < wizard.m_list.GetItemCount(); ++i)
+            rows.push_back(CStringToUtf8(wizard.m_list.GetItemText(i, 0)));
+        return rows;
+    }
+    void Type(const char16_t* text) {
+        host.ShowWindow(SW_SHOW);
+        wizard.SetInputText(text);
+    }
+    void Key(UINT vk) {
+        MSG msg{wizard.m_edit.m_hWnd, WM_KEYDOWN, vk, 0, 0, {}};
+        wizard.PreTranslateMessage(&msg);
+    }
+
+    HostWnd host;
+    CKBWizard wizard;
+    HotKeyRecord* m_hotKey = nullptr;
+    int m_nLang = 0;
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(KBWizardTest, HotKeysThenFormulasThenProducts) {
+    Type(u"1");
+    EXPECT_EQ(Rows(), (Strings{"一分钟线", "1810X", "RSI1", "1810"}));
+    EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), 0);
+    EXPECT_EQ(wizard.GetSelState(), -1);
+    EXPECT_EQ(wizard.GetSelText(), u"一分钟线");
+    EXPECT_EQ(wizard.m_list.GetItemText(1, 1), u"测试指标");
+    EXPECT_EQ(wizard.m_list.GetColumnWidth(1), CKBWizard::kNameWidthFew);
+
+    // A row whose code equals the typed text is selected.
+    Type(u"1810");
+    EXPECT_EQ(Rows(), (Strings{"1810X", "1810"}));
+    EXPECT_EQ(wizard.GetSelState(), 1);
+    EXPECT_EQ(wizard.GetSelItem(), 105u);
+    EXPECT_EQ(wizard.GetSelText(), u""); // a product row has no command text
+    Key(VK_UP);
+    EXPECT_EQ(wizard.GetSelState(), 0);
+    EXPECT_EQ(wizard.GetSelText(), u"1810X");
+
+    // Many entries narrow the name column.
+    Type(u"9Q");
+    EXPECT_EQ(wizard.m_list.GetItemCount(), 20);
+    EXPECT_EQ(wizard.m_list.GetColumnWidth(1), CKBWizard::kNameWidthMany);
+}
+
+TEST_F(KBWizardTest, PinyinCodeAndNameMatching) {
+    Type(u"HJ");
+    EXPECT_EQ(Rows(), (Strings{"XAUUSD", "AU(T+D)"})); // 现货黄金, 黄金延期; equal keys in code-id order
+    EXPECT_EQ(wizard.m_list.GetItemText(0, 1), u"现货黄金");
+    Type(u"C");
+    EXPECT_NE(std::find(Rows().begin(), Rows().end(), "1810"), Rows().end()); // 长 reads chang and zhang
+    Type(u"ZJDH");
+    EXPECT_EQ(Rows(), (Strings{"1810"}));
+    Type(u"CJSH"); // 单 reads dan, chan and shan
+    EXPECT_EQ(Rows(), (Strings{"1810"}));
+    Type(u"MYRY"); // the name's space is passed over
+    EXPECT_EQ(Rows(), (Strings{"USDJPY"}));
+    Type(u"MY RY"); // ... or matched by a typed space
+    EXPECT_EQ(Rows(), (Strings{"USDJPY"}));
+    Type(u"USD"); // codes, case-insensitive
+    EXPECT_EQ(Rows(), (Strings{"XAUUSD", "XAGUSD", "USDJPY"}));
+    Type(u"黄金"); // Chinese: names only
+    EXPECT_EQ(Rows(), (Strings{"XAUUSD", "AU(T+D)"}));
+    Type(u"AU/"); // punctuation: nothing
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(wizard.GetSelState(), -1);
+    EXPECT_EQ(wizard.GetSelItem(), 0u);
+    Type(u"ＨＪ"); // full-width letters: names only
+    EXPECT_TRUE(Rows().empty());
+
+    g_nLangType = LANG_ENGLISH; // no pinyin in the English interface
+    Type(u"HJ");
+    EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(KBWizardTest, RuleLookupHidesProducts) {
+    CKBWizard::SetQuoteFormatRule([](const std::string& code, CKBItem& item, int) {
+        item.m_nShow = code == "XAGUSD" ? 0 : 1;
+        return code != "LLG"; // no rule for LLG: listed
+    });
+    Type(u"XA");
+    EXPECT_EQ(Rows(), (Strings{"XAUUSD"}));
+    Type(u"LLG");
+    EXPECT_EQ(Rows(), (Strings{"LLG"}));
+}
+
+TEST_F(KBWizardTest, KeysMouseAndHiding) {
+    Type(u"JPY");
+    ASSERT_EQ(wizard.m_list.GetItemCount(), 1);
+    Type(u"USD");
+    ASSERT_EQ(wizard.m_list.GetItemCount(), 3);
+    Key(VK_UP); // from row 0 to the last row
+    EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+    Key(VK_DOWN); // from the last row to row 0
+    EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), 0);
+    Key(VK_RETURN);
+    EXPECT_EQ(host.Count(WM_KBWIZARD_CONFIRM), 1);
+
+    NMHDR hdr{wizard.m_list.m_hWnd, CKBWizard::kListId, NM_DBLCLK};
+    LRESULT result = 1;
+    EXPECT_TRUE(wizard.OnNotify(CKBWizard::kListId, reinterpret_cast<LPARAM>(&hdr), &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(host.IsWindowVisible());
+    EXPECT_EQ(host.Count(WM_KBWIZARD_CONFIRM), 2);
+
+    // Clearing the edit hides the host and keeps the rows.
+    Type(u"USD");
+    wizard.m_edit.SetWindowText(u"");
+    EXPECT_FALSE(host.IsWindowVisible());
+    EXPECT_EQ(wizard.m_list.GetItemCount(), 3);
+
+    // With an empty list the arrows select nothing.
+    Type(u"QQQQ");
+    Key(VK_DOWN);
+    Key(VK_UP);
+    EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), -1);
+}
+
+TEST_F(KBWizardTest, Snapshot) {
+    Type(u"HJ");
+    EXPECT_EQ(WindowPixel(host, 0, 0), CKBWizard::kFrameColour);
+    EXPECT_FALSE(SaveWindow(host, "kb_wizard_hj").empty());
+    Type(u"1");
+    EXPECT_FALSE(SaveWindow(host, "kb_wizard_1").empty());
+}
