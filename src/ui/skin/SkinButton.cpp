@@ -70,7 +70,7 @@ int LookOf(const CWnd& wnd, BOOL bPressed, BOOL bHover) {
 
 // ---- CSkinButton ----
 
-CSkinButton::CSkinButton() {
+CSkinButton::CSkinButton() : CSkinClickButton(TRUE) {
     MakeButtonFont(m_font);
 }
 
@@ -79,10 +79,7 @@ CSkinButton::~CSkinButton() {
 }
 
 BOOL CSkinButton::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage) {
-    m_bPressed = FALSE;
-    m_bHover = FALSE;
-    m_nClickMessage = nClickMessage;
-    return CSkinClickTracker::CreateControl(*this, lpszCaption, rect, pParentWnd, nID);
+    return CreateButton(lpszCaption, rect, pParentWnd, nID, nClickMessage);
 }
 
 void CSkinButton::SetBitmap(HBITMAP hBitmap, int nOffsetX, int nOffsetY, BOOL bFourState) {
@@ -123,15 +120,6 @@ int CSkinButton::GetStripImage() const {
         return nLook;
     // Three looks cut in thirds: the disabled look shows the normal image.
     return nLook == kLookDisabled ? 0 : nLook;
-}
-
-BOOL CSkinButton::PreTranslateMessage(MSG* pMsg) {
-    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
-BOOL CSkinButton::OnEraseBkgnd(CDC*) {
-    return TRUE;
 }
 
 void CSkinButton::PaintButton(CDC* pDC, const CRect& rc) {
@@ -185,32 +173,6 @@ void CSkinButton::OnPaint() {
     GetClientRect(&rc);
     CMemDCLy dc(&paintDC, rc);
     PaintButton(&dc, rc);
-}
-
-void CSkinButton::OnMouseMove(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
-    CWnd::OnMouseMove(nFlags, point);
-}
-
-void CSkinButton::OnMouseLeave() {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
-    CWnd::OnMouseLeave();
-}
-
-void CSkinButton::OnLButtonDown(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
-    CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CSkinButton::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (m_bPressed) {
-        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
-        if (tracker.Release(point) && m_bHover) {
-            OnClickCompleted();
-            tracker.NotifyOwner(m_nClickMessage, 0);
-        }
-    }
-    CWnd::OnLButtonUp(nFlags, point);
 }
 
 // ---- check boxes ----
@@ -324,7 +286,7 @@ void CMySkinRadioButton::OnPaint() {
 
 // ---- CButtonEx ----
 
-CButtonEx::CButtonEx() {
+CButtonEx::CButtonEx() : CSkinClickButton(TRUE) {
     MakeButtonFont(m_font);
 }
 
@@ -333,24 +295,12 @@ CButtonEx::~CButtonEx() {
 }
 
 BOOL CButtonEx::Create(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage) {
-    m_bPressed = FALSE;
-    m_bHover = FALSE;
-    m_nClickMessage = nClickMessage;
-    return CSkinClickTracker::CreateControl(*this, lpszCaption, rect, pParentWnd, nID);
+    return CreateButton(lpszCaption, rect, pParentWnd, nID, nClickMessage);
 }
 
 int CButtonEx::GetStripImage() const {
     const int nLook = LookOf(*this, m_bPressed, m_bHover);
     return nLook == kLookDisabled ? 0 : nLook;
-}
-
-BOOL CButtonEx::PreTranslateMessage(MSG* pMsg) {
-    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
-BOOL CButtonEx::OnEraseBkgnd(CDC*) {
-    return TRUE;
 }
 
 void CButtonEx::OnPaint() {
@@ -392,28 +342,4 @@ void CButtonEx::OnPaint() {
     }
     dc.DrawText(strText, &rcText, DT_WORDBREAK | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS);
     dc.SelectObject(pOldFont);
-}
-
-void CButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
-    CWnd::OnMouseMove(nFlags, point);
-}
-
-void CButtonEx::OnMouseLeave() {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
-    CWnd::OnMouseLeave();
-}
-
-void CButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
-    CWnd::OnLButtonDown(nFlags, point);
-}
-
-void CButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (m_bPressed) {
-        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
-        if (tracker.Release(point) && m_bHover)
-            tracker.NotifyOwner(m_nClickMessage, 0);
-    }
-    CWnd::OnLButtonUp(nFlags, point);
 }

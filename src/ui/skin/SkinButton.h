@@ -16,8 +16,9 @@
 #include "platform/GdiPlus.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
+#include "ui/skin/SkinClickTracker.h"
 
-class CSkinButton : public CWnd {
+class CSkinButton : public CSkinClickButton {
 public:
     CSkinButton();
     ~CSkinButton() override;
@@ -45,10 +46,7 @@ public:
     int m_nStripHeight = 0;
     int m_nOffsetX = 0; // kept with the strip; painting does not use them
     int m_nOffsetY = 0;
-    BOOL m_bPressed = FALSE;
     BOOL m_bFourState = FALSE;
-    UINT m_nClickMessage = 0;
-    BOOL m_bHover = FALSE;
     CFont m_font;
     CFont* m_pCustomFont = nullptr;
     COLORREF m_clrFill = 0x525152; // used by the check-box and radio variants
@@ -56,19 +54,9 @@ public:
     COLORREF m_clrDisabledText = 0xCECBCE;
     BOOL m_bShowIcon = TRUE;
     BOOL m_bLeftAlign = FALSE;
-    CToolTipCtrl m_ToolTip;
 
 protected:
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* pDC) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-    void OnMouseLeave() override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
-
-    // The press ended inside: the variants change their state here, before the owner is told.
-    virtual void OnClickCompleted() {}
     // The strip or the flat look, then the caption.
     void PaintButton(CDC* pDC, const CRect& rc);
     CFont* TextFont() { return m_pCustomFont ? m_pCustomFont : &m_font; }
@@ -112,7 +100,7 @@ protected:
 
 // The older button: a three-slice image (left cap, stretched middle column, right cap) of a strip with
 // three looks stacked, or the flat look; its caption wraps. Clicks as CSkinButton (wParam 0).
-class CButtonEx : public CWnd {
+class CButtonEx : public CSkinClickButton {
 public:
     CButtonEx();
     ~CButtonEx() override;
@@ -127,9 +115,6 @@ public:
     int m_nStripHeight = 0;
     int m_nLeftCap = 0;
     int m_nRightCap = 0;
-    BOOL m_bPressed = FALSE;
-    UINT m_nClickMessage = 0;
-    BOOL m_bHover = FALSE;
     CFont m_font;
     CFont* m_pCustomFont = nullptr;
     COLORREF m_clrFill = 0x525152;
@@ -137,16 +122,9 @@ public:
     COLORREF m_clrDisabledText = 0xCECBCE;
     BOOL m_bShowIcon = TRUE;
     BOOL m_bLeftAlign = FALSE;
-    CToolTipCtrl m_ToolTip;
 
 protected:
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* pDC) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-    void OnMouseLeave() override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
 };
 
 // Edits and menus of the skinned dialogs: thin holders their users fill.

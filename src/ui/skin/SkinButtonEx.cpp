@@ -18,7 +18,8 @@ constexpr int kLeftTextIndent = 10;
 
 } // namespace
 
-CSkinButtonEx::CSkinButtonEx() {
+// A release inside completes the click whether or not hover was seen.
+CSkinButtonEx::CSkinButtonEx() : CSkinClickButton(FALSE) {
     m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
 }
@@ -28,10 +29,7 @@ CSkinButtonEx::~CSkinButtonEx() {
 }
 
 BOOL CSkinButtonEx::Create(LPCTSTR lpszText, const RECT& rect, CWnd* pParentWnd) {
-    m_nClickMessage = WM_SKINBUTTONEX_CLICK;
-    m_bPressed = FALSE;
-    m_bHover = FALSE;
-    return CSkinClickTracker::CreateControl(*this, lpszText, rect, pParentWnd, kControlId);
+    return CreateButton(lpszText, rect, pParentWnd, kControlId, WM_SKINBUTTONEX_CLICK);
 }
 
 int CSkinButtonEx::GetStateIndex() const {
@@ -40,15 +38,6 @@ int CSkinButtonEx::GetStateIndex() const {
     if (m_bHover && m_bPressed)
         return 2;
     return (m_bHover || m_bPressed) ? 1 : 0;
-}
-
-BOOL CSkinButtonEx::PreTranslateMessage(MSG* pMsg) {
-    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
-BOOL CSkinButtonEx::OnEraseBkgnd(CDC*) {
-    return TRUE;
 }
 
 void CSkinButtonEx::OnPaint() {
@@ -111,29 +100,4 @@ void CSkinButtonEx::OnPaint() {
         dc.DrawText(strText, &rcText, nFormat);
         dc.SelectObject(pOldFont);
     }
-}
-
-void CSkinButtonEx::OnMouseMove(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
-    CWnd::OnMouseMove(nFlags, point);
-}
-
-void CSkinButtonEx::OnMouseLeave() {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
-    CWnd::OnMouseLeave();
-}
-
-void CSkinButtonEx::OnLButtonDown(UINT nFlags, CPoint point) {
-    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
-    CWnd::OnLButtonDown(nFlags, point);
-}
-
-// A release inside completes the click whether or not hover was seen.
-void CSkinButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (m_bPressed) {
-        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
-        if (tracker.Release(point))
-            tracker.NotifyOwner(m_nClickMessage, 0);
-    }
-    CWnd::OnLButtonUp(nFlags, point);
 }

@@ -8,8 +8,9 @@
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
+#include "ui/skin/SkinClickTracker.h"
 
-class CSkinButtonEx : public CWnd {
+class CSkinButtonEx : public CSkinClickButton {
 public:
     static constexpr UINT kControlId = 100002;
 
@@ -29,23 +30,13 @@ public:
     int m_nBandHeight = 0;
     int m_nLeftMargin = 0;
     int m_nRightMargin = 0;
-    BOOL m_bPressed = FALSE;
-    UINT m_nClickMessage = 0;
-    BOOL m_bHover = FALSE;
     CFont m_font;
     COLORREF m_clrSliceBk = RGB(82, 81, 82);
     COLORREF m_clrText = RGB(214, 214, 214);
     COLORREF m_clrDisabledText = RGB(206, 203, 206);
     BOOL m_bShowIcon = TRUE;
     BOOL m_bLeftAlign = FALSE;
-    CToolTipCtrl m_ToolTip;
 
 protected:
-    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* pDC) override;
-    void OnMouseMove(UINT nFlags, CPoint point) override;
-    void OnMouseLeave() override;
-    void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
 };

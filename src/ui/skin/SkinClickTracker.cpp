@@ -90,3 +90,46 @@ void CSkinClickTracker::RelayToTip(CToolTipCtrl& tip, MSG* pMsg) {
     if (tip.m_hWnd)
         tip.RelayEvent(pMsg);
 }
+
+BOOL CSkinClickButton::CreateButton(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID,
+                                    UINT nClickMessage) {
+    m_bPressed = FALSE;
+    m_bHover = FALSE;
+    m_nClickMessage = nClickMessage;
+    return CSkinClickTracker::CreateControl(*this, lpszCaption, rect, pParentWnd, nID);
+}
+
+BOOL CSkinClickButton::PreTranslateMessage(MSG* pMsg) {
+    CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CSkinClickButton::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CSkinClickButton::OnMouseMove(UINT nFlags, CPoint point) {
+    CSkinClickTracker(*this, m_bHover, m_bPressed).TrackHover(point);
+    CWnd::OnMouseMove(nFlags, point);
+}
+
+void CSkinClickButton::OnMouseLeave() {
+    CSkinClickTracker(*this, m_bHover, m_bPressed).EndHover();
+    CWnd::OnMouseLeave();
+}
+
+void CSkinClickButton::OnLButtonDown(UINT nFlags, CPoint point) {
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Press();
+    CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CSkinClickButton::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bPressed) {
+        CSkinClickTracker tracker(*this, m_bHover, m_bPressed);
+        if (tracker.Release(point) && (m_bHover || !m_bClickNeedsHover)) {
+            OnClickCompleted();
+            tracker.NotifyOwner(m_nClickMessage, 0);
+        }
+    }
+    CWnd::OnLButtonUp(nFlags, point);
+}

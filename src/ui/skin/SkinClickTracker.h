@@ -42,3 +42,33 @@ private:
     BOOL& m_bHover;
     BOOL& m_bPressed;
 };
+
+// The push button the skinned CWnd buttons build on: hover, press and click as above, the tool tip the
+// button's messages are relayed to, and no background erase (the buttons paint every pixel). A click posts
+// the click message (wParam 0, lParam 0) to the parent.
+class CSkinClickButton : public CWnd {
+public:
+    BOOL m_bPressed = FALSE;
+    UINT m_nClickMessage = 0;
+    BOOL m_bHover = FALSE;
+    CToolTipCtrl m_ToolTip;
+
+protected:
+    // bClickNeedsHover: a release inside completes the click only while the button shows hover.
+    explicit CSkinClickButton(BOOL bClickNeedsHover) : m_bClickNeedsHover(bClickNeedsHover) {}
+
+    // Clears pressed and hover, keeps the click message and makes the window; 1 when it was made.
+    BOOL CreateButton(LPCTSTR lpszCaption, const RECT& rect, CWnd* pParentWnd, UINT nID, UINT nClickMessage);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+
+    // The press ended inside: the variants change their state here, before the owner is told.
+    virtual void OnClickCompleted() {}
+
+private:
+    BOOL m_bClickNeedsHover;
+};
