@@ -15,6 +15,7 @@
 #include "app/AboutDlg.h"
 #include "app/AppMessages.h"
 #include "app/ConsoleOptions.h"
+#include "app/FormulaServices.h"
 #include "core/AppDir.h"
 #include "core/AutoStart.h"
 #include "core/BehaviorStats.h"
@@ -315,6 +316,7 @@ BOOL CTesseraApp::InitInstance() {
     lang->Init();
     if (config->m_nNameMode == 0 || config->m_nNameMode == 1)
         config->m_nNameMode = lang->m_nLangType == LANG_TRADITIONAL_CHINESE ? 1 : 0;
+    InstallFormulaServices();
     CStockPublic::GetInstance()->Init();
     WriteLog(1, u"6...");
 
