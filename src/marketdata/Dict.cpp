@@ -99,6 +99,29 @@ int CodeTextValue(const char16_t* code) {
     return static_cast<int>(value);
 }
 
+// A zero-terminated field as a view.
+template <std::size_t N> std::u16string_view FieldView(const char16_t (&field)[N]) {
+    return std::u16string_view(field, static_cast<std::size_t>(std::find(field, field + N, u'\0') - field));
+}
+
+char16_t LowerAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+// Whether the text, its ASCII letters lower-cased, contains the (already lower-cased) part.
+bool ContainsLowered(std::u16string_view text, std::u16string_view lowerPart) {
+    if (lowerPart.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i + lowerPart.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < lowerPart.size() && LowerAscii(text[i + k]) == lowerPart[k])
+            ++k;
+        if (k == lowerPart.size())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CDict::~CDict() = default;
@@ -136,8 +159,9 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
     const TypedText typed = ClassifyTyped(strText);
     if (typed.cls == SEARCH_NONE)
         return false;
-    CString lowered = strText;
-    lowered.MakeLower();
+    std::u16string lowered(strText.str());
+    for (char16_t& c : lowered)
+        c = LowerAscii(c);
 
     CMyLock lock(&m_lock);
     std::set<int> found; // code ids; an entry found by several rules counts once
@@ -145,20 +169,27 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
         for (const auto& [code, info] : m_mapSymbols) {
             if (found.size() >= kSearchMaxResults)
                 break;
-            CString text(info->szCode);
-            if (text.MakeLower().Find(lowered.GetString()) >= 0)
+            if (ContainsLowered(FieldView(info->szCode), lowered))
                 found.insert(code);
         }
     }
     const bool chinese = g_nLangType == LANG_SIMPLIFIED_CHINESE || g_nLangType == LANG_TRADITIONAL_CHINESE;
     if (typed.cls == SEARCH_LETTERS && chinese && found.size() < kSearchMorePasses) {
-        std::string name;
         for (const auto& [code, info] : m_mapSymbols) {
             if (found.size() >= kSearchMaxResults)
                 break;
-            if (found.count(code) || !ToCodePage936(CString(info->szNameGB), name))
+            if (found.count(code))
                 continue;
-            if (PinyinMatchName(name, typed.letters, !typed.bHasSpace))
+            const std::u16string_view wide = FieldView(info->szNameGB);
+            NameGbk& name = m_mapNameGbk[code];
+            if (name.wide != wide) {
+                name.wide = wide;
+                name.bConverted = ToCodePage936(CString(name.wide), name.bytes);
+            } else if (name.wide.empty()) {
+                name.bConverted = true; // a new entry of an empty name
+                name.bytes.clear();
+            }
+            if (name.bConverted && PinyinMatchName(name.bytes, typed.letters, !typed.bHasSpace))
                 found.insert(code);
         }
     }
@@ -166,7 +197,7 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
         for (const auto& [code, info] : m_mapSymbols) {
             if (found.size() >= kSearchMaxResults)
                 break;
-            if (!found.count(code) && CString(info->szName).Find(strText.GetString()) >= 0)
+            if (!found.count(code) && FieldView(info->szName).find(strText.str()) != std::u16string_view::npos)
                 found.insert(code);
         }
     }

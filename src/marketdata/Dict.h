@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/String.h"
 
@@ -58,4 +59,14 @@ public:
     std::map<int, std::unique_ptr<SymbolInfo>> m_mapSymbols;     // guarded by m_lock
     std::map<int, std::unique_ptr<SymbolInfo>> m_mapPastSymbols; // guarded by m_lock
     CMyCriticalSection m_lock;
+
+private:
+    // The code page 936 form of each simplified name, made when a search first needs it and again when the
+    // name changes (the pinyin match reads it on every keystroke). Guarded by m_lock.
+    struct NameGbk {
+        std::u16string wide;
+        std::string bytes;
+        bool bConverted = false;
+    };
+    std::map<int, NameGbk> m_mapNameGbk;
 };
