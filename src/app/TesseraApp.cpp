@@ -29,6 +29,7 @@
 #include "core/UrlScheme.h"
 #include "core/WebProtocolCommandLineInfo.h"
 #include "crashreport/CrashReport.h"
+#include "formula/FormularContent.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
 #include "platform/Controls.h"
@@ -317,6 +318,7 @@ BOOL CTesseraApp::InitInstance() {
     if (config->m_nNameMode == 0 || config->m_nNameMode == 1)
         config->m_nNameMode = lang->m_nLangType == LANG_TRADITIONAL_CHINESE ? 1 : 0;
     InstallFormulaServices();
+    SetFormulaPeriodKeys(CConfig::GetChartPeriodKeys());
     CStockPublic::GetInstance()->Init();
     WriteLog(1, u"6...");
 

@@ -85,8 +85,8 @@ void CConfig::FreeHotKeys() {
 
 int CConfig::LoadAll() {
     FreeHotKeys();
-    // The report-column layouts of blobs 108 to 113 join this sequence together with the column catalogue whose
-    // lists they fill.
+    for (int blob = 108; blob <= 113; ++blob)
+        LoadColumnLayouts(blob);
     LoadHotKeys();
     LoadPeriodOrder();
     RefreshTexts();
@@ -104,7 +104,7 @@ void CConfig::Clear() {
         SaveUserBlob(3, FontsToBlob());
         SaveUserBlob(4, IntSettingsToBlob());
         SaveStringSlots();
-        // (The report-column layouts are saved here once the column catalogue exists.)
+        SaveColumnLayouts();
         SetIndentExpand(m_bIndentExpand);
         SaveHotKeys();
         SavePeriodOrder();

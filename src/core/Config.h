@@ -137,13 +137,21 @@ public:
     int LoadIntSettings();
     int LoadStringSlots();
     void LoadPeriodOrder();
+    // One report-column layout (blob 108 to 113) into its list of the column catalogue; a missing blob or one
+    // shorter than a record leaves the list as it is.
+    void LoadColumnLayouts(int blob);
     int CheckUserDbVersion();
     std::unique_ptr<unsigned char[]> LoadDefaultParamBlob(int& size) const;
     std::unique_ptr<unsigned char[]> LoadUserLayoutBlob(const CString& name, int& size) const;
     int SaveUserLayouts();
     int SaveStringSlots();
     void SavePeriodOrder();
+    // The column lists of the market lists that the market-data hub holds, each as its blob.
+    void SaveColumnLayouts();
     void RefreshTexts();
+    // The period codes of the chart period list's slots in slot order (the slots that per-period indicator
+    // parameters are kept in): tick, one minute, then five minutes to year. The slots after these stay unlisted.
+    static std::vector<int> GetChartPeriodKeys();
 
     // ---- hot keys ---------------------------------------------------------------------------------------------
     void LoadHotKeys();

@@ -1,5 +1,6 @@
 // Configuration kept as blobs of the local database: colour schemes (type 2), fonts (3), integer settings (4),
-// text slots (5), the database version (105) and the K-line period list (106). Every blob is read and written
+// text slots (5), the database version (105), the K-line period list (106) and the report-column layouts (108 to
+// 113). Every blob is read and written
 // field by field, little-endian; a reader takes only what the blob's real size holds.
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/StockPublic.h"
 #include "core/TextConvert.h"
 #include "localdb/RudevaVidov.h"
+#include "marketdata/Data.h"
 
 namespace {
 
@@ -24,6 +27,15 @@ constexpr std::size_t kFontBytes = 92;
 constexpr std::size_t kSchemeBytes = CONFIG_SCHEME_COLORS * 4;
 constexpr std::size_t kTextSlotBytes = 512;
 constexpr std::size_t kPeriodBytes = 8;
+constexpr std::size_t kColumnBytes = 8;
+
+// The market-list key whose presence in the hub makes the column list of that blob be saved.
+struct ColumnBlobKey {
+    int key;
+    int blob;
+};
+constexpr ColumnBlobKey kColumnBlobKeys[] = {{0x080302, 108}, {0x080301, 109}, {0x080304, 110},
+                                             {0x080305, 111}, {0x080303, 112}, {255, 113}};
 
 void PutInt32(std::vector<unsigned char>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -391,4 +403,56 @@ void CConfig::RefreshTexts() {
         SetHotKeyText(rec->szName, 20, HotKeyNameForId(rec->nId));
     for (PeriodEntry& e : m_vecPeriods)
         e.strName = PeriodName(e.nKind);
+}
+
+// ---- report-column layouts -----------------------------------------------------------------------------------
+
+void CConfig::LoadColumnLayouts(int blob) {
+    ColumnList* list = CStockPublic::GetInstance()->GetStoredColumns(blob);
+    if (!list)
+        return;
+    const std::vector<unsigned char> data = LoadUserBlob(blob);
+    if (data.empty())
+        return;
+    if (data.size() < kColumnBytes) {
+        WriteLog(1, u"column layout blob %d: %d bytes, shorter than one column; the default columns stay", blob,
+                 static_cast<int>(data.size()));
+        return;
+    }
+    if (data.size() % kColumnBytes != 0)
+        WriteLog(1, u"column layout blob %d: %d bytes, the incomplete last column is ignored", blob,
+                 static_cast<int>(data.size()));
+    list->clear();
+    for (std::size_t off = 0; off + kColumnBytes <= data.size(); off += kColumnBytes) {
+        ColumnEntry e;
+        e.nField = static_cast<int>(GetInt32(data.data() + off));
+        e.nWidth = static_cast<int>(GetInt32(data.data() + off + 4));
+        list->push_back(e);
+    }
+}
+
+void CConfig::SaveColumnLayouts() {
+    for (const auto& entry : CData::GetInstance()->m_mapMarketList) {
+        const int key = entry.first & 0xFFFFFF;
+        const auto it = std::find_if(std::begin(kColumnBlobKeys), std::end(kColumnBlobKeys),
+                                     [key](const ColumnBlobKey& k) { return k.key == key; });
+        if (it == std::end(kColumnBlobKeys))
+            continue;
+        const ColumnList* list = CStockPublic::GetInstance()->GetStoredColumns(it->blob);
+        if (!list || list->empty())
+            continue; // an empty list would be read back as no layout: nothing to keep
+        std::vector<unsigned char> data;
+        for (const ColumnEntry& e : *list) {
+            PutInt32(data, static_cast<std::uint32_t>(e.nField));
+            PutInt32(data, static_cast<std::uint32_t>(e.nWidth));
+        }
+        SaveUserBlob(it->blob, data);
+    }
+}
+
+// ---- chart period list ---------------------------------------------------------------------------------------
+
+std::vector<int> CConfig::GetChartPeriodKeys() {
+    // 25 tick, 35 one minute, 1 to 8 five minutes to year.
+    return {25, 35, 1, 2, 3, 4, 5, 6, 7, 8};
 }
