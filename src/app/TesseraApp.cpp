@@ -32,6 +32,8 @@
 #include "formula/FormularContent.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
+#include "marketdata/KDataDecode.h"
+#include "marketdata/State.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
@@ -320,6 +322,16 @@ BOOL CTesseraApp::InitInstance() {
     InstallFormulaServices();
     SetFormulaPeriodKeys(CConfig::GetChartPeriodKeys());
     CStockPublic::GetInstance()->Init();
+
+    // History-bar cache: stale cached bars go before the libraries start.
+    {
+        KDataDecode cache;
+        cache.SetDirectory(GetAppDir() + u"KData");
+        cache.ClearOldFiles();
+    }
+
+    // Connection state; from here on the feed callbacks take their data.
+    CState::GetInstance()->SetRunning(true);
     WriteLog(1, u"6...");
 
     // Colour themes.
@@ -379,6 +391,7 @@ int CTesseraApp::ExitInstance() {
     CData::DeleteInstance();
     CConfig::DeleteInstance();
     CClientConfig::DeleteInstance();
+    CState::DeleteInstance();
     CLangPublic::GetInstance()->Clear();
     CRudevaVidov::ReleaseInstance();
     FreeSkinGdiObjects();
