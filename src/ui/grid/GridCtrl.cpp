@@ -734,21 +734,6 @@ void CGridCtrl::SetGridLines(int nWhichLines) {
         Invalidate();
 }
 
-void CGridCtrl::SetSortColumn(int nCol, BOOL) {
-    if (m_nSortColumn >= 0)
-        InvalidateCellRect(0, m_nSortColumn);
-    m_nSortColumn = nCol;
-    MarkSortColumn();
-}
-
-BOOL CGridCtrl::SortItems(int nCol, BOOL bAscending, LPARAM, BOOL bReport) {
-    if (nCol < 0 || nCol >= m_nCols)
-        return FALSE;
-    m_bAscending = bAscending;
-    SetSortColumn(nCol, bReport);
-    return TRUE;
-}
-
 void CGridCtrl::ApplyStripes(int nRow) {
     if (!m_bStripeRows)
         return;

@@ -40,6 +40,9 @@ constexpr DWORD GV_COL_INTEGER = 2;
 constexpr DWORD GV_COL_DECIMAL = 3;
 constexpr DWORD GV_COL_ITEMDATA = 4;
 
+// A sort comparison: negative when the first cell sorts before the second, 0 when equal, positive after.
+using GRID_COMPARE = int (*)(const CGridCellBase* pCell1, const CGridCellBase* pCell2, LPARAM lParamSort);
+
 class CGridCtrl : public CWnd {
 public:
     // Mouse modes.
@@ -128,11 +131,22 @@ public:
     int GetSortColumn() const { return m_nSortColumn; }
     BOOL GetSortAscending() const { return m_bAscending; }
     // Makes the column the sort column, repainting the old and the new sort header cell, and takes its key
-    // as the sort mark; with bReport the visible rows are reported in row-scroll mode.
+    // as the sort mark; with bReport the visible rows are reported.
     void SetSortColumn(int nCol, BOOL bReport = FALSE);
-    // Sorts by the column; the reordering of rows comes with the sorting half of the grid, this keeps the
-    // sort column and its direction so that the header shows them.
+    // Marks the column whose header-mark cell carries the key (-1 when none does) and takes the key as mark.
+    void SetSortColumnByKey(int nKey);
+    // Sorts the non-fixed rows by the column's data type; FALSE for an unsortable column. With m_bSortById a
+    // key outside m_setLocalSortIds is only marked: the parent sorts its list.
     virtual BOOL SortItems(int nCol, BOOL bAscending, LPARAM data = 0, BOOL bReport = FALSE);
+    virtual BOOL SortItems(GRID_COMPARE pfnCompare, int nCol, BOOL bAscending, LPARAM data, BOOL bReport);
+    // The quicksort over rows low..high (-1: the last row). Not stable.
+    BOOL SortItems(GRID_COMPARE pfnCompare, int nCol, BOOL bAscending, LPARAM data, int low, int high);
+    DWORD GetColumnDataType(int nCol) const;
+    BOOL SetColumnDataType(int nCol, DWORD nType);
+    BOOL IsSortableKey(int nKey) const;
+    BOOL IsLocalSortKey(int nKey) const;
+    // Sends the visible-row record to the owner as WM_USER+999 unless the sort mark is -1.
+    void ReportVisibleRows(int nFirst, int nCount);
 
     // ---- geometry (GridCtrlLayout.cpp) ----
     CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
@@ -356,6 +370,8 @@ protected:
     // The row-0 cell of the sort column is repainted and the sort mark read again.
     void MarkSortColumn();
     void ApplyStripes(int nRow);
+    void SwapRows(int nRow1, int nRow2);
+    static GRID_COMPARE GetCompareFunction(DWORD nType);
     void UpdateHeaderCheck();
     void ToggleCheck(CGridCellBase* pCell, int nRow, int nCol);
     void OnRowScrollKey(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -1307,14 +1307,8 @@ void CGridCtrl::OnTimer(UINT_PTR nIDEvent) {
     case GRID_TIMER_SCROLLREPORT:
     case GRID_TIMER_SIZEREPORT: {
         KillTimer(nIDEvent);
-        CWnd* pTarget = GetNotifyTarget();
-        if (!pTarget || m_nSortMark == -1)
-            return;
-        if (!m_pVisibleRowInfo)
-            m_pVisibleRowInfo = std::make_unique<GRID_VISIBLE_ROWS>();
-        *m_pVisibleRowInfo = {m_nFirstListRow, m_nRows - m_nFixedRows, m_nSortMark, m_bAscending ? 1 : 2};
         m_rangeLastVisible = GetVisibleNonFixedCellRange();
-        pTarget->SendMessage(WM_GRID_VISIBLEROWS, reinterpret_cast<WPARAM>(m_pVisibleRowInfo.get()), 0);
+        ReportVisibleRows(m_nFirstListRow, m_nRows - m_nFixedRows);
         return;
     }
     case GRID_TIMER_AUTOSCROLL:
