@@ -325,12 +325,13 @@ class CPen : public CGdiObject {
 public:
     CPen() = default;
     CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
-    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0, const DWORD* lpStyle = nullptr) {
+    // The style count has no default so that CPen(PS_SOLID, 1, 0) stays a black pen.
+    CPen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount, const DWORD* lpStyle = nullptr) {
         CreatePen(nPenStyle, nWidth, pLogBrush, nStyleCount, lpStyle);
     }
     BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
     // Extended pen (ExtCreatePen): geometric or cosmetic, end caps, joins, user dash styles.
-    BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount = 0,
+    BOOL CreatePen(int nPenStyle, int nWidth, const LOGBRUSH* pLogBrush, int nStyleCount,
                    const DWORD* lpStyle = nullptr);
     BOOL CreatePenIndirect(const LOGPEN* lpLogPen);
     int GetLogPen(LOGPEN* pLogPen) const;

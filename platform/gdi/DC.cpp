@@ -100,15 +100,15 @@ void DCImpl::Recompute() {
 POINT DCImpl::ToDeviceScaled(int x, int y) const {
     long long px = RoundDiv(static_cast<long long>(x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx ? s.winExt.cx : 1);
     long long py = RoundDiv(static_cast<long long>(y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy ? s.winExt.cy : 1);
-    return POINT{static_cast<LONG>(px + s.vpOrg.x), static_cast<LONG>(py + s.vpOrg.y)};
+    return POINT{ClampCoord(px + s.vpOrg.x), ClampCoord(py + s.vpOrg.y)};
 }
 
 POINT DCImpl::ToLogical(int x, int y) const {
     if (translateOnly)
-        return POINT{x - dx, y - dy};
+        return POINT{ClampCoord(static_cast<long long>(x) - dx), ClampCoord(static_cast<long long>(y) - dy)};
     long long lx = RoundDiv(static_cast<long long>(x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx ? s.vpExt.cx : 1);
     long long ly = RoundDiv(static_cast<long long>(y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy ? s.vpExt.cy : 1);
-    return POINT{static_cast<LONG>(lx + s.winOrg.x), static_cast<LONG>(ly + s.winOrg.y)};
+    return POINT{ClampCoord(lx + s.winOrg.x), ClampCoord(ly + s.winOrg.y)};
 }
 
 RECT DCImpl::ToDevice(const RECT& r) const {
@@ -118,14 +118,14 @@ RECT DCImpl::ToDevice(const RECT& r) const {
 
 int DCImpl::ScaleX(int v) const {
     if (translateOnly)
-        return v < 0 ? -v : v;
-    return static_cast<int>(std::lround(std::fabs(v * sx)));
+        return ClampCoord(std::llabs(static_cast<long long>(v)));
+    return ClampCoord(std::llround(std::fabs(v * sx)));
 }
 
 int DCImpl::ScaleY(int v) const {
     if (translateOnly)
-        return v < 0 ? -v : v;
-    return static_cast<int>(std::lround(std::fabs(v * sy)));
+        return ClampCoord(std::llabs(static_cast<long long>(v)));
+    return ClampCoord(std::llround(std::fabs(v * sy)));
 }
 
 int DCImpl::PenDeviceWidth() const {
@@ -547,7 +547,7 @@ CPoint CDC::GetWindowOrg() const {
 }
 CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) {
     CPoint o = GetWindowOrg();
-    return SetWindowOrg(o.x + nWidth, o.y + nHeight);
+    return SetWindowOrg(AddC(o.x, nWidth), AddC(o.y, nHeight));
 }
 
 CPoint CDC::SetViewportOrg(int x, int y) {
@@ -564,7 +564,7 @@ CPoint CDC::GetViewportOrg() const {
 }
 CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
     CPoint o = GetViewportOrg();
-    return SetViewportOrg(o.x + nWidth, o.y + nHeight);
+    return SetViewportOrg(AddC(o.x, nWidth), AddC(o.y, nHeight));
 }
 
 CSize CDC::SetWindowExt(int cx, int cy) {

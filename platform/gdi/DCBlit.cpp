@@ -55,9 +55,9 @@ struct Mapping {
 };
 
 bool MakeMapping(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int ws, int hs, Mapping& m) {
-    POINT a = d->ToDevice(x, y), b = d->ToDevice(x + w, y + h);
+    POINT a = d->ToDevice(x, y), b = d->ToDevice(AddC(x, w), AddC(y, h));
     POINT sa = s ? s->ToDevice(xs, ys) : POINT{xs, ys},
-          sb = s ? s->ToDevice(xs + ws, ys + hs) : POINT{xs + ws, ys + hs};
+          sb = s ? s->ToDevice(AddC(xs, ws), AddC(ys, hs)) : POINT{AddC(xs, ws), AddC(ys, hs)};
     int dw = b.x - a.x, dh = b.y - a.y, sw = sb.x - sa.x, sh = sb.y - sa.y;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return false;
@@ -83,14 +83,18 @@ inline int SrcIndex(int u, int dlen, int slen, bool flip) {
 // Calls f(dstPixel&, srcPixel, deviceX, deviceY) for every destination pixel inside the clip whose source
 // pixel lies inside the source bitmap.
 template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping& m, F&& f) {
-    RECT dr{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh};
+    RECT dr{m.dx0, m.dy0, AddC(m.dx0, m.dw), AddC(m.dy0, m.dh)};
+    // Source columns of the visible destination columns only.
+    const RECT vis = Intersect(dr, d->clipBox);
+    if (Empty(vis))
+        return;
     std::uint32_t* bits = d->s.bitmap->bits.get();
     const int stride = d->s.bitmap->width;
-    std::vector<int> cols(static_cast<std::size_t>(m.dw));
-    for (int u = 0; u < m.dw; ++u)
-        cols[static_cast<std::size_t>(u)] = m.sx0 + SrcIndex(u, m.dw, m.sw, m.flipX);
+    std::vector<int> cols(static_cast<std::size_t>(vis.right - vis.left));
+    for (int x = vis.left; x < vis.right; ++x)
+        cols[static_cast<std::size_t>(x - vis.left)] = m.sx0 + SrcIndex(x - m.dx0, m.dw, m.sw, m.flipX);
     for (const RECT& c : d->clipRects) {
-        RECT q = Intersect(dr, c);
+        RECT q = Intersect(vis, c);
         if (Empty(q))
             continue;
         for (int y = q.top; y < q.bottom; ++y) {
@@ -100,7 +104,7 @@ template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping
             const std::uint32_t* srow = src.bits + static_cast<std::size_t>(sy) * src.width;
             std::uint32_t* drow = bits + static_cast<std::size_t>(y) * stride;
             for (int x = q.left; x < q.right; ++x) {
-                int sx = cols[static_cast<std::size_t>(x - m.dx0)];
+                int sx = cols[static_cast<std::size_t>(x - vis.left)];
                 if (sx < 0 || sx >= src.width)
                     continue;
                 f(drow[x], srow[sx], x, y);
@@ -115,7 +119,7 @@ bool Blit(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int 
     d->Update();
     if (!RopUsesSource(rop)) {
         if (d->CanDraw())
-            d->PatRectDevice(d->ToDevice(RECT{x, y, x + w, y + h}), rop, d->s.brush.get());
+            d->PatRectDevice(d->ToDevice(RECT{x, y, AddC(x, w), AddC(y, h)}), rop, d->s.brush.get());
         return true;
     }
     Source src;
@@ -148,7 +152,10 @@ bool Blit(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int 
         }
         return true;
     }
-    if (!sameSize && index == 0xCC && d->s.stretchMode == HALFTONE) {
+    // Halftone scaling of a source part lying inside the source bitmap, to a size worth smoothing.
+    constexpr int kMaxSmoothSide = 8192;
+    if (!sameSize && index == 0xCC && d->s.stretchMode == HALFTONE && m.sx0 >= 0 && m.sy0 >= 0 &&
+        m.sx0 + m.sw <= src.width && m.sy0 + m.sh <= src.height && m.dw <= kMaxSmoothSide && m.dh <= kMaxSmoothSide) {
         // Smooth scaling of the source part, then a plain copy.
         QImage part(reinterpret_cast<const uchar*>(src.bits), src.width, src.height, src.width * 4,
                     QImage::Format_ARGB32_Premultiplied);
@@ -221,9 +228,9 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
         if (!d)
             return FALSE;
         d->Update();
-        POINT a = d->ToDevice(x, y), b = d->ToDevice(x + nWidth, y + nHeight);
+        POINT a = d->ToDevice(x, y), b = d->ToDevice(AddC(x, nWidth), AddC(y, nHeight));
         POINT sa = s->ToDevice(xSrc, ySrc);
-        POINT sb{sa.x + (b.x - a.x), sa.y + (b.y - a.y)};
+        POINT sb{AddC(sa.x, b.x - a.x), AddC(sa.y, b.y - a.y)};
         if (s->translateOnly && d->translateOnly)
             return Blit(d, s, x, y, nWidth, nHeight, xSrc, ySrc, nWidth, nHeight, dwRop) ? TRUE : FALSE;
         POINT se = s->ToLogical(sb.x, sb.y);
@@ -273,7 +280,7 @@ BOOL CDC::AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC*
     if (!MakeSource(d, s, src))
         return FALSE;
     // The source rectangle must lie inside the source bitmap.
-    RECT sr = s->ToDevice(RECT{xSrc, ySrc, xSrc + nSrcWidth, ySrc + nSrcHeight});
+    RECT sr = s->ToDevice(RECT{xSrc, ySrc, AddC(xSrc, nSrcWidth), AddC(ySrc, nSrcHeight)});
     if (sr.left < 0 || sr.top < 0 || sr.right > src.width || sr.bottom > src.height)
         return FALSE;
     Mapping m;

@@ -699,6 +699,96 @@ QPainterPath ShapePath(const ShapeArgs& sh, bool forFill, int fillMode) {
     return path;
 }
 
+// Geometry far outside the clip box is cut to a box around it (with a margin wider than any pen), so that
+// the rasteriser never works on coordinates of millions of pixels; what shows inside the clip is unchanged.
+QPainterPath LimitPath(const QPainterPath& path, const RECT& clip, bool open) {
+    constexpr double kMargin = 4096;
+    const QRectF limit(clip.left - kMargin, clip.top - kMargin, clip.right - clip.left + 2 * kMargin,
+                       clip.bottom - clip.top + 2 * kMargin);
+    if (limit.contains(path.controlPointRect()))
+        return path;
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    const QList<QPolygonF> polys = path.toSubpathPolygons();
+    for (const QPolygonF& poly : polys) {
+        if (open) {
+            // Each segment cut to the box (Liang-Barsky).
+            for (int i = 0; i + 1 < poly.size(); ++i) {
+                double x0 = poly[i].x(), y0 = poly[i].y(), x1 = poly[i + 1].x(), y1 = poly[i + 1].y();
+                double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+                bool keep = true;
+                auto edge = [&](double pp, double q) {
+                    if (pp == 0)
+                        return q >= 0;
+                    double t = q / pp;
+                    if (pp < 0)
+                        t0 = std::max(t0, t);
+                    else
+                        t1 = std::min(t1, t);
+                    return t0 <= t1;
+                };
+                keep = edge(-dx, x0 - limit.left()) && edge(dx, limit.right() - x0) && edge(-dy, y0 - limit.top()) &&
+                       edge(dy, limit.bottom() - y0);
+                if (!keep)
+                    continue;
+                out.moveTo(x0 + t0 * dx, y0 + t0 * dy);
+                out.lineTo(x0 + t1 * dx, y0 + t1 * dy);
+            }
+            continue;
+        }
+        // A closed ring cut against each side of the box in turn (Sutherland-Hodgman).
+        QPolygonF ring = poly;
+        for (int side = 0; side < 4 && !ring.isEmpty(); ++side) {
+            auto inside = [&](const QPointF& p) {
+                switch (side) {
+                case 0:
+                    return p.x() >= limit.left();
+                case 1:
+                    return p.x() <= limit.right();
+                case 2:
+                    return p.y() >= limit.top();
+                default:
+                    return p.y() <= limit.bottom();
+                }
+            };
+            auto cross = [&](const QPointF& a, const QPointF& b) {
+                double t;
+                switch (side) {
+                case 0:
+                    t = (limit.left() - a.x()) / (b.x() - a.x());
+                    break;
+                case 1:
+                    t = (limit.right() - a.x()) / (b.x() - a.x());
+                    break;
+                case 2:
+                    t = (limit.top() - a.y()) / (b.y() - a.y());
+                    break;
+                default:
+                    t = (limit.bottom() - a.y()) / (b.y() - a.y());
+                    break;
+                }
+                return a + (b - a) * t;
+            };
+            QPolygonF next;
+            for (int i = 0; i < ring.size(); ++i) {
+                const QPointF& cur = ring[i];
+                const QPointF& prev = ring[(i + ring.size() - 1) % ring.size()];
+                if (inside(cur)) {
+                    if (!inside(prev))
+                        next << cross(prev, cur);
+                    next << cur;
+                } else if (inside(prev)) {
+                    next << cross(prev, cur);
+                }
+            }
+            ring = next;
+        }
+        if (ring.size() >= 2)
+            out.addPolygon(ring), out.closeSubpath();
+    }
+    return out;
+}
+
 } // namespace
 
 void DrawShape(DCImpl* dc, const ShapeArgs& sh, bool fill) {
@@ -713,6 +803,8 @@ void DrawShape(DCImpl* dc, const ShapeArgs& sh, bool fill) {
     if (!hasPen && !hasBrush)
         return;
     QPainterPath path = ShapePath(sh, hasBrush, s.polyFillMode);
+    path = LimitPath(path, dc->clipBox,
+                     sh.kind == ShapeKind::Arc || sh.kind == ShapeKind::Polyline || sh.kind == ShapeKind::Bezier);
     if (s.rop2 == R2_COPYPEN) {
         QPainter* p = dc->Painter();
         if (!p)
@@ -938,7 +1030,7 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
         if (rr == l || b == t) {
             d->LineDevice(l, t, rr + 1, t, px, pen, style);
             if (b > t)
-                for (int y = t + 1; y <= b; ++y)
+                for (int y = std::max<int>(t + 1, d->clipBox.top); y <= b && y < d->clipBox.bottom; ++y)
                     d->PutPixelRop(l, y, px, d->s.rop2);
             return TRUE;
         }
@@ -1058,7 +1150,7 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
-    RECT r{x, y, x + cx, y + cy};
+    RECT r{x, y, AddC(x, cx), AddC(y, cy)};
     FillSolidRect(&r, clr);
 }
 
@@ -1084,10 +1176,10 @@ void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRigh
 
 void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight) {
     // Top and left edges in the first colour, right and bottom in the second (which owns the corners it shares).
-    FillSolidRect(x, y, cx - 1, 1, clrTopLeft);
-    FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
-    FillSolidRect(x + cx - 1, y, 1, cy, clrBottomRight);
-    FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
+    FillSolidRect(x, y, AddC(cx, -1), 1, clrTopLeft);
+    FillSolidRect(x, y, 1, AddC(cy, -1), clrTopLeft);
+    FillSolidRect(AddC(x, cx) - 1, y, 1, cy, clrBottomRight);
+    FillSolidRect(x, AddC(y, cy) - 1, cx, 1, clrBottomRight);
 }
 
 void CDC::InvertRect(LPCRECT lpRect) {
@@ -1104,17 +1196,21 @@ void CDC::DrawFocusRect(LPCRECT lpRect) {
     RECT r = d->ToDevice(*lpRect);
     if (Empty(r))
         return;
-    // A dotted frame inverted on every other pixel: drawing it twice removes it.
+    // A dotted frame inverted on every other pixel: drawing it twice removes it. Only the part inside the
+    // clip box is walked.
     auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0)
             d->PutPixelRop(x, y, 0xFFFFFFFFu, R2_XORPEN);
     };
-    for (int x = r.left; x < r.right; ++x) {
+    const RECT& box = d->clipBox;
+    const int x0 = std::max<int>(r.left, box.left - 1), x1 = std::min<int>(r.right, box.right + 1);
+    const int y0 = std::max<int>(r.top + 1, box.top - 1), y1 = std::min<int>(r.bottom - 1, box.bottom + 1);
+    for (int x = x0; x < x1; ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top)
             dot(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = y0; y < y1; ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left)
             dot(r.right - 1, y);
@@ -1126,7 +1222,7 @@ BOOL CDC::PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) {
     if (!d)
         return FALSE;
     if (d->CanDraw())
-        d->PatRectDevice(d->ToDevice(RECT{x, y, x + nWidth, y + nHeight}), dwRop, d->s.brush.get());
+        d->PatRectDevice(d->ToDevice(RECT{x, y, AddC(x, nWidth), AddC(y, nHeight)}), dwRop, d->s.brush.get());
     return TRUE;
 }
 

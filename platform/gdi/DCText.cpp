@@ -49,6 +49,9 @@ FontFace* Face(DCImpl* d) {
     int h = f->lf.lfHeight;
     if (!d->translateOnly && h != 0)
         h = (h < 0 ? -1 : 1) * std::max(1, d->ScaleY(h));
+    // Larger than any screen: kept at a size that can still be rendered.
+    constexpr int kMaxFontPixels = 2048;
+    h = std::clamp(h, -kMaxFontPixels, kMaxFontPixels);
     return FaceFor(f, h).get();
 }
 

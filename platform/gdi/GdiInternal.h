@@ -104,6 +104,17 @@ RECT RegionBox(const std::vector<RECT>& a);
 int RegionType(const std::vector<RECT>& a);
 bool RegionContains(const std::vector<RECT>& a, int x, int y);
 
+// ---- coordinates ----
+// Coordinates are kept within 27 bits (as GDI's are), so sums and differences of them never overflow.
+constexpr int kCoordLimit = 1 << 27;
+inline int ClampCoord(long long v) {
+    return v < -kCoordLimit ? -kCoordLimit : v > kCoordLimit ? kCoordLimit : static_cast<int>(v);
+}
+// a + b, clamped to the coordinate range.
+inline int AddC(int a, int b) {
+    return ClampCoord(static_cast<long long>(a) + b);
+}
+
 // ---- colours and raster operations ----
 inline std::uint32_t ToPixel(COLORREF c) {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
@@ -215,7 +226,7 @@ struct DCImpl {
     // Logical to device.
     POINT ToDevice(int x, int y) const {
         if (translateOnly)
-            return POINT{x + dx, y + dy};
+            return POINT{ClampCoord(static_cast<long long>(x) + dx), ClampCoord(static_cast<long long>(y) + dy)};
         return ToDeviceScaled(x, y);
     }
     POINT ToDeviceScaled(int x, int y) const;

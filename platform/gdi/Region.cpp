@@ -1,5 +1,8 @@
 // Regions: disjoint rectangle lists, combined through Qt's region arithmetic.
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
@@ -28,6 +31,13 @@ std::vector<RECT> FromQ(const QRegion& r) {
     for (const QRect& q : r)
         out.push_back(RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()});
     return out;
+}
+
+// Curved and polygonal regions are built scan line by scan line: their coordinates are kept within a range
+// far beyond any screen so that a wild value cannot make that take forever.
+constexpr int kShapeLimit = 1 << 14;
+int ShapeCoord(int v) {
+    return std::clamp(v, -kShapeLimit, kShapeLimit);
 }
 
 RECT Normalized(int x1, int y1, int x2, int y2) {
@@ -104,7 +114,8 @@ bool RegionContains(const std::vector<RECT>& a, int x, int y) {
     return false;
 }
 
-std::vector<RECT> RegionEllipse(const RECT& box) {
+std::vector<RECT> RegionEllipse(const RECT& r) {
+    RECT box{ShapeCoord(r.left), ShapeCoord(r.top), ShapeCoord(r.right), ShapeCoord(r.bottom)};
     if (box.right - box.left < 1 || box.bottom - box.top < 1)
         return {};
     QPainterPath path;
@@ -129,7 +140,9 @@ std::shared_ptr<RegionData> NewRegion(std::vector<RECT> rects) {
 }
 
 std::vector<RECT> RoundRectRects(int x1, int y1, int x2, int y2, int w, int h) {
-    RECT box = Normalized(x1, y1, x2, y2);
+    RECT box = Normalized(ShapeCoord(x1), ShapeCoord(y1), ShapeCoord(x2), ShapeCoord(y2));
+    w = ShapeCoord(w);
+    h = ShapeCoord(h);
     if (box.right - box.left < 1 || box.bottom - box.top < 1)
         return {};
     QPainterPath path;
@@ -149,7 +162,7 @@ std::vector<RECT> PolygonRects(const POINT* pts, const INT* counts, int nPolys, 
         }
         QPolygonF poly;
         for (int i = 0; i < counts[p]; ++i, ++k)
-            poly << QPointF(pts[k].x, pts[k].y);
+            poly << QPointF(ShapeCoord(pts[k].x), ShapeCoord(pts[k].y));
         poly << poly.front();
         path.addPolygon(poly);
     }
