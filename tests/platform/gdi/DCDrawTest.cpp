@@ -567,3 +567,29 @@ TEST(DCDraw, BitmapBitsInAndOut) {
 }
 
 } // namespace
+
+namespace {
+
+// Coordinates far outside any bitmap draw their visible part and nothing else.
+TEST(DCDraw, FarAwayCoordinatesDrawTheirVisiblePart) {
+    MemoryDC m(20, 20);
+    m.dc.MoveTo(-2000000000, 5);
+    m.dc.LineTo(2000000000, 5);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(m.At(x, 5), RGB(0, 0, 0));
+    CBrush red(RGB(255, 0, 0));
+    m.dc.SelectObject(&red);
+    m.dc.SelectStockObject(NULL_PEN);
+    POINT tri[] = {{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}};
+    m.dc.Polygon(tri, 3);
+    EXPECT_EQ(m.At(10, 10), RGB(255, 0, 0));
+    MemoryDC src(4, 4, RGB(0, 0, 255));
+    MemoryDC d(20, 20);
+    d.dc.StretchBlt(-1000000000, 0, 2000000000, 10, &src.dc, 0, 0, 4, 4, SRCCOPY);
+    EXPECT_EQ(d.At(10, 5), RGB(0, 0, 255));
+    EXPECT_EQ(d.At(10, 15), RGB(255, 255, 255));
+    d.dc.DrawFocusRect(CRect(-2000000000, -2000000000, 2000000000, 2000000000));
+    EXPECT_EQ(d.CountNot(RGB(255, 255, 255)), 200); // the frame lies outside
+}
+
+} // namespace
