@@ -23,6 +23,7 @@
 #include "quotes/DragShowWnd.h"
 #include "ui/grid/DragMoveCellHander.h"
 #include "ui/grid/GridCell.h"
+#include "ui/grid/GridClipData.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridScrollBar.h"
 
@@ -147,6 +148,25 @@ public:
     BOOL IsLocalSortKey(int nKey) const;
     // Sends the visible-row record to the owner as WM_USER+999 unless the sort mark is -1.
     void ReportVisibleRows(int nFirst, int nCount);
+
+    // ---- clipboard (GridCtrlClipboard.cpp) ----
+    // The selected cells' texts as the clipboard's text block; none without a valid selection.
+    std::unique_ptr<CGridClipData> CopyTextFromGrid();
+    // Pastes the data's lines into the shown rows from the cell on, pieces split at tabs and commas.
+    BOOL PasteTextToGrid(CCellID cell, const CGridClipData& data, BOOL bSelectPastedCells = TRUE);
+    // Every selected cell gets the empty text (editable grid, focus in the edit column only).
+    void CutSelectedText();
+    // The text enters the cell when the parent and the cell's validation accept it.
+    void ValidateAndModifyCellContents(int nRow, int nCol, LPCTSTR strText);
+    virtual void OnEditCut();
+    virtual void OnEditCopy();
+    virtual void OnEditPaste();
+    virtual void OnEditSelectAll();
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // ---- marks and row-scroll mode (GridCtrlMarks.cpp) ----
+    // Keys edit only in this column; its non-fixed cells become editable without numeric settings.
+    BOOL SetEditColumn(int nCol);
 
     // ---- geometry (GridCtrlLayout.cpp) ----
     CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
@@ -371,6 +391,8 @@ protected:
     void MarkSortColumn();
     void ApplyStripes(int nRow);
     void SwapRows(int nRow1, int nRow2);
+    // Cut and paste act only in an editable grid with the focus in the edit column.
+    BOOL CanCutOrPaste() const;
     static GRID_COMPARE GetCompareFunction(DWORD nType);
     void UpdateHeaderCheck();
     void ToggleCheck(CGridCellBase* pCell, int nRow, int nCol);

@@ -437,8 +437,25 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         AutoFitColumns();
         Invalidate();
     }
-    if (bShift && nChar == VK_INSERT) {
-        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    // The clipboard keys.
+    if (bCtrl && (nChar == 'C' || nChar == VK_INSERT)) {
+        OnEditCopy();
+        return;
+    }
+    if (bCtrl && nChar == 'X') {
+        OnEditCut();
+        return;
+    }
+    if ((bCtrl && nChar == 'V') || (bShift && nChar == VK_INSERT)) {
+        OnEditPaste();
+        return;
+    }
+    if (bCtrl && nChar == 'A') {
+        OnEditSelectAll();
+        return;
+    }
+    if (nChar == VK_DELETE) {
+        CutSelectedText();
         return;
     }
     auto moveLeft = [&](bool bWithTab) {

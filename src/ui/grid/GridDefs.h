@@ -157,6 +157,12 @@ constexpr UINT IDC_GRID_HSCROLL = 5679; // the grid's own horizontal bar (m_bOwn
 constexpr UINT IDC_GRID_INPLACE_EDIT = 8;
 
 // Timers of the grid.
+// The edit commands the grid handles.
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_SELECT_ALL = 57642;
+
 constexpr UINT_PTR GRID_TIMER_CHANGEMARKS = 123;
 constexpr UINT_PTR GRID_TIMER_SCROLLREPORT = 124;
 constexpr UINT_PTR GRID_TIMER_SIZEREPORT = 125;
