@@ -365,6 +365,8 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
     std::vector<int> origIndex;
     std::vector<bool> underline;
     text.reserve(static_cast<std::size_t>(n));
+    origIndex.reserve(static_cast<std::size_t>(n) + 1);
+    underline.reserve(static_cast<std::size_t>(n));
     bool anyUnderline = false;
     for (int i = 0; i < n; ++i) {
         char16_t c = lpszString[i];
@@ -434,9 +436,11 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
 
     // End ellipsis: each line too wide is cut; with word breaks, the last shown line when text follows it.
     const std::u16string dots = u"...";
-    std::vector<std::u16string> cut(static_cast<std::size_t>(shown));
-    std::vector<bool> isCut(static_cast<std::size_t>(shown), false);
+    std::vector<std::u16string> cut;
+    std::vector<bool> isCut;
     if (ellipsis) {
+        cut.resize(static_cast<std::size_t>(shown));
+        isCut.assign(static_cast<std::size_t>(shown), false);
         int visibleLines = single ? 1 : (lineH > 0 ? std::max(1, boxH / lineH) : shown);
         for (int li = 0; li < shown; ++li) {
             Line& L = lines[static_cast<std::size_t>(li)];
@@ -509,7 +513,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         else if (nFormat & DT_RIGHT)
             x = dev.right - L.width;
         int y = top + li * lineH;
-        if (isCut[static_cast<std::size_t>(li)]) {
+        if (ellipsis && isCut[static_cast<std::size_t>(li)]) {
             const std::u16string& s = cut[static_cast<std::size_t>(li)];
             std::vector<bool> um;
             if (anyUnderline) {
@@ -521,8 +525,10 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
                     expandTabs);
             continue;
         }
-        // Skip line-break characters on a single line.
-        if (single) {
+        // Skip line-break characters on a single line (copying only when there are some).
+        const bool hasBreaks = single && std::any_of(text.begin() + L.start, text.begin() + L.end,
+                                                       [](char16_t c) { return c == u'\r' || c == u'\n'; });
+        if (hasBreaks) {
             std::u16string s;
             std::vector<bool> um;
             for (int i = L.start; i < L.end; ++i) {
@@ -540,7 +546,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         if (anyUnderline)
             um.assign(underline.begin() + L.start, underline.begin() + L.end);
         DrawRun(d, face, x, y, text.data() + L.start, L.end - L.start, limit, nullptr, anyUnderline ? &um : nullptr,
-                expandTabs);
+                expandTabs, single ? L.width : -1);
     }
     if (single && (nFormat & (DT_VCENTER | DT_BOTTOM)))
         return top - dev.top + lineH;
