@@ -167,6 +167,30 @@ public:
     // ---- marks and row-scroll mode (GridCtrlMarks.cpp) ----
     // Keys edit only in this column; its non-fixed cells become editable without numeric settings.
     BOOL SetEditColumn(int nCol);
+    // With m_bChangeMarks: the cell paints its flash mark until it is reset.
+    BOOL SetItemFlashMark(int nRow, int nCol);
+    // Tints the cell until the next tick of timer 123 clears the change-mark column (key 1).
+    BOOL SetItemChangeMark(int nRow, int nCol);
+    // The cell's highlight is no longer allowed; column -1: every cell of the row.
+    BOOL ClearItemHighlight(int nRow, int nCol);
+    // The cell's note (its tool tip) and the tip's delay; row -1: every non-fixed row of the column.
+    BOOL SetItemNote(int nRow, int nCol, BOOL bHasNote, LPCTSTR lpszNote, int nDelay);
+    BOOL SetItemChecked(int nRow, int nCol, BOOL bChecked);
+    BOOL IsItemChecked(int nRow, int nCol) const;
+    // Every non-fixed cell of the column gets an unchecked check icon; single-check mode.
+    void MakeCheckColumn(int nCol);
+    // Every check cell of the check column (0 when none is set) that is not disabled is checked.
+    BOOL AreAllChecked() const;
+    // Recolours every striped row (-1) or one row with the stripe colours.
+    void ApplyStripes(int nRow);
+    // Sorts again ascending by column 0 (or the column keyed 26 with m_bSortKey26).
+    void Resort();
+    // The record {first, count, sort mark, direction} of the rows shown; owned by the grid.
+    const GRID_VISIBLE_ROWS* GetVisibleRowInfo();
+    // Row-scroll mode: brings the list item into the rows, focuses and selects it.
+    void ScrollToRow(int nIndex);
+    // Row-scroll mode: the owner's list ends before the grid's last row.
+    BOOL HasRowsPastList() const;
 
     // ---- geometry (GridCtrlLayout.cpp) ----
     CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
@@ -389,7 +413,6 @@ protected:
     }
     // The row-0 cell of the sort column is repainted and the sort mark read again.
     void MarkSortColumn();
-    void ApplyStripes(int nRow);
     void SwapRows(int nRow1, int nRow2);
     // Cut and paste act only in an editable grid with the focus in the edit column.
     BOOL CanCutOrPaste() const;

@@ -908,7 +908,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
 }
 
 BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
-    if (m_bRowScrollMode && nRow == m_nRows - 1 && m_nListRowCount < m_nRows + m_nFirstListRow - m_nFixedRows - 1)
+    if (nRow == m_nRows - 1 && HasRowsPastList())
         return FALSE;
     if (!m_bAllowDraw || !IsCellVisible(nRow, nCol))
         return FALSE;
@@ -950,7 +950,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
 }
 
 BOOL CGridCtrl::RedrawRow(int nRow) {
-    if (m_bRowScrollMode && nRow == m_nRows - 1 && m_nListRowCount < m_nRows + m_nFirstListRow - m_nFixedRows - 1)
+    if (nRow == m_nRows - 1 && HasRowsPastList())
         return FALSE;
     if (!m_bAllowDraw || !GetSafeHwnd() || nRow < 0 || nRow >= m_nRows)
         return FALSE;
