@@ -191,6 +191,9 @@ public:
     void ScrollToRow(int nIndex);
     // Row-scroll mode: the owner's list ends before the grid's last row.
     BOOL HasRowsPastList() const;
+    // Shows a cell's note in the grid's one note tool tip over the rectangle.
+    void ShowNoteTip(LPCTSTR lpszText, const CRect& rect);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // ---- geometry (GridCtrlLayout.cpp) ----
     CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
@@ -304,6 +307,8 @@ public:
     CCellID m_idEditCell;
     BYTE m_bEditingCell = 0;
     int m_nNoteTipTime = 500;
+    CToolTipCtrl m_wndNoteTip;
+    CRect m_rectLastNote{0, 0, 0, 0};
     float m_fNumericMin = 0.0f;
     float m_fNumericMax = 0.0f;
     CDragShowWnd m_wndColumnDrag;

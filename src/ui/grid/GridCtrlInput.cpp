@@ -934,6 +934,13 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
                 pCell->OnMouseOver(this, bRect ? &rc : nullptr, 0);
                 m_idHotCell = cell;
             }
+            if (pCell && pCell->HasNote()) {
+                CRect rc;
+                if (GetCellRect(cell, &rc) && rc != m_rectLastNote) {
+                    m_rectLastNote = rc;
+                    ShowNoteTip(pCell->GetNote(), rc);
+                }
+            }
         }
     }
     m_ptLastMouse = point;

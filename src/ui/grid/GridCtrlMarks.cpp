@@ -1,6 +1,7 @@
 // The operations of the grid that live lists use: the edit column, marks on cells, check columns, notes,
 // stripes, and the visible-row report of row-scroll mode.
 
+#include "platform/ControlStyles.h"
 #include "ui/grid/GridCtrl.h"
 
 BOOL CGridCtrl::SetEditColumn(int nCol) {
@@ -184,4 +185,33 @@ void CGridCtrl::ScrollToRow(int nIndex) {
 
 BOOL CGridCtrl::HasRowsPastList() const {
     return m_bRowScrollMode && m_nListRowCount < m_nRows + m_nFirstListRow - m_nFixedRows - 1;
+}
+
+// ---- note tool tips ----
+
+void CGridCtrl::ShowNoteTip(LPCTSTR lpszText, const CRect& rect) {
+    if (m_wndNoteTip.GetSafeHwnd()) {
+        m_wndNoteTip.UpdateTipText(lpszText, this);
+        m_wndNoteTip.SetToolRect(this, 0, &rect);
+    } else {
+        if (!m_wndNoteTip.Create(this, TTS_ALWAYSTIP | WS_POPUP))
+            return;
+        m_wndNoteTip.AddTool(this, lpszText, &rect);
+        m_wndNoteTip.SetMaxTipWidth(200);
+        m_wndNoteTip.Activate(TRUE);
+    }
+    m_wndNoteTip.SetDelayTime(TTDT_AUTOMATIC, m_nNoteTipTime);
+}
+
+BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && m_wndNoteTip.GetSafeHwnd()) {
+        CPoint pt;
+        GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        const CCellID cell = GetCellFromPt(pt);
+        CGridCellBase* pCell = GetCell(cell.row, cell.col);
+        if (pCell && pCell->HasNote() && !pCell->GetNote().IsEmpty())
+            m_wndNoteTip.RelayEvent(pMsg);
+    }
+    return CWnd::PreTranslateMessage(pMsg);
 }

@@ -87,6 +87,24 @@ TEST_F(GridMarksTest, EditColumnHighlightAndNotes) {
     EXPECT_EQ(grid.m_nNoteTipTime, 800);
 }
 
+TEST_F(GridMarksTest, AMouseOverANotedCellShowsItsNoteTip) {
+    grid.SetItemNote(2, 1, TRUE, u"limit order", 300);
+    grid.SetItemNote(3, 1, TRUE, u"stop order", 300);
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(1, 1, &rc));
+    grid.SendMessage(WM_MOUSEMOVE, 0, XY(rc.CenterPoint().x, rc.CenterPoint().y));
+    EXPECT_FALSE(grid.m_wndNoteTip.GetSafeHwnd()); // no note there
+    ASSERT_TRUE(grid.GetCellRect(2, 1, &rc));
+    grid.SendMessage(WM_MOUSEMOVE, 0, XY(rc.CenterPoint().x, rc.CenterPoint().y));
+    ASSERT_TRUE(grid.m_wndNoteTip.GetSafeHwnd());
+    EXPECT_EQ(grid.m_wndNoteTip.GetToolCount(), 1);
+    EXPECT_EQ(grid.m_rectLastNote, rc);
+    ASSERT_TRUE(grid.GetCellRect(3, 1, &rc));
+    grid.SendMessage(WM_MOUSEMOVE, 0, XY(rc.CenterPoint().x, rc.CenterPoint().y));
+    EXPECT_EQ(grid.m_wndNoteTip.GetToolCount(), 1); // one tool, moved
+    EXPECT_EQ(grid.m_rectLastNote, rc);
+}
+
 TEST_F(GridMarksTest, VisibleRowInfo) {
     struct Case {
         BOOL rowScroll;
