@@ -191,6 +191,10 @@ public:
     void ScrollToRow(int nIndex);
     // Row-scroll mode: the owner's list ends before the grid's last row.
     BOOL HasRowsPastList() const;
+    // The client rectangle of the first selected row (the dragged row's picture); empty without one.
+    CRect GetSelectedRowRect();
+    // Paints the grid and copies that row's rectangle to the top-left of the DC.
+    BOOL DrawSelectedRowPicture(CDC* pDC);
     // Shows a cell's note in the grid's one note tool tip over the rectangle.
     void ShowNoteTip(LPCTSTR lpszText, const CRect& rect);
     BOOL PreTranslateMessage(MSG* pMsg) override;

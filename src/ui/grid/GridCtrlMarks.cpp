@@ -2,7 +2,9 @@
 // stripes, and the visible-row report of row-scroll mode.
 
 #include "platform/ControlStyles.h"
+#include "platform/WindowDC.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/grid/XCMemDC.h"
 
 BOOL CGridCtrl::SetEditColumn(int nCol) {
     if (!m_bEditable || nCol < 0 || nCol >= m_nCols)
@@ -214,4 +216,41 @@ BOOL CGridCtrl::PreTranslateMessage(MSG* pMsg) {
             m_wndNoteTip.RelayEvent(pMsg);
     }
     return CWnd::PreTranslateMessage(pMsg);
+}
+
+// ---- the picture of a dragged row ----
+
+CRect CGridCtrl::GetSelectedRowRect() {
+    const CCellRange selected = GetSelectedCellRange();
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    if (!selected.IsValid() || !visible.IsValid())
+        return CRect(0, 0, 0, 0);
+    const int s = selected.GetMinRow();
+    const int v = visible.GetMinRow();
+    const int h = GetRowHeight(s);
+    const int top = GetFixedRowHeight() + (s - v) * h;
+    CRect client;
+    GetClientRect(&client);
+    int nWidth = GetFixedColumnWidth();
+    for (int col = visible.GetMinCol(); col <= visible.GetMaxCol(); ++col)
+        nWidth += GetColumnWidth(col);
+    int right = client.right;
+    if (nWidth < client.Width()) {
+        right = nWidth;
+    } else if (m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd() && m_pVertScrollBar->IsWindowVisible()) {
+        CRect bar;
+        m_pVertScrollBar->GetWindowRect(&bar);
+        right -= bar.Width();
+    }
+    return CRect(client.left, top - 1, right, top + h);
+}
+
+BOOL CGridCtrl::DrawSelectedRowPicture(CDC* pDC) {
+    const CRect rect = GetSelectedRowRect();
+    if (!pDC || rect.IsRectEmpty() || !GetSafeHwnd())
+        return FALSE;
+    CClientDC dc(this);
+    XCMemDC memDC(&dc);
+    OnDraw(memDC.Target());
+    return pDC->BitBlt(0, 0, rect.Width(), rect.Height(), memDC.Target(), rect.left, rect.top, SRCCOPY);
 }

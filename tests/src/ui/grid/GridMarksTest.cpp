@@ -105,6 +105,39 @@ TEST_F(GridMarksTest, AMouseOverANotedCellShowsItsNoteTip) {
     EXPECT_EQ(grid.m_rectLastNote, rc);
 }
 
+TEST_F(GridMarksTest, ThePictureOfTheSelectedRow) {
+    EXPECT_TRUE(grid.GetSelectedRowRect().IsRectEmpty()); // nothing selected
+    grid.SetFocusCell(3, 0);
+    grid.SetSelectedRange(3, 0, 3, 2);
+    const CRect rect = grid.GetSelectedRowRect();
+    // Columns narrower than the client area: the row ends with the last column.
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 24 + 2 * 20 - 1);
+    EXPECT_EQ(rect.right, 3 * 72);
+    EXPECT_EQ(rect.bottom, 24 + 3 * 20);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&dc, rect.Width(), rect.Height());
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, rect.Width(), rect.Height(), RGB(1, 2, 3));
+    EXPECT_TRUE(grid.DrawSelectedRowPicture(&dc));
+    dc.SelectObject(pOld);
+    SaveSnapshot("grid-selected-row-picture", rect.Width(), rect.Height(), bitmap.GetBits(), rect.Width() * 4);
+    // The whole picture is painted, and row 3's first cell shows its red price text there.
+    int nRedText = 0;
+    int nCanvas = 0;
+    for (int y = 0; y < rect.Height(); ++y) {
+        for (int x = 0; x < rect.Width(); ++x) {
+            const std::uint32_t p = bitmap.GetBits()[static_cast<size_t>(y * rect.Width() + x)] & 0xFFFFFF;
+            nRedText += x < 72 && p == 0xE63232u;
+            nCanvas += p == 0x010203u;
+        }
+    }
+    EXPECT_GT(nRedText, 10);
+    EXPECT_EQ(nCanvas, 0);
+}
+
 TEST_F(GridMarksTest, VisibleRowInfo) {
     struct Case {
         BOOL rowScroll;
