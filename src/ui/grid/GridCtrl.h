@@ -6,7 +6,8 @@
 // size and fill it through the item setters. Interface thread only.
 //
 // The grid's code is split by concern: GridCtrl.cpp (data model), GridCtrlLayout.cpp (geometry, scrolling,
-// painting, sizing to contents) and GridCtrlInput.cpp (selection, keyboard, mouse).
+// painting, sizing to contents), GridCtrlInput.cpp (selection, keyboard, mouse), GridCtrlSort.cpp (sorting),
+// GridCtrlClipboard.cpp (clipboard) and GridCtrlMarks.cpp (marks, notes, row-scroll queries).
 
 #include <map>
 #include <memory>
