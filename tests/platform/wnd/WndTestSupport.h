@@ -9,21 +9,9 @@
 
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "support/Pump.h"
 
 // Runs the message loop until done() or the time is up; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-    return done();
-}
-
-inline void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-}
-
 struct RecordedMessage {
     UINT message;
     WPARAM wParam;

@@ -9,21 +9,9 @@
 #include "marketdata/DataBase.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "support/Pump.h"
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-    return done();
-}
-
-void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-}
 
 class DataWnd : public CWnd {
 public:

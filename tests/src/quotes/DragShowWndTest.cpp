@@ -8,14 +8,9 @@
 #include "platform/Messages.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/DragShowWnd.h"
+#include "support/Pump.h"
 
 namespace {
-
-void Pump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-}
 
 class Owner : public CWnd {};
 
@@ -86,7 +81,7 @@ TEST_F(DragShowWndTest, CarriesThePictureItIsGiven) {
     Arm(0, 0, 0, 0);
     drag.DragTo(30, 30);
     drag.DragTo(30, 30);
-    Pump(20);
+    PumpFor(20);
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;

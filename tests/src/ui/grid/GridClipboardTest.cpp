@@ -15,13 +15,13 @@ protected:
         ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 42));
         FillPriceGrid(grid, 6, 3);
         grid.SetFocus();
-        GridPump(10);
+        PumpFor(10);
         host.events.clear();
     }
     void Key(UINT vk, UINT flags = 0) {
         SimulateKeyInput(vk, TRUE, flags);
         SimulateKeyInput(vk, FALSE, flags);
-        GridPump(5);
+        PumpFor(5);
     }
     void Select(int row1, int col1, int row2, int col2) {
         grid.SetFocusCell(row1, col1);

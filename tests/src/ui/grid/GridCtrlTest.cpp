@@ -194,7 +194,7 @@ TEST_F(GridModelTest, RowScrollVirtualHeightRoundsUpToAWholeRow) {
     host.events.clear();
     grid.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(grid.m_nFirstListRow, 2);
-    GridPump(20);
+    PumpFor(20);
     const GridEvent* e = host.Last(WM_GRID_FIRSTROWCHANGED);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->wParam, 3u);

@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE(host.CreateHost(420, 300));
         ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 42));
         FillPriceGrid(grid, 40, 5); // header 24, rows of 20, columns of 72
-        GridPump(20);
+        PumpFor(20);
         host.events.clear();
     }
     CPoint Screen(int x, int y) {
@@ -23,7 +23,7 @@ protected:
     }
     void Mouse(UINT message, int x, int y, UINT flags = 0) {
         SimulateMouseInput(message, Screen(x, y), flags);
-        GridPump(5);
+        PumpFor(5);
     }
     void Click(int x, int y, UINT flags = 0) {
         Mouse(WM_MOUSEMOVE, x, y, flags);
@@ -33,7 +33,7 @@ protected:
     void Key(UINT vk, UINT flags = 0) {
         SimulateKeyInput(vk, TRUE, flags);
         SimulateKeyInput(vk, FALSE, flags);
-        GridPump(5);
+        PumpFor(5);
     }
     // The centre of a visible cell in client coordinates.
     CPoint Centre(int row, int col) {
@@ -58,7 +58,7 @@ TEST_F(GridInputTest, ClickSelectsTheCellAndTellsTheParent) {
     EXPECT_EQ(click->row, 3);
     EXPECT_EQ(click->col, 2);
     EXPECT_EQ(click->wParam, 42u);
-    GridPump(10);
+    PumpFor(10);
     EXPECT_EQ(host.Count(WM_COMMAND), 1);
     // A second click elsewhere moves the selection.
     const CPoint q = Centre(5, 1);
@@ -87,7 +87,7 @@ TEST_F(GridInputTest, HeaderClickGivesNmClickWithoutCommand) {
     grid.SetItemData(0, 1, 20);
     const CPoint p = Centre(0, 1);
     Click(p.x, p.y);
-    GridPump(10);
+    PumpFor(10);
     const GridEvent* click = host.Last(WM_NOTIFY, NM_CLICK);
     ASSERT_NE(click, nullptr);
     EXPECT_EQ(click->row, 0);
@@ -237,12 +237,12 @@ TEST_F(GridInputTest, WheelScrollsByTheSystemLinesPerNotch) {
     grid.m_nRowsPerWheelNotch = 3;
     const CPoint at = Screen(100, 100);
     grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), XY(at.x, at.y));
-    GridPump(20);
+    PumpFor(20);
     EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 3 * 20);
     EXPECT_EQ(grid.GetTopleftNonFixedCell(), CCellID(4, 0));
     grid.m_nRowsPerWheelNotch = -1; // a page per notch
     grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(WHEEL_DELTA)), XY(at.x, at.y));
-    GridPump(20);
+    PumpFor(20);
     EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 0);
 }
 
@@ -289,13 +289,13 @@ protected:
         grid.ResetScrollBars();
         grid.SetFocus();
         grid.SelectRow(1);
-        GridPump(10);
+        PumpFor(10);
         host.events.clear();
     }
     void Key(UINT vk) {
         SimulateKeyInput(vk, TRUE);
         SimulateKeyInput(vk, FALSE);
-        GridPump(5);
+        PumpFor(5);
     }
     GridHost host;
     CGridCtrl grid;
@@ -312,7 +312,7 @@ TEST_F(GridRowScrollTest, DownOnTheLastShownRowMovesTheDataInstead) {
     EXPECT_EQ(grid.m_nFirstListRow, 2);
     EXPECT_EQ(grid.m_nFocusListRow, 10);
     EXPECT_EQ(grid.GetSelectedCellRange(), CCellRange(9, 0, 9, 3));
-    GridPump(20);
+    PumpFor(20);
     const GridEvent* e = host.Last(WM_GRID_FIRSTROWCHANGED);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->wParam, 3u);

@@ -13,7 +13,7 @@ protected:
         ASSERT_TRUE(host.CreateHost(420, 300));
         ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 42));
         FillPriceGrid(grid, 13, 3); // header 24 + 13 rows of 20 in 280 pixels: 12 rows wholly shown
-        GridPump(10);
+        PumpFor(10);
         host.events.clear();
     }
     GridHost host;
@@ -187,14 +187,14 @@ TEST_F(GridMarksTest, ScrollToRowReportsOnceASecondAfterTheLastScroll) {
     EXPECT_EQ(grid.m_nFirstListRow, 1);
     grid.ScrollToRow(40);
     EXPECT_EQ(grid.m_nFirstListRow, 28);
-    GridPump(500);
+    PumpFor(500);
     grid.ScrollToRow(20);
     EXPECT_EQ(grid.m_nFirstListRow, 20);
-    GridPump(600);
+    PumpFor(600);
     EXPECT_EQ(host.Count(WM_GRID_VISIBLEROWS), 0);
     EXPECT_EQ(host.Count(WM_GRID_FIRSTROWCHANGED), 2);
     EXPECT_EQ(host.Last(WM_GRID_FIRSTROWCHANGED)->wParam, 1u);
-    GridPump(900);
+    PumpFor(900);
     ASSERT_EQ(host.Count(WM_GRID_VISIBLEROWS), 1);
     const auto* info = reinterpret_cast<const GRID_VISIBLE_ROWS*>(host.Last(WM_GRID_VISIBLEROWS)->wParam);
     EXPECT_EQ(info->nFirst, 20);

@@ -11,7 +11,7 @@
 namespace {
 
 COLORREF PixelAt(CWnd& wnd, int x, int y) {
-    GridPump(20);
+    PumpFor(20);
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;

@@ -14,13 +14,13 @@ protected:
         FillPriceGrid(grid, 10000, 4); // 200,000 pixels of rows: more than a 16-bit position holds
         bar = grid.GetVertScrollBar();
         ASSERT_NE(bar, nullptr);
-        GridPump(20);
+        PumpFor(20);
     }
     void BarMouse(UINT message, int x, int y, UINT flags = 0) {
         CPoint pt(x, y);
         bar->ClientToScreen(&pt);
         SimulateMouseInput(message, pt, flags);
-        GridPump(5);
+        PumpFor(5);
     }
     GridHost host;
     CGridCtrl grid;
@@ -89,7 +89,7 @@ TEST(GridOwnHorzScrollBarTest, WideColumnsShowTheGridsOwnBarWhichScrollsByColumn
     bar->ClientToScreen(&right);
     SimulateMouseInput(WM_LBUTTONDOWN, right);
     SimulateMouseInput(WM_LBUTTONUP, right);
-    GridPump(10);
+    PumpFor(10);
     EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 72);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().col, 1);
     EXPECT_FALSE(SaveGridWindow(host, "grid_own_horizontal_bar").empty());

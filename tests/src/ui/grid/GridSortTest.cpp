@@ -14,7 +14,7 @@ protected:
         ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 42));
         grid.SetColumnCount(2);
         grid.SetFixedRowCount(1);
-        GridPump(10);
+        PumpFor(10);
         host.events.clear();
     }
     void Fill(const std::vector<CString>& texts) {

@@ -13,14 +13,9 @@
 #include "platform/WindowDC.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/grid/GridCtrl.h"
-
-inline void GridPump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-}
 
 inline LPARAM XY(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
@@ -115,7 +110,7 @@ inline void FillPriceGrid(CGridCtrl& grid, int nRows, int nCols) {
 
 // The window as shown (with its children), saved as <name>.png.
 inline std::string SaveGridWindow(CWnd& wnd, const std::string& name) {
-    GridPump(30);
+    PumpFor(30);
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;

@@ -14,13 +14,8 @@
 #include "platform/WindowDC.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
-
-inline void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        AfxPumpMessages(5);
-}
 
 inline LPARAM PointParam(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
