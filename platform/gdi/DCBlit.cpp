@@ -11,13 +11,6 @@ using namespace gdi;
 
 namespace {
 
-inline RECT Intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-inline bool Empty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
 inline std::uint32_t Div255(std::uint32_t v) {
     return (v + 128 + ((v + 128) >> 8)) >> 8;
 }

@@ -48,15 +48,6 @@ inline bool InRect(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-inline RECT Intersect(const RECT& a, const RECT& b) {
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-inline bool Empty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 // Dash patterns of one-pixel styled pens, in pixels: on, off, on, off ...
 const int kDash[] = {18, 6};
 const int kDot[] = {3, 3};
@@ -110,10 +101,6 @@ Pattern PatternOf(const PenData* pen, const DCImpl* dc) {
         break;
     }
     return p;
-}
-
-inline std::uint32_t Div255(std::uint32_t v) {
-    return (v + 1 + (v >> 8)) >> 8;
 }
 
 std::uint32_t HatchBits(int hatch, int x, int y) {

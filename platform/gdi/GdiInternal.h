@@ -3,6 +3,7 @@
 // Inside of the GDI layer: the data behind the handles, the device-context state and the pixel helpers
 // shared by the drawing sources. Platform-internal; Qt types appear only as forward declarations.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,15 @@ class QPainter;
 class QFont;
 
 namespace gdi {
+
+// Rectangle arithmetic of the drawing code (right and bottom exclusive).
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 // ---- objects ----
 
