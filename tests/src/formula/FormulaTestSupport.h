@@ -16,7 +16,8 @@ namespace formula_test {
 
 //                 open high low close volume
 // closes: 10 11 12 10 9 12 13 11 11 14
-inline std::vector<BarRow> TenBars() {
+// The first bar opens at 2024-04-10 09:30:15 UTC; the others follow every stepSeconds (daily by default).
+inline std::vector<BarRow> TenBars(DWORD stepSeconds = 86400u) {
     const float data[10][5] = {
         {10, 11, 9, 10, 100},  {10, 12, 10, 11, 200}, {11, 13, 10, 12, 150}, {12, 12, 9, 10, 300},
         {10, 11, 8, 9, 250},   {9, 12, 9, 12, 100},   {12, 14, 11, 13, 400}, {13, 13, 10, 11, 50},
@@ -24,7 +25,7 @@ inline std::vector<BarRow> TenBars() {
     };
     std::vector<BarRow> rows(10);
     for (int i = 0; i < 10; ++i) {
-        rows[i].m_dwTime = 1712741415u + static_cast<DWORD>(i) * 86400u; // daily from 2024-04-10 09:30:15 UTC
+        rows[i].m_dwTime = 1712741415u + static_cast<DWORD>(i) * stepSeconds;
         rows[i].m_fOpen = data[i][0];
         rows[i].m_fHigh = data[i][1];
         rows[i].m_fLow = data[i][2];

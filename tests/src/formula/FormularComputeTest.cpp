@@ -9,6 +9,7 @@
 #include "formula/FormularCompute.h"
 #include "formula/FormularContent.h"
 #include "marketdata/KLineData.h"
+#include "FormulaTestSupport.h"
 #include "platform/Encoding.h"
 
 // Readable failure messages for texts.
@@ -18,25 +19,9 @@ void PrintTo(const CString& text, std::ostream* os) {
 
 namespace {
 
-// Ten bars: open, high, low, close, volume.
+// The shared ten bars, a minute apart.
 std::vector<BarRow> MakeBars() {
-    const float data[10][5] = {
-        {10, 11, 9, 10, 100},  {10, 12, 10, 11, 200}, {11, 13, 10, 12, 150}, {12, 12, 9, 10, 300},
-        {10, 11, 8, 9, 250},   {9, 12, 9, 12, 100},   {12, 14, 11, 13, 400}, {13, 13, 10, 11, 50},
-        {11, 12, 10, 11, 120}, {11, 15, 11, 14, 500},
-    };
-    std::vector<BarRow> rows(10);
-    for (int i = 0; i < 10; ++i) {
-        rows[i].m_dwTime = 1712741415u + static_cast<DWORD>(i) * 60u; // 2024-04-10 09:30:15 UTC
-        rows[i].m_fOpen = data[i][0];
-        rows[i].m_fHigh = data[i][1];
-        rows[i].m_fLow = data[i][2];
-        rows[i].m_fClose = data[i][3];
-        rows[i].m_fVolume = data[i][4];
-        rows[i].m_fAmount = data[i][4] * data[i][3];
-        rows[i].m_nVolume = static_cast<int>(data[i][4]);
-    }
-    return rows;
+    return formula_test::TenBars(60u);
 }
 
 struct Engine {
