@@ -22,8 +22,8 @@ extern const int kDigitBase;
 extern const int kStarIndex;
 extern const int kSpaceIndex;
 extern const char* const kSets[];
-extern const std::uint16_t kLetterIndex[26]; // the single-letter set of 'a' to 'z'
-extern const std::uint16_t kHanziSets[6763]; // by GbIndexOfChar
+extern const std::uint8_t kLetterIndex[26]; // the single-letter set of 'a' to 'z'
+extern const std::uint8_t kHanziSets[6763]; // by GbIndexOfChar
 } // namespace pinyin_tables
 
 constexpr int PINYIN_HANZI_COUNT = 6763;

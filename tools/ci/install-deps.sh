@@ -11,7 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-wqy-zenhei fonts-dejavu-core
     xvfb xauth locales python3
-    golang-github-mozillazg-go-pinyin-dev
+    golang-github-mozillazg-go-pinyin-dev rime-data-pinyin-simp
 )
 
 missing=()

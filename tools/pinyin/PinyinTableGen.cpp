@@ -1,19 +1,31 @@
 // Writes the pinyin-initials tables of the symbol search and the keyboard wizard as C++ source.
 //
-//   tessera_pinyin_gen <reading list> <output .cpp>
+//   tessera_pinyin_gen <common readings> <full reading list> <output .cpp>
 //
-// The reading list maps a code point to all readings of the character, one line each:
+// The common readings are an input-method dictionary that counts how often each reading of a character occurs
+// in a text corpus; after its "..." header line, one entry a line:
+//   <character><tab><toneless pinyin><tab><count>
+// Entries of more than one character are phrases and are passed over. The full reading list maps a code point
+// to all readings of the character, one line each:
 //   <tab>0x5355: "dān,chán,shàn",
+// It is consulted only for the few characters the common readings lack (some radicals).
+//
 // For every GB2312 hanzi (levels 1 and 2, lead bytes B0 to F7, 6763 characters) the set of the first letters of
-// all its readings becomes its letter set. The distinct sets are sorted (so each single-letter set comes before
-// the longer sets that begin with its letter), then follow "0" to "9", "*", " ", "i", "u" and "v". A hanzi missing
-// from the list, or a reading that does not begin with a pinyin letter, stops the generator with an error.
+// its readings becomes its letter set. A reading counts when the corpus saw it at least kMinReadingCount times:
+// rare literary readings would otherwise give common characters letters nobody types for them. The most
+// frequent reading (all of them on a tie) always counts, and a character the corpus never saw keeps all its
+// readings. The distinct sets are sorted (so each single-letter set comes before the longer sets that begin
+// with its letter), then follow "0" to "9", "*", " ", "i", "u" and "v". The character table holds one byte per
+// hanzi, so more than 256 distinct sets stop the generator, as does a hanzi missing from both lists or a
+// reading that does not begin with a pinyin letter.
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -25,6 +37,13 @@
 namespace {
 
 constexpr int kHanziCount = 6763;
+constexpr double kMinReadingCount = 4; // a reading the corpus saw fewer times is taken for noise
+constexpr int kMaxHanziSets = 256;     // the character table holds bytes
+
+struct CountedReading {
+    std::string reading;
+    double count = 0;
+};
 
 // The first letter of a reading, lower case, with its tone mark taken off; 0 when it is not a pinyin letter.
 char InitialOf(const std::string& reading) {
@@ -89,16 +108,82 @@ bool ReadReadings(const char* path, std::map<char32_t, std::vector<std::string>>
     return !readings.empty();
 }
 
+// The code point of a text that is exactly one UTF-8 character, 0 otherwise.
+char32_t SingleCodePoint(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if (n == 1 && s[0] < 0x80)
+        return s[0];
+    if (n == 2 && (s[0] & 0xE0) == 0xC0)
+        return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+    if (n == 3 && (s[0] & 0xF0) == 0xE0)
+        return ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+    if (n == 4 && (s[0] & 0xF8) == 0xF0)
+        return ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+    return 0;
+}
+
+// The single-character entries of an input-method dictionary (after its "..." line): character, reading,
+// count. A missing or unreadable count counts as 0.
+bool ReadCommonReadings(const char* path, std::map<char32_t, std::vector<CountedReading>>& readings) {
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    bool body = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!body) {
+            body = line == "...";
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::stringstream fields(line);
+        std::string text, reading, count;
+        if (!std::getline(fields, text, '\t') || !std::getline(fields, reading, '\t') || reading.empty())
+            continue;
+        std::getline(fields, count, '\t');
+        const char32_t cp = SingleCodePoint(text);
+        if (cp == 0)
+            continue; // a phrase
+        char* end = nullptr;
+        double value = std::strtod(count.c_str(), &end);
+        if (end == count.c_str() || !(value >= 0))
+            value = 0;
+        readings[cp].push_back({reading, value});
+    }
+    return !readings.empty();
+}
+
+// The readings of a character that count (see the head of this file).
+std::vector<std::string> CommonReadings(const std::vector<CountedReading>& counted) {
+    double most = 0;
+    for (const CountedReading& r : counted)
+        most = std::max(most, r.count);
+    std::vector<std::string> kept;
+    for (const CountedReading& r : counted)
+        if (r.count == most || r.count >= kMinReadingCount)
+            kept.push_back(r.reading);
+    return kept;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: tessera_pinyin_gen <reading list> <output .cpp>\n";
+    if (argc != 4) {
+        std::cerr << "usage: tessera_pinyin_gen <common readings> <full reading list> <output .cpp>\n";
         return 2;
     }
+    std::map<char32_t, std::vector<CountedReading>> common;
+    if (!ReadCommonReadings(argv[1], common)) {
+        std::cerr << "tessera_pinyin_gen: cannot read the common readings " << argv[1] << "\n";
+        return 1;
+    }
     std::map<char32_t, std::vector<std::string>> readings;
-    if (!ReadReadings(argv[1], readings)) {
-        std::cerr << "tessera_pinyin_gen: cannot read the reading list " << argv[1] << "\n";
+    if (!ReadReadings(argv[2], readings)) {
+        std::cerr << "tessera_pinyin_gen: cannot read the reading list " << argv[2] << "\n";
         return 1;
     }
     iconv_t cd = iconv_open("UTF-32LE", "GBK");
@@ -114,13 +199,17 @@ int main(int argc, char** argv) {
             if (lead == 0xD7 && trail >= 0xFA)
                 continue; // the five empty cells at the end of row D7
             const char32_t cp = GbToCodePoint(cd, static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
-            const auto it = readings.find(cp);
-            if (cp == 0 || it == readings.end()) {
+            std::vector<std::string> chosen;
+            if (const auto c = common.find(cp); cp != 0 && c != common.end())
+                chosen = CommonReadings(c->second);
+            else if (const auto it = readings.find(cp); cp != 0 && it != readings.end())
+                chosen = it->second;
+            if (chosen.empty()) {
                 std::cerr << "tessera_pinyin_gen: no reading for GB2312 " << std::hex << lead << trail << "\n";
                 return 1;
             }
             std::set<char> letters;
-            for (const std::string& r : it->second) {
+            for (const std::string& r : chosen) {
                 const char c = InitialOf(r);
                 if (c == 0) {
                     std::cerr << "tessera_pinyin_gen: reading \"" << r << "\" does not begin with a letter\n";
@@ -140,6 +229,10 @@ int main(int argc, char** argv) {
     const std::set<std::string> distinct(hanziSets.begin(), hanziSets.end());
     std::vector<std::string> sets(distinct.begin(), distinct.end());
     const int hanziSetCount = static_cast<int>(sets.size());
+    if (hanziSetCount > kMaxHanziSets) {
+        std::cerr << "tessera_pinyin_gen: " << hanziSetCount << " letter sets do not fit the byte table\n";
+        return 1;
+    }
     std::map<std::string, int> indexOf;
     for (int i = 0; i < hanziSetCount; ++i)
         indexOf[sets[i]] = i;
@@ -177,19 +270,23 @@ int main(int argc, char** argv) {
         << "const char* const kSets[] = {\n";
     for (const std::string& s : sets)
         out << "    \"" << s << "\",\n";
-    out << "};\n\nconst std::uint16_t kLetterIndex[26] = {";
+    out << "};\n\nconst std::uint8_t kLetterIndex[26] = {";
     for (int i = 0; i < 26; ++i)
         out << (i ? ", " : "") << letterIndex[i];
-    out << "};\n\nconst std::uint16_t kHanziSets[" << kHanziCount << "] = {";
+    out << "};\n\nconst std::uint8_t kHanziSets[" << kHanziCount << "] = {";
     for (int i = 0; i < kHanziCount; ++i)
         out << (i % 20 ? " " : "\n    ") << indexOf[hanziSets[i]] << ",";
     out << "\n};\n\n} // namespace pinyin_tables\n";
 
-    std::ofstream file(argv[2], std::ios::trunc);
+    std::ofstream file(argv[3], std::ios::trunc);
     file << out.str();
     if (!file) {
-        std::cerr << "tessera_pinyin_gen: cannot write " << argv[2] << "\n";
+        std::cerr << "tessera_pinyin_gen: cannot write " << argv[3] << "\n";
         return 1;
     }
+    const auto several =
+        std::count_if(hanziSets.begin(), hanziSets.end(), [](const std::string& s) { return s.size() > 1; });
+    std::cout << "pinyin tables: " << hanziSetCount << " letter sets, " << several
+              << " characters with several initials\n";
     return 0;
 }

@@ -60,10 +60,11 @@ TEST(PinyinInitialsTest, KnownCharactersIncludingSeveralReadings) {
         const char16_t* ch;
         const char* set;
     } cases[] = {
-        {u"啊", "ae"}, {u"黄", "h"},  {u"金", "j"},   {u"银", "y"},  {u"长", "cz"}, {u"单", "cds"},
-        {u"行", "hx"}, {u"乐", "ly"}, {u"重", "ctz"}, {u"藏", "cz"}, {u"座", "z"},  {u"A", "a"},
-        {u"q", "q"},   {u"Ｑ", "q"},  {u"7", "7"},    {u"７", "7"},  {u"*", "*"},   {u"＊", "*"},
-        {u" ", " "},   {u"　", " "},  {u"/", "a"},    {u"i", "i"},   {u"v", "v"},
+        {u"阿", "ae"}, {u"黄", "h"},  {u"金", "j"},  {u"银", "y"},  {u"长", "cz"}, {u"单", "cds"},
+        {u"行", "hx"}, {u"乐", "ly"}, {u"重", "cz"}, {u"藏", "cz"}, {u"座", "z"},  {u"A", "a"},
+        {u"啊", "a"},  {u"和", "h"}, // readings in common use only: no e for 啊, no t for 重
+        {u"q", "q"},   {u"Ｑ", "q"},  {u"7", "7"},   {u"７", "7"},  {u"*", "*"},   {u"＊", "*"},
+        {u" ", " "},   {u"　", " "},  {u"/", "a"},   {u"i", "i"},   {u"v", "v"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetOf(c.ch), c.set) << CStringToUtf8(CString(c.ch));
