@@ -434,14 +434,23 @@ private:
 
 // List view (report view).
 constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
+constexpr DWORD LVS_EX_SUBITEMIMAGES = 0x00000002;
 constexpr DWORD LVS_EX_CHECKBOXES = 0x00000004;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+constexpr DWORD LVS_EX_HIDELABELS = 0x00020000;
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
+constexpr int LVIR_BOUNDS = 0;
+constexpr int LVIR_ICON = 1;
+constexpr int LVIR_LABEL = 2;
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
 constexpr UINT LVIF_STATE = 0x0008;
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+constexpr UINT LVIS_DROPHILITED = 0x0008;
 constexpr UINT LVNI_ALL = 0x0000;
 constexpr UINT LVNI_SELECTED = 0x0002;
 constexpr int LVCFMT_LEFT = 0x0000;
@@ -505,7 +514,17 @@ public:
     BOOL GetCheck(int nItem) const;
     BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // Report-view geometry in client coordinates. A cell is its column's width on the row; its icon part starts
+    // at the cell's left edge and is as wide as one image of the small image list when the list has one and
+    // the cell may show an image (column 0, or any column with LVS_EX_SUBITEMIMAGES), else empty; the label is
+    // the rest of the cell. LVIR_BOUNDS of column 0 is the whole row. GetItemRect takes column 0's parts.
+    // FALSE for a row, column or area the list does not have.
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
+    // LVSIL_NORMAL, LVSIL_SMALL or LVSIL_STATE. The list does not own the image list; rows carry no images, so
+    // the small list only sizes the icon part of the cells. Returns the list installed before, or null.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageListType) const;
     COLORREF SetBkColor(COLORREF cr);
     COLORREF SetTextColor(COLORREF cr);
     QWidget* CreatePeerWidget(QWidget* parent) override;
@@ -515,6 +534,7 @@ public:
 private:
     DWORD m_exLv = 0;
     std::vector<DWORD_PTR> m_data;
+    CImageList* m_imageLists[3] = {}; // by LVSIL_*
 };
 
 // Tree view.

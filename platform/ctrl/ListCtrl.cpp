@@ -1,5 +1,7 @@
 // List view in report mode, over a flat tree widget.
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -29,9 +31,13 @@ public:
             UINT state = 0;
             if (opt.state & QStyle::State_Selected) state |= ODS_SELECTED;
             if (opt.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
-            const RECT rc{0, opt.rect.top(), width, opt.rect.bottom() + 1};
+            // The owner gets the row in client coordinates, as GetItemRect and GetSubItemRect give it.
+            const QPoint o = view->viewport()->mapTo(view, QPoint(0, 0));
+            const int left = view->header()->sectionViewportPosition(0) + o.x();
+            const RECT rc{left, opt.rect.top() + o.y(), left + width, opt.rect.bottom() + 1 + o.y()};
             p->save();
             p->setClipping(false);
+            p->translate(-o.x(), -o.y());
             ctrl::PaintOwnerDrawItem(m_ctl, p, ODT_LISTVIEW, static_cast<UINT>(row), state, rc, data);
             p->restore();
             return;
@@ -85,6 +91,7 @@ QWidget* CListCtrl::CreatePeerWidget(QWidget* parent) {
     view->setHeaderHidden(style & LVS_NOCOLUMNHEADER);
     view->header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
     view->header()->setStretchLastSection(false);
+    view->header()->setMinimumSectionSize(0); // columns may be as narrow as the program sets them, 0 included
     view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -353,14 +360,68 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL) {
     return TRUE;
 }
 
-BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT) const {
-    QTreeWidget* view = Tree(this);
-    if (!view || !lpRect || nItem < 0 || nItem >= view->topLevelItemCount()) return FALSE;
-    QRect r = view->visualItemRect(view->topLevelItem(nItem));
-    const QPoint o = view->viewport()->mapTo(view, QPoint(0, 0));
-    r.translate(o);
-    *lpRect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
+    if (!lpRect)
+        return FALSE;
+    CRect rc;
+    if (!GetSubItemRect(nItem, 0, static_cast<int>(nCode), rc))
+        return FALSE;
+    *lpRect = rc;
     return TRUE;
+}
+
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const {
+    QTreeWidget* view = Tree(this);
+    if (!view || iItem < 0 || iItem >= view->topLevelItemCount() || iSubItem < 0 || iSubItem >= view->columnCount())
+        return FALSE;
+    if (nArea != LVIR_BOUNDS && nArea != LVIR_ICON && nArea != LVIR_LABEL)
+        return FALSE;
+    // The row in client coordinates: the viewport's rows moved by the frame and the header above them.
+    const QRect row = view->visualItemRect(view->topLevelItem(iItem));
+    const QPoint o = view->viewport()->mapTo(view, QPoint(0, 0));
+    const int top = row.top() + o.y();
+    const int bottom = row.bottom() + 1 + o.y();
+    const int left = view->header()->sectionViewportPosition(iSubItem) + o.x();
+    const int right = left + view->columnWidth(iSubItem);
+    if (nArea == LVIR_BOUNDS) {
+        if (iSubItem == 0) {
+            int width = 0;
+            for (int c = 0; c < view->columnCount(); ++c)
+                width += view->columnWidth(c);
+            ref.SetRect(left, top, left + width, bottom);
+        } else {
+            ref.SetRect(left, top, right, bottom);
+        }
+        return TRUE;
+    }
+    int iconWidth = 0;
+    const CImageList* small = m_imageLists[LVSIL_SMALL];
+    if (small && small->GetSafeHandle() && (iSubItem == 0 || (m_exLv & LVS_EX_SUBITEMIMAGES))) {
+        int cx = 0;
+        int cy = 0;
+        if (small->GetIconSize(&cx, &cy))
+            iconWidth = cx;
+    }
+    const int iconRight = std::min(left + iconWidth, right);
+    if (nArea == LVIR_ICON)
+        ref.SetRect(left, top, iconRight, bottom);
+    else
+        ref.SetRect(iconRight, top, right, bottom);
+    return TRUE;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+    if (nImageListType < LVSIL_NORMAL || nImageListType > LVSIL_STATE)
+        return nullptr;
+    CImageList* old = m_imageLists[nImageListType];
+    m_imageLists[nImageListType] = pImageList;
+    return old;
+}
+
+CImageList* CListCtrl::GetImageList(int nImageListType) const {
+    if (nImageListType < LVSIL_NORMAL || nImageListType > LVSIL_STATE)
+        return nullptr;
+    return m_imageLists[nImageListType];
 }
 
 COLORREF CListCtrl::SetBkColor(COLORREF cr) {

@@ -6,20 +6,8 @@ constexpr COLORREF kOddText = RGB(0, 128, 255);
 constexpr COLORREF kOddBack = RGB(227, 227, 227);
 constexpr COLORREF kEvenText = RGB(128, 15, 12);
 constexpr COLORREF kEvenBack = RGB(227, 241, 238);
-constexpr UINT LVIS_DROPHILITED = 0x0008;
 
 } // namespace
-
-BOOL CCustomListCtrl::GetCellRects(const RECT& rcRow, int nColumn, RECT& rcIcon, RECT& rcLabel) const {
-    if (nColumn < 0 || nColumn >= GetColumnCount())
-        return FALSE;
-    int left = rcRow.left;
-    for (int c = 0; c < nColumn; ++c)
-        left += GetColumnWidth(c);
-    rcIcon = RECT{left, rcRow.top, left, rcRow.bottom};
-    rcLabel = RECT{left, rcRow.top, left + GetColumnWidth(nColumn), rcRow.bottom};
-    return TRUE;
-}
 
 void CCustomListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (!lpDrawItemStruct)
@@ -46,9 +34,9 @@ void CCustomListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     if (!(lpDrawItemStruct->itemAction & ODA_DRAWENTIRE))
         return;
     for (int column = 0; column < kMaxDrawnColumns; ++column) {
-        RECT rcIcon{};
-        RECT rcLabel{};
-        if (!GetCellRects(rcRow, column, rcIcon, rcLabel))
+        CRect rcIcon;
+        CRect rcLabel;
+        if (!GetSubItemRect(row, column, LVIR_ICON, rcIcon) || !GetSubItemRect(row, column, LVIR_LABEL, rcLabel))
             continue;
         rcLabel.right -= 1;
         pDC->DrawText(GetItemText(row, column), &rcLabel, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

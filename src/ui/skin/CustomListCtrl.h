@@ -10,8 +10,7 @@ class CCustomListCtrl : public CListCtrl {
 public:
     static constexpr int kMaxDrawnColumns = 5;
 
+    // Paints the row: its stripe or highlight, then each cell's text in the label part of the cell (as
+    // GetSubItemRect gives it), for the cells whose icon and label parts the list can give.
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
-    // The icon and label rectangles of a cell of the row whose rectangle is given (columns laid left to right
-    // from the row's left edge; no images, so the icon part is empty). FALSE for a column the list lacks.
-    BOOL GetCellRects(const RECT& rcRow, int nColumn, RECT& rcIcon, RECT& rcLabel) const;
 };

@@ -21,6 +21,7 @@ QuoteFormatRuleLookup& RuleLookup() {
 constexpr int kCodeColumnWidth = 60;
 constexpr int kFontHeight = 12;
 constexpr int kEditLineHeight = 16;
+constexpr int kImageGrowth = 6;
 
 } // namespace
 
@@ -53,9 +54,17 @@ int CKBWizard::Create(const RECT& rect, CWnd* pOwner) {
                            LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER,
                        rcList, this, kListId))
         return 0;
-    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES |
+                            LVS_EX_HIDELABELS);
     m_list.SetFont(&m_font);
     m_list.ShowWindow(SW_SHOW);
+    m_imageList.Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, 0, kImageGrowth);
+    for (UINT id : kImageIds) {
+        CBitmap bitmap;
+        if (bitmap.LoadBitmap(id))
+            m_imageList.Add(&bitmap, kImageMask);
+    }
+    m_list.SetImageList(&m_imageList, LVSIL_SMALL);
     m_list.InsertColumn(0, u"ID", LVCFMT_LEFT, kCodeColumnWidth);
     m_list.InsertColumn(1, u"名称", LVCFMT_LEFT, 80);
 

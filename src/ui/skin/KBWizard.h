@@ -50,6 +50,9 @@ public:
     static constexpr int kNameWidthFew = 102; // column 1 with fewer than 14 entries found
     static constexpr int kNameWidthMany = 86;
     static constexpr int kFewEntries = 14;
+    static constexpr int kImageSize = 10;
+    static constexpr UINT kImageIds[] = {167, 168, 169, 170, 171, 166}; // in image-list order
+    static constexpr COLORREF kImageMask = RGB(255, 0, 255);
     // Item data of the rows that are not products.
     static constexpr DWORD_PTR kHotKeyRow = static_cast<DWORD_PTR>(-1);
     static constexpr DWORD_PTR kFormulaRow = 0;
@@ -75,6 +78,10 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
+    // Five 10 x 10 glyphs (bitmaps 167 to 171, then 166) installed as the list's small image list: no row shows
+    // one, they give each cell its icon part, so the texts stand 10 pixels into their cells. Declared before
+    // the list, which refers to it.
+    CImageList m_imageList;
     CCustomListCtrl m_list;
     CEdit m_edit;
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
 #include "core/Config.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "platform/Resources.h"
 #include "platform/wnd/Keyboard.h"
 
 namespace {
@@ -68,6 +70,7 @@ protected:
         SetHotKeyText(m_hotKey->szKey, 40, u"1+ENTER");
         CConfig::GetInstance()->m_lstHotKeys.push_back(m_hotKey);
 
+        RegisterResourceImages(); // the program does this at start-up
         ASSERT_TRUE(host.CreatePopup(CRect(0, 0, 170, 230)));
         ASSERT_EQ(wizard.Create(CRect(0, 0, 170, 230), &host), 1);
     }
@@ -203,6 +206,48 @@ TEST_F(KBWizardTest, KeysMouseAndHiding) {
     Key(VK_DOWN);
     Key(VK_UP);
     EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), -1);
+}
+
+TEST_F(KBWizardTest, ListStylesAndImageList) {
+    const DWORD style = wizard.m_list.GetStyle();
+    for (DWORD bit : {LVS_REPORT, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED, LVS_NOCOLUMNHEADER,
+                      static_cast<DWORD>(WS_BORDER)})
+        EXPECT_EQ(style & bit, bit) << std::hex << bit;
+    EXPECT_EQ(wizard.m_list.GetExtendedStyle(), LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_HIDELABELS);
+
+    // Six 10 x 10 glyphs, magenta keyed out, installed as the small image list.
+    CImageList* images = wizard.m_list.GetImageList(LVSIL_SMALL);
+    ASSERT_EQ(images, &wizard.m_imageList);
+    ASSERT_EQ(images->GetImageCount(), 6);
+    int cx = 0;
+    int cy = 0;
+    ASSERT_TRUE(images->GetIconSize(&cx, &cy));
+    EXPECT_EQ(cx, 10);
+    EXPECT_EQ(cy, 10);
+    const COLORREF under = RGB(10, 200, 90);
+    Canvas canvas(60, 10, under);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(images->Draw(canvas.dc(), i, CPoint(i * 10, 0), ILD_NORMAL));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(canvas.at(i * 10, 0), under) << i; // the corners are background: transparent
+        EXPECT_EQ(canvas.at(i * 10 + 9, 9), under) << i;
+        EXPECT_TRUE(canvas.anyOther(i * 10, 0, i * 10 + 10, 10, under)) << i; // each has a glyph
+    }
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 10; ++y)
+            ASSERT_NE(canvas.at(x, y), RGB(255, 0, 255)) << x << "," << y;
+    EXPECT_FALSE(canvas.save("kb_wizard_images").empty());
+
+    // No row shows an image, but every cell keeps room for one: the texts stand 10 pixels in.
+    Type(u"1");
+    ASSERT_GT(wizard.m_list.GetItemCount(), 0);
+    for (int column = 0; column < 2; ++column) {
+        CRect cell;
+        CRect label;
+        ASSERT_TRUE(wizard.m_list.GetSubItemRect(0, column, LVIR_BOUNDS, cell));
+        ASSERT_TRUE(wizard.m_list.GetSubItemRect(0, column, LVIR_LABEL, label));
+        EXPECT_EQ(label.left, cell.left + 10) << column;
+    }
 }
 
 TEST_F(KBWizardTest, Snapshot) {
