@@ -203,7 +203,9 @@ public:
     int SaveDC();
     // nSavedDC: a value SaveDC returned, or -1 for the most recent state.
     BOOL RestoreDC(int nSavedDC);
-    int GetDeviceCaps(int nIndex) const;
+    // The device's capabilities. Virtual so that a printer DC answers with its page's values wherever it is
+    // reached through a CDC pointer; other DCs answer for the display.
+    virtual int GetDeviceCaps(int nIndex) const;
 
     // Objects. Each returns what was selected before (a stock object at first).
     CPen* SelectObject(CPen* pPen);

@@ -159,15 +159,32 @@ public:
     int AbortDoc();
     // The page's printable size in pixels (the page bitmap's).
     CSize GetPageSize() const;
-    // The printer's capabilities: the page's size and resolution, the paper's size and offsets; the rest as
-    // any DC answers. (Called through a CDC pointer, the display's answers come back; see CDC.)
-    int GetDeviceCaps(int nIndex) const;
+    // The printer's capabilities: the page's size and resolution, the paper's size and offsets, the colour
+    // count; the rest as any DC answers. The same answers come through a CDC pointer.
+    int GetDeviceCaps(int nIndex) const override;
     // Where a PDF goes (empty while printing to a printer).
     CString GetOutputFile() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+// What a printing run knows of its pages: the range of pages (from 1), the page being printed and the
+// rectangle drawn into (printer pixels). The code that prints sets the range once it has measured its pages.
+class CPrintInfo {
+public:
+    void SetMinPage(UINT nMinPage) { m_nMinPage = nMinPage; }
+    void SetMaxPage(UINT nMaxPage) { m_nMaxPage = nMaxPage; }
+    UINT GetMinPage() const { return m_nMinPage; }
+    UINT GetMaxPage() const { return m_nMaxPage; }
+
+    UINT m_nCurPage = 1;
+    CRect m_rectDraw{0, 0, 0, 0};
+
+private:
+    UINT m_nMinPage = 1;
+    UINT m_nMaxPage = 0xFFFF;
 };
 
 // The print setup dialog for the default printer (paper, orientation). IDOK or IDCANCEL; IDCANCEL at

@@ -80,7 +80,11 @@ int CPrinterDC::StartDoc(const DOCINFO* lpDocInfo) {
         if (file.isEmpty() || file == "." || file == "..") file = "document";
         const QString dir = desk::ToQ(GetProgramDir()) + "print";
         QDir().mkpath(dir);
-        m_impl->output = dir + "/" + file.left(100) + ".pdf";
+        // A file name holds at most 255 bytes: keep the name within 200 bytes of UTF-8, whole characters only.
+        constexpr int kMaxNameBytes = 200;
+        while (file.toUtf8().size() > kMaxNameBytes)
+            file.chop(file.size() >= 2 && file.at(file.size() - 1).isLowSurrogate() ? 2 : 1);
+        m_impl->output = dir + "/" + file + ".pdf";
     }
     if (m_impl->toPdf) {
         m_impl->printer->setOutputFormat(QPrinter::PdfFormat);
@@ -103,8 +107,15 @@ int CPrinterDC::StartPage() {
     m_impl->page.DeleteObject();
     if (!m_impl->page.CreateCompatibleBitmap(this, m_impl->size.cx, m_impl->size.cy)) return -1;
     m_impl->previous = SelectObject(&m_impl->page);
+    // The page starts white whatever mapping and clipping the previous page left behind.
+    const int saved = SaveDC();
+    SelectClipRgn(nullptr);
+    SetMapMode(MM_TEXT);
+    SetWindowOrg(0, 0);
+    SetViewportOrg(0, 0);
     RECT all{0, 0, m_impl->size.cx, m_impl->size.cy};
     FillSolidRect(&all, RGB(255, 255, 255));
+    RestoreDC(saved);
     m_impl->inPage = true;
     return 1;
 }
@@ -161,6 +172,7 @@ int CPrinterDC::GetDeviceCaps(int nIndex) const {
     case PHYSICALHEIGHT: return paper.height();
     case PHYSICALOFFSETX: return paint.left();
     case PHYSICALOFFSETY: return paint.top();
+    case NUMCOLORS: return p->colorMode() == QPrinter::GrayScale ? 2 : -1;
     default: return CDC::GetDeviceCaps(nIndex);
     }
 }

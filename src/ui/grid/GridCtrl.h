@@ -28,6 +28,9 @@
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridScrollBar.h"
 
+class CPrintInfo;
+class CPrinterDC;
+
 // The visible-row record reported to owners in row-scroll mode.
 struct GRID_VISIBLE_ROWS {
     int nFirst;
@@ -199,6 +202,27 @@ public:
     // Shows a cell's note in the grid's one note tool tip over the rectangle.
     void ShowNoteTip(LPCTSTR lpszText, const CRect& rect);
     BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // ---- printing (GridCtrlPrint.cpp) ----
+    // Prints every page on the printer DC given, or on the default printer (a PDF named after the document
+    // when the machine has none). The document is named after the nearest ancestor window with a title.
+    // FALSE when the document cannot be started or a page fails.
+    BOOL Print(CPrinterDC* pPrnDC = nullptr);
+    // Measures the pages for the printer DC and sets the print information's page range.
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Prints the print information's current page: header, fixed columns, headings, rows, footer.
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintFixedRowCells(int nStartColumn, int nStopColumn, int row, CRect& rect, CDC* pDC,
+                                    BOOL& bFirst);
+    virtual void PrintColumnHeadings(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintHeader(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintFooter(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintFixedColumns(CDC* pDC, CPrintInfo* pInfo);
+    // The page header's texts (the nearest titled ancestor's title, the application title) and the footer's
+    // ("Page n of m", the local time).
+    void GetPrintHeaderTexts(CString& strCentre, CString& strRight) const;
+    void GetPrintFooterTexts(const CPrintInfo* pInfo, CString& strLeft, CString& strRight) const;
 
     // ---- geometry (GridCtrlLayout.cpp) ----
     CCellID GetTopleftNonFixedCell(BOOL bForceRecalculation = FALSE);
@@ -408,6 +432,14 @@ public:
     BOOL m_bAscending = TRUE;
     int m_nSortColumn = -1;
     BOOL m_bChangeMarks = FALSE;
+    // Printing: cell backgrounds and colours printed; the page's bands and margins in characters of the
+    // printer font.
+    BOOL m_bShadedPrintOut = TRUE;
+    int m_nHeaderHeight = 2;
+    int m_nFooterHeight = 2;
+    int m_nLeftMargin = 4;
+    int m_nRightMargin = 4;
+    int m_nGap = 1;
     int m_nClickRow = -1;
     BYTE m_bHeaderClickClears = 0;
     BYTE m_bQuitFocusOnTab = 0;
@@ -452,6 +484,18 @@ protected:
     CGridDefaultCell m_cellFixedColDef;
     CGridDefaultCell m_cellFixedRowDef;
     CGridDefaultCell m_cellFixedRowColDef;
+    // Printing, from OnBeginPrinting to OnEndPrinting: the printer font and its character size, the paper
+    // (printer pixels), the logical page, the room for cells on a page, the pages across and the first row
+    // and column of the page being printed.
+    CFont m_PrinterFont;
+    CSize m_CharSize{0, 0};
+    CSize m_PaperSize{0, 0};
+    CSize m_LogicalPageSize{0, 0};
+    int m_nPageHeight = 0;
+    int m_nPageWidth = 0;
+    int m_nPageMultiplier = 1;
+    int m_nCurrPrintRow = 0;
+    int m_nCurrPrintCol = 0;
     CImageList* m_pImageList = nullptr;
     std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
     std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
