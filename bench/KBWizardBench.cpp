@@ -8,7 +8,9 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Application.h"
+#include "platform/Desktop.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/String.h"
 #include "ui/skin/KBWizard.h"
 
@@ -41,17 +43,23 @@ void FillDictionary() {
 
 class Host : public CWnd {};
 
-// Alternates two texts so that every iteration is a real change of the edit (one EN_CHANGE, one search).
-void RunKeystrokes(benchmark::State& state, const char16_t* a, const char16_t* b) {
+// Alternates two texts so that every iteration is a real change of the edit (one EN_CHANGE, one search). With
+// bPaint the wizard is shown and drawn whole after each search (every row owner-drawn), the way a capture of
+// the window draws it: an upper bound of the repaint that follows a keystroke.
+void RunKeystrokes(benchmark::State& state, const char16_t* a, const char16_t* b, bool bPaint = false) {
     g_nLangType = LANG_SIMPLIFIED_CHINESE;
     Host host;
-    host.CreateEx(0, u"KBWizardBench", u"host", WS_POPUP, CRect(0, 0, 170, 230), nullptr, 0);
+    host.CreateEx(0, u"KBWizardBench", u"host", WS_POPUP | (bPaint ? WS_VISIBLE : 0), CRect(0, 0, 170, 230), nullptr,
+                  0);
     CKBWizard wizard;
     wizard.Create(CRect(0, 0, 170, 230), &host);
     bool flip = false;
+    CBitmap shot;
     for (auto _ : state) {
         wizard.m_edit.SetWindowText(flip ? a : b);
         flip = !flip;
+        if (bPaint)
+            CaptureWindow(host.m_hWnd, shot);
         benchmark::DoNotOptimize(wizard.m_list.GetItemCount());
     }
     wizard.DestroyWindow();
@@ -72,16 +80,22 @@ void BM_KeystrokeDigits(benchmark::State& state) {
 void BM_KeystrokeChinese(benchmark::State& state) {
     RunKeystrokes(state, u"期货", u"期");
 }
+// The common case once more with the list painted: search, rows and what the user sees.
+void BM_KeystrokeCommonPinyinPainted(benchmark::State& state) {
+    RunKeystrokes(state, u"XH", u"XHH", true);
+}
 
 BENCHMARK(BM_KeystrokeRarePinyin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeCommonPinyin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeDigits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeChinese)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeCommonPinyinPainted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     PlatformInitApplication(argc, argv);
+    RegisterResourceImages(); // as the program does at start-up: the wizard's image list
     FillDictionary();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
