@@ -34,14 +34,12 @@ std::vector<char16_t> GbHanzi() {
     return out;
 }
 
-std::string Utf8(char16_t ch) {
-    return Utf16ToUtf8(std::u16string(1, ch));
-}
-
 class PinyinTableGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(TESSERA_TEST_OUTPUT_DIR) / "pinyin-gen";
+        // One folder per test: the tests may run at the same time.
+        m_dir = fs::path(TESSERA_TEST_OUTPUT_DIR) / "pinyin-gen" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(m_dir);
         m_hanzi = GbHanzi();
     }
