@@ -6,8 +6,11 @@
 #include <string>
 
 #include "core/BitmapHelpers.h"
+#include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/grid/InPlaceEdit.h"
+#include "ui/skin/NumSpinCtrl.h"
 
 namespace {
 
@@ -553,10 +556,14 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
 CGridCell::CGridCell() = default;
 
 CGridCell::~CGridCell() {
-    if (m_pEditWnd) {
-        m_pEditWnd->DestroyWindow();
-        m_pEditWnd = nullptr;
-    }
+    // An editor still open closes without reporting (it deletes itself, and a spin with it).
+    if (CWnd* pEdit = CWnd::FromHandle(m_hEditWnd))
+        pEdit->SendMessage(WM_CLOSE);
+    m_hEditWnd = nullptr;
+}
+
+CWnd* CGridCell::GetEditWnd() const {
+    return CWnd::FromHandle(m_hEditWnd);
 }
 
 void CGridCell::SetFont(const LOGFONTW* plf) {
@@ -629,17 +636,41 @@ void CGridCell::Reset() {
     m_pEditSettings.reset();
 }
 
-BOOL CGridCell::Edit(int, int, CRect, CPoint, UINT, UINT nChar, UINT) {
-    // A cell being edited passes further characters to its editor; the editor itself is started by the
-    // grid's OnEditCell.
-    if (m_bEditing && m_pEditWnd)
-        m_pEditWnd->SendMessage(WM_CHAR, nChar, 0);
+BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nChar, UINT nSpinID) {
+    if (m_bEditing) {
+        if (CWnd* pEdit = GetEditWnd()) {
+            pEdit->SendMessage(WM_CHAR, nChar, 0);
+            return TRUE;
+        }
+    }
+    const DWORD nFormat = GetFormat();
+    const DWORD dwAlign = (nFormat & DT_RIGHT) ? ES_RIGHT : (nFormat & DT_CENTER) ? ES_CENTER : ES_LEFT;
+    m_bEditing = TRUE;
+    auto* pEdit = new CInPlaceEdit;
+    if (!pEdit->Start(GetGrid(), rect, dwAlign, nID, nRow, nCol, GetText(), nChar, m_bNumeric, nSpinID)) {
+        delete pEdit; // never became a window
+        return TRUE;
+    }
+    m_hEditWnd = pEdit->m_hWnd;
+    if (m_pEditSettings)
+        pEdit->ApplySettings(*m_pEditSettings);
+    CNumSpinCtrl* pSpin = pEdit->GetSpin();
+    if (m_bNumeric && pSpin && m_pNumericRange) {
+        pSpin->m_dMinVal = m_pNumericRange->dMin;
+        pSpin->m_dMaxVal = m_pNumericRange->dMax;
+        pSpin->m_dStep = m_pNumericRange->dStep;
+        if (pSpin->m_dStep != 0.0)
+            pSpin->ApplyRange();
+        const double value = _wtof(GetText().GetString());
+        const bool bInRange = value >= m_pNumericRange->dMin && value <= m_pNumericRange->dMax;
+        pSpin->SetPos(bInRange ? value : m_pNumericRange->dMin);
+    }
     return TRUE;
 }
 
 void CGridCell::EndEdit() {
-    if (m_pEditWnd)
-        m_pEditWnd->SendMessage(WM_KILLFOCUS, 0, 0);
+    if (auto* pEdit = dynamic_cast<CInPlaceEdit*>(GetEditWnd()))
+        pEdit->EndEdit();
 }
 
 // ---- CGridDefaultCell ----

@@ -3,11 +3,10 @@
 // The cells of the grid control. Every cell is an object of a cell class: CGridCellBase holds the state word
 // and the decorations (flash and change marks, check icon and check image, picture, icon, split text, the
 // "#" mark, a note) and draws itself; CGridCell adds the text, data, colours, font, format, margin and the
-// editing settings; CGridDefaultCell is the template of one area of the grid; CGridCellCombo a cell edited
-// with a drop-down list. Bitmaps given to a cell are owned by whoever gave them.
+// editing settings; CGridDefaultCell is the template of one area of the grid. CGridCellCombo, a cell edited
+// with a drop-down list, is in GridCellCombo.h. Bitmaps given to a cell are owned by whoever gave them.
 
 #include <memory>
-#include <vector>
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
@@ -245,17 +244,21 @@ public:
     const LOGFONTW* GetFont() const override;
     CFont* GetFontObject() const override;
     CGridCtrl* GetGrid() const override { return m_pGrid; }
-    CWnd* GetEditWnd() const override { return m_pEditWnd; }
+    // The in-place editor while it is open; none once its window is gone.
+    CWnd* GetEditWnd() const override;
     UINT GetMargin() const override;
     BOOL IsDefaultFont() const override { return m_plfFont == nullptr; }
     BOOL IsEditing() const override { return m_bEditing; }
 
     void Reset() override;
+    // Opens the in-place editor (CInPlaceEdit, with a spin control nSpinID for a numeric cell) over the
+    // rectangle with the first key; while the cell is already being edited the key goes to its editor.
     BOOL Edit(int nRow, int nCol, CRect rect, CPoint point, UINT nID, UINT nChar, UINT nSpinID) override;
+    // The open editor reports its text to the grid and closes.
     void EndEdit() override;
     void OnEndEdit() override {
         m_bEditing = FALSE;
-        m_pEditWnd = nullptr;
+        m_hEditWnd = nullptr;
     }
 
     void SetExtra(int n) { m_nExtra = n; }
@@ -276,7 +279,7 @@ protected:
     int m_nCol = -1;
     BOOL m_bEditing = FALSE;
     CGridCtrl* m_pGrid = nullptr;
-    CWnd* m_pEditWnd = nullptr; // the in-place editor while editing
+    HWND m_hEditWnd = nullptr; // the in-place editor while editing (it deletes itself with its window)
     BYTE m_bEditable = 0;
     BYTE m_bNumeric = 0;
     std::unique_ptr<GRID_NUMERIC_RANGE> m_pNumericRange;
@@ -314,19 +317,6 @@ private:
     CFont m_Font;
     DWORD m_dwStyle = 0;
     COLORREF m_crDefaultSelBkClr = 0x202020;
-};
-
-class CGridCellCombo : public CGridCell {
-public:
-    CGridCellCombo() = default;
-    void SetOptions(const std::vector<CString>& options) { m_Strings = options; }
-    const std::vector<CString>& GetOptions() const { return m_Strings; }
-    void SetStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
-    DWORD GetStyle() const { return m_dwStyle; }
-
-private:
-    std::vector<CString> m_Strings;
-    DWORD m_dwStyle = 2; // a drop-down list with an edit part
 };
 
 // Makes a new cell of a cell class (the grid's "runtime class" of new cells).

@@ -8,6 +8,7 @@
 #include "core/LogWriter.h"
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
+#include "ui/grid/InPlaceEdit.h"
 
 namespace {
 constexpr char16_t kGridClassName[] = u"MFCGridCtrl";
@@ -40,6 +41,8 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols) : m_p
 
 CGridCtrl::~CGridCtrl() {
     DeleteAllItems();
+    if (m_bTitleTips && m_TitleTip.GetSafeHwnd())
+        m_TitleTip.DestroyWindow();
     if (GetSafeHwnd())
         DestroyWindow();
     m_pVertScrollBar.reset();
@@ -789,16 +792,58 @@ LRESULT CGridCtrl::SendMessageToParent(int nRow, int nCol, int nMessage, DWORD d
     return pTarget->SendMessage(WM_NOTIFY, nmgv.hdr.idFrom, reinterpret_cast<LPARAM>(&nmgv));
 }
 
-// ---- editing hooks ----
+// ---- editing ----
 
-void CGridCtrl::OnEditCell(int, int, CPoint, UINT) {
-    // The grid itself starts no editor; the in-place editors of the editing half of the grid start here.
+namespace {
+
+// The edited text read as one number and nothing else ("12.5" yes; "12.5 t", "" and "abc" no).
+bool ReadsAsOneNumber(const CString& text, float& value) {
+    if (text.IsEmpty())
+        return false;
+    char16_t* pEnd = nullptr;
+    const double d = _tcstod(text.GetString(), &pEnd);
+    if (!pEnd || pEnd == text.GetString() || *pEnd != 0)
+        return false;
+    value = static_cast<float>(d);
+    return true;
+}
+
+// The comparison of numeric edits: values within a ten-thousandth are equal.
+constexpr float kNumericTolerance = 0.0001f;
+
+} // namespace
+
+void CGridCtrl::OnEditCell(int nRow, int nCol, CPoint point, UINT nChar) {
+    m_TitleTip.Hide();
+    if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol))
+        return;
+    EnsureVisible(nRow, nCol);
+    if (!IsCellVisible(nRow, nCol))
+        return;
+    CRect rect;
+    if (!GetCellRect(nRow, nCol, &rect))
+        return;
+    if (SendMessageToParent(nRow, nCol, static_cast<int>(GVN_BEGINLABELEDIT)) < 0)
+        return;
+    // The owner's answer may have changed the grid: the cell is looked up again.
+    CGridCellBase* pCell = GetCell(nRow, nCol);
+    if (!pCell || !GetSafeHwnd())
+        return;
+    if (pCell->Edit(nRow, nCol, rect, point, IDC_GRID_INPLACE_EDIT, nChar, IDC_GRID_INPLACE_SPIN)) {
+        m_idEditCell = CCellID(nRow, nCol);
+        m_bEditingCell = 1;
+    }
 }
 
 void CGridCtrl::OnEndEditCell(int nRow, int nCol, CString str) {
-    if (CGridCellBase* pCell = GetCell(nRow, nCol)) {
-        const CString old = pCell->GetText();
+    if (GetCell(nRow, nCol)) {
+        const CString old = GetItemText(nRow, nCol);
         if (old != str) {
+            // A number outside the owner's range keeps the old text; other texts are not range-checked.
+            float value = 0.0f;
+            if (ReadsAsOneNumber(str, value) &&
+                (value - m_fNumericMax > kNumericTolerance || value - m_fNumericMin < -kNumericTolerance))
+                str = old;
             SetItemText(nRow, nCol, str);
             if (ValidateEdit(nRow, nCol, str) &&
                 SendMessageToParent(nRow, nCol, static_cast<int>(GVN_ENDLABELEDIT)) >= 0) {
@@ -808,8 +853,12 @@ void CGridCtrl::OnEndEditCell(int nRow, int nCol, CString str) {
                 SetItemText(nRow, nCol, old);
             }
         }
-        pCell->OnEndEdit();
+        // The owner's answer may have replaced the cell.
+        if (CGridCellBase* pNow = GetCell(nRow, nCol))
+            pNow->OnEndEdit();
     }
+    m_idEditCell = CCellID();
+    m_bEditingCell = 0;
 }
 
 BOOL CGridCtrl::ValidateEdit(int nRow, int nCol, LPCTSTR str) {

@@ -27,6 +27,7 @@
 #include "ui/grid/GridClipData.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridScrollBar.h"
+#include "ui/grid/TitleTip.h"
 
 class CPrintInfo;
 class CPrinterDC;
@@ -335,6 +336,8 @@ public:
 
     CCellID m_idEditCell;
     BYTE m_bEditingCell = 0;
+    // The pop-up with the whole text of a cell that does not fit (made on first use, with m_bTitleTips).
+    CTitleTip m_TitleTip;
     int m_nNoteTipTime = 500;
     CToolTipCtrl m_wndNoteTip;
     CRect m_rectLastNote{0, 0, 0, 0};

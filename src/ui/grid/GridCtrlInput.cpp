@@ -941,6 +941,14 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
                     ShowNoteTip(pCell->GetNote(), rc);
                 }
             }
+            // The whole text of a cell that does not fit, over the cell's text.
+            if (m_bTitleTips && pCell && !m_bRMouseButtonDown && !pCell->IsEditing()) {
+                const CString tip = pCell->GetTipText();
+                CRect rcText;
+                if (!tip.IsEmpty() && GetCellRect(cell, &rcText) && pCell->GetTipTextRect(&rcText) &&
+                    m_TitleTip.Create(this))
+                    m_TitleTip.Show(tip, pCell->GetFont(), m_crTTipTextClr, m_crTTipBackClr, rcText);
+            }
         }
     }
     m_ptLastMouse = point;
