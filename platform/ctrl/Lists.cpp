@@ -282,9 +282,16 @@ int CComboBox::SetDroppedWidth(UINT nWidth) {
     return static_cast<int>(nWidth);
 }
 
-int CComboBox::SetItemHeight(int, UINT cyItemHeight) {
+int CComboBox::SetItemHeight(int nIndex, UINT cyItemHeight) {
     QComboBox* c = Combo(this);
     if (!c) return CB_ERR;
+    // Index -1 is the selection field: the box itself is that high.
+    if (nIndex == -1) {
+        RECT rc{};
+        GetWindowRect(&rc);
+        SetWindowPos(nullptr, 0, 0, rc.right - rc.left, static_cast<int>(cyItemHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     if (auto* d = dynamic_cast<OwnerDrawDelegate*>(c->itemDelegate())) d->SetHeight(static_cast<int>(cyItemHeight));
     return 0;
 }

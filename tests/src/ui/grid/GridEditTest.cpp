@@ -164,6 +164,30 @@ TEST_F(GridEditTest, TypingOnTheGridOpensTheEditorAndReturnStoresTheText) {
     EXPECT_EQ(CWnd::GetFocus(), &grid);
 }
 
+TEST_F(GridEditTest, TheFirstKeyDecidesWhatHappensToTheText) {
+    struct FirstKey {
+        UINT key;
+        const char16_t* expected;
+    };
+    const FirstKey keys[] = {
+        {VK_BACK, u"12."},   // the caret goes to the end and the key deletes
+        {u'9', u"9"},        // a character replaces the text
+        {0x4E2D, u"\u4E2D"}, // and so does one typed through the input method
+        {VK_SPACE, u"12.5"}, // Space only selects everything
+    };
+    for (const FirstKey& k : keys) {
+        SCOPED_TRACE(k.key);
+        grid.SetItemText(2, 1, u"12.5");
+        Focus(2, 1);
+        grid.SendMessage(WM_CHAR, k.key, 1);
+        PumpFor(10);
+        ASSERT_NE(Editor(2, 1), nullptr);
+        EXPECT_EQ(EditorText(2, 1), CString(k.expected));
+        Key(VK_ESCAPE);
+        EXPECT_EQ(grid.GetItemText(2, 1), CString(u"12.5"));
+    }
+}
+
 TEST_F(GridEditTest, TheOwnerRefusesTheStartOrTheEnd) {
     Focus(2, 1);
     const CString before = grid.GetItemText(2, 1);
@@ -506,6 +530,15 @@ TEST_F(GridComboTest, TheListOffersTheChoicesAndReturnStoresTheText) {
     pList->GetWindowText(text);
     EXPECT_EQ(text, CString(u"Buy"));
     EXPECT_EQ(pList->GetDlgCtrlID(), static_cast<int>(IDC_GRID_INPLACE_EDIT));
+    // The box covers the cell: its selection field is as high as the row.
+    CRect rcBox;
+    pList->GetWindowRect(&rcBox);
+    grid.ScreenToClient(&rcBox);
+    CRect rcCell;
+    grid.GetCellRect(2, 4, &rcCell);
+    EXPECT_EQ(rcBox.TopLeft(), rcCell.TopLeft());
+    EXPECT_EQ(rcBox.Height(), rcCell.Height());
+    EXPECT_FALSE(SaveGridWindow(host, "grid_inplace_list").empty());
     // The dropped list is as wide as the widest choice with room for a scroll bar, at most 200 pixels.
     EXPECT_GT(pList->GetDroppedWidthForChoices(), 0);
     EXPECT_LE(pList->GetDroppedWidthForChoices(), 200);
@@ -619,6 +652,23 @@ TEST_F(GridTitleTipTest, ATextThatDoesNotFitShowsItsTipUntilThePointerLeaves) {
     PumpFor(10);
     EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
     EXPECT_NE(CWnd::GetCapture(), &grid.m_TitleTip);
+}
+
+TEST_F(GridTitleTipTest, TwoQuickPressesOnTheTipAreADoubleClickThatEdits) {
+    const CPoint p = Centre(3, 1);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
+    Mouse(WM_LBUTTONDOWN, p.x, p.y);
+    Mouse(WM_LBUTTONUP, p.x, p.y);
+    EXPECT_EQ(Editor(3, 1), nullptr);
+    Mouse(WM_MOUSEMOVE, p.x + 1, p.y);
+    ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
+    Mouse(WM_LBUTTONDOWN, p.x + 1, p.y);
+    Mouse(WM_LBUTTONUP, p.x + 1, p.y);
+    PumpFor(10);
+    ASSERT_NE(Editor(3, 1), nullptr); // the grid edits on a double-click
+    EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
+    Key(VK_ESCAPE);
 }
 
 TEST_F(GridTitleTipTest, AFittingTextOrTipsSwitchedOffShowNothing) {
