@@ -6,6 +6,7 @@
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "ui/grid/GridCell.h"
+#include "ui/grid/GridDefs.h"
 #include "ui/skin/NumSpinCtrl.h"
 
 namespace {

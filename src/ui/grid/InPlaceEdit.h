@@ -11,7 +11,6 @@
 #include "platform/Controls.h"
 #include "platform/String.h"
 #include "platform/Types.h"
-#include "ui/grid/GridDefs.h"
 
 class CNumSpinCtrl;
 struct GRID_EDIT_SETTINGS;

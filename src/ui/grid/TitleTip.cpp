@@ -165,6 +165,15 @@ BOOL CTitleTip::PreTranslateMessage(MSG* pMsg) {
         Hide();
         m_pParentWnd->PostMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
         return TRUE;
+    case WM_MOUSEWHEEL: {
+        // The desktop layer gives the wheel to the window holding the mouse: it belongs to the focus window.
+        Hide();
+        CWnd* pTarget = CWnd::GetFocus();
+        if (!pTarget || pTarget == this)
+            pTarget = m_pParentWnd;
+        pTarget->PostMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+        return TRUE;
+    }
     default:
         break;
     }

@@ -671,6 +671,19 @@ TEST_F(GridTitleTipTest, TwoQuickPressesOnTheTipAreADoubleClickThatEdits) {
     Key(VK_ESCAPE);
 }
 
+TEST_F(GridTitleTipTest, TheWheelOverTheTipScrollsTheGrid) {
+    const CPoint p = Centre(3, 1);
+    Mouse(WM_MOUSEMOVE, p.x, p.y);
+    ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
+    const CCellID topLeft = grid.GetTopleftNonFixedCell();
+    const CPoint screen = Screen(p.x, p.y);
+    grid.m_TitleTip.PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)),
+                                MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    PumpFor(30);
+    EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
+    EXPECT_GT(grid.GetTopleftNonFixedCell().row, topLeft.row);
+}
+
 TEST_F(GridTitleTipTest, AFittingTextOrTipsSwitchedOffShowNothing) {
     const CPoint p = Centre(4, 1);
     Mouse(WM_MOUSEMOVE, p.x, p.y);
