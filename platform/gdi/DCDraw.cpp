@@ -518,6 +518,13 @@ void DCImpl::LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, con
     const bool xMajor = adx >= ady;
     const int styleStart = styleState;
     styleState += n;
+    if ((dxl == 0 || dyl == 0) && s.rop2 == R2_COPYPEN && (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME)) {
+        // A plain horizontal or vertical line is a rectangle one pixel thick (its last pixel left out).
+        RECT r = dyl == 0 ? (dxl > 0 ? RECT{x0, y0, x1, y0 + 1} : RECT{x1 + 1, y0, x0 + 1, y0 + 1})
+                          : (dyl > 0 ? RECT{x0, y0, x0 + 1, y1} : RECT{x0, y1 + 1, x0 + 1, y0 + 1});
+        FillRectDevice(r, pixel);
+        return;
+    }
     const int amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
     // Pixel k: major = start + k, minor = round(k * amin / amaj) (halves up).
     auto minorAt = [&](long long k) { return static_cast<int>((2LL * k * amin + amaj) / (2LL * amaj)); };

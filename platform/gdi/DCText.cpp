@@ -41,6 +41,8 @@ FontFace* Face(DCImpl* d) {
     // Larger than any screen: kept at a size that can still be rendered.
     constexpr int kMaxFontPixels = 2048;
     h = std::clamp(h, -kMaxFontPixels, kMaxFontPixels);
+    if (f->face && f->faceHeight == h) // the face last used (FaceFor's own first answer, without a copy)
+        return f->face.get();
     return FaceFor(f, h).get();
 }
 
@@ -58,10 +60,36 @@ int Measure(FontFace* face, const char16_t* s, int n, bool expandTabs = false, i
     return w;
 }
 
-// Blends a coverage mask (w columns, one inked span per row) placed at (left, top) with the colour into the
-// bitmap, inside the clip rectangles and `limit`.
-void BlendMask(DCImpl* d, const std::uint8_t* coverage, const std::uint16_t* spans, int w, int h, int left, int top,
-               std::uint32_t color, const RECT& limit) {
+inline bool Contains(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+#if defined(__SSE2__)
+// Blends a glyph's quads placed at (left, top) with the colour (its channels widened to 16 bits): for each channel
+// (colour * weight + dest * (256 - weight)) >> 8, which is what the pixel-by-pixel blend below gives.
+void BlendQuads(std::uint32_t* bits, int stride, const Glyph& g, int left, int top, __m128i c16) {
+    const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+    std::uint32_t* origin = bits + static_cast<std::ptrdiff_t>(top) * stride + left;
+    for (const GlyphQuad& q : g.quads) {
+        std::uint32_t* p = origin + static_cast<std::ptrdiff_t>(q.y) * stride + q.x;
+        const __m128i a01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q.weight));
+        const __m128i a23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q.weight + 8));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
+        const __m128i rlo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(c16, a01), _mm_mullo_epi16(dlo, _mm_sub_epi16(k256, a01))), 8);
+        const __m128i rhi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(c16, a23), _mm_mullo_epi16(dhi, _mm_sub_epi16(k256, a23))), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(rlo, rhi));
+    }
+}
+#endif
+
+// Blends a glyph's coverage mask (one inked span per row) placed at (left, top) with the colour into the bitmap,
+// inside the clip rectangles and `limit`.
+void BlendMask(DCImpl* d, const Glyph& g, int left, int top, std::uint32_t color, const RECT& limit) {
+    const int w = g.w, h = g.h;
     if (w == 0 || h == 0)
         return;
     RECT gr{left, top, left + w, top + h};
@@ -70,13 +98,26 @@ void BlendMask(DCImpl* d, const std::uint8_t* coverage, const std::uint16_t* spa
         return;
     std::uint32_t* bits = d->s.bitmap->bits.get();
     const int stride = d->s.bitmap->width;
+#if defined(__SSE2__)
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128());
+    // The common case, a glyph whose quads lie wholly inside the limit and one clip rectangle: quad by quad, with
+    // no clipping. (Clip rectangles lie inside the bitmap, so the quads' pixels do too.)
+    const RECT quadBox{left, top, left + g.quadW, top + h};
+    if (Contains(limit, quadBox))
+        for (const RECT& c : d->clipRects)
+            if (Contains(c, quadBox)) {
+                BlendQuads(bits, stride, g, left, top, c16);
+                return;
+            }
+#endif
+    const std::uint8_t* coverage = g.coverage.data();
+    const std::uint16_t* spans = g.spans.data();
     // Blended two channels at a time (red and blue, then green), with the coverage scaled to 0..256 so that
     // full coverage gives the colour and none leaves the pixel.
     const std::uint32_t crb = color & 0x00FF00FFu, cg = color & 0x0000FF00u;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256),
-                  opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u)),
-                  c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
+                  opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 #endif
     for (const RECT& c : d->clipRects) {
         RECT q = Intersect(gr, c);
@@ -159,6 +200,23 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
         p->restore();
         return width;
     }
+#if defined(__SSE2__)
+    {
+        // The run's rows are likely out of the cache (a frame fills its background first): ask for them all now,
+        // so that their loads overlap instead of stalling glyph by glyph.
+        const RECT box = Intersect(Intersect(RECT{x, y, x + width, y + face->height}, limit), d->clipBox);
+        if (!Empty(box)) {
+            const std::uint32_t* bits = d->s.bitmap->bits.get();
+            const int stride = d->s.bitmap->width;
+            for (int py = box.top; py < box.bottom; ++py) {
+                const std::uint32_t* row = bits + static_cast<std::ptrdiff_t>(py) * stride;
+                for (int px = box.left; px < box.right; px += 16)
+                    _mm_prefetch(reinterpret_cast<const char*>(row + px), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(row + box.right - 1), _MM_HINT_T0);
+            }
+        }
+    }
+#endif
     int penX = x;
     for (int i = 0; i < n;) {
         int start = i;
@@ -170,7 +228,7 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
         } else {
             adv = dx ? dx[start] + (i - start > 1 ? dx[start + 1] : 0) : face->Advance(c);
             const Glyph& g = face->GetGlyph(c);
-            BlendMask(d, g.coverage.data(), g.spans.data(), g.w, g.h, penX + g.left, baseline + g.top, color, limit);
+            BlendMask(d, g, penX + g.left, baseline + g.top, color, limit);
         }
         if (underlineMask && (*underlineMask)[static_cast<std::size_t>(start)])
             FillDevice(d, RECT{penX, baseline + face->underlinePos, penX + adv, baseline + face->underlinePos + 1},
@@ -348,6 +406,34 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
     const bool calc = nFormat & DT_CALCRECT;
     const bool expandTabs = nFormat & DT_EXPANDTABS;
     const bool ellipsis = nFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+    const int lineH = face->height + ((nFormat & DT_EXTERNALLEADING) ? face->externalLeading : 0);
+
+    // The common case, one line with nothing to process (no mnemonic prefix, line break or tab to expand) that
+    // needs no ellipsis: measured and drawn straight from the caller's text, as the general path below would.
+    if (single && !calc && !lpDTParams) {
+        const bool prefixes = !(nFormat & DT_NOPREFIX);
+        bool plain = true;
+        int width = 0;
+        for (int i = 0; i < n && plain;) {
+            const char32_t c = NextCodePoint(lpszString, n, i);
+            plain = c != u'\r' && c != u'\n' && !(c == u'&' && prefixes) && !(c == u'\t' && expandTabs);
+            width += face->Advance(c);
+        }
+        d->Update();
+        const RECT dev = d->ToDevice(*lpRect);
+        const int boxW = dev.right - dev.left, boxH = dev.bottom - dev.top;
+        if (plain && !(ellipsis && width > boxW)) {
+            const int x = (nFormat & DT_CENTER)  ? dev.left + (boxW - width) / 2
+                          : (nFormat & DT_RIGHT) ? dev.right - width
+                                                 : dev.left;
+            const int top = (nFormat & DT_VCENTER) ? dev.top + (boxH - lineH) / 2
+                            : (nFormat & DT_BOTTOM) ? dev.bottom - lineH
+                                                    : dev.top;
+            DrawRun(d, face, x, top, lpszString, n, (nFormat & DT_NOCLIP) ? kNoLimit : dev, nullptr, nullptr, false,
+                    width);
+            return (nFormat & (DT_VCENTER | DT_BOTTOM)) ? top - dev.top + lineH : lineH;
+        }
+    }
 
     // Mnemonic prefixes: "&x" underlines x, "&&" is one '&'. origIndex maps back for the processed count.
     std::u16string text;
@@ -382,7 +468,6 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         dev.right -= lpDTParams->iRightMargin;
     }
     const int boxW = dev.right - dev.left, boxH = dev.bottom - dev.top;
-    const int lineH = face->height + ((nFormat & DT_EXTERNALLEADING) ? face->externalLeading : 0);
 
     // Lines.
     std::vector<Line> lines;

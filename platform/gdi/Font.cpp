@@ -161,9 +161,8 @@ const QFont& FontFace::Font() const {
     return m_impl->font;
 }
 
-int FontFace::Advance(char32_t c) {
-    if (c < 128 && m_asciiAdvance[c] >= 0)
-        return m_asciiAdvance[c];
+// Advance of a character not in the ASCII array yet (or beyond it).
+int FontFace::NewAdvance(char32_t c) {
     if (c >= 128) {
         auto it = m_advances.find(c);
         if (it != m_advances.end())
@@ -232,15 +231,38 @@ Glyph FontFace::Render(char32_t c) {
         g.spans[static_cast<std::size_t>(2 * y)] = static_cast<std::uint16_t>(first);
         g.spans[static_cast<std::size_t>(2 * y + 1)] = static_cast<std::uint16_t>(end);
     }
+    MakeQuads(g);
     return g;
 }
 
-const Glyph& FontFace::GetGlyph(char32_t c) {
-    if (c < 128) {
-        if (!m_asciiRendered[c]) {
-            m_asciiGlyphs[c] = Render(c);
-            m_asciiRendered[c] = true;
+// Cuts each row's inked span into quads of four pixels, from its first inked pixel on; the pixels of the last quad
+// past the span's end are weighted zero. (Quads never overlap, so no quad reads pixels another has just written.)
+void FontFace::MakeQuads(Glyph& g) {
+    g.quadW = g.w;
+    g.quads.clear();
+    for (int y = 0; y < g.h; ++y) {
+        const int first = g.spans[static_cast<std::size_t>(2 * y)], end = g.spans[static_cast<std::size_t>(2 * y + 1)];
+        for (int qx = first; qx < end; qx += 4) {
+            GlyphQuad q;
+            q.x = static_cast<std::int16_t>(qx);
+            q.y = static_cast<std::int16_t>(y);
+            for (int i = 0; i < 4 && qx + i < end; ++i) {
+                const int c = g.coverage[static_cast<std::size_t>(y) * g.w + qx + i];
+                const auto a = static_cast<std::uint16_t>(c + (c >> 7));
+                q.weight[4 * i] = q.weight[4 * i + 1] = q.weight[4 * i + 2] = a;
+                q.weight[4 * i + 3] = 256;
+            }
+            g.quads.push_back(q);
+            g.quadW = std::max(g.quadW, qx + 4);
         }
+    }
+}
+
+// Glyph of a character not in the ASCII array yet (or beyond it).
+const Glyph& FontFace::NewGlyph(char32_t c) {
+    if (c < 128) {
+        m_asciiGlyphs[c] = Render(c);
+        m_asciiRendered[c] = true;
         return m_asciiGlyphs[c];
     }
     auto it = m_glyphs.find(c);

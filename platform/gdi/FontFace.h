@@ -17,12 +17,24 @@ namespace gdi {
 
 struct FontData;
 
+// Four neighbouring pixels of a glyph's mask, ready to be blended in one step: for each pixel the weights of its
+// blue, green, red and alpha channels (0..256; alpha 256 inside the row's inked span, which makes the pixel
+// opaque). A pixel with all weights zero is left as it is.
+struct GlyphQuad {
+    std::int16_t x = 0, y = 0; // from the mask's top-left
+    std::uint16_t weight[16] = {};
+};
+
 struct Glyph {
     int advance = 0;
     int left = 0, top = 0; // offset of the mask from the pen position on the baseline
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // w x h, 0..255
     std::vector<std::uint16_t> spans;   // per row: first inked column, one past the last
+    // The inked spans as quads; every inked pixel is in exactly one. Quads lie within quadW x h pixels from the
+    // mask's top-left (quadW >= w: a row's last quad may reach past the mask).
+    std::vector<GlyphQuad> quads;
+    int quadW = 0;
 };
 
 class FontFace {
@@ -42,8 +54,9 @@ public:
 
     // Held by one caller at a time while it measures or draws.
     std::mutex mutex;
-    int Advance(char32_t c);
-    const Glyph& GetGlyph(char32_t c);
+    // ASCII answers come from arrays, inline: text is measured and drawn a character at a time.
+    int Advance(char32_t c) { return c < 128 && m_asciiAdvance[c] >= 0 ? m_asciiAdvance[c] : NewAdvance(c); }
+    const Glyph& GetGlyph(char32_t c) { return c < 128 && m_asciiRendered[c] ? m_asciiGlyphs[c] : NewGlyph(c); }
     const QFont& Font() const;
 
 private:
@@ -54,7 +67,10 @@ private:
     std::unordered_map<char32_t, Glyph> m_glyphs;
     Glyph m_asciiGlyphs[128];
     bool m_asciiRendered[128] = {};
+    int NewAdvance(char32_t c);
+    const Glyph& NewGlyph(char32_t c);
     Glyph Render(char32_t c);
+    static void MakeQuads(Glyph& g);
 };
 
 // The face of a font for its device height (lfHeight already scaled to device pixels), cached.
