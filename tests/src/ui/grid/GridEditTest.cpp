@@ -573,6 +573,24 @@ TEST_F(GridComboTest, EscapeKeepsTheTextAndAClickElsewhereEndsTheList) {
     EXPECT_EQ(grid.GetItemText(3, 4), CString(u"Close all positions"));
 }
 
+TEST_F(GridComboTest, ADropDownListHasNoEditPartAndStillEndsOnItsKeys) {
+    auto* pCombo = dynamic_cast<CGridCellCombo*>(grid.GetCell(2, 4));
+    ASSERT_NE(pCombo, nullptr);
+    pCombo->SetStyle(CBS_DROPDOWNLIST);
+    Focus(2, 4);
+    Key(VK_F2);
+    EXPECT_TRUE(pCombo->IsEditing());
+    EXPECT_EQ(pCombo->GetEditWnd(), nullptr);
+    auto* pList = dynamic_cast<CInPlaceList*>(CWnd::GetFocus());
+    ASSERT_NE(pList, nullptr);
+    EXPECT_EQ(pList->GetCurSel(), 0);
+    pList->SetCurSel(1);
+    Key(VK_TAB);
+    EXPECT_FALSE(pCombo->IsEditing());
+    EXPECT_EQ(grid.GetItemText(2, 4), CString(u"Sell"));
+    EXPECT_EQ(grid.reports.back().lastKey, static_cast<LPARAM>(VK_TAB));
+}
+
 TEST_F(GridComboTest, TheDropButtonShowsOnlyOnAnEditableCellLargeEnough) {
     auto buttonPixel = [this](int row) {
         CRect rc;
