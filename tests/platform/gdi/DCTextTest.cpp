@@ -211,4 +211,54 @@ TEST(DCText, FontsMapFacesAndHeights) {
     EXPECT_GT(t.CountNot(kWhite), 20);
 }
 
+TEST(DCText, GlyphsBlendAlikeWholeOrCutByTheClip) {
+    // A glyph inside the clip is blended four pixels at a time; one cut by the clip, pixel by pixel. Both give the
+    // same pixels, and a pixel the text leaves alone keeps its value, alpha included.
+    const int w = 170, h = 60;
+    CRgn strips;
+    strips.CreateRectRgn(0, 0, 0, 0);
+    for (int x = 1; x < w; x += 5) {
+        CRgn strip;
+        strip.CreateRectRgn(x, 0, x + 3, h);
+        strips.CombineRgn(&strips, &strip, RGN_OR);
+    }
+    for (int size : {-9, -12, -17, -26}) {
+        SCOPED_TRACE(size);
+        MemoryDC whole(w, h), cut(w, h);
+        for (MemoryDC* m : {&whole, &cut}) {
+            m->FillNoise();
+            std::uint32_t* bits = m->bitmap.GetBits();
+            for (int i = 0; i < w * h; i += 3)
+                bits[i] &= 0x00FFFFFFu; // some pixels without alpha
+        }
+        const std::vector<std::uint32_t> before = whole.Pixels();
+        cut.dc.SelectClipRgn(&strips);
+        for (MemoryDC* m : {&whole, &cut}) {
+            CFont font;
+            font.CreateFont(size, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+            CFont* old = m->dc.SelectObject(&font);
+            m->dc.SetBkMode(TRANSPARENT);
+            m->dc.SetTextColor(RGB(230, 50, 40));
+            m->dc.TextOut(3, 2, CString(u"1234.56 Wg"));
+            m->dc.SetTextColor(RGB(40, 190, 90));
+            CRect box(5, h / 2, w - 5, h);
+            m->dc.DrawText(CString(u"-0.25% 黄金"), &box, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
+            m->dc.SelectObject(old);
+        }
+        const std::vector<std::uint32_t> a = whole.Pixels(), b = cut.Pixels();
+        int inked = 0, mismatches = 0, alphaFaults = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                const bool inClip = x >= 1 && (x - 1) % 5 < 3;
+                inked += a[i] != before[i];
+                alphaFaults += a[i] != before[i] && (a[i] >> 24) != 0xFF;
+                mismatches += b[i] != (inClip ? a[i] : before[i]);
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(alphaFaults, 0) << "a pixel the text changed is opaque";
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 } // namespace
