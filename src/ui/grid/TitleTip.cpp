@@ -32,8 +32,9 @@ CTitleTip::~CTitleTip() {
 BOOL CTitleTip::Create(CWnd* pParentWnd) {
     if (m_bCreated && GetSafeHwnd())
         return TRUE;
-    if (!pParentWnd || !pParentWnd->GetSafeHwnd())
+    if (m_bCreateFailed || !pParentWnd || !pParentWnd->GetSafeHwnd())
         return FALSE;
+    m_bCreateFailed = TRUE; // until it succeeds: a tip that can't be made is not tried on every mouse move
     if (!RegisterTitleTipClass()) {
         WriteLog(1, u"Grid: the title tip's window class could not be registered");
         return FALSE;
@@ -44,6 +45,7 @@ BOOL CTitleTip::Create(CWnd* pParentWnd) {
                           CRect(0, 0, 0, 0), pParentWnd, 0);
     if (!m_bCreated)
         WriteLog(1, u"Grid: the title tip window could not be created");
+    m_bCreateFailed = !m_bCreated;
     return m_bCreated;
 }
 

@@ -44,6 +44,7 @@ protected:
     DWORD m_dwLastLButtonDown = static_cast<DWORD>(-1);
     DWORD m_dwDblClickMsecs = 500;
     BOOL m_bCreated = FALSE;
+    BOOL m_bCreateFailed = FALSE;
     // What is painted.
     CString m_strShown;
     CFont m_font;
