@@ -723,6 +723,9 @@ TEST_F(GridTitleTipTest, AClickOnTheTipReachesTheGridAndAnEditHidesIt) {
     EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
     EXPECT_EQ(grid.GetFocusCell(), CCellID(3, 1));
     EXPECT_TRUE(grid.IsCellSelected(3, 1));
+    // The tip never takes the activation from the grid's window.
+    EXPECT_EQ(CWnd::GetActiveWindow(), &host);
+    EXPECT_EQ(CWnd::GetFocus(), &grid);
     EXPECT_GE(host.Count(WM_NOTIFY, NM_CLICK), 1);
 
     // Shown again, then an edit starts: the tip goes.
