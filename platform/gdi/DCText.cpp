@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <QFont>
 #include <QPainter>
@@ -66,24 +69,65 @@ inline bool Contains(const RECT& outer, const RECT& inner) {
 }
 
 #if defined(__SSE2__)
-// Blends a glyph's quads placed at (left, top) with the colour (its channels widened to 16 bits): for each channel
+// Blends four pixels with the colour (its channels widened to 16 bits) by their weights: for each channel
 // (colour * weight + dest * (256 - weight)) >> 8, which is what the pixel-by-pixel blend below gives.
-void BlendQuads(std::uint32_t* bits, int stride, const Glyph& g, int left, int top, __m128i c16) {
+inline void BlendFour(std::uint32_t* p, const std::uint16_t* w01, const std::uint16_t* w23, __m128i c16) {
     const __m128i zero = _mm_setzero_si128(), k256 = _mm_set1_epi16(256);
+    const __m128i a01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w01));
+    const __m128i a23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w23));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
+    const __m128i rlo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c16, a01), _mm_mullo_epi16(dlo, _mm_sub_epi16(k256, a01))), 8);
+    const __m128i rhi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c16, a23), _mm_mullo_epi16(dhi, _mm_sub_epi16(k256, a23))), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(rlo, rhi));
+}
+
+// Blends a glyph's octets placed at (left, top), four pixels at a time.
+void BlendOctets(std::uint32_t* bits, int stride, const Glyph& g, int left, int top, __m128i c16) {
     std::uint32_t* origin = bits + static_cast<std::ptrdiff_t>(top) * stride + left;
-    for (const GlyphQuad& q : g.quads) {
-        std::uint32_t* p = origin + static_cast<std::ptrdiff_t>(q.y) * stride + q.x;
-        const __m128i a01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q.weight));
-        const __m128i a23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q.weight + 8));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
-        const __m128i rlo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(c16, a01), _mm_mullo_epi16(dlo, _mm_sub_epi16(k256, a01))), 8);
-        const __m128i rhi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(c16, a23), _mm_mullo_epi16(dhi, _mm_sub_epi16(k256, a23))), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(rlo, rhi));
+    for (const GlyphOctet& o : g.octets) {
+        std::uint32_t* p = origin + static_cast<std::ptrdiff_t>(o.y) * stride + o.x;
+        BlendFour(p, o.weight, o.weight + 16, c16);
+        if (o.pixels > 4)
+            BlendFour(p + 4, o.weight + 8, o.weight + 24, c16);
     }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, eight pixels at a time, for processors with AVX2 (the same arithmetic, so the same pixels).
+__attribute__((target("avx2"))) void BlendOctetsAvx2(std::uint32_t* bits, int stride, const Glyph& g, int left,
+                                                     int top, __m128i c16) {
+    const __m256i zero = _mm256_setzero_si256(), k256 = _mm256_set1_epi16(256);
+    const __m256i c = _mm256_broadcastsi128_si256(c16);
+    std::uint32_t* origin = bits + static_cast<std::ptrdiff_t>(top) * stride + left;
+    for (const GlyphOctet& o : g.octets) {
+        std::uint32_t* p = origin + static_cast<std::ptrdiff_t>(o.y) * stride + o.x;
+        if (o.pixels <= 4) {
+            BlendFour(p, o.weight, o.weight + 16, c16);
+            continue;
+        }
+        // Per 128-bit half: pixels 0 1 (low) and 2 3 (high) of the first four, 4 5 and 6 7 of the second.
+        const __m256i alo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.weight));
+        const __m256i ahi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.weight + 16));
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i dlo = _mm256_unpacklo_epi8(dst, zero), dhi = _mm256_unpackhi_epi8(dst, zero);
+        const __m256i rlo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(c, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k256, alo))), 8);
+        const __m256i rhi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(c, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k256, ahi))), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(rlo, rhi));
+    }
+}
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 #endif
 
 // Blends a glyph's coverage mask (one inked span per row) placed at (left, top) with the colour into the bitmap,
@@ -100,13 +144,19 @@ void BlendMask(DCImpl* d, const Glyph& g, int left, int top, std::uint32_t color
     const int stride = d->s.bitmap->width;
 #if defined(__SSE2__)
     const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), _mm_setzero_si128());
-    // The common case, a glyph whose quads lie wholly inside the limit and one clip rectangle: quad by quad, with
-    // no clipping. (Clip rectangles lie inside the bitmap, so the quads' pixels do too.)
-    const RECT quadBox{left, top, left + g.quadW, top + h};
-    if (Contains(limit, quadBox))
+    // The common case, a glyph whose octets lie wholly inside the limit and one clip rectangle: octet by octet,
+    // with no clipping. (Clip rectangles lie inside the bitmap, so the octets' pixels do too.)
+    const RECT blendBox{left, top, left + g.blendW, top + h};
+    if (Contains(limit, blendBox))
         for (const RECT& c : d->clipRects)
-            if (Contains(c, quadBox)) {
-                BlendQuads(bits, stride, g, left, top, c16);
+            if (Contains(c, blendBox)) {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2()) {
+                    BlendOctetsAvx2(bits, stride, g, left, top, c16);
+                    return;
+                }
+#endif
+                BlendOctets(bits, stride, g, left, top, c16);
                 return;
             }
 #endif

@@ -231,29 +231,34 @@ Glyph FontFace::Render(char32_t c) {
         g.spans[static_cast<std::size_t>(2 * y)] = static_cast<std::uint16_t>(first);
         g.spans[static_cast<std::size_t>(2 * y + 1)] = static_cast<std::uint16_t>(end);
     }
-    MakeQuads(g);
+    MakeOctets(g);
     return g;
 }
 
-// Cuts each row's inked span into quads of four pixels, from its first inked pixel on; the pixels of the last quad
-// past the span's end are weighted zero. (Quads never overlap, so no quad reads pixels another has just written.)
-void FontFace::MakeQuads(Glyph& g) {
-    g.quadW = g.w;
-    g.quads.clear();
+// Cuts each row's inked span into octets of eight pixels from its first inked pixel on; the pixels of the last
+// octet past the span's end are weighted zero. (Octets never overlap, so none reads pixels another has just
+// written.)
+void FontFace::MakeOctets(Glyph& g) {
+    // Where pixel i of an octet keeps its weights (see GlyphOctet).
+    static constexpr int kSlot[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    g.blendW = g.w;
+    g.octets.clear();
     for (int y = 0; y < g.h; ++y) {
         const int first = g.spans[static_cast<std::size_t>(2 * y)], end = g.spans[static_cast<std::size_t>(2 * y + 1)];
-        for (int qx = first; qx < end; qx += 4) {
-            GlyphQuad q;
-            q.x = static_cast<std::int16_t>(qx);
-            q.y = static_cast<std::int16_t>(y);
-            for (int i = 0; i < 4 && qx + i < end; ++i) {
-                const int c = g.coverage[static_cast<std::size_t>(y) * g.w + qx + i];
+        for (int ox = first; ox < end; ox += 8) {
+            GlyphOctet o;
+            o.x = static_cast<std::int16_t>(ox);
+            o.y = static_cast<std::int16_t>(y);
+            o.pixels = static_cast<std::int16_t>(std::min(8, end - ox));
+            for (int i = 0; i < o.pixels; ++i) {
+                const int c = g.coverage[static_cast<std::size_t>(y) * g.w + ox + i];
                 const auto a = static_cast<std::uint16_t>(c + (c >> 7));
-                q.weight[4 * i] = q.weight[4 * i + 1] = q.weight[4 * i + 2] = a;
-                q.weight[4 * i + 3] = 256;
+                std::uint16_t* w = o.weight + 4 * kSlot[i];
+                w[0] = w[1] = w[2] = a;
+                w[3] = 256;
             }
-            g.quads.push_back(q);
-            g.quadW = std::max(g.quadW, qx + 4);
+            g.octets.push_back(o);
+            g.blendW = std::max(g.blendW, ox + (o.pixels > 4 ? 8 : 4));
         }
     }
 }

@@ -17,12 +17,15 @@ namespace gdi {
 
 struct FontData;
 
-// Four neighbouring pixels of a glyph's mask, ready to be blended in one step: for each pixel the weights of its
-// blue, green, red and alpha channels (0..256; alpha 256 inside the row's inked span, which makes the pixel
-// opaque). A pixel with all weights zero is left as it is.
-struct GlyphQuad {
+// Up to eight neighbouring pixels of a glyph's mask, ready to be blended in one or two steps: for each pixel the
+// weights of its blue, green, red and alpha channels (0..256; alpha 256 inside the row's inked span, which makes the
+// pixel opaque). A pixel with all weights zero is left as it is. The pixels' weights are stored in the order
+// 0 1 4 5 2 3 6 7, so that the first four pixels are weight[0..8) and [16..24), the last four [8..16) and [24..32),
+// and eight pixels at once (two 128-bit halves side by side) weight[0..16) and [16..32).
+struct GlyphOctet {
     std::int16_t x = 0, y = 0; // from the mask's top-left
-    std::uint16_t weight[16] = {};
+    std::int16_t pixels = 0;   // 1..8: pixels of the span from x; past four, the octet is blended whole
+    std::uint16_t weight[32] = {};
 };
 
 struct Glyph {
@@ -31,10 +34,11 @@ struct Glyph {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // w x h, 0..255
     std::vector<std::uint16_t> spans;   // per row: first inked column, one past the last
-    // The inked spans as quads; every inked pixel is in exactly one. Quads lie within quadW x h pixels from the
-    // mask's top-left (quadW >= w: a row's last quad may reach past the mask).
-    std::vector<GlyphQuad> quads;
-    int quadW = 0;
+    // The inked spans as octets; every inked pixel is in exactly one. The pixels they blend (four or eight from
+    // each x) lie within blendW x h pixels from the mask's top-left (blendW >= w: a row's last octet may reach
+    // past the mask).
+    std::vector<GlyphOctet> octets;
+    int blendW = 0;
 };
 
 class FontFace {
@@ -70,7 +74,7 @@ private:
     int NewAdvance(char32_t c);
     const Glyph& NewGlyph(char32_t c);
     Glyph Render(char32_t c);
-    static void MakeQuads(Glyph& g);
+    static void MakeOctets(Glyph& g);
 };
 
 // The face of a font for its device height (lfHeight already scaled to device pixels), cached.
