@@ -250,23 +250,6 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
         p->restore();
         return width;
     }
-#if defined(__SSE2__)
-    {
-        // The run's rows are likely out of the cache (a frame fills its background first): ask for them all now,
-        // so that their loads overlap instead of stalling glyph by glyph.
-        const RECT box = Intersect(Intersect(RECT{x, y, x + width, y + face->height}, limit), d->clipBox);
-        if (!Empty(box)) {
-            const std::uint32_t* bits = d->s.bitmap->bits.get();
-            const int stride = d->s.bitmap->width;
-            for (int py = box.top; py < box.bottom; ++py) {
-                const std::uint32_t* row = bits + static_cast<std::ptrdiff_t>(py) * stride;
-                for (int px = box.left; px < box.right; px += 16)
-                    _mm_prefetch(reinterpret_cast<const char*>(row + px), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(row + box.right - 1), _MM_HINT_T0);
-            }
-        }
-    }
-#endif
     int penX = x;
     for (int i = 0; i < n;) {
         int start = i;
