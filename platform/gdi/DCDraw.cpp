@@ -35,10 +35,14 @@ inline void FillPixels(std::uint32_t* p, int n, std::uint32_t v) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 16 <= n; i += 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v4);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 8), v4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 12), v4);
     }
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v4);
 #endif
     for (; i < n; ++i)
         p[i] = v;

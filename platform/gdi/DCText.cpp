@@ -97,17 +97,14 @@ void BlendOctets(std::uint32_t* bits, int stride, const Glyph& g, int left, int 
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, eight pixels at a time, for processors with AVX2 (the same arithmetic, so the same pixels).
-__attribute__((target("avx2"))) void BlendOctetsAvx2(std::uint32_t* bits, int stride, const Glyph& g, int left,
-                                                     int top, __m128i c16) {
+__attribute__((target("avx2"))) void BlendOctetsAvx2(std::uint32_t* bits, int stride, const Glyph& g, int left, int top,
+                                                     __m128i c16) {
     const __m256i zero = _mm256_setzero_si256(), k256 = _mm256_set1_epi16(256);
     const __m256i c = _mm256_broadcastsi128_si256(c16);
     std::uint32_t* origin = bits + static_cast<std::ptrdiff_t>(top) * stride + left;
     for (const GlyphOctet& o : g.octets) {
+        // All eight pixels, whatever the octet's count (those past it weigh zero): no branch to mispredict.
         std::uint32_t* p = origin + static_cast<std::ptrdiff_t>(o.y) * stride + o.x;
-        if (o.pixels <= 4) {
-            BlendFour(p, o.weight, o.weight + 16, c16);
-            continue;
-        }
         // Per 128-bit half: pixels 0 1 (low) and 2 3 (high) of the first four, 4 5 and 6 7 of the second.
         const __m256i alo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.weight));
         const __m256i ahi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.weight + 16));
@@ -449,7 +446,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         int width = 0;
         for (int i = 0; i < n && plain;) {
             const char32_t c = NextCodePoint(lpszString, n, i);
-            plain = c != u'\r' && c != u'\n' && !(c == u'&' && prefixes) && !(c == u'\t' && expandTabs);
+            plain = c > u'&' || (c != u'\r' && c != u'\n' && !(c == u'&' && prefixes) && !(c == u'\t' && expandTabs));
             width += face->Advance(c);
         }
         d->Update();
@@ -459,7 +456,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
             const int x = (nFormat & DT_CENTER)  ? dev.left + (boxW - width) / 2
                           : (nFormat & DT_RIGHT) ? dev.right - width
                                                  : dev.left;
-            const int top = (nFormat & DT_VCENTER) ? dev.top + (boxH - lineH) / 2
+            const int top = (nFormat & DT_VCENTER)  ? dev.top + (boxH - lineH) / 2
                             : (nFormat & DT_BOTTOM) ? dev.bottom - lineH
                                                     : dev.top;
             DrawRun(d, face, x, top, lpszString, n, (nFormat & DT_NOCLIP) ? kNoLimit : dev, nullptr, nullptr, false,

@@ -258,7 +258,7 @@ void FontFace::MakeOctets(Glyph& g) {
                 w[3] = 256;
             }
             g.octets.push_back(o);
-            g.blendW = std::max(g.blendW, ox + (o.pixels > 4 ? 8 : 4));
+            g.blendW = std::max(g.blendW, ox + 8);
         }
     }
 }

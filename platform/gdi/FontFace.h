@@ -24,7 +24,7 @@ struct FontData;
 // and eight pixels at once (two 128-bit halves side by side) weight[0..16) and [16..32).
 struct GlyphOctet {
     std::int16_t x = 0, y = 0; // from the mask's top-left
-    std::int16_t pixels = 0;   // 1..8: pixels of the span from x; past four, the octet is blended whole
+    std::int16_t pixels = 0;   // 1..8: pixels of the span from x
     std::uint16_t weight[32] = {};
 };
 
@@ -34,9 +34,8 @@ struct Glyph {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // w x h, 0..255
     std::vector<std::uint16_t> spans;   // per row: first inked column, one past the last
-    // The inked spans as octets; every inked pixel is in exactly one. The pixels they blend (four or eight from
-    // each x) lie within blendW x h pixels from the mask's top-left (blendW >= w: a row's last octet may reach
-    // past the mask).
+    // The inked spans as octets; every inked pixel is in exactly one. The eight pixels from each octet's x lie
+    // within blendW x h pixels from the mask's top-left (blendW >= w: a row's last octet may reach past the mask).
     std::vector<GlyphOctet> octets;
     int blendW = 0;
 };
