@@ -30,8 +30,17 @@ void PainterDeleter::operator()(PainterState* p) const {
 
 namespace {
 
-// Fills n pixels with one value, sixteen bytes at a time where the processor allows.
+// Fills n pixels with one value: long runs with the processor's string store (which can write whole cache lines
+// without reading them first, measured faster on frame-sized fills), shorter ones sixteen bytes at a time.
 inline void FillPixels(std::uint32_t* p, int n, std::uint32_t v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    constexpr int kStringStoreMin = 256;
+    if (n >= kStringStoreMin) {
+        std::size_t count = static_cast<std::size_t>(n);
+        asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(v) : "memory");
+        return;
+    }
+#endif
     int i = 0;
 #if defined(__SSE2__)
     const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
