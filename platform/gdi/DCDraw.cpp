@@ -531,13 +531,6 @@ void DCImpl::LineDevice(int x0, int y0, int x1, int y1, std::uint32_t pixel, con
     const bool xMajor = adx >= ady;
     const int styleStart = styleState;
     styleState += n;
-    if ((dxl == 0 || dyl == 0) && s.rop2 == R2_COPYPEN && (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME)) {
-        // A plain horizontal or vertical line is a rectangle one pixel thick (its last pixel left out).
-        RECT r = dyl == 0 ? (dxl > 0 ? RECT{x0, y0, x1, y0 + 1} : RECT{x1 + 1, y0, x0 + 1, y0 + 1})
-                          : (dyl > 0 ? RECT{x0, y0, x0 + 1, y1} : RECT{x0, y1 + 1, x0 + 1, y0 + 1});
-        FillRectDevice(r, pixel);
-        return;
-    }
     const int amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
     // Pixel k: major = start + k, minor = round(k * amin / amaj) (halves up).
     auto minorAt = [&](long long k) { return static_cast<int>((2LL * k * amin + amaj) / (2LL * amaj)); };
@@ -878,6 +871,13 @@ using namespace gdi;
 
 namespace {
 
+// The pixels of a horizontal or vertical one-pixel line from a to b (its last pixel left out), as a rectangle.
+RECT AxisLineRect(POINT a, POINT b) {
+    if (a.y == b.y)
+        return a.x < b.x ? RECT{a.x, a.y, b.x, a.y + 1} : RECT{b.x + 1, a.y, a.x + 1, a.y + 1};
+    return a.y < b.y ? RECT{a.x, a.y, a.x + 1, b.y} : RECT{a.x, b.y + 1, a.x + 1, a.y + 1};
+}
+
 // Draws a polyline of logical points with the DC's pen; closed adds the segment back to the start.
 void DrawPolyline(DCImpl* d, const POINT* pts, int n, bool closed) {
     if (!d || !pts || n < 2 || !d->CanDraw())
@@ -890,9 +890,15 @@ void DrawPolyline(DCImpl* d, const POINT* pts, int n, bool closed) {
         int style = 0;
         POINT prev = d->ToDevice(pts[0].x, pts[0].y);
         POINT first = prev;
+        // A plain horizontal or vertical segment is a rectangle one pixel thick.
+        const bool plain = d->s.rop2 == R2_COPYPEN && (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME);
         for (int i = 1; i < n; ++i) {
             POINT cur = d->ToDevice(pts[i].x, pts[i].y);
-            d->LineDevice(prev.x, prev.y, cur.x, cur.y, px, pen, style);
+            if (plain && (cur.x == prev.x) != (cur.y == prev.y)) {
+                d->FillRectDevice(AxisLineRect(prev, cur), px);
+            } else {
+                d->LineDevice(prev.x, prev.y, cur.x, cur.y, px, pen, style);
+            }
             prev = cur;
         }
         if (closed)
