@@ -283,6 +283,13 @@ void DCImpl::FillRectDevice(RECT r, std::uint32_t pixel) {
         RECT q = Intersect(r, c);
         if (Empty(q))
             continue;
+        if (q.right - q.left == 1) {
+            // A one-pixel column (a vertical line): one store a row.
+            std::uint32_t* p = bits + static_cast<std::size_t>(q.top) * stride + q.left;
+            for (int y = q.top; y < q.bottom; ++y, p += stride)
+                *p = pixel;
+            continue;
+        }
         for (int y = q.top; y < q.bottom; ++y)
             FillPixels(bits + static_cast<std::size_t>(y) * stride + q.left, q.right - q.left, pixel);
     }
