@@ -24,9 +24,6 @@ bool IsDigit(UINT c) {
 bool IsLetter(UINT c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
-bool ControlHeld() {
-    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-}
 
 // The spin of a numeric editor: a sibling of the editor in the grid that goes with its own window, so that
 // no window list ever holds it after it is gone.
@@ -38,6 +35,15 @@ protected:
 } // namespace
 
 // ---- shared by the editors ----
+
+bool InPlaceControlHeld() {
+    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+bool IsInPlacePageOrArrow(UINT nKey) {
+    return nKey == VK_PRIOR || nKey == VK_NEXT || nKey == VK_LEFT || nKey == VK_UP || nKey == VK_RIGHT ||
+           nKey == VK_DOWN;
+}
 
 bool CInPlaceEndGuard::s_bEnding = false;
 
@@ -326,9 +332,7 @@ LRESULT CInPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_bEnded)
             return 0;
         const UINT nKey = static_cast<UINT>(wParam);
-        if ((nKey == VK_PRIOR || nKey == VK_NEXT || nKey == VK_LEFT || nKey == VK_UP || nKey == VK_RIGHT ||
-             nKey == VK_DOWN) &&
-            (m_bExitOnArrows || ControlHeld())) {
+        if (IsInPlacePageOrArrow(nKey) && (m_bExitOnArrows || InPlaceControlHeld())) {
             LeaveWithKey(nKey);
             return 0;
         }

@@ -34,6 +34,10 @@ private:
     static bool s_bEnding;
 };
 
+// Keys the editors share: Control held down; a page or arrow key (which leaves an edit for the next cell).
+bool InPlaceControlHeld();
+bool IsInPlacePageOrArrow(UINT nKey);
+
 // Sends the end-of-edit record {editor, id, code, row, column, text, key} to the editor's owner (the grid);
 // returns the owner's answer.
 LRESULT SendInPlaceEditNotify(CWnd* pEditor, UINT nCode, int nRow, int nCol, const CString& strText, UINT nLastKey);

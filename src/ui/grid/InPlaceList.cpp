@@ -13,13 +13,6 @@ namespace {
 constexpr DWORD kListStyle = 0x50A00040;
 constexpr int kMaxDroppedWidth = 200;
 
-bool ControlHeld() {
-    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-}
-bool IsPageOrArrow(UINT nKey) {
-    return nKey == VK_PRIOR || nKey == VK_NEXT || nKey == VK_LEFT || nKey == VK_UP || nKey == VK_RIGHT ||
-           nKey == VK_DOWN;
-}
 bool IsEndKey(UINT nKey) {
     return nKey == VK_TAB || nKey == VK_RETURN || nKey == VK_ESCAPE;
 }
@@ -37,7 +30,7 @@ LRESULT CComboEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         const UINT nKey = static_cast<UINT>(wParam);
         // Tab, Return and Escape go too: the desktop layer gives an edit no key-up of its own.
-        if ((IsPageOrArrow(nKey) && ControlHeld()) || IsEndKey(nKey)) {
+        if ((IsInPlacePageOrArrow(nKey) && InPlaceControlHeld()) || IsEndKey(nKey)) {
             if (CInPlaceList* pList = GetList()) {
                 pList->SendMessage(WM_KEYDOWN, wParam, lParam);
                 return 0;
@@ -203,7 +196,7 @@ LRESULT CInPlaceList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_bEnded)
             return 0;
         const UINT nKey = static_cast<UINT>(wParam);
-        if (message == WM_KEYDOWN && IsPageOrArrow(nKey) && ControlHeld()) {
+        if (message == WM_KEYDOWN && IsInPlacePageOrArrow(nKey) && InPlaceControlHeld()) {
             LeaveWithKey(nKey);
             return 0;
         }
