@@ -8,7 +8,7 @@
 
 namespace {
 
-class GridClipboardTest : public ::testing::Test {
+class GridClipboardTest : public GridUserTest<> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.CreateHost(420, 300));
@@ -18,17 +18,10 @@ protected:
         PumpFor(10);
         host.events.clear();
     }
-    void Key(UINT vk, UINT flags = 0) {
-        SimulateKeyInput(vk, TRUE, flags);
-        SimulateKeyInput(vk, FALSE, flags);
-        PumpFor(5);
-    }
     void Select(int row1, int col1, int row2, int col2) {
         grid.SetFocusCell(row1, col1);
         grid.SetSelectedRange(row1, col1, row2, col2);
     }
-    GridHost host;
-    CGridCtrl grid;
 };
 
 TEST_F(GridClipboardTest, CopyGivesTabsAndLinesWithEmptyFieldsForUnselectedCells) {

@@ -48,7 +48,7 @@ public:
     }
 };
 
-class GridEditTest : public ::testing::Test {
+class GridEditTest : public GridUserTest<RecordingGrid> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.CreateHost(420, 300));
@@ -65,30 +65,6 @@ protected:
     }
     void TearDown() override { PumpFor(10); }
 
-    CPoint Screen(int x, int y) {
-        CPoint pt(x, y);
-        grid.ClientToScreen(&pt);
-        return pt;
-    }
-    void Mouse(UINT message, int x, int y, UINT flags = 0) {
-        SimulateMouseInput(message, Screen(x, y), flags);
-        PumpFor(5);
-    }
-    void Click(CPoint p, UINT flags = 0) {
-        Mouse(WM_MOUSEMOVE, p.x, p.y, flags);
-        Mouse(WM_LBUTTONDOWN, p.x, p.y, flags);
-        Mouse(WM_LBUTTONUP, p.x, p.y, flags);
-    }
-    void Key(UINT vk, UINT flags = 0) {
-        SimulateKeyInput(vk, TRUE, flags);
-        SimulateKeyInput(vk, FALSE, flags);
-        PumpFor(5);
-    }
-    CPoint Centre(int row, int col) {
-        CRect rc;
-        EXPECT_TRUE(grid.GetCellRect(row, col, &rc));
-        return rc.CenterPoint();
-    }
     // Focuses the cell with a click (which does not start an edit while edits start on a double-click).
     void Focus(int row, int col) {
         Click(Centre(row, col));
@@ -121,9 +97,6 @@ protected:
         Key(VK_F2);
         return Editor(row, col);
     }
-
-    GridHost host;
-    RecordingGrid grid;
 };
 
 TEST_F(GridEditTest, TypingOnTheGridOpensTheEditorAndReturnStoresTheText) {

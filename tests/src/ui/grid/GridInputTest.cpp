@@ -7,7 +7,7 @@
 
 namespace {
 
-class GridInputTest : public ::testing::Test {
+class GridInputTest : public GridUserTest<> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.CreateHost(420, 300));
@@ -16,33 +16,6 @@ protected:
         PumpFor(20);
         host.events.clear();
     }
-    CPoint Screen(int x, int y) {
-        CPoint pt(x, y);
-        grid.ClientToScreen(&pt);
-        return pt;
-    }
-    void Mouse(UINT message, int x, int y, UINT flags = 0) {
-        SimulateMouseInput(message, Screen(x, y), flags);
-        PumpFor(5);
-    }
-    void Click(int x, int y, UINT flags = 0) {
-        Mouse(WM_MOUSEMOVE, x, y, flags);
-        Mouse(WM_LBUTTONDOWN, x, y, flags);
-        Mouse(WM_LBUTTONUP, x, y, flags);
-    }
-    void Key(UINT vk, UINT flags = 0) {
-        SimulateKeyInput(vk, TRUE, flags);
-        SimulateKeyInput(vk, FALSE, flags);
-        PumpFor(5);
-    }
-    // The centre of a visible cell in client coordinates.
-    CPoint Centre(int row, int col) {
-        CRect rc;
-        EXPECT_TRUE(grid.GetCellRect(row, col, &rc));
-        return rc.CenterPoint();
-    }
-    GridHost host;
-    CGridCtrl grid;
 };
 
 TEST_F(GridInputTest, ClickSelectsTheCellAndTellsTheParent) {
@@ -276,7 +249,7 @@ TEST_F(GridInputTest, DraggingAHeaderCellMovesTheColumn) {
 namespace {
 
 // A row-scroll grid: 10 grid rows of 20 pixels (9 fully shown) over a list of 100 items.
-class GridRowScrollTest : public ::testing::Test {
+class GridRowScrollTest : public GridUserTest<> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.CreateHost(420, 300));
@@ -292,13 +265,6 @@ protected:
         PumpFor(10);
         host.events.clear();
     }
-    void Key(UINT vk) {
-        SimulateKeyInput(vk, TRUE);
-        SimulateKeyInput(vk, FALSE);
-        PumpFor(5);
-    }
-    GridHost host;
-    CGridCtrl grid;
 };
 
 TEST_F(GridRowScrollTest, DownOnTheLastShownRowMovesTheDataInstead) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/Messages.h"
 #include "platform/WindowDC.h"
 #include "platform/Wnd.h"
@@ -118,3 +120,38 @@ inline std::string SaveGridWindow(CWnd& wnd, const std::string& name) {
         return std::string();
     return SaveSnapshot(name, width, height, pixels.data(), width * 4);
 }
+
+// A grid in a host window and a user's hand on it: mouse messages at client points, key presses, and the
+// centres of cells.
+template <class Grid = CGridCtrl>
+class GridUserTest : public ::testing::Test {
+protected:
+    CPoint Screen(int x, int y) {
+        CPoint pt(x, y);
+        grid.ClientToScreen(&pt);
+        return pt;
+    }
+    void Mouse(UINT message, int x, int y, UINT flags = 0) {
+        SimulateMouseInput(message, Screen(x, y), flags);
+        PumpFor(5);
+    }
+    void Click(int x, int y, UINT flags = 0) {
+        Mouse(WM_MOUSEMOVE, x, y, flags);
+        Mouse(WM_LBUTTONDOWN, x, y, flags);
+        Mouse(WM_LBUTTONUP, x, y, flags);
+    }
+    void Click(CPoint p, UINT flags = 0) { Click(p.x, p.y, flags); }
+    void Key(UINT vk, UINT flags = 0) {
+        SimulateKeyInput(vk, TRUE, flags);
+        SimulateKeyInput(vk, FALSE, flags);
+        PumpFor(5);
+    }
+    // The centre of a visible cell in client coordinates.
+    CPoint Centre(int row, int col) {
+        CRect rc;
+        EXPECT_TRUE(grid.GetCellRect(row, col, &rc));
+        return rc.CenterPoint();
+    }
+    GridHost host;
+    Grid grid;
+};
