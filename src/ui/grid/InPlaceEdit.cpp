@@ -56,6 +56,30 @@ CInPlaceEndGuard::~CInPlaceEndGuard() {
         s_bEnding = false;
 }
 
+InPlaceFirstKey ClassifyInPlaceFirstKey(UINT nFirstChar, bool bTypeTabAndSpace) {
+    switch (nFirstChar) {
+    case VK_LBUTTON:
+    case VK_RETURN:
+        return {false, false};
+    case VK_BACK:
+        return {false, true};
+    case VK_TAB:
+    case VK_SPACE:
+        return {true, bTypeTabAndSpace};
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        return {true, false};
+    default:
+        return {true, true};
+    }
+}
+
 LRESULT SendInPlaceEditNotify(CWnd* pEditor, UINT nCode, int nRow, int nCol, const CString& strText, UINT nLastKey) {
     if (!pEditor || !pEditor->GetSafeHwnd())
         return 0;
@@ -118,31 +142,13 @@ BOOL CInPlaceEdit::Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT n
     WriteText(strInit);
     m_strLastGood = strInit;
     SetFocus();
-    switch (nFirstChar) {
-    case VK_LBUTTON:
-    case VK_RETURN:
-        SetSel(strInit.GetLength(), strInit.GetLength());
-        return TRUE;
-    case VK_BACK:
-        SetSel(strInit.GetLength(), strInit.GetLength());
-        break;
-    case VK_TAB:
-    case VK_SPACE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
+    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(nFirstChar, false);
+    if (first.bSelectAll)
         SetSel(0, -1);
-        return TRUE;
-    default:
-        SetSel(0, -1);
-        break;
-    }
-    PostMessage(nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, nFirstChar, 0);
+    else
+        SetSel(strInit.GetLength(), strInit.GetLength());
+    if (first.bType)
+        PostMessage(nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, nFirstChar, 0);
     return TRUE;
 }
 

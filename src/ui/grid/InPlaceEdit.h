@@ -38,6 +38,15 @@ private:
 bool InPlaceControlHeld();
 bool IsInPlacePageOrArrow(UINT nKey);
 
+// What an editor does with the key that opened it: the caret goes after the text or the whole text is
+// selected, and then the key is typed into the editor or not. The list editor types Tab and Space; the edit
+// does not.
+struct InPlaceFirstKey {
+    bool bSelectAll;
+    bool bType;
+};
+InPlaceFirstKey ClassifyInPlaceFirstKey(UINT nFirstChar, bool bTypeTabAndSpace);
+
 // Sends the end-of-edit record {editor, id, code, row, column, text, key} to the editor's owner (the grid);
 // returns the owner's answer.
 LRESULT SendInPlaceEditNotify(CWnd* pEditor, UINT nCode, int nRow, int nCol, const CString& strText, UINT nLastKey);

@@ -109,29 +109,12 @@ BOOL CInPlaceList::Start(CWnd* pParent, const CRect& rect, DWORD dwComboStyle, U
     m_edit.SubclassDlgItem(kEditId, this);
     SetFocus();
     const int nLength = GetWindowTextLength();
-    switch (nFirstChar) {
-    case VK_LBUTTON:
-    case VK_RETURN:
-        SetEditSel(nLength, nLength);
-        return TRUE;
-    case VK_BACK:
-        SetEditSel(nLength, nLength);
-        break;
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_END:
-    case VK_HOME:
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN:
+    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(nFirstChar, true);
+    if (first.bSelectAll)
         SetEditSel(0, -1);
-        return TRUE;
-    default:
-        SetEditSel(0, -1);
-        break;
-    }
-    if (m_edit.GetSafeHwnd())
+    else
+        SetEditSel(nLength, nLength);
+    if (first.bType && m_edit.GetSafeHwnd())
         m_edit.SendMessage(WM_CHAR, nFirstChar, 0);
     return TRUE;
 }
