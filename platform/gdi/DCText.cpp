@@ -117,6 +117,8 @@ __attribute__((target("avx2"))) void BlendOctetsAvx2(std::uint32_t* bits, int st
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_packus_epi16(rlo, rhi));
     }
 }
+
+// Whether the processor (and the system, which must save its registers) runs AVX2 code; asked once.
 bool HasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
