@@ -395,7 +395,8 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
             // A selected cell shows its own text colour; without one, the default cell's.
             pDC->SetTextColor(crText);
         } else {
-            if (bEraseBkgnd)
+            // Without highlight the fill just below paints the same colour: fill once.
+            if (bEraseBkgnd && m_nHighlight)
                 FillGrown(pDC, rect, crBack);
             pDC->SetTextColor(crText);
         }
