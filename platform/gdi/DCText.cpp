@@ -63,6 +63,19 @@ int Measure(FontFace* face, const char16_t* s, int n, bool expandTabs = false, i
     return w;
 }
 
+// Where a line of text starts across its box (DT_CENTER, DT_RIGHT, else left), and where a single line
+// stands down it (DT_VCENTER, DT_BOTTOM, else top).
+inline int LineLeft(UINT nFormat, const RECT& box, int width) {
+    if (nFormat & DT_CENTER)
+        return box.left + (box.right - box.left - width) / 2;
+    return (nFormat & DT_RIGHT) ? box.right - width : box.left;
+}
+inline int SingleLineTop(UINT nFormat, const RECT& box, int lineH) {
+    if (nFormat & DT_VCENTER)
+        return box.top + (box.bottom - box.top - lineH) / 2;
+    return (nFormat & DT_BOTTOM) ? box.bottom - lineH : box.top;
+}
+
 inline bool Contains(const RECT& outer, const RECT& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -453,16 +466,11 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         }
         d->Update();
         const RECT dev = d->ToDevice(*lpRect);
-        const int boxW = dev.right - dev.left, boxH = dev.bottom - dev.top;
+        const int boxW = dev.right - dev.left;
         if (plain && !(ellipsis && width > boxW)) {
-            const int x = (nFormat & DT_CENTER)  ? dev.left + (boxW - width) / 2
-                          : (nFormat & DT_RIGHT) ? dev.right - width
-                                                 : dev.left;
-            const int top = (nFormat & DT_VCENTER)  ? dev.top + (boxH - lineH) / 2
-                            : (nFormat & DT_BOTTOM) ? dev.bottom - lineH
-                                                    : dev.top;
-            DrawRun(d, face, x, top, lpszString, n, (nFormat & DT_NOCLIP) ? kNoLimit : dev, nullptr, nullptr, false,
-                    width);
+            const int top = SingleLineTop(nFormat, dev, lineH);
+            DrawRun(d, face, LineLeft(nFormat, dev, width), top, lpszString, n, (nFormat & DT_NOCLIP) ? kNoLimit : dev,
+                    nullptr, nullptr, false, width);
             return (nFormat & (DT_VCENTER | DT_BOTTOM)) ? top - dev.top + lineH : lineH;
         }
     }
@@ -586,13 +594,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
                 ? origIndex[static_cast<std::size_t>(std::min(lines[static_cast<std::size_t>(shown - 1)].consumed, tn))]
                 : 0);
 
-    int top = dev.top;
-    if (single) {
-        if (nFormat & DT_VCENTER)
-            top = dev.top + (boxH - lineH) / 2;
-        else if (nFormat & DT_BOTTOM)
-            top = dev.bottom - lineH;
-    }
+    const int top = single ? SingleLineTop(nFormat, dev, lineH) : dev.top;
 
     if (calc) {
         RECT out = dev;
@@ -613,11 +615,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
     RECT limit = (nFormat & DT_NOCLIP) ? kNoLimit : dev;
     for (int li = 0; li < shown; ++li) {
         const Line& L = lines[static_cast<std::size_t>(li)];
-        int x = dev.left;
-        if (nFormat & DT_CENTER)
-            x = dev.left + (boxW - L.width) / 2;
-        else if (nFormat & DT_RIGHT)
-            x = dev.right - L.width;
+        const int x = LineLeft(nFormat, dev, L.width);
         int y = top + li * lineH;
         if (ellipsis && isCut[static_cast<std::size_t>(li)]) {
             const std::u16string& s = cut[static_cast<std::size_t>(li)];
@@ -633,7 +631,7 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
         }
         // Skip line-break characters on a single line (copying only when there are some).
         const bool hasBreaks = single && std::any_of(text.begin() + L.start, text.begin() + L.end,
-                                                       [](char16_t c) { return c == u'\r' || c == u'\n'; });
+                                                     [](char16_t c) { return c == u'\r' || c == u'\n'; });
         if (hasBreaks) {
             std::u16string s;
             std::vector<bool> um;
