@@ -1,0 +1,91 @@
+#pragma once
+
+// CMainView: the main window's view, tiled by the business windows of its layout tree. This part of it holds
+// the tree and the page state: the user's page list (at most 100 entries), the name of the page shown, the
+// new-layout flag and the snapshot of the page as last shown, and the page operations: saving the tree as a
+// layout blob, loading one, clearing the layout, and the page-list queries.
+//
+// The layout blob is a pre-order dump of the tree: per node a tag byte, 1 for a business window followed by
+// its state record (as long as the record's total-size field), any other value for a split followed by the
+// 40-byte split record and the two subtrees. Blobs come from files the user keeps, so the reader is bounded:
+// every record must lie inside the blob (a window record at least 24 bytes), a split must have a direction
+// 0-3 and a finite ratio, and the tree at most kMaxLayoutDepth levels. A bad record or a window that cannot
+// be made fails the whole load: nothing made so far is left, the view stays empty, one log line says why and
+// LoadLayout answers 0 so that the caller can fall back.
+//
+// Interface thread only.
+
+#include <vector>
+
+#include "localdb/RudevaVidov.h"
+#include "platform/String.h"
+#include "platform/Wnd.h"
+#include "ui/frame/BusinessWndTree.h"
+
+class IBusinessWnd;
+class CSeparateBar;
+
+class CMainView : public CWnd {
+public:
+    static constexpr int kMaxPages = 100;
+    static constexpr int kMaxLayoutDepth = 32;
+    static constexpr int kLayoutPageType = 1;
+    static constexpr UINT kTextNewLayout = 4628;
+    static constexpr UINT kTextLatestPage = 4630;
+
+    CMainView();
+    ~CMainView() override;
+
+    CBusinessWndTree& GetTree() { return m_wndTree; }
+    ITreeNode* GetRoot() const { return m_wndTree.m_pRoot; }
+
+    // The tree as a layout blob (empty without a root).
+    std::vector<BYTE> BuildLayoutBlob();
+    // Stores the tree as the page; the blob's size goes to *pSize. 0 without a root, else the database's
+    // answer.
+    int SaveLayout(const CString& strName, int nOrder, int nFlag, int* pSize);
+    // Shows the page of the blob: 1, or 0 (the view left empty, one log line) for a blob that does not read.
+    int LoadLayout(const BYTE* pBlob, int nSize);
+    // One node at nOffset and its subtree (nOffset moves past it); null, with nothing left behind, when a
+    // record is bad or a window cannot be made. pWhy names the first fault.
+    ITreeNode* LoadLayoutNode(const BYTE* pBlob, int nSize, int& nOffset, int nDepth, const char16_t** pWhy);
+    // A business window of the record's kind (1 quote list, 2 chart host, any other an empty pane), made as a
+    // child of the view and given the record. Null when its window cannot be made.
+    IBusinessWnd* CreateBusinessWnd(const BYTE* pRecord, int nSize);
+    // Destroys every window of the tree and forgets the maximised and active windows.
+    void ClearLayout();
+    // Keeps a copy of the page as now shown, with the view's page name.
+    void SnapshotLayout();
+
+    // The order of the named page, or the number of pages when none has the name.
+    int GetPageOrder(const CString& strName) const;
+    // 1 when a page has the name: it becomes the default page and every other page stops being one.
+    int SetDefaultPage(const CString& strName);
+    void SetPageList(const CLayoutInfoList& lst);
+    const CLayoutInfoList& GetPageList() const { return m_lstPages; }
+    // The first page stored as the latest page is shown under its localised name.
+    void LocalizeLatestPageName();
+    // Reads the user's page list from the local database (after login).
+    void LoadPageList();
+
+    // The active business window changed (the menus follow it once they exist).
+    void OnActiveWndChanged() {}
+
+    CString m_strPageName;
+    int m_bNewLayout = 0;
+    std::vector<BYTE> m_snapshot;
+    CString m_strSnapshotName;
+    int m_nChartMenuKind = -1;
+    CSeparateBar* m_pHoverBar = nullptr;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+
+private:
+    static BOOL IsLatestPageName(const CString& strName);
+
+    CBusinessWndTree m_wndTree;
+    CLayoutInfoList m_lstPages;
+    BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
+};
