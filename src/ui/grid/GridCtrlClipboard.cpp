@@ -156,8 +156,8 @@ BOOL CGridCtrl::PasteTextToGrid(CCellID cell, const CGridClipData& data, BOOL bS
                 pieceEnd = line.size();
             if (row < m_nRows && col < m_nCols) {
                 ValidateAndModifyCellContents(row, col, Trimmed(line.substr(pieceStart, pieceEnd - pieceStart)));
-                if (CGridCellBase* pTarget = GetCell(row, col))
-                    pTarget->SetState(pTarget->GetState() & ~GVIS_SELECTED);
+                // Through SetItemState, so the selection map drops the cell with its bit.
+                SetItemState(row, col, GetItemState(row, col) & ~GVIS_SELECTED);
                 pasted.SetMaxRow(std::max(pasted.GetMaxRow(), row));
                 pasted.SetMaxCol(std::max(pasted.GetMaxCol(), col));
             }

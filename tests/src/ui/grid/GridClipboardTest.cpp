@@ -88,6 +88,28 @@ TEST_F(GridClipboardTest, PasteSplitsAtTabsAndCommasIntoShownCells) {
     EXPECT_TRUE(grid.GetItemState(1, 0) & GVIS_MODIFIED);
 }
 
+TEST_F(GridClipboardTest, SelectionMapFollowsTheCellsAfterAPaste) {
+    ASSERT_TRUE(grid.SetEditColumn(0));
+    struct Case {
+        BOOL bSelectPasted;
+        int expectedCount; // the two pasted cells, or none
+    };
+    for (const Case& c : {Case{TRUE, 2}, Case{FALSE, 0}}) {
+        Select(1, 0, 3, 0); // the pasted cells start selected
+        ASSERT_EQ(grid.GetSelectedCount(), 3);
+        ASSERT_TRUE(grid.PasteTextToGrid(CCellID(1, 0), CGridClipData(std::string("a\r\nb", 4) + '\0'),
+                                         c.bSelectPasted));
+        EXPECT_EQ(grid.GetSelectedCount(), c.expectedCount) << "select pasted " << c.bSelectPasted;
+        int selectedBits = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row)
+            for (int col = 0; col < grid.GetColumnCount(); ++col)
+                selectedBits += (grid.GetItemState(row, col) & GVIS_SELECTED) ? 1 : 0;
+        EXPECT_EQ(selectedBits, c.expectedCount) << "select pasted " << c.bSelectPasted;
+        EXPECT_EQ(grid.IsCellSelected(1, 0), c.bSelectPasted);
+        EXPECT_FALSE(grid.IsCellSelected(3, 0));
+    }
+}
+
 TEST_F(GridClipboardTest, PasteSkipsAHiddenRow) {
     ASSERT_TRUE(grid.SetEditColumn(0));
     grid.SetRowHeight(2, 0);
