@@ -59,6 +59,8 @@ namespace {
 
 constexpr std::size_t kMaxCommandLineBytes = 127;
 constexpr DWORD kModulePathChars = 520;
+// How long the end of the program waits for the quit usage event to leave.
+constexpr DWORD kQuitReportWaitMs = 2000;
 constexpr int kClientConfigWndClass = 4;
 constexpr const char16_t* kIndicatorNames[] = {u"VOL",  u"MACD", u"KD",  u"KDJ", u"OBV",   u"RSI", u"W&R",
                                                u"LW&R", u"PSY",  u"ASI", u"ROC", u"B3612", u"BIAS"};
@@ -386,8 +388,13 @@ BOOL CTesseraApp::PreTranslateMessage(MSG* pMsg) {
 }
 
 int CTesseraApp::ExitInstance() {
-    if (m_bInit == 1)
-        CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, std::string(), std::string());
+    if (m_bInit == 1) {
+        // The process ends below without joining anything: the quit event gets a short time to leave.
+        CBehaviorStats* pStats = CBehaviorStats::GetInstance();
+        pStats->Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, std::string(), std::string());
+        if (!pStats->WaitForReports(kQuitReportWaitMs))
+            WriteLog(1, u"CBehaviorStats: the quit event was not sent within %d ms", static_cast<int>(kQuitReportWaitMs));
+    }
     CData::DeleteInstance();
     CConfig::DeleteInstance();
     CClientConfig::DeleteInstance();

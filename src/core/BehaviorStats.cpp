@@ -1,8 +1,11 @@
 #include "core/BehaviorStats.h"
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/AppDir.h"
@@ -37,10 +40,22 @@ std::string ReadIniAnsi(const char16_t* pszSection, const char16_t* pszKey, cons
     return CStringToAnsi(GetPrivateProfileString(pszSection, pszKey, u"", ConfigFile(pszFile)));
 }
 
-// One event on its way: the service address and the query, owned by the worker.
+} // namespace
+
+struct CBehaviorStats::InFlight {
+    std::mutex lock;
+    std::condition_variable idle; // signalled when nCount drops to 0
+    int nCount = 0;               // guarded by lock
+};
+
+namespace {
+
+// One event on its way: the service address and the query, owned by the worker, and the reporter's count
+// of workers in flight.
 struct StatsRecord {
     std::string strHost;
     std::string strQuery;
+    std::shared_ptr<CBehaviorStats::InFlight> pInFlight;
 };
 
 void BehaviorStatsThreadProc(std::unique_ptr<StatsRecord> pRecord) {
@@ -51,6 +66,10 @@ void BehaviorStatsThreadProc(std::unique_ptr<StatsRecord> pRecord) {
         HttpPostJson(pRecord->strHost.c_str(), strUrl.c_str(), nullptr, strReply, nLength, FALSE, TRUE, FALSE);
     if (nResult != 0)
         WriteLog(1, u"CBehaviorStats curl error(%d)", nResult);
+    // Last: after this the worker touches nothing but its own record.
+    std::lock_guard<std::mutex> lock(pRecord->pInFlight->lock);
+    if (--pRecord->pInFlight->nCount == 0)
+        pRecord->pInFlight->idle.notify_all();
 }
 
 } // namespace
@@ -84,7 +103,8 @@ CBehaviorStats* CBehaviorStats::GetInstance() {
     return &s_instance;
 }
 
-CBehaviorStats::CBehaviorStats(std::string strMachineIdFile) : m_strMachineIdFile(std::move(strMachineIdFile)) {
+CBehaviorStats::CBehaviorStats(std::string strMachineIdFile)
+    : m_strMachineIdFile(std::move(strMachineIdFile)), m_pInFlight(std::make_shared<InFlight>()) {
     m_strHost = ReadIniAnsi(u"risk", u"host", u"qdclt.ini");
     m_strDeviceId = GetMachineGuid(m_strMachineIdFile);
     m_strChannel = ReadIniAnsi(u"packet", u"channel", u"custom.ini");
@@ -150,7 +170,26 @@ void CBehaviorStats::Report(const std::string& strCategory, const std::string& s
     auto pRecord = std::make_unique<StatsRecord>();
     pRecord->strHost = m_strHost;
     pRecord->strQuery = BuildQuery(strCategory, strAction, strValue, strLabel);
+    pRecord->pInFlight = m_pInFlight;
+    {
+        std::lock_guard<std::mutex> lock(m_pInFlight->lock);
+        ++m_pInFlight->nCount;
+    }
     std::thread(&BehaviorStatsThreadProc, std::move(pRecord)).detach();
+}
+
+BOOL CBehaviorStats::WaitForReports(DWORD dwMilliseconds) {
+    std::unique_lock<std::mutex> lock(m_pInFlight->lock);
+    return m_pInFlight->idle.wait_for(lock, std::chrono::milliseconds(dwMilliseconds),
+                                      [this] { return m_pInFlight->nCount == 0; })
+               ? TRUE
+               : FALSE;
+}
+
+CBehaviorStats::~CBehaviorStats() {
+    // Each request ends within the HTTP time-outs, so this wait is bounded.
+    std::unique_lock<std::mutex> lock(m_pInFlight->lock);
+    m_pInFlight->idle.wait(lock, [this] { return m_pInFlight->nCount == 0; });
 }
 
 void CBehaviorStats::SetAccountSession(const std::string& strSession) {

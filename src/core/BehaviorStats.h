@@ -5,8 +5,14 @@
 // thread of its own; nothing waits for it or reads its reply. The service address is [risk] "host" of
 // config/qdclt.ini; when it is empty, reporting is off. Every value of the query is percent-encoded, so a
 // value holding "&", "=" or a link arrives intact.
+//
+// The reporter counts its workers in flight: WaitForReports lets the program's end give the quit event a
+// short time to leave, and the destructor waits for the workers so none outlives the log it writes to.
 
+#include <memory>
 #include <string>
+
+#include "platform/Types.h"
 
 // The usage-event vocabulary.
 inline const std::string STATS_CATEGORY_MAIN = "Main";
@@ -52,6 +58,7 @@ public:
 
     // Reads the configuration of the program folder and the machine identifier from strMachineIdFile.
     explicit CBehaviorStats(std::string strMachineIdFile = kMachineIdFile);
+    ~CBehaviorStats();
     CBehaviorStats(const CBehaviorStats&) = delete;
     CBehaviorStats& operator=(const CBehaviorStats&) = delete;
 
@@ -63,6 +70,12 @@ public:
     // Keeps the session text of the trade login and its digest text, carried as "AccountSessionID" from
     // then on. Interface thread.
     void SetAccountSession(const std::string& strSession);
+
+    // Waits at most dwMilliseconds until no report of this reporter is in flight. TRUE when none is left.
+    BOOL WaitForReports(DWORD dwMilliseconds);
+
+    // The workers in flight, shared with each worker so it can say it is done.
+    struct InFlight;
 
 private:
     // The query of one event, every value percent-encoded, in the service's order.
@@ -81,4 +94,5 @@ private:
     std::string m_strPlatformVersion;
     std::string m_strAccountSession;   // interface thread only
     std::string m_strAccountSessionId; // interface thread only
+    std::shared_ptr<InFlight> m_pInFlight;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -207,9 +208,13 @@ TEST_F(BehaviorStatsTest, ConfigurationDefaultsApplyWhenValuesAreMissing) {
 
 TEST_F(BehaviorStatsTest, AFailedRequestIsLoggedWithTheLibraryCode) {
     const std::filesystem::path log = m_tmp / "log.txt";
-    const CString strSavedPath = g_strLogPath;
+    CString strSavedPath;
+    {
+        CMyLock lock(&g_csLog); // the worker of an earlier test may still be writing a line
+        strSavedPath = g_strLogPath;
+        g_strLogPath = Utf8ToCString(log.string());
+    }
     const int nSavedLevel = g_nLogLevel;
-    g_strLogPath = Utf8ToCString(log.string());
     g_nLogLevel = 1;
     int nClosedPort = 0;
     {
@@ -217,18 +222,38 @@ TEST_F(BehaviorStatsTest, AFailedRequestIsLoggedWithTheLibraryCode) {
         nClosedPort = closed.Port();
     }
     WriteFile("config/qdclt.ini", "[risk]\nhost=http://127.0.0.1:" + std::to_string(nClosedPort) + "/risk\n");
-    CBehaviorStats stats(m_strMachineId);
-    stats.Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, "", "");
-    std::string strLog;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (strLog.find("CBehaviorStats curl error(") == std::string::npos && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(log);
-        strLog.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    {
+        CBehaviorStats stats(m_strMachineId);
+        stats.Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, "", "");
+    } // the reporter's end waits for its worker
+    std::ifstream in(log);
+    const std::string strLog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    {
+        CMyLock lock(&g_csLog);
+        g_strLogPath = strSavedPath;
     }
-    g_strLogPath = strSavedPath;
     g_nLogLevel = nSavedLevel;
     EXPECT_NE(strLog.find("CBehaviorStats curl error(7)"), std::string::npos) << strLog;
+}
+
+TEST_F(BehaviorStatsTest, TheEndWaitsForReportsInFlightAndAShortWaitGivesUp) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    CLocalHttpServer slow([released](const RecordedRequest&, CHttpConnection& c) {
+        released.wait();
+        c.Reply(200, "{}");
+    });
+    WriteFile("config/qdclt.ini", "[risk]\nhost=" + slow.Url("/risk") + "\n");
+    auto pStats = std::make_unique<CBehaviorStats>(m_strMachineId);
+    EXPECT_TRUE(pStats->WaitForReports(0)); // nothing sent yet
+    pStats->Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, "", "");
+    EXPECT_FALSE(pStats->WaitForReports(20)); // the service holds its reply
+    std::thread releaser([&release] { release.set_value(); });
+    EXPECT_TRUE(pStats->WaitForReports(60000));
+    releaser.join();
+    pStats->Report(STATS_CATEGORY_MAIN, STATS_ACTION_LOGIN, "", "");
+    pStats.reset(); // returns only when the second worker is done
+    EXPECT_EQ(slow.Requests().size(), 2u);
 }
 
 TEST(MachineGuidTest, OnlyThirtyTwoHexadecimalDigitsCount) {
