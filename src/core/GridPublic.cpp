@@ -40,8 +40,7 @@ void CGridPublic::SetupGrid(const std::vector<CString>& titles, CGridCtrl* pGrid
         return;
     const CColorManager* colors = CColorManager::GetInstance();
     pGrid->DeleteAllItems();
-    // The header mark strip; the grid control has no header background bitmap of its own to take
-    // m_bmpHeaderBack (its header cells are drawn in their colours).
+    pGrid->m_pHeaderBackBitmap = &m_bmpHeaderBack;
     pGrid->m_pIconStrip = &m_bmpHeaderMark;
     pGrid->SetGridBkColor(colors->GetColor(kColorGridBack));
     pGrid->m_bChangeMarks = FALSE;

@@ -199,10 +199,10 @@ CBitmap* CPublicDraw::GetBitmap(CBitmap* pFallback, int nBitmapId) {
 void CPublicDraw::ApplyGridStyle(CGridCtrl* pGrid) {
     if (!pGrid)
         return;
-    // The header row takes the height of its bitmap; the grid draws header cells in their colours, so they take
-    // the bitmap's light colour, on which the black header text below stays readable.
     CBitmap* header = GetBitmap(nullptr, kHeaderBitmapId);
-    pGrid->SetItemBkColour(0, -1, GetStyleColor(kColorStripeEven));
+    for (int col = 0; col < pGrid->GetColumnCount(); ++col)
+        if (CGridCellBase* pCell = pGrid->GetCell(0, col))
+            pCell->SetBackBitmap(header, 0);
     BITMAP bm{};
     if (header && header->GetBitmap(&bm))
         pGrid->SetRowHeight(0, bm.bmHeight);

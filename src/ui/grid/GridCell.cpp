@@ -66,6 +66,7 @@ void CGridCellBase::ResetBase() {
     m_nTag = 0;
     m_nMarkColour = -1;
     m_pPicture = nullptr;
+    m_pBackBitmap = nullptr;
     m_nPictureCentred = 0;
     m_nHighlight = 1;
     m_pIcon = nullptr;
@@ -349,6 +350,14 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
     if (pButton && !pButton->GetSafeHandle())
         pButton = nullptr;
 
+    // A fixed cell's background bitmap: its own, else the grid's header bitmap.
+    CBitmap* pBack = nullptr;
+    if (IsFixed()) {
+        pBack = m_pBackBitmap && m_pBackBitmap->GetSafeHandle() ? m_pBackBitmap : pGrid->m_pHeaderBackBitmap;
+        if (pBack && !pBack->GetSafeHandle())
+            pBack = nullptr;
+    }
+
     if (m_nFlashMark && pButton) {
         if (bEraseBkgnd) {
             pDC->FillSolidRect(&rect, crBack);
@@ -380,6 +389,13 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
             DrawTransparentBitmap(pDC, m_pPicture, CRect(x, y, x + size.cx, y + size.cy), CRect(0, 0, size.cx, size.cy),
                                   FALSE, 0, 0, TRUE, kMagenta);
         }
+        pDC->SetTextColor(crText);
+    } else if (pBack) {
+        // Stretched over the cell and the line below and right of it, which the borders then draw over; the
+        // bitmap's bottom row (its edge line) keeps its height.
+        const CSize size = BitmapSize(pBack);
+        DrawTransparentBitmap(pDC, pBack, CRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1),
+                              CRect(0, 0, size.cx, size.cy), FALSE, 0, 1, FALSE, 0);
         pDC->SetTextColor(crText);
     } else {
         if (IsFocused()) {

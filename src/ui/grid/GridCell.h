@@ -91,6 +91,10 @@ public:
     virtual void SetIcon(CBitmap* pIcon, BOOL bIconFirst);
     virtual void SetPicture(CBitmap* pPicture, BOOL bCentred);
     virtual CBitmap* GetPicture() const { return m_pPicture; }
+    // A header cell's own background, stretched over the cell in place of the grid's header bitmap. The
+    // second argument is not used.
+    virtual void SetBackBitmap(CBitmap* pBitmap, int nUnused) { m_pBackBitmap = pBitmap; }
+    CBitmap* GetBackBitmap() const { return m_pBackBitmap; }
     // The third argument is not used.
     virtual void SetButtonImage(CBitmap* pImage, BOOL bUnused, BOOL bFourState);
     virtual CBitmap* GetButtonImage() const { return m_pButtonImage; }
@@ -185,6 +189,7 @@ protected:
     int m_nTag = 0;
     int m_nMarkColour = -1;
     CBitmap* m_pPicture = nullptr;
+    CBitmap* m_pBackBitmap = nullptr;
     int m_nPictureCentred = 0;
     int m_nHighlight = 1;
     CBitmap* m_pIcon = nullptr;

@@ -400,6 +400,8 @@ public:
     BOOL m_bRowScrollMode = FALSE;
     BOOL m_bSortById = FALSE;
     CBitmap* m_pIconStrip = nullptr;
+    // Drawn behind fixed cells that have no background bitmap of their own; owned by whoever gave it.
+    CBitmap* m_pHeaderBackBitmap = nullptr;
     BYTE m_bFlashBitmapAlpha = 0;
     int m_nEditCol = -1;
     int m_nHeaderMarkRow = 0;

@@ -6,6 +6,7 @@
 #include "core/GridPublic.h"
 #include "core/TradeDraw.h"
 #include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/ui/grid/GridTestSupport.h"
 #include "ui/skin/ColorManager.h"
 
@@ -22,6 +23,31 @@ std::pair<int, int> InkSpan(CBitmap& bmp, int width, int height, std::uint32_t b
                 right = std::max(right, x);
             }
     return {left, right};
+}
+
+// Whether the grid's header row shows the top of the bitmap resource: its pixel two rows down, left of the
+// centred title, is within a few steps of the bitmap's top rows.
+bool HeaderShowsTopOf(CGridCtrl& grid, UINT nBitmapId) {
+    grid.Invalidate();
+    PumpFor(20);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    CBitmap bitmap;
+    if (!CaptureWindowPixels(grid.m_hWnd, pixels, width, height) || width < 4 || height < 3 ||
+        !bitmap.LoadBitmap(nBitmapId))
+        return false;
+    const std::uint32_t shown = pixels[static_cast<size_t>(2 * width + 3)];
+    const std::uint32_t* bits = bitmap.GetBits();
+    const int bw = bitmap.GetWidth();
+    for (int y = 0; y < std::min(bitmap.GetHeight(), 10); ++y) {
+        const std::uint32_t want = bits[y * bw + bw / 2];
+        bool near = true;
+        for (int shift = 0; shift <= 16; shift += 8)
+            near = near && std::abs(static_cast<int>((shown >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 6;
+        if (near)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -125,9 +151,14 @@ TEST(PublicDrawTest, SetupGridMakesATitledReadOnlyList) {
     EXPECT_FALSE(grid.m_bEditable);
     EXPECT_EQ(grid.GetItemText(0, 1), u"Name");
     EXPECT_EQ(grid.GetCell(0, 2)->GetTextClr(), CColorManager::GetInstance()->GetColor(96));
+    // The header row shows the grid's header bitmap 187, then its own bitmap 73 (resource 51016), each
+    // stretched over the row: a point near the top of the row has the bitmap's top colour.
+    EXPECT_TRUE(HeaderShowsTopOf(grid, 187)) << "after SetupGrid";
     CPublicDraw::GetInstance()->ApplyGridStyle(&grid);
     EXPECT_EQ(grid.m_crStripeOdd, 0xFFFBF9u);
     EXPECT_EQ(grid.GetRowHeight(0), 26);
+    EXPECT_EQ(grid.GetCell(0, 1)->GetBackBitmap(), CPublicDraw::GetInstance()->GetBitmap(nullptr, 73));
+    EXPECT_TRUE(HeaderShowsTopOf(grid, 51016)) << "after ApplyGridStyle";
     for (int row = 1; row <= 4; ++row) {
         grid.InsertRow(u"XAUUSD");
         grid.SetItemText(row, 1, u"Gold");
