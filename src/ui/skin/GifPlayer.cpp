@@ -7,10 +7,41 @@
 #include "platform/FileSystem.h"
 #include "platform/Gdi.h"
 
+// The player's own timer window, for a player without a host: hidden, and only forwards its timer.
+class CGifPlayer::CTimerWnd : public CWnd {
+public:
+    explicit CTimerWnd(CGifPlayer* pPlayer) : m_pPlayer(pPlayer) {}
+    ~CTimerWnd() override {
+        if (GetSafeHwnd())
+            DestroyWindow();
+    }
+    void OnTimer(UINT_PTR nIDEvent) override {
+        if (nIDEvent == m_pPlayer->m_nTimerId)
+            m_pPlayer->OnFrameTimer();
+    }
+
+private:
+    CGifPlayer* m_pPlayer;
+};
+
 CGifPlayer::CGifPlayer() = default;
 
 CGifPlayer::~CGifPlayer() {
     Stop();
+}
+
+CWnd* CGifPlayer::TimerWnd() {
+    if (m_pHostWnd)
+        return ::IsWindow(m_pHostWnd->GetSafeHwnd()) ? m_pHostWnd : nullptr;
+    if (!m_pOwnTimerWnd) {
+        auto pWnd = std::make_unique<CTimerWnd>(this);
+        if (!pWnd->CreateEx(WS_EX_TOOLWINDOW, u"GifPlayerTimer", u"", WS_POPUP, 0, 0, 0, 0, nullptr, 0)) {
+            WriteLog(3, u"CGifPlayer: no timer window, the image shows its first frame only");
+            return nullptr;
+        }
+        m_pOwnTimerWnd = std::move(pWnd);
+    }
+    return m_pOwnTimerWnd.get();
 }
 
 BOOL CGifPlayer::LoadFile(const CString& strPath) {
@@ -37,16 +68,17 @@ BOOL CGifPlayer::LoadFile(const CString& strPath) {
 }
 
 void CGifPlayer::ArmTimer(UINT nMs) {
-    if (m_pHostWnd && ::IsWindow(m_pHostWnd->GetSafeHwnd())) {
-        m_pHostWnd->SetTimer(m_nTimerId, nMs);
+    if (CWnd* pWnd = TimerWnd()) {
+        pWnd->SetTimer(m_nTimerId, nMs);
         m_bTimerArmed = TRUE;
         m_nTimerPeriod = nMs;
     }
 }
 
 void CGifPlayer::KillFrameTimer() {
-    if (m_bTimerArmed && m_pHostWnd && ::IsWindow(m_pHostWnd->GetSafeHwnd()))
-        m_pHostWnd->KillTimer(m_nTimerId);
+    CWnd* pWnd = m_pHostWnd ? m_pHostWnd : m_pOwnTimerWnd.get();
+    if (m_bTimerArmed && pWnd && ::IsWindow(pWnd->GetSafeHwnd()))
+        pWnd->KillTimer(m_nTimerId);
     m_bTimerArmed = FALSE;
     m_nTimerPeriod = 0;
 }

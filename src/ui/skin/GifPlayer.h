@@ -1,13 +1,15 @@
 #pragma once
 
 // CGifPlayer: plays an animated GIF (decoded by the kit's own decoder, GifDecoder.h) into target windows. The
-// whole file is read once; frames are decoded on demand into one canvas. Frames advance on a window timer of
-// the host window, on the interface thread: the host calls OnFrameTimer from its WM_TIMER handling for
-// m_nTimerId. Opaque players paint each new frame straight into the targets' DCs; transparent players only
-// invalidate the targets, whose owners paint with DrawTarget in their WM_PAINT.
+// whole file is read once; frames are decoded on demand into one canvas. Frames advance on a window timer, on
+// the interface thread: with a host window, the host calls OnFrameTimer from its WM_TIMER handling for
+// m_nTimerId; without one, the player keeps a hidden window of its own whose timer calls it. Opaque players
+// paint each new frame straight into the targets' DCs; transparent players only invalidate the targets, whose
+// owners paint with DrawTarget in their WM_PAINT.
 // Interface thread only; the lock guards the decoder and the timer for callers that share the player.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/MySyncObject.h"
@@ -58,18 +60,23 @@ public:
     BOOL IsTimerArmed() const { return m_bTimerArmed; }
     UINT GetTimerPeriod() const { return m_nTimerPeriod; }
 
-    CWnd* m_pHostWnd = nullptr; // drives the frames; without one a file shows its first frame only
+    CWnd* m_pHostWnd = nullptr; // drives the frames; without one, the player's own timer window does
     UINT_PTR m_nTimerId = kDefaultTimerId;
     BOOL m_bTransparent = FALSE;
     BOOL m_bStretch = FALSE;
     std::vector<GifTarget> m_arrTargets; // owners append records directly
 
 private:
+    class CTimerWnd;
+    // The window whose timer drives the frames: the host, else the player's own (made on first use).
+    CWnd* TimerWnd();
+
     void Draw(CDC* pDC, BOOL bTransparent, BOOL bStretch, const RECT& rect);
     void ArmTimer(UINT nMs);
     void KillFrameTimer();
     bool HasFile() const { return !m_bytes.empty() && m_dec.pData != nullptr; }
 
+    std::unique_ptr<CTimerWnd> m_pOwnTimerWnd;
     CMyCriticalSection m_lock;
     std::vector<std::uint8_t> m_bytes; // the file, read once
     GifDecoder m_dec;

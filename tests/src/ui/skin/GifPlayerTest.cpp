@@ -14,14 +14,12 @@ using namespace giftest;
 
 namespace {
 
-// The host and target: drives the player from its timer and paints transparent frames in WM_PAINT.
+// The host and target: paints transparent frames in WM_PAINT. Its timer ticks are not passed on: frames
+// advance only when a test calls OnFrameTimer, so no result depends on how fast the machine runs.
 class GifHostWnd : public ParentWnd {
 public:
     CGifPlayer* player = nullptr;
-    void OnTimer(UINT_PTR nIDEvent) override {
-        if (player && nIDEvent == player->m_nTimerId)
-            player->OnFrameTimer();
-    }
+    void OnTimer(UINT_PTR) override {}
     void OnPaint() override {
         CPaintDC dc(this);
         CRect rc;
@@ -140,6 +138,25 @@ TEST_F(GifPlayerTest, TransparentFramesLetTheBackgroundShow) {
     EXPECT_EQ(WindowPixel(host, 16, 16), RGB(40, 160, 60)); // the square
     EXPECT_EQ(WindowPixel(host, 11, 11), RGB(30, 30, 30));  // the background through the transparent edge
     SaveWindow(host, "gif_player_transparent");
+}
+
+TEST(GifPlayerOwnTimerTest, WithoutAHostFramesAdvanceOnThePlayersOwnTimer) {
+    ParentWnd target;
+    ASSERT_TRUE(target.CreatePopup(CRect(0, 0, 60, 60)));
+    CGifPlayer player;
+    player.m_arrTargets.push_back(GifTarget{target.m_hWnd, {10, 10, 22, 22}});
+    // The second frame stays for ten minutes, so once the frames have moved on it is the one shown.
+    const Bytes gif = MakeGif(12, 12, {Square(1, 10), Square(2, 60000), Square(3, 10)}, "GIF89a", kColours);
+    ASSERT_TRUE(player.LoadFile(Utf8ToCString(WriteGif("own-timer.gif", gif))));
+    player.Play();
+    EXPECT_TRUE(player.IsTimerArmed());
+    EXPECT_EQ(player.GetTimerPeriod(), CGifPlayer::kFirstFrameMs);
+    ASSERT_TRUE(PumpUntil([&] { return player.GetFrameCounter() >= 1; }, 60000));
+    EXPECT_GE(player.GetTimerPeriod(), 600000u); // the second frame's ten minutes
+    EXPECT_EQ(WindowPixel(target, 16, 16), RGB(40, 160, 60));
+    player.Stop();
+    EXPECT_FALSE(player.IsTimerArmed());
+    target.DestroyWindow();
 }
 
 TEST_F(GifPlayerTest, FilesThatAreNotGifsLeaveThePlayerEmpty) {
