@@ -47,6 +47,15 @@ std::atomic<bool>& DebugOutputFlag() {
     return flag;
 }
 
+std::atomic<bool> g_bTickHeld{false};
+std::atomic<ULONGLONG> g_heldTick{0}; // the count while held
+
+ULONGLONG MonotonicMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<ULONGLONG>(ts.tv_sec) * 1000ULL + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000ULL;
+}
+
 } // namespace
 
 void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
@@ -58,9 +67,17 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
 }
 
 ULONGLONG GetTickCount64() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<ULONGLONG>(ts.tv_sec) * 1000ULL + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000ULL;
+    return g_bTickHeld.load() ? g_heldTick.load() : MonotonicMilliseconds();
+}
+
+void HoldTickCount(BOOL bHold) {
+    if (bHold && !g_bTickHeld.load())
+        g_heldTick.store(MonotonicMilliseconds());
+    g_bTickHeld.store(bHold != FALSE);
+}
+
+void AdvanceTickCount(DWORD dwMilliseconds) {
+    g_heldTick.fetch_add(dwMilliseconds);
 }
 
 DWORD GetTickCount() {

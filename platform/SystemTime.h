@@ -25,6 +25,11 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 // Milliseconds since an arbitrary start (the monotonic clock); the 32-bit form wraps after 49.7 days.
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+// For tests: HoldTickCount(TRUE) stops the tick count where it stands, AdvanceTickCount moves a held count on,
+// HoldTickCount(FALSE) lets it run again from the real clock. Code that compares tick counts (double clicks,
+// time-outs) then sees exactly the time a test says, however fast the machine runs.
+void HoldTickCount(BOOL bHold);
+void AdvanceTickCount(DWORD dwMilliseconds);
 
 void Sleep(DWORD dwMilliseconds);
 

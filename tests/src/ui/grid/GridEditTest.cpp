@@ -10,6 +10,7 @@
 #include "GridTestSupport.h"
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
+#include "platform/SystemTime.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/grid/InPlaceList.h"
@@ -646,20 +647,37 @@ TEST_F(GridTitleTipTest, ATextThatDoesNotFitShowsItsTipUntilThePointerLeaves) {
 }
 
 TEST_F(GridTitleTipTest, TwoQuickPressesOnTheTipAreADoubleClickThatEdits) {
-    const CPoint p = Centre(3, 1);
-    Mouse(WM_MOUSEMOVE, p.x, p.y);
-    ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
-    Mouse(WM_LBUTTONDOWN, p.x, p.y);
-    Mouse(WM_LBUTTONUP, p.x, p.y);
-    EXPECT_EQ(Editor(3, 1), nullptr);
-    Mouse(WM_MOUSEMOVE, p.x + 1, p.y);
-    ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
-    Mouse(WM_LBUTTONDOWN, p.x + 1, p.y);
-    Mouse(WM_LBUTTONUP, p.x + 1, p.y);
-    PumpFor(10);
-    ASSERT_NE(Editor(3, 1), nullptr); // the grid edits on a double-click
-    EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
-    Key(VK_ESCAPE);
+    // The clock stands still unless the test moves it: the presses are as far apart as each case says.
+    struct Case {
+        DWORD gapMs;
+        bool edits;
+    };
+    const DWORD dbl = GetDoubleClickTime();
+    struct HeldClock {
+        HeldClock() { HoldTickCount(TRUE); }
+        ~HeldClock() { HoldTickCount(FALSE); }
+    } held;
+    for (const Case& c : {Case{0, true}, Case{dbl, true}, Case{dbl + 1, false}}) {
+        const CPoint p = Centre(3, 1);
+        Mouse(WM_MOUSEMOVE, p.x, p.y);
+        ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
+        Mouse(WM_LBUTTONDOWN, p.x, p.y);
+        Mouse(WM_LBUTTONUP, p.x, p.y);
+        EXPECT_EQ(Editor(3, 1), nullptr);
+        AdvanceTickCount(c.gapMs);
+        Mouse(WM_MOUSEMOVE, p.x + 1, p.y);
+        ASSERT_TRUE(grid.m_TitleTip.IsWindowVisible());
+        Mouse(WM_LBUTTONDOWN, p.x + 1, p.y);
+        Mouse(WM_LBUTTONUP, p.x + 1, p.y);
+        PumpFor(10);
+        EXPECT_EQ(Editor(3, 1) != nullptr, c.edits) << "gap " << c.gapMs; // the grid edits on a double-click
+        EXPECT_FALSE(grid.m_TitleTip.IsWindowVisible());
+        if (Editor(3, 1))
+            Key(VK_ESCAPE);
+        AdvanceTickCount(10 * dbl); // the next case's first press is no double-click
+        const CPoint away = Centre(8, 3);
+        Mouse(WM_MOUSEMOVE, away.x, away.y);
+    }
 }
 
 TEST_F(GridTitleTipTest, TheWheelOverTheTipScrollsTheGrid) {
