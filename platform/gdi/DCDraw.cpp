@@ -932,6 +932,229 @@ void ArcPoints(DCImpl* d, ShapeArgs& sh, int x3, int y3, int x4, int y4) {
     sh.end = d->ToDevice(x4, y4);
 }
 
+// ---- ellipse-bounded shapes with a one-pixel pen or none, pixel by pixel ----
+//
+// GDI's ellipse covers its box with the right and bottom edges left out and is mirror-symmetric about the box's
+// centre. Each row's span is found from the pixel centres of the upper half and mirrored to the lower half (and
+// to the right), so even and odd boxes come out symmetric, without one-pixel spikes at the extreme rows and
+// columns. Rounded rectangles take quarter ellipses of the corner size the same way. Fill and outline are first
+// marked in one mask, so a raster operation touches every pixel once.
+
+// Halves go down and right alike, whatever rounding error the angle left (sin 180 degrees is not quite 0).
+int RoundHalfUp(double v) {
+    return static_cast<int>(std::floor(v + 0.5 + 1e-7));
+}
+
+class RoundShape {
+public:
+    // box: device, exclusive right and bottom; ew x eh: the corner ellipse (the whole box for an ellipse).
+    RoundShape(const RECT& box, int ew, int eh)
+        : m_box(box), m_w(box.right - box.left), m_h(box.bottom - box.top), m_ew(std::clamp(ew, 0, m_w)),
+          m_eh(std::clamp(eh, 0, m_h)) {}
+
+    bool Empty() const { return m_w <= 0 || m_h <= 0; }
+    const RECT& Box() const { return m_box; }
+    double CentreX() const { return (m_box.left + m_box.right - 1) / 2.0; }
+    double CentreY() const { return (m_box.top + m_box.bottom - 1) / 2.0; }
+
+    // The span [l, r] of device row y (l > r outside the box).
+    void Span(int y, int& l, int& r) const {
+        const int j = y - m_box.top;
+        if (j < 0 || j >= m_h) {
+            l = 1;
+            r = 0;
+            return;
+        }
+        const int dj = std::min(j, m_h - 1 - j); // rows from the nearer edge: the lower half mirrors the upper
+        int inset = 0;
+        if (m_ew >= 2 && m_eh >= 2) {
+            const double dy = (m_eh - 1) / 2.0 - dj; // distance of the row's centre above the corner's centre
+            if (dy > 0) {
+                const double a = m_ew / 2.0, b = m_eh / 2.0;
+                const double halfWidth = a * std::sqrt(std::max(0.0, 1.0 - (dy / b) * (dy / b)));
+                inset = static_cast<int>(std::ceil((m_ew - 1) / 2.0 - halfWidth - 1e-9));
+                inset = std::clamp(inset, 0, (m_w - 1) / 2);
+            }
+        }
+        l = m_box.left + inset;
+        r = m_box.right - 1 - inset;
+    }
+    // The pixel nearest the ellipse where the ray from the centre at the angle (degrees, counter-clockwise)
+    // meets it.
+    POINT PointAt(double degrees) const {
+        const double t = degrees * M_PI / 180.0;
+        const double a = std::max(0.0, (m_w - 1) / 2.0), b = std::max(0.0, (m_h - 1) / 2.0);
+        const double c = std::cos(t), sn = std::sin(t);
+        const double den = std::sqrt((b * c) * (b * c) + (a * sn) * (a * sn));
+        const double radius = den > 0 ? a * b / den : 0;
+        return POINT{RoundHalfUp(CentreX() + radius * c), RoundHalfUp(CentreY() - radius * sn)};
+    }
+
+private:
+    RECT m_box;
+    int m_w, m_h, m_ew, m_eh;
+};
+
+// The mask over the visible part of a shape: 0 untouched, 1 brush, 2 pen.
+struct ShapeMask {
+    RECT vis{};
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> cells;
+    ShapeMask(const RECT& box, const RECT& clip) {
+        vis = RECT{std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
+                   std::min(box.bottom, clip.bottom)};
+        w = std::max(0, static_cast<int>(vis.right - vis.left));
+        h = std::max(0, static_cast<int>(vis.bottom - vis.top));
+        cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    }
+    void Mark(int x, int y, std::uint8_t v) {
+        if (x >= vis.left && x < vis.right && y >= vis.top && y < vis.bottom)
+            cells[static_cast<std::size_t>(y - vis.top) * w + (x - vis.left)] = v;
+    }
+    // A straight run of pen pixels from a to b, both ends included.
+    void MarkLine(POINT a, POINT b) {
+        int x = a.x, y = a.y;
+        const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            Mark(x, y, 2);
+            if (x == b.x && y == b.y)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+};
+
+// Draws an ellipse, rounded rectangle, arc, pie or chord this way. False when the pen is wider than a pixel or
+// styled, which the path renderer draws instead.
+bool DrawRoundShape(DCImpl* d, const ShapeArgs& sh, bool fill) {
+    d->Update();
+    if (!d->CanDraw() || d->s.rop2 == R2_NOP)
+        return true;
+    const DCState& s = d->s;
+    const PenData* pen = s.pen.get();
+    const BrushData* brush = fill ? s.brush.get() : nullptr;
+    const bool hasPen = pen && pen->style != PS_NULL;
+    const bool hasBrush = brush && brush->style != BS_NULL;
+    if (hasPen && (!d->ThinPen() || (pen->style != PS_SOLID && pen->style != PS_INSIDEFRAME)))
+        return false;
+    if (!hasPen && !hasBrush)
+        return true;
+    RECT box = sh.box;
+    if (!hasPen) { // without a pen the inside is one pixel smaller on the right and bottom
+        box.right -= 1;
+        box.bottom -= 1;
+    }
+    const bool ellipseLike = sh.kind != ShapeKind::RoundRect;
+    const RoundShape shape(box, ellipseLike ? box.right - box.left : sh.rx, ellipseLike ? box.bottom - box.top : sh.ry);
+    if (shape.Empty())
+        return true;
+    ShapeMask mask(box, d->clipBox);
+    if (mask.cells.empty())
+        return true;
+
+    // Arcs, pies and chords: the part between the radials through the start and end points, counter-clockwise.
+    const bool sector = sh.kind == ShapeKind::Arc || sh.kind == ShapeKind::Pie || sh.kind == ShapeKind::Chord;
+    const double cx = shape.CentreX(), cy = shape.CentreY();
+    double startDeg = 0, sweepDeg = 360;
+    if (sector) {
+        // The radials leave the box's centre; a pixel's own centre lies half a pixel right of and below its
+        // coordinates, so against pixel centres the points lie half a pixel up and left.
+        startDeg = std::atan2(-(sh.start.y - 0.5 - cy), sh.start.x - 0.5 - cx) * 180.0 / M_PI;
+        const double endDeg = std::atan2(-(sh.end.y - 0.5 - cy), sh.end.x - 0.5 - cx) * 180.0 / M_PI;
+        sweepDeg = endDeg - startDeg;
+        while (sweepDeg <= 0)
+            sweepDeg += 360.0;
+    }
+    auto inSector = [&](int x, int y) {
+        if (!sector || sweepDeg >= 360.0 || (x == cx && y == cy))
+            return true;
+        double rel = std::atan2(-(y - cy), x - cx) * 180.0 / M_PI - startDeg;
+        while (rel < 0)
+            rel += 360.0;
+        while (rel >= 360.0)
+            rel -= 360.0;
+        return rel <= sweepDeg + 1e-9;
+    };
+    const POINT arcStart = shape.PointAt(startDeg);
+    const POINT arcEnd = shape.PointAt(startDeg + sweepDeg);
+    // The chord's side: that of the arc's middle.
+    const POINT arcMid = shape.PointAt(startDeg + sweepDeg / 2);
+    auto side = [&](double x, double y) {
+        return (arcEnd.x - arcStart.x) * (y - arcStart.y) - (arcEnd.y - arcStart.y) * (x - arcStart.x);
+    };
+    const bool midSide = side(arcMid.x, arcMid.y) >= 0;
+
+    // The spans of the visible rows and of one row above and below them.
+    std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(mask.h) + 2);
+    for (int i = 0; i < mask.h + 2; ++i)
+        shape.Span(mask.vis.top - 1 + i, spans[static_cast<std::size_t>(i)].first,
+                   spans[static_cast<std::size_t>(i)].second);
+    auto inside = [&](int x, int y) {
+        const auto& span = spans[static_cast<std::size_t>(y - mask.vis.top + 1)];
+        return x >= span.first && x <= span.second;
+    };
+    for (int y = mask.vis.top; y < mask.vis.bottom; ++y) {
+        for (int x = mask.vis.left; x < mask.vis.right; ++x) {
+            if (!inside(x, y))
+                continue;
+            // An inside pixel with a side outside: the one-pixel outline.
+            const bool outline = hasPen && (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
+                                            !inside(x, y + 1));
+            bool keep;
+            if (sh.kind == ShapeKind::Chord && !(sweepDeg >= 360.0))
+                keep = outline ? inSector(x, y) : (side(x, y) >= 0) == midSide;
+            else
+                keep = inSector(x, y);
+            if (!keep)
+                continue;
+            if (outline)
+                mask.Mark(x, y, 2);
+            else if (hasBrush && sh.kind != ShapeKind::Arc)
+                mask.Mark(x, y, 1);
+        }
+    }
+    if (hasPen && sector && sweepDeg < 360.0) {
+        if (sh.kind == ShapeKind::Pie) {
+            const POINT centre{RoundHalfUp(cx), RoundHalfUp(cy)};
+            mask.MarkLine(centre, arcStart);
+            mask.MarkLine(centre, arcEnd);
+        } else if (sh.kind == ShapeKind::Chord) {
+            mask.MarkLine(arcStart, arcEnd);
+        }
+    }
+
+    const std::uint32_t penPixel = hasPen ? ToPixel(pen->color) : 0;
+    for (int y = mask.vis.top; y < mask.vis.bottom; ++y) {
+        const std::uint8_t* row = &mask.cells[static_cast<std::size_t>(y - mask.vis.top) * mask.w];
+        for (int x = mask.vis.left; x < mask.vis.right; ++x) {
+            const std::uint8_t v = row[x - mask.vis.left];
+            if (v == 2) {
+                d->PutPixelRop(x, y, penPixel, s.rop2);
+            } else if (v == 1) {
+                std::uint32_t color;
+                if (BrushPixel(brush, s, x, y, true, color))
+                    d->PutPixelRop(x, y, color, s.rop2);
+            }
+        }
+    }
+    return true;
+}
+
+void DrawBoxShape(DCImpl* d, const ShapeArgs& sh, bool fill) {
+    if (!DrawRoundShape(d, sh, fill))
+        DrawShape(d, sh, fill);
+}
+
 } // namespace
 
 // ---- lines ----
@@ -995,7 +1218,7 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     d->Update();
     ShapeArgs sh = BoxShape(d, ShapeKind::Arc, x1, y1, x2, y2);
     ArcPoints(d, sh, x3, y3, x4, y4);
-    DrawShape(d, sh, false);
+    DrawBoxShape(d, sh, false);
     return TRUE;
 }
 
@@ -1070,7 +1293,7 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
     ShapeArgs sh = BoxShape(d, ShapeKind::RoundRect, x1, y1, x2, y2);
     sh.rx = d->ScaleX(x3);
     sh.ry = d->ScaleY(y3);
-    DrawShape(d, sh, true);
+    DrawBoxShape(d, sh, true);
     return TRUE;
 }
 
@@ -1083,7 +1306,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     if (!d)
         return FALSE;
     d->Update();
-    DrawShape(d, BoxShape(d, ShapeKind::Ellipse, x1, y1, x2, y2), true);
+    DrawBoxShape(d, BoxShape(d, ShapeKind::Ellipse, x1, y1, x2, y2), true);
     return TRUE;
 }
 
@@ -1125,7 +1348,7 @@ BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     d->Update();
     ShapeArgs sh = BoxShape(d, ShapeKind::Pie, x1, y1, x2, y2);
     ArcPoints(d, sh, x3, y3, x4, y4);
-    DrawShape(d, sh, true);
+    DrawBoxShape(d, sh, true);
     return TRUE;
 }
 
@@ -1140,7 +1363,7 @@ BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) 
     d->Update();
     ShapeArgs sh = BoxShape(d, ShapeKind::Chord, x1, y1, x2, y2);
     ArcPoints(d, sh, x3, y3, x4, y4);
-    DrawShape(d, sh, true);
+    DrawBoxShape(d, sh, true);
     return TRUE;
 }
 

@@ -71,6 +71,145 @@ TEST(DCDraw, RectangleExcludesRightAndBottomEdges) {
     EXPECT_EQ(n.At(7, 7), kWhite);
 }
 
+// Ink of a drawn figure: its bounding box and whether it is mirror-symmetric about the box's centre lines.
+struct InkShape {
+    int left = 1000, top = 1000, right = -1, bottom = -1; // inclusive
+    bool mirrorX = true, mirrorY = true;
+};
+
+InkShape InkOf(const MemoryDC& m, const RECT& box) {
+    InkShape ink;
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            const COLORREF c = m.Raw(x, y);
+            if (c == kWhite)
+                continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+            const int mx = box.left + box.right - 1 - x, my = box.top + box.bottom - 1 - y;
+            ink.mirrorX = ink.mirrorX && mx >= 0 && mx < m.width && m.Raw(mx, y) == c;
+            ink.mirrorY = ink.mirrorY && my >= 0 && my < m.height && m.Raw(x, my) == c;
+        }
+    return ink;
+}
+
+// Length of the run of colour c starting at (x, y) in the direction (dx, dy).
+int RunOf(const MemoryDC& m, int x, int y, int dx, int dy, COLORREF c) {
+    int n = 0;
+    while (x >= 0 && y >= 0 && x < m.width && y < m.height && m.Raw(x, y) == c) {
+        ++n;
+        x += dx;
+        y += dy;
+    }
+    return n;
+}
+
+TEST(DCDraw, EllipsesAndRoundRectsCoverTheirBoxSymmetrically) {
+    struct Case {
+        const char* name;
+        RECT box;
+        int corner; // 0: Ellipse, else RoundRect with this corner size
+    };
+    const Case cases[] = {
+        {"even circle", {0, 0, 10, 10}, 0},     {"odd circle", {0, 0, 11, 11}, 0},
+        {"wide even", {2, 3, 22, 11}, 0},        {"tall odd", {5, 1, 12, 20}, 0},
+        {"round rect", {1, 1, 21, 15}, 8},       {"odd round rect", {1, 1, 22, 16}, 7},
+        {"tiny", {4, 4, 7, 7}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool withPen : {true, false}) {
+            SCOPED_TRACE(withPen ? "black pen, red brush" : "no pen, red brush");
+            MemoryDC m(30, 30);
+            CBrush red(kRed);
+            m.dc.SelectObject(&red);
+            if (!withPen)
+                m.dc.SelectStockObject(NULL_PEN);
+            if (c.corner == 0)
+                m.dc.Ellipse(c.box.left, c.box.top, c.box.right, c.box.bottom);
+            else
+                m.dc.RoundRect(c.box.left, c.box.top, c.box.right, c.box.bottom, c.corner, c.corner);
+            // Right and bottom edges left out; without a pen one pixel less again.
+            const RECT covered = withPen ? c.box : RECT{c.box.left, c.box.top, c.box.right - 1, c.box.bottom - 1};
+            const InkShape ink = InkOf(m, covered);
+            EXPECT_EQ(ink.left, covered.left);
+            EXPECT_EQ(ink.top, covered.top);
+            EXPECT_EQ(ink.right, covered.right - 1);
+            EXPECT_EQ(ink.bottom, covered.bottom - 1);
+            EXPECT_TRUE(ink.mirrorX);
+            EXPECT_TRUE(ink.mirrorY);
+            const int cx = (covered.left + covered.right - 1) / 2, cy = (covered.top + covered.bottom - 1) / 2;
+            EXPECT_EQ(m.Raw(cx, cy), kRed) << "inside";
+            if (withPen) {
+                // A one-pixel outline: the first pixel inward from each side's middle is the brush.
+                EXPECT_EQ(m.Raw(covered.left, cy), kBlack);
+                EXPECT_EQ(m.Raw(cx, covered.top), kBlack);
+                if (covered.right - covered.left > 4)
+                    EXPECT_EQ(m.Raw(covered.left + 1, cy), kRed);
+            }
+        }
+    }
+    // A circle's top row is as long as its side column, and neither is a one-pixel spike.
+    for (const int size : {10, 11, 16, 17}) {
+        MemoryDC m(30, 30);
+        m.dc.SelectStockObject(NULL_BRUSH);
+        m.dc.Ellipse(0, 0, size, size);
+        int topLeft = 0;
+        while (m.Raw(topLeft, 0) != kBlack)
+            ++topLeft;
+        const int topRun = RunOf(m, topLeft, 0, 1, 0, kBlack);
+        int sideTop = 0;
+        while (m.Raw(0, sideTop) != kBlack)
+            ++sideTop;
+        EXPECT_EQ(RunOf(m, 0, sideTop, 0, 1, kBlack), topRun) << size;
+        EXPECT_GE(topRun, 3) << size;
+        EXPECT_TRUE(InkOf(m, RECT{0, 0, size, size}).mirrorX) << size;
+    }
+}
+
+TEST(DCDraw, ArcsPiesAndChordsFollowTheEllipse) {
+    // The upper half of a 20 x 20 box (counter-clockwise from the right to the left), and a quarter.
+    const RECT box{0, 0, 20, 20};
+    for (const int kind : {0, 1, 2}) { // arc, pie, chord
+        SCOPED_TRACE(kind == 0 ? "arc" : kind == 1 ? "pie" : "chord");
+        MemoryDC m(24, 24);
+        CBrush red(kRed);
+        m.dc.SelectObject(&red);
+        if (kind == 0)
+            m.dc.Arc(0, 0, 20, 20, 20, 10, 0, 10);
+        else if (kind == 1)
+            m.dc.Pie(0, 0, 20, 20, 20, 10, 0, 10);
+        else
+            m.dc.Chord(0, 0, 20, 20, 20, 10, 0, 10);
+        const InkShape ink = InkOf(m, box);
+        EXPECT_EQ(ink.left, 0);
+        EXPECT_EQ(ink.right, 19);
+        EXPECT_EQ(ink.top, 0);
+        EXPECT_LE(ink.bottom, 10); // nothing of the lower half
+        EXPECT_TRUE(ink.mirrorX);
+        // The ellipse's own outline where the half begins: the same pixels as a whole ellipse there.
+        MemoryDC whole(24, 24);
+        whole.dc.SelectStockObject(NULL_BRUSH);
+        whole.dc.Ellipse(0, 0, 20, 20);
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(m.Raw(x, 0), whole.Raw(x, 0)) << "top row x " << x;
+        EXPECT_EQ(m.Raw(10, 5), kind == 0 ? kWhite : kRed) << "inside the half";
+        EXPECT_EQ(m.Raw(10, 15), kWhite) << "the other half";
+    }
+    // A quarter pie: ink only in the upper right quadrant and on the two radii.
+    MemoryDC q(24, 24);
+    CBrush red(kRed);
+    q.dc.SelectObject(&red);
+    q.dc.Pie(0, 0, 20, 20, 20, 10, 10, 0);
+    const InkShape ink = InkOf(q, box);
+    EXPECT_GE(ink.left, 9);
+    EXPECT_LE(ink.bottom, 10);
+    EXPECT_EQ(q.Raw(14, 5), kRed);
+    EXPECT_EQ(q.Raw(5, 5), kWhite);
+}
+
 TEST(DCDraw, FillsCoverLeftTopButNotRightBottom) {
     MemoryDC m(20, 20);
     CRect r(4, 4, 10, 12);
