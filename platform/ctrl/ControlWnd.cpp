@@ -286,7 +286,8 @@ LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_peer) m_peer->ApplyColors();
         break;
     case WM_SETFONT:
-        if (m_peer && m_peer->widget) m_peer->widget->setFont(ctrl::FontOf(reinterpret_cast<CFont*>(wParam)));
+        if (m_peer && m_peer->widget)
+            m_peer->widget->setFont(ctrl::FontOf(CFont::FromHandle(reinterpret_cast<HFONT>(wParam))));
         break;
     case WM_SETFOCUS:
         if (m_peer && m_peer->widget && !m_peer->widget->hasFocus()) {

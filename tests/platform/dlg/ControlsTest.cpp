@@ -537,6 +537,47 @@ TEST(Controls, ParentGivesTheColoursOfEditsAndOfTheDialog) {
     dlg.DestroyWindow();
 }
 
+// A dialog made in code, nothing in it.
+class EmptyDlg : public CDialog {
+public:
+    BOOL Make() { return CreateIndirect(u"Fonts", 10, 10, nullptr, false); }
+};
+
+TEST(Controls, WmSetFontTakesTheFontByItsHandle) {
+    // The rows of the label that hold dark ink, after WM_SETFONT with a font's handle of the given height.
+    auto inkRows = [](int pixels) {
+        EmptyDlg dlg;
+        EXPECT_TRUE(dlg.Make());
+        dlg.MoveWindow(0, 0, 200, 120);
+        CStatic label;
+        label.Create(u"HHHH", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 10, 190, 110), &dlg, 1001);
+        CFont font;
+        font.CreateFont(-pixels, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+        label.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font)), TRUE);
+        dlg.ShowWindow(SW_SHOW);
+        dlg.Invalidate();
+        dlg.UpdateWindow();
+        Pump();
+        CBitmap shot;
+        int rows = 0;
+        if (CaptureWindow(dlg.m_hWnd, shot)) {
+            for (int y = 10; y < 110 && y < shot.GetHeight(); ++y) {
+                bool ink = false;
+                for (int x = 10; x < 190 && x < shot.GetWidth() && !ink; ++x)
+                    ink = GetRValue(PixelAt(shot, x, y)) < 100;
+                rows += ink;
+            }
+        }
+        dlg.DestroyWindow();
+        return rows;
+    };
+    const int small = inkRows(10);
+    const int large = inkRows(40);
+    EXPECT_GE(small, 5);
+    EXPECT_LE(small, 12);
+    EXPECT_GE(large, 25); // a capital of a 40-pixel font stands about 29 pixels high
+}
+
 TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
     ControlsDlg dlg;
     ASSERT_TRUE(dlg.Make());
