@@ -52,11 +52,11 @@ std::u16string::size_type FindFrom(const std::u16string& s, const char16_t* what
 // The candidate name (len characters at p) matches name when name begins with it and goes on with nothing or
 // with one of " =/[]".
 bool MatchName(const char16_t* p, int len, const char16_t* name) {
-    if (len <= 0)
+    // Compared by length: the candidate may hold any character, a U+0000 included.
+    if (len <= 0 || static_cast<std::size_t>(len) > std::char_traits<char16_t>::length(name))
         return false;
-    for (int i = 0; i < len; ++i)
-        if (name[i] != p[i]) // a shorter name fails here at its terminator
-            return false;
+    if (std::char_traits<char16_t>::compare(name, p, static_cast<std::size_t>(len)) != 0)
+        return false;
     const char16_t after = name[len];
     return after == 0 || after == u' ' || after == u'=' || after == u'/' || after == u'[' || after == u']';
 }
@@ -832,6 +832,8 @@ bool XmlDocument::LoadFileText(const CString& path, CString& text, CString& stat
         bytes.append(buffer, got);
     std::fclose(f);
 
+    // Strict UTF-8: a continuation byte or a byte that is never a lead, an overlong form, a surrogate or a code
+    // point past U+10FFFF becomes U+FFFD, so no invalid sequence can turn into U+0000 or a markup character.
     std::u16string out;
     out.reserve(bytes.size());
     const std::size_t n = bytes.size();
@@ -846,32 +848,38 @@ bool XmlDocument::LoadFileText(const CString& path, CString& text, CString& stat
         }
         int extra;
         std::uint32_t cp;
-        if (!(b & 0x20)) {
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the first continuation byte
+        if (b >= 0xC2 && b <= 0xDF) {
             extra = 1;
             cp = b & 0x1F;
-        } else if (!(b & 0x10)) {
+        } else if (b >= 0xE0 && b <= 0xEF) {
             extra = 2;
             cp = b & 0x0F;
-        } else if (!(b & 0x08)) {
+            lo = b == 0xE0 ? 0xA0 : 0x80;
+            hi = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
             extra = 3;
             cp = b & 0x07;
+            lo = b == 0xF0 ? 0x90 : 0x80;
+            hi = b == 0xF4 ? 0x8F : 0xBF;
         } else {
-            out += u'?';
+            out += u'\uFFFD';
             ++i;
             continue;
         }
         ++i;
         bool bad = false;
         for (int k = 0; k < extra; ++k) {
-            if (i >= n || !(static_cast<unsigned char>(bytes[i]) & 0x80)) {
-                bad = true; // the byte that is not a continuation is read again as the next lead
+            const unsigned char c = i < n ? static_cast<unsigned char>(bytes[i]) : 0;
+            if (i >= n || c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
+                bad = true; // the byte that does not continue the sequence is read again as the next lead
                 break;
             }
-            cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+            cp = (cp << 6) | (c & 0x3F);
             ++i;
         }
-        if (bad || cp > 0x10FFFF) {
-            out += u'?';
+        if (bad) {
+            out += u'\uFFFD';
         } else if (cp > 0xFFFF) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));

@@ -114,6 +114,16 @@ TEST(XmlDocumentTest, NamesMatchWholeWordsAndTheCursorWalksInOrder) {
     EXPECT_EQ(doc.GetTagName(doc.GetCurElem()), u"TIMEZONE");
     EXPECT_FALSE(doc.LeaveElem());
     EXPECT_EQ(doc.GetAttribute(u"missing"), u"");
+
+    // Names holding U+0000 are compared by length: never equal to a shorter name, never read past it.
+    const CString zeroText(std::u16string(u"<AB\0\0C a\0\0=\"1\" a=\"2\"/>", 22));
+    XmlDocument zero;
+    ASSERT_TRUE(zero.ParseText(zeroText));
+    EXPECT_FALSE(zero.FindElement(u"AB"));
+    XmlDocument zeroAttr;
+    ASSERT_TRUE(zeroAttr.ParseText(zeroText));
+    ASSERT_TRUE(zeroAttr.FindElement());
+    EXPECT_EQ(zeroAttr.GetAttribute(u"a"), u"2");
 }
 
 TEST(XmlDocumentTest, SetAttributeAndAppendElementEditTheTextByteForByte) {
@@ -183,13 +193,22 @@ TEST(XmlDocumentTest, FilesAreUtf8AndKeepCharactersBeyondTheBasicPlane) {
     std::ifstream in(out, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 
-    // Broken sequences become question marks; the byte that broke one is read again.
-    std::ofstream(path, std::ios::binary) << std::string("A\xE4\xB8"
-                                                         "B\xF8"
-                                                         "C",
-                                                         6);
-    ASSERT_TRUE(XmlDocument::LoadFileText(CString(path.c_str()), text, status));
-    EXPECT_EQ(text, u"A?B?C");
+    // Invalid sequences become U+FFFD; the byte that broke one is read again.
+    const std::pair<std::string, std::u16string> broken[] = {
+        {std::string("A\xE4\xB8" "B\xF8" "C"), u"A\uFFFDB\uFFFDC"},  // cut short; never a lead
+        {std::string("N\x80\x80="), u"N\uFFFD\uFFFD="},               // continuation bytes as leads
+        {std::string("\xC0\x80\xC1\xBF"), u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // overlong forms of U+0000 and '?'
+        {std::string("\xE0\x80\xBC"), u"\uFFFD\uFFFD\uFFFD"},            // overlong '<' in three bytes
+        {std::string("\xF0\x80\x80\xBC"), u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // and in four
+        {std::string("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+        {std::string("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {std::string("\xC3\xA9\xEF\xBF\xBF"), u"\u00E9\uFFFF"},          // valid edges stay
+    };
+    for (const auto& [in, want] : broken) {
+        std::ofstream(path, std::ios::binary) << in;
+        ASSERT_TRUE(XmlDocument::LoadFileText(CString(path.c_str()), text, status));
+        EXPECT_EQ(text, CString(want.c_str())) << testing::PrintToString(in);
+    }
     // A lone surrogate is written as a question mark.
     ASSERT_TRUE(XmlDocument::SaveFileText(CString(out.c_str()), CString(u"x\xD800"), status));
     std::ifstream in2(out, std::ios::binary);
