@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
+#include "platform/PlatformLog.h"
 #include "platform/wnd/Cursor.h"
 #include "platform/wnd/WndInternal.h"
 
@@ -42,8 +44,10 @@ const StandardCursor kStandard[] = {
 };
 
 HCURSOR Standard(std::uintptr_t id) {
-    static std::vector<HCURSOR> made(sizeof(kStandard) / sizeof(kStandard[0]), nullptr);
-    for (std::size_t i = 0; i < made.size(); ++i) {
+    // Made on first use and kept for the life of the process: a plain array, which no exit-time destructor
+    // empties while the cursors are still in use.
+    static HCURSOR made[std::size(kStandard)] = {};
+    for (std::size_t i = 0; i < std::size(kStandard); ++i) {
         if (kStandard[i].id != id)
             continue;
         if (!made[i]) {
@@ -71,8 +75,10 @@ bool ReadCur(const QByteArray& file, QImage& image, POINT& hot, QString& why) {
     const std::size_t size = static_cast<std::size_t>(file.size());
     if (size < 6 + 16)
         return why = "file too short", false;
-    if (U16(data) != 0 || U16(data + 2) != 2 || U16(data + 4) == 0)
+    if (U16(data) != 0 || U16(data + 2) != 2)
         return why = "not a cursor file", false;
+    if (U16(data + 4) == 0)
+        return why = "no image", false;
     const std::uint8_t* entry = data + 6;
     hot = POINT{U16(entry + 4), U16(entry + 6)};
     const std::uint32_t bytes = U32(entry + 8);
@@ -82,7 +88,11 @@ bool ReadCur(const QByteArray& file, QImage& image, POINT& hot, QString& why) {
     const std::uint8_t* img = data + offset;
     if (std::memcmp(img, "\x89PNG", 4) == 0) {
         image = QImage::fromData(img, static_cast<int>(bytes), "PNG");
-        return image.isNull() ? (why = "bad PNG image", false) : true;
+        if (image.isNull())
+            return why = "bad PNG image", false;
+        hot.x = std::clamp<LONG>(hot.x, 0, image.width() - 1);
+        hot.y = std::clamp<LONG>(hot.y, 0, image.height() - 1);
+        return true;
     }
     const std::uint32_t headerSize = U32(img);
     const std::int32_t width = static_cast<std::int32_t>(U32(img + 4));
@@ -90,7 +100,8 @@ bool ReadCur(const QByteArray& file, QImage& image, POINT& hot, QString& why) {
     const std::uint16_t bpp = U16(img + 14);
     const std::uint32_t compression = U32(img + 16);
     std::uint32_t colours = U32(img + 32);
-    if (headerSize < 40 || headerSize > bytes || width <= 0 || width > 256 || height2 <= 0 || height2 > 512 ||
+    // The height counts the colour rows and the mask rows: at least one of each.
+    if (headerSize < 40 || headerSize > bytes || width <= 0 || width > 256 || height2 < 2 || height2 > 512 ||
         compression != 0)
         return why = "unsupported bitmap header", false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
@@ -173,21 +184,22 @@ HCURSOR LoadCursorFromFile(LPCTSTR lpFileName) {
         return nullptr;
     const QString path = QString::fromUtf16(lpFileName);
     QFile f(path);
+    const QByteArray pathText = path.toUtf8();
     if (!f.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "cursor file cannot be opened:" << path;
+        PlatformLog("cursor file cannot be opened: %s", pathText.constData());
         return nullptr;
     }
     // A cursor file is small; anything much larger is not one.
     constexpr qint64 kMaxCursorFile = 4 * 1024 * 1024;
     if (f.size() > kMaxCursorFile) {
-        qWarning().noquote() << "cursor file too large:" << path;
+        PlatformLog("cursor file too large: %s", pathText.constData());
         return nullptr;
     }
     QImage image;
     POINT hot{0, 0};
     QString why;
     if (!ReadCur(f.readAll(), image, hot, why)) {
-        qWarning().noquote() << "cursor file" << path << "not read:" << why;
+        PlatformLog("cursor file %s not read: %s", pathText.constData(), why.toUtf8().constData());
         return nullptr;
     }
     auto* c = new HCURSOR__; // freed by DestroyCursor

@@ -7,6 +7,7 @@
 
 #include "platform/String.h"
 #include "platform/Wnd.h"
+#include "support/LogCapture.h"
 #include "support/Snapshot.h"
 
 namespace {
@@ -120,9 +121,31 @@ TEST(Cursor, MalformedCurFilesGiveNoCursor) {
     depth[22 + 14] = 7; // 7 bits per pixel
     cases.push_back({"depth", depth});
     cases.push_back({"empty", {}});
-    for (const Case& c : cases)
+    auto noImage = good;
+    noImage[4] = 0; // a directory of no image
+    cases.push_back({"no image", noImage});
+    auto flat = good;
+    flat[22 + 8] = 1; // height 1: not even one row of colour and one of mask
+    cases.push_back({"height 1", flat});
+    for (const Case& c : cases) {
+        LogCapture log;
         EXPECT_EQ(LoadCursorFromFile(WriteFile(std::string("bad-") + c.name, c.bytes).GetString()), nullptr) << c.name;
+        ASSERT_EQ(log.lines.size(), 1u) << c.name;
+        EXPECT_NE(log.lines[0].find("cursor file"), std::string::npos) << log.lines[0];
+    }
     EXPECT_EQ(LoadCursorFromFile(u"/nonexistent/folder/none.cur"), nullptr);
+}
+
+TEST(Cursor, AOneRowCursorKeepsItsHotSpotInside) {
+    auto bytes = MakeCur(32, 9, 9);
+    bytes[22 + 8] = 2; // one row of colour, one of mask
+    HCURSOR c = LoadCursorFromFile(WriteFile("one-row", bytes).GetString());
+    ASSERT_NE(c, nullptr);
+    POINT hot{};
+    ASSERT_TRUE(GetCursorHotSpot(c, &hot));
+    EXPECT_EQ(hot.x, 9);
+    EXPECT_EQ(hot.y, 0);
+    EXPECT_TRUE(DestroyCursor(c));
 }
 
 TEST(SystemQueries, KeyNamesMetricsAndColours) {
