@@ -29,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
         std::cerr << "tessera_pinyin_gen: no GBK conversion\n";
         return 1;
     }
+    // Closed on every way out of this function.
+    const std::unique_ptr<void, int (*)(iconv_t)> closeConversion(cd, &iconv_close);
 
     std::vector<std::string> hanziSets;
     hanziSets.reserve(kHanziCount);
@@ -220,7 +223,6 @@ int main(int argc, char** argv) {
             hanziSets.emplace_back(letters.begin(), letters.end());
         }
     }
-    iconv_close(cd);
     if (static_cast<int>(hanziSets.size()) != kHanziCount) {
         std::cerr << "tessera_pinyin_gen: " << hanziSets.size() << " hanzi instead of " << kHanziCount << "\n";
         return 1;
