@@ -1,9 +1,13 @@
-// Turns the resource sources under res/ into the C++ tables of platform/Resources.h.
+// Turns the resource sources under res/ into the C++ tables of platform/Resources.h, and writes the image files
+// the program reads by name into its program folder.
 //
 //   tessera-resgen RES_DIR OUTPUT.cpp
+//   tessera-resgen --files RES_DIR APP_DIR STAMP
 //
 // Every RES_DIR/*.res file is read (docs/resources.md gives the format); images named there are SVG files
-// under RES_DIR/img/, rasterised here into PNG at the pixel size the line gives and embedded as bytes.
+// under RES_DIR/img/, rasterised here into PNG at the pixel size the line gives and embedded as bytes. With
+// --files, the "file" lines are rasterised the same way and written under APP_DIR in the format their name
+// ends with (.png, .bmp, .ico), and STAMP is written last.
 // Style expressions are copied into the output as C++ expressions, so an unknown style name fails the
 // compile of the output, and a syntax error or a duplicate number fails this tool with file and line.
 // The output is written to a temporary file and renamed over OUTPUT, so a failed run leaves no half file.
@@ -224,7 +228,37 @@ std::vector<Menu> g_menus;
 std::vector<AccelTable> g_accels;
 std::map<int, std::map<long, std::string>> g_strings; // language -> id -> C++ literal
 std::vector<Image> g_images;
+std::vector<std::pair<std::string, Image>> g_files; // program-folder path -> its picture
 std::map<std::string, std::map<long, Line>> g_seen; // kind -> id -> where first defined
+
+// The format a program-folder file is written in, by its name's ending; empty for another ending.
+const char* FileFormat(const std::string& path) {
+    auto ends = [&](const char* e) {
+        const std::string x(e);
+        return path.size() > x.size() && path.compare(path.size() - x.size(), x.size(), x) == 0;
+    };
+    if (ends(".png")) return "PNG";
+    if (ends(".bmp")) return "BMP";
+    if (ends(".ico")) return "ICO";
+    return "";
+}
+
+// WIDTH HEIGHT [background #RRGGBB] FRAME.svg... from token `first` on.
+void ParsePicture(const Line& head, size_t first, Image& im) {
+    im.where = head;
+    im.w = ParseNumber(head, head.tokens[first], "width");
+    im.h = ParseNumber(head, head.tokens[first + 1], "height");
+    if (im.w <= 0 || im.h <= 0 || im.w > 4096 || im.h > 4096) Fail(head, "image size out of range");
+    size_t j = first + 2;
+    im.bg = Qt::transparent;
+    if (head.tokens[j].text == "background") {
+        if (head.tokens.size() < j + 3) Fail(head, "expected: background #RRGGBB FILE.svg");
+        im.bg = QColor(QString::fromStdString(head.tokens[j + 1].text));
+        if (!im.bg.isValid()) Fail(head, "bad colour '" + head.tokens[j + 1].text + "'");
+        j += 2;
+    }
+    for (; j < head.tokens.size(); ++j) im.files.push_back(head.tokens[j].text);
+}
 
 void CheckUnique(const std::string& kind, long id, const Line& line) {
     auto& m = g_seen[kind];
@@ -420,30 +454,32 @@ void ParseFile(const fs::path& path) {
         } else if (kind == "image") {
             need(head, 5, "image ID WIDTH HEIGHT [background #RRGGBB] FILE.svg...");
             Image im;
-            im.where = head;
             im.id = ParseNumber(head, head.tokens[1], "image id");
             CheckUnique("image", im.id, head);
-            im.w = ParseNumber(head, head.tokens[2], "width");
-            im.h = ParseNumber(head, head.tokens[3], "height");
-            if (im.w <= 0 || im.h <= 0 || im.w > 4096 || im.h > 4096) Fail(head, "image size out of range");
-            size_t j = 4;
-            im.bg = Qt::transparent;
-            if (head.tokens[j].text == "background") {
-                need(head, j + 3, "background #RRGGBB FILE.svg");
-                im.bg = QColor(QString::fromStdString(head.tokens[j + 1].text));
-                if (!im.bg.isValid()) Fail(head, "bad colour '" + head.tokens[j + 1].text + "'");
-                j += 2;
-            }
-            for (; j < head.tokens.size(); ++j) im.files.push_back(head.tokens[j].text);
+            ParsePicture(head, 2, im);
             g_images.push_back(im);
+        } else if (kind == "file") {
+            need(head, 5, "file PATH WIDTH HEIGHT [background #RRGGBB] FILE.svg...");
+            const std::string path = head.tokens[1].text;
+            const fs::path rel(path);
+            if (rel.is_absolute() || path.find("..") != std::string::npos || path.find('\\') != std::string::npos)
+                Fail(head, "a file's path is relative to the program folder, without '..'");
+            if (!*FileFormat(path)) Fail(head, "a file ends with .png, .bmp or .ico");
+            for (const auto& f : g_files)
+                if (f.first == path)
+                    Fail(head, "file " + path + " is already defined at " + f.second.where.file + ":" +
+                                   std::to_string(f.second.where.number));
+            Image im;
+            ParsePicture(head, 2, im);
+            g_files.emplace_back(path, im);
         } else {
-            Fail(head, "unknown resource kind '" + kind + "' (dialog, menu, accelerators, strings, image)");
+            Fail(head, "unknown resource kind '" + kind + "' (dialog, menu, accelerators, strings, image, file)");
         }
     }
 }
 
-// Renders the frames side by side into one strip and returns its PNG bytes.
-QByteArray Rasterise(const Image& im, const fs::path& imgDir) {
+// Renders the frames side by side into one strip.
+QImage RenderStrip(const Image& im, const fs::path& imgDir) {
     const int frames = static_cast<int>(im.files.size());
     QImage strip(static_cast<int>(im.w) * frames, static_cast<int>(im.h), QImage::Format_ARGB32_Premultiplied);
     strip.fill(im.bg);
@@ -456,6 +492,12 @@ QByteArray Rasterise(const Image& im, const fs::path& imgDir) {
         svg.render(&p, QRectF(f * im.w, 0, im.w, im.h));
     }
     p.end();
+    return strip;
+}
+
+// The strip as PNG bytes.
+QByteArray Rasterise(const Image& im, const fs::path& imgDir) {
+    const QImage strip = RenderStrip(im, imgDir);
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
@@ -465,21 +507,48 @@ QByteArray Rasterise(const Image& im, const fs::path& imgDir) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tessera-resgen RES_DIR OUTPUT.cpp\n");
-        return 2;
+// Writes every "file" line's picture under appDir (each through a temporary file renamed over it), then the stamp.
+int WriteProgramFiles(const fs::path& imgDir, const fs::path& appDir, const fs::path& stamp) {
+    for (const auto& [path, im] : g_files) {
+        QImage picture = RenderStrip(im, imgDir);
+        const char* format = FileFormat(path);
+        if (std::string(format) == "BMP") picture = picture.convertToFormat(QImage::Format_RGB32);
+        const fs::path target = appDir / path;
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        const fs::path tmp = target.string() + ".tmp";
+        if (!picture.save(QString::fromStdString(tmp.string()), format)) Fail(im.where, "cannot write " + path);
+        fs::rename(tmp, target, ec);
+        if (ec) Fail(im.where, "cannot write " + path + ": " + ec.message());
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const fs::path resDir = argv[1];
-    const fs::path output = argv[2];
+    std::ofstream(stamp) << g_files.size() << " files\n";
+    return 0;
+}
 
+void ParseAll(const fs::path& resDir) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(resDir))
         if (e.is_regular_file() && e.path().extension() == ".res") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) ParseFile(f);
+}
+
+int main(int argc, char** argv) {
+    const bool filesMode = argc == 5 && std::string(argv[1]) == "--files";
+    if (argc != 3 && !filesMode) {
+        std::fprintf(stderr, "usage: tessera-resgen RES_DIR OUTPUT.cpp\n"
+                             "       tessera-resgen --files RES_DIR APP_DIR STAMP\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (filesMode) {
+        ParseAll(argv[2]);
+        return WriteProgramFiles(fs::path(argv[2]) / "img", argv[3], argv[4]);
+    }
+    const fs::path resDir = argv[1];
+    const fs::path output = argv[2];
+    ParseAll(resDir);
 
     auto byId = [](const auto& a, const auto& b) { return a.id < b.id; };
     std::sort(g_dialogs.begin(), g_dialogs.end(), byId);

@@ -13,3 +13,14 @@ add_custom_command(OUTPUT ${_res_output}
     DEPENDS tessera_resgen ${_res_sources}
     COMMENT "Generating the resource tables from res/")
 target_sources(tessera_platform PRIVATE ${_res_output})
+
+# The image files the program reads by name ("file" lines of res/*.res), written into the program folder.
+set(_res_files_stamp ${CMAKE_BINARY_DIR}/generated/program-files.stamp)
+add_custom_command(OUTPUT ${_res_files_stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:tessera_resgen>
+            --files ${CMAKE_SOURCE_DIR}/res ${TESSERA_APP_DIR} ${_res_files_stamp}
+    DEPENDS tessera_resgen ${_res_sources}
+    COMMENT "Writing the image files of the program folder from res/")
+add_custom_target(tessera_res_files ALL DEPENDS ${_res_files_stamp})
+add_dependencies(tessera_platform tessera_res_files)
