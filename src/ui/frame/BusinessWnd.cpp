@@ -121,10 +121,16 @@ int IBusinessWnd::GetSaveSize() {
 }
 
 int IBusinessWnd::Save(BYTE* pBuffer, int& nIndex) {
-    // Exactly the bytes GetSaveSize promised: the record, cut or padded with zeros to fit.
+    // Exactly the bytes GetSaveSize promised: the record, padded with zeros (or cut) to fit, its total-size
+    // field telling what was written so that a reader finds the next node behind it.
     const int nSize = GetSaveSize();
+    if (nSize < 1 + BusinessWndState::kHeaderSize)
+        return 0; // no kind saves less than its header
     std::vector<BYTE> record = SaveState();
-    record.resize(static_cast<std::size_t>(std::max(nSize - 1, BusinessWndState::kHeaderSize)), 0);
+    if (record.size() != static_cast<std::size_t>(nSize - 1)) {
+        record.resize(static_cast<std::size_t>(nSize - 1), 0);
+        PutStateInt(record.data() + BusinessWndState::kOffTotalSize, nSize - 1);
+    }
     PutStateInt(record.data() + BusinessWndState::kOffNodeIndex, nIndex++);
     pBuffer[0] = 1;
     std::copy(record.begin(), record.begin() + (nSize - 1), pBuffer + 1);
