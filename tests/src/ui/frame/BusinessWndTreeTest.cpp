@@ -145,17 +145,27 @@ TEST(BusinessWndTree, ChartLayoutsNeedTheMainChartHost) {
 }
 
 TEST(BusinessWnd, RefreshIsAllowedOncePerFiveSeconds) {
+    HoldTickCount(TRUE);
     struct Case {
-        DWORD ago;
+        DWORD ago; // since the last allowed refresh
         bool allowed;
     };
-    const Case cases[] = {{0, false}, {4999, false}, {5000, true}, {60000, true}};
+    // The difference is taken unsigned: a last time numerically above the clock (the clock wrapped since) is
+    // long ago, not in the future.
+    const Case cases[] = {{0, false}, {4999, false}, {5000, true}, {60000, true}, {0xFFFFFFFFu, true}};
     for (const Case& c : cases) {
         IBusinessWnd pane;
-        pane.m_dwLastRefresh = GetTickCount() - c.ago; // wraps below zero when the clock is young: unsigned
+        pane.m_dwLastRefresh = GetTickCount() - c.ago;
         EXPECT_EQ(pane.Refresh() != 0, c.allowed) << c.ago;
-        EXPECT_FALSE(pane.Refresh()); // the allowed call restarts the wait
     }
+    IBusinessWnd pane; // the construction counts as the last refresh
+    EXPECT_FALSE(pane.Refresh());
+    AdvanceTickCount(4999);
+    EXPECT_FALSE(pane.Refresh());
+    AdvanceTickCount(1);
+    EXPECT_TRUE(pane.Refresh());
+    EXPECT_FALSE(pane.Refresh()); // the allowed call restarts the wait
+    HoldTickCount(FALSE);
 }
 
 TEST(BusinessWnd, RequestsToTheMainView) {
