@@ -163,6 +163,46 @@ TEST(TextTables, ContextMenusHaveTheItemsAtThePositionsTheirEditorsUse) {
         EXPECT_TRUE(HasCommand(gb->GetMenu(181)->at(0).vecSubItems, id)) << id;
 }
 
+void MenuTexts(const std::vector<LangMenuItem>& items, std::vector<CString>& out) {
+    for (const LangMenuItem& item : items) {
+        out.push_back(item.strText);
+        MenuTexts(item.vecSubItems, out);
+    }
+}
+
+// The traditional table is generated with Taiwan vocabulary; a text added by hand with mainland words, or with a
+// word the conversion is known to get wrong here, shows up as a failure that names the number.
+TEST(TextTables, TraditionalTableUsesTaiwanWords) {
+    const CLangTable* big5 = Table(LANG_TYPE_BIG5);
+    ASSERT_TRUE(big5 && big5->IsLoaded());
+    const struct {
+        const char16_t* wrong;
+        const char* wanted;
+    } kWords[] = {
+        {u"服務器", "伺服器"}, {u"賬", "帳"},       {u"登錄", "登入"},       {u"默認", "預設"},
+        {u"網絡", "網路"},     {u"爲", "為"},       {u"程式碼", "代碼"},     {u"引數", "參數"},
+        {u"菜單", "選單"},     {u"最多隻", "最多只"},
+    };
+    std::vector<std::pair<std::string, CString>> texts;
+    for (const auto& [id, text] : big5->Strings())
+        texts.emplace_back("text " + std::to_string(id), text);
+    for (UINT menu : {105u, 157u, 181u, 183u, 184u}) {
+        ASSERT_TRUE(big5->GetMenu(menu)) << menu;
+        std::vector<CString> items;
+        MenuTexts(*big5->GetMenu(menu), items);
+        for (const CString& text : items)
+            texts.emplace_back("menu " + std::to_string(menu), text);
+    }
+    for (const auto& [where, text] : texts)
+        for (const auto& word : kWords)
+            EXPECT_EQ(text.Find(word.wrong), -1)
+                << where << " has a mainland word where Taiwan writes " << word.wanted
+                << ": run tools/texts/make-big5.py";
+    // The vocabulary really is Taiwan's, not just free of the listed words.
+    EXPECT_NE(big5->GetString(4653).Find(u"伺服器"), -1);
+    EXPECT_NE(big5->GetString(7021).Find(u"登入"), -1);
+}
+
 TEST(TextRes, SwitchingTheLanguageChangesTheTexts) {
     CTextRes::SetLangDir(CString(kLangDir.string()));
     CTextRes* res = CTextRes::GetInstance();
