@@ -478,11 +478,25 @@ void ParseFile(const fs::path& path) {
     }
 }
 
+// An image with a background is drawn with that colour as its transparent key. Anti-aliased edges would blend into
+// the key and survive keying as a fringe of the key's tint, so each pixel becomes either the key (mostly uncovered)
+// or the drawing's own colour at full strength (mostly covered). Edges inside the drawing stay smooth.
+void HardenAgainstKey(QImage& strip, const QColor& key) {
+    const QRgb keyPixel = key.rgb();
+    for (int y = 0; y < strip.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x) {
+            const QRgb straight = qUnpremultiply(row[x]);
+            row[x] = qAlpha(straight) >= 128 ? (straight | 0xFF000000u) : keyPixel;
+        }
+    }
+}
+
 // Renders the frames side by side into one strip.
 QImage RenderStrip(const Image& im, const fs::path& imgDir) {
     const int frames = static_cast<int>(im.files.size());
     QImage strip(static_cast<int>(im.w) * frames, static_cast<int>(im.h), QImage::Format_ARGB32_Premultiplied);
-    strip.fill(im.bg);
+    strip.fill(Qt::transparent);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
     for (int f = 0; f < frames; ++f) {
@@ -492,6 +506,7 @@ QImage RenderStrip(const Image& im, const fs::path& imgDir) {
         svg.render(&p, QRectF(f * im.w, 0, im.w, im.h));
     }
     p.end();
+    if (im.bg.alpha() != 0) HardenAgainstKey(strip, im.bg);
     return strip;
 }
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +127,29 @@ TEST(Resources, ImagesAreRasterisedAtTheirSizeAndStripWidth) {
         EXPECT_EQ(w, c.width) << c.id;
         EXPECT_EQ(h, c.height) << c.id;
         EXPECT_EQ(GetResourceImageFrames(c.id), c.frames) << c.id;
+    }
+}
+
+// Images on magenta are drawn with magenta keyed out. An edge pixel blended with the key would escape the key and
+// show as a pink fringe; every pixel is the key itself or a colour without a trace of it.
+TEST(Resources, MagentaKeyedImagesHaveNoPixelBlendedWithTheKey) {
+    RegisterResourceImages();
+    for (UINT id : {635u, 636u, 484u, 166u, 167u, 168u, 169u, 170u, 171u}) {
+        SCOPED_TRACE(id);
+        CBitmap image;
+        ASSERT_TRUE(image.LoadBitmap(id));
+        int drawn = 0, tinted = 0;
+        for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) {
+            const std::uint32_t p = image.GetBits()[i] & 0xFFFFFFu;
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (p == 0xFF00FFu)
+                continue;
+            ++drawn;
+            // Red and blue both well above green: some of the key mixed in.
+            tinted += r - g > 48 && b - g > 48;
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(tinted, 0);
     }
 }
 
