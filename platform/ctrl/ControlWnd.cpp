@@ -12,6 +12,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace ctrl {
@@ -54,10 +55,7 @@ void ApplyColors(CControlWnd* c) {
 QFont FontOf(CFont* pFont) {
     LOGFONT lf{};
     if (!pFont || !pFont->GetLogFont(&lf)) return QApplication::font();
-    QFont f(ToQ(MapFontFace(lf.lfFaceName)));
-    f.setPixelSize(lf.lfHeight ? std::abs(static_cast<int>(lf.lfHeight)) : 12);
-    if (lf.lfWeight) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
-    f.setItalic(lf.lfItalic != 0);
+    QFont f = gdi::QtFontFor(lf);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
     return f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -19,6 +20,11 @@ namespace gdi {
 namespace {
 
 const char* const kCjkFamily = "WenQuanYi Zen Hei";
+// The same design with hand-made bitmap strikes for small sizes (fonts-wqy-zenhei): the Chinese faces draw from
+// bitmaps at these sizes on the original platform, crisp and black; outlines at 12 px come out grey and blurred.
+const char* const kCjkBitmapFamily = "WenQuanYi Zen Hei Sharp";
+constexpr int kCjkBitmapMinPixels = 12;
+constexpr int kCjkBitmapMaxPixels = 16;
 const char* const kSansFamily = "DejaVu Sans";
 const char* const kSerifFamily = "DejaVu Serif";
 const char* const kMonoFamily = "DejaVu Sans Mono";
@@ -115,7 +121,41 @@ QFont MakeQFont(const LOGFONTW& lf, int deviceHeight) {
         int cell = std::max(1, fm.ascent() + fm.descent());
         f.setPixelSize(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * h / cell))));
     }
+    // Small Chinese text from the bitmap strikes; they are used only when the face is drawn without smoothing.
+    if (family == QLatin1String(kCjkFamily) && f.pixelSize() >= kCjkBitmapMinPixels &&
+        f.pixelSize() <= kCjkBitmapMaxPixels) {
+        f.setFamilies(QStringList{QString::fromLatin1(kCjkBitmapFamily), QString::fromLatin1(kCjkFamily),
+                                  QString::fromLatin1(kSansFamily)});
+        f.setStyleStrategy(QFont::NoAntialias);
+    }
     return f;
+}
+
+// The rows a text inks, relative to its baseline: the first (negative above the baseline) and one past the last.
+std::pair<int, int> InkRows(const QFont& font, const QString& text) {
+    const QFontMetrics m(font);
+    const int size = font.pixelSize();
+    QImage img(m.horizontalAdvance(text) + 2 * size, 4 * size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    const int baseline = 2 * size;
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(size, baseline, text);
+    }
+    int first = 0, end = 0;
+    bool any = false;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (std::any_of(row, row + img.width(), [](QRgb px) { return qAlpha(px) != 0; })) {
+            if (!any)
+                first = y - baseline;
+            end = y - baseline + 1;
+            any = true;
+        }
+    }
+    return {first, end};
 }
 
 } // namespace
@@ -137,6 +177,13 @@ FontFace::FontFace(const LOGFONTW& logFont, int deviceHeight) : lf(logFont), m_i
     const QFontMetrics& m = m_impl->metrics;
     ascent = m.ascent();
     descent = m.descent();
+    if (m_impl->font.family() == QLatin1String(kCjkBitmapFamily)) {
+        // The strikes' Chinese glyphs reach one row above the face's ascent, and text is clipped to its line:
+        // the line holds the tallest glyph and the lowest descender, as the bitmap faces of the original do.
+        const auto [inkTop, inkBottom] = InkRows(m_impl->font, QString::fromUtf16(u"\u56FD\u5E73\u9F98gjpqy|"));
+        ascent = std::max(ascent, -inkTop);
+        descent = std::max(inkBottom, std::max(0, m_impl->font.pixelSize() - ascent));
+    }
     height = ascent + descent;
     int em = m_impl->font.pixelSize();
     internalLeading = std::max(0, height - em);
@@ -294,6 +341,10 @@ FaceCache& Cache() {
 constexpr std::size_t kMaxCachedFaces = 256;
 
 } // namespace
+
+QFont QtFontFor(const LOGFONTW& lf) {
+    return MakeQFont(lf, lf.lfHeight);
+}
 
 std::shared_ptr<FontFace> FaceFor(FontData* font, int deviceHeight) {
     if (font->face && font->faceHeight == deviceHeight)

@@ -79,6 +79,10 @@ private:
 // The face of a font for its device height (lfHeight already scaled to device pixels), cached.
 std::shared_ptr<FontFace> FaceFor(FontData* font, int deviceHeight);
 
+// The Qt font that draws a LOGFONT at its own height, with the same face mapping and small-size rule as the drawing
+// code: for the native controls, so that their text matches text drawn through CDC.
+QFont QtFontFor(const LOGFONTW& lf);
+
 // Next code point of UTF-16 text at i (advances i).
 inline char32_t NextCodePoint(const char16_t* s, int n, int& i) {
     char32_t c = s[i++];

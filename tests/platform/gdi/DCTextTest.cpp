@@ -5,6 +5,7 @@
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/gdi/MemoryDC.h"
+#include "support/Snapshot.h"
 
 namespace {
 
@@ -209,6 +210,61 @@ TEST(DCText, FontsMapFacesAndHeights) {
     t.dc.SelectObject(&small);
     t.dc.TextOut(5, 5, CString(u"白银"));
     EXPECT_GT(t.CountNot(kWhite), 20);
+}
+
+// Small Chinese text is drawn from the face's bitmap strikes: every inked pixel is full black, as the bitmap faces
+// of the original platform draw. Larger text keeps smooth (grey) edges.
+TEST(DCText, SmallChineseTextIsCrispAndLargeTextSmooth) {
+    const struct {
+        const char16_t* face;
+        int height;
+        bool crisp;
+    } kCases[] = {
+        {u"宋体", -12, true},     {u"宋体", -13, true},     {u"宋体", -15, true}, {u"宋体", -16, true},
+        {u"微软雅黑", -12, true}, {u"新細明體", -12, true}, {u"宋体", -11, false}, {u"宋体", -20, false},
+        {u"Arial", -12, false},
+    };
+    const int rowHeight = 24;
+    MemoryDC sheet(260, rowHeight * static_cast<int>(std::size(kCases)));
+    sheet.dc.SetBkMode(TRANSPARENT);
+    sheet.dc.SetTextColor(RGB(0, 0, 0));
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        const auto& c = kCases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i << " height " << c.height);
+        CFont font;
+        font.CreateFont(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.face);
+        CFont* old = sheet.dc.SelectObject(&font);
+        const int top = static_cast<int>(i) * rowHeight;
+        sheet.dc.TextOut(4, top + 2, CString(u"价格止损平仓 记住密码 Abc"));
+        // Text clipped to its own line loses no ink: the line holds the glyphs' full height (平's top stroke).
+        TEXTMETRIC tm{};
+        sheet.dc.GetTextMetrics(&tm);
+        sheet.dc.SelectObject(old);
+        int inkClipped = 0, inkFree = 0;
+        for (UINT clip : {0u, static_cast<UINT>(DT_NOCLIP)}) {
+            MemoryDC line(120, 40);
+            line.dc.SelectObject(&font);
+            line.dc.SetBkMode(TRANSPARENT);
+            CRect box(0, 10, 120, 10 + tm.tmHeight);
+            line.dc.DrawText(CString(u"平仓gy"), &box, DT_SINGLELINE | DT_LEFT | DT_TOP | clip);
+            (clip ? inkFree : inkClipped) = line.CountNot(kWhite);
+        }
+        EXPECT_EQ(inkClipped, inkFree);
+        int ink = 0, grey = 0;
+        for (int y = top; y < top + rowHeight; ++y)
+            for (int x = 0; x < sheet.width; ++x) {
+                const COLORREF p = sheet.Raw(x, y);
+                ink += p != kWhite;
+                grey += p != kWhite && p != RGB(0, 0, 0);
+            }
+        EXPECT_GT(ink, 150);
+        if (c.crisp)
+            EXPECT_EQ(grey, 0);
+        else
+            EXPECT_GT(grey, ink / 4);
+    }
+    const std::vector<std::uint32_t> px = sheet.Pixels();
+    SaveSnapshot("dctext-small-chinese", sheet.width, sheet.height, px.data(), sheet.width * 4);
 }
 
 TEST(DCText, GlyphsBlendAlikeWholeOrCutByTheClip) {
