@@ -1,9 +1,28 @@
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-// The demo trading platform. Until its services are filled in it only explains itself.
-int main() {
-    std::printf("Usage: tessera-server [--port-base N] [--data DIR]\n"
-                "  Runs the demo trading platform (account web service, trade, message and market servers)\n"
-                "  on loopback for the Tessera terminal.\n");
-    return 0;
+#include "DemoPlatform.h"
+#include "ServerOptions.h"
+
+// tessera-server: the demo trading platform on loopback (DemoPlatform.h).
+int main(int argc, char** argv) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::absolute(argv[0]);
+    const std::filesystem::path programDir = exe.parent_path();
+
+    const ParsedCommandLine parsed = ParseServerCommandLine(std::vector<std::string>(argv + 1, argv + argc), programDir);
+    if (parsed.action == ParsedCommandLine::Action::Help) {
+        std::fputs(ServerUsage(), stdout);
+        return 0;
+    }
+    if (parsed.action == ParsedCommandLine::Action::Error) {
+        std::fprintf(stderr, "tessera-server: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    DemoPlatform platform(parsed.options, programDir);
+    return platform.Run();
 }

@@ -1,0 +1,459 @@
+#include "DemoPlatform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/post.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "Fixture.h"
+#include "MarketServer.h"
+#include "PlatformContext.h"
+
+namespace {
+
+constexpr int kPoolThreads = 3;
+constexpr int kRealClockStepMs = 100;     // the real clock's driver wakes this often
+constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
+constexpr int kHistoryDays = 400;          // price history before the first start
+
+struct PortError {
+    int status;
+    std::string message;
+};
+
+// Reads the ports file of an earlier run: a JSON object of names to ports.
+std::map<std::string, int> ReadPortsFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        throw PortError{2, "cannot read the ports file " + file.string()};
+    Json::Value root;
+    Json::CharReaderBuilder b;
+    std::string errors;
+    if (!Json::parseFromStream(b, in, &root, &errors) || !root.isObject())
+        throw PortError{2, "the ports file " + file.string() + " is not a JSON object of names and ports"};
+    std::map<std::string, int> ports;
+    for (const std::string& name : root.getMemberNames()) {
+        const Json::Value& v = root[name];
+        if (!v.isInt() || v.asInt() < 1 || v.asInt() > 65535)
+            throw PortError{2, "the ports file " + file.string() + " gives " + name + " no port from 1 to 65535"};
+        ports[name] = v.asInt();
+    }
+    return ports;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    const std::filesystem::path tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    {
+        std::FILE* f = std::fopen(tmp.c_str(), "w");
+        if (!f) {
+            error = "cannot write " + tmp.string();
+            return false;
+        }
+        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+                        ::fsync(fileno(f)) == 0;
+        std::fclose(f);
+        if (!ok) {
+            error = "cannot write " + tmp.string();
+            std::filesystem::remove(tmp);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct DemoPlatform::Impl {
+    ServerOptions options;
+    std::filesystem::path programDir;
+    ServerLog log;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Store> store;
+    asio::io_context io{kPoolThreads};
+    std::unique_ptr<PlatformContext> ctx;
+    std::unique_ptr<HookServer> hooks;
+    std::vector<std::unique_ptr<PlatformComponent>> components;
+    std::vector<asio::strand<asio::io_context::executor_type>> strands; // one per component
+    FixtureData shipped;
+    std::unique_ptr<asio::steady_timer> clockTimer;
+    std::int64_t clockDrivenMs = 0;           // the time every component has caught up to
+    std::mutex clockMutex;                    // one clock move at a time
+    std::atomic<bool> stopping{false};
+
+    int Fail(int status, const std::string& message) {
+        std::fprintf(stderr, "tessera-server: %s\n", message.c_str());
+        log.Write(1, "Start failed: " + message);
+        return status;
+    }
+
+    bool MakeDataDir(std::string& error) {
+        std::error_code ec;
+        if (!std::filesystem::exists(options.dataDir, ec)) {
+            if (!std::filesystem::create_directories(options.dataDir, ec)) {
+                error = "cannot make the data folder " + options.dataDir.string() + ": " + ec.message();
+                return false;
+            }
+            std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+        } else if (!std::filesystem::is_directory(options.dataDir, ec)) {
+            error = "the data folder " + options.dataDir.string() + " is not a folder";
+            return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<PriceSimulator> MakeSimulator() {
+        auto catalog = std::make_shared<const MarketCatalog>(LoadCatalog(*store));
+        const std::int64_t origin = std::stoll(store->GetMeta("price_origin").value_or("0"));
+        auto sim = std::make_shared<PriceSimulator>(options.seed, origin, catalog);
+        std::vector<PriceAnchor> anchors;
+        {
+            std::lock_guard<std::recursive_mutex> lock(store->Mutex());
+            Statement st(store->Handle(), "SELECT code_id, from_ms, bid, frozen FROM price_overrides ORDER BY id");
+            while (st.Step()) {
+                PriceAnchor a;
+                a.codeId = static_cast<std::uint32_t>(st.Int(0));
+                a.time = st.Int(1) / 1000;
+                const Instrument* inst = catalog->Find(a.codeId);
+                a.bid = PriceSimulator::ToPoints(st.Double(2), inst ? inst->digits : 0);
+                a.frozen = st.Int(3) != 0;
+                anchors.push_back(a);
+            }
+        }
+        sim->SetAnchors(anchors);
+        return sim;
+    }
+
+    // Lets every component catch up with the clock, in steps, each step finished by all before the next.
+    void DriveClock(std::int64_t toMs, bool wait) {
+        std::lock_guard<std::mutex> lock(clockMutex);
+        while (clockDrivenMs < toMs && !stopping) {
+            const std::int64_t from = clockDrivenMs;
+            const std::int64_t to = clock->IsVirtual() ? std::min(toMs, from + kVirtualStepMs) : toMs;
+            clock->SetMs(to);
+            std::vector<std::future<void>> pending;
+            for (size_t i = 0; i < components.size(); ++i) {
+                auto done = std::make_shared<std::promise<void>>();
+                pending.push_back(done->get_future());
+                PlatformComponent* c = components[i].get();
+                asio::post(strands[i], [c, from, to, done] { c->OnClock(from, to, [done] { done->set_value(); }); });
+            }
+            if (wait)
+                for (auto& f : pending)
+                    while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                        if (stopping)
+                            return;
+            clockDrivenMs = to;
+        }
+    }
+
+    void ScheduleRealClock() {
+        clockTimer->expires_after(std::chrono::milliseconds(kRealClockStepMs));
+        clockTimer->async_wait([this](const std::error_code& ec) {
+            if (ec || stopping)
+                return;
+            // Runs on a pool thread; the wait keeps steps in order and is short (each step is one tick interval).
+            DriveClock(Clock::SystemNowMs(), true);
+            ScheduleRealClock();
+        });
+    }
+
+    void RegisterPlatformHooks() {
+        hooks->Register("clock", [this](const Json::Value& body) {
+            HookResult r;
+            std::string error;
+            std::int64_t advance = 0;
+            const bool hasAdvance = HookInt(body, "advance_ms", advance, error);
+            const bool hasSet = body.isMember("set");
+            if (!error.empty())
+                return HookResult::Fail(error);
+            if ((hasAdvance || hasSet) && !clock->IsVirtual())
+                return HookResult::Fail("the clock is real: start with --clock virtual to move it");
+            std::int64_t target = clock->NowMs();
+            if (hasSet) {
+                const auto t = body["set"].isString() ? ParseUtcTime(body["set"].asString()) : std::nullopt;
+                if (!t)
+                    return HookResult::Fail("\"set\" takes a UTC time such as 2026-03-02T08:00:00Z");
+                target = *t * 1000;
+            }
+            if (hasAdvance) {
+                if (advance < 0 || advance > 400LL * 86400 * 1000)
+                    return HookResult::Fail("\"advance_ms\" must be from 0 to 400 days");
+                target += advance;
+            }
+            if (target < clock->NowMs()) {
+                // Backwards: jump without replaying anything.
+                std::lock_guard<std::mutex> lock(clockMutex);
+                clock->SetMs(target);
+                clockDrivenMs = target;
+            } else {
+                DriveClock(target, true);
+            }
+            r.data["now_ms"] = Json::Int64(clock->NowMs());
+            return r;
+        });
+        hooks->Register("price", [this](const Json::Value& body) {
+            auto sim = ctx->Simulator();
+            const MarketCatalog& cat = sim->Catalog();
+            if (!body["symbol"].isString())
+                return HookResult::Fail("\"symbol\" names an instrument (e.g. XAUUSD)");
+            const Instrument* inst = cat.FindByName(body["symbol"].asString());
+            if (!inst)
+                return HookResult::Fail("no instrument " + body["symbol"].asString());
+            const std::int64_t nowMs = clock->NowMs();
+            if (body.isMember("bid")) {
+                if (!body["bid"].isNumeric() || body["bid"].asDouble() <= 0)
+                    return HookResult::Fail("\"bid\" must be a positive price");
+                const bool frozen = body.get("freeze", false).asBool();
+                store->Transaction([&](Store& s) {
+                    Statement(s.Handle(), "INSERT INTO price_overrides (code_id, from_ms, bid, frozen) "
+                                          "VALUES (?1, ?2, ?3, ?4)")
+                        .Bind(1, static_cast<std::int64_t>(inst->codeId))
+                        .Bind(2, (nowMs + 999) / 1000 * 1000)
+                        .Bind(3, body["bid"].asDouble())
+                        .Bind(4, frozen ? 1 : 0)
+                        .Run();
+                });
+                std::vector<PriceAnchor> anchors = sim->Anchors();
+                anchors.push_back(PriceAnchor{inst->codeId, (nowMs + 999) / 1000,
+                                              PriceSimulator::ToPoints(body["bid"].asDouble(), inst->digits), frozen});
+                sim->SetAnchors(anchors);
+                log.Printf(3, "Price of %s set to %.*f%s from %lld ms", inst->name.c_str(), inst->digits,
+                           body["bid"].asDouble(), frozen ? " (frozen)" : "", static_cast<long long>(nowMs));
+            }
+            const int k = cat.IndexOf(inst->codeId);
+            const SimQuote q = sim->QuoteAt(k, nowMs / 1000);
+            HookResult r;
+            r.data["symbol"] = inst->name;
+            r.data["time"] = Json::Int64(q.last.time);
+            r.data["bid"] = PriceSimulator::ToPrice(q.last.bid, inst->digits);
+            r.data["ask"] = PriceSimulator::ToPrice(q.last.ask, inst->digits);
+            r.data["index"] = q.last.index;
+            return r;
+        });
+        hooks->Register("journal", [this](const Json::Value& body) {
+            HookResult r;
+            std::string error;
+            std::int64_t since = 0;
+            if (HookInt(body, "since", since, error))
+                r.data["entries"] = ctx->journal.Since(static_cast<std::uint64_t>(std::max<std::int64_t>(0, since)));
+            else if (!error.empty())
+                return HookResult::Fail(error);
+            r.data["mark"] = Json::UInt64(ctx->journal.Mark());
+            return r;
+        });
+        hooks->Register("reset", [this](const Json::Value& body) {
+            FixtureData data = shipped;
+            FixtureError error;
+            if (body.isMember("fixture") && !ApplyFixtureBody(body["fixture"], data, error))
+                return HookResult::Fail("fixture: " + error.Text());
+            for (auto& c : components)
+                c->Reset();
+            store->ClearAll();
+            WriteFixture(*store, data);
+            ctx->SetSimulator(MakeSimulator());
+            ctx->journal.Clear();
+            log.Write(2, "Reset: the database was filled again from the fixture");
+            return HookResult{};
+        });
+    }
+
+    int Run() {
+        const auto started = std::chrono::steady_clock::now();
+        std::string error;
+        if (!MakeDataDir(error))
+            return Fail(2, error);
+        log.Open(options.dataDir / "log", options.logLevel);
+        log.Printf(2, "tessera-server starting: data %s, seed %llu, %s clock", options.dataDir.c_str(),
+                   static_cast<unsigned long long>(options.seed), options.clock == ServerOptions::ClockKind::Virtual
+                                                                      ? "virtual"
+                                                                      : "real");
+        const std::int64_t startMs =
+            options.startTime ? options.startTime * 1000 : Clock::SystemNowMs();
+        clock = std::make_unique<Clock>(options.clock == ServerOptions::ClockKind::Virtual ? Clock::Kind::Virtual
+                                                                                            : Clock::Kind::Real,
+                                        startMs);
+        clockDrivenMs = clock->NowMs();
+
+        FixtureError fixtureError;
+        if (!LoadFixture(programDir / "server", programDir / "config" / "visitor.ini", shipped, fixtureError))
+            return Fail(2, fixtureError.Text());
+
+        store = std::make_unique<Store>(log);
+        if (!store->Open(options.dataDir / "platform.db", error))
+            return Fail(2, error);
+        try {
+            if (store->IsEmpty()) {
+                WriteFixture(*store, shipped);
+                log.Write(2, "Empty database filled from the fixture");
+            }
+            if (!store->GetMeta("price_origin"))
+                store->SetMeta("price_origin",
+                               std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
+        } catch (const StoreError& e) {
+            return Fail(2, std::string("database: ") + e.what());
+        }
+        ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io);
+        ctx->SetSimulator(MakeSimulator());
+
+        components.push_back(std::make_unique<MarketServer>(*ctx));
+        for (size_t i = 0; i < components.size(); ++i)
+            strands.push_back(asio::make_strand(io));
+
+        // Ports: every listener bound before anything is announced.
+        std::map<std::string, int> fromFile;
+        try {
+            if (options.portMode == ServerOptions::PortMode::File)
+                fromFile = ReadPortsFile(options.portsIn);
+        } catch (const PortError& e) {
+            return Fail(e.status, e.message);
+        }
+        auto portFor = [&](const std::string& name, int def) -> int {
+            switch (options.portMode) {
+            case ServerOptions::PortMode::Default:
+                return def;
+            case ServerOptions::PortMode::Auto:
+                return 0;
+            case ServerOptions::PortMode::File: {
+                const auto it = fromFile.find(name);
+                if (it == fromFile.end())
+                    throw PortError{2, "the ports file " + options.portsIn.string() + " names no port for " + name};
+                return it->second;
+            }
+            }
+            return def;
+        };
+        Json::Value portsJson(Json::objectValue);
+        std::vector<std::vector<asio::ip::tcp::acceptor>> bound(components.size());
+        try {
+            for (size_t i = 0; i < components.size(); ++i)
+                for (const auto& spec : components[i]->Ports()) {
+                    const int port = portFor(spec.name, spec.defaultPort);
+                    asio::ip::tcp::acceptor acceptor(io);
+                    const asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"),
+                                                     static_cast<unsigned short>(port));
+                    std::error_code ec;
+                    acceptor.open(ep.protocol(), ec);
+                    if (!ec)
+                        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+                    if (!ec)
+                        acceptor.bind(ep, ec);
+                    if (!ec)
+                        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+                    if (ec)
+                        throw PortError{1, "port " + std::to_string(port) + " (" + spec.name +
+                                               ") on 127.0.0.1 is in use or refused: " + ec.message()};
+                    portsJson[spec.name] = acceptor.local_endpoint().port();
+                    bound[i].push_back(std::move(acceptor));
+                }
+            if (options.testHooks) {
+                hooks = std::make_unique<HookServer>(log);
+                const int port = portFor("hooks", kDefaultHooksPort);
+                if (!hooks->Bind(port))
+                    throw PortError{1, "port " + std::to_string(port) + " (hooks) on 127.0.0.1 is in use"};
+                portsJson["hooks"] = hooks->Port();
+            }
+        } catch (const PortError& e) {
+            return Fail(e.status, e.message);
+        }
+
+        if (hooks) {
+            RegisterPlatformHooks();
+            for (auto& c : components)
+                c->RegisterHooks(*hooks);
+        }
+        for (size_t i = 0; i < components.size(); ++i)
+            components[i]->Start(std::move(bound[i]));
+
+        asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([this](const std::error_code& ec, int signal) {
+            if (ec)
+                return;
+            log.Printf(2, "Signal %d: stopping", signal);
+            Shutdown();
+        });
+        clockTimer = std::make_unique<asio::steady_timer>(io);
+        if (!clock->IsVirtual())
+            ScheduleRealClock();
+
+        auto work = asio::make_work_guard(io);
+        std::vector<std::thread> pool;
+        for (int i = 0; i < kPoolThreads; ++i)
+            pool.emplace_back([this] { io.run(); });
+        if (hooks)
+            hooks->Start();
+
+        Json::StreamWriterBuilder wb;
+        wb["indentation"] = "  ";
+        if (!WriteFileAtomically(options.portsOut, Json::writeString(wb, portsJson) + "\n", error)) {
+            Shutdown();
+            work.reset();
+            for (auto& t : pool)
+                t.join();
+            return Fail(1, error);
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        Json::StreamWriterBuilder compact;
+        compact["indentation"] = "";
+        log.Printf(2, "Ready in %lld ms; ports %s", static_cast<long long>(ms),
+                   Json::writeString(compact, portsJson).c_str());
+        std::printf("ready\n");
+        std::fflush(stdout);
+
+        work.reset();
+        for (auto& t : pool)
+            t.join();
+        if (hooks)
+            hooks->Stop();
+        components.clear();
+        store->Close();
+        log.Write(2, "Stopped");
+        return 0;
+    }
+
+    void Shutdown() {
+        if (stopping.exchange(true))
+            return;
+        // The hooks' thread may be inside a clock move that waits on the pool: stop the HTTP side from outside it.
+        if (hooks)
+            hooks->StopListening();
+        if (clockTimer)
+            clockTimer->cancel();
+        for (auto& c : components)
+            c->Stop();
+        io.stop();
+    }
+};
+
+DemoPlatform::DemoPlatform(ServerOptions options, std::filesystem::path programDir) : m(std::make_unique<Impl>()) {
+    m->options = std::move(options);
+    m->programDir = std::move(programDir);
+}
+
+DemoPlatform::~DemoPlatform() = default;
+
+int DemoPlatform::Run() {
+    return m->Run();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The shipped fixture: what an empty database is filled with. It lives in the program folder under server/
+// (instruments.json: the feed's codes and their trade settings; calendar.json: the session table and the holidays;
+// accounts.json: the company, groups, demo accounts and customers with phones) plus the terminal's own
+// config/visitor.ini, which names the shared visitor account for both sides. A broken file stops the start with a
+// message naming the file and line (FixtureError). The reset hook loads a JSON body with the same sections, each
+// present section replacing the shipped one.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "MarketCatalog.h"
+
+class Store;
+
+struct FixtureError {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string Text() const;
+};
+
+struct FixtureTradeSettings {
+    int contract = 0;
+    int margin = 0;
+    std::string baseCurrency, profitCurrency, marginCurrency;
+    double minVolume = 0.01, volumeStep = 0.01, maxVolume = 50;
+    std::string entries;
+    int stopLevel = 0, maxStopLevel = 0, pipsRatio = 1, tradeState = 1;
+};
+
+struct FixtureGroup {
+    int id = 0;
+    std::string env, name, currency;
+    int levelMargin = 0, symbolList = 0, timeList = 0;
+};
+
+struct FixtureAccount {
+    std::string number, env, password, userName, phone;
+    int group = 0;
+    double balance = 0;
+    bool visitor = false;
+};
+
+struct FixtureCustomer {
+    std::string phone, password, uuid, realAccount, demoAccount;
+    std::int64_t customerId = 0, demoCustomerId = 0;
+};
+
+struct FixtureData {
+    std::vector<Instrument> instruments;
+    std::vector<FixtureTradeSettings> trade; // parallel to instruments
+    MarketCatalog calendar;                  // sessions and holidays (instruments left empty)
+    int companyId = 1, orderDelay = 0;
+    std::string companyName;
+    std::vector<FixtureGroup> groups;
+    std::vector<FixtureAccount> accounts;
+    std::vector<FixtureCustomer> customers;
+};
+
+struct VisitorAccount {
+    std::string number, password;
+};
+
+// Reads the visitor account of config/visitor.ini ([Visitor] Account, Password).
+bool LoadVisitorIni(const std::filesystem::path& file, VisitorAccount& out, FixtureError& error);
+
+// Reads the three fixture files of serverDir and the visitor file.
+bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::path& visitorIni, FixtureData& out,
+                 FixtureError& error);
+
+// Replaces the sections present in body (a reset hook's JSON: "instruments", "sessions", "holidays", "company",
+// "groups", "accounts", "customers") in data; errors name "reset body".
+bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& error);
+
+// Writes the fixture into an empty database in one transaction (passwords as salted hashes).
+void WriteFixture(Store& store, const FixtureData& data);
+
+// Reads instruments, sessions and holidays back from the store.
+MarketCatalog LoadCatalog(Store& store);

@@ -1,0 +1,120 @@
+#include "MarketCatalog.h"
+
+#include <ctime>
+
+namespace {
+
+// 00:00 UTC of the nth Sunday of a month.
+std::int64_t NthSundayUtc(int year, int month, int nth) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = 1;
+    const std::int64_t first = timegm(&tm);
+    const int weekday = static_cast<int>((first / 86400 + 4) % 7); // 1970-01-01 was a Thursday
+    const int toSunday = (7 - weekday) % 7;
+    return first + (toSunday + 7 * (nth - 1)) * 86400LL;
+}
+
+int WeekdayOf(std::int64_t day) {
+    return static_cast<int>(((day / 86400) % 7 + 7 + 4) % 7); // 0 = Sunday
+}
+
+} // namespace
+
+std::uint32_t PackCodeText(const std::string& text) {
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < text.size() && i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    return v;
+}
+
+const Instrument* MarketCatalog::Find(std::uint32_t codeId) const {
+    for (const Instrument& i : instruments)
+        if (i.codeId == codeId)
+            return &i;
+    return nullptr;
+}
+
+const Instrument* MarketCatalog::FindByName(const std::string& name) const {
+    for (const Instrument& i : instruments)
+        if (i.name == name)
+            return &i;
+    return nullptr;
+}
+
+int MarketCatalog::IndexOf(std::uint32_t codeId) const {
+    for (size_t i = 0; i < instruments.size(); ++i)
+        if (instruments[i].codeId == codeId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int MarketCatalog::SeasonOf(std::int64_t day) {
+    std::time_t t = static_cast<std::time_t>(day);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    const int year = tm.tm_year + 1900;
+    // United States daylight-saving time: from 02:00 EST of the second Sunday of March to 02:00 EDT of the first
+    // Sunday of November (07:00 and 06:00 UTC).
+    const std::int64_t start = NthSundayUtc(year, 3, 2) + 7 * 3600;
+    const std::int64_t end = NthSundayUtc(year, 11, 1) + 6 * 3600;
+    return day >= start && day < end ? 1 : 0;
+}
+
+std::optional<SessionSpan> MarketCatalog::SessionOn(const Instrument& inst, std::int64_t day) const {
+    const auto g = sessions.find(inst.calendarGroup);
+    if (g == sessions.end())
+        return std::nullopt;
+    const auto s = g->second.find(SeasonOf(day));
+    if (s == g->second.end())
+        return std::nullopt;
+    const auto w = s->second.find(WeekdayOf(day));
+    if (w == s->second.end())
+        return std::nullopt;
+    SessionSpan span;
+    span.day = day;
+    span.start = day + w->second.openMinute * 60LL - (w->second.openMinute >= w->second.closeMinute ? 86400 : 0);
+    span.end = day + w->second.closeMinute * 60LL;
+    return span;
+}
+
+std::optional<SessionSpan> MarketCatalog::SessionAt(const Instrument& inst, std::int64_t t) const {
+    const std::int64_t day = UtcDayOf(t);
+    // A session belongs to its own UTC day or, when it opens the evening before, to the next one.
+    for (std::int64_t d : {day, day + 86400}) {
+        const auto s = SessionOn(inst, d);
+        if (s && t >= s->start && t < s->end)
+            return s;
+    }
+    return std::nullopt;
+}
+
+bool MarketCatalog::InHoliday(const Instrument& inst, std::int64_t t) const {
+    for (const HolidayWindow& h : holidays) {
+        if (t < h.from || t > h.to)
+            continue;
+        if (h.symbols.empty())
+            return true;
+        // The holiday applies to a symbol whose name the text contains, as the terminal reads it.
+        if (h.symbols.find(inst.name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int MarketCatalog::OpenMinute(const Instrument& inst, std::int64_t t) const {
+    const std::int64_t day = UtcDayOf(t);
+    for (std::int64_t d = day; d < day + 8 * 86400; d += 86400) {
+        const auto g = sessions.find(inst.calendarGroup);
+        if (g == sessions.end())
+            return 0;
+        const auto s = g->second.find(SeasonOf(d));
+        if (s == g->second.end())
+            continue;
+        const auto w = s->second.find(WeekdayOf(d));
+        if (w != s->second.end())
+            return w->second.openMinute;
+    }
+    return 0;
+}

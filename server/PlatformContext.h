@@ -1,0 +1,66 @@
+#pragma once
+
+// What every component of the platform shares: the log, the clock, the store, the hooks' journal, the Asio context
+// and the current price simulator (replaced whole by the reset hook, so components fetch it for each use).
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include "Clock.h"
+#include "Hooks.h"
+#include "PriceSimulator.h"
+#include "ServerLog.h"
+#include "ServerOptions.h"
+#include "Store.h"
+
+class PlatformContext {
+public:
+    PlatformContext(const ServerOptions& options, ServerLog& log, Clock& clock, Store& store, asio::io_context& io)
+        : options(options), log(log), clock(clock), store(store), io(io) {}
+
+    const ServerOptions& options;
+    ServerLog& log;
+    Clock& clock;
+    Store& store;
+    asio::io_context& io;
+    HookJournal journal;
+
+    std::shared_ptr<PriceSimulator> Simulator() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_simulator;
+    }
+    void SetSimulator(std::shared_ptr<PriceSimulator> simulator) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_simulator = std::move(simulator);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<PriceSimulator> m_simulator;
+};
+
+// A part of the platform that listens on ports, follows the clock and may offer hooks. Every call but Ports comes
+// after the listeners are bound; OnClock runs on the component's own strand, in time order.
+class PlatformComponent {
+public:
+    struct PortSpec {
+        const char* name;  // key in the ports file
+        int defaultPort;   // docs/demo-platform.md
+    };
+    virtual ~PlatformComponent() = default;
+    virtual std::vector<PortSpec> Ports() const = 0;
+    // The bound listening sockets, in the order of Ports().
+    virtual void Start(std::vector<asio::ip::tcp::acceptor> acceptors) = 0;
+    virtual void RegisterHooks(HookServer& hooks) {}
+    // The clock moved from fromMs to toMs; done(…) must be called once the component has caught up.
+    virtual void OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) { done(); }
+    // Drop every connection and forget per-connection state (reset hook); the new simulator is in the context.
+    virtual void Reset() {}
+    // Stop listening and close every connection.
+    virtual void Stop() = 0;
+};

@@ -1,0 +1,367 @@
+#include "Store.h"
+
+#include <chrono>
+
+#include "ServerLog.h"
+
+// ---- Statement --------------------------------------------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        throw StoreError(std::string("prepare failed: ") + sqlite3_errmsg(db));
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, double value) {
+    sqlite3_bind_double(m_stmt, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::string& value) {
+    sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, const std::vector<unsigned char>& value) {
+    sqlite3_bind_blob(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(m_stmt, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw StoreError(std::string("step failed: ") + sqlite3_errmsg(m_db));
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+void Statement::Reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::Double(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+std::string Statement::Text(int column) const {
+    const unsigned char* t = sqlite3_column_text(m_stmt, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, column)) : std::string();
+}
+
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+// ---- Schema -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Version 1: every table of the platform. The trade, message and web services fill their own tables; a later
+// change is a new version step in Migrate.
+const char* const kSchemaV1 = R"SQL(
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE company (id INTEGER PRIMARY KEY, name TEXT NOT NULL, order_delay INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE trade_groups (
+    id INTEGER PRIMARY KEY, env TEXT NOT NULL CHECK (env IN ('demo', 'real')), name TEXT NOT NULL,
+    currency TEXT NOT NULL, level_margin INTEGER NOT NULL DEFAULT 0, company_id INTEGER NOT NULL DEFAULT 1,
+    create_user_id INTEGER NOT NULL DEFAULT 0,
+    symbol_list_id INTEGER NOT NULL, symbol_list_version INTEGER NOT NULL DEFAULT 1,
+    time_list_id INTEGER NOT NULL, time_list_version INTEGER NOT NULL DEFAULT 1);
+-- Market codes of the price feed (the dictionary) and the calendar group each follows.
+CREATE TABLE instruments (
+    code_id INTEGER PRIMARY KEY, code TEXT NOT NULL UNIQUE, name TEXT NOT NULL UNIQUE,
+    name_zh TEXT NOT NULL, name_tw TEXT NOT NULL, name_en TEXT NOT NULL,
+    list_key INTEGER NOT NULL, type_word INTEGER NOT NULL, digits INTEGER NOT NULL,
+    client_groups INTEGER NOT NULL DEFAULT 1, client_mask INTEGER NOT NULL DEFAULT 1,
+    spread_points INTEGER NOT NULL, base_price REAL NOT NULL, volatility REAL NOT NULL,
+    calendar_group TEXT NOT NULL, position INTEGER NOT NULL);
+-- The session table: open and close of each calendar group per season and trading weekday (1 Monday .. 5 Friday),
+-- minutes of the UTC day; an open after the close opens on the previous UTC day.
+CREATE TABLE sessions (
+    calendar_group TEXT NOT NULL, season TEXT NOT NULL CHECK (season IN ('winter', 'summer')),
+    weekday INTEGER NOT NULL, open_minute INTEGER NOT NULL, close_minute INTEGER NOT NULL,
+    PRIMARY KEY (calendar_group, season, weekday));
+CREATE TABLE symbols (
+    id INTEGER PRIMARY KEY, group_id INTEGER NOT NULL REFERENCES trade_groups(id), name TEXT NOT NULL,
+    source TEXT NOT NULL, update_name TEXT NOT NULL DEFAULT '', enable INTEGER NOT NULL DEFAULT 1,
+    digits INTEGER NOT NULL, contract INTEGER NOT NULL, spread INTEGER NOT NULL DEFAULT 0,
+    spread_offset INTEGER NOT NULL DEFAULT 0, interest_type INTEGER NOT NULL DEFAULT 1,
+    company_id INTEGER NOT NULL DEFAULT 1,
+    margin_initial INTEGER NOT NULL, margin_maintenance INTEGER NOT NULL, margin_stopout INTEGER NOT NULL,
+    margin_hedged INTEGER NOT NULL DEFAULT 100,
+    special_margin_initial INTEGER NOT NULL DEFAULT 0, special_margin_maintenance INTEGER NOT NULL DEFAULT 0,
+    special_margin_stopout INTEGER NOT NULL DEFAULT 0, special_margin_hedged INTEGER NOT NULL DEFAULT 0,
+    holiday_margin_initial INTEGER NOT NULL DEFAULT 0, holiday_margin_maintenance INTEGER NOT NULL DEFAULT 0,
+    holiday_margin_stopout INTEGER NOT NULL DEFAULT 0, holiday_margin_hedged INTEGER NOT NULL DEFAULT 0,
+    min_volume REAL NOT NULL, volume_step REAL NOT NULL, max_volume REAL NOT NULL,
+    entry_list TEXT NOT NULL DEFAULT '', ml_volume REAL NOT NULL DEFAULT 0,
+    stop_level INTEGER NOT NULL DEFAULT 0, max_stop_level INTEGER NOT NULL DEFAULT 0,
+    pips_ratio INTEGER NOT NULL DEFAULT 1, large_pips_ratio INTEGER NOT NULL DEFAULT 0,
+    buy_rate REAL NOT NULL DEFAULT 0, sale_rate REAL NOT NULL DEFAULT 0, three_day_interest INTEGER NOT NULL DEFAULT 3,
+    base_currency TEXT NOT NULL, profit_currency TEXT NOT NULL, margin_currency TEXT NOT NULL,
+    trade_state INTEGER NOT NULL DEFAULT 1, start_time INTEGER NOT NULL DEFAULT 0, end_time INTEGER NOT NULL DEFAULT 0,
+    range0 INTEGER NOT NULL DEFAULT 0, range4 INTEGER NOT NULL DEFAULT 0, range2 INTEGER NOT NULL DEFAULT 0,
+    type INTEGER NOT NULL DEFAULT 0, dip_name TEXT NOT NULL,
+    UNIQUE (group_id, name));
+CREATE TABLE trade_times (
+    id INTEGER PRIMARY KEY, symbol_id INTEGER NOT NULL REFERENCES symbols(id), day_of_week INTEGER NOT NULL,
+    start_minute INTEGER NOT NULL, end_minute INTEGER NOT NULL, holiday INTEGER NOT NULL DEFAULT 0,
+    enable INTEGER NOT NULL DEFAULT 1, exclude1 INTEGER NOT NULL DEFAULT 0, exclude2 INTEGER NOT NULL DEFAULT 0);
+-- Holiday windows [from_time, to_time] (seconds, UTC) for the symbols whose name the symbols text contains.
+CREATE TABLE holidays (
+    id INTEGER PRIMARY KEY, from_time INTEGER NOT NULL, to_time INTEGER NOT NULL, enable INTEGER NOT NULL DEFAULT 1,
+    name TEXT NOT NULL, symbols TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE margin_levels (
+    id INTEGER PRIMARY KEY, symbol_id INTEGER NOT NULL REFERENCES symbols(id), range_min REAL NOT NULL,
+    range_max REAL NOT NULL, margin_init INTEGER NOT NULL, margin_maint INTEGER NOT NULL,
+    hedged_percent INTEGER NOT NULL DEFAULT 100, modified_time INTEGER NOT NULL DEFAULT 0,
+    status INTEGER NOT NULL DEFAULT 1);
+-- Passwords only as salted hashes (PasswordHash.h); phones as 11 digits.
+CREATE TABLE customers (
+    id INTEGER PRIMARY KEY, phone TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL, uuid TEXT NOT NULL,
+    zep4_customer_id INTEGER NOT NULL, zep4_demo_customer_id INTEGER NOT NULL,
+    real_account TEXT NOT NULL DEFAULT '', demo_account TEXT NOT NULL DEFAULT '');
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY, number TEXT NOT NULL UNIQUE, env TEXT NOT NULL CHECK (env IN ('demo', 'real')),
+    password_hash TEXT NOT NULL, customer_id INTEGER REFERENCES customers(id), phone TEXT NOT NULL DEFAULT '',
+    user_id INTEGER NOT NULL, user_name TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '',
+    bracket_text TEXT NOT NULL DEFAULT '', group_id INTEGER NOT NULL REFERENCES trade_groups(id),
+    currency TEXT NOT NULL, enabled INTEGER NOT NULL DEFAULT 1, close_only INTEGER NOT NULL DEFAULT 0,
+    read_only INTEGER NOT NULL DEFAULT 0, visitor INTEGER NOT NULL DEFAULT 0,
+    account_type INTEGER NOT NULL DEFAULT 0, balance REAL NOT NULL DEFAULT 0, credit REAL NOT NULL DEFAULT 0,
+    bonus REAL NOT NULL DEFAULT 0, last_deal_id INTEGER NOT NULL DEFAULT 0);
+-- Web sessions: sid, tokens and tickets only as digests.
+CREATE TABLE web_sessions (
+    id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id), sid_digest TEXT NOT NULL UNIQUE,
+    token_digest TEXT NOT NULL DEFAULT '', ticket_digest TEXT NOT NULL DEFAULT '',
+    trade_token_digest TEXT NOT NULL DEFAULT '', bo_token_digest TEXT NOT NULL DEFAULT '',
+    created INTEGER NOT NULL, expiry INTEGER NOT NULL);
+CREATE TABLE orders (
+    id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id), link_id INTEGER NOT NULL DEFAULT 0,
+    position_id INTEGER NOT NULL DEFAULT 0, symbol TEXT NOT NULL, dir INTEGER NOT NULL, type INTEGER NOT NULL,
+    status INTEGER NOT NULL, volume REAL NOT NULL, price REAL NOT NULL, stop_loss REAL NOT NULL DEFAULT 0,
+    take_profit REAL NOT NULL DEFAULT 0, range INTEGER NOT NULL DEFAULT 0, expiry_type INTEGER NOT NULL DEFAULT 2,
+    client_seq INTEGER NOT NULL DEFAULT 0, comment TEXT NOT NULL DEFAULT '', order_time INTEGER NOT NULL,
+    fill_price REAL NOT NULL DEFAULT 0, fill_time INTEGER NOT NULL DEFAULT 0, updated INTEGER NOT NULL);
+CREATE TABLE order_status_history (
+    order_id INTEGER NOT NULL REFERENCES orders(id), time INTEGER NOT NULL, status INTEGER NOT NULL,
+    comment TEXT NOT NULL DEFAULT '');
+CREATE TABLE positions (
+    id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id), symbol TEXT NOT NULL,
+    dir INTEGER NOT NULL, volume REAL NOT NULL, open_price REAL NOT NULL, open_time INTEGER NOT NULL,
+    stop_loss REAL NOT NULL DEFAULT 0, take_profit REAL NOT NULL DEFAULT 0, swap REAL NOT NULL DEFAULT 0,
+    commission REAL NOT NULL DEFAULT 0, order_id INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 0,
+    close_price REAL NOT NULL DEFAULT 0, close_time INTEGER NOT NULL DEFAULT 0, comment TEXT NOT NULL DEFAULT '',
+    updated INTEGER NOT NULL);
+CREATE TABLE deals (
+    id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id), position_id INTEGER NOT NULL,
+    order_id INTEGER NOT NULL, dir INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 0, reason INTEGER NOT NULL,
+    symbol TEXT NOT NULL, volume REAL NOT NULL, price REAL NOT NULL, time INTEGER NOT NULL,
+    open_price REAL NOT NULL DEFAULT 0, open_time INTEGER NOT NULL DEFAULT 0, profit REAL NOT NULL DEFAULT 0,
+    swap REAL NOT NULL DEFAULT 0, commission REAL NOT NULL DEFAULT 0, balance_before REAL NOT NULL,
+    balance_after REAL NOT NULL, comment TEXT NOT NULL DEFAULT '');
+CREATE TABLE swap_rates (
+    day INTEGER NOT NULL, symbol TEXT NOT NULL, long_rate REAL NOT NULL, short_rate REAL NOT NULL,
+    mode INTEGER NOT NULL DEFAULT 1, PRIMARY KEY (day, symbol));
+CREATE TABLE watchlists (
+    account_id INTEGER NOT NULL REFERENCES accounts(id), position INTEGER NOT NULL, code_id INTEGER NOT NULL,
+    PRIMARY KEY (account_id, position));
+CREATE TABLE messages (
+    dataid INTEGER PRIMARY KEY, account_id INTEGER REFERENCES accounts(id), column_type TEXT NOT NULL,
+    subcolumn TEXT NOT NULL DEFAULT '', lang TEXT NOT NULL, company_id INTEGER NOT NULL DEFAULT 1,
+    title TEXT NOT NULL, content TEXT NOT NULL, url TEXT NOT NULL DEFAULT '', isvalid INTEGER NOT NULL DEFAULT 1,
+    deleted INTEGER NOT NULL DEFAULT 0, channel_wkst INTEGER NOT NULL DEFAULT 1, createtime INTEGER NOT NULL,
+    updatetime INTEGER NOT NULL);
+CREATE TABLE settlements (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, weekend INTEGER NOT NULL DEFAULT 0);
+-- Price overrides of the hooks, kept as anchors of the simulated path (PriceSimulator.h).
+CREATE TABLE price_overrides (
+    id INTEGER PRIMARY KEY, code_id INTEGER NOT NULL, from_ms INTEGER NOT NULL, bid REAL NOT NULL,
+    frozen INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE id_counters (name TEXT PRIMARY KEY, next INTEGER NOT NULL);
+CREATE TABLE hook_settings (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE INDEX orders_account ON orders(account_id, status);
+CREATE INDEX positions_account ON positions(account_id, status);
+CREATE INDEX deals_account_time ON deals(account_id, time);
+CREATE INDEX messages_update ON messages(updatetime);
+)SQL";
+
+// Tables the reset hook and a fresh fill empty, children first.
+const char* const kTables[] = {"order_status_history", "deals",      "positions",   "orders",     "watchlists",
+                               "web_sessions",         "messages",   "swap_rates",  "settlements", "margin_levels",
+                               "trade_times",          "symbols",    "accounts",    "customers",   "trade_groups",
+                               "company",              "holidays",   "sessions",    "instruments", "price_overrides",
+                               "id_counters",          "hook_settings"};
+
+std::string TimeSuffix() {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
+}
+
+} // namespace
+
+// ---- Store ------------------------------------------------------------------------------------------------------
+
+Store::Store(ServerLog& log) : m_log(log) {}
+
+Store::~Store() {
+    Close();
+}
+
+bool Store::Open(const std::filesystem::path& file, std::string& error) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                            nullptr) != SQLITE_OK) {
+            error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return false;
+        }
+        sqlite3_busy_timeout(m_db, 2000);
+        std::string verdict;
+        {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            else
+                verdict = sqlite3_errmsg(m_db);
+            sqlite3_finalize(st);
+        }
+        if (verdict == "ok")
+            break;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        if (attempt == 1) {
+            error = "a fresh database " + file.string() + " fails its check: " + verdict;
+            return false;
+        }
+        const std::string aside = file.string() + ".bad-" + TimeSuffix();
+        m_log.Printf(1, "Database %s fails its integrity check (%s): moved aside to %s, starting a fresh one",
+                     file.c_str(), verdict.c_str(), aside.c_str());
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        for (const char* suffix : {"-wal", "-shm"})
+            std::filesystem::rename(file.string() + suffix, aside + suffix, ec);
+        if (std::filesystem::exists(file)) {
+            error = "cannot move the damaged database " + file.string() + " aside";
+            return false;
+        }
+    }
+    try {
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA foreign_keys=ON");
+        Migrate();
+    } catch (const StoreError& e) {
+        error = e.what();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void Store::Close() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_db)
+        return;
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Store::Exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw StoreError(text);
+    }
+}
+
+void Store::Transaction(const std::function<void(Store&)>& fn) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Exec("BEGIN IMMEDIATE");
+    try {
+        fn(*this);
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Store::Migrate() {
+    int version = 0;
+    {
+        Statement st(m_db, "PRAGMA user_version");
+        if (st.Step())
+            version = static_cast<int>(st.Int(0));
+    }
+    if (version > kSchemaVersion)
+        throw StoreError("the database has schema version " + std::to_string(version) +
+                         ", newer than this server's " + std::to_string(kSchemaVersion));
+    if (version < 1) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV1);
+            s.Exec("PRAGMA user_version=1");
+        });
+        m_log.Write(2, "Database schema created (version 1)");
+    }
+}
+
+bool Store::IsEmpty() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Statement st(m_db, "SELECT (SELECT COUNT(*) FROM instruments) + (SELECT COUNT(*) FROM accounts)");
+    return st.Step() && st.Int(0) == 0;
+}
+
+void Store::ClearAll() {
+    Transaction([](Store& s) {
+        for (const char* t : kTables)
+            s.Exec((std::string("DELETE FROM ") + t).c_str());
+        s.Exec("DELETE FROM meta WHERE key <> 'price_origin'");
+    });
+}
+
+std::optional<std::string> Store::GetMeta(const std::string& key) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Statement st(m_db, "SELECT value FROM meta WHERE key = ?1");
+    st.Bind(1, key);
+    if (st.Step())
+        return st.Text(0);
+    return std::nullopt;
+}
+
+void Store::SetMeta(const std::string& key, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Statement st(m_db, "INSERT INTO meta (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
+    st.Bind(1, key).Bind(2, value);
+    st.Run();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The server's database: one SQLite file (<data>/platform.db) in WAL mode. Open checks the file's integrity (a
+// database that fails is moved aside with a log line and a fresh one is made; one left by a killed process is
+// recovered by SQLite and used) and brings the schema to the current version in one transaction per version step.
+// Every engine event runs in one transaction (Transaction). The store belongs to the thread that calls it: the
+// components reach it through their strands, and its own mutex serialises them.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+class ServerLog;
+
+// One prepared statement. Bind parameters are numbered from 1; columns from 0.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, int value) { return Bind(index, static_cast<std::int64_t>(value)); }
+    Statement& Bind(int index, double value);
+    Statement& Bind(int index, const std::string& value);
+    Statement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
+    Statement& BindBlob(int index, const std::vector<unsigned char>& value);
+    Statement& BindNull(int index);
+
+    // Steps once: true while a row is there.
+    bool Step();
+    // Runs to the end (for writes); throws StoreError on failure.
+    void Run();
+    void Reset();
+
+    std::int64_t Int(int column) const;
+    double Double(int column) const;
+    std::string Text(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Store {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    explicit Store(ServerLog& log);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens (or makes) the database file. False with a message when it can't be used at all (a newer schema, a
+    // folder that refuses writes); a file that fails its integrity check is moved aside and replaced.
+    bool Open(const std::filesystem::path& file, std::string& error);
+    // Checkpoints the log into the main file and closes.
+    void Close();
+
+    sqlite3* Handle() { return m_db; }
+    // Held by Transaction; take it for reads that must not interleave with a write.
+    std::recursive_mutex& Mutex() { return m_mutex; }
+
+    // Runs fn inside one transaction under the store's mutex; a throw rolls back and rethrows.
+    void Transaction(const std::function<void(Store&)>& fn);
+    void Exec(const char* sql);
+
+    // True when the database holds no instruments and no accounts (a fresh one, to be filled from the fixture).
+    bool IsEmpty();
+    // Empties every table that the fixture and the engines fill (reset hook).
+    void ClearAll();
+
+    // Small settings (price origin, seed) in the meta table.
+    std::optional<std::string> GetMeta(const std::string& key);
+    void SetMeta(const std::string& key, const std::string& value);
+
+private:
+    void Migrate();
+
+    ServerLog& m_log;
+    sqlite3* m_db = nullptr;
+    std::recursive_mutex m_mutex;
+};
