@@ -1,22 +1,52 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the demo platform and the terminal against it.
+# Builds only what it runs: the terminal, tessera-server and the program folder they load.
 # With no display set, both run under Xvfb on display :99.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/ci/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR"
+cmake --build "$BUILD_DIR" --target tessera tessera-server tessera_runtime
 APP="$BUILD_DIR/app"
+DATA="$APP/server-data"
+PORTS="$DATA/ports.json"
+
+SERVER_PID=""
+XVFB_PID=""
+cleanup() {
+    if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
+        kill -TERM "$SERVER_PID" 2>/dev/null || true
+        wait "$SERVER_PID" 2>/dev/null || true
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
+# The demo platform first, on the ports of docs/demo-platform.md; the terminal starts once every port is bound.
+rm -f "$PORTS"
+"$APP/tessera-server" --data "$DATA" --ports-file "$PORTS" >/dev/null &
+SERVER_PID=$!
+for _ in $(seq 1 100); do
+    [ -f "$PORTS" ] && break
+    if ! kill -0 "$SERVER_PID" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
+if [ ! -f "$PORTS" ]; then
+    echo "tessera-server did not get ready within 10 s. The end of its log:" >&2
+    tail -n 20 "$(ls -1t "$DATA"/log/*.log 2>/dev/null | head -n 1)" >&2 2>/dev/null || true
+    exit 1
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display set: starting Xvfb on :99 and running the terminal there."
     Xvfb :99 -screen 0 1920x1080x24 >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=:99
-    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
     sleep 1
 fi
-"$APP/tessera-server" &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null || true; [ -n "${XVFB_PID:-}" ] && kill $XVFB_PID 2>/dev/null || true' EXIT
 (cd "$APP" && ./tessera "$@")

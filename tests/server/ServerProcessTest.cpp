@@ -1,0 +1,257 @@
+// tessera-server as a process: its command line, ports, signals, folders and the determinism of its prices.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/DemoServer.h"
+
+namespace {
+
+// A listening socket on a free loopback port, held while the object lives.
+struct HeldPort {
+    int fd = -1;
+    int port = 0;
+    HeldPort() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd, 1);
+        socklen_t n = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+    }
+    ~HeldPort() { close(fd); }
+};
+
+struct TempFolder {
+    std::filesystem::path path = MakeTempFolder("tessera-test");
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+Json::Value Symbol(const char* name) {
+    Json::Value v(Json::objectValue);
+    v["symbol"] = name;
+    return v;
+}
+
+Json::Value Advance(std::int64_t ms) {
+    Json::Value v(Json::objectValue);
+    v["advance_ms"] = Json::Int64(ms);
+    return v;
+}
+
+} // namespace
+
+TEST(ServerProcessTest, HelpAndMalformedCommandLines) {
+    TempFolder cwd;
+    const ServerRun help = RunServerToEnd(DemoServer::Binary(), {"--help"}, cwd.path);
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--data", "--ports", "--ports-file", "--seed", "--clock", "--start", "--test-hooks",
+                               "--log-level"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } bad[] = {
+        {{"--port-base", "100"}, "unknown option --port-base"},
+        {{"--clock", "fast"}, "--clock takes real or virtual"},
+        {{"--start", "2026-03-02T08:00:00Z"}, "virtual clock only"},
+        {{"--clock", "virtual", "--start", "yesterday"}, "--start takes a UTC time"},
+        {{"--seed", "-3"}, "--seed needs a number"},
+        {{"--log-level", "9"}, "--log-level takes 0 to 5"},
+        {{"--data"}, "--data needs a value"},
+    };
+    for (const auto& c : bad) {
+        const ServerRun run = RunServerToEnd(DemoServer::Binary(), c.args, cwd.path);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path));
+}
+
+TEST(ServerProcessTest, APortInUseStopsTheStartWithStatusOne) {
+    TempFolder dir;
+    HeldPort held, free1, free2;
+    const int freeA = free1.port, freeB = free2.port;
+    {
+        // Release the two others so only the held one is taken.
+        HeldPort* frees[] = {&free1, &free2};
+        for (HeldPort* f : frees) {
+            close(f->fd);
+            f->fd = -1;
+        }
+    }
+    const std::filesystem::path ports = dir.path / "earlier.json";
+    std::ofstream(ports) << "{\"market_demo\": " << freeA << ", \"market_real\": " << held.port
+                         << ", \"hooks\": " << freeB << "}\n";
+    const ServerRun run = RunServerToEnd(DemoServer::Binary(),
+                                         {"--ports", ports.string(), "--data", (dir.path / "data").string(),
+                                          "--test-hooks", "--clock", "virtual"},
+                                         dir.path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("port " + std::to_string(held.port) + " (market_real)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("ready"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / "ports.json"));
+
+    // A ports file without a port for a listener is a broken configuration.
+    std::ofstream(ports, std::ios::trunc) << "{\"market_demo\": " << freeA << "}\n";
+    const ServerRun partial = RunServerToEnd(
+        DemoServer::Binary(), {"--ports", ports.string(), "--data", (dir.path / "data").string()}, dir.path);
+    EXPECT_EQ(partial.status, 2);
+    EXPECT_NE(partial.err.find("names no port for market_real"), std::string::npos) << partial.err;
+}
+
+TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
+    TempFolder data;
+    const std::filesystem::path dataDir = data.path / "server";
+    DemoServer::Options o;
+    o.dataDir = dataDir;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    for (const char* name : {"market_demo", "market_real", "hooks"}) {
+        EXPECT_GT(server.Port(name), 0) << name;
+        EXPECT_NE(server.Port(name), 18103);
+    }
+    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "platform.db"));
+    ASSERT_TRUE(std::filesystem::exists(dataDir / "log"));
+    EXPECT_FALSE(std::filesystem::is_empty(dataDir / "log"));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(ServerProcessTest, ARunInAnEmptyWorkingFolderLeavesItEmpty) {
+    TempFolder cwd;
+    DemoServer::Options o;
+    o.workDir = cwd.path;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    EXPECT_TRUE(server.Hook("clock", Advance(5000))["ok"].asBool());
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.path));
+}
+
+TEST(ServerProcessTest, TheSameSeedAndClockGiveTheSamePricesAcrossServersAndRestarts) {
+    const char* symbols[] = {"XAUUSD", "XAGUSD", "EURUSD", "USDJPY", "HK50", "USDCNY"};
+    auto prices = [&](DemoServer& s) {
+        std::vector<std::string> out;
+        for (int step = 0; step < 3; ++step) {
+            EXPECT_TRUE(s.Hook("clock", Advance(37000))["ok"].asBool());
+            for (const char* sym : symbols) {
+                const Json::Value q = s.Hook("price", Symbol(sym));
+                EXPECT_TRUE(q["ok"].asBool()) << q.toStyledString();
+                out.push_back(std::string(sym) + " " + q["time"].asString() + " " + q["bid"].asString() + " " +
+                              q["ask"].asString() + " " + q["index"].asString());
+            }
+        }
+        return out;
+    };
+    DemoServer a, b;
+    DemoServer::Options other;
+    other.seed = 2;
+    DemoServer c(other);
+    ASSERT_TRUE(a.Start());
+    ASSERT_TRUE(b.Start());
+    ASSERT_TRUE(c.Start());
+    const auto pa = prices(a);
+    EXPECT_EQ(pa, prices(b));
+    EXPECT_NE(pa, prices(c));
+
+    // A price override survives a crash: kill -9 and a restart on the same folder give the same prices.
+    Json::Value set = Symbol("XAUUSD");
+    set["bid"] = 2700.55;
+    ASSERT_TRUE(a.Hook("price", set)["ok"].asBool());
+    a.Hook("clock", Advance(90000));
+    const Json::Value before = a.Hook("price", Symbol("EURUSD"));
+    const Json::Value goldBefore = a.Hook("price", Symbol("XAUUSD"));
+    a.Kill();
+    DemoServer::Options same;
+    same.dataDir = a.DataDir();
+    same.start = "2026-03-02T08:03:21Z"; // where a stood: 08:00:00 + 3 x 37 s + 90 s
+    DemoServer restarted(same);
+    ASSERT_TRUE(restarted.Start());
+    const Json::Value after = restarted.Hook("price", Symbol("EURUSD"));
+    const Json::Value goldAfter = restarted.Hook("price", Symbol("XAUUSD"));
+    EXPECT_EQ(before["bid"], after["bid"]);
+    EXPECT_EQ(before["index"], after["index"]);
+    EXPECT_EQ(goldBefore["bid"], goldAfter["bid"]);
+    EXPECT_EQ(goldBefore["index"], goldAfter["index"]);
+}
+
+TEST(ServerProcessTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed) {
+    TempFolder data;
+    const std::filesystem::path dir = data.path / "d";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "platform.db", std::ios::binary) << std::string(8192, 'x');
+    DemoServer::Options o;
+    o.dataDir = dir;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    EXPECT_TRUE(server.Hook("price", Symbol("XAUUSD"))["ok"].asBool());
+    EXPECT_EQ(server.Stop(), 0);
+    bool aside = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        aside = aside || e.path().filename().string().rfind("platform.db.bad-", 0) == 0;
+    EXPECT_TRUE(aside);
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "log")) {
+        std::ifstream in(e.path());
+        log.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("fails its integrity check"), std::string::npos) << log;
+}
+
+TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLine) {
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"server/calendar.json", "\"winter\": [\"23:00\", \"22:00\"]", "\"winter\": [\"24:00\", \"22:00\"]",
+         "server/calendar.json:5: a time of day \"HH:MM\" is expected"},
+        {"server/instruments.json", "\"digits\": 3", "\"digits\": 3,,", "server/instruments.json:4: not valid JSON"},
+        {"server/accounts.json", "\"group\": 2, \"user_name\": \"Demo One\"", "\"group\": 1, \"user_name\": \"Demo One\"",
+         "server/accounts.json:12: group 1 is not a group of the real environment"},
+        {"config/visitor.ini", "Password=guest888", "Password=Guest 888", "config/visitor.ini:5: [Visitor] Password"},
+    };
+    for (const auto& c : cases) {
+        TempFolder program;
+        std::filesystem::copy_file(DemoServer::Binary(), program.path / "tessera-server");
+        std::filesystem::create_directories(program.path / "config");
+        std::filesystem::copy(DemoServer::ProgramDir() / "server", program.path / "server");
+        std::filesystem::copy_file(DemoServer::ProgramDir() / "config" / "visitor.ini",
+                                   program.path / "config" / "visitor.ini");
+        const std::filesystem::path target = program.path / c.file;
+        std::ifstream in(target);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file << ": " << c.from;
+        text.replace(at, std::strlen(c.from), c.to);
+        std::ofstream(target, std::ios::trunc) << text;
+
+        const ServerRun run = RunServerToEnd(program.path / "tessera-server",
+                                             {"--ports", "auto", "--data", (program.path / "data").string()},
+                                             program.path);
+        EXPECT_EQ(run.status, 2) << c.file;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(program.path / "data" / "platform.db")) << c.file;
+    }
+}

@@ -1,0 +1,123 @@
+// The store's schema and checks, and the password and token digests it keeps.
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "PasswordHash.h"
+#include "ServerLog.h"
+#include "ServerOptions.h"
+#include "Store.h"
+#include "support/DemoServer.h"
+
+TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) {
+    const std::filesystem::path dir = MakeTempFolder("tessera-store");
+    ServerLog log;
+    {
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(dir / "p.db", error)) << error;
+        {
+            Statement mode(store.Handle(), "PRAGMA journal_mode");
+            ASSERT_TRUE(mode.Step());
+            EXPECT_EQ(mode.Text(0), "wal");
+            Statement version(store.Handle(), "PRAGMA user_version");
+            ASSERT_TRUE(version.Step());
+            EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+        }
+        for (const char* table : {"company", "trade_groups", "instruments", "sessions", "symbols", "trade_times",
+                                  "holidays", "margin_levels", "customers", "accounts", "web_sessions", "orders",
+                                  "order_status_history", "positions", "deals", "swap_rates", "watchlists",
+                                  "messages", "settlements", "price_overrides", "id_counters", "hook_settings"}) {
+            Statement st(store.Handle(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+            st.Bind(1, table);
+            ASSERT_TRUE(st.Step());
+            EXPECT_EQ(st.Int(0), 1) << table;
+        }
+        EXPECT_TRUE(store.IsEmpty());
+        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+        FixtureData data;
+        FixtureError fe;
+        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
+        WriteFixture(store, data);
+        EXPECT_FALSE(store.IsEmpty());
+        // Passwords only as hashes that verify; the visitor account comes from config/visitor.ini.
+        int visitors = 0;
+        Statement acc(store.Handle(), "SELECT number, password_hash, visitor FROM accounts ORDER BY number");
+        while (acc.Step()) {
+            const std::string hash = acc.Text(1);
+            EXPECT_EQ(hash.find("demo000"), std::string::npos);
+            EXPECT_EQ(hash.rfind("pbkdf2-sha256$", 0), 0u);
+            if (acc.Int(2)) {
+                ++visitors;
+                EXPECT_EQ(acc.Text(0), "300000888");
+                EXPECT_TRUE(PasswordHash::Verify("guest888", hash));
+            }
+        }
+        EXPECT_EQ(visitors, 1);
+        acc.Reset();
+        // A second fill of a filled database breaks a unique key and changes nothing.
+        EXPECT_THROW(WriteFixture(store, data), StoreError);
+        Statement count(store.Handle(), "SELECT COUNT(*) FROM accounts");
+        ASSERT_TRUE(count.Step());
+        EXPECT_EQ(static_cast<size_t>(count.Int(0)), data.accounts.size());
+    }
+    // A database of a newer schema is refused rather than used.
+    {
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(dir / "p.db", error));
+        store.Exec("PRAGMA user_version=99");
+    }
+    Store newer(log);
+    std::string error;
+    EXPECT_FALSE(newer.Open(dir / "p.db", error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {
+    const std::string a = PasswordHash::Make("demo0001", 1000);
+    const std::string b = PasswordHash::Make("demo0001", 1000);
+    EXPECT_NE(a, b); // salted
+    EXPECT_TRUE(PasswordHash::Verify("demo0001", a));
+    const char* wrong[] = {"demo0002", "", "demo00011", "DEMO0001"};
+    for (const char* w : wrong)
+        EXPECT_FALSE(PasswordHash::Verify(w, a)) << w;
+    const char* malformed[] = {"", "demo0001", "pbkdf2-sha256$0$00$00", "md5$1000$aa$bb",
+                               "pbkdf2-sha256$1000$zz$00", "pbkdf2-sha256$1000$0011$0011"};
+    for (const char* m : malformed)
+        EXPECT_FALSE(PasswordHash::Verify("demo0001", m)) << m;
+    EXPECT_EQ(PasswordHash::Digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(ServerOptionsTest, CommandLinesAndTimes) {
+    const auto r = ParseServerCommandLine({"--ports", "auto", "--seed", "42", "--clock", "virtual", "--start",
+                                           "2026-03-02T08:00:00Z", "--test-hooks", "--log-level", "5"},
+                                          "/opt/app");
+    ASSERT_EQ(r.action, ParsedCommandLine::Action::Run);
+    EXPECT_EQ(r.options.portMode, ServerOptions::PortMode::Auto);
+    EXPECT_EQ(r.options.seed, 42u);
+    EXPECT_EQ(r.options.startTime, 1772438400);
+    EXPECT_TRUE(r.options.testHooks);
+    EXPECT_EQ(r.options.dataDir, std::filesystem::path("/opt/app/server-data"));
+    EXPECT_EQ(r.options.portsOut, std::filesystem::path("/opt/app/server-data/ports.json"));
+
+    const auto f = ParseServerCommandLine({"--ports", "old.json", "--data", "d"}, "/x");
+    EXPECT_EQ(f.options.portMode, ServerOptions::PortMode::File);
+    EXPECT_EQ(f.options.portsIn, std::filesystem::path("old.json"));
+    EXPECT_EQ(f.options.portsOut, std::filesystem::path("d/ports.json"));
+
+    const struct {
+        const char* text;
+        std::int64_t value; // -1: refused
+    } times[] = {{"2026-03-02T08:00:00Z", 1772438400}, {"2026-03-02 08:00:00", 1772438400},
+                 {"2026-03-02", 1772409600},           {"1772438400", 1772438400},
+                 {"2026-13-02", -1},                   {"2026-03-02T25:00:00Z", -1},
+                 {"2026-03-02T08:00:00+08", -1},       {"", -1}};
+    for (const auto& t : times) {
+        const auto v = ParseUtcTime(t.text);
+        EXPECT_EQ(v ? *v : -1, t.value) << t.text;
+    }
+}

@@ -1,0 +1,270 @@
+#include "DemoServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/reader.h>
+#include <json/writer.h>
+
+namespace {
+
+// Shipped default ports of docs/demo-platform.md by ports-file name.
+const std::map<std::string, int>& ShippedPorts() {
+    static const std::map<std::string, int> ports = {
+        {"web", 18080},          {"trade_demo", 18101}, {"message_demo", 18102}, {"market_demo", 18103},
+        {"trade_real", 18201}, {"message_real", 18202}, {"market_real", 18203}};
+    return ports;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// fork + exec with stdout and stderr to files; the child changes to cwd first.
+pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>& args, const std::filesystem::path& cwd,
+            const std::filesystem::path& out, const std::filesystem::path& err) {
+    std::vector<std::string> all{binary.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o >= 0)
+            dup2(o, 1);
+        if (e >= 0)
+            dup2(e, 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child at most timeoutMs; its exit status, -2 on time-out, -1 when killed by a signal.
+int WaitFor(pid_t pid, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0)
+            return -1;
+        if (std::chrono::steady_clock::now() > end)
+            return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+std::filesystem::path MakeTempFolder(const std::string& prefix) {
+    std::string templ = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(templ.data()))
+        return {};
+    return templ;
+}
+
+std::filesystem::path DemoServer::ProgramDir() {
+    return TESSERA_APP_DIR;
+}
+
+std::filesystem::path DemoServer::Binary() {
+    return ProgramDir() / "tessera-server";
+}
+
+DemoServer::DemoServer() : DemoServer(Options{}) {}
+
+DemoServer::DemoServer(Options options) : m_options(std::move(options)) {
+    m_root = MakeTempFolder("tessera-server");
+    m_dataDir = m_options.dataDir.empty() ? m_root / "data" : m_options.dataDir;
+}
+
+DemoServer::~DemoServer() {
+    if (m_pid > 0)
+        Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+}
+
+bool DemoServer::Start(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why + "\n" + StandardError();
+        return false;
+    };
+    const std::filesystem::path portsFile = m_root / "ports.json";
+    std::error_code ec;
+    std::filesystem::remove(portsFile, ec);
+    std::vector<std::string> args = {"--ports",      "auto",       "--data", m_dataDir.string(), "--ports-file",
+                                     portsFile.string(), "--test-hooks", "--seed", std::to_string(m_options.seed),
+                                     "--log-level",  "4"};
+    if (m_options.virtualClock) {
+        args.insert(args.end(), {"--clock", "virtual"});
+        if (!m_options.start.empty())
+            args.insert(args.end(), {"--start", m_options.start});
+    }
+    args.insert(args.end(), m_options.extraArgs.begin(), m_options.extraArgs.end());
+    m_pid = Spawn(Binary(), args, m_options.workDir.empty() ? m_root : m_options.workDir, m_root / "server.out",
+                  m_root / "server.err");
+    if (m_pid <= 0)
+        return fail("cannot start " + Binary().string());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(portsFile)) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return fail("tessera-server ended before it was ready (status " +
+                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            Kill();
+            return fail("tessera-server wrote no ports file within 10 s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Json::Value root;
+    Json::CharReaderBuilder b;
+    std::string errors;
+    std::istringstream in(ReadAll(portsFile));
+    if (!Json::parseFromStream(b, in, &root, &errors) || !root.isObject())
+        return fail("unreadable ports file: " + errors);
+    m_ports.clear();
+    for (const std::string& name : root.getMemberNames())
+        m_ports[name] = root[name].asInt();
+    return true;
+}
+
+int DemoServer::Port(const std::string& name) const {
+    const auto it = m_ports.find(name);
+    return it == m_ports.end() ? 0 : it->second;
+}
+
+Json::Value DemoServer::Hook(const std::string& name, const Json::Value& body) const {
+    Json::Value reply(Json::objectValue);
+    httplib::Client client("127.0.0.1", Port("hooks"));
+    client.set_read_timeout(60, 0);
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    const auto res = client.Post(("/hooks/" + name).c_str(), Json::writeString(w, body), "application/json");
+    if (!res) {
+        reply["ok"] = false;
+        reply["error"] = "no answer from the hooks port";
+        return reply;
+    }
+    Json::CharReaderBuilder b;
+    std::string errors;
+    std::istringstream in(res->body);
+    if (!Json::parseFromStream(b, in, &reply, &errors)) {
+        reply = Json::Value(Json::objectValue);
+        reply["ok"] = false;
+        reply["error"] = "not JSON: " + res->body;
+    }
+    return reply;
+}
+
+int DemoServer::Stop() {
+    if (m_pid <= 0)
+        return 0;
+    kill(m_pid, SIGTERM);
+    int status = WaitFor(m_pid, 5000);
+    if (status == -2) {
+        ADD_FAILURE() << "tessera-server still runs 5 s after SIGTERM; killed";
+        kill(m_pid, SIGKILL);
+        WaitFor(m_pid, 5000);
+        status = -1;
+    } else if (status != 0) {
+        ADD_FAILURE() << "tessera-server ended with status " << status << "\n" << StandardError();
+    }
+    m_pid = -1;
+    return status;
+}
+
+void DemoServer::Kill() {
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    WaitFor(m_pid, 5000);
+    m_pid = -1;
+}
+
+std::string DemoServer::StandardError() const {
+    return ReadAll(m_root / "server.err");
+}
+
+ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<std::string>& args,
+                         const std::filesystem::path& cwd, int timeoutMs) {
+    ServerRun run;
+    const std::filesystem::path tmp = MakeTempFolder("tessera-run");
+    const pid_t pid = Spawn(binary, args, cwd, tmp / "out", tmp / "err");
+    run.status = WaitFor(pid, timeoutMs);
+    if (run.status == -2) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 5000);
+        run.status = -1;
+    }
+    run.out = ReadAll(tmp / "out");
+    run.err = ReadAll(tmp / "err");
+    std::error_code ec;
+    std::filesystem::remove_all(tmp, ec);
+    return run;
+}
+
+void WriteConfigCopies(const std::filesystem::path& programDir, const std::map<std::string, int>& ports) {
+    const std::filesystem::path from = DemoServer::ProgramDir() / "config";
+    const std::filesystem::path to = programDir / "config";
+    std::filesystem::create_directories(to);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // Shipped port -> chosen port.
+    std::map<std::string, std::string> moved;
+    for (const auto& [name, shipped] : ShippedPorts()) {
+        const auto it = ports.find(name);
+        if (it != ports.end())
+            moved[std::to_string(shipped)] = std::to_string(it->second);
+    }
+    // Port keys ("port", "port1", ...) whose value is a shipped port, and addresses "127.0.0.1:<port>".
+    const std::regex portKey(R"(^(\s*port\d*\s*=\s*)(\d+)(\s*)$)", std::regex::icase);
+    const std::regex address(R"(127\.0\.0\.1:(\d+))");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(to)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".ini")
+            continue;
+        std::istringstream in(ReadAll(entry.path()));
+        std::ostringstream out;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (std::regex_match(line, m, portKey) && moved.count(m[2].str()))
+                line = m[1].str() + moved[m[2].str()] + m[3].str();
+            std::string rewritten;
+            auto begin = line.cbegin();
+            for (std::sregex_iterator it(line.cbegin(), line.cend(), address), end; it != end; ++it) {
+                const std::string port = (*it)[1].str();
+                rewritten.append(begin, (*it)[0].first);
+                rewritten += "127.0.0.1:" + (moved.count(port) ? moved[port] : port);
+                begin = (*it)[0].second;
+            }
+            rewritten.append(begin, line.cend());
+            out << rewritten << "\n";
+        }
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << out.str();
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// A tessera-server of the test's own: started with --ports auto --data <temporary folder> --test-hooks and (by
+// default) a virtual clock, so tests in parallel never share a port, a folder or a price. Start waits for the ports
+// file; Hook calls a test hook; Stop sends SIGTERM and fails the test on a non-zero exit or a process still there
+// after the wait. The destructor stops a server still running and removes the temporary folder.
+//
+// WriteConfigCopies writes a program folder's config/ from the shipped files with the ports of a running server, for
+// end-to-end tests that start a terminal against it.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+class DemoServer {
+public:
+    struct Options {
+        std::uint64_t seed = 1;
+        bool virtualClock = true;
+        std::string start = "2026-03-02T08:00:00Z"; // a Monday morning in winter time, inside every session
+        std::filesystem::path dataDir;              // empty: a fresh temporary folder
+        std::filesystem::path workDir;              // the process's working folder; empty: the temporary folder
+        std::vector<std::string> extraArgs;
+    };
+
+    DemoServer();
+    explicit DemoServer(Options options);
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Starts the process and waits (at most 10 s) for its ports file; false with the reason (and the server's
+    // standard error) otherwise.
+    bool Start(std::string* error = nullptr);
+    bool Running() const { return m_pid > 0; }
+
+    // A port of the ports file (market_demo, market_real, hooks, ...); 0 when it names none.
+    int Port(const std::string& name) const;
+    const std::map<std::string, int>& Ports() const { return m_ports; }
+    const std::filesystem::path& DataDir() const { return m_dataDir; }
+
+    // Calls POST /hooks/<name> with body; the parsed answer ({"ok":false,...} also when the call fails).
+    Json::Value Hook(const std::string& name, const Json::Value& body = Json::Value(Json::objectValue)) const;
+
+    // SIGTERM, then waits up to 5 s. Adds a test failure on a non-zero exit or a process that had to be killed.
+    // Returns the exit status (-1 when killed).
+    int Stop();
+    // SIGKILL without any check (to leave a database as a crash leaves it).
+    void Kill();
+
+    std::string StandardError() const;
+
+    // The built server and the program folder it lives in.
+    static std::filesystem::path Binary();
+    static std::filesystem::path ProgramDir();
+
+private:
+    Options m_options;
+    std::filesystem::path m_root;    // temporary folder owned by this object
+    std::filesystem::path m_dataDir;
+    std::map<std::string, int> m_ports;
+    pid_t m_pid = -1;
+};
+
+// Runs tessera-server with args in the working folder cwd to its end (at most timeoutMs); fills the exit status
+// (-1 when it had to be killed) and its standard output and error.
+struct ServerRun {
+    int status = -1;
+    std::string out, err;
+};
+ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<std::string>& args,
+                         const std::filesystem::path& cwd, int timeoutMs = 10000);
+
+// Writes programDir/config as the shipped config folder with every server address moved to the given ports (names
+// as in the ports file: market_demo, market_real, trade_demo, trade_real, message_demo, message_real, web; a name
+// not given keeps its shipped port).
+void WriteConfigCopies(const std::filesystem::path& programDir, const std::map<std::string, int>& ports);
+
+// A fresh temporary folder (mkdtemp under the system's temporary folder).
+std::filesystem::path MakeTempFolder(const std::string& prefix);
