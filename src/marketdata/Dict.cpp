@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "core/PinyinInitials.h"
 #include "platform/Encoding.h"
@@ -139,6 +140,27 @@ bool CDict::GetCodeInfo(int code, SymbolInfo& info) {
 bool CDict::HasCode(int code) {
     CMyLock lock(&m_lock);
     return m_mapSymbols.count(code) != 0;
+}
+
+bool CDict::FindByCodeText(const CString& text, SymbolInfo& info) {
+    const auto mode = static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(CClientConfig::GetInstance()->GetConfigInt(CLIENT_CONFIG_COMPANY_MODE)));
+    CMyLock lock(&m_lock);
+    for (const auto& [code, symbol] : m_mapSymbols) {
+        if ((symbol->nClientMask & mode) == 0)
+            continue;
+        CString stored(symbol->szCode);
+        if (stored != text) {
+            stored.Remove(u'/');
+            stored.Remove(u'.');
+            if (stored != text)
+                continue;
+        }
+        info = *symbol;
+        info.nCodeId = code;
+        return true;
+    }
+    return false;
 }
 
 void CDict::SelectNameLanguage(int language) {

@@ -42,6 +42,9 @@ public:
     // Copies the symbol of the code; false when the dictionary does not hold it.
     bool GetCodeInfo(int code, SymbolInfo& info);
     bool HasCode(int code);
+    // Copies the first symbol in code order whose code text equals the text, as it is or with every '/' and '.'
+    // removed, and whose client mask shares a bit with the company mode; false when none.
+    bool FindByCodeText(const CString& text, SymbolInfo& info);
     // Display name = simplified (0), traditional (1) or English (2) name for every symbol; other values change
     // nothing.
     void SelectNameLanguage(int language);

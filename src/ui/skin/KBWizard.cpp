@@ -10,11 +10,17 @@
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
+#include "trading/TradeData.h"
 
 namespace {
 
+// The trade-data store's display rule of a product.
+bool TradeDataRule(const std::string& strCode, CKBItem& item, int /*nFlag*/) {
+    return CTradeData::GetInstance()->GetQuoteFormatRule(item, nullptr, strCode);
+}
+
 QuoteFormatRuleLookup& RuleLookup() {
-    static QuoteFormatRuleLookup lookup; // interface thread only
+    static QuoteFormatRuleLookup lookup = TradeDataRule; // interface thread only
     return lookup;
 }
 
@@ -26,7 +32,7 @@ constexpr int kImageGrowth = 6;
 } // namespace
 
 void CKBWizard::SetQuoteFormatRule(QuoteFormatRuleLookup lookup) {
-    RuleLookup() = std::move(lookup);
+    RuleLookup() = lookup ? std::move(lookup) : QuoteFormatRuleLookup(TradeDataRule);
 }
 
 int CKBWizard::Create(const RECT& rect, CWnd* pOwner) {
@@ -171,11 +177,9 @@ void CKBWizard::Search() {
     for (const auto& [key, info] : symbols) {
         ++found;
         const CString code(info->szCode);
-        if (lookup) {
-            CKBItem item;
-            if (lookup(CStringToAnsi(code), item, 0) && item.m_nShow == 0)
-                continue;
-        }
+        CKBItem item;
+        if (lookup(CStringToAnsi(code), item, 0) && item.m_nShow == 0)
+            continue;
         const int row = m_list.InsertItem(m_list.GetItemCount(), code);
         m_list.SetItemText(row, 1, CString(info->szName));
         m_list.SetItemData(row, static_cast<DWORD_PTR>(static_cast<unsigned>(info->nCodeId)));

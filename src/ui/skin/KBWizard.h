@@ -35,8 +35,9 @@ public:
     int m_nReserved = 0;
 };
 
-// The trade-data model's rule lookup (product code as code page 936 text, the record to fill, 0): true when a
-// rule was determined. The trading module installs it; until then every product found is listed.
+// The rule lookup (product code as code page 936 text, the record to fill, 0): true when a rule was determined.
+// The wizard asks the trade-data store (CTradeData::GetQuoteFormatRule) unless another lookup is installed; a null
+// lookup restores the store's.
 using QuoteFormatRuleLookup = std::function<bool(const std::string& strCode, CKBItem& item, int nFlag)>;
 
 class CKBWizard : public CWnd {

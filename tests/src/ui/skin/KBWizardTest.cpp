@@ -70,6 +70,11 @@ protected:
         SetHotKeyText(m_hotKey->szKey, 40, u"1+ENTER");
         CConfig::GetInstance()->m_lstHotKeys.push_back(m_hotKey);
 
+        // Every product listed, whatever the trade side knows (the rule itself is tested apart).
+        CKBWizard::SetQuoteFormatRule([](const std::string&, CKBItem& item, int) {
+            item.m_nShow = 1;
+            return true;
+        });
         RegisterResourceImages(); // the program does this at start-up
         ASSERT_TRUE(host.CreatePopup(CRect(0, 0, 170, 230)));
         ASSERT_EQ(wizard.Create(CRect(0, 0, 170, 230), &host), 1);

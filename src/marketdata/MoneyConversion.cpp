@@ -1,0 +1,122 @@
+#include "marketdata/MoneyConversion.h"
+
+#include <cmath>
+
+#include "core/Rounding.h"
+#include "marketdata/PriceMath.h"
+#include "platform/Encoding.h"
+#include "trading/TradeData.h"
+
+namespace {
+
+bool IsZeroPrice(double v) {
+    return std::fabs(static_cast<double>(RoundByFormat(4, static_cast<float>(v))) -
+                     static_cast<double>(RoundByFormat(4, 0.0f))) <= 1e-5;
+}
+
+} // namespace
+
+int ClassifyUsdPair(const ZEP4_DATA_SYMBOL* pSymbol) {
+    if (!pSymbol)
+        return 0;
+    if (pSymbol->strProfitCurrency_ == u"USD")
+        return 1;
+    if (pSymbol->strBaseCurrency_ == u"USD")
+        return 2;
+    return 3;
+}
+
+int GetUsdConversionCode(const TradeProduct* pProduct) {
+    if (!pProduct)
+        return 0;
+    const int kind = ClassifyUsdPair(pProduct->pSymbol);
+    if (kind == 1 || kind == 2)
+        return static_cast<int>(pProduct->nCodeId);
+    if (kind != 3)
+        return 0;
+    const CString profit = pProduct->pSymbol->strProfitCurrency_;
+    CTradeData* pData = CTradeData::GetInstance();
+    if (const TradeProduct* p = pData->FindProductByNameW(profit + u"USD"))
+        return static_cast<int>(p->nCodeId);
+    if (const TradeProduct* p = pData->FindProductByNameW(CString(u"USD") + profit))
+        return static_cast<int>(p->nCodeId);
+    return 0;
+}
+
+double GetConversionPrice(int side, int* pDigits, const std::string& name) {
+    double price = 0;
+    const TradeProduct* p = CTradeData::GetInstance()->FindProductByName(name);
+    if (p) {
+        price = side == 2 ? p->dBuyPrice : p->dSellPrice;
+        if (p->pSymbol && pDigits && p->pSymbol->Digits > *pDigits)
+            *pDigits = p->pSymbol->Digits;
+    }
+    if (IsZeroPrice(price))
+        price = 0;
+    if (pDigits && *pDigits < 2)
+        *pDigits = 2;
+    return price;
+}
+
+double ConvertUsdToAccountCurrency(double x) {
+    const CString currency = CTradeData::GetInstance()->GetAccountCurrency();
+    if (currency == u"USD")
+        return x;
+    const TradeProduct* p = CTradeData::GetInstance()->FindProductByNameW(CString(u"USD") + currency);
+    if (p)
+        return x * p->dLastPrice;
+    return x;
+}
+
+double ConvertProfitToAccountCurrency(int dir, const TradeProduct* pProduct, double amount, double buyPrice,
+                                      double sellPrice) {
+    if (!pProduct || !pProduct->pSymbol)
+        return 0;
+    const ZEP4_DATA_SYMBOL& symbol = *pProduct->pSymbol;
+    int d = symbol.Digits > 2 ? symbol.Digits : 2;
+    double usd = amount;
+    if (dir == 1 || dir == 2) {
+        switch (ClassifyUsdPair(&symbol)) {
+        case 2: {
+            const double price = dir == 2 ? buyPrice : sellPrice;
+            if (!IsZeroPrice(price))
+                usd = DivideRounded(d, amount, price);
+            break;
+        }
+        case 3: {
+            const std::string profit = CStringToAnsi(symbol.strProfitCurrency_);
+            const double p = GetConversionPrice(dir, &d, profit + "USD");
+            if (p != 0) {
+                usd = MultiplyRounded(d, amount, p);
+            } else {
+                const double q = GetConversionPrice(dir, &d, "USD" + profit);
+                if (q != 0)
+                    usd = DivideRounded(d, amount, q);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return ConvertUsdToAccountCurrency(usd);
+}
+
+double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume) {
+    if (!pProduct || !pProduct->pSymbol || IsZeroPrice(pProduct->dBuyPrice) || IsZeroPrice(pProduct->dSellPrice))
+        return 0;
+    const ZEP4_DATA_SYMBOL& symbol = *pProduct->pSymbol;
+    const int d = ClampDigits(symbol.Digits);
+    const int points = dir == 2 ? PriceDiffInPoints(d, openPrice, pProduct->dBuyPrice)
+                                : PriceDiffInPoints(d, pProduct->dSellPrice, openPrice);
+    if (points == 0)
+        return 0;
+    const std::int64_t milliLots = TruncToInt64(volume * 1000);
+    const double factor = static_cast<double>(symbol.Contract) / 1000.0 / std::pow(10.0, d);
+    std::int64_t product = 0;
+    const double scaled = __builtin_mul_overflow(static_cast<std::int64_t>(points), milliLots, &product)
+                              ? static_cast<double>(points) * static_cast<double>(milliLots)
+                              : static_cast<double>(product);
+    return factor * scaled * ConvertProfitToAccountCurrency(dir, pProduct, 1.0, pProduct->dBuyPrice,
+                                                            pProduct->dSellPrice);
+}

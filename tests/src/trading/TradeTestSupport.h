@@ -1,0 +1,86 @@
+#pragma once
+
+// A clean trade side for each test: a fresh trade-data store, empty symbol table and dictionary, no mapping mode,
+// the trade clock unset; and builders of symbols, products and dictionary entries.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "marketdata/Data.h"
+#include "marketdata/NumberText.h"
+#include "marketdata/ServerClock.h"
+#include "platform/SystemTime.h"
+#include "trading/DeferredRelease.h"
+#include "trading/InterfaceSymbol.h"
+#include "trading/TradeData.h"
+
+inline void ResetTradeSide() {
+    CTradeData::DeleteInstance();
+    CInterfaceSymbol::GetInstance()->Clear();
+    SetAccountGroupLoaded(false);
+    SetGroupType(GROUP_TYPE_NONE);
+    SetTradeClock(0, 0);
+    CData::GetInstance()->m_dict.m_mapSymbols.clear();
+}
+
+class TradeSideTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetTradeSide(); }
+    void TearDown() override { ResetTradeSide(); }
+    CTradeData& Store() { return *CTradeData::GetInstance(); }
+};
+
+inline ZEP4_DATA_SYMBOL MakeSymbol(std::uint32_t id, const char16_t* name, const char16_t* source, int digits = 2) {
+    ZEP4_DATA_SYMBOL s;
+    s.id = id;
+    s.Name = name;
+    s.Source = source;
+    s.DipName = name;
+    s.Digits = static_cast<std::uint8_t>(digits);
+    s.Enable = 1;
+    s.uTradeState = 1;
+    s.Contract = 100;
+    s.strProfitCurrency_ = u"USD";
+    s.strBaseCurrency_ = u"XAU";
+    return s;
+}
+
+// Files the symbol as the symbol applier does for a new symbol: symbol table, then product.
+inline TradeProduct* AddProduct(const ZEP4_DATA_SYMBOL& s) {
+    CInterfaceSymbol::GetInstance()->Add(s);
+    CTradeData::GetInstance()->MapProduct(s);
+    return CTradeData::GetInstance()->FindProductInfoW(s.Source);
+}
+
+template <std::size_t N> void SetWide(char16_t (&field)[N], const char16_t* text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    for (std::size_t i = 0; i + 1 < N && text[i]; ++i)
+        field[i] = text[i];
+}
+
+// A dictionary entry (client mask 1 shares the shipped company mode 1).
+inline void AddDictSymbol(int codeId, const char16_t* code, int digits, std::uint64_t mask = 1,
+                          const char16_t* name = u"", std::uint8_t type0 = 0) {
+    auto info = std::make_unique<SymbolInfo>();
+    info->nCodeId = codeId;
+    info->nDigits = digits;
+    info->nClientMask = mask;
+    info->cType0 = type0;
+    SetWide(info->szCode, code);
+    SetWide(info->szName, name);
+    SetWide(info->szNameGB, name);
+    SetWide(info->szNameEn, code);
+    CData::GetInstance()->m_dict.m_mapSymbols[codeId] = std::move(info);
+}
+
+// The code id whose unpacked text is the quote code.
+inline int CodeIdOf(const std::string& quoteCode) {
+    return static_cast<int>(PackShortCode(quoteCode));
+}
+
+inline void SetTradeTime(std::int64_t t) {
+    SetTradeClock(t, GetTickCount());
+}
