@@ -4,12 +4,14 @@
 
 #include "core/Rounding.h"
 #include "marketdata/PriceMath.h"
-#include "platform/Encoding.h"
 #include "trading/TradeData.h"
 
 namespace {
 
+// The price rounds to 0 at 4 decimals. Anything of 0.0001 or more cannot, and skips the formatting.
 bool IsZeroPrice(double v) {
+    if (std::fabs(v) >= 1e-4)
+        return false;
     return std::fabs(static_cast<double>(RoundByFormat(4, static_cast<float>(v))) -
                      static_cast<double>(RoundByFormat(4, 0.0f))) <= 1e-5;
 }
@@ -43,9 +45,9 @@ int GetUsdConversionCode(const TradeProduct* pProduct) {
     return 0;
 }
 
-double GetConversionPrice(int side, int* pDigits, const std::string& name) {
+double GetConversionPrice(int side, int* pDigits, const CString& name) {
     double price = 0;
-    const TradeProduct* p = CTradeData::GetInstance()->FindProductByName(name);
+    const TradeProduct* p = CTradeData::GetInstance()->FindProductByNameW(name);
     if (p) {
         price = side == 2 ? p->dBuyPrice : p->dSellPrice;
         if (p->pSymbol && pDigits && p->pSymbol->Digits > *pDigits)
@@ -84,12 +86,12 @@ double ConvertProfitToAccountCurrency(int dir, const TradeProduct* pProduct, dou
             break;
         }
         case 3: {
-            const std::string profit = CStringToAnsi(symbol.strProfitCurrency_);
-            const double p = GetConversionPrice(dir, &d, profit + "USD");
+            const CString& profit = symbol.strProfitCurrency_;
+            const double p = GetConversionPrice(dir, &d, profit + u"USD");
             if (p != 0) {
                 usd = MultiplyRounded(d, amount, p);
             } else {
-                const double q = GetConversionPrice(dir, &d, "USD" + profit);
+                const double q = GetConversionPrice(dir, &d, CString(u"USD") + profit);
                 if (q != 0)
                     usd = DivideRounded(d, amount, q);
             }

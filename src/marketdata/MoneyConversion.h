@@ -4,7 +4,7 @@
 // converted to US dollars through the product's own price or a cross product, then to the account currency.
 // Interface thread (the product prices are set there). dir: 1 buy, 2 sell.
 
-#include <string>
+#include "platform/String.h"
 
 struct TradeProduct;
 struct ZEP4_DATA_SYMBOL;
@@ -14,7 +14,7 @@ int ClassifyUsdPair(const ZEP4_DATA_SYMBOL* pSymbol);
 // The quote code id whose quotes convert the product's profit to US dollars (0 when none is known).
 int GetUsdConversionCode(const TradeProduct* pProduct);
 // The buy price (side 2) or sell price of the product named name; raises *pDigits to its digits and to at least 2.
-double GetConversionPrice(int side, int* pDigits, const std::string& name);
+double GetConversionPrice(int side, int* pDigits, const CString& name);
 // x in the account currency: unchanged for USD, else times the last price of "USD" + the account currency.
 double ConvertUsdToAccountCurrency(double x);
 double ConvertProfitToAccountCurrency(int dir, const TradeProduct* pProduct, double amount, double buyPrice,

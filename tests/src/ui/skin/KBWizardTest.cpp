@@ -12,9 +12,12 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
+#include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/wnd/Keyboard.h"
+#include "trading/InterfaceSymbol.h"
+#include "trading/TradeData.h"
 
 namespace {
 
@@ -179,6 +182,22 @@ TEST_F(KBWizardTest, RuleLookupHidesProducts) {
     EXPECT_EQ(Rows(), (Strings{"XAUUSD"}));
     Type(u"LLG");
     EXPECT_EQ(Rows(), (Strings{"LLG"}));
+}
+
+TEST_F(KBWizardTest, TheTradeStoresRuleListsOnlyProducts) {
+    CKBWizard::SetQuoteFormatRule(nullptr); // the trade-data store's rule
+    CData::GetInstance()->m_dict.m_mapSymbols[101]->nClientMask = 1;
+    ZEP4_DATA_SYMBOL gold;
+    gold.id = 1;
+    gold.Name = u"XAUUSD";
+    gold.DipName = u"XAUUSD";
+    gold.Source = AnsiToCString(UnpackShortCode(101)); // the quote code of code id 101
+    CInterfaceSymbol::GetInstance()->Add(gold);
+    CTradeData::GetInstance()->MapProduct(gold);
+    Type(u"XA");
+    EXPECT_EQ(Rows(), (Strings{"XAUUSD"})); // XAGUSD is no product of the session: hidden
+    CTradeData::DeleteInstance();
+    CInterfaceSymbol::GetInstance()->Clear();
 }
 
 TEST_F(KBWizardTest, KeysMouseAndHiding) {
