@@ -29,11 +29,6 @@ bool SharesCompanyMode(const SymbolInfo& entry) {
     return (entry.nClientMask & mode) != 0;
 }
 
-std::string WithoutDots(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
-    return text;
-}
-
 // Margin of v lots over the tiers (sorted by RangeMin ascending).
 double TierMargin(const std::vector<ZEP4_SYMBOL_MARGIN_LEVEL>& tiers, double v) {
     double margin = 0;

@@ -105,12 +105,12 @@ TEST_F(SymbolMappingTest, NormalizeNameAliasesAndSlashes) {
     } cases[] = {{u"Apple Inc", 1}, {u"EUR/USD", 2}, {u"HSBC Holdings", 3}, {u"XAU.USD", 4}, {u"Nothing", 0}};
     for (const Case& c : cases) {
         const int* found = CInterfaceSymbol::NormalizeName(CString(c.name), table);
-        if (c.value == 0)
+        if (c.value == 0) {
             EXPECT_EQ(found, nullptr);
-        else
+        } else {
             ASSERT_NE(found, nullptr) << CStringToUtf8(c.name);
-        if (found)
             EXPECT_EQ(*found, c.value);
+        }
     }
 }
 
