@@ -3,7 +3,7 @@
 #include <climits>
 #include <string_view>
 
-#include <zlib.h>
+#include "wire/Compression.h"
 
 namespace {
 // The text held in bytes, up to (not including) the first zero byte.
@@ -56,7 +56,7 @@ std::string HexToBytes(const CString& strHex) {
 DWORD Crc32(const void* pData, std::size_t nCount) {
     if (!pData || nCount == 0)
         return 0;
-    return static_cast<DWORD>(crc32_z(0L, static_cast<const Bytef*>(pData), nCount));
+    return wire::Crc32(pData, nCount);
 }
 
 int Base64Encode(const void* pData, int nCount, char16_t* pOut) {
