@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/Application.h"
+#include "platform/Messages.h"
 #include "platform/Wnd.h"
 #include "ui/frame/MainView.h"
 
@@ -43,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     view->ClearLayout();
+    AfxPumpMessages(0); // what the windows posted, and the deferred deletions of the platform
     return 0;
 }

@@ -25,6 +25,9 @@ cmake -S "$ROOT" -B "$OUT/build" -G Ninja -DTESSERA_FUZZ=ON -DCMAKE_BUILD_TYPE=R
     >/dev/null
 ninja -C "$OUT/build" -j4 layout-fuzz
 
+# The panes read their button images beside the executable, as an installed program does.
+ln -sfn "$OUT/build/app/img" "$OUT/build/tools/img"
+
 cd "$OUT"
 export QT_QPA_PLATFORM=offscreen
 # The view and the platform live as long as the process: leak checks stay off.
