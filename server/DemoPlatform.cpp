@@ -20,6 +20,7 @@
 #include <json/writer.h>
 
 #include "Fixture.h"
+#include "wire/WireLog.h"
 #include "MarketServer.h"
 #include "PlatformContext.h"
 
@@ -29,6 +30,13 @@ constexpr int kPoolThreads = 3;
 constexpr int kRealClockStepMs = 100;     // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
 constexpr int kHistoryDays = 400;          // price history before the first start
+
+// The wire layer's log lines go to the server log (the sink is a plain function).
+std::atomic<ServerLog*> g_wireLog{nullptr};
+void WireLogSink(int level, const char* line) {
+    if (ServerLog* log = g_wireLog.load())
+        log->Write(level, line);
+}
 
 struct PortError {
     int status;
@@ -285,6 +293,8 @@ struct DemoPlatform::Impl {
         if (!MakeDataDir(error))
             return Fail(2, error);
         log.Open(options.dataDir / "log", options.logLevel);
+        g_wireLog = &log;
+        wire::SetLogSink(&WireLogSink);
         log.Printf(2, "tessera-server starting: data %s, seed %llu, %s clock", options.dataDir.c_str(),
                    static_cast<unsigned long long>(options.seed), options.clock == ServerOptions::ClockKind::Virtual
                                                                       ? "virtual"
@@ -430,6 +440,7 @@ struct DemoPlatform::Impl {
         components.clear();
         store->Close();
         log.Write(2, "Stopped");
+        g_wireLog = nullptr;
         return 0;
     }
 

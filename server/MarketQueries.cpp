@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace MarketQueries {
 
@@ -9,6 +10,11 @@ namespace {
 
 double Price(std::int64_t points, int digits) {
     return PriceSimulator::ToPrice(points, digits);
+}
+
+// |v| of a request's count (16 or 32 bits from the peer), widened first.
+int Magnitude(int v) {
+    return static_cast<int>(std::min<long long>(std::llabs(static_cast<long long>(v)), 1 << 30));
 }
 
 std::int64_t FloorTo(std::int64_t t, std::int64_t p) {
@@ -158,7 +164,7 @@ BarPage Bars(PriceSimulator& sim, int k, int period, std::int64_t start, int cou
     const int p = PeriodSeconds(period);
     if (p == 0)
         return page;
-    int n = count == 0 ? 1 : std::abs(count);
+    int n = count == 0 ? 1 : Magnitude(count);
     if (edge != 0)
         n = kMaxBarRows;
     if (n > kMaxBarRows) {
@@ -197,11 +203,8 @@ TickPage Ticks(PriceSimulator& sim, int k, std::int64_t position, int count, std
     TickPage page;
     if (count == 0)
         return page;
-    int n = std::abs(count);
-    if (n > kMaxTicks) {
-        n = kMaxTicks;
-        page.clamped = true;
-    }
+    const std::int64_t wanted = std::clamp<std::int64_t>(count, -kMaxTicks, kMaxTicks);
+    page.clamped = wanted != count;
     const SimQuote q = sim.QuoteAt(k, now);
     if (!q.last.time)
         return page;
@@ -209,12 +212,12 @@ TickPage Ticks(PriceSimulator& sim, int k, std::int64_t position, int count, std
     const std::int64_t newest = q.ticksToday;
     const std::int64_t pos = position < 0 ? newest : std::min(position, newest);
     std::int64_t first, last;
-    if (count < 0) {
+    if (wanted < 0) {
         last = pos;
-        first = std::max<std::int64_t>(1, pos - n + 1);
+        first = std::max<std::int64_t>(1, pos + wanted + 1);
     } else {
         first = std::max<std::int64_t>(1, pos);
-        last = std::min<std::int64_t>(newest, first + n - 1);
+        last = std::min<std::int64_t>(newest, first + wanted - 1);
     }
     if (first <= last)
         sim.DayTicks(k, day, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last), now, page.ticks);
@@ -223,7 +226,7 @@ TickPage Ticks(PriceSimulator& sim, int k, std::int64_t position, int count, std
 
 TimeSharePage TimeShare(PriceSimulator& sim, int k, std::int64_t day, int count, std::int64_t now) {
     TimeSharePage page;
-    int n = count == 0 ? 1 : std::abs(count);
+    int n = count == 0 ? 1 : Magnitude(count);
     if (n > kMaxTimeShareDays) {
         n = kMaxTimeShareDays;
         page.clamped = true;

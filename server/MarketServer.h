@@ -1,9 +1,25 @@
 #pragma once
 
-// The market servers of the demo and the real environment: one price feed for both.
+// The market servers of the demo and the real environment (one price feed for both), over libs/wire.
+//
+// Per connection: the peer's hello (side and environment), then the login, answered with the login state and, on
+// the market side, the data-source state, the server time (again every 30 s of the market clock), one code-time
+// record per code, the bourse list and the whole dictionary in one message, last. Requests are answered with the
+// frame sequence of the request: pages, quote lists (one single-quote page per code), bars, ticks, time-share.
+// The last subscription of each connection is pushed on every tick of its codes. A cancelled request is never
+// answered. A connection that sends no hello within 10 s is closed quietly (the speed test's bare connects).
+//
+// Bounds: at most 256 connections (more are closed at once with a log line); a connection whose unsent frames pass
+// 8 MiB is dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only
+// its own connection.
+//
+// Every member below is touched on m_strand only, except the atomics.
 
+#include <atomic>
 #include <list>
+#include <map>
 #include <memory>
+#include <set>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
@@ -11,21 +27,48 @@
 
 #include "PlatformContext.h"
 
+namespace wire {
+class Connection;
+struct Frame;
+} // namespace wire
+
 class MarketServer : public PlatformComponent {
 public:
+    static constexpr size_t kMaxConnections = 256;
+
     explicit MarketServer(PlatformContext& ctx);
     ~MarketServer() override;
 
     std::vector<PortSpec> Ports() const override;
     void Start(std::vector<asio::ip::tcp::acceptor> acceptors) override;
+    void RegisterHooks(HookServer& hooks) override;
+    void OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) override;
+    void Reset() override;
     void Stop() override;
 
 private:
-    struct Connection;
+    struct Session;
+    struct DayState;
+    struct AnswerRule;
+
     void Accept(size_t which);
+    void OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame);
+    void SendStartup(const std::shared_ptr<Session>& s);
+    // Sends the answer frames of a request through the delay/swallow rules; dropped when the request is cancelled.
+    void Answer(const std::shared_ptr<Session>& s, const char* request, std::int32_t requestId,
+                std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames);
+    void Push(int k, const struct SimTick& tick, PriceSimulator& sim);
+    void ReopenAcceptors();
 
     PlatformContext& m_ctx;
     asio::strand<asio::io_context::executor_type> m_strand;
     std::vector<asio::ip::tcp::acceptor> m_acceptors;
-    std::list<std::shared_ptr<Connection>> m_connections; // on m_strand
+    std::vector<asio::ip::tcp::endpoint> m_endpoints;
+    std::list<std::shared_ptr<Session>> m_sessions;
+    std::map<std::uint32_t, std::unique_ptr<DayState>> m_days; // per code id: the running quote of its day
+    std::list<AnswerRule> m_rules;                             // delay and swallow hooks
+    std::unique_ptr<asio::steady_timer> m_refuseTimer;
+    std::int64_t m_lastServerTimeSlot = 0;
+    bool m_stopped = false;
+    std::shared_ptr<PriceSimulator> m_sim; // the simulator the day states belong to
 };
