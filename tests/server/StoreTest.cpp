@@ -11,8 +11,19 @@
 #include "Store.h"
 #include "support/DemoServer.h"
 
+namespace {
+struct TempDir {
+    std::filesystem::path path = MakeTempFolder("tessera-store");
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+} // namespace
+
 TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) {
-    const std::filesystem::path dir = MakeTempFolder("tessera-store");
+    const TempDir temp;
+    const std::filesystem::path& dir = temp.path;
     ServerLog log;
     {
         Store store(log);
@@ -74,7 +85,6 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
     std::string error;
     EXPECT_FALSE(newer.Open(dir / "p.db", error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {
