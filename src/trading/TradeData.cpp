@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "core/LogWriter.h"
-#include "marketdata/Data.h"
+#include "marketdata/DeepReportData.h"
 #include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
@@ -17,9 +17,6 @@ namespace {
 
 CTradeData* g_pTradeData = nullptr;
 std::atomic<std::uint32_t> g_nClientSequence{256};
-
-// Code of the depth-report store's notification that a holiday changed.
-constexpr UINT kDepthReportHolidayCode = 36;
 
 // Wipes a text's characters before it is emptied (the password).
 void WipeText(CString& text) {
@@ -601,8 +598,7 @@ void CTradeData::AddOrUpdateHoliday(const ZEP4_HOLIDAY_INFO& record) {
     auto it = m_mapHolidays.find(record.ID);
     if (it != m_mapHolidays.end()) {
         *it->second = record;
-        // The depth report lists holidays.
-        CData::GetInstance()->NotifyWnds(kDepthReportHolidayCode, 0);
+        CDeepReportData::GetInstance()->NotifyTradeDataChanged();
         return;
     }
     auto stored = std::make_unique<ZEP4_HOLIDAY_INFO>(record);
