@@ -432,8 +432,8 @@ void CConfig::LoadColumnLayouts(int blob) {
 }
 
 void CConfig::SaveColumnLayouts() {
-    for (const auto& entry : CData::GetInstance()->m_mapMarketList) {
-        const int key = entry.first & 0xFFFFFF;
+    for (const int listKey : CData::GetInstance()->GetMarketListKeys()) {
+        const int key = listKey & 0xFFFFFF;
         const auto it = std::find_if(std::begin(kColumnBlobKeys), std::end(kColumnBlobKeys),
                                      [key](const ColumnBlobKey& k) { return k.key == key; });
         if (it == std::end(kColumnBlobKeys))

@@ -1,14 +1,36 @@
 #pragma once
 
-// CData: the market-data hub. It owns the market-data stores (here the symbol dictionary and the watch lists;
-// the other stores join it as they are built) and lives until the application's exit deletes it.
+// CData: the market-data hub. It owns the market-data stores (dictionary, quotes, bars, watch lists; the other
+// stores join it as they are built) and the small tables the feed fills directly: bourse records, the positions
+// of the codes in the server's market lists, the per-code trading-time records and the traffic counters. It
+// lives until the application's exit deletes it.
+//
+// Threads: the feed libraries' threads write the tables and counters while the interface thread reads them.
+// The counters are single atomic words; the maps are guarded by their locks, and readers get copies.
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
+#include "core/MySyncObject.h"
 #include "marketdata/DataBase.h"
 #include "marketdata/Dict.h"
 #include "marketdata/KLineData.h"
+#include "marketdata/MarketData.h"
 #include "marketdata/ZiXuan.h"
+#include "wire/MarketRecords.h"
+
+// Data-change codes of the hub.
+constexpr WPARAM DATA_CODE_NET_FLOW = 19;
+constexpr WPARAM DATA_CODE_PACKAGE_COUNT = 20;
+constexpr WPARAM DATA_CODE_TIME_ZONE = 40;
+
+// The watch-list page's market-list key and the server's seven sorted lists.
+constexpr int MARKET_LIST_WATCH = 255;
+constexpr int MARKET_LIST_FIRST = 0x080301;
+constexpr int MARKET_LIST_LAST = 0x080307;
 
 class CData : public CDataBase {
 public:
@@ -17,12 +39,66 @@ public:
     static void DeleteInstance();
     virtual ~CData();
 
+    // Runs Init of the bar store and the watch lists and makes the empty position maps of the watch-list page
+    // and the seven server lists. The login window calls it once the dictionary is filed.
+    bool Init() override;
+    // Clears the member stores (watch lists, bars, quotes, dictionary, ...) and the bourse records, and zeroes
+    // the daylight-saving window. The market lists, the code times and the counters survive.
+    void Clear() override;
+
+    // A copy of the position map (code id -> position) of a 24-bit market-list key; empty for an unknown key.
+    std::map<int, int> GetMarketList(int key);
+    // The market-list keys held, in key order.
+    std::vector<int> GetMarketListKeys();
+    // Merges positions into the key's map, creating it when missing.
+    void SetMarketListPositions(int key, const std::map<int, int>& positions);
+    // Gives the key's map these positions when it is still empty (or missing); true when it took them.
+    bool FillMarketListIfEmpty(int key, const std::map<int, int>& positions);
+
+    // Files a bourse block: each entry's first 20 bytes under the key it carries.
+    void SaveBourseInfo(const wire::BourseInfoBlock& block);
+    bool GetBourseInfo(int key, wire::BourseEntry& out);
+    int GetBourseCount();
+
+    // All quotes are invalid (code 29 to the quote store's windows); the tick store drops the ticks of every
+    // code of that market kind.
+    void ResetMarketKind(int kind);
+    // Code 30 (lParam -1) to the quote store's windows.
+    void NotifyQuoteReset();
+
+    void SetNetFlow(int total, int current);
+    void SetPackageCount(int n);
+    void SetSnapshotCount(int n);
+    int GetNetFlowTotal() const { return m_nNetFlowTotal; }
+    int GetNetFlowCurrent() const { return m_nNetFlowCurrent; }
+    int GetPackageCount() const { return m_nPackageCount; }
+    int GetSnapshotCount() const { return m_nSnapshotCount; }
+
+    // Calendar fields of a time (seconds, UTC) after the calendar offset is added; -1 for a time of 0.
+    static int GetServerMinute(std::int64_t t);
+    static int GetServerHour(std::int64_t t);
+    static int GetServerWeekday(std::int64_t t); // 0 Sunday
+    static int GetServerMonth(std::int64_t t);   // 1 to 12
+    static int GetServerYear(std::int64_t t);
+
     CDict m_dict;
-    CZiXuan m_zixuan;
+    CMarketData m_market;
     CKLineData m_kline;
-    // Market-list key (24 bits; 255 is the watch-list page) to the position of each code id in that list.
-    std::map<int, std::map<int, int>> m_mapMarketList;
+    CZiXuan m_zixuan;
+
+    // The daylight-saving window of the current year (UTC seconds); kept for the trading-session checks.
+    std::atomic<std::int64_t> m_tDstStart{0};
+    std::atomic<std::int64_t> m_tDstEnd{0};
 
 private:
     CData() = default;
+
+    std::atomic<int> m_nSnapshotCount{0};
+    std::atomic<int> m_nNetFlowTotal{0};
+    std::atomic<int> m_nNetFlowCurrent{0};
+    std::atomic<int> m_nPackageCount{0};
+
+    CMyCriticalSection m_lock;                         // guards the two maps below
+    std::map<int, wire::BourseEntry> m_mapBourse;      // bourse key -> record
+    std::map<int, std::map<int, int>> m_mapMarketList; // 24-bit list key -> code id -> position
 };

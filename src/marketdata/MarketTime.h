@@ -10,3 +10,8 @@
 void SetMarketClock(DWORD dwServerTime, DWORD dwTickCount);
 // The server time last received plus the whole seconds the tick count has advanced since (unsigned).
 DWORD GetMarketTime();
+
+// Seconds added to a market time before its calendar fields are taken in UTC. The feed's server-time callback
+// sets it; it starts at 0.
+void SetCalendarOffset(int nSeconds);
+int GetCalendarOffset();

@@ -1,8 +1,23 @@
 #include "marketdata/State.h"
 
+#include <ctime>
+#include <random>
+
+#include "core/Config.h"
+#include "core/LogWriter.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+
 namespace {
 CState* g_pState = nullptr;
-}
+
+constexpr int kServerTypeMarket = 1;
+constexpr int kServerTypeDeriv = 2;
+// Market kinds reset after a reconnection: stocks, then the two derivative kinds.
+constexpr int kStockMarketKind = 4;
+constexpr int kFuturesMarketKind = 2;
+constexpr int kOptionsMarketKind = 3;
+} // namespace
 
 CState* CState::GetInstance() {
     if (g_pState == nullptr)
@@ -21,4 +36,91 @@ void CState::Clear() {
     m_nTradeDataState = NET_STATE_DISCONNECTED;
     m_nTradeReconnect = 0;
     m_nTradeLoginFlag = 0;
+}
+
+bool CState::IsTradeLoggedIn() const {
+    const int market = m_nMarketState;
+    return m_nTradeLoginFlag != 0 && m_nTradeLoginFlag != 1 &&
+           (market == NET_STATE_CONNECTED || market == NET_STATE_RECONNECTED);
+}
+
+CString CState::MakeLoginName() const {
+    CString name;
+    if (m_bVisitorLogin) {
+        // A visitor logs in under a number from 1 to 499: a hundred are drawn from a time-seeded generator and
+        // one of the first 99 is taken.
+        std::mt19937 gen(static_cast<unsigned>(std::time(nullptr)));
+        std::uniform_int_distribution<int> number(1, 499);
+        int drawn[100];
+        for (int& value : drawn)
+            value = number(gen);
+        name.Format(u"%d", drawn[static_cast<unsigned>(drawn[99]) % 99]);
+        return name;
+    }
+    name = CConfig::GetInstance()->GetUserName();
+    if (name.GetLength() > kFeedLoginNameMax) {
+        WriteLog(1, u"Login name of %d characters cut to %d.", name.GetLength(), kFeedLoginNameMax);
+        int keep = kFeedLoginNameMax;
+        const char16_t last = name.GetString()[keep - 1];
+        if (last >= 0xD800 && last <= 0xDBFF) // never keep half of a character
+            --keep;
+        name = name.Left(keep);
+    }
+    return name;
+}
+
+void CState::ChangeNetState(int nState, int nServerType, int nKind) {
+    const int previousMarket = m_nMarketState;
+    std::atomic<int>& field =
+        nKind != 0 ? m_nTradeDataState : (nServerType == kServerTypeMarket ? m_nMarketState : m_nMarketState2);
+    const int old = field.exchange(nState);
+    WriteLog(4, u"Change net state, old state:%d, new state:%d, server type:%d. kind:%d", old, nState, nServerType,
+             nKind);
+    if (old != nState) {
+        // A failure while the market server has already failed, or a failure of the trade side's data server,
+        // is silent.
+        if ((previousMarket == NET_STATE_FAILED && nState == NET_STATE_FAILED) ||
+            (nKind == 1 && nState == NET_STATE_FAILED))
+            return;
+        NotifyWnds(STATE_CODE_NET_STATE, 0);
+    }
+    if (nState == NET_STATE_CONNECTED)
+        CDataInterface::GetInstance()->Login(MakeLoginName(), nKind);
+    if (nState == NET_STATE_RECONNECTED) {
+        if (nServerType == kServerTypeMarket)
+            m_bStockResetPending = 1;
+        else if (nServerType == kServerTypeDeriv)
+            m_bDerivResetPending = 1;
+    }
+    NotifyWnds(STATE_CODE_NET_STATE_DONE, 0);
+}
+
+void CState::OnLoginState(int nServerKind, int nResult, int /*nUserType*/) {
+    if (nResult < 0) {
+        NotifyWnds(STATE_CODE_LOGIN_FAILED, static_cast<LPARAM>(nResult));
+        return;
+    }
+    if (nServerKind == 1 || nServerKind == 4) {
+        if (m_bStockResetPending.exchange(0) != 0) {
+            WriteLog(3, u"Clear stock data.");
+            CData::GetInstance()->ResetMarketKind(kStockMarketKind);
+        }
+    } else if (nServerKind == 2) {
+        if (m_bDerivResetPending.exchange(0) != 0) {
+            WriteLog(3, u"Clear deriv data.");
+            CData::GetInstance()->ResetMarketKind(kFuturesMarketKind);
+            CData::GetInstance()->ResetMarketKind(kOptionsMarketKind);
+        }
+    }
+}
+
+void CState::SetLoginInfo(int nFlag) {
+    m_nTradeLoginFlag = nFlag;
+    NotifyWnds(STATE_CODE_TRADE_LOGIN, 0);
+}
+
+void CState::SetDataSourceState(bool bConnected) {
+    m_bDataSourceConnected = bConnected;
+    if (!bConnected)
+        NotifyWnds(STATE_CODE_SOURCE_LOST, 0);
 }

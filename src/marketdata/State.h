@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "marketdata/DataBase.h"
+#include "platform/String.h"
 
 // Connection state values, the same for every server. Readers treat connected and reconnected alike.
 constexpr int NET_STATE_NONE = 0;
@@ -17,6 +18,16 @@ constexpr int NET_STATE_CONNECTED = 1;
 constexpr int NET_STATE_DISCONNECTED = 2;
 constexpr int NET_STATE_RECONNECTED = 3;
 constexpr int NET_STATE_FAILED = 4;
+
+// Data-change codes of the connection state.
+constexpr WPARAM STATE_CODE_NET_STATE = 18;
+constexpr WPARAM STATE_CODE_TRADE_LOGIN = 21;
+constexpr WPARAM STATE_CODE_LOGIN_FAILED = 22;
+constexpr WPARAM STATE_CODE_SOURCE_LOST = 33;
+constexpr WPARAM STATE_CODE_NET_STATE_DONE = 39;
+
+// The longest market-data login name sent; a longer one is cut.
+constexpr int kFeedLoginNameMax = 80;
 
 class CState : public CDataBase {
 public:
@@ -28,6 +39,24 @@ public:
     // The three server states become "not connected"; the reconnect mark and the trade login flag become 0. The
     // reset-pending, running and data-source flags keep their values.
     void Clear() override;
+
+    // A server-state report of the feed (state, server type, kind): stores the state in the field it names,
+    // posts 18 unless the change is one of the silent ones, logs in again on state 1, marks the data reset
+    // pending on state 3, and posts 39 at the end.
+    void ChangeNetState(int nState, int nServerType, int nKind);
+    // A login-state report of the feed (server kind, result, user type): a success runs the reset pending for
+    // that kind once; a failure posts 22 with the result.
+    void OnLoginState(int nServerKind, int nResult, int nUserType);
+    // The trade login flag the trading login progress reported (0 not logged in, 1 logging in, 2 logged in);
+    // posts 21.
+    void SetLoginInfo(int nFlag);
+    // Keeps the data source's flag; a lost source posts 33.
+    void SetDataSourceState(bool bConnected);
+
+    // The trading side has started (logging in or logged in).
+    bool IsTradeStarted() const { return m_nTradeLoginFlag != 0; }
+    // The trading side is logged in and the market server is connected.
+    bool IsTradeLoggedIn() const;
 
     // Set by start-up once the program is ready for feed data, cleared by the main frame's close; while it is
     // false the feed callbacks drop their data.
@@ -42,8 +71,14 @@ public:
     std::atomic<int> m_bDerivResetPending{0};
     std::atomic<bool> m_bDataSourceConnected{false};
     std::atomic<int> m_nTradeLoginFlag{0}; // 0 not logged in, 1 logging in, 2 logged in
+    // Set by the login window for a visitor login: the market data is then logged in with a random number.
+    std::atomic<int> m_bVisitorLogin{0};
 
 private:
     CState() = default;
+    // The name the market data logs in with: the login account, or a random number for a visitor; at most 80
+    // characters.
+    CString MakeLoginName() const;
+
     std::atomic<bool> m_bRunning{false};
 };

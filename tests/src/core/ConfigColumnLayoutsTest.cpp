@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         LocalDbFixture::SetUp();
         CStockPublic::GetInstance()->Init();
-        CData::GetInstance()->m_mapMarketList.clear();
+        CData::DeleteInstance(); // a hub without market lists
         m_log = m_dbDir / "log.txt";
         m_savedLogPath = g_strLogPath;
         m_savedLogLevel = g_nLogLevel;
@@ -31,7 +31,7 @@ protected:
     void TearDown() override {
         g_strLogPath = m_savedLogPath;
         g_nLogLevel = m_savedLogLevel;
-        CData::GetInstance()->m_mapMarketList.clear();
+        CData::DeleteInstance(); // a hub without market lists
         CStockPublic::GetInstance()->Init();
         LocalDbFixture::TearDown();
     }
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(ConfigColumnLayoutsTest, SavesTheListsOfHeldMarketListsAndLoadsThemBack) {
     CData* hub = CData::GetInstance();
-    hub->m_mapMarketList[255];
-    hub->m_mapMarketList[0x080302];
-    hub->m_mapMarketList[0x7F080301]; // only the low 24 bits name the list
-    hub->m_mapMarketList[0x080307];   // a list without a layout blob
+    hub->SetMarketListPositions(255, {});
+    hub->SetMarketListPositions(0x080302, {});
+    hub->SetMarketListPositions(0x7F080301, {}); // only the low 24 bits name the list
+    hub->SetMarketListPositions(0x080307, {});   // a list without a layout blob
 
     Columns(108) = {{31, 40}, {2, -1}, {1046, 0x12345}};
     Columns(109) = {{8, 120}};
@@ -114,7 +114,7 @@ TEST_F(ConfigColumnLayoutsTest, MissingShortAndRaggedBlobs) {
 }
 
 TEST_F(ConfigColumnLayoutsTest, LoadAllReadsTheLayoutsAndClearSavesThem) {
-    CData::GetInstance()->m_mapMarketList[0x080305];
+    CData::GetInstance()->SetMarketListPositions(0x080305, {});
     SaveBlob(111, Ints({6, 66, 7, 77}));
     CConfig* c = CConfig::GetInstance();
     c->LoadAll();
