@@ -273,6 +273,9 @@ TEST_F(FeedInterfaceTest, ExitStopsCallbacksAndInitRestarts) {
     callback.onState = [&](const ServerStateReport&) { exitFromCallback = GetKDataInterface_Market()->exit(); };
     IKDataInterface* market = StartMarket(server, callback);
     EXPECT_TRUE(log.WaitForLine("exit called from inside a callback: refused"));
+    // The line is written inside exit; the callback stores exit's answer just after it returns.
+    for (int i = 0; i < 500 && exitFromCallback.load() == 1; ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(exitFromCallback.load(), -1);
 
     for (int i = 0; i < 50; ++i)
