@@ -1,5 +1,6 @@
 // WAV sounds through Qt Multimedia. One effect plays at a time, as with the system's sound call.
 
+#include <QApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -17,6 +18,7 @@ namespace {
 // Interface thread only.
 std::unique_ptr<QSoundEffect> g_effect;
 bool g_loggedNoDevice = false;
+int g_beeps = 0;
 } // namespace
 
 BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
@@ -42,4 +44,14 @@ BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
     g_effect->setLoopCount((fdwSound & SND_LOOP) ? QSoundEffect::Infinite : 1);
     g_effect->play();
     return TRUE;
+}
+
+BOOL MessageBeep(UINT) {
+    ++g_beeps;
+    QApplication::beep();
+    return TRUE;
+}
+
+int GetMessageBeepCount() {
+    return g_beeps;
 }

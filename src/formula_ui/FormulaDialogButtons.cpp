@@ -1,0 +1,51 @@
+#include "formula_ui/FormulaDialogButtons.h"
+
+#include "core/UserUsageHabit.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+constexpr UINT kButtonStripLight = 640;
+constexpr UINT kButtonStripDark = 645;
+constexpr int kButtonStates = 3;
+constexpr int kEntryBackground = 48;
+constexpr int kEntryText = 89;
+} // namespace
+
+void SkinButton(CPngButtonEx& button, CDialog& dialog) {
+    const BOOL light = CUserUsageHabit::GetInstance()->m_nTheme == 1;
+    button.m_Image.SetImage(light ? kButtonStripLight : kButtonStripDark, kButtonStates, IMAGEOBJ_HORZ);
+    button.m_pTextFont = dialog.GetDialogFont();
+    const CColorManager* colours = CColorManager::GetInstance();
+    button.m_clrBk = colours->GetColor(kEntryBackground);
+    button.m_clrText = colours->GetColor(kEntryText);
+    button.m_clrDisabledText = colours->GetColor(kEntryText);
+}
+
+BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const CString& text, UINT nClickMessage) {
+    CRect rc(0, 0, 0, 0);
+    CWnd* templateButton = dialog.GetDlgItem(nId);
+    if (templateButton) {
+        templateButton->GetWindowRect(&rc);
+        dialog.ScreenToClient(&rc);
+        templateButton->ShowWindow(SW_HIDE);
+        templateButton->EnableWindow(FALSE);
+    }
+    if (!button.Create(text, rc, &dialog, static_cast<UINT>(nId), nClickMessage))
+        return FALSE;
+    SkinButton(button, dialog);
+    button.SetWindowText(text);
+    button.Invalidate();
+    return TRUE;
+}
+
+BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message) {
+    if (message == WM_FORMULA_DLG_OK) {
+        dialog.OnOK();
+        return TRUE;
+    }
+    if (message == WM_FORMULA_DLG_CANCEL) {
+        dialog.OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The OK and Cancel image buttons of the formula dialogs: they hide the template's buttons, lie over their
+// rectangles and post WM_FORMULA_DLG_OK / WM_FORMULA_DLG_CANCEL to the dialog, which turns them into its OK
+// and Cancel.
+
+#include "platform/Dialog.h"
+#include "platform/Messages.h"
+#include "ui/skin/PngButtonEx.h"
+
+constexpr UINT WM_FORMULA_DLG_OK = WM_USER + 111;
+constexpr UINT WM_FORMULA_DLG_CANCEL = WM_USER + 112;
+
+// The theme's button strip (640 light, 645 dark), the dialog's font and the background and text entries.
+void SkinButton(CPngButtonEx& button, CDialog& dialog);
+// Creates the image button nId with its text and click message, skins it, hides the template's button of the
+// same id and lays the image button over its rectangle. FALSE when the button cannot be made.
+BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const CString& text, UINT nClickMessage);
+// WM_FORMULA_DLG_OK runs the dialog's OnOK, WM_FORMULA_DLG_CANCEL its OnCancel; TRUE when the message was one.
+BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message);
