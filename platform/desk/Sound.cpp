@@ -23,7 +23,8 @@ int g_beeps = 0;
 
 BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
     if (!pszSound || (fdwSound & SND_PURGE)) {
-        if (g_effect) g_effect->stop();
+        if (g_effect)
+            g_effect->stop();
         return TRUE;
     }
     if (QMediaDevices::audioOutputs().isEmpty()) {
@@ -38,7 +39,8 @@ BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
         PlatformLog("sound: no file %s", CStringToUtf8(path).c_str());
         return FALSE;
     }
-    if ((fdwSound & SND_NOSTOP) && g_effect && g_effect->isPlaying()) return FALSE;
+    if ((fdwSound & SND_NOSTOP) && g_effect && g_effect->isPlaying())
+        return FALSE;
     g_effect = std::make_unique<QSoundEffect>();
     g_effect->setSource(QUrl::fromLocalFile(desk::ToQ(path)));
     g_effect->setLoopCount((fdwSound & SND_LOOP) ? QSoundEffect::Infinite : 1);

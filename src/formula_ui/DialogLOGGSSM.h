@@ -5,11 +5,11 @@
 // Cancel leaves it as it was. The client area is painted in the theme's background and the OK and Cancel
 // image buttons lie over the template's buttons.
 
+#include "formula_ui/FormulaDialogButtons.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "formula_ui/FormulaDialogButtons.h"
 
 class CDialogLOGGSSM : public CDialog {
 public:
@@ -23,8 +23,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
-    BYTE m_bReadOnly = TRUE;     // the text box is read-only; every caller clears it
-    int m_bExplainCaption = 0;   // caption "explanation" when set, else "notes"
+    BYTE m_bReadOnly = TRUE;   // the text box is read-only; every caller clears it
+    int m_bExplainCaption = 0; // caption "explanation" when set, else "notes"
     CString m_strText;
     CPngButtonEx m_btnOk;
     CPngButtonEx m_btnCancel;

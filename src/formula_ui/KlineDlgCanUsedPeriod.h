@@ -14,8 +14,8 @@ public:
     static constexpr int kPeriodCount = 14;
     // The check box of each period slot, in slot order (tick chart, time-share, 1, 5, 15, 30 minutes, 1, 2,
     // 4 hours, day, week, month, any minutes, any days).
-    static constexpr std::array<int, kPeriodCount> kCheckIds = {1031, 892, 1087, 895, 893, 887, 884,
-                                                               871,  1115, 873, 1136, 881, 862, 1137};
+    static constexpr std::array<int, kPeriodCount> kCheckIds = {1031, 892,  1087, 895,  893, 887, 884,
+                                                                871,  1115, 873,  1136, 881, 862, 1137};
 
     explicit CKlineDlgCanUsedPeriod(CWnd* pParent = nullptr);
 

@@ -37,15 +37,13 @@ TEST_F(FloatEditTest, TypedCharactersAreFilteredToASignedDecimalNumber) {
         int beeps;
     };
     const Case cases[] = {
-        {u"12", 2, u"3", u"123", 0},
-        {u"", 0, u"-1.5", u"-1.5", 0},
-        {u"12", 1, u"-", u"12", 0},      // a sign inside the number goes in and out again
-        {u"12", 0, u"-", u"-12", 0},     // in front it stays
-        {u"-12", 3, u"-", u"-12", 0},    // a second sign is dropped without a sound
-        {u"12.5", 4, u".", u"12.5", 1},  // a second point beeps, also in text the program set
-        {u"12", 2, u".5", u"12.5", 0},
-        {u"1", 1, u"a +e", u"1", 4},     // letters, space and "+" beep
-        {u"125", 3, u"\b", u"12", 0},    // Backspace
+        {u"12", 2, u"3", u"123", 0},    {u"", 0, u"-1.5", u"-1.5", 0},
+        {u"12", 1, u"-", u"12", 0},     // a sign inside the number goes in and out again
+        {u"12", 0, u"-", u"-12", 0},    // in front it stays
+        {u"-12", 3, u"-", u"-12", 0},   // a second sign is dropped without a sound
+        {u"12.5", 4, u".", u"12.5", 1}, // a second point beeps, also in text the program set
+        {u"12", 2, u".5", u"12.5", 0},  {u"1", 1, u"a +e", u"1", 4}, // letters, space and "+" beep
+        {u"125", 3, u"\b", u"12", 0},                                // Backspace
         {u"-7", 2, u"\b\b\b", u"", 0},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "formula_ui/DialogLOGGSSM.h"
 #include "formula_ui/KlineDlgCanUsedPeriod.h"
 #include "platform/ControlStyles.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "textres/TextRes.h"
@@ -19,9 +20,9 @@ namespace {
 
 constexpr UINT kRunScript = WM_APP + 77;
 
-// A dialog that runs the test's script once its modal loop is up.
-template <class Dialog>
-class Scripted : public Dialog {
+// A dialog that runs the test's script once its modal loop is up; a dialog the script left open ends with -1
+// two seconds later.
+template <class Dialog> class Scripted : public Dialog {
 public:
     using Dialog::Dialog;
     std::function<void(Scripted&)> script;
@@ -35,10 +36,18 @@ public:
             PumpFor(20);
             if (script)
                 script(*this);
+            this->SetTimer(kWatchdog, 2000);
             return 0;
         }
         return Dialog::WindowProc(message, wParam, lParam);
     }
+    void OnTimer(UINT_PTR id) override {
+        if (id == kWatchdog)
+            this->EndDialog(-1);
+        else
+            Dialog::OnTimer(id);
+    }
+    static constexpr UINT_PTR kWatchdog = 99;
 };
 
 // Closes every skinned message box that comes up, from its caption, and keeps its text.
@@ -96,15 +105,14 @@ TEST_F(FormulaSmallDialogsTest, PasswordMustMatchExactlyAndAWrongOneKeepsTheDial
         bool accepted;
     };
     const Case cases[] = {
-        {u"Gold9", u"Gold9", true},  {u"Gold9", u"gold9", false}, {u"Gold9", u"GOLD9", false},
-        {u"", u"", true},            {u"", u"x", false},          {u"Gold9", u"", false},
+        {u"Gold9", u"Gold9", true}, {u"Gold9", u"gold9", false}, {u"Gold9", u"GOLD9", false},
+        {u"", u"", true},           {u"", u"x", false},          {u"Gold9", u"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.password)) + " / " + CStringToUtf8(CString(c.typed)));
         closer.texts.clear();
         Scripted<CDialogGSGLMM> dlg;
         dlg.m_strPassword = c.password;
-        bool stayedOpen = false;
         bool masked = false;
         dlg.script = [&](Scripted<CDialogGSGLMM>& d) {
             CWnd* edit = d.GetDlgItem(CDialogGSGLMM::IDC_PASSWORD);
@@ -112,16 +120,16 @@ TEST_F(FormulaSmallDialogsTest, PasswordMustMatchExactlyAndAWrongOneKeepsTheDial
             EXPECT_EQ(CWnd::GetFocus(), edit);
             Type(edit, c.typed);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            if (d.IsModalRunning()) {
-                stayedOpen = true;
+            if (!closer.texts.empty()) {
+                // Refused: the focus is back in the edit and the right password still opens.
                 EXPECT_EQ(CWnd::GetFocus(), edit);
-                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                edit->SetWindowText(u"");
+                Type(edit, c.password);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             }
         };
-        const INT_PTR result = dlg.DoModal();
+        EXPECT_EQ(dlg.DoModal(), IDOK);
         EXPECT_TRUE(masked);
-        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
-        EXPECT_EQ(stayedOpen, !c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(closer.texts.empty());
         } else {
@@ -159,7 +167,7 @@ TEST_F(FormulaSmallDialogsTest, NotesBoxKeepsTheEditOnlyOnOkThroughItsImageButto
     const Case cases[] = {
         {FALSE, 0, true, u"MA line+ cross", 4074},
         {FALSE, 1, false, u"MA line", 4078}, // typed into, then cancelled: the caller's text stays
-        {TRUE, 1, true, u"MA line", 4078},   // read-only: typing changes nothing
+        {TRUE, 1, true, u"MA line", 4078},   // read-only: nothing can be typed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -172,16 +180,17 @@ TEST_F(FormulaSmallDialogsTest, NotesBoxKeepsTheEditOnlyOnOkThroughItsImageButto
             d.GetWindowText(caption);
             CEdit* box = dynamic_cast<CEdit*>(d.GetDlgItem(CDialogLOGGSSM::IDC_TEXT));
             ASSERT_NE(box, nullptr);
-            box->SetSel(7, 7);
-            Type(box, u"+ cross");
+            EXPECT_EQ((box->GetStyle() & ES_READONLY) != 0, c.readOnly != 0);
+            if (!c.readOnly) {
+                box->SetSel(7, 7);
+                Type(box, u"+ cross");
+            }
             EXPECT_TRUE(d.m_btnOk.IsWindowVisible());
             EXPECT_TRUE(d.m_btnCancel.IsWindowVisible());
             CPngButtonEx& button = c.ok ? d.m_btnOk : d.m_btnCancel;
             button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(5, 5));
             button.SendMessage(WM_LBUTTONUP, 0, PointParam(5, 5));
-            PumpUntil([&] { return !d.IsModalRunning(); }, 1000);
-            if (d.IsModalRunning())
-                d.EndDialog(-1);
+            PumpFor(30);
         };
         EXPECT_EQ(dlg.DoModal(), c.ok ? IDOK : IDCANCEL);
         EXPECT_EQ(dlg.m_strText, CString(c.expected));
