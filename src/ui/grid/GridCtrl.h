@@ -242,6 +242,10 @@ public:
     // Lays the scroll bars over the client area's right edge (below the header unless
     // m_bScrollBarFullHeight) and bottom edge.
     void PlaceScrollBars();
+    // Whether the grid's own bar (SB_HORZ or SB_VERT) is shown, and the square where both end.
+    bool IsOwnBarShown(int nBar) const;
+    bool GetScrollBarCorner(CRect& corner) const;
+    void PaintScrollBarCorner(CDC* pDC) const;
     BOOL RedrawCell(int nRow, int nCol, CDC* pDC = nullptr);
     BOOL RedrawRow(int nRow);
     BOOL RedrawColumn(int nCol);

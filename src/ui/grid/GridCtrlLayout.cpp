@@ -440,12 +440,32 @@ void CGridCtrl::ResetScrollRanges() {
         pVert->SetScrollInfo(&m_siVert);
 }
 
+bool CGridCtrl::IsOwnBarShown(int nBar) const {
+    if (nBar == SB_HORZ)
+        return m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd() && (m_nBarState & 1);
+    return m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd() && m_pVertScrollBar->IsWindowVisible();
+}
+
+bool CGridCtrl::GetScrollBarCorner(CRect& corner) const {
+    const CRect rect = GetClientAreaRect();
+    if (rect.IsRectEmpty() || !IsOwnBarShown(SB_HORZ) || !IsOwnBarShown(SB_VERT))
+        return false;
+    corner = CRect(rect.right - kScrollBarWidth, rect.bottom - kScrollBarWidth, rect.right, rect.bottom);
+    return true;
+}
+
+void CGridCtrl::PaintScrollBarCorner(CDC* pDC) const {
+    CRect corner;
+    if (pDC && GetScrollBarCorner(corner))
+        pDC->FillSolidRect(&corner, CGridScrollBar::TrackColour());
+}
+
 void CGridCtrl::PlaceScrollBars() {
     const CRect rect = GetClientAreaRect();
     if (rect.IsRectEmpty())
         return;
-    const bool bHorz = m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd() && (m_nBarState & 1);
-    const bool bVert = m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd() && m_pVertScrollBar->IsWindowVisible();
+    const bool bHorz = IsOwnBarShown(SB_HORZ);
+    const bool bVert = IsOwnBarShown(SB_VERT);
     const int nHorzHeight = bHorz ? kScrollBarWidth : 0;
     if (m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd()) {
         const int nTop = rect.top + (m_bScrollBarFullHeight ? 0 : GetFixedRowHeight());
@@ -905,6 +925,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     }
     pDC->SelectObject(pOldPen);
     pDC->SelectStockObject(NULL_PEN);
+    PaintScrollBarCorner(pDC);
 }
 
 BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
@@ -943,6 +964,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
             }
             pDC->SelectObject(pOldPen);
         }
+        PaintScrollBarCorner(pDC); // a cell partly under the corner leaves it alone
     }
     if (pWindowDC)
         ReleaseDC(pWindowDC);

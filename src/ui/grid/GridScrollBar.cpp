@@ -18,6 +18,10 @@ COLORREF ThemeColour(int nIndex, COLORREF fallback) {
 }
 } // namespace
 
+COLORREF CGridScrollBar::TrackColour() {
+    return ThemeColour(kTrackColour, 0xF0F0F0);
+}
+
 CGridScrollBar::~CGridScrollBar() {
     if (GetSafeHwnd())
         DestroyWindow();
@@ -150,7 +154,7 @@ void CGridScrollBar::OnPaint() {
         return;
     CMemDCLy mem(&dc, rc);
     const CRect local(0, 0, rc.Width(), rc.Height());
-    const COLORREF crTrack = ThemeColour(kTrackColour, 0xF0F0F0);
+    const COLORREF crTrack = TrackColour();
     const COLORREF crThumb = ThemeColour(kThumbColour, 0xC0C0C0);
     const COLORREF crArrow = ThemeColour(kArrowColour, 0x404040);
     mem.FillSolidRect(&local, crTrack);

@@ -25,6 +25,9 @@ public:
     BOOL EnableScrollBar(BOOL bEnable);
     BOOL IsScrollBarEnabled() const { return m_bEnabled; }
 
+    // The colour of the track, which also fills the square where a vertical and a horizontal bar meet.
+    static COLORREF TrackColour();
+
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;

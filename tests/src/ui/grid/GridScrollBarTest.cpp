@@ -93,6 +93,23 @@ TEST(GridOwnHorzScrollBarTest, WideColumnsShowTheGridsOwnBarWhichScrollsByColumn
     EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 72);
     EXPECT_EQ(grid.GetTopleftNonFixedCell().col, 1);
     EXPECT_FALSE(SaveGridWindow(host, "grid_own_horizontal_bar").empty());
+
+    // The square where the two bars meet shows the bars' track colour, not the cells under it, also after the
+    // cell under it alone is drawn again.
+    auto cornerPixel = [&grid] {
+        PumpFor(10);
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        if (!CaptureWindowPixels(grid.m_hWnd, pixels, w, h) || w < 400 || h < 280)
+            return COLORREF(0x01020304);
+        const std::uint32_t p = pixels[static_cast<size_t>(280 - 8) * w + (400 - 8)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    EXPECT_EQ(cornerPixel(), CGridScrollBar::TrackColour());
+    const CCellRange visible = grid.GetVisibleNonFixedCellRange();
+    grid.SetItemBkColour(visible.GetMaxRow(), visible.GetMaxCol(), RGB(250, 0, 250));
+    grid.RedrawCell(visible.GetMaxRow(), visible.GetMaxCol());
+    EXPECT_EQ(cornerPixel(), CGridScrollBar::TrackColour());
 }
 
 } // namespace
