@@ -219,6 +219,8 @@ private:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The application's title: the application object's name, else string 128 (the program's name).
+CString GetAppTitle();
 // The program's arguments as AfxWinMain received them.
 int AfxGetArgc();
 char** AfxGetArgv();

@@ -167,12 +167,6 @@ private:
     QEventLoop* m_loop = nullptr;
 };
 
-CString AppTitle() {
-    CWinApp* app = AfxGetApp();
-    if (app && !app->m_strAppName.IsEmpty()) return app->m_strAppName;
-    return LoadResString(128);
-}
-
 } // namespace
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
@@ -184,7 +178,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     CWnd* owner = CWnd::GetActiveWindow();
     if (!owner) owner = AfxGetMainWnd();
-    CMessageBoxWnd box(lpszText ? CString(lpszText) : CString(), AppTitle(), nType);
+    CMessageBoxWnd box(lpszText ? CString(lpszText) : CString(), GetAppTitle(), nType);
     return box.Show(owner ? owner->GetTopLevelParent() : nullptr);
 }
 

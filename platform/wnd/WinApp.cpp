@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/Resources.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
 #include "platform/wnd/WindowRegistry.h"
@@ -47,6 +48,13 @@ BOOL AfxOleInit() {
     return TRUE;
 }
 void AfxEnableControlContainer() {}
+
+CString GetAppTitle() {
+    CWinApp* app = AfxGetApp();
+    if (app && !app->m_strAppName.IsEmpty())
+        return app->m_strAppName;
+    return LoadResString(128);
+}
 
 // ---- CWinApp ----
 

@@ -9,6 +9,7 @@
 // painting, sizing to contents), GridCtrlInput.cpp (selection, keyboard, mouse), GridCtrlSort.cpp (sorting),
 // GridCtrlClipboard.cpp (clipboard) and GridCtrlMarks.cpp (marks, notes, row-scroll queries).
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -497,6 +498,7 @@ protected:
     // (printer pixels), the logical page, the room for cells on a page, the pages across and the first row
     // and column of the page being printed.
     CFont m_PrinterFont;
+    std::time_t m_tPrintJob = static_cast<std::time_t>(-1); // when the job began: the time of all its pages
     CSize m_CharSize{0, 0};
     CSize m_PaperSize{0, 0};
     CSize m_LogicalPageSize{0, 0};

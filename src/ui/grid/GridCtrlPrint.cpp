@@ -5,19 +5,18 @@
 // scaled onto the page.
 
 #include <cmath>
+#include <clocale>
 #include <ctime>
 #include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/PlatformLog.h"
-#include "platform/Resources.h"
+#include "platform/WinApp.h"
 #include "platform/wnd/SystemInfo.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace {
 
-// The application title: the right text of the page header and the document name of last resort.
-constexpr UINT kIdsAppTitle = 57344;
 
 // The character cell of the printer font is measured on this text (its width / its length).
 constexpr char16_t kCharSizeSample[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
@@ -165,7 +164,7 @@ BOOL CGridCtrl::Print(CPrinterDC* pPrnDC) {
     }
     CString docName = NearestAncestorTitle(this);
     if (docName.IsEmpty())
-        docName = LoadResString(kIdsAppTitle);
+        docName = GetAppTitle();
     DOCINFO di{};
     di.cbSize = sizeof di;
     di.lpszDocName = docName;
@@ -248,6 +247,7 @@ void CGridCtrl::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
 
     pInfo->SetMaxPage(static_cast<UINT>(nRowPages * m_nPageMultiplier));
     pInfo->m_nCurPage = 1;
+    m_tPrintJob = std::time(nullptr);
     pDC->SelectObject(pOldFont);
 }
 
@@ -342,6 +342,7 @@ void CGridCtrl::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
 
 void CGridCtrl::OnEndPrinting(CDC*, CPrintInfo*) {
     m_PrinterFont.DeleteObject();
+    m_tPrintJob = static_cast<std::time_t>(-1);
 }
 
 void CGridCtrl::PrintFixedRowCells(int nStartColumn, int nStopColumn, int row, CRect& rect, CDC* pDC, BOOL& bFirst) {
@@ -361,7 +362,8 @@ void CGridCtrl::PrintFixedRowCells(int nStartColumn, int nStopColumn, int row, C
             const int nOverlap = row == 0 ? 0 : 1;
             Line(pDC, rect.right, rect.top - nOverlap, rect.right, rect.bottom);
             if (bFirst) {
-                Line(pDC, rect.left - 1, rect.top - nOverlap, rect.left - 1, rect.bottom);
+                // On the first column's own left edge, where the rows below draw theirs.
+                Line(pDC, rect.left, rect.top - nOverlap, rect.left, rect.bottom);
                 bFirst = FALSE;
             }
         }
@@ -423,18 +425,21 @@ void CGridCtrl::PrintFixedColumns(CDC* pDC, CPrintInfo*) {
 
 void CGridCtrl::GetPrintHeaderTexts(CString& strCentre, CString& strRight) const {
     strCentre = NearestAncestorTitle(this);
-    strRight = LoadResString(kIdsAppTitle);
+    strRight = GetAppTitle();
 }
 
 void CGridCtrl::GetPrintFooterTexts(const CPrintInfo* pInfo, CString& strLeft, CString& strRight) const {
     strLeft.Format(u"Page %d of %d", static_cast<int>(pInfo->m_nCurPage), static_cast<int>(pInfo->GetMaxPage()));
     strRight.Empty();
-    const std::time_t now = std::time(nullptr);
-    if (now == static_cast<std::time_t>(-1))
+    // One time for every page of the job, taken when it began (the present moment outside a job).
+    const std::time_t when = m_tPrintJob != static_cast<std::time_t>(-1) ? m_tPrintJob : std::time(nullptr);
+    if (when == static_cast<std::time_t>(-1))
         return;
+    // The C library's own format, whatever language the interface or the user's locale speaks.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     std::tm local{};
     char buffer[128];
-    if (localtime_r(&now, &local) && std::strftime(buffer, sizeof buffer, "%c", &local) > 0)
+    if (cLocale && localtime_r(&when, &local) && strftime_l(buffer, sizeof buffer, "%c", &local, cLocale) > 0)
         strRight = CString(buffer);
     else
         strRight = u"Invalid DateTime";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "GridTestSupport.h"
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
+#include "platform/WinApp.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ public:
     int PageWidth() const { return m_nPageWidth; }
     CSize LogicalPage() const { return m_LogicalPageSize; }
     int Margins() const { return (m_nLeftMargin + m_nRightMargin) * m_CharSize.cx; }
+    void SetJobTime(std::time_t t) { m_tPrintJob = t; }
 };
 
 class GridPrintTest : public ::testing::Test {
@@ -207,7 +211,9 @@ TEST_F(GridPrintTest, HeaderNamesTheTitledAncestorAndTheApplication) {
     CString right;
     grid.GetPrintHeaderTexts(centre, right);
     EXPECT_EQ(centre, CString(u"Quotes to print"));
-    EXPECT_EQ(right, CString(u"提示"));
+    EXPECT_EQ(right, GetAppTitle());
+    EXPECT_FALSE(right.IsEmpty());
+    EXPECT_NE(right, CString(u"提示")); // the message boxes' caption, not the application's title
     // An untitled parent passes the question on to its own parent.
     GridHost outer;
     ASSERT_TRUE(outer.CreateHost(300, 200));
@@ -218,6 +224,65 @@ TEST_F(GridPrintTest, HeaderNamesTheTitledAncestorAndTheApplication) {
     ASSERT_TRUE(nested.Create(CRect(0, 0, 200, 100), &inner, 4));
     nested.GetPrintHeaderTexts(centre, right);
     EXPECT_EQ(centre, CString(u"Outer window"));
+}
+
+TEST_F(GridPrintTest, EveryPageOfAJobCarriesTheJobsTimeInTheCLibrarysFormat) {
+    // A Chinese time locale, where the machine has one, must not change the footer's words.
+    const std::string oldTime = std::setlocale(LC_TIME, nullptr);
+    const bool chinese = std::setlocale(LC_TIME, "zh_CN.UTF-8") != nullptr;
+    FillPriceGrid(grid, 200, 4);
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 3;
+    when.tm_mday = 10;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 7;
+    when.tm_isdst = -1;
+    const std::time_t jobTime = std::mktime(&when);
+    std::vector<CString> footers;
+    PageDC dc;
+    const UINT pages = PrintPages(dc, [&](UINT page, const CPrintInfo& info) {
+        if (page == 1)
+            grid.SetJobTime(jobTime); // as if the job had begun then
+        CString left, right;
+        grid.GetPrintFooterTexts(&info, left, right);
+        footers.push_back(right);
+    });
+    std::setlocale(LC_TIME, oldTime.c_str());
+    ASSERT_GT(pages, 1u);
+    for (const CString& footer : footers)
+        EXPECT_EQ(footer, CString(u"Wed Apr 10 09:05:07 2024")) << (chinese ? "under zh_CN" : "");
+}
+
+TEST_F(GridPrintTest, TheHeadingRowsBorderLinesUpWithTheRowsBelow) {
+    FillPriceGrid(grid, 12, 5);
+    PageDC dc;
+    std::vector<int> leftmost; // per page row, the first black pixel
+    PrintPages(dc, [&](UINT, const CPrintInfo&) {
+        for (int y = 0; y < PageDC::kHeight; ++y) {
+            int x = 0;
+            while (x < PageDC::kWidth && dc.GetPixel(x, y) != RGB(0, 0, 0))
+                ++x;
+            leftmost.push_back(x);
+        }
+    });
+    // The table's left border is the longest straight run of first pixels; no row's ink starts left of it
+    // (the headings' border once stood two pixels out).
+    int bestX = -1, bestRun = 0;
+    for (size_t y = 0; y < leftmost.size();) {
+        size_t end = y;
+        while (end < leftmost.size() && leftmost[end] == leftmost[y])
+            ++end;
+        if (leftmost[y] < PageDC::kWidth && static_cast<int>(end - y) > bestRun) {
+            bestRun = static_cast<int>(end - y);
+            bestX = leftmost[y];
+        }
+        y = end;
+    }
+    EXPECT_GT(bestRun, 200); // the headings and twelve rows
+    for (size_t y = 0; y < leftmost.size(); ++y)
+        EXPECT_GE(leftmost[y], bestX) << "page row " << y;
 }
 
 TEST_F(GridPrintTest, ShadedPrintOutKeepsTheCellsOwnBackgrounds) {
