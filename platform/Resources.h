@@ -98,6 +98,8 @@ WORD FindAcceleratorCommand(const AcceleratorTable* table, UINT nVirtKey, BYTE m
 
 // Languages of the string tables. A text missing in the current language comes from the neutral table.
 enum class ResourceLanguage { Neutral = 0, SimplifiedChinese = 1, TraditionalChinese = 2, English = 3 };
+// Also the language of the words the platform's own controls print (the calendar's month and weekday names,
+// the date picker, the buttons of the common dialogs), for the controls made from then on. Interface thread.
 void SetResourceLanguage(ResourceLanguage lang);
 ResourceLanguage GetResourceLanguage();
 

@@ -1,5 +1,10 @@
 // Lookups in the resource tables generated from res/ (tools/resgen).
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <algorithm>
 #include <atomic>
 
@@ -65,7 +70,50 @@ WORD FindAcceleratorCommand(const AcceleratorTable* table, UINT nVirtKey, BYTE m
     return 0;
 }
 
-void SetResourceLanguage(ResourceLanguage lang) { g_language.store(static_cast<int>(lang)); }
+void SetResourceLanguage(ResourceLanguage lang) {
+    g_language.store(static_cast<int>(lang));
+    QLocale locale = QLocale::system();
+    QString translation;
+    switch (lang) {
+    case ResourceLanguage::SimplifiedChinese:
+        locale = QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+        translation = "qtbase_zh_CN";
+        break;
+    case ResourceLanguage::TraditionalChinese:
+        locale = QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+        translation = "qtbase_zh_TW";
+        break;
+    case ResourceLanguage::English:
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        break;
+    case ResourceLanguage::Neutral:
+        break;
+    }
+    QLocale::setDefault(locale);
+    // The toolkit's own words; without its translation files they stay English, which is logged once.
+    static QTranslator* s_translator = nullptr; // interface thread; lives with the application
+    if (!QCoreApplication::instance())
+        return;
+    if (s_translator) {
+        QCoreApplication::removeTranslator(s_translator);
+        delete s_translator;
+        s_translator = nullptr;
+    }
+    if (translation.isEmpty())
+        return;
+    auto* translator = new QTranslator;
+    if (translator->load(translation, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        s_translator = translator;
+        return;
+    }
+    delete translator;
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        PlatformLog("no toolkit translation %s: the common dialogs' buttons stay English", translation.toUtf8().constData());
+    }
+}
 
 ResourceLanguage GetResourceLanguage() { return static_cast<ResourceLanguage>(g_language.load()); }
 

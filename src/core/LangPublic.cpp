@@ -8,6 +8,7 @@
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
 #include "textres/TextRes.h"
 
 const CLangTable* g_hLangModule = nullptr;
@@ -90,6 +91,9 @@ bool CLangPublic::SetLanguage(int type) {
     m_nLangType = type;
     CData::GetInstance()->m_dict.SelectNameLanguage(type);
     CTextRes::GetInstance()->SetLangType(type);
+    SetResourceLanguage(type == LANG_ENGLISH             ? ResourceLanguage::English
+                        : type == LANG_TRADITIONAL_CHINESE ? ResourceLanguage::TraditionalChinese
+                                                           : ResourceLanguage::SimplifiedChinese);
     NotifyWnds(LANG_CODE_CHANGED, 0);
     return true;
 }

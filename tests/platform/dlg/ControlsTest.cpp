@@ -9,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "platform/Menu.h"
+#include "platform/Resources.h"
 #include "platform/dlg/MenuInternal.h"
 #include "support/Snapshot.h"
 
@@ -576,6 +577,41 @@ TEST(Controls, WmSetFontTakesTheFontByItsHandle) {
     EXPECT_GE(small, 5);
     EXPECT_LE(small, 12);
     EXPECT_GE(large, 25); // a capital of a 40-pixel font stands about 29 pixels high
+}
+
+TEST(Controls, TheCalendarSpeaksTheInterfaceLanguage) {
+    // The same month drawn under each language: the month and weekday names change with it.
+    auto picture = [](ResourceLanguage lang, const char* name) {
+        SetResourceLanguage(lang);
+        EmptyDlg dlg;
+        EXPECT_TRUE(dlg.Make());
+        dlg.MoveWindow(0, 0, 260, 200);
+        CMonthCalCtrl month;
+        month.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 250, 190), &dlg, 2054);
+        SYSTEMTIME day{};
+        day.wYear = 2024;
+        day.wMonth = 4;
+        day.wDay = 10;
+        month.SetCurSel(&day);
+        dlg.ShowWindow(SW_SHOW);
+        dlg.UpdateWindow();
+        Pump();
+        CBitmap shot;
+        std::vector<std::uint32_t> pixels;
+        if (CaptureWindow(dlg.m_hWnd, shot)) {
+            pixels.assign(shot.GetBits(), shot.GetBits() + shot.GetWidth() * shot.GetHeight());
+            SaveSnapshot(name, shot.GetWidth(), shot.GetHeight(), shot.GetBits(), shot.GetWidth() * 4);
+        }
+        dlg.DestroyWindow();
+        return pixels;
+    };
+    const auto english = picture(ResourceLanguage::English, "calendar_english");
+    const auto chinese = picture(ResourceLanguage::SimplifiedChinese, "calendar_chinese");
+    const auto english2 = picture(ResourceLanguage::English, "calendar_english_again");
+    SetResourceLanguage(ResourceLanguage::Neutral);
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(english, english2); // the same language draws the same picture
+    EXPECT_NE(english, chinese);
 }
 
 TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
