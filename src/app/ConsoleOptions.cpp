@@ -22,14 +22,22 @@ void PrintUsage() {
     std::fputs("\n", stdout);
 }
 
+const char* g_pszBuildDate = ""; // set once at start, before any option is parsed
+const char* g_pszBuildTime = "";
+
 void PrintVersion() {
     std::fputs("****************** version information ******************* \n", stdout);
-    std::printf("  Build date: %s, %s\n", __DATE__, __TIME__);
+    std::printf("  Build date: %s, %s\n", g_pszBuildDate, g_pszBuildTime);
     std::printf("  Version: %d.%d.%d \n", TESSERA_VERSION_MAJOR, TESSERA_VERSION_MINOR, TESSERA_VERSION_PATCH);
     std::fputs("\n", stdout);
 }
 
 } // namespace
+
+void SetBuildDateText(const char* pszDate, const char* pszTime) {
+    g_pszBuildDate = pszDate ? pszDate : "";
+    g_pszBuildTime = pszTime ? pszTime : "";
+}
 
 int ParseConsoleOptions(int argc, const char* const* argv) {
     if (argc < 2)

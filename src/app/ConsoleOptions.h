@@ -6,3 +6,7 @@
 // argc is the process's argument count; argv holds the entries to examine (start-up passes an empty text
 // and the command line after the program name); only the first two are looked at.
 int ParseConsoleOptions(int argc, const char* const* argv);
+
+// The build's date and time texts that "--v" prints ("Apr 10 2024", "09:05:07"); the program sets them
+// before the options are parsed.
+void SetBuildDateText(const char* pszDate, const char* pszTime);

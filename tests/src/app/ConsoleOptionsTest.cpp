@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -108,6 +110,28 @@ TEST(ConsoleOptionsTest, VersionPrintsTheVersionBlockAndEnds) {
                            "\n");
     EXPECT_TRUE(std::regex_match(run.out, block)) << run.out;
     EXPECT_TRUE(LogLinesOf(run.pid, logFile).empty());
+
+    // The date is the program's own build: at or shortly before the moment its file was written, not that
+    // of an object the compiler cache kept from an earlier build.
+    std::smatch when;
+    ASSERT_TRUE(std::regex_search(run.out, when, std::regex("Build date: (\\w{3}) +(\\d+) (\\d{4}), (\\d\\d):(\\d\\d):(\\d\\d)")));
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm built{};
+    for (int m = 0; m < 12; ++m)
+        if (when[1] == kMonths[m])
+            built.tm_mon = m;
+    built.tm_mday = std::stoi(when[2]);
+    built.tm_year = std::stoi(when[3]) - 1900;
+    built.tm_hour = std::stoi(when[4]);
+    built.tm_min = std::stoi(when[5]);
+    built.tm_sec = std::stoi(when[6]);
+    built.tm_isdst = -1;
+    struct stat file {};
+    ASSERT_EQ(stat((kAppDir + "/tessera").c_str(), &file), 0);
+    const double secondsBeforeFile = std::difftime(file.st_mtime, std::mktime(&built));
+    EXPECT_GE(secondsBeforeFile, -1.0) << run.out;
+    EXPECT_LE(secondsBeforeFile, 30 * 60.0) << run.out; // generated, compiled and linked in one build
 }
 
 TEST(ConsoleOptionsTest, OptionsAnswerWithoutADisplay) {
