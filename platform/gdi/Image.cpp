@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 #include <QByteArray>
 #include <QFile>
@@ -43,6 +46,25 @@ void SetImageResourceSource(ImageResourceSource source) {
     g_source = std::move(source);
 }
 
+namespace {
+
+// A missing image is logged the first time it is asked for; windows ask again at every paint or theme change.
+void LogMissingImage(UINT nID, const char* type) {
+    static std::mutex s_lock;
+    static std::set<std::pair<UINT, std::string>> s_logged; // guarded by s_lock
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        if (!s_logged.emplace(nID, type ? type : "").second)
+            return;
+    }
+    if (type)
+        gdi::Log("no image resource %u of type %s", nID, type);
+    else
+        gdi::Log("no image resource %u", nID);
+}
+
+} // namespace
+
 bool FindImageResource(UINT nID, const char* type, std::vector<std::uint8_t>& bytes) {
     ImageResourceSource source;
     {
@@ -50,7 +72,7 @@ bool FindImageResource(UINT nID, const char* type, std::vector<std::uint8_t>& by
         source = g_source;
     }
     if (!source || !source(nID, type ? type : "BITMAP", bytes)) {
-        gdi::Log("no image resource %u of type %s", nID, type ? type : "BITMAP");
+        LogMissingImage(nID, type ? type : "BITMAP");
         return false;
     }
     return true;
@@ -104,7 +126,7 @@ BOOL LoadBitmapFromResource(UINT nID, CBitmap& bitmap, const char* type) {
             source = g_source;
         }
         if (!source || (!source(nID, "BITMAP", bytes) && !source(nID, "PNG", bytes))) {
-            gdi::Log("no image resource %u", nID);
+            LogMissingImage(nID, nullptr);
             return FALSE;
         }
     }

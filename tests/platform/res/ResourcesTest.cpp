@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -164,5 +165,25 @@ TEST(Resources, ImagesLoadAsBitmapsByNumberOnceRegistered) {
     // The document icons sit on white, the colour their image list keys out.
     EXPECT_EQ(icon.GetBits()[0] & 0xFFFFFF, 0xFFFFFFu);
     CBitmap none;
-    EXPECT_FALSE(none.LoadBitmap(999989));
+    {
+        LogCapture log;
+        EXPECT_FALSE(none.LoadBitmap(999989));
+        EXPECT_FALSE(none.LoadBitmap(999989)); // asked again, as a window does at every paint
+        EXPECT_FALSE(LoadBitmapFromResource(999988, none, "PNG"));
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"gdi: no image resource 999989",
+                                                        "gdi: no image resource 999988 of type PNG"}));
+    }
+}
+
+TEST(Resources, APlatformLineOfTheFirstMomentsWaitsForTheLog) {
+    // In a child process: holding lines lasts for the rest of the process.
+    EXPECT_EXIT(
+        {
+            HoldPlatformLogUntilSink();
+            PlatformLog("before the log opens");
+            LogCapture log;
+            PlatformLog("after");
+            std::_Exit(log.lines == std::vector<std::string>{"before the log opens", "after"} ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
