@@ -308,8 +308,8 @@ BOOL CTesseraApp::InitInstance() {
     logName.Format(u"%d-%d-%d.txt", st.wYear, st.wMonth, st.wDay);
     SetLogFileName(logName);
     g_nLogLevel = 1;
-    SetPlatformLogSink(&PlatformLogToWriteLog);
     WriteLog(1, u"It is starting...");
+    SetPlatformLogSink(&PlatformLogToWriteLog); // the platform's lines that waited for the log follow
 
     // Operating system and crash reporter.
     LogOsVersion();
