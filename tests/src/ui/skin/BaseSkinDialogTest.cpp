@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
@@ -137,8 +139,25 @@ TEST_F(BaseSkinDialogTest, CaptionBandDrags) {
 }
 
 // The frame with the close box in its three looks, and enabled, pressed and disabled spin edits.
+constexpr int kCaptionRows = 18; // the caption bar's rows of the window
+
 TEST_F(BaseSkinDialogTest, Snapshot) {
     SnapshotSheet sheet(3);
+    // Each look's caption rows and the rest of the window, as shown.
+    struct Shot {
+        std::vector<std::uint32_t> caption, body;
+    };
+    std::vector<Shot> shots;
+    auto take = [&shots](CWnd& wnd) {
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        Shot shot;
+        if (CaptureWindowPixels(wnd.m_hWnd, pixels, w, h) && h > kCaptionRows) {
+            shot.caption.assign(pixels.begin(), pixels.begin() + kCaptionRows * w);
+            shot.body.assign(pixels.begin() + kCaptionRows * w, pixels.end());
+        }
+        shots.push_back(std::move(shot));
+    };
     for (int look = 0; look < 3; ++look) {
         SpinDialog dlg;
         ASSERT_TRUE(dlg.Create(kTemplate));
@@ -150,8 +169,16 @@ TEST_F(BaseSkinDialogTest, Snapshot) {
         dlg.m_bPressed = look == 2;
         dlg.Invalidate(FALSE);
         sheet.Add(dlg);
+        take(dlg);
         dlg.DestroyWindow();
     }
+    ASSERT_EQ(shots.size(), 3u);
+    ASSERT_FALSE(shots[0].caption.empty());
+    // The close box under the mouse changes the caption alone; the pressed spin changes the body alone.
+    EXPECT_NE(shots[1].caption, shots[0].caption);
+    EXPECT_EQ(shots[1].body, shots[0].body);
+    EXPECT_EQ(shots[2].caption, shots[0].caption);
+    EXPECT_NE(shots[2].body, shots[0].body);
     // The inner panel of the base's own paint.
     IBaseSkinDialog plain(kTemplate);
     ASSERT_TRUE(plain.Create(kTemplate));

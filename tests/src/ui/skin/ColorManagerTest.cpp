@@ -129,15 +129,21 @@ TEST_F(ColorManagerTest, Snapshot) {
     constexpr int kRows = (CColorManager::kColorCount + kCols - 1) / kCols;
     const int themeWidth = kCols * kCell + 10;
     Canvas canvas(2 * themeWidth + 10, kRows * kCell + 20, RGB(128, 128, 128));
+    int differing = 0;
     for (int theme = 0; theme < 2; ++theme) {
         m->m_nTheme = theme;
         for (int n = 0; n < CColorManager::kColorCount; ++n) {
             const int x = 10 + theme * themeWidth + (n % kCols) * kCell;
             const int y = 10 + (n / kCols) * kCell;
             canvas.dc()->FillSolidRect(x, y, kCell - 1, kCell - 1, m->GetColor(n));
+            // What the two halves show: each theme reads its own row of the table.
+            EXPECT_EQ(m->GetColor(n), m->m_crColor[theme == 1 ? CColorManager::kLightRow : 0][n]) << n;
+            if (theme == 1)
+                differing += m->m_crColor[0][n] != m->m_crColor[CColorManager::kLightRow][n];
         }
     }
-    EXPECT_EQ(canvas.at(10 + themeWidth + 8 * kCell, 10), m->m_crColor[CColorManager::kLightRow][8]);
+    m->m_nTheme = 0;
+    EXPECT_GT(differing, CColorManager::kColorCount / 2); // the themes differ in most entries
     EXPECT_FALSE(canvas.save("skin_colour_themes").empty());
 }
 

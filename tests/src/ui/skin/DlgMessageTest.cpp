@@ -223,6 +223,7 @@ TEST_F(DlgMessageTest, Snapshot) {
         {u"第一行\n第二行较长一些\n第三行", 1},
     };
     SnapshotSheet sheet(5);
+    COLORREF corner[2] = {};
     for (int theme = 0; theme < 2; ++theme) {
         CColorManager::GetInstance()->m_nTheme = theme;
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
@@ -230,10 +231,21 @@ TEST_F(DlgMessageTest, Snapshot) {
             Run(look.text, look.flags, [&](ScriptedBox& b) {
                 b.Invalidate();
                 sheet.Add(b);
+                // One button for OK alone, two for OK/Cancel and Yes/No; the face follows the theme.
+                const bool two = (look.flags & 0xF) != 0;
+                EXPECT_TRUE(b.m_btnFirst.IsWindowVisible()) << look.flags;
+                EXPECT_EQ(b.m_btnSecond.GetSafeHwnd() && b.m_btnSecond.IsWindowVisible(), two) << look.flags;
+                CRect rc;
+                b.GetClientRect(&rc);
+                const COLORREF face = WindowPixel(b, rc.right - 4, rc.bottom / 2);
+                if (&look == &looks[0])
+                    corner[theme] = face;
+                EXPECT_EQ(face, corner[theme]) << "theme " << theme << " flags " << look.flags;
                 b.EndDialog(1);
             });
         }
     }
+    EXPECT_NE(corner[0], corner[1]); // dark and light faces
     EXPECT_FALSE(sheet.Save("skin_message_box").empty());
 }
 

@@ -223,6 +223,26 @@ TEST(ImageButtons, Snapshot) {
     picture.Add(pngSheet);
     picture.Add(sheet);
     EXPECT_FALSE(picture.Save("skin_image_buttons").empty());
+    // What the picture shows: the strip buttons (stretched and sliced) fill with the band of their state,
+    // left of the centred caption; the radio buttons keep their background, and the checked one's mark differs.
+    const COLORREF bands[4] = {RGB(52, 58, 66), RGB(74, 82, 92), RGB(31, 34, 40), RGB(226, 230, 234)};
+    for (int mode = 1; mode < 3; ++mode)
+        for (int state = 0; state < 4; ++state)
+            EXPECT_EQ(WindowPixel(sheet, 10 + state * 90 + 12, 10 + mode * 34 + 6), bands[state])
+                << "mode " << mode << " state " << state;
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CaptureWindowPixels(sheet.m_hWnd, pixels, w, h));
+    auto mark = [&](int i) { // the left 18 columns of a radio button
+        std::vector<std::uint32_t> area;
+        for (int y = 112; y < 136; ++y)
+            for (int x = 10 + i * 90; x < 10 + i * 90 + 18; ++x)
+                area.push_back(pixels[static_cast<std::size_t>(y) * w + x]);
+        return area;
+    };
+    EXPECT_NE(mark(0), mark(1));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(WindowPixel(sheet, 10 + i * 90 + 78, 114), RGB(42, 46, 53)) << "radio " << i;
     colours->m_nTheme = 0;
 }
 

@@ -26,8 +26,14 @@ protected:
         PumpFor(10);
     }
     CWnd* Button(UINT id) { return strip.GetDlgItem(static_cast<int>(id)); }
+    // The strip with its cell geometry in view.
+    class Strip : public CPageWnd {
+    public:
+        using CPageWnd::FirstCellLeft;
+        using CPageWnd::m_arrTextWidth;
+    };
     ParentWnd parent;
-    CPageWnd strip;
+    Strip strip;
 };
 
 } // namespace
@@ -169,11 +175,19 @@ TEST_F(PageWndTest, PictureInBothThemes) {
         strip.SetCurPage(1);
         strip.Invalidate();
         sheet.Add(strip);
+        // The current page's cell stands out from its neighbour, and all five fit without scroll buttons.
+        const int current = strip.FirstCellLeft() + strip.m_arrTextWidth[0] + 4;
+        const int next = current + strip.m_arrTextWidth[1];
+        EXPECT_NE(WindowPixel(strip, current, 12), WindowPixel(strip, next, 12)) << "theme " << theme;
+        EXPECT_FALSE(Button(CPageWnd::kLeftButtonId)->IsWindowVisible());
         Resize(200, 24);
         strip.SendMessage(WM_PAGEWND_SCROLL_RIGHT);
         strip.SetCurPage(3);
         strip.Invalidate();
         sheet.Add(strip);
+        // Too narrow for five: the scroll buttons show at both ends.
+        EXPECT_TRUE(Button(CPageWnd::kLeftButtonId)->IsWindowVisible()) << "theme " << theme;
+        EXPECT_TRUE(Button(CPageWnd::kRightButtonId)->IsWindowVisible()) << "theme " << theme;
     }
     colors->m_nTheme = oldTheme;
     config->m_nStyle = oldStyle;

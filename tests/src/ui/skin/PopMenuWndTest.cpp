@@ -150,8 +150,19 @@ TEST_F(PopMenuWndTest, Picture) {
     SnapshotSheet sheet(2);
     Open();
     sheet.Add(parent);
+    // The hot item's row takes the hot colour to the right of its text, the others the background; the menu
+    // is framed.
+    CRect rc;
+    menu.GetClientRect(&rc);
+    const int right = rc.right - 5;
+    const int row0 = 2 + 13, row1 = 2 + 26 + 13;
+    EXPECT_EQ(WindowPixel(menu, right, row0), menu.m_clrHot);
+    EXPECT_EQ(WindowPixel(menu, right, row1), menu.m_clrBackground);
+    EXPECT_EQ(WindowPixel(menu, 0, row1), menu.m_clrFrame);
     menu.SendMessage(WM_MOUSEMOVE, 0, PointParam(20, 2 + 26 + 5));
     sheet.Add(parent);
+    EXPECT_EQ(WindowPixel(menu, right, row0), menu.m_clrBackground);
+    EXPECT_EQ(WindowPixel(menu, right, row1), menu.m_clrHot);
     menu.ShowMenu(FALSE, 0, 0);
     EXPECT_FALSE(sheet.Save("skin2_pop_menu").empty());
 }

@@ -259,6 +259,26 @@ TEST_F(SkinButtonTest, Snapshot) {
     sheet.fill = RGB(128, 128, 128);
     sheet.Invalidate();
     EXPECT_FALSE(SaveWindow(sheet, "skin_buttons").empty());
+    // What the picture shows, in both themes: the strip buttons show the strip's image of their look (normal,
+    // hover, pressed, disabled), left of the centred caption; a checked box differs from an unchecked one.
+    const COLORREF stripShades[4] = {RGB(52, 58, 66), RGB(74, 82, 92), RGB(31, 34, 40), RGB(226, 230, 234)};
+    for (int theme = 0; theme < 2; ++theme) {
+        const int y0 = 10 + theme * 120;
+        for (int look = 0; look < 4; ++look)
+            EXPECT_EQ(WindowPixel(sheet, 10 + look * 90 + 6, y0 + 30 + 12), stripShades[look])
+                << "theme " << theme << " look " << look;
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(CaptureWindowPixels(sheet.m_hWnd, pixels, w, h));
+        auto boxArea = [&](int col) { // the left 20 columns of a check box (box on the left)
+            std::vector<std::uint32_t> area;
+            for (int y = y0 + 60; y < y0 + 84; ++y)
+                for (int x = 10 + col * 90; x < 10 + col * 90 + 20; ++x)
+                    area.push_back(pixels[static_cast<std::size_t>(y) * w + x]);
+            return area;
+        };
+        EXPECT_NE(boxArea(0), boxArea(1)) << "theme " << theme;
+    }
     controls.clear();
     for (Gdiplus::Image* p : radioLooks)
         delete p;

@@ -141,6 +141,15 @@ TEST_F(TabCtlBarExTest, PictureInBothThemes) {
             bar.SendMessage(WM_MOUSEMOVE, 0, PointParam(bar.GetTabs()[2].rect.left + 2, 20));
             bar.Invalidate();
             sheet.Add(bar);
+            // The chosen tab is filled with the selection colour; a tab that is neither chosen nor under the
+            // mouse shows the bar's background. Points left of the centred text.
+            const RECT chosen = bar.GetTabs()[1].rect;
+            const RECT plain = bar.GetTabs()[3].rect;
+            const int y = (chosen.top + chosen.bottom) / 2;
+            EXPECT_EQ(WindowPixel(bar, chosen.left + 3, y), style == 1 ? bar.m_clrSelFill : bar.m_clrStyle2Fill)
+                << "theme " << theme << " style " << style;
+            EXPECT_EQ(WindowPixel(bar, plain.left + 3, y), bar.m_clrBackground) << "theme " << theme << " style " << style;
+            EXPECT_NE(bar.m_clrSelFill, bar.m_clrBackground);
             bar.SendMessage(WM_MOUSELEAVE, 0, 0);
         }
     }
