@@ -54,6 +54,10 @@ void CrashChild(int sig, int& status, std::string& report) {
 }
 
 TEST(CrashReport, AFatalSignalLeavesAReportWithABacktraceAndEndsTheProcessBySameSignal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers install their own handlers for these signals and report the deliberate fault "
+                    "themselves, before the crash reporter can";
+#endif
     for (int sig : {SIGSEGV, SIGFPE, SIGABRT}) {
         int status = 0;
         std::string report;

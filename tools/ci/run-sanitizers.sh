@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Opt-in sanitizer runs of the test suite (not part of run-tests.sh or CI):
+#
+#   tools/ci/run-sanitizers.sh [asan|tsan|all]        (default all)
+#
+# asan: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, run with
+#       leak detection on.
+# tsan: the test programs whose code runs threads (network libraries, web requests and usage events, the log,
+#       locks, messages posted from workers, the demo platform) built with ThreadSanitizer in build-tsan/.
+# Builds run under nice with JOBS parallel jobs (default 4): a sanitizer build of everything is heavy.
+# The only suppressions are those of tools/ci/sanitizers/ (the toolkit, fontconfig and the sound system, each
+# explained there); a finding in our own code fails the run. Exit status: 0 when every run passed.
+set -euo pipefail
+
+MODE="${1:-all}"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+JOBS="${JOBS:-4}"
+SUPP="$ROOT/tools/ci/sanitizers"
+export QT_QPA_PLATFORM=offscreen
+
+# Test programs that start threads of their own.
+TSAN_TESTS=(test_src_core test_platform_wnd test_platform_desk test_libs_feed test_libs_session test_libs_wire
+    test_libs_speedtest test_libs_localdb test_server)
+
+configure() { # build folder, sanitizer flags
+    cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS="$2 -fno-omit-frame-pointer" -DCMAKE_CXX_FLAGS="$2 -fno-omit-frame-pointer" \
+        -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" >/dev/null
+}
+
+status=0
+
+if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
+    BUILD="$ROOT/build-asan"
+    # The generators that run during the build are sanitized too; their leaks at exit are not findings.
+    ASAN_OPTIONS=detect_leaks=0 configure "$BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+    ASAN_OPTIONS=detect_leaks=0 nice ninja -C "$BUILD" -j "$JOBS"
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    (cd "$BUILD" && nice ctest -j "$JOBS" --timeout 1200 --output-on-failure) || status=1
+    unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
+if [ "$MODE" = tsan ] || [ "$MODE" = all ]; then
+    BUILD="$ROOT/build-tsan"
+    configure "$BUILD" "-fsanitize=thread"
+    targets=()
+    for t in "${TSAN_TESTS[@]}"; do
+        ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q "^tests/$t:" && targets+=("tests/$t")
+    done
+    nice ninja -C "$BUILD" -j "$JOBS" tessera tessera-server "${targets[@]}"
+    export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4"
+    for t in "${targets[@]}"; do
+        echo "== ThreadSanitizer: $t"
+        (cd "$BUILD" && nice "./$t" --gtest_brief=1) 2>&1 | tee "$BUILD/$(basename "$t").tsan.log" | tail -3
+        if grep -q "WARNING: ThreadSanitizer" "$BUILD/$(basename "$t").tsan.log" ||
+            ! grep -q "\[  PASSED  \]" "$BUILD/$(basename "$t").tsan.log" ||
+            grep -q "\[  FAILED  \]" "$BUILD/$(basename "$t").tsan.log"; then
+            echo "   findings or failures: $BUILD/$(basename "$t").tsan.log"
+            status=1
+        fi
+    done
+    unset TSAN_OPTIONS
+fi
+
+exit $status
