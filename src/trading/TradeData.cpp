@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "core/LogWriter.h"
 #include "marketdata/DeepReportData.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-CTradeData* g_pTradeData = nullptr;
+// Created on first use by whichever thread asks first (the feed's thread may): creation is serialised.
+std::atomic<CTradeData*> g_pTradeData{nullptr};
+std::mutex g_instanceMutex;
 std::atomic<std::uint32_t> g_nClientSequence{256};
 
 // Wipes a text's characters before it is emptied (the password).
@@ -32,14 +35,23 @@ int WeekdayOf(const ZEP4_TRADETIME_INFO& record) {
 } // namespace
 
 CTradeData* CTradeData::GetInstance() {
-    if (!g_pTradeData)
-        g_pTradeData = new CTradeData();
-    return g_pTradeData;
+    CTradeData* p = g_pTradeData.load(std::memory_order_acquire);
+    if (p)
+        return p;
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    p = g_pTradeData.load(std::memory_order_relaxed);
+    if (!p) {
+        p = new CTradeData();
+        g_pTradeData.store(p, std::memory_order_release);
+    }
+    return p;
 }
 
 void CTradeData::DeleteInstance() {
-    delete g_pTradeData;
-    g_pTradeData = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        delete g_pTradeData.exchange(nullptr);
+    }
     ReleaseAllDeferred();
 }
 
