@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
@@ -210,6 +212,42 @@ TEST_F(DlgMessageTest, ShowFunctions) {
 }
 
 // The box in both themes: one button, Yes/No with each icon, several lines.
+// The icon stands left of the text with clear space between: down the icon's rows, the columns holding ink form
+// the icon's run, then at least four empty columns, then the text.
+TEST_F(DlgMessageTest, TheIconStandsClearOfItsText) {
+    for (UINT flags : {0x10u, 0x20u, 0x30u}) {
+        SCOPED_TRACE(flags);
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        Run(u"保证金不足。", flags, [&](ScriptedBox& b) {
+            b.Invalidate();
+            PumpFor(20);
+            CaptureWindowPixels(b.m_hWnd, pixels, width, height);
+            b.EndDialog(1);
+        });
+        ASSERT_GT(width, 0);
+        const std::uint32_t background = pixels[static_cast<std::size_t>(height / 2) * width + 4] & 0xFFFFFFu;
+        // The icon's rows: a band around the single line, clear of the caption and the buttons.
+        std::vector<bool> inked(static_cast<std::size_t>(width), false);
+        for (int y = 30; y < 75; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != background)
+                    inked[static_cast<std::size_t>(x)] = true;
+        int x = 0;
+        while (x < width && !inked[static_cast<std::size_t>(x)])
+            ++x;
+        const int iconLeft = x;
+        while (x < width && inked[static_cast<std::size_t>(x)])
+            ++x;
+        const int iconRight = x;
+        while (x < width && !inked[static_cast<std::size_t>(x)])
+            ++x;
+        EXPECT_GE(iconRight - iconLeft, 20); // the icon's ink
+        EXPECT_LT(x, width);                 // the text follows it
+        EXPECT_GE(x - iconRight, 4) << "icon ink ends at " << iconRight << ", text starts at " << x;
+    }
+}
+
 TEST_F(DlgMessageTest, Snapshot) {
     struct Look {
         const char16_t* text;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+#include <utility>
+#include <cstdint>
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
@@ -69,6 +72,39 @@ TEST_F(SkinButtonTest, ClickStateMachine) {
     EXPECT_FALSE(button.m_bPressed);
     Release(button, 5, 5);
     EXPECT_EQ(parent.Count(kClick), 2);
+}
+
+// A vertical caption stacks its characters inside the button: two bands of ink of the same height (the last
+// character whole), clear of the frame.
+TEST_F(SkinButtonTest, VerticalCaptionStacksWholeCharactersInsideTheFrame) {
+    CSkinButton button;
+    ASSERT_TRUE(button.Create(u"平仓", CRect(10, 10, 40, 64), &parent, 7, kClick));
+    button.m_bVerticalText = 1;
+    button.Invalidate();
+    PumpFor(20);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(button.m_hWnd, pixels, width, height));
+    ASSERT_EQ(height, 54);
+    const std::uint32_t fill = pixels[static_cast<std::size_t>(2) * width + 2] & 0xFFFFFFu;
+    std::vector<bool> rowInked(static_cast<std::size_t>(height), false);
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != fill)
+                rowInked[static_cast<std::size_t>(y)] = true;
+    std::vector<std::pair<int, int>> bands; // [first, end) rows of ink
+    for (int y = 0; y < height; ++y)
+        if (rowInked[static_cast<std::size_t>(y)]) {
+            if (bands.empty() || bands.back().second != y)
+                bands.emplace_back(y, y + 1);
+            else
+                bands.back().second = y + 1;
+        }
+    ASSERT_EQ(bands.size(), 2u);
+    const int first = bands[0].second - bands[0].first, last = bands[1].second - bands[1].first;
+    EXPECT_GE(first, 9);
+    EXPECT_NEAR(last, first, 1);
+    EXPECT_LE(bands[1].second, height - 3);
 }
 
 TEST_F(SkinButtonTest, StripsAreCutByTheirLookCount) {
