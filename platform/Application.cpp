@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "platform/ctrl/CtrlInternal.h"
 #include "platform/wnd/WindowRegistry.h"
 
 namespace {
@@ -19,6 +20,7 @@ void PlatformInitApplication(int& argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
         // The program decides when it ends (its main frame may be hidden while the login window is closed).
         QApplication::setQuitOnLastWindowClosed(false);
+        ctrl::InstallControlStyle();
     }
     wndimpl::StartMessageQueue();
 }

@@ -1,7 +1,9 @@
 // The common base of the controls: widget life, layout, fonts, colours, key routing, notifications and
 // the re-creation that lets a class take over a window made elsewhere.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QKeyEvent>
 #include <QObject>
@@ -70,7 +72,8 @@ void Peer::Layout() {
 
 void Peer::ApplyColors() {
     const UINT msg = owner->GetCtlColorMessage();
-    CWnd* parent = owner->GetParent();
+    // A combo box is asked itself, as its edit part asks it: a class over it may answer, else it asks its parent.
+    CWnd* parent = qobject_cast<QComboBox*>(widget.data()) ? owner : owner->GetParent();
     if (!widget || !msg || !parent) return;
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -89,6 +92,12 @@ void Peer::ApplyColors() {
     CBrush* b = brush ? CBrush::FromHandle(brush) : nullptr;
     if (b && b->GetLogBrush(&lb) && lb.lbStyle == BS_SOLID) {
         const QColor c(GetRValue(lb.lbColor), GetGValue(lb.lbColor), GetBValue(lb.lbColor));
+        // The frame, the arrow buttons and the scroll bars are drawn in shades of the given colour, so that a
+        // dark colour gives a dark control throughout, not a dark field in a light frame.
+        const QPalette shades(c, c);
+        for (QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+                                         QPalette::Shadow, QPalette::AlternateBase})
+            pal.setColor(role, shades.color(role));
         pal.setColor(QPalette::Base, c);
         pal.setColor(QPalette::Window, c);
         pal.setColor(QPalette::Button, c);
@@ -98,6 +107,10 @@ void Peer::ApplyColors() {
         pal.setColor(QPalette::Base, QColor(GetRValue(bk), GetGValue(bk), GetBValue(bk)));
     }
     widget->setPalette(pal);
+    // A combo box's drop-down list is a window of its own, which takes no colours from the box by itself.
+    if (auto* combo = qobject_cast<QComboBox*>(widget.data()))
+        if (QAbstractItemView* list = combo->view())
+            list->setPalette(pal);
 }
 
 bool Peer::eventFilter(QObject* watched, QEvent* e) {
@@ -274,14 +287,17 @@ void CControlWnd::BuildPeer() {
     }
 }
 
+LRESULT CControlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The parent is asked for the colours each time the control is drawn, as on Windows, also when a class over
+    // the control paints it itself.
+    if (message == WM_PAINT && m_peer) m_peer->ApplyColors();
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
         if (m_peer) m_peer->Layout();
-        break;
-    case WM_PAINT:
-        // The parent is asked for the colours each time the control is drawn, as on Windows.
-        if (m_peer) m_peer->ApplyColors();
         break;
     case WM_SETFONT:
         if (m_peer && m_peer->widget)

@@ -18,6 +18,9 @@ CString FromQ(const QString& s);
 // The Qt font of a LOGFONT-described CFont (null: the widget's default).
 QFont FontOf(CFont* pFont);
 
+// Sets the application's style and palette for the native controls (once, right after the application exists).
+void InstallControlStyle();
+
 // The control's widget (null before it exists or after the window is gone).
 QWidget* PeerWidget(const CControlWnd* c);
 // Asks the parent for colours (WM_CTLCOLOR*) and applies them to the widget.

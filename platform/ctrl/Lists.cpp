@@ -321,6 +321,11 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             CControlWnd::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));
         }
         break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+        // The colours of the box's own parts (its edit, its list, its frame) are the parent's to give.
+        if (CWnd* parent = GetParent()) return parent->SendMessage(message, wParam, lParam);
+        break;
     case WM_SETFOCUS:
         CControlWnd::DefWindowProc(message, wParam, lParam);
         NotifyCommand(CBN_SETFOCUS);

@@ -110,11 +110,11 @@ COLORREF GetSysColor(int nIndex) {
         RGB(180, 180, 180), // COLOR_ACTIVEBORDER
         RGB(244, 247, 252), // COLOR_INACTIVEBORDER
         RGB(171, 171, 171), // COLOR_APPWORKSPACE
-        RGB(0, 120, 215),   // COLOR_HIGHLIGHT
+        RGB(0, 96, 192),    // COLOR_HIGHLIGHT (white text on it reads at 6:1)
         RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
         RGB(240, 240, 240), // COLOR_BTNFACE
         RGB(160, 160, 160), // COLOR_BTNSHADOW
-        RGB(109, 109, 109), // COLOR_GRAYTEXT
+        RGB(96, 96, 96),    // COLOR_GRAYTEXT (5.5:1 on COLOR_BTNFACE)
         RGB(0, 0, 0),       // COLOR_BTNTEXT
         RGB(0, 0, 0),       // COLOR_INACTIVECAPTIONTEXT
         RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT

@@ -38,6 +38,8 @@ void CTradeCombobox::SetColors(COLORREF clrBackground, COLORREF clrText, COLORRE
     m_brFrame.DeleteObject();
     m_brFrame.CreateSolidBrush(clrFrame);
     RefreshChildColors();
+    if (GetSafeHwnd())
+        SendMessage(WM_PAINT); // the box's own frame and button ask for the colours when it is drawn
 }
 
 // The edit part asks the box for its colours when it is drawn: have it ask again now.

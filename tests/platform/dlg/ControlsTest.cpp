@@ -538,6 +538,99 @@ TEST(Controls, ParentGivesTheColoursOfEditsAndOfTheDialog) {
     dlg.DestroyWindow();
 }
 
+namespace {
+
+// Edits and combo boxes on a dark dialog that gives them dark colours and amber text.
+class DarkDlg : public CDialog {
+public:
+    static constexpr COLORREF kBack = RGB(30, 30, 30);
+    static constexpr COLORREF kText = RGB(255, 200, 0);
+    CBrush brush{kBack};
+    CEdit edit;
+    CComboBox dropDown, dropList;
+    BOOL Make() {
+        if (!CreateIndirect(u"Dark", 10, 10, nullptr, false)) return FALSE;
+        MoveWindow(0, 0, 300, 120);
+        const DWORD vis = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        edit.Create(vis | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 140, 32), this, 1002);
+        edit.SetWindowText(u"1923.50");
+        dropDown.Create(vis | CBS_DROPDOWN, CRect(10, 45, 140, 200), this, 1005);
+        dropList.Create(vis | CBS_DROPDOWNLIST, CRect(150, 45, 280, 200), this, 1004);
+        for (CComboBox* c : {&dropDown, &dropList}) {
+            c->AddString(u"XAUUSD");
+            c->SetCurSel(0);
+        }
+        return TRUE;
+    }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT) override {
+        pDC->SetTextColor(kText);
+        pDC->SetBkColor(kBack);
+        return brush;
+    }
+};
+
+} // namespace
+
+// Native controls drawn in the colours their parent gives: field, frame and arrow button dark, the text amber,
+// and no focus ring of the toolkit's own (the focused edit looks like the others).
+TEST(Controls, GivenDarkColoursReachTheWholeControlWithoutAFocusRing) {
+    DarkDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    dlg.edit.SetFocus();
+    dlg.Invalidate();
+    dlg.UpdateWindow();
+    Pump();
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    for (CWnd* control : std::initializer_list<CWnd*>{&dlg.edit, &dlg.dropDown, &dlg.dropList}) {
+        SCOPED_TRACE(control->GetDlgCtrlID());
+        // Inside the window's own edge (drawn in the system's edge colours, as a window border is).
+        CRect rc;
+        control->GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        rc.DeflateRect(2, 2);
+        int light = 0, blue = 0, amber = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const COLORREF p = PixelAt(shot, x, y);
+                const int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+                light += std::min({r, g, b}) > 110;     // white or light grey: a light frame, field or button
+                blue += b > r + 60 && b > 120;          // a focus ring in the selection colour
+                amber += r > 200 && g > 150 && b < 60;  // the given text colour
+            }
+        EXPECT_LE(light, rc.Height()); // at most the focused edit's caret, one column
+        EXPECT_EQ(blue, 0);
+        EXPECT_GT(amber, 10);
+    }
+    std::vector<std::uint32_t> pixels(shot.GetBits(), shot.GetBits() + shot.GetWidth() * shot.GetHeight());
+    SaveSnapshot("controls-dark-colours", shot.GetWidth(), shot.GetHeight(), pixels.data(), shot.GetWidth() * 4);
+    dlg.DestroyWindow();
+}
+
+// The colours the platform chooses for text on a background read at 4.5:1 or better.
+TEST(Controls, SystemTextColoursReadAtFourAndAHalfToOne) {
+    auto luminance = [](COLORREF c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+    };
+    const struct {
+        int text, back;
+    } kPairs[] = {
+        {COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT}, {COLOR_GRAYTEXT, COLOR_BTNFACE}, {COLOR_GRAYTEXT, COLOR_WINDOW},
+        {COLOR_WINDOWTEXT, COLOR_WINDOW},       {COLOR_BTNTEXT, COLOR_BTNFACE},  {COLOR_MENUTEXT, COLOR_MENU},
+        {COLOR_INFOTEXT, COLOR_INFOBK},
+    };
+    for (const auto& pair : kPairs) {
+        const double a = luminance(GetSysColor(pair.text)), b = luminance(GetSysColor(pair.back));
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        EXPECT_GE(ratio, 4.5) << "text colour " << pair.text << " on " << pair.back;
+    }
+}
+
 // A dialog made in code, nothing in it.
 class EmptyDlg : public CDialog {
 public:

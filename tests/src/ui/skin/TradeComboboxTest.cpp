@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "SkinWndSupport.h"
@@ -200,6 +204,16 @@ TEST_F(TradeComboboxTest, ColoursAndPicture) {
         parent.Invalidate();
         combo.Invalidate();
         sheet.Add(parent);
+        if (t[0] == RGB(42, 42, 43)) {
+            // The dark colours reach the whole box: no light frame, field or arrow button is left.
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(combo.m_hWnd, pixels, width, height));
+            int light = 0;
+            for (std::uint32_t p : pixels)
+                light += std::min({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}) > 235;
+            EXPECT_EQ(light, 0);
+        }
     }
     EXPECT_FALSE(sheet.Save("skin2_trade_combobox").empty());
 }
