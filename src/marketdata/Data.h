@@ -19,6 +19,7 @@
 #include "marketdata/Dict.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
+#include "marketdata/TradeSessions.h"
 #include "marketdata/ZiXuan.h"
 #include "wire/MarketRecords.h"
 
@@ -90,6 +91,25 @@ public:
     std::atomic<std::int64_t> m_tDstStart{0};
     std::atomic<std::int64_t> m_tDstEnd{0};
 
+    // ---- per-code times and trading sessions (TradeSessions.cpp) ----
+    // Files the daily open time (minutes after midnight) of the feed's per-code time record, a later record of a
+    // code replacing the earlier one. Feed threads.
+    void SaveCodeTime(int nCodeId, WORD wOpenMinutes);
+    // The code's daily open time; false (outputs untouched) when the feed sent none.
+    bool GetCodeOpenTime(int nCodeId, int* pHour, int* pMinute);
+    // The sessions of the code on the day of t: a full day from the code's open time when the feed sent one;
+    // else 21:00 to 21:00 before the calendar's history date; else the calendar's summer (t = 0 or inside the US
+    // daylight-saving window) or winter session of t's weekday. Always true.
+    bool GetTradeSessions(DWORD t, int nCodeId, TradeSessionRecord* pRecord);
+    // GetSingleOpenSession before 2011-07-16 16:00 UTC, else GetTradeSessions.
+    bool GetTradeSessionsAt(int nCodeId, TradeSessionRecord* pRecord, DWORD t);
+    // Type 2, one full day from the code's open time (00:00 without one). Always true.
+    bool GetSingleOpenSession(int nCodeId, TradeSessionRecord* pRecord);
+    // Minute points of the code's day (consecutive sessions share their joining point).
+    int CountSessionMinutes(int nCodeId, DWORD day);
+    // dayStart plus the end of the day's last session (a day later when it wraps midnight and starts before noon).
+    DWORD GetLastSessionEnd(int nCodeId, DWORD dayStart, DWORD day);
+
 private:
     CData() = default;
 
@@ -101,4 +121,6 @@ private:
     CMyCriticalSection m_lock;                         // guards the two maps below
     std::map<int, wire::BourseEntry> m_mapBourse;      // bourse key -> record
     std::map<int, std::map<int, int>> m_mapMarketList; // 24-bit list key -> code id -> position
+    CMyCriticalSection m_lockCodeTime;      // guards m_mapCodeOpenTime (written by feed threads, read anywhere)
+    std::map<int, WORD> m_mapCodeOpenTime; // code id -> daily open time, minutes after midnight
 };
