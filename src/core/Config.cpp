@@ -124,6 +124,9 @@ int CConfig::LoadWatchLists() {
     CZiXuan& watch = CData::GetInstance()->m_zixuan;
     watch.AddBlock(ZIXUAN_WATCH_BLOCK);
     watch.AddBlock(ZIXUAN_HELD_BLOCK);
+    // The user's own blocks as the last Clear saved them; a non-empty back-office list then replaces the
+    // watch list's codes.
+    watch.LoadBlocks();
     std::vector<int> codes;
     const bool ok = CBackOfficeApi::GetInstance()->ListSelfChoose(codes);
     if (ok && !codes.empty())

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
+#include "marketdata/BuySellData.h"
 #include "marketdata/DataBase.h"
 #include "marketdata/Dict.h"
+#include "marketdata/FenLei.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/TradeSessions.h"
@@ -90,6 +92,8 @@ public:
     // The daylight-saving window of the current year (UTC seconds); kept for the trading-session checks.
     std::atomic<std::int64_t> m_tDstStart{0};
     std::atomic<std::int64_t> m_tDstEnd{0};
+    CBuySellData m_buysell;
+    CFenLei m_fenlei;
 
     // ---- per-code times and trading sessions (TradeSessions.cpp) ----
     // Files the daily open time (minutes after midnight) of the feed's per-code time record, a later record of a

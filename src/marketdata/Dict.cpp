@@ -178,9 +178,11 @@ void CDict::SelectNameLanguage(int language) {
 }
 
 bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique_ptr<SymbolInfo>>& results) {
-    const TypedText typed = ClassifyTyped(strText);
-    if (typed.cls == SEARCH_NONE)
+    if (strText.IsEmpty())
         return false;
+    // A text of no class (punctuation, a full-width letter, no code page 936 form) skips the code and pinyin
+    // passes but is still looked for in the display names: "USD/" finds a product named "USD/JPY".
+    const TypedText typed = ClassifyTyped(strText);
     std::u16string lowered(strText.str());
     for (char16_t& c : lowered)
         c = LowerAscii(c);

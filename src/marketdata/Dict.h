@@ -52,11 +52,11 @@ public:
     // The type-to-find search by code, name or pinyin initials. Fills results with copies of the matching
     // symbols (at most 50), keyed by the integer value of the code text (0 for a text not beginning with
     // digits; symbols with equal keys in code-id order, none lost). The typed text is taken as code page 936
-    // and classified: digits, letters ('*' and spaces count as letters) or Chinese characters; any other
-    // punctuation, a double-byte character that is not a Chinese character, the ideographic space or the
-    // full-width asterisk, and a text that does not convert, match nothing. Digits and letters match code
-    // texts (case-insensitive); letters also match simplified names by pinyin initials while the interface
-    // language is Chinese; every class matches display names as typed. True when anything matched.
+    // and classified: digits, letters ('*' and spaces count as letters) or Chinese characters. Digits and
+    // letters match code texts (case-insensitive); letters also match simplified names by pinyin initials while
+    // the interface language is Chinese. Every text, including one of no class (other punctuation, a double-byte
+    // character that is not a Chinese character, the ideographic space or the full-width asterisk, or a text
+    // that does not convert), matches display names as typed. True when anything matched.
     bool SearchSymbols(const CString& strText, std::multimap<int, std::unique_ptr<SymbolInfo>>& results);
 
     std::map<int, std::unique_ptr<SymbolInfo>> m_mapSymbols;     // guarded by m_lock

@@ -59,17 +59,39 @@ TEST_F(DictSearchTest, ResultsAreKeyedByTheCodeValueAndNoneIsLost) {
     EXPECT_EQ(Search(u"1"), (Strings{"1:1", "1:0001"})); // equal keys in code-id order
     EXPECT_EQ(Search(u"usd"), (Strings{"0:XAUUSD", "0:XAGUSD"}));
     bool matched = true;
-    EXPECT_TRUE(Search(u"XAU-", &matched).empty()); // punctuation other than '*'
-    EXPECT_FALSE(matched);
-    EXPECT_TRUE(Search(u"한", &matched).empty()); // no code page 936 form
-    EXPECT_FALSE(matched);
     EXPECT_TRUE(Search(u"", &matched).empty());
+    EXPECT_FALSE(matched);
     EXPECT_EQ(Search(u"xhhj"), (Strings{"0:XAUUSD"}));
     EXPECT_EQ(Search(u"现货"), (Strings{"0:XAUUSD", "0:XAGUSD"}));
     // A changed name is matched by its new initials.
     SetText(dict.m_mapSymbols[2]->szNameGB, CString(u"伦敦金"));
     EXPECT_TRUE(Search(u"xhhj").empty());
     EXPECT_EQ(Search(u"ldj"), (Strings{"0:XAUUSD"}));
+}
+
+// Texts that match no code text (punctuation, full-width letters, characters without a code page 936 form) are
+// still found in the display names, and only there.
+TEST_F(DictSearchTest, TextsOfNoClassAreLookedForInTheDisplayNames) {
+    Add(1, u"USDJPY", u"USD/JPY");
+    Add(2, u"GOLD", u"Ｇ金");
+    Add(3, u"KRW", u"한국");
+    Add(4, u"XAU-1", u"黄金");
+    const struct {
+        const char16_t* text;
+        Strings expected;
+    } cases[] = {
+        {u"USD/", {"0:USDJPY"}},
+        {u"D/J", {"0:USDJPY"}},
+        {u"Ｇ", {"0:GOLD"}},
+        {u"한", {"0:KRW"}},
+        {u"XAU-", {}}, // a code text holding the punctuation does not count
+        {u"/X", {}},
+    };
+    for (const auto& c : cases) {
+        bool matched = false;
+        EXPECT_EQ(Search(c.text, &matched), c.expected) << CStringToUtf8(CString(c.text));
+        EXPECT_EQ(matched, !c.expected.empty());
+    }
 }
 
 TEST_F(DictSearchTest, AtMostFiftyResultsAndLaterPassesOnlyBelowFortyNine) {

@@ -12,7 +12,33 @@
 #include <vector>
 
 #include "marketdata/Data.h"
+#include "platform/Messages.h"
 #include "platform/String.h"
+#include "platform/Wnd.h"
+#include "support/Pump.h"
+
+// A window that records every WM_USER+1 (code, lParam) posted to it; records of payload-carrying codes are not
+// kept (the layer frees them).
+class NotifyWnd : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> codes;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DATA_NOTIFY) {
+            codes.emplace_back(wParam, lParam);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    bool Make() { return CreateEx(0, nullptr, nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0) != FALSE; }
+    // Pumps the loop for what is already posted, then hands over the codes and forgets them.
+    std::vector<std::pair<WPARAM, LPARAM>> Take() {
+        PumpFor(30);
+        auto out = std::move(codes);
+        codes.clear();
+        return out;
+    }
+};
+using Notices = std::vector<std::pair<WPARAM, LPARAM>>;
 
 template <std::size_t N> void SetSymbolText(char16_t (&field)[N], const CString& text) {
     std::fill(std::begin(field), std::end(field), u'\0');

@@ -161,7 +161,7 @@ TEST_F(KBWizardTest, PinyinCodeAndNameMatching) {
     EXPECT_EQ(Rows(), (Strings{"XAUUSD", "XAGUSD", "USDJPY"}));
     Type(u"黄金"); // Chinese: names only
     EXPECT_EQ(Rows(), (Strings{"XAUUSD", "AU(T+D)"}));
-    Type(u"AU/"); // punctuation: nothing
+    Type(u"AU/"); // punctuation: not a code search, and no name holds it
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(wizard.GetSelState(), -1);
     EXPECT_EQ(wizard.GetSelItem(), 0u);
