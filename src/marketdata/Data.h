@@ -17,11 +17,13 @@
 #include "core/MySyncObject.h"
 #include "marketdata/BuySellData.h"
 #include "marketdata/DataBase.h"
+#include "marketdata/DetailData.h"
 #include "marketdata/Dict.h"
 #include "marketdata/FenLei.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/TradeSessions.h"
+#include "marketdata/UptrendData.h"
 #include "marketdata/ZiXuan.h"
 #include "wire/MarketRecords.h"
 
@@ -94,6 +96,8 @@ public:
     std::atomic<std::int64_t> m_tDstEnd{0};
     CBuySellData m_buysell;
     CFenLei m_fenlei;
+    CDetailData m_detail;
+    CUptrendData m_uptrend;
 
     // ---- per-code times and trading sessions (TradeSessions.cpp) ----
     // Files the daily open time (minutes after midnight) of the feed's per-code time record, a later record of a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -9,6 +10,8 @@
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "core/PinyinInitials.h"
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -232,4 +235,244 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
         results.emplace(CodeTextValue(info.szCode), std::move(copy));
     }
     return !found.empty();
+}
+
+// ---- filing ----------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char16_t* kFutureMonths = u"FGHJKMNQUVXZ";
+constexpr const char16_t* kCallMonths = u"ABCDEFGHIJKL";
+constexpr const char16_t* kPutMonths = u"MNOPQRSTUVWX";
+constexpr std::uint32_t kFuturesTypeWord = 0x020301;
+// The spread notice: three groups this many bytes apart, entries of 12 bytes from offset 16 of a group.
+constexpr std::size_t kSpreadGroupBytes = 612;
+constexpr std::size_t kSpreadEntryBytes = 12;
+constexpr std::size_t kSpreadGroups = 3;
+constexpr std::size_t kSpreadMaxLooked = 255;
+
+// A field of fixed width as text: up to its terminator or its width.
+template <std::size_t N> std::u16string FieldText(const char16_t (&field)[N]) {
+    return std::u16string(field, static_cast<std::size_t>(std::find(field, field + N, u'\0') - field));
+}
+
+std::u16string TrimRight(std::u16string s) {
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n' ||
+                          s.back() == u'\u3000'))
+        s.pop_back();
+    return s;
+}
+
+// Writes text into a field, cut at its width (the last unit stays the terminator).
+template <std::size_t N> void SetField(char16_t (&field)[N], const std::u16string& text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
+}
+
+int DigitValue(char16_t c) {
+    return c >= u'0' && c <= u'9' ? c - u'0' : 0;
+}
+
+// The value of the leading digits of a text (at most `width` characters).
+int LeadingValue(const std::u16string& text, std::size_t from, std::size_t width) {
+    int value = 0;
+    for (std::size_t i = from; i < text.size() && i < from + width && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value * 10 + (text[i] - u'0');
+    return value;
+}
+
+int PositionIn(const char16_t* letters, char16_t c) {
+    const std::u16string_view view(letters);
+    const auto at = view.find(c);
+    return at == std::u16string_view::npos ? -1 : static_cast<int>(at);
+}
+
+} // namespace
+
+void CDict::FileEntry(const wire::DictEntry& entry, SymbolInfo& info, bool bPast) {
+    info.nCodeId = entry.nCodeId;
+    info.cType0 = static_cast<std::uint8_t>(entry.dwTypeWord & 0xFF);
+    info.cType1 = static_cast<std::uint8_t>((entry.dwTypeWord >> 8) & 0xFF);
+    info.cMarketKind = static_cast<std::uint8_t>((entry.dwTypeWord >> 16) & 0xFF);
+    info.cZero = 0;
+    info.nDigits = entry.nDigits;
+    info.sShort = entry.sKept;
+    if (bPast)
+        info.cReserved = 0;
+    info.cClientGroups = entry.cClientGroups;
+    info.cByte17 = entry.cKept;
+    info.nClientMask = entry.nClientMask;
+    const std::u16string code = FieldText(entry.szCode);
+    SetField(info.szCode, code);
+    std::u16string gb = TrimRight(FieldText(entry.szNameGB));
+    std::u16string big5 = TrimRight(FieldText(entry.szNameBig5));
+    const std::u16string en = TrimRight(FieldText(entry.szNameEn));
+
+    if (!bPast && info.cMarketKind == 2) {
+        const int year = 2010 + (code.empty() ? 0 : DigitValue(code.back()));
+        const int month = code.size() >= 4 ? 1 + PositionIn(kFutureMonths, code[3]) : 0;
+        CString first;
+        CString second;
+        if ((entry.dwTypeWord & 0xFFFFFF) == kFuturesTypeWord) {
+            first.Format(u"%s%d/%02d", u"期货", year, month);
+            second.Format(u"%s%d/%02d", u"期貨", year, month);
+        } else {
+            first.Format(u"%d/%02d", year, month);
+            second = first;
+        }
+        if (gb.empty())
+            gb = code;
+        if (big5.empty())
+            big5 = code;
+        gb += first.str();
+        big5 += second.str();
+    } else if (!bPast && info.cMarketKind == 3) {
+        const std::u16string root = code.substr(0, std::min<std::size_t>(3, code.size()));
+        const int strike = LeadingValue(code, 3, 5);
+        const int year = 2010 + (code.empty() ? 0 : DigitValue(code.back()));
+        const char16_t letter = code.size() >= 2 ? code[code.size() - 2] : u'\0';
+        const int callAt = PositionIn(kCallMonths, letter);
+        const bool call = callAt >= 0;
+        const int putAt = PositionIn(kPutMonths, letter);
+        const int month = call ? 1 + callAt : (putAt >= 0 ? 1 + putAt : 0);
+        OptionPair& pair = m_mapOptions[root][year * 65536 + month][strike];
+        (call ? pair.nCall : pair.nPut) = entry.nCodeId;
+        CString first;
+        CString second;
+        first.Format(u"%d%s%d/%02d", strike, call ? u"认购期权" : u"认沽期权", year, month);
+        second.Format(u"%d%s%d/%02d", strike, call ? u"認購期權" : u"認沽期權", year, month);
+        gb += first.str();
+        big5 += second.str();
+    } else {
+        if (gb.empty())
+            gb = en;
+        if (big5.empty())
+            big5 = en;
+    }
+    SetField(info.szNameGB, gb);
+    SetField(info.szNameBig5, big5);
+    SetField(info.szNameEn, en);
+}
+
+void CDict::OnRecvDict(const wire::DictBlock* pBlock) {
+    if (pBlock == nullptr)
+        return;
+    CData* data = CData::GetInstance();
+    std::vector<std::pair<std::u16string, std::pair<int, int>>> filings; // code text, (category key, code)
+    int counter = 0;
+    {
+        CMyLock lock(&m_lock);
+        for (std::int32_t i = 0; i < pBlock->nCount && pBlock->pEntries; ++i) {
+            const wire::DictEntry& entry = pBlock->pEntries[i];
+            std::unique_ptr<SymbolInfo>& slot = m_mapSymbols[entry.nCodeId];
+            if (!slot)
+                slot = std::make_unique<SymbolInfo>();
+            FileEntry(entry, *slot, false);
+            const std::u16string code = FieldText(slot->szCode);
+            const int key = static_cast<int>(entry.dwTypeWord & 0xFFFFFF);
+            filings.push_back({code, {key, entry.nCodeId}});
+            filings.push_back({code, {static_cast<int>(slot->cMarketKind) * 65536, entry.nCodeId}});
+        }
+    }
+    for (const auto& [code, keyCode] : filings)
+        data->m_fenlei.SaveOneStock(keyCode.first, CString(code), keyCode.second);
+    SelectNameLanguage(g_nLangType);
+    {
+        CMyLock lock(&m_lock);
+        ++m_nBlockCounter;
+        if (CState::GetInstance()->m_nMarketState == NET_STATE_RECONNECTED)
+            m_nBlockCounter = 1;
+        counter = m_nBlockCounter;
+    }
+    NotifyWnds(DICT_CODE_BLOCK_FILED, 0);
+    (void)counter; // the first block's quote and list requests join once the quote store serves them
+    NotifyWnds(DICT_CODE_BLOCK_DONE, 0);
+    NotifyWnds(DICT_CODE_HUB_READY, 0);
+}
+
+void CDict::OnRecvPastDict(const wire::DictBlock* pBlock) {
+    if (pBlock == nullptr)
+        return;
+    {
+        CMyLock lock(&m_lock);
+        for (std::int32_t i = 0; i < pBlock->nCount && pBlock->pEntries; ++i) {
+            const wire::DictEntry& entry = pBlock->pEntries[i];
+            std::unique_ptr<SymbolInfo>& slot = m_mapPastSymbols[entry.nCodeId];
+            if (!slot)
+                slot = std::make_unique<SymbolInfo>();
+            FileEntry(entry, *slot, true);
+        }
+    }
+    SelectNameLanguage(g_nLangType);
+}
+
+void CDict::OnSpreadInfo(const void* pInfo) {
+    if (pInfo == nullptr)
+        return;
+    const auto* bytes = static_cast<const std::uint8_t*>(pInfo);
+    CMyLock lock(&m_lock);
+    for (std::size_t g = 0; g < kSpreadGroups; ++g) {
+        const std::uint8_t* group = bytes + g * kSpreadGroupBytes;
+        std::uint16_t id = 0;
+        std::uint16_t count = 0;
+        std::memcpy(&id, group, sizeof id);
+        std::memcpy(&count, group + 8, sizeof count);
+        // A count past its group is cut to what the group holds.
+        const std::size_t fits = (kSpreadGroupBytes - 16) / kSpreadEntryBytes;
+        const std::size_t n = std::min<std::size_t>(count, fits);
+        std::size_t position = 0;
+        const std::size_t looked = std::min(m_vecSpreadGroups.size(), kSpreadMaxLooked);
+        while (position < looked && m_vecSpreadGroups[position] != id)
+            ++position;
+        if (position == looked) {
+            if (m_vecSpreadGroups.size() >= kSpreadMaxLooked)
+                continue;
+            m_vecSpreadGroups.push_back(id);
+            position = m_vecSpreadGroups.size() - 1;
+        }
+        if (position >= kSpreadGroups)
+            continue;
+        if (m_vecSpreadLists.size() < kSpreadGroups)
+            m_vecSpreadLists.resize(kSpreadGroups);
+        m_vecSpreadLists[position].insert(m_vecSpreadLists[position].end(), group + 16,
+                                          group + 16 + n * kSpreadEntryBytes);
+    }
+}
+
+void CDict::Clear() {
+    CMyLock lock(&m_lock);
+    m_mapSymbols.clear();
+    m_mapPastSymbols.clear();
+    m_mapNameGbk.clear();
+    m_mapOptions.clear();
+    m_vecSpreadLists.clear();
+    m_vecSpreadGroups.clear();
+    m_nBlockCounter = 0;
+}
+
+bool CDict::GetOptionPair(const CString& strRoot, int nYearMonth, int nStrike, OptionPair& pair) {
+    CMyLock lock(&m_lock);
+    const auto root = m_mapOptions.find(strRoot.str());
+    if (root == m_mapOptions.end())
+        return false;
+    const auto month = root->second.find(nYearMonth);
+    if (month == root->second.end())
+        return false;
+    const auto strike = month->second.find(nStrike);
+    if (strike == month->second.end())
+        return false;
+    pair = strike->second;
+    return true;
+}
+
+int CDict::GetBlockCounter() {
+    CMyLock lock(&m_lock);
+    return m_nBlockCounter;
+}
+
+int CDict::GetSpreadEntryCount(int n) {
+    CMyLock lock(&m_lock);
+    if (n < 0 || n >= static_cast<int>(m_vecSpreadLists.size()))
+        return 0;
+    return static_cast<int>(m_vecSpreadLists[static_cast<std::size_t>(n)].size() / kSpreadEntryBytes);
 }

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/String.h"
 
 #include "core/MySyncObject.h"
 #include "marketdata/DataBase.h"
+#include "wire/MarketRecords.h"
 
 // One symbol, handed out by copy. Texts are zero-terminated UTF-16 in fields of the dictionary entry's widths.
 struct SymbolInfo {
@@ -34,10 +36,36 @@ struct SymbolInfo {
     std::uint64_t nClientMask = 0;
 };
 
+// Data-change codes of the dictionary.
+constexpr WPARAM DICT_CODE_BLOCK_DONE = 25;
+constexpr WPARAM DICT_CODE_BLOCK_FILED = 26;
+constexpr WPARAM DICT_CODE_HUB_READY = 27;
+
+// The calls and puts of one option month at one strike.
+struct OptionPair {
+    int nCall = 0;
+    int nPut = 0;
+};
+
 class CDict : public CDataBase {
 public:
     CDict() = default;
     virtual ~CDict();
+
+    // Files a dictionary block (feed thread): each entry into the symbols, contracts named from their codes, each
+    // code into its two categories; then the display names, the block counter and codes 26, 25 and 27.
+    void OnRecvDict(const wire::DictBlock* pBlock);
+    // Files expired symbols into the past symbols; no notification.
+    void OnRecvPastDict(const wire::DictBlock* pBlock);
+    // Files the spread groups of the spread notice (three groups of 612 bytes; the entries are kept unread).
+    void OnSpreadInfo(const void* pInfo);
+    // Frees every symbol, past symbol, option chain and spread list and sets the block counter to 0.
+    void Clear() override;
+    // The call and put of an option chain month (year x 65536 + month) at a strike; false when none is filed.
+    bool GetOptionPair(const CString& strRoot, int nYearMonth, int nStrike, OptionPair& pair);
+    int GetBlockCounter();
+    // Entries kept in spread list n (0 to 2).
+    int GetSpreadEntryCount(int n);
 
     // Copies the symbol of the code; false when the dictionary does not hold it.
     bool GetCodeInfo(int code, SymbolInfo& info);
@@ -64,6 +92,16 @@ public:
     CMyCriticalSection m_lock;
 
 private:
+    // Copies an entry into a symbol record and names a futures or options contract from its code.
+    void FileEntry(const wire::DictEntry& entry, SymbolInfo& info, bool bPast);
+
+    // product root -> year x 65536 + month -> strike -> call and put; guarded by m_lock
+    std::map<std::u16string, std::map<int, std::map<int, OptionPair>>> m_mapOptions;
+    // Up to three lists of 12-byte spread entries and the group ids seen; guarded by m_lock
+    std::vector<std::vector<std::uint8_t>> m_vecSpreadLists;
+    std::vector<std::uint16_t> m_vecSpreadGroups;
+    int m_nBlockCounter = 0; // guarded by m_lock
+
     // The code page 936 form of each simplified name, made when a search first needs it and again when the
     // name changes (the pinyin match reads it on every keystroke). Guarded by m_lock.
     struct NameGbk {

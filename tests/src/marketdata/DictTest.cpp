@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "StoreTestSupport.h"
 #include "core/LangPublic.h"
+#include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/String.h"
 
@@ -112,4 +115,151 @@ TEST_F(DictSearchTest, AtMostFiftyResultsAndLaterPassesOnlyBelowFortyNine) {
     const Strings found = Search(u"a");
     EXPECT_EQ(found.size(), 49u);
     EXPECT_NE(std::find(found.begin(), found.end(), "0:ZZZ"), found.end());
+}
+
+namespace {
+
+template <std::size_t N> void PutText(char16_t (&field)[N], const std::u16string& text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    std::copy_n(text.begin(), std::min(text.size(), N), field); // a full field keeps no terminator
+}
+
+wire::DictEntry Entry(int code, std::uint32_t typeWord, const std::u16string& text, const std::u16string& gb,
+                      const std::u16string& big5 = u"", const std::u16string& en = u"") {
+    wire::DictEntry e;
+    e.nCodeId = code;
+    e.dwTypeWord = typeWord;
+    e.nDigits = 2;
+    e.nClientMask = ~0ull;
+    PutText(e.szCode, text);
+    PutText(e.szNameGB, gb);
+    PutText(e.szNameBig5, big5);
+    PutText(e.szNameEn, en);
+    return e;
+}
+
+std::string Utf8(const char16_t* text) {
+    return CStringToUtf8(CString(text));
+}
+
+class DictFilingTest : public StoreTestBase {
+protected:
+    void SetUp() override {
+        StoreTestBase::SetUp();
+        m_nLang = g_nLangType;
+        g_nLangType = LANG_SIMPLIFIED_CHINESE;
+    }
+    void TearDown() override {
+        g_nLangType = m_nLang;
+        StoreTestBase::TearDown();
+    }
+    static void File(std::vector<wire::DictEntry> entries) {
+        wire::DictBlock block;
+        block.nCount = static_cast<std::int32_t>(entries.size());
+        block.pEntries = entries.data();
+        CData::GetInstance()->m_dict.OnRecvDict(&block);
+    }
+    static SymbolInfo Info(int code) {
+        SymbolInfo info;
+        EXPECT_TRUE(CData::GetInstance()->m_dict.GetCodeInfo(code, info)) << code;
+        return info;
+    }
+    int m_nLang = 0;
+};
+
+} // namespace
+
+TEST_F(DictFilingTest, ContractsAreNamedFromTheirCodes) {
+    const struct {
+        std::uint32_t typeWord;
+        const char16_t* code;
+        const char16_t* gb;
+        const char16_t* big5;
+        const char16_t* en;
+        const char16_t* expectedGb;
+        const char16_t* expectedBig5;
+    } cases[] = {
+        {0x020301, u"CLFM4", u"原油 ", u"", u"", u"原油期货2014/06", u"CLFM4期貨2014/06"},
+        {0x020302, u"CLFA4", u"", u"原油", u"", u"CLFA42014/00", u"原油2014/00"}, // no month letter: month 00
+        {0x030301, u"AUX02500B5", u"黄金", u"黃金", u"", u"黄金2500认购期权2015/02", u"黃金2500認購期權2015/02"},
+        {0x030301, u"AUX02500N5", u"黄金", u"黃金", u"", u"黄金2500认沽期权2015/02", u"黃金2500認沽期權2015/02"},
+        {0x030301, u"AUX02500Z5", u"黄金", u"黃金", u"", u"黄金2500认沽期权2015/00", u"黃金2500認沽期權2015/00"},
+        {0x040301, u"EURUSD", u"", u"", u"Euro", u"Euro", u"Euro"},
+        {0x040301, u"GBPUSD", u"英镑 \t", u"", u"Pound", u"英镑", u"Pound"},
+    };
+    int code = 100;
+    for (const auto& c : cases) {
+        File({Entry(++code, c.typeWord, c.code, c.gb, c.big5, c.en)});
+        const SymbolInfo info = Info(code);
+        EXPECT_EQ(Utf8(info.szNameGB), Utf8(c.expectedGb)) << Utf8(c.code);
+        EXPECT_EQ(Utf8(info.szNameBig5), Utf8(c.expectedBig5)) << Utf8(c.code);
+        EXPECT_EQ(Utf8(info.szName), Utf8(c.expectedGb)) << Utf8(c.code); // the simplified interface shows it
+    }
+    OptionPair pair;
+    ASSERT_TRUE(CData::GetInstance()->m_dict.GetOptionPair(u"AUX", 2015 * 65536 + 2, 2500, pair));
+    EXPECT_EQ(pair.nCall, 103);
+    EXPECT_EQ(pair.nPut, 104);
+}
+
+TEST_F(DictFilingTest, EntriesJoinTheirCategoriesAndBlocksAnnounceThemselves) {
+    NotifyWnd wnd;
+    ASSERT_TRUE(wnd.Make());
+    CDict& dict = CData::GetInstance()->m_dict;
+    dict.AddWnd(wnd.m_hWnd);
+    File({Entry(3, 0x040301, u"XAUUSD", u"现货黄金"), Entry(4, 0x040302, u"XAGUSD", u"现货白银")});
+    EXPECT_EQ(wnd.Take(), (Notices{{26, 0}, {25, 0}, {27, 0}}));
+    CFenLei& fenlei = CData::GetInstance()->m_fenlei;
+    std::vector<int> codes;
+    EXPECT_TRUE(fenlei.GetCategoryCodes(0x040301, codes));
+    EXPECT_EQ(codes, std::vector<int>{3});
+    codes.clear();
+    EXPECT_TRUE(fenlei.GetCategoryCodes(0x040000, codes)); // by market kind alone, in code-text order
+    EXPECT_EQ(codes, (std::vector<int>{4, 3}));
+    EXPECT_EQ(dict.GetBlockCounter(), 1);
+    File({Entry(5, 0x040301, u"EURUSD", u"欧元")});
+    EXPECT_EQ(dict.GetBlockCounter(), 2);
+    CState::GetInstance()->m_nMarketState = NET_STATE_RECONNECTED; // a block after a reconnection is a first one
+    File({Entry(6, 0x040301, u"GBPUSD", u"英镑")});
+    EXPECT_EQ(dict.GetBlockCounter(), 1);
+    CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
+    // Expired symbols go to the past symbols only.
+    std::vector<wire::DictEntry> past = {Entry(9, 0x040301, u"OLD", u"", u"", u"Old")};
+    wire::DictBlock block{1, past.data()};
+    dict.OnRecvPastDict(&block);
+    EXPECT_FALSE(dict.HasCode(9));
+    ASSERT_EQ(dict.m_mapPastSymbols.count(9), 1u);
+    EXPECT_EQ(Utf8(dict.m_mapPastSymbols[9]->szNameGB), "Old");
+    dict.Clear();
+    EXPECT_FALSE(dict.HasCode(3));
+    EXPECT_EQ(dict.GetBlockCounter(), 0);
+}
+
+TEST_F(DictFilingTest, CodeTextsAreFoundWithAndWithoutTheirSlash) {
+    File({Entry(7, 0x040301, u"USD/JPY", u"美元日元"), Entry(8, 0x040301, u"XAU.USD", u"黄金")});
+    CDict& dict = CData::GetInstance()->m_dict;
+    for (const char16_t* text : {u"USD/JPY", u"USDJPY"}) {
+        SymbolInfo info;
+        ASSERT_TRUE(dict.FindByCodeText(text, info)) << Utf8(text);
+        EXPECT_EQ(info.nCodeId, 7);
+    }
+    SymbolInfo info;
+    EXPECT_TRUE(dict.FindByCodeText(u"XAUUSD", info));
+    EXPECT_EQ(info.nCodeId, 8);
+    EXPECT_FALSE(dict.FindByCodeText(u"USD", info));
+}
+
+TEST_F(DictFilingTest, SpreadGroupsKeepTheirEntriesWithinTheirGroup) {
+    std::vector<std::uint8_t> notice(3 * 612, 0);
+    auto group = [&](int g, std::uint16_t id, std::uint16_t count) {
+        std::memcpy(&notice[static_cast<std::size_t>(g) * 612], &id, 2);
+        std::memcpy(&notice[static_cast<std::size_t>(g) * 612 + 8], &count, 2);
+    };
+    group(0, 11, 2);
+    group(1, 12, 60000); // a count past its group is cut to the 49 entries it can hold
+    group(2, 11, 1);
+    CDict& dict = CData::GetInstance()->m_dict;
+    dict.OnSpreadInfo(notice.data());
+    EXPECT_EQ(dict.GetSpreadEntryCount(0), 3);
+    EXPECT_EQ(dict.GetSpreadEntryCount(1), 49);
+    EXPECT_EQ(dict.GetSpreadEntryCount(2), 0);
 }

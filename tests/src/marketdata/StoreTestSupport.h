@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -14,7 +16,9 @@
 #include "marketdata/Data.h"
 #include "platform/Messages.h"
 #include "platform/String.h"
+#include "platform/SystemTime.h"
 #include "platform/Wnd.h"
+#include "wire/MarketRecords.h"
 #include "support/Pump.h"
 
 // A window that records every WM_USER+1 (code, lParam) posted to it; records of payload-carrying codes are not
@@ -89,3 +93,32 @@ protected:
         CData::GetInstance()->m_dict.m_mapSymbols[code] = std::move(info);
     }
 };
+
+// A feed page as the callback receives it: the head, then its rows right behind it.
+template <class Head, class Row> class FeedPage {
+public:
+    FeedPage(const Head& head, const std::vector<Row>& rows)
+        : m_buffer((sizeof(Head) + sizeof(Row) * rows.size()) / sizeof(std::uint32_t) + 1) {
+        static_assert(sizeof(Head) % sizeof(std::uint32_t) == 0 && sizeof(Row) % sizeof(std::uint32_t) == 0);
+        std::memcpy(m_buffer.data(), &head, sizeof(Head));
+        if (!rows.empty())
+            std::memcpy(reinterpret_cast<std::uint8_t*>(m_buffer.data()) + sizeof(Head), rows.data(),
+                        sizeof(Row) * rows.size());
+    }
+    const Head* get() const { return reinterpret_cast<const Head*>(m_buffer.data()); }
+
+private:
+    std::vector<std::uint32_t> m_buffer;
+};
+
+// A pushed quote of a code: time, price and current volume; market kind in the type word.
+inline wire::FeedQuote MakeQuote(int code, std::uint32_t t, float price, float curVolume, int kind = 4) {
+    wire::FeedQuote q;
+    q.nCodeId = code;
+    q.nTime = static_cast<std::int32_t>(t);
+    q.fPrice = price;
+    q.fCurVolume = curVolume;
+    q.fVolume = curVolume;
+    q.dwTypeWord = static_cast<std::uint32_t>(kind) << 16;
+    return q;
+}
