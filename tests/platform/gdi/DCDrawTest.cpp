@@ -632,6 +632,14 @@ TEST(DCDraw, SnapshotOfEveryPrimitive) {
     dc.TransparentBlt(430, 170, 40, 40, &src.dc, 0, 0, 40, 40, RGB(255, 0, 255));
     dc.StretchBlt(380, 220, 80, 40, &src.dc, 0, 0, 40, 40, SRCCOPY);
     SaveSnapshot("gdi_primitives", m.width, m.height, m.bitmap.GetBits(), m.width * 4);
+
+    // What the picture shows: the filled rectangle's inside, the copied ellipse with its key colour around it, and
+    // the colour-keyed copy that leaves the page showing where the key was.
+    EXPECT_EQ(m.At(160, 35), RGB(255, 220, 0));
+    EXPECT_EQ(m.At(400, 190), RGB(0, 160, 255));
+    EXPECT_EQ(m.At(380, 170), RGB(255, 0, 255));
+    EXPECT_EQ(m.At(450, 190), RGB(0, 160, 255));
+    EXPECT_EQ(m.At(430, 170), RGB(250, 250, 245));
 }
 
 } // namespace
