@@ -48,13 +48,7 @@ void CDetailData::Clear() {
 }
 
 void CDetailData::EvictOldestCode() {
-    if (m_mapCodes.size() < kMaxBarCodes)
-        return;
-    auto oldest = m_mapCodes.begin();
-    for (auto it = m_mapCodes.begin(); it != m_mapCodes.end(); ++it)
-        if (it->second.dwTouched < oldest->second.dwTouched)
-            oldest = it;
-    m_mapCodes.erase(oldest);
+    EvictLeastTouchedCode(m_mapCodes);
 }
 
 std::map<std::uint32_t, TickRow> CDetailData::GetStoredTicks(int nCode) {

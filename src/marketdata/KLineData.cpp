@@ -359,13 +359,7 @@ std::vector<BarRow> CKLineData::GetStoredBars(int nCode, int nPeriod, int nMulti
 }
 
 void CKLineData::EvictOldestCode() {
-    if (m_mapCodes.size() < kMaxBarCodes)
-        return;
-    auto oldest = m_mapCodes.begin();
-    for (auto it = m_mapCodes.begin(); it != m_mapCodes.end(); ++it)
-        if (it->second.dwTouched < oldest->second.dwTouched)
-            oldest = it;
-    m_mapCodes.erase(oldest);
+    EvictLeastTouchedCode(m_mapCodes);
 }
 
 bool CKLineData::SaveKLinePage(int nCode, int nPeriod, const wire::BarPage* pPage) {

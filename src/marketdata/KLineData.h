@@ -132,6 +132,18 @@ constexpr int kMaxBarRequestCount = 32767;
 // Pages evict once this many codes are held.
 constexpr std::size_t kMaxBarCodes = 101;
 
+// Drops the least recently touched code of a page store (bars, ticks, time-share) once it holds kMaxBarCodes
+// codes. The caller holds the store's lock.
+template <class CodeMap> void EvictLeastTouchedCode(CodeMap& codes) {
+    if (codes.size() < kMaxBarCodes)
+        return;
+    auto oldest = codes.begin();
+    for (auto it = codes.begin(); it != codes.end(); ++it)
+        if (it->second.dwTouched < oldest->second.dwTouched)
+            oldest = it;
+    codes.erase(oldest);
+}
+
 class CKLineData : public CDataBase {
 public:
     // Maximum number of entries GetFormulaNameMap collects.

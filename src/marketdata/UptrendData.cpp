@@ -70,13 +70,7 @@ void CUptrendData::Clear() {
 }
 
 void CUptrendData::EvictOldestCode() {
-    if (m_mapCodes.size() < kMaxBarCodes)
-        return;
-    auto oldest = m_mapCodes.begin();
-    for (auto it = m_mapCodes.begin(); it != m_mapCodes.end(); ++it)
-        if (it->second.dwTouched < oldest->second.dwTouched)
-            oldest = it;
-    m_mapCodes.erase(oldest);
+    EvictLeastTouchedCode(m_mapCodes);
 }
 
 bool CUptrendData::SaveUptrendPage(int nCode, DWORD dwDay, const wire::UptrendPage* pPage) {
