@@ -23,6 +23,7 @@
 #include "wire/WireLog.h"
 #include "MarketServer.h"
 #include "PlatformContext.h"
+#include "WebServer.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ struct DemoPlatform::Impl {
     asio::io_context io{kPoolThreads};
     std::unique_ptr<PlatformContext> ctx;
     std::unique_ptr<HookServer> hooks;
+    std::unique_ptr<WebServer> web;
     std::vector<std::unique_ptr<PlatformComponent>> components;
     std::vector<asio::strand<asio::io_context::executor_type>> strands; // one per component
     FixtureData shipped;
@@ -278,6 +280,8 @@ struct DemoPlatform::Impl {
                 return HookResult::Fail("fixture: " + error.Text());
             for (auto& c : components)
                 c->Reset();
+            if (web)
+                web->Reset();
             store->ClearAll();
             WriteFixture(*store, data);
             ctx->SetSimulator(MakeSimulator());
@@ -377,6 +381,13 @@ struct DemoPlatform::Impl {
                     portsJson[spec.name] = acceptor.local_endpoint().port();
                     bound[i].push_back(std::move(acceptor));
                 }
+            web = std::make_unique<WebServer>(*ctx, programDir, options.rsaKey);
+            {
+                const int port = portFor("web", kDefaultWebPort);
+                if (!web->Bind(port))
+                    throw PortError{1, "port " + std::to_string(port) + " (web) on 127.0.0.1 is in use"};
+                portsJson["web"] = web->Port();
+            }
             if (options.testHooks) {
                 hooks = std::make_unique<HookServer>(log);
                 const int port = portFor("hooks", kDefaultHooksPort);
@@ -388,10 +399,17 @@ struct DemoPlatform::Impl {
             return Fail(e.status, e.message);
         }
 
+        {
+            std::map<std::string, int> listening;
+            for (const std::string& name : portsJson.getMemberNames())
+                listening[name] = portsJson[name].asInt();
+            web->SetPorts(listening);
+        }
         if (hooks) {
             RegisterPlatformHooks();
             for (auto& c : components)
                 c->RegisterHooks(*hooks);
+            web->RegisterHooks(*hooks);
         }
         for (size_t i = 0; i < components.size(); ++i)
             components[i]->Start(std::move(bound[i]));
@@ -413,6 +431,7 @@ struct DemoPlatform::Impl {
             pool.emplace_back([this] { io.run(); });
         if (hooks)
             hooks->Start();
+        web->Start();
 
         Json::StreamWriterBuilder wb;
         wb["indentation"] = "  ";
@@ -437,6 +456,7 @@ struct DemoPlatform::Impl {
             t.join();
         if (hooks)
             hooks->Stop();
+        web->Stop();
         components.clear();
         store->Close();
         log.Write(2, "Stopped");
@@ -450,6 +470,8 @@ struct DemoPlatform::Impl {
         // The hooks' thread may be inside a clock move that waits on the pool: stop the HTTP side from outside it.
         if (hooks)
             hooks->StopListening();
+        if (web)
+            web->StopListening();
         if (clockTimer)
             clockTimer->cancel();
         for (auto& c : components)

@@ -29,6 +29,8 @@ const char* ServerUsage() {
            "  --start TIME         start of the virtual clock, UTC (YYYY-MM-DDTHH:MM:SSZ or seconds)\n"
            "  --test-hooks         serve the test hooks on the hooks port (loopback only)\n"
            "  --log-level N        1 (errors only) to 5 (everything); default 3\n"
+           "  --rsa-key FILE       private key of the web login's parameters (PEM)\n"
+           "                       (default: keys/private.pem in the folder above the executable's)\n"
            "  --help               this text\n"
            "\n"
            "Prints \"ready\" once every listener is bound; SIGTERM or SIGINT stops it cleanly.\n";
@@ -61,6 +63,7 @@ ParsedCommandLine ParseServerCommandLine(const std::vector<std::string>& args, c
     ParsedCommandLine r;
     ServerOptions& o = r.options;
     o.dataDir = exeDir / "server-data";
+    o.rsaKey = exeDir.parent_path() / "keys" / "private.pem";
     bool startGiven = false;
     auto fail = [&](const std::string& message) {
         r.action = ParsedCommandLine::Action::Error;
@@ -78,7 +81,8 @@ ParsedCommandLine ParseServerCommandLine(const std::vector<std::string>& args, c
             continue;
         }
         static const char* const kWithValue[] = {"--data",  "--ports", "--ports-file", "--seed",
-                                                 "--clock", "--start", "--log-level"};
+                                                 "--clock", "--start", "--log-level",
+                                                 "--rsa-key"};
         bool known = false;
         for (const char* k : kWithValue)
             known = known || a == k;
@@ -126,6 +130,10 @@ ParsedCommandLine ParseServerCommandLine(const std::vector<std::string>& args, c
             if (!ParseInt(v, n) || n < 0 || n > 5)
                 return fail("--log-level takes 0 to 5, not '" + v + "'");
             o.logLevel = static_cast<int>(n);
+        } else if (a == "--rsa-key") {
+            if (v.empty())
+                return fail("--rsa-key needs a file name");
+            o.rsaKey = v;
         }
     }
     if (startGiven && o.clock != ServerOptions::ClockKind::Virtual)

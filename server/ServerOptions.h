@@ -22,6 +22,7 @@ struct ServerOptions {
     std::int64_t startTime = 0;      // --start, seconds since 1970 (UTC); 0 = now
     bool testHooks = false;
     int logLevel = 3;
+    std::filesystem::path rsaKey;    // --rsa-key; default keys/private.pem of the executable folder's parent
 };
 
 struct ParsedCommandLine {

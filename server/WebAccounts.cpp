@@ -1,0 +1,439 @@
+// The account centre (/account), the new demo account (/account/web) and the web login (/news/<env>/loginApi).
+//
+// The terminal sends no cookie and the bind names no customer: a bind binds the account to the customer whose phone
+// the account carries, after checking the account's password. A customer query names the customer's bound accounts
+// (the related record) and every account carrying the phone (the lists), each with whether the query's password is
+// that account's.
+
+#include <openssl/rand.h>
+
+#include "PasswordHash.h"
+#include "WebServerImpl.h"
+
+namespace {
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string CenterError(const char* code, const std::string& message) {
+    return OrderedJson()
+        .Str("code", "SUCCESS")
+        .Raw("result", OrderedJson()
+                           .Str("code", "FAIL")
+                           .Raw("error", OrderedJson().Str("code", code).Str("message", message).End())
+                           .End())
+        .End();
+}
+
+std::string BindError(const char* code, const std::string& message) {
+    return OrderedJson()
+        .Str("code", "SUCCESS")
+        .Raw("result", OrderedJson()
+                           .Bool("ok", false)
+                           .Raw("error", OrderedJson().Str("code", code).Str("message", message).End())
+                           .End())
+        .End();
+}
+
+// A failure of the whole request (top-level code other than SUCCESS).
+std::string RequestError(const std::string& message) {
+    return OrderedJson().Str("code", "ERROR").Str("error", message).End();
+}
+
+std::int64_t NumberOf(const std::string& account) {
+    return AllDigits(account) && account.size() <= 18 ? std::stoll(account) : 0;
+}
+
+WebAccount ReadAccount(Statement& st) {
+    WebAccount a;
+    a.id = st.Int(0);
+    a.number = st.Text(1);
+    a.env = st.Text(2);
+    a.passwordHash = st.Text(3);
+    a.phone = st.Text(4);
+    a.customerId = st.IsNull(5) ? 0 : st.Int(5);
+    return a;
+}
+
+constexpr const char* kAccountColumns = "SELECT id, number, env, password_hash, phone, customer_id FROM accounts ";
+
+std::vector<WebAccount> AccountsOfPhone(Store& store, const std::string& phone, const std::string& env) {
+    std::vector<WebAccount> out;
+    std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+    Statement st(store.Handle(),
+                 (std::string(kAccountColumns) + "WHERE phone = ?1 AND env = ?2 AND visitor = 0 ORDER BY id").c_str());
+    st.Bind(1, phone).Bind(2, env);
+    while (st.Step())
+        out.push_back(ReadAccount(st));
+    return out;
+}
+
+std::string RandomPassword() {
+    unsigned char bytes[8];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return {};
+    static const char kChars[] = "abcdefghijkmnpqrstuvwxyz23456789";
+    std::string out;
+    for (unsigned char b : bytes)
+        out += kChars[b % (sizeof kChars - 1)];
+    return out;
+}
+
+} // namespace
+
+std::optional<WebAccount> WebFindAccount(Store& store, const std::string& number) {
+    if (number.empty())
+        return std::nullopt;
+    std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+    Statement st(store.Handle(), (std::string(kAccountColumns) + "WHERE number = ?1").c_str());
+    st.Bind(1, number);
+    if (!st.Step())
+        return std::nullopt;
+    return ReadAccount(st);
+}
+
+std::optional<WebCustomer> WebFindCustomerByPhone(Store& store, const std::string& phone) {
+    if (phone.empty())
+        return std::nullopt;
+    std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+    Statement st(store.Handle(), "SELECT id, phone, password_hash, uuid, zep4_customer_id, zep4_demo_customer_id, "
+                                 "real_account, demo_account FROM customers WHERE phone = ?1");
+    st.Bind(1, phone);
+    if (!st.Step())
+        return std::nullopt;
+    WebCustomer c;
+    c.id = st.Int(0);
+    c.phone = st.Text(1);
+    c.passwordHash = st.Text(2);
+    c.uuid = st.Text(3);
+    c.zep4 = st.Int(4);
+    c.zep4Demo = st.Int(5);
+    c.realAccount = st.Text(6);
+    c.demoAccount = st.Text(7);
+    return c;
+}
+
+std::string WebPhoneOf(const std::string& name) {
+    const std::string n = name.size() == 13 && name.compare(0, 2, "86") == 0 ? name.substr(2) : name;
+    return n.size() == 11 && n[0] == '1' && AllDigits(n) ? n : std::string();
+}
+
+std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env) {
+    const std::string phone = WebPhoneOf(name);
+    if (phone.empty())
+        return WebFindAccount(store, name);
+    const auto customer = WebFindCustomerByPhone(store, phone);
+    if (!customer)
+        return std::nullopt;
+    return WebFindAccount(store, env == "real" ? customer->realAccount : customer->demoAccount);
+}
+
+void WebServer::Impl::RegisterAccountRoutes() {
+    // Customer query and bind: form body loginName=<api user>&param=<RSA parameter>; dispatched on _url.
+    Route("POST", "/account/invokeApi/invoke", [this](const httplib::Request& req) {
+        const WebParams form = WebRequestParams(req);
+        std::string plain;
+        if (!keys.HasRsa()) {
+            ctx.log.Write(2, "Web account centre: no private key, the request is refused");
+            return WebReply{RequestError("the service has no key")};
+        }
+        if (!form.count("param") || !keys.DecryptRsaParam(form.at("param"), plain)) {
+            ctx.log.Write(2, "Web account centre: the parameter does not decrypt");
+            return WebReply{RequestError("the request parameter cannot be read")};
+        }
+        const WebParams p = WebSplitPairs(plain);
+        auto value = [&](const char* key) { return p.count(key) ? WebToUtf8(p.at(key)) : std::string(); };
+        const std::string url = value("_url");
+        Json::Value entry(Json::objectValue);
+        entry["path"] = url;
+        if (url == "/related_account/getCustomerByMobileNoAndPassword") {
+            const std::string phone = value("mobileNo"), password = value("password");
+            entry["mobileNo"] = phone;
+            Journal("account", entry);
+            const auto customer = WebFindCustomerByPhone(ctx.store, phone);
+            if (!customer)
+                return WebReply{CenterError("RA0001", "no customer has this phone")};
+            auto accountJson = [&](const WebAccount& a, bool match) {
+                return OrderedJson()
+                    .Int("companyId", 1)
+                    .Str("customerNumber", a.number)
+                    .Int("zep4CustomerId", a.env == "real" ? customer->zep4 : customer->zep4Demo)
+                    .Str("mobilePhone", a.phone)
+                    .Str("mobilePhonePrefix", "86")
+                    .Bool("matchPassword", match)
+                    .Int("id", a.id)
+                    .End();
+            };
+            bool relatedMatch = false;
+            std::map<std::string, bool> matches;
+            JsonArray real, demo;
+            for (const char* env : {"real", "demo"})
+                for (const WebAccount& a : AccountsOfPhone(ctx.store, phone, env)) {
+                    const bool match = PasswordHash::Verify(password, a.passwordHash);
+                    matches[a.number] = match;
+                    (a.env == "real" ? real : demo).Add(accountJson(a, match));
+                }
+            auto matchOf = [&](const std::string& number) {
+                if (number.empty())
+                    return false;
+                if (matches.count(number))
+                    return matches[number];
+                const auto a = WebFindAccount(ctx.store, number);
+                return a && PasswordHash::Verify(password, a->passwordHash);
+            };
+            relatedMatch =
+                !customer->realAccount.empty() ? matchOf(customer->realAccount) : matchOf(customer->demoAccount);
+            const std::string related = OrderedJson()
+                                            .Int("companyId", 1)
+                                            .Int("customerGroupId", 0)
+                                            .Str("customerNumber", customer->realAccount)
+                                            .Int("demoCustomerGroupId", 0)
+                                            .Str("demoCustomerNumber", customer->demoAccount)
+                                            .Int("demoGroupActionType", 0)
+                                            .Int("groupActionType", 0)
+                                            .Int("zep4CustomerId", customer->zep4)
+                                            .Int("zep4DemoCustomerId", customer->zep4Demo)
+                                            .Int("id", customer->id)
+                                            .Int("isBind", customer->realAccount.empty() ? 0 : 1)
+                                            .Bool("matchPassword", relatedMatch)
+                                            .Str("mobilePhone", customer->phone)
+                                            .Str("mobilePhonePrefix", "86")
+                                            .Str("uuid", customer->uuid)
+                                            .End();
+            const std::string context =
+                OrderedJson().Raw("realCustomerList", real.End()).Raw("demoCustomerList", demo.End()).End();
+            return WebReply{
+                OrderedJson()
+                    .Str("code", "SUCCESS")
+                    .Raw("result", OrderedJson().Str("code", "OK").Raw("result", related).Raw("context", context).End())
+                    .End()};
+        }
+        if (url == "/related_account/bindCustomer") {
+            const std::string number = value("customerNumber"), password = value("password");
+            const std::string env = value("tradeEnvironment") == "REAL" ? "real" : "demo";
+            entry["customerNumber"] = number;
+            entry["tradeEnvironment"] = value("tradeEnvironment");
+            Journal("account", entry);
+            const auto account = WebFindAccount(ctx.store, number);
+            if (!account || account->env != env)
+                return WebReply{BindError("RA0002", "no account of this number in the environment")};
+            if (!PasswordHash::Verify(password, account->passwordHash))
+                return WebReply{BindError("RA0003", "the password does not match the account")};
+            const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
+            if (!customer)
+                return WebReply{BindError("RA0004", "the account carries no customer's phone")};
+            ctx.store.Transaction([&](Store& s) {
+                Statement(s.Handle(), env == "real" ? "UPDATE customers SET real_account = ?1 WHERE id = ?2"
+                                                    : "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
+                    .Bind(1, number)
+                    .Bind(2, customer->id)
+                    .Run();
+                Statement(s.Handle(), "UPDATE accounts SET customer_id = ?1 WHERE id = ?2")
+                    .Bind(1, customer->id)
+                    .Bind(2, account->id)
+                    .Run();
+            });
+            ctx.log.Printf(3, "Web account centre: %s account %s bound to its customer", env.c_str(), number.c_str());
+            OrderedJson result;
+            result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
+                .Bool("matchPassword", true)
+                .Str("uuid", customer->uuid)
+                .Str("mobilePhone", customer->phone);
+            return WebReply{OrderedJson()
+                                .Str("code", "SUCCESS")
+                                .Raw("result", OrderedJson().Bool("ok", true).Raw("result", result.End()).End())
+                                .End()};
+        }
+        Journal("account", entry);
+        ctx.log.Write(2, "Web account centre: unknown operation");
+        return WebReply{RequestError("unknown operation")};
+    });
+
+    // New demo account: company 1 sends a JSON object, company 2 "login=&mobile=&uuid=" (key 2), company 8
+    // "mobileNo=&uuid=", each value AES hex. The account is made in the demo environment, bound and returned.
+    Route("POST", "/account/web", [this](const httplib::Request& req) {
+        int company = 1;
+        std::string uuidHex, phoneHex;
+        if (const auto json = WebParseJsonObject(req.body)) {
+            uuidHex = (*json)["relateCustomerUuid"].isString() ? (*json)["relateCustomerUuid"].asString() : "";
+            phoneHex = (*json)["mobilePhone"].isString() ? (*json)["mobilePhone"].asString() : "";
+        } else {
+            const WebParams p = WebSplitPairs(req.body);
+            company = p.count("login") ? 2 : 8;
+            uuidHex = p.count("uuid") ? p.at("uuid") : "";
+            phoneHex = p.count(company == 2 ? "mobile" : "mobileNo") ? p.at(company == 2 ? "mobile" : "mobileNo") : "";
+        }
+        auto fail = [&](const char* code, const std::string& msg) {
+            Json::Value entry(Json::objectValue);
+            entry["path"] = "newdemo";
+            entry["company"] = company;
+            entry["result"] = code;
+            Journal("account", entry);
+            if (company == 2)
+                return WebReply{OrderedJson().Str("code", code).Str("error", msg).End()};
+            return WebReply{OrderedJson().Str("msg", msg).Raw("data", OrderedJson().Str("code", code).End()).End()};
+        };
+        std::string uuid, phone;
+        if (!keys.HasAes() || !keys.DecryptAesHex(uuidHex, company, uuid) ||
+            !keys.DecryptAesHex(phoneHex, company, phone)) {
+            ctx.log.Write(2, "Web new demo account: the values do not decrypt");
+            return fail("PARAM_ERROR", "the request values cannot be read");
+        }
+        // Company 2 sends the phone without its leading digits 8 and 6 removed by the terminal: match on the end.
+        std::optional<WebCustomer> customer;
+        {
+            std::lock_guard<std::recursive_mutex> lock(ctx.store.Mutex());
+            Statement st(ctx.store.Handle(), "SELECT phone FROM customers WHERE uuid = ?1");
+            st.Bind(1, uuid);
+            if (st.Step())
+                customer = WebFindCustomerByPhone(ctx.store, st.Text(0));
+        }
+        const std::string digits = WebToUtf8(phone);
+        if (!customer || digits.empty() || customer->phone.size() < digits.size() ||
+            customer->phone.compare(customer->phone.size() - digits.size(), digits.size(), digits) != 0)
+            return fail("NOT_FOUND", "no customer matches the request");
+        const std::string password = RandomPassword();
+        const std::string hash = PasswordHash::Make(password);
+        if (password.empty() || hash.empty())
+            return fail("ERROR", "the account could not be made");
+        std::string number;
+        ctx.store.Transaction([&](Store& s) {
+            sqlite3* db = s.Handle();
+            std::int64_t next = 31000001, group = 0;
+            std::string currency = "USD";
+            {
+                Statement st(db, "SELECT MAX(CAST(number AS INTEGER)) FROM accounts WHERE env = 'demo' AND "
+                                 "length(number) = 8 AND number LIKE '31%'");
+                if (st.Step() && !st.IsNull(0))
+                    next = st.Int(0) + 1;
+            }
+            {
+                Statement st(db, "SELECT id, currency FROM trade_groups WHERE env = 'demo' ORDER BY id LIMIT 1");
+                if (st.Step()) {
+                    group = st.Int(0);
+                    currency = st.Text(1);
+                }
+            }
+            if (!group)
+                throw StoreError("no demo trade group");
+            number = std::to_string(next);
+            Statement(db, "INSERT INTO accounts (number, env, password_hash, customer_id, phone, user_id, group_id, "
+                          "currency, balance) VALUES (?1, 'demo', ?2, ?3, ?4, 0, ?5, ?6, 100000)")
+                .Bind(1, number)
+                .Bind(2, hash)
+                .Bind(3, customer->id)
+                .Bind(4, customer->phone)
+                .Bind(5, group)
+                .Bind(6, currency)
+                .Run();
+            s.Exec("UPDATE accounts SET user_id = id WHERE user_id = 0");
+            Statement(db, "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
+                .Bind(1, number)
+                .Bind(2, customer->id)
+                .Run();
+        });
+        ctx.log.Printf(3, "Web new demo account %s made and bound for company %d", number.c_str(), company);
+        Json::Value entry(Json::objectValue);
+        entry["path"] = "newdemo";
+        entry["company"] = company;
+        entry["account"] = number;
+        Journal("account", entry);
+        if (company == 2)
+            return WebReply{
+                OrderedJson()
+                    .Str("code", "OK")
+                    .Str("error", "")
+                    .Raw("account", OrderedJson().Str("customerNumber", number).Str("password", password).End())
+                    .End()};
+        return WebReply{
+            OrderedJson()
+                .Str("msg", "success")
+                .Raw("data", OrderedJson()
+                                 .Str("code", "OK")
+                                 .Raw("context", OrderedJson().Str("ZEP4", number).Str("password", password).End())
+                                 .End())
+                .End()};
+    });
+
+    // The page for customers without a real account: the values are AES hex and never shown back.
+    Route("GET", "/account/addinfo", [](const httplib::Request&) {
+        return WebReply{"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tessera</title></head><body>"
+                        "<h1>Open a real account</h1><p>The demo platform opens real accounts from its fixture only."
+                        "</p></body></html>",
+                        "text/html;charset=UTF-8"};
+    });
+
+    // Web login: GET with the query, or POST with the query as a form body. One compact line, "code" first.
+    const WebHandler login = [this](const httplib::Request& req) {
+        const WebParams form = WebRequestParams(req);
+        auto fail = [&](const std::string& message) {
+            return WebReply{OrderedJson()
+                                .Str("code", "fail")
+                                .Str("token", "")
+                                .Str("sid", "")
+                                .Raw("errors", JsonArray().Add(OrderedJson::Escaped(message)).End())
+                                .Str("error", message)
+                                .End()};
+        };
+        std::string plain;
+        if (!keys.HasRsa()) {
+            ctx.log.Write(2, "Web login: no private key, the request is refused");
+            return fail("the service has no key");
+        }
+        if (!form.count("param") || !keys.DecryptRsaParam(form.at("param"), plain)) {
+            ctx.log.Write(2, "Web login: the parameter does not decrypt");
+            return fail("the request parameter cannot be read");
+        }
+        const WebParams p = WebSplitPairs(plain);
+        auto value = [&](const char* key) { return p.count(key) ? WebToUtf8(p.at(key)) : std::string(); };
+        std::string env = value("userType");
+        for (char& c : env)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (env != "real" && env != "demo")
+            env = req.matches[1];
+        const std::string user = value("userId");
+        Json::Value entry(Json::objectValue);
+        entry["path"] = "loginApi";
+        entry["method"] = req.method;
+        entry["userId"] = user;
+        entry["userType"] = value("userType");
+        Journal("news", entry);
+        const auto account = WebResolveLoginName(ctx.store, user, env);
+        if (!account || account->env != env || !PasswordHash::Verify(value("password"), account->passwordHash))
+            return fail("wrong account or password");
+        const std::string sid = WebRandomToken(), token = WebRandomToken();
+        if (sid.empty() || token.empty())
+            return fail("the session could not be made");
+        const std::int64_t now = NowMs(), expiry = now + kWebSessionMs;
+        ctx.store.Transaction([&](Store& s) {
+            Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, token_digest, created, expiry) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5)")
+                .Bind(1, account->id)
+                .Bind(2, PasswordHash::Digest(sid))
+                .Bind(3, PasswordHash::Digest(token))
+                .Bind(4, now)
+                .Bind(5, expiry)
+                .Run();
+        });
+        const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
+        ctx.log.Printf(3, "Web login of %s account %s", env.c_str(), account->number.c_str());
+        return WebReply{
+            OrderedJson()
+                .Str("code", "success")
+                .Str("token", token)
+                .Str("sid", sid)
+                .Int("zep4CustomerId", customer ? (env == "real" ? customer->zep4 : customer->zep4Demo) : 0)
+                .Int("expireTime", expiry)
+                .Str("mobilePhone", customer ? customer->phone : "")
+                .Raw("relatedCustomer", OrderedJson()
+                                            .Int("customerNumber", customer ? NumberOf(customer->realAccount) : 0)
+                                            .Int("demoCustomerNumber", customer ? NumberOf(customer->demoAccount) : 0)
+                                            .End())
+                .Raw("errors", "[]")
+                .Str("error", "")
+                .End()};
+    };
+    Route("GET", R"(/news/(demo|real)/loginApi)", login);
+    Route("POST", R"(/news/(demo|real)/loginApi)", login);
+}

@@ -1,0 +1,428 @@
+#include "WebServer.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+
+#include <json/reader.h>
+
+#include "PasswordHash.h"
+#include "WebServerImpl.h"
+
+namespace {
+
+// The original Content-Type of a form or an upload, kept aside by the pre-routing step.
+constexpr const char* kUploadTypeHeader = "X-Tessera-Original-Type";
+constexpr const char* kUploadPath = "/log/public/app/uploadLog";
+
+std::string CodeReply(const char* code, const std::string& msg) {
+    return OrderedJson().Str("code", code).Str("msg", msg).End();
+}
+
+// The parts of a multipart/form-data body: name -> content (file parts by their field name too).
+bool ParseMultipart(const std::string& body, std::string boundary, std::map<std::string, std::string>& parts,
+                    std::string& fileName) {
+    if (boundary.empty()) {
+        // No boundary in the Content-Type: the body's first line is "--<boundary>".
+        const size_t eol = body.find("\r\n");
+        if (body.compare(0, 2, "--") != 0 || eol == std::string::npos)
+            return false;
+        boundary = body.substr(2, eol - 2);
+    }
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        at += delimiter.size();
+        if (body.compare(at, 2, "--") == 0)
+            return true; // closing delimiter
+        if (body.compare(at, 2, "\r\n") != 0)
+            return false;
+        at += 2;
+        const size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos)
+            return false;
+        const std::string headers = body.substr(at, headersEnd - at);
+        const size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+        if (next == std::string::npos)
+            return false;
+        auto attribute = [&](const std::string& key) -> std::string {
+            const size_t k = headers.find(key + "=\"");
+            if (k == std::string::npos)
+                return {};
+            const size_t from = k + key.size() + 2, to = headers.find('"', from);
+            return to == std::string::npos ? std::string() : headers.substr(from, to - from);
+        };
+        const std::string name = attribute(" name");
+        if (!attribute("filename").empty())
+            fileName = attribute("filename");
+        if (!name.empty())
+            parts[name] = body.substr(headersEnd + 4, next - headersEnd - 4);
+        at = body.find(delimiter, next + 2);
+    }
+    return false;
+}
+
+std::string InstalledVersion(const std::filesystem::path& programDir) {
+    const std::filesystem::path ini = programDir / "config" / "qdsvr.ini";
+    return WebReadIni(ini, "Version", "Major", "0") + "." + WebReadIni(ini, "Version", "Minor", "0") + "." +
+           WebReadIni(ini, "Version", "ThirdVer", "0");
+}
+
+} // namespace
+
+// ---- shared helpers ------------------------------------------------------------------------------------------
+
+WebParams WebSplitPairs(const std::string& text) {
+    WebParams out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t amp = text.find('&', at);
+        if (amp == std::string::npos)
+            amp = text.size();
+        const std::string piece = text.substr(at, amp - at);
+        if (!piece.empty()) {
+            const size_t eq = piece.find('=');
+            const std::string key = WebUrlDecode(piece.substr(0, eq));
+            const std::string value = eq == std::string::npos ? std::string() : WebUrlDecode(piece.substr(eq + 1));
+            out.emplace(key, value);
+        }
+        at = amp + 1;
+    }
+    return out;
+}
+
+WebParams WebRequestParams(const httplib::Request& req) {
+    WebParams out;
+    for (const auto& [key, value] : req.params)
+        out.emplace(key, value);
+    const size_t first = req.body.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && req.body[first] != '{')
+        for (auto& [key, value] : WebSplitPairs(req.body))
+            out.emplace(key, value);
+    return out;
+}
+
+std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+        return std::nullopt;
+    return root;
+}
+
+// ---- listener and transport ----------------------------------------------------------------------------------
+
+void WebServer::Impl::Journal(const std::string& service, Json::Value entry) {
+    entry["service"] = service;
+    ctx.journal.Append(std::move(entry));
+}
+
+void WebServer::Impl::Route(const char* method, const std::string& pattern, WebHandler handler, size_t maxBody) {
+    auto fn = [this, handler = std::move(handler), maxBody](const httplib::Request& req, httplib::Response& res) {
+        Answer(req, res, handler, maxBody);
+    };
+    if (std::string(method) == "GET")
+        http.Get(pattern, fn);
+    else
+        http.Post(pattern, fn);
+}
+
+void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res, const WebHandler& handler,
+                             size_t maxBody) {
+    WebReply reply;
+    if (req.body.size() > maxBody) {
+        ctx.log.Printf(2, "Web %s %s: body of %zu bytes refused", req.method.c_str(), req.path.c_str(),
+                       req.body.size());
+        reply.body = CodeReply("error", "the request body is too large");
+    } else {
+        try {
+            reply = handler(req);
+        } catch (const std::exception& e) {
+            ctx.log.Printf(1, "Web %s %s failed: %s", req.method.c_str(), req.path.c_str(), e.what());
+            reply.body = CodeReply("error", "the service failed");
+        }
+    }
+    std::optional<WebFault> fault;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = faults.find(req.path);
+        if (it != faults.end())
+            fault = it->second;
+    }
+    res.status = 200;
+    if (fault) {
+        ctx.log.Printf(3, "Web %s: test fault %s", req.path.c_str(), fault->kind.c_str());
+        if (fault->kind == "delay") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        } else if (fault->kind == "not_json") {
+            reply = {"<html><body>Service unavailable</body></html>", "text/html"};
+        } else if (fault->kind == "code_error") {
+            reply.body = CodeReply("error", "test fault");
+        } else if (fault->kind == "http_500") {
+            res.status = 500;
+        } else if (fault->kind == "oversized") {
+            // Valid JSON beginning as a success reply, but larger than any client accepts.
+            reply.body = "{\"code\":\"success\",\"pad\":\"" + std::string(kWebMaxBody + 1024, 'x') + "\"}";
+        } else if (fault->kind == "no_length") {
+            // A chunked reply: no Content-Length.
+            auto body = std::make_shared<std::string>(reply.body);
+            res.set_chunked_content_provider(reply.type, [body](size_t offset, httplib::DataSink& sink) {
+                if (offset < body->size())
+                    sink.write(body->data() + offset, body->size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+            return;
+        }
+    }
+    res.set_content(reply.body, reply.type);
+}
+
+WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std::filesystem::path rsaKey)
+    : m(std::make_unique<Impl>(ctx, std::move(programDir))) {
+    std::string error;
+    if (!m->keys.LoadPrivateKey(rsaKey, error))
+        ctx.log.Printf(1, "Web services: %s; the customer query, bind and web login answer their failure body",
+                       error.c_str());
+    if (!m->keys.LoadAesKeys(m->programDir / "config" / "cipher.ini", error))
+        ctx.log.Printf(1, "Web services: %s; the new demo account answers its failure body", error.c_str());
+
+    httplib::Server& http = m->http;
+    // Only SO_REUSEADDR: a port another process listens on must stay refused.
+    http.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    http.set_payload_max_length(kWebMaxUpload);
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // The listener refuses a multipart type without a boundary, and a form body over 8 KiB, before any handler
+        // runs. The services read forms and parts themselves, so such a body is taken as plain bytes and the
+        // original type kept aside. The request object is the listener's own, handed over as const only by the
+        // callback's signature.
+        const std::string type = req.get_header_value("Content-Type");
+        if (type.rfind("multipart/form-data", 0) == 0 || type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+            auto& mutableReq = const_cast<httplib::Request&>(req);
+            mutableReq.headers.erase("Content-Type");
+            mutableReq.headers.emplace("Content-Type", "application/octet-stream");
+            mutableReq.headers.emplace(kUploadTypeHeader, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Method and path only: queries and bodies carry passwords, sids and tokens.
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        m->ctx.log.Printf(4, "Web %s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
+    });
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty())
+            res.set_content(CodeReply("error", "no such service"), "application/json;charset=UTF-8");
+    });
+    m->RegisterServiceRoutes();
+    m->RegisterAccountRoutes();
+    m->RegisterBackOfficeRoutes();
+}
+
+WebServer::~WebServer() {
+    Stop();
+}
+
+bool WebServer::Bind(int port) {
+    if (port == 0) {
+        m->port = m->http.bind_to_any_port("127.0.0.1");
+        return m->port > 0;
+    }
+    if (!m->http.bind_to_port("127.0.0.1", port))
+        return false;
+    m->port = port;
+    return true;
+}
+
+int WebServer::Port() const {
+    return m->port;
+}
+
+void WebServer::SetPorts(const std::map<std::string, int>& ports) {
+    m->ports = ports;
+}
+
+void WebServer::Start() {
+    m->thread = std::thread([this] { m->http.listen_after_bind(); });
+}
+
+void WebServer::StopListening() {
+    m->http.stop();
+}
+
+void WebServer::Stop() {
+    m->http.stop();
+    if (m->thread.joinable())
+        m->thread.join();
+}
+
+void WebServer::Reset() {
+    std::lock_guard<std::mutex> lock(m->mutex);
+    m->faults.clear();
+    m->version = Json::Value(Json::nullValue);
+}
+
+void WebServer::RegisterHooks(HookServer& hooks) {
+    hooks.Register("web_fault", [this](const Json::Value& body) {
+        static const char* const kKinds[] = {"none",     "not_json", "code_error", "no_length",
+                                             "http_500", "delay",    "oversized"};
+        if (!body["path"].isString() || body["path"].asString().empty() || body["path"].asString()[0] != '/')
+            return HookResult::Fail("\"path\" names a web path such as /news/demo/queryVersion");
+        const std::string kind = body["fault"].isString() ? body["fault"].asString() : "";
+        if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
+            return HookResult::Fail("\"fault\" is one of none, not_json, code_error, no_length, http_500, delay, "
+                                    "oversized");
+        std::int64_t delay = 0;
+        std::string error;
+        if (HookInt(body, "delay_ms", delay, error) && (delay < 0 || delay > 60000))
+            return HookResult::Fail("\"delay_ms\" must be from 0 to 60000");
+        if (!error.empty())
+            return HookResult::Fail(error);
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (kind == "none")
+            m->faults.erase(body["path"].asString());
+        else
+            m->faults[body["path"].asString()] = WebFault{kind, static_cast<int>(delay)};
+        return HookResult{};
+    });
+    hooks.Register("version", [this](const Json::Value& body) {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (!body["version"].isString() || body["version"].asString().empty()) {
+            m->version = Json::Value(Json::nullValue);
+            return HookResult{};
+        }
+        Json::Value v(Json::objectValue);
+        for (const char* key : {"isForce", "version", "comment", "url"}) {
+            if (body.isMember(key) && !body[key].isString())
+                return HookResult::Fail(std::string("\"") + key + "\" must be a text");
+            v[key] = body.get(key, "").asString();
+        }
+        m->version = v;
+        return HookResult{};
+    });
+}
+
+// ---- account server, version, log service, usage statistics ---------------------------------------------------
+
+void WebServer::Impl::RegisterServiceRoutes() {
+    Route("GET", "/ams/servers", [this](const httplib::Request& req) {
+        const WebParams p = WebRequestParams(req);
+        const std::string env = p.count("env") && p.at("env") == "real" ? "real" : "demo";
+        const std::string account = p.count("account") ? p.at("account") : "";
+        WebReply reply{{}, "application/xml;charset=UTF-8"};
+        if (!WebResolveLoginName(ctx.store, account, env)) {
+            reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"AMS_NOT_FOUND_USER\"/>";
+            return reply;
+        }
+        std::string servers;
+        auto add = [&](const char* portName, const char* type) {
+            const auto it = ports.find(std::string(portName) + "_" + env);
+            if (it != ports.end())
+                servers +=
+                    "<Server Ip=\"127.0.0.1\" Port=\"" + std::to_string(it->second) + "\" Type=\"" + type + "\"/>";
+        };
+        add("trade", "QDGAMESVR");
+        add("market", "QUOTE");
+        reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"AMS_OK\">" + servers + "</Result>";
+        return reply;
+    });
+
+    Route("GET", R"(/news/(demo|real)/queryVersion)", [this](const httplib::Request&) {
+        Json::Value v;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            v = version;
+        }
+        OrderedJson data;
+        if (v.isObject())
+            data.Str("isForce", v["isForce"].asString())
+                .Str("version", v["version"].asString())
+                .Str("comment", v["comment"].asString())
+                .Str("url", v["url"].asString());
+        else
+            data.Str("isForce", "0").Str("version", InstalledVersion(programDir)).Str("comment", "").Str("url", "");
+        return WebReply{OrderedJson().Str("code", "success").Raw("data", data.End()).End()};
+    });
+
+    // Start and device reports: JSON objects (the terminal writes " : " around some colons, which JSON allows);
+    // the result is only logged by the terminal.
+    for (const char* name : {"startLog", "updateImei"}) {
+        const std::string service = name;
+        Route("POST", "/log/public/app/" + service, [this, service](const httplib::Request& req) {
+            const auto body = WebParseJsonObject(req.body);
+            if (!body) {
+                ctx.log.Printf(2, "Web log %s: the body is not a JSON object", service.c_str());
+                return WebReply{CodeReply("1", "the body is not a JSON object")};
+            }
+            Json::Value entry(Json::objectValue);
+            entry["path"] = service;
+            entry["body"] = req.body;
+            Journal("log", entry);
+            return WebReply{CodeReply("0", "success")};
+        });
+    }
+
+    Route(
+        "POST", kUploadPath,
+        [this](const httplib::Request& req) {
+            std::string type = req.get_header_value(kUploadTypeHeader), boundary;
+            const size_t b = type.find("boundary=");
+            if (b != std::string::npos) {
+                boundary = type.substr(b + 9);
+                boundary = boundary.substr(0, boundary.find(';'));
+                if (boundary.size() >= 2 && boundary.front() == '"')
+                    boundary = boundary.substr(1, boundary.size() - 2);
+            }
+            std::map<std::string, std::string> parts;
+            std::string fileName;
+            if (!ParseMultipart(req.body, boundary, parts, fileName) || !parts.count("file") || parts["file"].empty()) {
+                ctx.log.Write(2, "Web log upload: no file part in the form");
+                return WebReply{CodeReply("1", "the form holds no file")};
+            }
+            const std::filesystem::path dir = ctx.options.dataDir / "uploads";
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            ::chmod(dir.c_str(), 0700);
+            const std::string stored = WebRandomToken() + ".zip";
+            std::ofstream out(dir / stored, std::ios::binary);
+            out.write(parts["file"].data(), static_cast<std::streamsize>(parts["file"].size()));
+            out.close();
+            if (!out) {
+                ctx.log.Write(1, "Web log upload: cannot write the archive");
+                return WebReply{CodeReply("2", "the archive could not be kept")};
+            }
+            Json::Value entry(Json::objectValue);
+            entry["path"] = "uploadLog";
+            for (const char* field : {"companyId", "customerNo", "deviceType", "platform", "appVerCode"})
+                entry[field] = parts.count(field) ? parts[field] : "";
+            entry["fileName"] = fileName;
+            entry["size"] = Json::UInt64(parts["file"].size());
+            entry["stored"] = stored;
+            Journal("log", entry);
+            ctx.log.Printf(3, "Web log upload: %zu bytes kept as %s", parts["file"].size(), stored.c_str());
+            return WebReply{CodeReply("0", "success")};
+        },
+        kWebMaxUpload);
+
+    // Usage statistics: answered; the values are neither stored nor logged.
+    Route("GET", "/risk", [](const httplib::Request&) { return WebReply{CodeReply("0", "success")}; });
+    Route("POST", "/risk", [](const httplib::Request&) { return WebReply{CodeReply("0", "success")}; });
+}
+
+std::optional<std::int64_t> WebSessionAccount(Store& store, const std::string& sid, std::int64_t nowMs) {
+    if (sid.empty())
+        return std::nullopt;
+    std::lock_guard<std::recursive_mutex> lock(store.Mutex());
+    Statement st(store.Handle(), "SELECT account_id FROM web_sessions WHERE sid_digest = ?1 AND expiry > ?2");
+    st.Bind(1, PasswordHash::Digest(sid)).Bind(2, nowMs);
+    if (!st.Step())
+        return std::nullopt;
+    return st.Int(0);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// Inside the web services: shared by WebServer.cpp (listener, transport, account server, version, log service,
+// usage statistics), WebAccounts.cpp (account centre, new demo account, web login and its sessions) and
+// WebBackOffice.cpp (back office). Not for other components: they use WebServer.h.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <json/value.h>
+
+#include "PlatformContext.h"
+#include "WebCrypto.h"
+#include "WebJson.h"
+#include "WebServer.h"
+
+constexpr size_t kWebMaxBody = 1024 * 1024;               // every request body
+constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives
+constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
+constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
+
+struct WebReply {
+    std::string body;
+    std::string type = "application/json;charset=UTF-8";
+};
+
+using WebParams = std::map<std::string, std::string>;
+using WebHandler = std::function<WebReply(const httplib::Request&)>;
+
+// The parameters of a request: the query's, then the pairs of a form body (a body that is not a JSON object),
+// each value decoded once. A key met again keeps its first value.
+WebParams WebRequestParams(const httplib::Request& req);
+// "k=v&k2=v2" split into pairs, each value percent-decoded once ("+" a blank).
+WebParams WebSplitPairs(const std::string& text);
+// A JSON object of a body, or nothing (not JSON, not an object).
+std::optional<Json::Value> WebParseJsonObject(const std::string& body);
+
+struct WebAccount {
+    std::int64_t id = 0;
+    std::string number, env, passwordHash, phone;
+    std::int64_t customerId = 0;
+};
+
+struct WebCustomer {
+    std::int64_t id = 0;
+    std::string phone, passwordHash, uuid, realAccount, demoAccount;
+    std::int64_t zep4 = 0, zep4Demo = 0;
+};
+
+std::optional<WebAccount> WebFindAccount(Store& store, const std::string& number);
+std::optional<WebCustomer> WebFindCustomerByPhone(Store& store, const std::string& phone);
+// A login name as the terminal sends it: an account number, a phone of 11 digits or "86" and the phone. A phone
+// names the customer's bound account of the environment ("demo" or "real").
+std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env);
+// The phone of a login name when it is one (11 digits beginning with 1, optionally after "86"), else empty.
+std::string WebPhoneOf(const std::string& name);
+
+struct WebFault {
+    std::string kind; // not_json, code_error, no_length, http_500, delay, oversized
+    int delayMs = 0;
+};
+
+struct WebServer::Impl {
+    Impl(PlatformContext& ctx, std::filesystem::path programDir) : ctx(ctx), programDir(std::move(programDir)) {}
+
+    PlatformContext& ctx;
+    std::filesystem::path programDir;
+    WebKeys keys;
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    std::map<std::string, int> ports; // written before Start, read-only afterwards
+
+    std::mutex mutex;                       // guards faults and version
+    std::map<std::string, WebFault> faults; // by exact path
+    Json::Value version{Json::nullValue};   // the version hook's reply data; null: the installed version
+
+    // Registers a handler for a method ("GET", "POST") and a path pattern; the wrapper applies the transport rules.
+    void Route(const char* method, const std::string& pattern, WebHandler handler, size_t maxBody = kWebMaxBody);
+    void Answer(const httplib::Request& req, httplib::Response& res, const WebHandler& handler, size_t maxBody);
+
+    void RegisterServiceRoutes();
+    void RegisterAccountRoutes();
+    void RegisterBackOfficeRoutes();
+
+    std::int64_t NowMs() const { return ctx.clock.NowMs(); }
+    void Journal(const std::string& service, Json::Value entry);
+};

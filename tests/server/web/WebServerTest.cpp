@@ -1,0 +1,368 @@
+// The platform's web services against a server of the test's own: transport rules, account centre, web login,
+// back office, version, log service and the hooks' faults.
+
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "PasswordHash.h"
+#include "ServerLog.h"
+#include "Store.h"
+#include "WebServer.h"
+#include "WebTestSupport.h"
+
+using namespace webtest;
+
+namespace {
+
+Json::Value Fault(const std::string& path, const std::string& kind) {
+    Json::Value v(Json::objectValue);
+    v["path"] = path;
+    v["fault"] = kind;
+    return v;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(WebServerTest, RepliesCarryContentLengthAndTheRawRequestFormsAreAccepted) {
+    // Every reply a request function reads: status 200 and a Content-Length, also for errors.
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
+             {"GET", "/news/demo/queryVersion?plat_type_key=wkst2&company_id=1"},
+             {"GET", "/ams/servers?account=31000001&env=demo&kind=trade"},
+             {"POST", "/account/invokeApi/invoke"},
+             {"POST", "/account/web"},
+             {"POST", "/news/real/loginApi"},
+             {"POST", "/bo/v2/user/login"},
+             {"POST", "/bo-demo/v2/customer/listSelfChoose"},
+             {"POST", "/log/public/app/startLog"},
+             {"GET", "/risk?logType=3&deviceId=x"}}) {
+        const Answer a = Call(method, path, "garbage");
+        EXPECT_EQ(a.status, 200) << path;
+        EXPECT_TRUE(a.hasLength) << path;
+        EXPECT_FALSE(a.body.empty()) << path;
+    }
+
+    // A bare URL as a header line, and raw braces, quotes and colons in the query.
+    const std::string raw = RawRequest(
+        port, "GET /news/demo/queryVersion?plat_type_key=wkst2&company_id=1&channel={\"WKST\":1} HTTP/1.1\r\n"
+              "Host: 127.0.0.1\r\nhttp://127.0.0.1:18080/news/demo\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(raw.rfind("HTTP/1.1 200", 0), 0u) << raw;
+    EXPECT_NE(raw.find("Content-Length:"), std::string::npos);
+    EXPECT_EQ(raw.find("chunked"), std::string::npos);
+    EXPECT_NE(raw.find("\r\n\r\n{\"code\":\"success\",\"data\":{\"isForce\":\"0\",\"version\":\"2.0.13\""),
+              std::string::npos)
+        << raw;
+
+    // A body over 1 MiB is refused in the body.
+    const Json::Value big = CallJson("POST", "/bo/v2/user/login", std::string(1024 * 1024 + 10, 'x'));
+    EXPECT_EQ(big["code"].asString(), "error");
+}
+
+TEST_F(WebServerTest, AccountServerNamesThePortsReallyListenedOn) {
+    const Answer a = Call("GET", "/ams/servers?account=31000001&env=demo&kind=trade");
+    EXPECT_NE(a.body.find("<Result Code=\"AMS_OK\">"), std::string::npos) << a.body;
+    EXPECT_NE(a.body.find("Port=\"" + std::to_string(server.Port("market_demo")) + "\" Type=\"QUOTE\""),
+              std::string::npos)
+        << a.body;
+    if (server.Port("trade_demo") > 0)
+        EXPECT_NE(a.body.find("Port=\"" + std::to_string(server.Port("trade_demo")) + "\" Type=\"QDGAMESVR\""),
+                  std::string::npos);
+    // A phone names its bound account; an unknown name is not found.
+    EXPECT_NE(Call("GET", "/ams/servers?account=8613800000001&env=real")
+                  .body.find("Port=\"" + std::to_string(server.Port("market_real")) + "\""),
+              std::string::npos);
+    EXPECT_NE(Call("GET", "/ams/servers?account=39999999&env=demo").body.find("AMS_NOT_FOUND_USER"), std::string::npos);
+}
+
+TEST_F(WebServerTest, CustomerQueryNamesBoundAccountsListsAndPasswordMatches) {
+    // Both packings of the terminal decrypt to the same text, also with two chunks.
+    for (bool equal : {true, false}) {
+        const Json::Value r = Center("mobileNo=13800000001&mobilePrefix=86&password=real0001&_url=%2Frelated_account"
+                                     "%2FgetCustomerByMobileNoAndPassword&_timestamp=1772438400000" +
+                                         std::string(equal ? "" : "&pad=" + std::string(60, 'p')),
+                                     equal);
+        ASSERT_EQ(r["code"].asString(), "SUCCESS") << r;
+        const Json::Value& related = r["result"]["result"];
+        EXPECT_EQ(r["result"]["code"].asString(), "OK");
+        EXPECT_EQ(related["customerNumber"].asString(), "81000001");
+        EXPECT_EQ(related["demoCustomerNumber"].asString(), "31000001");
+        EXPECT_TRUE(related["matchPassword"].asBool());
+        EXPECT_EQ(related["zep4CustomerId"].asInt(), 5000001);
+        EXPECT_EQ(related["uuid"].asString(), "c0000000-0000-4000-8000-000000000001");
+        const Json::Value& real = r["result"]["context"]["realCustomerList"];
+        ASSERT_EQ(real.size(), 1u);
+        EXPECT_EQ(real[0]["customerNumber"].asString(), "81000001");
+        EXPECT_TRUE(real[0]["matchPassword"].asBool());
+        const Json::Value& demo = r["result"]["context"]["demoCustomerList"];
+        ASSERT_EQ(demo.size(), 1u);
+        EXPECT_FALSE(demo[0]["matchPassword"].asBool()); // the demo account has its own password
+    }
+    // A wrong password matches nothing; an unknown phone is an error object; an unreadable parameter a top error.
+    EXPECT_FALSE(CustomerQuery("13800000001", "nope")["result"]["result"]["matchPassword"].asBool());
+    const Json::Value unknown = CustomerQuery("13900000000", "x");
+    EXPECT_EQ(unknown["result"]["code"].asString(), "FAIL");
+    EXPECT_EQ(unknown["result"]["error"]["code"].asString(), "RA0001");
+    const Json::Value bad = CallJson("POST", "/account/invokeApi/invoke", "loginName=tessera-demo&param=AAAA");
+    EXPECT_EQ(bad["code"].asString(), "ERROR");
+    EXPECT_TRUE(bad["error"].isString());
+}
+
+TEST_F(WebServerTest, BindChecksThePasswordAndBindsToThePhonesCustomer) {
+    // A password holding "&_url=…" stays one value: it cannot turn the bind into another operation.
+    const Json::Value hostile =
+        Bind("31000002", "DEMO", "x&_url=%2Frelated_account%2FgetCustomerByMobileNoAndPassword");
+    EXPECT_FALSE(hostile["result"]["ok"].asBool());
+    EXPECT_EQ(hostile["result"]["error"]["code"].asString(), "RA0003");
+
+    const Json::Value wrongEnv = Bind("31000002", "REAL", "demo0002");
+    EXPECT_EQ(wrongEnv["result"]["error"]["code"].asString(), "RA0002");
+
+    // Customer 2 has no real account yet; the demo 31000002 rebinds; its reply names the demo number as a number.
+    const Json::Value ok = Bind("31000002", "DEMO", "demo0002");
+    ASSERT_TRUE(ok["result"]["ok"].asBool()) << ok;
+    EXPECT_TRUE(ok["result"]["result"]["demoCustomerNumber"].isIntegral());
+    EXPECT_EQ(ok["result"]["result"]["demoCustomerNumber"].asInt64(), 31000002);
+    EXPECT_FALSE(ok["result"]["result"].isMember("customerNumber"));
+    EXPECT_EQ(ok["result"]["result"]["mobilePhone"].asString(), "13800000002");
+
+    // An account without a phone has no customer to bind to.
+    EXPECT_EQ(Bind("31000003", "DEMO", "demo0003")["result"]["error"]["code"].asString(), "RA0004");
+}
+
+TEST_F(WebServerTest, WebLoginByGetAndPostGivesALiveSessionThatExpires) {
+    const std::string param = LoginParam("31000001", "demo0001", "demo");
+    const Answer get = Call("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + param);
+    EXPECT_TRUE(get.hasLength);
+    // One compact line that the substring readers take apart.
+    EXPECT_TRUE(
+        std::regex_match(get.body, std::regex(R"(\{"code":"success","token":"[0-9a-f]{32}","sid":"[0-9a-f]{32}",)"
+                                              R"("zep4CustomerId":6000001,"expireTime":[0-9]+,)"
+                                              R"("mobilePhone":"13800000001","relatedCustomer":\{)"
+                                              R"("customerNumber":81000001,"demoCustomerNumber":31000001\},)"
+                                              R"("errors":\[\],"error":""\})")))
+        << get.body;
+    const Json::Value g = ParseJson(get.body);
+
+    // The switch flow posts the query as a form body, with userType in capitals and a phone login name.
+    const Json::Value post = CallJson("POST", "/news/real/loginApi",
+                                      "apiUser=tessera-demo&param=" + LoginParam("8613800000001", "real0001", "REAL"));
+    ASSERT_EQ(post["code"].asString(), "success") << post;
+    EXPECT_EQ(post["zep4CustomerId"].asInt(), 5000001);
+
+    const Json::Value wrong =
+        CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("31000001", "bad", "demo"));
+    EXPECT_EQ(wrong["code"].asString(), "fail");
+    EXPECT_TRUE(wrong["errors"][0].isString());
+
+    // The sid is live in the store, and no longer once the session's time has passed.
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
+    const std::int64_t now = server.Hook("clock")["now_ms"].asInt64();
+    const auto account = WebSessionAccount(store, g["sid"].asString(), now);
+    ASSERT_TRUE(account.has_value());
+    EXPECT_FALSE(WebSessionAccount(store, g["token"].asString(), now).has_value());
+    EXPECT_FALSE(WebSessionAccount(store, g["sid"].asString(), g["expireTime"].asInt64()).has_value());
+    store.Close();
+}
+
+TEST_F(WebServerTest, NewDemoAccountIsMadeBoundAndAcceptedByTheWebLogin) {
+    const std::string uuid = "c0000000-0000-4000-8000-000000000003", phone = "13800000003";
+    struct Case {
+        int company;
+        std::string body;
+        const char* type;
+    };
+    const Case cases[] = {
+        {1,
+         "{\"openFrom\":\"wk_st\",\"mobilePrefix\":\"86\",\"relateCustomerUuid\":\"" + AesHex(uuid, 1) +
+             "\",\"mobilePhone\":\"" + AesHex(phone, 1) + "\"}",
+         "application/json"},
+        {2, "login=" + AesHex("81000002", 2) + "&mobile=" + AesHex(phone.substr(0), 2) + "&uuid=" + AesHex(uuid, 2),
+         "application/json"},
+        {8, "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(uuid, 8), "application/json"},
+    };
+    std::set<std::string> made;
+    for (const Case& c : cases) {
+        const Json::Value r = CallJson("POST", "/account/web", c.body, {}, c.type);
+        std::string account, password;
+        if (c.company == 2) {
+            ASSERT_EQ(r["code"].asString(), "OK") << r;
+            account = r["account"]["customerNumber"].asString();
+            password = r["account"]["password"].asString();
+        } else {
+            ASSERT_EQ(r["data"]["code"].asString(), "OK") << r;
+            account = r["data"]["context"]["ZEP4"].asString();
+            password = r["data"]["context"]["password"].asString();
+        }
+        EXPECT_TRUE(made.insert(account).second) << "company " << c.company;
+        // Bound: the customer query names it; and the web login accepts it.
+        EXPECT_EQ(CustomerQuery(phone, "x")["result"]["result"]["demoCustomerNumber"].asString(), account);
+        EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                      LoginParam(account, password, "demo"))["code"]
+                      .asString(),
+                  "success")
+            << "company " << c.company;
+    }
+    // A uuid that is not the phone's customer, and values that do not decrypt, make nothing.
+    const Json::Value other =
+        CallJson("POST", "/account/web", "mobileNo=" + AesHex("13800000001", 8) + "&uuid=" + AesHex(uuid, 8));
+    EXPECT_EQ(other["data"]["code"].asString(), "NOT_FOUND");
+    EXPECT_EQ(CallJson("POST", "/account/web", "mobileNo=zz&uuid=zz")["data"]["code"].asString(), "PARAM_ERROR");
+}
+
+TEST_F(WebServerTest, BackOfficeTokensGuardAWatchListOfFiftyCodes) {
+    auto login = [&](const std::string& prefix, const std::string& body) {
+        return CallJson("POST", prefix + "/v2/user/login", body, {}, "application/json");
+    };
+    // Kind 0 (phone) and kind 1 (account); a wrong password gets no token.
+    const Json::Value phone = login("/bo", R"({"username":"13800000001","mobilePrefix":"86","password":"real0001"})");
+    ASSERT_EQ(phone["code"].asString(), "OK") << phone;
+    const Json::Value account = login("/bo-demo", R"({"username":"31000001","password":"demo0001"})");
+    ASSERT_EQ(account["code"].asString(), "OK");
+    EXPECT_NE(login("/bo-demo", R"({"username":"31000001","password":"x"})")["code"].asString(), "OK");
+    const std::string token = account["data"]["token"].asString();
+
+    auto call = [&](const std::string& path, const std::string& body, const std::string& tok) {
+        httplib::Headers h;
+        if (!tok.empty())
+            h.emplace("token", tok);
+        return CallJson("POST", "/bo-demo/v2/customer/" + path, body, h, "application/json");
+    };
+    // Without a token, with a wrong one, or with a token of the other environment: refused.
+    EXPECT_EQ(call("listSelfChoose", "", "")["code"].asString(), "UNAUTHORIZED");
+    EXPECT_EQ(call("listSelfChoose", "", "0123456789abcdef0123456789abcdef")["code"].asString(), "UNAUTHORIZED");
+    EXPECT_EQ(call("listSelfChoose", "", phone["data"]["token"].asString())["code"].asString(), "UNAUTHORIZED");
+
+    for (int code : {101, 102, 201, 301})
+        ASSERT_EQ(call("addSelfChoose", "{\"symbolId\":\"" + std::to_string(code) + "\"}", token)["code"].asString(),
+                  "OK");
+    EXPECT_EQ(call("deleteSelfChoose", R"({"symbolIds":"102,999"})", token)["code"].asString(), "OK");
+    EXPECT_EQ(call("sortSelfChoose", R"({"symbolIds":"301,101"})", token)["code"].asString(), "OK");
+    EXPECT_EQ(call("listSelfChoose", "", token)["data"], ParseJson("[301,101,201]"));
+
+    for (int code = 1000; code < 1047; ++code)
+        ASSERT_EQ(call("addSelfChoose", "{\"symbolId\":\"" + std::to_string(code) + "\"}", token)["code"].asString(),
+                  "OK");
+    EXPECT_EQ(call("listSelfChoose", "", token)["data"].size(), 50u);
+    EXPECT_EQ(call("addSelfChoose", R"({"symbolId":"2000"})", token)["code"].asString(), "LIMIT");
+
+    const Json::Value task = CallJson("POST", "/bo/v2/score/task/everyday/finished", R"({"taskId":62,"step":1})",
+                                      {{"token", phone["data"]["token"].asString()}}, "application/json");
+    EXPECT_EQ(task["code"].asString(), "OK");
+}
+
+TEST_F(WebServerTest, VersionHookAndWebFaultsChangeWhatAPathAnswers) {
+    const std::string path = "/news/demo/queryVersion";
+    Json::Value v(Json::objectValue);
+    v["version"] = "3.1.2";
+    v["isForce"] = "2";
+    v["comment"] = "line one\r\nline \"two\"";
+    v["url"] = "http://127.0.0.1/update";
+    ASSERT_TRUE(server.Hook("version", v)["ok"].asBool());
+    EXPECT_EQ(Call("GET", path).body,
+              "{\"code\":\"success\",\"data\":{\"isForce\":\"2\",\"version\":\"3.1.2\","
+              "\"comment\":\"line one\\r\\nline \\\"two\\\"\",\"url\":\"http://127.0.0.1/update\"}}");
+
+    ASSERT_TRUE(server.Hook("web_fault", Fault(path, "not_json"))["ok"].asBool());
+    EXPECT_TRUE(ParseJson(Call("GET", path).body).isNull());
+    ASSERT_TRUE(server.Hook("web_fault", Fault(path, "code_error"))["ok"].asBool());
+    EXPECT_EQ(ParseJson(Call("GET", path).body)["code"].asString(), "error");
+    ASSERT_TRUE(server.Hook("web_fault", Fault(path, "http_500"))["ok"].asBool());
+    EXPECT_EQ(Call("GET", path).status, 500);
+    ASSERT_TRUE(server.Hook("web_fault", Fault(path, "oversized"))["ok"].asBool());
+    EXPECT_GT(Call("GET", path).body.size(), 1024u * 1024u);
+    ASSERT_TRUE(server.Hook("web_fault", Fault(path, "no_length"))["ok"].asBool());
+    const std::string chunked = RawRequest(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(chunked.find("Content-Length"), std::string::npos);
+    EXPECT_NE(chunked.find("Transfer-Encoding: chunked"), std::string::npos);
+    EXPECT_FALSE(server.Hook("web_fault", Fault(path, "melt"))["ok"].asBool());
+
+    // The reset hook forgets faults and version.
+    ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+    EXPECT_NE(Call("GET", path).body.find("\"version\":\"2.0.13\""), std::string::npos);
+}
+
+TEST_F(WebServerTest, LogServiceTakesReportsAndUploadsWithOrWithoutBoundary) {
+    // The start report with the terminal's " : " spacing.
+    const std::string start =
+        "{\"package_name\":\"zov.oz.eredez\",\"version\":\"2013\",\"source\" : \"a\",\"deviceType\" "
+        ": \"Wkst\",\"media\" : \"\",\"brand_series\" : \"\",\"brand_word\" : \"\",\"key_word\" : "
+        "\"\",\"deviceModel\" : \"\"}";
+    const std::uint64_t mark = server.Hook("journal")["mark"].asUInt64();
+    EXPECT_EQ(CallJson("POST", "/log/public/app/startLog", start, {}, "application/json")["code"].asString(), "0");
+    EXPECT_EQ(CallJson("POST", "/log/public/app/updateImei",
+                       "{\"phone\":\"\",\"loginname\":\"31000001\",\"appName\" : \"zov.oz.eredez\",\"appVersion\" : "
+                       "\"2013\",\"deviceType\" : \"Wkst\"}",
+                       {}, "application/json")["code"]
+                  .asString(),
+              "0");
+    EXPECT_EQ(CallJson("POST", "/log/public/app/startLog", "{not json", {}, "application/json")["code"].asString(),
+              "1");
+
+    // Multipart with the boundary in the type, and without it (taken from the body's first line).
+    const std::string zip = std::string("PK\x03\x04", 4) + std::string(1000, 'z');
+    auto form = [&](const std::string& boundary) {
+        std::string b;
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"companyId", "1"},
+                                                                                          {"customerNo", "13800000001"},
+                                                                                          {"deviceType", "wkstglobal"},
+                                                                                          {"platform", "1"},
+                                                                                          {"appVerCode", "2013"}})
+            b += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        b += "--" + boundary +
+             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n"
+             "Content-Type: application/octet-stream\r\n\r\n" +
+             zip + "\r\n--" + boundary + "--\r\n";
+        return b;
+    };
+    const std::string withType = "multipart/form-data; boundary=----b1";
+    EXPECT_EQ(CallJson("POST", "/log/public/app/uploadLog", form("----b1"), {}, withType.c_str())["code"].asString(),
+              "0");
+    EXPECT_EQ(
+        CallJson("POST", "/log/public/app/uploadLog", form("----b2"), {}, "multipart/form-data")["code"].asString(),
+        "0");
+    EXPECT_EQ(CallJson("POST", "/log/public/app/uploadLog", "no form", {}, "multipart/form-data")["code"].asString(),
+              "1");
+
+    const Json::Value entries =
+        server.Hook("journal", ParseJson("{\"since\":" + std::to_string(mark) + "}"))["entries"];
+    int uploads = 0;
+    for (const Json::Value& e : entries) {
+        if (e["path"] == "startLog")
+            EXPECT_EQ(e["body"].asString(), start);
+        if (e["path"] == "uploadLog") {
+            ++uploads;
+            EXPECT_EQ(e["customerNo"].asString(), "13800000001");
+            EXPECT_EQ(e["fileName"].asString(), "log.zip");
+            EXPECT_EQ(ReadAll(server.DataDir() / "uploads" / e["stored"].asString()), zip);
+        }
+    }
+    EXPECT_EQ(uploads, 2);
+}
+
+TEST_F(WebServerTest, NoPasswordTokenOrSidReachesTheServerLog) {
+    const Json::Value login =
+        CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("31000001", "demo0001", "demo"));
+    ASSERT_EQ(login["code"].asString(), "success");
+    const Json::Value bo = CallJson("POST", "/bo-demo/v2/user/login",
+                                    R"({"username":"31000001","password":"demo0001"})", {}, "application/json");
+    CustomerQuery("13800000001", "real0001");
+    Bind("31000001", "DEMO", "demo0001");
+    server.Stop();
+    std::string logs;
+    for (const auto& f : std::filesystem::directory_iterator(server.DataDir() / "log"))
+        logs += ReadAll(f.path());
+    ASSERT_FALSE(logs.empty());
+    for (const std::string secret : {std::string("demo0001"), std::string("real0001"), login["sid"].asString(),
+                                     login["token"].asString(), bo["data"]["token"].asString()})
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+}
