@@ -162,6 +162,7 @@ void Peer::DeliverDefaultKey(UINT message, WPARAM wParam) {
     const bool textual = !routing->text().isEmpty() &&
                          !(routing->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && routing->text().at(0).isPrint();
     bypass = true;
+    wndimpl::ControlKeyScope scope;
     if (message == WM_KEYDOWN && !textual) {
         QKeyEvent copy(QEvent::KeyPress, routing->key(), routing->modifiers(), routing->text());
         QApplication::sendEvent(target, &copy);
@@ -184,6 +185,7 @@ void Peer::DeliverSentKey(UINT message, WPARAM wParam) {
                  {VK_PRIOR, Qt::Key_PageUp}, {VK_NEXT, Qt::Key_PageDown}, {VK_DELETE, Qt::Key_Delete},
                  {VK_BACK, Qt::Key_Backspace}, {VK_SPACE, Qt::Key_Space}};
     bypass = true;
+    wndimpl::ControlKeyScope scope;
     if (message == WM_KEYDOWN) {
         for (const auto& k : kKeys)
             if (k.vk == wParam) {

@@ -373,6 +373,22 @@ void wndimpl::NoteModifiers(bool shift, bool control, bool alt) {
         NoteKey(VK_MENU, alt);
 }
 
+namespace {
+int g_controlKeyDepth = 0; // the interface thread's nesting of ControlKeyScope
+} // namespace
+
+wndimpl::ControlKeyScope::ControlKeyScope() {
+    ++g_controlKeyDepth;
+}
+
+wndimpl::ControlKeyScope::~ControlKeyScope() {
+    --g_controlKeyDepth;
+}
+
+bool wndimpl::InControlKeyDelivery() {
+    return g_controlKeyDepth > 0;
+}
+
 SHORT GetKeyState(int nVirtKey) {
     if (nVirtKey < 0 || nVirtKey >= 256)
         return 0;

@@ -423,7 +423,9 @@ bool WndWidget::event(QEvent* e) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        DeliverKey(wnd, static_cast<QKeyEvent*>(e));
+        // A key a control handed to its editor and the editor ignored: the control dropped it.
+        if (!wndimpl::InControlKeyDelivery())
+            DeliverKey(wnd, static_cast<QKeyEvent*>(e));
         return true;
     case QEvent::Leave: {
         CWnd::Impl* d = ImplOf(wnd);

@@ -58,6 +58,18 @@ int QtKeyFromVirtualKey(UINT vk);
 void NoteKey(UINT vk, bool down);
 void NoteButtons(bool left, bool right, bool middle);
 void NoteModifiers(bool shift, bool control, bool alt);
+// Held while a control hands a key of its window procedure (sent, or routed from the keyboard) to its editor
+// widget. An editor that ignores the key (a read-only edit) must not pass it on to the windows around it: their
+// key handling would send it back to the focused control, which would hand it to its editor again, endlessly. A
+// window's widget drops a key that reaches it while this is held, as a control drops a key it does not use.
+class ControlKeyScope {
+public:
+    ControlKeyScope();
+    ~ControlKeyScope();
+    ControlKeyScope(const ControlKeyScope&) = delete;
+    ControlKeyScope& operator=(const ControlKeyScope&) = delete;
+};
+bool InControlKeyDelivery();
 
 // The window's shape: rectangles in window coordinates, null for the whole rectangle.
 bool SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL bRedraw);

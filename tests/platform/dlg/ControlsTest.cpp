@@ -11,6 +11,7 @@
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/dlg/MenuInternal.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "support/Snapshot.h"
 
 namespace {
@@ -797,6 +798,52 @@ TEST(Controls, SubclassedEditFiltersCharactersAndKeepsKeysFromTheDialog) {
     EXPECT_EQ(dlg.Count(IDOK, BN_CLICKED), 0);
     MSG plain{dlg.edit.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &plain));
+    dlg.DestroyWindow();
+}
+
+namespace {
+
+// A dialog that counts the key messages reaching its own window.
+class KeyCountDlg : public ControlsDlg {
+public:
+    int chars = 0, keys = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CHAR) ++chars;
+        if (message == WM_KEYDOWN) ++keys;
+        return ControlsDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(Controls, AReadOnlyEditKeepsItsTextAndPassesNoKeyToTheDialog) {
+    KeyCountDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    dlg.edit.SetWindowText(u"1.25");
+    dlg.edit.SetReadOnly(TRUE);
+    dlg.edit.SetFocus();
+    Pump();
+    dlg.commands.clear();
+    // Sent by the program: a character, a backspace and a navigation key.
+    dlg.edit.SendMessage(WM_CHAR, u'7', 1);
+    dlg.edit.SendMessage(WM_CHAR, 8, 1);
+    dlg.edit.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    // Typed on the keyboard.
+    SimulateKeyInput('7', TRUE);
+    SimulateKeyInput('7', FALSE);
+    Pump();
+    CString text;
+    dlg.edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"1.25"));
+    EXPECT_EQ(dlg.chars, 0);
+    EXPECT_EQ(dlg.keys, 0);
+    EXPECT_EQ(dlg.Count(1002, EN_CHANGE), 0);
+    // Writable again, the same character types where the left arrow put the caret.
+    dlg.edit.SetReadOnly(FALSE);
+    dlg.edit.SendMessage(WM_CHAR, u'7', 1);
+    dlg.edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"1.275"));
     dlg.DestroyWindow();
 }
 
