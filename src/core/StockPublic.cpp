@@ -85,15 +85,23 @@ void CStockPublic::Clear() {
 }
 
 void CStockPublic::Init() {
-    // Category blocks. Their product lists hold the dictionary's records of each category's codes; the category
-    // store of the market-data hub that lists those codes fills them once it exists.
+    // Category blocks. Each product list holds, in the category store's order, the dictionary's record of every
+    // code of the category (the block's list id is the category key); codes the dictionary lacks are skipped.
     const struct {
         int nIndex, nListId;
         UINT nTitle;
     } kCategories[] = {{1, 0x10000, 328}, {2, 0x20000, 123}, {3, 0x30000, 329}};
+    CData* data = CData::GetInstance();
     for (const auto& c : kCategories) {
+        std::list<BlockStockRecord> stocks;
+        const int count = data->m_fenlei.GetCategorySize(c.nListId);
+        for (int i = 0; i < count; ++i) {
+            BlockStockRecord record;
+            if (data->m_dict.GetCodeInfo(data->m_fenlei.GetCodeAt(c.nListId, i), record.info))
+                stocks.push_back(record);
+        }
         m_vecCategoryBlocks.push_back({c.nIndex, c.nListId, 0, LoadResText(c.nTitle)});
-        m_mapCategoryStocks[c.nIndex];
+        m_mapCategoryStocks[c.nIndex] = std::move(stocks);
     }
     constexpr int kWatchBlock = 255;
     m_vecWatchBlocks.push_back({kWatchBlock, kWatchBlock, 0, LoadResText(124)});

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
@@ -121,4 +124,46 @@ TEST_F(StockPublicTest, BlockStocksAreTheWatchListCodesTheDictionaryKnows) {
     EXPECT_EQ(CString(out.front().info.szCode), u"XAUUSD");
     EXPECT_TRUE(m_p->GetBlockStocks(u"No block", out));
     EXPECT_EQ(out.size(), 1u);
+}
+
+TEST_F(StockPublicTest, CategoryBlocksListTheCategoryCodesTheDictionaryKnowsInTheStoresOrder) {
+    CData* data = CData::GetInstance();
+    const struct {
+        int code;
+        const char16_t* text;
+        int key;
+        bool known;
+    } filed[] = {{7101, u"XAUUSD", 0x10000, true}, {7102, u"XAGUSD", 0x10000, true}, {7103, u"AAA", 0x10000, false},
+                 {7104, u"EURUSD", 0x20000, true}, {7105, u"XPTUSD", 0x40000, true}};
+    for (const auto& f : filed) {
+        if (f.known) {
+            auto info = std::make_unique<SymbolInfo>();
+            info->nCodeId = f.code;
+            std::memcpy(info->szCode, f.text, (std::char_traits<char16_t>::length(f.text) + 1) * sizeof(char16_t));
+            CMyLock lock(&data->m_dict.m_lock);
+            data->m_dict.m_mapSymbols[f.code] = std::move(info);
+        }
+        data->m_fenlei.SaveOneStock(f.key, f.text, f.code);
+    }
+    CStockPublic::Clear();
+    m_p = CStockPublic::GetInstance();
+    m_p->Init();
+
+    const std::vector<std::vector<CString>> expected = {{u"XAGUSD", u"XAUUSD"}, {u"EURUSD"}, {}};
+    ASSERT_EQ(m_p->GetCategoryBlocks().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const BlockDesc& block = m_p->GetCategoryBlocks()[i];
+        EXPECT_EQ(block.nListId, 0x10000 * static_cast<int>(i + 1));
+        const std::list<BlockStockRecord>* stocks = m_p->GetCategoryStocks(block.nIndex);
+        ASSERT_NE(stocks, nullptr);
+        std::vector<CString> codes;
+        for (const BlockStockRecord& r : *stocks)
+            codes.emplace_back(r.info.szCode);
+        EXPECT_EQ(codes, expected[i]) << "block " << block.nIndex;
+    }
+
+    data->m_fenlei.Clear();
+    CMyLock lock(&data->m_dict.m_lock);
+    for (const auto& f : filed)
+        data->m_dict.m_mapSymbols.erase(f.code);
 }
