@@ -375,6 +375,10 @@ std::vector<unsigned char> RsaPublicEncrypt(std::size_t count, const unsigned ch
 }
 
 std::string RsaEncryptChunks(const std::string& text, const char* keyFile) {
+    return RsaEncryptChunks(text, keyFile, RsaPublicEncrypt);
+}
+
+std::string RsaEncryptChunks(const std::string& text, const char* keyFile, const RsaChunkEncrypt& encrypt) {
     const std::size_t n = text.size();
     if (n == 0)
         return {};
@@ -385,7 +389,7 @@ std::string RsaEncryptChunks(const std::string& text, const char* keyFile) {
         const std::size_t start = i * chunkLen;
         const std::size_t len = (i + 1 == chunks) ? n - start : chunkLen;
         std::vector<unsigned char> part =
-            RsaPublicEncrypt(len, reinterpret_cast<const unsigned char*>(text.data() + start), keyFile);
+            encrypt(len, reinterpret_cast<const unsigned char*>(text.data() + start), keyFile);
         if (part.empty())
             return {}; // a ciphertext with a chunk missing is of no use to the peer
         out.append(reinterpret_cast<const char*>(part.data()), part.size());

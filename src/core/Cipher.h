@@ -10,6 +10,7 @@
 // key from a .pem file in the program folder (never from anywhere else). Nothing here logs a key or a plaintext.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,5 +125,8 @@ std::vector<unsigned char> RsaPublicEncrypt(std::size_t count, const unsigned ch
 // Cuts the text into ceil(n / 117) equal chunks (the last takes the rest), encrypts each and joins the
 // ciphertexts. Empty when the text is empty or any chunk fails.
 std::string RsaEncryptChunks(const std::string& text, const char* keyFile);
+// The same with the encryption of one chunk given (RsaPublicEncrypt's shape), so that a test can fail one chunk.
+using RsaChunkEncrypt = std::function<std::vector<unsigned char>(std::size_t, const unsigned char*, const char*)>;
+std::string RsaEncryptChunks(const std::string& text, const char* keyFile, const RsaChunkEncrypt& encrypt);
 // Encrypts the whole text as one block; empty on any failure or when an argument is empty.
 std::string RsaEncryptWithKeyFile(const std::string& keyFilePath, const std::string& text);

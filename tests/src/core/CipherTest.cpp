@@ -228,6 +228,35 @@ TEST_F(CipherTest, RsaKeyIsReadOnlyFromTheProgramFolder) {
     EXPECT_EQ(RsaPrivateDecrypt(one), "web login");
 }
 
+TEST_F(CipherTest, RsaChunksGiveNothingWhenAnyOneChunkFails) {
+    // 300 bytes are three chunks of 100; each in turn fails alone.
+    std::string text(300, ' ');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    for (int failing = -1; failing < 3; ++failing) {
+        int chunk = 0;
+        std::vector<std::size_t> lengths;
+        const std::string cipher =
+            RsaEncryptChunks(text, nullptr, [&](std::size_t count, const unsigned char* data, const char* keyFile) {
+                lengths.push_back(count);
+                if (chunk++ == failing)
+                    return std::vector<unsigned char>();
+                return RsaPublicEncrypt(count, data, keyFile);
+            });
+        if (failing < 0) {
+            ASSERT_EQ(cipher.size(), 3u * 128u);
+            std::string plain;
+            for (std::size_t off = 0; off < cipher.size(); off += 128)
+                plain += RsaPrivateDecrypt(cipher.substr(off, 128));
+            EXPECT_EQ(plain, text);
+            EXPECT_EQ(lengths, (std::vector<std::size_t>{100, 100, 100}));
+        } else {
+            EXPECT_TRUE(cipher.empty()) << "failing chunk " << failing;
+            EXPECT_EQ(lengths.size(), static_cast<std::size_t>(failing + 1)) << "no chunk after the failed one";
+        }
+    }
+}
+
 TEST_F(CipherTest, RsaLibraryStaysUsableAfterEncryption) {
     // Each encryption must leave libcrypto initialised for the TLS and digest calls that follow it.
     ASSERT_FALSE(RsaEncryptChunks("first", nullptr).empty());
