@@ -1,0 +1,53 @@
+#!/bin/sh
+# Opt-in fuzzing of the program's outside inputs with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# (not part of the build or the tests).
+#
+#   tools/fuzz/fuzz-inputs.sh NAME [seconds]        (default 60)
+#
+# NAME is one of: layout ini xml lang gif cursor kdata url desktop paste blob web-reply.
+# Configures build-fuzz/program under the checkout with clang and the sanitizers (-DTESSERA_FUZZ=ON adds the
+# targets of tools/fuzz/CMakeLists.txt), builds NAME-fuzz, then runs it for the given time over a copy of
+# tools/fuzz/NAME-corpus. Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/program/NAME/.
+# Needs clang; the first build compiles the whole program and takes a while. JOBS sets the build's parallel jobs
+# (default 2); everything runs under nice.
+set -eu
+
+NAME="${1:?usage: fuzz-inputs.sh NAME [seconds]}"
+SECONDS_TO_RUN="${2:-60}"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="$ROOT/build-fuzz/program/build"
+OUT="$ROOT/build-fuzz/program/$NAME"
+mkdir -p "$OUT/corpus"
+cp -n "$ROOT/tools/fuzz/$NAME-corpus"/* "$OUT/corpus/" 2>/dev/null || true
+
+# The build runs generators built with the sanitizers: their leaks at exit are not findings.
+export ASAN_OPTIONS=detect_leaks=0
+if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DTESSERA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
+        >/dev/null
+fi
+nice ninja -C "$BUILD" -j "${JOBS:-2}" "$NAME-fuzz"
+# The panes read their button images beside the executable, as an installed program does.
+ln -sfn "$BUILD/app/img" "$BUILD/tools/img"
+unset ASAN_OPTIONS
+
+# Per target: the largest input, and whether leaks are findings. The windows, the platform, the configuration
+# and the database live as long as the process, so the targets that make them check no leaks.
+MAX_LEN=65536
+LEAKS=1
+case "$NAME" in
+layout) MAX_LEN=4096; LEAKS=0 ;;
+cursor | paste | blob) LEAKS=0 ;;
+ini | xml | lang | desktop | url) MAX_LEN=16384 ;;
+esac
+
+cd "$OUT"
+export QT_QPA_PLATFORM=offscreen
+# Leaks of the libraries outside the project are suppressed as in the sanitizer runs of the suite.
+export ASAN_OPTIONS="detect_leaks=$LEAKS"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/ci/sanitizers/lsan.supp:print_suppressions=0"
+exec nice "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" -timeout=10 \
+    -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus
