@@ -164,6 +164,7 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
             reply.body = CodeReply("error", "test fault");
         } else if (fault->kind == "http_500") {
             res.status = 500;
+            reply = {"<html><body>Internal Server Error</body></html>", "text/html"};
         } else if (fault->kind == "oversized") {
             // Valid JSON beginning as a success reply, but larger than any client accepts.
             reply.body = "{\"code\":\"success\",\"pad\":\"" + std::string(kWebMaxBody + 1024, 'x') + "\"}";
