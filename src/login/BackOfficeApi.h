@@ -49,6 +49,8 @@ public:
     std::map<std::int32_t, std::int32_t> m_mapTask; // product id -> day (YYYYMMDD) last counted
     std::int32_t m_nLatestDealDay = 0;
     bool m_bListLoaded = false;
+    mutable std::mutex m_csToken;
+    std::string m_strToken; // set only by a successful login; guarded by m_csToken
 
 private:
     CBackOfficeApi() = default;
@@ -57,7 +59,4 @@ private:
     bool PostWithToken(const char* path, const std::string& body, void* root);
     // The product id of the deal when it counts for the task (real environment, reason 1, known product).
     bool TaskKeyOf(const ZEP4_DATA_DEAL& deal, std::int32_t& key, std::int32_t& day) const;
-
-    mutable std::mutex m_csToken;
-    std::string m_strToken; // set only by a successful login
 };
