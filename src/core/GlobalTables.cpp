@@ -1,9 +1,11 @@
 #include "core/GlobalTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "marketdata/NumberText.h"
 
 const char16_t* const g_packageName = u"zov.oz.eredez";
 const char16_t* const g_brandCode = u"RL";
@@ -139,15 +141,61 @@ void DefTickPane(BYTE* p, int size) {
 } // namespace
 
 const StateSectionDef g_fenShiStateSections[FENSHI_STATE_SECTIONS] = {
-    {16, DefPane013}, {8, DefZero2}, {4, DefZero}, {8, DefOneZero}, {144, DefDrawnObject}};
-const StateSectionDef g_klineStateSections[KLINE_STATE_SECTIONS] = {
-    {52, DefKLinePeriods}, {24, DefPane013}, {4, DefZero}, {8, DefOneZero}, {4, DefZero}, {144, DefDrawnObject}};
+    {16, DefPane013}, {8, DefZero2}, {4, DefZero, true}, {8, DefOneZero}, {144, DefDrawnObject, true}};
+const StateSectionDef g_klineStateSections[KLINE_STATE_SECTIONS] = {{52, DefKLinePeriods}, {24, DefPane013},
+                                                                    {4, DefZero},          {8, DefOneZero},
+                                                                    {4, DefZero, true},    {144, DefDrawnObject, true}};
 // The tick chart's sections 1 to 3 reuse the time-share chart's default makers.
 const StateSectionDef g_tickStateSections[TICK_STATE_SECTIONS] = {
-    {16, DefTickPane}, {16, DefPane013}, {8, DefOneZero}, {144, DefDrawnObject}};
+    {16, DefTickPane}, {16, DefPane013}, {8, DefOneZero}, {144, DefDrawnObject, true}};
+
+namespace {
+
+// "%0.2f" of v with trailing zeros and a trailing point removed.
+CString TrimmedTwoDecimals(double v) {
+    CString text;
+    text.Format(u"%0.2f", v);
+    while (text.GetLength() > 0 && text[text.GetLength() - 1] == u'0')
+        text.Delete(text.GetLength() - 1);
+    if (text.GetLength() > 0 && text[text.GetLength() - 1] == u'.')
+        text.Delete(text.GetLength() - 1);
+    return text;
+}
+
+} // namespace
+
+CString FormatIndicatorValue(int nMode, float value, int nDigits) {
+    CString text;
+    if (nMode == -1) {
+        if (IsNoValueFloat(value))
+            return CString(u"---");
+        CString format;
+        format.Format(u"%%0.%df", std::clamp(nDigits, 0, 10));
+        text.Format(format.GetString(), value > -1e-8f && value < 1e-8f ? 0.0 : static_cast<double>(value));
+        return text;
+    }
+    if (nMode == -2) {
+        FormatVolumeText(text, value);
+        return text;
+    }
+    if (nMode == -3) {
+        FormatVolumeTextOrDash(text, value);
+        return text;
+    }
+    const double v = value > -1e-8f && value < 1e-8f ? 0.0 : static_cast<double>(value);
+    const double magnitude = v < 0 ? -v : v;
+    if (magnitude >= 1000000.0)
+        return TrimmedTwoDecimals(v / 1000000.0) + u"M";
+    if (magnitude >= 1000.0)
+        return TrimmedTwoDecimals(v / 1000.0) + u"K";
+    CString format;
+    format.Format(u"%%0.%df", std::clamp(nMode, 0, 10));
+    text.Format(format.GetString(), v);
+    return text;
+}
 
 bool RestoreStateSections(const BYTE* pData, int nLength, const StateSectionDef* pTable, int nTableSize,
-                          const StateSectionApplier& apply) {
+                          const StateSectionApplier& apply, const StateSectionCheck& check) {
     std::vector<bool> applied(static_cast<std::size_t>(nTableSize), false);
     auto applyOne = [&](int index, const BYTE* payload, int nPayload, const BYTE* trailing, int nTrailing) {
         const StateSectionDef& def = pTable[index];
@@ -169,11 +217,13 @@ bool RestoreStateSections(const BYTE* pData, int nLength, const StateSectionDef*
         const int payload = left >= STATE_SECTION_HEAD ? GetInt(p + 4) : 0;
         const int index = left >= STATE_SECTION_HEAD ? GetInt(p + 8) : 0;
         if (left < STATE_SECTION_HEAD || total < STATE_SECTION_HEAD || total > left || payload < 0 ||
-            payload > total - STATE_SECTION_HEAD) {
+            payload > total - STATE_SECTION_HEAD ||
+            (check && !check(index, p + STATE_SECTION_HEAD, payload, p + STATE_SECTION_HEAD + payload,
+                             total - STATE_SECTION_HEAD - payload))) {
             WriteLog(1, u"chart state: bad section at byte %d of %d (length %d, payload %d); defaults for the rest",
                      pos, length, total, payload);
             for (int i = 0; i < nTableSize; ++i)
-                if (!applied[static_cast<std::size_t>(i)])
+                if (!applied[static_cast<std::size_t>(i)] && !pTable[i].bAppends)
                     applyOne(i, nullptr, 0, nullptr, 0);
             return false;
         }

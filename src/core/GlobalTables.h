@@ -54,6 +54,9 @@ extern const float g_oscillatorRefLines[5];
 extern const IndicatorDisplayInfo g_indicatorDisplayTable[INDICATOR_DISPLAY_COUNT];
 // The first record whose name equals the text (case-sensitive); null for any other name (a user formula).
 const IndicatorDisplayInfo* FindIndicatorInfo(const CString& name);
+// An indicator value as a chart shows it. Mode -1: nDigits decimals ("---" for the no-value marker); -2 and -3:
+// the volume texts; any other mode: that many decimals, magnitudes from 1000 on as K and from 1,000,000 as M.
+CString FormatIndicatorValue(int nMode, float value, int nDigits);
 
 // ---- saved chart state ---------------------------------------------------------------------------------------------
 // A widget's saved state is a run of sections {total length (this 12-byte head, payload and trailing data),
@@ -61,6 +64,7 @@ const IndicatorDisplayInfo* FindIndicatorInfo(const CString& name);
 struct StateSectionDef {
     int nSize;                                    // size of the section in the current layout
     void (*pfnDefault)(BYTE* pBuffer, int nSize); // fills a buffer of nSize with the default (null buffer: nothing)
+    bool bAppends = false; // each section adds an entry (an overlay, a drawn object): no default when missing
 };
 constexpr int STATE_SECTION_HEAD = 12;
 constexpr int FENSHI_STATE_SECTIONS = 5;
@@ -74,12 +78,18 @@ extern const StateSectionDef g_tickStateSections[TICK_STATE_SECTIONS];
 // data (bytes behind the payload inside the section, e.g. a drawn object's text).
 using StateSectionApplier = std::function<void(int nIndex, BYTE* pBuffer, const BYTE* pTrailing, int nTrailing)>;
 
+// Checks one stored section before it is applied (index, stored payload and its length, trailing data and its
+// length); false ends the restore as a section whose lengths do not fit.
+using StateSectionCheck =
+    std::function<bool(int nIndex, const BYTE* pPayload, int nPayload, const BYTE* pTrailing, int nTrailing)>;
+
 // Restores a stored run section by section: each known section gets the table's default overlaid with the first
 // min(payload, size) bytes of its payload and is applied; sections of an unknown index are passed over. The run
-// is checked against its real length: a section whose lengths do not fit what is left ends the restore, every
-// known section not yet applied is applied with its default, one line is logged and the result is false.
+// is checked against its real length (and by the check, when given): a section whose lengths do not fit what is
+// left ends the restore, every known section not yet applied is applied with its default (except the appending
+// ones), one line is logged and the result is false.
 bool RestoreStateSections(const BYTE* pData, int nLength, const StateSectionDef* pTable, int nTableSize,
-                          const StateSectionApplier& apply);
+                          const StateSectionApplier& apply, const StateSectionCheck& check = nullptr);
 // Writes one section (head, payload, trailing data) to the end of out.
 void AppendStateSection(std::vector<BYTE>& out, int nIndex, const BYTE* pPayload, int nPayload,
                         const BYTE* pTrailing = nullptr, int nTrailing = 0);

@@ -945,6 +945,16 @@ CFormularContent* CKLineData::FindFormula(const CString& strName) {
     return m_listFormula.FindFormula(strName);
 }
 
+CFormularContent* CKLineData::GetDefaultSubChartFormula() {
+    CMyLock lock(&m_lock);
+    for (int i = 0; i < m_listFormula.GetCount(); ++i) {
+        CFormularContent* p = m_listFormula.GetAt(i);
+        if (p != nullptr && p->m_bCommon && !p->m_bMainChart)
+            return p;
+    }
+    return nullptr;
+}
+
 bool CKLineData::RemoveFormula(const CFormularContent* pDefinition) {
     CMyLock lock(&m_lock);
     return m_listFormula.RemoveFormula(pDefinition);

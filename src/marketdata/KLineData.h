@@ -187,6 +187,9 @@ public:
     // The same on the loaded copies.
     void PutFormula(CFormularContent* pDefinition);
     CFormularContent* FindFormula(const CString& strName);
+    // The first definition that may take a sub-pane of its own (frequently used, not drawn over the main
+    // chart), or null.
+    CFormularContent* GetDefaultSubChartFormula();
     bool RemoveFormula(const CFormularContent* pDefinition);
     // True when a definition of this name exists and the given definition has another name.
     bool FormulaNameClashes(const CString& strName, const CFormularContent* pDefinition);

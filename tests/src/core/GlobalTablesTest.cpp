@@ -79,10 +79,10 @@ TEST(GlobalTablesTest, ACorruptSectionEndsTheRestoreWithDefaultsInsteadOfLooping
         bool ok = true;
         auto applied = Restore(run, g_tickStateSections, TICK_STATE_SECTIONS, &ok);
         EXPECT_FALSE(ok) << c.what;
-        ASSERT_EQ(applied.size(), 4u) << c.what;
+        ASSERT_EQ(applied.size(), 3u) << c.what;
         EXPECT_EQ(IntAt(applied[0].buffer, 0), 5) << c.what; // restored before the bad section
         EXPECT_EQ(IntAt(applied[2].buffer, 0), 1) << c.what; // default {1, 0}
-        EXPECT_EQ(IntAt(applied[3].buffer, 136), 0x00FF00FF) << c.what;
+        EXPECT_EQ(applied.count(3), 0u) << c.what;           // drawn objects append: no blank object added
         double weight;
         std::memcpy(&weight, applied[1].buffer.data() + 8, 8);
         EXPECT_EQ(weight, 3.0) << c.what;

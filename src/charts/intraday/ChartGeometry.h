@@ -1,0 +1,11 @@
+#pragma once
+
+// Pixel snapping and the hit-test distances shared by the K-line, time-share and tick charts and the drawing
+// tools. Stateless.
+
+// v cut toward zero, or the neighbouring integer when v lies within 0.01 of it.
+int RoundToPixel(float v);
+double PointDistance(int x1, int y1, int x2, int y2);
+// Distance from (px, py) to the segment (x1, y1)-(x2, y2). The foot of the perpendicular is found in integers
+// (truncating), computed in 64 bits so that wide charts do not overflow.
+double DistanceToSegment(int px, int py, int x1, int y1, int x2, int y2);

@@ -1,0 +1,54 @@
+#include "charts/kline/ChartPane.h"
+
+#include <algorithm>
+
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+constexpr int kMinPaneHeight = 37;
+constexpr int kTopBand = 16;
+} // namespace
+
+void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
+                     CVirtualScreen* pScreen) {
+    int free = nHeight - kTopBand;
+    double total = 0.0;
+    int last = -1;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        if (!panes[i]->bVisible)
+            continue;
+        if (panes[i]->bHasSplitter)
+            free -= 1;
+        total += panes[i]->dWeight;
+        last = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        CChartPane& pane = *panes[i];
+        if (!pane.bVisible)
+            continue;
+        const double share = total > 0.0 ? static_cast<double>(free) * pane.dWeight / total : 0.0;
+        pane.nHeight = std::max(static_cast<int>(share), kMinPaneHeight);
+        free -= pane.nHeight;
+        if (i == 0)
+            free -= nBandAfterFirst;
+        total -= pane.dWeight;
+    }
+    if (last >= 0)
+        panes[static_cast<std::size_t>(last)]->nHeight =
+            std::max(panes[static_cast<std::size_t>(last)]->nHeight + free, kMinPaneHeight);
+    int y = 0;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        CChartPane& pane = *panes[i];
+        if (!pane.bVisible)
+            continue;
+        if (pane.bHasSplitter) {
+            pane.nSplitterY = y;
+            if (pScreen)
+                pScreen->MoveWnd(&pane.splitter, RECT{0, y, nWidth, y + 1});
+            y += 1;
+        }
+        y += pane.nHeight;
+        if (i == 0)
+            y += nBandAfterFirst;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// CChartPane: one pane of a stacked chart (the main pane and the sub-panes of the K-line chart; the time-share
+// and tick charts stack theirs the same way), with the splitter widget above it, its value range, the main
+// pane's grid, its repaint marker and its title labels.
+
+#include <vector>
+
+#include "platform/Types.h"
+#include "ui/frame/widgets/VirtualSplitterWnd.h"
+
+// One hot zone of a pane title: the indicator's name or one of its line labels.
+struct TitleLabel {
+    RECT rect{};
+    BYTE bHot = 0;
+    BYTE bIsName = 0;
+    BYTE bHasBox = 1;
+    BYTE bShown = 1;
+};
+
+// Repaint markers.
+constexpr int kPaneRepaintAll = -1;
+constexpr int kPaneClean = -2;
+
+class CChartPane {
+public:
+    BOOL bVisible = FALSE;
+    int nHeight = 0;
+    double dWeight = 0.8;
+    BOOL bHasSplitter = FALSE;
+    int nSplitterY = 0; // the pane's top is nSplitterY + 1 (0 for a pane without a splitter)
+    CVirtualSplitterWnd splitter;
+    double dMin = 0.0;
+    double dMax = 0.0;
+    int nGridCount = 3;
+    double dFirstGrid = 0.0;
+    double dGridStep = 0.0;
+    int nRepaintFrom = kPaneRepaintAll;
+    std::vector<TitleLabel> titleButtons;
+
+    int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
+};
+
+// Lays a stack of panes out in a widget of nHeight pixels: every visible pane takes its weight's share of what
+// the panes above it left (at least 37 pixels), the last visible one the remainder; a pane with a splitter has
+// it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
+// Splitter widgets are moved through pScreen (when given) to (0, y, nWidth, y + 1).
+void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
+                     CVirtualScreen* pScreen);

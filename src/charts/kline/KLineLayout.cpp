@@ -1,0 +1,377 @@
+// CKLineWnd: the layout blob. A run of typed sections (see core/GlobalTables.h):
+//   0 settings (52 bytes), 1 pane (24, one per pane), 2 main-pane indicator (4 + name), 3 sub-pane indicator
+//   (8 + name, one per sub-pane), 4 overlay product (4), 5 drawn object (144 + text).
+// Integers are 32-bit little-endian, texts UTF-16LE with a closing 0. The reader is bounded: a section whose
+// lengths, type, pane or text do not fit ends the read with a log line, and what was not read keeps its
+// default.
+
+#include <algorithm>
+#include <cstring>
+
+#include "charts/drawing/KlineDrawLayer.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
+#include "core/GlobalTables.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+
+constexpr int kSettingsSize = 52;
+constexpr int kPaneSize = 24;
+constexpr int kDrawnSize = 144;
+
+std::vector<BYTE>& SharedBuffer() {
+    static std::vector<BYTE> buffer;
+    return buffer;
+}
+
+void PutInt(BYTE* p, int v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    p[0] = static_cast<BYTE>(u);
+    p[1] = static_cast<BYTE>(u >> 8);
+    p[2] = static_cast<BYTE>(u >> 16);
+    p[3] = static_cast<BYTE>(u >> 24);
+}
+int GetInt(const BYTE* p) {
+    return static_cast<int>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+void PutDouble(BYTE* p, double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<BYTE>(u >> (8 * i));
+}
+double GetDouble(const BYTE* p) {
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+void PutFloat(BYTE* p, float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    PutInt(p, static_cast<int>(u));
+}
+float GetFloat(const BYTE* p) {
+    const auto u = static_cast<std::uint32_t>(GetInt(p));
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+// The text with its closing 0 as UTF-16LE bytes.
+std::vector<BYTE> TextBytes(const CString& text) {
+    std::vector<BYTE> out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        out.push_back(static_cast<BYTE>(c));
+        out.push_back(static_cast<BYTE>(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+// A stored text of nBytes bytes (its closing 0 optional).
+CString BytesText(const BYTE* p, int nBytes) {
+    CString out;
+    for (int i = 0; i + 1 < nBytes; i += 2) {
+        const char16_t c = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        if (c == 0)
+            break;
+        out += c;
+    }
+    return out;
+}
+
+// LOGFONTW as its 92 stored bytes, field by field.
+void PutFont(BYTE* p, const LOGFONTW& lf) {
+    PutInt(p, lf.lfHeight);
+    PutInt(p + 4, lf.lfWidth);
+    PutInt(p + 8, lf.lfEscapement);
+    PutInt(p + 12, lf.lfOrientation);
+    PutInt(p + 16, lf.lfWeight);
+    const BYTE bytes[8] = {lf.lfItalic,       lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
+                           lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+    std::memcpy(p + 20, bytes, 8);
+    for (int i = 0; i < 32; ++i) {
+        p[28 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i]);
+        p[29 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i] >> 8);
+    }
+}
+void GetFont(const BYTE* p, LOGFONTW& lf) {
+    lf.lfHeight = GetInt(p);
+    lf.lfWidth = GetInt(p + 4);
+    lf.lfEscapement = GetInt(p + 8);
+    lf.lfOrientation = GetInt(p + 12);
+    lf.lfWeight = GetInt(p + 16);
+    lf.lfItalic = p[20];
+    lf.lfUnderline = p[21];
+    lf.lfStrikeOut = p[22];
+    lf.lfCharSet = p[23];
+    lf.lfOutPrecision = p[24];
+    lf.lfClipPrecision = p[25];
+    lf.lfQuality = p[26];
+    lf.lfPitchAndFamily = p[27];
+    for (int i = 0; i < 32; ++i)
+        lf.lfFaceName[i] = static_cast<WCHAR>(p[28 + 2 * i] | (p[29 + 2 * i] << 8));
+    lf.lfFaceName[31] = 0;
+}
+
+void PutAnchor(BYTE* p, const DrawAnchor& a) {
+    PutInt(p, static_cast<int>(a.dwTime));
+    PutDouble(p + 4, a.dOffset);
+    PutFloat(p + 12, a.fPrice);
+}
+void GetAnchor(const BYTE* p, DrawAnchor& a) {
+    a.dwTime = static_cast<DWORD>(GetInt(p));
+    a.dOffset = GetDouble(p + 4);
+    a.fPrice = GetFloat(p + 12);
+}
+
+} // namespace
+
+const std::vector<BYTE>& CKLineWnd::SharedLastLayout() {
+    return SharedBuffer();
+}
+
+void CKLineWnd::ClearSharedLastLayout() {
+    SharedBuffer().clear();
+}
+
+int CKLineWnd::GetLayoutSize(BOOL bFull) const {
+    int size = 244;
+    for (const auto& s : m_mainSeries)
+        size += 18 + 2 * s->m_strName.GetLength();
+    int names = 0;
+    for (const auto& s : m_subSeries)
+        names += s->m_strName.GetLength();
+    size += 2 * (names + 44);
+    if (bFull) {
+        size += 16 * static_cast<int>(m_overlays.size());
+        if (m_pDrawLayers)
+            for (int p = 0; p < kPaneCount; ++p)
+                for (const auto& object : m_pDrawLayers[p].m_objects)
+                    size += 158 + 2 * object->m_strText.GetLength();
+    }
+    return size;
+}
+
+void CKLineWnd::SaveLayout(std::vector<BYTE>* pTarget) {
+    std::vector<BYTE> out;
+    out.reserve(static_cast<std::size_t>(GetLayoutSize(pTarget != nullptr)));
+    BYTE settings[kSettingsSize] = {};
+    const int fields[13] = {m_nPeriod,         m_nBarWidth,          0,
+                            m_nKlineType,      m_bCoordinateReverse, m_bFuTuCoordinateReverse,
+                            m_nCoordinateType, m_bZhiBiaoOverlay,    m_bCrossHair,
+                            m_nCustomMinutes,  m_nCustomHours,       m_nCustomDays,
+                            m_bLinked};
+    for (int i = 0; i < 13; ++i)
+        PutInt(settings + 4 * i, fields[i]);
+    AppendStateSection(out, 0, settings, kSettingsSize);
+    for (int p = 0; p < kPaneCount; ++p) {
+        BYTE pane[kPaneSize] = {};
+        PutInt(pane, p);
+        PutInt(pane + 4, Pane(p).bVisible ? 1 : 0);
+        PutDouble(pane + 8, Pane(p).dWeight);
+        AppendStateSection(out, 1, pane, kPaneSize);
+    }
+    for (const auto& s : m_mainSeries) {
+        const std::vector<BYTE> text = TextBytes(s->m_strName);
+        BYTE head[4];
+        PutInt(head, static_cast<int>(text.size()));
+        AppendStateSection(out, 2, head, 4, text.data(), static_cast<int>(text.size()));
+    }
+    for (int i = 0; i < kPaneCount - 1; ++i) {
+        const std::vector<BYTE> text = TextBytes(m_subSeries[static_cast<std::size_t>(i)]->m_strName);
+        BYTE head[8];
+        PutInt(head, i);
+        PutInt(head + 4, static_cast<int>(text.size()));
+        AppendStateSection(out, 3, head, 8, text.data(), static_cast<int>(text.size()));
+    }
+    if (pTarget == nullptr) {
+        SharedBuffer() = std::move(out);
+        return;
+    }
+    for (const auto& o : m_overlays) {
+        BYTE code[4];
+        PutInt(code, o->nCodeId);
+        AppendStateSection(out, 4, code, 4);
+    }
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            for (const auto& object : m_pDrawLayers[p].m_objects) {
+                BYTE payload[kDrawnSize] = {};
+                const std::vector<BYTE> text = TextBytes(object->m_strText);
+                PutInt(payload, object->m_nToolType);
+                PutInt(payload + 4, object->m_strText.IsEmpty() ? 0 : static_cast<int>(text.size()));
+                PutFont(payload + 8, object->m_font);
+                PutAnchor(payload + 100, object->m_begin);
+                PutAnchor(payload + 116, object->m_end);
+                PutInt(payload + 132, p);
+                PutInt(payload + 136, static_cast<int>(object->m_clr));
+                AppendStateSection(out, 5, payload, kDrawnSize, text.data(), static_cast<int>(text.size()));
+            }
+    *pTarget = std::move(out);
+}
+
+void CKLineWnd::ApplyDefaultSubPane() {
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CString name;
+    const CFormularContent* macd = store.FindFormula(u"MACD");
+    if (macd != nullptr && macd->m_bCommon)
+        name = u"MACD";
+    else if (const CFormularContent* def = store.GetDefaultSubChartFormula())
+        name = def->m_strName;
+    if (name.IsEmpty())
+        return;
+    Pane(1).bVisible = TRUE;
+    auto& s = *m_subSeries[0];
+    if (s.m_strName != name) {
+        s.FreeLines();
+        s.m_strName = name;
+    }
+    m_nSubPaneCount = GetPaneCount();
+}
+
+bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
+    CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
+    auto apply = [&](int index, BYTE* b, const BYTE* trailing, int nTrailing) {
+        switch (index) {
+        case 0: {
+            m_nPeriod = GetInt(b);
+            int w = GetInt(b + 4);
+            if (w % 2 == 0)
+                ++w;
+            m_nBarWidth = std::clamp(w, 1, 65);
+            m_nHalfGap = m_nBarWidth / 2;
+            int type = habits->GetChartSlotInt(m_nSlot, u"KlineType", GetInt(b + 12));
+            m_nKlineType = type >= 7 || type < 0 ? GetInt(b + 12) : type;
+            m_bCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"CoordinateReverse", GetInt(b + 16) != 0);
+            m_bFuTuCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"FuTuCoordinateReverse", GetInt(b + 20) != 0);
+            type = habits->GetChartSlotInt(m_nSlot, u"CoordinateType", GetInt(b + 24));
+            m_nCoordinateType = type >= 2 || type < 0 ? GetInt(b + 24) : type;
+            m_bZhiBiaoOverlay = habits->GetChartSlotBool(m_nSlot, u"ZhiBiaoOverlay", GetInt(b + 28) != 0);
+            m_bCrossHair = GetInt(b + 32) != 0;
+            m_nCustomMinutes = GetInt(b + 36);
+            m_nCustomHours = GetInt(b + 40);
+            m_nCustomDays = GetInt(b + 44);
+            m_bLinked = GetInt(b + 48) != 0;
+            break;
+        }
+        case 1:
+            for (int p = 0; p < kPaneCount; ++p) {
+                Pane(p).bVisible = p == 0;
+                Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
+            }
+            break;
+        case 3:
+            ApplyDefaultSubPane();
+            break;
+        case 4: {
+            auto entry = std::make_unique<OverlayEntry>();
+            entry->nCodeId = GetInt(b);
+            entry->bars.nVisible = -1;
+            m_overlays.push_back(std::move(entry));
+            break;
+        }
+        case 5: {
+            const int pane = GetInt(b + 132);
+            if (m_pDrawLayers == nullptr || pane < 0 || pane >= kPaneCount)
+                break;
+            auto object = std::make_unique<CDrawLineObject>();
+            object->m_nToolType = GetInt(b);
+            const int textBytes = GetInt(b + 4);
+            if (textBytes > 0) {
+                object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
+                GetFont(b + 8, object->m_font);
+            }
+            GetAnchor(b + 100, object->m_begin);
+            GetAnchor(b + 116, object->m_end);
+            object->m_clr = static_cast<COLORREF>(GetInt(b + 136));
+            m_pDrawLayers[pane].Append(std::move(object));
+            break;
+        }
+        default: // type 2 is written for the record; the main-pane indicators come from the habits
+            break;
+        }
+    };
+    // Bounds of what a section may say: a known type, a drawn object's pane, texts inside the section.
+    auto check = [](int index, const BYTE* payload, int nPayload, const BYTE*, int nTrailing) {
+        if (index < 0 || index >= KLINE_STATE_SECTIONS)
+            return false;
+        if (index == 2 && nPayload >= 4)
+            return GetInt(payload) >= 0 && GetInt(payload) <= nTrailing;
+        if (index == 3 && nPayload >= 8)
+            return GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing;
+        if (index == 5) {
+            if (nPayload >= 8 && (GetInt(payload + 4) < 0 || GetInt(payload + 4) > nTrailing))
+                return false;
+            if (nPayload >= 136 && (GetInt(payload + 132) < 0 || GetInt(payload + 132) >= kPaneCount))
+                return false;
+        }
+        return true;
+    };
+    return RestoreStateSections(pBlob, nSize, g_klineStateSections, KLINE_STATE_SECTIONS, apply, check);
+}
+
+void CKLineWnd::RestoreLayout(const BYTE* pBlob, int nSize) {
+    m_mainSeries.clear();
+    if (m_nSelPane == 0) {
+        m_nSelPane = -1;
+        m_pSelSeries = nullptr;
+    }
+    LoadLayout(pBlob, nSize);
+    SaveLayout(nullptr);
+}
+
+void CKLineWnd::LoadLayout(const BYTE* pBlob, int nSize) {
+    if (pBlob != nullptr && nSize > 0) {
+        ReadLayoutSections(pBlob, nSize);
+        LoadMainIndicatorHabit();
+    } else if (!SharedBuffer().empty()) {
+        const std::vector<BYTE> copy = SharedBuffer();
+        ReadLayoutSections(copy.data(), static_cast<int>(copy.size()));
+        LoadMainIndicatorHabit();
+    } else {
+        const CConfig* config = CConfig::GetInstance();
+        CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
+        m_nPeriod = PERIOD_DAY;
+        m_nCustomMinutes = config->m_nPeriodN16;
+        m_nCustomHours = config->m_nPeriodN17;
+        m_nCustomDays = config->m_nPeriodN15;
+        m_bLinked = FALSE;
+        m_nBarWidth = 5;
+        m_nHalfGap = 2;
+        const int type = habits->GetChartSlotInt(m_nSlot, u"KlineType", 0);
+        m_nKlineType = type >= 7 || type < 0 ? 0 : type;
+        m_bCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"CoordinateReverse", false);
+        m_bFuTuCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"FuTuCoordinateReverse", false);
+        const int axis = habits->GetChartSlotInt(m_nSlot, u"CoordinateType", 0);
+        m_nCoordinateType = axis >= 2 || axis < 0 ? 0 : axis;
+        m_bZhiBiaoOverlay = habits->GetChartSlotBool(m_nSlot, u"ZhiBiaoOverlay", false);
+        LoadMainIndicatorHabit();
+        m_bCrossHair = FALSE;
+        for (int p = 0; p < kPaneCount; ++p) {
+            Pane(p).bVisible = p == 0;
+            Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
+        }
+        ApplyDefaultSubPane();
+        SaveLayout(nullptr);
+    }
+    if (m_pScreen)
+        for (int p = 1; p < kPaneCount; ++p)
+            m_pScreen->ShowWnd(&Pane(p).splitter, Pane(p).bVisible);
+    m_nActiveSubPane = -1;
+    for (int p = 1; p < kPaneCount; ++p)
+        if (Pane(p).bVisible) {
+            m_nActiveSubPane = p;
+            break;
+        }
+    LayoutPanes();
+}

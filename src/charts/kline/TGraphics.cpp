@@ -1,0 +1,84 @@
+#include "charts/kline/TGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A COLORREF (red in the low byte) as a buffer pixel (blue in the low byte), fourth byte 0.
+std::uint32_t ToPixel(COLORREF c) {
+    return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+
+} // namespace
+
+void CTGraphics::SetPoint(int x, int y, std::uint32_t pixel) {
+    x += m_nOffsetX;
+    y += m_nOffsetY;
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return;
+    m_pBits[static_cast<std::size_t>(y) * m_nWidth + x] = pixel;
+}
+
+void CTGraphics::Blend(int x, int y, std::uint32_t pixel, float f) {
+    x += m_nOffsetX;
+    y += m_nOffsetY;
+    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        return;
+    std::uint32_t& p = m_pBits[static_cast<std::size_t>(y) * m_nWidth + x];
+    const float g = 1.0f - f;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned old = (p >> shift) & 0xFFu;
+        const unsigned line = (pixel >> shift) & 0xFFu;
+        const unsigned mixed =
+            static_cast<unsigned>(static_cast<float>(old) * f) + static_cast<unsigned>(static_cast<float>(line) * g);
+        out |= std::min(mixed, 255u) << shift;
+    }
+    p = out;
+}
+
+void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
+    if (m_pBits == nullptr)
+        return;
+    const std::uint32_t pixel = ToPixel(colour);
+    SetPoint(x1, y1, pixel);
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    int endX = x2;
+    int endY = y2;
+    if (std::abs(dy) < std::abs(dx)) {
+        const int xl = dx > 0 ? x1 : x2;
+        const int yl = dx > 0 ? y1 : y2;
+        const int xr = dx > 0 ? x2 : x1;
+        const float step = static_cast<float>(dy) / static_cast<float>(dx);
+        float y = static_cast<float>(yl) + step;
+        const int stop = std::min(m_nWidth - m_nOffsetX, xr);
+        for (int x = std::max(xl + 1, -m_nOffsetX); x < stop; ++x, y += step) {
+            const int n = static_cast<int>(std::floor(y));
+            const float f = y - static_cast<float>(n);
+            Blend(x, n, pixel, f);
+            Blend(x, n + 1, pixel, 1.0f - f);
+        }
+        endX = std::min(xr, m_nWidth - m_nOffsetX);
+        endY = dx > 0 ? y2 : y1;
+    } else if (dy != 0) {
+        const int yt = dy > 0 ? y1 : y2;
+        const int xt = dy > 0 ? x1 : x2;
+        const int yb = dy > 0 ? y2 : y1;
+        const float step = static_cast<float>(dx) / static_cast<float>(dy);
+        float x = static_cast<float>(xt) + step;
+        const int stop = std::min(m_nHeight - m_nOffsetY, yb);
+        for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y, x += step) {
+            const int n = static_cast<int>(std::floor(x));
+            const float f = x - static_cast<float>(n);
+            Blend(n, y, pixel, f);
+            Blend(n + 1, y, pixel, 1.0f - f);
+        }
+        endY = std::min(yb, m_nHeight - m_nOffsetY);
+        endX = dy > 0 ? x2 : x1;
+    }
+    SetPoint(endX, endY, pixel);
+}

@@ -1,0 +1,83 @@
+// Indicator value texts, the indicator table's lookup and the anti-aliased line writer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "charts/kline/TGraphics.h"
+#include "core/GlobalTables.h"
+#include "marketdata/NumberText.h"
+
+TEST(IndicatorText, LookupIsExactAndCaseSensitive) {
+    EXPECT_EQ(FindIndicatorInfo(u"macd"), nullptr);
+    ASSERT_NE(FindIndicatorInfo(u"MACD"), nullptr);
+    EXPECT_NE(FindIndicatorInfo(u"W&R"), FindIndicatorInfo(u"LW&R"));
+    ASSERT_NE(FindIndicatorInfo(u"KDJ"), nullptr);
+    EXPECT_EQ(FindIndicatorInfo(u"KDJ")->refLineCount, 5);
+}
+
+TEST(IndicatorText, ValuesByMode) {
+    const struct {
+        int mode;
+        float value;
+        int digits;
+        const char16_t* text;
+    } cases[] = {
+        {-1, NoValueFloat(), 2, u"---"}, {-1, 0.0000000099f, 2, u"0.00"}, {-1, 1234.5f, 1, u"1234.5"},
+        {2, 1000.0f, 0, u"1K"},          {2, 1500000.0f, 0, u"1.5M"},     {2, -999.999f, 0, u"-1000.00"},
+        {2, 1234.5f, 0, u"1.23K"},       {2, 2000000.0f, 0, u"2M"},       {2, 999.5f, 0, u"999.50"},
+        {2, 0.000000001f, 0, u"0.00"},   {2, -2500.0f, 0, u"-2.5K"},      {0, 20.0f, 0, u"20"},
+        {0, 1500.0f, 0, u"1.5K"},        {-2, 2500.0f, 0, u"2.5K"},       {-2, NoValueFloat(), 0, u"---"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatIndicatorValue(c.mode, c.value, c.digits), CString(c.text)) << c.mode << " " << c.value;
+}
+
+namespace {
+
+struct Buffer {
+    int width, height;
+    std::vector<std::uint32_t> bits;
+    CTGraphics g;
+    Buffer(int w, int h, std::uint32_t fill) : width(w), height(h), bits(static_cast<std::size_t>(w * h), fill) {
+        g.m_pBits = bits.data();
+        g.m_nWidth = w;
+        g.m_nHeight = h;
+    }
+    std::uint32_t At(int x, int y) const { return bits[static_cast<std::size_t>(y * width + x)]; }
+};
+
+} // namespace
+
+TEST(TGraphics, HorizontalSegmentWritesOneRowAndLeavesTheRowBelow) {
+    Buffer b(20, 10, 0x00101010u);
+    b.g.DrawLine(2, 4, 12, 4, RGB(255, 0, 0));
+    for (int x = 2; x <= 12; ++x) {
+        EXPECT_EQ(b.At(x, 4), 0x00FF0000u) << x; // red, stored with red and blue exchanged, fourth byte 0
+        EXPECT_EQ(b.At(x, 5), 0x00101010u) << x;
+    }
+    EXPECT_EQ(b.At(1, 4), 0x00101010u);
+    EXPECT_EQ(b.At(13, 4), 0x00101010u);
+}
+
+TEST(TGraphics, BlendsByTheFractionOfThePosition) {
+    // dy/dx = 1/4: the first inner column has y = 0.25, keeping a quarter of black above and three quarters below.
+    Buffer b(10, 10, 0x00000000u);
+    b.g.DrawLine(0, 0, 4, 1, RGB(255, 255, 255));
+    EXPECT_EQ(b.At(1, 0), 0x00BFBFBFu); // 191
+    EXPECT_EQ(b.At(1, 1), 0x003F3F3Fu); // 63
+    EXPECT_EQ(b.At(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(b.At(4, 1), 0x00FFFFFFu);
+}
+
+TEST(TGraphics, FortyFiveDegreesTakesTheVerticalBranchAndOutsidePixelsAreSkipped) {
+    Buffer b(8, 8, 0u);
+    b.g.m_nOffsetX = 2;
+    b.g.m_nOffsetY = 2;
+    b.g.DrawLine(0, 0, 20, 20, RGB(0, 0, 255)); // runs out of the buffer
+    EXPECT_EQ(b.At(2, 2), 0x000000FFu);
+    EXPECT_EQ(b.At(3, 3), 0x000000FFu);               // f = 0 on the diagonal: the pixel itself takes the colour
+    b.g.DrawLine(-50, -50, -40, -40, RGB(0, 0, 255)); // wholly outside: nothing written
+    EXPECT_EQ(b.At(0, 0), 0u);
+}
