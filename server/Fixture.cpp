@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <json/reader.h>
 
@@ -200,8 +201,46 @@ void ParseInstruments(const JsonDoc& doc, const Json::Value& list, FixtureData& 
         t.maxStopLevel = static_cast<int>(Number(doc, s[1], "the largest stop level", t.stopLevel, 1e9));
         t.pipsRatio = static_cast<int>(Int(doc, e, "pips_ratio", 1, 1000));
         t.tradeState = static_cast<int>(Int(doc, e, "trade_state", 0, 3));
+        if (e.isMember("dealing_spread")) {
+            const Json::Value& d = Array(doc, e, "dealing_spread", 2, 2);
+            t.dealingSpread = static_cast<int>(Number(doc, d[0], "the dealing spread", 0, 100000));
+            t.dealingOffset = static_cast<int>(Number(doc, d[1], "the dealing spread offset", 0, t.dealingSpread));
+        }
+        if (e.isMember("swap")) {
+            const Json::Value& w = Array(doc, e, "swap", 2, 2);
+            t.buyRate = Number(doc, w[0], "the buy swap rate", -100, 100);
+            t.saleRate = Number(doc, w[1], "the sell swap rate", -100, 100);
+        }
+        if (e.isMember("holiday_margin"))
+            t.holidayMargin = static_cast<int>(Int(doc, e, "holiday_margin", 0, 100000000));
         out.instruments.push_back(inst);
         out.trade.push_back(t);
+    }
+}
+
+void ParseContracts(const JsonDoc& doc, const Json::Value& list, FixtureData& out) {
+    out.contracts.clear();
+    for (const Json::Value& e : list) {
+        FixtureContract c;
+        c.name = Text(doc, e, "name", 25, false);
+        c.instrument = Text(doc, e, "instrument", 25, false);
+        bool known = false;
+        for (const Instrument& i : out.instruments) {
+            known = known || i.name == c.instrument;
+            if (i.name == c.name)
+                Fail(doc, e["name"], "a dated contract's name " + c.name + " is an instrument's name");
+        }
+        if (!known)
+            Fail(doc, e["instrument"], "no instrument " + c.instrument);
+        const auto start = ParseUtcTime(Text(doc, e, "start", 32, false));
+        const auto end = ParseUtcTime(Text(doc, e, "end", 32, false));
+        if (!start)
+            Fail(doc, e["start"], "start must be a UTC time such as 2026-01-05T00:00:00Z");
+        if (!end || *end <= *start)
+            Fail(doc, e["end"], "end must be a UTC time after start");
+        c.start = *start;
+        c.end = *end;
+        out.contracts.push_back(c);
     }
 }
 
@@ -272,6 +311,20 @@ void ParseGroups(const JsonDoc& doc, const Json::Value& list, FixtureData& out) 
         g.levelMargin = static_cast<int>(Int(doc, e, "level_margin", 0, 1));
         g.symbolList = static_cast<int>(Int(doc, e, "symbol_list", 1, 65535));
         g.timeList = static_cast<int>(Int(doc, e, "time_list", 1, 65535));
+        if (e.isMember("tiers")) {
+            if (!g.levelMargin)
+                Fail(doc, e["tiers"], "only a level-margin group has tiers");
+            double last = 0;
+            for (const Json::Value& t : Array(doc, e, "tiers", 1, 100)) {
+                FixtureTier tier;
+                tier.from = Number(doc, Member(doc, t, "from"), "a tier's start", last, 1e6);
+                tier.to = Number(doc, Member(doc, t, "to"), "a tier's end", tier.from + 1e-6, 1e6);
+                tier.margin = static_cast<int>(Int(doc, t, "margin", 0, 100000000));
+                tier.maintenance = static_cast<int>(Int(doc, t, "maintenance", 0, tier.margin));
+                last = tier.to;
+                g.tiers.push_back(tier);
+            }
+        }
         out.groups.push_back(g);
     }
 }
@@ -354,6 +407,8 @@ void CheckCalendarGroups(const JsonDoc& doc, const FixtureData& out) {
 void ApplySections(const JsonDoc& doc, const Json::Value& root, FixtureData& out) {
     if (root.isMember("instruments"))
         ParseInstruments(doc, Array(doc, root, "instruments", 1, 1024), out);
+    if (root.isMember("dated_contracts"))
+        ParseContracts(doc, Array(doc, root, "dated_contracts", 0, 64), out);
     if (root.isMember("sessions"))
         ParseSessions(doc, Array(doc, root, "sessions", 1, 256), out);
     if (root.isMember("holidays"))
@@ -444,6 +499,8 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
         const JsonDoc calendar = LoadJson(serverDir / "calendar.json", "server/calendar.json");
         const JsonDoc accounts = LoadJson(serverDir / "accounts.json", "server/accounts.json");
         ParseInstruments(instruments, Array(instruments, instruments.root, "instruments", 1, 1024), out);
+        if (instruments.root.isMember("dated_contracts"))
+            ParseContracts(instruments, Array(instruments, instruments.root, "dated_contracts", 0, 64), out);
         ParseSessions(calendar, Array(calendar, calendar.root, "sessions", 1, 256), out);
         ParseHolidays(calendar, Array(calendar, calendar.root, "holidays", 0, 1024), out);
         CheckCalendarGroups(instruments, out);
@@ -508,6 +565,27 @@ bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& 
     return true;
 }
 
+std::vector<TradeTimeRow> TradeTimesOf(const MarketCatalog& calendar, const std::string& calendarGroup) {
+    std::set<std::tuple<int, int, int>> rows;
+    const auto group = calendar.sessions.find(calendarGroup);
+    if (group != calendar.sessions.end())
+        for (const auto& [season, days] : group->second)
+            for (const auto& [weekday, t] : days) {
+                if (t.openMinute > t.closeMinute) {
+                    // Opens the day before (Sunday for Monday's session).
+                    rows.insert({weekday - 1, t.openMinute, 1439});
+                    if (t.closeMinute > 0)
+                        rows.insert({weekday, 0, t.closeMinute - 1});
+                } else if (t.openMinute < t.closeMinute) {
+                    rows.insert({weekday, t.openMinute, t.closeMinute - 1});
+                }
+            }
+    std::vector<TradeTimeRow> out;
+    for (const auto& [day, start, end] : rows)
+        out.push_back(TradeTimeRow{day, start, end});
+    return out;
+}
+
 void WriteFixture(Store& store, const FixtureData& data) {
     std::string allNames;
     for (const Instrument& i : data.instruments)
@@ -568,38 +646,77 @@ void WriteFixture(Store& store, const FixtureData& data) {
                 .Bind(4, h.symbols.empty() ? allNames : h.symbols)
                 .Run();
         // Every instrument is a symbol of every group; reference quotes carry their trade state (2: quotes only).
-        for (const FixtureGroup& g : data.groups)
-            for (size_t k = 0; k < data.instruments.size(); ++k) {
-                const Instrument& i = data.instruments[k];
-                const FixtureTradeSettings& t = data.trade[k];
-                Statement(db,
-                          "INSERT INTO symbols (group_id, name, source, digits, contract, company_id, margin_initial, "
+        // Dated contracts follow their instrument's prices and settings under their own name.
+        auto insertSymbol = [&](const FixtureGroup& g, size_t k, const std::string& name, int type, std::int64_t start,
+                                std::int64_t end) {
+            const Instrument& i = data.instruments[k];
+            const FixtureTradeSettings& t = data.trade[k];
+            Statement(db, "INSERT INTO symbols (group_id, name, source, digits, contract, company_id, margin_initial, "
                           "margin_maintenance, margin_stopout, min_volume, volume_step, max_volume, entry_list, "
                           "stop_level, max_stop_level, pips_ratio, base_currency, profit_currency, margin_currency, "
-                          "trade_state, dip_name) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                          "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?2)")
-                    .Bind(1, g.id)
-                    .Bind(2, i.name)
-                    .Bind(3, std::to_string(i.codeId))
-                    .Bind(4, i.digits)
-                    .Bind(5, t.contract)
-                    .Bind(6, data.companyId)
-                    .Bind(7, t.margin)
-                    .Bind(8, t.margin / 2)
-                    .Bind(9, t.margin / 5)
-                    .Bind(10, t.minVolume)
-                    .Bind(11, t.volumeStep)
-                    .Bind(12, t.maxVolume)
-                    .Bind(13, t.entries)
-                    .Bind(14, t.stopLevel)
-                    .Bind(15, t.maxStopLevel)
-                    .Bind(16, t.pipsRatio)
-                    .Bind(17, t.baseCurrency)
-                    .Bind(18, t.profitCurrency)
-                    .Bind(19, t.marginCurrency)
-                    .Bind(20, t.tradeState)
+                          "trade_state, dip_name, spread, spread_offset, buy_rate, sale_rate, holiday_margin_initial, "
+                          "holiday_margin_maintenance, holiday_margin_stopout, holiday_margin_hedged, type, "
+                          "start_time, end_time) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                          "?15, ?16, ?17, ?18, ?19, ?20, ?2, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)")
+                .Bind(1, g.id)
+                .Bind(2, name)
+                .Bind(3, std::to_string(i.codeId))
+                .Bind(4, i.digits)
+                .Bind(5, t.contract)
+                .Bind(6, data.companyId)
+                .Bind(7, t.margin)
+                .Bind(8, t.margin / 2)
+                .Bind(9, t.margin / 5)
+                .Bind(10, t.minVolume)
+                .Bind(11, t.volumeStep)
+                .Bind(12, t.maxVolume)
+                .Bind(13, t.entries)
+                .Bind(14, t.stopLevel)
+                .Bind(15, t.maxStopLevel)
+                .Bind(16, t.pipsRatio)
+                .Bind(17, t.baseCurrency)
+                .Bind(18, t.profitCurrency)
+                .Bind(19, t.marginCurrency)
+                .Bind(20, t.tradeState)
+                .Bind(21, t.dealingSpread)
+                .Bind(22, t.dealingOffset)
+                .Bind(23, t.buyRate)
+                .Bind(24, t.saleRate)
+                .Bind(25, t.holidayMargin)
+                .Bind(26, t.holidayMargin / 2)
+                .Bind(27, t.holidayMargin / 5)
+                .Bind(28, t.holidayMargin ? 100 : 0)
+                .Bind(29, type)
+                .Bind(30, start)
+                .Bind(31, end)
+                .Run();
+            const std::int64_t symbolId = sqlite3_last_insert_rowid(db);
+            for (const FixtureTier& tier : g.tiers)
+                Statement(db, "INSERT INTO margin_levels (symbol_id, range_min, range_max, margin_init, margin_maint)"
+                              " VALUES (?1, ?2, ?3, ?4, ?5)")
+                    .Bind(1, symbolId)
+                    .Bind(2, tier.from)
+                    .Bind(3, tier.to)
+                    .Bind(4, tier.margin)
+                    .Bind(5, tier.maintenance)
                     .Run();
-            }
+            for (const TradeTimeRow& row : TradeTimesOf(data.calendar, i.calendarGroup))
+                Statement(db, "INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
+                              "VALUES (?1, ?2, ?3, ?4)")
+                    .Bind(1, symbolId)
+                    .Bind(2, row.dayOfWeek)
+                    .Bind(3, row.start)
+                    .Bind(4, row.end)
+                    .Run();
+        };
+        for (const FixtureGroup& g : data.groups) {
+            for (size_t k = 0; k < data.instruments.size(); ++k)
+                insertSymbol(g, k, data.instruments[k].name, 0, 0, 0);
+            for (const FixtureContract& c : data.contracts)
+                for (size_t k = 0; k < data.instruments.size(); ++k)
+                    if (data.instruments[k].name == c.instrument)
+                        insertSymbol(g, k, c.name, 2, c.start, c.end);
+        }
         for (const FixtureCustomer& c : data.customers)
             Statement(db, "INSERT INTO customers (phone, password_hash, uuid, zep4_customer_id, zep4_demo_customer_id,"
                           " real_account, demo_account) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")

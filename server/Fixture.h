@@ -33,12 +33,28 @@ struct FixtureTradeSettings {
     double minVolume = 0.01, volumeStep = 0.01, maxVolume = 50;
     std::string entries;
     int stopLevel = 0, maxStopLevel = 0, pipsRatio = 1, tradeState = 1;
+    int dealingSpread = 0, dealingOffset = 0; // the symbol's own widening of the feed prices, points
+    double buyRate = 0, saleRate = 0;         // swap, percent a year
+    int holidayMargin = 0;                    // per lot during holidays (0: the usual margin)
+};
+
+// A dated contract (symbol type 2) on an instrument's prices, tradable from start to end.
+struct FixtureContract {
+    std::string name, instrument;
+    std::int64_t start = 0, end = 0;
+};
+
+// A volume tier of a level-margin group: lots in [from, to] at margin (and maintenance) per lot.
+struct FixtureTier {
+    double from = 0, to = 0;
+    int margin = 0, maintenance = 0;
 };
 
 struct FixtureGroup {
     int id = 0;
     std::string env, name, currency;
     int levelMargin = 0, symbolList = 0, timeList = 0;
+    std::vector<FixtureTier> tiers; // every symbol's tiers in a level-margin group
 };
 
 struct FixtureAccount {
@@ -56,6 +72,7 @@ struct FixtureCustomer {
 struct FixtureData {
     std::vector<Instrument> instruments;
     std::vector<FixtureTradeSettings> trade; // parallel to instruments
+    std::vector<FixtureContract> contracts;  // dated contracts, symbols of every group
     MarketCatalog calendar;                  // sessions and holidays (instruments left empty)
     int companyId = 1, orderDelay = 0;
     std::string companyName;
@@ -78,6 +95,14 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
 // Replaces the sections present in body (a reset hook's JSON: "instruments", "sessions", "holidays", "company",
 // "groups", "accounts", "customers") in data; errors name "reset body".
 bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& error);
+
+// A symbol's trading time of one weekday (0 Sunday .. 6 Saturday): minutes of the UTC day, both inclusive.
+struct TradeTimeRow {
+    int dayOfWeek = 0, start = 0, end = 0;
+};
+// The trading times of a calendar group's sessions, both seasons together: a session that opens the evening before
+// gives that weekday's evening and its own day's morning.
+std::vector<TradeTimeRow> TradeTimesOf(const MarketCatalog& calendar, const std::string& calendarGroup);
 
 // Writes the fixture into an empty database in one transaction (passwords as salted hashes).
 void WriteFixture(Store& store, const FixtureData& data);

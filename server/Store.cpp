@@ -209,12 +209,21 @@ CREATE INDEX deals_account_time ON deals(account_id, time);
 CREATE INDEX messages_update ON messages(updatetime);
 )SQL";
 
+// Version 2: the trade requests that succeeded, by the sender's session object and client sequence, so that a
+// request sent again after a reconnection is answered with its record instead of acting twice.
+const char* const kSchemaV2 = R"SQL(
+CREATE TABLE request_log (
+    account_id INTEGER NOT NULL REFERENCES accounts(id), instance_id INTEGER NOT NULL, client_seq INTEGER NOT NULL,
+    answered INTEGER NOT NULL, record_id INTEGER NOT NULL, time INTEGER NOT NULL,
+    PRIMARY KEY (account_id, instance_id, client_seq));
+)SQL";
+
 // Tables the reset hook and a fresh fill empty, children first.
 const char* const kTables[] = {"order_status_history", "deals",      "positions",   "orders",     "watchlists",
                                "web_sessions",         "messages",   "swap_rates",  "settlements", "margin_levels",
                                "trade_times",          "symbols",    "accounts",    "customers",   "trade_groups",
                                "company",              "holidays",   "sessions",    "instruments", "price_overrides",
-                               "id_counters",          "hook_settings"};
+                               "id_counters",          "hook_settings", "request_log"};
 
 std::string TimeSuffix() {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
@@ -333,6 +342,13 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=1");
         });
         m_log.Write(2, "Database schema created (version 1)");
+    }
+    if (version < 2) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV2);
+            s.Exec("PRAGMA user_version=2");
+        });
+        m_log.Write(2, "Database schema brought to version 2");
     }
 }
 

@@ -56,7 +56,7 @@ struct StoreError : std::runtime_error {
 
 class Store {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit Store(ServerLog& log);
     ~Store();

@@ -229,7 +229,7 @@ TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLin
          "server/calendar.json:5: a time of day \"HH:MM\" is expected"},
         {"server/instruments.json", "\"digits\": 3", "\"digits\": 3,,", "server/instruments.json:4: not valid JSON"},
         {"server/accounts.json", "\"group\": 2, \"user_name\": \"Demo One\"", "\"group\": 1, \"user_name\": \"Demo One\"",
-         "server/accounts.json:12: group 1 is not a group of the real environment"},
+         "server/accounts.json:13: group 1 is not a group of the real environment"},
         {"config/visitor.ini", "Password=guest888", "Password=Guest 888", "config/visitor.ini:5: [Visitor] Password"},
     };
     for (const auto& c : cases) {
