@@ -23,6 +23,7 @@
 #include "wire/WireLog.h"
 #include "MarketServer.h"
 #include "PlatformContext.h"
+#include "TradeComponent.h"
 #include "WebServer.h"
 
 namespace {
@@ -332,6 +333,7 @@ struct DemoPlatform::Impl {
         ctx->SetSimulator(MakeSimulator());
 
         components.push_back(std::make_unique<MarketServer>(*ctx));
+        components.push_back(std::make_unique<TradeComponent>(*ctx));
         for (size_t i = 0; i < components.size(); ++i)
             strands.push_back(asio::make_strand(io));
 

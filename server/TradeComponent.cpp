@@ -1,0 +1,78 @@
+#include "TradeComponent.h"
+
+TradeComponent::TradeComponent(PlatformContext& ctx)
+    : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)),
+      m_engine(ctx.store, ctx.log, [&ctx] { return ctx.Simulator(); }) {}
+
+TradeComponent::~TradeComponent() = default;
+
+TradeEngine& TradeComponent::Engine() {
+    if (m_reload.exchange(false))
+        m_engine.Load(m_ctx.clock.Now());
+    return m_engine;
+}
+
+void TradeComponent::Start(std::vector<asio::ip::tcp::acceptor>) {
+    // The pool runs only after every component has started: queue the load (and the replay) ahead of every step.
+    asio::post(m_strand, [this] {
+        m_engine.Load(m_ctx.clock.Now());
+        const std::int64_t from = m_engine.ProcessedTime();
+        const std::vector<EngineEvent> events = m_engine.Advance(m_ctx.clock.Now());
+        if (m_ctx.clock.Now() > from + 1)
+            m_ctx.log.Printf(2, "Trade engine caught up from %lld to %lld: %zu events", static_cast<long long>(from),
+                             static_cast<long long>(m_ctx.clock.Now()), events.size());
+        Publish(events);
+    });
+}
+
+void TradeComponent::RegisterHooks(HookServer& hooks) {
+    hooks.Register("settle", [this](const Json::Value&) {
+        const auto events = Run([this](TradeEngine& engine) { return engine.SettleNow(m_ctx.clock.Now()); });
+        HookResult r;
+        for (const EngineEvent& e : events)
+            if (e.code == EngineEvent::kSettlement) {
+                r.data["settlement_id"] = Json::Int64(e.settlementId);
+                r.data["weekend"] = e.weekend;
+            }
+        if (!r.data.isMember("settlement_id"))
+            return HookResult::Fail("a settlement at this time was done already");
+        return r;
+    });
+}
+
+void TradeComponent::OnClock(std::int64_t, std::int64_t toMs, std::function<void()> done) {
+    asio::post(m_strand, [this, toMs, done = std::move(done)] {
+        Publish(Engine().Advance(toMs / 1000));
+        done();
+    });
+}
+
+void TradeComponent::Reset() {
+    m_reload = true;
+}
+
+std::vector<EngineEvent> TradeComponent::Run(std::function<std::vector<EngineEvent>(TradeEngine&)> fn) {
+    auto result = std::make_shared<std::promise<std::vector<EngineEvent>>>();
+    auto future = result->get_future();
+    asio::post(m_strand, [this, result, fn = std::move(fn)] {
+        std::vector<EngineEvent> events = fn(Engine());
+        Publish(events);
+        result->set_value(std::move(events));
+    });
+    // A stopping server never runs the handler: give up rather than wait for ever.
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (m_ctx.io.stopped())
+            return {};
+    return future.get();
+}
+
+void TradeComponent::Post(std::function<void(TradeEngine&)> fn) {
+    asio::post(m_strand, [this, fn = std::move(fn)] { fn(Engine()); });
+}
+
+void TradeComponent::Publish(const std::vector<EngineEvent>& events) {
+    if (events.empty())
+        return;
+    for (const Listener& l : m_listeners)
+        l(events);
+}
