@@ -73,6 +73,9 @@ bool CIndicatorSeries::Compute(int nCode, int nPeriod, int nMultiplier, const Ba
     if (pbComputed)
         *pbComputed = true;
     ++g_computeCount;
+    // The store keeps a line's name when it has one: names of an earlier formula must not carry over.
+    for (CIndicatorLine& line : m_result.lines)
+        line.m_series.m_strName.Empty();
     if (!store.CalcIndicator(m_strName, rows, nPeriod, first, end, start, &m_result)) {
         FreeLines();
         return false;

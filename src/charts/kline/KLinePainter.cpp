@@ -391,7 +391,8 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
         FormatPriceText(text, m_nDigits, v, false);
         int w = 7 * text.GetLength();
         if (pDC) {
-            CFont* old = pDC->SelectObject(TitleFont());
+            // Measured in the font it is drawn with, so a label at the left edge is not cut.
+            CFont* old = pDC->SelectObject(&m_font);
             w = pDC->GetTextExtent(text).cx;
             pDC->SelectObject(old);
         }

@@ -12,7 +12,8 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/TradingSessionChecks.h"
+#include "trading/TradeData.h"
+#include "ui/skin/KBWizard.h"
 #include "platform/Messages.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
@@ -35,6 +36,19 @@ void MakeConfigFont(CFont& font, int index) {
     const char16_t face[] = u"Microsoft YaHei";
     std::copy(std::begin(face), std::end(face), plain.lfFaceName);
     font.CreateFontIndirect(&plain);
+}
+
+// The product's price decimals from the trade data's quote-status record (its first field), 3 when the
+// store does not know the product; a value outside 0..10 is not a digit count and gives 3 as well.
+int ProductDigits(int nId) {
+    CKBItem rule;
+    if (!CTradeData::GetInstance()->GetQuoteStatus(nId, rule))
+        return 3;
+    if (rule.m_nDigits < 0 || rule.m_nDigits > 10) {
+        WriteLog(2, u"CKLineWnd: code %d has %d price decimals; 3 used", nId, rule.m_nDigits);
+        return 3;
+    }
+    return rule.m_nDigits;
 }
 
 } // namespace
@@ -240,7 +254,7 @@ void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
         m_bBadValueLogged = FALSE;
     m_bData = TRUE;
     m_nId = nId;
-    m_nDigits = GetCodeQuoteStatus(nId);
+    m_nDigits = ProductDigits(nId);
     for (auto it = m_overlays.begin(); it != m_overlays.end(); ++it) {
         if ((*it)->nCodeId != nId)
             continue;

@@ -1,0 +1,227 @@
+// What the chart paints: bodies, wicks and the bar styles at known pixels, the tower sequence, grids, the
+// dashed price line behind the bars, the cross-hair with its labels and the hover box, in both themes.
+
+#include <cmath>
+
+#include "KLineTestSupport.h"
+#include "support/Snapshot.h"
+
+using namespace klinetest;
+
+namespace {
+
+COLORREF Theme(int n) {
+    return CColorManager::GetInstance()->GetColor(n);
+}
+
+// Daily bars with known prices: rising, falling, flat, a rising bar whose high is below its close, then a wave.
+std::vector<wire::BarPageRow> KnownRows() {
+    std::vector<wire::BarPageRow> rows;
+    const DWORD day = 86400;
+    const DWORD t0 = kStart - 40 * day;
+    rows.push_back(FeedRow(t0, 100, 115, 95, 110));            // 0 rising
+    rows.push_back(FeedRow(t0 + day, 110, 112, 98, 100));      // 1 falling
+    rows.push_back(FeedRow(t0 + 2 * day, 105, 108, 102, 105)); // 2 flat
+    rows.push_back(FeedRow(t0 + 3 * day, 101, 104, 99, 106));  // 3 rising, high below close
+    for (int i = 4; i < 20; ++i) {
+        const float c = 100.0f + 6.0f * static_cast<float>(std::sin(i / 2.0));
+        rows.push_back(FeedRow(t0 + static_cast<DWORD>(i) * day, c - 1.5f, c + 3.0f, c - 3.0f, c));
+    }
+    return rows;
+}
+
+int Y(const CKLineWnd& c, double price) {
+    return CKLineWnd::SnapToInteger(c.ValueToY(c.ToAxisValue(price, 0, -1), 0));
+}
+
+void Save(HostedChart& h, const std::string& name, int width, int height) {
+    LayerBits bits;
+    h.host.screen.GetLayerBits(2, &bits);
+    ASSERT_NE(bits.pBits, nullptr);
+    EXPECT_FALSE(SaveSnapshot(name, width, height, bits.pBits, bits.nWidth * 4).empty());
+}
+
+} // namespace
+
+TEST_F(ChartTest, CandlesWicksAndBarsAtKnownPixels) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        HostedChart h(600, 400);
+        h.chart.m_nRightBlank = 0;
+        h.Show();
+        ASSERT_EQ(h.chart.m_bars.nVisible, 20);
+        h.Paint();
+        CKLineWnd& c = h.chart;
+        const int first = c.m_bars.nFirstVisible;
+        const COLORREF up = Theme(172);
+        const COLORREF down = Theme(173);
+        const COLORREF background = Theme(48);
+        // Rising bar 0: outlined body from Y(110) to Y(100), hollow inside; wicks at the centre column.
+        const int x0 = c.IndexToX(first);
+        EXPECT_EQ(h.Pixel(0, x0, Y(c, 105)), up);
+        EXPECT_EQ(h.Pixel(0, x0 + 2, Y(c, 105)), background);
+        EXPECT_EQ(h.Pixel(0, x0 + 2, Y(c, 113)), up); // upper wick
+        EXPECT_EQ(h.Pixel(0, x0 + 2, Y(c, 97)), up);  // lower wick
+        EXPECT_EQ(h.Pixel(0, x0 + 1, Y(c, 113)), background);
+        // Falling bar 1: filled body.
+        const int x1 = c.IndexToX(first + 1);
+        EXPECT_EQ(h.Pixel(0, x1 + 1, Y(c, 105)), down);
+        // Flat bar 2: a W-pixel line at the close in the flat colour.
+        const int x2 = c.IndexToX(first + 2);
+        EXPECT_EQ(h.Pixel(0, x2, Y(c, 105)), CConfig::GetInstance()->m_clrScheme[36]);
+        EXPECT_EQ(h.Pixel(0, x2 + 4, Y(c, 105)), CConfig::GetInstance()->m_clrScheme[36]);
+        // Bar 3: its high is below its close, so the upper wick has no length above the body.
+        const int x3 = c.IndexToX(first + 3);
+        EXPECT_EQ(h.Pixel(0, x3 + 2, Y(c, 106) - 1), background);
+        // Ink only inside the plot: the axis column right of it holds no bar colour at a bar's row.
+        for (int x = c.GetPlotRight(); x < 600; ++x)
+            EXPECT_NE(h.Pixel(0, x, Y(c, 105)), down) << x;
+
+        // Settings 17 and 18: rising bodies filled, falling bodies outlined.
+        CConfig::GetInstance()->m_nIntSettings[17] = 1;
+        CConfig::GetInstance()->m_nIntSettings[18] = 1;
+        h.Paint();
+        EXPECT_EQ(h.Pixel(0, x0 + 2, Y(c, 105)), up);
+        EXPECT_EQ(h.Pixel(0, x1 + 2, Y(c, 105)), background);
+        EXPECT_EQ(h.Pixel(0, x1, Y(c, 105)), down);
+        CConfig::GetInstance()->m_nIntSettings[17] = 0;
+        CConfig::GetInstance()->m_nIntSettings[18] = 0;
+
+        // BAR style at W 5: open tick x..x+1, stem x+2, close tick x+2..x+3, x+4 empty.
+        c.SetKlineType(KLINE_STYLE_BAR);
+        h.Paint();
+        EXPECT_EQ(h.Pixel(0, x1, Y(c, 110)), down);
+        EXPECT_EQ(h.Pixel(0, x1 + 1, Y(c, 110)), down);
+        EXPECT_EQ(h.Pixel(0, x1 + 2, Y(c, 105)), down);
+        EXPECT_EQ(h.Pixel(0, x1 + 3, Y(c, 100)), down);
+        EXPECT_EQ(h.Pixel(0, x1 + 4, Y(c, 100)), background);
+        Save(h, theme ? "kline-bar-style-light" : "kline-bar-style-dark", 600, 400);
+        c.SetKlineType(KLINE_STYLE_CANDLE);
+    }
+}
+
+TEST_F(ChartTest, TowerBlocksTurnAtTheirSplit) {
+    // Opens 9, 10, 12, 11 with closes 10, 12, 11, 9.
+    const DWORD day = 86400;
+    FileBars(kCode, PERIOD_DAY,
+             {FeedRow(kStart, 9, 10, 9, 10), FeedRow(kStart + day, 10, 12, 10, 12),
+              FeedRow(kStart + 2 * day, 12, 12, 11, 11), FeedRow(kStart + 3 * day, 11, 11, 9, 9)});
+    HostedChart h(400, 400);
+    h.chart.m_nRightBlank = 0;
+    h.chart.m_nDigits = 2;
+    h.Show();
+    h.chart.SetKlineType(KLINE_STYLE_TOWER);
+    h.Paint();
+    CKLineWnd& c = h.chart;
+    const int first = c.m_bars.nFirstVisible;
+    const COLORREF up = Theme(172);
+    const COLORREF down = Theme(173);
+    auto mid = [&](double a, double b) { return (Y(c, a) + Y(c, b)) / 2; };
+    EXPECT_EQ(h.Pixel(0, c.IndexToX(first) + 2, mid(9, 10)), up);
+    EXPECT_EQ(h.Pixel(0, c.IndexToX(first + 1) + 2, mid(10, 12)), up);
+    EXPECT_EQ(h.Pixel(0, c.IndexToX(first + 2) + 2, mid(12, 11)), up);
+    // The two-part block: 12..11 rising, 11..9 falling.
+    EXPECT_EQ(h.Pixel(0, c.IndexToX(first + 3) + 2, mid(12, 11)), up);
+    EXPECT_EQ(h.Pixel(0, c.IndexToX(first + 3) + 2, mid(11, 9)), down);
+}
+
+TEST_F(ChartTest, GridsLevelsAndTheDashedPriceLineBehindTheBars) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    HostedChart h(600, 500);
+    h.chart.m_nRightBlank = 0;
+    h.chart.SetSubPaneCount(2);
+    h.chart.SelectIndicator(u"KDJ");
+    h.Show();
+    // A quote with a last price inside the bars' range.
+    h.chart.m_quote.m_bValid = 1;
+    h.chart.m_quote.SetFloat(16, 105.0f);
+    h.chart.m_quote.SetFloat(36, 105.5f);
+    h.chart.m_quote.SetFloat(40, 104.5f);
+    h.Paint();
+    CKLineWnd& c = h.chart;
+    const COLORREF grid = CConfig::GetInstance()->m_clrScheme[2];
+    // KDJ's fixed levels: grid rows at 20, 50 and 80 of its pane, whatever its range.
+    int found = 0;
+    for (double level : {20.0, 50.0, 80.0}) {
+        const int y = CKLineWnd::SnapToInteger(c.ValueToY(level, 1));
+        for (int x = 0; x < c.GetPlotRight(); ++x)
+            if (h.Pixel(0, x, y) == grid) {
+                ++found;
+                break;
+            }
+    }
+    EXPECT_EQ(found, 3);
+    // The dashed last-price line: its colour only over background, three on and three off, never over a body.
+    const int y = Y(c, 105.0);
+    const COLORREF line = Theme(67);
+    int onBackground = 0;
+    for (int x = 0; x < c.GetPlotRight(); ++x) {
+        const COLORREF below = h.Pixel(0, x, y);
+        const COLORREF top = h.Pixel(2, x, y);
+        if (below != Theme(48))
+            EXPECT_NE(top, line) << x; // a bar or curve stays on top
+        else if (x % 6 < 3)
+            onBackground += top == line ? 1 : 0;
+        else
+            EXPECT_NE(top, line) << x;
+    }
+    EXPECT_GT(onBackground, 10);
+    Save(h, "kline-kdj-and-price-line", 600, 500);
+}
+
+TEST_F(ChartTest, FrameWithCrossHairAndHoverBoxInBothThemes) {
+    FileBars(kCode, PERIOD_MIN5, WaveRows(kStart, 300, 400));
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        CConfig::GetInstance()->m_clrScheme[0] = Theme(48);
+        HostedChart h(900, 600);
+        h.chart.SetPeriod(PERIOD_MIN5, FALSE);
+        h.chart.SelectIndicator(u"MA");
+        h.chart.SetSubPaneCount(3);
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.m_subSeries[0]->m_strName = u"VOL";
+        c.m_subSeries[1]->m_strName = u"MACD";
+        c.RecalcAllIndicators();
+        for (int p = 0; p < 5; ++p)
+            c.RecalcPaneRange(p);
+        c.m_quote.m_bValid = 1;
+        const BarRow& last = c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible + c.m_bars.nVisible - 1)];
+        c.m_quote.SetFloat(16, last.m_fClose);
+        c.m_quote.SetFloat(36, last.m_fClose + 1.0f);
+        c.m_quote.SetFloat(40, last.m_fClose - 1.0f);
+        // The cross-hair over a bar in the middle of the main pane.
+        c.m_bMouseInside = TRUE;
+        c.m_bCrossHair = TRUE;
+        const int bar = c.m_bars.nFirstVisible + 30;
+        c.m_nMouseX = c.IndexToX(bar) + 2;
+        c.m_nMouseY = c.GetPanePlotTop(0) + 60;
+        c.UpdateBarInfo();
+        ASSERT_EQ(c.m_hoverItems.size(), 15u); // a product of kind 4 shows no volume items
+        c.LayoutMainTitles(TRUE);
+        h.Paint();
+        const std::string suffix = theme ? "light" : "dark";
+        Save(h, "kline-frame-crosshair-" + suffix, 900, 600);
+        // The cross-hair's vertical line in entry 58 away from the labels.
+        EXPECT_EQ(h.Pixel(2, c.m_nMouseX, c.GetPaneTop(1) + 30), Theme(58));
+        // The hover box: fill 55 on the left side of the plot (the cursor is far from it).
+        EXPECT_EQ(h.Pixel(2, c.GetPlotLeft() + 2, c.GetPaneTop(0) + 3), Theme(55));
+        // The value label box on the axis: filled with chart colour 20.
+        EXPECT_EQ(h.Pixel(2, c.GetAxisLeft() + 9, c.m_nMouseY - 3), CConfig::GetInstance()->m_clrScheme[20]);
+        // Nothing drawn right of the axis column's labels by the bars: the axis band keeps the background at
+        // the bottom of the main pane.
+        EXPECT_EQ(h.Pixel(0, 899, c.GetPanePlotBottom(0) - 2), Theme(48));
+
+        // The hover box jumps to the right side when the cursor comes near the left edge.
+        c.m_nMouseX = c.GetPlotLeft() + 10;
+        c.UpdateBarInfo();
+        h.Paint();
+        EXPECT_EQ(h.Pixel(2, c.GetPlotRight() - 78, c.GetPaneTop(0) + 3), Theme(55));
+        EXPECT_EQ(c.m_bHoverBoxLeft, 0);
+        Save(h, "kline-frame-hover-right-" + suffix, 900, 600);
+    }
+    SetTheme(0);
+}
