@@ -4,6 +4,7 @@
 
 #include "core/LogWriter.h"
 #include "marketdata/MarketTime.h"
+#include "marketdata/ServerClock.h"
 
 namespace {
 CData* g_pData = nullptr;
@@ -42,8 +43,12 @@ bool CData::Init() {
 
 void CData::Clear() {
     m_zixuan.Clear();
+    m_fenlei.Clear();
+    m_detail.Clear();
     m_kline.Clear();
+    m_uptrend.Clear();
     m_market.Clear();
+    m_buysell.Clear();
     m_dict.Clear();
     {
         CMyLock lock(&m_lock);
@@ -105,9 +110,25 @@ int CData::GetBourseCount() {
     return static_cast<int>(m_mapBourse.size());
 }
 
-void CData::ResetMarketKind(int /*kind*/) {
+void CData::ResetMarketKind(int kind) {
     m_market.NotifyWnds(kNotifyRefreshAll, 0);
-    // The tick store's drop of the kind's ticks is called here once the tick store exists.
+    m_detail.ClearKind(kind);
+}
+
+void CData::ComputeDstWindow() {
+    // The US season of the market clock's year, taken five hours back (US Eastern midnight).
+    constexpr std::int64_t kEasternShift = 18000;
+    const std::time_t t = static_cast<std::time_t>(static_cast<std::int64_t>(GetMarketTime()) - kEasternShift);
+    std::tm tm{};
+    if (gmtime_r(&t, &tm) != nullptr) {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        UsDstWindow(tm.tm_year + 1900, start, end);
+        m_tDstStart = start;
+        m_tDstEnd = end;
+    }
+    SetCalendarOffset(0);
+    WriteLog(1, u"***** s_nTimeDiff :%d ,  s_nDataSeason: %d****;", 0, -1);
 }
 
 void CData::NotifyQuoteReset() {

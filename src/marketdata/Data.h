@@ -1,7 +1,7 @@
 #pragma once
 
-// CData: the market-data hub. It owns the market-data stores (dictionary, quotes, bars, watch lists; the other
-// stores join it as they are built) and the small tables the feed fills directly: bourse records, the positions
+// CData: the market-data hub. It owns the market-data stores (dictionary, quotes, time-share, bars, ticks,
+// buy/sell, watch lists, categories) and the small tables the feed fills directly: bourse records, the positions
 // of the codes in the server's market lists, the per-code trading-time records and the traffic counters. It
 // lives until the application's exit deletes it.
 //
@@ -47,8 +47,9 @@ public:
     // Runs Init of the bar store and the watch lists and makes the empty position maps of the watch-list page
     // and the seven server lists. The login window calls it once the dictionary is filed.
     bool Init() override;
-    // Clears the member stores (watch lists, bars, quotes, dictionary, ...) and the bourse records, and zeroes
-    // the daylight-saving window. The market lists, the code times and the counters survive.
+    // Clears the member stores (watch lists, categories, ticks, bars, time-share, quotes, buy/sell, dictionary,
+    // in this order) and the bourse records, and zeroes the daylight-saving window. The market lists, the code times
+    // and the counters survive.
     void Clear() override;
 
     // A copy of the position map (code id -> position) of a 24-bit market-list key; empty for an unknown key.
@@ -70,6 +71,9 @@ public:
     void ResetMarketKind(int kind);
     // Code 30 (lParam -1) to the quote store's windows.
     void NotifyQuoteReset();
+    // After every server time: the US daylight-saving window of the market clock's year (of its time less five
+    // hours) into m_tDstStart/m_tDstEnd, and the calendar offset back to 0.
+    void ComputeDstWindow();
 
     void SetNetFlow(int total, int current);
     void SetPackageCount(int n);
@@ -129,6 +133,6 @@ private:
     CMyCriticalSection m_lock;                         // guards the two maps below
     std::map<int, wire::BourseEntry> m_mapBourse;      // bourse key -> record
     std::map<int, std::map<int, int>> m_mapMarketList; // 24-bit list key -> code id -> position
-    CMyCriticalSection m_lockCodeTime;      // guards m_mapCodeOpenTime (written by feed threads, read anywhere)
+    CMyCriticalSection m_lockCodeTime;     // guards m_mapCodeOpenTime (written by feed threads, read anywhere)
     std::map<int, WORD> m_mapCodeOpenTime; // code id -> daily open time, minutes after midnight
 };

@@ -77,6 +77,12 @@ int NextFeedRequestId() {
     return ++g_nRequestId;
 }
 
+void CancelDataRequest(int nId, DWORD dwKindWord, int nCode) {
+    if (nId == 0)
+        return;
+    CDataInterface::GetInstance()->CancelMarketRequest({static_cast<std::int32_t>(dwKindWord), nCode, nId});
+}
+
 // ---- SubscriptionSet ------------------------------------------------------------------------------------------
 
 void SubscriptionSet::Add(bool bConversion, int nPinCode, const std::vector<int>& codes) {
@@ -250,6 +256,7 @@ int CDataInterface::ClearData(const wire::ClearDataRequest& request) {
     IKDataInterface* trade = GetTradeInterface();
     if (trade == nullptr)
         return 0;
+    WriteLog(3, u"ClearData, ");
     return trade->ClearData(&request);
 }
 
@@ -316,35 +323,41 @@ void CDataInterface::InformExit() {
 // ---- subscription -----------------------------------------------------------------------------------------------
 
 void CDataInterface::AddSubscription(int code) {
+    std::lock_guard<std::recursive_mutex> lock(m_subLock);
     m_subscriptions.Add(false, 0, {code});
 }
 
 void CDataInterface::RemoveSubscription(int code, bool bConversion) {
+    std::lock_guard<std::recursive_mutex> lock(m_subLock);
     m_subscriptions.Remove(bConversion, 0, {code});
 }
 
 void CDataInterface::ReplaceSubscription(int nOldCode, int nNewCode, bool bConversion) {
+    std::lock_guard<std::recursive_mutex> lock(m_subLock);
     m_subscriptions.Remove(bConversion, 0, {nOldCode});
     m_subscriptions.Add(bConversion, 0, {nNewCode});
     SendSubscription(true);
 }
 
 void CDataInterface::SendSubscription(bool bOnlyIfChanged) {
-    std::vector<int> active = m_subscriptions.GetActiveCodes();
-    if (active.empty())
-        return;
-    std::vector<int>& last = m_subscriptions.m_vecLastSent;
-    if (bOnlyIfChanged && active.size() == last.size() && std::all_of(last.begin(), last.end(), [&active](int code) {
-            return std::binary_search(active.begin(), active.end(), code);
-        }))
-        return;
-    last = active;
     std::int32_t codes[kMaxSubscribedCodes] = {};
-    const int count = std::min<int>(static_cast<int>(active.size()), kMaxSubscribedCodes);
-    std::copy_n(active.begin(), count, codes);
     wire::SubscribeRequest request;
-    request.nCount = count;
-    request.pCodes = codes;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_subLock);
+        std::vector<int> active = m_subscriptions.GetActiveCodes();
+        if (active.empty())
+            return;
+        std::vector<int>& last = m_subscriptions.m_vecLastSent;
+        if (bOnlyIfChanged && active.size() == last.size() &&
+            std::all_of(last.begin(), last.end(),
+                        [&active](int code) { return std::binary_search(active.begin(), active.end(), code); }))
+            return;
+        last = active;
+        const int count = std::min<int>(static_cast<int>(active.size()), kMaxSubscribedCodes);
+        std::copy_n(active.begin(), count, codes);
+        request.nCount = count;
+        request.pCodes = codes;
+    }
     if (IKDataInterface* market = GetMarketInterface())
         market->Subscribe(&request);
 }
@@ -455,7 +468,8 @@ int CDataInterface::OnKLine(const wire::BarPage* pPage) {
         return kSlotDone;
     WriteLog(3, u"Recv KLine, Code ID:%d, KLine Type:%d, Num:%d", static_cast<int>(pPage->nCodeId),
              static_cast<int>(pPage->nPeriod), static_cast<int>(pPage->nCount));
-    // The bar store files the page here once it keeps bars.
+    CData::GetInstance()->m_kline.SaveKLinePage(static_cast<int>(pPage->nCodeId), static_cast<int>(pPage->nPeriod),
+                                                pPage);
     return kSlotDone;
 }
 
@@ -474,7 +488,14 @@ int CDataInterface::OnTick(const wire::TickPage* pPage) {
     if (pPage == nullptr)
         return kSlotDone;
     WriteLog(3, u"Recv Tick, Code ID:%d, Num:%d", static_cast<int>(pPage->nCodeId), static_cast<int>(pPage->nCount));
-    // The tick store's stale-ticks test and its filing are called here once it keeps ticks.
+    CData* data = CData::GetInstance();
+    const int code = static_cast<int>(pPage->nCodeId);
+    if (data->m_detail.IsPageOutOfTime(code, pPage)) {
+        data->m_detail.DropCode(code);
+        data->NotifyWnds(DATA_CODE_TIME_ZONE, 0);
+        WriteLog(3, u"DetailData OutTime DoClear ID(%d)", code);
+    }
+    data->m_detail.SaveTickPage(code, pPage);
     return kSlotDone;
 }
 
@@ -482,7 +503,7 @@ int CDataInterface::OnFinance(const wire::FinanceBlock* pBlock) {
     if (pBlock == nullptr)
         return kSlotDone;
     WriteLog(4, u"Recv Finance, Num:%d", pBlock->nCount);
-    // The quote store's finance filing is called here once it is built.
+    CData::GetInstance()->m_market.SaveFinance(*pBlock);
     return kSlotDone;
 }
 
@@ -493,7 +514,7 @@ int CDataInterface::OnDict(const wire::DictBlock* pBlock) {
     const CString folder = GetAppDir() + u"dict";
     if (!PathIsDirectory(folder) && !CreateDirectory(folder))
         WriteLog(1, u"create dict dir : fail. code=%d", errno);
-    // The dictionary files the block here once it takes dictionary blocks.
+    CData::GetInstance()->m_dict.OnRecvDict(pBlock);
     return kSlotDone;
 }
 
@@ -504,7 +525,7 @@ int CDataInterface::OnUptrend(const wire::UptrendPage* pPage) {
         return kSlotDone;
     WriteLog(3, u"Recv Uptrend, Code ID:%d, Day:%d, Num:%d, Close:%0.4f", static_cast<int>(pPage->nCodeId),
              static_cast<int>(pPage->nDay), static_cast<int>(pPage->nCount), static_cast<double>(pPage->fClose));
-    // The time-share store files the page here once it keeps time-share series.
+    CData::GetInstance()->m_uptrend.SaveUptrendPage(static_cast<int>(pPage->nCodeId), pPage->nDay, pPage);
     return kSlotDone;
 }
 
@@ -518,8 +539,7 @@ int CDataInterface::OnServerTime(const int* pTime) {
         SetMarketClock(static_cast<DWORD>(serverTime), GetTickCount());
         SetCalendarOffset(static_cast<int>(serverTime - static_cast<std::int64_t>(std::time(nullptr))));
     }
-    // The hub's daylight-saving window (which puts the calendar offset back to 0) is computed here once it is
-    // built.
+    CData::GetInstance()->ComputeDstWindow();
     CTradeData::GetInstance()->SetServerTime(serverTime);
     return kSlotDone;
 }
@@ -544,7 +564,8 @@ int CDataInterface::OnBuySell(const wire::BuySellRecord* pRecord) {
     if (pRecord == nullptr)
         return kSlotDone;
     WriteLog(5, u"Recv BuySell, Code ID:%d, flag:%d!", pRecord->nCodeId, pRecord->nFlags);
-    // The buy/sell store files the record here once it is built.
+    CData::GetInstance()->m_buysell.OnBuySell(pRecord->nCodeId, static_cast<std::uint32_t>(pRecord->nFlags),
+                                              pRecord->buy, pRecord->sell);
     return kSlotDone;
 }
 
@@ -579,7 +600,7 @@ int CDataInterface::OnSpreadInfo(const void* pInfo) {
     std::int32_t count = 0;
     std::memcpy(&count, static_cast<const std::uint8_t*>(pInfo) + 8, sizeof count);
     WriteLog(4, u"Recv Spread Info, Num:%d", count);
-    // The dictionary's spread filing is called here once it is built.
+    CData::GetInstance()->m_dict.OnSpreadInfo(pInfo);
     return kSlotDone;
 }
 
@@ -608,7 +629,7 @@ int CDataInterface::OnPastDict(const wire::DictBlock* pBlock) {
     if (pBlock == nullptr)
         return kSlotDone;
     WriteLog(4, u"Recv Past Dict Notify, Num:%d.", pBlock->nCount);
-    // The dictionary files the past block here once it takes them.
+    CData::GetInstance()->m_dict.OnRecvPastDict(pBlock);
     return kSlotDone;
 }
 
@@ -617,7 +638,7 @@ int CDataInterface::OnNominalPrice(const wire::PriceNotice* pNotice) {
         return kSlotDone;
     WriteLog(4, u"Recv Nominal Price Notify, CodeId:%d, Price:%.3f.", pNotice->nCodeId,
              static_cast<double>(pNotice->fPrice));
-    // The quote store's nominal-price filing is called here once it is built.
+    CData::GetInstance()->m_market.SaveNominalPrice(pNotice->nCodeId, pNotice->fPrice);
     return kSlotDone;
 }
 
@@ -626,7 +647,7 @@ int CDataInterface::OnFairPrice(const wire::FairPriceNotice* pNotice) {
         return kSlotDone;
     WriteLog(4, u"Recv Fair Price Notify, CodeId:%d, Price:%.3f.", pNotice->nCodeId,
              static_cast<double>(pNotice->fPrice));
-    // The quote store's fair-price filing is called here once it is built.
+    CData::GetInstance()->m_market.SaveFairPrice(pNotice->nCodeId, pNotice->fPrice, pNotice->fSecond);
     return kSlotDone;
 }
 
@@ -635,7 +656,7 @@ int CDataInterface::OnSettlementPrice(const wire::PriceNotice* pNotice) {
         return kSlotDone;
     WriteLog(4, u"Recv Jiesuan Price Notify, CodeId:%d, Price:%.3f.", pNotice->nCodeId,
              static_cast<double>(pNotice->fPrice));
-    // The quote store's settlement-price filing is called here once it is built.
+    CData::GetInstance()->m_market.SaveSettlementPrice(pNotice->nCodeId, pNotice->fPrice);
     return kSlotDone;
 }
 
@@ -666,6 +687,6 @@ int CDataInterface::OnPackageCount(const int* pCount) {
 int CDataInterface::OnCodeTimeInfo(const wire::CodeTimeRecord* pRecord) {
     if (pRecord == nullptr)
         return kSlotDone;
-    // The hub files the code's daily open time here once it keeps per-code times.
+    CData::GetInstance()->SaveCodeTime(static_cast<int>(pRecord->nCodeId), pRecord->wOpenTime);
     return kSlotDone;
 }

@@ -8,7 +8,8 @@
 // Threads: the slots run on the interfaces' network threads; the requests and the subscription on the interface
 // thread; a restart on a worker thread of its own. The interface pointers are guarded by m_ifLock and copied
 // out before each call (nothing is called under the lock, so a slot may make a request while a restart runs).
-// The subscription set is used on the interface thread only.
+// The subscription set is changed on the interface thread, and by the dictionary's first block on a feed thread
+// (the yuan account's one count), so its operations take m_subLock.
 
 #include <atomic>
 #include <map>
@@ -27,6 +28,9 @@ constexpr int kMaxSubscribedCodes = 128;
 
 // A new request id from the one process-wide counter.
 int NextFeedRequestId();
+
+// Cancels a request of a store or chart at the market interface; nothing for request id 0.
+void CancelDataRequest(int nId, DWORD dwKindWord, int nCode);
 
 // The subscribed codes: a count per code, the pinned codes that are never counted again, and the codes of the
 // last subscription sent.
@@ -138,6 +142,7 @@ private:
     void StartInterfaces(const FeedServerList& servers);
     void JoinRestartThread();
 
+    std::recursive_mutex m_subLock; // guards m_subscriptions (ReplaceSubscription sends under it)
     SubscriptionSet m_subscriptions;
 
     std::mutex m_ifLock; // guards the two pointers

@@ -5,6 +5,7 @@
 
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int kBackMargin = 50;   // rows kept before a forward window, and after a backward one
+constexpr int kBackMargin = 50;    // rows kept before a forward window, and after a backward one
 constexpr int kBufferMargin = 100; // rows beyond the count in a window's buffer
 constexpr std::uint32_t kMaxGap = 5;
 
@@ -34,10 +35,6 @@ float RoundPrice(float price, int digits) {
     if (digits < 0 || !std::isfinite(price))
         return price;
     return static_cast<float>(RoundToDigits(digits, price));
-}
-
-DWORD KindWordOf(const SymbolInfo& info) {
-    return (static_cast<DWORD>(info.cMarketKind) << 16) | (static_cast<DWORD>(info.cType1) << 8) | info.cType0;
 }
 
 } // namespace
@@ -141,7 +138,7 @@ bool CDetailData::SaveTickPage(int nCode, const wire::TickPage* pPage) {
         }
     }
     NotifyWnds(DETAIL_CODE_TICKS, nCode);
-    // Code 30 (-1) to the quote store's windows joins with the quote store.
+    CData::GetInstance()->NotifyQuoteReset();
     return true;
 }
 
@@ -178,12 +175,10 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
         NotifyWnds(DETAIL_CODE_NEW_PRICE, nCode);
 }
 
-void CDetailData::RequestTicks(DWORD dwKindWord, int nCode, int nIndex, int n, BarRequester* pRequester,
-                               int nLastIndex, int nFirstIndex) {
-    // The feed callback object's cancel and tick-request operations take these records once it offers them;
-    // until then each request is only written to the log.
-    if (pRequester && pRequester->nPrevId != 0)
-        WriteLog(3, u"REQ Cancel, ID:%d, CodeID:%d.", pRequester->nPrevId, nCode);
+void CDetailData::RequestTicks(DWORD dwKindWord, int nCode, int nIndex, int n, BarRequester* pRequester, int nLastIndex,
+                               int nFirstIndex) {
+    if (pRequester != nullptr)
+        CancelDataRequest(pRequester->nPrevId, dwKindWord, nCode);
     wire::TickRequest request;
     request.nId = pRequester ? pRequester->nNewId : 0;
     request.dwKindWord = dwKindWord;
@@ -192,8 +187,7 @@ void CDetailData::RequestTicks(DWORD dwKindWord, int nCode, int nIndex, int n, B
     request.nCount = n;
     request.nLastIndex = nLastIndex;
     request.nFirstIndex = nFirstIndex;
-    WriteLog(3, u"REQ Tick, ID:%d, Code ID:%d, Pos:%d, Num:%d, last index:%d, first index:%d", request.nId, nCode,
-             nIndex, n, nLastIndex, nFirstIndex);
+    CDataInterface::GetInstance()->RequestTick(request);
 }
 
 bool CDetailData::GetOneDetail(int nCode, int nIndex, int n, TickWindow* pWindow, BarRequester* pRequester,
@@ -209,12 +203,7 @@ bool CDetailData::GetOneDetail(int nCode, int nIndex, int n, TickWindow* pWindow
     SymbolInfo info;
     if (!CData::GetInstance()->m_dict.GetCodeInfo(nCode, info))
         return false;
-    pWindow->strName = info.szName;
-    pWindow->strCode = info.szCode;
-    pWindow->cType[0] = info.cType0;
-    pWindow->cType[1] = info.cType1;
-    pWindow->cType[2] = info.cMarketKind;
-    pWindow->cType[3] = 0;
+    FillWindowHeader(info, pWindow->strName, pWindow->strCode, pWindow->cType);
     const DWORD kind = KindWordOf(info);
 
     CMyLock lock(&m_lock);
@@ -329,6 +318,6 @@ bool CDetailData::CalcIndicator(const CString& strName, const TickWindow* pWindo
         row.m_dwTime = t.dwTime;
     }
     return CData::GetInstance()->m_kline.CalcIndicator(strName, m_vecRows.data(), 0, nFirstRow,
-                                                        std::min(nEndRow, static_cast<int>(m_vecRows.size())),
-                                                        pWindow->nFirstFilled, pResult);
+                                                       std::min(nEndRow, static_cast<int>(m_vecRows.size())),
+                                                       pWindow->nFirstFilled, pResult);
 }

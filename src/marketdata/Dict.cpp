@@ -11,10 +11,38 @@
 #include "core/LangPublic.h"
 #include "core/PinyinInitials.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "trading/TradeData.h"
+#include "ui/skin/KBWizard.h"
+
+DWORD KindWordOf(const SymbolInfo& info) {
+    return (static_cast<DWORD>(info.cMarketKind) << 16) | (static_cast<DWORD>(info.cType1) << 8) | info.cType0;
+}
+
+void FillWindowHeader(const SymbolInfo& info, CString& strName, CString& strCode, BYTE (&cType)[4]) {
+    strName = info.szName;
+    strCode = info.szCode;
+    cType[0] = info.cType0;
+    cType[1] = info.cType1;
+    cType[2] = info.cMarketKind;
+    cType[3] = 0;
+}
+
+bool IsQuoteCodeTradable(int code) {
+    CKBItem rule;
+    CTradeData::GetInstance()->GetQuoteStatus(code, rule);
+    return rule.m_nShow != 0;
+}
 
 namespace {
+
+// The server's seven lists in the order the first block asks for their pages.
+constexpr int kFirstBlockLists[] = {0x080301, 0x080302, 0x080304, 0x080306, 0x080305, 0x080303, 0x080307};
+// The sort column and direction of those pages.
+constexpr int kFirstBlockSortColumn = 28;
+constexpr int kFirstBlockDirection = 1;
 
 // Copies a name field (which need not hold a terminator when full) into the display-name field.
 template <std::size_t N> void CopyName(const char16_t* from, std::size_t cap, char16_t (&to)[N]) {
@@ -257,8 +285,8 @@ template <std::size_t N> std::u16string FieldText(const char16_t (&field)[N]) {
 }
 
 std::u16string TrimRight(std::u16string s) {
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n' ||
-                          s.back() == u'\u3000'))
+    while (!s.empty() &&
+           (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r' || s.back() == u'\n' || s.back() == u'\u3000'))
         s.pop_back();
     return s;
 }
@@ -385,9 +413,75 @@ void CDict::OnRecvDict(const wire::DictBlock* pBlock) {
         counter = m_nBlockCounter;
     }
     NotifyWnds(DICT_CODE_BLOCK_FILED, 0);
-    (void)counter; // the first block's quote and list requests join once the quote store serves them
+    if (counter == 1)
+        RequestFirstBlockData();
     NotifyWnds(DICT_CODE_BLOCK_DONE, 0);
     NotifyWnds(DICT_CODE_HUB_READY, 0);
+    CTradeData::GetInstance()->SetMarketDictionaryReady(true);
+    if (CTradeData::GetInstance()->GetAccountCurrency() == u"CNY") {
+        SymbolInfo usdcny;
+        const int code = FindByCodeText(u"USDCNY", usdcny) ? usdcny.nCodeId : DICT_DEFAULT_USDCNY_CODE;
+        CDataInterface::GetInstance()->AddSubscription(code);
+    }
+}
+
+void CDict::RequestFirstBlockData() {
+    CData* data = CData::GetInstance();
+    const int firstCodes[] = {GetFirstQueryCode(), GetFallbackCode()};
+    for (const int code : firstCodes) {
+        RequestSlot slot;
+        slot.nNextId = NextFeedRequestId();
+        MarketQuote quote;
+        data->m_market.GetOneMarket(code, quote, &slot, true);
+    }
+    auto page = std::make_unique<MarketQuotePage>(); // scratch: only the requests matter
+    for (const int key : kFirstBlockLists) {
+        RequestSlot slot;
+        slot.nNextId = NextFeedRequestId();
+        const int count = std::min(data->m_fenlei.GetCategorySize(key), kQuotePageRows);
+        data->m_market.LoadCategoryQuotes(key, kFirstBlockSortColumn, kFirstBlockDirection, count, *page, &slot, true);
+    }
+}
+
+std::vector<int> CDict::GetCodeIds() {
+    CMyLock lock(&m_lock);
+    std::vector<int> codes;
+    codes.reserve(m_mapSymbols.size());
+    for (const auto& entry : m_mapSymbols)
+        codes.push_back(entry.first);
+    return codes;
+}
+
+int CDict::GetFirstQueryCode() {
+    const int configured =
+        CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", DICT_DEFAULT_FIRST_QUERY_CODE);
+    if (HasCode(configured) && IsQuoteCodeTradable(configured))
+        return configured;
+    for (const int code : GetCodeIds())
+        if (IsQuoteCodeTradable(code))
+            return code;
+    return 0;
+}
+
+int CDict::GetFallbackCode() {
+    const int first = GetFirstQueryCode();
+    for (const int code : GetCodeIds())
+        if (code != first && IsQuoteCodeTradable(code))
+            return code;
+    return 0;
+}
+
+int CDict::GetNextTradableCode(int& index, int current) {
+    const std::vector<int> codes = GetCodeIds();
+    int found = current;
+    for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < codes.size(); ++i) {
+        if (codes[i] != current && IsQuoteCodeTradable(codes[i])) {
+            found = codes[i];
+            break;
+        }
+    }
+    ++index;
+    return found;
 }
 
 void CDict::OnRecvPastDict(const wire::DictBlock* pBlock) {
@@ -440,6 +534,7 @@ void CDict::OnSpreadInfo(const void* pInfo) {
 }
 
 void CDict::Clear() {
+    CTradeData::GetInstance()->SetMarketDictionaryReady(false);
     CMyLock lock(&m_lock);
     m_mapSymbols.clear();
     m_mapPastSymbols.clear();

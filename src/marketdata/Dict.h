@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/String.h"
+#include "platform/Types.h"
 
 #include "core/MySyncObject.h"
 #include "marketdata/DataBase.h"
@@ -35,6 +36,19 @@ struct SymbolInfo {
     char16_t szNameEn[64] = {};
     std::uint64_t nClientMask = 0;
 };
+
+// The 24-bit type word of a symbol (market kind << 16 | type 1 << 8 | type 0), as requests carry it.
+DWORD KindWordOf(const SymbolInfo& info);
+// A chart window's header from its symbol: display name, code text, the three type bytes and a zero byte.
+void FillWindowHeader(const SymbolInfo& info, CString& strName, CString& strCode, BYTE (&cType)[4]);
+// Whether the trade side shows the quote code as tradable (the quote status rule's flag; every code is while
+// the trade side knows no products).
+bool IsQuoteCodeTradable(int code);
+
+// The code asked for first when "firstqueryid" of the client configuration names nothing tradable.
+constexpr int DICT_DEFAULT_FIRST_QUERY_CODE = 3223601;
+// The dollar-yuan quote a CNY account subscribes to when the dictionary has no "USDCNY".
+constexpr int DICT_DEFAULT_USDCNY_CODE = 3224113;
 
 // Data-change codes of the dictionary.
 constexpr WPARAM DICT_CODE_BLOCK_DONE = 25;
@@ -77,6 +91,15 @@ public:
     // nothing.
     void SelectNameLanguage(int language);
 
+    // The code of "firstqueryid" ([CONFIGVALUE]) when the dictionary holds it and it is tradable; else the first
+    // tradable code in code order; else 0.
+    int GetFirstQueryCode();
+    // The first tradable code in code order other than GetFirstQueryCode; 0 when none.
+    int GetFallbackCode();
+    // From the index-th symbol in code order, the first tradable code other than `current`; `current` when none.
+    // The index grows by 1.
+    int GetNextTradableCode(int& index, int current);
+
     // The type-to-find search by code, name or pinyin initials. Fills results with copies of the matching
     // symbols (at most 50), keyed by the integer value of the code text (0 for a text not beginning with
     // digits; symbols with equal keys in code-id order, none lost). The typed text is taken as code page 936
@@ -94,6 +117,11 @@ public:
 private:
     // Copies an entry into a symbol record and names a futures or options contract from its code.
     void FileEntry(const wire::DictEntry& entry, SymbolInfo& info, bool bPast);
+    // The first block of a session: the quotes of the first and the fallback code, then a page of each of the
+    // server's seven lists. Feed thread, outside the store lock.
+    void RequestFirstBlockData();
+    // The code ids in code order (a copy: the tradability checks call back into the dictionary).
+    std::vector<int> GetCodeIds();
 
     // product root -> year x 65536 + month -> strike -> call and put; guarded by m_lock
     std::map<std::u16string, std::map<int, std::map<int, OptionPair>>> m_mapOptions;

@@ -1,6 +1,9 @@
 #include "marketdata/FenLei.h"
 
+#include <algorithm>
+
 #include "core/LogWriter.h"
+#include "marketdata/Dict.h"
 
 CFenLei::~CFenLei() = default;
 
@@ -50,6 +53,36 @@ bool CFenLei::ContainsCode(int key, int code) {
         if (member == code)
             return true;
     return false;
+}
+
+int CFenLei::CountTradableCodes(int key) {
+    std::vector<int> codes;
+    GetCategoryCodes(key, codes); // the trade side is asked outside the store lock
+    return static_cast<int>(std::count_if(codes.begin(), codes.end(), IsQuoteCodeTradable));
+}
+
+int CFenLei::GetNextTradableCode(int current, int key) {
+    return StepToTradable(current, key, 1);
+}
+
+int CFenLei::GetPrevTradableCode(int current, int key) {
+    return StepToTradable(current, key, -1);
+}
+
+int CFenLei::StepToTradable(int current, int key, int step) {
+    std::vector<int> codes;
+    GetCategoryCodes(key, codes);
+    const int n = static_cast<int>(codes.size());
+    if (n == 0)
+        return current;
+    const auto at = std::find(codes.begin(), codes.end(), current);
+    int i = at == codes.end() ? (step > 0 ? -1 : n) : static_cast<int>(at - codes.begin());
+    for (int looked = 0; looked < 2 * n; ++looked) {
+        i = ((i + step) % n + n) % n;
+        if (codes[i] != current && IsQuoteCodeTradable(codes[i]))
+            return codes[i];
+    }
+    return current;
 }
 
 void CFenLei::Clear() {

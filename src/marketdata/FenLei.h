@@ -29,10 +29,18 @@ public:
     // Members of the category; 0 when it does not exist.
     int GetCategorySize(int key);
     bool ContainsCode(int key, int code);
+    // Members that the trade side shows as tradable.
+    int CountTradableCodes(int key);
+    // From the member after (before) `current`, wrapping round, the first tradable member other than `current`;
+    // `current` when none (at most twice the category's size members are looked at). A `current` outside the
+    // category starts from its first (last) member.
+    int GetNextTradableCode(int current, int key);
+    int GetPrevTradableCode(int current, int key);
     // Deletes every category.
     void Clear();
 
 private:
+    int StepToTradable(int current, int key, int step);
     static int MaskKey(int key) { return key & 0xFFFFFF; }
 
     // key -> code text -> code id, in code-text order; guarded by m_lock

@@ -10,6 +10,7 @@
 #include "core/LogWriter.h"
 #include "formula/FormularCompute.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
 
@@ -47,10 +48,6 @@ std::tm UtcFields(DWORD t) {
     return tm;
 }
 
-DWORD KindWordOf(const SymbolInfo& info) {
-    return (static_cast<DWORD>(info.cMarketKind) << 16) | (static_cast<DWORD>(info.cType1) << 8) | info.cType0;
-}
-
 // The current amount of a pushed quote for market kinds 1 to 3; 0 for the others.
 float QuoteAmount(const wire::FeedQuote& quote) {
     const int kind = static_cast<int>((quote.dwTypeWord >> 16) & 0xFF);
@@ -70,16 +67,16 @@ float QuoteAmount(const wire::FeedQuote& quote) {
 
 // The rows of a period, ascending by time: the index of the row of a time, or -1.
 int FindBar(const std::vector<BarRow>& bars, DWORD t) {
-    const auto it = std::lower_bound(bars.begin(), bars.end(), t,
-                                     [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
+    const auto it =
+        std::lower_bound(bars.begin(), bars.end(), t, [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
     return it != bars.end() && it->m_dwTime == t ? static_cast<int>(it - bars.begin()) : -1;
 }
 
 // Index of the first row later than t.
 int UpperBar(const std::vector<BarRow>& bars, DWORD t) {
-    return static_cast<int>(std::upper_bound(bars.begin(), bars.end(), t,
-                                             [](DWORD v, const BarRow& r) { return v < r.m_dwTime; }) -
-                            bars.begin());
+    return static_cast<int>(
+        std::upper_bound(bars.begin(), bars.end(), t, [](DWORD v, const BarRow& r) { return v < r.m_dwTime; }) -
+        bars.begin());
 }
 
 // Stores a row under its time, replacing a row stored there (quotes and derived bars mostly append).
@@ -118,8 +115,8 @@ void UpdateLiveBar(BarRow& row, const wire::FeedQuote& quote) {
 
 // The session-start rule of the 1- and 5-minute bars: a quote at a session's first minute belongs to the bar
 // of that minute. True when it applied.
-bool FoldAtSessionStart(int nCode, std::vector<BarRow>& bars, BarRow* pNewest, const wire::FeedQuote& quote,
-                        DWORD t, DWORD minute) {
+bool FoldAtSessionStart(int nCode, std::vector<BarRow>& bars, BarRow* pNewest, const wire::FeedQuote& quote, DWORD t,
+                        DWORD minute) {
     TradeSessionRecord record;
     CData::GetInstance()->GetTradeSessions(0, nCode, &record);
     const int now = UtcMinuteOfDay(t);
@@ -165,24 +162,6 @@ inline bool DerivedBarComplete(int nPeriod, DWORD n, const BarRow& c, const BarR
     }
 }
 
-// ---- the feed: the one place where the bar store's requests leave ----------------------------------------------
-// The feed callback object's request operations (cancel, bar request, clear data) take these records once it
-// offers them; until then each request is only written to the log.
-
-void CancelBarRequest(DWORD dwKindWord, int nCode, int nId) {
-    WriteLog(3, u"REQ Cancel, ID:%d, CodeID:%d.", nId, nCode);
-    (void)dwKindWord;
-}
-
-void SendBarRequest(const wire::BarRequest& request) {
-    WriteLog(3, u"REQ KLine, ID:%d, Code ID:%d, KLine Type:%d, Start Time:%d, Num:%d", request.nId, request.nCodeId,
-             request.nPeriod, static_cast<int>(request.nStartTime), static_cast<int>(request.sCount));
-}
-
-void SendClearData(const wire::ClearDataRequest& request) {
-    WriteLog(3, u"ClearData, kind:%d, period:%d, code:%d", request.nKind, request.nPeriod, request.nCodeId);
-}
-
 } // namespace
 
 // ---- period arithmetic ---------------------------------------------------------------------------------------
@@ -201,51 +180,76 @@ DWORD PeriodSeconds(int nPeriod, int n) {
     NormalizePeriod(nPeriod, n);
     const DWORD m = n > 0 ? static_cast<DWORD>(n) : 0u;
     switch (nPeriod) {
-    case PERIOD_MIN5: return 300;
-    case PERIOD_MIN15: return 900;
-    case PERIOD_MIN30: return 1800;
-    case PERIOD_MIN60: return 3600;
-    case PERIOD_DAY: return 86400;
-    case PERIOD_WEEK: return 604800;
-    case PERIOD_MONTH: return 2592000;
-    case PERIOD_YEAR: return 31536000;
-    case PERIOD_NDAYS: return m * 86400u;
-    case PERIOD_NMINUTES: return m * 60u;
-    case PERIOD_NHOURS: return m * 3600u;
-    case PERIOD_MIN1: return 60;
-    default: return 0;
+    case PERIOD_MIN5:
+        return 300;
+    case PERIOD_MIN15:
+        return 900;
+    case PERIOD_MIN30:
+        return 1800;
+    case PERIOD_MIN60:
+        return 3600;
+    case PERIOD_DAY:
+        return 86400;
+    case PERIOD_WEEK:
+        return 604800;
+    case PERIOD_MONTH:
+        return 2592000;
+    case PERIOD_YEAR:
+        return 31536000;
+    case PERIOD_NDAYS:
+        return m * 86400u;
+    case PERIOD_NMINUTES:
+        return m * 60u;
+    case PERIOD_NHOURS:
+        return m * 3600u;
+    case PERIOD_MIN1:
+        return 60;
+    default:
+        return 0;
     }
 }
 
 int BasePeriodOf(int nPeriod) {
     switch (nPeriod) {
     case PERIOD_MIN15:
-    case PERIOD_MIN30: return PERIOD_MIN5;
+    case PERIOD_MIN30:
+        return PERIOD_MIN5;
     case PERIOD_WEEK:
     case PERIOD_MONTH:
     case PERIOD_YEAR:
-    case PERIOD_NDAYS: return PERIOD_DAY;
+    case PERIOD_NDAYS:
+        return PERIOD_DAY;
     case PERIOD_NMINUTES:
-    case PERIOD_MIN3: return PERIOD_MIN1;
+    case PERIOD_MIN3:
+        return PERIOD_MIN1;
     case PERIOD_NHOURS:
     case PERIOD_HOUR2:
-    case PERIOD_HOUR4: return PERIOD_MIN60;
-    default: return nPeriod;
+    case PERIOD_HOUR4:
+        return PERIOD_MIN60;
+    default:
+        return nPeriod;
     }
 }
 
 int BaseBarsPerBar(int nPeriod, int n) {
     NormalizePeriod(nPeriod, n);
     switch (nPeriod) {
-    case PERIOD_MIN15: return 3;
-    case PERIOD_MIN30: return 6;
-    case PERIOD_WEEK: return 5;
-    case PERIOD_MONTH: return 22;
-    case PERIOD_YEAR: return 264;
+    case PERIOD_MIN15:
+        return 3;
+    case PERIOD_MIN30:
+        return 6;
+    case PERIOD_WEEK:
+        return 5;
+    case PERIOD_MONTH:
+        return 22;
+    case PERIOD_YEAR:
+        return 264;
     case PERIOD_NDAYS:
     case PERIOD_NMINUTES:
-    case PERIOD_NHOURS: return n;
-    default: return 1;
+    case PERIOD_NHOURS:
+        return n;
+    default:
+        return 1;
     }
 }
 
@@ -261,8 +265,10 @@ bool IsDerivedPeriod(int nPeriod) {
     case PERIOD_NHOURS:
     case PERIOD_MIN3:
     case PERIOD_HOUR2:
-    case PERIOD_HOUR4: return true;
-    default: return false;
+    case PERIOD_HOUR4:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -275,8 +281,10 @@ DWORD FloorStep(int nPeriod, int n) {
     case PERIOD_MIN60:
     case PERIOD_NDAYS:
     case PERIOD_NMINUTES:
-    case PERIOD_NHOURS: return PeriodSeconds(nPeriod, n);
-    default: return 0;
+    case PERIOD_NHOURS:
+        return PeriodSeconds(nPeriod, n);
+    default:
+        return 0;
     }
 }
 DWORD CeilStep(int nPeriod, int n) {
@@ -285,8 +293,10 @@ DWORD CeilStep(int nPeriod, int n) {
     case PERIOD_MIN15:
     case PERIOD_MIN30:
     case PERIOD_NMINUTES:
-    case PERIOD_NHOURS: return PeriodSeconds(nPeriod, n);
-    default: return 0;
+    case PERIOD_NHOURS:
+        return PeriodSeconds(nPeriod, n);
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -435,7 +445,7 @@ bool CKLineData::SaveKLinePage(int nCode, int nPeriod, const wire::BarPage* pPag
     if (count > 0)
         entry.dwEdgeTime = pPage->nOrder != 0 ? rows[0].nTime : rows[count - 1].nTime;
     NotifyWnds(KLINE_CODE_BARS, nCode);
-    // Code 30 (-1) to the quote store's windows joins with the quote store.
+    CData::GetInstance()->NotifyQuoteReset();
     return true;
 }
 
@@ -601,8 +611,8 @@ bool CKLineData::DeriveBars(int nCode, int nPeriod, int n) {
 
 void CKLineData::RequestBars(DWORD dwKindWord, int nCode, int nPeriod, DWORD dwPosition, int nCount,
                              BarRequester* pRequester, int n, DWORD dwEdge) {
-    if (pRequester && pRequester->nPrevId != 0)
-        CancelBarRequest(dwKindWord, nCode, pRequester->nPrevId);
+    if (pRequester != nullptr)
+        CancelDataRequest(pRequester->nPrevId, dwKindWord, nCode);
     const bool forward = nCount > 0;
     DWORD start = dwPosition;
     long long count = 0;
@@ -632,7 +642,7 @@ void CKLineData::RequestBars(DWORD dwKindWord, int nCode, int nPeriod, DWORD dwP
     request.sCount = static_cast<std::int16_t>(forward ? magnitude : -magnitude);
     request.nPeriod = BasePeriodOf(nPeriod);
     request.nEdgeTime = dwEdge;
-    SendBarRequest(request);
+    CDataInterface::GetInstance()->RequestKLine(request);
 }
 
 bool CKLineData::GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCount, BarWindow* pWindow,
@@ -657,12 +667,7 @@ bool CKLineData::GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCoun
     SymbolInfo info;
     if (!CData::GetInstance()->m_dict.GetCodeInfo(nCode, info))
         return false;
-    pWindow->strName = info.szName;
-    pWindow->strCode = info.szCode;
-    pWindow->cType[0] = info.cType0;
-    pWindow->cType[1] = info.cType1;
-    pWindow->cType[2] = info.cMarketKind;
-    pWindow->cType[3] = 0;
+    FillWindowHeader(info, pWindow->strName, pWindow->strCode, pWindow->cType);
     const DWORD kind = KindWordOf(info);
     const int asked = nCount < 0 ? -nCount : nCount;
 
@@ -755,8 +760,7 @@ bool CKLineData::GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCoun
             pWindow->nFirstFilled = kWindowMargin - backwardCopies;
         }
         const int lastVisible = pWindow->nFirstVisible + pWindow->nVisible - 1;
-        pWindow->bNewest =
-            pWindow->nVisible > 0 && out[lastVisible].m_dwTime == bars.back().m_dwTime ? 1 : 0;
+        pWindow->bNewest = pWindow->nVisible > 0 && out[lastVisible].m_dwTime == bars.back().m_dwTime ? 1 : 0;
     }
 
     // Ranges over the visible rows, outside the lock.
@@ -811,7 +815,7 @@ void CKLineData::ClearData(int nCode, int nPeriod, int n) {
     request.nKind = 0;
     request.nPeriod = feedPeriod;
     request.nCodeId = nCode;
-    SendClearData(request);
+    CDataInterface::GetInstance()->ClearData(request);
 }
 
 int CKLineData::CountBarsBetween(int nCode, int nPeriod, DWORD t1, DWORD t2, int n) {
@@ -832,8 +836,8 @@ DWORD CKLineData::GetTimeByBarOffset(int nCode, int nPeriod, DWORD t, int n, int
     const int at = FindBar(entry->bars, t);
     if (at < 0)
         return t;
-    const long long target = std::clamp<long long>(static_cast<long long>(at) + n, 0,
-                                                   static_cast<long long>(entry->bars.size()) - 1);
+    const long long target =
+        std::clamp<long long>(static_cast<long long>(at) + n, 0, static_cast<long long>(entry->bars.size()) - 1);
     return entry->bars[static_cast<std::size_t>(target)].m_dwTime;
 }
 
@@ -962,8 +966,7 @@ bool CKLineData::RemoveFormula(const CFormularContent* pDefinition) {
 
 bool CKLineData::FormulaNameClashes(const CString& strName, const CFormularContent* pDefinition) {
     CMyLock lock(&m_lock);
-    return m_listFormula.FindFormula(strName) != nullptr && pDefinition != nullptr &&
-           pDefinition->m_strName != strName;
+    return m_listFormula.FindFormula(strName) != nullptr && pDefinition != nullptr && pDefinition->m_strName != strName;
 }
 
 bool CKLineData::GetFormulaNameMap(const CString& strText, std::map<CString, std::pair<CString, CString>>& mapOut) {

@@ -157,8 +157,8 @@ public:
     // Serves a window: count > 0 reads forward from the position, count <= 0 backward; position 0 is the newest
     // bar. With bRequest the store asks the feed for what is missing and (unless aligning) posts 34. True when
     // the window was filled.
-    bool GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCount, BarWindow* pWindow,
-                     BarRequester* pRequester, bool bRequest, int nMultiplier, int bNoRefresh, bool bAlign);
+    bool GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCount, BarWindow* pWindow, BarRequester* pRequester,
+                     bool bRequest, int nMultiplier, int bNoRefresh, bool bAlign);
     // Files a page of the feed. True.
     bool SaveKLinePage(int nCode, int nPeriod, const wire::BarPage* pPage);
     // Folds a pushed quote into the live periods; false only for a null quote.
@@ -203,9 +203,9 @@ public:
 
 private:
     struct PeriodEntry {
-        std::vector<BarRow> bars;     // ascending by time, one row per time
-        DWORD dwEdgeTime = 0;         // newest row of the last page filed
-        DWORD dwOldestDerived = 0;    // derived periods: 0 = not derived yet
+        std::vector<BarRow> bars;  // ascending by time, one row per time
+        DWORD dwEdgeTime = 0;      // newest row of the last page filed
+        DWORD dwOldestDerived = 0; // derived periods: 0 = not derived yet
         DWORD dwNewestDerived = 0;
     };
     struct CodeEntry {
@@ -213,11 +213,11 @@ private:
         DWORD dwTouched = 0;                // market time of the last page, quote or read
     };
 
-    void RequestBars(DWORD dwKindWord, int nCode, int nPeriod, DWORD dwPosition, int nCount,
-                     BarRequester* pRequester, int nMultiplier, DWORD dwEdge);
+    void RequestBars(DWORD dwKindWord, int nCode, int nPeriod, DWORD dwPosition, int nCount, BarRequester* pRequester,
+                     int nMultiplier, DWORD dwEdge);
     void EvictOldestCode();
     PeriodEntry* FindPeriod(int nCode, int nKey);
 
-    std::map<int, CodeEntry> m_mapCodes;            // guarded by m_lock
+    std::map<int, CodeEntry> m_mapCodes;             // guarded by m_lock
     std::map<int, std::set<DWORD>> m_mapMarkedTimes; // guarded by m_lock
 };

@@ -232,13 +232,18 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
                      static_cast<long long>(newDay));
             CData::GetInstance()->ResetMarketKind(8);
         }
-        // The tick store files every push here. A push that carries no deal keeps the stored price for the
+        // The tick store files every push. A push that carries no deal keeps the stored price for the
         // time-share and bar stores (kind 1 in a pause state; kinds 2 and 3 in any state other than 0 and 1,
-        // which also skip the time-share store); then the time-share and bar stores file it. These filings are
-        // called here as their stores join the hub.
-        const bool bNoDeal = (kind == 1 && IsKind1PauseStatus(status)) || ((kind == 2 || kind == 3) && status > 1);
-        if (bNoDeal)
+        // which also skip the time-share store); then the time-share and bar stores file it.
+        CData* data = CData::GetInstance();
+        data->m_detail.AddTickFromQuote(code, &r);
+        const bool bPausedKind1 = kind == 1 && IsKind1PauseStatus(status);
+        const bool bStatusKind23 = (kind == 2 || kind == 3) && status > 1;
+        if (bPausedKind1 || bStatusKind23)
             r.fPrice = fOldPrice;
+        if (!bStatusKind23)
+            data->m_uptrend.UpdateFromQuote(code, &r);
+        data->m_kline.UpdateLiveBars(code, &r);
 
         // A code whose stored price was still empty, or a kind-1 code in the 'U' state, is asked for once more:
         // a one-code quote list, cancelled at once so that only the answer's page is filed.
@@ -249,23 +254,9 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
     return true;
 }
 
-DWORD CMarketData::TradingDayOf(std::int32_t t) {
-    const int minute = t / 60;
-    {
-        CMyLock lock(&m_lock);
-        if (m_nDayMinute == minute)
-            return m_dwMinuteDay;
-    }
-    const DWORD day = TradingDayStart(static_cast<DWORD>(t));
-    CMyLock lock(&m_lock);
-    m_nDayMinute = minute;
-    m_dwMinuteDay = day;
-    return day;
-}
-
 bool CMarketData::CrossesTradingDay(int code, std::int32_t nOldTime, std::int32_t nNewTime, DWORD& oldDay,
                                     DWORD& newDay) {
-    newDay = TradingDayOf(nNewTime);
+    newDay = m_tradingDays.DayOf(static_cast<DWORD>(nNewTime));
     bool bKnown = false;
     {
         CMyLock lock(&m_lock);
@@ -277,7 +268,7 @@ bool CMarketData::CrossesTradingDay(int code, std::int32_t nOldTime, std::int32_
         }
     }
     if (!bKnown) {
-        oldDay = TradingDayOf(nOldTime);
+        oldDay = m_tradingDays.DayOf(static_cast<DWORD>(nOldTime));
         CMyLock lock(&m_lock);
         m_mapTradingDay[code] = newDay;
     }
@@ -296,14 +287,19 @@ void CMarketData::SaveMarketList(const wire::QuotePage& page, bool bNotify) {
     }
     const int key = page.nKey & 0xFFFFFF;
     std::map<int, int> firstPositions; // code id -> position, for the hub's list when it is still empty
-    const int listSize = page.wDirection == 2 ? CategorySize(key, n) : 0; // asked outside the store lock
+    const bool bDescending = page.wDirection == 2;
+    const int listSize = bDescending ? CategorySize(key) : 0; // asked outside the store lock
     {
         CMyLock lock(&m_lock);
         std::map<int, int>& positions = m_mapPages[key][page.wSortColumn];
         for (int i = 0; i < n; ++i) {
-            const int position = page.wDirection == 2 ? listSize - (page.wFirstPos + i) - 1 : page.wFirstPos + i;
-            if (position >= 0) // a descending page longer than its list has rows without a place
-                positions[position] = rows[i].nCodeId;
+            const int position = bDescending ? listSize - (page.wFirstPos + i) - 1 : page.wFirstPos + i;
+            if (bDescending && (position < 0 || position >= listSize)) {
+                WriteLog(2, u"SaveMarketList: list %d has no position for row %d (code %d, size %d)", key,
+                         page.wFirstPos + i, rows[i].nCodeId, listSize);
+                continue;
+            }
+            positions[position] = rows[i].nCodeId;
         }
         for (const auto& [position, code] : positions)
             firstPositions[code] = position;
@@ -319,10 +315,8 @@ void CMarketData::SaveMarketList(const wire::QuotePage& page, bool bNotify) {
     }
 }
 
-int CMarketData::CategorySize(int /*key*/, int nPageCount) {
-    // The category store's size of the list joins here; until it keeps the server's categories a descending
-    // page counts from its own last row.
-    return nPageCount;
+int CMarketData::CategorySize(int key) {
+    return CData::GetInstance()->m_fenlei.GetCategorySize(key);
 }
 
 void CMarketData::SaveSnapshot(const wire::FeedQuote& record) {
@@ -332,6 +326,46 @@ void CMarketData::SaveSnapshot(const wire::FeedQuote& record) {
         m_nSnapshotCode = record.nCodeId;
     }
     NotifyWnds(MARKET_CODE_SNAPSHOT, static_cast<LPARAM>(record.nCodeId));
+}
+
+void CMarketData::SaveFinance(const wire::FinanceBlock& block) {
+    const wire::FinanceEntry* entries = block.Entries();
+    CMyLock lock(&m_lock);
+    for (int i = 0; i < block.nCount; ++i) {
+        auto& slot = m_mapQuotes[entries[i].nCodeId];
+        if (!slot)
+            slot = std::make_unique<StoredQuote>();
+        std::memcpy(slot->finance, entries[i].data, sizeof slot->finance);
+    }
+}
+
+template <class Change> void CMarketData::ChangeStoredQuote(int code, Change change) {
+    {
+        CMyLock lock(&m_lock);
+        const auto it = m_mapQuotes.find(code);
+        if (it == m_mapQuotes.end())
+            return;
+        change(*it->second);
+    }
+    MarkChanged(code);
+}
+
+void CMarketData::SaveNominalPrice(int code, float fPrice) {
+    ChangeStoredQuote(code, [fPrice](StoredQuote& q) {
+        q.fPrice = fPrice;
+        q.fChange = fPrice - q.fPreClose;
+    });
+}
+
+void CMarketData::SaveFairPrice(int code, float fPrice, float fSecond) {
+    ChangeStoredQuote(code, [fPrice, fSecond](StoredQuote& q) {
+        q.fFairPrice = fPrice;
+        q.fFairSecond = fSecond;
+    });
+}
+
+void CMarketData::SaveSettlementPrice(int code, float fPrice) {
+    ChangeStoredQuote(code, [fPrice](StoredQuote& q) { q.fSettlementPrice = fPrice; });
 }
 
 void CMarketData::MarkChanged(int code) {
@@ -365,16 +399,11 @@ bool CMarketData::GetOneMarket(int code, MarketQuote& quote, RequestSlot* pSlot,
     SymbolInfo info;
     if (!CData::GetInstance()->m_dict.GetCodeInfo(code, info))
         return false;
-    const int typeWord = info.cType0 | (info.cType1 << 8) | (info.cMarketKind << 16);
+    const int typeWord = static_cast<int>(KindWordOf(info));
     if (bSubscribe && pSlot != nullptr)
         CDataInterface::GetInstance()->RequestCodeQuote(code, typeWord, *pSlot);
 
-    quote.m_strCode = CString(info.szCode);
-    quote.m_strName = CString(info.szName);
-    quote.m_cType[0] = info.cType0;
-    quote.m_cType[1] = info.cType1;
-    quote.m_cType[2] = info.cMarketKind;
-    quote.m_cType[3] = 0;
+    FillWindowHeader(info, quote.m_strName, quote.m_strCode, quote.m_cType);
     quote.m_nCodeId = code;
     quote.m_bValid = 1;
     quote.m_nZero = 0;
@@ -391,6 +420,9 @@ bool CMarketData::GetOneMarket(int code, MarketQuote& quote, RequestSlot* pSlot,
         // Offsets 0 to 83 keep their places; the finance data moves from 88 to 96.
         std::memcpy(quote.m_aNumbers.data(), &q, 84);
         std::memcpy(reinterpret_cast<std::uint8_t*>(quote.m_aNumbers.data()) + 96, q.finance, sizeof q.finance);
+        quote.m_fSettlementPrice = q.fSettlementPrice;
+        quote.m_fFairPrice = q.fFairPrice;
+        quote.m_fFairSecond = q.fFairSecond;
     }
     ProductQuoteParams product;
     if (TradeProductOf(code, product)) {

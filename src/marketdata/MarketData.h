@@ -19,6 +19,7 @@
 
 #include "core/MySyncObject.h"
 #include "marketdata/DataBase.h"
+#include "marketdata/ServerClock.h"
 #include "platform/String.h"
 #include "wire/MarketRecords.h"
 
@@ -33,8 +34,10 @@ constexpr WPARAM MARKET_CODE_CODE_DATA = 30;
 constexpr int SAVE_MARKET_LISTED = 1; // a page or quote-list answer
 constexpr int SAVE_MARKET_PUSHED = 2; // a pushed quote
 
-// The numbers of one quote as the store keeps it (136 bytes): the feed quote's offsets 0 to 83, the code's
-// finance data at 88 and the feed quote's kept value at 128. A new quote has every bit set.
+// The numbers of one quote as the store keeps it: the feed quote's offsets 0 to 83, the code's finance data and
+// the feed quote's kept value. The settlement and fair prices of the price notices have fields of their own, so
+// that they never overwrite the forex running prices or a kind's current amount and status. A new quote has every
+// bit set.
 struct StoredQuote {
     float fPreClose;
     float fOpen;
@@ -55,10 +58,11 @@ struct StoredQuote {
     // The first 20 bytes of the feed quote's market-kind part (offsets 64 to 83): forex keeps its running highs
     // and lows here, the other kinds their current amount and trading-status letter.
     std::uint8_t kind[20];
-    std::uint8_t unused84[4];
     std::uint8_t finance[40];
     std::int32_t nKept;
-    std::uint8_t unused132[4];
+    float fSettlementPrice;
+    float fFairPrice;
+    float fFairSecond;
 
     StoredQuote() { std::memset(this, 0xFF, sizeof(*this)); }
     // The float at a record offset inside the kind part (64 to 80).
@@ -69,7 +73,6 @@ struct StoredQuote {
     }
     void SetKindFloat(int offset, float v) { std::memcpy(kind + (offset - 64), &v, sizeof v); }
 };
-static_assert(sizeof(StoredQuote) == 136);
 
 // A window's request slot: the id of its outstanding request (0 when none) with the type word to cancel it by,
 // and the id its next request takes.
@@ -91,6 +94,10 @@ struct MarketQuote {
     int m_bValid = 0;
     int m_nRow = 0;
     std::uint8_t m_cType[4] = {};
+    // The price notices' values (the no-value marker until one arrived).
+    float m_fSettlementPrice = wire::kNoValue;
+    float m_fFairPrice = wire::kNoValue;
+    float m_fFairSecond = wire::kNoValue;
 
     float GetFloat(int offset) const { return std::bit_cast<float>(m_aNumbers[offset / 4]); }
     void SetFloat(int offset, float v) { m_aNumbers[offset / 4] = std::bit_cast<std::uint32_t>(v); }
@@ -109,6 +116,25 @@ struct MarketQuote {
     float Sell() const { return GetFloat(40); }
     std::int32_t Time() const { return GetInt(52); }
 };
+
+// A window's page of quote rows and the number filled.
+constexpr int kQuotePageRows = 64;
+struct MarketQuotePage {
+    MarketQuote rows[kQuotePageRows];
+    int nCount = 0;
+    // Zeroes each row's numbers, code id and valid flag, and the count.
+    void Clear();
+};
+
+// Sort columns the quote store itself treats apart.
+constexpr int QUOTE_COLUMN_SPREAD = 21; // not sorted by the server: sorted locally
+// The list whose positions keep every code, tradable or not.
+constexpr int MARKET_LIST_UNFILTERED = 0x080306;
+
+// The order of two quote rows under a sort key (low 16 bits the column, high 16 bits the direction: 1 ascending,
+// any other value descending): true when a sorts before b. Rows with an ordering flag come first in either
+// direction; rows of another market kind than a kind-bound column's sort after those of its kind.
+bool QuoteRowBefore(const MarketQuote& a, const MarketQuote& b, int nSortKey);
 
 class CMarketData : public CDataBase {
 public:
@@ -129,6 +155,24 @@ public:
     void SaveMarketList(const wire::QuotePage& page, bool bNotify);
     // Keeps the snapshot quote and posts code 5.
     void SaveSnapshot(const wire::FeedQuote& record);
+    // Files each entry's finance data into its code's quote (a code without one gets a quote holding only it).
+    void SaveFinance(const wire::FinanceBlock& block);
+    // The price notices: a nominal price becomes the latest price (the change follows); the settlement and fair
+    // prices are kept beside the quote. Each marks the code changed; a code without a stored quote is ignored.
+    void SaveNominalPrice(int code, float fPrice);
+    void SaveFairPrice(int code, float fPrice, float fSecond);
+    void SaveSettlementPrice(int code, float fPrice);
+
+    // Fills a page from a list's positions (sort column, direction 2 descending), at most 64 rows: the codes the
+    // trade side refuses leave the list, those closed now follow the others. With bRequest the page is asked
+    // of the server (the slot's outstanding request cancelled first).
+    void LoadCategoryQuotes(int key, int column, int direction, int count, MarketQuotePage& page, RequestSlot* pSlot,
+                            bool bRequest);
+    // Fills a page from a watch-list block, from a first row on (only tradable: the tradable codes, then those
+    // closed now, from the block's start); a key with neither byte 0 nor byte 2 equal to 0xFF fills nothing.
+    // With bRequest the block's quotes are asked for in one quote list.
+    void LoadBlockQuotes(const CString& strBlock, int key, MarketQuotePage& page, RequestSlot* pSlot, int nFirstRow,
+                         bool bRequest, bool bOnlyTradable);
 
     void MarkChanged(int code);
     // Posts code 1 then code 11 for every code marked since the last flush, in code order, and clears the marks.
@@ -151,13 +195,12 @@ private:
     bool SaveOneMarketLocked(int code, const wire::FeedQuote& record, int mode, bool bTradeProduct, float& fOldPrice,
                              std::int32_t& nOldTime);
     void AddOneMarketLocked(int code, const wire::FeedQuote& record);
-    // The trading day of a time, looked up once per minute of market time (a lookup reads the configured day
-    // boundary, which lies on a whole minute as configured; one inside a minute would be seen from the next).
-    DWORD TradingDayOf(std::int32_t t);
+    // Runs change on the code's stored quote under the lock and marks the code changed; nothing without one.
+    template <class Change> void ChangeStoredQuote(int code, Change change);
     // Whether a forex push moves its code into another trading day than its last push, with both days.
     bool CrossesTradingDay(int code, std::int32_t nOldTime, std::int32_t nNewTime, DWORD& oldDay, DWORD& newDay);
-    // The size of a market list, from which a descending page counts its positions.
-    static int CategorySize(int key, int nPageCount);
+    // The size of a market list (its category), from which a descending page counts its positions.
+    static int CategorySize(int key);
 
     CMyCriticalSection m_lock;
     std::unordered_map<int, std::unique_ptr<StoredQuote>> m_mapQuotes; // guarded by m_lock
@@ -165,8 +208,7 @@ private:
     std::map<int, std::map<int, std::map<int, int>>> m_mapPages;
     std::map<int, char> m_mapChanged;               // code id -> changed flag; guarded by m_lock
     std::unordered_map<int, DWORD> m_mapTradingDay; // code id -> trading day of its last push; guarded by m_lock
-    int m_nDayMinute = -1;                          // minute (time / 60) of the last day lookup; guarded by m_lock
-    DWORD m_dwMinuteDay = 0;                        // its trading day; guarded by m_lock
+    TradingDayCache m_tradingDays;                  // the forex day checks' lookups, once per minute
     StoredQuote m_snapshot;                         // guarded by m_lock
     int m_nSnapshotCode = 0;                        // guarded by m_lock
 };

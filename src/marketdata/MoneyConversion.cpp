@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "core/Rounding.h"
+#include "marketdata/MarketData.h"
 #include "marketdata/PriceMath.h"
+#include "platform/Encoding.h"
+#include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
 
 namespace {
@@ -14,6 +17,11 @@ bool IsZeroPrice(double v) {
         return false;
     return std::fabs(static_cast<double>(RoundByFormat(4, static_cast<float>(v))) -
                      static_cast<double>(RoundByFormat(4, 0.0f))) <= 1e-5;
+}
+
+// A quote price as a conversion price: 0 for an unfilled one.
+double QuotePrice(float v) {
+    return std::isfinite(v) ? static_cast<double>(v) : 0.0;
 }
 
 } // namespace
@@ -55,6 +63,15 @@ double GetConversionPrice(int side, int* pDigits, const CString& name) {
     }
     if (IsZeroPrice(price))
         price = 0;
+    if (price == 0) {
+        // No product or no price yet: the quote store's quote of the name's quote code.
+        MarketQuote quote;
+        if (LookupQuoteCodeInfo(CStringToUtf8(name), quote)) {
+            price = QuotePrice(side == 2 ? quote.Buy() : quote.Sell());
+            if (IsZeroPrice(price))
+                price = 0;
+        }
+    }
     if (pDigits && *pDigits < 2)
         *pDigits = 2;
     return price;
@@ -64,9 +81,12 @@ double ConvertUsdToAccountCurrency(double x) {
     const CString currency = CTradeData::GetInstance()->GetAccountCurrency();
     if (currency == u"USD")
         return x;
-    const TradeProduct* p = CTradeData::GetInstance()->FindProductByNameW(CString(u"USD") + currency);
-    if (p)
+    const CString name = CString(u"USD") + currency;
+    if (const TradeProduct* p = CTradeData::GetInstance()->FindProductByNameW(name))
         return x * p->dLastPrice;
+    MarketQuote quote;
+    if (LookupQuoteCodeInfo(CStringToUtf8(name), quote) && std::isfinite(quote.NewPrice()))
+        return x * static_cast<double>(quote.NewPrice());
     return x;
 }
 
@@ -119,6 +139,6 @@ double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPric
     const double scaled = __builtin_mul_overflow(static_cast<std::int64_t>(points), milliLots, &product)
                               ? static_cast<double>(points) * static_cast<double>(milliLots)
                               : static_cast<double>(product);
-    return factor * scaled * ConvertProfitToAccountCurrency(dir, pProduct, 1.0, pProduct->dBuyPrice,
-                                                            pProduct->dSellPrice);
+    return factor * scaled *
+           ConvertProfitToAccountCurrency(dir, pProduct, 1.0, pProduct->dBuyPrice, pProduct->dSellPrice);
 }

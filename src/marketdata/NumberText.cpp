@@ -21,8 +21,8 @@ CString FormatFixed(int n, double v) {
 
 bool RoundsToZero(int n, double v) {
     const int d = ClampDigits(n);
-    const double x = static_cast<double>(RoundByFormat(d, static_cast<float>(v))) -
-                     static_cast<double>(RoundByFormat(d, 0.0f));
+    const double x =
+        static_cast<double>(RoundByFormat(d, static_cast<float>(v))) - static_cast<double>(RoundByFormat(d, 0.0f));
     const double tolerance = d == 0 ? 0.1 : std::pow(10.0, -(d + 1));
     return std::fabs(x) <= tolerance;
 }

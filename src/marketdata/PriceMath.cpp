@@ -31,8 +31,8 @@ std::int64_t RoundHalf(double v, bool bUp) {
 // RoundByFormat(d, v) - RoundByFormat(d, 0) above the tolerance 10^-(d+1) (0.1 for d = 0).
 bool RoundsAboveZero(int d, double v) {
     const int c = ClampDigits(d);
-    const double x = static_cast<double>(RoundByFormat(c, static_cast<float>(v))) -
-                     static_cast<double>(RoundByFormat(c, 0.0f));
+    const double x =
+        static_cast<double>(RoundByFormat(c, static_cast<float>(v))) - static_cast<double>(RoundByFormat(c, 0.0f));
     return x > (c == 0 ? 0.1 : std::pow(10.0, -(c + 1)));
 }
 
@@ -110,8 +110,8 @@ double DivideRounded(int d, double x, double y) {
     const int c = ClampDigits(d);
     const int e = c == 0 ? 0 : c + 1;
     const double s = c == 0 ? 1000.0 : Pow10(e);
-    const double x0 = static_cast<double>(RoundByFormat(e, static_cast<float>(y))) -
-                      static_cast<double>(RoundByFormat(e, 0.0f));
+    const double x0 =
+        static_cast<double>(RoundByFormat(e, static_cast<float>(y))) - static_cast<double>(RoundByFormat(e, 0.0f));
     const double tolerance = c == 0 ? 0.1 : std::pow(10.0, -(e + 1));
     if (std::fabs(x0) <= tolerance)
         return 0;
@@ -125,8 +125,8 @@ double DivideRounded(int d, double x, double y) {
 int PriceDiffInPoints(int d, double a, double b) {
     const double p = Pow10(d);
     const std::int64_t diff = TruncToInt64(p * a + 0.501) - TruncToInt64(p * b + 0.501);
-    return static_cast<int>(std::clamp<std::int64_t>(diff, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(diff, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double ScaledPriceDiff(int n, double a, double b) {

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::mutex g_clockMutex;       // guards the pair below
+std::mutex g_clockMutex; // guards the pair below
 std::int64_t g_nClockTime = 0;
 DWORD g_dwClockTick = 0;
-int g_nDisplayZone = 0;        // interface thread
+int g_nDisplayZone = 0; // interface thread
 
 // 3001-01-01 08:00 UTC: times from here on are not shown.
 constexpr std::int64_t kLastShownTime = 32535244800LL;
@@ -114,8 +114,8 @@ CString FormatServerTime(std::int64_t t) {
     if (shifted < 0 || !UtcFields(shifted, tm))
         return CString();
     CString text;
-    text.Format(u"%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                tm.tm_min, tm.tm_sec);
+    text.Format(u"%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
     return text;
 }
 
@@ -139,6 +139,20 @@ std::uint32_t TradingDayStart(std::uint32_t t) {
         return 0;
     const std::int64_t shifted = static_cast<std::int64_t>(t) + GetForeignTimeSpan();
     return static_cast<std::uint32_t>(shifted / 86400 * 86400);
+}
+
+std::uint32_t TradingDayCache::DayOf(std::uint32_t t) {
+    const std::int64_t minute = t / 60;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (minute == m_nMinute)
+            return m_dwDay;
+    }
+    const std::uint32_t day = TradingDayStart(t); // the file is read outside the lock
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nMinute = minute;
+    m_dwDay = day;
+    return day;
 }
 
 int GetForeignTimeSpan() {

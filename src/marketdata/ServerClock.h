@@ -8,15 +8,16 @@
 // its time and tick count are written and read as one pair. The display zone is changed on the interface thread.
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/String.h"
 #include "platform/Types.h"
 
 // Calendar fields of a time.
 struct TimeParts {
-    std::int32_t nYear = 0;    // four digits
-    std::int32_t nMonth = 0;   // 1-12
-    std::int32_t nDay = 0;     // 1-31
+    std::int32_t nYear = 0;  // four digits
+    std::int32_t nMonth = 0; // 1-12
+    std::int32_t nDay = 0;   // 1-31
     std::int32_t nHour = 0;
     std::int32_t nMinute = 0;
     std::int32_t nSecond = 0;
@@ -57,6 +58,19 @@ int TimeToParts(std::int64_t t, TimeParts* pParts);
 std::uint32_t TradingDayStart(std::uint32_t t);
 // CONFIGVALUE "timespan-foreign" of the client configuration (default 21,600 s).
 int GetForeignTimeSpan();
+
+// TradingDayStart for the quote paths, looked up once per minute of time (a lookup reads the configuration file).
+// The configured day boundary lies on a whole minute; one inside a minute would be seen from the next minute.
+// Safe on any thread.
+class TradingDayCache {
+public:
+    std::uint32_t DayOf(std::uint32_t t);
+
+private:
+    std::mutex m_lock;
+    std::int64_t m_nMinute = -1; // t / 60 of the last lookup; guarded by m_lock
+    std::uint32_t m_dwDay = 0;   // its trading day; guarded by m_lock
+};
 // The minute of the hour of t on the machine's local clock (0 for t = 0, -1 when it cannot be converted).
 int LocalMinuteOf(std::int64_t t);
 // The local midnight of t's local date.

@@ -6,6 +6,7 @@
 
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/TradeSessions.h"
@@ -41,25 +42,6 @@ DWORD SlotBase(DWORD day, bool shift) {
 // The current amount and total amount of a quote, for the average price of market kinds 1 to 3.
 float QuoteTotalAmount(const wire::FeedQuote& quote) {
     return Finite(quote.fAmount);
-}
-
-// ---- the feed: the one place where the time-share requests leave ------------------------------------------------
-
-// The feed callback object's request operations take these records once it offers them; until then each request
-// is only written to the log.
-
-void CancelUptrendRequest(DWORD kind, int nCode, int nId) {
-    WriteLog(3, u"REQ Cancel, ID:%d, CodeID:%d.", nId, nCode);
-    (void)kind;
-}
-
-void SendUptrendRequest(const wire::UptrendRequest& request) {
-    WriteLog(3, u"REQ Uptrend, ID:%d, Code ID:%d, Start Day:%d, Num:%d", request.nId, request.nCodeId,
-             static_cast<int>(request.nStartDay), static_cast<int>(request.sCount));
-}
-
-void SendUptrendClear(int nCode) {
-    WriteLog(3, u"ClearData, kind:1, period:0, code:%d", nCode);
 }
 
 } // namespace
@@ -165,7 +147,7 @@ bool CUptrendData::SaveUptrendPage(int nCode, DWORD dwDay, const wire::UptrendPa
         }
     }
     NotifyWnds(UPTREND_CODE_SERIES, nCode);
-    // Code 30 (-1) to the quote store's windows joins with the quote store.
+    CData::GetInstance()->NotifyQuoteReset();
     return true;
 }
 
@@ -182,7 +164,7 @@ void CUptrendData::UpdateFromQuote(int nCode, wire::FeedQuote* pQuote) {
         CodeEntry& code = codeIt->second;
         code.dwTouched = GetMarketTime();
         DWORD t = static_cast<DWORD>(pQuote->nTime);
-        const DWORD dayStart = TradingDayStart(t);
+        const DWORD dayStart = m_tradingDays.DayOf(t);
         const auto dayIt = code.days.find(dayStart);
         if (dayIt == code.days.end())
             return;
@@ -304,12 +286,7 @@ bool CUptrendData::GetOneDay(int nCode, DWORD dwDay, TimeShareDay* pOut) {
     SymbolInfo info;
     if (!CData::GetInstance()->m_dict.GetCodeInfo(nCode, info))
         return false;
-    pOut->strName = info.szName;
-    pOut->strCode = info.szCode;
-    pOut->cType[0] = info.cType0;
-    pOut->cType[1] = info.cType1;
-    pOut->cType[2] = info.cMarketKind;
-    pOut->cType[3] = 0;
+    FillWindowHeader(info, pOut->strName, pOut->strCode, pOut->cType);
     std::fill(pOut->rows.begin(), pOut->rows.end(), MinuteRow{});
     pOut->fHigh = pOut->fLow = pOut->fMaxVolume = 0.0f;
     pOut->nCount = 0;
@@ -333,10 +310,9 @@ bool CUptrendData::GetUptrend(int nCode, DWORD dwDay, int n, TimeShareWindow* pW
     const bool given = dwDay != 0;
     DWORD day = given ? dwDay : TradingDayStart(GetMarketTime());
     if (bRequest) {
-        const DWORD kind = (static_cast<DWORD>(info.cMarketKind) << 16) | (static_cast<DWORD>(info.cType1) << 8) |
-                           info.cType0;
-        if (pRequester && pRequester->nPrevId != 0)
-            CancelUptrendRequest(kind, nCode, pRequester->nPrevId);
+        const DWORD kind = KindWordOf(info);
+        if (pRequester != nullptr)
+            CancelDataRequest(pRequester->nPrevId, kind, nCode);
         if (!given && !bKeepDay)
             day -= kDay;
         if (n != 0) {
@@ -346,7 +322,7 @@ bool CUptrendData::GetUptrend(int nCode, DWORD dwDay, int n, TimeShareWindow* pW
             request.nCodeId = nCode;
             request.nStartDay = day;
             request.sCount = static_cast<std::int16_t>(std::clamp(n, -32768, 32767));
-            SendUptrendRequest(request);
+            CDataInterface::GetInstance()->RequestUptrend(request);
         }
     }
     CMyLock lock(&m_lock);
@@ -392,7 +368,11 @@ bool CUptrendData::GetUptrend(int nCode, DWORD dwDay, int n, TimeShareWindow* pW
 }
 
 void CUptrendData::ClearData(int nCode) {
-    SendUptrendClear(nCode);
+    wire::ClearDataRequest request;
+    request.nKind = 1;
+    request.nPeriod = 0;
+    request.nCodeId = nCode;
+    CDataInterface::GetInstance()->ClearData(request);
     CMyLock lock(&m_lock);
     m_mapCodes.erase(nCode);
 }
@@ -420,5 +400,5 @@ bool CUptrendData::CalcIndicator(const CString& strName, const TimeShareWindow* 
         }
     }
     return CData::GetInstance()->m_kline.CalcIndicator(strName, m_vecRows.data(), 0, 0, static_cast<int>(k), 0,
-                                                        pResult);
+                                                       pResult);
 }

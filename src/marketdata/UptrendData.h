@@ -17,6 +17,7 @@
 #include "core/MySyncObject.h"
 #include "marketdata/DataBase.h"
 #include "marketdata/KLineData.h"
+#include "marketdata/ServerClock.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "wire/MarketRecords.h"
@@ -107,6 +108,7 @@ private:
     bool ReadDay(int nCode, CodeEntry& code, StoredDay& day, TimeShareDay* pOut);
 
     std::map<int, CodeEntry> m_mapCodes; // guarded by m_lock
+    TradingDayCache m_tradingDays;       // the quotes' day lookups, once per minute
     std::vector<BarRow> m_vecRows;       // indicator rows, reused; guarded by m_lock
     CMyCriticalSection m_lock;
 };

@@ -5,6 +5,7 @@
 #include "core/LogWriter.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
+#include "marketdata/Dict.h"
 #include "textres/TextRes.h"
 
 namespace {
@@ -160,8 +161,7 @@ int CZiXuan::RemoveCode(const CString& name, int code) {
         ZiXuanBlock* block = FindBlockLocked(name);
         if (block == nullptr)
             return ZIXUAN_NO_BLOCK;
-        block->vecCodes.erase(std::remove(block->vecCodes.begin(), block->vecCodes.end(), code),
-                              block->vecCodes.end());
+        block->vecCodes.erase(std::remove(block->vecCodes.begin(), block->vecCodes.end(), code), block->vecCodes.end());
     }
     NotifyWnds(ZIXUAN_CODE_CODES_CHANGED, 0);
     return ZIXUAN_OK;
@@ -178,8 +178,7 @@ int CZiXuan::MoveCode(const CString& name, int code, int position) {
         if (it == codes.end())
             return ZIXUAN_OK;
         codes.erase(it);
-        const std::size_t at =
-            position < 0 ? 0 : std::min(static_cast<std::size_t>(position), codes.size());
+        const std::size_t at = position < 0 ? 0 : std::min(static_cast<std::size_t>(position), codes.size());
         codes.insert(codes.begin() + static_cast<std::ptrdiff_t>(at), code);
     }
     NotifyWnds(ZIXUAN_CODE_CODE_MOVED, 0);
@@ -215,6 +214,12 @@ void CZiXuan::GetBlockCodes(const CString& name, std::vector<int>& codes) {
     CMyLock lock(&m_lock);
     if (const ZiXuanBlock* block = FindBlockLocked(name))
         codes.insert(codes.end(), block->vecCodes.begin(), block->vecCodes.end());
+}
+
+int CZiXuan::CountTradableCodes(const CString& name) {
+    std::vector<int> codes;
+    GetBlockCodes(name, codes); // the trade side is asked outside the store lock
+    return static_cast<int>(std::count_if(codes.begin(), codes.end(), IsQuoteCodeTradable));
 }
 
 void CZiXuan::GetBlockNames(std::vector<CString>& names) {

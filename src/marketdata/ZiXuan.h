@@ -82,6 +82,8 @@ public:
     int GetCodeAt(const CString& name, int n);
     // Appends the block's codes.
     void GetBlockCodes(const CString& name, std::vector<int>& codes);
+    // Codes of the block that the trade side shows as tradable (0 when missing).
+    int CountTradableCodes(const CString& name);
     // Appends the block names in creation order.
     void GetBlockNames(std::vector<CString>& names);
     // The code after (before) `code`, wrapping round; the first code when `code` is not in a non-empty block;

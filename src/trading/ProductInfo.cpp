@@ -5,6 +5,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
+#include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 
 bool IsTradeProductCode(int codeId) {
@@ -91,4 +92,11 @@ int ClassifySymbol(const ZEP4_DATA_SYMBOL& symbol) {
     if (symbol.type == 0 || symbol.type == 1)
         return (symbol.Enable == 0 || symbol.Enable == 2) ? 2 : -1;
     return -1;
+}
+
+bool LookupQuoteCodeInfo(const std::string& symbol, MarketQuote& quote) {
+    int codeId = 0;
+    if (!TradeSymbolToCodeId(symbol, codeId))
+        return false;
+    return CData::GetInstance()->m_market.GetOneMarket(codeId, quote, nullptr, false);
 }

@@ -8,6 +8,8 @@
 #include "platform/String.h"
 #include "session/SymbolRecords.h"
 
+struct MarketQuote;
+
 // True when the market dictionary knows the code and its first type byte is 3.
 bool IsTradeProductCode(int codeId);
 // The part after the last '/': leading non-digits to letters, the digits after them to digits.
@@ -21,5 +23,8 @@ int GetQuoteDisplayDigits(int codeId);
 CString FormatPriceRoundedToTen(double price, int digits, bool bRoundUp);
 // BZ4 -> UKOil1412, CLF5 -> USOil1501; any other code unchanged. Always true.
 bool FormatContractName(const CString& code, CString& name);
+// The quote of a trade symbol text (through its quote code id) from the quote store; false when the text names no
+// code or the store has no quote of it.
+bool LookupQuoteCodeInfo(const std::string& symbol, MarketQuote& quote);
 // 2: the symbol is to be removed; 1: a dated contract in force; -1 otherwise.
 int ClassifySymbol(const ZEP4_DATA_SYMBOL& symbol);

@@ -43,6 +43,7 @@ public:
         m_calls.clear();
         m_lastSubscribed.clear();
         m_hosts.clear();
+        m_barRequests.clear();
     }
     std::vector<int> LastSubscribed() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -81,7 +82,14 @@ public:
     }
     int RequestKLine(const wire::BarRequest* r) override {
         Add("KLine:" + Ints({r->nId, r->nCodeId, r->nPeriod}));
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_barRequests.push_back(*r);
         return 0;
+    }
+    // Every bar request whole, in order.
+    std::vector<wire::BarRequest> BarRequests() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_barRequests;
     }
     int RequestTick(const wire::TickRequest* r) override {
         Add("Tick:" + Ints({r->nId, r->nCodeId}));
@@ -129,6 +137,7 @@ private:
     std::vector<std::string> m_calls;
     std::vector<int> m_lastSubscribed;
     std::vector<std::string> m_hosts;
+    std::vector<wire::BarRequest> m_barRequests;
 };
 
 // A server list of one entry, laid out as the login window builds it: the head, then the entry.

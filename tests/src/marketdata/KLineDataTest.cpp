@@ -118,11 +118,11 @@ TEST_F(KLineDataTest, EdgeRowOfAPageKeepsTheLiveClose) {
     const std::vector<BarRow> bars = Store().GetStoredBars(kCode, PERIOD_MIN5, 0);
     ASSERT_EQ(Times(bars), (std::vector<DWORD>{t - 600, t - 300, t}));
     const BarRow& edge = bars[2];
-    EXPECT_FLOAT_EQ(edge.m_fClose, 130.0f);                    // the live close stays
-    EXPECT_FLOAT_EQ(edge.m_fOpen, 119.0f);                     // open, volume and amount from the page
+    EXPECT_FLOAT_EQ(edge.m_fClose, 130.0f); // the live close stays
+    EXPECT_FLOAT_EQ(edge.m_fOpen, 119.0f);  // open, volume and amount from the page
     EXPECT_FLOAT_EQ(edge.m_fVolume, 7.0f);
     EXPECT_FLOAT_EQ(edge.m_fAmount, 7.0f * 120.0f);
-    EXPECT_FLOAT_EQ(edge.m_fHigh, 130.0f);                     // merged
+    EXPECT_FLOAT_EQ(edge.m_fHigh, 130.0f); // merged
     EXPECT_FLOAT_EQ(edge.m_fLow, 50.0f);
     EXPECT_EQ(edge.m_dwLive, 0u);
     EXPECT_EQ(edge.m_nVolume, 7);
@@ -186,8 +186,7 @@ TEST_F(KLineDataTest, ReadsForwardBackwardAndWithAlignRetries) {
         Store().ClearData(kCode, PERIOD_MIN5, 0);
         File(PERIOD_MIN5, {Row(position + static_cast<DWORD>(k) * 300, 1.0f)});
         const bool listed = std::find(std::begin(found), std::end(found), k) != std::end(found);
-        EXPECT_EQ(Store().GetOneKLine(kCode, PERIOD_MIN5, position + 17, -1, &w, &r, false, 0, 0, true), listed)
-            << k;
+        EXPECT_EQ(Store().GetOneKLine(kCode, PERIOD_MIN5, position + 17, -1, &w, &r, false, 0, 0, true), listed) << k;
         if (listed) {
             EXPECT_EQ(w.dwFirstTime, position + static_cast<DWORD>(k) * 300) << k;
         }
@@ -227,16 +226,35 @@ TEST_F(KLineDataTest, DerivedBarsCompleteByTheirPeriod) {
     const DWORD feb1 = 1706745600u;        // 2024-02-01
     const DWORD jan2025 = 1735689600u;     // 2025-01-01
     const Case cases[] = {
-        {"15 minutes", PERIOD_MIN15, 0, PERIOD_MIN5,
-         {h9 + 300, h9 + 600, h9 + 900, h9 + 1200, h9 + 1500}, {h9 + 900, h9 + 1800}},
+        {"15 minutes",
+         PERIOD_MIN15,
+         0,
+         PERIOD_MIN5,
+         {h9 + 300, h9 + 600, h9 + 900, h9 + 1200, h9 + 1500},
+         {h9 + 900, h9 + 1800}},
         {"30 minutes", PERIOD_MIN30, 0, PERIOD_MIN5, {h9 + 300, h9 + 1800, h9 + 2100}, {h9 + 1800, h9 + 3600}},
-        {"week across Sunday", PERIOD_WEEK, 0, PERIOD_DAY,
-         {sat - 86400, sat, sat + 2 * 86400, sat + 3 * 86400}, {sat, sat + 3 * 86400}},
-        {"month", PERIOD_MONTH, 0, PERIOD_DAY, {feb1 - 2 * 86400, feb1 - 86400, feb1, feb1 + 86400},
+        {"week across Sunday",
+         PERIOD_WEEK,
+         0,
+         PERIOD_DAY,
+         {sat - 86400, sat, sat + 2 * 86400, sat + 3 * 86400},
+         {sat, sat + 3 * 86400}},
+        {"month",
+         PERIOD_MONTH,
+         0,
+         PERIOD_DAY,
+         {feb1 - 2 * 86400, feb1 - 86400, feb1, feb1 + 86400},
          {feb1 - 86400, feb1 + 86400}},
-        {"year", PERIOD_YEAR, 0, PERIOD_DAY, {jan2025 - 86400, jan2025, jan2025 + 86400}, {jan2025 - 86400,
-                                                                                              jan2025 + 86400}},
-        {"3 days", PERIOD_NDAYS, 3, PERIOD_DAY,
+        {"year",
+         PERIOD_YEAR,
+         0,
+         PERIOD_DAY,
+         {jan2025 - 86400, jan2025, jan2025 + 86400},
+         {jan2025 - 86400, jan2025 + 86400}},
+        {"3 days",
+         PERIOD_NDAYS,
+         3,
+         PERIOD_DAY,
          {kMonday, kMonday + 86400, kMonday + 2 * 86400, kMonday + 3 * 86400, kMonday + 4 * 86400},
          {kMonday + 3 * 86400, kMonday + 4 * 86400}},
         {"7 minutes", PERIOD_NMINUTES, 7, PERIOD_MIN1, {h9 + 60, h9 + 120, h9 + 420, h9 + 480}, {h9 + 420, h9 + 840}},
@@ -304,8 +322,11 @@ TEST_F(KLineDataTest, StepsBetweenStoredBars) {
     const struct {
         DWORD a, b;
         int steps;
-    } cases[] = {{kMonday, kMonday + 4 * d, 4}, {kMonday + d, kMonday + d, 0}, {kMonday + 4 * d, kMonday, -1},
-                 {kMonday, kMonday + 5 * d, -1}, {kMonday + 1, kMonday + d, -1}};
+    } cases[] = {{kMonday, kMonday + 4 * d, 4},
+                 {kMonday + d, kMonday + d, 0},
+                 {kMonday + 4 * d, kMonday, -1},
+                 {kMonday, kMonday + 5 * d, -1},
+                 {kMonday + 1, kMonday + d, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(Store().CountBarsBetween(kCode, PERIOD_DAY, c.a, c.b, 0), c.steps) << c.a << " " << c.b;
     EXPECT_EQ(Store().CountBarsBetween(kCode, PERIOD_WEEK, kMonday, kMonday, 0), -1);

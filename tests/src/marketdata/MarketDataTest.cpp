@@ -177,6 +177,11 @@ TEST_F(QuoteStoreTest, PagesFilePositionsAndTheHubKeepsTheFirstOnes) {
         AddCode(code, 8);
     CData::GetInstance()->Init();
     const int key = 0x080301;
+    // Descending pages count their positions from the size of the list's category.
+    for (int code : {11, 12, 13}) {
+        CData::GetInstance()->m_fenlei.SaveOneStock(key, CString(std::to_string(code).c_str()), code);
+        CData::GetInstance()->m_fenlei.SaveOneStock(0x080304, CString(std::to_string(code).c_str()), code);
+    }
     // Ascending from position 0.
     PageBuffer first(key, 28, 1, 0, {Quote(11, 8, 1.0f), Quote(12, 8, 2.0f), Quote(13, 8, 3.0f)});
     CDataInterface::GetInstance()->OnMarketList(&first.Page(), 1);
@@ -219,6 +224,7 @@ TEST_F(QuoteStoreTest, PagesFilePositionsAndTheHubKeepsTheFirstOnes) {
     Store().SaveMarketList(beyond.Page(), false);
     EXPECT_EQ(Store().GetPagePosition(0x080304, 1, 0), 11);
     EXPECT_EQ(CData::GetInstance()->GetMarketList(0x080304), (std::map<int, int>{{11, 0}}));
+    EXPECT_TRUE(LogHas("has no position for row 3 (code 12, size 3)"));
 }
 
 TEST_F(QuoteStoreTest, FlushPostsOneAndElevenOncePerChangedCodeInCodeOrder) {

@@ -13,9 +13,8 @@ TEST(PriceMath, RoundToDigitsLooksAtOneDigitAndRoundsHalfAway) {
         double v;
         double expected;
     } cases[] = {
-        {2, 1.2345, 1.23},   {2, -1.2355, -1.24}, {2, 1.235, 1.24},  {2, -1.234, -1.23},
-        {0, 2.5, 3.0},       {0, -2.5, -3.0},     {3, 0.0004, 0.0},  {2, 0.0, 0.0},
-        {-3, 1.6, 2.0},      {40, 1.25, 1.25}, // digit counts are clamped to 0..10
+        {2, 1.2345, 1.23}, {2, -1.2355, -1.24}, {2, 1.235, 1.24}, {2, -1.234, -1.23}, {0, 2.5, 3.0}, {0, -2.5, -3.0},
+        {3, 0.0004, 0.0},  {2, 0.0, 0.0},       {-3, 1.6, 2.0},   {40, 1.25, 1.25}, // digit counts are clamped to 0..10
     };
     for (const Case& c : cases)
         EXPECT_NEAR(RoundToDigits(c.d, c.v), c.expected, 1e-12) << c.d << " " << c.v;
@@ -64,7 +63,7 @@ TEST(PriceMath, PointsAndSteps) {
     } counts[] = {{0, 0}, {9, 0}, {10, 1}, {99, 1}, {100, 2}, {-5, 0}};
     for (const Count& c : counts)
         EXPECT_EQ(CountExtraDigits(c.k), c.n) << c.k;
-    EXPECT_DOUBLE_EQ(PriceDiffInSteps(1, 0, 12.34, 12.14), 2);  // step 0 counts as 1; tenths
+    EXPECT_DOUBLE_EQ(PriceDiffInSteps(1, 0, 12.34, 12.14), 2); // step 0 counts as 1; tenths
     EXPECT_NEAR(PriceDiffInSteps(2, 5, 1.50, 1.00), 10, 1e-9); // 0.5 / (5 x 0.01)
     EXPECT_DOUBLE_EQ(RoundViaFormat(2, 1.239), 1.24);
 }

@@ -18,8 +18,8 @@
 #include "platform/String.h"
 #include "platform/SystemTime.h"
 #include "platform/Wnd.h"
-#include "wire/MarketRecords.h"
 #include "support/Pump.h"
+#include "wire/MarketRecords.h"
 
 // A window that records every WM_USER+1 (code, lParam) posted to it; records of payload-carrying codes are not
 // kept (the layer frees them).
@@ -79,8 +79,8 @@ protected:
     void SetUp() override { CData::DeleteInstance(); }
     void TearDown() override { CData::DeleteInstance(); }
     // A dictionary entry with its type bytes {type0, type1, market kind} and digits.
-    static void AddSymbol(int code, const CString& text, const CString& name, int marketKind, int digits,
-                          int type0 = 1, int type1 = 3) {
+    static void AddSymbol(int code, const CString& text, const CString& name, int marketKind, int digits, int type0 = 1,
+                          int type1 = 3) {
         auto info = std::make_unique<SymbolInfo>();
         info->nCodeId = code;
         info->cType0 = static_cast<std::uint8_t>(type0);

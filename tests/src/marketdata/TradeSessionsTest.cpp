@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "StoreTestSupport.h"
 #include "core/Config.h"
 #include "marketdata/Data.h"
-#include "StoreTestSupport.h"
 
 namespace {
 
@@ -130,10 +130,10 @@ TEST_F(TradeSessionsTest, CalendarDefaultsAndWeekdayIndex) {
             set->lists[TG_BULLION].push_back(r);
         }
     }
-    EXPECT_EQ(SessionAt(kWinterMonday).nStartHour, 10);                // Monday is index 0
-    EXPECT_EQ(SessionAt(kWinterMonday + 5 * 86400u).nStartHour, 15);   // Saturday 5
-    EXPECT_EQ(SessionAt(kWinterMonday + 6 * 86400u).nStartHour, 4);    // Sunday -1: no entry, the default
-    EXPECT_EQ(SessionAt(kSummerMonday + 6 * 86400u).nStartHour, 3);    // the same in summer
+    EXPECT_EQ(SessionAt(kWinterMonday).nStartHour, 10);              // Monday is index 0
+    EXPECT_EQ(SessionAt(kWinterMonday + 5 * 86400u).nStartHour, 15); // Saturday 5
+    EXPECT_EQ(SessionAt(kWinterMonday + 6 * 86400u).nStartHour, 4);  // Sunday -1: no entry, the default
+    EXPECT_EQ(SessionAt(kSummerMonday + 6 * 86400u).nStartHour, 3);  // the same in summer
     config->m_winterSessions.lists[TG_BULLION].front().nUptrendHour = 20;
     EXPECT_EQ(SessionAt(0).nStartHour, 10); // t = 0: index 0 of the summer table
 }

@@ -15,7 +15,8 @@ namespace {
 constexpr int kCode = 3223601;
 constexpr DWORD kDay = 1705363200u; // 2024-01-16 00:00 UTC, a trading day stamp
 
-FeedPage<wire::UptrendPage, wire::UptrendPageRow> Page(DWORD day, float close, const std::vector<wire::UptrendPageRow>& rows) {
+FeedPage<wire::UptrendPage, wire::UptrendPageRow> Page(DWORD day, float close,
+                                                       const std::vector<wire::UptrendPageRow>& rows) {
     wire::UptrendPage head;
     head.nCodeId = kCode;
     head.nDay = day;
@@ -56,7 +57,7 @@ protected:
 } // namespace
 
 TEST_F(UptrendDataTest, APageAfterTheSessionsCarriesTheLastPriceToTheEnd) {
-    CData::GetInstance()->SaveCodeTime(kCode, 0); // a full day from 00:00
+    CData::GetInstance()->SaveCodeTime(kCode, 0);     // a full day from 00:00
     SetMarketClock(kDay + 3 * 86400, GetTickCount()); // long after the day ended
     const auto page = Page(kDay, 100.0f, {Minute(m_base + 60, 101.0f), Minute(m_base + 180, 99.0f, 9.0f)});
     ASSERT_TRUE(Store().SaveUptrendPage(kCode, kDay, page.get()));

@@ -86,8 +86,8 @@ TEST(ZiXuan, MovingAndSteppingThroughABlock) {
     EXPECT_EQ(z.GetNextCode(ZIXUAN_WATCH_BLOCK, 4), 2); // wraps
     EXPECT_EQ(z.GetPrevCode(ZIXUAN_WATCH_BLOCK, 2), 4);
     EXPECT_EQ(z.GetNextCode(ZIXUAN_WATCH_BLOCK, 3), 1);
-    EXPECT_EQ(z.GetNextCode(ZIXUAN_WATCH_BLOCK, 99), 2); // not in the block: its first code
-    EXPECT_EQ(z.GetNextCode(ZIXUAN_HELD_BLOCK, 99), 99); // empty block
+    EXPECT_EQ(z.GetNextCode(ZIXUAN_WATCH_BLOCK, 99), 2);    // not in the block: its first code
+    EXPECT_EQ(z.GetNextCode(ZIXUAN_HELD_BLOCK, 99), 99);    // empty block
     EXPECT_EQ(z.AddCode(ZIXUAN_WATCH_BLOCK, 3), ZIXUAN_OK); // already held: not added twice
     EXPECT_EQ(z.GetBlockSize(ZIXUAN_WATCH_BLOCK), 4);
     EXPECT_EQ(z.GetCodeAt(ZIXUAN_WATCH_BLOCK, 4), 0);
@@ -170,14 +170,17 @@ TEST_F(ZiXuanBlobTest, DamagedBlobsAreReadUpToTheDamage) {
         {"short count", {1, 0}, {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK}},
         {"negative count", Ints({-1}), {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK}},
         {"count past the end", blob(3, {good}), {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK, u"A"}},
-        {"block over 50 codes", blob(2, {good, block(u"B", Range(1, 51), 51)}),
+        {"block over 50 codes",
+         blob(2, {good, block(u"B", Range(1, 51), 51)}),
          {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK, u"A"}},
         {"codes past the end", blob(2, {good, block(u"B", {1}, 5)}), {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK, u"A"}},
-        {"name cut short", blob(2, {good, std::vector<unsigned char>(30, 0x41)}),
+        {"name cut short",
+         blob(2, {good, std::vector<unsigned char>(30, 0x41)}),
          {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK, u"A"}},
         {"huge code count", blob(1, {block(u"B", {}, 0x7FFFFFFF)}), {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK}},
-        {"more blocks than fit", blob(6, {good, block(u"B", {}, 0), block(u"C", {}, 0), block(u"D", {}, 0),
-                                          block(u"E", {}, 0), block(u"F", {}, 0)}),
+        {"more blocks than fit",
+         blob(6, {good, block(u"B", {}, 0), block(u"C", {}, 0), block(u"D", {}, 0), block(u"E", {}, 0),
+                  block(u"F", {}, 0)}),
          {ZIXUAN_WATCH_BLOCK, ZIXUAN_HELD_BLOCK, u"A", u"B", u"C", u"D"}},
     };
     for (const auto& c : cases) {
