@@ -200,6 +200,7 @@ public:
     WORD m_nTradeServerPort = 0;
     // (Major x 65536 + Minor) x 100 + ThirdVer: does not fit 32 bits once Major is 328 or more.
     std::int64_t m_nVersion = 0;
+    CString m_strNewestVersion; // the version text of the last usable version reply
     int m_nClientLogLevel = 0;
     CString m_strReportUrl;
     std::list<HotKeyRecord*> m_lstHotKeys; // records owned by the list: freed by the next load, Clear or the end

@@ -17,6 +17,7 @@
 
 #include "core/AppDir.h"
 #include "core/Config.h"
+#include "core/CoreMessages.h"
 #include "core/LogWriter.h"
 #include "login/BackOfficeApi.h"
 #include "login/Logic.h"
@@ -36,6 +37,7 @@ public:
     struct Posted {
         UINT message = 0;
         WPARAM wParam = 0;
+        LPARAM lParam = 0;
         BindResult bind;
         DownloadResult download;
     };
@@ -47,8 +49,11 @@ public:
         p.wParam = wParam;
         if (message == WM_BIND_REAL_RESULT || message == WM_BIND_DEMO_RESULT)
             p.bind = *reinterpret_cast<const BindResult*>(lParam);
-        else if (message >= WM_CONFIG_DOWNLOAD_DEMO_TO_REAL && message <= WM_CONFIG_DOWNLOAD_OPEN_REAL)
+        else if (message == WM_CONFIG_DOWNLOAD_DEMO_TO_REAL || message == WM_CONFIG_DOWNLOAD_REAL_TO_DEMO ||
+                 message == WM_CONFIG_DOWNLOAD_OPEN_REAL)
             p.download = *reinterpret_cast<const DownloadResult*>(lParam);
+        else if (message == WM_DOWNLOAD_COMPLETE)
+            p.lParam = lParam;
         else
             return CWnd::WindowProc(message, wParam, lParam);
         posted.push_back(p);
