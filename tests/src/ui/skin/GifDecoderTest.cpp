@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -53,9 +54,12 @@ TEST(GifDecoderTest, FramesDelaysAndTheEnd) {
     const Bytes gif = MakeGif(4, 3, {Full(4, 3, 1, 0), second});
     GifDecoder d;
     ASSERT_EQ(GifOpen(d, gif.data(), gif.size()), 1);
+    // The answer is the frame's delay plus the time the decoding took, so bound it by the time measured here.
+    const auto before = std::chrono::steady_clock::now();
     const int t1 = GifNextFrame(d);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     EXPECT_GE(t1, 1); // a delay of 0 becomes 1
-    EXPECT_LT(t1, 50);
+    EXPECT_LE(t1, 1 + took.count() + 1);
     EXPECT_EQ(Row(d, 0), "1111");
     const int t2 = GifNextFrame(d);
     EXPECT_GE(t2, 30);
