@@ -405,30 +405,14 @@ int TradeEngine::ItemCount(std::int64_t accountId) const {
 // ---- Money -----------------------------------------------------------------------------------------------------
 
 Conversion TradeEngine::ConversionOf(const TradeSymbol& s, int dir, PriceView& view) {
-    Conversion c;
-    c.digits = std::max(s.digits, 2);
-    if (s.profitCurrency == "USD")
-        return c;
-    // The side the terminal reads: the buy price (ask) for sells, the sell price (bid) for buys.
-    auto side = [dir](const Prices& p) { return dir == kSell ? p.ask : p.bid; };
-    if (s.baseCurrency == "USD") {
-        c.kind = Conversion::kDivide;
-        c.price = side(view.Dealing(s));
-        return c;
-    }
-    for (const std::string& name : {s.profitCurrency + "USD", "USD" + s.profitCurrency}) {
+    return ConversionFor(s, dir, view.Dealing(s), [&](const std::string& name, int& digits, Prices& prices) {
         const TradeSymbol* x = Symbol(s.groupId, name);
         if (!x)
-            continue;
-        c.digits = std::max(c.digits, x->digits);
-        const double price = side(view.Dealing(*x));
-        if (price > 0) {
-            c.kind = name.rfind("USD", 0) == 0 ? Conversion::kDivide : Conversion::kMultiply;
-            c.price = price;
-            return c;
-        }
-    }
-    return c;
+            return false;
+        digits = x->digits;
+        prices = view.Dealing(*x);
+        return true;
+    });
 }
 
 double TradeEngine::FloatingProfit(const TradePosition& p, PriceView& view) {

@@ -230,6 +230,32 @@ double ProfitInProfitCurrency(const TradeSymbol& s, int dir, double openPrice, d
     return factor * scaled;
 }
 
+Conversion ConversionFor(const TradeSymbol& s, int dir, const Prices& own, const SymbolLookup& lookup) {
+    Conversion c;
+    c.digits = std::max(s.digits, 2);
+    if (s.profitCurrency == "USD")
+        return c;
+    auto side = [dir](const Prices& p) { return dir == kSell ? p.ask : p.bid; };
+    if (s.baseCurrency == "USD") {
+        c.kind = Conversion::kDivide;
+        c.price = side(own);
+        return c;
+    }
+    for (const std::string& name : {s.profitCurrency + "USD", "USD" + s.profitCurrency}) {
+        int digits = 0;
+        Prices p;
+        if (!lookup || !lookup(name, digits, p))
+            continue;
+        c.digits = std::max(c.digits, digits);
+        if (side(p) > 0) {
+            c.kind = name.rfind("USD", 0) == 0 ? Conversion::kDivide : Conversion::kMultiply;
+            c.price = side(p);
+            return c;
+        }
+    }
+    return c;
+}
+
 double ConversionFactor(const Conversion& c) {
     switch (c.kind) {
     case Conversion::kMultiply:

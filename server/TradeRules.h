@@ -7,6 +7,7 @@
 // Stateless; any thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,12 @@ struct Conversion {
     double price = 0; // the conversion price
     int digits = 2;   // the fixed-point digits of the step
 };
+// The conversion of a symbol's profit as the terminal finds it: none for a US-dollar profit; a US-dollar base
+// divides by the symbol's own price; else "<profit>USD" multiplies or "USD<profit>" divides, whichever of them the
+// group has with a price. The price read is the ask for sells and the bid for buys; the step's digits are the
+// larger of 2, the symbol's and the conversion symbol's. lookup(name, digits, prices) finds a symbol of the group.
+using SymbolLookup = std::function<bool(const std::string& name, int& digits, Prices& prices)>;
+Conversion ConversionFor(const TradeSymbol& s, int dir, const Prices& own, const SymbolLookup& lookup);
 // The conversion factor the terminal applies to 1.0 of profit currency (1.0 for USD profits or an unknown cross).
 double ConversionFactor(const Conversion& c);
 // The floating profit in US dollars, unrounded, as the terminal shows it in its holdings.
