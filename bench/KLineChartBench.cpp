@@ -158,6 +158,25 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Args({3, 0})->Args({3, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
+// The chart's own drawing of the three layers into a bitmap of the screen's size, without the screen's layer
+// copies: the part that compares with the device baseline below.
+void BM_ChartDrawOnly(benchmark::State& state) {
+    Scene scene(100000, static_cast<int>(state.range(0)), state.range(1) != 0);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    for (auto _ : state) {
+        scene.chart.Redraw();
+        for (int layer : {0, 1, 2})
+            scene.chart.OnDraw(layer, &dc);
+        GdiFlush();
+    }
+    dc.SelectObject(old);
+}
+BENCHMARK(BM_ChartDrawOnly)->Args({3, 0})->Args({3, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
 // What the frame draws, drawn plainly into a bitmap of the same size: per bar two wick segments, a body, a
 // volume bar and a MACD stick, and 11 curve segments (four MA, two volume averages, two MACD, three KDJ lines).
 void BM_DeviceBaseline(benchmark::State& state) {

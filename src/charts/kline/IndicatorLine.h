@@ -17,7 +17,7 @@ public:
     int m_nReserved1 = 0;
     int m_nDrawStyle = 0; // the engine's draw kind of the line
     int m_nThickness = 1;
-    int m_nColor = 0; // COLORREF; -1 when the formula gives none
+    int m_nColor = 0;    // COLORREF; -1 when the formula gives none
     int m_nCapacity = 0; // values the buffer holds
     int m_nReserved2 = 0;
     double m_dMin = 0.0; // over the computed range

@@ -210,7 +210,8 @@ void CKLineWnd::SaveLayout(std::vector<BYTE>* pTarget) {
                 const std::vector<BYTE> text = TextBytes(object->m_strText);
                 PutInt(payload, object->m_nToolType);
                 PutInt(payload + 4, object->m_strText.IsEmpty() ? 0 : static_cast<int>(text.size()));
-                PutFont(payload + 8, object->m_font);
+                if (!object->m_strText.IsEmpty())
+                    PutFont(payload + 8, object->m_font);
                 PutAnchor(payload + 100, object->m_begin);
                 PutAnchor(payload + 116, object->m_end);
                 PutInt(payload + 132, p);
@@ -287,10 +288,10 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             auto object = std::make_unique<CDrawLineObject>();
             object->m_nToolType = GetInt(b);
             const int textBytes = GetInt(b + 4);
-            if (textBytes > 0) {
+            if (textBytes > 0)
                 object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
+            if (!object->m_strText.IsEmpty())
                 GetFont(b + 8, object->m_font);
-            }
             GetAnchor(b + 100, object->m_begin);
             GetAnchor(b + 116, object->m_end);
             object->m_clr = static_cast<COLORREF>(GetInt(b + 136));

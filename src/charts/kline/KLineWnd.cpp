@@ -12,11 +12,11 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "trading/TradeData.h"
-#include "ui/skin/KBWizard.h"
 #include "platform/Messages.h"
+#include "trading/TradeData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/KBWizard.h"
 
 namespace {
 

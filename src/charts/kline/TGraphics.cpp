@@ -12,7 +12,25 @@ std::uint32_t ToPixel(COLORREF c) {
            GetBValue(c);
 }
 
+// The integer part of a position (toward minus infinity) without a library call.
+inline int Floor(float v) {
+    const int n = static_cast<int>(v);
+    return v < static_cast<float>(n) ? n - 1 : n;
+}
+
 } // namespace
+
+// Per channel trunc(P x f) + trunc(L x (1 - f)); the sum never passes 255.
+inline void CTGraphics::Mix(std::uint32_t& p, std::uint32_t pixel, float f) {
+    const float g = 1.0f - f;
+    const std::uint32_t old = p;
+    const auto part = [&](int shift) {
+        return (static_cast<std::uint32_t>(static_cast<float>((old >> shift) & 0xFFu) * f) +
+                static_cast<std::uint32_t>(static_cast<float>((pixel >> shift) & 0xFFu) * g))
+               << shift;
+    };
+    p = part(16) | part(8) | part(0);
+}
 
 void CTGraphics::SetPoint(int x, int y, std::uint32_t pixel) {
     x += m_nOffsetX;
@@ -20,24 +38,6 @@ void CTGraphics::SetPoint(int x, int y, std::uint32_t pixel) {
     if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
         return;
     m_pBits[static_cast<std::size_t>(y) * m_nWidth + x] = pixel;
-}
-
-void CTGraphics::Blend(int x, int y, std::uint32_t pixel, float f) {
-    x += m_nOffsetX;
-    y += m_nOffsetY;
-    if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
-        return;
-    std::uint32_t& p = m_pBits[static_cast<std::size_t>(y) * m_nWidth + x];
-    const float g = 1.0f - f;
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const unsigned old = (p >> shift) & 0xFFu;
-        const unsigned line = (pixel >> shift) & 0xFFu;
-        const unsigned mixed =
-            static_cast<unsigned>(static_cast<float>(old) * f) + static_cast<unsigned>(static_cast<float>(line) * g);
-        out |= std::min(mixed, 255u) << shift;
-    }
-    p = out;
 }
 
 void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
@@ -57,10 +57,14 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
         float y = static_cast<float>(yl) + step;
         const int stop = std::min(m_nWidth - m_nOffsetX, xr);
         for (int x = std::max(xl + 1, -m_nOffsetX); x < stop; ++x, y += step) {
-            const int n = static_cast<int>(std::floor(y));
+            const int n = Floor(y);
             const float f = y - static_cast<float>(n);
-            Blend(x, n, pixel, f);
-            Blend(x, n + 1, pixel, 1.0f - f);
+            const int row = n + m_nOffsetY;
+            std::uint32_t* column = m_pBits + (x + m_nOffsetX);
+            if (row >= 0 && row < m_nHeight)
+                Mix(column[static_cast<std::size_t>(row) * m_nWidth], pixel, f);
+            if (row + 1 >= 0 && row + 1 < m_nHeight)
+                Mix(column[static_cast<std::size_t>(row + 1) * m_nWidth], pixel, 1.0f - f);
         }
         endX = std::min(xr, m_nWidth - m_nOffsetX);
         endY = dx > 0 ? y2 : y1;
@@ -72,10 +76,14 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
         float x = static_cast<float>(xt) + step;
         const int stop = std::min(m_nHeight - m_nOffsetY, yb);
         for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y, x += step) {
-            const int n = static_cast<int>(std::floor(x));
+            const int n = Floor(x);
             const float f = x - static_cast<float>(n);
-            Blend(n, y, pixel, f);
-            Blend(n + 1, y, pixel, 1.0f - f);
+            const int col = n + m_nOffsetX;
+            std::uint32_t* row = m_pBits + static_cast<std::size_t>(y + m_nOffsetY) * m_nWidth;
+            if (col >= 0 && col < m_nWidth)
+                Mix(row[col], pixel, f);
+            if (col + 1 >= 0 && col + 1 < m_nWidth)
+                Mix(row[col + 1], pixel, 1.0f - f);
         }
         endY = std::min(yb, m_nHeight - m_nOffsetY);
         endX = dy > 0 ? x2 : x1;

@@ -26,5 +26,5 @@ public:
 private:
     void SetPoint(int x, int y, std::uint32_t pixel);
     // The pixel mixed with the colour: keeps f of the old value.
-    void Blend(int x, int y, std::uint32_t pixel, float f);
+    static void Mix(std::uint32_t& p, std::uint32_t pixel, float f);
 };
