@@ -84,7 +84,9 @@ void CState::ChangeNetState(int nState, int nServerType, int nKind) {
             return;
         NotifyWnds(STATE_CODE_NET_STATE, 0);
     }
-    if (nState == NET_STATE_CONNECTED)
+    // The feed library reports 3 when it has connected again after a loss; the server then knows no login, so
+    // the terminal logs in again as on the first connection (the server answers with the dictionary).
+    if (nState == NET_STATE_CONNECTED || nState == NET_STATE_RECONNECTED)
         CDataInterface::GetInstance()->Login(MakeLoginName(), nKind);
     if (nState == NET_STATE_RECONNECTED) {
         if (nServerType == kServerTypeMarket)

@@ -46,6 +46,15 @@ float QuoteTotalAmount(const wire::FeedQuote& quote) {
 
 } // namespace
 
+bool CUptrendData::OneDayShiftAt(DWORD t) {
+    const std::int64_t minute = t / 60;
+    if (minute != m_nShiftMinute) {
+        m_bShift = IsUptrendOneDayShift();
+        m_nShiftMinute = minute;
+    }
+    return m_bShift;
+}
+
 void CUptrendData::Clear() {
     CMyLock lock(&m_lock);
     m_mapCodes.clear();
@@ -180,7 +189,7 @@ void CUptrendData::UpdateFromQuote(int nCode, wire::FeedQuote* pQuote) {
         const int g = MinuteIndexIn(record, t);
         if (g < 0 || g + 1 >= kUptrendDaySlots)
             return;
-        const DWORD base = SlotBase(dayStart, IsUptrendOneDayShift());
+        const DWORD base = SlotBase(dayStart, OneDayShiftAt(t));
         for (int i = std::max(day.nCount, 0); i <= g; ++i) {
             MinuteRow& out = day.slots[static_cast<std::size_t>(i)];
             const MinuteRow* prev = i > 0 ? &day.slots[static_cast<std::size_t>(i - 1)] : nullptr;

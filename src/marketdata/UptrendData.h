@@ -109,6 +109,10 @@ private:
 
     std::map<int, CodeEntry> m_mapCodes; // guarded by m_lock
     TradingDayCache m_tradingDays;       // the quotes' day lookups, once per minute
-    std::vector<BarRow> m_vecRows;       // indicator rows, reused; guarded by m_lock
+    // The "uptrend-1day" setting for quotes, read once per minute of market time (the caller holds m_lock).
+    bool OneDayShiftAt(DWORD t);
+    std::int64_t m_nShiftMinute = -1; // guarded by m_lock
+    bool m_bShift = false;            // guarded by m_lock
+    std::vector<BarRow> m_vecRows;    // indicator rows, reused; guarded by m_lock
     CMyCriticalSection m_lock;
 };

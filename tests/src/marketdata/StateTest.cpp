@@ -97,6 +97,13 @@ TEST_F(NetStateTest, ConnectedLogsInOnTheSideThatReportedEvenWhenUnchanged) {
     EXPECT_EQ(stateWnd.Received(5), (Codes{{18, 0}, {39, 0}, {39, 0}, {18, 0}, {39, 0}}));
     EXPECT_TRUE(LogHas("Login market, User Name:80012345."));
     EXPECT_TRUE(LogHas("Login, User Name:80012345."));
+
+    // Connected again after a loss: the server knows no login any more, so the side logs in again; a loss does
+    // not.
+    FakeMarket().Reset();
+    state->ChangeNetState(NET_STATE_DISCONNECTED, 1, 0);
+    state->ChangeNetState(NET_STATE_RECONNECTED, 1, 0);
+    EXPECT_EQ(FakeMarket().Calls(), (std::vector<std::string>{"Login:80012345"}));
     CConfig::GetInstance()->m_strLoginAccount = CString();
 }
 

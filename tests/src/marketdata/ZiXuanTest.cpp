@@ -265,3 +265,21 @@ TEST(BuySellData, HalvesAccumulateAndEveryArrivalPosts12) {
     store.Clear();
     EXPECT_FALSE(store.GetBuySell(7, entry));
 }
+
+// The watch list's caption in the interface language (text 60066) names the watch list "自选板块".
+TEST(ZiXuan, TheCaptionOfEachLanguageAddressesTheWatchList) {
+    CTextRes::SetLangDir(AnsiToCString(std::string(TESSERA_APP_DIR) + "/lang"));
+    CTextRes* texts = CTextRes::GetInstance();
+    const int saved = texts->GetLangType();
+    for (int language : {0, 1, 2}) {
+        texts->SetLangType(language);
+        const CString caption = texts->LoadStringW(60066, 1);
+        ASSERT_FALSE(caption.IsEmpty()) << language;
+        CZiXuan z;
+        ASSERT_TRUE(z.Init());
+        EXPECT_EQ(z.AddCode(caption, 7), ZIXUAN_OK) << language;
+        EXPECT_TRUE(z.ContainsCode(ZIXUAN_WATCH_BLOCK, 7)) << language;
+        EXPECT_TRUE(z.HasBlock(caption)) << language;
+    }
+    texts->SetLangType(saved);
+}
