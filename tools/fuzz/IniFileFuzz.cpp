@@ -2,7 +2,7 @@
 // build or test command.
 //
 // Each input is an ini file. Every section, key and value is read; then one key is written into the first
-// section, and every other value must read as before while the written one reads back as written.
+// writable section, and every other value must read as before while the written one reads back as written.
 
 #include <map>
 #include <utility>
@@ -26,7 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sections.empty())
         GetPrivateProfileString(sections.front(), nullptr, u"", small, 8, path);
 
-    const CString target = sections.empty() ? CString(u"fuzz") : sections.front();
+    // A name holding a lone carriage return is read but cannot be written to (the writer refuses line breaks).
+    CString target(u"fuzz");
+    for (const CString& section : sections) {
+        if (section.FindOneOf(u"\r\n") < 0) {
+            target = section;
+            break;
+        }
+    }
     const CString written(u"written \"value\"");
     fuzz::Check(WritePrivateProfileString(target, u"fuzzkey", written, path), "write");
     fuzz::Check(GetPrivateProfileString(target, u"fuzzkey", u"", path, 4096) == written, "written value reads back");
