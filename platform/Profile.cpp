@@ -466,16 +466,18 @@ BOOL WritePrivateProfileString(LPCTSTR lpAppName, LPCTSTR lpKeyName, LPCTSTR lpS
             // A new key after the section's last key (or its header).
             const Line& after = ini->lines[s->lastKeyLine];
             out.append(b, 0, after.next);
-            if (after.next == after.end) // the file's last line, without a line break
-                out += eol + keyLine;
-            else
+            if (b[after.next - 1] == '\n')
                 out += keyLine + eol;
+            else if (after.end < after.next) // the file's last line, ended by a lone carriage return
+                out += "\n" + keyLine;
+            else // the file's last line, without a line break
+                out += eol + keyLine;
             out.append(b, after.next, std::string::npos);
         } else {
             // A new section at the end of the file.
             out = b;
             if (out.size() > ini->bodyStart && out.back() != '\n')
-                out += eol;
+                out += out.back() == '\r' ? std::string("\n") : eol;
             out += "[" + CStringToUtf8(section) + "]" + eol + keyLine + eol;
         }
     }

@@ -227,6 +227,31 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
     EXPECT_EQ(Get("w.ini"), before);
 }
 
+TEST_F(ProfileTest, ALastLineEndedByALoneCarriageReturnKeepsItsKeyAndTheWrittenOne) {
+    // The carriage return is completed to a line break, so the new line is a line of its own.
+    struct Case {
+        const char* what;
+        std::string original;
+        const char16_t* section;
+        std::string expected;
+        const char16_t* keptSection; // the old last line's key, still read
+        const char16_t* keptKey;
+    } cases[] = {
+        {"add a key", "[C]\r\nlast=end\r", u"C", "[C]\r\nlast=end\r\nk=v", u"C", u"last"},
+        {"add a key, lines ended by LF", "[packet]\nchannel\nbare=1\r", u"packet", "[packet]\nchannel\nbare=1\r\nk=v",
+         u"packet", u"bare"},
+        {"add a section", "[C]\r\nlast=end\r", u"New", "[C]\r\nlast=end\r\n[New]\r\nk=v\r\n", u"C", u"last"},
+    };
+    for (const Case& c : cases) {
+        Put("cr.ini", c.original);
+        const CString file = PathOf("cr.ini");
+        EXPECT_TRUE(WritePrivateProfileString(c.section, u"k", u"v", file)) << c.what;
+        EXPECT_EQ(Get("cr.ini"), c.expected) << c.what;
+        EXPECT_EQ(GetPrivateProfileString(c.section, u"k", u"d", file), u"v") << c.what;
+        EXPECT_NE(GetPrivateProfileString(c.keptSection, c.keptKey, u"missing", file), u"missing") << c.what;
+    }
+}
+
 TEST_F(ProfileTest, WriteCreatesTheFileButNotItsFolder) {
     EXPECT_TRUE(WritePrivateProfileString(u"S", u"k", u"v", PathOf("new.ini")));
     EXPECT_EQ(Get("new.ini"), "[S]\nk=v\n");
