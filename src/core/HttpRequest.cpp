@@ -185,6 +185,50 @@ int http_detail::Transfer(const TransferOptions& options, std::string& strReply,
     return 0;
 }
 
+int HttpPostForm(const char* pszUrl, const std::vector<HttpFormPart>& parts, const std::vector<std::string>& headers,
+                 HttpWriteCallback pfnWrite, void* pUser) {
+    InitCurlOnce();
+    CurlHandle handle;
+    CURL* pCurl = handle.get();
+    if (!pCurl)
+        return CURLE_FAILED_INIT;
+    curl_mime* pForm = curl_mime_init(pCurl);
+    if (!pForm)
+        return CURLE_FAILED_INIT;
+    for (const HttpFormPart& part : parts) {
+        curl_mimepart* p = curl_mime_addpart(pForm);
+        curl_mime_name(p, part.name.c_str());
+        if (part.filePath.empty()) {
+            curl_mime_data(p, part.value.data(), part.value.size());
+        } else if (curl_mime_filedata(p, part.filePath.c_str()) != CURLE_OK) {
+            curl_mime_free(pForm);
+            return CURLE_READ_ERROR;
+        } else {
+            curl_mime_filename(p, part.fileName.c_str());
+        }
+    }
+    curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
+    for (const std::string& line : headers)
+        if (!line.empty())
+            handle.m_pHeaders = curl_slist_append(handle.m_pHeaders, line.c_str());
+    curl_easy_setopt(pCurl, CURLOPT_HTTPHEADER, handle.m_pHeaders);
+    curl_easy_setopt(pCurl, CURLOPT_USERAGENT, kUserAgent);
+    const HttpTimeouts timeouts = GetHttpTimeouts();
+    curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, timeouts.nConnectSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_TIMEOUT, timeouts.nRequestSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_URL, pszUrl ? pszUrl : "");
+    curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, pForm);
+    std::string strIgnored;
+    curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, pfnWrite ? pfnWrite : &AppendBody);
+    curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, pfnWrite ? pUser : &strIgnored);
+    const CURLcode code = curl_easy_perform(pCurl);
+    curl_easy_setopt(pCurl, CURLOPT_MIMEPOST, nullptr); // the form outlives no transfer
+    curl_mime_free(pForm);
+    return code;
+}
+
 int HttpPostJson(const char* pszHeader, const char* pszUrl, const char* pszBody, std::string& strReply, int& nReplyLen,
                  BOOL bPost, BOOL bCookieJar, BOOL bJson) {
     std::string headers[2];

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -54,6 +55,22 @@ int HttpPostJson(const char* pszHeader, const char* pszUrl, const char* pszBody,
 // the reply replaces the content of strTokenReply.
 int HttpPostWithToken(const char* pszHeader, const char* pszUrl, const char* pszBody, std::string& strTokenReply,
                       int& nReplyLen, BOOL bPost, BOOL bCookieJar, BOOL bJson, BOOL bNoToken);
+
+// One part of a multipart form: a text field, or (filePath set) the content of a file sent under fileName.
+struct HttpFormPart {
+    std::string name;
+    std::string value;
+    std::string filePath;
+    std::string fileName;
+};
+// Receives the reply's pieces as they arrive; returns nSize x nCount to go on.
+typedef size_t (*HttpWriteCallback)(char* pData, size_t nSize, size_t nCount, void* pUser);
+// POST of a multipart/form-data form with the extra header lines (libcurl writes the form and its boundary),
+// under the request time-outs, with certificates and host names verified and no cookies. The reply goes to
+// pfnWrite piece by piece. Returns 0 when the transfer completed, else the libcurl code (CURLE_READ_ERROR when a
+// file part cannot be read).
+int HttpPostForm(const char* pszUrl, const std::vector<HttpFormPart>& parts, const std::vector<std::string>& headers,
+                 HttpWriteCallback pfnWrite, void* pUser);
 
 namespace http_detail {
 // One transfer, as the functions above and the download jobs make it.
