@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 
 #include <json/reader.h>
@@ -411,6 +413,62 @@ void WebServer::Impl::RegisterServiceRoutes() {
             return WebReply{CodeReply("0", "success")};
         },
         kWebMaxUpload);
+
+    // Swap report: the stored daily swap rates of the symbols between two dates (inclusive), ten a page.
+    Route("GET", R"(/report/(demo|real)/rpt_swap.ucs)", [this](const httplib::Request& req) {
+        const WebParams p = WebRequestParams(req);
+        auto param = [&](const char* key) { return p.count(key) ? p.at(key) : std::string(); };
+        const auto begin = ParseUtcTime(param("BeginTime"));
+        const auto end = ParseUtcTime(param("EndTime"));
+        WebReply reply{{}, "application/xml;charset=UTF-8"};
+        if (!begin || !end) {
+            reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"ZE_RET_PARAM\" TotalCount=\"0\"/>";
+            return reply;
+        }
+        const long page = std::max(1L, std::atol(param("page_no").c_str()));
+        const long perPage =
+            std::clamp(param("page_count").empty() ? 10L : std::atol(param("page_count").c_str()), 1L, 10L);
+        const bool ascending = param("by") == "asc";
+        std::int64_t total = 0;
+        std::string rows;
+        {
+            std::lock_guard<std::recursive_mutex> lock(ctx.store.Mutex());
+            Statement count(ctx.store.Handle(), "SELECT COUNT(*) FROM swap_rates WHERE day >= ?1 AND day <= ?2");
+            count.Bind(1, *begin).Bind(2, *end);
+            if (count.Step())
+                total = count.Int(0);
+            Statement st(ctx.store.Handle(),
+                         ascending ? "SELECT day, symbol, long_rate, short_rate, mode FROM swap_rates WHERE day >= ?1 "
+                                     "AND day <= ?2 ORDER BY day ASC, symbol LIMIT ?3 OFFSET ?4"
+                                   : "SELECT day, symbol, long_rate, short_rate, mode FROM swap_rates WHERE day >= ?1 "
+                                     "AND day <= ?2 ORDER BY day DESC, symbol LIMIT ?3 OFFSET ?4");
+            st.Bind(1, *begin)
+                .Bind(2, *end)
+                .Bind(3, static_cast<std::int64_t>(perPage))
+                .Bind(4, static_cast<std::int64_t>((page - 1) * perPage));
+            while (st.Step()) {
+                const std::time_t day = static_cast<std::time_t>(st.Int(0));
+                std::tm tm{};
+                gmtime_r(&day, &tm);
+                char date[16];
+                std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+                char rates[64];
+                std::snprintf(rates, sizeof rates, "swap_long=\"%g\" swap_short=\"%g\"", st.Double(2), st.Double(3));
+                std::string code;
+                for (char c : st.Text(1))
+                    code += c == '&'   ? "&amp;"
+                            : c == '<' ? "&lt;"
+                            : c == '>' ? "&gt;"
+                            : c == '"' ? "&quot;"
+                                       : std::string(1, c);
+                rows += std::string("<Swap time=\"") + date + "\" code=\"" + code + "\" " + rates +
+                        " interest_mode=\"" + std::to_string(st.Int(4)) + "\"/>";
+            }
+        }
+        reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"ZE_RET_OK\" TotalCount=\"" +
+                     std::to_string(total) + "\">" + rows + "</Result>";
+        return reply;
+    });
 
     // Usage statistics: answered; the values are neither stored nor logged.
     Route("GET", "/risk", [](const httplib::Request&) { return WebReply{CodeReply("0", "success")}; });

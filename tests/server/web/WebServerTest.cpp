@@ -366,3 +366,46 @@ TEST_F(WebServerTest, NoPasswordTokenOrSidReachesTheServerLog) {
                                      login["token"].asString(), bo["data"]["token"].asString()})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }
+
+TEST_F(WebServerTest, SwapReportPagesTheStoredRatesTenAtATime) {
+    {
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
+        store.Transaction([](Store& s) {
+            s.Exec("DELETE FROM swap_rates");
+            for (int day = 1; day <= 3; ++day)
+                for (int k = 0; k < 5; ++k)
+                    Statement(s.Handle(), "INSERT INTO swap_rates (day, symbol, long_rate, short_rate, mode) VALUES "
+                                          "(?1, ?2, ?3, -1.5, 1)")
+                        .Bind(1, static_cast<std::int64_t>(1772409600 + (day - 1) * 86400)) // 2026-03-02 on
+                        .Bind(2, "S<" + std::to_string(k))
+                        .Bind(3, 0.25 * k)
+                        .Run();
+        });
+        store.Close();
+    }
+    auto page = [&](int n, const char* range) {
+        return Call("GET", "/report/demo/rpt_swap.ucs?Login=&page_no=" + std::to_string(n) + "&page_count=10&" + range +
+                               "&by=desc")
+            .body;
+    };
+    const std::string all = "BeginTime=2026-03-01&EndTime=2026-03-04";
+    const std::string first = page(1, all.c_str());
+    EXPECT_NE(first.find("<Result Code=\"ZE_RET_OK\" TotalCount=\"15\">"), std::string::npos) << first;
+    EXPECT_NE(first.find("<Swap time=\"2026-03-04\" code=\"S&lt;0\" swap_long=\"0\" swap_short=\"-1.5\" "
+                         "interest_mode=\"1\"/>"),
+              std::string::npos)
+        << first;
+    auto count = [](const std::string& xml) {
+        size_t n = 0;
+        for (size_t at = xml.find("<Swap "); at != std::string::npos; at = xml.find("<Swap ", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(first), 10u);
+    EXPECT_EQ(count(page(2, all.c_str())), 5u);
+    EXPECT_EQ(count(page(1, "BeginTime=2026-03-03&EndTime=2026-03-03")), 5u);
+    EXPECT_NE(page(1, "BeginTime=x&EndTime=2026-03-03").find("ZE_RET_PARAM"), std::string::npos);
+}
