@@ -16,6 +16,7 @@
 #include "app/AppMessages.h"
 #include "app/ConsoleOptions.h"
 #include "app/FormulaServices.h"
+#include "app/StockDoc.h"
 #include "core/AppDir.h"
 #include "core/AutoStart.h"
 #include "core/BehaviorStats.h"
@@ -45,6 +46,8 @@
 #include "platform/SystemTime.h"
 #include "platform/wnd/SingleInstance.h"
 #include "speedtest/TestServerPerformance.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
@@ -84,14 +87,22 @@ constexpr UINT kWarmUpEditId = 1000;
 
 constexpr UINT kPrintErrorText = 4753;
 
-// SIGTERM becomes WM_CLOSE to the main window; before the window exists the request waits for it.
+// SIGTERM becomes the exit command to the main window; before the window exists the request waits for it.
+constexpr UINT kExitCommand = 57665;
+constexpr UINT kDocTemplateResource = 129;
 std::mutex g_closeLock; // guards the two below
 HWND g_hCloseTarget = nullptr;
 bool g_bClosePending = false;
 
+// SIGTERM takes the exit command's way: the frame sets its exit flag first, so nothing asks and nothing hides to
+// the tray.
+bool PostExitCommand(HWND hWnd) {
+    return ::PostMessage(hWnd, WM_COMMAND, kExitCommand, 0) != FALSE;
+}
+
 void RequestClose() {
     std::lock_guard<std::mutex> lock(g_closeLock);
-    if (g_hCloseTarget && ::PostMessage(g_hCloseTarget, WM_CLOSE, 0, 0))
+    if (g_hCloseTarget && PostExitCommand(g_hCloseTarget))
         return;
     g_bClosePending = true;
 }
@@ -101,7 +112,7 @@ void SetCloseTarget(HWND hWnd) {
     g_hCloseTarget = hWnd;
     if (hWnd && g_bClosePending) {
         g_bClosePending = false;
-        ::PostMessage(hWnd, WM_CLOSE, 0, 0);
+        PostExitCommand(hWnd);
     }
 }
 
@@ -240,20 +251,6 @@ CTesseraApp::WarmUpWindows::~WarmUpWindows() {
         about->DestroyWindow();
 }
 
-// The main window: hidden, of the main window class, so that a second instance finds it.
-BOOL CTesseraApp::CreateHiddenMainWindow() {
-    auto* frame = new CFrameWnd; // deletes itself when its window is destroyed (PostNcDestroy)
-    CRect rc;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &rc, 0);
-    if (!frame->Create(g_strMainWndClass.GetString(), m_strAppName.GetString(), WS_OVERLAPPEDWINDOW, rc)) {
-        delete frame;
-        return FALSE;
-    }
-    m_pMainWnd = frame;
-    SetCloseTarget(frame->m_hWnd);
-    return TRUE;
-}
-
 void CTesseraApp::HandleConsoleOptions(int argc, char** argv) {
     const std::string commandLine = AnsiCommandLine(argc, argv);
     const char* entries[2] = {"", commandLine.c_str()};
@@ -353,20 +350,37 @@ BOOL CTesseraApp::InitInstance() {
     SetRegistryKey(u"Local AppWizard-Generated Applications");
     LoadStdProfileSettings(4);
 
+    // The document template: the document, the main frame and the main view.
+    auto* pTemplate = new CSingleDocTemplate(kDocTemplateResource, RUNTIME_CLASS(CStockDoc), RUNTIME_CLASS(CMainFrame),
+                                             RUNTIME_CLASS(CMainView));
+    WriteLog(1, u"7.5...");
+    AddDocTemplate(pTemplate);
+
     // Library warm-up.
     WarmUpWindows warmUp;
     PumpLibraryWarmUp(warmUp);
     WriteLog(1, u"after delay load library...");
 
-    // The command line and the main window, hidden.
+    // The command line makes the document, the frame and the view, hidden.
     m_nCmdShow = SW_HIDE;
     CWebProtocolCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     WriteLog(1, u"7.7...");
-    WriteLog(1, cmdInfo.bRgsLogin ? u"7.8..." : u"7.9...");
-    if (!CreateHiddenMainWindow())
+    BOOL created = FALSE;
+    if (cmdInfo.bRgsLogin) {
+        WriteLog(1, u"7.8...");
+        created = ProcessShellCommand(cmdInfo);
+    } else {
+        WriteLog(1, u"7.9...");
+        CCommandLineInfo plainInfo;
+        ParseCommandLine(plainInfo);
+        WriteLog(1, u"7.91...");
+        created = ProcessShellCommand(plainInfo);
+    }
+    if (!created || !m_pMainWnd)
         return FALSE;
     m_pMainWnd->ShowWindow(SW_HIDE);
+    SetCloseTarget(m_pMainWnd->m_hWnd);
     WriteLog(1, u"8...");
 
     // The login window (none in this build: start-up takes the path for a missing one); then the warm-up
@@ -393,7 +407,8 @@ int CTesseraApp::ExitInstance() {
         CBehaviorStats* pStats = CBehaviorStats::GetInstance();
         pStats->Report(STATS_CATEGORY_MAIN, STATS_ACTION_QUIT, std::string(), std::string());
         if (!pStats->WaitForReports(kQuitReportWaitMs))
-            WriteLog(1, u"CBehaviorStats: the quit event was not sent within %d ms", static_cast<int>(kQuitReportWaitMs));
+            WriteLog(1, u"CBehaviorStats: the quit event was not sent within %d ms",
+                     static_cast<int>(kQuitReportWaitMs));
     }
     CData::DeleteInstance();
     CConfig::DeleteInstance();

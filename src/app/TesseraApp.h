@@ -2,8 +2,9 @@
 
 // CTesseraApp: the application object. InitInstance runs the start-up sequence (console options, single instance,
 // URL scheme, start with the session, speed-test interface, configuration, the day's log, crash reporter, the
-// shared singletons, default indicator lists, the hidden main window); ExitInstance deletes the singletons in
-// their order and ends the process with status 0, so no destructor of a static object runs after it.
+// shared singletons, default indicator lists, the document template that makes the hidden main frame and view);
+// ExitInstance deletes the singletons in their order and ends the process with status 0, so no destructor of a static
+// object runs after it.
 
 #include <list>
 #include <memory>
@@ -68,7 +69,6 @@ private:
     void LogOsVersion();
     void InstallCrashReporter();
     void PumpLibraryWarmUp(WarmUpWindows& windows);
-    BOOL CreateHiddenMainWindow();
 };
 
 // Appends the 13 default indicator names to the time-share list, then to the tick list.

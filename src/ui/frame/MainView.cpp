@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "charts/host/KLineView.h"
+#include "core/ClientConfig.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "platform/Dialog.h"
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndState.h"
 #include "ui/frame/FrameMessages.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -17,6 +21,10 @@ namespace {
 constexpr char16_t kLatestPage[] = u"最新页面";
 constexpr char16_t kLatestPageBig5[] = u"最新頁面";
 constexpr BYTE kWindowTag = 1;
+constexpr UINT kMenuSimplified = 129;
+constexpr UINT kMenuTraditional = 1426;
+constexpr UINT kMenuEnglish = 1427;
+constexpr UINT kCommandTraditional = 32861;
 // Split rectangles outside this range are damaged; the layout gives every split its place anyway.
 constexpr int kMaxCoordinate = 1 << 16;
 
@@ -39,6 +47,8 @@ CString LoadText(UINT nID) {
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CMainView, CView)
+
 CMainView::CMainView() {
     m_wndTree.m_pParentWnd = this;
 }
@@ -50,7 +60,9 @@ CMainView::~CMainView() {
 }
 
 int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CWnd::OnCreate(lpCreateStruct) == -1)
+    if (CView::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    if (!LoadLangMainMenu())
         return -1;
     LoadBusinessWndResources();
     return 0;
@@ -67,7 +79,40 @@ void CMainView::OnDestroy() {
     }
     ClearLayout();
     FreeBusinessWndResources();
-    CWnd::OnDestroy();
+    CView::OnDestroy();
+}
+
+// ---- main menu ----------------------------------------------------------------------------------------------
+
+BOOL CMainView::LoadLangMainMenu() {
+    m_nTradePopupPos = kTradePopupPos;
+    UINT menuId = 0;
+    switch (CLangPublic::GetInstance()->m_nLangType) {
+    case LANG_SIMPLIFIED_CHINESE:
+        menuId = kMenuSimplified;
+        break;
+    case LANG_TRADITIONAL_CHINESE:
+        menuId = kMenuTraditional;
+        break;
+    case LANG_ENGLISH:
+        menuId = kMenuEnglish;
+        break;
+    default:
+        break;
+    }
+    CMenu menu;
+    if (menuId == 0 || !menu.LoadMenu(menuId)) {
+        WriteLog(1, u"main view: no main menu for language %d", CLangPublic::GetInstance()->m_nLangType);
+        AfxMessageBox(LoadResText(kTextMenuLoadFailed));
+        return FALSE;
+    }
+    m_menuMain.DestroyMenu();
+    m_menuMain.Attach(menu.Detach());
+    if (CClientConfig::GetInstance()->GetFuncCtl(CLIENT_FUNCCTL_ONLYCHSIMPLE))
+        m_menuMain.DeleteMenu(kCommandTraditional, MF_BYCOMMAND);
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        frame->SetMainMenu(m_menuMain.m_hMenu);
+    return TRUE;
 }
 
 // ---- saving ------------------------------------------------------------------------------------------------

@@ -18,20 +18,25 @@
 #include <vector>
 
 #include "localdb/RudevaVidov.h"
+#include "platform/Menu.h"
 #include "platform/String.h"
-#include "platform/Wnd.h"
+#include "platform/WinApp.h"
 #include "ui/frame/BusinessWndTree.h"
 
 class IBusinessWnd;
 class CSeparateBar;
 
-class CMainView : public CWnd {
+class CMainView : public CView {
+    DECLARE_DYNCREATE(CMainView)
+
 public:
     static constexpr int kMaxPages = 100;
     static constexpr int kMaxLayoutDepth = 32;
     static constexpr int kLayoutPageType = 1;
     static constexpr UINT kTextNewLayout = 4628;
     static constexpr UINT kTextLatestPage = 4630;
+    static constexpr UINT kTextMenuLoadFailed = 5008;
+    static constexpr int kTradePopupPos = 2;
 
     CMainView();
     ~CMainView() override;
@@ -68,6 +73,13 @@ public:
     // Reads the user's page list from the local database (after login).
     void LoadPageList();
 
+    // The main menu of the interface language: menu 129 (simplified Chinese), 1426 (traditional) or 1427
+    // (English). FALSE, with message text 5008, when none loads (the view is then not made).
+    BOOL LoadLangMainMenu();
+    HMENU GetMainMenu() const { return m_menuMain.m_hMenu; }
+    // The position of the trade pop-up in the main menu.
+    int GetTradePopupPos() const { return m_nTradePopupPos; }
+
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
 
@@ -86,6 +98,8 @@ private:
     static BOOL IsLatestPageName(const CString& strName);
 
     CBusinessWndTree m_wndTree;
+    CMenu m_menuMain;
+    int m_nTradePopupPos = kTradePopupPos;
     CLayoutInfoList m_lstPages;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
 };

@@ -199,7 +199,7 @@ TEST(TextTables, TraditionalTableUsesTaiwanWords) {
                 << where << " has a mainland word where Taiwan writes " << word.wanted
                 << ": run tools/texts/make-big5.py";
     // The vocabulary really is Taiwan's, not just free of the listed words.
-    EXPECT_NE(big5->GetString(4653).Find(u"伺服器"), -1);
+    EXPECT_NE(big5->GetString(33656).Find(u"伺服器"), -1);
     EXPECT_NE(big5->GetString(7021).Find(u"登入"), -1);
 }
 

@@ -404,7 +404,8 @@ TEST(Menus, EditsByPositionAndByIdWithChecksAndStates) {
     EXPECT_EQ(loaded.GetMenuItemCount(), 5);
     loaded.GetMenuString(0, s, MF_BYPOSITION);
     EXPECT_EQ(s, CString(u"系统"));
-    EXPECT_EQ(loaded.GetSubMenu(0)->GetMenuItemID(2), 57665u);
+    CMenu* system = loaded.GetSubMenu(0);
+    EXPECT_EQ(system->GetMenuItemID(system->GetMenuItemCount() - 1), 57665u); // exit comes last
     CMenu missing;
     EXPECT_FALSE(missing.LoadMenu(999990));
 }

@@ -98,11 +98,14 @@ TEST(Resources, MenuItemsInDepthFirstOrder) {
     ASSERT_EQ(top.size(), 5u);
     EXPECT_EQ(top[0], CString(u"系统"));
     EXPECT_EQ(top[4], CString(u"帮助"));
-    // 系统: print setup, a separator, exit.
-    EXPECT_EQ(m->items[1].id, 57606u);
+    // 系统 opens with the language sub-menu, whose items lie one level deeper, then comes back to its own level.
+    EXPECT_TRUE(m->items[1].flags & MF_POPUP);
     EXPECT_EQ(m->items[1].depth, 1);
-    EXPECT_TRUE(m->items[2].flags & MF_SEPARATOR);
-    EXPECT_EQ(m->items[3].id, 57665u);
+    EXPECT_EQ(m->items[2].id, 32860u);
+    EXPECT_EQ(m->items[2].depth, 2);
+    EXPECT_EQ(m->items[4].id, 32862u);
+    EXPECT_TRUE(m->items[5].flags & MF_POPUP);
+    EXPECT_EQ(m->items[5].depth, 1);
 }
 
 TEST(Resources, AcceleratorFindsTheExitCommandOnlyWithItsModifiers) {

@@ -5,18 +5,35 @@
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "core/LangPublic.h"
 #include "quotes/ReportView.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/ProgramFiles.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/SeparateBar.h"
 
-struct ViewHost {
-    CMainView view;
+// The language tables of the program folder, loaded once.
+inline void UseProgramTexts() {
+    ShareProgramFolder("lang");
+    CLangPublic* lang = CLangPublic::GetInstance();
+    if (lang->m_nLangType == LANG_NONE)
+        lang->Init();
+}
 
-    explicit ViewHost(int width = 800, int height = 600) {
+struct ViewHost {
+    CMainView& view; // deletes itself with its window, as views do
+
+    explicit ViewHost(int width = 800, int height = 600) : view(*new CMainView) {
+        UseProgramTexts(); // the view loads the main menu of the interface language
         view.CreateEx(0, nullptr, u"main view", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
     }
+    ~ViewHost() {
+        if (view.m_hWnd)
+            view.DestroyWindow();
+    }
+    ViewHost(const ViewHost&) = delete;
+    ViewHost& operator=(const ViewHost&) = delete;
     CBusinessWndTree& Tree() { return view.GetTree(); }
     // A new pane of the given class as a child of the view.
     template <class T = IBusinessWnd> T* MakePane() {

@@ -1,0 +1,65 @@
+#include "login/LoginWndManager.h"
+
+#include "core/LogWriter.h"
+#include "login/DlgLogin.h"
+
+namespace {
+
+CLoginWndManager* g_pHolder = nullptr;
+bool g_bDestroyed = false;
+
+void DestroySlot(CWnd*& pWnd) {
+    if (!pWnd)
+        return;
+    if (pWnd->m_hWnd)
+        pWnd->DestroyWindow();
+    delete pWnd;
+    pWnd = nullptr;
+}
+
+} // namespace
+
+CLoginWndManager* CLoginWndManager::GetInstance() {
+    if (!g_pHolder && !g_bDestroyed)
+        g_pHolder = new CLoginWndManager;
+    return g_pHolder;
+}
+
+void CLoginWndManager::DestroyInstance() {
+    if (!g_pHolder)
+        return;
+    g_pHolder->DestroyAll();
+    delete g_pHolder;
+    g_pHolder = nullptr;
+    g_bDestroyed = true;
+}
+
+bool CLoginWndManager::IsDestroyed() {
+    return g_bDestroyed;
+}
+
+CLoginWndManager::~CLoginWndManager() {
+    DestroyAll();
+}
+
+CDlgLogin* CLoginWndManager::GetLoginDlg() {
+    if (m_pLoginDlg)
+        return m_pLoginDlg;
+    auto* pDlg = new CDlgLogin;
+    if (!pDlg->Create(CDlgLogin::IDD, nullptr)) {
+        WriteLog(1, u"login window: template %d could not be made", static_cast<int>(CDlgLogin::IDD));
+        delete pDlg;
+        return nullptr;
+    }
+    m_pLoginDlg = pDlg;
+    return m_pLoginDlg;
+}
+
+void CLoginWndManager::DestroyAll() {
+    DestroySlot(m_pDisclaimer);
+    CWnd* pLogin = m_pLoginDlg;
+    m_pLoginDlg = nullptr;
+    DestroySlot(pLogin);
+    DestroySlot(m_pReserved);
+    DestroySlot(m_pNetTip);
+}

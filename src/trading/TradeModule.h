@@ -1,0 +1,45 @@
+#pragma once
+
+// TradeModule: the trading module's singleton as the login window and the main frame reach it. It keeps the
+// progress target of a login (the login window and WM_USER+107), the session controller once one exists, and
+// the mini-mode flag and window. The session controller and its login progress window are the trading
+// session's own work; until it registers one, the module reports that no login is running (HasController
+// false) and Start only keeps the target. Interface thread only.
+
+#include "platform/String.h"
+#include "platform/Wnd.h"
+
+#include <vector>
+
+class TradeModule {
+public:
+    static TradeModule* GetInstance();
+
+    // Keeps the login window and WM_USER+107 as the progress target and starts the trade-side login through the
+    // session controller when there is one.
+    void Start(CWnd* pLoginWnd, const CString& strAccount, const CString& strPassword, CWnd* pMainWnd, int nStartFlag);
+    // Resets the login progress and the session controller (a running login is abandoned).
+    void StopSession();
+    // Stops the session's pending work and lets the session controller go.
+    void Shutdown();
+    // TRUE when the window is one of the trade dialogs (the pop-up sweep leaves them alone).
+    BOOL IsTradeDialog(HWND hWnd) const;
+    // A session controller exists and has a window (a login is running or done).
+    bool HasController() const { return m_pController && m_pController->m_hWnd; }
+    CWnd* GetController() const { return m_pController; }
+    // The session controller registers its window here when it is made and unregisters it when it goes.
+    void SetController(CWnd* pController) { m_pController = pController; }
+    // Trade dialogs register themselves here so that the pop-up sweep leaves them alone.
+    void AddTradeDialog(HWND hWnd);
+    void RemoveTradeDialog(HWND hWnd);
+
+    HWND m_hNotifyWnd = nullptr;
+    UINT m_nNotifyMsg = 0;
+    int m_nStartFlag = 0;
+    BOOL m_bMiniMode = FALSE;
+    CWnd* m_pMiniModeWnd = nullptr;
+
+private:
+    CWnd* m_pController = nullptr;
+    std::vector<HWND> m_tradeDialogs;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+// CMainFrame: the one top-level window once a user is logged in. The document template makes it, hidden, with
+// the document and the main view at start-up; the login window comes first and the frame is shown when the
+// login completes. It receives the program-wide notifications (the stores' WM_USER+1, a second instance's
+// activation request, the network-break notice, the pop-up closing request, the speed test's results), runs
+// the daily quote reset (timer 206), the speed-test retry (207) and the quote flush (208), owns the re-login
+// path (reset the data, hide, show the login window with a message) and every way out of the program, which
+// ends in its WM_CLOSE handling.
+//
+// A SIGTERM arrives as WM_CLOSE with m_bExitApp already set (RequestExitClose): it takes the exit path, never
+// asks and never hides to the tray. When the desktop has no tray the tray icon is not added (one log line) and
+// the close handling treats the tray option as off: a frame hidden to a tray that does not exist could not come
+// back.
+//
+// Interface thread only.
+
+#include <vector>
+
+#include "platform/CommandBars.h"
+#include "platform/String.h"
+#include "ui/frame/QDStatusBar.h"
+
+class CMainView;
+class CDlgLogin;
+
+// Messages of the frame (numbers fixed across the program).
+constexpr UINT WM_FRAME_SPEED_TEST = WM_USER + 100; // lParam: 1 quote sources, 0 trade servers
+constexpr UINT WM_FRAME_ACTIVATE = WM_USER + 444;   // wParam 100 from a second instance
+constexpr WPARAM FRAME_ACTIVATE_SECOND_INSTANCE = 100;
+constexpr UINT WM_FRAME_NET_BREAK = WM_USER + 445;    // wParam: the text number to show
+constexpr UINT WM_FRAME_CLOSE_POPUPS = WM_USER + 446; // wParam 0 hide the pop-ups, 1 slide the full-screen bar
+constexpr UINT WM_FRAME_TRAY_NOTIFY = WM_USER + 7500;
+// Timers of the frame.
+constexpr UINT FRAME_TIMER_DAILY_RESET = 206;
+constexpr UINT FRAME_TIMER_SPEED_RETRY = 207;
+constexpr UINT FRAME_TIMER_QUOTE_FLUSH = 208;
+
+// One quote source of the data-source list.
+struct DataSourceEntry {
+    int nKind = 1; // always 1: a quote source
+    CString strHost;
+    int nPort = 0;
+};
+
+class CMainFrame : public CBarFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+
+public:
+    static constexpr int kMinTrackWidth = 1024;
+    static constexpr int kMinTrackHeight = 580;
+    static constexpr UINT kTrayIconId = 128;
+    static constexpr UINT kDailyResetPeriodMs = 60000;
+    static constexpr UINT kSpeedRetryPeriodMs = 20000;
+    static constexpr UINT kQuoteFlushPeriodMs = 500;
+    static constexpr int kTrayTipChars = 127;
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The application's main window as the frame (null when there is none or it is another window).
+    static CMainFrame* GetMainFrame();
+    CMainView* GetMainView() const;
+
+    // ---- messages and timers ----
+    LRESULT OnDataNotify(WPARAM nCode, LPARAM lArgument);
+    LRESULT OnActivateRequest(WPARAM wParam);
+    LRESULT OnNetBreakProcess(WPARAM nTextId);
+    LRESULT OnClosePopups(WPARAM nMode);
+    void ShowReLoginDlg(const CString& strText);
+    // Clears the session and data state (a failed login, a re-login, an account switch).
+    void ResetData();
+    void ClosePopupWindows();
+    void HidePopupWindows();
+    // The main window was entered after a login: the shown-after-login flag is set and the daily quote reset
+    // runs again (ResetData stopped it).
+    void EnterMainWindow();
+    // The daily quote reset's check at one feed-clock time (seconds since 1970, UTC): TRUE when it reset.
+    static BOOL IsDailyResetTime(DWORD dwFeedTime);
+
+    // ---- speed tests ----
+    void ClearDataSources();
+    void StartQuoteSpeedTest(int nOption);
+    void StartTradeSpeedTest(int nOption);
+    LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM nKind);
+
+    // ---- closing ----
+    // The exit command (57665): m_bExitApp, then the close handling.
+    void OnExit();
+    // SIGTERM's way in: the exit path without a question, from the interface thread.
+    void RequestExitClose();
+    void OnClose() override;
+
+    // ---- creation ----
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // The menu bar from menu 129, showing the main view's menu when it has one: 0, or -1 without a bar.
+    int CreateMenuBar();
+    // The main view handed over a new main menu: the menu bar shows it.
+    void SetMainMenu(HMENU hMenu);
+    CQDStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    void InitTray();
+    void AdjustFramePosition(bool bFullScreen);
+    BOOL IsTrayAdded() const { return m_bTrayAdded; }
+    // Timer 206 runs (from creation until ResetData, and again from EnterMainWindow).
+    BOOL IsDailyResetRunning() const { return m_bDailyResetRunning; }
+
+    // ---- state (declaration order of the frame's record) ----
+    CQDStatusBar m_wndStatusBar;
+    BOOL m_bExitApp = FALSE;
+    BOOL m_bFullScreen = FALSE;
+    int m_nColorScheme = 0;
+    int m_nMenuLanguage = 0;
+    DWORD m_dwLastDataTick = 0;
+    std::vector<DataSourceEntry> m_dataSources;
+    int m_nSpeedTestResults = 0;
+    BYTE m_bRetryFlag = 0;
+    CString m_strQuoteHost;
+    CString m_strSecondHost;
+    int m_nSpeedTestOption = 0;
+    BOOL m_bClosing = FALSE;
+    BOOL m_bShownAfterLogin = TRUE;
+    BOOL m_bPrintPreview = FALSE;
+    BOOL m_bFirstRunDialog = FALSE;
+    // The main window was entered once (the application's flag, kept with the frame); never cleared.
+    BOOL m_bMainEntered = FALSE;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+protected:
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnDestroy() override;
+
+    // Asks whether to quit (CExitMarket): TRUE for OK.
+    virtual BOOL ConfirmExit(CWnd* pOwner);
+    void SetDailyResetTimer(bool bRun);
+
+    BOOL m_bTrayAdded = FALSE; // the desktop shows the tray icon
+    BOOL m_bDailyResetRunning = FALSE;
+
+private:
+    void StopMarketData();
+    void SweepPopups(bool bSkipTradeDialogs);
+    void RemoveTray();
+};
