@@ -2,10 +2,6 @@
 #include "session/SymbolRecords.h"
 #include "session/TradeRecords.h"
 
-std::uint32_t ZEP4_DATA_SYMBOL::GetPipsRatio() const {
-    return LargePipsRatio != 0 ? LargePipsRatio : PipsRatio;
-}
-
 void ZEP4_CHICANG_INDENT::UpdateFigures(const ZEP4_CHICANG_INDENT& from) {
     volume = from.volume;
     margin = from.margin;

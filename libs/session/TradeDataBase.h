@@ -10,10 +10,21 @@
 #include "platform/String.h"
 
 namespace zep4 {
-// Base of the session library's received-command objects; whoever pops a command deletes it through this base.
+// Base of the session library's received-command objects (Commands.h); whoever pops a command deletes it through
+// this base. Every command knows its code and the sequence of its packet (the client sequence of the request it
+// answers, 0 when nobody asked).
 class CCmdBase {
 public:
+    CCmdBase() = default;
+    CCmdBase(std::uint16_t wCode, std::uint32_t nPacketSeq) : m_wCode(wCode), m_nPacketSeq(nPacketSeq) {}
     virtual ~CCmdBase() = default;
+
+    std::uint16_t GetCode() const { return m_wCode; }
+    std::uint32_t GetPacketSeq() const { return m_nPacketSeq; }
+
+private:
+    std::uint16_t m_wCode = 0;
+    std::uint32_t m_nPacketSeq = 0;
 };
 } // namespace zep4
 

@@ -6,19 +6,28 @@ namespace wire {
 
 namespace {
 
+// True when a message of type M is what a frame of this code from this sender holds. A sender of Any takes the
+// server's message of a code the client uses too.
+template <class M> constexpr bool Matches(std::uint16_t code, Sender from) {
+    if (Schema<M>::kCode != code)
+        return false;
+    constexpr Sender sender = SenderOf<M>();
+    return sender == Sender::Any || from == sender || (from == Sender::Any && sender == Sender::Server);
+}
+
 template <std::size_t... I>
-Verdict DecodeByCode(std::uint16_t code, Reader& r, Message& out, std::index_sequence<I...>) {
+Verdict DecodeByCode(std::uint16_t code, Sender from, Reader& r, Message& out, std::index_sequence<I...>) {
     bool found = false;
-    (void)((Schema<std::variant_alternative_t<I, Message>>::kCode == code
+    (void)((Matches<std::variant_alternative_t<I, Message>>(code, from)
                 ? (found = true, DecodeFields(r, out.emplace<I>()), true)
                 : false) ||
            ...);
     return found ? r.GetVerdict() : Verdict::UnknownCode;
 }
 
-template <std::size_t... I> const char* NameByCode(std::uint16_t code, std::index_sequence<I...>) {
+template <std::size_t... I> const char* NameByCode(std::uint16_t code, Sender from, std::index_sequence<I...>) {
     const char* name = nullptr;
-    (void)((Schema<std::variant_alternative_t<I, Message>>::kCode == code
+    (void)((Matches<std::variant_alternative_t<I, Message>>(code, from)
                 ? (name = Schema<std::variant_alternative_t<I, Message>>::kName, true)
                 : false) ||
            ...);
@@ -27,9 +36,9 @@ template <std::size_t... I> const char* NameByCode(std::uint16_t code, std::inde
 
 template <std::size_t... I> std::vector<MessageInfo> DescribeAll(std::index_sequence<I...>) {
     std::vector<MessageInfo> out;
-    (out.push_back(MessageInfo{Schema<std::variant_alternative_t<I, Message>>::kCode,
-                               Schema<std::variant_alternative_t<I, Message>>::kName,
-                               DescribeFields<std::variant_alternative_t<I, Message>>()}),
+    (out.push_back(MessageInfo{
+         Schema<std::variant_alternative_t<I, Message>>::kCode, Schema<std::variant_alternative_t<I, Message>>::kName,
+         DescribeFields<std::variant_alternative_t<I, Message>>(), SenderOf<std::variant_alternative_t<I, Message>>()}),
      ...);
     return out;
 }
@@ -89,15 +98,15 @@ std::size_t FrameSize(const std::uint8_t* data, Verdict& verdict) {
     return std::size_t{length} + 4;
 }
 
-Verdict DecodeBody(std::uint16_t code, const std::uint8_t* payload, std::size_t size, Message& out) {
+Verdict DecodeBody(std::uint16_t code, const std::uint8_t* payload, std::size_t size, Message& out, Sender from) {
     Reader r(payload, size);
-    const Verdict verdict = DecodeByCode(code, r, out, kAlternatives);
+    const Verdict verdict = DecodeByCode(code, from, r, out, kAlternatives);
     if (verdict != Verdict::Ok)
         return verdict;
     return r.Left() == 0 ? Verdict::Ok : Verdict::TrailingBytes;
 }
 
-Verdict DecodeFrame(const std::uint8_t* data, std::size_t size, Frame& out) {
+Verdict DecodeFrame(const std::uint8_t* data, std::size_t size, Frame& out, Sender from) {
     if (size < 4)
         return Verdict::ShortHeader;
     Verdict verdict = Verdict::Ok;
@@ -110,11 +119,11 @@ Verdict DecodeFrame(const std::uint8_t* data, std::size_t size, Frame& out) {
         return Verdict::LengthMismatch;
     std::memcpy(&out.wCode, data + 4, 2);
     std::memcpy(&out.nSeq, data + 6, 4);
-    return DecodeBody(out.wCode, data + kHeaderSize, size - kHeaderSize, out.body);
+    return DecodeBody(out.wCode, data + kHeaderSize, size - kHeaderSize, out.body, from);
 }
 
-const char* MessageName(std::uint16_t code) {
-    return NameByCode(code, kAlternatives);
+const char* MessageName(std::uint16_t code, Sender from) {
+    return NameByCode(code, from, kAlternatives);
 }
 
 std::vector<MessageInfo> DescribeMessages() {
@@ -122,9 +131,14 @@ std::vector<MessageInfo> DescribeMessages() {
 }
 
 std::vector<RecordInfo> DescribeRecords() {
-    return {Describe<FeedQuote>(),      Describe<FeedQuoteKindPart>(), Describe<DictEntry>(),
-            Describe<BourseEntry>(),    Describe<BarPageRow>(),        Describe<TickPageEntry>(),
-            Describe<UptrendPageRow>(), Describe<QuoteListItem>()};
+    return {Describe<FeedQuote>(), Describe<FeedQuoteKindPart>(), Describe<DictEntry>(), Describe<BourseEntry>(),
+            Describe<BarPageRow>(), Describe<TickPageEntry>(), Describe<UptrendPageRow>(), Describe<QuoteListItem>(),
+            // trading session
+            Describe<DataSymbol>(), Describe<SymbolMarginLevel>(), Describe<TradeTimeInfo>(), Describe<HolidayInfo>(),
+            Describe<GroupInfo>(), Describe<GroupListVersionItem>(), Describe<DataOrder>(), Describe<DataPos>(),
+            Describe<DataDeal>(), Describe<DealTodayList>(), Describe<PosHistoryList>(), Describe<AccountInfo>(),
+            Describe<UserLogin>(), Describe<UserLoginInfo>(), Describe<ItemUser>(), Describe<ItemAccout>(),
+            Describe<LoginReply>()};
 }
 
 } // namespace wire

@@ -15,6 +15,7 @@
 
 #include "wire/MarketMessages.h"
 #include "wire/Schema.h"
+#include "wire/SessionMessages.h"
 
 namespace wire {
 
@@ -40,6 +41,9 @@ struct HelloMessage {
     std::uint16_t wVersion = kProtocolVersion;
     std::uint8_t cSide = 0;        // Side
     std::uint8_t cEnvironment = 0; // 1 demo, 0 real
+    // A trading session's random instance id, the same on every connection of one session object (0 elsewhere;
+    // the server answers with the client's). Order requests are unique by account, instance and client sequence.
+    std::uint64_t nInstance = 0;
 };
 
 // Sent when a side has been quiet for the heartbeat interval; any frame counts as a sign of life.
@@ -50,7 +54,7 @@ template <> struct Schema<HelloMessage> {
     static constexpr std::uint16_t kCode = kCodeHello;
     static constexpr auto kFields =
         std::make_tuple(F("version", &HelloMessage::wVersion), F("side", &HelloMessage::cSide),
-                        F("environment", &HelloMessage::cEnvironment));
+                        F("environment", &HelloMessage::cEnvironment), F("instance", &HelloMessage::nInstance));
 };
 
 template <> struct Schema<HeartbeatMessage> {
@@ -59,15 +63,40 @@ template <> struct Schema<HeartbeatMessage> {
     static constexpr auto kFields = std::make_tuple();
 };
 
-// Every message the wire knows. A code not listed here is UnknownCode.
-using Message = std::variant<HelloMessage, HeartbeatMessage,
-                             // market side, terminal -> server
-                             LoginMessage, MarketPageRequest, QuoteListMessage, UptrendRequest, BarRequest, TickRequest,
-                             CancelRequest, SubscribeMessage,
-                             // market side, server -> terminal
-                             LoginStateReport, DataSourceStateMessage, ServerTimeMessage, CodeTimeRecord,
-                             BourseInfoMessage, DictionaryMessage, QuotePageMessage, QuotePushMessage, BarPageMessage,
-                             TickPageMessage, UptrendPageMessage, MarketStateNotice>;
+// Every message the wire knows. A code not listed here is UnknownCode; a session code comes in two messages, the
+// request (sent by the client) and the answer (sent by the server).
+using Message = std::variant<
+    HelloMessage, HeartbeatMessage,
+    // market side, terminal -> server
+    LoginMessage, MarketPageRequest, QuoteListMessage, UptrendRequest, BarRequest, TickRequest, CancelRequest,
+    SubscribeMessage,
+    // market side, server -> terminal
+    LoginStateReport, DataSourceStateMessage, ServerTimeMessage, CodeTimeRecord, BourseInfoMessage, DictionaryMessage,
+    QuotePageMessage, QuotePushMessage, BarPageMessage, TickPageMessage, UptrendPageMessage, MarketStateNotice,
+    // trading session, terminal -> trade or message server
+    AccountLoginRequest, PhoneLoginRequest, KeepAliveRequest, ServerTimeRequest, ListRequest<kCodeOrderList>,
+    ListRequest<kCodePositionList>, ListRequest<kCodeGroupSymbolList>, ListRequest<kCodeGroupTradeTimeList>,
+    ListRequest<kCodeMarginLevelList>, ListRequest<kCodeMarginLevelBatch>, DealTodayListRequest,
+    OrderRequest<kCodeOrderAdd>, OrderRequest<kCodeOrderClose>, OrderChangeRequest, CancelOrderRequest,
+    PositionChangeRequest, LogoutRequest, MessageLoginRequest,
+    // trading session, trade or message server -> terminal
+    KeepAliveAnswer, SettlementNotice, ServerTimeAnswer, SymbolAddMessage, SymbolUpdateMessage, SymbolDeleteMessage,
+    GroupAddMessage, GroupUpdateMessage, GroupGetMessage, GroupSymbolListPage, GroupTradeTimeListPage,
+    ListVersionMessage, MarginLevelAddMessage, MarginLevelUpdateMessage, MarginLevelDeleteMessage, MarginLevelListPage,
+    LogoutMessage, LoginInfoMessage, AccountListMessage, LoginReplyMessage, Logout2Message, ForcedLogoutMessage,
+    AccountUpdateMessage, AccountGetMessage, OrderAddMessage, OrderUpdateMessage, OrderDeleteMessage, OrderListPage,
+    OrderCancelMessage, DealAddMessage, DealUpdateMessage, DealTodayListPage, PositionAddMessage, PositionUpdateMessage,
+    PositionListPage, PositionHistoryMessage, HolidayAddMessage, HolidayUpdateMessage, HolidayGetMessage,
+    HolidayListMessage, TradeTimeAddMessage, TradeTimeUpdateMessage, TradeTimeDeleteMessage, TradeTimeGetMessage,
+    TradeTimeListMessage, CompanyMessage, MarginLevelBatchPage, SimpleResponse, MessageLoginAnswer, MessagePush>;
+
+// The sender of a message type (Any for the market side's and the common messages).
+template <class M> constexpr Sender SenderOf() {
+    if constexpr (requires { Schema<M>::kSender; })
+        return Schema<M>::kSender;
+    else
+        return Sender::Any;
+}
 
 // A decoded frame.
 struct Frame {
@@ -101,20 +130,23 @@ std::vector<std::uint8_t> EncodeFrame(const Message& msg, std::uint32_t seq);
 // OverCap or ShortHeader when the length cannot be a frame's.
 std::size_t FrameSize(const std::uint8_t* data, Verdict& verdict);
 
-// Decodes one whole frame of size bytes.
-Verdict DecodeFrame(const std::uint8_t* data, std::size_t size, Frame& out);
+// Decodes one whole frame of size bytes, sent by from (a session code means the request when the client sent
+// it and the answer when the server did; Any takes the answer).
+Verdict DecodeFrame(const std::uint8_t* data, std::size_t size, Frame& out, Sender from = Sender::Any);
 
-// Decodes a message body of the given code.
-Verdict DecodeBody(std::uint16_t code, const std::uint8_t* payload, std::size_t size, Message& out);
+// Decodes a message body of the given code, sent by from.
+Verdict DecodeBody(std::uint16_t code, const std::uint8_t* payload, std::size_t size, Message& out,
+                   Sender from = Sender::Any);
 
-// The message name of a code ("quote_push"), or null for an unknown code.
-const char* MessageName(std::uint16_t code);
+// The message name of a code sent by from ("quote_push"), or null for an unknown code.
+const char* MessageName(std::uint16_t code, Sender from = Sender::Any);
 
 // The field lists, as docs/protocol.md shows them.
 struct MessageInfo {
     std::uint16_t wCode = 0;
     std::string name;
     std::vector<FieldInfo> fields;
+    Sender sender = Sender::Any;
 };
 struct RecordInfo {
     std::string name;

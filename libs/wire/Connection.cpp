@@ -43,7 +43,8 @@ void Connection::Start() {
             HelloMessage hello;
             hello.cSide = self->m_settings.cSide;
             hello.cEnvironment = self->m_settings.cEnvironment;
-            self->Send(hello, 0);
+            hello.nInstance = self->m_settings.nInstance;
+            self->QueueHello(hello);
         }
         self->m_helloTimer.expires_after(self->m_settings.helloTimeout);
         self->m_helloTimer.async_wait([self](const asio::error_code& ec) {
@@ -83,12 +84,20 @@ bool Connection::SendFrame(std::shared_ptr<const std::vector<std::uint8_t>> fram
     return true;
 }
 
+void Connection::QueueHello(const HelloMessage& hello) {
+    auto frame = std::make_shared<const std::vector<std::uint8_t>>(EncodeFrame(hello, 0));
+    m_queuedBytes.fetch_add(frame->size());
+    m_out.push_front(std::move(frame)); // nothing was written before it (WriteMore waits for the hello)
+    m_helloQueued = true;
+    WriteMore();
+}
+
 void Connection::Close() {
     asio::post(m_strand, [self = shared_from_this()] { self->Shut(CloseReason::Closed); });
 }
 
 void Connection::WriteMore() {
-    if (m_out.empty() || m_closed)
+    if (m_out.empty() || m_closed || !m_helloQueued)
         return;
     // Gather what is queued into one write (bounded, so one write never holds the strand for long).
     std::vector<asio::const_buffer> buffers;
@@ -152,7 +161,7 @@ void Connection::ParseFrames() {
         if (verdict == Verdict::Ok && m_inEnd - m_inStart < size)
             return; // the buffer grows by one read at a time, as the rest arrives
         if (verdict == Verdict::Ok)
-            verdict = DecodeFrame(p, size, frame);
+            verdict = DecodeFrame(p, size, frame, m_settings.bClient ? Sender::Server : Sender::Client);
         if (verdict != Verdict::Ok) {
             std::uint16_t code = 0;
             if (m_inEnd - m_inStart >= 6)
@@ -187,7 +196,7 @@ bool Connection::HandleFrame(Frame& frame) {
         m_helloDone = true;
         m_helloTimer.cancel();
         if (!m_settings.bClient)
-            Send(*hello, 0);
+            QueueHello(*hello);
         return !m_closed;
     }
     if (frame.wCode == kCodeHeartbeat || frame.wCode == kCodeHello)

@@ -3,7 +3,8 @@
 // One framed connection over TCP (standalone Asio), used by both feed interfaces and by the server: the hello
 // exchange, the read loop with the frame cap, a bounded send queue and the heartbeat.
 //
-// Every handler runs on the connection's strand, one at a time. Send and Close may be called from any thread.
+// Every handler runs on the connection's strand, one at a time. Send and Close may be called from any thread, also
+// before Start; whatever is queued leaves after the hello.
 // A malformed frame never reaches a handler: it closes the connection with one log line naming the peer and the
 // fault. A peer whose unsent frames pass the queue limit is dropped with a log line, so a slow reader cannot
 // grow the sender's memory.
@@ -29,6 +30,8 @@ struct ConnectionSettings {
     bool bClient = true;
     std::uint8_t cSide = kSideMarket;
     std::uint8_t cEnvironment = 1;
+    // The client's hello carries it (a trading session's instance id; 0 elsewhere).
+    std::uint64_t nInstance = 0;
     // No hello within this time closes the connection quietly (bare connects of the speed test).
     std::chrono::milliseconds helloTimeout{10000};
     // A heartbeat goes out after this long without sending (0: never).
@@ -93,6 +96,9 @@ private:
     void ParseFrames();
     bool HandleFrame(Frame& frame);
     void WriteMore();
+    // Puts our hello at the head of the queue and lets the queue go: nothing leaves before the hello, whichever
+    // thread queued it and when.
+    void QueueHello(const HelloMessage& hello);
     void ArmTick();
     void Shut(CloseReason reason);
     std::chrono::milliseconds TickPeriod() const;
@@ -110,8 +116,9 @@ private:
     std::size_t m_inStart = 0;
     std::size_t m_inEnd = 0;
     std::deque<std::shared_ptr<const std::vector<std::uint8_t>>> m_out;
-    std::size_t m_writing = 0; // frames of m_out in the write in progress
-    bool m_helloDone = false;
+    std::size_t m_writing = 0;  // frames of m_out in the write in progress
+    bool m_helloDone = false;   // the peer's hello arrived
+    bool m_helloQueued = false; // ours is queued (first); writing may start
     HelloMessage m_peerHello;
     Clock::time_point m_lastReceived;
     Clock::time_point m_lastSent;

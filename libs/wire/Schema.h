@@ -6,10 +6,12 @@
 // it is written.
 //
 // Field encodings (all little-endian):
-//   u8 u16 i16 u32 i32 u64 f32   the value's bytes (floats by bit pattern, so "no value", all bits set, survives)
+//   u8 u16 i16 u32 i32 u64 i64 f32 f64   the value's bytes (floats by bit pattern, so "no value", all bits set,
+//          survives)
 //   text   u32 byte length + UTF-8; the bound is the most UTF-16 units the text may hold (a char16_t[N] member
 //          holds at most N - 1 and is zero-terminated)
 //   bytes[N]  exactly N raw bytes
+//   E[N]   exactly N elements in place (a fixed array of numbers, texts or records)
 //   list<E>  u32 count + count elements; the bound is the most elements
 //   a record  its own fields in place
 //
@@ -45,7 +47,13 @@ template <class T, class M> constexpr Field<T, M> F(const char* name, M T::*memb
 }
 
 // Specialised for every record and message: static constexpr const char* kName; static constexpr auto kFields.
+// A message adds its kCode and, when the same code means another message the other way, kSender.
 template <class T> struct Schema;
+
+// Who sends a message. Codes of the market side mean one message whichever way they travel; the trading session
+// reuses a request's code for its answer (an order request and the order it made are both 0x1701), so its
+// messages are told apart by their sender.
+enum class Sender : std::uint8_t { Any, Client, Server };
 
 template <class T, class = void> struct HasSchema : std::false_type {};
 template <class T> struct HasSchema<T, std::void_t<decltype(Schema<T>::kFields)>> : std::true_type {};
@@ -129,6 +137,12 @@ template <class E> struct IsVector<std::vector<E>> : std::true_type {};
 
 template <class V> constexpr bool kScalar = std::is_arithmetic_v<V> && !std::is_same_v<V, bool>;
 
+// A char16_t[N] member is a text and a u8[N] member raw bytes; any other array is N elements in place.
+template <class V> constexpr bool kTextArray = std::is_array_v<V>&& std::is_same_v<std::remove_extent_t<V>, char16_t>;
+template <class V>
+constexpr bool kByteArray = std::is_array_v<V>&& std::is_same_v<std::remove_extent_t<V>, std::uint8_t>;
+template <class V> constexpr bool kElementArray = std::is_array_v<V> && !kTextArray<V> && !kByteArray<V>;
+
 template <class V> constexpr const char* ScalarName() {
     if constexpr (std::is_same_v<V, std::uint8_t>)
         return "u8";
@@ -142,8 +156,12 @@ template <class V> constexpr const char* ScalarName() {
         return "i32";
     else if constexpr (std::is_same_v<V, std::uint64_t>)
         return "u64";
+    else if constexpr (std::is_same_v<V, std::int64_t>)
+        return "i64";
     else if constexpr (std::is_same_v<V, float>)
         return "f32";
+    else if constexpr (std::is_same_v<V, double>)
+        return "f64";
     else
         static_assert(sizeof(V) == 0, "no wire encoding for this scalar type");
 }
@@ -163,8 +181,10 @@ template <class R> constexpr std::size_t MinRecordSize() {
 template <class V> constexpr std::size_t MinWireSize() {
     if constexpr (kScalar<V>)
         return sizeof(V);
-    else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, std::uint8_t>)
+    else if constexpr (kByteArray<V>)
         return std::extent_v<V>;
+    else if constexpr (kElementArray<V>)
+        return std::extent_v<V> * MinWireSize<std::remove_extent_t<V>>();
     else if constexpr (std::is_array_v<V> || std::is_same_v<V, std::string> || IsVector<V>::value)
         return 4;
     else
@@ -190,8 +210,11 @@ template <std::size_t N> constexpr std::uint32_t TextBound(std::uint32_t bound) 
 template <class V> void EncodeValue(Writer& w, const V& value, std::uint32_t bound) {
     if constexpr (kScalar<V>) {
         w.Put(value);
-    } else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, std::uint8_t>) {
+    } else if constexpr (kByteArray<V>) {
         w.PutRaw(value, std::extent_v<V>);
+    } else if constexpr (kElementArray<V>) {
+        for (const auto& element : value)
+            EncodeValue(w, element, bound);
     } else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, char16_t>) {
         constexpr std::size_t N = std::extent_v<V>;
         std::size_t n = 0;
@@ -213,8 +236,11 @@ template <class V> void EncodeValue(Writer& w, const V& value, std::uint32_t bou
 template <class V> void DecodeValue(Reader& r, V& value, std::uint32_t bound) {
     if constexpr (kScalar<V>) {
         r.Take(&value, sizeof(V));
-    } else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, std::uint8_t>) {
+    } else if constexpr (kByteArray<V>) {
         r.Take(value, std::extent_v<V>);
+    } else if constexpr (kElementArray<V>) {
+        for (auto& element : value)
+            DecodeValue(r, element, bound);
     } else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, char16_t>) {
         constexpr std::size_t N = std::extent_v<V>;
         std::uint32_t length = 0;
@@ -260,8 +286,10 @@ template <class V> void DecodeValue(Reader& r, V& value, std::uint32_t bound) {
 template <class V> std::string TypeName() {
     if constexpr (kScalar<V>)
         return ScalarName<V>();
-    else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, std::uint8_t>)
+    else if constexpr (kByteArray<V>)
         return "bytes[" + std::to_string(std::extent_v<V>) + "]";
+    else if constexpr (kElementArray<V>)
+        return TypeName<std::remove_extent_t<V>>() + "[" + std::to_string(std::extent_v<V>) + "]";
     else if constexpr (std::is_array_v<V> || std::is_same_v<V, std::string>)
         return "text";
     else if constexpr (IsVector<V>::value)

@@ -20,10 +20,13 @@ struct Filler {
         if constexpr (detail::kScalar<V>) {
             std::uint64_t bits = (std::uint64_t{rng()} << 32) | rng();
             std::memcpy(&value, &bits, sizeof(V));
-        } else if constexpr (std::is_array_v<V> && std::is_same_v<std::remove_extent_t<V>, std::uint8_t>) {
+        } else if constexpr (detail::kByteArray<V>) {
             for (auto& b : value)
                 b = static_cast<std::uint8_t>(rng());
-        } else if constexpr (std::is_array_v<V>) {
+        } else if constexpr (detail::kElementArray<V>) {
+            for (auto& element : value)
+                Fill(element, bound);
+        } else if constexpr (detail::kTextArray<V>) {
             const std::u16string text = u"Gold 黄金 \U0001F4B0 spot";
             const std::size_t n = std::min<std::size_t>(text.size(), detail::TextBound<std::extent_v<V>>(bound));
             std::fill(std::begin(value), std::end(value), u'\0');
@@ -44,7 +47,12 @@ struct Filler {
 
 // Compares two records field by field through the field list (scalars by bits, so "no value" compares equal).
 template <class V> bool SameValue(const V& a, const V& b) {
-    if constexpr (detail::kScalar<V> || std::is_array_v<V>)
+    if constexpr (detail::kElementArray<V>) {
+        for (std::size_t i = 0; i < std::extent_v<V>; ++i)
+            if (!SameValue(a[i], b[i]))
+                return false;
+        return true;
+    } else if constexpr (detail::kScalar<V> || std::is_array_v<V>)
         return std::memcmp(&a, &b, sizeof(V)) == 0;
     else if constexpr (std::is_same_v<V, std::string>)
         return a == b;
@@ -76,7 +84,7 @@ template <std::size_t I> void CheckRoundTrip() {
     EXPECT_EQ(code, Schema<M>::kCode);
 
     wire::Frame frame;
-    ASSERT_EQ(DecodeFrame(bytes.data(), bytes.size(), frame), Verdict::Ok);
+    ASSERT_EQ(DecodeFrame(bytes.data(), bytes.size(), frame, SenderOf<M>()), Verdict::Ok);
     EXPECT_EQ(frame.wCode, Schema<M>::kCode);
     EXPECT_EQ(frame.nSeq, 0xA1B2C3D4u);
     const M* decoded = std::get_if<M>(&frame.body);
@@ -211,7 +219,9 @@ TEST(WireCodec, MalformedFramesGetTheirVerdict) {
         {"surrogate", RawFrame(kCodeLogin, 0, Text("\xED\xA0\x80")), Verdict::TextNotUtf8},
         {"cut character", RawFrame(kCodeLogin, 0, Text("\xE9\xBB")), Verdict::TextNotUtf8},
         {"trailing bytes", RawFrame(kCodeHeartbeat, 0, {0}), Verdict::TrailingBytes},
-        {"hello with a byte left", RawFrame(kCodeHello, 0, {1, 0, 1, 1, 9}), Verdict::TrailingBytes},
+        {"hello cut short", RawFrame(kCodeHello, 0, {1, 0, 1, 1, 9}), Verdict::FieldPastFrame},
+        {"hello with a byte left", RawFrame(kCodeHello, 0, {1, 0, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+         Verdict::TrailingBytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -146,7 +147,7 @@ TEST(WireConnection, HelloIsAnsweredAndFramesFollow) {
     h.Write(EncodeFrame(SubscribeMessage{{3223601}}, 9));
     ASSERT_TRUE(h.WaitCode(kCodeSubscribe));
 
-    std::vector<std::uint8_t> answer(kHeaderSize + 4);
+    std::vector<std::uint8_t> answer(kHeaderSize + 12);
     asio::read(h.Client(), asio::buffer(answer));
     Frame frame;
     ASSERT_EQ(DecodeFrame(answer.data(), answer.size(), frame), Verdict::Ok);
@@ -219,4 +220,60 @@ TEST(WireConnection, SlowReaderIsDroppedAtTheQueueLimit) {
     const auto lines = log.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("send queue over 262144 bytes"), std::string::npos) << lines.back();
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReadOneFrame(asio::ip::tcp::socket& socket) {
+    std::vector<std::uint8_t> bytes(4);
+    asio::read(socket, asio::buffer(bytes));
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    bytes.resize(4 + length);
+    asio::read(socket, asio::buffer(bytes.data() + 4, length));
+    return bytes;
+}
+
+} // namespace
+
+// A client's hello is the first frame on the wire, also when frames were queued before Start or from another thread
+// while Start runs; it carries the connection's instance id.
+TEST(WireConnection, ClientHelloLeavesFirst) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        asio::io_context io;
+        auto work = asio::make_work_guard(io); // the runner must not run dry before Start
+        asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+        asio::ip::tcp::socket socket(io);
+        socket.connect(acceptor.local_endpoint());
+        asio::ip::tcp::socket peer = acceptor.accept();
+
+        ConnectionSettings settings;
+        settings.cSide = kSideSession;
+        settings.nInstance = 0xFEEDF00Dull + round;
+        settings.heartbeatInterval = 0ms;
+        settings.silenceTimeout = 0ms;
+        auto connection = Connection::Create(std::move(socket), settings, {});
+        ASSERT_TRUE(connection->Send(SubscribeMessage{{1}}, 1)); // queued before Start
+        std::thread runner([&] { io.run(); });
+        std::thread other([&] { connection->Send(SubscribeMessage{{2}}, 2); });
+        connection->Start();
+        other.join();
+
+        Frame frame;
+        auto bytes = ReadOneFrame(peer);
+        ASSERT_EQ(DecodeFrame(bytes.data(), bytes.size(), frame, Sender::Client), Verdict::Ok);
+        ASSERT_EQ(frame.wCode, kCodeHello);
+        EXPECT_EQ(std::get<HelloMessage>(frame.body).nInstance, 0xFEEDF00Dull + round);
+        EXPECT_EQ(std::get<HelloMessage>(frame.body).cSide, kSideSession);
+        for (int i = 0; i < 2; ++i) {
+            bytes = ReadOneFrame(peer);
+            ASSERT_EQ(DecodeFrame(bytes.data(), bytes.size(), frame, Sender::Client), Verdict::Ok);
+            EXPECT_EQ(frame.wCode, kCodeSubscribe);
+        }
+        connection->Close();
+        work.reset();
+        io.stop();
+        runner.join();
+    }
 }
