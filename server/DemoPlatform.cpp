@@ -24,6 +24,7 @@
 #include "MarketServer.h"
 #include "PlatformContext.h"
 #include "TradeComponent.h"
+#include "TradeServer.h"
 #include "WebServer.h"
 
 namespace {
@@ -333,7 +334,9 @@ struct DemoPlatform::Impl {
         ctx->SetSimulator(MakeSimulator());
 
         components.push_back(std::make_unique<MarketServer>(*ctx));
-        components.push_back(std::make_unique<TradeComponent>(*ctx));
+        auto trade = std::make_unique<TradeComponent>(*ctx);
+        components.push_back(std::make_unique<TradeServer>(*ctx, *trade));
+        components.push_back(std::move(trade));
         for (size_t i = 0; i < components.size(); ++i)
             strands.push_back(asio::make_strand(io));
 

@@ -1,0 +1,794 @@
+#include "TradeServer.h"
+
+#include <cmath>
+
+#include <openssl/rand.h>
+
+#include <asio/steady_timer.hpp>
+
+#include "PasswordHash.h"
+#include "Store.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+std::string RandomToken() {
+    unsigned char bytes[16];
+    RAND_bytes(bytes, sizeof bytes);
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+// The start of today's deals: the last settlement boundary (22:00 UTC) at or before t.
+std::int64_t TradingDayStart(std::int64_t t) {
+    std::int64_t start = UtcDayOf(t) + TradeEngine::kSettlementMinute * 60;
+    return start > t ? start - kDay : start;
+}
+
+template <class M> std::shared_ptr<const std::vector<std::uint8_t>> Frame(const M& msg, std::uint32_t seq) {
+    return std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(msg, seq));
+}
+
+wire::DataOrder ToWire(const TradeOrder& o, std::uint32_t userId, int groupId) {
+    wire::DataOrder w;
+    w.id = static_cast<std::uint32_t>(o.id);
+    w.linkid = static_cast<std::uint32_t>(o.linkId ? o.linkId : o.id);
+    w.Comment = o.comment;
+    w.groupid = static_cast<std::uint32_t>(groupId);
+    w.accountid = userId;
+    w.pos = static_cast<std::uint32_t>(o.positionId);
+    w.dir = static_cast<std::uint8_t>(o.dir);
+    w.type = static_cast<std::uint8_t>(o.type);
+    w.status = static_cast<std::uint8_t>(o.status);
+    w.symbol = o.symbol;
+    w.volume = o.volume;
+    w.price = o.status == 2 && o.fillPrice > 0 ? o.fillPrice : o.price;
+    w.stoploss = o.stopLoss;
+    w.takeprofit = o.takeProfit;
+    w.ordertime = o.status == 2 && o.fillTime ? o.fillTime : o.orderTime;
+    w.range = static_cast<std::uint16_t>(std::clamp(o.range, 0, 65535));
+    w.Type = static_cast<std::uint8_t>(o.expiryType);
+    w.seq = o.clientSeq;
+    return w;
+}
+
+wire::DataPos ToWire(const TradePosition& p) {
+    wire::DataPos w;
+    w.posid = static_cast<std::uint32_t>(p.id);
+    w.UUTime = p.closeTime;
+    w.accountid = static_cast<std::uint32_t>(p.accountId);
+    w.dr = static_cast<std::uint8_t>(p.dir);
+    w.Status = static_cast<std::uint8_t>(p.status);
+    w.volume = p.volume;
+    w.symbol = p.symbol;
+    w.price = p.openPrice;
+    w.time = p.openTime;
+    w.curprice = p.closePrice;
+    w.close_time = p.closeTime;
+    w.stoploss = p.stopLoss;
+    w.takeprofit = p.takeProfit;
+    w.swap = p.swap;
+    w.commission = p.commission;
+    w.Comment = p.comment;
+    w.orderid = static_cast<std::uint32_t>(p.orderId);
+    return w;
+}
+
+wire::DataDeal ToWire(const TradeDeal& d) {
+    wire::DataDeal w;
+    w.id = static_cast<std::uint32_t>(d.id);
+    w.UUTime = d.time;
+    w.posid = static_cast<std::uint32_t>(d.positionId);
+    w.orderid = static_cast<std::uint32_t>(d.orderId);
+    w.dr = static_cast<std::uint8_t>(d.dir);
+    w.Reason = static_cast<std::uint8_t>(d.reason);
+    w.Symbol = d.symbol;
+    w.volume = d.volume;
+    w.price = d.price;
+    w.dealtime = d.time;
+    w.openprice = d.openPrice;
+    w.opentime = d.openTime;
+    w.Profit = d.profit;
+    w.Swap = d.swap;
+    w.Commission = d.commission;
+    w.ASrc = d.balanceBefore;
+    w.ADst = d.balanceAfter;
+    w.Comment = d.comment;
+    return w;
+}
+
+wire::AccountInfo ToWire(const AccountState& a) {
+    wire::AccountInfo w;
+    w.AccID = static_cast<std::uint32_t>(a.id);
+    w.UserID = static_cast<std::uint32_t>(a.userId);
+    w.GroupID = static_cast<std::uint32_t>(a.groupId);
+    w.Enable = a.enabled ? 1 : 0;
+    w.CloseOnly = a.closeOnly ? 1 : 0;
+    w.Balance = a.balance;
+    w.Credit = a.credit;
+    w.Bonus = a.bonus;
+    w.Equity = a.equity;
+    w.Margin = a.margin;
+    w.WarnAmount = a.warningAmount;
+    w.StopOutAmount = a.stopoutAmount;
+    w.FreeMargin = a.freeMargin;
+    w.MarginLevel = a.marginLevel;
+    w.Status = static_cast<std::uint8_t>(a.accountType);
+    w.LastDealID = static_cast<std::uint32_t>(a.lastDealId);
+    return w;
+}
+
+std::vector<double> LotPresets(const std::string& text) {
+    std::vector<double> out;
+    size_t at = 0;
+    while (at < text.size() && out.size() < wire::kMaxLotPresets) {
+        const size_t comma = text.find(',', at);
+        const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        char* end = nullptr;
+        const double v = std::strtod(part.c_str(), &end);
+        if (end != part.c_str() && std::isfinite(v) && v > 0)
+            out.push_back(v);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return out;
+}
+
+// The byte size of a list of records as the wire encodes them (the total a group-list page announces).
+template <class R> std::uint32_t EncodedBytes(const std::vector<R>& records) {
+    std::vector<std::uint8_t> out;
+    wire::Writer w(out);
+    for (const R& r : records)
+        wire::detail::EncodeRecord(w, r);
+    return static_cast<std::uint32_t>(out.size());
+}
+
+} // namespace
+
+struct TradeServer::Session {
+    std::shared_ptr<wire::Connection> conn;
+    std::string env;            // "demo" or "real"
+    std::uint64_t instance = 0; // the client's session object
+    std::int64_t accountId = 0; // 0 until logged in
+    std::uint32_t userId = 0;
+    int groupId = 0;
+    bool visitor = false;
+    std::string number;
+    std::atomic<int> queued{0};
+};
+
+TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade) : m_ctx(ctx), m_trade(trade) {
+    m_trade.AddListener([this](const std::vector<EngineEvent>& events) {
+        // On the trade strand: the engine is idle, so the sessions may be read; no origin for unsolicited events.
+        Dispatch(events, nullptr);
+    });
+}
+
+TradeServer::~TradeServer() = default;
+
+void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
+    m_acceptors = std::move(acceptors);
+    for (size_t i = 0; i < m_acceptors.size(); ++i)
+        Accept(i);
+}
+
+void TradeServer::Accept(size_t which) {
+    m_acceptors[which].async_accept([this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
+        if (ec || m_stopped)
+            return;
+        auto s = std::make_shared<Session>();
+        s->env = which == 0 ? "demo" : "real";
+        wire::ConnectionSettings settings;
+        settings.bClient = false;
+        settings.cSide = wire::kSideSession;
+        settings.cEnvironment = which == 0 ? 1 : 0;
+        settings.silenceTimeout = std::chrono::seconds(kSilenceSeconds);
+        std::weak_ptr<Session> weak = s;
+        wire::Connection::Handlers h;
+        h.onHello = [weak](const wire::HelloMessage& hello) {
+            if (auto s = weak.lock())
+                s->instance = hello.nInstance;
+            return hello.cSide == wire::kSideSession;
+        };
+        h.onFrame = [this, weak](wire::Frame& frame) {
+            auto s = weak.lock();
+            if (!s)
+                return;
+            if (++s->queued > kMaxQueued) {
+                m_ctx.log.Printf(2, "Trade: %s sent more than %d requests ahead of their answers; dropped",
+                                 s->conn->Peer().c_str(), kMaxQueued);
+                s->conn->Close();
+                return;
+            }
+            auto f = std::make_shared<wire::Frame>(std::move(frame));
+            m_trade.Post([this, s, f](TradeEngine& engine) {
+                --s->queued;
+                if (s->conn->IsOpen())
+                    OnFrame(s, *f, engine);
+            });
+        };
+        h.onClose = [this, weak](wire::Connection::CloseReason reason) {
+            auto s = weak.lock();
+            if (!s)
+                return;
+            m_trade.Post([this, s, reason](TradeEngine&) {
+                m_ctx.log.Printf(4, "Trade: %s closed (reason %d)", s->conn->Peer().c_str(), static_cast<int>(reason));
+                m_sessions.remove(s);
+            });
+        };
+        s->conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
+        m_trade.Post([this, s](TradeEngine&) { m_sessions.push_back(s); });
+        s->conn->Start();
+        Accept(which);
+    });
+}
+
+void TradeServer::RegisterHooks(HookServer& hooks) {
+    hooks.Register("duplicate_kick", [this](const Json::Value& body) {
+        if (!body["on"].isBool())
+            return HookResult::Fail("\"on\" must be true or false");
+        m_kickDuplicates = body["on"].asBool();
+        return HookResult{};
+    });
+    hooks.Register("kick", [this](const Json::Value& body) {
+        if (!body["account"].isString())
+            return HookResult::Fail("\"account\" names an account number");
+        const std::string number = body["account"].asString();
+        const std::uint32_t reason = body.get("reason", 1).asUInt();
+        int kicked = 0;
+        m_trade.Run([&](TradeEngine&) {
+            for (const SessionPtr& s : std::list<SessionPtr>(m_sessions))
+                if (s->accountId && s->number == number) {
+                    Kick(s, reason);
+                    ++kicked;
+                }
+            return std::vector<EngineEvent>{};
+        });
+        HookResult r;
+        r.data["kicked"] = kicked;
+        return r;
+    });
+}
+
+void TradeServer::Reset() {
+    m_trade.Run([this](TradeEngine&) {
+        for (const SessionPtr& s : m_sessions)
+            s->conn->Close();
+        m_sessions.clear();
+        return std::vector<EngineEvent>{};
+    });
+}
+
+void TradeServer::Stop() {
+    m_stopped = true;
+    for (auto& a : m_acceptors) {
+        std::error_code ec;
+        a.close(ec);
+    }
+    // The sessions belong to the trade strand; sockets still open when the pool stops close with their objects.
+    m_trade.Post([this](TradeEngine&) {
+        for (const SessionPtr& s : m_sessions)
+            s->conn->Close();
+    });
+}
+
+void TradeServer::Kick(const SessionPtr& s, std::uint32_t reason) {
+    m_ctx.log.Printf(2, "Trade: account %s on %s logged out by the server (reason %u)", s->number.c_str(),
+                     s->conn->Peer().c_str(), reason);
+    s->conn->Send(wire::ForcedLogoutMessage{s->userId, reason}, 0);
+    s->accountId = 0;
+    // The terminal resets on the notice; the connection goes a little later.
+    auto timer = std::make_shared<asio::steady_timer>(m_ctx.io, std::chrono::seconds(2));
+    timer->async_wait([timer, conn = s->conn](const std::error_code&) { conn->Close(); });
+}
+
+bool TradeServer::Owns(const SessionPtr& s, std::uint32_t accountId, std::uint16_t code, std::uint32_t seq) {
+    if (s->accountId && static_cast<std::int64_t>(accountId) == s->accountId)
+        return true;
+    m_ctx.log.Printf(2, "Trade: %s (account %s) asked 0x%04X for account %u: refused", s->conn->Peer().c_str(),
+                     s->number.c_str(), code, accountId);
+    s->conn->Send(
+        wire::SimpleResponse{code, 0, Code(TradeResult::NotAllowed), ResultName(Code(TradeResult::NotAllowed)), seq},
+        seq);
+    return false;
+}
+
+void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine) {
+    const std::uint32_t seq = frame.nSeq;
+    const std::int64_t now = m_ctx.clock.Now();
+    auto refuse = [&](std::uint16_t code, TradeResult r) {
+        s->conn->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+    };
+    std::visit(
+        [&](auto& m) {
+            using M = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<M, wire::AccountLoginRequest> || std::is_same_v<M, wire::PhoneLoginRequest>) {
+                Login(s, m.login, wire::Schema<M>::kCode, seq, engine);
+            } else if constexpr (std::is_same_v<M, wire::KeepAliveRequest>) {
+                s->conn->Send(wire::KeepAliveAnswer{}, seq);
+            } else if constexpr (std::is_same_v<M, wire::ServerTimeRequest>) {
+                s->conn->Send(wire::ServerTimeAnswer{now}, seq);
+            } else if (!s->accountId) {
+                m_ctx.log.Printf(3, "Trade: %s sent 0x%04X before logging in", s->conn->Peer().c_str(), frame.wCode);
+                refuse(frame.wCode, TradeResult::NotAllowed);
+            } else if constexpr (std::is_same_v<M, wire::ListRequest<wire::kCodeOrderList>>) {
+                if (!Owns(s, m.nOwnerId, frame.wCode, seq))
+                    return;
+                const auto all = engine.PendingOrders(s->accountId);
+                wire::OrderListPage page;
+                for (std::uint32_t i = m.nOffset; i < all.size() && page.records.size() < kPageSize; ++i)
+                    page.records.push_back(ToWire(all[i], s->userId, s->groupId));
+                page.nNextOffset = m.nOffset + static_cast<std::uint32_t>(page.records.size());
+                page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
+                s->conn->Send(page, seq);
+            } else if constexpr (std::is_same_v<M, wire::ListRequest<wire::kCodePositionList>>) {
+                if (!Owns(s, m.nOwnerId, frame.wCode, seq))
+                    return;
+                const auto all = engine.OpenPositions(s->accountId);
+                wire::PositionListPage page;
+                for (std::uint32_t i = m.nOffset; i < all.size() && page.records.size() < kPageSize; ++i)
+                    page.records.push_back(ToWire(all[i]));
+                // The page value is the next page's offset: the client asks for exactly that.
+                page.nNextOffset = m.nOffset + static_cast<std::uint32_t>(page.records.size());
+                page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
+                s->conn->Send(page, seq);
+            } else if constexpr (std::is_same_v<M, wire::DealTodayListRequest>) {
+                if (!Owns(s, m.nAccountId, frame.wCode, seq))
+                    return;
+                const auto all = engine.Deals(s->accountId, TradingDayStart(now), now + 1);
+                wire::DealTodayListPage page;
+                page.nTime = now;
+                for (std::uint32_t i = m.nOffset; i < all.size() && page.list.deals.size() < kPageSize; ++i)
+                    page.list.deals.push_back(ToWire(all[i]));
+                page.list.PageCount = static_cast<std::uint32_t>(page.list.deals.size());
+                page.list.TotalCount = static_cast<std::uint32_t>(all.size());
+                page.nNextOffset = m.nOffset + page.list.PageCount;
+                page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
+                s->conn->Send(page, seq);
+            } else if constexpr (std::is_same_v<M, wire::OrderRequest<wire::kCodeOrderAdd>> ||
+                                 std::is_same_v<M, wire::OrderRequest<wire::kCodeOrderClose>> ||
+                                 std::is_same_v<M, wire::OrderChangeRequest>) {
+                const wire::DataOrder& o = m.order;
+                // The order's accountid carries the user id of the login reply.
+                if (o.accountid != s->userId) {
+                    m_ctx.log.Printf(2, "Trade: %s (account %s) sent an order for user %u: refused",
+                                     s->conn->Peer().c_str(), s->number.c_str(), o.accountid);
+                    refuse(frame.wCode, TradeResult::NotAllowed);
+                    return;
+                }
+                OrderRequest r;
+                r.accountId = s->accountId;
+                r.instanceId = s->instance;
+                r.clientSeq = o.seq ? o.seq : seq;
+                r.type = o.type;
+                r.dir = o.dir;
+                r.symbol = o.symbol;
+                r.volume = o.volume;
+                r.price = o.price;
+                r.stopLoss = o.stoploss;
+                r.takeProfit = o.takeprofit;
+                r.range = o.range;
+                r.expiryType = o.Type;
+                r.positionId = o.pos;
+                r.orderId = o.linkid ? o.linkid : o.id;
+                r.comment = o.Comment;
+                if constexpr (std::is_same_v<M, wire::OrderChangeRequest>)
+                    Dispatch(engine.ModifyOrder(r, now), s);
+                else {
+                    if constexpr (std::is_same_v<M, wire::OrderRequest<wire::kCodeOrderClose>>)
+                        r.type = 8;
+                    else if (r.type == 8)
+                        r.type = 0; // a close travels as 0x1708 only
+                    Dispatch(engine.PlaceOrder(r, now), s);
+                }
+            } else if constexpr (std::is_same_v<M, wire::CancelOrderRequest>) {
+                // The fourth value names a group or an account depending on the caller: the session decides.
+                if (m.nUserId != s->userId) {
+                    m_ctx.log.Printf(2, "Trade: %s (account %s) cancelled for user %u: refused",
+                                     s->conn->Peer().c_str(), s->number.c_str(), m.nUserId);
+                    refuse(frame.wCode, TradeResult::NotAllowed);
+                    return;
+                }
+                Dispatch(engine.CancelOrder(s->accountId, s->instance, m.nOrderId, m.nSeq ? m.nSeq : seq, now), s);
+            } else if constexpr (std::is_same_v<M, wire::PositionChangeRequest>) {
+                Dispatch(engine.SetStops(s->accountId, s->instance, m.position.posid, m.position.stoploss,
+                                         m.position.takeprofit, m.nSeq ? m.nSeq : seq, now),
+                         s);
+            } else if constexpr (std::is_same_v<M, wire::LogoutRequest>) {
+                // The first value is an account id or a user id depending on the caller: the session decides.
+                m_ctx.log.Printf(3, "Trade: account %s logged out", s->number.c_str());
+                s->conn->Send(wire::Logout2Message{0, ""}, seq);
+                s->accountId = 0;
+            } else if constexpr (std::is_same_v<M, wire::ListRequest<wire::kCodeGroupSymbolList>> ||
+                                 std::is_same_v<M, wire::ListRequest<wire::kCodeGroupTradeTimeList>> ||
+                                 std::is_same_v<M, wire::ListRequest<wire::kCodeMarginLevelList>> ||
+                                 std::is_same_v<M, wire::ListRequest<wire::kCodeMarginLevelBatch>>) {
+                SendGroupList(s, frame.wCode, m.nOwnerId, m.nOffset, seq);
+            } else {
+                m_ctx.log.Printf(3, "Trade: %s sent 0x%04X, which a trade server does not take",
+                                 s->conn->Peer().c_str(), frame.wCode);
+            }
+        },
+        frame.body);
+}
+
+void TradeServer::Dispatch(const std::vector<EngineEvent>& events, const SessionPtr& origin) {
+    for (const EngineEvent& e : events) {
+        if (e.code == EngineEvent::kSimpleResponse) {
+            if (origin && origin->conn->IsOpen())
+                SendEvent(origin, e);
+            continue;
+        }
+        for (const SessionPtr& s : m_sessions)
+            if (s->accountId && (e.accountId == 0 || e.accountId == s->accountId))
+                SendEvent(s, e);
+    }
+}
+
+void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
+    const std::uint32_t seq = e.packetSeq;
+    switch (e.code) {
+    case EngineEvent::kOrderAdd:
+        s->conn->Send(wire::OrderAddMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
+        break;
+    case EngineEvent::kOrderUpdate:
+        s->conn->Send(wire::OrderUpdateMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
+        break;
+    case EngineEvent::kOrderCancel: {
+        wire::OrderCancelMessage m;
+        m.nAccountId = static_cast<std::uint32_t>(e.accountId);
+        m.nOrderId = static_cast<std::uint32_t>(e.order.id);
+        m.nSeqValue = e.cancelSeq;
+        m.order = ToWire(e.order, s->userId, s->groupId);
+        s->conn->Send(m, seq);
+        break;
+    }
+    case EngineEvent::kPositionAdd:
+        s->conn->Send(wire::PositionAddMessage{ToWire(e.position)}, seq);
+        break;
+    case EngineEvent::kPositionUpdate:
+        s->conn->Send(wire::PositionUpdateMessage{ToWire(e.position)}, seq);
+        break;
+    case EngineEvent::kDealAdd:
+        s->conn->Send(wire::DealAddMessage{ToWire(e.deal)}, seq);
+        break;
+    case EngineEvent::kAccountUpdate:
+        s->conn->Send(wire::AccountUpdateMessage{ToWire(e.account)}, seq);
+        break;
+    case EngineEvent::kSettlement:
+        s->conn->Send(wire::SettlementNotice{static_cast<std::uint32_t>(e.settlementId),
+                                             static_cast<std::uint32_t>(e.weekend), e.time},
+                      0);
+        break;
+    case EngineEvent::kSimpleResponse:
+        s->conn->Send(wire::SimpleResponse{e.answered, static_cast<std::uint32_t>(e.id), e.result, e.comment, seq},
+                      seq);
+        break;
+    default:
+        break;
+    }
+}
+
+void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
+                        TradeEngine& engine) {
+    const std::int64_t now = m_ctx.clock.Now();
+    auto refuse = [&](TradeResult r, const char* why) {
+        // The login name and the result only: never the password.
+        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
+                         s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+        s->conn->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+    };
+    if (s->accountId) {
+        refuse(TradeResult::AlreadyLoggedIn, "the session is logged in already");
+        return;
+    }
+    const bool phone = code == wire::kCodePhoneLogin;
+    if (phone != (login.LoginType == wire::kLoginTypePhone)) {
+        refuse(TradeResult::WrongLogin, "login type and request differ");
+        return;
+    }
+    // The account of the login: its number, or the customer's bound account of this environment.
+    std::int64_t accountId = 0;
+    std::string hash, userName, phoneText, email, bracket;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+        sqlite3* db = m_ctx.store.Handle();
+        std::string number = login.LoginName;
+        if (phone) {
+            if (number.size() != 13 || number.rfind("86", 0) != 0) {
+                refuse(TradeResult::WrongLogin, "not \"86\" and a phone number");
+                return;
+            }
+            Statement c(db, s->env == "demo" ? "SELECT demo_account FROM customers WHERE phone = ?1"
+                                             : "SELECT real_account FROM customers WHERE phone = ?1");
+            c.Bind(1, number.substr(2));
+            if (!c.Step() || c.Text(0).empty()) {
+                refuse(TradeResult::WrongLogin, "no bound account of this environment");
+                return;
+            }
+            number = c.Text(0);
+        }
+        Statement a(db,
+                    "SELECT id, password_hash, user_name, phone, email, bracket_text FROM accounts WHERE number = ?1 "
+                    "AND env = ?2");
+        a.Bind(1, number).Bind(2, s->env);
+        if (!a.Step()) {
+            refuse(TradeResult::WrongLogin, "no such account in this environment");
+            return;
+        }
+        accountId = a.Int(0);
+        hash = a.Text(1);
+        userName = a.Text(2);
+        phoneText = a.Text(3);
+        email = a.Text(4);
+        bracket = a.Text(5);
+    }
+    if (!PasswordHash::Verify(login.Password, hash)) {
+        refuse(TradeResult::WrongLogin, "wrong password");
+        return;
+    }
+    const AccountState* a = engine.Account(accountId);
+    if (!a) {
+        refuse(TradeResult::InternalError, "the engine does not know the account");
+        return;
+    }
+    if (!a->enabled) {
+        refuse(TradeResult::AccountDisabled, "account disabled");
+        return;
+    }
+    // A second login of the same account elsewhere ends the older session (not the shared visitor's).
+    if (!a->visitor && m_kickDuplicates)
+        for (const SessionPtr& other : std::list<SessionPtr>(m_sessions))
+            if (other != s && other->accountId == accountId)
+                Kick(other, 1);
+    s->accountId = accountId;
+    s->userId = static_cast<std::uint32_t>(a->userId);
+    s->groupId = a->groupId;
+    s->visitor = a->visitor;
+    s->number = a->number;
+    m_ctx.log.Printf(3, "Trade: account %s logged in on %s (%s%s)", a->number.c_str(), s->conn->Peer().c_str(),
+                     s->env.c_str(), a->visitor ? ", visitor" : "");
+
+    const AccountState figures = engine.Figures(accountId, now);
+    wire::LoginReply reply;
+    reply.id = static_cast<std::uint32_t>(accountId);
+    reply.result = 0;
+    reply.user.m_nID = s->userId;
+    reply.user.m_szLoginName = a->number;
+    reply.user.m_szUserName = userName;
+    reply.user.m_szPhone = phoneText;
+    reply.user.m_szEmail = email;
+    reply.user.m_nUserID = s->userId;
+    reply.user.m_szShortText = bracket;
+    reply.account.m_nID = static_cast<std::uint32_t>(accountId);
+    reply.account.m_nUserID = s->userId;
+    reply.account.m_nGroupID = static_cast<std::uint32_t>(a->groupId);
+    reply.account.m_cEnable = a->enabled ? 1 : 0;
+    reply.account.m_cCloseOnly = a->closeOnly ? 1 : 0;
+    reply.account.m_dBalance = figures.balance;
+    reply.account.m_dCredit = figures.credit;
+    reply.account.m_dBonus = figures.bonus;
+    reply.account.m_dEquity = figures.equity;
+    reply.account.m_dMargin = figures.margin;
+    reply.account.m_dFreeMargin = figures.freeMargin;
+    reply.account.m_dMarginLevel = figures.marginLevel;
+    reply.account.m_cStatus = static_cast<std::uint8_t>(a->accountType);
+    reply.account.m_nLastDealID = static_cast<std::uint32_t>(a->lastDealId);
+    s->conn->Send(wire::LoginReplyMessage{reply}, seq);
+
+    wire::UserLoginInfo info;
+    info.id = static_cast<std::uint32_t>(accountId);
+    info.token = RandomToken();
+    info.AccID = static_cast<std::uint32_t>(accountId);
+    info.GroupID = static_cast<std::uint32_t>(a->groupId);
+    info.phone = phoneText;
+    s->conn->Send(wire::LoginInfoMessage{info}, seq);
+    s->conn->Send(wire::ServerTimeAnswer{now}, 0);
+
+    wire::GroupInfo group;
+    wire::GroupListVersionItem versions;
+    int orderDelay = 0, companyId = 1;
+    std::vector<wire::HolidayInfo> holidays;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+        sqlite3* db = m_ctx.store.Handle();
+        Statement g(db, "SELECT g.id, g.name, g.currency, g.level_margin, c.name, g.create_user_id, g.symbol_list_id, "
+                        "g.symbol_list_version, g.time_list_id, g.time_list_version, c.order_delay, c.id FROM "
+                        "trade_groups g LEFT JOIN company c ON c.id = g.company_id WHERE g.id = ?1");
+        g.Bind(1, a->groupId);
+        if (g.Step()) {
+            group.id = static_cast<std::uint32_t>(g.Int(0));
+            group.Name = g.Text(1);
+            group.Currency = g.Text(2);
+            group.LevelMargin = static_cast<std::uint8_t>(g.Int(3));
+            group.Company = g.Text(4);
+            group.CreateUserID = static_cast<std::uint32_t>(g.Int(5));
+            versions.ID = group.id;
+            versions.SymbolListId = static_cast<std::uint16_t>(g.Int(6));
+            versions.SymbolListVersion = static_cast<std::uint64_t>(g.Int(7));
+            versions.TradeTimeListId = static_cast<std::uint16_t>(g.Int(8));
+            versions.TradeTimeListVersion = static_cast<std::uint64_t>(g.Int(9));
+            orderDelay = static_cast<int>(g.Int(10));
+            companyId = g.IsNull(11) ? 1 : static_cast<int>(g.Int(11));
+        }
+        Statement h(db, "SELECT id, from_time, to_time, symbols, enable, name, deleted FROM holidays ORDER BY id");
+        while (h.Step() && holidays.size() < wire::kMaxHolidays) {
+            wire::HolidayInfo x;
+            x.ID = static_cast<std::uint32_t>(h.Int(0));
+            x.FromTime = h.Int(1);
+            x.ToTime = h.Int(2);
+            x.SymbolList = h.Text(3);
+            x.Enable = static_cast<std::uint8_t>(h.Int(4));
+            x.name = h.Text(5);
+            x.Deleted = static_cast<std::uint8_t>(h.Int(6));
+            holidays.push_back(x);
+        }
+    }
+    s->conn->Send(wire::GroupGetMessage{group}, 0);
+    s->conn->Send(wire::AccountListMessage{{ToWire(figures)}}, 0);
+    s->conn->Send(wire::AccountGetMessage{ToWire(figures)}, 0);
+    s->conn->Send(wire::CompanyMessage{static_cast<std::uint8_t>(std::clamp(orderDelay, 0, 255)),
+                                       static_cast<std::uint32_t>(companyId)},
+                  0);
+    s->conn->Send(wire::HolidayListMessage{holidays}, 0);
+    if (group.LevelMargin)
+        SendGroupList(s, wire::kCodeMarginLevelList, group.id, 0, 0);
+    s->conn->Send(wire::ListVersionMessage{versions}, 0);
+}
+
+void TradeServer::SendGroupList(const SessionPtr& s, std::uint16_t code, std::uint32_t ownerId, std::uint32_t offset,
+                                std::uint32_t seq) {
+    std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+    sqlite3* db = m_ctx.store.Handle();
+    if (code == wire::kCodeMarginLevelBatch) {
+        // One symbol's tiers in one finished page at offset 0 (offset 0 replaces the symbol's tiers).
+        Statement own(db, "SELECT COUNT(*) FROM symbols WHERE id = ?1 AND group_id = ?2");
+        own.Bind(1, static_cast<std::int64_t>(ownerId)).Bind(2, s->groupId);
+        if (!own.Step() || own.Int(0) == 0) {
+            Owns(s, 0, code, seq);
+            return;
+        }
+    } else if (static_cast<int>(ownerId) != s->groupId) {
+        Owns(s, 0, code, seq);
+        return;
+    }
+    auto tiers = [&](const char* where, std::int64_t id) {
+        std::vector<wire::SymbolMarginLevel> out;
+        Statement t(db, (std::string("SELECT m.id, m.symbol_id, m.range_min, m.range_max, m.margin_init, "
+                                     "m.margin_maint, m.hedged_percent, m.modified_time, m.status FROM margin_levels m "
+                                     "JOIN symbols s ON s.id = m.symbol_id WHERE ") +
+                         where + " ORDER BY m.id")
+                            .c_str());
+        t.Bind(1, id);
+        while (t.Step()) {
+            wire::SymbolMarginLevel x;
+            x.uID = static_cast<std::uint32_t>(t.Int(0));
+            x.symbolid = static_cast<std::uint32_t>(t.Int(1));
+            x.RangeMin = t.Double(2);
+            x.rangeMax = t.Double(3);
+            x.MarginInit = t.Double(4);
+            x.MarginMaint = t.Double(5);
+            x.HedgedPercent = static_cast<std::uint16_t>(t.Int(6));
+            x.ModiTime = t.Int(7);
+            x.status = static_cast<std::uint8_t>(t.Int(8));
+            out.push_back(x);
+        }
+        return out;
+    };
+    auto page = [&](auto& records, auto& msg) {
+        const std::uint32_t total = static_cast<std::uint32_t>(records.size());
+        const std::uint32_t first = std::min(offset, total);
+        const std::uint32_t end = std::min(total, first + kPageSize);
+        msg.records.assign(records.begin() + first, records.begin() + end);
+        msg.nNextOffset = end;
+        msg.nFinished = end >= total ? 1 : 0;
+    };
+    if (code == wire::kCodeMarginLevelBatch) {
+        wire::MarginLevelBatchPage m;
+        m.nSymbolId = ownerId;
+        m.nFinished = 1;
+        m.levels = tiers("m.symbol_id = ?1", ownerId);
+        s->conn->Send(m, seq);
+    } else if (code == wire::kCodeMarginLevelList) {
+        auto all = tiers("s.group_id = ?1", s->groupId);
+        wire::MarginLevelListPage m;
+        page(all, m);
+        s->conn->Send(m, seq);
+    } else if (code == wire::kCodeGroupTradeTimeList) {
+        std::vector<wire::TradeTimeInfo> all;
+        Statement t(db, "SELECT t.id, t.symbol_id, t.day_of_week, t.start_minute, t.end_minute, t.holiday, t.enable, "
+                        "t.exclude1, t.exclude2 FROM trade_times t JOIN symbols s ON s.id = t.symbol_id WHERE "
+                        "s.group_id = ?1 ORDER BY t.id");
+        t.Bind(1, s->groupId);
+        while (t.Step()) {
+            wire::TradeTimeInfo x;
+            x.ID = static_cast<std::uint32_t>(t.Int(0));
+            x.SymbolID = static_cast<std::uint32_t>(t.Int(1));
+            x.DayOfWeek = static_cast<std::uint8_t>(t.Int(2));
+            x.StartTime = static_cast<std::uint16_t>(t.Int(3));
+            x.EndTime = static_cast<std::uint16_t>(t.Int(4));
+            x.Holiday = static_cast<std::uint8_t>(t.Int(5));
+            x.Enable = static_cast<std::uint8_t>(t.Int(6));
+            x.cSheetExcluded28 = static_cast<std::uint8_t>(t.Int(7));
+            x.cSheetExcluded57 = static_cast<std::uint8_t>(t.Int(8));
+            all.push_back(x);
+        }
+        wire::GroupTradeTimeListPage m;
+        m.nTotalBytes = EncodedBytes(all);
+        m.nTotalRecords = static_cast<std::uint32_t>(all.size());
+        page(all, m);
+        s->conn->Send(m, seq);
+    } else {
+        std::vector<wire::DataSymbol> all;
+        Statement t(db, "SELECT id, group_id, name, source, update_name, enable, digits, contract, spread, "
+                        "spread_offset, interest_type, company_id, margin_initial, margin_maintenance, margin_stopout, "
+                        "margin_hedged, holiday_margin_initial, holiday_margin_maintenance, holiday_margin_stopout, "
+                        "holiday_margin_hedged, min_volume, volume_step, max_volume, entry_list, ml_volume, "
+                        "stop_level, max_stop_level, pips_ratio, large_pips_ratio, buy_rate, sale_rate, "
+                        "three_day_interest, base_currency, profit_currency, margin_currency, trade_state, start_time, "
+                        "end_time, range0, range4, range2, type, dip_name FROM symbols WHERE group_id = ?1 AND "
+                        "enable = 1 ORDER BY id");
+        t.Bind(1, s->groupId);
+        while (t.Step()) {
+            wire::DataSymbol x;
+            int c = 0;
+            x.id = static_cast<std::uint32_t>(t.Int(c++));
+            x.Groupid = static_cast<std::uint32_t>(t.Int(c++));
+            x.Name = t.Text(c++);
+            x.Source = t.Text(c++);
+            x.strUpdateName = t.Text(c++);
+            x.Enable = static_cast<std::uint8_t>(t.Int(c++));
+            x.Digits = static_cast<std::uint8_t>(t.Int(c++));
+            x.Contract = static_cast<std::uint32_t>(t.Int(c++));
+            x.spread = static_cast<std::int16_t>(t.Int(c++));
+            x.spreadOffset = static_cast<std::int16_t>(t.Int(c++));
+            x.cInterestType = static_cast<std::uint8_t>(t.Int(c++));
+            x.CompanyId = static_cast<std::uint32_t>(t.Int(c++));
+            x.marginInitial = static_cast<std::uint32_t>(t.Int(c++));
+            x.marginMaintenance = static_cast<std::uint32_t>(t.Int(c++));
+            x.marginStopout = static_cast<std::uint32_t>(t.Int(c++));
+            x.marginHedged = static_cast<std::uint16_t>(t.Int(c++));
+            x.holidayMarginInitial = static_cast<std::uint32_t>(t.Int(c++));
+            x.holidayMarginMaintenance = static_cast<std::uint32_t>(t.Int(c++));
+            x.holidayMarginStopout = static_cast<std::uint32_t>(t.Int(c++));
+            x.holidayMarginHedged = static_cast<std::uint16_t>(t.Int(c++));
+            x.minVolume = t.Double(c++);
+            x.volumeStep = t.Double(c++);
+            x.maxVolume = t.Double(c++);
+            x.entries = LotPresets(t.Text(c++));
+            x.MlVolume = t.Double(c++);
+            x.StopLevel = static_cast<std::uint32_t>(t.Int(c++));
+            x.MaxStopL = static_cast<std::uint32_t>(t.Int(c++));
+            x.PipsRatio = static_cast<std::uint8_t>(t.Int(c++));
+            x.LargePipsRatio = static_cast<std::uint32_t>(t.Int(c++));
+            x.buyRate = t.Double(c++);
+            x.saleRate = t.Double(c++);
+            x.threeDayInterest = static_cast<std::uint8_t>(t.Int(c++));
+            x.strBaseCurrency_ = t.Text(c++);
+            x.strProfitCurrency_ = t.Text(c++);
+            x.marginCurrency = t.Text(c++);
+            x.uTradeState = static_cast<std::uint8_t>(t.Int(c++));
+            x.starttime = t.Int(c++);
+            x.endtime = t.Int(c++);
+            x.uRange_ = static_cast<std::uint16_t>(t.Int(c++));
+            x.uRangeType4 = static_cast<std::uint16_t>(t.Int(c++));
+            x.uRangeType2 = static_cast<std::uint16_t>(t.Int(c++));
+            x.type = static_cast<std::uint8_t>(t.Int(c++));
+            x.DipName = t.Text(c++);
+            x.minLots[0] = x.minLots[1] = x.minVolume;
+            all.push_back(std::move(x));
+        }
+        wire::GroupSymbolListPage m;
+        m.nTotalBytes = EncodedBytes(all);
+        m.nTotalRecords = static_cast<std::uint32_t>(all.size());
+        page(all, m);
+        s->conn->Send(m, seq);
+    }
+}

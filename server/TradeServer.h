@@ -1,0 +1,70 @@
+#pragma once
+
+// The trade servers of both environments (ports trade_demo and trade_real): the trading session's protocol over
+// libs/wire for the terminals' session library, in front of the trade engine.
+//
+// A session: hello (side "session", the client's instance id), then an account login (0x1307) or a phone login
+// (0x1314, "86" + phone -> the customer's bound account of this environment). A refused login is one simple
+// response with the result code. A successful one sends the login reply, then 0x1309, the server time, the group,
+// the account list, the account, the company, the holidays, the first margin-level page (level-margin groups) and
+// the list versions, in that order. A second login of a non-visitor account kicks the older session (0x1316,
+// reason 1). Lists come in pages of 50 whose page value is the next page's offset. Orders, closes, changes,
+// cancels and stop levels go to the engine; its events become the messages of each session of the account, the
+// simple response only to the session that asked.
+//
+// Hardening: every request is checked against the session's account (another account's ids are refused or
+// answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
+// kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
+//
+// Threading: every session's state lives on the trade component's strand; frames are posted there.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlatformContext.h"
+#include "TradeComponent.h"
+#include "wire/Connection.h"
+
+class TradeServer : public PlatformComponent {
+public:
+    static constexpr int kMaxQueued = 256; // requests of one session waiting for the strand
+    static constexpr int kSilenceSeconds = 60;
+    static constexpr std::uint32_t kPageSize = 50;
+
+    TradeServer(PlatformContext& ctx, TradeComponent& trade);
+    ~TradeServer() override;
+
+    std::vector<PortSpec> Ports() const override { return {{"trade_demo", 18101}, {"trade_real", 18201}}; }
+    void Start(std::vector<asio::ip::tcp::acceptor> acceptors) override;
+    void RegisterHooks(HookServer& hooks) override;
+    void Reset() override;
+    void Stop() override;
+
+private:
+    struct Session;
+    using SessionPtr = std::shared_ptr<Session>;
+
+    void Accept(size_t which);
+    void OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
+    void Login(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
+               TradeEngine& engine);
+    // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
+    void Dispatch(const std::vector<EngineEvent>& events, const SessionPtr& origin);
+    void SendEvent(const SessionPtr& s, const EngineEvent& e);
+    // The pages of the group's symbols, trading times and margin levels, and a symbol's tier batch.
+    void SendGroupList(const SessionPtr& s, std::uint16_t code, std::uint32_t ownerId, std::uint32_t offset,
+                       std::uint32_t seq);
+    void Kick(const SessionPtr& s, std::uint32_t reason);
+    bool Owns(const SessionPtr& s, std::uint32_t accountId, std::uint16_t code, std::uint32_t seq);
+
+    PlatformContext& m_ctx;
+    TradeComponent& m_trade;
+    std::vector<asio::ip::tcp::acceptor> m_acceptors;
+    std::list<SessionPtr> m_sessions; // trade strand only
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_kickDuplicates{true};
+};

@@ -1,0 +1,292 @@
+// The trade servers driven by a small wire client: the login and what follows it, refusals, a duplicate login, an
+// order and its messages, lists and requests for another account, and a malformed frame that drops only its own
+// connection.
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/DemoServer.h"
+#include "wire/Codec.h"
+#include "wire/Connection.h"
+
+namespace {
+
+// One session connection of the test: collects every frame it receives.
+class Client {
+public:
+    Client(int port, std::uint8_t environment = 1, std::uint64_t instance = 42) {
+        asio::ip::tcp::socket socket(m_io);
+        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        wire::ConnectionSettings settings;
+        settings.bClient = true;
+        settings.cSide = wire::kSideSession;
+        settings.cEnvironment = environment;
+        settings.nInstance = instance;
+        wire::Connection::Handlers h;
+        h.onFrame = [this](wire::Frame& f) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(std::move(f));
+            m_cv.notify_all();
+        };
+        h.onClose = [this](wire::Connection::CloseReason) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            m_cv.notify_all();
+        };
+        m_conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
+        m_conn->Start();
+        m_thread = std::thread([this] { m_io.run(); });
+    }
+    ~Client() {
+        m_conn->Close();
+        m_work.reset();
+        m_io.stop();
+        m_thread.join();
+    }
+    template <class M> void Send(const M& m, std::uint32_t seq) { m_conn->Send(m, seq); }
+    void SendRaw(std::vector<std::uint8_t> bytes) {
+        m_conn->SendFrame(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+    }
+    // Waits until a frame of code has arrived (after those already taken) and returns every frame up to it.
+    std::vector<wire::Frame> Until(std::uint16_t code) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::vector<wire::Frame> out;
+        const bool found = m_cv.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (size_t i = m_taken; i < m_frames.size(); ++i)
+                if (m_frames[i].wCode == code)
+                    return true;
+            return false;
+        });
+        if (!found)
+            return out;
+        while (m_taken < m_frames.size()) {
+            out.push_back(m_frames[m_taken++]);
+            if (out.back().wCode == code)
+                break;
+        }
+        return out;
+    }
+    bool WaitClosed() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_closed; });
+    }
+
+private:
+    asio::io_context m_io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_work = asio::make_work_guard(m_io);
+    std::shared_ptr<wire::Connection> m_conn;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<wire::Frame> m_frames;
+    size_t m_taken = 0;
+    bool m_closed = false;
+};
+
+std::vector<std::uint16_t> Codes(const std::vector<wire::Frame>& frames) {
+    std::vector<std::uint16_t> out;
+    for (const wire::Frame& f : frames)
+        out.push_back(f.wCode);
+    return out;
+}
+
+wire::AccountLoginRequest AccountLogin(const char* number, const char* password) {
+    wire::AccountLoginRequest r;
+    r.login.LoginType = wire::kLoginTypeAccount;
+    r.login.LoginName = number;
+    r.login.Password = password;
+    r.login.CompanyId = 1;
+    return r;
+}
+
+template <class M> const M* Body(const wire::Frame& f) {
+    return std::get_if<M>(&f.body);
+}
+
+class TradeServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        Json::Value price;
+        price["symbol"] = "XAUUSD";
+        price["bid"] = 2650.00;
+        price["freeze"] = true;
+        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+    }
+    // Logs in and returns the login reply's user id, after the whole login sequence.
+    std::uint32_t LogIn(Client& c, const char* number, const char* password) {
+        c.Send(AccountLogin(number, password), 1);
+        const auto frames = c.Until(wire::kCodeListVersion);
+        const auto* reply = frames.empty() ? nullptr : Body<wire::LoginReplyMessage>(frames[0]);
+        return reply ? reply->record.user.m_nUserID : 0;
+    }
+    DemoServer server;
+};
+
+} // namespace
+
+TEST_F(TradeServerTest, ALoginSendsItsSequenceInOrderAndRefusalsAreOneAnswer) {
+    Client c(server.Port("trade_demo"));
+    c.Send(AccountLogin("31000001", "demo0001"), 7);
+    const auto frames = c.Until(wire::kCodeListVersion);
+    EXPECT_EQ(Codes(frames),
+              (std::vector<std::uint16_t>{wire::kCodeLoginReply, wire::kCodeLoginInfo, wire::kCodeTradeServerTime,
+                                          wire::kCodeGroupGet, wire::kCodeAccountList, wire::kCodeAccountGet,
+                                          wire::kCodeCompanyGet, wire::kCodeHolidayList, wire::kCodeListVersion}));
+    ASSERT_FALSE(frames.empty());
+    const auto* info = Body<wire::LoginInfoMessage>(frames[1]);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->record.token.size(), 32u);
+    const auto* group = Body<wire::GroupGetMessage>(frames[3]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->record.Name, "DEMO_FX_USD");
+
+    // Refusals: wrong password, an account of the other environment, a phone without a bound account here.
+    const struct {
+        int port;
+        const char* name;
+        const char* password;
+        bool phone;
+        std::uint32_t result;
+    } refused[] = {
+        {server.Port("trade_demo"), "31000002", "wrong", false, 1},
+        {server.Port("trade_real"), "31000002", "demo0002", false, 1},
+        {server.Port("trade_real"), "8613800000002", "demo0002", true, 1},
+    };
+    for (const auto& r : refused) {
+        Client x(r.port, r.port == server.Port("trade_demo") ? 1 : 0);
+        wire::UserLogin login = AccountLogin(r.name, r.password).login;
+        std::uint16_t code = wire::kCodeAccountLogin;
+        if (r.phone) {
+            login.LoginType = wire::kLoginTypePhone;
+            login.Phone = r.name;
+            x.Send(wire::PhoneLoginRequest{login}, 3);
+            code = wire::kCodePhoneLogin;
+        } else {
+            x.Send(wire::AccountLoginRequest{login}, 3);
+        }
+        const auto answer = x.Until(wire::kCodeSimpleResponse);
+        ASSERT_EQ(answer.size(), 1u) << r.name;
+        const auto* sr = Body<wire::SimpleResponse>(answer[0]);
+        ASSERT_NE(sr, nullptr);
+        EXPECT_EQ(sr->wAnsweredCode, code) << r.name;
+        EXPECT_EQ(sr->nResult, r.result) << r.name;
+        EXPECT_EQ(sr->nMessageId, 3u) << r.name;
+    }
+    // A phone login reaches the customer's bound account of the environment.
+    Client phone(server.Port("trade_real"), 0);
+    wire::UserLogin login = AccountLogin("8613800000001", "real0001").login;
+    login.LoginType = wire::kLoginTypePhone;
+    login.Phone = login.LoginName;
+    phone.Send(wire::PhoneLoginRequest{login}, 4);
+    const auto phoneFrames = phone.Until(wire::kCodeListVersion);
+    ASSERT_FALSE(phoneFrames.empty());
+    ASSERT_NE(Body<wire::LoginReplyMessage>(phoneFrames[0]), nullptr);
+    EXPECT_EQ(Body<wire::LoginReplyMessage>(phoneFrames[0])->record.user.m_szLoginName, "81000001");
+}
+
+TEST_F(TradeServerTest, ASecondLoginKicksTheOlderSessionButNeverTheVisitors) {
+    Client first(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(first, "31000002", "demo0002");
+    ASSERT_NE(user, 0u);
+    Client second(server.Port("trade_demo"), 1, 43);
+    ASSERT_EQ(LogIn(second, "31000002", "demo0002"), user);
+    const auto kicked = first.Until(wire::kCodeForcedLogout);
+    ASSERT_FALSE(kicked.empty());
+    const auto* notice = Body<wire::ForcedLogoutMessage>(kicked.back());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->nReason, 1u);
+    EXPECT_EQ(notice->nUserId, user);
+    EXPECT_TRUE(first.WaitClosed());
+
+    Client v1(server.Port("trade_demo"));
+    const std::uint32_t visitor = LogIn(v1, "300000888", "guest888");
+    ASSERT_NE(visitor, 0u);
+    Client v2(server.Port("trade_demo"), 1, 44);
+    ASSERT_EQ(LogIn(v2, "300000888", "guest888"), visitor);
+    // Not kicked, and refused trading whatever its terminal shows.
+    wire::OrderRequest<wire::kCodeOrderAdd> order;
+    order.order.accountid = visitor;
+    order.order.dir = 1;
+    order.order.type = wire::kOrderTypeMarket;
+    order.order.symbol = "XAUUSD";
+    order.order.volume = 0.1;
+    order.order.price = 2650.40;
+    order.order.seq = 601;
+    v1.Send(order, 601);
+    const auto answer = v1.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(Body<wire::SimpleResponse>(answer[0])->nResult, 102u);
+    EXPECT_EQ(Body<wire::SimpleResponse>(answer[0])->nMessageId, 601u);
+}
+
+TEST_F(TradeServerTest, AMarketOrderSendsItsMessagesWithTheAnswerLastAndListsFollow) {
+    Client c(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+    wire::OrderRequest<wire::kCodeOrderAdd> req;
+    req.order.accountid = user;
+    req.order.dir = 1;
+    req.order.type = wire::kOrderTypeMarket;
+    req.order.status = 1;
+    req.order.symbol = "XAUUSD";
+    req.order.volume = 1.0;
+    req.order.price = 2650.40;
+    req.order.range = 30;
+    req.order.Type = 1;
+    req.order.seq = 501;
+    c.Send(req, 501);
+    const auto frames = c.Until(wire::kCodeSimpleResponse);
+    EXPECT_EQ(Codes(frames),
+              (std::vector<std::uint16_t>{wire::kCodeOrderAdd, wire::kCodePositionAdd, wire::kCodeDealAdd,
+                                          wire::kCodeAccountUpdate, wire::kCodeSimpleResponse}));
+    for (const wire::Frame& f : frames)
+        EXPECT_EQ(f.nSeq, 501u) << std::hex << f.wCode;
+    ASSERT_EQ(frames.size(), 5u);
+    const auto* order = Body<wire::OrderAddMessage>(frames[0]);
+    const auto* answer = Body<wire::SimpleResponse>(frames[4]);
+    ASSERT_TRUE(order && answer);
+    EXPECT_EQ(order->record.accountid, user);
+    EXPECT_EQ(answer->nId, order->record.id);
+    EXPECT_EQ(answer->wAnsweredCode, wire::kCodeOrderAdd);
+    EXPECT_EQ(answer->nResult, 0u);
+
+    // The position list of the own account; another account's list and order are refused.
+    const auto* account = Body<wire::AccountUpdateMessage>(frames[3]);
+    ASSERT_NE(account, nullptr);
+    c.Send(wire::ListRequest<wire::kCodePositionList>{0, account->record.AccID, 0}, 0);
+    const auto page = c.Until(wire::kCodePositionList);
+    ASSERT_FALSE(page.empty());
+    const auto* positions = Body<wire::PositionListPage>(page.back());
+    ASSERT_NE(positions, nullptr);
+    EXPECT_EQ(positions->records.size(), 1u);
+    EXPECT_EQ(positions->nFinished, 1u);
+    EXPECT_EQ(positions->nNextOffset, 1u);
+    c.Send(wire::ListRequest<wire::kCodePositionList>{0, account->record.AccID + 1, 0}, 0);
+    auto refused = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(Body<wire::SimpleResponse>(refused.back())->nResult, 102u);
+    req.order.accountid = user + 1;
+    req.order.seq = 502;
+    c.Send(req, 502);
+    refused = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(Body<wire::SimpleResponse>(refused.back())->nResult, 102u);
+}
+
+TEST_F(TradeServerTest, AMalformedFrameDropsOnlyItsConnection) {
+    Client good(server.Port("trade_demo"));
+    ASSERT_NE(LogIn(good, "31000003", "demo0003"), 0u);
+    Client bad(server.Port("trade_demo"), 1, 99);
+    // A login frame whose text length runs past the frame.
+    std::vector<std::uint8_t> frame = wire::EncodeFrame(AccountLogin("31000001", "demo0001"), 1);
+    frame[4 + 2 + 4 + 1 + 4] = 0xFF;
+    bad.SendRaw(frame);
+    EXPECT_TRUE(bad.WaitClosed());
+    good.Send(wire::ServerTimeRequest{}, 5);
+    EXPECT_FALSE(good.Until(wire::kCodeTradeServerTime).empty());
+}
