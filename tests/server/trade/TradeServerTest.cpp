@@ -3,6 +3,7 @@
 // connection.
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -153,7 +154,7 @@ TEST_F(TradeServerTest, ALoginSendsItsSequenceInOrderAndRefusalsAreOneAnswer) {
         bool phone;
         std::uint32_t result;
     } refused[] = {
-        {server.Port("trade_demo"), "31000002", "wrong", false, 1},
+        {server.Port("trade_demo"), "31000002", "Wr0ngPass9", false, 1},
         {server.Port("trade_real"), "31000002", "demo0002", false, 1},
         {server.Port("trade_real"), "8613800000002", "demo0002", true, 1},
     };
@@ -187,6 +188,18 @@ TEST_F(TradeServerTest, ALoginSendsItsSequenceInOrderAndRefusalsAreOneAnswer) {
     ASSERT_FALSE(phoneFrames.empty());
     ASSERT_NE(Body<wire::LoginReplyMessage>(phoneFrames[0]), nullptr);
     EXPECT_EQ(Body<wire::LoginReplyMessage>(phoneFrames[0])->record.user.m_szLoginName, "81000001");
+
+    // The log names logins and results, never a password or the session token.
+    const std::string token = info->record.token;
+    server.Stop();
+    std::string logs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(server.DataDir() / "log")) {
+        std::ifstream in(entry.path());
+        logs += std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    EXPECT_NE(logs.find("31000002"), std::string::npos);
+    for (const std::string& secret : {std::string("demo0001"), std::string("real0001"), std::string("Wr0ngPass9"), token})
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }
 
 TEST_F(TradeServerTest, ASecondLoginKicksTheOlderSessionButNeverTheVisitors) {
@@ -289,4 +302,132 @@ TEST_F(TradeServerTest, AMalformedFrameDropsOnlyItsConnection) {
     EXPECT_TRUE(bad.WaitClosed());
     good.Send(wire::ServerTimeRequest{}, 5);
     EXPECT_FALSE(good.Until(wire::kCodeTradeServerTime).empty());
+}
+
+TEST_F(TradeServerTest, PendingOrdersAndChangesAreAnsweredFirstAndStopLevelsLast) {
+    Client c(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+    wire::OrderRequest<wire::kCodeOrderAdd> pending;
+    pending.order.accountid = user;
+    pending.order.dir = 1;
+    pending.order.type = wire::kOrderTypeLimit;
+    pending.order.symbol = "XAUUSD";
+    pending.order.volume = 0.5;
+    pending.order.price = 2640.00;
+    pending.order.Type = 2;
+    pending.order.seq = 700;
+    c.Send(pending, 700);
+    auto frames = c.Until(wire::kCodeOrderAdd);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeSimpleResponse, wire::kCodeOrderAdd}));
+    const std::uint32_t orderId = Body<wire::OrderAddMessage>(frames[1])->record.id;
+    EXPECT_EQ(Body<wire::SimpleResponse>(frames[0])->nId, orderId);
+
+    wire::OrderChangeRequest change;
+    change.order = Body<wire::OrderAddMessage>(frames[1])->record;
+    change.order.linkid = orderId;
+    change.order.price = 2641.00;
+    change.order.seq = 701;
+    c.Send(change, 701);
+    frames = c.Until(wire::kCodeOrderUpdate);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeSimpleResponse, wire::kCodeOrderUpdate}));
+    EXPECT_EQ(Body<wire::SimpleResponse>(frames[0])->wAnsweredCode, wire::kCodeOrderUpdate);
+
+    c.Send(wire::CancelOrderRequest{orderId, user, 702, 12345}, 702);
+    frames = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeOrderCancel, wire::kCodeSimpleResponse}));
+    EXPECT_EQ(Body<wire::OrderCancelMessage>(frames[0])->nSeqValue, 702u);
+
+    // A position's stop levels: the position first, then the answer with its id.
+    wire::OrderRequest<wire::kCodeOrderAdd> market = pending;
+    market.order.type = wire::kOrderTypeMarket;
+    market.order.price = 0;
+    market.order.seq = 703;
+    c.Send(market, 703);
+    frames = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(frames.size(), 5u);
+    wire::PositionChangeRequest levels;
+    levels.position = Body<wire::PositionAddMessage>(frames[1])->record;
+    levels.position.stoploss = 2630.00;
+    levels.position.takeprofit = 2670.00;
+    levels.nSeq = 704;
+    c.Send(levels, 704);
+    frames = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodePositionUpdate, wire::kCodeSimpleResponse}));
+    EXPECT_DOUBLE_EQ(Body<wire::PositionUpdateMessage>(frames[0])->record.stoploss, 2630.00);
+    EXPECT_EQ(Body<wire::SimpleResponse>(frames[1])->nId, levels.position.posid);
+}
+
+TEST(TradeServerRestartTest, PositionsAndOrdersSurviveAKillOnTheSamePorts) {
+    DemoServer::Options options;
+    const std::filesystem::path data = MakeTempFolder("tessera-trade-restart");
+    options.dataDir = data;
+    std::filesystem::path portsFile;
+    std::uint32_t pendingId = 0;
+    int firstTradePort = 0;
+    {
+        DemoServer first(options);
+        std::string error;
+        ASSERT_TRUE(first.Start(&error)) << error;
+        Json::Value price;
+        price["symbol"] = "XAUUSD";
+        price["bid"] = 2650.00;
+        price["freeze"] = true;
+        ASSERT_TRUE(first.Hook("price", price)["ok"].asBool());
+        Client c(first.Port("trade_demo"));
+        c.Send(AccountLogin("31000001", "demo0001"), 1);
+        const auto login = c.Until(wire::kCodeListVersion);
+        ASSERT_FALSE(login.empty());
+        const std::uint32_t user = Body<wire::LoginReplyMessage>(login[0])->record.user.m_nUserID;
+        wire::OrderRequest<wire::kCodeOrderAdd> order;
+        order.order.accountid = user;
+        order.order.dir = 1;
+        order.order.type = wire::kOrderTypeMarket;
+        order.order.symbol = "XAUUSD";
+        order.order.volume = 1.0;
+        order.order.seq = 10;
+        c.Send(order, 10);
+        ASSERT_EQ(c.Until(wire::kCodeSimpleResponse).size(), 5u);
+        order.order.type = wire::kOrderTypeLimit;
+        order.order.price = 2640.00;
+        order.order.seq = 11;
+        c.Send(order, 11);
+        const auto placed = c.Until(wire::kCodeOrderAdd);
+        ASSERT_EQ(placed.size(), 2u);
+        pendingId = Body<wire::OrderAddMessage>(placed[1])->record.id;
+        firstTradePort = first.Port("trade_demo");
+        // The first run's ports, as a restart script keeps them.
+        portsFile = data.parent_path() / (data.filename().string() + "-ports.json");
+        Json::Value ports(Json::objectValue);
+        for (const auto& [name, port] : first.Ports())
+            ports[name] = port;
+        std::ofstream(portsFile) << ports.toStyledString();
+        first.Kill();
+    }
+    ASSERT_TRUE(std::filesystem::exists(portsFile));
+    DemoServer::Options again = options;
+    again.start = "2026-03-02T08:30:00Z";
+    again.extraArgs = {"--ports", portsFile.string()};
+    DemoServer second(again);
+    std::string error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    Client c(second.Port("trade_demo"));
+    c.Send(AccountLogin("31000001", "demo0001"), 1);
+    const auto login = c.Until(wire::kCodeListVersion);
+    ASSERT_FALSE(login.empty());
+    const std::uint32_t account = Body<wire::LoginReplyMessage>(login[0])->record.account.m_nID;
+    c.Send(wire::ListRequest<wire::kCodePositionList>{0, account, 0}, 0);
+    const auto positions = c.Until(wire::kCodePositionList);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(Body<wire::PositionListPage>(positions.back())->records.size(), 1u);
+    c.Send(wire::ListRequest<wire::kCodeOrderList>{0, account, 0}, 0);
+    const auto orders = c.Until(wire::kCodeOrderList);
+    ASSERT_FALSE(orders.empty());
+    ASSERT_EQ(Body<wire::OrderListPage>(orders.back())->records.size(), 1u);
+    EXPECT_EQ(Body<wire::OrderListPage>(orders.back())->records[0].id, pendingId);
+    EXPECT_EQ(second.Port("trade_demo"), firstTradePort);
+    EXPECT_EQ(second.Stop(), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    std::filesystem::remove(portsFile, ec);
 }
