@@ -22,6 +22,7 @@
 #include "Fixture.h"
 #include "wire/WireLog.h"
 #include "MarketServer.h"
+#include "MessageServer.h"
 #include "PlatformContext.h"
 #include "TradeComponent.h"
 #include "TradeServer.h"
@@ -337,6 +338,7 @@ struct DemoPlatform::Impl {
         auto trade = std::make_unique<TradeComponent>(*ctx);
         components.push_back(std::make_unique<TradeServer>(*ctx, *trade));
         components.push_back(std::move(trade));
+        components.push_back(std::make_unique<MessageServer>(*ctx));
         for (size_t i = 0; i < components.size(); ++i)
             strands.push_back(asio::make_strand(io));
 

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <json/reader.h>
+
+#include "PasswordHash.h"
+#include "ServerLog.h"
+#include "Store.h"
 #include "support/DemoServer.h"
 #include "wire/Codec.h"
 #include "wire/Connection.h"
@@ -198,7 +203,8 @@ TEST_F(TradeServerTest, ALoginSendsItsSequenceInOrderAndRefusalsAreOneAnswer) {
         logs += std::string((std::istreambuf_iterator<char>(in)), {});
     }
     EXPECT_NE(logs.find("31000002"), std::string::npos);
-    for (const std::string& secret : {std::string("demo0001"), std::string("real0001"), std::string("Wr0ngPass9"), token})
+    for (const std::string& secret :
+         {std::string("demo0001"), std::string("real0001"), std::string("Wr0ngPass9"), token})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }
 
@@ -430,4 +436,70 @@ TEST(TradeServerRestartTest, PositionsAndOrdersSurviveAKillOnTheSamePorts) {
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     std::filesystem::remove(portsFile, ec);
+}
+
+TEST_F(TradeServerTest, TheMessageServerTakesOnlyALiveWebSessionOfTheLoginAndPushesItsMessages) {
+    // A web session as the web login stores it: the session id only as its digest.
+    const std::string sid = "5f0c9a7e2b4d4c1e8a6b3d2f1e0c9b8a";
+    {
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
+        store.Transaction([&](Store& s) {
+            Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, created, expiry) SELECT id, ?1, "
+                                  "0, ?2 FROM accounts WHERE number = '31000001'")
+                .Bind(1, PasswordHash::Digest(sid))
+                .Bind(2, std::int64_t{4102444800000})
+                .Run();
+        });
+    }
+    auto login = [&](Client& c, const std::string& session, const char* name, const char* env) {
+        wire::MessageLoginRequest r;
+        r.nWebLoginTime = 1772438400;
+        r.strSessionId = session;
+        r.strLoginName = name;
+        r.strCompanyId = "1";
+        r.strEnvironment = env;
+        c.Send(r, 0);
+        const auto answer = c.Until(wire::kCodeMessageLoginAnswer);
+        return answer.empty() ? -1 : Body<wire::MessageLoginAnswer>(answer.back())->cResult;
+    };
+    const struct {
+        std::string sid;
+        const char* name;
+        const char* env;
+        int result;
+    } cases[] = {
+        {sid, "31000002", "demo", 1},                                // another login
+        {"00000000000000000000000000000000", "31000001", "demo", 1}, // unknown session
+        {sid, "31000001", "real", 1},                                // the other environment
+        {sid, "8613800000001", "demo", 0},                           // the phone name of the same account
+    };
+    for (const auto& c : cases) {
+        Client x(server.Port("message_demo"));
+        EXPECT_EQ(login(x, c.sid, c.name, c.env), c.result) << c.name << " " << c.env;
+    }
+    Client c(server.Port("message_demo"));
+    ASSERT_EQ(login(c, sid, "31000001", "demo"), 0);
+    c.Send(wire::KeepAliveRequest{}, 3);
+    EXPECT_FALSE(c.Until(wire::kCodeKeepAliveAnswer).empty());
+    Json::Value push;
+    push["kind"] = 2;
+    push["account"] = "31000001";
+    push["title"] = "Margin call";
+    push["description"] = "<b>Top up</b>";
+    const Json::Value pushed = server.Hook("push", push);
+    ASSERT_TRUE(pushed["ok"].asBool()) << pushed.toStyledString();
+    EXPECT_EQ(pushed["sent"].asInt(), 1);
+    const auto frames = c.Until(wire::kCodeMessagePush);
+    ASSERT_FALSE(frames.empty());
+    const auto* message = Body<wire::MessagePush>(frames.back());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->nKind, 2u);
+    Json::Value json;
+    ASSERT_TRUE(Json::Reader().parse(message->strJson, json));
+    EXPECT_EQ(json["data"]["title"].asString(), "Margin call");
+    EXPECT_EQ(json["data"]["dataid"].asInt64(), pushed["dataid"].asInt64());
+    EXPECT_EQ(json["data"]["lang"].asString(), "zh_CN");
 }

@@ -1,0 +1,191 @@
+#include "MessageServer.h"
+
+#include <future>
+
+#include <asio/post.hpp>
+#include <json/writer.h>
+
+#include "Store.h"
+#include "WebServer.h"
+
+struct MessageServer::Session {
+    std::shared_ptr<wire::Connection> conn;
+    std::string env;            // "demo" or "real"
+    std::int64_t accountId = 0; // 0 until logged in
+};
+
+MessageServer::MessageServer(PlatformContext& ctx) : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)) {}
+
+MessageServer::~MessageServer() = default;
+
+void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
+    m_acceptors = std::move(acceptors);
+    for (size_t i = 0; i < m_acceptors.size(); ++i)
+        Accept(i);
+}
+
+void MessageServer::Accept(size_t which) {
+    m_acceptors[which].async_accept(
+        asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
+            if (ec || m_stopped)
+                return;
+            auto s = std::make_shared<Session>();
+            s->env = which == 0 ? "demo" : "real";
+            wire::ConnectionSettings settings;
+            settings.bClient = false;
+            settings.cSide = wire::kSideSession;
+            settings.cEnvironment = which == 0 ? 1 : 0;
+            settings.silenceTimeout = std::chrono::seconds(kSilenceSeconds);
+            std::weak_ptr<Session> weak = s;
+            wire::Connection::Handlers h;
+            h.onHello = [](const wire::HelloMessage& hello) { return hello.cSide == wire::kSideSession; };
+            h.onFrame = [this, weak](wire::Frame& frame) {
+                auto f = std::make_shared<wire::Frame>(std::move(frame));
+                asio::post(m_strand, [this, weak, f] {
+                    if (auto s = weak.lock())
+                        OnFrame(s, *f);
+                });
+            };
+            h.onClose = [this, weak](wire::Connection::CloseReason) {
+                asio::post(m_strand, [this, weak] {
+                    if (auto s = weak.lock())
+                        m_sessions.remove(s);
+                });
+            };
+            s->conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
+            m_sessions.push_back(s);
+            s->conn->Start();
+            Accept(which);
+        }));
+}
+
+void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
+    if (auto* login = std::get_if<wire::MessageLoginRequest>(&frame.body)) {
+        // A live web session of this login in this environment; the refusal never says which part failed.
+        bool ok = false;
+        std::string number;
+        if (login->strEnvironment == s->env) {
+            if (const auto account = WebSessionAccount(m_ctx.store, login->strSessionId, m_ctx.clock.NowMs())) {
+                std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+                Statement st(m_ctx.store.Handle(), "SELECT a.number, a.env, c.phone FROM accounts a LEFT JOIN "
+                                                   "customers c ON c.id = a.customer_id WHERE a.id = ?1");
+                st.Bind(1, *account);
+                if (st.Step() && st.Text(1) == s->env &&
+                    (login->strLoginName == st.Text(0) ||
+                     (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2)))) {
+                    ok = true;
+                    number = st.Text(0);
+                    s->accountId = *account;
+                }
+            }
+        }
+        m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", login->strLoginName.c_str(), s->conn->Peer().c_str(),
+                         s->env.c_str(), ok ? "accepted" : "refused");
+        s->conn->Send(wire::MessageLoginAnswer{static_cast<std::uint8_t>(ok ? 0 : 1)}, frame.nSeq);
+        return;
+    }
+    if (std::holds_alternative<wire::KeepAliveRequest>(frame.body)) {
+        s->conn->Send(wire::KeepAliveAnswer{}, frame.nSeq);
+        return;
+    }
+    m_ctx.log.Printf(3, "Message: %s sent 0x%04X, which a message server does not take", s->conn->Peer().c_str(),
+                     frame.wCode);
+}
+
+void MessageServer::RegisterHooks(HookServer& hooks) {
+    hooks.Register("push", [this](const Json::Value& body) {
+        const int kind = body.get("kind", 1).asInt();
+        const std::string env = body.get("env", "demo").asString();
+        const std::string lang = body.get("lang", "zh_CN").asString();
+        if (kind != 1 && kind != 2)
+            return HookResult::Fail("\"kind\" is 1 or 2");
+        if (env != "demo" && env != "real")
+            return HookResult::Fail("\"env\" is demo or real");
+        if (lang != "zh_CN" && lang != "zh_TW" && lang != "en")
+            return HookResult::Fail("\"lang\" is zh_CN, zh_TW or en");
+        std::int64_t accountId = 0;
+        if (body.isMember("account")) {
+            std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+            Statement st(m_ctx.store.Handle(), "SELECT id FROM accounts WHERE number = ?1 AND env = ?2");
+            st.Bind(1, body["account"].asString()).Bind(2, env);
+            if (!st.Step())
+                return HookResult::Fail("no " + env + " account " + body["account"].asString());
+            accountId = st.Int(0);
+        }
+        const std::int64_t now = m_ctx.clock.Now();
+        const std::string column = body.get("column", "1").asString(), subcolumn = body.get("subcolumn", "").asString();
+        const std::string title = body.get("title", "").asString(), text = body.get("description", "").asString();
+        const std::string url = body.get("url", "").asString();
+        std::int64_t dataid = 0;
+        m_ctx.store.Transaction([&](Store& s) {
+            Statement insert(s.Handle(), "INSERT INTO messages (account_id, column_type, subcolumn, lang, title, "
+                                         "content, url, createtime, updatetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                                         "?8, ?8)");
+            if (accountId)
+                insert.Bind(1, accountId);
+            else
+                insert.BindNull(1);
+            insert.Bind(2, column)
+                .Bind(3, subcolumn)
+                .Bind(4, lang)
+                .Bind(5, title)
+                .Bind(6, text)
+                .Bind(7, url)
+                .Bind(8, now);
+            insert.Run();
+            dataid = sqlite3_last_insert_rowid(s.Handle());
+        });
+        Json::Value data(Json::objectValue);
+        data["dataid"] = Json::Int64(dataid);
+        data["type"]["column"] = column;
+        data["type"]["subcolumn"] = subcolumn;
+        data["lang"] = lang;
+        data["title"] = title;
+        data["description"] = text;
+        data["updatetime"] = std::to_string(now);
+        data["url"] = url;
+        Json::Value root(Json::objectValue);
+        root["data"] = data;
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        const std::string json = Json::writeString(w, root);
+        auto sent = std::make_shared<std::promise<int>>();
+        auto future = sent->get_future();
+        asio::post(m_strand, [this, sent, env, accountId, kind, json] {
+            int n = 0;
+            for (const SessionPtr& s : m_sessions)
+                if (s->accountId && s->env == env && (!accountId || s->accountId == accountId)) {
+                    s->conn->Send(wire::MessagePush{static_cast<std::uint32_t>(kind), json}, 0);
+                    ++n;
+                }
+            sent->set_value(n);
+        });
+        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (m_ctx.io.stopped())
+                return HookResult::Fail("the server is stopping");
+        HookResult r;
+        r.data["dataid"] = Json::Int64(dataid);
+        r.data["sent"] = future.get();
+        return r;
+    });
+}
+
+void MessageServer::Reset() {
+    asio::post(m_strand, [this] {
+        for (const SessionPtr& s : m_sessions)
+            s->conn->Close();
+        m_sessions.clear();
+    });
+}
+
+void MessageServer::Stop() {
+    m_stopped = true;
+    for (auto& a : m_acceptors) {
+        std::error_code ec;
+        a.close(ec);
+    }
+    asio::post(m_strand, [this] {
+        for (const SessionPtr& s : m_sessions)
+            s->conn->Close();
+    });
+}
