@@ -22,10 +22,10 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 struct Fixture {
-    CMainView view;
+    CMainView& view; // deletes itself with its window, as views do
     std::vector<BYTE> page;
 
-    Fixture() {
+    Fixture() : view(*new CMainView) {
         view.CreateEx(0, nullptr, u"bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
         // list | chart / (chart | (empty / (chart | (empty / empty))))
         CBusinessWndTree& tree = view.GetTree();
@@ -39,6 +39,9 @@ struct Fixture {
             tree.SplitNode(panes[i - 1], panes[i], static_cast<int>(i % 2 ? 2 : 1), 0.4);
         page = view.BuildLayoutBlob();
     }
+    ~Fixture() { view.DestroyWindow(); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
     void PaintAll() {
         for (CWnd* w = view.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
             w->UpdateWindow();

@@ -97,6 +97,9 @@ BOOL CMainView::LoadLangMainMenu() {
     case LANG_ENGLISH:
         menuId = kMenuEnglish;
         break;
+    case LANG_NONE: // no language chosen yet (a view made on its own, before start-up chose one)
+        menuId = kMenuSimplified;
+        break;
     default:
         break;
     }
