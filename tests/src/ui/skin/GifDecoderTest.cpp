@@ -217,20 +217,24 @@ TEST(GifDecoderTest, BrokenAndTruncatedFilesAreSafe) {
     third.localTable = kPalette;
     const Bytes gif = MakeGif(4, 4, {Full(4, 4, 1, 5), second, third});
 
+    // The frames a file gives before its end (-1 when it does not open).
     auto play = [](const Bytes& bytes) {
         GifDecoder d;
         if (!GifOpen(d, bytes.data(), bytes.size()))
-            return;
-        for (int i = 0; i < 20 && GifNextFrame(d) != -1; ++i) {
-        }
+            return -1;
+        int frames = 0;
+        while (frames < 20 && GifNextFrame(d) != -1)
+            ++frames;
         GifRewind(d);
         GifNextFrame(d);
+        return frames;
     };
-    for (std::size_t n = 0; n <= gif.size(); ++n) {
+    EXPECT_EQ(play(gif), 3);
+    for (std::size_t n = 0; n < gif.size(); ++n) {
         // A heap copy of exactly n bytes, so that a read past the end is caught by the sanitizer.
         Bytes prefix(gif.begin(), gif.begin() + static_cast<long>(n));
         prefix.shrink_to_fit();
-        play(prefix);
+        EXPECT_LE(play(prefix), 3) << n << " bytes";
     }
     std::mt19937 rng(12345);
     for (int round = 0; round < 3000; ++round) {
@@ -238,7 +242,6 @@ TEST(GifDecoderTest, BrokenAndTruncatedFilesAreSafe) {
         const int flips = 1 + static_cast<int>(rng() % 4);
         for (int i = 0; i < flips; ++i)
             copy[13 + rng() % (copy.size() - 13)] = static_cast<std::uint8_t>(rng());
-        play(copy);
+        EXPECT_LT(play(copy), 20) << "round " << round; // a damaged file still ends
     }
-    SUCCEED();
 }
