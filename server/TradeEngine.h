@@ -220,6 +220,10 @@ private:
     TradePosition OpenPositionFromFill(Change& c, const TradeOrder& order, double price, std::int64_t t);
     TradeDeal CloseInto(Change& c, AccountState& a, TradePosition& p, double volume, double price, int reason,
                         std::int64_t orderId, std::int64_t t, std::uint32_t seq, std::vector<EngineEvent>& out);
+    // Closes a whole position on the engine's own initiative (stops, stop-out, a contract's end) in one event: false
+    // and nothing changed when the store refuses it.
+    bool CloseWholeByEngine(const AccountState& a, TradePosition& p, double price, int reason, std::int64_t t,
+                            std::vector<EngineEvent>& events);
 
     // Advance's steps at one instant.
     void ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& view, std::vector<EngineEvent>& out);

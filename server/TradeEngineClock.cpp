@@ -203,16 +203,9 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         const int reason = StopHit(p.dir, p.stopLoss, p.takeProfit, prices);
         if (!reason)
             continue;
-        Change c;
-        c.time = t;
-        c.processed = t - 1;
         std::vector<EngineEvent> events;
-        const std::int64_t dealIdBefore = m_nextDealId;
-        CloseInto(c, c.AccountOf(a), p, p.volume, CloseSide(p.dir, prices), reason, 0, t, 0, events);
-        if (!Commit(c)) {
-            m_nextDealId = dealIdBefore;
+        if (!CloseWholeByEngine(a, p, CloseSide(p.dir, prices), reason, t, events))
             continue;
-        }
         m_log.Printf(3, "Position %lld of account %s closed by its %s at %.*f", static_cast<long long>(p.id),
                      a.number.c_str(), reason == 16 ? "stop-loss" : "take-profit", s.digits, p.closePrice);
         out.insert(out.end(), events.begin(), events.end());
@@ -254,16 +247,9 @@ void TradeEngine::StopOut(std::int64_t accountId, std::int64_t t, PriceView& vie
         const Prices prices = view.Dealing(s);
         if (!prices.Valid())
             break;
-        Change c;
-        c.time = t;
-        c.processed = t - 1;
         std::vector<EngineEvent> events;
-        const std::int64_t dealIdBefore = m_nextDealId;
-        CloseInto(c, c.AccountOf(a), p, p.volume, CloseSide(p.dir, prices), 64, 0, t, 0, events);
-        if (!Commit(c)) {
-            m_nextDealId = dealIdBefore;
+        if (!CloseWholeByEngine(a, p, CloseSide(p.dir, prices), 64, t, events))
             break;
-        }
         m_log.Printf(2, "Stop-out of account %s: position %lld closed (equity %.2f, stop-out amount %.2f)",
                      a.number.c_str(), static_cast<long long>(p.id), a.equity, a.stopoutAmount);
         out.insert(out.end(), events.begin(), events.end());
@@ -374,16 +360,9 @@ void TradeEngine::EndDatedContracts(std::int64_t t, PriceView& view, std::vector
         const Prices prices = view.Dealing(s);
         if (!prices.Valid())
             continue;
-        Change c;
-        c.time = t;
-        c.processed = t - 1;
         std::vector<EngineEvent> events;
-        const std::int64_t dealIdBefore = m_nextDealId;
-        CloseInto(c, c.AccountOf(*Account(p.accountId)), p, p.volume, CloseSide(p.dir, prices), 160, 0, t, 0, events);
-        if (!Commit(c)) {
-            m_nextDealId = dealIdBefore;
+        if (!CloseWholeByEngine(*Account(p.accountId), p, CloseSide(p.dir, prices), 160, t, events))
             continue;
-        }
         m_log.Printf(3, "Position %lld closed: the contract %s ended", static_cast<long long>(p.id), s.name.c_str());
         out.insert(out.end(), events.begin(), events.end());
         accounts.insert(p.accountId);
@@ -418,4 +397,17 @@ void TradeEngine::EndDatedContracts(std::int64_t t, PriceView& view, std::vector
         account.account = a;
         out.push_back(account);
     }
+}
+
+bool TradeEngine::CloseWholeByEngine(const AccountState& a, TradePosition& p, double price, int reason, std::int64_t t,
+                                     std::vector<EngineEvent>& events) {
+    Change c;
+    c.time = t;
+    c.processed = t - 1;
+    const std::int64_t dealIdBefore = m_nextDealId;
+    CloseInto(c, c.AccountOf(a), p, p.volume, price, reason, 0, t, 0, events);
+    if (Commit(c))
+        return true;
+    m_nextDealId = dealIdBefore;
+    return false;
 }
