@@ -127,7 +127,8 @@ bool DemoServer::Start(std::string* error) {
                   m_root / "server.err");
     if (m_pid <= 0)
         return fail("cannot start " + Binary().string());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: a loaded machine or a sanitizer build can take many seconds to open the store and bind every port.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(portsFile)) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -137,7 +138,7 @@ bool DemoServer::Start(std::string* error) {
         }
         if (std::chrono::steady_clock::now() > end) {
             Kill();
-            return fail("tessera-server wrote no ports file within 10 s");
+            return fail("tessera-server wrote no ports file within 60 s");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
