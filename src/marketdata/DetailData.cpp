@@ -51,7 +51,9 @@ void CDetailData::EvictOldestCode() {
 std::map<std::uint32_t, TickRow> CDetailData::GetStoredTicks(int nCode) {
     CMyLock lock(&m_lock);
     const auto it = m_mapCodes.find(nCode);
-    return it == m_mapCodes.end() ? std::map<std::uint32_t, TickRow>() : it->second.ticks;
+    if (it == m_mapCodes.end())
+        return {};
+    return std::map<std::uint32_t, TickRow>(it->second.ticks.begin(), it->second.ticks.end());
 }
 
 bool CDetailData::IsPageOutOfTime(int nCode, const wire::TickPage* pPage) {
@@ -97,7 +99,7 @@ bool CDetailData::SaveTickPage(int nCode, const wire::TickPage* pPage) {
         CMyLock lock(&m_lock);
         if (m_mapCodes.find(nCode) == m_mapCodes.end())
             EvictOldestCode();
-        CodeEntry& code = m_mapCodes[nCode];
+        CodeEntry& code = m_mapCodes.try_emplace(nCode, &m_tickPool).first->second;
         code.dwTouched = GetMarketTime();
         const wire::TickPageEntry* entries = pPage->Entries();
         const std::uint32_t count = pPage->nCount;
@@ -151,7 +153,7 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
         CMyLock lock(&m_lock);
         const auto it = m_mapCodes.find(nCode);
         if (it == m_mapCodes.end()) {
-            m_mapCodes[nCode]; // an empty entry: no tick, no eviction
+            m_mapCodes.try_emplace(nCode, &m_tickPool); // an empty entry: no tick, no eviction
             return;
         }
         CodeEntry& code = it->second;
@@ -167,7 +169,7 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
         tick.fVolume = std::isfinite(pQuote->fCurVolume) ? pQuote->fCurVolume : 0.0f;
         tick.nValue = pQuote->kind.bytes[76 - 64];
         tick.nFlag = 1;
-        code.ticks[code.nNewest + 1] = tick;
+        code.ticks.insert_or_assign(code.ticks.end(), code.nNewest + 1, tick);
         code.nNewest += 1;
         added = true;
     }
@@ -215,7 +217,7 @@ bool CDetailData::GetOneDetail(int nCode, int nIndex, int n, TickWindow* pWindow
         return false;
     }
     CodeEntry& code = codeIt->second;
-    const std::map<std::uint32_t, TickRow>& ticks = code.ticks;
+    const auto& ticks = code.ticks;
     const int asked = n < 0 ? -n : n;
     const int need = static_cast<int>(std::min<long long>(static_cast<long long>(asked) + kBufferMargin,
                                                           static_cast<long long>(ticks.size()) + kBackMargin));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 #include "core/MySyncObject.h"
@@ -80,8 +81,9 @@ public:
 
 private:
     struct CodeEntry {
-        std::map<std::uint32_t, TickRow> ticks; // by index
-        std::uint32_t nRunStart = 0;            // first index of the newest contiguous run of feed ticks
+        explicit CodeEntry(std::pmr::memory_resource* pool) : ticks(pool) {}
+        std::pmr::map<std::uint32_t, TickRow> ticks; // by index; nodes from the store's pool
+        std::uint32_t nRunStart = 0;                 // first index of the newest contiguous run of feed ticks
         std::uint32_t nNewestFeed = 0;
         std::uint32_t nNewest = 0;
         DWORD dwTouched = 0;
@@ -89,7 +91,10 @@ private:
     };
     void EvictOldestCode();
 
-    std::map<int, CodeEntry> m_mapCodes; // guarded by m_lock
-    std::vector<BarRow> m_vecRows;       // indicator rows, reused; guarded by m_lock
+    // Every pushed quote adds a tick and every page replaces some: the tick nodes come from a pool of the store
+    // rather than the heap, which halves the cost of a quote. Declared before the codes, which return nodes to it.
+    std::pmr::unsynchronized_pool_resource m_tickPool; // guarded by m_lock
+    std::map<int, CodeEntry> m_mapCodes;               // guarded by m_lock
+    std::vector<BarRow> m_vecRows;                     // indicator rows, reused; guarded by m_lock
     CMyCriticalSection m_lock;
 };

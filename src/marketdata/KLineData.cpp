@@ -12,6 +12,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketTime.h"
+#include "marketdata/ServerClock.h"
 #include "marketdata/TradeSessions.h"
 
 namespace {
@@ -31,14 +32,6 @@ std::int32_t TruncatedVolume(float v) {
     if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
         return 0;
     return static_cast<std::int32_t>(v);
-}
-
-// Local-clock minute and hour of a time (the live 1- and 60-minute bars follow the machine's clock).
-std::tm LocalFields(DWORD t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    localtime_r(&tt, &tm);
-    return tm;
 }
 
 std::tm UtcFields(DWORD t) {
@@ -145,7 +138,7 @@ inline bool DerivedBarComplete(int nPeriod, DWORD n, const BarRow& c, const BarR
     case PERIOD_MIN15:
     case PERIOD_MIN30: {
         const int span = nPeriod == PERIOD_MIN15 ? 15 : 30;
-        return LocalFields(c.m_dwTime).tm_min % span == 0 || static_cast<long long>(x->m_dwTime - s) / 60 > span;
+        return LocalClockOf(c.m_dwTime).minute % span == 0 || static_cast<long long>(x->m_dwTime - s) / 60 > span;
     }
     case PERIOD_WEEK:
         return UtcFields(x->m_dwTime).tm_wday < UtcFields(c.m_dwTime).tm_wday;
@@ -469,7 +462,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             case PERIOD_MIN1:
                 if (!newest)
                     NewLiveBar(bars, quote, minute + 60);
-                else if ((LocalFields(t).tm_min + 1) % 60 == LocalFields(newest->m_dwTime).tm_min)
+                else if ((LocalClockOf(t).minute + 1) % 60 == LocalClockOf(newest->m_dwTime).minute)
                     UpdateLiveBar(*newest, quote);
                 else if (!IsOutsideTradingSessions(nCode, minute + 60, 0))
                     NewLiveBar(bars, quote, minute + 60);
@@ -510,7 +503,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             }
             case PERIOD_MIN60: {
                 const DWORD end = (t + 3600) / 3600 * 3600;
-                if (newest && (LocalFields(t).tm_hour + 1) % 24 == LocalFields(newest->m_dwTime).tm_hour)
+                if (newest && (LocalClockOf(t).hour + 1) % 24 == LocalClockOf(newest->m_dwTime).hour)
                     UpdateLiveBar(*newest, quote);
                 else
                     NewLiveBar(bars, quote, end);

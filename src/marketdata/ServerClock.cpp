@@ -159,14 +159,30 @@ int GetForeignTimeSpan() {
     return CClientConfig::GetInstance()->GetConfigInt(6);
 }
 
-int LocalMinuteOf(std::int64_t t) {
-    if (t == 0)
-        return 0;
-    const time_t tt = static_cast<time_t>(t);
-    std::tm tm{};
-    if (!localtime_r(&tt, &tm))
-        return -1;
-    return tm.tm_min;
+LocalClock LocalClockOf(std::int64_t t) {
+    struct ZoneCache {
+        std::int64_t quarter = -1;
+        const char* names[2] = {nullptr, nullptr};
+        long zoneOffset = 0;
+        long offset = 0;
+    };
+    thread_local ZoneCache cache;
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
+    const std::int64_t quarter = floorDiv(t, 900);
+    if (quarter != cache.quarter || tzname[0] != cache.names[0] || tzname[1] != cache.names[1] ||
+        timezone != cache.zoneOffset) {
+        const time_t tt = static_cast<time_t>(t);
+        std::tm tm{};
+        cache.offset = localtime_r(&tt, &tm) != nullptr ? tm.tm_gmtoff : 0;
+        cache.quarter = quarter;
+        cache.names[0] = tzname[0];
+        cache.names[1] = tzname[1];
+        cache.zoneOffset = timezone;
+    }
+    const std::int64_t local = t + cache.offset;
+    const std::int64_t minutes = floorDiv(local, 60);
+    const std::int64_t hours = floorDiv(local, 3600);
+    return {static_cast<int>(minutes - floorDiv(minutes, 60) * 60), static_cast<int>(hours - floorDiv(hours, 24) * 24)};
 }
 
 std::int64_t LocalDayStart(std::int64_t t) {

@@ -71,7 +71,13 @@ private:
     std::int64_t m_nMinute = -1; // t / 60 of the last lookup; guarded by m_lock
     std::uint32_t m_dwDay = 0;   // its trading day; guarded by m_lock
 };
-// The minute of the hour of t on the machine's local clock (0 for t = 0, -1 when it cannot be converted).
-int LocalMinuteOf(std::int64_t t);
+struct LocalClock {
+    int minute; // of the hour
+    int hour;   // of the day
+};
+// The minute and hour of t on the machine's local clock. Cheap enough for every pushed quote: a zone's offset
+// changes only at a quarter hour, so each thread converts once per quarter hour of time (and again after the
+// zone was changed with tzset) and shifts within it. A time that cannot be converted counts as UTC.
+LocalClock LocalClockOf(std::int64_t t);
 // The local midnight of t's local date.
 std::int64_t LocalDayStart(std::int64_t t);

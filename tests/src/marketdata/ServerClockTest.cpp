@@ -4,6 +4,7 @@
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/marketdata/StoreTestSupport.h"
 
 namespace {
 
@@ -71,11 +72,41 @@ TEST_F(ForeignTimeSpan, TradingDayStartFollowsIt) {
 }
 
 TEST(ServerClock, LocalClockHelpers) {
-    EXPECT_EQ(LocalMinuteOf(0), 0);
-    EXPECT_EQ(LocalMinuteOf(kMonday2024 + 17 * 60) % 15, (17 % 15)); // zones are whole quarter hours at least
     const std::int64_t midnight = LocalDayStart(kMonday2024 + 5000);
     EXPECT_LE(midnight, kMonday2024 + 5000);
     EXPECT_GT(midnight, kMonday2024 + 5000 - 86400);
+}
+
+// The cached local clock agrees with a full conversion across daylight-saving changes, half- and quarter-hour zones
+// (Lord Howe moves by half an hour) and zone changes between two calls of the same quarter hour.
+TEST(ServerClock, LocalClockAgreesWithTheZoneConversion) {
+    const std::int64_t from = 1775280000 - 2 * 86400; // around 2026-04-04/05, when Lord Howe and Sydney leave DST
+    const std::int64_t marchUs = 1772956800 - 86400;  // 2026-03-07; New York enters DST on the 8th
+    for (const char* zone :
+         {"UTC", "Asia/Shanghai", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu", "Australia/Sydney"}) {
+        ScopedTimeZone tz(zone);
+        for (const std::int64_t start : {from, marchUs}) {
+            for (std::int64_t t = start; t < start + 4 * 86400; t += 7 * 60 + 13) {
+                const time_t tt = static_cast<time_t>(t);
+                std::tm tm{};
+                ASSERT_NE(localtime_r(&tt, &tm), nullptr);
+                const LocalClock clock = LocalClockOf(t);
+                ASSERT_EQ(clock.minute, tm.tm_min) << zone << " " << t;
+                ASSERT_EQ(clock.hour, tm.tm_hour) << zone << " " << t;
+            }
+        }
+    }
+    // Two zones within one quarter hour: the second call converts again.
+    const std::int64_t t = kMonday2024 + 9 * 3600;
+    {
+        ScopedTimeZone tz("UTC");
+        EXPECT_EQ(LocalClockOf(t).hour, 9);
+    }
+    {
+        ScopedTimeZone tz("Asia/Kolkata");
+        EXPECT_EQ(LocalClockOf(t + 1).hour, 14);
+        EXPECT_EQ(LocalClockOf(t + 1).minute, 30);
+    }
 }
 
 } // namespace
