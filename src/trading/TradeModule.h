@@ -9,6 +9,7 @@
 #include "platform/String.h"
 #include "platform/Wnd.h"
 
+#include <cstdint>
 #include <vector>
 
 class TradeModule {
@@ -38,6 +39,8 @@ public:
     int m_nStartFlag = 0;
     BOOL m_bMiniMode = FALSE;
     CWnd* m_pMiniModeWnd = nullptr;
+    // The company value of the company command: the one-click pop-up's submit delay in seconds.
+    std::uint8_t m_cCompanyValue = 0;
 
 private:
     CWnd* m_pController = nullptr;

@@ -1,0 +1,5 @@
+#include "trade/tickets/DlgTradeSetting.h"
+
+CDlgTradeSetting::CDlgTradeSetting() = default;
+
+void CDlgTradeSetting::Reset() { m_nPage = 0; }
