@@ -1,74 +1,84 @@
-#include "trading/ServerRetText.h"
+// Texts of the trade server's result codes, and the price comparison of the trading windows.
 
 #include <cmath>
+#include <cstdlib>
 
 #include "textres/TextRes.h"
+#include "trading/BullionTraderDlg.h"
 
 namespace {
 
-// Result codes with texts of their own: {code, first text, second text}. The first text is the one a refusal
-// shows; the second serves the other script of a trade-event text.
-struct OwnTexts {
+struct NamedCode {
     int nCode;
-    UINT nFirst;
-    UINT nSecond;
-    bool bFallsBack; // an empty text falls back to the numbered series
+    UINT nSimplified;  // the text GetServerRetText gives
+    UINT nTraditional; // the pair's other text
+    bool bSeriesFallback; // an empty text falls back to the 26000 series
 };
-constexpr OwnTexts kOwnTexts[] = {
-    {1, 10012, 10013, true},    {13, 10003, 10004, true},   {14, 10015, 10016, true},   {102, 26186, 26187, false},
-    {105, 26315, 26316, false}, {108, 26318, 26319, false}, {109, 26318, 26319, false},
+
+// Codes with texts of their own; the others of 2..100 use the 26000 series.
+constexpr NamedCode kNamedCodes[] = {
+    {1, 10012, 10013, true},     {13, 10003, 10004, true},    {14, 10015, 10016, true},
+    {102, 26186, 26187, false},  {105, 26315, 26316, false},  {108, 26318, 26319, false},
+    {109, 26318, 26319, false},
 };
-constexpr UINT kSeriesBase = 26000; // 26000 + 3 x code and the text after it
 
-bool InSeries(int nCode) { return (nCode >= 2 && nCode <= 12) || (nCode >= 15 && nCode <= 100); }
+constexpr UINT kSeriesBase = 26000;
 
-CString Text(UINT nId) { return CTextRes::GetInstance()->LoadStringW(nId); }
-
-CString WithCode(const CString& text, int nCode) {
-    CString out = text;
-    out.AppendFormat(u"(%d)", nCode);
-    return out;
+bool InSeries(int nCode) {
+    return nCode >= 2 && nCode <= 100 && nCode != 13 && nCode != 14;
 }
 
-const OwnTexts* FindOwn(int nCode) {
-    for (const OwnTexts& own : kOwnTexts)
-        if (own.nCode == nCode)
-            return &own;
+const NamedCode* FindNamed(int nCode) {
+    for (const NamedCode& entry : kNamedCodes) {
+        if (entry.nCode == nCode)
+            return &entry;
+    }
     return nullptr;
+}
+
+CString Load(UINT nId) {
+    return CTextRes::GetInstance()->LoadStringW(nId);
+}
+
+CString WithCode(const CString& strText, int nCode) {
+    CString result = strText;
+    CString code;
+    code.Format(u"(%d)", nCode);
+    result += code;
+    return result;
 }
 
 } // namespace
 
 CString GetServerRetText(int nCode) {
     CString text;
-    if (const OwnTexts* own = FindOwn(nCode)) {
-        text = Text(own->nFirst);
-        if (text.IsEmpty() && own->bFallsBack)
-            text = Text(kSeriesBase + 3 * nCode);
+    if (const NamedCode* pNamed = FindNamed(nCode)) {
+        text = Load(pNamed->nSimplified);
+        if (text.IsEmpty() && pNamed->bSeriesFallback)
+            text = Load(kSeriesBase + 3 * nCode);
     } else if (InSeries(nCode)) {
-        text = Text(kSeriesBase + 3 * nCode);
+        text = Load(kSeriesBase + 3 * nCode);
     }
     return WithCode(text, nCode);
 }
 
-CString GetServerRetTextPair(int nCode, CString& strFirst) {
-    CString first, second;
-    if (const OwnTexts* own = FindOwn(nCode)) {
-        first = Text(own->nFirst);
-        second = Text(own->nSecond);
-        if (second.IsEmpty() && own->bFallsBack) {
-            first = Text(kSeriesBase + 3 * nCode);
-            second = Text(kSeriesBase + 3 * nCode + 1);
-        }
-    } else if (InSeries(nCode)) {
-        first = Text(kSeriesBase + 3 * nCode);
-        second = Text(kSeriesBase + 3 * nCode + 1);
+CString GetServerRetTextPair(int nCode, CString& strSimplified) {
+    CString traditional;
+    CString simplified;
+    const NamedCode* pNamed = FindNamed(nCode);
+    if (pNamed) {
+        traditional = Load(pNamed->nTraditional);
+        simplified = Load(pNamed->nSimplified);
     }
-    strFirst = WithCode(first, nCode);
-    return WithCode(second, nCode);
+    if ((pNamed && pNamed->bSeriesFallback && traditional.IsEmpty()) || InSeries(nCode)) {
+        traditional = Load(kSeriesBase + 1 + 3 * nCode);
+        simplified = Load(kSeriesBase + 3 * nCode);
+    }
+    strSimplified = WithCode(simplified, nCode);
+    return WithCode(traditional, nCode);
 }
 
 bool PriceEquals(int nDigits, double a, double b) {
-    const double e = std::pow(10.0, -(nDigits + 1));
-    return a > b - e && a < b + e;
+    const double tolerance = std::pow(10.0, -(nDigits + 1));
+    return a > b - tolerance && a < b + tolerance;
 }

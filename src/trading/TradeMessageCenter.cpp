@@ -89,9 +89,10 @@ CString Lots(double lots) {
     return text;
 }
 
+// The key of a position's holding in the store (as the session library writes it).
 CString IdText(std::uint32_t id) {
     CString text;
-    text.Format(u"%u", id);
+    text.Format(u"%d", static_cast<int>(id));
     return text;
 }
 
