@@ -62,3 +62,23 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
     m_nListMode = GetStateInt(record + 92);
     m_nSelectedTile = GetStateInt(record + 100);
 }
+
+void CReportView::SetListMode(int nMode) {
+    m_nListMode = nMode;
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CReportView::SelectDefaultTab() {
+    m_nPagePosition = 0;
+}
+
+void CReportView::SelectSymbolInBlock(int nCodeId) {
+    m_nSelectedCode = nCodeId;
+    m_nFocusCode = nCodeId;
+}
+
+void CReportView::GetCurrentTabType(BYTE cType[3]) const {
+    for (int i = 0; i < 3; ++i)
+        cType[i] = m_cTabType[i];
+}

@@ -27,6 +27,17 @@ public:
     void RestoreState(const BYTE* pRecord, int nSize) override;
     int GetSaveSize() override { return 1 + kStateSize; }
 
+    // The main view's calls. 1 grid list, 0 tiles.
+    void SetListMode(int nMode);
+    // The strip's first page (the page strip comes with the quote lists).
+    void SelectDefaultTab();
+    // Selects the product in the current page.
+    void SelectSymbolInBlock(int nCodeId);
+    // The three category bytes of the current page (zero until the page strip exists).
+    void GetCurrentTabType(BYTE cType[3]) const;
+    int m_nSelectedCode = 0;
+    BYTE m_cTabType[3] = {0, 0, 0};
+
     int m_nPagePosition = 0;
     int m_nFocusCode = 0;
     int m_visibleRows[4] = {0, 0, 0, 0}; // first row, row count, sort column id, direction

@@ -122,3 +122,11 @@ void CKLineView::ShowChartKind(int nChartKind) {
     m_nPrevChartKind = m_nChartKind;
     m_nChartKind = nChartKind;
 }
+
+void CKLineView::FollowSymbol(int nCodeId, const BYTE* pType) {
+    BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
+    if (pType)
+        for (int i = 0; i < 3; ++i)
+            key[i] = pType[i];
+    SetSymbol(nCodeId, key, m_nChartKind, 1);
+}

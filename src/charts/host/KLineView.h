@@ -37,6 +37,10 @@ public:
     void SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings);
     // Switches the chart kind, remembering the one before.
     void ShowChartKind(int nChartKind);
+    // The view's command to show another chart kind (0 K-line, 1 time-share, 2 tick chart).
+    void SwitchChart(int nChartKind) { ShowChartKind(nChartKind); }
+    // Follows a product chosen elsewhere, with its category bytes (null: the ones it has), keeping its chart kind.
+    void FollowSymbol(int nCodeId, const BYTE* pType);
     void ShowBidLine(BOOL bShow) { m_bBidLine = bShow; }
     void ShowAskLine(BOOL bShow) { m_bAskLine = bShow; }
     // Trade events and rebuilds of the chart's price and order lines; the lines come with the K-line chart.

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
 #include "platform/Dialog.h"
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
@@ -14,6 +17,7 @@
 #include "ui/frame/BusinessWndState.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/ToolsView.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -25,6 +29,13 @@ constexpr UINT kMenuSimplified = 129;
 constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
+constexpr UINT kToolStripId = 99;
+constexpr UINT kTickViewId = 102;
+constexpr int kDefaultFirstProduct = 3223601;
+constexpr double kTickViewRatio = 0.8;
+constexpr int kLeftSplitWidth = 300;
+constexpr int kTopSplitHeight = 310;
+constexpr int kLeftSplitThickness = 2;
 // Split rectangles outside this range are damaged; the layout gives every split its place anyway.
 constexpr int kMaxCoordinate = 1 << 16;
 
@@ -254,6 +265,7 @@ int CMainView::LoadLayout(const BYTE* pBlob, int nSize) {
 }
 
 void CMainView::ClearLayout() {
+    m_pToolsView = nullptr;
     m_pHoverBar = nullptr;
     m_wndTree.m_pMaximizedWnd = nullptr;
     IBusinessWnd::SetActiveBusinessWnd(nullptr);
@@ -312,4 +324,217 @@ void CMainView::LoadPageList() {
     SetPageList(lst);
     m_bPageListLoaded = TRUE;
     LocalizeLatestPageName();
+}
+
+// ---- default pages ------------------------------------------------------------------------------------------
+
+namespace {
+
+// The first product to show (client configuration [CONFIGVALUE] firstqueryid).
+int FirstProduct() {
+    return CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
+}
+
+void DestroyPane(IBusinessWnd* pWnd) {
+    if (!pWnd)
+        return;
+    if (pWnd->GetSafeHwnd())
+        pWnd->DestroyWindow();
+    delete pWnd;
+}
+
+} // namespace
+
+void CMainView::InitDefaultPage() {
+    WriteLog(1, u"MainView::InitDefaultPage start.");
+    ClearLayout();
+    auto* report = new CReportView;
+    if (!report->CreatePane(this, CRect(0, 0, 0, 0), BUSINESS_WND_ID)) {
+        delete report;
+        return;
+    }
+    report->SetListMode(1);
+    CRect rc;
+    GetClientRect(&rc);
+    rc.DeflateRect(3, 3);
+    auto* tools = new CToolsView;
+    if (!tools->CreatePane(this, rc, kToolStripId)) {
+        delete tools;
+        DestroyPane(report);
+        return;
+    }
+    tools->m_nFixedHeight = CToolsView::kFixedHeight;
+    CToolsView::LoadPriceLineFlags();
+    CToolsView::LoadDealLineFlags();
+    m_wndTree.m_pParentWnd = this;
+    m_wndTree.RemoveAll();
+    CKLineView* main = m_wndTree.CreateKLineView(0, FALSE, 0, 1);
+    if (!main) {
+        DestroyPane(tools);
+        DestroyPane(report);
+        return;
+    }
+    m_wndTree.m_pMainKLineView = main;
+    m_pToolsView = tools;
+    const double leftRatio = rc.Width() > 0 ? static_cast<double>(kLeftSplitWidth) / rc.Width() : 0.5;
+    m_wndTree.m_pRoot = new CSeparateBar(rc, 2, report, main, nullptr, kLeftSplitThickness, leftRatio);
+    auto* tick = new CFenbiView;
+    if (tick->CreatePane(this, rc, kTickViewId)) {
+        m_wndTree.SplitNode(main, tick, 2, kTickViewRatio);
+    } else {
+        delete tick;
+        tick = nullptr;
+    }
+    const int h = rc.Height() > 0 ? rc.Height() : 1;
+    m_wndTree.SplitNode(main, tools, 3, static_cast<double>(h - CToolsView::kFixedHeight) / h);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int left = std::max(habit->GetSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftWidth), kMinLeftWidth);
+    habit->m_nLeftFrameWidth = left;
+    report->m_nFixedWidth = left;
+    if (tick)
+        tick->m_nFixedWidth = kTickViewWidth;
+    m_wndTree.m_pReportView = report;
+    m_wndTree.m_pTickView = tick;
+    switch (habit->m_nChartMode) {
+    case 1:
+        m_wndTree.BuildChartLayout1();
+        break;
+    case 2:
+        m_wndTree.BuildChartLayout2();
+        break;
+    default:
+        m_wndTree.RemoveAllButMain();
+        break;
+    }
+    if (m_wndTree.m_pMaximizedWnd && m_wndTree.m_pMaximizedWnd->GetSafeHwnd())
+        IBusinessWnd::SetActiveBusinessWnd(m_wndTree.m_pMaximizedWnd);
+    else
+        m_wndTree.m_pRoot->ActivateFirst();
+    m_wndTree.RecalcLayout(nullptr);
+    report->SelectDefaultTab();
+    if (tick) {
+        BYTE type[3] = {0, 0, 0};
+        report->GetCurrentTabType(type);
+        tick->SetSymbolWithKind(FirstProduct(), type);
+    }
+    WriteLog(1, u"MainView::InitDefaultPage end.");
+}
+
+void CMainView::InitDefaultPage2() {
+    WriteLog(1, u"MainView::InitDefaultPage2 start.");
+    ClearLayout();
+    auto* report = new CReportView;
+    if (!report->CreatePane(this, CRect(0, 0, 0, 0), BUSINESS_WND_ID)) {
+        delete report;
+        return;
+    }
+    CRect rc;
+    GetClientRect(&rc);
+    rc.DeflateRect(3, 3);
+    m_wndTree.m_pParentWnd = this;
+    m_wndTree.RemoveAll();
+    // The clearing above removed the previous main chart host: the split gets a new one.
+    CKLineView* main = m_wndTree.CreateKLineView(0, FALSE, 0, 1);
+    if (!main) {
+        DestroyPane(report);
+        return;
+    }
+    m_wndTree.m_pMainKLineView = main;
+    const double topRatio = rc.Height() > 0 ? static_cast<double>(kTopSplitHeight) / rc.Height() : 0.5;
+    m_wndTree.m_pRoot = new CSeparateBar(rc, 1, report, main, nullptr, 0, topRatio);
+    m_wndTree.m_pReportView = report;
+    m_wndTree.BuildChartLayout2();
+    if (m_wndTree.m_pMaximizedWnd && m_wndTree.m_pMaximizedWnd->GetSafeHwnd())
+        IBusinessWnd::SetActiveBusinessWnd(m_wndTree.m_pMaximizedWnd);
+    else
+        m_wndTree.m_pRoot->ActivateFirst();
+    m_wndTree.RecalcLayout(nullptr);
+    report->SelectDefaultTab();
+    main->m_nStateWord = 1;
+    m_wndTree.SetLinked(main, TRUE);
+    const BYTE type[3] = {0x01, 0x03, 0x04};
+    main->FollowSymbol(FirstProduct(), type);
+}
+
+void CMainView::LoadStartupPage() {
+    m_nChartMenuKind = -1;
+    CString name;
+    for (const _LayoutInfo& page : m_lstPages)
+        if (page.nExtra == 1) {
+            name = page.strName;
+            break;
+        }
+    if (!name.IsEmpty() && IsLatestPageName(name))
+        name = kLatestPage;
+    BOOL shown = FALSE;
+    if (!name.IsEmpty()) {
+        int size = 0;
+        std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadUserLayoutBlob(name, size);
+        shown = blob && LoadLayout(blob.get(), size);
+        if (!shown)
+            WriteLog(1, u"MainView::LoadStartupPage: the default page [%s] cannot be shown; the system page follows",
+                     name.GetString());
+    }
+    if (!shown) {
+        name = LoadText(kTextSystemPage);
+        int size = 0;
+        std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
+        if (!blob || !LoadLayout(blob.get(), size))
+            InitDefaultPage();
+    }
+    TellStatusBarPageName(name);
+    RefreshFrameLayout();
+    SnapshotLayout();
+}
+
+void CMainView::TellStatusBarPageName(const CString& strName) {
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (frame && frame->GetStatusBar().m_hWnd)
+        frame->GetStatusBar().SetPaneText(0, strName);
+}
+
+void CMainView::RefreshFrameLayout() {
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (!frame || !frame->IsWindowVisible() || frame->m_bFullScreen)
+        return;
+    frame->SetMainMenu(m_menuMain.m_hMenu);
+    frame->RecalcLayout();
+}
+
+// ---- the product shown --------------------------------------------------------------------------------------
+
+void CMainView::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out) {
+    if (!pNode)
+        return;
+    if (IBusinessWnd* wnd = AsWnd(pNode)) {
+        if (wnd->GetType() == nType)
+            out.push_back(wnd);
+        return;
+    }
+    auto* bar = static_cast<CSeparateBar*>(pNode);
+    CollectWndsOfType(bar->m_pFirst, nType, out);
+    CollectWndsOfType(bar->m_pSecond, nType, out);
+}
+
+void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
+    std::vector<IBusinessWnd*> reports, ticks, charts;
+    CollectWndsOfType(GetRoot(), 1, reports);
+    CollectWndsOfType(GetRoot(), 12, ticks);
+    CollectWndsOfType(GetRoot(), 2, charts);
+    if (!bKeepList && !reports.empty())
+        static_cast<CReportView*>(reports.front())->SelectSymbolInBlock(nCodeId);
+    if (!ticks.empty())
+        static_cast<CFenbiView*>(ticks.front())->SetSymbol(nCodeId);
+    // The chart hosts follow whether or not the page has a tick view: saved pages never hold one.
+    BYTE type[3] = {0, 0, 0};
+    const BYTE* pType = nullptr;
+    if (reports.size() == 1) {
+        static_cast<CReportView*>(reports.front())->GetCurrentTabType(type);
+        pType = type;
+    }
+    for (IBusinessWnd* wnd : charts) {
+        auto* chart = static_cast<CKLineView*>(wnd);
+        if (chart->m_nStateWord != 0 || chart->m_nCodeId == 0)
+            chart->FollowSymbol(nCodeId, pType);
+    }
 }

@@ -25,6 +25,7 @@
 
 class IBusinessWnd;
 class CSeparateBar;
+class CToolsView;
 
 class CMainView : public CView {
     DECLARE_DYNCREATE(CMainView)
@@ -37,6 +38,10 @@ public:
     static constexpr UINT kTextLatestPage = 4630;
     static constexpr UINT kTextMenuLoadFailed = 5008;
     static constexpr int kTradePopupPos = 2;
+    static constexpr int kMinLeftWidth = 400;
+    static constexpr int kTickViewWidth = 300;
+    static constexpr UINT kTextSystemPage = 7156;
+    static constexpr UINT kTextSystemPage2 = 7154;
 
     CMainView();
     ~CMainView() override;
@@ -80,6 +85,27 @@ public:
     // The position of the trade pop-up in the main menu.
     int GetTradePopupPos() const { return m_nTradePopupPos; }
 
+    // ---- default pages and the product shown ----
+    // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
+    // the tick view at the right.
+    void InitDefaultPage();
+    // The second arrangement: the quote list above four chart hosts. The main chart host is made before the
+    // split that needs it.
+    void InitDefaultPage2();
+    // After login: the page marked as default, else the system page, else the built-in page. A page that cannot
+    // be shown falls back to the next (one log line).
+    void LoadStartupPage();
+    // A product chosen anywhere: the first quote list selects it (unless bKeepList), the first tick view shows
+    // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
+    // category bytes when there is exactly one quote list), whether or not the page has a tick view.
+    void ShowSymbol(int nCodeId, int bKeepList);
+    // Every business window under the node whose kind is nType, in tree order (first child first).
+    static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
+    // Hands the view's menu to the frame's menu bar and lays the frame out again.
+    void RefreshFrameLayout();
+    // The status bar shows the page name.
+    void TellStatusBarPageName(const CString& strName);
+
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
 
@@ -89,6 +115,7 @@ public:
     CString m_strSnapshotName;
     int m_nChartMenuKind = -1;
     CSeparateBar* m_pHoverBar = nullptr;
+    CToolsView* m_pToolsView = nullptr; // the default page's tool strip (null once the layout is cleared)
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
