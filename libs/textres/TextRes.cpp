@@ -24,8 +24,16 @@ void CTextRes::SetLangDir(const CString& strDir) {
     g_strLangDirOverride = dir;
     CTextRes* self = GetInstance();
     std::lock_guard<std::mutex> guard(self->m_lock);
-    for (auto& table : self->m_tables)
-        table.reset();
+    // Tables already read are read again in place: the interface language keeps a pointer to its table.
+    for (int type = LANG_TYPE_GB; type <= LANG_TYPE_EN; ++type)
+        if (self->m_tables[type])
+            self->m_tables[type]->Load(TablePath(type));
+}
+
+CString CTextRes::TablePath(int nLangType) {
+    const CString file = CLangTable::FileName(nLangType);
+    return g_strLangDirOverride.IsEmpty() ? GetProgramDir() + file
+                                          : g_strLangDirOverride + file.Mid(file.Find(u'/') + 1);
 }
 
 const CLangTable* CTextRes::TableLocked(int nLangType) {
@@ -34,10 +42,7 @@ const CLangTable* CTextRes::TableLocked(int nLangType) {
     std::unique_ptr<CLangTable>& table = m_tables[nLangType];
     if (!table) {
         table = std::make_unique<CLangTable>();
-        CString file = CLangTable::FileName(nLangType);
-        CString path = g_strLangDirOverride.IsEmpty() ? GetProgramDir() + file
-                                                      : g_strLangDirOverride + file.Mid(file.Find(u'/') + 1);
-        table->Load(path);
+        table->Load(TablePath(nLangType));
     }
     return table.get();
 }

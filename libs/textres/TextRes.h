@@ -15,7 +15,8 @@ public:
     // The process-wide object (never null).
     static CTextRes* GetInstance();
     // The folder holding the tables (with or without a trailing '/'): the program folder's lang/ unless set.
-    // Tests point it elsewhere; changing it forgets the tables read so far (setting the same folder again does not).
+    // Tests point it elsewhere; changing it reads the tables read so far again from the new folder, in the same
+    // objects (setting the same folder again does nothing).
     static void SetLangDir(const CString& strDir);
 
     // The text of the number in the current language; empty when the table lacks it (or cannot be read).
@@ -25,13 +26,14 @@ public:
     void SetLangType(int nLangType);
     // The current language type (0 until set).
     int GetLangType();
-    // The table of a language type, read on first use; null for an unknown type. The table stays valid until
-    // SetLangDir.
+    // The table of a language type, read on first use; null for an unknown type. The object lives as long as the
+    // process; SetLangDir changes its texts.
     const CLangTable* GetTable(int nLangType);
 
 private:
     CTextRes() = default;
     const CLangTable* TableLocked(int nLangType);
+    static CString TablePath(int nLangType);
 
     std::mutex m_lock; // guards everything below
     int m_nLangType = LANG_TYPE_GB;

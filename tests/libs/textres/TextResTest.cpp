@@ -223,9 +223,16 @@ TEST(TextRes, SwitchingTheLanguageChangesTheTexts) {
     res->SetLangType(7);
     EXPECT_EQ(res->GetLangType(), 2);
     res->SetLangType(LANG_TYPE_GB);
-    // Tables that cannot be read give empty texts, not a failure.
+    // Tables that cannot be read give empty texts, not a failure; a table handed out before stays the same object
+    // and follows the folder (the interface language keeps the pointer).
+    const CLangTable* held = res->GetTable(LANG_TYPE_GB);
     CTextRes::SetLangDir(u"/nonexistent-folder");
     EXPECT_TRUE(res->LoadStringW(2022, 1).IsEmpty());
+    EXPECT_EQ(res->GetTable(LANG_TYPE_GB), held);
+    EXPECT_FALSE(held->IsLoaded());
+    EXPECT_TRUE(held->GetString(2022).IsEmpty());
+    CTextRes::SetLangDir(CString(kLangDir.string()));
+    EXPECT_EQ(held->GetString(2022), CString(u"5分钟"));
     CTextRes::SetLangDir(CString());
 }
 

@@ -22,7 +22,8 @@ class ProgramFolderFixture : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = CStringToUtf8(GetAppDir());
-        m_lockFd = ::open((m_dir + ".config-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        // Close-on-exec: a server the test starts, and outlives a crashed test, must not keep the lock.
+        m_lockFd = ::open((m_dir + ".config-tests.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
         if (m_lockFd >= 0)
             ::flock(m_lockFd, LOCK_EX);
         Clean();

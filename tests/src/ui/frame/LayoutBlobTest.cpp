@@ -240,7 +240,6 @@ TEST(LayoutBlob, DamagedFieldsFailCleanly) {
 }
 
 TEST(LayoutBlob, PageListQueries) {
-    CTextRes::SetLangDir(CString((fs::path(TESSERA_APP_DIR) / "lang").string()));
     ViewHost host;
     CLayoutInfoList pages;
     for (int i = 0; i < 120; ++i)
@@ -264,7 +263,6 @@ TEST(LayoutBlob, PageListQueries) {
     host.view.LocalizeLatestPageName();
     EXPECT_EQ(host.view.GetPageList()[3].strName, CTextRes::GetInstance()->LoadStringW(4630, 1));
     EXPECT_EQ(host.view.GetPageList()[5].strName, CString(u"最新頁面"));
-    CTextRes::SetLangDir(CString());
 }
 
 } // namespace

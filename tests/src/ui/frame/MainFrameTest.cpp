@@ -164,67 +164,6 @@ TEST(MainFrameTest, SystemSizeCommandsAreSwallowedWhileAReloginIsPending) {
     DestroyFrame(frame->m_hWnd);
 }
 
-TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
-    enum Way { ExitCommand, Sigterm, CaptionClose };
-    enum Outcome { Exits, HidesToTray, Stays };
-    struct Case {
-        const char* name;
-        Way way;
-        bool visible;
-        bool trayOption;
-        bool trayShown;
-        BOOL answer;
-        int asked;
-        Outcome outcome;
-    } cases[] = {
-        {"exit command", ExitCommand, true, true, true, FALSE, 0, Exits},
-        {"SIGTERM", Sigterm, true, true, true, FALSE, 0, Exits},
-        {"close with the tray", CaptionClose, true, true, true, TRUE, 0, HidesToTray},
-        {"close, tray option but no tray", CaptionClose, true, true, false, TRUE, 1, Exits},
-        {"close, confirmed", CaptionClose, true, false, false, TRUE, 1, Exits},
-        {"close, cancelled", CaptionClose, true, false, false, FALSE, 1, Stays},
-        {"close of a hidden frame (disclaimer refused)", CaptionClose, false, false, false, FALSE, 0, Exits},
-    };
-    for (const Case& c : cases) {
-        WriteFile("config/qdsvr.ini", c.trayOption ? "[system]\ntray=1\n" : "[system]\ntray=0\n");
-        CState::GetInstance()->SetRunning(true);
-        TestFrame* frame = MakeFrame(c.visible);
-        const HWND hWnd = frame->m_hWnd;
-        frame->SetTrayShown(c.trayShown);
-        frame->m_bAnswer = c.answer;
-        switch (c.way) {
-        case ExitCommand:
-            frame->SendMessage(WM_COMMAND, 57665, 0);
-            break;
-        case Sigterm:
-            frame->RequestExitClose();
-            break;
-        case CaptionClose:
-            frame->SendMessage(WM_CLOSE);
-            break;
-        }
-        const int asked = IsWindow(hWnd) ? frame->m_nAsked : -1;
-        switch (c.outcome) {
-        case Exits:
-            EXPECT_FALSE(IsWindow(hWnd)) << c.name;
-            EXPECT_FALSE(CState::GetInstance()->IsRunning()) << c.name;
-            break;
-        case HidesToTray:
-            ASSERT_TRUE(IsWindow(hWnd)) << c.name;
-            EXPECT_FALSE(frame->IsWindowVisible()) << c.name;
-            EXPECT_EQ(asked, c.asked) << c.name;
-            break;
-        case Stays:
-            ASSERT_TRUE(IsWindow(hWnd)) << c.name;
-            EXPECT_TRUE(frame->IsWindowVisible()) << c.name;
-            EXPECT_EQ(asked, c.asked) << c.name;
-            EXPECT_TRUE(CState::GetInstance()->IsRunning()) << c.name << ": the feeds were stopped";
-            break;
-        }
-        DestroyFrame(hWnd);
-    }
-}
-
 TEST(MainFrameTest, ClosingDuringARunningLoginGoesBackToTheLoginWindow) {
     RegisterResourceImages();
     TestFrame* frame = MakeFrame();
@@ -393,4 +332,67 @@ TEST_F(MainFrameSpeedTest, AnEmptyTradeListFromTheAccountServerEndsInState13) {
     EXPECT_FALSE(login->IsBusy());
     EXPECT_EQ(login->GetStatusText(), LoadResText(33661));
     DestroyFrame(frame->m_hWnd);
+}
+
+// An exit ends the login phase's holder for the rest of the process, as it does in the program: this test comes
+// last in the file, after every test that needs the login window (suites run in the order they are defined).
+TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
+    enum Way { ExitCommand, Sigterm, CaptionClose };
+    enum Outcome { Exits, HidesToTray, Stays };
+    struct Case {
+        const char* name;
+        Way way;
+        bool visible;
+        bool trayOption;
+        bool trayShown;
+        BOOL answer;
+        int asked;
+        Outcome outcome;
+    } cases[] = {
+        {"exit command", ExitCommand, true, true, true, FALSE, 0, Exits},
+        {"SIGTERM", Sigterm, true, true, true, FALSE, 0, Exits},
+        {"close with the tray", CaptionClose, true, true, true, TRUE, 0, HidesToTray},
+        {"close, tray option but no tray", CaptionClose, true, true, false, TRUE, 1, Exits},
+        {"close, confirmed", CaptionClose, true, false, false, TRUE, 1, Exits},
+        {"close, cancelled", CaptionClose, true, false, false, FALSE, 1, Stays},
+        {"close of a hidden frame (disclaimer refused)", CaptionClose, false, false, false, FALSE, 0, Exits},
+    };
+    for (const Case& c : cases) {
+        WriteFile("config/qdsvr.ini", c.trayOption ? "[system]\ntray=1\n" : "[system]\ntray=0\n");
+        CState::GetInstance()->SetRunning(true);
+        TestFrame* frame = MakeFrame(c.visible);
+        const HWND hWnd = frame->m_hWnd;
+        frame->SetTrayShown(c.trayShown);
+        frame->m_bAnswer = c.answer;
+        switch (c.way) {
+        case ExitCommand:
+            frame->SendMessage(WM_COMMAND, 57665, 0);
+            break;
+        case Sigterm:
+            frame->RequestExitClose();
+            break;
+        case CaptionClose:
+            frame->SendMessage(WM_CLOSE);
+            break;
+        }
+        const int asked = IsWindow(hWnd) ? frame->m_nAsked : -1;
+        switch (c.outcome) {
+        case Exits:
+            EXPECT_FALSE(IsWindow(hWnd)) << c.name;
+            EXPECT_FALSE(CState::GetInstance()->IsRunning()) << c.name;
+            break;
+        case HidesToTray:
+            ASSERT_TRUE(IsWindow(hWnd)) << c.name;
+            EXPECT_FALSE(frame->IsWindowVisible()) << c.name;
+            EXPECT_EQ(asked, c.asked) << c.name;
+            break;
+        case Stays:
+            ASSERT_TRUE(IsWindow(hWnd)) << c.name;
+            EXPECT_TRUE(frame->IsWindowVisible()) << c.name;
+            EXPECT_EQ(asked, c.asked) << c.name;
+            EXPECT_TRUE(CState::GetInstance()->IsRunning()) << c.name << ": the feeds were stopped";
+            break;
+        }
+        DestroyFrame(hWnd);
+    }
 }
