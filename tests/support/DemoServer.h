@@ -35,7 +35,7 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    // Starts the process and waits (at most 10 s) for its ports file; false with the reason (and the server's
+    // Starts the process and waits (at most 60 s) for its ports file; false with the reason (and the server's
     // standard error) otherwise.
     bool Start(std::string* error = nullptr);
     bool Running() const { return m_pid > 0; }

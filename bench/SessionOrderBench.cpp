@@ -1,0 +1,95 @@
+// Market-order round trips through the session library against a tessera-server of its own (free ports, its real
+// store: WAL, one transaction an order), from PendOrder to the order's simple response. Goal: at least 2,000 a second
+// one at a time (OrderRoundTrip); OrdersInFlight records the figure with 8 orders on their way at once. Orders open
+// and close a position in turn, so the account never reaches its limit of open items.
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+
+#include "support/DemoServer.h"
+#include "support/SessionClient.h"
+#include "wire/WireLog.h"
+
+namespace {
+
+constexpr double kBid = 2650.00;
+
+struct Platform {
+    DemoServer server;
+    SessionClient client;
+    std::uint32_t nextSeq = 1;
+    bool ready = false;
+
+    Platform() {
+        wire::SetLogSink([](int, const char*) {}); // the session's own lines would swamp the figures
+        Json::Value price;
+        price["symbol"] = "XAUUSD";
+        price["bid"] = kBid;
+        price["freeze"] = true;
+        ready = server.Start() && server.Hook("price", price)["ok"].asBool() &&
+                client.LogIn(static_cast<std::uint16_t>(server.Port("trade_demo")), u"31000001", u"demo0001");
+    }
+};
+
+Platform& Shared() {
+    static Platform platform;
+    return platform;
+}
+
+// One lane of orders: opens, then closes what it opened.
+struct Lane {
+    std::uint32_t openOrder = 0; // 0: the next order opens
+    std::uint32_t seq = 0;       // the order on its way
+};
+
+void Send(Platform& p, Lane& lane) {
+    lane.seq = p.nextSeq++;
+    const std::uint32_t position = lane.openOrder ? p.client.PositionOfOrder(lane.openOrder) : 0;
+    p.client.SendMarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
+}
+
+bool Finish(Platform& p, Lane& lane) {
+    SimpleResponseInfo answer;
+    if (!p.client.WaitAnswer(lane.seq, &answer, std::chrono::seconds(10)) || answer.nResult != 0)
+        return false;
+    lane.openOrder = lane.openOrder ? 0 : answer.nId;
+    return true;
+}
+
+void RunLanes(benchmark::State& state, int lanes) {
+    Platform& p = Shared();
+    if (!p.ready) {
+        state.SkipWithError("tessera-server did not start or the login failed");
+        return;
+    }
+    std::vector<Lane> all(static_cast<std::size_t>(lanes));
+    for (auto _ : state) {
+        for (Lane& lane : all)
+            Send(p, lane);
+        for (Lane& lane : all)
+            if (!Finish(p, lane)) {
+                state.SkipWithError("an order was refused or not answered");
+                return;
+            }
+    }
+    // Leave no position open for the next run.
+    for (Lane& lane : all)
+        if (lane.openOrder) {
+            Send(p, lane);
+            Finish(p, lane);
+        }
+    state.SetItemsProcessed(state.iterations() * lanes);
+}
+
+void BM_OrderRoundTrip(benchmark::State& state) {
+    RunLanes(state, 1);
+}
+BENCHMARK(BM_OrderRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+void BM_OrdersInFlight(benchmark::State& state) {
+    RunLanes(state, 8);
+}
+BENCHMARK(BM_OrdersInFlight)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

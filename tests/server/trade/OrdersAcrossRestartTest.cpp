@@ -1,0 +1,117 @@
+// 1,000 market orders through the session library, opens and closes in turn, with the demo platform killed
+// (SIGKILL) half-way while an order is on its way and started again on the same folder and ports: afterwards every
+// client sequence has exactly one order and one deal in the platform's store, and every answer the client received
+// says it was done, the same order each time it was answered.
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include "platform/Encoding.h"
+#include "support/DemoServer.h"
+#include "support/SessionClient.h"
+
+namespace {
+
+constexpr std::uint32_t kOrders = 1000;
+constexpr std::uint32_t kKillAfter = 501; // an opening order: odd sequences open, even ones close
+constexpr double kBid = 2650.00;
+
+bool FreezeGold(const DemoServer& server) {
+    Json::Value price;
+    price["symbol"] = "XAUUSD";
+    price["bid"] = kBid;
+    price["freeze"] = true;
+    return server.Hook("price", price)["ok"].asBool();
+}
+
+// Per client sequence: the orders the store holds and the deals made by them.
+std::map<std::uint32_t, std::pair<int, int>> StoredOrdersAndDeals(const std::filesystem::path& database) {
+    std::map<std::uint32_t, std::pair<int, int>> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT o.client_seq, COUNT(DISTINCT o.id), COUNT(d.id) FROM orders o "
+                       "LEFT JOIN deals d ON d.order_id = o.id WHERE o.client_seq > 0 GROUP BY o.client_seq",
+                       -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out[static_cast<std::uint32_t>(sqlite3_column_int64(st, 0))] = {sqlite3_column_int(st, 1),
+                                                                        sqlite3_column_int(st, 2)};
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+} // namespace
+
+TEST(OrdersAcrossRestart, EveryOrderIsExecutedExactlyOnce) {
+    std::string error;
+    DemoServer first;
+    ASSERT_TRUE(first.Start(&error)) << error;
+    ASSERT_TRUE(FreezeGold(first));
+    const auto portsCopy = first.DataDir().parent_path() / "first-ports.json";
+    {
+        Json::Value ports(Json::objectValue);
+        for (const auto& [name, port] : first.Ports())
+            ports[name] = port;
+        std::ofstream(portsCopy) << ports;
+    }
+    const auto port = static_cast<std::uint16_t>(first.Port("trade_demo"));
+
+    SessionClient client;
+    ASSERT_TRUE(client.LogIn(port, u"31000001", u"demo0001"));
+    std::unique_ptr<DemoServer> second;
+    std::uint32_t orderOfOpen = 0;
+    for (std::uint32_t seq = 1; seq <= kOrders; ++seq) {
+        const bool open = seq % 2 == 1;
+        std::uint32_t position = 0;
+        if (!open) {
+            position = client.PositionOfOrder(orderOfOpen);
+            if (position == 0) { // opened just before the kill: its push was lost, the list names it
+                ASSERT_TRUE(client.LoadPositions());
+                position = client.PositionOfOrder(orderOfOpen);
+            }
+            ASSERT_NE(position, 0u) << "no position for the order of sequence " << seq - 1;
+        }
+        client.SendMarketOrder(seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
+        if (seq == kKillAfter) {
+            first.Kill();
+            ASSERT_TRUE(client.WaitLost(std::chrono::seconds(30)));
+            DemoServer::Options again;
+            again.dataDir = first.DataDir();
+            again.extraArgs = {"--ports", portsCopy.string()};
+            second = std::make_unique<DemoServer>(again);
+            ASSERT_TRUE(second->Start(&error)) << error;
+            ASSERT_EQ(second->Port("trade_demo"), port);
+            ASSERT_TRUE(FreezeGold(*second));
+            ASSERT_TRUE(client.LogIn(port, u"31000001", u"demo0001")); // the library sends the order again
+        }
+        SimpleResponseInfo answer;
+        ASSERT_TRUE(client.WaitAnswer(seq, &answer, std::chrono::seconds(30))) << "no answer to " << seq;
+        ASSERT_EQ(answer.nResult, 0u) << "sequence " << seq << ": " << CStringToUtf8(answer.strComment);
+        if (open)
+            orderOfOpen = answer.nId;
+    }
+    ASSERT_EQ(second->Stop(), 0);
+
+    const auto answers = client.Answers();
+    EXPECT_EQ(answers.size(), kOrders);
+    for (const auto& [seq, list] : answers)
+        for (const SimpleResponseInfo& a : list) {
+            EXPECT_EQ(a.nResult, 0u) << seq;
+            EXPECT_EQ(a.nId, list.front().nId) << seq;
+        }
+    const auto stored = StoredOrdersAndDeals(first.DataDir() / "platform.db");
+    EXPECT_EQ(stored.size(), kOrders);
+    for (std::uint32_t seq = 1; seq <= kOrders; ++seq) {
+        const auto it = stored.find(seq);
+        ASSERT_NE(it, stored.end()) << "sequence " << seq << " never executed";
+        EXPECT_EQ(it->second, std::make_pair(1, 1)) << "sequence " << seq << ": orders, deals";
+    }
+}
