@@ -6,16 +6,11 @@
 // (TickLatency: p99_ms, measured from the clock step that makes the tick to its arrival at the 50th connection,
 // so it includes the hook's own round trip).
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -23,8 +18,8 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <json/json.h>
 
+#include "support/DemoServer.h"
 #include "wire/Connection.h"
 
 namespace {
@@ -44,28 +39,14 @@ struct Subscriber {
 
 class Platform {
 public:
-    Platform() {
-        char path[4096] = {};
-        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-        const std::filesystem::path exe = std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
-        const std::filesystem::path server = exe.parent_path().parent_path() / "app" / "tessera-server";
-        char dir[] = "/tmp/tessera-fanout-XXXXXX";
-        m_dir = mkdtemp(dir);
-        const std::string ports = (m_dir / "ports.json").string(), data = (m_dir / "data").string();
-        m_pid = fork();
-        if (m_pid == 0) {
-            execl(server.c_str(), server.c_str(), "--ports", "auto", "--data", data.c_str(), "--ports-file",
-                  ports.c_str(), "--test-hooks", "--clock", "virtual", "--start", "2026-03-02T08:00:00Z",
-                  "--log-level", "1", static_cast<char*>(nullptr));
-            _exit(127);
+    Platform() : m_server(QuietServer()) {
+        std::string error;
+        if (!m_server.Start(&error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort(); // nothing to measure
         }
-        for (int i = 0; i < 1000 && !std::filesystem::exists(ports); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(ports);
-        Json::Value root;
-        in >> root;
-        m_marketPort = root["market_demo"].asInt();
-        m_hooks = std::make_unique<httplib::Client>("127.0.0.1", root["hooks"].asInt());
+        m_marketPort = m_server.Port("market_demo");
+        m_hooks = std::make_unique<httplib::Client>("127.0.0.1", m_server.Port("hooks"));
         m_hooks->set_read_timeout(120, 0);
 
         m_work.emplace(asio::make_work_guard(m_io));
@@ -82,10 +63,6 @@ public:
         m_io.stop();
         for (auto& t : m_threads)
             t.join();
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     bool Advance(std::int64_t ms) {
@@ -150,8 +127,13 @@ private:
         s.conn->Send(wire::SubscribeMessage{s.codes}, 0);
     }
 
-    std::filesystem::path m_dir;
-    pid_t m_pid = -1;
+    static DemoServer::Options QuietServer() {
+        DemoServer::Options options;
+        options.extraArgs = {"--log-level", "1"}; // the server's own log lines would weigh on the figures
+        return options;
+    }
+
+    DemoServer m_server;
     int m_marketPort = 0;
     std::unique_ptr<httplib::Client> m_hooks;
     asio::io_context m_io;

@@ -13,8 +13,14 @@ namespace {
 
 constexpr double kBid = 2650.00;
 
+DemoServer::Options QuietServer() {
+    DemoServer::Options options;
+    options.extraArgs = {"--log-level", "1"}; // the server's own log lines would weigh on the figures
+    return options;
+}
+
 struct Platform {
-    DemoServer server;
+    DemoServer server{QuietServer()};
     SessionClient client;
     std::uint32_t nextSeq = 1;
     bool ready = false;
