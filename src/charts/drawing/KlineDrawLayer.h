@@ -27,6 +27,8 @@ public:
     BOOL ShowObjectMenu(int x, int y) { return FALSE; }
     void OnDeleteKey() {}
     void ClipCursorToPane() {}
+    // Starts a text entry on the pane (the palette's text tool).
+    void InsertText() {}
 
     int GetCount() const { return static_cast<int>(m_objects.size()); }
     void Append(std::unique_ptr<CDrawLineObject> pObject) { m_objects.push_back(std::move(pObject)); }
@@ -36,4 +38,5 @@ public:
     int m_nPane = 0;
     BOOL m_bButtonDownBusy = FALSE; // placing, moving or editing an object
     BOOL m_bSelected = FALSE;
+    COLORREF m_clrNewObject = RGB(255, 0, 0); // the colour of objects drawn from now on
 };

@@ -2,24 +2,679 @@
 
 #include <algorithm>
 
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "formula/FormularCompute.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/NumberText.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/State.h"
+#include "trading/TradeData.h"
 #include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+// Configuration int settings the view reads.
+constexpr int kSettingInfoColumn = 1;
+constexpr int kSettingColumnLeft = 2;
+constexpr int kSettingTitle = 6;
+constexpr int kSettingStrip = 20;
+constexpr COLORREF kSeparatorLight = RGB(185, 196, 203);
+constexpr COLORREF kSeparatorDark = RGB(53, 70, 84);
+
+int ConfigInt(int n) {
+    return CConfig::GetInstance()->m_nIntSettings[n];
+}
+
+} // namespace
+
+int CKLineView::s_nLastClosedProduct = 0;
+int CKLineView::s_nLastClosedPeriod = 0;
+
+LRESULT CKLineScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Key-downs go to the host view, which hands them to the focused widget.
+    if (message == WM_KEYDOWN) {
+        if (CWnd* parent = GetParent())
+            return parent->SendMessage(WM_KEYDOWN, wParam, lParam);
+        return 0;
+    }
+    return CVirtualScreen::WindowProc(message, wParam, lParam);
+}
 
 CKLineView::CKLineView() {
     m_bHighlightActive = TRUE;
 }
 
+CKLineView::~CKLineView() {
+    if (m_nSubscribed != 0) {
+        CDataInterface* data = CDataInterface::GetInstance();
+        data->RemoveSubscription(m_nSubscribed, false);
+        data->SendSubscription(true);
+    }
+    s_nLastClosedProduct = m_nCodeId;
+    s_nLastClosedPeriod = m_kline.m_nPeriod;
+}
+
+CMainView* CKLineView::GetMainView() const {
+    return dynamic_cast<CMainView*>(GetParent());
+}
+
+// ---- creation ------------------------------------------------------------------------------------------------
+
+int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (IBusinessWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_nColumnFlag = ConfigInt(kSettingInfoColumn);
+    m_nStripFlag = ConfigInt(kSettingStrip);
+    m_nTitleFlag = ConfigInt(kSettingTitle);
+    m_nChartKind = -1;
+    m_nPrevChartKind = -1;
+    m_nListMode = 0;
+
+    // Wiring: every widget learns the others it calls.
+    m_title.m_pKLine = &m_kline;
+    m_title.m_pHost = this;
+    m_kline.m_pZhiBiaoSwitch = &m_tabStrip;
+    m_kline.m_pDrawLayers = m_klineLayers;
+    m_kline.m_pTitle = &m_title;
+    m_kline.m_pHost = this;
+    m_kline.m_nSlot = m_nSection;
+    m_kline.m_hNotify = m_hWnd;
+    m_kline.m_bShowBidLine = m_bBidLine;
+    m_kline.m_bShowAskLine = m_bAskLine;
+    m_tabStrip.m_pKLine = &m_kline;
+    m_tabStrip.m_pHost = this;
+    for (int i = 0; i < kPaneCount; ++i) {
+        m_klineLayers[i].m_pChart = &m_kline;
+        m_klineLayers[i].m_nPane = i;
+    }
+
+    if (!m_screen.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
+                         this, 0))
+        return -1;
+    m_screen.AddLayer(0);
+    m_screen.AddLayer(1);
+    m_screen.AddLayer(2);
+
+    const RECT empty{0, 0, 0, 0};
+    m_screen.AddWnd(&m_title, nullptr, m_nTitleFlag, empty);
+    m_screen.AddWnd(&m_titleBorder, nullptr, m_nTitleFlag, empty);
+    m_screen.AddWnd(&m_kline, nullptr, FALSE, empty);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    if (habit->HasViewCount(0, m_nSection))
+        m_kline.SetSubPaneCount(habit->LoadKLineViewCount(m_nSection));
+    m_kline.LoadSubIndicatorHabit();
+    m_screen.AddWnd(&m_stripBorder, nullptr, FALSE, empty);
+    m_screen.AddWnd(&m_tabStrip, nullptr, FALSE, empty);
+    m_nColumnWidth = 0;
+
+    if (m_toolTip.Create(&m_screen, TTS_ALWAYSTIP)) {
+        m_toolTip.AddTool(&m_screen, u"", nullptr, 1);
+        m_toolTip.Activate(TRUE);
+        m_toolTip.SetMaxTipWidth(200);
+    }
+    CopyTimeZoneToEngine();
+
+    CData* data = CData::GetInstance();
+    for (CDataBase* store :
+         std::initializer_list<CDataBase*>{&data->m_market, &data->m_kline, &data->m_uptrend, &data->m_detail,
+                                           &data->m_buysell, CState::GetInstance(), CLangPublic::GetInstance(),
+                                           CConfig::GetInstance(), CUserUsageHabit::GetInstance(), data})
+        store->AddWnd(m_hWnd);
+    PostMessage(WM_KLV_RESTORE_HABITS, 0, 0);
+    return 0;
+}
+
+void CKLineView::CopyTimeZoneToEngine() {
+    g_nFormulaTimeZone = GetDisplayTimeZone();
+}
+
+LRESULT CKLineView::OnRestoreHabits() {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int minuteType = habit->GetChartSlotInt(m_nSection, u"MinuteType", -1);
+    if (minuteType >= 1 && minuteType <= 14)
+        m_title.SelectPeriodCommand(minuteType);
+    const int overlay = habit->GetChartSlotInt(m_nSection, u"OverlayID", 0);
+    if (overlay > 0 && m_kline.m_overlays.empty())
+        m_kline.SetOverlayProduct(overlay);
+    return 0;
+}
+
+void CKLineView::OnDestroy() {
+    if (m_toolTip.GetSafeHwnd())
+        m_toolTip.DestroyWindow();
+    const BOOL linked = m_nStateWord != 0;
+    HWND self = m_hWnd;
+    IBusinessWnd::OnDestroy();
+    if (IBusinessWnd::GetActiveBusinessWnd() == this)
+        IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    if (linked)
+        if (CMainView* view = GetMainView())
+            if (self)
+                view->GetTree().SetLinked(this, FALSE);
+}
+
+// ---- layout and look -----------------------------------------------------------------------------------------
+
+void CKLineView::OnSize(UINT nType, int cx, int cy) {
+    IBusinessWnd::OnSize(nType, cx, cy);
+    LayoutWidgets();
+}
+
+CVirtualWnd* CKLineView::ChartOfKind(int nKind) {
+    return nKind == 0 ? &m_kline : nullptr;
+}
+
+void CKLineView::ShowStrip(BOOL bShow) {
+    m_screen.ShowWnd(&m_stripBorder, bShow);
+    m_screen.ShowWnd(&m_tabStrip, bShow);
+}
+
+void CKLineView::LayoutWidgets() {
+    if (!IsBuilt())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width() - 2;
+    const int H = client.Height() - 2;
+    m_screen.MoveWindow(1, 1, std::max(W, 0), std::max(H, 0), TRUE);
+
+    m_title.m_bShow = ConfigInt(kSettingTitle) != 0;
+    m_nStripFlag = ConfigInt(kSettingStrip);
+    const int t = m_nTitleFlag ? 1 : 0;
+    const int s = m_nStripFlag ? 1 : 0;
+    if (m_nChartKind >= 0 && m_nChartKind <= 2) {
+        ShowStrip(s);
+        if (CVirtualWnd* chart = ChartOfKind(m_nChartKind))
+            m_screen.ShowWnd(chart, TRUE);
+    }
+    const bool shifted = ConfigInt(kSettingInfoColumn) && ConfigInt(kSettingColumnLeft) && W > 0;
+    if (!shifted) {
+        m_screen.MoveWnd(&m_title, RECT{0, 0, W, 24});
+        m_screen.MoveWnd(&m_titleBorder, RECT{0, 24, W, 25});
+        m_screen.MoveWnd(&m_kline, RECT{0, 25 * t, W, 25 * t + H - 24 * t - 22 * s});
+        m_screen.MoveWnd(&m_tabStrip, RECT{0, H - 22, W, H});
+    } else {
+        const int dx = m_nChartKind == 4 ? 0 : 1;
+        m_screen.MoveWnd(&m_title, RECT{dx, 0, W + dx, 24});
+        m_screen.MoveWnd(&m_titleBorder, RECT{dx, 24, W + dx, 25});
+        m_screen.MoveWnd(&m_kline, RECT{1, 25 * t, W + 1, H - 23 * s});
+        m_screen.MoveWnd(&m_tabStrip, RECT{1, H - 22, W + 1, H});
+    }
+}
+
+int CKLineView::GetPaneCount() {
+    return m_nChartKind == 0 ? m_kline.GetPaneCount() : 0;
+}
+
+void CKLineView::ApplySkin() {
+    if (IsBuilt()) {
+        m_title.ApplySkin();
+        m_titleBorder.m_clrLine = CConfig::GetInstance()->IsWhiteTheme() ? kSeparatorLight : kSeparatorDark;
+        m_screen.InvalidateWnd(0, &m_titleBorder, nullptr);
+        m_kline.ApplySplitterTheme();
+    }
+    IBusinessWnd::ApplySkin();
+}
+
+void CKLineView::ShowBidLine(BOOL bShow) {
+    m_bBidLine = bShow;
+    m_kline.m_bShowBidLine = bShow;
+    if (IsBuilt())
+        m_kline.Redraw();
+}
+
+void CKLineView::ShowAskLine(BOOL bShow) {
+    m_bAskLine = bShow;
+    m_kline.m_bShowAskLine = bShow;
+    if (IsBuilt())
+        m_kline.Redraw();
+}
+
+// ---- focus, keys and messages --------------------------------------------------------------------------------
+
+void CKLineView::OnSetFocus(CWnd* pOldWnd) {
+    IBusinessWnd::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+    if (IsBuilt())
+        m_screen.SetFocus();
+}
+
+void CKLineView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (IsBuilt())
+        if (CVirtualWnd* focus = m_screen.GetFocusWnd())
+            focus->OnKeyDown(nChar);
+    CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CKLineView::TogglePane(bool bQuoteList) {
+    CMainView* view = GetMainView();
+    if (!view)
+        return;
+    CBusinessWndTree& tree = view->GetTree();
+    if (tree.m_pMaximizedWnd) {
+        view->PostMessage(WM_LAYOUT_REQUEST, LAYOUT_RESTORE, reinterpret_cast<LPARAM>(tree.m_pMaximizedWnd));
+        return;
+    }
+    IBusinessWnd* pane = bQuoteList ? tree.m_pReportView : tree.m_pTickView;
+    if (!pane)
+        return;
+    if (pane->m_bCollapsed) {
+        pane->m_nFixedWidth = pane->m_nSavedWidth;
+        pane->m_bCollapsed = 0;
+    } else {
+        pane->m_nSavedWidth = pane->m_nFixedWidth;
+        pane->m_nFixedWidth = 1;
+        pane->m_bCollapsed = 1;
+    }
+    tree.RecalcLayout(pane->m_pParent ? pane->m_pParent : nullptr);
+    tree.RecalcLayout(nullptr);
+    const int shown = pane->m_bCollapsed ? 0 : 1;
+    if (bQuoteList)
+        CUserUsageHabit::GetInstance()->SetMainGridShow(0, shown);
+    else
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", u"FenbiViewShow", shown);
+}
+
+BOOL CKLineView::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        // Esc belongs to the focused chart (cross-hair off, back to the previous kind); the business window's
+        // own Esc handling never sees it.
+        if (IsBuilt() && pMsg->hwnd == m_screen.GetSafeHwnd())
+            if (CVirtualWnd* focus = m_screen.GetFocusWnd())
+                focus->OnKeyDown(VK_ESCAPE);
+        return TRUE;
+    }
+    if (IsBuilt() && pMsg->hwnd == m_screen.GetSafeHwnd()) {
+        if (m_toolTip.GetSafeHwnd())
+            m_toolTip.RelayEvent(pMsg);
+        switch (pMsg->message) {
+        case WM_TITLE_DRAW_TOOL:
+            m_title.OnButtonClick(26);
+            return TRUE;
+        case WM_TITLE_REFRESH:
+            Refresh();
+            return TRUE;
+        case WM_TITLE_OVERFLOW:
+            m_title.OnButtonClick(CTitleWnd::kIdOverflow);
+            return TRUE;
+        case WM_TITLE_LINK:
+            SendMessage(WM_COMMAND, 33349, 0);
+            return TRUE;
+        case WM_TITLE_INDICATORS:
+            m_title.ShowIndicatorMenu();
+            return TRUE;
+        case WM_TITLE_PRODUCT:
+            m_title.ShowProductMenu(false);
+            return TRUE;
+        case WM_TITLE_STYLE:
+            m_title.ShowStyleMenu(false);
+            return TRUE;
+        case WM_TITLE_PERIOD:
+            m_title.ShowPeriodMenu(false);
+            return TRUE;
+        case WM_TITLE_PRICE_LINES:
+            m_title.ShowPriceLineMenu();
+            return TRUE;
+        case WM_TITLE_USER_MESSAGE:
+            m_title.OnUserMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+            return TRUE;
+        case WM_TITLE_LEFT_PANEL:
+            TogglePane(true);
+            return TRUE;
+        case WM_TITLE_RIGHT_PANEL:
+            TogglePane(false);
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return IBusinessWnd::PreTranslateMessage(pMsg);
+}
+
+LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DATA_NOTIFY:
+        return OnDataNotify(wParam, lParam);
+    case WM_KLV_RESTORE_HABITS:
+        return OnRestoreHabits();
+    case WM_KLV_SHOW_TEXT:
+        // The text is the message's owned payload: shown here, freed by the platform.
+        if (lParam != 0)
+            ShowMessageBox(*reinterpret_cast<const CString*>(lParam), 0, CString());
+        return 0;
+    case WM_KLV_INSERT_TEXT:
+        if (m_nChartKind == 0 && wParam < static_cast<WPARAM>(kPaneCount))
+            m_klineLayers[wParam].InsertText();
+        return 0;
+    case WM_KLV_DRAW_COLOR:
+        for (CKlineDrawLayer& layer : m_klineLayers)
+            layer.m_clrNewObject = static_cast<COLORREF>(lParam);
+        return 0;
+    case WM_KLV_CLEAR_PALETTE:
+        return 0;
+    default:
+        return IBusinessWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+// ---- products and chart kinds ----------------------------------------------------------------------------------
+
+void CKLineView::LogMissingChart(int nKind) {
+    if (nKind < 0 || nKind > 8 || (m_nMissingLogged & (1u << nKind)))
+        return;
+    m_nMissingLogged |= 1u << nKind;
+    WriteLog(2, u"CKLineView: chart kind %d has no chart in this build; the chart area stays empty", nKind);
+}
+
+void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings) {
+    if (nCodeId != m_nSubscribed) {
+        CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribed, nCodeId, false);
+        m_nSubscribed = nCodeId;
+    }
+    m_nCodeId = nCodeId;
+    std::copy(cMarket, cMarket + 3, m_cMarket);
+    m_bKeepDrawings = bKeepDrawings;
+    if (IsBuilt()) {
+        m_kline.SetProduct(nCodeId, bKeepDrawings);
+        m_tabStrip.RefreshTabs();
+        m_title.UpdateButtons();
+    }
+    if (nChartKind != -1)
+        SwitchChart(nChartKind);
+    else if (m_nChartKind == -1)
+        SwitchChart(0);
+    if (IsBuilt())
+        m_title.UpdateProduct(nCodeId);
+}
+
+void CKLineView::SelectProduct(int nCodeId, const BYTE cMarket[3]) {
+    m_nCodeId = nCodeId;
+    if (cMarket && (cMarket[0] || cMarket[1] || cMarket[2]))
+        std::copy(cMarket, cMarket + 3, m_cMarket);
+    const BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
+    SetSymbol(nCodeId, key, -1, 0);
+    if (IsBuilt())
+        m_title.UpdateProduct(nCodeId);
+}
+
+void CKLineView::FollowSymbol(int nCodeId, const BYTE* pType) {
+    BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
+    if (pType)
+        std::copy(pType, pType + 3, key);
+    SelectProduct(nCodeId, key);
+}
+
+void CKLineView::ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nChartKind) {
+    const int product = s_nLastClosedProduct != 0 ? s_nLastClosedProduct : nCodeId;
+    // The view takes the subscription of what it shows, as SetSymbol does, so that it gets its own quotes and
+    // its destructor releases the code it holds.
+    if (product != m_nSubscribed) {
+        CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribed, product, false);
+        m_nSubscribed = product;
+    }
+    m_nCodeId = product;
+    if (cMarket)
+        std::copy(cMarket, cMarket + 3, m_cMarket);
+    if (IsBuilt()) {
+        m_kline.SetProduct(product, 0);
+        m_tabStrip.RefreshTabs();
+        if (s_nLastClosedPeriod != 0)
+            m_kline.SetPeriod(s_nLastClosedPeriod, TRUE);
+    }
+    if (nChartKind != -1)
+        SwitchChart(nChartKind);
+    else if (m_nChartKind == -1)
+        SwitchChart(0);
+    if (IsBuilt()) {
+        m_title.UpdateProduct(product);
+        m_title.UpdateButtons();
+    }
+}
+
+void CKLineView::SwitchChart(int nKind) {
+    if (nKind == m_nChartKind)
+        return;
+    const int old = m_nChartKind;
+    if (IsBuilt() && old >= 0 && old <= 2) {
+        if (old == 0)
+            m_kline.SetActive(FALSE);
+        if (CVirtualWnd* chart = ChartOfKind(old))
+            m_screen.ShowWnd(chart, FALSE);
+        ShowStrip(FALSE);
+    }
+    m_nPrevChartKind = old;
+    m_nChartKind = nKind;
+    const bool running = CState::GetInstance()->IsRunning();
+    if (IsBuilt()) {
+        if (nKind == 0 || nKind == 1 || nKind == 2) {
+            if (CVirtualWnd* chart = ChartOfKind(nKind)) {
+                m_screen.ShowWnd(chart, TRUE);
+                m_screen.SetFocusWnd(chart); // only when no widget has the focus yet
+                if (running && nKind == 0)
+                    m_kline.SetActive(TRUE);
+            } else {
+                LogMissingChart(nKind);
+            }
+            ShowStrip(m_nStripFlag ? TRUE : FALSE);
+        } else if (nKind == 4) {
+            LogMissingChart(nKind);
+        }
+    }
+    if (m_nPrevChartKind == 4 || nKind == 4 || nKind == 1)
+        LayoutWidgets();
+    if (m_nPrevChartKind == 4)
+        m_nPrevChartKind = -1;
+    if (IsBuilt()) {
+        m_title.UpdateButtons();
+        m_tabStrip.RefreshTabs();
+        m_title.UpdatePeriodLabel();
+        IBusinessWnd::SetActiveBusinessWnd(this);
+    }
+}
+
+void CKLineView::OnEnterEscKey(int bEnter) {
+    if (bEnter) {
+        switch (m_nChartKind) {
+        case 0:
+            SwitchChart(1);
+            break;
+        case 1:
+            SwitchChart(2);
+            break;
+        case 2:
+            SwitchChart(0);
+            break;
+        default:
+            break;
+        }
+        if (m_toolTip.GetSafeHwnd())
+            m_toolTip.UpdateTipText(u"", &m_screen, 1);
+        return;
+    }
+    if (m_nPrevChartKind == -1) {
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_LAYOUT_REQUEST, LAYOUT_BACK, reinterpret_cast<LPARAM>(this));
+        return;
+    }
+    SwitchChart(m_nPrevChartKind);
+    m_nPrevChartKind = -1;
+}
+
+void CKLineView::NextSymbol(int bNext) {
+    const int start = m_nCodeId;
+    CData* data = CData::GetInstance();
+    const int key = m_cMarket[0] | (m_cMarket[1] << 8) | (m_cMarket[2] << 16);
+    int product = m_nCodeId;
+    int first = 0;
+    for (;;) {
+        const int before = product;
+        int candidate = 0;
+        if (m_nListMode != 0)
+            candidate = bNext ? data->m_zixuan.GetNextCode(m_strListName, product)
+                              : data->m_zixuan.GetPrevCode(m_strListName, product);
+        else
+            candidate = bNext ? data->m_fenlei.GetNextTradableCode(product, key)
+                              : data->m_fenlei.GetPrevTradableCode(product, key);
+        product = candidate;
+        if (candidate == before || candidate == start)
+            break;
+        // A list that never comes back to the start (a watch list without the product) ends after one cycle.
+        if (first == 0)
+            first = candidate;
+        else if (candidate == first)
+            break;
+        if (CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(candidate))))
+            break;
+    }
+    if (product == 0)
+        product = CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId);
+    const BYTE market[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
+    CMainView* view = GetMainView();
+    if (m_nStateWord == 0 || !view) {
+        SetSymbol(product, market, -1, 0);
+        return;
+    }
+    std::vector<CKLineView*> linked;
+    for (const auto& entry : view->GetTree().GetLinkedViews())
+        linked.push_back(entry.second);
+    for (CKLineView* other : linked) {
+        other->m_nListMode = m_nListMode;
+        other->m_strListName = m_strListName;
+        other->SetSymbol(product, market, -1, 0);
+    }
+}
+
+BOOL CKLineView::Refresh() {
+    if (!IBusinessWnd::Refresh())
+        return 0;
+    if (m_nCodeId == 0) {
+        const BYTE none[3] = {0, 0, 0};
+        SelectProduct(CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId),
+                      none);
+    }
+    if (m_nChartKind == 0 && IsBuilt()) {
+        const int period = m_kline.m_nPeriod;
+        const int n =
+            (period == PERIOD_NMINUTES || period == PERIOD_NHOURS || period == PERIOD_NDAYS) ? m_kline.GetCustomN() : 0;
+        CData::GetInstance()->m_kline.ClearData(m_nCodeId, period, n);
+        m_kline.ResetAnchor();
+        m_kline.SetActive(TRUE);
+    } else if (m_nChartKind == 1) {
+        CData::GetInstance()->m_uptrend.ClearData(m_nCodeId);
+    }
+    return 1;
+}
+
+// ---- data notifications ------------------------------------------------------------------------------------------
+
+LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
+    if (!IsBuilt())
+        return 0;
+    const int code = static_cast<int>(lParam);
+    switch (nCode) {
+    case KLV_CODE_QUOTE:
+    case KLV_CODE_QUOTE2:
+    case KLV_CODE_BARS:
+    case KLV_CODE_REFRESH_ONE:
+        m_kline.UpdateData(code, FALSE);
+        break;
+    case KLV_CODE_BLOCKS:
+    case KLV_CODE_DICTIONARY:
+        m_title.LoadBlockConfig();
+        m_title.RebuildProductLists();
+        break;
+    case KLV_CODE_CONFIG:
+        m_nColumnFlag = ConfigInt(kSettingInfoColumn);
+        m_nStripFlag = ConfigInt(kSettingStrip);
+        m_nTitleFlag = 1;
+        LayoutWidgets();
+        m_screen.InvalidateWnd(0, &m_title, nullptr);
+        m_kline.OnConfigChanged();
+        m_screen.InvalidateWnd(0, &m_tabStrip, nullptr);
+        ApplySkin();
+        break;
+    case KLV_CODE_LANGUAGE:
+        m_title.UpdateLang();
+        m_kline.UpdateBarInfo();
+        m_kline.Redraw();
+        m_screen.InvalidateWnd(0, &m_tabStrip, nullptr);
+        break;
+    case KLV_CODE_FORMULAS:
+        m_kline.OnFormulasChanged();
+        m_tabStrip.RefreshTabs();
+        break;
+    case KLV_CODE_RELOAD:
+        m_kline.UpdateData(m_nCodeId, TRUE);
+        break;
+    case KLV_CODE_DROP_PRODUCT:
+        if (code == m_nCodeId) {
+            NextSymbol(1);
+            if (m_nCodeId == code) {
+                const int first = CData::GetInstance()->m_dict.GetFirstQueryCode();
+                SymbolInfo info;
+                BYTE key[3] = {0, 0, 0};
+                if (CData::GetInstance()->m_dict.GetCodeInfo(first, info)) {
+                    key[0] = info.cType0;
+                    key[1] = info.cType1;
+                    key[2] = info.cMarketKind;
+                }
+                m_nStateWord = 1;
+                if (CMainView* view = GetMainView())
+                    view->GetTree().SetLinked(this, TRUE);
+                ShowInitialProduct(first, key, -1);
+            }
+        }
+        break;
+    case KLV_CODE_PRODUCT_LISTS:
+        m_title.RebuildProductLists();
+        break;
+    case KLV_CODE_TIME_BASIS:
+        CopyTimeZoneToEngine();
+        m_kline.UpdateData(m_nCodeId, FALSE);
+        m_kline.Redraw();
+        break;
+    case KLV_CODE_USER_SETTING:
+        m_kline.OnUsageHabitChanged();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- state record ------------------------------------------------------------------------------------------------
+
 int CKLineView::GetSaveSize() {
-    int n = 1 + kFixedSize;
-    for (const auto& layout : m_layouts)
-        n += 4 + static_cast<int>(layout.size());
+    int n = 1 + kFixedSize + 4 * kLayoutCount;
+    n += IsBuilt() ? m_kline.GetLayoutSize(TRUE) : static_cast<int>(m_pendingLayouts[0].size());
+    n += static_cast<int>(m_pendingLayouts[1].size() + m_pendingLayouts[2].size());
     return n;
 }
 
 std::vector<BYTE> CKLineView::SaveState() {
+    std::vector<BYTE> layouts[kLayoutCount];
+    if (IsBuilt()) {
+        layouts[0].assign(static_cast<std::size_t>(m_kline.GetLayoutSize(TRUE)), 0);
+        m_kline.SaveLayout(&layouts[0]);
+    } else {
+        layouts[0] = m_pendingLayouts[0];
+    }
+    layouts[1] = m_pendingLayouts[1];
+    layouts[2] = m_pendingLayouts[2];
+
     BusinessWndState state;
     state.nKind = GetType();
-    state.nTotalSize = GetSaveSize() - 1;
+    state.nTotalSize = kFixedSize + 4 * kLayoutCount;
+    for (const auto& layout : layouts)
+        state.nTotalSize += static_cast<int>(layout.size());
     state.nMaximized = m_nMaximized;
     state.nStateWord = m_nStateWord;
     state.nCodeId = m_nCodeId;
@@ -34,7 +689,7 @@ std::vector<BYTE> CKLineView::SaveState() {
     std::vector<BYTE> out(static_cast<std::size_t>(state.nTotalSize), 0);
     state.WriteProduct(out.data());
     std::size_t at = kFixedSize;
-    for (const auto& layout : m_layouts) {
+    for (const auto& layout : layouts) {
         PutStateInt(out.data() + at, static_cast<int>(layout.size()));
         std::copy(layout.begin(), layout.end(), out.begin() + static_cast<std::ptrdiff_t>(at + 4));
         at += 4 + layout.size();
@@ -46,13 +701,24 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     if (!pRecord || nSize < BusinessWndState::kHeaderSize)
         return;
     IBusinessWnd::RestoreState(pRecord, nSize);
-    if (auto* view = dynamic_cast<CMainView*>(GetParent()))
+    if (CMainView* view = GetMainView())
         view->GetTree().SetLinked(this, m_nStateWord != 0);
 
     BusinessWndState header;
     header.ReadHeader(pRecord, static_cast<std::size_t>(nSize));
-    if (header.nKind == 0)
-        return; // an empty state: the chart host's first product comes with the charts
+    if (header.nKind == 0) {
+        // An empty state: the first product of the dictionary.
+        const int first = CData::GetInstance()->m_dict.GetFirstQueryCode();
+        SymbolInfo info;
+        BYTE key[3] = {0, 0, 0};
+        if (CData::GetInstance()->m_dict.GetCodeInfo(first, info)) {
+            key[0] = info.cType0;
+            key[1] = info.cType1;
+            key[2] = info.cMarketKind;
+        }
+        SetSymbol(first, key, 0, 0);
+        return;
+    }
     // Defaults, then the record's header and at most 100 bytes of its view part over them.
     BusinessWndState local;
     local.nCodeId = 1;
@@ -60,12 +726,13 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     local.cMarket[1] = 3;
     local.cMarket[2] = 1;
     local.nChartKind = 0;
-    local.nColumnFlag = m_nColumnFlag;
+    local.nColumnFlag = ConfigInt(kSettingInfoColumn);
     local.nListMode = 0;
-    local.nStripFlag = m_nStripFlag;
-    local.nTitleFlag = m_nTitleFlag;
+    local.nStripFlag = ConfigInt(kSettingStrip);
+    local.nTitleFlag = ConfigInt(kSettingTitle);
     BYTE merged[kFixedSize];
     local.WriteProduct(merged);
+    // The record's own total is believed only as far as the bytes handed over reach.
     const int total = std::min(header.nTotalSize, nSize);
     const int count = std::min(total - BusinessWndState::kHeaderSize, kFixedSize - BusinessWndState::kHeaderSize);
     std::copy(pRecord, pRecord + BusinessWndState::kHeaderSize, merged);
@@ -87,6 +754,12 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     m_nColumnFlag = local.nColumnFlag;
     m_nStripFlag = local.nStripFlag;
     m_nTitleFlag = local.nTitleFlag;
+    if (IsBuilt()) {
+        ShowStrip(m_nStripFlag && local.nChartKind != 4);
+        m_screen.ShowWnd(&m_titleBorder, m_nTitleFlag);
+        m_screen.ShowWnd(&m_title, m_nTitleFlag);
+        LayoutWidgets();
+    }
     m_nListMode = local.nListMode;
     m_strListName = local.GetListName();
 
@@ -95,38 +768,26 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     bool hasLayouts = false;
     if (sectionStart >= BusinessWndState::kHeaderSize && sectionStart < total) {
         int at = sectionStart;
-        for (auto& layout : m_layouts) {
+        for (int i = 0; i < kLayoutCount; ++i) {
             if (total - at < 4)
                 break;
             const int length = GetStateInt(pRecord + at);
-            if (length < 0 || length > total - at - 4)
+            if (length < 0 || length > total - at - 4) {
+                WriteLog(1, u"CKLineView: chart layout %d of a page claims %d bytes, %d left; ignored", i, length,
+                         total - at - 4);
                 break;
-            layout.assign(pRecord + at + 4, pRecord + at + 4 + length);
+            }
+            const BYTE* data = pRecord + at + 4;
+            if (i == 0 && IsBuilt())
+                m_kline.RestoreLayout(data, length);
+            else
+                m_pendingLayouts[i].assign(data, data + length);
             at += 4 + length;
             hasLayouts = true;
         }
+    } else if (sectionStart != total) {
+        WriteLog(1, u"CKLineView: a page's chart section starts at %d of %d bytes; no chart layout read", sectionStart,
+                 total);
     }
     SetSymbol(local.nCodeId, local.cMarket, local.nChartKind, hasLayouts ? 1 : 0);
-}
-
-void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings) {
-    m_nCodeId = nCodeId;
-    std::copy(cMarket, cMarket + 3, m_cMarket);
-    m_bKeepDrawings = bKeepDrawings;
-    ShowChartKind(nChartKind);
-}
-
-void CKLineView::ShowChartKind(int nChartKind) {
-    if (nChartKind == m_nChartKind)
-        return;
-    m_nPrevChartKind = m_nChartKind;
-    m_nChartKind = nChartKind;
-}
-
-void CKLineView::FollowSymbol(int nCodeId, const BYTE* pType) {
-    BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
-    if (pType)
-        for (int i = 0; i < 3; ++i)
-            key[i] = pType[i];
-    SetSymbol(nCodeId, key, m_nChartKind, 1);
 }

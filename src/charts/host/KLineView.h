@@ -1,64 +1,192 @@
 #pragma once
 
-// CKLineView: the chart host, the business window of kind 2 that shows one product as a K-line, time-share
-// or tick chart. This far it keeps what the main view's layout tree reads and writes: its chart slot
-// (Chart1..Chart4), the product and its market key, the chart kind and the one before it, the flags of its
-// strips, the list it follows and the saved layouts of its three charts, and it saves and restores its state
-// record byte for byte:
+// CKLineView: the chart host, the business window of kind 2 that shows one product with one main chart at a
+// time: the K-line chart (kind 0), the time-share chart (1), the tick chart (2) or the full tick list (4);
+// -1 before the first switch. Every widget lives on the view's one virtual screen (layers 0 body, 1 drawn
+// objects, 2 live overlays): the title bar with a 1 px separator under it, the charts, and the indicator tab
+// strip under the chart. Only the chart of the current kind is active and asks for data; the view routes the
+// stores' notifications (WM_USER+1) to its widgets, keeps the quote subscription of its product, steps
+// through the products of its list and keeps its state record:
 //
 //   the 124-byte product form (BusinessWndState, kind 2, offset 24 holding 124), then three chart layouts,
 //   each a 32-bit byte count and that many bytes; total size 136 + the three counts.
 //
-// The linkage flag is the business window's second state word; restoring a record enters the view in, or
-// takes it out of, its main view's linked chart hosts. Until the charts exist the view paints as an empty
-// pane. Interface thread only.
+// The time-share, tick and full-list charts are not part of this build yet: switching to their kinds shows
+// no chart (one log line per view and kind), and their layouts in a restored record are kept as they came
+// so that saving the page again loses nothing.
+//
+// The linkage flag is the business window's second state word; linked views follow each other's product.
+// Interface thread only.
 
 #include <vector>
 
+#include "charts/drawing/KlineDrawLayer.h"
+#include "charts/host/TitleWnd.h"
+#include "charts/host/ZhiBiaoSwitchWnd.h"
+#include "charts/kline/KLineWnd.h"
+#include "platform/Controls.h"
 #include "platform/String.h"
 #include "ui/frame/BusinessWnd.h"
+#include "ui/frame/widgets/VirtualBorderWnd.h"
+#include "ui/frame/widgets/VirtualScreen.h"
 
-class CKLineView : public IBusinessWnd {
+class CMainView;
+
+// The view's private messages: the drawing layers' and the palette's, and the title bar's click messages.
+constexpr UINT WM_KLV_SHOW_TEXT = WM_USER + 500;     // lParam: an owned CString payload to show
+constexpr UINT WM_KLV_INSERT_TEXT = WM_USER + 501;   // wParam: pane index
+constexpr UINT WM_KLV_PANE_MENU = WM_USER + 502;     // wParam, lParam: x, y in screen-window pixels
+constexpr UINT WM_KLV_DRAW_COLOR = WM_USER + 503;    // lParam: colour of new drawn objects
+constexpr UINT WM_KLV_CLEAR_PALETTE = WM_USER + 601; // the palette drops its selection
+constexpr UINT WM_KLV_RESTORE_HABITS = WM_USER + 3331;
+constexpr UINT WM_TITLE_DRAW_TOOL = WM_USER + 888;    // 1912
+constexpr UINT WM_TITLE_REFRESH = WM_USER + 889;      // 1913
+constexpr UINT WM_TITLE_OVERFLOW = WM_USER + 910;     // 1934
+constexpr UINT WM_TITLE_LINK = WM_USER + 911;         // 1935
+constexpr UINT WM_TITLE_INDICATORS = WM_USER + 912;   // 1936
+constexpr UINT WM_TITLE_PRODUCT = WM_USER + 913;      // 1937
+constexpr UINT WM_TITLE_STYLE = WM_USER + 914;        // 1938
+constexpr UINT WM_TITLE_PERIOD = WM_USER + 915;       // 1939
+constexpr UINT WM_TITLE_PRICE_LINES = WM_USER + 916;  // 1940
+constexpr UINT WM_TITLE_LEFT_PANEL = WM_USER + 920;   // 1944
+constexpr UINT WM_TITLE_RIGHT_PANEL = WM_USER + 921;  // 1945
+constexpr UINT WM_TITLE_USER_MESSAGE = WM_USER + 205; // 1229
+
+// Data-change codes the view answers (the stores' WM_USER+1).
+constexpr WPARAM KLV_CODE_QUOTE = 1;
+constexpr WPARAM KLV_CODE_QUOTE2 = 4;
+constexpr WPARAM KLV_CODE_BARS = 6;
+constexpr WPARAM KLV_CODE_MINUTES = 8;
+constexpr WPARAM KLV_CODE_TICKS = 10;
+constexpr WPARAM KLV_CODE_BLOCKS = 15;
+constexpr WPARAM KLV_CODE_CONFIG = 16;
+constexpr WPARAM KLV_CODE_LANGUAGE = 23;
+constexpr WPARAM KLV_CODE_FORMULAS = 24;
+constexpr WPARAM KLV_CODE_DICTIONARY = 25;
+constexpr WPARAM KLV_CODE_RELOAD = 29;
+constexpr WPARAM KLV_CODE_REFRESH_ONE = 30;
+constexpr WPARAM KLV_CODE_DROP_PRODUCT = 37;
+constexpr WPARAM KLV_CODE_PRODUCT_LISTS = 38;
+constexpr WPARAM KLV_CODE_TIME_BASIS = 40;
+constexpr WPARAM KLV_CODE_USER_SETTING = 181;
+
+// The view's screen: its key-downs go to the view, which hands them to the focused widget.
+class CKLineScreen : public CVirtualScreen {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+class CKLineView : public IBusinessWnd, public CVirtualSplitterWndEventHandler {
 public:
     static constexpr int kFixedSize = 124;
     static constexpr int kLayoutCount = 3; // K-line, time-share, tick chart
+    static constexpr int kPaneCount = 5;
+    static constexpr int kTitleHeight = 24;
+    static constexpr int kStripHeight = 22;
+    static constexpr int kDefaultFirstQueryId = 3223601;
 
     CKLineView();
+    ~CKLineView() override;
 
+    // ---- business window ----
     int GetType() override { return 2; }
     // 136 + the three layout sizes.
     std::vector<BYTE> SaveState() override;
     void RestoreState(const BYTE* pRecord, int nSize) override;
     // 137 + the three layout sizes.
     int GetSaveSize() override;
+    // 0 within 5000 ms of the last refresh, else clears and asks again for the shown chart's data.
+    BOOL Refresh() override;
+    void ApplySkin() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Shows the product (with its market key) in the chart kind; bKeepDrawings keeps the drawn objects of the
-    // restored layouts.
+    // ---- layout ----
+    // Places the screen (1 px inside the client area) and every widget for the current kind and flags.
+    void LayoutWidgets();
+    // Visible panes of the active chart (0 for the full tick list).
+    int GetPaneCount();
+
+    // ---- products and charts ----
+    // Shows the product (with its market key) in the chart kind (-1 keeps the current one); bKeepDrawings keeps
+    // the drawn objects of restored layouts. Moves the quote subscription when the product changes.
     void SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings);
-    // Switches the chart kind, remembering the one before.
-    void ShowChartKind(int nChartKind);
-    // The view's command to show another chart kind (0 K-line, 1 time-share, 2 tick chart).
-    void SwitchChart(int nChartKind) { ShowChartKind(nChartKind); }
-    // Follows a product chosen elsewhere, with its category bytes (null: the ones it has), keeping its chart kind.
+    // A product picked in a menu or a list (a market key of three zero bytes keeps the current one).
+    void SelectProduct(int nCodeId, const BYTE cMarket[3]);
+    // The product a newly shown page starts with: the last closed view's product and period when there was one.
+    void ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nChartKind);
+    // Follows a product chosen elsewhere, with its category bytes (null: the ones it has).
     void FollowSymbol(int nCodeId, const BYTE* pType);
-    void ShowBidLine(BOOL bShow) { m_bBidLine = bShow; }
-    void ShowAskLine(BOOL bShow) { m_bAskLine = bShow; }
+    // 0, 1, 2 or 4; nothing when it is the current kind.
+    void SwitchChart(int nChartKind);
+    // Enter cycles K-line -> time-share -> tick chart -> K-line; Esc returns to the previous kind or asks the
+    // main view to go back.
+    void OnEnterEscKey(int bEnter);
+    // Steps to the next (1) or previous (0) product of the view's list, never past one cycle of it.
+    void NextSymbol(int bNext);
+    int GetChartKind() const { return m_nChartKind; }
+    void ShowBidLine(BOOL bShow);
+    void ShowAskLine(BOOL bShow);
     // Trade events and rebuilds of the chart's price and order lines; the lines come with the K-line chart.
     void OnTradeEvent(const void* pRecord, int nKind, int nFlag) {}
     void RebuildTradeLines() {}
 
-    int m_nSection = 0; // chart slot 1-4
-    int m_nCodeId = 0;
-    BYTE m_cMarket[3] = {0, 0, 0};
-    int m_nChartKind = 0;
+    // ---- notifications ----
+    LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
+    LRESULT OnRestoreHabits();
+    void OnSplitterMoved(int nID) override {}
+
+    // The program-wide product and period of the last chart host closed (read by ShowInitialProduct).
+    static int s_nLastClosedProduct;
+    static int s_nLastClosedPeriod;
+
+    // ---- members, in the order of construction ----
+    CKLineScreen m_screen;
+    CTitleWnd m_title;
+    CVirtualBorderWnd m_titleBorder;
+    CKLineWnd m_kline;
+    CVirtualBorderWnd m_stripBorder;
+    CZhiBiaoSwitchWnd m_tabStrip;
+    CKlineDrawLayer m_klineLayers[kPaneCount];
+    CToolTipCtrl m_toolTip;
+
+    int m_nSection = 1; // chart slot 1-4
+    int m_nColumnWidth = 0;
+    int m_nChartKind = -1;
     int m_nPrevChartKind = -1;
     int m_nColumnFlag = 1;
-    int m_nListMode = 0;
-    CString m_strListName;
     int m_nStripFlag = 1;
     int m_nTitleFlag = 1;
+    int m_nListMode = 0;
+    CString m_strListName;
+    int m_nCodeId = 0;
+    BYTE m_cMarket[3] = {0, 0, 0};
+    int m_bHasColumn = 0;
+    int m_nSubscribed = 0; // the code whose quote subscription the view holds
     BOOL m_bKeepDrawings = FALSE;
     BOOL m_bBidLine = FALSE;
     BOOL m_bAskLine = FALSE;
-    std::vector<BYTE> m_layouts[kLayoutCount]; // the saved layouts of the three charts
+    // The time-share and tick layouts of the last restored record, kept until those charts take them.
+    std::vector<BYTE> m_pendingLayouts[kLayoutCount];
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
+    CMainView* GetMainView() const;
+    // The chart widget of a kind, or null when the kind has none in this build.
+    CVirtualWnd* ChartOfKind(int nKind);
+    void ShowStrip(BOOL bShow);
+    // One log line per kind that this build cannot show yet.
+    void LogMissingChart(int nKind);
+    // 1944 / 1945: collapse or restore the main view's quote-list or tick-view pane.
+    void TogglePane(bool bQuoteList);
+    void CopyTimeZoneToEngine();
+
+    unsigned m_nMissingLogged = 0; // bit per kind already logged
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -308,13 +309,24 @@ void CKLineWnd::StepCrossHair(bool bLeft) {
 void CKLineWnd::OnKeyDown(UINT nChar) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     switch (nChar) {
+    case VK_RETURN:
+        if (m_pHost)
+            m_pHost->OnEnterEscKey(1);
+        break;
     case VK_ESCAPE:
         if (m_bData && m_bCrossHair) {
             m_bCrossHair = FALSE;
             SaveLayout(nullptr);
             UpdateBarInfo();
             Redraw();
+        } else if (m_pHost) {
+            m_pHost->OnEnterEscKey(0);
         }
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (m_pHost)
+            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
         break;
     case VK_LEFT:
         if (ctrl)

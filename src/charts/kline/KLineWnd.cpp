@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/host/TitleWnd.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
@@ -323,6 +324,8 @@ void CKLineWnd::SetPeriod(int nPeriod, BOOL bUseConfig) {
             m_nCustomDays = config->m_nPeriodN15;
     }
     SaveLayout(nullptr);
+    if (m_pTitle)
+        m_pTitle->SetKLinePeriodLabel(nPeriod, bUseConfig ? GetCustomN() : 0);
     if (m_pDrawLayers)
         for (int p = 0; p < kPaneCount; ++p)
             m_pDrawLayers[p].LoadDrawLines();

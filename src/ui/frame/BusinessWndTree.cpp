@@ -163,7 +163,7 @@ void CBusinessWndTree::BuildChartLayout2() {
     if (first)
         SplitNode(m_pMainKLineView, first, 1, 0.5);
     if (CKLineView* second = CreateKLineView(0, TRUE, product, 3)) {
-        second->ShowChartKind(0);
+        second->SwitchChart(0);
         SplitNode(m_pMainKLineView, second, 2, 0.5);
     }
     if (first)

@@ -17,5 +17,5 @@ void CVirtualBorderWnd::OnDraw(int nLayer, CDC* pDC) {
     CColorManager* colours = CColorManager::GetInstance();
     if (nLayer != 0 || !pDC || !colours)
         return;
-    pDC->FillSolidRect(0, 0, m_cx, m_cy, colours->GetColor(kBorderColorEntry));
+    pDC->FillSolidRect(0, 0, m_cx, m_cy, m_clrLine == kThemeColor ? colours->GetColor(kBorderColorEntry) : m_clrLine);
 }

@@ -85,6 +85,7 @@ TEST(FramePicture, FourPanesAndOneMaximisedInBothThemes) {
 
         const COLORREF back = colours->GetColor(3);
         const COLORREF frame = colours->GetColor(4);
+        const COLORREF chartBack = colours->GetColor(48);
         const COLORREF buttonBack = theme == 1 ? RGB(255, 255, 255) : RGB(26, 26, 26);
         Shown four = Capture(host.view, "frame_four_panes_" + suffix);
         for (IBusinessWnd* pane : {static_cast<IBusinessWnd*>(list), static_cast<IBusinessWnd*>(chart),
@@ -92,7 +93,11 @@ TEST(FramePicture, FourPanesAndOneMaximisedInBothThemes) {
             CRect rc;
             pane->GetWindowRect(&rc);
             host.view.ScreenToClient(&rc);
-            EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), back);
+            // A chart host shows its K-line chart there; the time-share host's chart is not part of the build yet.
+            if (pane == chart)
+                EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), chartBack);
+            else if (pane != chart2)
+                EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), back);
             EXPECT_EQ(four.At(rc.left, rc.CenterPoint().y), frame);
             EXPECT_EQ(four.At(rc.CenterPoint().x, rc.bottom - 1), frame);
             // The frame button sits 4 px from the right edge and shows its glyph; the quote list has none.
@@ -107,7 +112,7 @@ TEST(FramePicture, FourPanesAndOneMaximisedInBothThemes) {
 
         tree.MaximizeWnd(chart);
         Shown one = Capture(host.view, "frame_maximised_" + suffix);
-        EXPECT_EQ(one.At(200, 150), back);
+        EXPECT_EQ(one.At(200, 150), chartBack);
         EXPECT_EQ(one.At(0, 150), frame);
         EXPECT_EQ(one.At(200, 299), frame);
         EXPECT_GT(one.InkIn(CRect(400 - 18, 1, 400 - 4, 15), buttonBack), 6); // now the restore glyph

@@ -80,12 +80,11 @@ TEST(LayoutBlob, RoundTrips) {
     chart->m_nChartKind = 1;
     chart->m_nStateWord = 1;
     chart->m_strListName = u"贵金属";
-    chart->m_layouts[0] = {1, 2, 3};
-    chart->m_layouts[2] = {9, 9};
+    chart->m_pendingLayouts[2] = {9, 9}; // a tick-chart layout, kept as it came
     tree.m_pRoot = list;
     tree.SplitNode(list, chart, 2, 0.25);
     const std::vector<BYTE> blob = host.view.BuildLayoutBlob();
-    ASSERT_EQ(blob.size(), 41u + 105u + (137u + 5u));
+    ASSERT_EQ(blob.size(), 41u + 105u + static_cast<std::size_t>(chart->GetSaveSize()));
     EXPECT_EQ(IntAt(blob, 1), 0);      // the split's index
     EXPECT_EQ(IntAt(blob, 1 + 32), 1); // its children's
     EXPECT_EQ(IntAt(blob, 1 + 36), 2);
@@ -137,9 +136,11 @@ TEST(LayoutBlob, OtherKindsComeBackAsEmptyPanesAndAMaximisedWindowStaysMaximised
     CRect rc;
     leaves[1]->GetWindowRect(&rc);
     EXPECT_EQ(rc, CRect(0, 0, 800, 600));
-    // Saved again: the empty panes as 24-byte records, the maximised flag kept.
+    // Saved again: the empty panes as 24-byte records, the maximised flag kept; the chart host writes its full
+    // record with its chart's layout.
     const std::vector<BYTE> again = host.view.BuildLayoutBlob();
-    ASSERT_EQ(again.size(), 41u + 41u + 25u + 25u + 137u);
+    ASSERT_GT(leaves[2]->GetSaveSize(), 137);
+    ASSERT_EQ(again.size(), 41u + 41u + 25u + 25u + static_cast<std::size_t>(leaves[2]->GetSaveSize()));
     EXPECT_EQ(IntAt(again, 82 + 1), 0);
     EXPECT_EQ(IntAt(again, 82 + 25 + 1 + 16), 1);
 }

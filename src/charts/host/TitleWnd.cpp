@@ -1,0 +1,503 @@
+#include "charts/host/TitleWnd.h"
+
+#include <algorithm>
+#include <array>
+
+#include "charts/host/KLineView.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "marketdata/NumberText.h"
+#include "platform/Menu.h"
+#include "textres/TextRes.h"
+#include "trading/TradeData.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr UINT kTextMinutes = 7485;
+constexpr UINT kTextHours = 7488;
+constexpr UINT kTextTimeShare = 33427;
+constexpr UINT kTextTick = 33430;
+constexpr UINT kTextCustom = 33433;
+constexpr UINT kTextLinkTip = 33463;
+constexpr UINT kTextIndicators = 33478;
+constexpr UINT kTextPriceLines = 64618;
+constexpr UINT kResTextDay = 2028;
+constexpr UINT kCommandCustomDialog = 32899;
+
+// The K-line period codes of commands 1..11.
+constexpr std::array<int, 11> kPeriodCodes = {PERIOD_MIN1,  PERIOD_MIN3,  PERIOD_MIN5,  PERIOD_MIN15,
+                                              PERIOD_MIN30, PERIOD_MIN60, PERIOD_HOUR2, PERIOD_HOUR4,
+                                              PERIOD_DAY,   PERIOD_WEEK,  PERIOD_MONTH};
+
+struct StyleEntry {
+    int nCommand;
+    UINT nText;
+};
+// Styles 0..6 in style order.
+constexpr std::array<StyleEntry, 7> kStyles = {
+    {{33471, 7657}, {33472, 63535}, {33473, 63517}, {33480, 63520}, {33474, 63523}, {33478, 63526}, {33477, 63529}}};
+
+CString Text(UINT n) {
+    CTextRes* texts = CTextRes::GetInstance();
+    return texts ? texts->LoadStringW(n, 1) : CString();
+}
+
+} // namespace
+
+CTitleWnd::CTitleWnd() {
+    m_font.CreateFont(20, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      PROOF_QUALITY, FF_SWISS, u"微软雅黑");
+}
+
+CTitleWnd::~CTitleWnd() = default;
+
+int CTitleWnd::PeriodCommandOf(int nPeriod) {
+    for (std::size_t i = 0; i < kPeriodCodes.size(); ++i)
+        if (kPeriodCodes[i] == nPeriod)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int CTitleWnd::PeriodOfCommand(int nCommand) {
+    return nCommand >= 1 && nCommand <= 11 ? kPeriodCodes[static_cast<std::size_t>(nCommand - 1)] : 0;
+}
+
+CString CTitleWnd::PeriodCaption(int nCommand) {
+    static const char16_t* const kMinutes[] = {u"1", u"3", u"5", u"15", u"30", u"60"};
+    if (nCommand >= 1 && nCommand <= 6)
+        return CString(kMinutes[nCommand - 1]) + Text(kTextMinutes);
+    if (nCommand >= 7 && nCommand <= 11)
+        return LoadResText(2026 + static_cast<UINT>(nCommand - 7));
+    if (nCommand == 12)
+        return Text(kTextTimeShare);
+    if (nCommand == 13)
+        return Text(kTextTick);
+    if (nCommand == 14)
+        return Text(kTextCustom);
+    return CString();
+}
+
+int CTitleWnd::HostKind() const {
+    return m_pHost ? m_pHost->GetChartKind() : -1;
+}
+
+void CTitleWnd::SetCaption(TitleButton& b, const CString& text) {
+    if (!b.button.GetSafeHwnd())
+        return;
+    b.button.SetWindowText(text);
+    b.button.InvalidateRect(nullptr, FALSE);
+}
+
+void CTitleWnd::Place(TitleButton& b, RECT rc) {
+    if (m_pScreen)
+        m_pScreen->MoveChildControl(this, &b.button, rc);
+}
+
+void CTitleWnd::Show(TitleButton& b, bool bShow) {
+    if (b.button.GetSafeHwnd())
+        b.button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+// ---- creation, layout and look -------------------------------------------------------------------------------
+
+void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
+    m_pScreen = pScreen;
+    m_nWidth = cx;
+    m_nHeight = cy;
+    LoadBlockConfig();
+    const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
+    auto make = [&](TitleButton& b, UINT id, UINT message, const CString& caption, RECT rc, bool dropDown) {
+        b.button.Create(caption, rc, pScreen, id, message);
+        b.button.m_pTextFont = &m_font;
+        if (dropDown) {
+            b.button.m_bShowArrow = TRUE;
+            b.button.m_bShowBorder = TRUE;
+        }
+        pScreen->AttachChildControl(this, &b.button, static_cast<int>(id), TRUE, caption, rc);
+    };
+    make(m_product, kIdProduct, WM_TITLE_PRODUCT, CString(), RECT{3, 2, 163, 24}, true);
+    m_product.button.m_bLeftAlign = TRUE;
+    m_vecLeft.clear();
+    m_vecLeft.push_back(3);
+    RebuildProductLists();
+    int x = 166;
+    make(m_period, kIdPeriod, WM_TITLE_PERIOD, LoadResText(kResTextDay), RECT{x, 2, x + 70, 24}, true);
+    m_period.Take(kDayCommand, kDayCommand);
+    m_vecLeft.push_back(x);
+    x += 73;
+    make(m_style, kIdStyle, WM_TITLE_STYLE, Text(kStyles[0].nText), RECT{x, 2, x + 73, 24}, true);
+    m_style.Take(kFirstStyleCommand, kFirstStyleCommand);
+    m_vecLeft.push_back(x);
+    x += 76;
+    make(m_indicators, kIdIndicators, WM_TITLE_INDICATORS, Text(kTextIndicators), RECT{x, 2, x + 60, 24}, true);
+    m_vecLeft.push_back(x);
+    x += 63;
+    make(m_priceLines, kIdPriceLines, WM_TITLE_PRICE_LINES, Text(kTextPriceLines), RECT{x, 2, x + 70, 24}, true);
+    m_vecLeft.push_back(x);
+    int r = x + 73;
+    make(m_leftPanel, kIdLeftPanel, WM_TITLE_LEFT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
+    m_leftPanel.button.m_Image.SetImage(imageDir + u"Size_left.png", 3);
+    m_leftPanel.button.SetTooltip(u"左缩进", 500);
+    make(m_rightPanel, kIdRightPanel, WM_TITLE_RIGHT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
+    m_rightPanel.button.m_Image.SetImage(imageDir + u"Size_right.png", 3);
+    m_rightPanel.button.SetTooltip(u"右缩进", 500);
+    make(m_overflow, kIdOverflow, WM_TITLE_OVERFLOW, CString(), RECT{r, 2, r + 24, 26}, false);
+    m_overflow.button.m_Image.SetImage(imageDir + u"kline-btn-list.png", 2);
+    r += 63;
+    make(m_link, kIdLink, WM_TITLE_LINK, CString(), RECT{r, 2, r + 24, 26}, false);
+    m_link.button.m_Image.SetImage(imageDir + u"kline-link.png", 2);
+    m_link.button.m_bCheckMode = TRUE;
+    m_link.button.SetTooltip(Text(kTextLinkTip), 500);
+    pScreen->RegisterMessage(this, &m_nTitleMessage);
+    ApplySkin();
+}
+
+void CTitleWnd::OnSize(int cx, int cy) {
+    m_nWidth = cx;
+    m_nHeight = cy;
+    Relayout();
+}
+
+void CTitleWnd::OnDraw(int nLayer, CDC* pDC) {
+    if (nLayer != 0)
+        return;
+    pDC->FillSolidRect(0, 0, m_nWidth, m_nHeight, CColorManager::GetInstance()->GetColor(kBackgroundEntry));
+}
+
+void CTitleWnd::OnUserMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TITLE_DRAW_TOOL)
+        OnButtonClick(26);
+    else if (message == WM_TITLE_REFRESH && m_pHost && m_pHost->GetSafeHwnd())
+        m_pHost->PostMessage(WM_USER + 1, KLV_CODE_REFRESH_ONE, m_pHost->m_nCodeId);
+}
+
+BOOL CTitleWnd::PreTranslateMessage(MSG* pMsg) {
+    OnUserMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+    return FALSE;
+}
+
+int CTitleWnd::CountHiddenTools() {
+    const int left = m_vecLeft.size() > 4 ? m_vecLeft[4] : 378;
+    int c = 0;
+    int d = 0;
+    switch (HostKind()) {
+    case 0:
+        c = (m_nWidth - left - 80) / 24;
+        d = 10;
+        break;
+    case 1:
+        c = (m_nWidth - left - 20) / 24;
+        d = 5;
+        break;
+    case 2:
+        c = (m_nWidth - left - 20) / 24;
+        d = 10;
+        break;
+    default:
+        return 0;
+    }
+    return c > d - 1 ? 0 : d - c + 1;
+}
+
+void CTitleWnd::LayoutControls() {
+    const int n = CountHiddenTools();
+    m_nHiddenTools = n;
+    const int kind = HostKind();
+    int x = 0;
+    if (kind == 0) {
+        if (m_vecLeft.size() < 5)
+            return;
+        Place(m_priceLines, RECT{m_vecLeft[4], 2, m_vecLeft[4] + 60, 24});
+        Place(m_indicators, RECT{m_vecLeft[3], 2, m_vecLeft[3] + 60, 24});
+        x = m_vecLeft[4] + 63;
+    } else if (kind == 1 || kind == 2) {
+        if (m_vecLeft.size() < 4)
+            return;
+        Place(m_priceLines, RECT{m_vecLeft[3], 2, m_vecLeft[3] + 60, 24});
+        Place(m_indicators, RECT{m_vecLeft[2], 2, m_vecLeft[2] + 60, 24});
+        x = m_vecLeft[3] + 63;
+    } else {
+        return;
+    }
+    if (n < 3) {
+        Place(m_link, RECT{x, 0, x + 24, 24});
+        x += 25;
+    }
+    if (n < 1) {
+        Place(m_leftPanel, RECT{m_nWidth - 70, 0, m_nWidth - 48, 22});
+        Place(m_rightPanel, RECT{m_nWidth - 47, 0, m_nWidth - 25, 22});
+        x += 46;
+    }
+    if (n > 0)
+        Place(m_overflow, RECT{x, 0, x + 24, 22});
+}
+
+void CTitleWnd::ShowToolsForKind(int nKind) {
+    if (nKind != 0 && nKind != 1 && nKind != 2)
+        return;
+    const int n = m_nHiddenTools;
+    Show(m_indicators, true);
+    Show(m_style, nKind == 0);
+    Show(m_link, n < 3);
+    Show(m_leftPanel, n < 1);
+    Show(m_rightPanel, n < 1);
+    Show(m_overflow, n >= 1);
+}
+
+void CTitleWnd::Relayout() {
+    LayoutControls();
+    ShowToolsForKind(HostKind());
+}
+
+void CTitleWnd::UpdateButtons() {
+    ShowToolsForKind(HostKind());
+    if (m_pScreen)
+        m_pScreen->InvalidateWnd(0, this, nullptr);
+    m_link.button.m_bChecked = m_pHost && m_pHost->m_nStateWord != 0;
+    if (m_link.button.GetSafeHwnd())
+        m_link.button.InvalidateRect(nullptr, FALSE);
+}
+
+void CTitleWnd::ApplySkin() {
+    const bool light = CConfig::GetInstance()->IsWhiteTheme();
+    for (TitleButton* b : {&m_product, &m_period, &m_style, &m_indicators, &m_priceLines, &m_leftPanel, &m_rightPanel,
+                           &m_overflow, &m_link}) {
+        CPngButtonEx& btn = b->button;
+        btn.m_clrText = light ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        btn.m_clrDisabledText = btn.m_clrText;
+        btn.m_clrBk = light ? RGB(255, 255, 255) : RGB(26, 26, 26);
+        btn.m_clrPressedBk = light ? RGB(245, 245, 245) : RGB(20, 20, 20);
+        btn.m_clrArrowFill = light ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        btn.m_clrArrowLine = light ? RGB(100, 100, 100) : RGB(200, 200, 200);
+        btn.m_brFrame.DeleteObject();
+        btn.m_brFrame.CreateSolidBrush(light ? RGB(185, 196, 203) : RGB(76, 76, 76));
+        if (btn.GetSafeHwnd())
+            btn.Invalidate(TRUE);
+    }
+}
+
+void CTitleWnd::UpdateLang() {
+    if (m_pScreen)
+        m_pScreen->InvalidateWnd(0, this, nullptr);
+    m_link.button.SetTooltip(Text(kTextLinkTip), 500);
+    const int nid = m_product.nCurrent;
+    CString name;
+    SymbolInfo info;
+    if (CData::GetInstance()->m_dict.GetCodeInfo(nid, info)) {
+        CTradeData* trade = CTradeData::GetInstance();
+        const std::string code = UnpackShortCode(static_cast<std::uint32_t>(nid));
+        if (TradeProduct* product = trade->FindProductInfo(code))
+            name = trade->GetSymbolShowNameForLang(CLangPublic::GetInstance()->m_nLangType, product->strTradeCode);
+    }
+    WriteLog(1, u"CTitelWnd:UpdateLang nid=%d, name=%s", nid, name);
+    SetCaption(m_product, name);
+    UpdatePeriodLabel();
+    ShowStyleMenu(true);
+    ShowProductMenu(true);
+    SetCaption(m_indicators, Text(kTextIndicators));
+    SetCaption(m_priceLines, Text(kTextPriceLines));
+}
+
+// ---- tool dispatcher -----------------------------------------------------------------------------------------
+
+void CTitleWnd::OnButtonClick(int nID) {
+    if (!m_pHost)
+        return;
+    if (nID >= 1 && nID <= 11) {
+        if (m_pHost->GetChartKind() != 0)
+            m_pHost->SwitchChart(0);
+        if (m_pKLine)
+            m_pKLine->SetPeriod(PeriodOfCommand(nID), FALSE);
+        CUserUsageHabit::GetInstance()->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
+    } else if (nID == 12 || nID == 13) {
+        m_pHost->SwitchChart(nID == 12 ? 1 : 2);
+        CUserUsageHabit::GetInstance()->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
+    } else if (nID == kCustomCommand) {
+        m_pHost->PostMessage(WM_COMMAND, kCommandCustomDialog, 0);
+    }
+}
+
+// ---- period and style selectors --------------------------------------------------------------------------------
+
+void CTitleWnd::ShowPeriodMenu(bool bRelabelOnly) {
+    m_mapPeriodItems.clear();
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (int command = 1; command <= kPeriodEntries; ++command) {
+        const CString caption = PeriodCaption(command);
+        menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(command), caption);
+        m_mapPeriodItems[command] = caption;
+    }
+    auto captionOf = [this](int command) {
+        auto it = m_mapPeriodItems.find(command);
+        return it == m_mapPeriodItems.end() ? CString() : it->second;
+    };
+    if (bRelabelOnly) {
+        SetCaption(m_period, captionOf(m_period.nCurrent));
+        return;
+    }
+    if (!m_period.button.GetSafeHwnd() || !m_pScreen)
+        return;
+    CRect rc;
+    m_period.button.GetWindowRect(&rc);
+    menu.CheckMenuItem(static_cast<UINT>(m_period.nCurrent), MF_BYCOMMAND | MF_CHECKED);
+    const int r =
+        static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, rc.left, rc.bottom + 1, m_pScreen, nullptr));
+    if (r == 0)
+        return;
+    OnButtonClick(r);
+    m_period.Take(r, r);
+    SetCaption(m_period, captionOf(r));
+}
+
+void CTitleWnd::UpdatePeriodLabel() {
+    ShowPeriodMenu(true);
+    switch (HostKind()) {
+    case 0:
+        if (m_pKLine)
+            SetKLinePeriodLabel(m_pKLine->m_nPeriod, m_nCustomCount);
+        break;
+    case 1:
+        SetCaption(m_period, Text(kTextTimeShare));
+        m_period.Take(12, 12);
+        break;
+    case 2:
+        SetCaption(m_period, Text(kTextTick));
+        m_period.Take(13, 13);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTitleWnd::SetKLinePeriodLabel(int nPeriod, int nCount) {
+    m_nCustomPeriod = nPeriod;
+    m_nCustomCount = nCount;
+    const int c = m_period.nCurrent == -1 ? 0 : m_period.nCurrent;
+    auto custom = [&](bool bWordForCustom) {
+        CString caption;
+        if (nPeriod == PERIOD_NMINUTES)
+            caption.Format(u"%d%s", nCount, Text(kTextMinutes));
+        else if (nPeriod == PERIOD_NHOURS)
+            caption.Format(u"%d%s", nCount, Text(kTextHours));
+        else if (nPeriod == PERIOD_NDAYS)
+            caption.Format(u"%d日", nCount);
+        else if (bWordForCustom)
+            caption = u"自定义";
+        return caption;
+    };
+    if (c == static_cast<int>(m_mapPeriodItems.size())) {
+        m_period.nCurrent = 0;
+        m_period.nPrevious = c;
+        SetCaption(m_period, custom(true));
+        return;
+    }
+    if (const int k = PeriodCommandOf(nPeriod)) {
+        m_period.Take(k, k);
+        auto it = m_mapPeriodItems.find(k);
+        if (it != m_mapPeriodItems.end())
+            SetCaption(m_period, it->second);
+        return;
+    }
+    m_period.nCurrent = 0;
+    m_period.nPrevious = c;
+    SetCaption(m_period, custom(false));
+}
+
+void CTitleWnd::RestorePeriodLabel() {
+    const int p = m_period.nPrevious;
+    const int entries = static_cast<int>(m_mapPeriodItems.size());
+    if (p >= 1 && p < entries) {
+        m_period.nCurrent = p;
+        m_period.nPrevious = p;
+        SetCaption(m_period, m_mapPeriodItems[p]);
+        return;
+    }
+    // A previous value of 0 (a custom period was shown) also takes the custom label: it names what the chart shows.
+    m_period.Take(0, 0);
+    CString caption = u"自定义";
+    if (m_nCustomPeriod == PERIOD_NMINUTES)
+        caption.Format(u"%d分钟", m_nCustomCount);
+    else if (m_nCustomPeriod == PERIOD_NHOURS)
+        caption.Format(u"%d小时", m_nCustomCount);
+    else if (m_nCustomPeriod == PERIOD_NDAYS)
+        caption.Format(u"%d日", m_nCustomCount);
+    SetCaption(m_period, caption);
+}
+
+void CTitleWnd::SelectPeriodCommand(int nCommand) {
+    if (nCommand < 1 || nCommand > 13)
+        return;
+    const CString caption = PeriodCaption(nCommand);
+    OnButtonClick(nCommand);
+    m_period.Take(nCommand, nCommand);
+    SetCaption(m_period, caption);
+}
+
+void CTitleWnd::ShowStyleMenu(bool bRelabelOnly) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    CString current;
+    for (const StyleEntry& e : kStyles) {
+        const CString caption = Text(e.nText);
+        menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(e.nCommand), caption);
+        if (e.nCommand == m_style.nCurrent)
+            current = caption;
+    }
+    if (bRelabelOnly) {
+        SetCaption(m_style, current);
+        return;
+    }
+    if (!m_style.button.GetSafeHwnd() || !m_pScreen)
+        return;
+    CRect rc;
+    m_style.button.GetWindowRect(&rc);
+    menu.CheckMenuItem(static_cast<UINT>(m_style.nCurrent), MF_BYCOMMAND | MF_CHECKED);
+    const int r =
+        static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, rc.left, rc.bottom + 1, m_pScreen, nullptr));
+    if (r == 0)
+        return;
+    m_style.Take(r, r);
+    for (std::size_t i = 0; i < kStyles.size(); ++i)
+        if (kStyles[i].nCommand == r) {
+            SetCaption(m_style, Text(kStyles[i].nText));
+            if (m_pKLine)
+                m_pKLine->SetKlineType(static_cast<int>(i));
+        }
+}
+
+void CTitleWnd::SetKlineTypeLabel(int nStyle) {
+    if (nStyle < 0 || nStyle >= static_cast<int>(kStyles.size()))
+        return;
+    const StyleEntry& e = kStyles[static_cast<std::size_t>(nStyle)];
+    m_style.Take(e.nCommand, e.nCommand);
+    SetCaption(m_style, Text(e.nText));
+}
+
+// ---- product selector ------------------------------------------------------------------------------------------
+
+void CTitleWnd::RebuildProductLists() {
+    UpdateProduct(m_product.nCurrent);
+}
+
+void CTitleWnd::ShowProductMenu(bool bRebuildOnly) {
+    if (bRebuildOnly)
+        RebuildProductLists();
+}
+
+void CTitleWnd::UpdateProduct(int nCodeId) {
+    if (nCodeId <= 0)
+        return;
+    m_product.Take(nCodeId, nCodeId);
+    SymbolInfo info;
+    CString name;
+    if (CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
+        name = info.szName;
+    SetCaption(m_product, name);
+}

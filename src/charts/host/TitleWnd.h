@@ -1,0 +1,127 @@
+#pragma once
+
+// CTitleWnd: the bar across the top of the chart host view, a windowless widget on the host's screen that hosts
+// real child buttons: five drop-down buttons on the left (product, period, main-chart style, indicators,
+// price lines), a link button and, on the right, two side-panel buttons and an overflow button. The buttons
+// post their click messages to the screen window; the host view turns them into calls of this bar or acts
+// itself. The period button names the shown period or chart, the style button the K-line style, the product
+// button the product.
+//
+// The host view writes the chart pointers after construction and adds the bar to its screen (OnCreate builds
+// the buttons). Every button keeps a current and a previous value (-1 unset): the product code, the period
+// command (1..14, 0 for a period without an entry) and the style command. Interface thread only.
+
+#include <map>
+
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/skin/PngButtonEx.h"
+
+class CKLineWnd;
+class CKLineView;
+
+// One drop-down or side button of the bar with the pair of values the selectors keep.
+struct TitleButton {
+    CPngButtonEx button;
+    int nCurrent = -1;
+    int nPrevious = -1;
+    // previous = current (or fallback when unset), current = value.
+    void Take(int value, int fallback) {
+        nPrevious = nCurrent == -1 ? fallback : nCurrent;
+        nCurrent = value;
+    }
+};
+
+class CTitleWnd : public CVirtualWnd, public CVirtualButtonEventHandler {
+public:
+    // Control ids.
+    static constexpr UINT kIdOverflow = 5100;
+    static constexpr UINT kIdIndicators = 5101;
+    static constexpr UINT kIdLink = 5102;
+    static constexpr UINT kIdProduct = 5103;
+    static constexpr UINT kIdStyle = 5104;
+    static constexpr UINT kIdPeriod = 5105;
+    static constexpr UINT kIdPriceLines = 5106;
+    static constexpr UINT kIdLeftPanel = 5200;
+    static constexpr UINT kIdRightPanel = 5201;
+    static constexpr int kBackgroundEntry = 50;
+    static constexpr int kPeriodEntries = 14;
+    static constexpr int kDayCommand = 9;
+    static constexpr int kCustomCommand = 14;
+    static constexpr int kFirstStyleCommand = 33471;
+
+    CTitleWnd();
+    ~CTitleWnd() override;
+
+    void OnCreate(CVirtualScreen* pScreen, int cx, int cy) override;
+    void OnSize(int cx, int cy) override;
+    void OnDraw(int nLayer, CDC* pDC) override;
+    void OnUserMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnButtonClick(int nID) override;
+
+    // Layout and look.
+    void Relayout();
+    void LayoutControls();
+    int CountHiddenTools();
+    void ShowToolsForKind(int nKind);
+    void UpdateButtons();
+    void ApplySkin();
+    void UpdateLang();
+
+    // Period and style selectors.
+    void ShowPeriodMenu(bool bRelabelOnly);
+    void UpdatePeriodLabel();
+    void SetKLinePeriodLabel(int nPeriod, int nCount);
+    void RestorePeriodLabel();
+    void SelectPeriodCommand(int nCommand);
+    void ShowStyleMenu(bool bRelabelOnly);
+    void SetKlineTypeLabel(int nStyle);
+
+    // Product selector.
+    void LoadBlockConfig() {}
+    void RebuildProductLists();
+    void ShowProductMenu(bool bRebuildOnly);
+    void UpdateProduct(int nCodeId);
+
+    // The drop-downs of the indicator and price-line buttons.
+    void ShowIndicatorMenu() {}
+    void ShowPriceLineMenu() {}
+
+    // The K-line period command of a period code (1..11), 0 when it has none.
+    static int PeriodCommandOf(int nPeriod);
+    // The K-line period code of a command 1..11, 0 for any other.
+    static int PeriodOfCommand(int nCommand);
+    // The caption of a period command 1..14 as the drop-down builds it.
+    static CString PeriodCaption(int nCommand);
+
+    BOOL m_bShow = TRUE;
+    std::map<int, CString> m_mapPeriodItems;
+    int m_nHiddenTools = 0;
+    CVirtualScreen* m_pScreen = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CKLineWnd* m_pKLine = nullptr;
+    CKLineView* m_pHost = nullptr;
+    std::vector<int> m_vecLeft;
+    CFont m_font;
+    TitleButton m_product;
+    TitleButton m_period;
+    TitleButton m_style;
+    TitleButton m_indicators;
+    TitleButton m_priceLines;
+    TitleButton m_leftPanel;
+    TitleButton m_rightPanel;
+    TitleButton m_overflow;
+    TitleButton m_link;
+    int m_nCustomPeriod = 16;
+    int m_nCustomCount = 0;
+    UINT m_nTitleMessage = WM_USER + 205;
+
+private:
+    int HostKind() const;
+    void SetCaption(TitleButton& b, const CString& text);
+    void Place(TitleButton& b, RECT rc);
+    void Show(TitleButton& b, bool bShow);
+};

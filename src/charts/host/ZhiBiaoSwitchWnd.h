@@ -1,0 +1,57 @@
+#pragma once
+
+// CZhiBiaoSwitchWnd: the one-line indicator tab strip under the chart of the chart host view. At its left two
+// mode buttons choose which set of indicators the strip offers (A: the first button, B: the second); then one
+// 60-pixel tab per offered indicator, the ones on the chart highlighted, an overflow button ">>" when the tabs
+// do not fit, and a settings button. The same strip serves whichever chart the host shows. Interface thread
+// only.
+
+#include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "ui/frame/widgets/VirtualWnd.h"
+
+class CKLineWnd;
+class CKLineView;
+
+struct ZhiBiaoTab {
+    CString strName;
+    int bPricePane = 0;
+    int bSelected = 0;
+};
+
+class CZhiBiaoSwitchWnd : public CVirtualWnd {
+public:
+    static constexpr int kHitOrigin = 159;
+    static constexpr int kTabLeft = 158;
+    static constexpr int kTabWidth = 60;
+    static constexpr int kTabStep = 61;
+    static constexpr int kModeAEnd = 75;  // button A: 0..75
+    static constexpr int kModeBLeft = 76; // button B: 76..158
+    static constexpr int kEntryBackground = 59;
+    static constexpr int kEntrySelected = 61;
+    static constexpr int kEntryText = 64;
+    static constexpr int kEntrySelectedText = 65;
+
+    CZhiBiaoSwitchWnd();
+
+    void OnCreate(CVirtualScreen* pScreen, int cx, int cy) override { m_pScreen = pScreen; }
+    void OnSize(int cx, int cy) override;
+    BOOL CanFocus() override { return TRUE; }
+    void OnDraw(int nLayer, CDC* pDC) override;
+
+    // Rebuilds the tabs for the chart shown and repaints the strip.
+    void RefreshTabs();
+
+    CVirtualScreen* m_pScreen = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CKLineWnd* m_pKLine = nullptr;
+    CKLineView* m_pHost = nullptr;
+    std::vector<ZhiBiaoTab> m_tabs;
+    int m_nMode = 1; // 1 mode A, 0 mode B
+    RECT m_rcSettings{};
+    RECT m_rcOverflow{};
+    CFont m_font;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+// What the chart host tests share: the K-line test data (a hub with two products, the shipped formulas, the
+// plain chart scheme) and a chart host made as a child of a recording parent window.
+
+#include <memory>
+
+#include "charts/host/KLineView.h"
+#include "core/Config.h"
+#include "marketdata/DataInterface.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "src/charts/kline/KLineTestSupport.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+
+namespace hosttest {
+
+using namespace klinetest;
+
+// The configuration switches the view copies at creation: information column, column left, title, strip.
+inline void SetHostFlags(int infoColumn, int columnLeft, int title, int strip) {
+    CConfig* config = CConfig::GetInstance();
+    config->m_nIntSettings[1] = infoColumn;
+    config->m_nIntSettings[2] = columnLeft;
+    config->m_nIntSettings[6] = title;
+    config->m_nIntSettings[20] = strip;
+}
+
+// A chart host of client size width x height in a recording top-level parent.
+struct HostedView {
+    ParentWnd parent;
+    CKLineView* view = nullptr; // its window is destroyed, then the view deleted, by the fixture
+
+    HostedView(int width, int height, int slot = 1) {
+        parent.CreatePopup(CRect(0, 0, width, height));
+        view = new CKLineView();
+        view->m_nSection = slot;
+        view->CreatePane(&parent, CRect(0, 0, width, height), 100);
+    }
+    ~HostedView() {
+        if (view) {
+            if (view->GetSafeHwnd())
+                view->DestroyWindow();
+            delete view;
+        }
+    }
+    HostedView(const HostedView&) = delete;
+    HostedView& operator=(const HostedView&) = delete;
+
+    RECT Rect(CVirtualWnd* pWnd) { return view->m_screen.GetWndRect(pWnd); }
+    void Show(int code) {
+        const BYTE key[3] = {1, 3, 4};
+        view->SetSymbol(code, key, -1, 0);
+        CKLineWnd& chart = view->m_kline;
+        if (!chart.m_bIndicatorsReady && chart.m_bars.nVisible > 0) {
+            chart.m_bIndicatorsReady = 1;
+            chart.RecalcAllIndicators();
+        }
+    }
+    int BackRequests() const {
+        int n = 0;
+        for (const auto& p : parent.received)
+            n += p.message == WM_USER + 100 && p.wParam == 11;
+        return n;
+    }
+};
+
+// Pixels of a window as drawn on the screen, saved under the name.
+struct Shown {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int InkIn(const CRect& rc, COLORREF background) const {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                n += At(x, y) != background;
+        return n;
+    }
+    int CountOf(const CRect& rc, COLORREF colour) const {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+};
+
+inline Shown Capture(CWnd& wnd, const std::string& name) {
+    PumpFor(30);
+    Shown s;
+    CaptureWindowPixels(wnd.m_hWnd, s.pixels, s.width, s.height);
+    SaveSnapshot(name, s.width, s.height, s.pixels.data(), s.width * 4);
+    return s;
+}
+
+} // namespace hosttest
