@@ -33,6 +33,9 @@ public:
     int GetCount() const { return static_cast<int>(m_objects.size()); }
     void Append(std::unique_ptr<CDrawLineObject> pObject) { m_objects.push_back(std::move(pObject)); }
 
+    // The tool the K-line layers place next (-1: none), set by the drawing-tool commands.
+    static int s_nCurrentTool;
+
     std::vector<std::unique_ptr<CDrawLineObject>> m_objects;
     CKLineWnd* m_pChart = nullptr;
     int m_nPane = 0;

@@ -354,6 +354,9 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (m_nChartKind == 0 && wParam < static_cast<WPARAM>(kPaneCount))
             m_klineLayers[wParam].InsertText();
         return 0;
+    case WM_KLV_PANE_MENU:
+        OnPaneCountMenu(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
     case WM_KLV_DRAW_COLOR:
         for (CKlineDrawLayer& layer : m_klineLayers)
             layer.m_clrNewObject = static_cast<COLORREF>(lParam);

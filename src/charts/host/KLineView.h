@@ -25,6 +25,7 @@
 #include "charts/host/ZhiBiaoSwitchWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "platform/Controls.h"
+#include "platform/Menu.h"
 #include "platform/String.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/widgets/VirtualBorderWnd.h"
@@ -130,6 +131,27 @@ public:
     void OnTradeEvent(const void* pRecord, int nKind, int nFlag) {}
     void RebuildTradeLines() {}
 
+    // ---- context menus and commands ----
+    // The context menu of the active chart at the cursor (kinds 0, 1, 2); the charts call it on a right click no
+    // drawing layer took.
+    void ShowContextMenu();
+    // The pop-up ShowContextMenu shows, built from the language tables; null when they have none. The caller
+    // destroys it.
+    HMENU BuildContextMenu();
+    void AppendChartModeMenu(CMenu* pMenu);
+    // The pane-count pop-up at (x, y) of the view's client area; one at a time.
+    void OnPaneCountMenu(int x, int y);
+    // n visible panes on the active chart, kept as the slot's view counts.
+    void SetPaneCount(int n);
+    void SelectIndicatorByName(const CString& name);
+    void SetMainStyleCommand(UINT nCommand);
+    // The command of the context menu that names a K-line period (0 for none).
+    static UINT PeriodTickCommand(int nPeriod);
+    // The drawing tool of a palette command 697..726 (not 719); -2 for any other command.
+    static int DrawToolOfCommand(UINT nCommand);
+    // TRUE when the command is one of the view's.
+    bool HandleCommand(UINT nCommand);
+
     // ---- notifications ----
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
     LRESULT OnRestoreHabits();
@@ -174,6 +196,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnSetFocus(CWnd* pOldWnd) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -188,5 +211,13 @@ private:
     void TogglePane(bool bQuoteList);
     void CopyTimeZoneToEngine();
 
+    // 32971 / 33479: the nearest in-cycle entry of the period list before or after the current one.
+    void StepPeriod(bool bNext);
+    // 32975 / 32976: the active pane's indicator steps through the sub-pane definitions by name.
+    void StepIndicator(bool bAscending);
+    void ToggleStrip();
+    static bool FindMenuText(CMenu* pMenu, UINT nCommand, CString& text);
+
     unsigned m_nMissingLogged = 0; // bit per kind already logged
+    BOOL m_bPaneMenuOpen = FALSE;
 };

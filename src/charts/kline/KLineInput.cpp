@@ -248,6 +248,8 @@ void CKLineWnd::OnRButtonUp(int x, int y) {
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible && m_pDrawLayers[p].ShowObjectMenu(x, y))
                 return;
+    if (m_pHost)
+        m_pHost->ShowContextMenu();
 }
 
 void CKLineWnd::StepCrossHair(bool bLeft) {

@@ -309,6 +309,18 @@ void CKLineWnd::RemoveSelectedOverlay() {
     Redraw();
 }
 
+void CKLineWnd::RemoveAllOverlays() {
+    if (m_overlays.empty())
+        return;
+    m_overlays.clear();
+    m_pSelOverlay = nullptr;
+    m_nCoordinateType = 0;
+    if (HasBars())
+        RecalcPaneRange(0);
+    Redraw();
+    WriteSlotInt(u"OverlayID", 0);
+}
+
 void CKLineWnd::SetPeriod(int nPeriod, BOOL bUseConfig) {
     if (nPeriod == m_nPeriod && nPeriod != PERIOD_NDAYS && nPeriod != PERIOD_NMINUTES && nPeriod != PERIOD_NHOURS)
         return;

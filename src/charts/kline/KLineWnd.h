@@ -100,6 +100,8 @@ public:
     void SetProduct(int nId, BOOL bKeepDrawings);
     void SetOverlayProduct(int nId);
     void RemoveSelectedOverlay();
+    // Drops every overlay product (the slot's "OverlayID" becomes 0); nothing without one.
+    void RemoveAllOverlays();
     void SetPeriod(int nPeriod, BOOL bUseConfig);
     void SetKlineType(int n);
     void SetCoordinateType(int n);

@@ -67,6 +67,14 @@ public:
     // Keeps a copy of the page as now shown, with the view's page name.
     void SnapshotLayout();
 
+    // ---- indicator and page entries of the chart menus ----
+    // Makes the entry at nPos of pMenu a pop-up titled strCaption: with bMain the definitions drawn over the
+    // price pane (commands 41000 + n); with bGroups one pop-up per formula group of the definitions not drawn
+    // over it (43000 + n); else the definitions that may take a sub-pane (42000 + n). Items read "name    description".
+    // With a name list only the definitions it names are listed. A missing entry is appended.
+    static void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
+                                   const std::vector<CString>* pNames);
+
     // The order of the named page, or the number of pages when none has the name.
     int GetPageOrder(const CString& strName) const;
     // 1 when a page has the name: it becomes the default page and every other page stops being one.

@@ -3,11 +3,14 @@
 // What the chart host tests share: the K-line test data (a hub with two products, the shipped formulas, the
 // plain chart scheme) and a chart host made as a child of a recording parent window.
 
+#include <filesystem>
 #include <memory>
 
 #include "charts/host/KLineView.h"
 #include "core/Config.h"
+#include "core/UserUsageHabit.h"
 #include "marketdata/DataInterface.h"
+#include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/charts/kline/KLineTestSupport.h"
 #include "support/Pump.h"
@@ -24,6 +27,12 @@ inline void SetHostFlags(int infoColumn, int columnLeft, int title, int strip) {
     config->m_nIntSettings[2] = columnLeft;
     config->m_nIntSettings[6] = title;
     config->m_nIntSettings[20] = strip;
+}
+
+// Each test starts from no stored habits (pane counts, indicators, periods of the chart slots).
+inline void ResetUserSettings() {
+    std::error_code ec;
+    std::filesystem::remove(CStringToUtf8(CUserUsageHabit::GetInstance()->SettingFile()), ec);
 }
 
 // A chart host of client size width x height in a recording top-level parent.

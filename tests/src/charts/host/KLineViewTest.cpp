@@ -14,6 +14,7 @@ class HostTest : public ChartTest {
 protected:
     void SetUp() override {
         ChartTest::SetUp();
+        ResetUserSettings();
         SetHostFlags(0, 0, 1, 1);
         CKLineView::s_nLastClosedProduct = 0;
         CKLineView::s_nLastClosedPeriod = 0;

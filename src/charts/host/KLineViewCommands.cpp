@@ -1,0 +1,566 @@
+// CKLineView: the context menus built from the language tables and every command of the chart area.
+
+#include <algorithm>
+#include <array>
+
+#include "charts/host/KLineView.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "platform/Menu.h"
+#include "textres/TextRes.h"
+#include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/FrameMessages.h"
+#include "ui/frame/MainView.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+constexpr UINT kMenuKLine = 105;
+constexpr UINT kMenuIndicator = 157;
+constexpr UINT kCmdOrder = 8000;
+constexpr UINT kCmdHollowFalling = 8001;
+constexpr UINT kCmdSolidRising = 8002;
+constexpr UINT kCmdSmooth = 8003;
+constexpr UINT kCmdPositionLines = 8004;
+constexpr UINT kCmdChartMode0 = 8006;
+constexpr UINT kCmdStrip = 50232;
+constexpr UINT kCmdColumn = 33350;
+constexpr UINT kCmdTitle = 33351;
+constexpr UINT kCmdLinkage = 33349;
+constexpr UINT kCmdBack = 33337;
+constexpr UINT kCmdCrossHair = 33443;
+constexpr UINT kCmdPalette = 33442;
+constexpr UINT kCmdWatchList = 33688;
+constexpr UINT kCmdCustomPeriod = 32899;
+constexpr UINT kCmdPrevPeriod = 32971;
+constexpr UINT kCmdNextPeriod = 33479;
+constexpr UINT kFirstDynamicIndicator = 41000;
+constexpr UINT kLastDynamicIndicator = 50000;
+constexpr int kSettingInfoColumn = 1;
+constexpr int kSettingSmooth = 14;
+constexpr int kSettingHollowFalling = 17;
+constexpr int kSettingSolidRising = 18;
+constexpr int kSettingStrip = 20;
+
+CString Text(UINT n) {
+    CTextRes* texts = CTextRes::GetInstance();
+    return texts ? texts->LoadStringW(n, 1) : CString();
+}
+
+// Period commands of the context menu and the tool bar, with their K-line period codes.
+struct PeriodCommand {
+    UINT nCommand;
+    int nPeriod;
+};
+constexpr std::array<PeriodCommand, 11> kPeriodCommands = {{{32891, PERIOD_MIN1},
+                                                            {50243, PERIOD_MIN3},
+                                                            {32890, PERIOD_MIN5},
+                                                            {32889, PERIOD_MIN15},
+                                                            {32888, PERIOD_MIN30},
+                                                            {32892, PERIOD_MIN60},
+                                                            {50244, PERIOD_HOUR2},
+                                                            {50245, PERIOD_HOUR4},
+                                                            {32896, PERIOD_DAY},
+                                                            {32897, PERIOD_WEEK},
+                                                            {32898, PERIOD_MONTH}}};
+
+// Main-chart styles 0..6 by their commands.
+constexpr std::array<UINT, 7> kStyleCommands = {33471, 33472, 33473, 33480, 33474, 33478, 33477};
+
+struct FixedIndicator {
+    UINT nCommand;
+    const char16_t* pszName;
+};
+constexpr FixedIndicator kFixedIndicators[] = {
+    {33250, u"MA"},       {33251, u"BOLL"},     {33252, u"MIKE"},     {33253, u"BBI"},      {33254, u"VOL"},
+    {33255, u"MACD"},     {33256, u"RSI"},      {33257, u"KD"},       {33258, u"KDJ"},      {33259, u"W&R"},
+    {33260, u"LW&R"},     {33261, u"ARBR"},     {33262, u"BIAS"},     {33263, u"OBV"},      {33264, u"CCI"},
+    {33268, u"ENV"},      {33269, u"PBX"},      {33270, u"SAR"},      {33271, u"BBIBOLL"},  {33272, u"CDP"},
+    {33273, u"DKX"},      {33274, u"EXPMA"},    {33275, u"RAIL"},     {33276, u"DMA"},      {33277, u"DMI"},
+    {33278, u"MTM"},      {33279, u"PRICEOSC"}, {33280, u"TRIX"},     {33281, u"DDI"},      {33282, u"VMACD"},
+    {33283, u"STD"},      {33284, u"ZIG"},      {33285, u"DBCD"},     {33286, u"DPO"},      {33287, u"ROC"},
+    {33288, u"SI"},       {33289, u"SLOWKD"},   {33290, u"SRDM"},     {33291, u"VROC"},     {33292, u"VRSI"},
+    {33293, u"B3612"},    {33294, u"CR"},       {33295, u"PSY"},      {33296, u"VR"},       {33297, u"ASI"},
+    {33298, u"PVT"},      {33299, u"SOBV"},     {33300, u"WVAD"},     {33301, u"AMOUNT"},   {33302, u"OI"},
+    {33303, u"ADTM"},     {33304, u"MFI"},      {33305, u"AD"},       {33306, u"ATR"},      {33307, u"MI"},
+    {33308, u"MICD"},     {33309, u"RC"},       {33310, u"RCCD"},     {33311, u"SRMI"},     {33312, u"ZDZB"},
+    {33313, u"QSS"},      {33314, u"QHLSR"},    {33315, u"LONG"},     {33316, u"SHORT"},    {33318, u"波段看盘"},
+    {33319, u"波段预警"}, {33321, u"ZVOL"},     {33322, u"ZAMOUNT"},  {33436, u"股市黑洞"}, {33437, u"天河彩虹"},
+    {33438, u"天河飞龙"}, {33439, u"天河江龙"}, {33440, u"天河魔王"}, {33441, u"BDDTQ"},
+};
+
+// The pane-count labels: text 7166, then "+1".."+4" with text 7168.
+CString PaneCountLabel(int n) {
+    if (n <= 1)
+        return Text(7166);
+    CString label;
+    label.Format(u"+%d", n - 1);
+    return label + Text(7168);
+}
+
+void RemoveAt(CMenu* pMenu, int nPos) {
+    if (pMenu && nPos >= 0 && nPos < pMenu->GetMenuItemCount())
+        pMenu->DeleteMenu(static_cast<UINT>(nPos), MF_BYPOSITION);
+}
+
+void Relabel(CMenu* pMenu, UINT nCommand, const CString& text) {
+    if (pMenu)
+        pMenu->ModifyMenu(nCommand, MF_BYCOMMAND | MF_STRING, nCommand, text);
+}
+
+void Tick(CMenu* pMenu, UINT nCommand, bool bOn = true) {
+    if (pMenu && bOn)
+        pMenu->CheckMenuItem(nCommand, MF_BYCOMMAND | MF_CHECKED);
+}
+
+} // namespace
+
+int CKLineView::DrawToolOfCommand(UINT nCommand) {
+    static const std::array<int, 30> kTools = {34, -1, 24, 0,  4,  1,  2,  21, 3,  25, 26, 27, 5,  7,  8,
+                                               10, 28, 14, 15, 11, 12, 22, 0,  19, 29, 30, 20, 31, 32, 33};
+    if (nCommand < 697 || nCommand > 726 || nCommand == 719)
+        return -2;
+    return kTools[nCommand - 697];
+}
+
+// ---- context menus ---------------------------------------------------------------------------------------------
+
+void CKLineView::AppendChartModeMenu(CMenu* pMenu) {
+    CMenu sub;
+    sub.CreatePopupMenu();
+    const int mode = CUserUsageHabit::GetInstance()->m_nChartMode;
+    for (int i = 0; i < 3; ++i) {
+        sub.AppendMenu(MF_STRING, kCmdChartMode0 + static_cast<UINT>(i), Text(33454 + 3 * static_cast<UINT>(i)));
+        sub.CheckMenuItem(kCmdChartMode0 + static_cast<UINT>(i), MF_BYCOMMAND | (i == mode ? MF_CHECKED : 0));
+    }
+    pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), Text(63511));
+}
+
+HMENU CKLineView::BuildContextMenu() {
+    if (m_nChartKind != 0)
+        return nullptr; // the time-share and tick charts bring their own menus with them
+    const CString selected = m_kline.GetSelectedObjectName();
+    // The loaded menu stays the language table's; its first pop-up is taken out of it and handed on.
+    CMenu* owner = LoadLangMenu(static_cast<WORD>(selected.IsEmpty() ? kMenuKLine : kMenuIndicator));
+    if (!owner)
+        return nullptr;
+    CMenu* popup = owner->GetSubMenu(0);
+    if (!popup)
+        return nullptr;
+    if (!selected.IsEmpty()) {
+        if (CMenu* panes = popup->GetSubMenu(15))
+            while (panes->GetMenuItemCount() > 5)
+                RemoveAt(panes, 5);
+    } else {
+        if (CMenu* indicators = popup->GetSubMenu(10)) {
+            CMainView::BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
+            CMainView::BuildIndicatorMenu(indicators, 1, 0, 0, Text(6069), nullptr);
+            CMainView::BuildIndicatorMenu(indicators, 2, 0, 1, Text(6070), nullptr);
+        }
+        popup->DeleteMenu(33347, MF_BYCOMMAND);
+        RemoveAt(popup, 21);
+        RemoveAt(popup, 21);
+        if (CMenu* panes = popup->GetSubMenu(15)) {
+            panes->DeleteMenu(33329, MF_BYCOMMAND);
+            panes->DeleteMenu(33330, MF_BYCOMMAND);
+            Relabel(panes, 33324, Text(7166));
+            for (int n = 2; n <= 5; ++n)
+                Relabel(panes, 33323 + static_cast<UINT>(n), PaneCountLabel(n));
+        }
+        popup->DeleteMenu(33380, MF_BYCOMMAND);
+        Tick(popup, kCmdCrossHair, m_kline.m_bCrossHair);
+        Tick(popup, 33371, m_kline.m_bCoordinateReverse);
+        Tick(popup, 33373, m_kline.m_bFuTuCoordinateReverse);
+        static const UINT kCoordinates[] = {33365, 33370, 33369};
+        if (m_kline.m_nCoordinateType >= 0 && m_kline.m_nCoordinateType <= 2)
+            Tick(popup, kCoordinates[m_kline.m_nCoordinateType]);
+        if (m_kline.m_nKlineType >= 0 && m_kline.m_nKlineType <= 6)
+            Tick(popup, kStyleCommands[static_cast<std::size_t>(m_kline.m_nKlineType)]);
+        Tick(popup, 33233);
+        Tick(popup, PeriodTickCommand(m_kline.m_nPeriod));
+        const int panes = m_kline.GetPaneCount();
+        if (panes >= 1 && panes <= 5)
+            Tick(popup, 33323 + static_cast<UINT>(panes));
+        Tick(popup, 33267, m_kline.m_bZhiBiaoOverlay);
+        Tick(popup, m_kline.m_overlays.empty() ? 33363 : 33362);
+        if (popup->GetMenuItemCount() > 20)
+            while (popup->GetMenuItemCount() > 20)
+                RemoveAt(popup, 20);
+        popup->DeleteMenu(kCmdColumn, MF_BYCOMMAND);
+        popup->DeleteMenu(kCmdCrossHair, MF_BYCOMMAND);
+        popup->DeleteMenu(kCmdPalette, MF_BYCOMMAND);
+        for (int pos : {14, 13, 12, 10, 9, 8, 4, 2})
+            RemoveAt(popup, pos);
+        popup->DeleteMenu(kCmdBack, MF_BYCOMMAND);
+        popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, kCmdOrder, Text(63540));
+        AppendChartModeMenu(popup);
+        popup->DeleteMenu(kCmdStrip, MF_BYCOMMAND);
+        popup->AppendMenu(MF_STRING, kCmdStrip, u"指标栏");
+        const CConfig* config = CConfig::GetInstance();
+        popup->AppendMenu(MF_STRING | (config->m_nIntSettings[kSettingHollowFalling] ? MF_CHECKED : 0),
+                          kCmdHollowFalling, Text(5113));
+        popup->AppendMenu(MF_STRING | (config->m_nIntSettings[kSettingSolidRising] ? MF_CHECKED : 0), kCmdSolidRising,
+                          Text(5114));
+        popup->AppendMenu(MF_STRING | (config->m_nIntSettings[kSettingSmooth] ? MF_CHECKED : 0), kCmdSmooth,
+                          Text(4142));
+        popup->AppendMenu(MF_STRING, kCmdPositionLines, Text(63532));
+        Relabel(popup, kCmdWatchList, Text(33481));
+    }
+    Tick(popup, kCmdColumn, m_nColumnFlag != 0);
+    Tick(popup, kCmdStrip, m_nStripFlag != 0);
+    Tick(popup, kCmdTitle, m_nTitleFlag != 0);
+    Tick(popup, kCmdLinkage, m_nStateWord != 0);
+    const HMENU result = owner->GetSubMenuHandle(0);
+    owner->RemoveMenu(0, MF_BYPOSITION);
+    return result;
+}
+
+UINT CKLineView::PeriodTickCommand(int nPeriod) {
+    if (nPeriod == PERIOD_NDAYS || nPeriod == PERIOD_NMINUTES || nPeriod == PERIOD_NHOURS)
+        return kCmdCustomPeriod;
+    for (const PeriodCommand& p : kPeriodCommands)
+        if (p.nPeriod == nPeriod)
+            return p.nCommand;
+    return 0;
+}
+
+void CKLineView::ShowContextMenu() {
+    CMenu menu;
+    if (!menu.Attach(BuildContextMenu()))
+        return;
+    POINT pt{};
+    GetCursorPos(&pt);
+    menu.TrackPopupMenu(0, pt.x, pt.y, this);
+}
+
+void CKLineView::OnPaneCountMenu(int x, int y) {
+    if (m_bPaneMenuOpen)
+        return;
+    POINT pt{x, y};
+    ClientToScreen(&pt);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (int n = 1; n <= 5; ++n)
+        menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(n), PaneCountLabel(n));
+    const int count = GetPaneCount();
+    if (count >= 1 && count <= 5)
+        menu.CheckMenuItem(static_cast<UINT>(count), MF_BYCOMMAND | MF_CHECKED);
+    m_bPaneMenuOpen = TRUE;
+    const int m = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, this));
+    m_bPaneMenuOpen = FALSE;
+    if (m >= 1 && m <= 5)
+        SetPaneCount(m);
+}
+
+void CKLineView::SetPaneCount(int n) {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    if (m_nChartKind == 0) {
+        m_kline.SetSubPaneCount(n);
+        habit->SetKLineViewCount(m_nSection, n);
+        habit->SetFenshiViewCount(m_nSection, n);
+        habit->SetTickViewCount(m_nSection, n);
+    } else {
+        return;
+    }
+    m_tabStrip.RefreshTabs();
+}
+
+void CKLineView::SelectIndicatorByName(const CString& name) {
+    if (m_nChartKind != 0 || !IsBuilt())
+        return;
+    m_kline.SelectIndicator(name);
+    m_tabStrip.RefreshTabs();
+}
+
+// ---- commands ---------------------------------------------------------------------------------------------------
+
+void CKLineView::SetMainStyleCommand(UINT nCommand) {
+    for (std::size_t i = 0; i < kStyleCommands.size(); ++i)
+        if (kStyleCommands[i] == nCommand)
+            m_kline.SetKlineType(static_cast<int>(i));
+}
+
+void CKLineView::StepPeriod(bool bNext) {
+    const std::vector<PeriodEntry>& list = CConfig::GetInstance()->m_vecPeriods;
+    if (list.empty())
+        return;
+    const int n = static_cast<int>(list.size());
+    const int current = m_nChartKind == 2 ? 0 : m_kline.m_nPeriod;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[static_cast<std::size_t>(i)].nKind == current) {
+            at = i;
+            break;
+        }
+    if (at < 0)
+        at = bNext ? 0 : n - 1;
+    int found = -1;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at + (bNext ? step : -step)) % n + n) % n;
+        if (list[static_cast<std::size_t>(i)].nVisible) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0)
+        return;
+    const int code = list[static_cast<std::size_t>(found)].nKind;
+    if (code == 0) {
+        SwitchChart(2);
+        return;
+    }
+    m_kline.SetPeriod(code, FALSE);
+    if (m_nChartKind == 2)
+        SwitchChart(0);
+}
+
+void CKLineView::ToggleStrip() {
+    m_nStripFlag = m_nStripFlag ? 0 : 1;
+    ShowStrip(m_nStripFlag);
+    CConfig::GetInstance()->m_nIntSettings[kSettingStrip] = m_nStripFlag;
+    LayoutWidgets();
+}
+
+BOOL CKLineView::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (HandleCommand(id))
+        return TRUE;
+    return IBusinessWnd::OnCommand(wParam, lParam);
+}
+
+bool CKLineView::HandleCommand(UINT id) {
+    CConfig* config = CConfig::GetInstance();
+    for (const PeriodCommand& p : kPeriodCommands)
+        if (p.nCommand == id) {
+            m_kline.SetPeriod(p.nPeriod, TRUE);
+            SwitchChart(0);
+            return true;
+        }
+    for (const FixedIndicator& f : kFixedIndicators)
+        if (f.nCommand == id) {
+            m_kline.SelectIndicator(f.pszName);
+            m_tabStrip.RefreshTabs();
+            return true;
+        }
+    for (std::size_t i = 0; i < kStyleCommands.size(); ++i)
+        if (kStyleCommands[i] == id) {
+            m_kline.SetKlineType(static_cast<int>(i));
+            return true;
+        }
+    if (id >= kFirstDynamicIndicator && id <= kLastDynamicIndicator) {
+        if (m_nChartKind != 0)
+            return true;
+        CMenu scratch;
+        scratch.CreatePopupMenu();
+        for (int i = 0; i < 3; ++i)
+            scratch.AppendMenu(MF_STRING, 0, u"");
+        CMainView::BuildIndicatorMenu(&scratch, 0, 1, 0, Text(6068), nullptr);
+        CMainView::BuildIndicatorMenu(&scratch, 1, 0, 0, Text(6069), nullptr);
+        CMainView::BuildIndicatorMenu(&scratch, 2, 0, 1, Text(6070), nullptr);
+        CString text;
+        if (FindMenuText(&scratch, id, text)) {
+            const int blank = text.Find(u' ');
+            SelectIndicatorByName(blank < 0 ? text : text.Left(blank));
+        }
+        return true;
+    }
+    if (const int tool = DrawToolOfCommand(id); tool != -2) {
+        if (m_nChartKind == 0)
+            CKlineDrawLayer::s_nCurrentTool = tool;
+        return true;
+    }
+    if (id >= 33324 && id <= 33328) {
+        SetPaneCount(static_cast<int>(id) - 33323);
+        return true;
+    }
+    if (id >= 32760 && id <= 32766) {
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_USER + 300, id, m_nCodeId);
+        return true;
+    }
+    if (id >= 9513 && id <= 9518) {
+        m_title.OnButtonClick(static_cast<int>(id) - 9500);
+        return true;
+    }
+    if ((id >= 9600 && id <= 9620) || id == 33352)
+        return true;
+    switch (id) {
+    case kCmdBack:
+        OnEnterEscKey(0);
+        return true;
+    case 33233:
+        SwitchChart(0);
+        return true;
+    case 33232:
+        SwitchChart(1);
+        return true;
+    case 33231:
+        SwitchChart(2);
+        return true;
+    case 33380:
+        SwitchChart(1);
+        return true;
+    case kCmdWatchList:
+        CData::GetInstance()->m_zixuan.AddCode(u"自选板块", m_nCodeId);
+        return true;
+    case 5005:
+        Refresh();
+        return true;
+    case 5004:
+        m_title.OnButtonClick(26);
+        return true;
+    case kCmdCustomPeriod:
+        // The custom-period dialog belongs to the chart's period dialogs; until it exists the label goes back.
+        m_title.RestorePeriodLabel();
+        return true;
+    case kCmdPrevPeriod:
+    case kCmdNextPeriod:
+        if (m_nChartKind == 0 || m_nChartKind == 2)
+            StepPeriod(id == kCmdNextPeriod);
+        return true;
+    case 32975:
+    case 32976:
+        StepIndicator(id == 32976);
+        return true;
+    case 33267:
+        if (m_nChartKind == 0) {
+            m_kline.SetIndicatorOverlay(!m_kline.m_bZhiBiaoOverlay);
+            m_tabStrip.RefreshTabs();
+        }
+        return true;
+    case 33415:
+        if (m_nChartKind > 2 || m_nChartKind < 0)
+            return true;
+        if (ShowMessageBox(Text(6075), 0x24, CString()) != 1)
+            return true;
+        m_nStripFlag = 0;
+        ShowStrip(FALSE);
+        config->m_nIntSettings[kSettingStrip] = 0;
+        if (m_nChartKind == 0)
+            m_kline.DeleteSelectedIndicator();
+        m_tabStrip.RefreshTabs();
+        LayoutWidgets();
+        return true;
+    case kCmdCrossHair:
+        if (m_nChartKind == 0) {
+            m_kline.m_bCrossHair = !m_kline.m_bCrossHair;
+            m_kline.SaveLayout(nullptr);
+            m_kline.UpdateBarInfo();
+            m_kline.Redraw();
+        }
+        return true;
+    case 33371:
+        if (m_nChartKind == 0)
+            m_kline.SetCoordinateReverse(!m_kline.m_bCoordinateReverse);
+        return true;
+    case 33373:
+        if (!m_kline.m_bCoordinateReverse && !m_kline.m_bFuTuCoordinateReverse) {
+            if (ShowMessageBox(Text(6076), 4, CString()) != 1)
+                return true;
+            m_kline.SetCoordinateReverse(TRUE);
+        }
+        m_kline.SetSubPaneReverse(!m_kline.m_bFuTuCoordinateReverse);
+        return true;
+    case 33365:
+    case 33370:
+    case 33369:
+        if (m_nChartKind == 0)
+            m_kline.SetCoordinateType(id == 33365 ? 0 : (id == 33370 ? 1 : 2));
+        return true;
+    case 33347:
+        m_kline.m_bLinked = !m_kline.m_bLinked;
+        if (!m_kline.m_bLinked)
+            m_kline.m_bSyncPending = FALSE;
+        return true;
+    case 33363:
+        m_kline.RemoveAllOverlays();
+        return true;
+    case kCmdColumn:
+        if (m_nChartKind == 4)
+            return true;
+        m_nColumnFlag = m_nColumnFlag ? 0 : 1;
+        config->m_nIntSettings[kSettingInfoColumn] = m_nColumnFlag;
+        LayoutWidgets();
+        return true;
+    case kCmdStrip:
+        if (m_nChartKind != 4)
+            ToggleStrip();
+        return true;
+    case kCmdTitle:
+        m_nTitleFlag = m_nTitleFlag ? 0 : 1;
+        m_screen.ShowWnd(&m_titleBorder, m_nTitleFlag);
+        m_screen.ShowWnd(&m_title, m_nTitleFlag);
+        LayoutWidgets();
+        return true;
+    case kCmdLinkage:
+        m_nStateWord = m_nStateWord ? 0 : 1;
+        if (CMainView* view = GetMainView())
+            view->GetTree().SetLinked(this, m_nStateWord != 0);
+        CUserUsageHabit::GetInstance()->SetChartSlotBool(m_nSection, u"Linkage", m_nStateWord != 0);
+        m_title.UpdateButtons();
+        return true;
+    case kCmdHollowFalling:
+    case kCmdSolidRising:
+    case kCmdSmooth: {
+        const int setting = id == kCmdHollowFalling ? kSettingHollowFalling
+                                                    : (id == kCmdSolidRising ? kSettingSolidRising : kSettingSmooth);
+        config->m_nIntSettings[setting] = config->m_nIntSettings[setting] ? 0 : 1;
+        config->NotifyCode16();
+        return true;
+    }
+    case 8006:
+    case 8007:
+    case 8008:
+        CUserUsageHabit::GetInstance()->SetChartMode(static_cast<int>(id) - 8006);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKLineView::FindMenuText(CMenu* pMenu, UINT nCommand, CString& text) {
+    if (!pMenu)
+        return false;
+    for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+        if (CMenu* sub = pMenu->GetSubMenu(i)) {
+            if (FindMenuText(sub, nCommand, text))
+                return true;
+        } else if (pMenu->GetMenuItemID(i) == nCommand) {
+            pMenu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CKLineView::StepIndicator(bool bAscending) {
+    if (m_nChartKind != 0)
+        return;
+    const CString current = m_kline.GetActivePaneIndicatorName();
+    if (current.IsEmpty())
+        return;
+    std::vector<CString> names;
+    {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+            if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && !f->m_bMainChart)
+                names.push_back(f->m_strName);
+    }
+    if (names.empty())
+        return;
+    std::sort(names.begin(), names.end());
+    auto it = std::find(names.begin(), names.end(), current);
+    std::size_t next = 0;
+    if (it == names.end())
+        next = bAscending ? 0 : names.size() - 1;
+    else if (bAscending)
+        next = (static_cast<std::size_t>(it - names.begin()) + 1) % names.size();
+    else
+        next = (static_cast<std::size_t>(it - names.begin()) + names.size() - 1) % names.size();
+    m_kline.SelectIndicator(names[next]);
+    m_tabStrip.RefreshTabs();
+}

@@ -1,0 +1,67 @@
+// CMainView: the indicator entries of the chart menus, built from the bar store's formula list.
+
+#include <algorithm>
+#include <map>
+
+#include "core/LangPublic.h"
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
+#include "ui/frame/MainView.h"
+
+namespace {
+
+constexpr UINT kFirstMainCommand = 41000;
+constexpr UINT kFirstSubPaneCommand = 42000;
+constexpr UINT kFirstGroupCommand = 43000;
+constexpr UINT kTextNoGroup = 4660;
+
+CString ItemText(const CFormularContent& f) {
+    return f.m_strName + u"    " + f.m_strDescription;
+}
+
+} // namespace
+
+void CMainView::BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
+                                   const std::vector<CString>* pNames) {
+    if (!pMenu || nPos < 0)
+        return;
+    CMenu popup;
+    popup.CreatePopupMenu();
+    auto listed = [pNames](const CFormularContent& f) {
+        return !pNames || std::find(pNames->begin(), pNames->end(), f.m_strName) != pNames->end();
+    };
+    UINT n = 0;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    {
+        CMyLock lock(&store.m_lock);
+        if (bGroups) {
+            std::map<CString, std::vector<const CFormularContent*>> groups;
+            for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+                if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && !f->m_bMainChart && listed(*f))
+                    groups[f->m_strGroup.IsEmpty() ? LoadResText(kTextNoGroup) : f->m_strGroup].push_back(f);
+            for (const auto& [name, members] : groups) {
+                CMenu group;
+                group.CreatePopupMenu();
+                for (const CFormularContent* f : members)
+                    group.AppendMenu(MF_STRING, kFirstGroupCommand + n++, ItemText(*f));
+                popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(group.Detach()), name);
+            }
+        } else {
+            for (int i = 0; i < store.m_listFormula.GetCount(); ++i) {
+                const CFormularContent* f = store.m_listFormula.GetAt(i);
+                if (!f || !listed(*f))
+                    continue;
+                if (bMain ? f->m_bMainChart != 0 : (f->m_bCommon != 0 && !f->m_bMainChart))
+                    popup.AppendMenu(MF_STRING, (bMain ? kFirstMainCommand : kFirstSubPaneCommand) + n++, ItemText(*f));
+            }
+        }
+    }
+    const HMENU handle = popup.Detach();
+    if (nPos < pMenu->GetMenuItemCount()) {
+        pMenu->DeleteMenu(static_cast<UINT>(nPos), MF_BYPOSITION);
+        pMenu->InsertMenu(static_cast<UINT>(nPos), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(handle),
+                          strCaption);
+    } else {
+        pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), strCaption);
+    }
+}

@@ -1,0 +1,202 @@
+// The chart host's context menus and commands: what the K-line menu ticks and offers, the indicator menu of a
+// selected curve, pane counts, period cycling, the switches the menu toggles and the drawing-tool numbers.
+
+#include "HostTestSupport.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/State.h"
+#include "src/ui/frame/FrameTestSupport.h"
+
+using namespace hosttest;
+
+namespace {
+
+class HostCommandTest : public ChartTest {
+protected:
+    void SetUp() override {
+        ChartTest::SetUp();
+        UseProgramTexts();
+        ResetUserSettings();
+        SetHostFlags(0, 0, 1, 1);
+        CState::GetInstance()->SetRunning(true);
+        FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 200 * 86400, 86400, 120));
+    }
+    void TearDown() override {
+        CState::GetInstance()->SetRunning(false);
+        SetHostFlags(1, 0, 1, 1);
+        ChartTest::TearDown();
+    }
+};
+
+// The commands of a built pop-up and its sub-menus, with their check marks.
+struct MenuItems {
+    std::map<UINT, bool> checked;
+    int popups = 0;
+    void Read(CMenu* pMenu) {
+        for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+            if (CMenu* sub = pMenu->GetSubMenu(i)) {
+                ++popups;
+                Read(sub);
+                continue;
+            }
+            const UINT id = pMenu->GetMenuItemID(i);
+            if (id != 0)
+                checked[id] = (pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+        }
+    }
+    bool Has(UINT id) const { return checked.count(id) != 0; }
+    bool Ticked(UINT id) const { return Has(id) && checked.at(id); }
+};
+
+MenuItems BuildMenu(CKLineView& view) {
+    MenuItems items;
+    CMenu menu;
+    if (menu.Attach(view.BuildContextMenu()))
+        items.Read(&menu);
+    return items;
+}
+
+} // namespace
+
+TEST_F(HostCommandTest, KLineMenuOffersAndTicksWhatTheChartShows) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    const MenuItems items = BuildMenu(v);
+    ASSERT_FALSE(items.checked.empty());
+    // Entries the view puts in, and the ones it takes out.
+    for (UINT id : {8000u, 8001u, 8002u, 8003u, 8004u, 8006u, 8007u, 8008u, 50232u})
+        EXPECT_TRUE(items.Has(id)) << id;
+    for (UINT id : {33347u, 33380u, 33443u, 33442u, 33329u, 33330u})
+        EXPECT_FALSE(items.Has(id)) << id;
+    EXPECT_TRUE(items.Ticked(32896)); // the day
+    EXPECT_TRUE(items.Ticked(33233));
+    EXPECT_TRUE(items.Ticked(33471));  // candlesticks
+    EXPECT_TRUE(items.Ticked(50232));  // strip shown
+    EXPECT_FALSE(items.Ticked(33349)); // no linkage
+    EXPECT_TRUE(items.Ticked(8006 + static_cast<UINT>(CUserUsageHabit::GetInstance()->m_nChartMode)));
+
+    // A selected curve gives the indicator menu instead.
+    v.m_kline.m_pSelSeries = v.m_kline.m_subSeries[0].get();
+    ASSERT_FALSE(v.m_kline.GetSelectedObjectName().IsEmpty());
+    const MenuItems curve = BuildMenu(v);
+    EXPECT_TRUE(curve.Has(33415));
+    EXPECT_TRUE(curve.Has(33416));
+    EXPECT_TRUE(curve.Has(33417));
+    EXPECT_FALSE(curve.Has(8000));
+}
+
+TEST_F(HostCommandTest, PeriodTickCommands) {
+    struct Case {
+        int period;
+        UINT command;
+    };
+    const Case cases[] = {{PERIOD_MIN1, 32891},     {PERIOD_MIN3, 50243},   {PERIOD_MIN5, 32890},
+                          {PERIOD_HOUR4, 50245},    {PERIOD_MONTH, 32898},  {PERIOD_NDAYS, 32899},
+                          {PERIOD_NMINUTES, 32899}, {PERIOD_NHOURS, 32899}, {PERIOD_YEAR, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CKLineView::PeriodTickCommand(c.period), c.command) << c.period;
+    HostedView h(800, 500);
+    h.Show(kCode);
+    h.view->m_kline.SetPeriod(PERIOD_YEAR, FALSE);
+    const MenuItems items = BuildMenu(*h.view);
+    for (const auto& [id, ticked] : items.checked)
+        if (ticked)
+            EXPECT_TRUE(id < 32888 || id > 32899) << id; // no period item for the year
+}
+
+// Five panes on the K-line chart are kept as the view count of all three charts of the slot.
+TEST_F(HostCommandTest, PaneCountCommandStoresTheCountForEveryChart) {
+    HostedView h(800, 500, 2);
+    h.Show(kCode);
+    h.view->SendMessage(WM_COMMAND, 33328, 0);
+    EXPECT_EQ(h.view->m_kline.GetPaneCount(), 5);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    EXPECT_EQ(habit->LoadKLineViewCount(2), 5);
+    EXPECT_EQ(habit->LoadFenshiViewCount(2), 5);
+    EXPECT_EQ(habit->LoadTickViewCount(2), 5);
+}
+
+// 32971 and 33479 walk the in-cycle entries of the period list, wrapping; code 0 is the tick chart.
+TEST_F(HostCommandTest, PeriodCyclingWrapsAndCodeZeroSwitchesToTicks) {
+    std::vector<PeriodEntry>& list = CConfig::GetInstance()->m_vecPeriods;
+    const std::vector<PeriodEntry> saved = list;
+    list = {{0, 1, u"tick"}, {PERIOD_MIN5, 1, u"5"}, {PERIOD_MIN15, 0, u"15"}, {PERIOD_DAY, 1, u"day"}};
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    v.m_kline.SetPeriod(PERIOD_MIN5, FALSE);
+    v.SendMessage(WM_COMMAND, 33479, 0); // next: 15 is out of the cycle, the day comes
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_DAY);
+    v.SendMessage(WM_COMMAND, 33479, 0); // wraps to code 0: the tick chart
+    EXPECT_EQ(v.GetChartKind(), 2);
+    v.SendMessage(WM_COMMAND, 33479, 0); // from the tick chart on to 5 minutes on the K-line chart
+    EXPECT_EQ(v.GetChartKind(), 0);
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_MIN5);
+    v.SendMessage(WM_COMMAND, 32971, 0); // previous of 5 minutes wraps back to code 0
+    EXPECT_EQ(v.GetChartKind(), 2);
+    list.clear();
+    v.SendMessage(WM_COMMAND, 32971, 0); // an empty list changes nothing
+    EXPECT_EQ(v.GetChartKind(), 2);
+    list = saved;
+}
+
+// Toggles: 8001 twice gives the candles back; the strip, title and linkage commands flip their flags.
+TEST_F(HostCommandTest, SwitchCommandsToggleBackAndForth) {
+    HostedView h(800, 500, 3);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CConfig* config = CConfig::GetInstance();
+    const int hollow = config->m_nIntSettings[17];
+    v.SendMessage(WM_COMMAND, 8001, 0);
+    EXPECT_NE(config->m_nIntSettings[17], hollow);
+    v.SendMessage(WM_COMMAND, 8001, 0);
+    EXPECT_EQ(config->m_nIntSettings[17], hollow);
+
+    struct Toggle {
+        UINT command;
+        int* flag;
+    };
+    const Toggle toggles[] = {{50232, &v.m_nStripFlag}, {33351, &v.m_nTitleFlag}, {33349, &v.m_nStateWord}};
+    for (const Toggle& t : toggles) {
+        SCOPED_TRACE(t.command);
+        const int before = *t.flag;
+        v.SendMessage(WM_COMMAND, t.command, 0);
+        EXPECT_NE(*t.flag, before);
+        v.SendMessage(WM_COMMAND, t.command, 0);
+        EXPECT_EQ(*t.flag, before);
+    }
+    EXPECT_EQ(config->m_nIntSettings[20], v.m_nStripFlag);
+    v.SendMessage(WM_COMMAND, 33349, 0);
+    EXPECT_TRUE(CUserUsageHabit::GetInstance()->GetChartSlotBool(3, u"Linkage", false));
+}
+
+TEST_F(HostCommandTest, DrawingToolNumbersOfThePaletteCommands) {
+    struct Case {
+        UINT command;
+        int tool;
+    };
+    const Case cases[] = {{697, 34}, {698, -1}, {700, 0},  {708, 27}, {718, 22},
+                          {719, -2}, {720, 19}, {726, 33}, {727, -2}, {696, -2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CKLineView::DrawToolOfCommand(c.command), c.tool) << c.command;
+    HostedView h(800, 500);
+    h.Show(kCode);
+    h.view->SendMessage(WM_COMMAND, 709, 0);
+    EXPECT_EQ(CKlineDrawLayer::s_nCurrentTool, 5);
+    CKlineDrawLayer::s_nCurrentTool = -1;
+}
+
+// The fixed indicator commands put their indicator on the K-line chart.
+TEST_F(HostCommandTest, FixedIndicatorCommandSelectsTheIndicator) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    h.view->SendMessage(WM_COMMAND, 33256, 0); // RSI
+    std::vector<CString> names;
+    bool found = false;
+    for (const auto& s : h.view->m_kline.m_subSeries)
+        found = found || s->m_strName == CString(u"RSI");
+    h.view->m_kline.GetMainIndicators(names);
+    for (const CString& n : names)
+        found = found || n == CString(u"RSI");
+    EXPECT_TRUE(found);
+}
