@@ -88,7 +88,10 @@ TEST_F(HostTest, EscapeGoesToTheChartAndIsSwallowed) {
     h.Show(kCode);
     ASSERT_EQ(h.view->m_screen.GetFocusWnd(), &h.view->m_kline);
     h.view->m_kline.m_bCrossHair = TRUE;
-    MSG msg{h.view->m_screen.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0};
+    MSG msg{};
+    msg.hwnd = h.view->m_screen.GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
     EXPECT_TRUE(h.view->PreTranslateMessage(&msg));
     EXPECT_FALSE(h.view->m_kline.m_bCrossHair);
     PumpFor(20);
