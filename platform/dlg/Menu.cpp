@@ -37,6 +37,10 @@ struct MenuData {
     bool popup = true;
     CMenu* attached = nullptr;            // the object attached to the handle
     std::unique_ptr<CMenu> temporary;     // the object FromHandle made for it
+    // The temporary never destroys its menu, also when the table itself goes at the program's end.
+    ~MenuData() {
+        if (temporary) temporary->m_hMenu = nullptr;
+    }
 };
 
 // Interface thread only. Handles count up from 1 and are never reused.

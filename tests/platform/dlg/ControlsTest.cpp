@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -408,6 +409,23 @@ TEST(Menus, EditsByPositionAndByIdWithChecksAndStates) {
     EXPECT_EQ(system->GetMenuItemID(system->GetMenuItemCount() - 1), 57665u); // exit comes last
     CMenu missing;
     EXPECT_FALSE(missing.LoadMenu(999990));
+}
+
+// A menu still alive at the program's end with a temporary object from FromHandle (as the language menus
+// and their pop-ups are) is freed once: the program ends normally.
+TEST(MenusDeathTest, ATemporaryObjectLeftAtTheEndFreesItsMenuOnce) {
+    EXPECT_EXIT(
+        {
+            CMenu menu;
+            menu.CreatePopupMenu();
+            CMenu sub;
+            sub.CreatePopupMenu();
+            menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), u"sub");
+            const HMENU kept = menu.Detach();
+            CMenu::FromHandle(kept)->GetSubMenu(0)->AppendMenu(MF_STRING, 5, u"item");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Menus, TrackPopupMenuReturnsOrPostsTheChosenCommand) {

@@ -99,9 +99,11 @@ TEST_F(HostCommandTest, PeriodTickCommands) {
     h.Show(kCode);
     h.view->m_kline.SetPeriod(PERIOD_YEAR, FALSE);
     const MenuItems items = BuildMenu(*h.view);
-    for (const auto& [id, ticked] : items.checked)
-        if (ticked)
+    for (const auto& [id, ticked] : items.checked) {
+        if (ticked) {
             EXPECT_TRUE(id < 32888 || id > 32899) << id; // no period item for the year
+        }
+    }
 }
 
 // Five panes on the K-line chart are kept as the view count of all three charts of the slot.
