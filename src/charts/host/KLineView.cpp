@@ -14,6 +14,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
@@ -552,6 +553,8 @@ void CKLineView::NextSymbol(int bNext) {
         other->m_nListMode = m_nListMode;
         other->m_strListName = m_strListName;
         other->SetSymbol(product, market, -1, 0);
+        if (TradeModule::GetInstance()->HasController())
+            view->ShowSymbol(product, 0);
     }
 }
 

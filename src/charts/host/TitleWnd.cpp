@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
+#include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "textres/TextRes.h"
+#include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
+#include "ui/frame/MainView.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/KBWizard.h"
 
 namespace {
 
@@ -29,6 +35,7 @@ constexpr UINT kTextIndicators = 33478;
 constexpr UINT kTextPriceLines = 64618;
 constexpr UINT kResTextDay = 2028;
 constexpr UINT kCommandCustomDialog = 32899;
+constexpr UINT kCommandPalette = 33442;
 
 // The K-line period codes of commands 1..11.
 constexpr std::array<int, 11> kPeriodCodes = {PERIOD_MIN1,  PERIOD_MIN3,  PERIOD_MIN5,  PERIOD_MIN15,
@@ -42,6 +49,23 @@ struct StyleEntry {
 // Styles 0..6 in style order.
 constexpr std::array<StyleEntry, 7> kStyles = {
     {{33471, 7657}, {33472, 63535}, {33473, 63517}, {33480, 63520}, {33474, 63523}, {33478, 63526}, {33477, 63529}}};
+
+struct ToolRow {
+    int nID;
+    UINT nMenuText;
+    const char16_t* pszImage;
+    int nStates;
+};
+// The tool rows of the K-line, time-share and tick kinds, in list order.
+constexpr ToolRow kKLineTools[] = {{21, 6140, u"kline-+Line.png", 2},   {16, 6125, u"kline-left.png", 2},
+                                   {15, 6124, u"kline-right.png", 2},   {18, 6126, u"zoom-out.png", 2},
+                                   {17, 6127, u"zoom-in.png", 2},       {36, 6128, u"KlinePos.png", 3},
+                                   {26, 4158, u"kline-linetool.png", 2}};
+constexpr ToolRow kFenShiTools[] = {{27, 6140, u"kline-+Line.png", 2}, {26, 4158, u"kline-linetool.png", 2}};
+constexpr ToolRow kTickTools[] = {{34, 6140, u"kline-+Line.png", 2}, {29, 6125, u"kline-left.png", 2},
+                                  {28, 6124, u"kline-right.png", 2}, {31, 6126, u"zoom-out.png", 2},
+                                  {30, 6127, u"zoom-in.png", 2},     {26, 4158, u"kline-linetool.png", 2},
+                                  {36, 4158, u"KlinePos.png", 2}};
 
 CString Text(UINT n) {
     CTextRes* texts = CTextRes::GetInstance();
@@ -155,7 +179,137 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_link.button.m_bCheckMode = TRUE;
     m_link.button.SetTooltip(Text(kTextLinkTip), 500);
     pScreen->RegisterMessage(this, &m_nTitleMessage);
+    CreateTools();
     ApplySkin();
+}
+
+void CTitleWnd::CreateTools() {
+    const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
+    int x = m_nWidth;
+    auto build = [&](const ToolRow* rows, std::size_t count, std::vector<std::unique_ptr<TitleTool>>& list) {
+        list.clear();
+        for (std::size_t i = count; i-- > 0;) {
+            const ToolRow& row = rows[i];
+            auto tool = std::make_unique<TitleTool>();
+            tool->nMenuText = row.nMenuText;
+            CVirtualButton& b = tool->button;
+            b.m_nID = row.nID;
+            b.m_pHandler = this;
+            b.m_nFrameCount = row.nStates;
+            const CString path = imageDir + row.pszImage;
+            if (PathFileExists(path)) {
+                tool->image.reset(Gdiplus::Image::FromFile(path.GetString()));
+                b.m_pImage = tool->image.get();
+            }
+            b.m_strTipText = GetToolTipText(row.nID);
+            m_pScreen->AddWnd(&b, this, FALSE, RECT{x - 34, 0, x - 10, 22});
+            x -= 34;
+            list.insert(list.begin(), std::move(tool));
+        }
+    };
+    build(kKLineTools, std::size(kKLineTools), m_lstKLineTools);
+    build(kFenShiTools, std::size(kFenShiTools), m_lstFenShiTools);
+    build(kTickTools, std::size(kTickTools), m_lstTickTools);
+}
+
+CString CTitleWnd::GetToolTipText(int nID) {
+    switch (nID) {
+    case 15:
+    case 28:
+        return Text(33412);
+    case 16:
+    case 29:
+        return Text(33409);
+    case 17:
+    case 30:
+        return Text(33403);
+    case 18:
+    case 31:
+        return Text(33415);
+    case 21:
+    case 27:
+    case 34:
+        return Text(33406);
+    case 26:
+        return Text(33469);
+    case 36:
+        return Text(33448);
+    default:
+        return CString();
+    }
+}
+
+std::vector<std::unique_ptr<TitleTool>>* CTitleWnd::ToolsOfKind(int nKind) {
+    switch (nKind) {
+    case 0:
+        return &m_lstKLineTools;
+    case 1:
+        return &m_lstFenShiTools;
+    case 2:
+        return &m_lstTickTools;
+    default:
+        return nullptr;
+    }
+}
+
+void CTitleWnd::UpdateToolChecks() {
+    for (auto* list : {&m_lstKLineTools, &m_lstFenShiTools, &m_lstTickTools})
+        for (auto& tool : *list) {
+            const BOOL on = tool->button.m_nID == 26 && m_bDrawToolBarShown;
+            if (tool->button.m_bSelected == on)
+                continue;
+            tool->button.m_bSelected = on;
+            if (m_pScreen)
+                m_pScreen->InvalidateWnd(0, &tool->button, nullptr);
+        }
+}
+
+HMENU CTitleWnd::BuildOverflowMenu() {
+    const int kind = HostKind();
+    const int n = m_nHiddenTools;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    if (auto* list = ToolsOfKind(kind)) {
+        const int first = (kind == 1 ? 5 : 10) - n;
+        for (int i = 0; i < static_cast<int>(list->size()); ++i) {
+            if (i < first)
+                continue;
+            const TitleTool& tool = *(*list)[static_cast<std::size_t>(i)];
+            const int id = tool.button.m_nID;
+            CString caption = LoadResText(tool.nMenuText);
+            if (id == 21 || id == 27 || id == 34)
+                caption = Text(33406);
+            else if (id == 16 || id == 29)
+                caption = kind == 1 ? caption : Text(33409);
+            else if (id == 15 || id == 28)
+                caption = kind == 1 ? caption : Text(33412);
+            else if (id == 18 && kind == 0)
+                caption = Text(33415);
+            else if (id == 36 && kind == 2)
+                caption = Text(33448);
+            menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(id + 1), caption);
+        }
+    }
+    if (n >= 3)
+        menu.AppendMenu(MF_STRING, 26, Text(33463));
+    if (n >= 1) {
+        menu.AppendMenu(MF_STRING, 38, Text(33442));
+        menu.AppendMenu(MF_STRING, 39, Text(33439));
+    }
+    if (menu.GetMenuItemCount() == 0)
+        return nullptr;
+    return menu.Detach();
+}
+
+void CTitleWnd::ShowOverflowMenu() {
+    CMenu menu;
+    if (!m_pScreen || !menu.Attach(BuildOverflowMenu()))
+        return;
+    POINT pt = m_pScreen->WndToClient(this, POINT{m_nWidth - 30, m_nHeight});
+    m_pScreen->ClientToScreen(&pt);
+    const int r = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, m_pScreen));
+    if (r != 0)
+        OnButtonClick(r - 1);
 }
 
 void CTitleWnd::OnSize(int cx, int cy) {
@@ -225,6 +379,16 @@ void CTitleWnd::LayoutControls() {
     } else {
         return;
     }
+    if (auto* list = ToolsOfKind(kind)) {
+        int j = n - 3;
+        for (auto& tool : *list) {
+            if (j < static_cast<int>(list->size())) {
+                m_pScreen->MoveWnd(&tool->button, RECT{x, 0, x + 24, 22});
+                x += 25;
+            }
+            ++j;
+        }
+    }
     if (n < 3) {
         Place(m_link, RECT{x, 0, x + 24, 24});
         x += 25;
@@ -242,6 +406,14 @@ void CTitleWnd::ShowToolsForKind(int nKind) {
     if (nKind != 0 && nKind != 1 && nKind != 2)
         return;
     const int n = m_nHiddenTools;
+    for (auto* list : {&m_lstKLineTools, &m_lstFenShiTools, &m_lstTickTools})
+        for (auto& tool : *list)
+            m_pScreen->ShowWnd(&tool->button, FALSE);
+    if (auto* list = ToolsOfKind(nKind)) {
+        int j = n - 3;
+        for (auto& tool : *list)
+            m_pScreen->ShowWnd(&tool->button, j++ < static_cast<int>(list->size()));
+    }
     Show(m_indicators, true);
     Show(m_style, nKind == 0);
     Show(m_link, n < 3);
@@ -257,6 +429,7 @@ void CTitleWnd::Relayout() {
 
 void CTitleWnd::UpdateButtons() {
     ShowToolsForKind(HostKind());
+    UpdateToolChecks();
     if (m_pScreen)
         m_pScreen->InvalidateWnd(0, this, nullptr);
     m_link.button.m_bChecked = m_pHost && m_pHost->m_nStateWord != 0;
@@ -285,6 +458,9 @@ void CTitleWnd::ApplySkin() {
 void CTitleWnd::UpdateLang() {
     if (m_pScreen)
         m_pScreen->InvalidateWnd(0, this, nullptr);
+    for (auto* list : {&m_lstFenShiTools, &m_lstKLineTools, &m_lstTickTools})
+        for (auto& tool : *list)
+            tool->button.m_strTipText = GetToolTipText(tool->button.m_nID);
     m_link.button.SetTooltip(Text(kTextLinkTip), 500);
     const int nid = m_product.nCurrent;
     CString name;
@@ -307,19 +483,63 @@ void CTitleWnd::UpdateLang() {
 // ---- tool dispatcher -----------------------------------------------------------------------------------------
 
 void CTitleWnd::OnButtonClick(int nID) {
+    if (nID == 0 || nID == static_cast<int>(kIdOverflow)) {
+        ShowOverflowMenu();
+        return;
+    }
     if (!m_pHost)
         return;
-    if (nID >= 1 && nID <= 11) {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    switch (nID) {
+    case 12:
+    case 13:
+        m_pHost->SwitchChart(nID == 12 ? 1 : 2);
+        habit->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
+        return;
+    case kCustomCommand:
+        m_pHost->PostMessage(WM_COMMAND, kCommandCustomDialog, 0);
+        return;
+    case 15:
+        if (m_pKLine)
+            m_pKLine->ScrollHalfPageRight();
+        return;
+    case 16:
+        if (m_pKLine)
+            m_pKLine->ScrollHalfPageLeft();
+        return;
+    case 17:
+        if (m_pKLine)
+            m_pKLine->ZoomOut();
+        return;
+    case 18:
+        if (m_pKLine)
+            m_pKLine->ZoomIn();
+        return;
+    case 21:
+        if (m_pKLine)
+            m_pKLine->OnLButtonDblClk(0, 0);
+        return;
+    case 25:
+        m_pHost->m_screen.PostMessage(WM_TITLE_LINK, 0, 0);
+        return;
+    case 26:
+        m_pHost->PostMessage(WM_COMMAND, kCommandPalette, 0);
+        return;
+    case 37:
+        m_pHost->m_screen.PostMessage(WM_TITLE_LEFT_PANEL, 0, 0);
+        return;
+    case 38:
+        m_pHost->m_screen.PostMessage(WM_TITLE_RIGHT_PANEL, 0, 0);
+        return;
+    default:
+        break;
+    }
+    if (const int period = PeriodOfCommand(nID)) {
         if (m_pHost->GetChartKind() != 0)
             m_pHost->SwitchChart(0);
         if (m_pKLine)
-            m_pKLine->SetPeriod(PeriodOfCommand(nID), FALSE);
-        CUserUsageHabit::GetInstance()->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
-    } else if (nID == 12 || nID == 13) {
-        m_pHost->SwitchChart(nID == 12 ? 1 : 2);
-        CUserUsageHabit::GetInstance()->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
-    } else if (nID == kCustomCommand) {
-        m_pHost->PostMessage(WM_COMMAND, kCommandCustomDialog, 0);
+            m_pKLine->SetPeriod(period, TRUE);
+        habit->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
     }
 }
 
@@ -482,22 +702,192 @@ void CTitleWnd::SetKlineTypeLabel(int nStyle) {
 
 // ---- product selector ------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kWatchList = 255;
+constexpr int kLateCategory = 525059;
+constexpr UINT kTextWatchList = 60066;
+
+bool SortedByMarketList(int key) {
+    return key == 525058 || (key >= 525060 && key <= 525063);
+}
+
+// The trade product of a code, by its code text; null when the trade data has none.
+TradeProduct* ProductOf(int nCode) {
+    return CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(nCode)));
+}
+
+} // namespace
+
+void CTitleWnd::LoadBlockConfig() {
+    CClientConfig* config = CClientConfig::GetInstance();
+    for (int n = 1;; ++n) {
+        CString key;
+        key.Format(u"%s%d", u"blockid", n);
+        const int id = config->GetIniInt(u"BLOCK", key.GetString(), 0);
+        if (id == 0)
+            break;
+        key.Format(u"%s%d", u"blockshow", n);
+        if (config->GetIniInt(u"BLOCK", key.GetString(), 1) == 0)
+            continue;
+        if (id != kWatchList && CData::GetInstance()->m_fenlei.CountTradableCodes(id & 0xFFFFFF) < 1)
+            continue;
+        m_mapByCode.try_emplace(id);
+        m_mapBySort.try_emplace(id);
+    }
+}
+
 void CTitleWnd::RebuildProductLists() {
-    UpdateProduct(m_product.nCurrent);
+    for (auto& entry : m_mapByCode)
+        entry.second.clear();
+    for (auto& entry : m_mapBySort)
+        entry.second.clear();
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    const int company = CClientConfig::GetInstance()->GetConfigInt(1);
+    CData* data = CData::GetInstance();
+    CTradeData* trade = CTradeData::GetInstance();
+    std::vector<SymbolInfo> symbols;
+    {
+        CMyLock lock(&data->m_dict.m_lock);
+        for (const auto& entry : data->m_dict.m_mapSymbols)
+            if (entry.second)
+                symbols.push_back(*entry.second);
+    }
+    std::map<int, std::map<int, int>> marketLists;
+    for (const SymbolInfo& info : symbols) {
+        if ((company & 0xFF & static_cast<int>(info.nClientMask & 0xFF)) == 0)
+            continue;
+        TradeProduct* product = ProductOf(info.nCodeId);
+        if (!product)
+            continue;
+        CKBItem status;
+        if (trade->GetQuoteStatus(info.nCodeId, status) && status.m_nShow == 0)
+            continue;
+        const CString name = trade->GetSymbolShowNameForLang(language, product->strTradeCode);
+        const int key = static_cast<int>(KindWordOf(info));
+        int sort = info.nCodeId;
+        if (SortedByMarketList(key)) {
+            auto it = marketLists.find(key);
+            if (it == marketLists.end())
+                it = marketLists.emplace(key, data->GetMarketList(key)).first;
+            if (auto pos = it->second.find(info.nCodeId); pos != it->second.end())
+                sort = pos->second;
+        }
+        if (auto it = m_mapByCode.find(key); it != m_mapByCode.end())
+            it->second[info.nCodeId] = TitleProduct{info.nCodeId, sort, name};
+        if (auto it = m_mapBySort.find(key); it != m_mapBySort.end())
+            it->second.emplace(sort, TitleProduct{info.nCodeId, sort, name});
+    }
+    if (m_mapByCode.count(kWatchList)) {
+        std::vector<int> codes;
+        data->m_zixuan.GetBlockCodes(LoadLangText(kTextWatchList), codes);
+        std::vector<int> groups[3]; // tradable, refused with reason 2, refused with reason 406
+        for (int code : codes) {
+            TradeProduct* product = ProductOf(code);
+            if (!product)
+                continue;
+            int reason = 0;
+            if (trade->GetProductState(product->strQuoteCode, &reason))
+                groups[0].push_back(code);
+            else if (reason == 2)
+                groups[1].push_back(code);
+            else if (reason == 406)
+                groups[2].push_back(code);
+        }
+        int number = 0;
+        for (const auto& group : groups)
+            for (int code : group) {
+                const CString name = trade->GetSymbolShowNameForLang(language, ProductOf(code)->strTradeCode);
+                ++number;
+                m_mapByCode[kWatchList][code] = TitleProduct{code, number, name};
+                if (auto it = m_mapBySort.find(kWatchList); it != m_mapBySort.end())
+                    it->second.emplace(number, TitleProduct{code, number, name});
+            }
+    }
+    if (m_pHost)
+        UpdateProduct(m_pHost->m_nCodeId);
+}
+
+std::vector<std::pair<int, const std::multimap<int, TitleProduct>*>> CTitleWnd::CollectProductCategories() const {
+    std::vector<std::pair<int, const std::multimap<int, TitleProduct>*>> out;
+    for (const auto& [key, products] : m_mapBySort)
+        if (!products.empty())
+            out.emplace_back(key, &products);
+    return out;
+}
+
+HMENU CTitleWnd::BuildProductMenu() {
+    RebuildProductLists();
+    CMenu menu;
+    menu.CreatePopupMenu();
+    bool late = false;
+    bool watch = false;
+    for (const auto& [key, products] : CollectProductCategories()) {
+        CMenu sub;
+        sub.CreatePopupMenu();
+        for (const auto& entry : *products)
+            sub.AppendMenu(MF_STRING | (entry.second.nCode == m_product.nCurrent ? MF_CHECKED : 0),
+                           static_cast<UINT_PTR>(entry.second.nCode), entry.second.strName);
+        const int at = menu.GetMenuItemCount() - (late ? 1 : 0) - (watch ? 1 : 0);
+        menu.InsertMenu(static_cast<UINT>(at), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()),
+                        CClientConfig::GetInstance()->GetBlockNameById(key));
+        late = late || key == kLateCategory;
+        watch = watch || key == kWatchList;
+    }
+    return menu.Detach();
 }
 
 void CTitleWnd::ShowProductMenu(bool bRebuildOnly) {
-    if (bRebuildOnly)
-        RebuildProductLists();
+    CMenu menu;
+    menu.Attach(BuildProductMenu());
+    if (bRebuildOnly || !m_product.button.GetSafeHwnd() || !m_pScreen)
+        return;
+    CRect rc;
+    m_product.button.GetWindowRect(&rc);
+    const int code =
+        static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, rc.left, rc.bottom + 1, m_pScreen));
+    if (code != 0)
+        ChooseProduct(code);
+}
+
+void CTitleWnd::ChooseProduct(int nCode) {
+    if (m_pHost) {
+        m_pHost->SelectProduct(nCode, nullptr);
+        if (m_pHost->m_nStateWord != 0)
+            if (auto* view = dynamic_cast<CMainView*>(m_pHost->GetParent())) {
+                std::vector<CKLineView*> linked;
+                for (const auto& entry : view->GetTree().GetLinkedViews())
+                    if (entry.second != m_pHost)
+                        linked.push_back(entry.second);
+                for (CKLineView* other : linked)
+                    other->SelectProduct(nCode, nullptr);
+            }
+    }
+    UpdateProduct(nCode);
 }
 
 void CTitleWnd::UpdateProduct(int nCodeId) {
-    if (nCodeId <= 0)
-        return;
+    LoadBlockConfig();
     m_product.Take(nCodeId, nCodeId);
+    for (const auto& entry : m_mapByCode) {
+        auto it = entry.second.find(nCodeId);
+        if (it == entry.second.end())
+            continue;
+        CString caption = it->second.strName;
+        const int dot = caption.Find(u'.');
+        if (dot >= 2)
+            caption = caption.Left(dot);
+        SetCaption(m_product, caption);
+        return;
+    }
     SymbolInfo info;
-    CString name;
-    if (CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
-        name = info.szName;
-    SetCaption(m_product, name);
+    if (nCodeId == 0 || !CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
+        return;
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    CString caption =
+        language == 1 ? CString(info.szNameBig5) : (language == 2 ? CString(info.szNameEn) : CString(info.szName));
+    if (language == 2)
+        if (CString contract; FormatContractName(CString(info.szNameEn), contract))
+            caption = contract;
+    SetCaption(m_product, caption);
 }

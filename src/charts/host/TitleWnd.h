@@ -12,14 +12,33 @@
 // command (1..14, 0 for a period without an entry) and the style command. Interface thread only.
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/GdiPlus.h"
+#include "platform/Menu.h"
 #include "platform/String.h"
+#include "ui/frame/widgets/VirtualButton.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 #include "ui/skin/PngButtonEx.h"
 
 class CKLineWnd;
 class CKLineView;
+
+// A product of a category of the product selector.
+struct TitleProduct {
+    int nCode = 0;
+    int nSort = 0;
+    CString strName;
+};
+
+// One windowless tool button of a chart kind's tool row, with the image strip it owns.
+struct TitleTool {
+    CVirtualButton button;
+    std::unique_ptr<Gdiplus::Image> image;
+    UINT nMenuText = 0; // resource text of its overflow-menu entry
+};
 
 // One drop-down or side button of the bar with the pair of values the selectors keep.
 struct TitleButton {
@@ -79,15 +98,31 @@ public:
     void ShowStyleMenu(bool bRelabelOnly);
     void SetKlineTypeLabel(int nStyle);
 
-    // Product selector.
-    void LoadBlockConfig() {}
+    // Product selector. Categories come from [BLOCK] of the client configuration (255 the watch list).
+    void LoadBlockConfig();
     void RebuildProductLists();
+    // The non-empty categories of m_mapBySort in ascending key order.
+    std::vector<std::pair<int, const std::multimap<int, TitleProduct>*>> CollectProductCategories() const;
+    // The drop-down: market categories in key order, then 525059, then the watch list. The caller destroys it.
+    HMENU BuildProductMenu();
     void ShowProductMenu(bool bRebuildOnly);
+    // A product chosen in the drop-down: the host and, when linked, every other linked host show it.
+    void ChooseProduct(int nCode);
     void UpdateProduct(int nCodeId);
 
     // The drop-downs of the indicator and price-line buttons.
     void ShowIndicatorMenu() {}
     void ShowPriceLineMenu() {}
+
+    // The toggled look of the tool buttons: the drawing-tool button while the main view's drawing bar shows.
+    void UpdateToolChecks();
+    // The tool tip of a tool id (empty for other ids).
+    static CString GetToolTipText(int nID);
+    // The overflow menu of the hidden tools, the link and side-panel entries; null when empty. The caller
+    // destroys it.
+    HMENU BuildOverflowMenu();
+    // The tool row of a chart kind (null for other kinds).
+    std::vector<std::unique_ptr<TitleTool>>* ToolsOfKind(int nKind);
 
     // The K-line period command of a period code (1..11), 0 when it has none.
     static int PeriodCommandOf(int nPeriod);
@@ -97,6 +132,8 @@ public:
     static CString PeriodCaption(int nCommand);
 
     BOOL m_bShow = TRUE;
+    std::map<int, std::map<int, TitleProduct>> m_mapByCode;      // category -> code -> product
+    std::map<int, std::multimap<int, TitleProduct>> m_mapBySort; // category -> sort key -> product
     std::map<int, CString> m_mapPeriodItems;
     int m_nHiddenTools = 0;
     CVirtualScreen* m_pScreen = nullptr;
@@ -115,6 +152,10 @@ public:
     TitleButton m_rightPanel;
     TitleButton m_overflow;
     TitleButton m_link;
+    std::vector<std::unique_ptr<TitleTool>> m_lstKLineTools;
+    std::vector<std::unique_ptr<TitleTool>> m_lstFenShiTools;
+    std::vector<std::unique_ptr<TitleTool>> m_lstTickTools;
+    BOOL m_bDrawToolBarShown = FALSE; // the main view's drawing-tool bar
     int m_nCustomPeriod = 16;
     int m_nCustomCount = 0;
     UINT m_nTitleMessage = WM_USER + 205;
@@ -124,4 +165,7 @@ private:
     void SetCaption(TitleButton& b, const CString& text);
     void Place(TitleButton& b, RECT rc);
     void Show(TitleButton& b, bool bShow);
+    void CreateTools();
+    // The overflow menu's pick r (command id + 1), dispatched.
+    void ShowOverflowMenu();
 };

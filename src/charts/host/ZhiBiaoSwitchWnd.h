@@ -40,9 +40,20 @@ public:
     void OnSize(int cx, int cy) override;
     BOOL CanFocus() override { return TRUE; }
     void OnDraw(int nLayer, CDC* pDC) override;
+    void OnLButtonDown(int x, int y) override;
 
-    // Rebuilds the tabs for the chart shown and repaints the strip.
+    // Rebuilds the tabs for the chart shown and repaints the strip: the definitions of the mode (A: the
+    // frequently used ones; B: the strip-marked ones made by the user), sorted by name.
     void RefreshTabs();
+    // 1 mode A, 0 mode B: the K-line chart learns it, the tabs are rebuilt.
+    void SetMode(int nMode);
+    // A click on tab nIndex: puts its indicator on the chart, or takes a price-pane one off.
+    void ClickTab(int nIndex);
+    // The tab under x (-1 left of the tabs); not checked against the tab count.
+    int HitTab(int x) const;
+    // With f = (width - 158) / 61 slots: all tabs below f, else f - 2 and the overflow button.
+    int DrawnTabCount() const;
+    bool HasOverflow() const;
 
     CVirtualScreen* m_pScreen = nullptr;
     int m_nWidth = 0;
@@ -54,4 +65,7 @@ public:
     RECT m_rcSettings{};
     RECT m_rcOverflow{};
     CFont m_font;
+
+private:
+    void OpenSettings();
 };

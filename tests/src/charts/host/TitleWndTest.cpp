@@ -1,0 +1,206 @@
+// The chart title bar: how many tools hide at a width, where the tools, link and side buttons go per chart
+// kind, the overflow menu, the period commands and the period and style labels.
+
+#include "HostTestSupport.h"
+#include "core/LangPublic.h"
+#include "marketdata/State.h"
+#include "src/trading/TradeTestSupport.h"
+
+using namespace hosttest;
+
+namespace {
+
+class TitleTest : public ChartTest {
+protected:
+    void SetUp() override {
+        ChartTest::SetUp();
+        ResetUserSettings();
+        SetHostFlags(0, 0, 1, 1);
+        CState::GetInstance()->SetRunning(true);
+    }
+    void TearDown() override {
+        CState::GetInstance()->SetRunning(false);
+        SetHostFlags(1, 0, 1, 1);
+        ChartTest::TearDown();
+    }
+};
+
+// The left edge of a child button in the title bar's coordinates (the screen window's client coordinates).
+int LeftOf(CKLineView& v, TitleButton& b) {
+    CRect rc;
+    b.button.GetWindowRect(&rc);
+    v.m_screen.ScreenToClient(&rc);
+    return rc.left;
+}
+
+} // namespace
+
+// Hidden tools: 0 when c > d - 1, else d - c + 1, with c = (W - 378 - 80) / 24 on the K-line chart; never 1.
+TEST_F(TitleTest, HiddenToolCountByWidth) {
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    struct Case {
+        int width, hidden;
+    };
+    const Case cases[] = {{600, 6}, {673, 3}, {674, 2}, {697, 2}, {698, 0}, {800, 0}};
+    for (const Case& c : cases) {
+        h.view->m_screen.MoveWnd(&t, RECT{0, 0, c.width, 24});
+        EXPECT_EQ(t.CountHiddenTools(), c.hidden) << c.width;
+    }
+    for (int w = 400; w < 900; ++w) {
+        h.view->m_screen.MoveWnd(&t, RECT{0, 0, w, 24});
+        ASSERT_NE(t.CountHiddenTools(), 1) << w;
+    }
+}
+
+// 600 px on the K-line chart: four tools at 441..516, the link hidden, the overflow at 541; 800 px: seven tools,
+// the link at 616, the side buttons at 730 and 753, no overflow. The time-share chart moves the indicator and
+// price-line buttons to 239 and 315 and hides the style button.
+TEST_F(TitleTest, ToolsLinkAndSideButtonsFollowWidthAndKind) {
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CTitleWnd& t = v.m_title;
+    v.m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    ASSERT_EQ(t.m_nHiddenTools, 6);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, 441);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[3]->button).left, 516);
+    EXPECT_FALSE(t.m_link.button.IsWindowVisible());
+    EXPECT_TRUE(t.m_overflow.button.IsWindowVisible());
+    EXPECT_EQ(LeftOf(v, t.m_overflow), 541);
+
+    v.m_screen.MoveWnd(&t, RECT{0, 0, 800, 24});
+    EXPECT_EQ(t.m_nHiddenTools, 0);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[6]->button).left, 591);
+    EXPECT_TRUE(t.m_link.button.IsWindowVisible());
+    EXPECT_EQ(LeftOf(v, t.m_link), 616);
+    EXPECT_EQ(LeftOf(v, t.m_leftPanel), 730);
+    EXPECT_EQ(LeftOf(v, t.m_rightPanel), 753);
+    EXPECT_FALSE(t.m_overflow.button.IsWindowVisible());
+
+    v.SwitchChart(1);
+    t.Relayout();
+    EXPECT_EQ(LeftOf(v, t.m_indicators), 239);
+    EXPECT_EQ(LeftOf(v, t.m_priceLines), 315);
+    EXPECT_FALSE(t.m_style.button.IsWindowVisible());
+}
+
+// At 600 px the overflow menu lists the three hidden K-line tools, the link and the two side entries.
+TEST_F(TitleTest, OverflowMenuListsTheHiddenTools) {
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    CMenu menu;
+    ASSERT_TRUE(menu.Attach(t.BuildOverflowMenu()));
+    std::vector<UINT> ids;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        ids.push_back(menu.GetMenuItemID(i));
+    EXPECT_EQ(ids, (std::vector<UINT>{18, 37, 27, 26, 38, 39})); // zoom-in 17, marker 36, drawing 26 (id + 1)
+}
+
+// Period command 4 from the time-share chart switches to the K-line chart first, sets 15 minutes and stores
+// "MinuteType" 4; a stored 14 restores nothing.
+TEST_F(TitleTest, PeriodCommandsSwitchSetAndStore) {
+    HostedView h(1000, 400, 2);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    v.SwitchChart(1);
+    v.m_title.SelectPeriodCommand(4);
+    EXPECT_EQ(v.GetChartKind(), 0);
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_MIN15);
+    EXPECT_EQ(v.m_title.m_period.nCurrent, 4);
+    EXPECT_EQ(CUserUsageHabit::GetInstance()->GetChartSlotInt(2, u"MinuteType", -1), 4);
+    v.m_title.SelectPeriodCommand(14);
+    EXPECT_EQ(v.m_title.m_period.nCurrent, 4);
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_MIN15);
+    v.m_title.SelectPeriodCommand(13);
+    EXPECT_EQ(v.GetChartKind(), 2);
+}
+
+// Labels: the custom period names its count, a cancelled custom dialog gives the earlier command back, the
+// year has no entry, style 3 reads its own caption with 33480 as the current command.
+TEST_F(TitleTest, PeriodAndStyleLabels) {
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    t.ShowPeriodMenu(true); // fills the 14 entries
+    ASSERT_EQ(t.m_mapPeriodItems.size(), 14u);
+    t.m_period.Take(9, 9);
+    t.m_period.Take(14, 14); // the custom entry chosen
+    t.SetKLinePeriodLabel(PERIOD_NMINUTES, 7);
+    EXPECT_EQ(t.m_period.nCurrent, 0);
+    EXPECT_EQ(t.m_period.nPrevious, 14);
+    CString caption;
+    t.m_period.button.GetWindowText(caption);
+    EXPECT_EQ(caption.Left(1), CString(u"7"));
+
+    t.m_period.nCurrent = 14;
+    t.m_period.nPrevious = 9;
+    t.RestorePeriodLabel(); // cancelled: the day again
+    EXPECT_EQ(t.m_period.nCurrent, 9);
+
+    t.SetKLinePeriodLabel(PERIOD_YEAR, 0);
+    EXPECT_EQ(t.m_period.nCurrent, 0);
+    t.m_period.button.GetWindowText(caption);
+    EXPECT_TRUE(caption.IsEmpty());
+
+    t.SetKlineTypeLabel(3);
+    EXPECT_EQ(t.m_style.nCurrent, 33480);
+    t.SetKlineTypeLabel(9);
+    EXPECT_EQ(t.m_style.nCurrent, 33480);
+}
+
+// The drop-down lists the market categories in key order, then 525059, then the watch list; a listed name is
+// cut at its first '.' from index 2 on.
+TEST_F(TitleTest, ProductMenuOrderAndListedNames) {
+    ResetTradeSide();
+    struct Product {
+        const char* code;
+        int key;
+    };
+    const Product products[] = {{"XAU", 525060}, {"XAG", 525059}, {"PT", 525060}};
+    for (const Product& p : products) {
+        const CString text(p.code);
+        AddProduct(MakeSymbol(static_cast<std::uint32_t>(CodeIdOf(p.code)), text.GetString(), text.GetString()));
+        AddDictSymbol(CodeIdOf(p.code), text.GetString(), 2, 1, text.GetString(),
+                      static_cast<std::uint8_t>(p.key & 0xFF));
+        SymbolInfo* info = CData::GetInstance()->m_dict.m_mapSymbols[CodeIdOf(p.code)].get();
+        info->cType1 = static_cast<std::uint8_t>((p.key >> 8) & 0xFF);
+        info->cMarketKind = static_cast<std::uint8_t>((p.key >> 16) & 0xFF);
+    }
+    HostedView h(1000, 400);
+    CTitleWnd& t = h.view->m_title;
+    for (int key : {255, 525059, 525060}) {
+        t.m_mapByCode[key];
+        t.m_mapBySort[key];
+    }
+    CData::GetInstance()->m_zixuan.AddBlock(LoadLangText(60066));
+    CData::GetInstance()->m_zixuan.AddCode(LoadLangText(60066), CodeIdOf("XAG"));
+    CMenu menu;
+    ASSERT_TRUE(menu.Attach(t.BuildProductMenu()));
+    ASSERT_EQ(menu.GetMenuItemCount(), 3);
+    auto firstCode = [&](int pos) { return static_cast<int>(menu.GetSubMenu(pos)->GetMenuItemID(0)); };
+    EXPECT_EQ(menu.GetSubMenu(0)->GetMenuItemCount(), 2); // 525060
+    EXPECT_EQ(firstCode(1), CodeIdOf("XAG"));             // 525059
+    EXPECT_EQ(firstCode(2), CodeIdOf("XAG"));             // the watch list
+
+    struct Name {
+        const char16_t* listed;
+        const char16_t* shown;
+    };
+    const Name names[] = {{u"Gold.Spot", u"Gold"},
+                          {u"G.Spot", u"G.Spot"},
+                          {u".Spot", u".Spot"},
+                          {u"Silver", u"Silver"},
+                          {u"AB.CD.EF", u"AB"}};
+    for (const Name& n : names) {
+        t.m_mapByCode[525060][CodeIdOf("XAU")].strName = n.listed;
+        t.UpdateProduct(CodeIdOf("XAU"));
+        CString caption;
+        t.m_product.button.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(n.shown));
+    }
+    ResetTradeSide();
+}

@@ -1,0 +1,147 @@
+// The indicator tab strip: which definitions each mode offers, how many tabs fit, what a click hits and what
+// a click on a tab does to the K-line chart and the slot's pane counts.
+
+#include "HostTestSupport.h"
+#include "formula/FormularContent.h"
+#include "marketdata/State.h"
+
+using namespace hosttest;
+
+namespace {
+
+class TabStripTest : public ChartTest {
+protected:
+    void SetUp() override {
+        ChartTest::SetUp();
+        ResetUserSettings();
+        SetHostFlags(0, 0, 1, 1);
+        CState::GetInstance()->SetRunning(true);
+        FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 200 * 86400, 86400, 120));
+    }
+    void TearDown() override {
+        CState::GetInstance()->SetRunning(false);
+        SetHostFlags(1, 0, 1, 1);
+        ChartTest::TearDown();
+    }
+    // Marks the definitions: frequently used (mode A) and strip-marked user ones (mode B).
+    static void Mark(const CString& name, int common, int inStrip, int system) {
+        CFormularContent* f = CData::GetInstance()->m_kline.FindFormula(name);
+        ASSERT_NE(f, nullptr) << CStringToUtf8(name);
+        f->m_bCommon = common;
+        f->m_bInStrip = static_cast<BYTE>(inStrip);
+        f->m_bSystem = system;
+    }
+    static std::vector<CString> Names(const CZhiBiaoSwitchWnd& strip) {
+        std::vector<CString> out;
+        for (const ZhiBiaoTab& t : strip.m_tabs)
+            out.push_back(t.strName);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(TabStripTest, EachModeOffersItsDefinitionsByName) {
+    CKLineData& store = CData::GetInstance()->m_kline;
+    {
+        CMyLock lock(&store.m_lock);
+        for (int i = 0; i < store.m_listFormula.GetCount(); ++i) {
+            CFormularContent* f = store.m_listFormula.GetAt(i);
+            f->m_bCommon = 0;
+            f->m_bInStrip = 0;
+        }
+    }
+    Mark(u"RSI", 1, 0, 1);
+    Mark(u"MACD", 1, 1, 1); // built in: never in mode B
+    Mark(u"KDJ", 0, 1, 0);  // made by the user, marked for the strip
+    Mark(u"MA", 1, 0, 1);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
+    strip.SetMode(1);
+    EXPECT_EQ(Names(strip), (std::vector<CString>{u"MA", u"MACD", u"RSI"}));
+    strip.SetMode(0);
+    EXPECT_EQ(Names(strip), (std::vector<CString>{u"KDJ"}));
+}
+
+// f = (width - 158) / 61 slots: f - 1 tabs are all drawn, f or more give f - 2 and the overflow button.
+TEST_F(TabStripTest, TabsThatDoNotFitGoToTheOverflow) {
+    CZhiBiaoSwitchWnd strip;
+    struct Case {
+        int width, tabs, drawn;
+        bool overflow;
+    };
+    const int f = 5; // width 158 + 5 * 61
+    const Case cases[] = {{158 + f * 61, f - 1, f - 1, false},
+                          {158 + f * 61, f, f - 2, true},
+                          {158 + f * 61, f + 4, f - 2, true},
+                          {158 + f * 61 + 60, f, f - 2, true},
+                          {158, 0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.tabs);
+        strip.OnSize(c.width, 22);
+        strip.m_tabs.assign(static_cast<std::size_t>(c.tabs), ZhiBiaoTab{u"X", 0, 0});
+        EXPECT_EQ(strip.DrawnTabCount(), c.drawn);
+        EXPECT_EQ(strip.HasOverflow(), c.overflow);
+    }
+}
+
+// The drawn buttons select their own mode: A is 0..75 (the gap column with it), B 76..157; tabs start at 158
+// and a gap column belongs to the tab on its left.
+TEST_F(TabStripTest, ClicksHitWhatIsDrawn) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
+    struct Case {
+        int x;
+        int mode; // after the click
+    };
+    const Case modes[] = {{0, 1}, {70, 1}, {75, 1}, {76, 0}, {100, 0}, {157, 0}, {62, 1}};
+    for (const Case& c : modes) {
+        strip.SetMode(c.mode == 1 ? 0 : 1);
+        strip.OnLButtonDown(c.x, 5);
+        EXPECT_EQ(strip.m_nMode, c.mode) << c.x;
+    }
+    const std::pair<int, int> tabs[] = {{158, 0}, {217, 0}, {218, 0}, {219, 1}, {280, 2}, {100, -1}};
+    for (const auto& [x, index] : tabs)
+        EXPECT_EQ(strip.HitTab(x), index) << x;
+}
+
+// An unselected K-line tab puts its indicator on the chart and stores the pane count for all three charts of
+// the slot; a selected price-pane tab takes its indicator off again.
+TEST_F(TabStripTest, ClickingATabAddsOrRemovesTheIndicator) {
+    HostedView h(800, 500, 4);
+    h.Show(kCode);
+    CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
+    strip.SetMode(1);
+    auto indexOf = [&](const CString& name) {
+        for (std::size_t i = 0; i < strip.m_tabs.size(); ++i)
+            if (strip.m_tabs[i].strName == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    Mark(u"RSI", 1, 0, 1);
+    Mark(u"MA", 1, 0, 1);
+    strip.RefreshTabs();
+    const int rsi = indexOf(u"RSI");
+    ASSERT_GE(rsi, 0);
+    ASSERT_FALSE(strip.m_tabs[static_cast<std::size_t>(rsi)].bSelected);
+    strip.ClickTab(rsi);
+    EXPECT_TRUE(strip.m_tabs[static_cast<std::size_t>(indexOf(u"RSI"))].bSelected);
+    const int panes = h.view->m_kline.GetPaneCount();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    EXPECT_EQ(habit->LoadKLineViewCount(4), panes);
+    EXPECT_EQ(habit->LoadFenshiViewCount(4), panes);
+    EXPECT_EQ(habit->LoadTickViewCount(4), panes);
+
+    const int ma = indexOf(u"MA");
+    ASSERT_GE(ma, 0);
+    if (!strip.m_tabs[static_cast<std::size_t>(ma)].bSelected)
+        strip.ClickTab(ma);
+    ASSERT_TRUE(strip.m_tabs[static_cast<std::size_t>(indexOf(u"MA"))].bSelected);
+    strip.ClickTab(indexOf(u"MA"));
+    EXPECT_FALSE(strip.m_tabs[static_cast<std::size_t>(indexOf(u"MA"))].bSelected);
+    std::vector<CString> main;
+    h.view->m_kline.GetMainIndicators(main);
+    EXPECT_EQ(std::count(main.begin(), main.end(), CString(u"MA")), 0);
+}
