@@ -94,10 +94,11 @@ TEST(FramePicture, FourPanesAndOneMaximisedInBothThemes) {
             pane->GetWindowRect(&rc);
             host.view.ScreenToClient(&rc);
             // A chart host shows its K-line chart there; the time-share host's chart is not part of the build yet.
-            if (pane == chart)
+            if (pane == chart) {
                 EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), chartBack);
-            else if (pane != chart2)
+            } else if (pane != chart2) {
                 EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), back);
+            }
             EXPECT_EQ(four.At(rc.left, rc.CenterPoint().y), frame);
             EXPECT_EQ(four.At(rc.CenterPoint().x, rc.bottom - 1), frame);
             // The frame button sits 4 px from the right edge and shows its glyph; the quote list has none.
