@@ -428,7 +428,8 @@ void CTitleWnd::Relayout() {
 }
 
 void CTitleWnd::UpdateButtons() {
-    ShowToolsForKind(HostKind());
+    // The hidden-tool count and the places depend on the chart kind: a new kind is laid out, not only shown.
+    Relayout();
     UpdateToolChecks();
     if (m_pScreen)
         m_pScreen->InvalidateWnd(0, this, nullptr);

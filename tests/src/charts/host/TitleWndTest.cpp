@@ -62,6 +62,9 @@ TEST_F(TitleTest, ToolsLinkAndSideButtonsFollowWidthAndKind) {
     h.Show(kCode);
     CKLineView& v = *h.view;
     CTitleWnd& t = v.m_title;
+    // The first product's kind lays the tools out at the width the bar already had.
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, 441);
+    EXPECT_EQ(LeftOf(v, t.m_link), 441 + 7 * 25);
     v.m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
     ASSERT_EQ(t.m_nHiddenTools, 6);
     EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, 441);
