@@ -396,6 +396,39 @@ void ParseCustomers(const JsonDoc& doc, const Json::Value& list, FixtureData& ou
     }
 }
 
+void ParseMessages(const JsonDoc& doc, const Json::Value& list, FixtureData& out) {
+    out.messages.clear();
+    for (const Json::Value& e : list) {
+        FixtureMessage m;
+        if (e.isObject() && e.isMember("account")) {
+            m.account = Text(doc, e, "account", 9, false);
+            if (!FindAccount(out, m.account))
+                Fail(doc, e["account"], "account " + m.account + " is not an account of the fixture");
+        }
+        m.column = Text(doc, e, "column", 8, false);
+        if (e.isMember("subcolumn"))
+            m.subcolumn = Text(doc, e, "subcolumn", 8, true);
+        m.lang = Text(doc, e, "lang", 5, false);
+        if (m.lang != "zh_CN" && m.lang != "zh_TW" && m.lang != "en")
+            Fail(doc, e["lang"], "\"lang\" is zh_CN, zh_TW or en");
+        m.title = Text(doc, e, "title", 512, false);
+        m.content = Text(doc, e, "content", 65536, true);
+        if (e.isMember("url"))
+            m.url = Text(doc, e, "url", 1024, true);
+        const auto time = ParseUtcTime(Text(doc, e, "time", 32, false));
+        if (!time)
+            Fail(doc, e["time"], "\"time\" is a UTC time such as 2026-03-02 08:00:00");
+        m.time = *time;
+        for (const auto& [key, flag] : {std::pair{"valid", &m.valid}, std::pair{"deleted", &m.deleted}})
+            if (e.isMember(key)) {
+                if (!e[key].isBool())
+                    Fail(doc, e[key], std::string("\"") + key + "\" must be true or false");
+                *flag = e[key].asBool();
+            }
+        out.messages.push_back(m);
+    }
+}
+
 void CheckCalendarGroups(const JsonDoc& doc, const FixtureData& out) {
     for (size_t i = 0; i < out.instruments.size(); ++i)
         if (!out.calendar.sessions.count(out.instruments[i].calendarGroup))
@@ -421,6 +454,8 @@ void ApplySections(const JsonDoc& doc, const Json::Value& root, FixtureData& out
         ParseAccounts(doc, Array(doc, root, "accounts", 0, 100000), out);
     if (root.isMember("customers"))
         ParseCustomers(doc, Array(doc, root, "customers", 0, 100000), out);
+    if (root.isMember("messages"))
+        ParseMessages(doc, Array(doc, root, "messages", 0, 100000), out);
 }
 
 } // namespace
@@ -508,6 +543,8 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
         ParseGroups(accounts, Array(accounts, accounts.root, "groups", 1, 256), out);
         ParseAccounts(accounts, Array(accounts, accounts.root, "accounts", 0, 100000), out);
         ParseCustomers(accounts, Array(accounts, accounts.root, "customers", 0, 100000), out);
+        if (accounts.root.isMember("messages"))
+            ParseMessages(accounts, Array(accounts, accounts.root, "messages", 0, 100000), out);
     } catch (const Failure& f) {
         error = f.error;
         return false;
@@ -746,6 +783,23 @@ void WriteFixture(Store& store, const FixtureData& data) {
         }
         // The user id of the login reply: the account's own row id.
         s.Exec("UPDATE accounts SET user_id = id WHERE user_id = 0");
+        // A private message whose account a reset removed is left out, never made public.
+        for (const FixtureMessage& m : data.messages)
+            Statement(db, "INSERT INTO messages (account_id, column_type, subcolumn, lang, title, content, url, isvalid, "
+                          "deleted, createtime, updatetime) SELECT (SELECT id FROM accounts WHERE number = ?1), ?2, ?3, "
+                          "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10 WHERE ?1 = '' OR EXISTS (SELECT 1 FROM accounts WHERE "
+                          "number = ?1)")
+                .Bind(1, m.account)
+                .Bind(2, m.column)
+                .Bind(3, m.subcolumn)
+                .Bind(4, m.lang)
+                .Bind(5, m.title)
+                .Bind(6, m.content)
+                .Bind(7, m.url)
+                .Bind(8, std::int64_t{m.valid ? 1 : 0})
+                .Bind(9, std::int64_t{m.deleted ? 1 : 0})
+                .Bind(10, m.time)
+                .Run();
     });
 }
 

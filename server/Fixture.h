@@ -69,6 +69,13 @@ struct FixtureCustomer {
     std::int64_t customerId = 0, demoCustomerId = 0;
 };
 
+// A message of the message service: public when account is empty, else private to that account.
+struct FixtureMessage {
+    std::string account, column, subcolumn, lang, title, content, url;
+    std::int64_t time = 0; // seconds since 1970, UTC: created and updated
+    bool valid = true, deleted = false;
+};
+
 struct FixtureData {
     std::vector<Instrument> instruments;
     std::vector<FixtureTradeSettings> trade; // parallel to instruments
@@ -79,6 +86,7 @@ struct FixtureData {
     std::vector<FixtureGroup> groups;
     std::vector<FixtureAccount> accounts;
     std::vector<FixtureCustomer> customers;
+    std::vector<FixtureMessage> messages;
 };
 
 struct VisitorAccount {
@@ -93,7 +101,7 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
                  FixtureError& error);
 
 // Replaces the sections present in body (a reset hook's JSON: "instruments", "sessions", "holidays", "company",
-// "groups", "accounts", "customers") in data; errors name "reset body".
+// "groups", "accounts", "customers", "messages") in data; errors name "reset body".
 bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& error);
 
 // A symbol's trading time of one weekday (0 Sunday .. 6 Saturday): minutes of the UTC day, both inclusive.

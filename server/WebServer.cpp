@@ -106,6 +106,17 @@ WebParams WebRequestParams(const httplib::Request& req) {
     return out;
 }
 
+std::string WebLogPath(const std::string& path) {
+    std::string out = path.substr(0, path.find_first_of("?&"));
+    const size_t action = out.find(".do");
+    if (action != std::string::npos)
+        out.resize(action + 3);
+    const size_t embedded = out.find("://");
+    if (embedded != std::string::npos)
+        out.resize(embedded);
+    return out;
+}
+
 std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
     Json::CharReaderBuilder b;
     std::unique_ptr<Json::CharReader> reader(b.newCharReader());
@@ -137,14 +148,14 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
                              size_t maxBody) {
     WebReply reply;
     if (req.body.size() > maxBody) {
-        ctx.log.Printf(2, "Web %s %s: body of %zu bytes refused", req.method.c_str(), req.path.c_str(),
+        ctx.log.Printf(2, "Web %s %s: body of %zu bytes refused", req.method.c_str(), WebLogPath(req.path).c_str(),
                        req.body.size());
         reply.body = CodeReply("error", "the request body is too large");
     } else {
         try {
             reply = handler(req);
         } catch (const std::exception& e) {
-            ctx.log.Printf(1, "Web %s %s failed: %s", req.method.c_str(), req.path.c_str(), e.what());
+            ctx.log.Printf(1, "Web %s %s failed: %s", req.method.c_str(), WebLogPath(req.path).c_str(), e.what());
             reply.body = CodeReply("error", "the service failed");
         }
     }
@@ -157,7 +168,7 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
     }
     res.status = 200;
     if (fault) {
-        ctx.log.Printf(3, "Web %s: test fault %s", req.path.c_str(), fault->kind.c_str());
+        ctx.log.Printf(3, "Web %s: test fault %s", WebLogPath(req.path).c_str(), fault->kind.c_str());
         if (fault->kind == "delay") {
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         } else if (fault->kind == "not_json") {
@@ -182,6 +193,11 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
             });
             return;
         }
+    }
+    if (!fault) {
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers)
+            res.set_header(name, value);
     }
     res.set_content(reply.body, reply.type);
 }
@@ -218,7 +234,7 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
     });
     // Method and path only: queries and bodies carry passwords, sids and tokens.
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        m->ctx.log.Printf(4, "Web %s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
+        m->ctx.log.Printf(4, "Web %s %s -> %d", req.method.c_str(), WebLogPath(req.path).c_str(), res.status);
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
@@ -227,6 +243,8 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
     m->RegisterServiceRoutes();
     m->RegisterAccountRoutes();
     m->RegisterBackOfficeRoutes();
+    m->RegisterMessageRoutes();
+    m->RegisterPageRoutes();
 }
 
 WebServer::~WebServer() {

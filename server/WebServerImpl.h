@@ -25,10 +25,17 @@ constexpr size_t kWebMaxBody = 1024 * 1024;               // every request body
 constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives
 constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
+constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
 
 struct WebReply {
+    WebReply() = default;
+    WebReply(std::string body) : body(std::move(body)) {}
+    WebReply(std::string body, std::string type) : body(std::move(body)), type(std::move(type)) {}
+
     std::string body;
     std::string type = "application/json;charset=UTF-8";
+    int status = 200;          // browser pages only: the services answer 200 with errors in the body
+    httplib::Headers headers;  // browser pages only: Location, Set-Cookie
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -39,6 +46,9 @@ using WebHandler = std::function<WebReply(const httplib::Request&)>;
 WebParams WebRequestParams(const httplib::Request& req);
 // "k=v&k2=v2" split into pairs, each value percent-decoded once ("+" a blank).
 WebParams WebSplitPairs(const std::string& text);
+// A request's path as the log may show it: no query, and nothing from an address carried inside the path (the
+// account-centre actions append one, which may hold an account session id).
+std::string WebLogPath(const std::string& path);
 // A JSON object of a body, or nothing (not JSON, not an object).
 std::optional<Json::Value> WebParseJsonObject(const std::string& body);
 
@@ -61,6 +71,10 @@ std::optional<WebCustomer> WebFindCustomerByPhone(Store& store, const std::strin
 std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env);
 // The phone of a login name when it is one (11 digits beginning with 1, optionally after "86"), else empty.
 std::string WebPhoneOf(const std::string& name);
+
+// Takes a sign-on ticket once: the account of the session it was issued for while it is live, else nothing. A taken
+// or expired ticket is forgotten either way.
+std::optional<std::int64_t> WebTakeTicket(Store& store, const std::string& ticket, std::int64_t nowMs);
 
 struct WebFault {
     std::string kind; // not_json, code_error, no_length, http_500, delay, oversized
@@ -89,6 +103,8 @@ struct WebServer::Impl {
     void RegisterServiceRoutes();
     void RegisterAccountRoutes();
     void RegisterBackOfficeRoutes();
+    void RegisterMessageRoutes();
+    void RegisterPageRoutes();
 
     std::int64_t NowMs() const { return ctx.clock.NowMs(); }
     void Journal(const std::string& service, Json::Value entry);
