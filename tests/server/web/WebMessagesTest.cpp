@@ -184,3 +184,38 @@ TEST_F(WebMessagesTest, SignOnTicketsAreMadeForALiveSidOnly) {
         EXPECT_EQ(v["data"].asString(), "");
     }
 }
+
+TEST_F(WebMessagesTest, ResetReplacesTheMessagesAndRefusesBadOnes) {
+    auto reset = [&](const std::string& messages) {
+        Json::Value body(Json::objectValue);
+        body["fixture"]["messages"] = ParseJson(messages);
+        return server.Hook("reset", body);
+    };
+    struct Bad {
+        const char* messages;
+        const char* error;
+    } bad[] = {
+        {R"([{"account":"39999999","column":"9","lang":"en","title":"t","content":"","time":"2026-03-02"}])",
+         "is not an account of the fixture"},
+        {R"([{"column":"4","lang":"fr","title":"t","content":"","time":"2026-03-02"}])", "zh_CN, zh_TW or en"},
+        {R"([{"column":"4","lang":"en","title":"t","content":"","time":"soon"}])", "UTC time"},
+        {R"([{"column":"4","lang":"en","title":"","content":"","time":"2026-03-02"}])", "must not be empty"},
+        {R"([{"column":"4","lang":"en","title":"t","content":"","time":"2026-03-02","valid":"no"}])",
+         "true or false"},
+        {R"([{"column":4,"lang":"en","title":"t","content":"","time":"2026-03-02"}])", "must be a text"},
+    };
+    for (const Bad& b : bad) {
+        const Json::Value r = reset(b.messages);
+        EXPECT_FALSE(r["ok"].asBool()) << b.messages;
+        EXPECT_NE(r.toStyledString().find(b.error), std::string::npos) << r;
+    }
+    ASSERT_TRUE(reset(R"([{"column":"4","lang":"en","title":"only","content":"<p>x</p>","time":"2026-03-05"},
+                          {"account":"31000001","column":"9","lang":"en","title":"mine","content":"",
+                           "time":"2026-03-05","deleted":true}])")["ok"]
+                    .asBool());
+    EXPECT_EQ(TitlesOf(CallJson("GET", "/news/demo/queryMsg/query?_limit=100")), Titles{"only"});
+    const Json::Value mine = CallJson("GET", "/news/demo/queryPrivateMsg/queryAll?_sid=" +
+                                                 Encode(Sid("31000001", "demo0001", "demo")));
+    EXPECT_EQ(TitlesOf(mine), Titles{"mine"});
+    EXPECT_TRUE(mine["data"][0]["deleted"].asBool());
+}
