@@ -251,23 +251,6 @@ void CKLineWnd::DrawCrossHair(CDC* pDC) {
     pDC->SelectObject(old);
 }
 
-namespace {
-
-// A cross-hair label: rounded box in entry 69 filled with chart colour 20, the text centred in entry 52.
-void DrawLabelBox(CDC* pDC, const RECT& box, const CString& text) {
-    CPen pen(PS_SOLID, 1, Theme(69));
-    CBrush fill(ChartColour(20));
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = pDC->SelectObject(&fill);
-    pDC->RoundRect(box.left, box.top, box.right, box.bottom, 2, 2);
-    pDC->SelectObject(oldBrush);
-    pDC->SelectObject(oldPen);
-    pDC->SetTextColor(Theme(52));
-    RECT rc = box;
-    pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
-} // namespace
 
 void CKLineWnd::GetCrossHairLabelRects(std::vector<RECT>& list) {
     int pane = -1;
@@ -307,7 +290,7 @@ void CKLineWnd::DrawCrossHairLabels(CDC* pDC) {
     else if (box.bottom > GetPanePlotBottom(p))
         MoveRect(&box, 0, GetPanePlotBottom(p) - box.bottom);
     box.right += 5;
-    DrawLabelBox(pDC, box, text);
+    DrawChartLabelBox(pDC, box, text);
     const int bar = XToIndex(m_nMouseX);
     if (bar >= First() && bar < First() + Count()) {
         TimeParts t;
@@ -323,7 +306,7 @@ void CKLineWnd::DrawCrossHairLabels(CDC* pDC) {
         if (date.right > GetPlotRight())
             MoveRect(&date, GetPlotRight() - date.right, 0);
         date.right += 5;
-        DrawLabelBox(pDC, date, text);
+        DrawChartLabelBox(pDC, date, text);
     }
     pDC->SelectObject(old);
 }
@@ -373,24 +356,7 @@ void CKLineWnd::DrawHoverInfo(CDC* pDC) {
     const int bar = XToIndex(m_nMouseX);
     if (bar < First() || bar >= First() + Count())
         return;
-    CFont* old = pDC->SelectObject(&m_font);
-    pDC->SetBkMode(TRANSPARENT);
-    const int hl = pDC->GetTextExtent(CString(u"0")).cy;
-    const POINT origin = GetHoverBoxOrigin();
-    const RECT box{origin.x, origin.y, origin.x + 80, origin.y + hl * static_cast<int>(m_hoverItems.size())};
-    CPen pen(PS_SOLID, 1, Theme(54));
-    CBrush fill(Theme(55));
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = pDC->SelectObject(&fill);
-    pDC->Rectangle(&box);
-    pDC->SelectObject(oldBrush);
-    pDC->SelectObject(oldPen);
-    for (std::size_t i = 0; i < m_hoverItems.size(); ++i) {
-        RECT row{box.left, box.top + hl * static_cast<int>(i), box.right, box.top + hl * static_cast<int>(i + 1)};
-        pDC->SetTextColor(m_hoverItems[i].clr);
-        pDC->DrawText(m_hoverItems[i].strText, &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    pDC->SelectObject(old);
+    DrawHoverInfoBox(pDC, &m_font, GetHoverBoxOrigin(), 80, m_hoverItems);
 }
 
 void CKLineWnd::DrawBusyAnimation(CDC* pDC) {

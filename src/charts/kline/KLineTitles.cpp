@@ -21,33 +21,6 @@ namespace {
 
 const char16_t* const kStyleNames[7] = {u"K", u"BAR", u"TWR", u"OPEN", u"CLOSE", u"HIGH", u"LOW"};
 
-// A line has a title entry unless a drawing function made it.
-bool HasTitleEntry(const CIndicatorLine& line) {
-    return line.m_nDrawStyle != 0 || line.m_series.m_nKind == SERIES_KIND_LINE;
-}
-
-// Measures texts in the title font on the layer-2 DC; without a screen, 7 pixels a character.
-class TitleMeasure {
-public:
-    TitleMeasure(CVirtualScreen* pScreen, CVirtualWnd* pWnd, CFont* pFont) : m_pScreen(pScreen) {
-        m_pDC = pScreen ? pScreen->GetWndDC(2, pWnd) : nullptr;
-        if (m_pDC)
-            m_pOld = m_pDC->SelectObject(pFont);
-    }
-    ~TitleMeasure() {
-        if (m_pDC) {
-            m_pDC->SelectObject(m_pOld);
-            m_pScreen->ReleaseWndDC(2, m_pDC);
-        }
-    }
-    int Width(const CString& text) const { return m_pDC ? m_pDC->GetTextExtent(text).cx : 7 * text.GetLength(); }
-
-private:
-    CVirtualScreen* m_pScreen;
-    CDC* m_pDC = nullptr;
-    CFont* m_pOld = nullptr;
-};
-
 } // namespace
 
 const char16_t* KLineStyleName(int n) {
@@ -193,8 +166,9 @@ TitleImages& Images() {
     return images;
 }
 
-// One line label: hover image, check box, text (a hidden line reads "name:---").
-void DrawLabel(CDC* pDC, const TitleLabel& label, const CString& text, const CString& hiddenName, COLORREF clr,
+} // namespace
+
+void DrawPaneTitleLabel(CDC* pDC, const TitleLabel& label, const CString& text, const CString& hiddenName, COLORREF clr,
                bool white) {
     RECT rc = label.rect;
     TitleImages& images = Images();
@@ -221,7 +195,6 @@ void DrawLabel(CDC* pDC, const TitleLabel& label, const CString& text, const CSt
     pDC->DrawText(shown, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
 }
 
-} // namespace
 
 void CKLineWnd::LoadPaneImages() {
     TitleImages& images = Images();
@@ -262,7 +235,7 @@ void CKLineWnd::DrawMainTitle(CDC* pDC) {
                 const CIndicatorLine& line = s.m_result.lines[j];
                 if (!HasTitleEntry(line))
                     continue;
-                DrawLabel(pDC, (*labels)[n++], LineText(s, line, bar), line.m_series.m_strName,
+                DrawPaneTitleLabel(pDC, (*labels)[n++], LineText(s, line, bar), line.m_series.m_strName,
                           static_cast<COLORREF>(line.m_nColor), white);
             }
         }
@@ -324,7 +297,7 @@ void CKLineWnd::DrawSubPaneTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         const CIndicatorLine& line = pSeries->m_result.lines[j];
         if (!HasTitleEntry(line))
             continue;
-        DrawLabel(pDC, labels[n++], LineText(*pSeries, line, bar), line.m_series.m_strName,
+        DrawPaneTitleLabel(pDC, labels[n++], LineText(*pSeries, line, bar), line.m_series.m_strName,
                   static_cast<COLORREF>(line.m_nColor), white);
     }
     pDC->SelectObject(old);

@@ -21,24 +21,6 @@
 
 namespace {
 
-// A font of the configuration's table, or a plain 12-pixel one when the table holds none.
-void MakeConfigFont(CFont& font, int index) {
-    if (font.GetSafeHandle() != nullptr)
-        return;
-    const LOGFONTW& lf = CConfig::GetInstance()->m_lfFonts[index];
-    if (lf.lfHeight != 0 && lf.lfFaceName[0] != 0) {
-        font.CreateFontIndirect(&lf);
-        return;
-    }
-    LOGFONTW plain{};
-    plain.lfHeight = -12;
-    plain.lfWeight = FW_NORMAL;
-    plain.lfCharSet = DEFAULT_CHARSET;
-    const char16_t face[] = u"Microsoft YaHei";
-    std::copy(std::begin(face), std::end(face), plain.lfFaceName);
-    font.CreateFontIndirect(&plain);
-}
-
 // The product's price decimals from the trade data's quote-status record (its first field), 3 when the
 // store does not know the product; a value outside 0..10 is not a digit count and gives 3 as well.
 int ProductDigits(int nId) {
@@ -214,22 +196,20 @@ void CKLineWnd::LogBadValue(const char16_t* what) {
 }
 
 COLORREF CKLineWnd::UpColor() const {
-    CColorManager* c = CColorManager::GetInstance();
-    return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(173) : c->GetColor(172);
+    return ChartUpColor();
 }
 
 COLORREF CKLineWnd::DownColor() const {
-    CColorManager* c = CColorManager::GetInstance();
-    return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(172) : c->GetColor(173);
+    return ChartDownColor();
 }
 
 CFont* CKLineWnd::ChartFont() {
-    MakeConfigFont(m_chartFont, 2);
+    MakeChartConfigFont(m_chartFont, 2);
     return &m_chartFont;
 }
 
 CFont* CKLineWnd::TitleFont() {
-    MakeConfigFont(m_titleFont, 3);
+    MakeChartConfigFont(m_titleFont, 3);
     return &m_titleFont;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "charts/kline/ChartPane.h"
+#include "charts/kline/ChartPaint.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
@@ -40,12 +41,6 @@ struct OverlayEntry {
     int nCodeId = 0;
     BarWindow bars;
     int nRequestId = 0;
-};
-
-// One row of the hover information (shared with the time-share and tick charts).
-struct HoverInfoItem {
-    CString strText;
-    COLORREF clr = 0;
 };
 
 // Main-pane styles.

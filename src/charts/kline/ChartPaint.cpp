@@ -1,0 +1,67 @@
+#include "charts/kline/ChartPaint.h"
+
+#include <algorithm>
+
+#include "core/Config.h"
+#include "core/UserUsageHabit.h"
+#include "ui/skin/ColorManager.h"
+
+void MakeChartConfigFont(CFont& font, int index) {
+    if (font.GetSafeHandle() != nullptr)
+        return;
+    const LOGFONTW& lf = CConfig::GetInstance()->m_lfFonts[index];
+    if (lf.lfHeight != 0 && lf.lfFaceName[0] != 0) {
+        font.CreateFontIndirect(&lf);
+        return;
+    }
+    LOGFONTW plain{};
+    plain.lfHeight = -12;
+    plain.lfWeight = FW_NORMAL;
+    plain.lfCharSet = DEFAULT_CHARSET;
+    const char16_t face[] = u"Microsoft YaHei";
+    std::copy(std::begin(face), std::end(face), plain.lfFaceName);
+    font.CreateFontIndirect(&plain);
+}
+
+COLORREF ChartUpColor() {
+    CColorManager* c = CColorManager::GetInstance();
+    return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(173) : c->GetColor(172);
+}
+
+COLORREF ChartDownColor() {
+    CColorManager* c = CColorManager::GetInstance();
+    return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(172) : c->GetColor(173);
+}
+
+void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text) {
+    CPen pen(PS_SOLID, 1, CColorManager::GetInstance()->GetColor(69));
+    CBrush fill(CConfig::GetInstance()->m_clrScheme[20]);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CBrush* oldBrush = pDC->SelectObject(&fill);
+    pDC->RoundRect(box.left, box.top, box.right, box.bottom, 2, 2);
+    pDC->SelectObject(oldBrush);
+    pDC->SelectObject(oldPen);
+    pDC->SetTextColor(CColorManager::GetInstance()->GetColor(52));
+    RECT rc = box;
+    pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void DrawHoverInfoBox(CDC* pDC, CFont* pFont, POINT origin, int nWidth, const std::vector<HoverInfoItem>& items) {
+    CFont* old = pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    const int hl = pDC->GetTextExtent(CString(u"0")).cy;
+    const RECT box{origin.x, origin.y, origin.x + nWidth, origin.y + hl * static_cast<int>(items.size())};
+    CPen pen(PS_SOLID, 1, CColorManager::GetInstance()->GetColor(54));
+    CBrush fill(CColorManager::GetInstance()->GetColor(55));
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CBrush* oldBrush = pDC->SelectObject(&fill);
+    pDC->Rectangle(&box);
+    pDC->SelectObject(oldBrush);
+    pDC->SelectObject(oldPen);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        RECT row{box.left, box.top + hl * static_cast<int>(i), box.right, box.top + hl * static_cast<int>(i + 1)};
+        pDC->SetTextColor(items[i].clr);
+        pDC->DrawText(items[i].strText, &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    pDC->SelectObject(old);
+}

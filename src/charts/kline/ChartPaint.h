@@ -1,0 +1,65 @@
+#pragma once
+
+// Painting pieces shared by the K-line, time-share and tick charts: the configured chart fonts, the rise and fall
+// colours, the rounded label box of the price tags and cross-hair labels, the hover information box, the title
+// zones of a pane with their check box and hover images, and the measuring of title texts on the layer-2 DC.
+
+#include <vector>
+
+#include "charts/kline/ChartPane.h"
+#include "charts/kline/IndicatorLine.h"
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+// One row of the hover information box.
+struct HoverInfoItem {
+    CString strText;
+    COLORREF clr = 0;
+};
+
+// A font of the configuration's font table (2 the chart font, 3 the title font), or a plain 12-pixel one when
+// the table holds none. Made once: a font that exists is kept.
+void MakeChartConfigFont(CFont& font, int index);
+// The rise and fall colours with the user's red-for-rise preference.
+COLORREF ChartUpColor();
+COLORREF ChartDownColor();
+// A label: rounded box (2 x 2) framed in entry 69, filled with chart colour 20, the text centred in entry 52.
+void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text);
+// The hover box at the origin, nWidth wide and one row (the height of "0" in the font) per item, framed in
+// entry 54 and filled with entry 55; each item centred in its row in its own colour.
+void DrawHoverInfoBox(CDC* pDC, CFont* pFont, POINT origin, int nWidth, const std::vector<HoverInfoItem>& items);
+// One title zone: the hover image when hot, the check box (checked while the line is shown), then the text; a
+// hidden line reads "name:---".
+void DrawPaneTitleLabel(CDC* pDC, const TitleLabel& label, const CString& text, const CString& hiddenName,
+                        COLORREF clr, bool white);
+
+// A line has a title entry unless a drawing function (sticks, texts, icons ...) made it.
+inline bool HasTitleEntry(const CIndicatorLine& line) {
+    return line.m_nDrawStyle != 0 || line.m_series.m_nKind == SERIES_KIND_LINE;
+}
+
+// Measures texts in a font on the widget's layer-2 DC; without a screen, 7 pixels a character.
+class TitleMeasure {
+public:
+    TitleMeasure(CVirtualScreen* pScreen, CVirtualWnd* pWnd, CFont* pFont) : m_pScreen(pScreen) {
+        m_pDC = pScreen ? pScreen->GetWndDC(2, pWnd) : nullptr;
+        if (m_pDC)
+            m_pOld = m_pDC->SelectObject(pFont);
+    }
+    ~TitleMeasure() {
+        if (m_pDC) {
+            m_pDC->SelectObject(m_pOld);
+            m_pScreen->ReleaseWndDC(2, m_pDC);
+        }
+    }
+    TitleMeasure(const TitleMeasure&) = delete;
+    TitleMeasure& operator=(const TitleMeasure&) = delete;
+    int Width(const CString& text) const { return m_pDC ? m_pDC->GetTextExtent(text).cx : 7 * text.GetLength(); }
+
+private:
+    CVirtualScreen* m_pScreen;
+    CDC* m_pDC = nullptr;
+    CFont* m_pOld = nullptr;
+};
