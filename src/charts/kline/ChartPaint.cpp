@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/Config.h"
+#include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/KBWizard.h"
 
 void MakeChartConfigFont(CFont& font, int index) {
     if (font.GetSafeHandle() != nullptr)
@@ -21,6 +24,17 @@ void MakeChartConfigFont(CFont& font, int index) {
     const char16_t face[] = u"Microsoft YaHei";
     std::copy(std::begin(face), std::end(face), plain.lfFaceName);
     font.CreateFontIndirect(&plain);
+}
+
+int ChartProductDigits(int nId) {
+    CKBItem rule;
+    if (!CTradeData::GetInstance()->GetQuoteStatus(nId, rule))
+        return 3;
+    if (rule.m_nDigits < 0 || rule.m_nDigits > 10) {
+        WriteLog(2, u"chart: code %d has %d price decimals; 3 used", nId, rule.m_nDigits);
+        return 3;
+    }
+    return rule.m_nDigits;
 }
 
 COLORREF ChartUpColor() {

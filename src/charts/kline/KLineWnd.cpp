@@ -19,23 +19,6 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
-namespace {
-
-// The product's price decimals from the trade data's quote-status record (its first field), 3 when the
-// store does not know the product; a value outside 0..10 is not a digit count and gives 3 as well.
-int ProductDigits(int nId) {
-    CKBItem rule;
-    if (!CTradeData::GetInstance()->GetQuoteStatus(nId, rule))
-        return 3;
-    if (rule.m_nDigits < 0 || rule.m_nDigits > 10) {
-        WriteLog(2, u"CKLineWnd: code %d has %d price decimals; 3 used", nId, rule.m_nDigits);
-        return 3;
-    }
-    return rule.m_nDigits;
-}
-
-} // namespace
-
 std::vector<CKLineWnd*>& CKLineWnd::Instances() {
     static std::vector<CKLineWnd*> list;
     return list;
@@ -235,7 +218,7 @@ void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
         m_bBadValueLogged = FALSE;
     m_bData = TRUE;
     m_nId = nId;
-    m_nDigits = ProductDigits(nId);
+    m_nDigits = ChartProductDigits(nId);
     for (auto it = m_overlays.begin(); it != m_overlays.end(); ++it) {
         if ((*it)->nCodeId != nId)
             continue;

@@ -1,0 +1,541 @@
+// CFenShiWnd: the layout blob, the keys and the mouse.
+//
+// The blob is a run of typed sections (see core/GlobalTables.h): 0 pane (16 bytes: index, visible, weight), 1 flags
+// (8: cross-hair mode, several overlays), 2 price-pane indicator (4 + name), 3 sub-pane indicator (8 + name), 4
+// drawn object (144 + text). Integers are 32-bit little-endian, texts UTF-16LE with a closing 0. The reader is
+// bounded: a section whose lengths, type, pane or text do not fit ends the read with a log line, keeping what was
+// read before it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "core/GlobalTables.h"
+#include "platform/Messages.h"
+#include "platform/wnd/Cursor.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+
+constexpr int kPaneSection = 16;
+constexpr int kFlagsSection = 8;
+constexpr int kDrawnSection = 144;
+
+std::vector<BYTE>& Template() {
+    static std::vector<BYTE> buffer;
+    return buffer;
+}
+
+void PutInt(BYTE* p, int v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(u >> (8 * i));
+}
+int GetInt(const BYTE* p) {
+    return static_cast<int>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+void PutDouble(BYTE* p, double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<BYTE>(u >> (8 * i));
+}
+double GetDouble(const BYTE* p) {
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+}
+void PutFloat(BYTE* p, float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    PutInt(p, static_cast<int>(u));
+}
+float GetFloat(const BYTE* p) {
+    const auto u = static_cast<std::uint32_t>(GetInt(p));
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+// The text with its closing 0 as UTF-16LE bytes.
+std::vector<BYTE> TextBytes(const CString& text) {
+    std::vector<BYTE> out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text[i];
+        out.push_back(static_cast<BYTE>(c));
+        out.push_back(static_cast<BYTE>(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+// A stored text of nBytes bytes (its closing 0 optional).
+CString BytesText(const BYTE* p, int nBytes) {
+    CString out;
+    for (int i = 0; i + 1 < nBytes; i += 2) {
+        const char16_t c = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        if (c == 0)
+            break;
+        out += c;
+    }
+    return out;
+}
+
+// LOGFONTW as its 92 stored bytes, field by field.
+void PutFont(BYTE* p, const LOGFONTW& lf) {
+    PutInt(p, lf.lfHeight);
+    PutInt(p + 4, lf.lfWidth);
+    PutInt(p + 8, lf.lfEscapement);
+    PutInt(p + 12, lf.lfOrientation);
+    PutInt(p + 16, lf.lfWeight);
+    const BYTE bytes[8] = {lf.lfItalic,       lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
+                           lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+    std::memcpy(p + 20, bytes, 8);
+    for (int i = 0; i < 32; ++i) {
+        p[28 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i]);
+        p[29 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i] >> 8);
+    }
+}
+void GetFont(const BYTE* p, LOGFONTW& lf) {
+    lf.lfHeight = GetInt(p);
+    lf.lfWidth = GetInt(p + 4);
+    lf.lfEscapement = GetInt(p + 8);
+    lf.lfOrientation = GetInt(p + 12);
+    lf.lfWeight = GetInt(p + 16);
+    lf.lfItalic = p[20];
+    lf.lfUnderline = p[21];
+    lf.lfStrikeOut = p[22];
+    lf.lfCharSet = p[23];
+    lf.lfOutPrecision = p[24];
+    lf.lfClipPrecision = p[25];
+    lf.lfQuality = p[26];
+    lf.lfPitchAndFamily = p[27];
+    for (int i = 0; i < 32; ++i)
+        lf.lfFaceName[i] = static_cast<WCHAR>(p[28 + 2 * i] | (p[29 + 2 * i] << 8));
+    lf.lfFaceName[31] = 0;
+}
+
+void PutAnchor(BYTE* p, const DrawAnchor& a) {
+    PutInt(p, static_cast<int>(a.dwTime));
+    PutDouble(p + 4, a.dOffset);
+    PutFloat(p + 12, a.fPrice);
+}
+void GetAnchor(const BYTE* p, DrawAnchor& a) {
+    a.dwTime = static_cast<DWORD>(GetInt(p));
+    a.dOffset = GetDouble(p + 4);
+    a.fPrice = GetFloat(p + 12);
+}
+
+} // namespace
+
+// ---- layout blob --------------------------------------------------------------------------------------------------
+
+const std::vector<BYTE>& CFenShiWnd::LayoutTemplate() {
+    return Template();
+}
+
+void CFenShiWnd::ClearLayoutTemplate() {
+    Template().clear();
+}
+
+int CFenShiWnd::GetLayoutSize(bool bWithDrawings) const {
+    int size = 248;
+    for (const auto& s : m_overlays)
+        size += 2 * s->m_strName.GetLength() + 18;
+    for (const auto& s : m_subSeries)
+        size += 2 * s->m_strName.GetLength();
+    if (bWithDrawings && m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            for (const auto& object : m_pDrawLayers[p].m_objects)
+                size += 2 * object->m_strText.GetLength() + 158;
+    return size;
+}
+
+void CFenShiWnd::SaveLayout(std::vector<BYTE>* pTarget) {
+    std::vector<BYTE> out;
+    out.reserve(static_cast<std::size_t>(GetLayoutSize(pTarget != nullptr)));
+    for (int p = 0; p < kPaneCount; ++p) {
+        BYTE pane[kPaneSection] = {};
+        PutInt(pane, p);
+        PutInt(pane + 4, Pane(p).bVisible ? 1 : 0);
+        PutDouble(pane + 8, Pane(p).dWeight);
+        AppendStateSection(out, 0, pane, kPaneSection);
+    }
+    BYTE flags[kFlagsSection];
+    PutInt(flags, m_bCrossHair);
+    PutInt(flags + 4, m_bMultiOverlay);
+    AppendStateSection(out, 1, flags, kFlagsSection);
+    for (const auto& s : m_overlays) {
+        const std::vector<BYTE> text = TextBytes(s->m_strName);
+        BYTE head[4];
+        PutInt(head, static_cast<int>(text.size()));
+        AppendStateSection(out, 2, head, 4, text.data(), static_cast<int>(text.size()));
+    }
+    for (int i = 0; i < kPaneCount - 1; ++i) {
+        const std::vector<BYTE> text = TextBytes(m_subSeries[static_cast<std::size_t>(i)]->m_strName);
+        BYTE head[8];
+        PutInt(head, i);
+        PutInt(head + 4, static_cast<int>(text.size()));
+        AppendStateSection(out, 3, head, 8, text.data(), static_cast<int>(text.size()));
+    }
+    if (pTarget == nullptr) {
+        Template() = std::move(out);
+        return;
+    }
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            for (const auto& object : m_pDrawLayers[p].m_objects) {
+                BYTE payload[kDrawnSection] = {};
+                const std::vector<BYTE> text = TextBytes(object->m_strText);
+                PutInt(payload, object->m_nToolType);
+                PutInt(payload + 4, static_cast<int>(text.size()));
+                PutFont(payload + 8, object->m_font);
+                PutAnchor(payload + 100, object->m_begin);
+                PutAnchor(payload + 116, object->m_end);
+                PutInt(payload + 132, p);
+                PutInt(payload + 136, static_cast<int>(object->m_clr));
+                AppendStateSection(out, 4, payload, kDrawnSection, text.data(), static_cast<int>(text.size()));
+            }
+    *pTarget = std::move(out);
+}
+
+bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
+    auto apply = [&](int index, BYTE* b, const BYTE* trailing, int nTrailing) {
+        switch (index) {
+        case 0:
+            // Which sub-panes show comes from the host and the usage habits, not from the blob.
+            for (int p = 0; p < kPaneCount; ++p) {
+                Pane(p).bVisible = p == 0;
+                Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
+            }
+            break;
+        case 1:
+            m_bCrossHair = GetInt(b) != 0 ? 1 : 0;
+            m_bMultiOverlay = GetInt(b + 4) != 0 ? 1 : 0;
+            break;
+        case 2: {
+            auto s = std::make_unique<CIndicatorSeries>();
+            if (GetInt(b) > 0)
+                s->m_strName = BytesText(trailing, std::min(GetInt(b), nTrailing));
+            m_overlays.push_back(std::move(s));
+            break;
+        }
+        case 4: {
+            if (m_pDrawLayers == nullptr)
+                break;
+            auto object = std::make_unique<CDrawLineObject>();
+            object->m_nToolType = GetInt(b);
+            const int textBytes = GetInt(b + 4);
+            if (textBytes > 0) {
+                object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
+                GetFont(b + 8, object->m_font);
+            }
+            GetAnchor(b + 100, object->m_begin);
+            GetAnchor(b + 116, object->m_end);
+            object->m_clr = static_cast<COLORREF>(GetInt(b + 136));
+            m_pDrawLayers[GetInt(b + 132)].Append(std::move(object));
+            break;
+        }
+        default: // type 3: the sub-pane indicators come from the usage habits
+            break;
+        }
+    };
+    // What a section may say: a known type, texts inside the section, a drawn object's pane.
+    auto check = [](int index, const BYTE* payload, int nPayload, const BYTE*, int nTrailing) {
+        if (index < 0 || index >= FENSHI_STATE_SECTIONS)
+            return false;
+        if (index == 2 && nPayload >= 4)
+            return GetInt(payload) >= 0 && GetInt(payload) <= nTrailing;
+        if (index == 3 && nPayload >= 8)
+            return GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing;
+        if (index == 4) {
+            if (nPayload < 136)
+                return false;
+            if (GetInt(payload + 4) < 0 || GetInt(payload + 4) > nTrailing)
+                return false;
+            if (GetInt(payload + 132) < 0 || GetInt(payload + 132) >= kPaneCount)
+                return false;
+        }
+        return true;
+    };
+    return RestoreStateSections(pBlob, nSize, g_fenShiStateSections, FENSHI_STATE_SECTIONS, apply, check);
+}
+
+void CFenShiWnd::ApplyLayout(const BYTE* pBlob, int nSize) {
+    if (pBlob != nullptr && nSize > 0) {
+        ReadLayoutSections(pBlob, nSize);
+    } else if (!Template().empty()) {
+        const std::vector<BYTE> copy = Template();
+        ReadLayoutSections(copy.data(), static_cast<int>(copy.size()));
+    } else {
+        m_bCrossHair = 0;
+        m_bMultiOverlay = 0;
+        for (int p = 0; p < kPaneCount; ++p) {
+            Pane(p).bVisible = p == 0;
+            Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
+        }
+        SaveLayout(nullptr);
+    }
+    ShowSplitters();
+    FirstVisibleSubPane();
+    RecalcPaneLayout();
+}
+
+void CFenShiWnd::RestoreLayout(const BYTE* pBlob, int nSize) {
+    if (m_nSelPane == 0)
+        ClearSelectionOn(0);
+    m_overlays.clear();
+    ApplyLayout(pBlob, nSize);
+    SaveLayout(nullptr);
+}
+
+// ---- keys ---------------------------------------------------------------------------------------------------------
+
+void CFenShiWnd::OnKeyDown(UINT nChar) {
+    switch (nChar) {
+    case VK_UP:
+        FewerDays();
+        break;
+    case VK_DOWN:
+        MoreDays();
+        break;
+    case VK_ESCAPE:
+        // Out of cross-hair mode Esc is the host view's way back.
+        if (m_bData && m_bCrossHair) {
+            m_bCrossHair = 0;
+            SaveLayout(nullptr);
+            UpdateBarInfo();
+            Invalidate(2);
+        }
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (HasPoints())
+            StepCrossHair(nChar == VK_LEFT);
+        break;
+    case VK_DELETE:
+        if (m_pSelSeries != nullptr) {
+            PostToHost(FENSHI_CMD_DELETE_INDICATOR);
+        } else if (m_pDrawLayers) {
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    m_pDrawLayers[p].OnDeleteKey();
+            Invalidate(1);
+        }
+        break;
+    default: // Enter, Page Up and Page Down are the host view's
+        break;
+    }
+}
+
+void CFenShiWnd::StepCrossHair(bool bLeft) {
+    const int n = PointCount();
+    int i = 0;
+    if (m_bCrossHair) {
+        i = XToIndex(static_cast<int>(m_crossX), false);
+        if (i < 0 || i > n - 1)
+            i = n - 1;
+        else if (bLeft && i > 0)
+            --i;
+        else if (!bLeft && i < n - 1)
+            ++i;
+    } else {
+        m_bCrossHair = 1;
+        i = bLeft ? n - 1 : 0;
+    }
+    std::vector<RECT> rects;
+    CollectMouseRects(rects);
+    const float price = m_points[static_cast<std::size_t>(i)]->fPrice;
+    m_crossX = IndexToX(i);
+    const double y = std::isfinite(price) ? ValueToY(0, price) : GetPanePlotTop(0);
+    m_crossY = std::isfinite(y) ? y : GetPanePlotTop(0);
+    m_ptMouse = POINT{static_cast<int>(m_crossX), static_cast<int>(m_crossY)};
+    UpdateBarInfo();
+    CollectMouseRects(rects);
+    if (m_pScreen) {
+        for (const RECT& rc : rects)
+            m_pScreen->InvalidateWnd(2, this, &rc);
+        POINT pt = m_pScreen->WndToClient(this, m_ptMouse);
+        m_pScreen->ClientToScreen(&pt);
+        SetCursorPos(pt.x, pt.y);
+    }
+}
+
+// ---- mouse --------------------------------------------------------------------------------------------------------
+
+void CFenShiWnd::CollectMouseRects(std::vector<RECT>& list) {
+    if (m_ptMouse.x < 0 && m_ptMouse.y < 0)
+        return;
+    const int x = m_ptMouse.x;
+    const int y = m_ptMouse.y;
+    // The cross-hair lines with the value label beside the axis, the time label on the time axis.
+    list.push_back(RECT{0, y - 40, m_nWidth, y + 40});
+    list.push_back(RECT{x - 2, 0, x + 3, m_nTimeAxisTop});
+    list.push_back(RECT{0, m_nTimeAxisTop, m_nWidth, m_nHeight});
+    // The hover box on either side (it may jump) and the title bands with their values.
+    const int rows = static_cast<int>(m_infoItems.size()) * 24 + 2;
+    list.push_back(RECT{kAxisWidth, GetPaneTop(0), kAxisWidth + kInfoWidth + 1, GetPaneTop(0) + rows});
+    list.push_back(RECT{m_nWidth - 2 * kInfoWidth - 1, GetPaneTop(0), m_nWidth - kInfoWidth, GetPaneTop(0) + rows});
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible)
+            list.push_back(RECT{0, GetPaneTop(p) - 2, m_nWidth, GetPanePlotTop(p)});
+}
+
+void CFenShiWnd::OnMouseMove(int x, int y) {
+    if (!HasPoints() || (x == m_ptMouse.x && y == m_ptMouse.y))
+        return;
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
+                m_pDrawLayers[p].OnMouseMove(x, y);
+    const POINT pt{x, y};
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        for (TitleLabel& zone : Pane(k).titleButtons) {
+            const BYTE hot = CRect(zone.rect).PtInRect(pt) ? 1 : 0;
+            if (hot != zone.bHot) {
+                zone.bHot = hot;
+                if (m_pScreen)
+                    m_pScreen->InvalidateWnd(2, this, &zone.rect);
+            }
+        }
+    }
+    std::vector<RECT> rects;
+    CollectMouseRects(rects);
+    m_ptMouse = pt;
+    m_crossX = x;
+    m_crossY = y;
+    UpdateBarInfo();
+    CollectMouseRects(rects);
+    if (m_pScreen)
+        for (const RECT& rc : rects)
+            m_pScreen->InvalidateWnd(2, this, &rc);
+}
+
+void CFenShiWnd::OnMouseEnter() {
+    m_bMouseInside = 1;
+    if (m_pDrawLayers == nullptr || m_pScreen == nullptr)
+        return;
+    for (int p = 0; p < kPaneCount; ++p) {
+        if (!Pane(p).bVisible || !m_pDrawLayers[p].IsBusy())
+            continue;
+        const int top = GetPanePlotTop(p);
+        POINT a = m_pScreen->WndToClient(this, POINT{kAxisWidth, top});
+        POINT b = m_pScreen->WndToClient(this, POINT{m_nWidth - kAxisWidth, top + Pane(p).nHeight - 26});
+        m_pScreen->ClientToScreen(&a);
+        m_pScreen->ClientToScreen(&b);
+        const RECT clip{a.x, a.y, b.x, b.y};
+        ClipCursor(&clip);
+    }
+}
+
+void CFenShiWnd::OnMouseLeave() {
+    m_bMouseInside = 0;
+    ClipCursor(nullptr);
+    Invalidate(2);
+}
+
+void CFenShiWnd::OnLButtonDblClk(int x, int y) {
+    m_bCrossHair = m_bCrossHair ? 0 : 1;
+    SaveLayout(nullptr);
+    UpdateBarInfo();
+    m_nSelPane = -1;
+    m_pSelSeries = nullptr;
+    int pane = -1;
+    int area = -1;
+    if (HasPoints() && HitTestArea(m_ptMouse.x, m_ptMouse.y, pane, area)) {
+        CIndicatorSeries* hit = nullptr;
+        if (pane == 0 && area == 1) {
+            HitPriceTitle(hit, x, y);
+        } else if (pane == 0 && area == 2) {
+            for (auto& s : m_overlays)
+                if (HitIndicatorCurve(s.get(), 0, x, y)) {
+                    hit = s.get();
+                    break;
+                }
+        } else if (pane > 0) {
+            CIndicatorSeries* s = m_subSeries[static_cast<std::size_t>(pane - 1)].get();
+            if (HitIndicatorCurve(s, pane, x, y))
+                hit = s;
+            m_nActiveSubPane = pane;
+        }
+        if (hit != nullptr) {
+            m_nSelPane = pane;
+            m_pSelSeries = hit;
+            PostToHost(FENSHI_CMD_INDICATOR_SELECTED);
+        }
+    }
+    Invalidate();
+}
+
+void CFenShiWnd::OnLButtonDown(int x, int y) {
+    if (!HasPoints())
+        return;
+    SelectAt(x, y);
+    bool taken = false;
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible && m_pDrawLayers[p].OnLButtonDown(x, y))
+                taken = true;
+    const POINT pt{x, y};
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        for (TitleLabel& zone : Pane(k).titleButtons) {
+            if (!CRect(zone.rect).PtInRect(pt))
+                continue;
+            if (zone.bIsName) {
+                m_nSelPane = k;
+                m_pSelSeries = m_subSeries[static_cast<std::size_t>(k - 1)].get();
+                PostToHost(FENSHI_CMD_INDICATOR_SELECTED);
+                break;
+            }
+            zone.bShown = zone.bShown ? 0 : 1;
+            if (m_pScreen)
+                m_pScreen->InvalidateWnd(2, this, &zone.rect);
+            Invalidate(0);
+        }
+    }
+    if (!taken)
+        Invalidate(0);
+}
+
+void CFenShiWnd::OnLButtonUp(int x, int y) {
+    if (!HasPoints() || m_pDrawLayers == nullptr)
+        return;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible)
+            m_pDrawLayers[p].OnLButtonUp(x, y);
+}
+
+void CFenShiWnd::OnRButtonDown(int x, int y) {
+    SelectAt(x, y);
+    Invalidate(0);
+}
+
+void CFenShiWnd::OnRButtonUp(int x, int y) {
+    // When no layer shows its object menu the host view opens its chart menu (once it links itself).
+    if (!HasPoints() || m_pDrawLayers == nullptr)
+        return;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible && m_pDrawLayers[p].OnContextMenu(x, y))
+            return;
+}
+
+BOOL CFenShiWnd::OnSetCursor(int, int) {
+    if (m_pDrawLayers == nullptr)
+        return FALSE;
+    BOOL set = FALSE;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible && m_pDrawLayers[p].OnSetCursor())
+            set = TRUE;
+    return set;
+}

@@ -1,0 +1,932 @@
+// CFenShiWnd: painting by layer, the title zones, the hover information and the hit tests of curves and titles.
+// Every x is index x step + 101 snapped with RoundToPixel, every y ValueToY of its pane snapped the same way; a
+// value that is not a number is never turned into a pixel (a line breaks there).
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/intraday/ChartGeometry.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "core/Config.h"
+#include "core/GlobalTables.h"
+#include "core/LangPublic.h"
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
+#include "marketdata/NumberText.h"
+#include "marketdata/ServerClock.h"
+#include "platform/GdiPlus.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+COLORREF Theme(int n) {
+    return CColorManager::GetInstance()->GetColor(n);
+}
+COLORREF ChartColour(int n) {
+    return CConfig::GetInstance()->m_clrScheme[std::clamp(n, 0, CONFIG_SCHEME_COLORS - 1)];
+}
+int Setting(int n) {
+    return CConfig::GetInstance()->m_nIntSettings[n];
+}
+bool IsVolumeName(const CString& name) {
+    return name == u"VOL" || name == u"AMOUNT";
+}
+bool IsSet(float v) {
+    return std::isfinite(v) && std::fabs(static_cast<double>(v)) > 1e-5;
+}
+
+constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+constexpr COLORREF kReferenceLine = RGB(71, 71, 71);
+constexpr COLORREF kVolumeBar = RGB(192, 192, 0);
+constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
+constexpr int kLineZoneWidth = 140;
+
+void MoveRectY(RECT& rc, int dy) {
+    rc.top += dy;
+    rc.bottom += dy;
+}
+
+// The computed index range of a line over n points: [first, end).
+void LineRange(const CIndicatorLine& line, int n, int& first, int& end) {
+    first = std::max(line.m_series.m_nBegin, 0);
+    end = std::min({line.m_series.m_nEnd + 1, n, line.m_nCapacity});
+    if (line.m_series.m_pValues == nullptr)
+        end = first;
+}
+
+} // namespace
+
+bool CFenShiWnd::CrossIndex(int& p, int& i) const {
+    int area = -1;
+    if (!HasPoints() || !HitTestArea(m_ptMouse.x, m_ptMouse.y, p, area) || area != 2)
+        return false;
+    i = XToIndex(static_cast<int>(m_crossX), false);
+    return i >= 0 && i < PointCount();
+}
+
+int CFenShiWnd::TitleValueIndex() const {
+    const int last = PointCount() - 1;
+    if (!m_bCrossHair)
+        return last;
+    const int i = XToIndex(static_cast<int>(m_crossX), false);
+    return i < 0 || i > last ? last : i;
+}
+
+COLORREF CFenShiWnd::GetChangeColor(float value, float reference) const {
+    TradeSessionRecord record;
+    int d = 3;
+    if (CData::GetInstance()->GetTradeSessions(m_nDayCount > 0 ? m_days.days[0].dwDay : 0, m_nId, &record))
+        d = std::clamp(record.nType, 0, 10);
+    const double t = std::pow(10.0, -(d + 1));
+    const double diff = static_cast<double>(value) - reference;
+    if (diff > t)
+        return ChartUpColor();
+    if (diff < -t)
+        return ChartDownColor();
+    return ChartColour(36);
+}
+
+// ---- layers -----------------------------------------------------------------------------------------------------
+
+void CFenShiWnd::OnDraw(int nLayer, CDC* pDC) {
+    if (m_panes.empty())
+        return;
+    const bool loaded = m_bData && m_nDayCount != -1;
+    switch (nLayer) {
+    case 0:
+        pDC->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartColour(0));
+        if (!loaded)
+            return;
+        pDC->SetBkMode(TRANSPARENT);
+        DrawTimeAxis(pDC);
+        DrawPriceAxis(pDC);
+        DrawLastPriceLine(pDC);
+        DrawPriceLines(pDC);
+        DrawAskBidLabels(pDC);
+        for (auto& s : m_overlays)
+            DrawIndicatorCurves(pDC, s.get(), 0);
+        for (int k = 1; k < kPaneCount; ++k)
+            if (Pane(k).bVisible) {
+                DrawSubPaneAxis(pDC, k);
+                DrawIndicatorCurves(pDC, m_subSeries[static_cast<std::size_t>(k - 1)].get(), k);
+            }
+        DrawSelectionMarks(pDC);
+        break;
+    case 1:
+        if (m_pDrawLayers && loaded)
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    m_pDrawLayers[p].Draw(pDC);
+        break;
+    case 2:
+        pDC->SetBkMode(TRANSPARENT);
+        DrawPriceTitle(pDC);
+        for (int k = 1; k < kPaneCount; ++k)
+            if (Pane(k).bVisible)
+                DrawSubPaneTitle(pDC, k);
+        DrawCrossHairLabels(pDC);
+        DrawCrossHair(pDC);
+        DrawInfoBox(pDC);
+        break;
+    case -1:
+        if (m_pDrawLayers && loaded)
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    m_pDrawLayers[p].DrawEditing(pDC);
+        break;
+    default:
+        break;
+    }
+}
+
+void CFenShiWnd::DrawGridLine(CDC* pDC, int x) {
+    CPen pen(PS_SOLID, 1, ChartColour(2));
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(x, GetPanePlotTop(0));
+    pDC->LineTo(x, GetPanePlotBottom(0));
+    for (int k = 1; k < kPaneCount; ++k)
+        if (Pane(k).bVisible) {
+            pDC->MoveTo(x, GetPaneTop(k) + kTitleBand);
+            pDC->LineTo(x, GetPaneTop(k) + Pane(k).nHeight - 10);
+        }
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawTimeAxis(CDC* pDC) {
+    if (m_nDayCount <= 0)
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    pDC->SetTextColor(ChartColour(3));
+    auto label = [&](int x, const CString& text) {
+        RECT rc{x, m_nTimeAxisTop, m_nWidth, m_nTimeAxisTop + 15};
+        pDC->DrawText(text, &rc, kLeftLabel | DT_NOCLIP);
+    };
+    auto slotX = [&](long long slot) { return RoundToPixel(static_cast<float>(slot * m_dStep + kAxisWidth)); };
+    CString text;
+    if (m_nDayCount == 1) {
+        const int zone = GetDisplayTimeZone();
+        auto hour = [&](int h) { return ((h + zone) % 24 + 24) % 24; };
+        if (!m_sessions.empty()) {
+            text.Format(u"%02d:%02d", hour(m_sessions[0].nStartHour), m_sessions[0].nStartMinute);
+            label(kAxisWidth, text);
+        }
+        DrawGridLine(pDC, kAxisWidth);
+        int lastLabel = kAxisWidth;
+        long long base = 0;
+        for (const FenShiSession& s : m_sessions) {
+            const int start = s.nStartHour * 60 + s.nStartMinute;
+            const int end = s.nEndHour * 60 + s.nEndMinute;
+            int t = s.nStartMinute < 30 ? s.nStartHour * 60 + 30 : (s.nStartHour + 1) * 60;
+            for (; t < end; t += 30) {
+                const int x = slotX(t - start + base);
+                if (t % 60 == 0 && x > lastLabel + 39) {
+                    text.Format(u"%02d:%02d", hour(t / 60), 0);
+                    label(x, text);
+                    lastLabel = x;
+                }
+                DrawGridLine(pDC, x);
+            }
+            base += s.Minutes();
+            const int x = slotX(base);
+            if (x > lastLabel + 39) {
+                text.Format(u"%02d:%02d", hour(s.nEndHour), s.nEndMinute);
+                label(x, text);
+                lastLabel = x;
+            }
+            DrawGridLine(pDC, x);
+        }
+    } else {
+        long long slot = 0;
+        for (int d = m_nDayCount - 1; d >= 0; --d) {
+            const int x = slotX(slot);
+            TimeParts t;
+            ServerTimeToLocal(m_days.days[d].dwDay, &t);
+            text.Format(u"%02d/%02d", t.nMonth, t.nDay);
+            label(x, text);
+            DrawGridLine(pDC, x);
+            slot += std::max(m_days.days[d].nCount, 0);
+        }
+    }
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
+    if (!Pane(0).bVisible || std::fabs(m_fRefPrice) < std::pow(10.0, -(m_nDigits + 2)))
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    const double ref = m_fRefPrice;
+    const double lo = Pane(0).dMin;
+    const double hi = Pane(0).dMax;
+    CPen grid(PS_SOLID, 1, ChartColour(2));
+    CPen refPen(PS_SOLID, 1, kReferenceLine);
+    auto level = [&](float value, CPen* pen, COLORREF colour, const CString& right) {
+        const int y = RoundToPixel(static_cast<float>(ValueToY(0, value)));
+        CPen* oldPen = pDC->SelectObject(pen);
+        pDC->MoveTo(kAxisWidth, y);
+        pDC->LineTo(m_nWidth - kAxisWidth - 1, y);
+        pDC->SelectObject(oldPen);
+        CString text;
+        FormatPriceText(text, m_nDigits, value, true);
+        const int th = pDC->GetTextExtent(text).cy;
+        pDC->SetTextColor(colour);
+        RECT left{0, y - th / 2, kAxisWidth - 4, y - th / 2 + th};
+        pDC->DrawText(text, &left, kRightLabel);
+        RECT rc{m_nWidth - kAxisWidth + 4, y - th / 2, m_nWidth, y - th / 2 + th};
+        pDC->DrawText(right, &rc, kLeftLabel);
+    };
+    CString pct;
+    for (int e = 5; e >= 1; --e) {
+        const float value = RoundToDigits(static_cast<float>(ref - (ref - lo) * e / 5), m_nDigits, 0);
+        pct.Format(u"%0.2f%%", std::fabs(value - ref) * 100.0 / ref);
+        level(value, &grid, ChartDownColor(), pct);
+    }
+    level(static_cast<float>(ref), &refPen, Theme(174), CString(u"0.00%"));
+    for (int e = 1; e <= 5; ++e) {
+        const float value = RoundToDigits(static_cast<float>(ref + (hi - ref) * e / 5), m_nDigits, 0);
+        pct.Format(u"%0.2f%%", (value - ref) * 100.0 / ref);
+        level(value, &grid, ChartUpColor(), pct);
+    }
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
+    if (!HasPoints() || !Pane(0).bVisible)
+        return;
+    float price = 0.0f;
+    if (IsLive()) {
+        if (!m_bQuoteValid || !IsSet(m_quote.NewPrice()))
+            return;
+        price = m_quote.NewPrice();
+    } else {
+        price = m_points.back()->fPrice;
+        if (!std::isfinite(price))
+            return;
+    }
+    const int top = GetPanePlotTop(0);
+    const int bottom = GetPanePlotBottom(0);
+    CPen dot(PS_DOT, 1, Theme(67));
+    CPen* oldPen = pDC->SelectObject(&dot);
+    auto line = [&](int y) {
+        pDC->MoveTo(kAxisWidth, y);
+        pDC->LineTo(m_nWidth - kAxisWidth - 1, y);
+    };
+    const int y = RoundToPixel(static_cast<float>(ValueToY(0, price)));
+    line(y);
+    for (const auto& [show, value] : {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
+        if (!show || !IsSet(value))
+            continue;
+        const int yy = RoundToPixel(static_cast<float>(ValueToY(0, value)));
+        if (yy > top && yy < bottom)
+            line(yy);
+    }
+    pDC->SelectObject(oldPen);
+    CFont* old = pDC->SelectObject(&m_font);
+    CString text;
+    FormatPriceText(text, m_nDigits, price, true);
+    const CSize size = pDC->GetTextExtent(text);
+    RECT box{m_nWidth - kAxisWidth + 4, y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx + 5, y};
+    if (box.top < top)
+        MoveRectY(box, top - box.top);
+    else if (box.bottom > bottom)
+        MoveRectY(box, bottom - box.bottom);
+    DrawChartLabelBox(pDC, box, text);
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawPriceLines(CDC* pDC) {
+    if (!HasPoints() || !Pane(0).bVisible)
+        return;
+    auto polyline = [&](COLORREF colour, bool average) {
+        CPen pen(PS_SOLID, 1, colour);
+        CPen* old = pDC->SelectObject(&pen);
+        bool down = false;
+        for (int i = 0; i < PointCount(); ++i) {
+            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+            const float v = average ? row.fAverage : row.fPrice;
+            const double y = ValueToY(0, v);
+            if (!std::isfinite(v) || !std::isfinite(y)) {
+                down = false;
+                continue;
+            }
+            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
+            const int yy = RoundToPixel(static_cast<float>(y));
+            if (down)
+                pDC->LineTo(x, yy);
+            else
+                pDC->MoveTo(x, yy);
+            down = true;
+        }
+        // A lone point still shows as one pixel.
+        pDC->SelectObject(old);
+    };
+    polyline(Theme(81), false);
+    polyline(Theme(76), true);
+}
+
+void CFenShiWnd::DrawAskBidLabels(CDC* pDC) {
+    if (!HasPoints() || !Pane(0).bVisible)
+        return;
+    const float ask = m_quote.Buy();
+    const float bid = m_quote.Sell();
+    if (IsLive() && (!m_bQuoteValid || !IsSet(ask) || !IsSet(bid)))
+        return;
+    if (!std::isfinite(ask) || !std::isfinite(bid))
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    const int top = GetPanePlotTop(0);
+    const int bottom = GetPanePlotBottom(0);
+    CString askText;
+    CString bidText;
+    FormatPriceText(askText, m_nDigits, ask, true);
+    FormatPriceText(bidText, m_nDigits, bid, true);
+    const CSize sa = pDC->GetTextExtent(askText);
+    const CSize sb = pDC->GetTextExtent(bidText);
+    const int ya = RoundToPixel(static_cast<float>(ValueToY(0, ask)));
+    const int yb = RoundToPixel(static_cast<float>(ValueToY(0, bid)));
+    const bool right = Setting(12) != 0 && Setting(8) != 0;
+    auto draw = [&](const RECT& box, const CString& text) {
+        if (box.bottom > top && box.top < bottom)
+            DrawChartLabelBox(pDC, box, text);
+    };
+    if (right) {
+        if (m_bShowAskLine)
+            draw(RECT{m_nWidth - sa.cx - 104, ya - sa.cy - 1, m_nWidth - 99, ya - 1}, askText);
+        if (m_bShowBidLine)
+            draw(RECT{m_nWidth - sb.cx - 104, yb + 2, m_nWidth - 99, yb + 2 + sb.cy}, bidText);
+    } else if (m_bShowAskLine) {
+        draw(RECT{kAxisWidth, ya - sa.cy, kAxisWidth + sa.cx + 5, ya}, askText);
+    }
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
+    if (pSeries == nullptr || m_nDayCount <= 0 || !Pane(p).bVisible)
+        return;
+    const int n = PointCount();
+    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
+    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); };
+    const int y0 = Y(0.0);
+    const bool volume = IsVolumeName(pSeries->m_strName);
+    CPen barPen(PS_SOLID, 1, kVolumeBar);
+    CPen* oldPen = pDC->SelectObject(&barPen);
+    if (volume) {
+        const bool vol = pSeries->m_strName == u"VOL";
+        for (int i = 0; i < n; ++i) {
+            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+            const float v = vol ? row.fVolume : row.fVolume * row.fAverage;
+            if (!std::isfinite(v))
+                continue;
+            pDC->MoveTo(X(i), Y(v));
+            pDC->LineTo(X(i), y0);
+        }
+    }
+    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
+    const bool smooth = Setting(14) != 0;
+    std::size_t listed = 0;
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = pSeries->m_result.lines[j];
+        if (p > 0 && HasTitleEntry(line)) {
+            ++listed;
+            if (listed < zones.size() && !zones[listed].bShown)
+                continue;
+        }
+        int first = 0;
+        int end = 0;
+        LineRange(line, n, first, end);
+        if (first >= end)
+            continue;
+        const double* v = line.m_series.m_pValues;
+        const COLORREF colour = static_cast<COLORREF>(line.m_nColor);
+        CPen pen(PS_SOLID, 1, colour);
+        pDC->SelectObject(&pen);
+        const int kind = line.m_series.m_nKind;
+        if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
+            if (smooth) {
+                Gdiplus::Graphics g(pDC->GetSafeHdc());
+                g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+                Gdiplus::Pen gp(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)), 1.0f);
+                for (int i = first; i + 1 < end; ++i)
+                    if (std::isfinite(v[i]) && std::isfinite(v[i + 1]))
+                        g.DrawLine(&gp, X(i), Y(v[i]), X(i + 1), Y(v[i + 1]));
+            } else {
+                bool down = false;
+                for (int i = first; i < end; ++i) {
+                    if (!std::isfinite(v[i])) {
+                        down = false;
+                        continue;
+                    }
+                    if (down)
+                        pDC->LineTo(X(i), Y(v[i]));
+                    else
+                        pDC->MoveTo(X(i), Y(v[i]));
+                    down = true;
+                }
+            }
+        } else if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_STICKS) {
+            for (const LooseValue& pt : line.m_series.m_arrLoose) {
+                const int b = pt.nIndex;
+                if (b < first || b >= end || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
+                    continue;
+                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
+                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
+                                  : 0;
+                RECT rc{X(b) - w / 2, Y(v[b]), X(b) - w / 2 + w, Y(pt.dValue)};
+                if (rc.right == rc.left)
+                    ++rc.right;
+                if (rc.bottom == rc.top)
+                    ++rc.bottom;
+                if (line.m_series.m_nWord1) {
+                    if (rc.right - rc.left == 1) {
+                        pDC->MoveTo(rc.left, rc.top);
+                        pDC->LineTo(rc.left, rc.bottom);
+                    } else if (rc.bottom - rc.top == 1) {
+                        pDC->MoveTo(rc.left, rc.top);
+                        pDC->LineTo(rc.right, rc.top);
+                    } else {
+                        CBrush brush(colour);
+                        pDC->FrameRect(&rc, &brush);
+                    }
+                } else {
+                    pDC->FillSolidRect(&rc, colour);
+                }
+            }
+        } else if (line.m_nDrawStyle != 0) {
+            CPen up(PS_SOLID, 1, ChartColour(8));
+            CPen down(PS_SOLID, 1, ChartColour(9));
+            for (int i = first; i < end; ++i) {
+                if (!std::isfinite(v[i]))
+                    continue;
+                const int x = X(i);
+                const int y = Y(v[i]);
+                switch (line.m_nDrawStyle) {
+                case 1:
+                    if (volume)
+                        break;
+                    [[fallthrough]];
+                case 4:
+                    pDC->MoveTo(x, y);
+                    pDC->LineTo(x, y0);
+                    break;
+                case 3: {
+                    CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
+                    pDC->Ellipse(x - 2, y - 2, x + 3, y + 3);
+                    pDC->SelectObject(oldBrush);
+                    break;
+                }
+                case 6:
+                    pDC->SelectObject(v[i] > 0 ? &up : &down);
+                    pDC->MoveTo(x, y);
+                    pDC->LineTo(x, y0);
+                    pDC->SelectObject(&pen);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        pDC->SelectObject(&barPen);
+    }
+    pDC->SelectObject(oldPen);
+}
+
+void CFenShiWnd::DrawSubPaneAxis(CDC* pDC, int p) {
+    if (std::fabs(m_fRefPrice) < std::pow(10.0, -(m_nDigits + 2)))
+        return;
+    const CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
+    const CChartPane& pane = Pane(p);
+    std::vector<float> values;
+    const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName);
+    if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
+        values.assign(info->refLineValues, info->refLineValues + info->refLineCount);
+    } else {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        if (const CFormularContent* def = store.FindFormula(s.m_strName))
+            for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
+                values.push_back(def->m_fHorizLine[i]);
+    }
+    if (values.empty())
+        for (int g = 0; g < 3; ++g)
+            values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * g / 2));
+    CFont* old = pDC->SelectObject(&m_font);
+    CPen grid(PS_SOLID, 1, ChartColour(2));
+    CPen* oldPen = pDC->SelectObject(&grid);
+    pDC->SetTextColor(ChartColour(3));
+    const int d = GetPaneDigits(p);
+    for (float value : values) {
+        value = RoundToDigits(value, d, 0);
+        value = static_cast<float>(std::clamp(static_cast<double>(value), pane.dMin, pane.dMax));
+        const int y = RoundToPixel(static_cast<float>(ValueToY(p, value)));
+        pDC->MoveTo(kAxisWidth, y);
+        pDC->LineTo(m_nWidth - kAxisWidth - 1, y);
+        CString text;
+        if (info != nullptr)
+            text = FormatIndicatorValue(info->axisDigits, value, m_nDigits);
+        else
+            FormatPriceText(text, m_nDigits, value, true);
+        const int th = pDC->GetTextExtent(text).cy;
+        RECT rc{0, y - th / 2, kAxisWidth - 4, y - th / 2 + th};
+        pDC->DrawText(text, &rc, kRightLabel);
+    }
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawSelectionMarks(CDC* pDC) {
+    if (m_pSelSeries == nullptr || m_nSelPane < 0 || m_nSelPane >= kPaneCount || !Pane(m_nSelPane).bVisible ||
+        m_nDayCount <= 0)
+        return;
+    const int every = 20 * ((m_nDayCount + 9) / 10);
+    const int n = PointCount();
+    for (int j = 0; j < m_pSelSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = m_pSelSeries->m_result.lines[j];
+        int first = 0;
+        int end = 0;
+        LineRange(line, n, first, end);
+        for (int i = first; i < end; ++i) {
+            if (i % every != 0 || !std::isfinite(line.m_series.m_pValues[i]))
+                continue;
+            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
+            const int y = RoundToPixel(static_cast<float>(ValueToY(m_nSelPane, line.m_series.m_pValues[i])));
+            pDC->FillSolidRect(x - 2, y - 2, 4, 4, Theme(70));
+        }
+    }
+}
+
+// ---- titles -----------------------------------------------------------------------------------------------------
+
+CString CFenShiWnd::SeriesTitle(const CIndicatorSeries& s) const {
+    CString title = s.m_strName;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const CFormularContent* def = store.FindFormula(s.m_strName);
+    if (def == nullptr || def->m_byParamCount == 0)
+        return title;
+    title += u"(";
+    for (int i = 0; i < def->m_byParamCount; ++i) {
+        CString value;
+        // The values the minute computation used (period 0).
+        value.Format(u"%.0f", static_cast<double>(GetFormulaParamValue(i, 0, def)));
+        if (i > 0)
+            title += u",";
+        title += value;
+    }
+    title += u")";
+    return title;
+}
+
+CString CFenShiWnd::LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const {
+    const CString& name = line.m_series.m_strName;
+    int first = 0;
+    int end = 0;
+    LineRange(line, PointCount(), first, end);
+    if (i < first || i >= end)
+        return name;
+    const float v = static_cast<float>(line.m_series.m_pValues[i]);
+    CString value;
+    if (const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName))
+        value = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
+    else if (!std::isfinite(v))
+        value = u"---";
+    else
+        FormatPriceText(value, m_nDigits, v, true);
+    CString text;
+    text.Format(u"%s:%s", name.GetString(), value.GetString());
+    return text;
+}
+
+void CFenShiWnd::LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) {
+    if (pSeries == nullptr || p < 1 || p >= kPaneCount)
+        return;
+    TitleMeasure measure(m_pScreen, this, ChartFont());
+    const int top = GetPaneTop(p) - 2;
+    std::vector<TitleLabel> zones;
+    TitleLabel head;
+    head.bIsName = 1;
+    const int w = measure.Width(SeriesTitle(*pSeries));
+    head.rect = RECT{kAxisWidth, top, kAxisWidth + w + 30, top + kTitleBand};
+    zones.push_back(head);
+    int x = head.rect.right;
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        if (!HasTitleEntry(pSeries->m_result.lines[j]))
+            continue;
+        TitleLabel zone;
+        zone.rect = RECT{x, top, x + kLineZoneWidth, top + kTitleBand};
+        x += kLineZoneWidth;
+        zones.push_back(zone);
+    }
+    std::vector<TitleLabel>& old = Pane(p).titleButtons;
+    if (bKeep && old.size() == zones.size())
+        for (std::size_t j = 0; j < zones.size(); ++j) {
+            zones[j].bHot = old[j].bHot;
+            zones[j].bIsName = old[j].bIsName;
+            zones[j].bHasBox = old[j].bHasBox;
+            zones[j].bShown = old[j].bShown;
+        }
+    old = std::move(zones);
+}
+
+std::vector<CFenShiWnd::TitleText> CFenShiWnd::PriceTitleTexts() const {
+    const CFenShiWnd& c = *this;
+    std::vector<TitleText> out;
+    out.push_back({LoadLangText(6024), Theme(51), nullptr});
+    if (!c.m_bData || c.m_nDayCount <= 0)
+        return out;
+    CString text;
+    if (c.m_nDayCount == 1) {
+        TimeParts t;
+        ServerTimeToLocal(c.m_days.days[0].dwDay, &t);
+        text.Format(u"%d-%02d-%02d", t.nYear, t.nMonth, t.nDay);
+        if (std::fabs(c.m_fRefPrice) < std::pow(10.0, -(c.m_nDigits + 2)))
+            text += CString(u" ") + LoadLangText(50230);
+    } else {
+        text.Format(LoadLangText(6078).GetString(), c.m_nDayCount);
+    }
+    out.push_back({text, Theme(51), nullptr});
+    const int i = c.TitleValueIndex();
+    for (const auto& s : c.m_overlays) {
+        out.push_back({c.SeriesTitle(*s), Theme(51), s.get()});
+        for (int j = 0; j < s->m_result.nLineCount && j < 64; ++j) {
+            const CIndicatorLine& line = s->m_result.lines[j];
+            if (HasTitleEntry(line))
+                out.push_back({LineText(*s, line, i), static_cast<COLORREF>(line.m_nColor), nullptr});
+        }
+    }
+    return out;
+}
+
+bool CFenShiWnd::HitPriceTitle(CIndicatorSeries*& pSeries, int x, int y) {
+    pSeries = nullptr;
+    TitleMeasure measure(m_pScreen, this, ChartFont());
+    int left = kAxisWidth;
+    for (const TitleText& t : PriceTitleTexts()) {
+        const int w = measure.Width(t.text);
+        if (t.pOverlay != nullptr && x >= left && x < left + w && y >= 0 && y < kTitleBand) {
+            pSeries = t.pOverlay;
+            return true;
+        }
+        left += w + 30;
+    }
+    return false;
+}
+
+void CFenShiWnd::DrawPriceTitle(CDC* pDC) {
+    if (!Pane(0).bVisible)
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    int x = kAxisWidth;
+    for (const TitleText& t : PriceTitleTexts()) {
+        pDC->SetTextColor(t.clr);
+        RECT rc{x, 0, m_nWidth - kAxisWidth, kTitleBand};
+        pDC->DrawText(t.text, &rc, kLeftLabel | DT_NOCLIP);
+        x += pDC->GetTextExtent(t.text).cx + 30;
+    }
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawSubPaneTitle(CDC* pDC, int p) {
+    CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
+    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
+    CFont* old = pDC->SelectObject(&m_font);
+    const int top = GetPaneTop(p);
+    const bool loaded = HasPoints();
+    const int i = loaded ? TitleValueIndex() : -1;
+    const bool white = CConfig::GetInstance()->IsWhiteTheme();
+    const CString title = SeriesTitle(s);
+    pDC->SetTextColor(Theme(51));
+    int x = 0;
+    if (!zones.empty()) {
+        RECT rc = zones[0].rect;
+        pDC->DrawText(title, &rc, kLeftLabel | DT_NOCLIP);
+        x = zones[0].rect.right;
+    } else {
+        RECT rc{kAxisWidth, top, m_nWidth - kAxisWidth, top + kTitleBand};
+        pDC->DrawText(title, &rc, kLeftLabel | DT_NOCLIP);
+        x = kAxisWidth + pDC->GetTextExtent(title).cx + 30;
+    }
+    if (loaded && IsVolumeName(s.m_strName) && s.m_result.nLineCount == 0) {
+        const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+        CString value;
+        CString text;
+        if (s.m_strName == u"VOL") {
+            FormatVolumeText(value, row.fVolume);
+            text.Format(u"VOL:%s", value.GetString());
+        } else {
+            FormatVolumeTextOrDash(value, row.fVolume * row.fAverage);
+            text.Format(u"AMOUNT:%s", value.GetString());
+        }
+        pDC->SetTextColor(ChartColour(12));
+        RECT rc{x, top, m_nWidth - kAxisWidth, top + kTitleBand};
+        pDC->DrawText(text, &rc, kLeftLabel | DT_NOCLIP);
+    }
+    std::size_t zone = 1;
+    for (int j = 0; j < s.m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = s.m_result.lines[j];
+        if (!HasTitleEntry(line))
+            continue;
+        const CString text = LineText(s, line, i);
+        const COLORREF clr = static_cast<COLORREF>(line.m_nColor);
+        if (zone < zones.size()) {
+            DrawPaneTitleLabel(pDC, zones[zone], text, line.m_series.m_strName, clr, white);
+        } else if (zones.empty()) {
+            pDC->SetTextColor(clr);
+            RECT rc{x, top, m_nWidth - kAxisWidth, top + kTitleBand};
+            pDC->DrawText(text, &rc, kLeftLabel | DT_NOCLIP);
+            x += pDC->GetTextExtent(text).cx + 30;
+        }
+        ++zone;
+    }
+    pDC->SelectObject(old);
+}
+
+// ---- cross-hair and hover -----------------------------------------------------------------------------------------
+
+void CFenShiWnd::DrawCrossHairLabels(CDC* pDC) {
+    int p = -1;
+    int i = -1;
+    if (!CrossIndex(p, i))
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    const float v = YToValue(p, static_cast<int>(m_crossY));
+    CString text;
+    const IndicatorDisplayInfo* info =
+        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
+    if (info != nullptr)
+        text = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
+    else
+        FormatPriceText(text, m_nDigits, v, true);
+    CSize size = pDC->GetTextExtent(text);
+    RECT box{m_nWidth - kAxisWidth + 4, m_ptMouse.y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx, m_ptMouse.y};
+    if (box.top < GetPanePlotTop(p))
+        MoveRectY(box, GetPanePlotTop(p) - box.top);
+    else if (box.bottom > GetPanePlotBottom(p))
+        MoveRectY(box, GetPanePlotBottom(p) - box.bottom);
+    box.right += 5;
+    DrawChartLabelBox(pDC, box, text);
+    TimeParts t;
+    ServerTimeToLocal(m_points[static_cast<std::size_t>(i)]->dwTime, &t);
+    if (m_nDayCount == 1)
+        text.Format(u"%02d:%02d", t.nHour, t.nMinute);
+    else
+        text.Format(u"%02d/%02d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
+    size = pDC->GetTextExtent(text);
+    RECT timeBox{m_ptMouse.x, m_nTimeAxisTop, m_ptMouse.x + size.cx, m_nTimeAxisTop + 15};
+    if (timeBox.right > m_nWidth) {
+        timeBox.left -= timeBox.right - m_nWidth;
+        timeBox.right = m_nWidth;
+    }
+    timeBox.right += 5;
+    DrawChartLabelBox(pDC, timeBox, text);
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::DrawCrossHair(CDC* pDC) {
+    int p = -1;
+    int i = -1;
+    if (!m_bCrossHair || !CrossIndex(p, i))
+        return;
+    CPen pen(PS_SOLID, 1, Theme(58));
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(kAxisWidth, m_ptMouse.y);
+    pDC->LineTo(m_nWidth - kAxisWidth - 1, m_ptMouse.y);
+    pDC->MoveTo(m_ptMouse.x, 0);
+    pDC->LineTo(m_ptMouse.x, m_nTimeAxisTop - 1);
+    pDC->SelectObject(old);
+}
+
+void CFenShiWnd::UpdateBarInfo() {
+    m_infoItems.clear();
+    int p = -1;
+    int i = -1;
+    if (!m_bCrossHair || !CrossIndex(p, i))
+        return;
+    const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+    const float r = m_fRefPrice;
+    const bool noRef = std::fabs(r) < std::pow(10.0, -(m_nDigits + 2));
+    const BYTE kind = m_days.days[0].cType[2];
+    const COLORREF plain = Theme(57);
+    auto add = [&](const CString& text, COLORREF clr) { m_infoItems.push_back(HoverInfoItem{text, clr}); };
+    auto price = [&](float v, bool keepZero) {
+        CString text;
+        FormatPriceText(text, m_nDigits, v, keepZero);
+        return text;
+    };
+    TimeParts t;
+    ServerTimeToLocal(row.dwTime, &t);
+    CString text;
+    add(LoadLangText(6103), Theme(56));
+    add(m_days.days[0].strName, plain);
+    add(LoadLangText(6020), plain);
+    text.Format(u"%02d:%02d", t.nHour, t.nMinute);
+    add(text, plain);
+    add(LoadLangText(6021), plain);
+    const COLORREF change = GetChangeColor(row.fPrice, r);
+    add(price(row.fPrice, false), change);
+    add(LoadLangText(6104), plain);
+    add(noRef ? CString(u"---") : price(row.fPrice - r, true), change);
+    add(LoadLangText(6105), kChangeLabel);
+    if (noRef || !std::isfinite(row.fPrice))
+        text = u"---";
+    else
+        text.Format(u"%.2f%%", (row.fPrice - r) * 100.0 / r);
+    add(text, change);
+    if (kind != 4 && kind != 8) {
+        add(LoadLangText(6023), plain);
+        FormatVolumeText(text, row.fVolume);
+        add(text, plain);
+    }
+    add(LoadLangText(6022), plain);
+    add(price(row.fAverage, false), GetChangeColor(row.fAverage, r));
+    add(LoadLangText(kind == 2 || kind == 3 ? 6107 : 6106), plain);
+    FormatVolumeTextOrDash(text, row.fVolume * row.fAverage);
+    add(text, plain);
+}
+
+POINT CFenShiWnd::GetInfoBoxOrigin(int nKind) {
+    POINT pt{0, GetPaneTop(0)};
+    if (nKind != 0)
+        return pt;
+    if (m_bInfoLeft) {
+        pt.x = kAxisWidth;
+        if (m_ptMouse.x <= 2 * kInfoWidth + 1) {
+            pt.x = m_nWidth - 2 * kInfoWidth - 1;
+            m_bInfoLeft = 0;
+        }
+    } else {
+        pt.x = m_nWidth - 2 * kInfoWidth - 1;
+        if (m_ptMouse.x >= m_nWidth - 2 * kInfoWidth - 1) {
+            pt.x = kAxisWidth;
+            m_bInfoLeft = 1;
+        }
+    }
+    return pt;
+}
+
+void CFenShiWnd::DrawInfoBox(CDC* pDC) {
+    if (m_infoItems.empty())
+        return;
+    DrawHoverInfoBox(pDC, &m_font, GetInfoBoxOrigin(0), kInfoWidth, m_infoItems);
+}
+
+// ---- hit tests ----------------------------------------------------------------------------------------------------
+
+bool CFenShiWnd::HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const {
+    if (pSeries == nullptr || !HasPoints())
+        return false;
+    const int n = PointCount();
+    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
+    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); };
+    constexpr double kReach = 5.0;
+    const int y0 = Y(0.0);
+    const bool volume = IsVolumeName(pSeries->m_strName);
+    if (volume) {
+        const bool vol = pSeries->m_strName == u"VOL";
+        for (int i = 0; i < n; ++i) {
+            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+            const float v = vol ? row.fVolume : row.fVolume * row.fAverage;
+            if (std::isfinite(v) && DistanceToSegment(x, y, X(i), Y(v), X(i), y0) <= kReach)
+                return true;
+        }
+    }
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = pSeries->m_result.lines[j];
+        int first = 0;
+        int end = 0;
+        LineRange(line, n, first, end);
+        const double* v = line.m_series.m_pValues;
+        const int style = line.m_nDrawStyle;
+        const int kind = line.m_series.m_nKind;
+        if (style == 0 && kind == SERIES_KIND_LINE) {
+            for (int i = first; i + 1 < end; ++i)
+                if (std::isfinite(v[i]) && std::isfinite(v[i + 1]) &&
+                    DistanceToSegment(x, y, X(i), Y(v[i]), X(i + 1), Y(v[i + 1])) <= kReach)
+                    return true;
+        } else if (style == 0 && kind == SERIES_KIND_STICKS) {
+            for (const LooseValue& pt : line.m_series.m_arrLoose) {
+                const int b = pt.nIndex;
+                if (b < first || b >= end || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
+                    continue;
+                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
+                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
+                                  : 0;
+                const int left = X(b) - w / 2;
+                const int top = Y(v[b]);
+                const int bottom = Y(pt.dValue);
+                if (x >= left && x < left + w && y >= std::min(top, bottom) && y < std::max(top, bottom))
+                    return true;
+            }
+        } else if (style == 3) {
+            for (int i = first; i < end; ++i)
+                if (std::isfinite(v[i]) && PointDistance(x, y, X(i), Y(v[i])) <= kReach)
+                    return true;
+        } else if ((style == 1 && !volume) || style == 4 || style == 6) {
+            for (int i = first; i < end; ++i)
+                if (std::isfinite(v[i]) && DistanceToSegment(x, y, X(i), Y(v[i]), X(i), y0) <= kReach)
+                    return true;
+        }
+    }
+    return false;
+}
