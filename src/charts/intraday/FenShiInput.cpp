@@ -339,7 +339,7 @@ void CFenShiWnd::StepCrossHair(bool bLeft) {
     const int n = PointCount();
     int i = 0;
     if (m_bCrossHair) {
-        i = XToIndex(static_cast<int>(m_crossX), false);
+        i = XToIndex(m_crossX, false);
         if (i < 0 || i > n - 1)
             i = n - 1;
         else if (bLeft && i > 0)

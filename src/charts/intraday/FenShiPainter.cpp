@@ -63,7 +63,7 @@ bool CFenShiWnd::CrossIndex(int& p, int& i) const {
     int area = -1;
     if (!HasPoints() || !HitTestArea(m_ptMouse.x, m_ptMouse.y, p, area) || area != 2)
         return false;
-    i = XToIndex(static_cast<int>(m_crossX), false);
+    i = XToIndex(m_crossX, false);
     return i >= 0 && i < PointCount();
 }
 
@@ -71,7 +71,7 @@ int CFenShiWnd::TitleValueIndex() const {
     const int last = PointCount() - 1;
     if (!m_bCrossHair)
         return last;
-    const int i = XToIndex(static_cast<int>(m_crossX), false);
+    const int i = XToIndex(m_crossX, false);
     return i < 0 || i > last ? last : i;
 }
 

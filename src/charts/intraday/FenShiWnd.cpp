@@ -486,7 +486,7 @@ int CFenShiWnd::GetPanePlotBottom(int p) const {
     return GetPaneTop(p) + Pane(p).nHeight - 10;
 }
 
-int CFenShiWnd::XToIndex(int x, bool bClamp) const {
+int CFenShiWnd::XToIndex(double x, bool bClamp) const {
     if (m_dStep == 0.0)
         return 0;
     const float t = static_cast<float>((x - kAxisWidth) / m_dStep);

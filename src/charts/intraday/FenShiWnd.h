@@ -115,7 +115,7 @@ public:
     int GetPanePlotTop(int p) const;
     int GetPanePlotBottom(int p) const;
     double IndexToX(int i) const { return i * m_dStep + kAxisWidth; }
-    int XToIndex(int x, bool bClamp) const;
+    int XToIndex(double x, bool bClamp) const;
     double ValueToY(int p, double v) const;
     float YToValue(int p, int y) const;
     void GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& list) const;
@@ -143,6 +143,13 @@ public:
     CString SeriesTitle(const CIndicatorSeries& s) const;
     // The index whose values the titles show: under the cross-hair in cross-hair mode, else the last point.
     int TitleValueIndex() const;
+    // The texts of the price pane's title band in order, with their colours and the overlay a title names.
+    struct TitleText {
+        CString text;
+        COLORREF clr;
+        CIndicatorSeries* pOverlay;
+    };
+    std::vector<TitleText> PriceTitleTexts() const;
 
     // ---- links to the host (may be null) ----
     CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
@@ -227,13 +234,6 @@ private:
     void DrawCrossHair(CDC* pDC);
     void DrawGridLine(CDC* pDC, int x);
     CString LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const;
-    // The texts of the price pane's title band in order, with their colours and the overlay a title names.
-    struct TitleText {
-        CString text;
-        COLORREF clr;
-        CIndicatorSeries* pOverlay;
-    };
-    std::vector<TitleText> PriceTitleTexts() const;
     bool CrossIndex(int& p, int& i) const;
 
     CFont m_chartFont;

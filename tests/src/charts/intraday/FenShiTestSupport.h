@@ -12,6 +12,7 @@
 #include "charts/intraday/FenShiWnd.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
+#include "textres/TextRes.h"
 #include "src/charts/kline/KLineTestSupport.h"
 
 namespace fenshitest {
@@ -55,15 +56,31 @@ inline float Wave(int i) {
     return 100.0f + 0.3f * static_cast<float>(std::sin(i / 40.0));
 }
 
+// Theme 0 with the plain dark chart scheme, theme 1 with a light one.
+inline void SetChartTheme(int theme) {
+    klinetest::SetChartScheme();
+    klinetest::SetTheme(theme);
+    if (theme == 1) {
+        CConfig* config = CConfig::GetInstance();
+        config->m_clrScheme[0] = RGB(255, 255, 255);
+        config->m_clrScheme[2] = RGB(220, 220, 220);
+        config->m_clrScheme[3] = RGB(60, 60, 60);
+        config->m_clrScheme[20] = RGB(40, 90, 160);
+        config->m_clrScheme[36] = RGB(60, 60, 60);
+    }
+}
+
 class FenShiTest : public klinetest::ChartTest {
 protected:
     void SetUp() override {
         klinetest::ChartTest::SetUp();
         CFenShiWnd::ClearLayoutTemplate();
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
         SetMarketClock(kToday + 10 * 3600, GetTickCount());
     }
     void TearDown() override {
         CFenShiWnd::ClearLayoutTemplate();
+        CTextRes::SetLangDir(CString());
         klinetest::ChartTest::TearDown();
     }
     // Today and the six days before it, each a wave of 1,441 minutes.

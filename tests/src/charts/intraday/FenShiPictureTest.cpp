@@ -1,0 +1,244 @@
+// What the time-share chart paints: the time axis and its grid, the price axis with the reference line, the price
+// and average lines, the dotted last-price line, the cross-hair with its labels and the hover box, in both themes.
+
+#include "FenShiTestSupport.h"
+#include "core/LangPublic.h"
+#include "support/Snapshot.h"
+#include "ui/skin/ColorManager.h"
+
+using namespace fenshitest;
+
+namespace {
+
+COLORREF Theme(int n) {
+    return CColorManager::GetInstance()->GetColor(n);
+}
+COLORREF Chart(int n) {
+    return CConfig::GetInstance()->m_clrScheme[n];
+}
+
+void Save(HostedFenShi& h, const std::string& name, int width, int height) {
+    LayerBits bits;
+    h.host.screen.GetLayerBits(2, &bits);
+    ASSERT_NE(bits.pBits, nullptr);
+    EXPECT_FALSE(SaveSnapshot(name, width, height, bits.pBits, bits.nWidth * 4).empty());
+}
+
+// Pixels of the colour in the rectangle of a layer.
+int CountInk(HostedFenShi& h, int layer, RECT rc, COLORREF c) {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            n += h.Pixel(layer, x, y) == c ? 1 : 0;
+    return n;
+}
+// Pixels other than the background in the rectangle.
+int CountNotBackground(HostedFenShi& h, int layer, RECT rc) {
+    return (rc.right - rc.left) * (rc.bottom - rc.top) - CountInk(h, layer, rc, Chart(0));
+}
+
+// Moves the mouse over the chart so that the cross-hair follows it.
+void Hover(HostedFenShi& h, int x, int y) {
+    h.chart.OnMouseEnter();
+    h.chart.OnMouseMove(x, y);
+}
+
+} // namespace
+
+TEST_F(FenShiTest, OneDayInBothThemes) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    wire::FeedQuote q = MakeQuote(kCode, kToday + 600 * 60, 100.2f, 1.0f);
+    q.fBuy = 100.25f;
+    q.fSell = 100.15f;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(kCode, q, 1));
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetChartTheme(theme);
+        HostedFenShi h(1000, 600);
+        CFenShiWnd& c = h.chart;
+        c.SetSubPaneCount(2);
+        h.Show(1);
+        ASSERT_EQ(c.m_nDayCount, 1);
+        ASSERT_TRUE(c.m_bQuoteValid);
+        c.m_bCrossHair = 1;
+        const int i = 700;
+        Hover(h, h.X(i), h.Y(c.m_points[i]->fPrice));
+        ASSERT_FALSE(c.m_infoItems.empty());
+        h.Paint();
+        Save(h, theme == 0 ? "fenshi-one-day-dark" : "fenshi-one-day-light", 1000, 600);
+
+        // Background outside everything.
+        EXPECT_EQ(h.Pixel(0, 3, c.GetPanePlotBottom(0) - 3), Chart(0));
+        // The price line passes through its points, the average line through the running mean.
+        const int xp = h.X(300);
+        EXPECT_EQ(h.Pixel(0, xp, h.Y(c.m_points[300]->fPrice)), Theme(81));
+        const int xa = h.X(1200);
+        EXPECT_EQ(h.Pixel(0, xa, h.Y(c.m_points[1200]->fAverage)), Theme(76));
+        // The reference line across the plot (away from the price line), with its labels in the axes.
+        const int yr = h.Y(100.0);
+        EXPECT_EQ(h.Pixel(0, 150, yr), RGB(71, 71, 71));
+        EXPECT_GT(CountInk(h, 0, RECT{0, yr - 8, 100, yr + 8}, Theme(174)), 0);
+        EXPECT_GT(CountInk(h, 0, RECT{1000 - 97, yr - 8, 1000, yr + 8}, Theme(174)), 0);
+        // Five levels above in the rise colour, five below in the fall colour, on both sides.
+        EXPECT_GT(CountInk(h, 0, RECT{0, c.GetPanePlotTop(0), 100, yr - 8}, ChartUpColor()), 0);
+        EXPECT_GT(CountInk(h, 0, RECT{0, yr + 8, 100, c.GetPanePlotBottom(0) + 8}, ChartDownColor()), 0);
+        // The dotted last-price line: every other pixel along its row, then its label box on the right axis.
+        const int yl = h.Y(100.2);
+        const int dots = CountInk(h, 0, RECT{101, yl, 301, yl + 1}, Theme(67));
+        EXPECT_GT(dots, 40);
+        EXPECT_LT(dots, 160);
+        EXPECT_GT(CountInk(h, 0, RECT{1000 - 97, yl - 25, 1000, yl + 1}, Chart(20)), 0);
+        // The ask and bid lines too.
+        EXPECT_GT(CountInk(h, 0, RECT{101, h.Y(100.25), 301, h.Y(100.25) + 1}, Theme(67)), 40);
+        // Grid lines in the sub-panes at the half hours.
+        const int yGrid = c.GetPaneTop(1) + 30;
+        EXPECT_GT(CountInk(h, 0, RECT{101, yGrid, 1000 - 101, yGrid + 1}, Chart(2)), 10);
+        // Cross-hair lines in layer 2 and its two labels.
+        EXPECT_EQ(h.Pixel(2, h.X(i), c.GetPanePlotTop(0) + 2), Theme(58));
+        EXPECT_EQ(h.Pixel(2, 400, c.m_ptMouse.y), Theme(58));
+        EXPECT_GT(CountInk(h, 2, RECT{h.X(i), c.m_nTimeAxisTop, h.X(i) + 40, c.m_nTimeAxisTop + 15}, Chart(20)), 0);
+        // The hover box stands at the left of the plot: framed in entry 54 and filled with entry 55.
+        EXPECT_EQ(c.m_bInfoLeft, 1);
+        EXPECT_EQ(h.Pixel(2, 101, c.GetPaneTop(0) + 5), Theme(54));
+        EXPECT_EQ(h.Pixel(2, 150, c.GetPaneTop(0) + 3), Theme(55));
+        EXPECT_EQ(c.m_infoItems.size(), 14u); // kind 4: no volume rows
+    }
+}
+
+TEST_F(FenShiTest, SixDaysShowMonthDayLabelsAndNoHourLabels) {
+    FileWeek();
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetChartTheme(theme);
+        HostedFenShi h(1200, 600);
+        CFenShiWnd& c = h.chart;
+        h.Show(6);
+        ASSERT_EQ(c.m_nDayCount, 6);
+        c.SelectIndicator(u"MACD");
+        c.SelectIndicator(u"MA");
+        h.Paint();
+        Save(h, theme == 0 ? "fenshi-six-days-dark" : "fenshi-six-days-light", 1200, 600);
+        // One label per day: ink under the start of each day, none half-way through a day.
+        int slot = 0;
+        for (int d = 5; d >= 0; --d) {
+            const int x = h.X(slot);
+            EXPECT_GT(CountNotBackground(h, 0, RECT{x + 2, c.m_nTimeAxisTop, x + 30, c.m_nTimeAxisTop + 15}), 0) << d;
+            // The grid line of the day's start in the price pane.
+            EXPECT_EQ(h.Pixel(0, x, c.GetPanePlotTop(0) + 3), Chart(2)) << d;
+            const int mid = h.X(slot + 700);
+            EXPECT_EQ(CountNotBackground(h, 0, RECT{mid, c.m_nTimeAxisTop, mid + 30, c.m_nTimeAxisTop + 15}), 0) << d;
+            slot += c.m_days.days[d].nCount;
+        }
+        // The title band names the day count with text 6078.
+        CString days;
+        days.Format(LoadLangText(6078).GetString(), 6);
+        const auto titles = c.PriceTitleTexts();
+        ASSERT_GE(titles.size(), 3u);
+        EXPECT_EQ(titles[1].text, days);
+        EXPECT_EQ(titles[2].pOverlay, c.m_overlays[0].get());
+        // The MACD pane shows ink of its lines.
+        EXPECT_GT(CountNotBackground(h, 0,
+                                     RECT{101, c.GetPanePlotTop(1), 1200 - 101, c.GetPanePlotBottom(1)}),
+                  200);
+    }
+}
+
+TEST_F(FenShiTest, TimeAxisLabelsHoursHalfHourGridAndTheSessionEnd) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    HostedFenShi h(1000, 400);
+    CFenShiWnd& c = h.chart;
+    h.Show(1);
+    const int zone = GetDisplayTimeZone();
+    const struct {
+        FenShiSession session;
+        int firstGridMinutes; // minutes after the start of the first half-hour grid line
+        int firstHourMinutes; // minutes after the start of the first full hour
+    } cases[] = {
+        {{9, 0, 15, 30}, 30, 60},
+        {{21, 15, 26, 30}, 15, 45},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.session.nStartHour);
+        c.m_sessions = {k.session};
+        c.ComputeMinuteStep();
+        h.Paint();
+        const int top = c.m_nTimeAxisTop;
+        const int gridY = c.GetPanePlotTop(0) + 2;
+        auto slotX = [&](int minutes) { return RoundToPixel(static_cast<float>(minutes * c.m_dStep + 101)); };
+        // The start label at the plot's left edge, the first grid lines at the first half hour.
+        EXPECT_GT(CountNotBackground(h, 0, RECT{101, top, 140, top + 15}), 0);
+        EXPECT_EQ(h.Pixel(0, slotX(k.firstGridMinutes), gridY), Chart(2));
+        EXPECT_EQ(h.Pixel(0, slotX(k.firstGridMinutes) + 3, gridY), Chart(0));
+        // An hour label right of the first full hour; none right of a half hour between two labels.
+        EXPECT_GT(CountNotBackground(h, 0, RECT{slotX(k.firstHourMinutes) + 1, top, slotX(k.firstHourMinutes) + 20,
+                                                top + 15}),
+                  0);
+        // The session end: a grid line and its label when far enough from the last hour label.
+        const int end = k.session.Minutes();
+        EXPECT_EQ(h.Pixel(0, slotX(end), gridY), Chart(2));
+        EXPECT_GT(CountNotBackground(h, 0, RECT{slotX(end) + 1, top, slotX(end) + 20, top + 15}), 0);
+        (void)zone;
+    }
+}
+
+TEST_F(FenShiTest, NoReferencePriceLeavesTheAxesUnlabelled) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    HostedFenShi h(1000, 500);
+    CFenShiWnd& c = h.chart;
+    c.SetSubPaneCount(2);
+    h.Show(1);
+    c.m_fRefPrice = 0.0f;
+    c.m_bCrossHair = 1;
+    Hover(h, h.X(500), h.Y(c.m_points[500]->fPrice));
+    h.Paint();
+    // Neither the price axis nor the sub-pane axis carries labels on the left.
+    EXPECT_EQ(CountNotBackground(h, 0, RECT{0, c.GetPanePlotTop(0), 97, c.GetPanePlotBottom(0)}), 0);
+    EXPECT_EQ(CountNotBackground(h, 0, RECT{0, c.GetPanePlotTop(1), 97, c.GetPanePlotBottom(1)}), 0);
+    // The date in the title band is followed by text 50230.
+    const auto titles = c.PriceTitleTexts();
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_NE(titles[1].text.Find(LoadLangText(50230)), -1);
+    // Hover rows dividing by the reference read "---".
+    ASSERT_EQ(c.m_infoItems.size(), 14u);
+    EXPECT_EQ(c.m_infoItems[7].strText, CString(u"---"));
+    EXPECT_EQ(c.m_infoItems[9].strText, CString(u"---"));
+}
+
+TEST_F(FenShiTest, HoverBoxSwitchesSidesAtTwoHundredOnePixels) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    HostedFenShi h(1000, 500);
+    CFenShiWnd& c = h.chart;
+    h.Show(1);
+    const struct {
+        int mouseX;
+        int left;
+        int x;
+    } steps[] = {{500, 1, 101}, {202, 1, 101}, {201, 0, 1000 - 201}, {600, 0, 1000 - 201}, {799, 1, 101}};
+    for (const auto& s : steps) {
+        c.m_ptMouse.x = s.mouseX;
+        const POINT origin = c.GetInfoBoxOrigin(0);
+        EXPECT_EQ(c.m_bInfoLeft, s.left) << s.mouseX;
+        EXPECT_EQ(origin.x, s.x) << s.mouseX;
+        EXPECT_EQ(origin.y, c.GetPaneTop(0));
+    }
+}
+
+TEST_F(FenShiTest, HoverRowsFollowTheProductKind) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    HostedFenShi h(1000, 500);
+    CFenShiWnd& c = h.chart;
+    h.Show(1);
+    c.m_bCrossHair = 1;
+    const struct {
+        BYTE kind;
+        std::size_t rows;
+        UINT row15;
+    } cases[] = {{1, 16, 6106}, {2, 16, 6107}, {3, 16, 6107}, {4, 14, 6106}, {8, 14, 6106}, {12, 16, 6106}};
+    for (const auto& k : cases) {
+        c.m_days.days[0].cType[2] = k.kind;
+        Hover(h, h.X(300) + static_cast<int>(k.kind), h.Y(c.m_points[300]->fPrice));
+        ASSERT_EQ(c.m_infoItems.size(), k.rows) << int(k.kind);
+        EXPECT_EQ(c.m_infoItems[k.rows - 2].strText, LoadLangText(k.row15)) << int(k.kind);
+        EXPECT_EQ(c.m_infoItems[0].strText, LoadLangText(6103));
+    }
+}
