@@ -8,6 +8,7 @@
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/FenShiWnd.h"
+#include "charts/kline/TGraphics.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
@@ -15,7 +16,6 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
-#include "platform/GdiPlus.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
@@ -56,6 +56,97 @@ void LineRange(const CIndicatorLine& line, int n, int& first, int& end) {
     if (line.m_series.m_pValues == nullptr)
         end = first;
 }
+
+// A polyline whose x never decreases, drawn with the points of one pixel column joined into one vertical run:
+// thousands of minutes over a few hundred columns cost a few hundred segments for the same ink. Segment(x1, y1,
+// x2, y2) draws one piece; Break() lifts the pen (a value that is not a number).
+template <class Segment> class ColumnPolyline {
+public:
+    explicit ColumnPolyline(Segment segment) : m_segment(segment) {}
+    ~ColumnPolyline() { Flush(); }
+    ColumnPolyline(const ColumnPolyline&) = delete;
+    ColumnPolyline& operator=(const ColumnPolyline&) = delete;
+    void Add(int x, int y) {
+        if (m_bHave && x == m_x) {
+            m_lo = std::min(m_lo, y);
+            m_hi = std::max(m_hi, y);
+            m_last = y;
+            return;
+        }
+        Flush();
+        if (m_bHave)
+            m_segment(m_x, m_last, x, y);
+        m_bHave = true;
+        m_x = x;
+        m_lo = m_hi = m_last = y;
+    }
+    void Break() {
+        Flush();
+        m_bHave = false;
+    }
+
+private:
+    void Flush() {
+        if (m_bHave && m_hi > m_lo)
+            m_segment(m_x, m_lo, m_x, m_hi + 1);
+        m_lo = m_hi = m_last;
+    }
+    Segment m_segment;
+    bool m_bHave = false;
+    int m_x = 0;
+    int m_lo = 0;
+    int m_hi = 0;
+    int m_last = 0;
+};
+
+// A device line from (x1, y1) to (x2, y2), its last pixel left out.
+auto DeviceSegment(CDC* pDC) {
+    return [pDC](int x1, int y1, int x2, int y2) {
+        pDC->MoveTo(x1, y1);
+        pDC->LineTo(x2, y2);
+    };
+}
+
+// Vertical sticks from y to the base row y0 (the base row left out, as a line leaves out its last pixel), those of
+// one pixel column drawn as their union: the highest top down to the base and the lowest bottom up to it.
+class ColumnSticks {
+public:
+    ColumnSticks(CDC* pDC, int y0) : m_pDC(pDC), m_y0(y0) {}
+    ~ColumnSticks() { Flush(); }
+    ColumnSticks(const ColumnSticks&) = delete;
+    ColumnSticks& operator=(const ColumnSticks&) = delete;
+    void Add(int x, int y) {
+        if (!m_bHave || x != m_x) {
+            Flush();
+            m_bHave = true;
+            m_x = x;
+            m_top = m_bottom = m_y0;
+        }
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+    }
+    void Flush() {
+        if (!m_bHave)
+            return;
+        if (m_top < m_y0) {
+            m_pDC->MoveTo(m_x, m_top);
+            m_pDC->LineTo(m_x, m_y0);
+        }
+        if (m_bottom > m_y0) {
+            m_pDC->MoveTo(m_x, m_bottom);
+            m_pDC->LineTo(m_x, m_y0);
+        }
+        m_bHave = false;
+    }
+
+private:
+    CDC* m_pDC;
+    int m_y0;
+    bool m_bHave = false;
+    int m_x = 0;
+    int m_top = 0;
+    int m_bottom = 0;
+};
 
 } // namespace
 
@@ -302,24 +393,19 @@ void CFenShiWnd::DrawPriceLines(CDC* pDC) {
     auto polyline = [&](COLORREF colour, bool average) {
         CPen pen(PS_SOLID, 1, colour);
         CPen* old = pDC->SelectObject(&pen);
-        bool down = false;
-        for (int i = 0; i < PointCount(); ++i) {
-            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
-            const float v = average ? row.fAverage : row.fPrice;
-            const double y = ValueToY(0, v);
-            if (!std::isfinite(v) || !std::isfinite(y)) {
-                down = false;
-                continue;
+        {
+            ColumnPolyline line(DeviceSegment(pDC));
+            for (int i = 0; i < PointCount(); ++i) {
+                const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+                const float v = average ? row.fAverage : row.fPrice;
+                const double y = ValueToY(0, v);
+                if (!std::isfinite(v) || !std::isfinite(y)) {
+                    line.Break();
+                    continue;
+                }
+                line.Add(RoundToPixel(static_cast<float>(IndexToX(i))), RoundToPixel(static_cast<float>(y)));
             }
-            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
-            const int yy = RoundToPixel(static_cast<float>(y));
-            if (down)
-                pDC->LineTo(x, yy);
-            else
-                pDC->MoveTo(x, yy);
-            down = true;
         }
-        // A lone point still shows as one pixel.
         pDC->SelectObject(old);
     };
     polyline(Theme(81), false);
@@ -374,13 +460,12 @@ void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p)
     CPen* oldPen = pDC->SelectObject(&barPen);
     if (volume) {
         const bool vol = pSeries->m_strName == u"VOL";
+        ColumnSticks bars(pDC, y0);
         for (int i = 0; i < n; ++i) {
             const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
             const float v = vol ? row.fVolume : row.fVolume * row.fAverage;
-            if (!std::isfinite(v))
-                continue;
-            pDC->MoveTo(X(i), Y(v));
-            pDC->LineTo(X(i), y0);
+            if (std::isfinite(v))
+                bars.Add(X(i), Y(v));
         }
     }
     const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
@@ -404,25 +489,32 @@ void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p)
         pDC->SelectObject(&pen);
         const int kind = line.m_series.m_nKind;
         if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
-            if (smooth) {
-                Gdiplus::Graphics g(pDC->GetSafeHdc());
-                g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-                Gdiplus::Pen gp(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)), 1.0f);
-                for (int i = first; i + 1 < end; ++i)
-                    if (std::isfinite(v[i]) && std::isfinite(v[i + 1]))
-                        g.DrawLine(&gp, X(i), Y(v[i]), X(i + 1), Y(v[i + 1]));
-            } else {
-                bool down = false;
+            if (smooth && m_pScreen) {
+                // Anti-aliased one-pixel segments written straight into the layer, as on the K-line chart.
+                LayerBits bits;
+                m_pScreen->GetLayerBits(0, &bits);
+                const POINT origin = m_pScreen->GetWndOrigin(this);
+                CTGraphics g;
+                g.m_pBits = bits.pBits;
+                g.m_nWidth = bits.nWidth;
+                g.m_nHeight = bits.nHeight;
+                g.m_nOffsetX = origin.x;
+                g.m_nOffsetY = origin.y;
+                GdiFlush();
+                ColumnPolyline curve([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
                 for (int i = first; i < end; ++i) {
-                    if (!std::isfinite(v[i])) {
-                        down = false;
-                        continue;
-                    }
-                    if (down)
-                        pDC->LineTo(X(i), Y(v[i]));
+                    if (std::isfinite(v[i]))
+                        curve.Add(X(i), Y(v[i]));
                     else
-                        pDC->MoveTo(X(i), Y(v[i]));
-                    down = true;
+                        curve.Break();
+                }
+            } else {
+                ColumnPolyline curve(DeviceSegment(pDC));
+                for (int i = first; i < end; ++i) {
+                    if (std::isfinite(v[i]))
+                        curve.Add(X(i), Y(v[i]));
+                    else
+                        curve.Break();
                 }
             }
         } else if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_STICKS) {
@@ -453,38 +545,27 @@ void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p)
                     pDC->FillSolidRect(&rc, colour);
                 }
             }
-        } else if (line.m_nDrawStyle != 0) {
+        } else if (line.m_nDrawStyle == 3) {
+            CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
+            for (int i = first; i < end; ++i)
+                if (std::isfinite(v[i]))
+                    pDC->Ellipse(X(i) - 2, Y(v[i]) - 2, X(i) + 3, Y(v[i]) + 3);
+            pDC->SelectObject(oldBrush);
+        } else if ((line.m_nDrawStyle == 1 && !volume) || line.m_nDrawStyle == 4) {
+            ColumnSticks sticks(pDC, y0);
+            for (int i = first; i < end; ++i)
+                if (std::isfinite(v[i]))
+                    sticks.Add(X(i), Y(v[i]));
+        } else if (line.m_nDrawStyle == 6) {
+            // Above zero in chart colour 8, else in chart colour 9: each colour's sticks as their own union.
             CPen up(PS_SOLID, 1, ChartColour(8));
             CPen down(PS_SOLID, 1, ChartColour(9));
-            for (int i = first; i < end; ++i) {
-                if (!std::isfinite(v[i]))
-                    continue;
-                const int x = X(i);
-                const int y = Y(v[i]);
-                switch (line.m_nDrawStyle) {
-                case 1:
-                    if (volume)
-                        break;
-                    [[fallthrough]];
-                case 4:
-                    pDC->MoveTo(x, y);
-                    pDC->LineTo(x, y0);
-                    break;
-                case 3: {
-                    CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
-                    pDC->Ellipse(x - 2, y - 2, x + 3, y + 3);
-                    pDC->SelectObject(oldBrush);
-                    break;
-                }
-                case 6:
-                    pDC->SelectObject(v[i] > 0 ? &up : &down);
-                    pDC->MoveTo(x, y);
-                    pDC->LineTo(x, y0);
-                    pDC->SelectObject(&pen);
-                    break;
-                default:
-                    break;
-                }
+            for (const bool positive : {true, false}) {
+                pDC->SelectObject(positive ? &up : &down);
+                ColumnSticks sticks(pDC, y0);
+                for (int i = first; i < end; ++i)
+                    if (std::isfinite(v[i]) && (v[i] > 0) == positive)
+                        sticks.Add(X(i), Y(v[i]));
             }
         }
         pDC->SelectObject(&barPen);

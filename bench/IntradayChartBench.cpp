@@ -1,0 +1,142 @@
+// The intraday charts' frame budgets on a 1920 x 1080 screen: the time-share chart with six days of 1,440 minutes
+// (8,646 points with each day's opening minute), VOL and MACD sub-panes, the cross-hair and hover box shown, every
+// layer painted, smooth curves off and on.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "core/Config.h"
+#include "formula/FormulaSource.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketTime.h"
+#include "marketdata/TradeSessions.h"
+#include "platform/Application.h"
+#include "platform/Wnd.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kCode = 3223601;
+constexpr DWORD kToday = 1705363200u;
+constexpr DWORD kDay = 86400u;
+
+const char kFormulas[] = R"([VOL]
+common=1
+param=M1,1,300,5
+param=M2,1,300,10
+formula=VOL,VOLSTICK;
+formula=MAVOL1:MA(VOL,M1);
+formula=MAVOL2:MA(VOL,M2);
+[MACD]
+common=1
+param=SHORT,2,200,12
+param=LONG,2,200,26
+param=MID,2,200,9
+lines=0
+formula=DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);
+formula=DEA:EMA(DIF,MID);
+formula=MACD:(DIF-DEA)*2,COLORSTICK;
+)";
+
+// A fresh hub holding one product with six full days of minutes and the two indicators.
+void FillStore() {
+    CData::DeleteInstance();
+    CData* data = CData::GetInstance();
+    auto info = std::make_unique<SymbolInfo>();
+    info->nCodeId = kCode;
+    info->cMarketKind = 4;
+    info->nDigits = 2;
+    info->szCode[0] = u'X';
+    data->m_dict.m_mapSymbols[kCode] = std::move(info);
+    data->SaveCodeTime(kCode, 0);
+    std::vector<std::unique_ptr<CFormularContent>> defs;
+    CString error;
+    ParseFormulaSource(kFormulas, defs, error);
+    for (auto& d : defs)
+        data->m_kline.AddFormula(d.release());
+    SetMarketClock(kToday + 10 * 3600, GetTickCount());
+    for (int d = 5; d >= 0; --d) {
+        const DWORD day = kToday - static_cast<DWORD>(d) * kDay;
+        const DWORD base = IsUptrendOneDayShift() ? day - kDay : day;
+        std::vector<std::uint32_t> page((sizeof(wire::UptrendPage) + sizeof(wire::UptrendPageRow) * 1440) / 4 + 1);
+        auto* head = reinterpret_cast<wire::UptrendPage*>(page.data());
+        *head = wire::UptrendPage{};
+        head->nCodeId = kCode;
+        head->nDay = day;
+        head->fClose = 1800.0f;
+        head->nCount = 1440;
+        auto* rows = reinterpret_cast<wire::UptrendPageRow*>(head + 1);
+        for (int i = 1; i <= 1440; ++i) {
+            const float c = 1800.0f + 10.0f * std::sin((i + d * 1440) / 40.0f) + 2.0f * std::sin(i / 3.0f);
+            rows[i - 1] = wire::UptrendPageRow{base + static_cast<std::uint32_t>(i) * 60, c, c,
+                                               100.0f + static_cast<float>((i * 37) % 300)};
+        }
+        data->m_uptrend.SaveUptrendPage(kCode, day, head);
+    }
+}
+
+struct FenShiScene {
+    CWnd host;
+    CVirtualScreen screen;
+    CFenShiWnd chart;
+    CFenShiDrawLayer layers[CFenShiWnd::kPaneCount];
+
+    explicit FenShiScene(bool smooth) {
+        FillStore();
+        CFenShiWnd::ClearLayoutTemplate();
+        CConfig* config = CConfig::GetInstance();
+        config->m_nIntSettings[14] = smooth ? 1 : 0;
+        config->m_clrScheme[0] = RGB(26, 26, 26);
+        config->m_clrScheme[2] = RGB(70, 70, 70);
+        host.CreateEx(0, nullptr, u"bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0);
+        screen.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &host, 1);
+        for (int layer : {0, 1, 2})
+            screen.AddLayer(layer);
+        chart.m_pDrawLayers = layers;
+        screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, kWidth, kHeight});
+        chart.SetSubPaneCount(3);
+        chart.m_subSeries[0]->m_strName = u"VOL";
+        chart.m_subSeries[1]->m_strName = u"MACD";
+        chart.SetActive(true);
+        chart.m_nDays = 6;
+        chart.SetSymbol(kCode, false);
+        chart.ComputeIndicatorsOnce();
+        chart.m_bCrossHair = 1;
+        chart.OnMouseEnter();
+        chart.OnMouseMove(kWidth / 2, 300);
+        FullPaint();
+    }
+    void FullPaint() {
+        screen.InvalidateWnd(0, &chart, nullptr);
+        screen.UpdateWindow();
+    }
+};
+
+void BM_FenShiFrame(benchmark::State& state) {
+    FenShiScene scene(state.range(0) != 0);
+    for (auto _ : state)
+        scene.FullPaint();
+    state.counters["points"] = scene.chart.PointCount();
+    state.counters["days"] = scene.chart.m_nDayCount;
+    state.counters["hover_rows"] = static_cast<double>(scene.chart.m_infoItems.size());
+}
+BENCHMARK(BM_FenShiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PlatformInitApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
