@@ -7,6 +7,7 @@
 
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/intraday/ChartGeometry.h"
+#include "charts/intraday/ColumnDraw.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/kline/TGraphics.h"
 #include "core/Config.h"
@@ -56,97 +57,6 @@ void LineRange(const CIndicatorLine& line, int n, int& first, int& end) {
     if (line.m_series.m_pValues == nullptr)
         end = first;
 }
-
-// A polyline whose x never decreases, drawn with the points of one pixel column joined into one vertical run:
-// thousands of minutes over a few hundred columns cost a few hundred segments for the same ink. Segment(x1, y1,
-// x2, y2) draws one piece; Break() lifts the pen (a value that is not a number).
-template <class Segment> class ColumnPolyline {
-public:
-    explicit ColumnPolyline(Segment segment) : m_segment(segment) {}
-    ~ColumnPolyline() { Flush(); }
-    ColumnPolyline(const ColumnPolyline&) = delete;
-    ColumnPolyline& operator=(const ColumnPolyline&) = delete;
-    void Add(int x, int y) {
-        if (m_bHave && x == m_x) {
-            m_lo = std::min(m_lo, y);
-            m_hi = std::max(m_hi, y);
-            m_last = y;
-            return;
-        }
-        Flush();
-        if (m_bHave)
-            m_segment(m_x, m_last, x, y);
-        m_bHave = true;
-        m_x = x;
-        m_lo = m_hi = m_last = y;
-    }
-    void Break() {
-        Flush();
-        m_bHave = false;
-    }
-
-private:
-    void Flush() {
-        if (m_bHave && m_hi > m_lo)
-            m_segment(m_x, m_lo, m_x, m_hi + 1);
-        m_lo = m_hi = m_last;
-    }
-    Segment m_segment;
-    bool m_bHave = false;
-    int m_x = 0;
-    int m_lo = 0;
-    int m_hi = 0;
-    int m_last = 0;
-};
-
-// A device line from (x1, y1) to (x2, y2), its last pixel left out.
-auto DeviceSegment(CDC* pDC) {
-    return [pDC](int x1, int y1, int x2, int y2) {
-        pDC->MoveTo(x1, y1);
-        pDC->LineTo(x2, y2);
-    };
-}
-
-// Vertical sticks from y to the base row y0 (the base row left out, as a line leaves out its last pixel), those of
-// one pixel column drawn as their union: the highest top down to the base and the lowest bottom up to it.
-class ColumnSticks {
-public:
-    ColumnSticks(CDC* pDC, int y0) : m_pDC(pDC), m_y0(y0) {}
-    ~ColumnSticks() { Flush(); }
-    ColumnSticks(const ColumnSticks&) = delete;
-    ColumnSticks& operator=(const ColumnSticks&) = delete;
-    void Add(int x, int y) {
-        if (!m_bHave || x != m_x) {
-            Flush();
-            m_bHave = true;
-            m_x = x;
-            m_top = m_bottom = m_y0;
-        }
-        m_top = std::min(m_top, y);
-        m_bottom = std::max(m_bottom, y);
-    }
-    void Flush() {
-        if (!m_bHave)
-            return;
-        if (m_top < m_y0) {
-            m_pDC->MoveTo(m_x, m_top);
-            m_pDC->LineTo(m_x, m_y0);
-        }
-        if (m_bottom > m_y0) {
-            m_pDC->MoveTo(m_x, m_bottom);
-            m_pDC->LineTo(m_x, m_y0);
-        }
-        m_bHave = false;
-    }
-
-private:
-    CDC* m_pDC;
-    int m_y0;
-    bool m_bHave = false;
-    int m_x = 0;
-    int m_top = 0;
-    int m_bottom = 0;
-};
 
 } // namespace
 

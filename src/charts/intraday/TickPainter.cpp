@@ -1,0 +1,827 @@
+// CTickWnd: painting by layer, the title zones, the hover information and the curve hit test. Every x is
+// IndexToX and every y ValueToY of its pane, snapped with RoundToPixel; a value that is not a number is never
+// turned into a pixel.
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/drawing/TickDrawLayer.h"
+#include "charts/intraday/ChartGeometry.h"
+#include "charts/intraday/ColumnDraw.h"
+#include "charts/intraday/TickWnd.h"
+#include "charts/kline/TGraphics.h"
+#include "core/Config.h"
+#include "core/GlobalTables.h"
+#include "core/LangPublic.h"
+#include "core/Rounding.h"
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
+#include "marketdata/NumberText.h"
+#include "marketdata/ServerClock.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+COLORREF Theme(int n) {
+    return CColorManager::GetInstance()->GetColor(n);
+}
+COLORREF ChartColour(int n) {
+    return CConfig::GetInstance()->m_clrScheme[std::clamp(n, 0, CONFIG_SCHEME_COLORS - 1)];
+}
+bool IsVolumeName(const CString& name) {
+    return name == u"VOL" || name == u"AMOUNT";
+}
+bool IsUsablePrice(float v) {
+    return !wire::IsNoValue(v) && std::isfinite(v) && std::fabs(RoundByFormat(4, v) - RoundByFormat(4, 0.0f)) > 1e-5;
+}
+std::uint32_t LayerPixel(COLORREF c) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+void MoveRectY(RECT& rc, int dy) {
+    rc.top += dy;
+    rc.bottom += dy;
+}
+constexpr COLORREF kVolumeBar = RGB(192, 192, 0);
+constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
+constexpr int kLineZoneWidth = 140;
+constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+
+} // namespace
+
+bool CTickWnd::CrossIndex(int& p, int& i) const {
+    int area = -1;
+    if (!HasTicks() || !HitTest(m_ptMouse.x, m_ptMouse.y, p, area) || area != 2)
+        return false;
+    i = XToIndex(m_crossX);
+    return i >= First() && i < First() + Count();
+}
+
+int CTickWnd::TitleValueIndex() const {
+    const int last = First() + Count() - 1;
+    if (!m_bCrossHair)
+        return last;
+    const int i = XToIndex(m_crossX);
+    return i < First() || i > last ? last : i;
+}
+
+bool CTickWnd::HasUsableReference() const {
+    return m_bQuoteValid && IsUsablePrice(m_fRefPrice);
+}
+
+void CTickWnd::OnDraw(int nLayer, CDC* pDC) {
+    if (m_panes.empty())
+        return;
+    switch (nLayer) {
+    case 0:
+        pDC->FillSolidRect(0, 0, m_nWidth, m_nHeight, ChartColour(0));
+        if (!HasTicks())
+            return;
+        pDC->SetBkMode(TRANSPARENT);
+        DrawTimeAxis(pDC);
+        DrawTitle(pDC);
+        DrawPaneGrid(pDC, 0);
+        DrawLastPriceLines(pDC);
+        DrawPriceLine(pDC);
+        DrawBidAskLabels(pDC);
+        for (int k = 1; k < kPaneCount; ++k) {
+            DrawPaneGrid(pDC, k);
+            DrawIndicatorCurves(pDC, m_subSeries[static_cast<std::size_t>(k - 1)].get(), k);
+        }
+        DrawSelectionMarks(pDC);
+        break;
+    case 1:
+        if (m_pDrawLayers && HasTicks())
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    m_pDrawLayers[p].Draw(pDC);
+        break;
+    case 2:
+        if (!HasTicks())
+            return;
+        pDC->SetBkMode(TRANSPARENT);
+        DrawSelectionBand(pDC);
+        for (int k = 1; k < kPaneCount; ++k)
+            DrawIndicatorTitle(pDC, m_subSeries[static_cast<std::size_t>(k - 1)].get(), k);
+        DrawCrossHairLabels(pDC);
+        DrawCrossHair(pDC);
+        DrawHoverInfo(pDC);
+        break;
+    case -1:
+        if (m_pDrawLayers && HasTicks())
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    m_pDrawLayers[p].DrawEditing(pDC);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTickWnd::DrawTimeAxis(CDC* pDC) {
+    CPen band(PS_SOLID, 1, ChartColour(4));
+    CPen grid(PS_SOLID, 1, ChartColour(2));
+    CPen* oldPen = pDC->SelectObject(&band);
+    const int L = GetPlotLeft();
+    for (const int y : {m_nTimeAxisTop + kTimeBand, m_nTimeAxisTop}) {
+        pDC->MoveTo(L, y);
+        pDC->LineTo(m_nWidth - 100, y);
+    }
+    pDC->SelectObject(&grid);
+    CFont* oldFont = pDC->SelectObject(&m_font);
+    pDC->SetTextColor(ChartColour(3));
+    double minX = IndexToX(First());
+    bool firstLabel = true;
+    TimeParts prev;
+    for (int i = First(); i < First() + Count(); ++i) {
+        TimeParts t = prev;
+        if (Tick(i).dwTime != 0)
+            ServerTimeToLocal(Tick(i).dwTime, &t);
+        const bool changed = t.nYear != prev.nYear || t.nMonth != prev.nMonth || t.nDay != prev.nDay ||
+                             t.nHour != prev.nHour || t.nMinute != prev.nMinute;
+        const double x = IndexToX(i);
+        if (changed && x >= minX) {
+            CString text;
+            if (firstLabel)
+                text.Format(u"%d/%d-%02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
+            else
+                text.Format(u"%02d:%02d", t.nHour, t.nMinute);
+            const int xi = static_cast<int>(x);
+            const int w = pDC->GetTextExtent(text).cx;
+            if (w <= GetPlotRight() - xi) {
+                pDC->MoveTo(xi, GetPanePlotTop(0));
+                pDC->LineTo(xi, m_nTimeAxisTop);
+                pDC->MoveTo(xi, m_nTimeAxisTop + 16);
+                pDC->LineTo(xi, m_nHeight);
+                RECT rc{xi, m_nTimeAxisTop, GetPlotRight(), m_nTimeAxisTop + kTimeBand};
+                pDC->DrawText(text, &rc, kLeftLabel);
+            }
+            minX = x + w;
+            firstLabel = false;
+        }
+        prev = t;
+    }
+    pDC->SelectObject(oldFont);
+    pDC->SelectObject(oldPen);
+}
+
+void CTickWnd::DrawTitle(CDC* pDC) {
+    if (!Pane(0).bVisible)
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    pDC->SetTextColor(Theme(51));
+    RECT rc{GetPlotLeft(), 0, GetPlotRight(), kTitleBand};
+    pDC->DrawText(LoadLangText(6028), &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawPaneGrid(CDC* pDC, int p) {
+    if (!Pane(p).bVisible)
+        return;
+    const CChartPane& pane = Pane(p);
+    const int d = GetPaneDigits(p);
+    const int n = pane.nGridCount;
+    std::vector<float> values;
+    const IndicatorDisplayInfo* info =
+        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
+    if (p == 0) {
+        // A pane of one grid line would divide by zero: it draws no rows.
+        for (int l = 0; n > 1 && l < n; ++l)
+            values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * l / (n - 1)));
+    } else if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
+        values.assign(info->refLineValues, info->refLineValues + info->refLineCount);
+    } else {
+        {
+            CKLineData& store = CData::GetInstance()->m_kline;
+            CMyLock lock(&store.m_lock);
+            if (const CFormularContent* def =
+                    store.FindFormula(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName))
+                for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
+                    values.push_back(def->m_fHorizLine[i]);
+        }
+        // A sub-pane of no grid line would divide by zero: it draws no rows.
+        for (int l = 0; values.empty() && n > 0 && l <= n; ++l)
+            values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * l / n));
+    }
+    // Grid rows go into the layer's pixels, over the background only.
+    LayerBits bits{};
+    POINT origin{0, 0};
+    if (m_pScreen) {
+        GdiFlush();
+        m_pScreen->GetLayerBits(0, &bits);
+        origin = m_pScreen->GetWndOrigin(this);
+    }
+    const std::uint32_t background = LayerPixel(ChartColour(0));
+    const std::uint32_t gridColour = LayerPixel(ChartColour(2));
+    CFont* old = pDC->SelectObject(&m_font);
+    pDC->SetTextColor(ChartColour(3));
+    for (float v : values) {
+        v = RoundToDecimals(v, d, 0);
+        v = static_cast<float>(std::clamp(static_cast<double>(v), pane.dMin, pane.dMax));
+        const int y = RoundToPixel(static_cast<float>(ValueToY(v, p)));
+        const int row = y + origin.y;
+        if (bits.pBits != nullptr && row >= 0 && row < bits.nHeight)
+            for (int x = GetPlotLeft(); x < GetPlotRight(); ++x) {
+                const int col = x + origin.x;
+                if (col < 0 || col >= bits.nWidth)
+                    continue;
+                std::uint32_t& px = bits.pBits[static_cast<std::size_t>(row) * bits.nWidth + col];
+                if ((px & 0x00FFFFFFu) == (background & 0x00FFFFFFu))
+                    px = gridColour;
+            }
+        CString text;
+        if (p == 0)
+            FormatPriceText(text, d, v, true);
+        else if (info != nullptr)
+            text = FormatIndicatorValue(info->axisDigits, v, m_nDigits);
+        else
+            FormatPriceText(text, d, v, true);
+        const int th = pDC->GetTextExtent(text).cy;
+        if (AxisRight()) {
+            RECT rc{GetAxisLeft() + 3, y - th / 2, GetAxisLeft() + 100, y - th / 2 + th};
+            pDC->DrawText(text, &rc, kLeftLabel);
+        } else {
+            RECT rc{GetAxisLeft(), y - th / 2, GetAxisLeft() + 97, y - th / 2 + th};
+            pDC->DrawText(text, &rc, kRightLabel);
+        }
+    }
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawLastPriceLines(CDC* pDC) {
+    if (!Pane(0).bVisible || !IsFollowing() || !m_bQuoteValid || !IsUsablePrice(m_quote.NewPrice()))
+        return;
+    const float last = m_quote.NewPrice();
+    const int top = GetPanePlotTop(0);
+    const int bottom = GetPanePlotBottom(0);
+    CPen dot(PS_DOT, 1, Theme(67));
+    CPen* oldPen = pDC->SelectObject(&dot);
+    auto line = [&](int y) {
+        pDC->MoveTo(GetPlotLeft(), y);
+        pDC->LineTo(GetPlotRight() - 1, y);
+    };
+    const int y = RoundToPixel(static_cast<float>(ValueToY(last, 0)));
+    line(y);
+    for (const auto& [show, value] : {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
+        if (!show || !IsUsablePrice(value))
+            continue;
+        const int yy = RoundToPixel(static_cast<float>(ValueToY(value, 0)));
+        if (yy > top && yy < bottom)
+            line(yy);
+    }
+    pDC->SelectObject(oldPen);
+    CFont* old = pDC->SelectObject(&m_font);
+    CString text;
+    FormatPriceText(text, m_nDigits, last, false);
+    const CSize size = pDC->GetTextExtent(text);
+    const int w = size.cx;
+    const int th = size.cy;
+    RECT box{};
+    if (AxisRight() && LabelsRight())
+        box = RECT{GetAxisLeft() + 3, y + th / 2 - th, GetAxisLeft() + 3 + w, y + th / 2};
+    else if (AxisRight())
+        box = RECT{GetPlotLeft(), y - th, GetPlotLeft() + w, y};
+    else if (LabelsRight())
+        box = RECT{GetPlotRight() - w, y - th, GetPlotRight(), y};
+    else
+        box = RECT{GetAxisRight() - 3 - w, y - th, GetAxisRight() - 3, y};
+    if (box.top < top)
+        MoveRectY(box, top - box.top);
+    else if (box.bottom > bottom)
+        MoveRectY(box, bottom - box.bottom);
+    box.right += 5;
+    DrawChartLabelBox(pDC, box, text);
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawPriceLine(CDC* pDC) {
+    if (!Pane(0).bVisible)
+        return;
+    CPen pen(PS_SOLID, 1, Theme(81));
+    CPen* old = pDC->SelectObject(&pen);
+    {
+        ColumnPolyline line(DeviceSegment(pDC));
+        for (int i = First(); i < First() + Count(); ++i) {
+            const float v = Tick(i).fPrice;
+            if (!std::isfinite(v)) {
+                line.Break();
+                continue;
+            }
+            line.Add(RoundToPixel(static_cast<float>(IndexToX(i))), RoundToPixel(static_cast<float>(ValueToY(v, 0))));
+        }
+    }
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawBidAskLabels(CDC* pDC) {
+    if (!Pane(0).bVisible || !IsFollowing() || !m_bQuoteValid || !IsUsablePrice(m_quote.NewPrice()))
+        return;
+    const float ask = m_quote.Buy();
+    const float bid = m_quote.Sell();
+    if (!IsUsablePrice(ask) || !IsUsablePrice(bid))
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    CString askText;
+    CString bidText;
+    FormatPriceText(askText, m_nDigits, ask, false);
+    FormatPriceText(bidText, m_nDigits, bid, false);
+    const CSize sa = pDC->GetTextExtent(askText);
+    const CSize sb = pDC->GetTextExtent(bidText);
+    const int ya = RoundToPixel(static_cast<float>(ValueToY(ask, 0)));
+    const int yb = RoundToPixel(static_cast<float>(ValueToY(bid, 0)));
+    const int top = GetPanePlotTop(0);
+    const int bottom = GetPanePlotBottom(0);
+    auto draw = [&](bool show, RECT box, const CString& text) {
+        box.right += 5;
+        if (show && box.bottom > top && box.top < bottom)
+            DrawChartLabelBox(pDC, box, text);
+    };
+    if (AxisRight() && LabelsRight()) {
+        const int la = GetPlotRight() - sa.cx - 3;
+        const int lb = GetPlotRight() - sb.cx - 3;
+        draw(m_bShowAskLine, RECT{la, ya - 1 - sa.cy, la + sa.cx, ya - 1}, askText);
+        draw(m_bShowBidLine, RECT{lb, yb + 2, lb + sb.cx, yb + 2 + sb.cy}, bidText);
+    } else {
+        const int left = LabelsRight() ? GetPlotRight() - sa.cx
+                                       : (AxisRight() ? GetPlotLeft() : GetAxisRight() - sa.cx - 7);
+        draw(m_bShowAskLine, RECT{left, ya - sa.cy, left + sa.cx, ya}, askText);
+    }
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
+    if (pSeries == nullptr || !Pane(p).bVisible)
+        return;
+    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
+    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); };
+    const int y0 = Y(0.0);
+    const int end = First() + Count();
+    const bool volume = IsVolumeName(pSeries->m_strName);
+    CPen barPen(PS_SOLID, 1, kVolumeBar);
+    CPen* oldPen = pDC->SelectObject(&barPen);
+    if (volume) {
+        const bool vol = pSeries->m_strName == u"VOL";
+        ColumnSticks bars(pDC, y0);
+        for (int i = First(); i < end; ++i) {
+            const float v = vol ? Tick(i).fVolume : Tick(i).fPrice * Tick(i).fVolume;
+            if (std::isfinite(v))
+                bars.Add(X(i), Y(v));
+        }
+    }
+    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
+    const bool smooth = CConfig::GetInstance()->m_nIntSettings[14] != 0;
+    std::size_t listed = 0;
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = pSeries->m_result.lines[j];
+        if (HasTitleEntry(line)) {
+            ++listed;
+            if (listed < zones.size() && !zones[listed].bShown)
+                continue;
+        }
+        const double* v = line.m_series.m_pValues;
+        const int a = std::max(line.m_series.m_nBegin, First());
+        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
+        if (v == nullptr || a >= e)
+            continue;
+        const COLORREF colour = static_cast<COLORREF>(line.m_nColor);
+        CPen pen(PS_SOLID, 1, colour);
+        pDC->SelectObject(&pen);
+        const int kind = line.m_series.m_nKind;
+        if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
+            if (smooth && m_pScreen) {
+                LayerBits bits;
+                m_pScreen->GetLayerBits(0, &bits);
+                const POINT origin = m_pScreen->GetWndOrigin(this);
+                CTGraphics g;
+                g.m_pBits = bits.pBits;
+                g.m_nWidth = bits.nWidth;
+                g.m_nHeight = bits.nHeight;
+                g.m_nOffsetX = origin.x;
+                g.m_nOffsetY = origin.y;
+                GdiFlush();
+                ColumnPolyline curve([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
+                for (int i = a; i < e; ++i) {
+                    if (std::isfinite(v[i]))
+                        curve.Add(X(i), Y(v[i]));
+                    else
+                        curve.Break();
+                }
+            } else {
+                ColumnPolyline curve(DeviceSegment(pDC));
+                for (int i = a; i < e; ++i) {
+                    if (std::isfinite(v[i]))
+                        curve.Add(X(i), Y(v[i]));
+                    else
+                        curve.Break();
+                }
+            }
+        } else if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_STICKS) {
+            for (const LooseValue& pt : line.m_series.m_arrLoose) {
+                const int b = pt.nIndex;
+                if (b < a || b >= e || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
+                    continue;
+                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
+                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
+                                  : 0;
+                RECT rc{X(b) - w / 2, Y(v[b]), X(b) - w / 2 + w, Y(pt.dValue)};
+                if (rc.right == rc.left)
+                    ++rc.right;
+                if (rc.bottom == rc.top)
+                    ++rc.bottom;
+                if (line.m_series.m_nWord1) {
+                    CBrush brush(colour);
+                    pDC->FrameRect(&rc, &brush);
+                } else {
+                    pDC->FillSolidRect(&rc, colour);
+                }
+            }
+        } else if (line.m_nDrawStyle == 3) {
+            CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
+            for (int i = a; i < e; ++i)
+                if (std::isfinite(v[i]))
+                    pDC->Ellipse(X(i) - 2, Y(v[i]) - 2, X(i) + 2, Y(v[i]) + 2);
+            pDC->SelectObject(oldBrush);
+        } else if ((line.m_nDrawStyle == 1 && !volume) || line.m_nDrawStyle == 4) {
+            ColumnSticks sticks(pDC, y0);
+            for (int i = a; i < e; ++i)
+                if (std::isfinite(v[i]))
+                    sticks.Add(X(i), Y(v[i]));
+        } else if (line.m_nDrawStyle == 6) {
+            const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
+            for (int i = a; i < e; ++i) {
+                if (!std::isfinite(v[i]))
+                    continue;
+                const int y = Y(v[i]);
+                const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
+                pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
+            }
+        }
+        pDC->SelectObject(&barPen);
+    }
+    pDC->SelectObject(oldPen);
+}
+
+void CTickWnd::DrawSelectionMarks(CDC* pDC) {
+    if (m_pSelSeries == nullptr || m_nSelPane < 0 || m_nSelPane >= kPaneCount || !Pane(m_nSelPane).bVisible)
+        return;
+    const int every = std::max((Count() + 9) / 10, 1);
+    const int end = First() + Count();
+    for (int j = 0; j < m_pSelSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = m_pSelSeries->m_result.lines[j];
+        const double* v = line.m_series.m_pValues;
+        const int a = std::max(line.m_series.m_nBegin, First());
+        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
+        for (int i = a; v != nullptr && i < e; ++i) {
+            if (i % every != 0 || !std::isfinite(v[i]))
+                continue;
+            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
+            const int y = RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v[i]), m_nSelPane)));
+            pDC->FillSolidRect(x - 2, y - 2, 4, 4, Theme(70));
+        }
+    }
+}
+
+void CTickWnd::DrawSelectionBand(CDC* pDC) {
+    if (!m_bBand)
+        return;
+    const RECT rc{std::min(m_ptBandStart.x, m_ptBandEnd.x), std::min(m_ptBandStart.y, m_ptBandEnd.y),
+                  std::max(m_ptBandStart.x, m_ptBandEnd.x) + 1, std::max(m_ptBandStart.y, m_ptBandEnd.y) + 1};
+    CBrush brush(Theme(58));
+    pDC->FrameRect(&rc, &brush);
+}
+
+// ---- titles -------------------------------------------------------------------------------------------------------
+
+CString CTickWnd::SeriesTitle(const CIndicatorSeries& s) const {
+    CString title = s.m_strName;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const CFormularContent* def = store.FindFormula(s.m_strName);
+    if (def == nullptr || def->m_byParamCount == 0)
+        return title;
+    title += u"(";
+    for (int i = 0; i < def->m_byParamCount; ++i) {
+        CString value;
+        // The values the tick computation used (period 0).
+        value.Format(u"%.0f", static_cast<double>(GetFormulaParamValue(i, 0, def)));
+        if (i > 0)
+            title += u",";
+        title += value;
+    }
+    title += u")";
+    return title;
+}
+
+CString CTickWnd::LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const {
+    const CString& name = line.m_series.m_strName;
+    if (i < line.m_series.m_nBegin || i > line.m_series.m_nEnd || i >= line.m_nCapacity ||
+        line.m_series.m_pValues == nullptr)
+        return name;
+    const float v = static_cast<float>(line.m_series.m_pValues[i]);
+    CString value;
+    if (const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName))
+        value = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
+    else
+        FormatPriceText(value, m_nDigits, v, true);
+    CString text;
+    text.Format(u"%s:%s", name.GetString(), value.GetString());
+    return text;
+}
+
+void CTickWnd::LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeepFlags) {
+    if (pSeries == nullptr || p < 1 || p >= kPaneCount || !Pane(p).bVisible)
+        return;
+    std::vector<TitleLabel> old = std::move(Pane(p).titleButtons);
+    Pane(p).titleButtons.clear();
+    {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        if (store.FindFormula(pSeries->m_strName) == nullptr)
+            return;
+    }
+    TitleMeasure measure(m_pScreen, this, &m_font);
+    const int top = GetPaneTop(p);
+    const int L = GetPlotLeft();
+    std::vector<TitleLabel> zones;
+    TitleLabel head;
+    head.bIsName = 1;
+    head.rect = RECT{L, top, L + measure.Width(SeriesTitle(*pSeries)) + 30, top + kTitleBand};
+    zones.push_back(head);
+    int x = head.rect.right;
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        if (!HasTitleEntry(pSeries->m_result.lines[j]))
+            continue;
+        TitleLabel zone;
+        zone.rect = RECT{x, top, x + kLineZoneWidth, top + kTitleBand};
+        x += kLineZoneWidth;
+        zones.push_back(zone);
+    }
+    if (bKeepFlags && old.size() == zones.size())
+        for (std::size_t j = 0; j < zones.size(); ++j) {
+            zones[j].bHot = old[j].bHot;
+            zones[j].bIsName = old[j].bIsName;
+            zones[j].bHasBox = old[j].bHasBox;
+            zones[j].bShown = old[j].bShown;
+        }
+    Pane(p).titleButtons = std::move(zones);
+}
+
+void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
+    if (pSeries == nullptr || !Pane(p).bVisible)
+        return;
+    {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        if (store.FindFormula(pSeries->m_strName) == nullptr)
+            return;
+    }
+    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
+    CFont* old = pDC->SelectObject(&m_font);
+    const int top = GetPaneTop(p);
+    const CString title = SeriesTitle(*pSeries);
+    pDC->SetTextColor(Theme(51));
+    RECT head = !zones.empty() && zones[0].bHasBox ? zones[0].rect : RECT{GetPlotLeft(), top, GetPlotRight(), top + 16};
+    pDC->DrawText(title, &head, kLeftLabel);
+    int x = GetPlotLeft() + pDC->GetTextExtent(title).cx + 30;
+    const int c = TitleValueIndex();
+    const bool white = CConfig::GetInstance()->IsWhiteTheme();
+    std::size_t zone = 1;
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = pSeries->m_result.lines[j];
+        if (!HasTitleEntry(line))
+            continue;
+        const CString text = LineText(*pSeries, line, c);
+        const COLORREF clr = static_cast<COLORREF>(line.m_nColor);
+        if (zone < zones.size() && zones[zone].bHasBox) {
+            DrawPaneTitleLabel(pDC, zones[zone], text, line.m_series.m_strName, clr, white);
+        } else {
+            pDC->SetTextColor(clr);
+            RECT rc{x, top, GetPlotRight(), top + kTitleBand};
+            pDC->DrawText(text, &rc, kLeftLabel);
+            x += pDC->GetTextExtent(text).cx + 30;
+        }
+        ++zone;
+    }
+    if (IsVolumeName(pSeries->m_strName) && pSeries->m_result.nLineCount == 0 && c >= First()) {
+        CString value;
+        CString text;
+        if (pSeries->m_strName == u"VOL") {
+            FormatVolumeText(value, Tick(c).fVolume);
+            text.Format(u"VOL:%s", value.GetString());
+        } else {
+            FormatVolumeTextOrDash(value, Tick(c).fPrice * Tick(c).fVolume);
+            text.Format(u"AMOUNT:%s", value.GetString());
+        }
+        pDC->SetTextColor(ChartColour(12));
+        RECT rc{x, top, GetPlotRight(), top + kTitleBand};
+        pDC->DrawText(text, &rc, kLeftLabel);
+    }
+    pDC->SelectObject(old);
+}
+
+// ---- cross-hair and hover -------------------------------------------------------------------------------------------
+
+void CTickWnd::DrawCrossHairLabels(CDC* pDC) {
+    int p = -1;
+    int i = -1;
+    if (!CrossIndex(p, i))
+        return;
+    CFont* old = pDC->SelectObject(&m_font);
+    const float v = YToValue(m_crossY, p);
+    CString text;
+    const IndicatorDisplayInfo* info =
+        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
+    if (info != nullptr)
+        text = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
+    else
+        FormatPriceText(text, m_nDigits, v, true);
+    CSize size = pDC->GetTextExtent(text);
+    int left = 0;
+    if (AxisRight())
+        left = LabelsRight() ? GetAxisLeft() + 3 : GetPlotLeft();
+    else
+        left = LabelsRight() ? GetPlotRight() - size.cx : GetAxisRight() - size.cx - 3;
+    RECT box{left, m_ptMouse.y - size.cy, left + size.cx, m_ptMouse.y};
+    if (box.top < GetPanePlotTop(p))
+        MoveRectY(box, GetPanePlotTop(p) - box.top);
+    else if (box.bottom > GetPanePlotBottom(p))
+        MoveRectY(box, GetPanePlotBottom(p) - box.bottom);
+    box.right += 5;
+    DrawChartLabelBox(pDC, box, text);
+    TimeParts t;
+    ServerTimeToLocal(Tick(i).dwTime, &t);
+    text.Format(u"%02d:%02d", t.nHour, t.nMinute);
+    size = pDC->GetTextExtent(text);
+    RECT timeBox{m_ptMouse.x, m_nTimeAxisTop, m_ptMouse.x + size.cx, m_nTimeAxisTop + kTimeBand};
+    if (timeBox.right > GetPlotRight()) {
+        timeBox.left -= timeBox.right - GetPlotRight();
+        timeBox.right = GetPlotRight();
+    }
+    timeBox.right += 5;
+    DrawChartLabelBox(pDC, timeBox, text);
+    pDC->SelectObject(old);
+}
+
+void CTickWnd::DrawCrossHair(CDC* pDC) {
+    int p = -1;
+    int area = -1;
+    if (!m_bCrossHair || !HitTest(m_ptMouse.x, m_ptMouse.y, p, area) || area != 2)
+        return;
+    CPen pen(PS_SOLID, 1, Theme(58));
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(GetPlotLeft(), m_ptMouse.y);
+    pDC->LineTo(GetPlotRight() - 1, m_ptMouse.y);
+    pDC->MoveTo(m_ptMouse.x, 0);
+    pDC->LineTo(m_ptMouse.x, m_nHeight - 1);
+    pDC->SelectObject(old);
+}
+
+POINT CTickWnd::GetInfoBoxOrigin() {
+    POINT pt{GetPlotLeft(), GetPaneTop(0)};
+    if (m_bInfoLeft) {
+        if (GetPlotLeft() + kInfoWidth >= m_ptMouse.x) {
+            pt.x = GetPlotRight() - kInfoWidth;
+            m_bInfoLeft = false;
+        }
+    } else {
+        pt.x = GetPlotRight() - kInfoWidth;
+        if (m_ptMouse.x >= pt.x) {
+            pt.x = GetPlotLeft();
+            m_bInfoLeft = true;
+        }
+    }
+    return pt;
+}
+
+void CTickWnd::DrawHoverInfo(CDC* pDC) {
+    int p = -1;
+    int i = -1;
+    if (!m_bCrossHair || m_infoItems.empty() || !CrossIndex(p, i))
+        return;
+    DrawHoverInfoBox(pDC, &m_font, GetInfoBoxOrigin(), kInfoWidth, m_infoItems);
+}
+
+void CTickWnd::UpdateBarInfo() {
+    m_infoItems.clear();
+    int p = -1;
+    int i = -1;
+    if (!m_bCrossHair || !CrossIndex(p, i))
+        return;
+    const TickRow& tick = Tick(i);
+    const COLORREF plain = Theme(57);
+    const COLORREF neutral = ChartColour(36);
+    auto add = [&](const CString& text, COLORREF clr) { m_infoItems.push_back(HoverInfoItem{text, clr}); };
+    const bool reference = HasUsableReference();
+    const float r = m_fRefPrice;
+    const COLORREF change =
+        reference ? (tick.fPrice - r > 0 ? ChartUpColor() : (tick.fPrice - r < 0 ? ChartDownColor() : neutral))
+                  : neutral;
+    TimeParts t;
+    ServerTimeToLocal(tick.dwTime, &t);
+    CString text;
+    add(LoadLangText(6108), Theme(56));
+    add(m_ticks.strCode, plain);
+    add(LoadLangText(6025), plain);
+    text.Format(u"%02d:%02d", t.nHour, t.nMinute);
+    add(text, plain);
+    add(LoadLangText(6026), plain);
+    FormatPriceText(text, m_nDigits, tick.fPrice, false);
+    add(text, change);
+    add(LoadLangText(6109), plain);
+    if (reference)
+        FormatPriceText(text, m_nDigits, tick.fPrice - r, true);
+    else
+        text = u"---";
+    add(text, change);
+    add(LoadLangText(6110), kChangeLabel);
+    if (reference)
+        text.Format(u"%.2f%%", (tick.fPrice - r) * 100.0 / r);
+    else
+        text = u"---";
+    add(text, change);
+    const BYTE kind = m_ticks.cType[2];
+    if (kind != 4 && kind != 8) {
+        add(LoadLangText(6027), plain);
+        FormatVolumeText(text, tick.fVolume);
+        add(text, plain);
+        add(LoadLangText(kind == 1 ? 6111 : 6112), plain);
+        FormatVolumeTextOrDash(text, tick.fPrice * tick.fVolume);
+        add(text, plain);
+    }
+}
+
+// ---- hit tests ------------------------------------------------------------------------------------------------------
+
+bool CTickWnd::HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const {
+    if (pSeries == nullptr || !HasTicks())
+        return false;
+    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
+    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); };
+    constexpr double kReach = 5.0;
+    const int y0 = Y(0.0);
+    const int end = First() + Count();
+    const bool volume = IsVolumeName(pSeries->m_strName);
+    if (volume) {
+        const bool vol = pSeries->m_strName == u"VOL";
+        for (int i = First(); i < end; ++i) {
+            const float v = vol ? Tick(i).fVolume : Tick(i).fPrice * Tick(i).fVolume;
+            if (std::isfinite(v) && DistanceToSegment(x, y, X(i), Y(v), X(i), y0) <= kReach)
+                return true;
+        }
+    }
+    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
+        const CIndicatorLine& line = pSeries->m_result.lines[j];
+        const double* v = line.m_series.m_pValues;
+        const int a = std::max(line.m_series.m_nBegin, First());
+        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
+        if (v == nullptr)
+            continue;
+        const int style = line.m_nDrawStyle;
+        if (style == 0 && line.m_series.m_nKind == SERIES_KIND_LINE) {
+            for (int i = a; i + 1 < e; ++i)
+                if (std::isfinite(v[i]) && std::isfinite(v[i + 1]) &&
+                    DistanceToSegment(x, y, X(i), Y(v[i]), X(i + 1), Y(v[i + 1])) <= kReach)
+                    return true;
+        } else if (style == 0 && line.m_series.m_nKind == SERIES_KIND_STICKS) {
+            for (const LooseValue& pt : line.m_series.m_arrLoose) {
+                const int b = pt.nIndex;
+                if (b < a || b >= e || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
+                    continue;
+                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
+                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
+                                  : 0;
+                const int top = std::min(Y(v[b]), Y(pt.dValue));
+                const int bottom = std::max(Y(v[b]), Y(pt.dValue));
+                if (x >= X(b) - w / 2 && x < X(b) - w / 2 + w && y >= top && y < bottom)
+                    return true;
+            }
+        } else if (style == 3) {
+            for (int i = a; i < e; ++i)
+                if (std::isfinite(v[i]) && PointDistance(x, y, X(i), Y(v[i])) <= kReach)
+                    return true;
+        } else if ((style == 1 && !volume) || style == 4 || style == 6) {
+            for (int i = a; i < e; ++i)
+                if (std::isfinite(v[i]) && DistanceToSegment(x, y, X(i), Y(v[i]), X(i), y0) <= kReach)
+                    return true;
+        }
+    }
+    return false;
+}
+
+void CTickWnd::SelectAt(int x, int y) {
+    m_nSelPane = -1;
+    m_pSelSeries = nullptr;
+    int p = -1;
+    int area = -1;
+    if (!HasTicks() || !HitTest(m_ptMouse.x, m_ptMouse.y, p, area) || p < 1)
+        return;
+    CIndicatorSeries* s = m_subSeries[static_cast<std::size_t>(p - 1)].get();
+    if (HitIndicatorCurve(s, p, x, y)) {
+        m_nSelPane = p;
+        m_pSelSeries = s;
+    }
+    // The host's tab strip follows m_nActiveSubPane once the host links it.
+    m_nActiveSubPane = p;
+}

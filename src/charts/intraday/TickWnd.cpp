@@ -1,0 +1,888 @@
+// CTickWnd: construction, the window of ticks and its anchor, zoom, value ranges, mapping, panes and indicators.
+
+#include "charts/intraday/TickWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/drawing/TickDrawLayer.h"
+#include "charts/intraday/ChartGeometry.h"
+#include "core/Config.h"
+#include "core/GlobalTables.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/Rounding.h"
+#include "core/UserUsageHabit.h"
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "platform/Messages.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+
+constexpr int kMinPane = 37;
+// The tick chart's kind in the usage habits.
+constexpr int kHabitKind = 2;
+constexpr UINT kResizeTimer = 0;
+constexpr UINT kResizePeriod = 500;
+
+bool HasZeroStyle(const IndicatorResult& r) {
+    for (int j = 0; j < r.nLineCount && j < 64; ++j) {
+        const int s = r.lines[j].m_nDrawStyle;
+        if (s == 1 || s == 4 || s == 6)
+            return true;
+    }
+    return false;
+}
+
+// A price that is set and does not round to zero at four decimals.
+bool IsUsablePrice(float v) {
+    return !wire::IsNoValue(v) && std::isfinite(v) && std::fabs(RoundByFormat(4, v) - RoundByFormat(4, 0.0f)) > 1e-5;
+}
+
+} // namespace
+
+CTickWnd::CTickWnd() {
+    m_ticks.rows.assign(kPageRows, TickWindowRow{});
+    m_ticks.nVisible = -1;
+    LOGFONTW lf{};
+    lf.lfHeight = 20;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = 136;
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = FF_SWISS;
+    const char16_t face[] = u"微软雅黑";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    m_font.CreateFontIndirect(&lf);
+    m_quote.m_aNumbers.fill(wire::kNoValueBits);
+}
+
+CTickWnd::~CTickWnd() {
+    if (m_bData && m_nRequestId != 0)
+        CancelRequest();
+}
+
+void CTickWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
+    m_pScreen = pScreen;
+    m_nWidth = cx;
+    m_nHeight = cy;
+    m_bActive = false;
+    m_bData = false;
+    m_nRequestId = 0;
+    m_bLButtonDown = false;
+    m_panes.clear();
+    m_subSeries.clear();
+    for (int p = 0; p < kPaneCount; ++p) {
+        auto pane = std::make_unique<CChartPane>();
+        pane->bHasSplitter = p > 0;
+        pane->nGridCount = p == 0 ? 4 : 3;
+        if (p > 0) {
+            pane->splitter.m_nID = p;
+            pane->splitter.m_pHandler = this;
+            pane->splitter.m_clrDrag = RGB(255, 255, 255);
+            if (m_pScreen)
+                m_pScreen->AddWnd(&pane->splitter, this, FALSE, RECT{0, 0, 0, 0});
+        }
+        m_panes.push_back(std::move(pane));
+    }
+    for (int i = 0; i < kPaneCount - 1; ++i)
+        m_subSeries.push_back(std::make_unique<CIndicatorSeries>());
+    m_ptMouse = POINT{-1, -1};
+    m_crossX = m_crossY = -1.0;
+    m_nSelPane = -1;
+    m_pSelSeries = nullptr;
+    m_nActiveSubPane = -1;
+    m_bBand = m_bCrossHair = m_bDragging = false;
+    ApplyLayout(nullptr, 0);
+    m_bResizePending = false;
+    if (m_pScreen)
+        m_pScreen->SetWndTimer(this, kResizeTimer, kResizePeriod);
+    MeasureAxisWidth();
+}
+
+void CTickWnd::OnSize(int cx, int cy) {
+    const bool widthChanged = cx != m_nWidth;
+    m_nWidth = cx;
+    m_nHeight = cy;
+    if (m_panes.empty())
+        return;
+    RecalcPaneLayout();
+    if (m_bData && widthChanged)
+        m_bResizePending = true;
+    const int visible = GetVisibleTickCount();
+    if (visible > 1 && visible <= m_nRightBlank)
+        m_nRightBlank = visible - 2;
+}
+
+void CTickWnd::OnTimer(int nIDEvent) {
+    if (nIDEvent != static_cast<int>(kResizeTimer) || !m_bResizePending)
+        return;
+    m_bResizePending = false;
+    if (RequestData(0, true))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::MeasureAxisWidth() {
+    TitleMeasure measure(m_pScreen, this, &m_font);
+    m_nAxisTextWidth = measure.Width(CString(u"8888.88"));
+}
+
+// ---- helpers ---------------------------------------------------------------------------------------------------
+
+void CTickWnd::CancelRequest() {
+    SymbolInfo info;
+    DWORD key = 0;
+    if (CData::GetInstance()->m_dict.GetCodeInfo(m_nId, info))
+        key = KindWordOf(info);
+    CancelDataRequest(m_nRequestId, key, m_nId);
+}
+
+void CTickWnd::Invalidate(int nLayer) {
+    if (m_pScreen)
+        m_pScreen->InvalidateWnd(nLayer, this, nullptr);
+}
+
+void CTickWnd::PostToHost(UINT nCommand) const {
+    if (m_hNotify != nullptr)
+        ::PostMessage(m_hNotify, WM_COMMAND, nCommand, 0);
+}
+
+bool CTickWnd::AxisRight() const {
+    return CConfig::GetInstance()->m_nIntSettings[12] != 0;
+}
+
+bool CTickWnd::LabelsRight() const {
+    return CConfig::GetInstance()->m_nIntSettings[8] != 0;
+}
+
+// ---- the product and its window -----------------------------------------------------------------------------------
+
+void CTickWnd::SetActive(bool bActive) {
+    m_bActive = bActive;
+    if (!m_bData)
+        return;
+    if (bActive) {
+        if (RequestData(0, true))
+            UpdateBarInfo();
+        Invalidate();
+    } else {
+        CancelRequest();
+    }
+}
+
+void CTickWnd::SetSymbol(int nId, bool bKeepDrawings) {
+    if (m_bData && nId != m_nId)
+        CancelRequest();
+    m_bData = true;
+    m_nId = nId;
+    m_nDigits = ChartProductDigits(nId);
+    if (!bKeepDrawings && m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            m_pDrawLayers[p].LoadDrawLines();
+    m_nAnchorId = -1;
+    m_bExcludeAnchor = false;
+    m_bForward = false;
+    if (RequestData(0, true))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::UpdateData(int nId, bool bRequest) {
+    WriteLog(5, u"CTickWnd::UpdateData  nID=%d, bActive=%d, m_bData=%d, m_nId=%d", nId, m_bActive ? 1 : 0,
+             m_bData ? 1 : 0, m_nId);
+    if (!m_bData || (nId != -1 && nId != m_nId))
+        return;
+    if (RequestData(0, bRequest))
+        UpdateBarInfo();
+    if (!m_bIndicatorsPrimed && Count() > 0) {
+        m_bIndicatorsPrimed = true;
+        ComputeIndicatorsOnce();
+    }
+    Invalidate();
+}
+
+bool CTickWnd::RequestData(int nMode, bool bRequest) {
+    if (!m_bActive) {
+        m_ticks.nVisible = -1;
+        return false;
+    }
+    int n = std::max(GetVisibleTickCount() - m_nRightBlank, 2);
+    if (m_bExcludeAnchor)
+        ++n;
+    BarRequester request;
+    if (bRequest) {
+        request.nPrevId = m_nRequestId;
+        request.nNewId = NextFeedRequestId();
+        m_nRequestId = request.nNewId;
+    }
+    CData* data = CData::GetInstance();
+    if (!data->m_detail.GetOneDetail(m_nId, m_nAnchorId, m_bForward ? n : -n, &m_ticks, &request, bRequest, 0.0f,
+                                     0.0f) ||
+        m_ticks.nVisible <= 0) {
+        m_ticks.nVisible = -1;
+        return false;
+    }
+    m_bQuoteValid = data->m_market.GetOneMarket(m_nId, m_quote, nullptr, false);
+    if (nMode == 0) {
+        if (Count() < n && m_nAnchorId != -1) {
+            // The store ran out in the asked direction: refill from the window's other end.
+            m_nSavedAnchorId = m_nAnchorId;
+            m_bSavedExclude = m_bExcludeAnchor;
+            m_nAnchorId = m_bForward ? TickId(First() + Count() - 1) : TickId(First());
+            m_bExcludeAnchor = false;
+            m_bForward = !m_bForward;
+            return RequestData(1, false);
+        }
+        if (m_bExcludeAnchor) {
+            if (m_bForward)
+                ++m_ticks.nFirstVisible;
+            if (--m_ticks.nVisible <= 0) {
+                m_ticks.nVisible = -1;
+                return false;
+            }
+        }
+    } else {
+        m_nAnchorId = m_nSavedAnchorId;
+        m_bExcludeAnchor = m_bSavedExclude;
+        m_bForward = !m_bForward;
+    }
+    if (static_cast<std::uint32_t>(TickId(First() + Count() - 1)) == m_ticks.nNewestIndex) {
+        m_nAnchorId = -1;
+        m_bExcludeAnchor = false;
+        m_bForward = false;
+    }
+    const bool volumes = m_ticks.cType[2] != 4 && m_ticks.cType[2] != 8;
+    bool first = true;
+    for (int i = First(); i < First() + Count(); ++i) {
+        const TickRow& t = Tick(i);
+        if (!std::isfinite(t.fPrice))
+            continue;
+        if (first) {
+            m_fHigh = m_fLow = t.fPrice;
+            m_fMaxVolume = volumes && std::isfinite(t.fVolume) ? t.fVolume : 0.0f;
+            first = false;
+            continue;
+        }
+        m_fHigh = std::max(m_fHigh, t.fPrice);
+        m_fLow = std::min(m_fLow, t.fPrice);
+        if (volumes && std::isfinite(t.fVolume))
+            m_fMaxVolume = std::max(m_fMaxVolume, t.fVolume);
+    }
+    if (first)
+        m_fHigh = m_fLow = m_fMaxVolume = 0.0f;
+    if (IsFollowing() && m_bQuoteValid && IsUsablePrice(m_quote.NewPrice())) {
+        m_fHigh = std::max(m_fHigh, m_quote.NewPrice());
+        m_fLow = std::min(m_fLow, m_quote.NewPrice());
+    }
+    m_fRefPrice = m_bQuoteValid ? m_quote.PreClose() : 0.0f;
+    for (int k = 1; k < kPaneCount; ++k)
+        if (Pane(k).bVisible)
+            ComputeSeries(*m_subSeries[static_cast<std::size_t>(k - 1)]);
+    if (Count() > 0)
+        for (int p = 0; p < kPaneCount; ++p)
+            CalcPaneRange(p);
+    return true;
+}
+
+void CTickWnd::ComputeSeries(CIndicatorSeries& s) {
+    for (CIndicatorLine& line : s.m_result.lines)
+        line.m_series.m_strName.Empty();
+    if (Count() <= 0 || s.m_strName.IsEmpty() ||
+        !CData::GetInstance()->m_detail.CalcIndicator(s.m_strName, &m_ticks, First(), First() + Count(),
+                                                      &s.m_result))
+        s.FreeLines();
+    AssignDefaultLineColors(s.m_result);
+}
+
+bool CTickWnd::SetAnchor(int nId, bool bExclude, bool bForward) {
+    if (nId == m_nAnchorId && bExclude == m_bExcludeAnchor && bForward == m_bForward)
+        return false;
+    m_nAnchorId = nId;
+    m_bExcludeAnchor = bExclude;
+    m_bForward = bForward;
+    return RequestData(0, true);
+}
+
+void CTickWnd::ScrollOlderPage() {
+    if (!HasTicks() || m_nAnchorId == 0)
+        return;
+    if (SetAnchor(TickId(First()), true, false))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::ScrollNewerPage() {
+    if (!HasTicks() || IsFollowing())
+        return;
+    if (SetAnchor(TickId(First() + Count() - 1), true, true))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::ZoomIn() {
+    if (!HasTicks() || GetVisibleTickCount() - m_nRightBlank <= kMinZoomTicks)
+        return;
+    m_dStep *= 2.0;
+    SaveLayout(nullptr);
+    const bool following = IsFollowing();
+    m_nAnchorId = TickId(First() + Count() - 1);
+    m_bExcludeAnchor = false;
+    m_bForward = false;
+    if (RequestData(0, true))
+        UpdateBarInfo();
+    if (following && !IsFollowing() && SetAnchor(-1, false, false))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::ZoomOut() {
+    if (!HasTicks() || GetVisibleTickCount() - m_nRightBlank >= kMaxZoomTicks)
+        return;
+    m_dStep *= 0.5;
+    SaveLayout(nullptr);
+    const bool following = IsFollowing();
+    m_nAnchorId = TickId(First() + Count() - 1);
+    m_bExcludeAnchor = false;
+    m_bForward = false;
+    if (RequestData(0, true))
+        UpdateBarInfo();
+    if (following && !IsFollowing() && SetAnchor(-1, false, false))
+        UpdateBarInfo();
+    Invalidate();
+}
+
+void CTickWnd::SetRightBlankBars(int n) {
+    bool changed = false;
+    if (m_nRightBlank == 0 && !IsFollowing()) {
+        m_nAnchorId = -1;
+        m_bExcludeAnchor = false;
+        m_bForward = false;
+        changed = RequestData(0, true);
+    } else if (m_nRightBlank == 0) {
+        m_nRightBlank = n;
+        if (Count() < std::max(GetVisibleTickCount() - n, 1)) {
+            m_nRightBlank = 0;
+            return;
+        }
+        changed = RequestData(0, true);
+    } else {
+        m_nRightBlank = n;
+        m_nAnchorId = -1;
+        m_bExcludeAnchor = false;
+        m_bForward = false;
+        changed = RequestData(0, true);
+    }
+    if (changed)
+        UpdateBarInfo();
+    Invalidate();
+}
+
+// ---- value ranges -------------------------------------------------------------------------------------------------
+
+float CTickWnd::RoundToDecimals(float v, int nDigits, int nMode) {
+    const float P = nDigits >= 0 ? static_cast<float>(std::pow(10.0, nDigits))
+                                 : 1.0f / static_cast<float>(std::pow(10.0, -nDigits));
+    const double s = static_cast<double>(v) * P;
+    long long k = static_cast<long long>(s);
+    double f = s - static_cast<double>(k);
+    if (f - 1.0 > -0.01 && f - 1.0 < 0.01) {
+        ++k;
+        f = 0.0;
+    } else if (f + 1.0 > -0.01 && f + 1.0 < 0.01) {
+        --k;
+        f = 0.0;
+    } else if (f > -0.01 && f < 0.01) {
+        f = 0.0;
+    }
+    if (nMode > 0 && f > 0.0)
+        ++k;
+    else if (nMode < 0 && f < 0.0)
+        --k;
+    return static_cast<float>(static_cast<double>(k) / P);
+}
+
+int CTickWnd::GetPaneDigits(int p) const {
+    if (p == 0)
+        return m_nDigits;
+    if (p < 1 || p >= kPaneCount)
+        return 0;
+    const CString& name = m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const CFormularContent* def = store.FindFormula(name);
+    if (def != nullptr &&
+        (def->m_strGroup == LoadLangText(6132) || def->m_strGroup == LoadLangText(6133) || name == u"AD"))
+        return 0;
+    return m_nDigits;
+}
+
+void CTickWnd::CalcPaneRange(int p) {
+    if (p < 0 || p >= kPaneCount || !Pane(p).bVisible)
+        return;
+    CChartPane& pane = Pane(p);
+    const int d = GetPaneDigits(p);
+    float lo = 0.0f;
+    float hi = 0.0f;
+    if (p == 0) {
+        lo = RoundToDecimals(m_fLow, d, -1);
+        hi = RoundToDecimals(m_fHigh, d, 1);
+        // The span is raised to a whole multiple of 3 units of the last digit.
+        const float span = RoundToDecimals(hi - lo, d, 1);
+        const float P = static_cast<float>(std::pow(10.0, d));
+        const int k = RoundToPixel(span * P);
+        hi = k % 3 != 0 ? lo + static_cast<float>(k - k % 3 + 3) / P : lo + span;
+    } else {
+        const CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
+        const IndicatorResult& r = s.m_result;
+        if (r.nLineCount > 0 && r.bHasRange) {
+            lo = static_cast<float>(r.dMin);
+            hi = static_cast<float>(r.dMax);
+            const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName);
+            if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
+                lo = std::min(lo, info->refLineValues[0]);
+                hi = std::max(hi, info->refLineValues[info->refLineCount - 1]);
+            } else {
+                CKLineData& store = CData::GetInstance()->m_kline;
+                CMyLock lock(&store.m_lock);
+                if (const CFormularContent* def = store.FindFormula(s.m_strName)) {
+                    int last = -1;
+                    for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
+                        last = i;
+                    if (last >= 0) {
+                        lo = std::min(lo, def->m_fHorizLine[0]);
+                        hi = std::max(hi, def->m_fHorizLine[last]);
+                    }
+                }
+            }
+            if (HasZeroStyle(r)) {
+                lo = std::min(lo, 0.0f);
+                hi = std::max(hi, 0.0f);
+            }
+        } else if (s.m_strName == u"VOL") {
+            hi = m_fMaxVolume;
+        }
+        if (!std::isfinite(lo) || !std::isfinite(hi))
+            lo = hi = 0.0f;
+    }
+    pane.dMin = RoundToDecimals(lo, d, -1);
+    pane.dMax = RoundToDecimals(hi, d, 1);
+    if (m_pDrawLayers)
+        m_pDrawLayers[p].MapObjectsToPixels();
+}
+
+void CTickWnd::ApplySkin() {
+    const COLORREF c = CConfig::GetInstance()->IsWhiteTheme() ? RGB(26, 26, 26) : RGB(255, 255, 255);
+    for (auto& pane : m_panes)
+        if (pane->bVisible)
+            pane->splitter.m_clrDrag = c;
+}
+
+// ---- mapping ------------------------------------------------------------------------------------------------------
+
+int CTickWnd::GetPlotLeft() const {
+    return AxisRight() ? 0 : kAxisWidth;
+}
+
+int CTickWnd::GetPlotRight() const {
+    return m_nWidth + GetPlotLeft() - kAxisWidth;
+}
+
+int CTickWnd::GetAxisLeft() const {
+    return AxisRight() ? m_nWidth - kAxisWidth + 1 : 0;
+}
+
+int CTickWnd::GetAxisRight() const {
+    return AxisRight() ? m_nWidth : kAxisWidth - 1;
+}
+
+int CTickWnd::GetVisibleTickCount() const {
+    const int reserved = !AxisRight() && LabelsRight() ? m_nAxisTextWidth : 0;
+    if (m_nWidth < reserved + kAxisWidth || m_dStep <= 0.0)
+        return 1;
+    const int n = static_cast<int>((m_nWidth - reserved - kAxisWidth) / m_dStep);
+    return n == 0 ? 1 : n;
+}
+
+int CTickWnd::XToIndex(double x) const {
+    if (m_dStep <= 0.0)
+        return First();
+    const float f = static_cast<float>((x - GetPlotLeft()) / m_dStep);
+    int k = static_cast<int>(f);
+    const float r = f - static_cast<float>(k);
+    if (r - 1.0f > -0.01f && r - 1.0f < 0.01f)
+        ++k;
+    else if (r + 1.0f > -0.01f && r + 1.0f < 0.01f)
+        --k;
+    return std::min(First() + k, static_cast<int>(m_ticks.rows.size()));
+}
+
+double CTickWnd::ValueToY(float v, int p) const {
+    const CChartPane& pane = Pane(p);
+    const int bottom = GetPanePlotBottom(p);
+    if (std::fabs(pane.dMax - pane.dMin) < 1e-8)
+        return bottom;
+    return bottom - (v - pane.dMin) * (pane.nHeight - 26) / (pane.dMax - pane.dMin);
+}
+
+float CTickWnd::YToValue(double y, int p) const {
+    const CChartPane& pane = Pane(p);
+    return static_cast<float>((GetPanePlotBottom(p) - y) / (pane.nHeight - 26) * (pane.dMax - pane.dMin) + pane.dMin);
+}
+
+int CTickWnd::GetPaneTop(int p) const {
+    return Pane(p).Top();
+}
+
+int CTickWnd::GetPanePlotTop(int p) const {
+    return GetPaneTop(p) + kTitleBand;
+}
+
+int CTickWnd::GetPanePlotBottom(int p) const {
+    return GetPaneTop(p) + Pane(p).nHeight - 10;
+}
+
+bool CTickWnd::HitTest(int x, int y, int& nPane, int& nArea) const {
+    if (x < 0 || x >= m_nWidth)
+        return false;
+    nPane = -1;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible && y >= GetPaneTop(p) && y < GetPaneTop(p) + Pane(p).nHeight) {
+            nPane = p;
+            break;
+        }
+    if (nPane < 0)
+        return false;
+    if (x >= GetAxisLeft() && x < GetAxisRight()) {
+        nArea = 0;
+        return true;
+    }
+    if (x < GetPlotLeft() || x >= GetPlotRight())
+        return false;
+    if (y < GetPanePlotTop(nPane)) {
+        nArea = 1;
+        return true;
+    }
+    if (y > GetPanePlotBottom(nPane))
+        return false;
+    nArea = 2;
+    return true;
+}
+
+void CTickWnd::GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& list) const {
+    if (!m_bData || !Pane(0).bVisible || Count() <= 0)
+        return;
+    const int i = XToIndex(x1);
+    const int j = XToIndex(x2);
+    const int end = First() + Count();
+    if (i < First() || i >= end || j < First() || j >= end)
+        return;
+    for (int k = i; k < j; ++k) {
+        const float v = nKind >= 1 && nKind <= 3 ? Tick(k).fPrice : 0.0f;
+        if (std::isfinite(v))
+            list.push_back(POINT{static_cast<int>(IndexToX(k)), RoundToPixel(static_cast<float>(ValueToY(v, 0)))});
+    }
+}
+
+// ---- panes --------------------------------------------------------------------------------------------------------
+
+int CTickWnd::GetPaneCount() const {
+    int n = 0;
+    for (const auto& pane : m_panes)
+        n += pane->bVisible ? 1 : 0;
+    return n;
+}
+
+void CTickWnd::RecalcPaneLayout() {
+    std::vector<CChartPane*> panes;
+    for (auto& pane : m_panes)
+        panes.push_back(pane.get());
+    LayoutPaneStack(panes, m_nWidth, m_nHeight, kTimeBand, m_pScreen);
+    m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
+    UpdateSplitterLimits();
+    if (HasTicks())
+        for (int k = 1; k < kPaneCount; ++k)
+            if (Pane(k).bVisible)
+                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
+    for (auto& pane : m_panes)
+        if (pane->bVisible)
+            pane->nGridCount = (pane->nHeight - 26) / 30;
+    RemapDrawings(0);
+}
+
+void CTickWnd::UpdateSplitterLimits() {
+    for (int k = 1; k < kPaneCount; ++k) {
+        CChartPane& pane = Pane(k);
+        if (!pane.bVisible)
+            continue;
+        int above = 0;
+        for (int j = k - 1; j >= 0; --j)
+            if (Pane(j).bVisible) {
+                above = j;
+                break;
+            }
+        pane.splitter.m_nMinOffset = kMinPane - Pane(above).nHeight;
+        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPane;
+    }
+}
+
+void CTickWnd::RemapDrawings(int from) {
+    if (m_pDrawLayers == nullptr)
+        return;
+    for (int p = std::max(from, 0); p < kPaneCount; ++p)
+        if (Pane(p).bVisible)
+            m_pDrawLayers[p].MapObjectsToPixels();
+}
+
+void CTickWnd::OnSplitterMoved(int nID) {
+    if (nID < 1 || nID >= kPaneCount || m_pScreen == nullptr)
+        return;
+    CChartPane& pane = Pane(nID);
+    const int y = m_pScreen->GetWndRect(&pane.splitter).top;
+    const int dy = y - pane.nSplitterY;
+    int above = 0;
+    for (int j = nID - 1; j >= 0; --j)
+        if (Pane(j).bVisible) {
+            above = j;
+            break;
+        }
+    auto reweigh = [](CChartPane& c, int newHeight) {
+        if (c.nHeight > 0)
+            c.dWeight *= static_cast<double>(newHeight) / c.nHeight;
+        c.nHeight = newHeight;
+    };
+    reweigh(Pane(above), Pane(above).nHeight + dy);
+    reweigh(pane, pane.nHeight - dy);
+    pane.nSplitterY = y;
+    m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
+    SaveLayout(nullptr);
+    UpdateSplitterLimits();
+    RemapDrawings(above);
+    if (HasTicks())
+        for (int k = 1; k < kPaneCount; ++k)
+            if (Pane(k).bVisible)
+                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
+    Invalidate();
+}
+
+void CTickWnd::ShowSplitters() {
+    if (m_pScreen)
+        for (int k = 1; k < kPaneCount; ++k)
+            m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
+}
+
+void CTickWnd::FirstVisibleSubPane() {
+    m_nActiveSubPane = -1;
+    for (int k = 1; k < kPaneCount; ++k)
+        if (Pane(k).bVisible) {
+            m_nActiveSubPane = k;
+            return;
+        }
+}
+
+void CTickWnd::SetSubPaneCount(int n) {
+    n = std::clamp(n, 1, kPaneCount);
+    if (n == GetPaneCount())
+        return;
+    if (n < GetPaneCount()) {
+        for (int p = kPaneCount - 1; p >= 0 && GetPaneCount() > n; --p)
+            if (Pane(p).bVisible)
+                Pane(p).bVisible = FALSE;
+    } else {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        int cursor = -1;
+        for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
+            if (Pane(p).bVisible)
+                continue;
+            Pane(p).bVisible = TRUE;
+            if (p == 0)
+                continue;
+            CMyLock lock(&store.m_lock);
+            const int count = store.m_listFormula.GetCount();
+            for (int k = cursor + 1; k < count; ++k) {
+                const CFormularContent* def = store.m_listFormula.GetAt(k);
+                if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
+                    continue;
+                bool shown = false;
+                for (int q = 1; q < kPaneCount; ++q)
+                    shown = shown || (q != p && Pane(q).bVisible &&
+                                      m_subSeries[static_cast<std::size_t>(q - 1)]->m_strName == def->m_strName);
+                if (shown)
+                    continue;
+                auto& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
+                if (s.m_strName != def->m_strName) {
+                    s.FreeLines();
+                    s.m_strName = def->m_strName;
+                }
+                cursor = k;
+                break;
+            }
+        }
+    }
+    if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible) {
+        m_nSelPane = -1;
+        m_pSelSeries = nullptr;
+    }
+    if (m_nActiveSubPane < 1 || !Pane(m_nActiveSubPane).bVisible)
+        FirstVisibleSubPane();
+    SaveLayout(nullptr);
+    ShowSplitters();
+    RecalcPaneLayout();
+    if (HasTicks())
+        for (int k = 1; k < kPaneCount; ++k) {
+            if (!Pane(k).bVisible)
+                continue;
+            auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
+            ComputeSeries(s);
+            LayoutIndicatorTitle(&s, k, false);
+            CalcPaneRange(k);
+        }
+    Invalidate();
+}
+
+void CTickWnd::ShowPane(int k, bool bVisible) {
+    if (k < 0 || k >= kPaneCount || (Pane(k).bVisible != 0) == bVisible)
+        return;
+    Pane(k).bVisible = bVisible ? TRUE : FALSE;
+    SaveLayout(nullptr);
+    if (m_pScreen && k > 0)
+        m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
+    if (!bVisible) {
+        if (m_nSelPane == k) {
+            m_nSelPane = -1;
+            m_pSelSeries = nullptr;
+        }
+        if (m_nActiveSubPane == k)
+            FirstVisibleSubPane();
+    }
+    RecalcPaneLayout();
+}
+
+// ---- indicators ---------------------------------------------------------------------------------------------------
+
+CString CTickWnd::GetActivePaneIndicatorName() const {
+    if (m_nActiveSubPane < 1 || m_nActiveSubPane >= kPaneCount)
+        return CString();
+    return m_subSeries[static_cast<std::size_t>(m_nActiveSubPane - 1)]->m_strName;
+}
+
+CString CTickWnd::GetSelectedObjectName() const {
+    return m_pSelSeries ? m_pSelSeries->m_strName : CString();
+}
+
+void CTickWnd::SelectIndicator(const CString& name) {
+    {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        const CFormularContent* def = store.FindFormula(name);
+        if (def == nullptr || def->m_bMainChart)
+            return;
+    }
+    if (m_nActiveSubPane == -1) {
+        m_nActiveSubPane = 1;
+        ShowPane(1, true);
+    }
+    const int pane = m_nActiveSubPane;
+    CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(pane - 1)];
+    if (s.m_strName != name) {
+        s.FreeLines();
+        s.m_strName = name;
+    }
+    SaveLayout(nullptr);
+    if (m_nSlot > 0)
+        CUserUsageHabit::GetInstance()->SetSubChartIndicator(kHabitKind, m_nSlot, pane, name);
+    if (HasTicks()) {
+        ComputeSeries(s);
+        LayoutIndicatorTitle(&s, pane, false);
+        CalcPaneRange(pane);
+        m_ptMouse = POINT{-1, -1};
+        m_crossX = m_crossY = -1.0;
+        UpdateBarInfo();
+    }
+    Invalidate();
+}
+
+void CTickWnd::DeleteSelectedIndicator() {
+    if (m_pSelSeries != nullptr && m_nSelPane >= 1 && m_nSelPane < kPaneCount)
+        ShowPane(m_nSelPane, false);
+    Invalidate();
+}
+
+void CTickWnd::RecalcSelectedIndicator() {
+    if (m_pSelSeries != nullptr && HasTicks()) {
+        m_pSelSeries->FreeLines();
+        ComputeSeries(*m_pSelSeries);
+        if (m_nSelPane >= 0) {
+            LayoutIndicatorTitle(m_pSelSeries, m_nSelPane, false);
+            CalcPaneRange(m_nSelPane);
+        }
+    }
+    Invalidate();
+}
+
+void CTickWnd::RefreshLineColors() {
+    MeasureAxisWidth();
+    UpdateBarInfo();
+    for (int k = 1; k < kPaneCount; ++k)
+        if (Pane(k).bVisible)
+            AssignDefaultLineColors(m_subSeries[static_cast<std::size_t>(k - 1)]->m_result);
+    Invalidate();
+}
+
+void CTickWnd::OnFormulasChanged() {
+    if (HasTicks()) {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        for (int k = 1; k < kPaneCount; ++k) {
+            if (!Pane(k).bVisible)
+                continue;
+            auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
+            bool known = false;
+            {
+                CMyLock lock(&store.m_lock);
+                known = store.FindFormula(s.m_strName) != nullptr;
+            }
+            if (known) {
+                s.FreeLines();
+                ComputeSeries(s);
+                LayoutIndicatorTitle(&s, k, false);
+            } else {
+                ShowPane(k, false);
+            }
+        }
+        for (int p = 0; p < kPaneCount; ++p)
+            CalcPaneRange(p);
+    }
+    Invalidate();
+}
+
+void CTickWnd::RestoreSubPaneIndicators() {
+    CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
+    CKLineData& store = CData::GetInstance()->m_kline;
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!habits->HasSubChartIndicator(kHabitKind, m_nSlot, k))
+            continue;
+        const CString name = habits->GetSubChartIndicator(kHabitKind, m_nSlot, k);
+        CMyLock lock(&store.m_lock);
+        if (name.IsEmpty() || store.FindFormula(name) == nullptr)
+            continue;
+        auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
+        if (s.m_strName != name) {
+            s.FreeLines();
+            s.m_strName = name;
+        }
+    }
+}
+
+void CTickWnd::ComputeIndicatorsOnce() {
+    if (!HasTicks())
+        return;
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
+        ComputeSeries(s);
+        LayoutIndicatorTitle(&s, k, false);
+        CalcPaneRange(k);
+    }
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+// CTickWnd: the tick chart of the chart host view, a windowless widget on the host's screen. It plots the price of
+// every tick of one product as a line, one tick per horizontal step of m_dStep pixels, the newest tick near the
+// right edge, with up to four indicator panes under it computed over the ticks shown.
+//
+// The window of ticks comes from the tick store (RequestData) anchored on a tick id: -1 follows the newest tick,
+// any other id holds the window until its last tick is the newest again. Zoom doubles or halves the step. The
+// model, zoom and mapping are in TickWnd.cpp, painting in TickPainter.cpp, the layout blob with mouse and keys in
+// TickInput.cpp. Layers: 0 the body, 1 drawn objects, 2 the live overlays, -1 editing previews.
+//
+// The links to the host (m_pHost, m_pTabStrip, m_pDrawLayers) may be null: every call through them is then
+// skipped. Interface thread only.
+
+#include <memory>
+#include <vector>
+
+#include "charts/kline/ChartPaint.h"
+#include "charts/kline/ChartPane.h"
+#include "charts/kline/IndicatorSeries.h"
+#include "marketdata/DetailData.h"
+#include "marketdata/MarketData.h"
+#include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "ui/frame/widgets/VirtualWnd.h"
+
+class CTickDrawLayer;
+class CKLineView;
+class CZhiBiaoSwitchWnd;
+
+// Commands the chart posts to its host view.
+constexpr UINT TICK_CMD_DELETE_INDICATOR = 33415;
+constexpr UINT TICK_CMD_INDICATOR_SELECTED = 33416;
+
+class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
+public:
+    static constexpr int kPaneCount = 5;
+    static constexpr int kAxisWidth = 101;
+    static constexpr int kTimeBand = 15;
+    static constexpr int kTitleBand = 16;
+    static constexpr int kInfoWidth = 100;
+    static constexpr int kPageRows = 2048;
+    static constexpr int kMinZoomTicks = 30;   // zoom in needs more visible ticks than this
+    static constexpr int kMaxZoomTicks = 8000; // zoom out needs fewer
+
+    CTickWnd();
+    ~CTickWnd() override;
+
+    // ---- widget slots ----
+    void OnCreate(CVirtualScreen* pScreen, int cx, int cy) override;
+    void OnSize(int cx, int cy) override;
+    void OnDraw(int nLayer, CDC* pDC) override;
+    BOOL OnSetCursor(int x, int y) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnMouseMove(int x, int y) override;
+    void OnMouseWheel(int nDelta) override;
+    void OnLButtonDblClk(int x, int y) override;
+    void OnLButtonDown(int x, int y) override;
+    void OnLButtonUp(int x, int y) override;
+    void OnRButtonDown(int x, int y) override;
+    void OnRButtonUp(int x, int y) override;
+    void OnKeyDown(UINT nChar) override;
+    void OnTimer(int nIDEvent) override;
+    void OnSplitterMoved(int nID) override;
+
+    // ---- model ----
+    void SetActive(bool bActive);
+    void SetSymbol(int nId, bool bKeepDrawings);
+    void UpdateData(int nId, bool bRequest);
+    // Loads the window (mode 1: the refill from the other side); true when ticks were loaded.
+    bool RequestData(int nMode, bool bRequest);
+    bool SetAnchor(int nId, bool bExclude, bool bForward);
+    void ScrollOlderPage();
+    void ScrollNewerPage();
+    void ZoomIn();
+    void ZoomOut();
+    void SetRightBlankBars(int n);
+    void CalcPaneRange(int p);
+    int GetPaneDigits(int p) const;
+    static float RoundToDecimals(float v, int nDigits, int nMode);
+    void ApplySkin();
+    void MeasureAxisWidth();
+
+    // ---- panes and indicators ----
+    int GetPaneCount() const;
+    void RecalcPaneLayout();
+    void SetSubPaneCount(int n);
+    void ShowPane(int k, bool bVisible);
+    CString GetActivePaneIndicatorName() const;
+    CString GetSelectedObjectName() const;
+    void SelectIndicator(const CString& name);
+    void DeleteSelectedIndicator();
+    void RecalcSelectedIndicator();
+    void RefreshLineColors();
+    void OnFormulasChanged();
+    void RestoreSubPaneIndicators();
+    void ComputeIndicatorsOnce();
+
+    // ---- mapping ----
+    double IndexToX(int i) const { return (i - First()) * m_dStep + GetPlotLeft(); }
+    int XToIndex(double x) const;
+    double ValueToY(float v, int p) const;
+    float YToValue(double y, int p) const;
+    int GetPaneTop(int p) const;
+    int GetPanePlotTop(int p) const;
+    int GetPanePlotBottom(int p) const;
+    int GetPlotLeft() const;
+    int GetPlotRight() const;
+    int GetAxisLeft() const;
+    int GetAxisRight() const;
+    int GetVisibleTickCount() const;
+    bool HitTest(int x, int y, int& nPane, int& nArea) const;
+    void GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& list) const;
+
+    // ---- layout blob ----
+    int GetLayoutSize(bool bWithDrawings) const;
+    void SaveLayout(std::vector<BYTE>* pTarget);
+    void ApplyLayout(const BYTE* pBlob, int nSize);
+    bool ReadLayoutSections(const BYTE* pBlob, int nSize);
+    static const std::vector<BYTE>& LayoutTemplate();
+    static void ClearLayoutTemplate();
+
+    // ---- hover, titles, hit tests ----
+    void UpdateBarInfo();
+    void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeepFlags);
+    bool HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const;
+    void SelectAt(int x, int y);
+    POINT GetInfoBoxOrigin();
+
+    // ---- links to the host (may be null) ----
+    CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
+    CTickDrawLayer* m_pDrawLayers = nullptr; // five, in pane order
+    CKLineView* m_pHost = nullptr;
+    int m_nSlot = 0;
+    HWND m_hNotify = nullptr;
+
+    CVirtualScreen* m_pScreen = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    bool m_bActive = false;
+    bool m_bData = false;
+    int m_nId = 0;
+    int m_nDigits = 3;
+    int m_nRightBlank = 20;
+    int m_nAnchorId = -1;
+    bool m_bExcludeAnchor = false;
+    bool m_bForward = false;
+    int m_nSavedAnchorId = -1;
+    bool m_bSavedExclude = false;
+    TickWindow m_ticks;
+    MarketQuote m_quote;
+    bool m_bQuoteValid = false;
+    int m_nRequestId = 0;
+    float m_fRefPrice = 0.0f;
+    float m_fHigh = 0.0f;
+    float m_fLow = 0.0f;
+    float m_fMaxVolume = 0.0f;
+    double m_dStep = 1.0;
+    std::vector<std::unique_ptr<CChartPane>> m_panes;
+    std::vector<std::unique_ptr<CIndicatorSeries>> m_subSeries;
+    int m_nTimeAxisTop = 0;
+    bool m_bCrossHair = false;
+    POINT m_ptMouse{-1, -1};
+    double m_crossX = -1.0;
+    double m_crossY = -1.0;
+    bool m_bMouseInside = false;
+    int m_nSelPane = -1;
+    CIndicatorSeries* m_pSelSeries = nullptr;
+    int m_nActiveSubPane = -1;
+    bool m_bBand = false;
+    POINT m_ptBandStart{};
+    POINT m_ptBandEnd{};
+    bool m_bDragging = false;
+    int m_nDragX = 0;
+    bool m_bDragRight = false;
+    int m_nDragTickId = 0;
+    bool m_bLButtonDown = false;
+    std::vector<HoverInfoItem> m_infoItems;
+    bool m_bResizePending = false;
+    int m_nAxisTextWidth = 0;
+    CFont m_font;
+    bool m_bIndicatorsPrimed = false;
+    bool m_bInfoLeft = true;
+    bool m_bShowBidLine = true;
+    bool m_bShowAskLine = true;
+
+    // The window [First(), First() + Count()) of m_ticks; Count() is -1 when nothing is loaded.
+    int First() const { return m_ticks.nFirstVisible; }
+    int Count() const { return m_ticks.nVisible; }
+    bool HasTicks() const { return m_bData && Count() > 0; }
+    int TickId(int i) const { return static_cast<int>(m_ticks.rows[static_cast<std::size_t>(i)].nIndex); }
+    const TickRow& Tick(int i) const { return m_ticks.rows[static_cast<std::size_t>(i)].tick; }
+    bool IsFollowing() const { return m_nAnchorId == -1; }
+
+private:
+    CChartPane& Pane(int p) const { return *m_panes[static_cast<std::size_t>(p)]; }
+    void CancelRequest();
+    void Invalidate(int nLayer = 0);
+    void PostToHost(UINT nCommand) const;
+    void ComputeSeries(CIndicatorSeries& s);
+    void FirstVisibleSubPane();
+    void ShowSplitters();
+    void RemapDrawings(int from);
+    void UpdateSplitterLimits();
+    void StepCrossHair(bool bLeft);
+    void DragTimeAxis(int x);
+    void CollectMouseRects(std::vector<RECT>& list);
+    void InvalidateBandEdges();
+    bool HasUsableReference() const;
+    bool CrossIndex(int& p, int& i) const;
+    int TitleValueIndex() const;
+    CString SeriesTitle(const CIndicatorSeries& s) const;
+    CString LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const;
+    bool AxisRight() const;
+    bool LabelsRight() const;
+
+    // Painting.
+    void DrawTimeAxis(CDC* pDC);
+    void DrawTitle(CDC* pDC);
+    void DrawPaneGrid(CDC* pDC, int p);
+    void DrawLastPriceLines(CDC* pDC);
+    void DrawPriceLine(CDC* pDC);
+    void DrawBidAskLabels(CDC* pDC);
+    void DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p);
+    void DrawSelectionMarks(CDC* pDC);
+    void DrawSelectionBand(CDC* pDC);
+    void DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p);
+    void DrawCrossHairLabels(CDC* pDC);
+    void DrawCrossHair(CDC* pDC);
+    void DrawHoverInfo(CDC* pDC);
+};
