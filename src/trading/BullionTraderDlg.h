@@ -1,19 +1,168 @@
 #pragma once
 
-// CBullionTraderDlg: the session controller. Declared here as far as the application of the received symbol list
-// needs it: turning each trade symbol into the program's product (symbol table, product tables, code maps) and
-// the order ticket's parameters of the product.
+// CBullionTraderDlg: the session controller, the spine of the trading module. One window object owns the session
+// of the session library and is its handler, owns the trade windows, and receives every private message of the
+// module (TradeMessages.h). It runs on the interface thread only: the handler slots, which the library calls on its
+// network thread, do nothing but post to it.
+//
+// What it keeps:
+// - the two channels (0 trade, 1 message): state (0 idle, 1 connecting, 2 connected and login sent, 3 logged in),
+//   1-based server index, server count, try counter, keep-alive answer tick;
+// - the reconnect state: armed after the first complete trade login, the trade and message countdowns, kicked and
+//   kick kind;
+// - the login of the session: token, account id, group id (all bits set until the first login), environment text;
+// - the dispatcher's list state (list-version mode, completeness, loaded flags, main window shown);
+// - the status panel (its own window, shown by WM_COPYDATA 1): hot item, pressed flag, form, fonts, image lists.
+//
+// Server lists: the trade list comes from config/qdsvr<environment>.ini, or config/<account>/qdsvr.ini while the
+// per-account list is valid and the backup list is not in use; host and port are always read from the file the
+// list came from. An entry "0.0.0.0" with port 0 counts as a failed connect; a list whose count is 0 holds no server.
+//
+// Secrets: the login password, the session token, the web session id and the proxy password never reach a log line
+// ("***" where a line names them).
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Dialog.h"
+#include "platform/Gdi.h"
 #include "platform/String.h"
+#include "session/AccountRecords.h"
+#include "session/Commands.h"
+#include "session/QdConSession.h"
 #include "session/SymbolRecords.h"
 #include "trade/tickets/TradeSymbolParams.h"
+#include "trading/TradeMessages.h"
 
-class CBullionTraderDlg {
+class CBullionTraderDlg;
+class CLoginDlg;
+class CSkinButton;
+class CDlgOdd;
+class CDlgPingCang;
+class CDlgSettingStopLoseWin;
+class CDlgFlashTradeShow;
+class CDlgIndent;
+class CDlgAccount;
+class CDlgIntrest;
+class CDlgMiniMode;
+
+// The trading module's start (the login window calls it through TradeModule): makes the controller, the login
+// progress window and the mini-mode window once, or resets them on a later start, and with the auto-start flag
+// writes the credentials into the progress window and asks for a connection. Returns the controller's window.
+HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPassword, int nUiLanguage, BOOL bAutoStart,
+                       const CString& strEnvironment);
+
+// The module-wide values the start routine creates.
+CBullionTraderDlg* GetBullionTraderDlg();
+CLoginDlg* GetTradeLoginDlg();
+HWND GetTradeHostWnd();
+// The session clock in milliseconds (local clock at start, then the server clock every 500 ms).
+std::int64_t GetSessionClockMs();
+// The client language type of a UI language: 2 for 0, 3 for 1, 1 for 2.
+int ClientLanguageType(int nUiLanguage);
+
+void SetSessionClockMs(std::int64_t nMilliseconds);
+
+// True when a lies strictly within 10^-(digits + 1) of b (a negative digit count uses its absolute value).
+bool PriceEquals(int nDigits, double a, double b);
+
+// The text of a server result code with "(code)" appended; a code without a text gives "(code)" alone.
+CString GetServerRetText(int nCode);
+// Both texts of a result code: the simplified form into strSimplified, the traditional form returned; each with
+// "(code)" appended.
+CString GetServerRetTextPair(int nCode, CString& strSimplified);
+
+class CBullionTraderDlg : public CDialog, public IQdConSessionHandler {
 public:
+    // Channel states.
+    enum { CHANNEL_IDLE = 0, CHANNEL_CONNECTING = 1, CHANNEL_LOGIN_SENT = 2, CHANNEL_LOGGED_IN = 3 };
+    // Hot items of the status panel.
+    enum { HOT_NONE = -1, HOT_CLOSE = 0, HOT_POSITIONS = 11, HOT_NEWS = 12, HOT_REPORT = 13, HOT_ACCOUNT = 14,
+           HOT_MINI_MODE = 15, HOT_FORM = 16 };
+
+    CBullionTraderDlg();
+    ~CBullionTraderDlg() override;
+
+    // ---- window ---------------------------------------------------------------------------------------------------
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Creates the controller's window (dialog 1402, class "BullionDlg") under the desktop, owned by the host.
+    BOOL CreateController(HWND hHost);
+
+    // ---- handler slots (library thread: they only post) -----------------------------------------------------------
+    void OnConnect(int nChannel) override;
+    void OnConnectFail(int nChannel) override;
+    void OnDisconnect(int nChannel) override;
+    void OnError(int nCode) override;
+    void OnLoginResult(int nChannel, std::uint8_t cResult) override;
+    void OnKeepAlive(int nChannel) override;
+    void OnCommandsQueued() override;
+    void OnLoginUserInfo(int nFlag, int nValue, LoginUserInfo* pInfo) override;
+    void OnMessagePush(int nKind, char* pszJson) override;
+
+    // ---- session controller ---------------------------------------------------------------------------------------
+    void InitSessionState();
+    void CreateTradeWindows();
+    void DestroyTradeWindows();
+    void ApplyUiLanguage();
+    // Ends the other plain dialogs of the interface thread with IDCANCEL, then hides the trade windows.
+    void HideTradeWindows();
+    // Only the first step of HideTradeWindows.
+    void CloseOtherDialogs();
+    // Routes a position event by its kind byte to the trade list pane's event views.
+    void RoutePositionEvent(int nKind, const void* pRecord);
+    void ResetSessionData();
+    void ReleaseSessionData();
+    // The WM_CLOSE path: windows, session, data, own window.
+    void CloseController();
+    // The module's shutdown: LogOut2 first when a session exists, then the close.
+    void Shutdown();
+
+    // ---- connection, login and keep-alive -------------------------------------------------------------------------
+    void OpenSession();
+    void LoadServerList();
+    int FindServerIndex(const CString& strListFile, int nCount);
+    void DisconnectChannel(int nChannel);
+    void DisconnectAll();
+    void CloseSession();
+    void ConnectMessageChannel();
+    // The session reset: "Reset.", HideTradeWindows, DisconnectAll, ResetSessionData.
+    void Reset();
+    // The trade login's end as the dispatcher sees it (login info or null).
+    void OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pInfo);
+    void OnKickOut(int nKind, int nCode);
+    // The file the trade-server list comes from (see the top of this file).
+    CString GetServerListFile() const;
+    CString GetEnvironmentServerFile() const;
+
+    // ---- received-command dispatcher and request answers ----------------------------------------------------------
+    LRESULT OnDataArrived(WPARAM wParam, LPARAM lParam);
+    void SaveSymbolList();
+    void SaveTradeTimeList();
+    void ShowMainWindow();
+    void OnSimpleResponse(const SimpleResponseInfo& response);
+
+    // ---- state read by the other trading windows and by tests -----------------------------------------------------
+    int GetChannelState(int nChannel) const { return m_nState[nChannel & 1]; }
+    int GetServerIndex(int nChannel) const { return m_nIndex[nChannel & 1]; }
+    int GetServerCount(int nChannel) const { return m_nCount[nChannel & 1]; }
+    int GetTryCount(int nChannel) const { return m_nTries[nChannel & 1]; }
+    int GetTradeCountdown() const { return m_nTradeCountdown; }
+    int GetMessageCountdown() const { return m_nMessageCountdown; }
+    BOOL IsReconnectArmed() const { return m_bReconnectArmed; }
+    BOOL IsKicked() const { return m_bKicked; }
+    CQdConSession* GetSession() const { return m_pSession.get(); }
+    std::uint32_t GetAccountId() const { return m_uAccountId; }
+    const CString& GetEnvironment() const { return m_strEnvironment; }
+    void SetEnvironment(const CString& strEnvironment) { m_strEnvironment = strEnvironment; }
+    int GetHotItem() const { return m_nHotItem; }
+    BOOL IsFullForm() const { return m_bFullForm; }
+
+    // ---- symbol list application ----------------------------------------------------------------------------------
     // Applies one received symbol: removed, updated or added; bNotify tells the depth-report windows (code 36).
     void ApplySymbolList(const ZEP4_DATA_SYMBOL& symbol, bool bNotify);
     // Refreshes the order-ticket parameters of a known product.
@@ -28,6 +177,134 @@ public:
     // Order-ticket parameters by trade symbol name.
     std::map<std::string, TradeSymbolParams> m_mapSymbolParams;
 
+    // ---- the dispatcher's list state (cleared per login) ----------------------------------------------------------
+    ZEP4_GROUP_LIST_VERSION_ITEM m_listVersion;
+    int m_bListVersionMode = 0;
+    int m_bSymbolListComplete = 0;
+    int m_bTradeTimeListComplete = 0;
+    std::uint32_t m_uLoginGroupId = 0xFFFFFFFFu;
+    bool m_bSymbolsLoaded = false;
+    bool m_bPositionsLoaded = false;
+    bool m_bOrdersLoaded = false;
+    bool m_bDealsLoaded = false;
+    bool m_bMainShown = false;
+
+    // ---- owned windows (null until their subsystem makes them) ----------------------------------------------------
+    CDlgOdd* m_pDlgOdd = nullptr;
+    CDlgPingCang* m_pDlgPingCang = nullptr;
+    CDlgSettingStopLoseWin* m_pDlgStopLoseWin = nullptr;
+    CDlgFlashTradeShow* m_pDlgFlashTrade = nullptr;
+    CDlgIndent* m_pDlgIndent = nullptr;
+    CDlgAccount* m_pDlgAccount = nullptr;
+    CDlgIntrest* m_pDlgIntrest = nullptr;
+    std::unique_ptr<CSkinButton> m_pStatusButton;
+
+    // The login-window mode handed back when an attempt ends (0..3).
+    int m_nLoginMode = 0;
+    // True while an account switch runs.
+    int m_bSwitching = 0;
+    // The last status text of the controller (the cancel command sets one).
+    CString m_strLastStatus;
+    // The text of the re-login prompt of the last forced logout.
+    CString m_strReLoginPrompt;
+
+protected:
+    // Message handlers.
+    LRESULT OnStartConnect(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKeepAliveAnswer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConnectResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChannelLost(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLoginReply(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessagePushMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowError(WPARAM wParam, LPARAM lParam);
+    LRESULT OnStatusButton(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTradeWndOrder(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAfterLogin(WPARAM wParam, LPARAM lParam);
+    LRESULT OnTradeEventRecord(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPushClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDataNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCopyData(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent) override;
+
+    // Connection steps.
+    void ConnectTradeServer();
+    // Connects the channel to entry nIndex of the channel's list in strFile; false when the entry is "0.0.0.0":0.
+    bool ConnectEntry(int nChannel, const CString& strFile, int nIndex);
+    void OnTradeConnected();
+    void OnMessageConnected();
+    void OnConnectFailed(int nChannel);
+    void OnAllTradeServersFailed();
+    void StartCountdown();
+    void StartRetryCountdown();
+    void OnTradeLoginTimeout();
+    void SendKeepAlive(int nChannel);
+    void SendDeviceReport();
+    void SendMessageLogin();
+    void SetLoginModeOfWindow();
+
+    // Status panel.
+    void OnPaint() override;
+    void PaintStatusPanel(CDC* pDC);
+    void LoadStatusPanelImages();
+    void LayoutStatusPanel();
+    int HitTestItem(CPoint point) const;
+    CString GetStatusLine() const;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void ActOnItem(int nItem);
+    void SetFullForm(BOOL bFull);
+
+    // Dispatcher steps.
+    void DispatchCommand(zep4::CCmdBase* pCommand);
+    void OnGroupSymbolListPage(zep4::CGroupSymbolListAckCmd& command);
+    void OnGroupTradeTimeListPage(zep4::CGroupTradeTimeListAckCmd& command);
+    void OnListVersion(const zep4::CGroupListVersionAckCmd& command);
+    void OnLoginInfo(const zep4::CUserLoginInfoAckCmd& command);
+    void ClosePositionPane();
+    // Asks for the next page of a paged list (orders, positions, today's deals); an offset that does not move on
+    // ends that list's paging with a log line.
+    void RequestNextPage(std::uint16_t nCode, std::uint32_t nOffset);
+    // Reads a stored list of the type into bytes; false when nothing usable is stored (see the dispatcher's file).
+    bool ReadStoredList(int nType, std::uint16_t nListId, std::uint64_t nVersion, std::vector<std::uint8_t>& out);
+    void StoreList(int nType, const zep4::ProtocolList* pList, std::uint16_t nListId, std::uint64_t nVersion);
+
 private:
     void FillParameters(TradeSymbolParams& params, const ZEP4_DATA_SYMBOL& symbol, const CString& displayName) const;
+
+    std::unique_ptr<CQdConSession> m_pSession;
+
+    // Channel state, [0] trade, [1] message.
+    int m_nState[2] = {0, 0};
+    int m_nIndex[2] = {1, 1};
+    int m_nCount[2] = {0, 0};
+    int m_nTries[2] = {0, 0};
+    DWORD m_dwKeepAliveTick[2] = {0, 0};
+    BOOL m_bReconnectArmed = FALSE;
+    BOOL m_bKicked = FALSE;
+    int m_nKickKind = 0;
+    int m_nTradeCountdown = 0;
+    int m_nMessageCountdown = kMessageCountdownSeconds;
+
+    CString m_strEnvironment;   // "Demo" or "Real"
+    CString m_strTradeListFile; // the file the trade-server list came from
+    CString m_strToken;       // never logged
+    std::map<std::uint16_t, std::uint32_t> m_lastPageOffset; // per paged list code, the last offset asked
+    std::uint32_t m_uAccountId = 0;
+
+    // Status panel.
+    int m_nHotItem = HOT_NONE;
+    BOOL m_bPressed = FALSE;
+    BOOL m_bFullForm = TRUE;
+    std::map<int, CRect> m_hotRects;
+    CRect m_rcCaption;
+    CFont m_fontBold;
+    CFont m_fontLink;
+    CImageList m_imageClose;
+    CImageList m_imageForm;
+    CBitmap m_bmpStatusButton;
+
+    static constexpr int kFullHeight = 164;
+    static constexpr int kCompactHeight = 90;
+    static constexpr int kPanelWidth = 501;
 };

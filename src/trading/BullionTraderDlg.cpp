@@ -1,0 +1,488 @@
+// The session controller: start routine, window, message table, handler slots and the close. The connection logic
+// is in SessionConnection.cpp, the dispatcher in CommandDispatcher.cpp, request answers in RequestAnswers.cpp and
+// the status panel in StatusPanel.cpp.
+
+#include "trading/BullionTraderDlg.h"
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "core/LogWriter.h"
+#include "login/LoginDlg.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataBase.h"
+#include "marketdata/Dict.h"
+#include "marketdata/MarketData.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Messages.h"
+#include "platform/SystemTime.h"
+#include "textres/TextRes.h"
+#include "trading/InterfaceSymbol.h"
+#include "trading/SessionHelpers.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/DlgMessage.h"
+#include "ui/skin/SkinButton.h"
+
+namespace {
+
+// Module-wide values of the start routine (interface thread).
+CBullionTraderDlg* g_pController = nullptr;
+CLoginDlg* g_pLoginDlg = nullptr;
+HWND g_hHostWnd = nullptr;
+bool g_bEmbedded = false;
+std::int64_t g_nSessionClockMs = 0;
+
+constexpr UINT IDD_BULLION = 1402;
+constexpr UINT kTextCaption = 7111;
+constexpr UINT kTextLibraryError = 60751;
+constexpr UINT kTextNotLoggedIn = 32024;
+constexpr int IDC_STATUS_BUTTON = 1521;
+constexpr COLORREF kStatusButtonText = RGB(255, 255, 0);
+constexpr COLORREF kStatusButtonDisabled = RGB(128, 128, 128);
+constexpr int kCopyDataTop = 50;
+constexpr UINT kMsgHelp = 0x0053; // WM_HELP
+
+// The code of a WM_USER+1 notification is its low byte.
+constexpr UINT kCodeQuote = 1;
+constexpr UINT kCodeQuoteToo = 4;
+constexpr UINT kCodeDictionary = 25;
+
+void LocalSessionClock() {
+    g_nSessionClockMs = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
+}
+
+} // namespace
+
+CBullionTraderDlg* GetBullionTraderDlg() {
+    return g_pController;
+}
+
+CLoginDlg* GetTradeLoginDlg() {
+    return g_pLoginDlg;
+}
+
+HWND GetTradeHostWnd() {
+    return g_hHostWnd;
+}
+
+std::int64_t GetSessionClockMs() {
+    return g_nSessionClockMs;
+}
+
+void SetSessionClockMs(std::int64_t nMilliseconds) {
+    g_nSessionClockMs = nMilliseconds;
+}
+
+int ClientLanguageType(int nUiLanguage) {
+    switch (nUiLanguage) {
+    case 1:
+        return 3;
+    case 2:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPassword, int nUiLanguage, BOOL bAutoStart,
+                       const CString& strEnvironment) {
+    g_bEmbedded = true;
+    g_hHostWnd = hHost;
+    CTextRes::GetInstance()->SetLangType(nUiLanguage);
+    WNDCLASS wc{};
+    if (GetClassInfo(nullptr, u"#32770", &wc)) {
+        wc.lpszClassName = u"BullionDlg";
+        RegisterClass(&wc); // 0 on a second start: the name is already taken
+    }
+    if (g_pController && g_pController->m_hWnd) {
+        ReportLoginState(-1, 1, 0);
+        g_pController->Reset();
+        g_pController->KillTimer(TIMER_TRADE_COUNTDOWN);
+    } else {
+        g_pLoginDlg = new CLoginDlg; // owner: the module, deleted by the controller's close
+        g_pController = new CBullionTraderDlg; // owner: the module, deleted by the controller's close
+        g_pController->SetEnvironment(strEnvironment);
+        CWnd* pHost = hHost ? CWnd::FromHandle(hHost) : nullptr;
+        g_pLoginDlg->CreateHidden(pHost);
+        if (g_pLoginDlg->m_hWnd)
+            g_pLoginDlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        g_pController->CreateController(hHost);
+        g_pLoginDlg->FocusCredentials();
+        g_pController->ApplyUiLanguage();
+    }
+    TradeModule::GetInstance()->SetController(g_pController);
+    if (bAutoStart) {
+        g_pLoginDlg->SetCredentials(AnsiToCString(pszAccount ? pszAccount : ""),
+                                    AnsiToCString(pszPassword ? pszPassword : ""));
+        g_pController->PostMessage(WM_TRADE_CONNECT, 0, 0);
+    }
+    return g_pController->m_hWnd;
+}
+
+CBullionTraderDlg::CBullionTraderDlg() : CDialog(IDD_BULLION) {}
+
+CBullionTraderDlg::~CBullionTraderDlg() {
+    if (g_pController == this)
+        g_pController = nullptr;
+}
+
+BOOL CBullionTraderDlg::CreateController(HWND) {
+    // Created under the desktop; the host owns the trade dialogs instead.
+    return Create(IDD_BULLION, nullptr);
+}
+
+BOOL CBullionTraderDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_pStatusButton = std::make_unique<CSkinButton>();
+    m_pStatusButton->Create(u"", CRect(0, 0, 35, 34), this, IDC_STATUS_BUTTON, WM_TRADE_STATUS_BUTTON);
+    m_pStatusButton->m_clrText = kStatusButtonText;
+    m_pStatusButton->m_clrDisabledText = kStatusButtonDisabled;
+    m_pStatusButton->ShowWindow(SW_HIDE);
+    InitSessionState();
+    OpenSession();
+    CreateTradeWindows();
+    SetTimer(TIMER_HOST_VISIBLE, 1000);
+    ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+    CData* pHub = CData::GetInstance();
+    pHub->m_market.AddWnd(m_hWnd);
+    pHub->m_dict.AddWnd(m_hWnd);
+    CState::GetInstance()->AddWnd(m_hWnd);
+    pHub->AddWnd(m_hWnd);
+    return TRUE;
+}
+
+void CBullionTraderDlg::InitSessionState() {
+    LocalSessionClock();
+    m_nHotItem = HOT_NONE;
+    m_bPressed = FALSE;
+    m_bSwitching = 0;
+    m_uAccountId = 0;
+    m_bSymbolsLoaded = m_bPositionsLoaded = m_bOrdersLoaded = m_bDealsLoaded = m_bMainShown = false;
+    m_bFullForm = TRUE;
+    CTradeData::GetInstance()->Reset();
+}
+
+void CBullionTraderDlg::CreateTradeWindows() {
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = CHINESEBIG5_CHARSET;
+    CString face(u"宋体");
+    std::copy(face.GetString(), face.GetString() + face.GetLength() + 1, lf.lfFaceName);
+    m_fontBold.CreateFontIndirect(&lf);
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfUnderline = TRUE;
+    m_fontLink.CreateFontIndirect(&lf);
+    SetWindowText(CTextRes::GetInstance()->LoadStringW(kTextCaption));
+    LoadStatusPanelImages();
+    SetWindowPos(nullptr, 0, 0, kPanelWidth, kFullHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBullionTraderDlg::DestroyTradeWindows() {
+    if (m_pStatusButton && m_pStatusButton->m_hWnd)
+        m_pStatusButton->DestroyWindow();
+    m_imageClose.DeleteImageList();
+    m_imageForm.DeleteImageList();
+}
+
+void CBullionTraderDlg::ApplyUiLanguage() {
+    // The client language type follows the text library's language.
+    SetWindowText(CTextRes::GetInstance()->LoadStringW(kTextCaption));
+    LayoutStatusPanel();
+    Invalidate();
+}
+
+void CBullionTraderDlg::CloseOtherDialogs() {
+    std::vector<HWND> dialogs;
+    EnumWindows(&CollectDialogWindows, reinterpret_cast<LPARAM>(&dialogs));
+    const HWND hLogin = g_pLoginDlg ? g_pLoginDlg->m_hWnd : nullptr;
+    for (HWND hWnd : dialogs) {
+        if (hWnd == hLogin || hWnd == m_hWnd || TradeModule::GetInstance()->IsTradeDialog(hWnd))
+            continue;
+        // Plain dialogs without an object of the class library (message boxes) are ended.
+        if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hWnd)); pDialog && pDialog->IsModalRunning())
+            pDialog->EndDialog(IDCANCEL);
+    }
+}
+
+void CBullionTraderDlg::HideTradeWindows() {
+    CloseOtherDialogs();
+}
+
+void CBullionTraderDlg::ResetSessionData() {
+    CTradeData* pData = CTradeData::GetInstance();
+    LocalSessionClock();
+    pData->ClearProducts();
+    CInterfaceSymbol::GetInstance()->Clear();
+    pData->ClearLists();
+    m_dwKeepAliveTick[0] = m_dwKeepAliveTick[1] = 0;
+    m_bSymbolsLoaded = m_bPositionsLoaded = m_bOrdersLoaded = m_bDealsLoaded = m_bMainShown = false;
+}
+
+void CBullionTraderDlg::ReleaseSessionData() {
+    m_bSwitching = 0;
+    CTradeData* pData = CTradeData::GetInstance();
+    pData->ClearLists();
+    CInterfaceSymbol::GetInstance()->Clear();
+}
+
+void CBullionTraderDlg::CloseController() {
+    if (g_pLoginDlg) {
+        if (g_pLoginDlg->m_hWnd)
+            g_pLoginDlg->DestroyWindow();
+        delete g_pLoginDlg;
+        g_pLoginDlg = nullptr;
+    }
+    DestroyTradeWindows();
+    CloseSession();
+    ReleaseSessionData();
+    if (TradeModule::GetInstance()->GetController() == this)
+        TradeModule::GetInstance()->SetController(nullptr);
+    DestroyWindow();
+    zep4::CGroupSymbolListAckCmd::ResetPaging();
+    zep4::CGroupTradeTimeListAckCmd::ResetPaging();
+}
+
+void CBullionTraderDlg::Shutdown() {
+    if (m_pSession) {
+        CTradeData* pData = CTradeData::GetInstance();
+        m_pSession->LogOut2(pData->HasAccount(m_uAccountId), pData->GetLoginCompanyId());
+    }
+    CloseController();
+}
+
+// ---- handler slots: library thread, post only ---------------------------------------------------------------------
+
+void CBullionTraderDlg::OnConnect(int nChannel) {
+    if (nChannel == 0 || nChannel == 1)
+        ::PostMessage(m_hWnd, nChannel == 0 ? WM_TRADE_CONNECT_RESULT : WM_MSG_CONNECT_RESULT, nChannel, 0);
+}
+
+void CBullionTraderDlg::OnConnectFail(int nChannel) {
+    if (nChannel == 0 || nChannel == 1)
+        ::PostMessage(m_hWnd, nChannel == 0 ? WM_TRADE_CONNECT_RESULT : WM_MSG_CONNECT_RESULT, nChannel, 1);
+}
+
+void CBullionTraderDlg::OnDisconnect(int nChannel) {
+    if (nChannel == 0 || nChannel == 1)
+        ::PostMessage(m_hWnd, nChannel == 0 ? WM_TRADE_LOST : WM_MSG_LOST, nChannel, 0);
+}
+
+void CBullionTraderDlg::OnError(int nCode) {
+    CString text;
+    text.Format(u"%s %x", CTextRes::GetInstance()->LoadStringW(kTextLibraryError).GetString(), nCode);
+    PostMessageWithPayload(m_hWnd, WM_TRADE_SHOW_ERROR, 0, std::make_unique<CString>(text));
+}
+
+void CBullionTraderDlg::OnLoginResult(int nChannel, std::uint8_t cResult) {
+    // The trade login comes through the login-user-info slot; a result byte on channel 0 is not used.
+    if (nChannel == 1)
+        ::PostMessage(m_hWnd, WM_MSG_LOGIN_REPLY, nChannel, cResult);
+}
+
+void CBullionTraderDlg::OnKeepAlive(int nChannel) {
+    ::PostMessage(m_hWnd, WM_TRADE_KEEPALIVE_ANSWER, nChannel, 0);
+}
+
+void CBullionTraderDlg::OnCommandsQueued() {
+    ::PostMessage(m_hWnd, WM_TRADE_COMMANDS, 0, 0);
+}
+
+void CBullionTraderDlg::OnLoginUserInfo(int nFlag, int, LoginUserInfo* pInfo) {
+    std::unique_ptr<LoginUserInfo> info(pInfo);
+    if (nFlag == 0 && info)
+        PostMessageWithPayload(m_hWnd, WM_TRADE_LOGIN_REPLY, 0, std::move(info));
+}
+
+void CBullionTraderDlg::OnMessagePush(int nKind, char* pszJson) {
+    if (!pszJson)
+        return;
+    std::unique_ptr<std::string> text = std::make_unique<std::string>(pszJson);
+    delete[] pszJson;
+    PostMessageWithPayload(m_hWnd, WM_TRADE_MESSAGE_PUSH, static_cast<WPARAM>(nKind), std::move(text));
+}
+
+// ---- message table ------------------------------------------------------------------------------------------------
+
+LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        OnPushClose(wParam, lParam);
+        CloseController();
+        return 0;
+    case WM_PUSH_CLOSE:
+        return OnPushClose(wParam, lParam);
+    case 0xAE:
+    case 0xAF:
+        return 1;
+    case WM_MOUSELEAVE:
+        m_nHotItem = HOT_NONE;
+        m_bPressed = FALSE;
+        break;
+    case WM_TRADE_AFTER_LOGIN:
+        return OnAfterLogin(wParam, lParam);
+    case WM_TRADE_EVENT_RECORD:
+        return OnTradeEventRecord(wParam, lParam);
+    case WM_TRADE_DATA_NOTIFY:
+        return OnDataNotify(wParam, lParam);
+    case WM_TRADE_WND_ORDER:
+        return OnTradeWndOrder(wParam, lParam);
+    case WM_TRADE_STATUS_BUTTON:
+        return OnStatusButton(wParam, lParam);
+    case WM_TRADE_SHOW_ERROR:
+        return OnShowError(wParam, lParam);
+    case WM_TRADE_MAIN_SHOWN:
+        return 0; // the main frame is shown by the application while embedded
+    case WM_TRADE_CONNECT:
+        return OnStartConnect(wParam, lParam);
+    case WM_TRADE_KEEPALIVE_ANSWER:
+        return OnKeepAliveAnswer(wParam, lParam);
+    case WM_TRADE_CONNECT_RESULT:
+    case WM_MSG_CONNECT_RESULT:
+        return OnConnectResult(wParam, lParam);
+    case WM_TRADE_LOST:
+    case WM_MSG_LOST:
+        return OnChannelLost(wParam, lParam);
+    case WM_TRADE_LOGIN_REPLY:
+    case WM_MSG_LOGIN_REPLY:
+        return OnLoginReply(message == WM_TRADE_LOGIN_REPLY ? 0 : 1, lParam);
+    case WM_TRADE_KICKOUT:
+        OnKickOut(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case WM_TRADE_COMMANDS:
+        return OnDataArrived(wParam, lParam);
+    case WM_TRADE_MESSAGE_PUSH:
+        return OnMessagePushMsg(wParam, lParam);
+    case WM_COPYDATA:
+        return OnCopyData(wParam, lParam);
+    case WM_NCHITTEST: {
+        const CPoint screen(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
+        CPoint client = screen;
+        ScreenToClient(&client);
+        if (m_rcCaption.PtInRect(client) && HitTestItem(client) == HOT_NONE)
+            return HTCAPTION;
+        return HTCLIENT;
+    }
+    case WM_SIZE:
+        LayoutStatusPanel();
+        Invalidate();
+        break;
+    case WM_SETCURSOR:
+        if (m_nHotItem >= HOT_POSITIONS && m_nHotItem <= HOT_MINI_MODE) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_NCPAINT:
+    case WM_NCCALCSIZE:
+        return 0;
+    case WM_NCACTIVATE:
+    case WM_ERASEBKGND:
+    case kMsgHelp:
+        return 1;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CBullionTraderDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN)
+        SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    return CDialog::DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CBullionTraderDlg::OnShowError(WPARAM, LPARAM lParam) {
+    // The text is an owned payload: the layer frees it after this returns.
+    if (const auto* pText = reinterpret_cast<const CString*>(lParam))
+        ShowMessageBox(*pText);
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnStatusButton(WPARAM, LPARAM) {
+    if (m_pStatusButton && m_pStatusButton->m_hWnd)
+        m_pStatusButton->ShowWindow(SW_HIDE);
+    OnStartConnect(0, 0);
+    Invalidate();
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnTradeWndOrder(WPARAM, LPARAM lParam) {
+    if (!lParam)
+        return 0;
+    if (m_nState[0] != CHANNEL_LOGGED_IN) {
+        PostMessageWithPayload(m_hWnd, WM_TRADE_SHOW_ERROR, 0,
+                               std::make_unique<CString>(CTextRes::GetInstance()->LoadStringW(kTextNotLoggedIn)));
+    }
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnAfterLogin(WPARAM, LPARAM) {
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM, LPARAM) {
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnPushClose(WPARAM wParam, LPARAM) {
+    if (!wParam)
+        return 0;
+    WriteLog(2, u"CBullionTraderDlg::WindowProc WM_PUSH_CLOSE");
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnDataNotify(WPARAM wParam, LPARAM) {
+    switch (wParam & 0xFF) {
+    case kCodeDictionary:
+        WriteLog(1, u"recv DMP_DICT.");
+        CTradeData::GetInstance()->SetMarketDictionaryReady(true);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnMessagePushMsg(WPARAM, LPARAM) {
+    // The JSON text is an owned payload, freed by the layer in every case.
+    return 0;
+}
+
+LRESULT CBullionTraderDlg::OnCopyData(WPARAM, LPARAM lParam) {
+    const auto* pData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!pData)
+        return 0;
+    switch (pData->dwData) {
+    case 0:
+        CloseController();
+        return 1;
+    case 1:
+        if (!IsWindowVisible()) {
+            CRect rc;
+            GetWindowRect(&rc);
+            CRect work;
+            SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+            SetWindowPos(&CWnd::wndTop, work.right - rc.Width(), kCopyDataTop, 0, 0, SWP_NOSIZE);
+            ShowWindow(SW_SHOW);
+            BringWindowToTop();
+        }
+        return 1;
+    case 3:
+        if (m_nState[0] != CHANNEL_LOGGED_IN)
+            PostMessageWithPayload(m_hWnd, WM_TRADE_SHOW_ERROR, 0,
+                                   std::make_unique<CString>(CTextRes::GetInstance()->LoadStringW(kTextNotLoggedIn)));
+        return 1;
+    case 4:
+    case 5:
+        return 1;
+    default:
+        WriteLog(2, u"WM_COPYDATA %u dropped", static_cast<unsigned>(pData->dwData));
+        return 0;
+    }
+}

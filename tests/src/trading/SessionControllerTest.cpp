@@ -1,0 +1,294 @@
+// The session controller's start, handler slots, message table and the result-code texts.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "login/LoginDlg.h"
+#include "platform/Messages.h"
+#include "SessionTestSupport.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+struct RetTextCase {
+    int code;
+    const char16_t* simplified; // GetServerRetText, and the pair's output argument
+    const char16_t* traditional;
+};
+
+TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
+    UseProgramTexts(0);
+    const RetTextCase cases[] = {
+        {5, u"市场已休市，当前不能交易(5)", nullptr},
+        {1, u"账号或密码错误(1)", nullptr},
+        {102, u"该账户不允许此操作(102)", nullptr},
+        {101, u"(101)", u"(101)"}, // no text of its own
+        {250, u"(250)", u"(250)"},
+        {0, u"(0)", u"(0)"},
+        {-3, u"(-3)", u"(-3)"},
+    };
+    for (const RetTextCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(GetServerRetText(c.code), CString(c.simplified));
+        CString simplified;
+        const CString traditional = GetServerRetTextPair(c.code, simplified);
+        EXPECT_EQ(simplified, CString(c.simplified));
+        if (c.traditional)
+            EXPECT_EQ(traditional, CString(c.traditional));
+    }
+}
+
+TEST(ServerRetTextTest, PairTakesBothTextsOfTheSeries) {
+    UseProgramTexts(0);
+    CTextRes* pText = CTextRes::GetInstance();
+    CString simplified;
+    const CString traditional = GetServerRetTextPair(5, simplified);
+    EXPECT_EQ(simplified, pText->LoadStringW(26015) + u"(5)");
+    EXPECT_EQ(traditional, pText->LoadStringW(26016) + u"(5)");
+    const CString named = GetServerRetTextPair(13, simplified);
+    EXPECT_EQ(simplified, pText->LoadStringW(10003) + u"(13)");
+    EXPECT_EQ(named, pText->LoadStringW(10004) + u"(13)");
+}
+
+TEST(PriceEqualsTest, StrictlyWithinATenthOfTheLastDigit) {
+    struct Case {
+        int digits;
+        double a, b;
+        bool equal;
+    } cases[] = {
+        {2, 1.2345, 1.2349, true},  {2, 1.234, 1.236, false}, {2, 1.2345, 1.2355, false}, // 0.001 apart: not within
+        {0, 10.05, 10.0, true},     {0, 10.1, 10.0, false},   {4, 1.00001, 1.00002, true},
+        {4, 1.0001, 1.0, false},    {-1, 10.5, 10.0, true},   {-1, 11.0, 10.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PriceEquals(c.digits, c.a, c.b), c.equal) << c.digits << " " << c.a << " " << c.b;
+}
+
+TEST(ClientLanguageTypeTest, UiLanguageToClientType) {
+    EXPECT_EQ(ClientLanguageType(0), 2);
+    EXPECT_EQ(ClientLanguageType(1), 3);
+    EXPECT_EQ(ClientLanguageType(2), 1);
+}
+
+// Records WM_USER+107 from the login progress window.
+class ProgressSink : public CWnd {
+public:
+    ProgressSink() { CreateEx(0, nullptr, u"progress", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0); }
+    ~ProgressSink() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    struct Report {
+        WPARAM wParam;
+        LPARAM lParam;
+        CString text;
+    };
+    std::vector<Report> reports;
+
+    void Drain() {
+        MSG msg;
+        while (::PeekMessage(&msg, m_hWnd, WM_TRADE_LOGIN_PROGRESS, WM_TRADE_LOGIN_PROGRESS, PM_REMOVE))
+            ::DispatchMessage(&msg);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TRADE_LOGIN_PROGRESS) {
+            Report r{wParam, lParam, {}};
+            if (wParam <= 1 && lParam)
+                r.text = *reinterpret_cast<const CString*>(lParam);
+            reports.push_back(r);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProgramTexts(0);
+        TradeModule* pModule = TradeModule::GetInstance();
+        pModule->m_hNotifyWnd = m_sink.m_hWnd;
+        pModule->m_nNotifyMsg = WM_TRADE_LOGIN_PROGRESS;
+        m_hController = BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo");
+        ASSERT_TRUE(m_hController);
+        m_sink.Drain();
+        m_sink.reports.clear();
+    }
+    void TearDown() override {
+        if (CBullionTraderDlg* pDlg = GetBullionTraderDlg()) {
+            if (pDlg->m_hWnd)
+                pDlg->SendMessage(WM_CLOSE, 0, 0);
+            delete pDlg;
+        }
+        TradeModule::GetInstance()->m_hNotifyWnd = nullptr;
+    }
+    bool Queued(UINT message) {
+        MSG msg;
+        return ::PeekMessage(&msg, m_hController, message, message, PM_NOREMOVE) != FALSE;
+    }
+    void DropQueued(UINT message) {
+        MSG msg;
+        while (::PeekMessage(&msg, m_hController, message, message, PM_REMOVE)) {
+        }
+    }
+
+    ProgressSink m_sink;
+    HWND m_hController = nullptr;
+};
+
+TEST_F(ControllerTest, SecondStartReusesTheWindowsAndResets) {
+    CBullionTraderDlg* pFirst = GetBullionTraderDlg();
+    CLoginDlg* pLogin = GetTradeLoginDlg();
+    const HWND hLogin = pLogin->m_hWnd;
+    TestLog log("second-start");
+    const HWND hAgain = BullionTradeStart(nullptr, "8001", "secret", 0, TRUE, u"Demo");
+    EXPECT_EQ(hAgain, m_hController);
+    EXPECT_EQ(GetBullionTraderDlg(), pFirst);
+    EXPECT_EQ(GetTradeLoginDlg(), pLogin);
+    EXPECT_EQ(GetTradeLoginDlg()->m_hWnd, hLogin);
+    EXPECT_TRUE(log.Has("Reset."));
+    // Auto-start: the credentials go into the progress window and a connection is asked for.
+    CString account;
+    pLogin->GetDlgItemText(CLoginDlg::IDC_ACCOUNT, account);
+    EXPECT_EQ(account, CString(u"8001"));
+    EXPECT_TRUE(Queued(WM_TRADE_CONNECT));
+    DropQueued(WM_TRADE_CONNECT);
+}
+
+TEST_F(ControllerTest, HandlerSlotsPostOnlyWhatTheyCarry) {
+    CBullionTraderDlg* pDlg = GetBullionTraderDlg();
+    struct Case {
+        const char* what;
+        std::function<void()> slot;
+        UINT message;
+        bool posted;
+    } cases[] = {
+        {"login info with a non-zero flag", [&] { pDlg->OnLoginUserInfo(1, 0, new LoginUserInfo); },
+         WM_TRADE_LOGIN_REPLY, false},
+        {"login info with flag 0", [&] { pDlg->OnLoginUserInfo(0, 0, new LoginUserInfo); }, WM_TRADE_LOGIN_REPLY,
+         true},
+        {"push without text", [&] { pDlg->OnMessagePush(1, nullptr); }, WM_TRADE_MESSAGE_PUSH, false},
+        {"push with text", [&] { pDlg->OnMessagePush(1, new char[3]{'{', '}', 0}); }, WM_TRADE_MESSAGE_PUSH, true},
+        {"connected on channel 2", [&] { pDlg->OnConnect(2); }, WM_TRADE_CONNECT_RESULT, false},
+        {"connected on channel 0", [&] { pDlg->OnConnect(0); }, WM_TRADE_CONNECT_RESULT, true},
+        {"message channel connect failed", [&] { pDlg->OnConnectFail(1); }, WM_MSG_CONNECT_RESULT, true},
+        {"lost on channel 5", [&] { pDlg->OnDisconnect(5); }, WM_TRADE_LOST, false},
+        {"trade login result byte", [&] { pDlg->OnLoginResult(0, std::uint8_t{0}); }, WM_TRADE_LOGIN_REPLY, false},
+        {"message login result", [&] { pDlg->OnLoginResult(1, std::uint8_t{3}); }, WM_MSG_LOGIN_REPLY, true},
+        {"commands queued", [&] { pDlg->OnCommandsQueued(); }, WM_TRADE_COMMANDS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (UINT m : {WM_TRADE_LOGIN_REPLY, WM_TRADE_MESSAGE_PUSH, WM_TRADE_CONNECT_RESULT, WM_MSG_CONNECT_RESULT,
+                       WM_TRADE_LOST, WM_MSG_LOGIN_REPLY, WM_TRADE_COMMANDS})
+            DropQueued(m);
+        c.slot();
+        EXPECT_EQ(Queued(c.message), c.posted);
+    }
+    for (UINT m : {WM_TRADE_LOGIN_REPLY, WM_TRADE_MESSAGE_PUSH, WM_TRADE_CONNECT_RESULT, WM_MSG_CONNECT_RESULT,
+                   WM_TRADE_LOST, WM_MSG_LOGIN_REPLY, WM_TRADE_COMMANDS})
+        DropQueued(m);
+}
+
+TEST_F(ControllerTest, LibraryErrorBecomesTheErrorTextInHexadecimal) {
+    GetBullionTraderDlg()->OnError(0x2A);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, m_hController, WM_TRADE_SHOW_ERROR, WM_TRADE_SHOW_ERROR, PM_REMOVE));
+    ASSERT_NE(msg.lParam, 0);
+    EXPECT_EQ(*reinterpret_cast<const CString*>(msg.lParam),
+              CTextRes::GetInstance()->LoadStringW(60751) + u" 2a");
+}
+
+TEST_F(ControllerTest, NotificationCodeIsTheLowByte) {
+    CTradeData::GetInstance()->SetMarketDictionaryReady(false);
+    TestLog log("low-byte");
+    ::SendMessage(m_hController, WM_TRADE_DATA_NOTIFY, 0x119, 0); // 0x19 = 25, the dictionary arrived
+    EXPECT_TRUE(CTradeData::GetInstance()->IsMarketDictionaryReady());
+    EXPECT_TRUE(log.Has("recv DMP_DICT."));
+    CTradeData::GetInstance()->SetMarketDictionaryReady(false);
+    ::SendMessage(m_hController, WM_TRADE_DATA_NOTIFY, 0x11A, 0); // 26: not the dictionary
+    EXPECT_FALSE(CTradeData::GetInstance()->IsMarketDictionaryReady());
+}
+
+TEST_F(ControllerTest, CopyDataActsOnlyOnItsCommands) {
+    TestLog log("copydata");
+    COPYDATASTRUCT data{};
+    data.dwData = 3; // not logged in: the "not logged in" text is posted
+    ::SendMessage(m_hController, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, m_hController, WM_TRADE_SHOW_ERROR, WM_TRADE_SHOW_ERROR, PM_REMOVE));
+    EXPECT_EQ(*reinterpret_cast<const CString*>(msg.lParam), CTextRes::GetInstance()->LoadStringW(32024));
+    data.dwData = 2;
+    EXPECT_EQ(::SendMessage(m_hController, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+    EXPECT_FALSE(Queued(WM_TRADE_SHOW_ERROR));
+    EXPECT_TRUE(log.Has("WM_COPYDATA 2 dropped"));
+    EXPECT_EQ(::SendMessage(m_hController, WM_COPYDATA, 0, 0), 0); // no record: nothing
+    data.dwData = 1; // the status panel at the top right
+    ::SendMessage(m_hController, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_TRUE(::IsWindowVisible(m_hController));
+    CRect rc;
+    ::GetWindowRect(m_hController, &rc);
+    EXPECT_EQ(rc.top, 50);
+    EXPECT_EQ(rc.Width(), 501);
+}
+
+TEST_F(ControllerTest, LoginStatesBecomeProgressTexts) {
+    CTextRes* pText = CTextRes::GetInstance();
+    struct Case {
+        int channel, state, code;
+        bool reported;
+        WPARAM wParam;
+        CString text;
+    } cases[] = {
+        {1, 2, 0, false, 0, {}},
+        {0, 2, 0, true, 0, pText->LoadStringW(7009)},
+        {0, 4, 1, true, 1, pText->LoadStringW(7012)},
+        {0, 4, 0, true, 0, pText->LoadStringW(7012)},
+        {0, 7, 5, true, 1, GetServerRetText(5)},
+        {0, 9, 0, true, 1, pText->LoadStringW(23239)},
+        {0, 3, 0, false, 0, {}},
+        {0, 6, 0, false, 0, {}},
+        {-1, 1, 0, true, 0, CString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channel << "/" << c.state);
+        m_sink.reports.clear();
+        ReportLoginState(c.channel, c.state, c.code);
+        m_sink.Drain();
+        ASSERT_EQ(m_sink.reports.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(m_sink.reports[0].wParam, c.wParam);
+            EXPECT_EQ(m_sink.reports[0].text, c.text);
+        }
+    }
+}
+
+TEST_F(ControllerTest, LoginModesPostTheirProgressMessages) {
+    CLoginDlg* pLogin = GetTradeLoginDlg();
+    struct Case {
+        int mode;
+        std::vector<std::pair<WPARAM, LPARAM>> posted;
+    } cases[] = {
+        {0, {{3, 0}}}, {1, {{3, 1}}}, {2, {{2, 1}, {3, 2}}}, {3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        m_sink.reports.clear();
+        pLogin->SetLoginMode(c.mode);
+        m_sink.Drain();
+        ASSERT_EQ(m_sink.reports.size(), c.posted.size());
+        for (std::size_t i = 0; i < c.posted.size(); ++i) {
+            EXPECT_EQ(m_sink.reports[i].wParam, c.posted[i].first);
+            EXPECT_EQ(m_sink.reports[i].lParam, c.posted[i].second);
+        }
+    }
+}
+
+} // namespace

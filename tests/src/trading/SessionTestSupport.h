@@ -1,0 +1,86 @@
+#pragma once
+
+// What the session controller's tests share: the language tables of the built program folder, the day's log
+// written into a file of the test's own (level 5) and read back, and a modal-box closer for paths that show one.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/AppDir.h"
+#include "core/LogWriter.h"
+#include "platform/Encoding.h"
+#include "platform/SystemTime.h"
+#include "platform/Wnd.h"
+#include "textres/TextRes.h"
+#include "ui/skin/DlgMessage.h"
+
+inline void UseProgramTexts(int language = 0) {
+    CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+    CTextRes::GetInstance()->SetLangType(language);
+}
+
+// The log of one test: level 5 into log/<name>-<pid>.txt of the program folder; Text() reads what was written.
+class TestLog {
+public:
+    explicit TestLog(const std::string& name) {
+        const std::filesystem::path dir = std::filesystem::path(CStringToUtf8(GetAppDir())) / "log";
+        std::filesystem::create_directories(dir);
+        const std::string file = name + "-" + std::to_string(GetCurrentProcessId()) + ".txt";
+        m_path = dir / file;
+        std::filesystem::remove(m_path);
+        m_previousLevel = g_nLogLevel.load();
+        m_previousPath = g_strLogPath;
+        SetLogFileName(Utf8ToCString(file).GetString());
+        g_nLogLevel = 5;
+    }
+    ~TestLog() {
+        g_nLogLevel = m_previousLevel;
+        g_strLogPath = m_previousPath;
+        std::filesystem::remove(m_path);
+    }
+    std::string Text() const {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool Has(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    std::size_t Count(const std::string& needle) const {
+        const std::string text = Text();
+        std::size_t n = 0;
+        for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++n;
+        return n;
+    }
+
+private:
+    std::filesystem::path m_path;
+    int m_previousLevel = 0;
+    CString m_previousPath;
+};
+
+// Ends every skinned message box that opens while it lives, keeping its text.
+class BoxCloser : public CWnd {
+public:
+    BoxCloser() {
+        CreateEx(0, nullptr, u"box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~BoxCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+            texts.push_back(box->m_strMessage);
+            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+};
