@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "core/LogWriter.h"
+#include "core/Config.h"
+#include "platform/Encoding.h"
+#include "textres/TextRes.h"
+#include "trading/BullionTraderDlg.h"
 
 namespace {
 constexpr UINT kLoginProgressMessage = WM_USER + 107;
@@ -14,15 +17,14 @@ TradeModule* TradeModule::GetInstance() {
     return &module;
 }
 
-void TradeModule::Start(CWnd* pLoginWnd, const CString& strAccount, const CString&, CWnd*, int nStartFlag) {
+void TradeModule::Start(CWnd* pLoginWnd, const CString& strAccount, const CString& strPassword, CWnd* pMainWnd,
+                        int nStartFlag) {
     m_hNotifyWnd = pLoginWnd ? pLoginWnd->m_hWnd : nullptr;
     m_nNotifyMsg = kLoginProgressMessage;
     m_nStartFlag = nStartFlag;
-    if (!m_pController) {
-        WriteLog(1, u"TradeModule::Start acc=%s: no session controller", strAccount.GetString());
-        return;
-    }
-    m_pController->PostMessage(WM_USER + 401, 0, 0); // connect
+    const CString environment = CConfig::GetInstance()->m_bDemo ? u"Demo" : u"Real";
+    BullionTradeStart(pMainWnd ? pMainWnd->m_hWnd : nullptr, CStringToAnsi(strAccount).c_str(),
+                      CStringToAnsi(strPassword).c_str(), CTextRes::GetInstance()->GetLangType(), TRUE, environment);
 }
 
 void TradeModule::StopSession() {

@@ -2,9 +2,8 @@
 
 // TradeModule: the trading module's singleton as the login window and the main frame reach it. It keeps the
 // progress target of a login (the login window and WM_USER+107), the session controller once one exists, and
-// the mini-mode flag and window. The session controller and its login progress window are the trading
-// session's own work; until it registers one, the module reports that no login is running (HasController
-// false) and Start only keeps the target. Interface thread only.
+// the mini-mode flag and window. Start runs the module's start routine (BullionTradeStart), which makes or
+// resets the session controller and asks it to connect. Interface thread only.
 
 #include "platform/String.h"
 #include "platform/Wnd.h"
@@ -16,8 +15,8 @@ class TradeModule {
 public:
     static TradeModule* GetInstance();
 
-    // Keeps the login window and WM_USER+107 as the progress target and starts the trade-side login through the
-    // session controller when there is one.
+    // Keeps the login window and WM_USER+107 as the progress target and starts the trade-side login: the session
+    // controller is made (or reset) under the main window and connects with the account and password.
     void Start(CWnd* pLoginWnd, const CString& strAccount, const CString& strPassword, CWnd* pMainWnd, int nStartFlag);
     // Resets the login progress and the session controller (a running login is abandoned).
     void StopSession();
