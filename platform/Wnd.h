@@ -531,6 +531,15 @@ BOOL SetWindowText(HWND hWnd, LPCTSTR lpString);
 int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount);
 int GetWindowTextLength(HWND hWnd);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+// TRUE while the window runs the timer; its period (raised to 10 ms as SetTimer does) into pElapse.
+BOOL IsTimerRunning(HWND hWnd, UINT_PTR nIDEvent, UINT* pElapse = nullptr);
+// The test clock, for tests of time-outs without waiting: UseTestClock(TRUE) holds the tick count
+// (HoldTickCount) and makes every timer set from then on wait for AdvanceTestClock, which moves the tick count on
+// and fires, in the order of their due times, the timers that fall due within the step (a periodic timer as often
+// as it falls due), handling what each one posts before the next. UseTestClock(FALSE) lets the tick count run
+// again; timers set afterwards run on the real clock.
+void UseTestClock(BOOL bOn);
+void AdvanceTestClock(DWORD dwMilliseconds);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // Starts (or with TME_CANCEL stops) WM_MOUSELEAVE tracking (TME_LEAVE) for the window under the mouse.
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);

@@ -26,6 +26,7 @@
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
+#include "platform/SystemTime.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -38,9 +39,15 @@ class WndWidget;
 
 struct TimerEntry {
     UINT_PTR id;
-    int qtId;
+    int qtId; // 0: a timer of the test clock
     TIMERPROC proc;
+    UINT elapse = 0;
+    ULONGLONG due = 0; // test clock only: the tick count it fires at next
 };
+
+// The test clock (interface thread): timers set while it is on fire only from AdvanceTestClock.
+bool g_bTestClock = false;
+std::vector<HWND> g_testClockWindows; // windows that set a timer of the test clock
 
 const CString kDefaultClassName(u"AfxWnd");
 
@@ -536,6 +543,19 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     }
 }
 
+// Delivers one WM_TIMER of the window as the message loop would.
+void FireTimer(CWnd* wnd, UINT_PTR id, TIMERPROC proc) {
+    if (proc) {
+        MSG m{wnd->m_hWnd, WM_TIMER, id, reinterpret_cast<LPARAM>(proc), wndimpl::MessageClock(), g_cursor};
+        wndimpl::PushCurrentMessage(m);
+        if (!wndimpl::PreTranslateQueuedMessage(&m))
+            proc(wnd->m_hWnd, WM_TIMER, id, wndimpl::MessageClock());
+        wndimpl::PopCurrentMessage();
+    } else {
+        DispatchAsQueued(wnd, WM_TIMER, id, 0);
+    }
+}
+
 void WndWidget::timerEvent(QTimerEvent* e) {
     if (!wnd)
         return;
@@ -543,17 +563,7 @@ void WndWidget::timerEvent(QTimerEvent* e) {
     for (const TimerEntry& t : d->timers) {
         if (t.qtId != e->timerId())
             continue;
-        const UINT_PTR id = t.id;
-        const TIMERPROC proc = t.proc;
-        if (proc) {
-            MSG m{wnd->m_hWnd, WM_TIMER, id, reinterpret_cast<LPARAM>(proc), wndimpl::MessageClock(), g_cursor};
-            wndimpl::PushCurrentMessage(m);
-            if (!wndimpl::PreTranslateQueuedMessage(&m))
-                proc(wnd->m_hWnd, WM_TIMER, id, wndimpl::MessageClock());
-            wndimpl::PopCurrentMessage();
-        } else {
-            DispatchAsQueued(wnd, WM_TIMER, id, 0);
-        }
+        FireTimer(wnd, t.id, t.proc);
         return;
     }
 }
@@ -763,7 +773,8 @@ void KillAllTimers(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
     if (d->widget)
         for (const TimerEntry& t : d->timers)
-            d->widget->killTimer(t.qtId);
+            if (t.qtId)
+                d->widget->killTimer(t.qtId);
     d->timers.clear();
 }
 
@@ -2300,16 +2311,24 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
     Impl* d = m_pImpl.get();
     for (auto it = d->timers.begin(); it != d->timers.end(); ++it) {
         if (it->id == nIDEvent) {
-            d->widget->killTimer(it->qtId);
+            if (it->qtId)
+                d->widget->killTimer(it->qtId);
             d->timers.erase(it);
             break;
         }
     }
     // Windows raises elapse times below 10 ms to 10 ms.
-    int qtId = d->widget->startTimer(static_cast<int>(std::max<UINT>(nElapse, 10)), Qt::PreciseTimer);
+    const UINT elapse = std::max<UINT>(nElapse, 10);
+    if (g_bTestClock) {
+        d->timers.push_back(TimerEntry{nIDEvent, 0, lpfnTimer, elapse, GetTickCount64() + elapse});
+        if (std::find(g_testClockWindows.begin(), g_testClockWindows.end(), m_hWnd) == g_testClockWindows.end())
+            g_testClockWindows.push_back(m_hWnd);
+        return nIDEvent ? nIDEvent : 1;
+    }
+    int qtId = d->widget->startTimer(static_cast<int>(elapse), Qt::PreciseTimer);
     if (!qtId)
         return 0;
-    d->timers.push_back(TimerEntry{nIDEvent, qtId, lpfnTimer});
+    d->timers.push_back(TimerEntry{nIDEvent, qtId, lpfnTimer, elapse, 0});
     return nIDEvent ? nIDEvent : 1;
 }
 
@@ -2319,13 +2338,67 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
     Impl* d = m_pImpl.get();
     for (auto it = d->timers.begin(); it != d->timers.end(); ++it) {
         if (it->id == nIDEvent) {
-            if (d->widget)
+            if (d->widget && it->qtId)
                 d->widget->killTimer(it->qtId);
             d->timers.erase(it);
             return TRUE;
         }
     }
     return FALSE;
+}
+
+// ---- the test clock ----
+
+void UseTestClock(BOOL bOn) {
+    g_bTestClock = bOn != FALSE;
+    HoldTickCount(bOn);
+    if (!bOn)
+        g_testClockWindows.clear();
+}
+
+BOOL IsTimerRunning(HWND hWnd, UINT_PTR nIDEvent, UINT* pElapse) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    for (const TimerEntry& t : ImplOf(w)->timers) {
+        if (t.id == nIDEvent) {
+            if (pElapse)
+                *pElapse = t.elapse;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void AdvanceTestClock(DWORD dwMilliseconds) {
+    const ULONGLONG target = GetTickCount64() + dwMilliseconds;
+    for (;;) {
+        CWnd* next = nullptr;
+        TimerEntry* due = nullptr;
+        for (HWND h : g_testClockWindows) {
+            CWnd* w = Live(h);
+            if (!w)
+                continue;
+            for (TimerEntry& t : ImplOf(w)->timers) {
+                if (t.qtId == 0 && t.due <= target && (!due || t.due < due->due)) {
+                    next = w;
+                    due = &t;
+                }
+            }
+        }
+        if (!due)
+            break;
+        const ULONGLONG now = GetTickCount64();
+        if (due->due > now)
+            AdvanceTickCount(static_cast<DWORD>(due->due - now));
+        due->due += due->elapse; // before the handler, which may kill or restart it
+        FireTimer(next, due->id, due->proc);
+        // What the handler posted is handled before the next timer falls due.
+        AfxPumpMessages(0);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (target > now)
+        AdvanceTickCount(static_cast<DWORD>(target - now));
 }
 
 // ---- handle-level functions ----

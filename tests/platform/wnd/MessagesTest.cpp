@@ -3,9 +3,11 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "WndTestSupport.h"
 #include "platform/Messages.h"
+#include "platform/SystemTime.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -210,6 +212,69 @@ TEST(Messages, TimersPerWindowAndId) {
     // Timers die with their window.
     w.DestroyWindow();
     EXPECT_FALSE(KillTimer(w.m_hWnd, 1));
+}
+
+} // namespace
+
+namespace {
+
+// Timers of the test clock fire only when the test moves the clock on, in the order of their due times, with the
+// tick count each one would see, and what a handler posts is handled before the next one fires.
+TEST(TestClockTest, TimersFireInDueOrderOnlyWhenTheClockMoves) {
+    struct Recorder : CWnd {
+        std::vector<std::pair<UINT_PTR, DWORD>> fired; // id, tick count seen
+        DWORD start = 0;
+        int posted = 0;
+        void OnTimer(UINT_PTR id) override {
+            fired.push_back({id, GetTickCount() - start});
+            if (id == 3) {
+                KillTimer(3); // a one-shot
+                PostMessage(WM_USER + 5, 0, 0);
+            }
+        }
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+            if (m == WM_USER + 5) {
+                ++posted;
+                fired.push_back({99, GetTickCount() - start});
+                return 0;
+            }
+            return CWnd::WindowProc(m, wp, lp);
+        }
+    } w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    UseTestClock(TRUE);
+    w.start = GetTickCount();
+    w.SetTimer(1, 1000);
+    w.SetTimer(2, 1500);
+    w.SetTimer(3, 2500);
+    UINT elapse = 0;
+    EXPECT_TRUE(IsTimerRunning(w.m_hWnd, 2, &elapse));
+    EXPECT_EQ(elapse, 1500u);
+    EXPECT_FALSE(IsTimerRunning(w.m_hWnd, 7));
+
+    PumpFor(50); // real time passes: nothing fires, the tick count stands
+    EXPECT_TRUE(w.fired.empty());
+    EXPECT_EQ(GetTickCount() - w.start, 0u);
+
+    AdvanceTestClock(999);
+    EXPECT_TRUE(w.fired.empty());
+    AdvanceTestClock(2001); // to 3000
+    const std::vector<std::pair<UINT_PTR, DWORD>> expected = {{1, 1000}, {2, 1500}, {1, 2000}, {3, 2500},
+                                                              {99, 2500}, {1, 3000}, {2, 3000}};
+    EXPECT_EQ(w.fired, expected);
+    EXPECT_EQ(GetTickCount() - w.start, 3000u);
+    EXPECT_FALSE(IsTimerRunning(w.m_hWnd, 3));
+
+    // Restarting an id starts its period again from now.
+    w.fired.clear();
+    w.SetTimer(1, 400);
+    AdvanceTestClock(399);
+    EXPECT_TRUE(w.fired.empty());
+    AdvanceTestClock(1);
+    ASSERT_EQ(w.fired.size(), 1u);
+    EXPECT_EQ(w.fired[0].first, 1u);
+    UseTestClock(FALSE);
+    w.DestroyWindow();
 }
 
 } // namespace
