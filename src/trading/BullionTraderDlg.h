@@ -35,6 +35,7 @@
 #include "session/QdConSession.h"
 #include "session/SymbolRecords.h"
 #include "trade/tickets/TradeSymbolParams.h"
+#include "trading/ServerRetText.h"
 #include "trading/TradeMessages.h"
 
 class CBullionTraderDlg;
@@ -65,15 +66,6 @@ std::int64_t GetSessionClockMs();
 int ClientLanguageType(int nUiLanguage);
 
 void SetSessionClockMs(std::int64_t nMilliseconds);
-
-// True when a lies strictly within 10^-(digits + 1) of b (a negative digit count uses its absolute value).
-bool PriceEquals(int nDigits, double a, double b);
-
-// The text of a server result code with "(code)" appended; a code without a text gives "(code)" alone.
-CString GetServerRetText(int nCode);
-// Both texts of a result code: the simplified form into strSimplified, the traditional form returned; each with
-// "(code)" appended.
-CString GetServerRetTextPair(int nCode, CString& strSimplified);
 
 class CBullionTraderDlg : public CDialog, public IQdConSessionHandler {
 public:
