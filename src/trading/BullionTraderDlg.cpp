@@ -26,6 +26,13 @@
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
+#include "trade/panes/DlgAccount.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgIntrest.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 
 namespace {
 
@@ -181,9 +188,50 @@ void CBullionTraderDlg::CreateTradeWindows() {
     SetWindowText(CTextRes::GetInstance()->LoadStringW(kTextCaption));
     LoadStatusPanelImages();
     SetWindowPos(nullptr, 0, 0, kPanelWidth, kFullHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The trade dialogs, each hidden under the host window.
+    CWnd* pHost = g_hHostWnd ? CWnd::FromHandle(g_hHostWnd) : nullptr;
+    MakeHidden(m_pDlgOdd, pHost);
+    MakeHidden(m_pDlgPingCang, pHost);
+    MakeHidden(m_pDlgStopLoseWin, pHost);
+    MakeHidden(m_pDlgFlashTrade, pHost);
+    MakeHidden(m_pDlgIndent, pHost);
+    MakeHidden(m_pDlgAccount, pHost);
+    MakeHidden(m_pDlgIntrest, pHost);
+    if (m_pDlgFlashTrade)
+        m_pDlgFlashTrade->m_pSession = m_pSession.get();
+}
+
+template <class Dialog> void CBullionTraderDlg::MakeHidden(Dialog*& pDialog, CWnd* pParent) {
+    if (pDialog)
+        return;
+    auto dialog = std::make_unique<Dialog>();
+    if (!dialog->Create(Dialog::IDD, pParent)) {
+        WriteLog(1, u"trade dialog %u not made", Dialog::IDD);
+        return;
+    }
+    dialog->ShowWindow(SW_HIDE);
+    TradeModule::GetInstance()->AddTradeDialog(dialog->m_hWnd);
+    pDialog = dialog.release(); // owned by the controller: DestroyTradeWindows deletes it
+}
+
+template <class Dialog> void CBullionTraderDlg::DestroyHidden(Dialog*& pDialog) {
+    if (!pDialog)
+        return;
+    TradeModule::GetInstance()->RemoveTradeDialog(pDialog->m_hWnd);
+    if (pDialog->m_hWnd)
+        pDialog->DestroyWindow();
+    delete pDialog;
+    pDialog = nullptr;
 }
 
 void CBullionTraderDlg::DestroyTradeWindows() {
+    DestroyHidden(m_pDlgOdd);
+    DestroyHidden(m_pDlgPingCang);
+    DestroyHidden(m_pDlgStopLoseWin);
+    DestroyHidden(m_pDlgFlashTrade);
+    DestroyHidden(m_pDlgIndent);
+    DestroyHidden(m_pDlgAccount);
+    DestroyHidden(m_pDlgIntrest);
     if (m_pStatusButton && m_pStatusButton->m_hWnd)
         m_pStatusButton->DestroyWindow();
     m_imageClose.DeleteImageList();
@@ -212,6 +260,11 @@ void CBullionTraderDlg::CloseOtherDialogs() {
 
 void CBullionTraderDlg::HideTradeWindows() {
     CloseOtherDialogs();
+    for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgFlashTrade, m_pDlgAccount,
+                                                   m_pDlgIntrest, m_pDlgStopLoseWin}) {
+        if (pWnd && pWnd->m_hWnd)
+            pWnd->ShowWindow(SW_HIDE);
+    }
 }
 
 void CBullionTraderDlg::ResetSessionData() {

@@ -136,7 +136,11 @@ public:
     void SaveSymbolList();
     void SaveTradeTimeList();
     void ShowMainWindow();
+    // Applies a page of the group's symbols; on the last page the product list is complete for this login.
+    void OnAllSymbolsLoaded(const std::vector<ZEP4_DATA_SYMBOL>& symbols, bool bFinished);
     void OnSimpleResponse(const SimpleResponseInfo& response);
+    void OnOrderAnswer(const SimpleResponseInfo& response);
+    void OnStopLevelAnswer(const SimpleResponseInfo& response);
 
     // ---- state read by the other trading windows and by tests -----------------------------------------------------
     int GetChannelState(int nChannel) const { return m_nState[nChannel & 1]; }
@@ -147,11 +151,18 @@ public:
     int GetMessageCountdown() const { return m_nMessageCountdown; }
     BOOL IsReconnectArmed() const { return m_bReconnectArmed; }
     BOOL IsKicked() const { return m_bKicked; }
+    // Tick count of the channel's last keep-alive answer (0: none since the last reset).
+    DWORD GetKeepAliveTick(int nChannel) const { return m_dwKeepAliveTick[nChannel & 1]; }
     CQdConSession* GetSession() const { return m_pSession.get(); }
     std::uint32_t GetAccountId() const { return m_uAccountId; }
     const CString& GetEnvironment() const { return m_strEnvironment; }
     void SetEnvironment(const CString& strEnvironment) { m_strEnvironment = strEnvironment; }
     int GetHotItem() const { return m_nHotItem; }
+    // The status panel's line by the trade channel's state, and where an item of the panel lies.
+    CString GetStatusLine() const;
+    CRect GetItemRect(int nItem) const;
+    // Pictures of the status panel in a given state without a server behind it.
+    void SetChannelStateForTest(int nState, int nCountdown);
     BOOL IsFullForm() const { return m_bFullForm; }
 
     // ---- symbol list application ----------------------------------------------------------------------------------
@@ -240,7 +251,6 @@ protected:
     void LoadStatusPanelImages();
     void LayoutStatusPanel();
     int HitTestItem(CPoint point) const;
-    CString GetStatusLine() const;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -254,14 +264,19 @@ protected:
     void OnListVersion(const zep4::CGroupListVersionAckCmd& command);
     void OnLoginInfo(const zep4::CUserLoginInfoAckCmd& command);
     void ClosePositionPane();
-    // Asks for the next page of a paged list (orders, positions, today's deals); an offset that does not move on
-    // ends that list's paging with a log line.
-    void RequestNextPage(std::uint16_t nCode, std::uint32_t nOffset);
+    // Asks for the next page of a paged list (nKey: the symbol of a margin-level batch); an offset that does not move
+    // on ends that list's paging with a log line.
+    void RequestNextPage(std::uint16_t nCode, std::uint32_t nOffset, std::uint32_t nKey = 0);
+    // False (with a log line) for an order or position record of another account than the session's.
+    bool IsOwnAccount(std::uint32_t nAccountId, std::uint16_t nCode) const;
     // Reads a stored list of the type into bytes; false when nothing usable is stored (see the dispatcher's file).
     bool ReadStoredList(int nType, std::uint16_t nListId, std::uint64_t nVersion, std::vector<std::uint8_t>& out);
     void StoreList(int nType, const zep4::ProtocolList* pList, std::uint16_t nListId, std::uint64_t nVersion);
 
 private:
+    // Makes a trade dialog from its template, hidden; DestroyHidden destroys and deletes it.
+    template <class Dialog> void MakeHidden(Dialog*& pDialog, CWnd* pParent);
+    template <class Dialog> void DestroyHidden(Dialog*& pDialog);
     void FillParameters(TradeSymbolParams& params, const ZEP4_DATA_SYMBOL& symbol, const CString& displayName) const;
 
     std::unique_ptr<CQdConSession> m_pSession;
@@ -281,7 +296,7 @@ private:
     CString m_strEnvironment;   // "Demo" or "Real"
     CString m_strTradeListFile; // the file the trade-server list came from
     CString m_strToken;       // never logged
-    std::map<std::uint16_t, std::uint32_t> m_lastPageOffset; // per paged list code, the last offset asked
+    std::map<std::uint64_t, std::uint32_t> m_lastPageOffset; // per paged list (key, code): the last offset asked
     std::uint32_t m_uAccountId = 0;
 
     // Status panel.

@@ -1,11 +1,17 @@
 // Answers to the terminal's own requests (simple responses, 0x4001): a refused login or list request ends the login;
 // an answer to an order, close, cancel or stop-level request is matched with the registered request by its client
-// sequence. An answer whose code does not fit the registered kind reaches nobody and its entry waits for the fitting
+// sequence and delivered to the window that waits for it, a failure becoming a trade-event text first. An answer
+// whose code does not fit the registered kind makes no text, reaches no window, and its entry waits for the fitting
 // answer.
 
 #include "core/LogWriter.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeMessageCenter.h"
 
 namespace {
 
@@ -29,6 +35,12 @@ bool AnswerFitsKind(std::uint16_t code, int kind) {
     }
 }
 
+constexpr int kKindNoWindow = 6; // an entry that is only removed
+
+bool Visible(const CWnd* pWnd) {
+    return pWnd && pWnd->m_hWnd && pWnd->IsWindowVisible();
+}
+
 } // namespace
 
 void CBullionTraderDlg::OnSimpleResponse(const SimpleResponseInfo& response) {
@@ -43,33 +55,97 @@ void CBullionTraderDlg::OnSimpleResponse(const SimpleResponseInfo& response) {
     case wire::kCodeOrderList:
     case wire::kCodeDealTodayList:
     case wire::kCodePositionList:
+        // A refused list request ends the login.
         if (result != 0)
             OnLoginResult(result, nullptr);
+        return;
+    case wire::kCodePositionUpdate:
+        OnStopLevelAnswer(response);
         return;
     case wire::kCodeOrderAdd:
     case wire::kCodeOrderUpdate:
     case wire::kCodeOrderClose:
     case wire::kCodeOrderCancel:
-    case wire::kCodePositionUpdate:
-        break;
+        OnOrderAnswer(response);
+        return;
     default:
         return;
     }
+}
+
+void CBullionTraderDlg::OnStopLevelAnswer(const SimpleResponseInfo& response) {
     CTradeData* pData = CTradeData::GetInstance();
     const PendingRequest* pRequest = pData->FindPendingRequest(response.nMessageId);
     if (!pRequest)
         return;
     const int kind = pRequest->nKind;
-    if (!AnswerFitsKind(code, kind)) {
-        WriteLog(2, u"answer 0x%X to request %u of kind %d does not fit it: ignored", static_cast<unsigned>(code),
-                 response.nMessageId, kind);
+    const int result = static_cast<int>(response.nResult);
+    if (!AnswerFitsKind(response.wAnsweredCode, kind)) {
+        WriteLog(2, u"answer 0x%X to request %u of kind %d does not fit it: ignored",
+                 static_cast<unsigned>(response.wAnsweredCode), response.nMessageId, kind);
         return;
     }
-    if (code == wire::kCodePositionUpdate) {
-        if (kind == REQUEST_STOP_CHANGE)
+    CTradeMessageCenter::GetInstance()->OnRequestFailed(result, kind);
+    if (kind == REQUEST_STOP_CHANGE) {
+        if (m_pDlgStopLoseWin)
+            m_pDlgStopLoseWin->OnSetAnswer(nullptr, result);
+        pData->RemovePendingRequest(response.nMessageId);
+    }
+}
+
+void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
+    CTradeData* pData = CTradeData::GetInstance();
+    CTradeMessageCenter* pTexts = CTradeMessageCenter::GetInstance();
+    const std::uint16_t code = response.wAnsweredCode;
+    const int result = static_cast<int>(response.nResult);
+    if (const PendingRequest* pRequest = pData->FindPendingRequest(response.nMessageId)) {
+        const int kind = pRequest->nKind;
+        if (!AnswerFitsKind(code, kind)) {
+            WriteLog(2, u"answer 0x%X to request %u of kind %d does not fit it: ignored", static_cast<unsigned>(code),
+                     response.nMessageId, kind);
+            return;
+        }
+        pTexts->OnRequestFailed(result, kind);
+        switch (kind) {
+        case REQUEST_MARKET_ORDER:
+            if (Visible(m_pDlgOdd))
+                m_pDlgOdd->OnMarketOrderAnswer(nullptr, result);
+            break;
+        case REQUEST_FLASH_ORDER:
+            if (m_pDlgFlashTrade)
+                m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
+            break;
+        case REQUEST_PENDING_ORDER:
+        case REQUEST_ORDER_CHANGE:
+            if (Visible(m_pDlgOdd))
+                m_pDlgOdd->OnPendingOrderAnswer(nullptr, result, kind == REQUEST_ORDER_CHANGE ? 1 : 0);
+            break;
+        case REQUEST_CLOSE_POSITION:
+            // A successful close is settled by the position and deal commands.
+            if (result != 0 && Visible(m_pDlgPingCang))
+                m_pDlgPingCang->OnCloseAnswer(nullptr, result);
+            break;
+        default:
+            break;
+        }
+        if (kind >= REQUEST_MARKET_ORDER && kind <= kKindNoWindow)
             pData->RemovePendingRequest(response.nMessageId);
         return;
     }
-    if (kind >= REQUEST_MARKET_ORDER && kind <= 6)
-        pData->RemovePendingRequest(response.nMessageId);
+    if (code == wire::kCodeOrderClose)
+        return;
+    // A late answer whose entry has gone still reaches every window working on that id.
+    const std::uint32_t id = response.nId;
+    if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == id) {
+        pTexts->OnRequestFailed(result, REQUEST_FLASH_ORDER);
+        m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
+    }
+    if (Visible(m_pDlgOdd) && m_pDlgOdd->m_order.id == id) {
+        pTexts->OnRequestFailed(result, REQUEST_MARKET_ORDER);
+        m_pDlgOdd->OnMarketOrderAnswer(nullptr, result);
+    }
+    if (Visible(m_pDlgPingCang) && m_pDlgPingCang->m_order.id == id) {
+        pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);
+        m_pDlgPingCang->OnCloseAnswer(nullptr, result);
+    }
 }

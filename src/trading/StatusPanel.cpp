@@ -257,3 +257,15 @@ void CBullionTraderDlg::SetFullForm(BOOL bFull) {
     LayoutStatusPanel();
     Invalidate();
 }
+
+CRect CBullionTraderDlg::GetItemRect(int nItem) const {
+    const auto it = m_hotRects.find(nItem);
+    return it == m_hotRects.end() ? CRect() : it->second;
+}
+
+void CBullionTraderDlg::SetChannelStateForTest(int nState, int nCountdown) {
+    m_nState[0] = nState;
+    m_nTradeCountdown = nCountdown;
+    m_bReconnectArmed = nCountdown > 0;
+    Invalidate();
+}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ClientConfig.h"
+#include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
 #include "marketdata/NumberText.h"
@@ -118,4 +119,19 @@ void CBullionTraderDlg::RemoveSymbol(std::uint32_t symbolId) {
     // The trading-time table is keyed by trading-time id: every session of the symbol goes.
     pData->RemoveSymbolTradeTimes(symbolId);
     CDeepReportData::GetInstance()->NotifyProductChanged(static_cast<int>(code));
+}
+
+void CBullionTraderDlg::OnAllSymbolsLoaded(const std::vector<ZEP4_DATA_SYMBOL>& symbols, bool bFinished) {
+    for (const ZEP4_DATA_SYMBOL& symbol : symbols)
+        ApplySymbolList(symbol, false);
+    if (!bFinished)
+        return;
+    m_bSymbolsLoaded = true;
+    CTradeData* pData = CTradeData::GetInstance();
+    if (m_pSession)
+        m_pSession->GetDealTodayList(pData->GetTradeAccountID() ? pData->GetTradeAccountID() : m_uAccountId, 0);
+    pData->RelinkPositionProducts();
+    CData::GetInstance()->Init();
+    ShowMainWindow();
+    WriteLog(3, u"LoadAllSymbol Finish!");
 }

@@ -16,6 +16,7 @@
 #include "platform/SystemTime.h"
 #include "platform/Wnd.h"
 #include "textres/TextRes.h"
+#include "trading/TradeMessages.h"
 #include "ui/skin/DlgMessage.h"
 
 inline void UseProgramTexts(int language = 0) {
@@ -84,3 +85,38 @@ protected:
         }
     }
 };
+
+// Records WM_USER+107 from the login progress window.
+class ProgressSink : public CWnd {
+public:
+    ProgressSink() { CreateEx(0, nullptr, u"progress", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0); }
+    ~ProgressSink() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    struct Report {
+        WPARAM wParam;
+        LPARAM lParam;
+        CString text;
+    };
+    std::vector<Report> reports;
+
+    void Drain() {
+        MSG msg;
+        while (::PeekMessage(&msg, m_hWnd, WM_TRADE_LOGIN_PROGRESS, WM_TRADE_LOGIN_PROGRESS, PM_REMOVE))
+            ::DispatchMessage(&msg);
+    }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_TRADE_LOGIN_PROGRESS) {
+            Report r{wParam, lParam, {}};
+            if (wParam <= 1 && lParam)
+                r.text = *reinterpret_cast<const CString*>(lParam);
+            reports.push_back(r);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+

@@ -1,0 +1,270 @@
+// The session controller's connection logic against refusing and silent loopback ports: the server lists, fail-over
+// to the next server and to the backup list, the login time-out and the keep-alive watch, on the test clock.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../support/Pump.h"
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "login/LoginDlg.h"
+#include "platform/Encoding.h"
+#include "SessionTestSupport.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
+#include "session/SessionTimeouts.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+// A loopback port nothing listens on (connects are refused at once).
+int RefusingPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A loopback port that accepts connections and never says a word.
+class SilentServer {
+public:
+    SilentServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+struct Entry {
+    std::string host;
+    int port;
+};
+
+// Writes config/qdsvr<environment>.ini of the test program folder (or another file) with a trade-server list.
+std::filesystem::path WriteServerFile(const std::filesystem::path& file, const std::vector<Entry>& trade,
+                                      int count = -1) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::trunc);
+    out << "[QDGAMESVR]\ncount=" << (count < 0 ? static_cast<int>(trade.size()) : count) << "\n";
+    for (std::size_t i = 0; i < trade.size(); ++i)
+        out << "host" << i + 1 << "=" << trade[i].host << "\nport" << i + 1 << "=" << trade[i].port << "\n";
+    out << "[QDMARKETSVR]\ncount=1\nhost1=127.0.0.1\nport=" << RefusingPort() << "\n";
+    return file;
+}
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseProgramTexts(0);
+        m_environment = "Sess" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_file = std::filesystem::path(CStringToUtf8(GetAppDir())) / "config" / ("qdsvr" + m_environment + ".ini");
+        CConfig* pConfig = CConfig::GetInstance();
+        pConfig->m_bLoginFromBackup = 0;
+        pConfig->m_bUseBackupTradeList = 0;
+        pConfig->m_bTradeListExhausted = 0;
+        pConfig->m_bAccountServerList = 0;
+        pConfig->m_strTradeServerIp.Empty();
+        pConfig->m_nTradeServerPort = 0;
+    }
+    void TearDown() override {
+        if (CBullionTraderDlg* pDlg = GetBullionTraderDlg()) {
+            if (pDlg->m_hWnd)
+                pDlg->SendMessage(WM_CLOSE, 0, 0);
+            delete pDlg;
+        }
+        UseTestClock(FALSE);
+        std::filesystem::remove(m_file);
+        CConfig* pConfig = CConfig::GetInstance();
+        pConfig->m_bLoginFromBackup = pConfig->m_bUseBackupTradeList = pConfig->m_bTradeListExhausted = 0;
+    }
+    CBullionTraderDlg* Start() {
+        BullionTradeStart(nullptr, "8001", "pw-never-logged", 0, FALSE, Utf8ToCString(m_environment));
+        return GetBullionTraderDlg();
+    }
+    void Connect() { GetBullionTraderDlg()->SendMessage(WM_TRADE_CONNECT, 0, 0); }
+
+    std::string m_environment;
+    std::filesystem::path m_file;
+};
+
+TEST_F(ConnectionTest, FailOverWalksTheListFromTheCurrentServerThenTheBackupListOnce) {
+    const int p1 = RefusingPort(), p2 = RefusingPort(), p3 = RefusingPort();
+    WriteServerFile(m_file, {{"127.0.0.1", p1}, {"127.0.0.1", p2}, {"127.0.0.1", p3}});
+    CConfig* pConfig = CConfig::GetInstance();
+    pConfig->m_strTradeServerIp = u"127.0.0.1";
+    pConfig->m_nTradeServerPort = static_cast<WORD>(p2);
+    pConfig->m_bLoginFromBackup = 1;
+    TestLog log("failover");
+    CBullionTraderDlg* pDlg = Start();
+    EXPECT_EQ(pDlg->GetServerIndex(0), 2);
+    EXPECT_EQ(pDlg->GetServerCount(0), 3);
+    Connect();
+    // 2, 3, 1; the backup list once; its three servers; then the failure.
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("Connect IP:") >= 6 && pDlg->GetChannelState(0) == 0 &&
+                                       pConfig->m_bUseBackupTradeList; },
+                          10000));
+    PumpFor(100);
+    const std::string text = log.Text();
+    auto at = [&](int port) { return text.find("Connect IP:127.0.0.1 Port:" + std::to_string(port) + "!"); };
+    EXPECT_LT(at(p2), at(p3));
+    EXPECT_LT(at(p3), at(p1));
+    EXPECT_EQ(log.Count("Login With backini!"), 1u);
+    EXPECT_EQ(log.Count("Connect IP:"), 6u);
+    EXPECT_EQ(log.Count("OnConnect Fail!"), 6u);
+    EXPECT_TRUE(pConfig->m_bTradeListExhausted);
+    CString status = GetTradeLoginDlg()->m_strStatus;
+    EXPECT_EQ(status, CTextRes::GetInstance()->LoadStringW(7012));
+    EXPECT_FALSE(log.Has("pw-never-logged"));
+}
+
+TEST_F(ConnectionTest, EmptyEntriesAndEmptyListsCountAsFailedServers) {
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        int count;
+        std::size_t connects;
+    } cases[] = {
+        {"an empty entry between two refusing ones", {{"127.0.0.1", RefusingPort()}, {"0.0.0.0", 0}, {"127.0.0.1", RefusingPort()}}, -1, 2},
+        {"count 0", {{"127.0.0.1", RefusingPort()}}, 0, 0},
+        {"only an empty entry", {{"0.0.0.0", 0}}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteServerFile(m_file, c.entries, c.count);
+        TestLog log(std::string("empty-") + std::to_string(c.count));
+        CBullionTraderDlg* pDlg = Start();
+        pDlg->LoadServerList();
+        Connect();
+        // Whatever the list, the attempt ends with the failure in the progress window, never stuck connecting.
+        ASSERT_TRUE(PumpUntil([&] { return GetTradeLoginDlg()->m_strStatus == CTextRes::GetInstance()->LoadStringW(7012); }, 10000));
+        EXPECT_EQ(pDlg->GetChannelState(0), CBullionTraderDlg::CHANNEL_IDLE);
+        EXPECT_EQ(log.Count("Connect IP:"), c.connects);
+        GetTradeLoginDlg()->m_strStatus.Empty();
+    }
+}
+
+TEST_F(ConnectionTest, HostAndPortComeFromTheFileTheListCameFrom) {
+    // The environment's file names a refusing server; the account's own file a silent one at the same index.
+    const int refusing = RefusingPort();
+    SilentServer silent;
+    WriteServerFile(m_file, {{"127.0.0.1", refusing}});
+    CConfig* pConfig = CConfig::GetInstance();
+    pConfig->m_strLoginAccount = u"sessctl-acct";
+    const std::filesystem::path own =
+        std::filesystem::path(CStringToUtf8(GetAppDir())) / "config" / "sessctl-acct" / "qdsvr.ini";
+    WriteServerFile(own, {{"127.0.0.1", silent.Port()}});
+    pConfig->m_bAccountServerList = 1;
+    TestLog log("own-list");
+    CBullionTraderDlg* pDlg = Start();
+    pDlg->LoadServerList();
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("Connect IP:"); }, 5000));
+    EXPECT_TRUE(log.Has("Port:" + std::to_string(silent.Port()) + "!"));
+    EXPECT_FALSE(log.Has("Port:" + std::to_string(refusing) + "!"));
+    std::filesystem::remove_all(own.parent_path());
+}
+
+
+// The login sent to a server that never answers times out after 15 s and the next server is tried; after the last,
+// the time-out is reported.
+TEST_F(ConnectionTest, SwallowedLoginTimesOutToTheNextServerThenReportsTheTimeOut) {
+    SilentServer a, b;
+    WriteServerFile(m_file, {{"127.0.0.1", a.Port()}, {"127.0.0.1", b.Port()}});
+    CConfig::GetInstance()->m_strTradeServerIp = u"127.0.0.1";
+    CConfig::GetInstance()->m_nTradeServerPort = static_cast<WORD>(a.Port());
+    SessionTimeouts timeouts = GetSessionTimeouts();
+    const SessionTimeouts saved = timeouts;
+    timeouts.helloTimeout = std::chrono::milliseconds(600000);
+    timeouts.silence = std::chrono::milliseconds(600000);
+    SetSessionTimeouts(timeouts);
+    TestLog log("login-timeout");
+    UseTestClock(TRUE);
+    CBullionTraderDlg* pDlg = Start();
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+    UINT elapse = 0;
+    EXPECT_TRUE(IsTimerRunning(pDlg->m_hWnd, TIMER_TRADE_LOGIN, &elapse));
+    EXPECT_EQ(elapse, 15000u);
+    AdvanceTestClock(14999);
+    EXPECT_EQ(log.Count("Connect IP:"), 1u);
+    AdvanceTestClock(1); // 15 s: the next server
+    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+    EXPECT_TRUE(log.Has("Port:" + std::to_string(b.Port()) + "!"));
+    EXPECT_EQ(pDlg->GetServerIndex(0), 2);
+    AdvanceTestClock(15000); // no server remains
+    EXPECT_TRUE(log.Has(" CBullionTraderDlg::OnTimer DestroySocket"));
+    EXPECT_EQ(pDlg->GetChannelState(0), CBullionTraderDlg::CHANNEL_IDLE);
+    EXPECT_EQ(GetTradeLoginDlg()->m_strStatus, CTextRes::GetInstance()->LoadStringW(23239));
+    EXPECT_FALSE(IsTimerRunning(pDlg->m_hWnd, TIMER_TRADE_COUNTDOWN)); // reconnect was never armed
+    SetSessionTimeouts(saved);
+}
+
+// A logged-in trade channel whose keep-alives go unanswered is lost 180 s after the last answer, never before the
+// first answer.
+TEST_F(ConnectionTest, KeepAliveWatchCountsFromTheLastAnswerOnly) {
+    SilentServer server;
+    WriteServerFile(m_file, {{"127.0.0.1", server.Port()}});
+    SessionTimeouts timeouts = GetSessionTimeouts();
+    const SessionTimeouts saved = timeouts;
+    timeouts.helloTimeout = std::chrono::milliseconds(600000);
+    timeouts.silence = std::chrono::milliseconds(600000);
+    SetSessionTimeouts(timeouts);
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "answered once" : "never answered");
+        TestLog log(answered ? "keepalive-answered" : "keepalive-silent");
+        UseTestClock(TRUE);
+        CBullionTraderDlg* pDlg = Start();
+        Connect();
+        ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+        // The library's login reply of a successful login.
+        PostMessageWithPayload(pDlg->m_hWnd, WM_TRADE_LOGIN_REPLY, 0, std::make_unique<LoginUserInfo>());
+        PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGGED_IN; }, 2000);
+        ASSERT_EQ(pDlg->GetChannelState(0), CBullionTraderDlg::CHANNEL_LOGGED_IN);
+        UINT elapse = 0;
+        EXPECT_TRUE(IsTimerRunning(pDlg->m_hWnd, TIMER_TRADE_KEEPALIVE, &elapse));
+        EXPECT_EQ(elapse, 10000u);
+        if (answered)
+            pDlg->SendMessage(WM_TRADE_KEEPALIVE_ANSWER, 0, 0);
+        AdvanceTestClock(170000);
+        EXPECT_FALSE(log.Has("KEEPALIVE timeout DestroySocket"));
+        AdvanceTestClock(10000); // 180 s after the answer
+        EXPECT_EQ(log.Has("KEEPALIVE timeout DestroySocket"), answered);
+        if (!answered) {
+            AdvanceTestClock(600000);
+            EXPECT_FALSE(log.Has("KEEPALIVE timeout DestroySocket"));
+        }
+        pDlg->SendMessage(WM_CLOSE, 0, 0);
+        delete pDlg;
+        UseTestClock(FALSE);
+    }
+    SetSessionTimeouts(saved);
+}
+
+} // namespace
