@@ -337,6 +337,8 @@ void CBullionTraderDlg::OnAllTradeServersFailed() {
         SetLoginModeOfWindow();
         if (m_bReconnectArmed)
             StartCountdown();
+        else
+            Progress(0, PROGRESS_FAILED, 1); // the backup list failed as well: the user is told
     } else if (pConfig->m_bLoginFromBackup) {
         pConfig->m_bUseBackupTradeList = 1;
         LoadServerList();

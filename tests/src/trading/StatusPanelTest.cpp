@@ -9,6 +9,7 @@
 #include "../../support/Pump.h"
 #include "../../support/Snapshot.h"
 #include "login/LoginDlg.h"
+#include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "SessionTestSupport.h"
 #include "trading/BullionTraderDlg.h"
@@ -50,6 +51,7 @@ class StatusPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UseProgramTexts(0);
+        RegisterResourceImages();
         BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo");
         m_pDlg = GetBullionTraderDlg();
         COPYDATASTRUCT data{};
@@ -128,7 +130,7 @@ TEST_F(StatusPanelTest, HotItemsAndCaptionDrag) {
 
     CRect window;
     m_pDlg->GetWindowRect(&window);
-    const CPoint strip(window.left + 300, window.top + 10);
+    const CPoint strip(window.left + 60, window.top + 10); // the title: no item there
     EXPECT_EQ(m_pDlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(strip.x, strip.y)), HTCAPTION);
     const CPoint item = m_pDlg->GetItemRect(CBullionTraderDlg::HOT_POSITIONS).CenterPoint();
     EXPECT_EQ(m_pDlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(window.left + item.x, window.top + item.y)), HTCLIENT);
