@@ -74,7 +74,7 @@ TEST_F(StatusPanelTest, FullAndCompactFormsWithTheirFrameCaptionAndStatusLine) {
     EXPECT_EQ(full.At(500, 163), RGB(0, 0, 0));
     EXPECT_EQ(full.At(1, 1), kPanel);                    // the margin above the strip
     EXPECT_EQ(full.At(2, 2), kPanel);                    // the strip's frame
-    EXPECT_EQ(full.At(300, 20), kCaption);               // inside the strip, past the items
+    EXPECT_EQ(full.At(420, 12), kCaption);               // inside the strip, past the items
     EXPECT_GT(full.InkIn(CRect(5, 4, 125, 20), kCaption), 20); // the title
     EXPECT_GT(full.InkIn(CRect(8, 25, 200, 45), kPanel), 20);  // the status line: the login window's text
     EXPECT_EQ(full.InkIn(CRect(3, 60, 498, 160), kPanel), 0);  // nothing below the line
@@ -120,6 +120,11 @@ TEST_F(StatusPanelTest, StatusLineFollowsTheTradeChannel) {
 
 TEST_F(StatusPanelTest, HotItemsAndCaptionDrag) {
     const CRect close = m_pDlg->GetItemRect(CBullionTraderDlg::HOT_CLOSE);
+    CBitmap closeStrip;
+    EXPECT_TRUE(closeStrip.LoadBitmap(33522));
+    BITMAP bm{};
+    closeStrip.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 48) << close.left << "," << close.top;
     m_pDlg->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(close.CenterPoint().x, close.CenterPoint().y));
     EXPECT_EQ(m_pDlg->GetHotItem(), CBullionTraderDlg::HOT_CLOSE);
     const Picture hot = Take(*m_pDlg, "status_panel_close_hot");
