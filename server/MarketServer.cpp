@@ -45,7 +45,7 @@ wire::FeedQuote ToFeedQuote(const MarketQueries::Quote& q) {
     f.fBuy = F(q.buy);
     f.fSell = F(q.sell);
     f.nTime = static_cast<std::int32_t>(q.time);
-    f.nOrderFlag = 0;
+    f.nOrderFlag = 1; // a quote with a tick is live: the lists draw it in colour, and it sorts with the others
     f.kind.forex.fHighestBuy = F(q.highestBuy);
     f.kind.forex.fLowestBuy = F(q.lowestBuy);
     f.kind.forex.fHighestSell = F(q.highestSell);

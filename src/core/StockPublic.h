@@ -59,6 +59,8 @@ public:
     void LoadColumnTitles();
 
     const ColumnTitleMap& GetTitleMap(int nListId) const;
+    // The general map of every column id's title (the quote grids title their columns from it).
+    const ColumnTitleMap& GetMasterTitles() const { return m_maps[MAP_MASTER]; }
     // The field's title in the list's map; empty when the map lacks the field.
     CString GetColumnTitle(int nField, int nListId) const;
     // The field whose master title equals the text exactly (the highest field number when several do); -1.

@@ -90,6 +90,11 @@ public:
     static int GetServerMonth(std::int64_t t);   // 1 to 12
     static int GetServerYear(std::int64_t t);
 
+    // The list keys of the report pages shown, written by the report view (interface thread).
+    static constexpr int kReportPageKeys = 9;
+    int m_nReportPageKeys[kReportPageKeys] = {};
+    int m_nReportPageCount = 0;
+
     CDict m_dict;
     CMarketData m_market;
     CKLineData m_kline;

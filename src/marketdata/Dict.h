@@ -81,6 +81,8 @@ public:
     // Entries kept in spread list n (0 to 2).
     int GetSpreadEntryCount(int n);
 
+    // The code ids in code order (a copy: the tradability checks call back into the dictionary).
+    std::vector<int> GetCodeIds();
     // Copies the symbol of the code; false when the dictionary does not hold it.
     bool GetCodeInfo(int code, SymbolInfo& info);
     bool HasCode(int code);
@@ -120,8 +122,6 @@ private:
     // The first block of a session: the quotes of the first and the fallback code, then a page of each of the
     // server's seven lists. Feed thread, outside the store lock.
     void RequestFirstBlockData();
-    // The code ids in code order (a copy: the tradability checks call back into the dictionary).
-    std::vector<int> GetCodeIds();
 
     // product root -> year x 65536 + month -> strike -> call and put; guarded by m_lock
     std::map<std::u16string, std::map<int, std::map<int, OptionPair>>> m_mapOptions;

@@ -1,51 +1,116 @@
 #pragma once
 
-// CReportView: the quote report list, the business window of kind 1. This far it keeps the part of its
-// state that a layout page stores and gives it back byte for byte, as a 104-byte record:
+// CReportView: the quote report list, the business window of kind 1. It shows the live quotes of one page at a
+// time (a category of the market-data model, a watch-list block or the held products) as rows of the quote grid
+// (list mode, CGridManager) or as quick-trade tiles (tile mode, CDeepReportWnd); the page strip along the bottom
+// edge selects the page. The pages come from qdclt.ini [BLOCK]. The view keeps the feed subscription of exactly
+// the codes it shows, refreshes on the stores' data-change notification (WM_USER+1) and saves its part of the
+// main view's layout as a 104-byte record, written and read field by field, little-endian:
 //
 //   the 24-byte header (kind 1, total size 104), the strip's page position (24), 8 reserved bytes, the code in
 //   the grid's focus row (36), the grid's visible-row report {first row, row count, sort column, direction}
 //   (40), the selected list position (56), the first-row index (60), 28 reserved bytes, the list mode (92),
 //   4 reserved bytes and the selected tile index (100).
 //
-// A record of another size is read into a zeroed 104-byte record first (at most 24 bytes of its base part,
-// then at most 80 of what follows). It has no frame button. Until the grid and the tiles exist it paints as
-// an empty pane. Interface thread only.
+// Interface thread only.
 
+#include <memory>
 #include <vector>
 
+#include "core/StockPublic.h"
+#include "platform/Gdi.h"
+#include "quotes/DeepReportWnd.h"
+#include "quotes/GridManager.h"
 #include "ui/frame/BusinessWnd.h"
+#include "ui/grid/GridScrollBar.h"
+#include "ui/skin/PageWnd.h"
+#include "ui/skin/PngButtonEx.h"
 
 class CReportView : public IBusinessWnd {
 public:
     static constexpr int kStateSize = 104;
+    static constexpr int kMaxPages = 9; // the market-data hub keeps nine shown page keys
+    static constexpr int kHeaderStripKey = 0x30301;
+    static constexpr UINT kSizeButtonId = 1001;
+    static constexpr UINT kScrollBarId = 12334;
+    static constexpr UINT_PTR kRefreshTimer = 123;
+    static constexpr UINT kRefreshTimerMs = 250;
+    static constexpr UINT_PTR kDictionaryTimer = 8080;
+    static constexpr UINT kDictionaryTimerMs = 3000;
+    static constexpr int kStripHeight = 22;
+    static constexpr int kHeaderStripHeight = 36;
 
     CReportView();
+    ~CReportView() override;
 
     int GetType() override { return 1; }
     std::vector<BYTE> SaveState() override;
     void RestoreState(const BYTE* pRecord, int nSize) override;
+    BOOL Refresh() override;
+    void ApplySkin() override;
     int GetSaveSize() override { return 1 + kStateSize; }
 
-    // The main view's calls. 1 grid list, 0 tiles.
-    void SetListMode(int nMode);
-    // The strip's first page (the page strip comes with the quote lists).
+    // ---- operations other parts call ----
+    int GetCurrentSymbol();
+    void GetCurrentBlock(PageInfo& out) const;
+    int GetCurrentBlockRecord(BYTE out[4]) const;
+    void SetListMode(int mode);
     void SelectDefaultTab();
-    // Selects the product in the current page.
-    void SelectSymbolInBlock(int nCodeId);
-    // The three category bytes of the current page (zero until the page strip exists).
+    // The general column list of the report grids (the optional columns are kept in it).
+    static ColumnList& GetColumnList();
+    // The three key bytes of the page last loaded (byte 0 first), for the chart hosts that follow a product.
     void GetCurrentTabType(BYTE cType[3]) const;
-    int m_nSelectedCode = 0;
-    BYTE m_cTabType[3] = {0, 0, 0};
+    // Locates a symbol another pane shows (the main view's ShowSymbol); 1, or 0 without a page strip.
+    int SelectSymbolInBlock(int code);
+    int m_nSelectedCode = 0;        // the code last asked to be located
+    BYTE m_cTabType[3] = {0, 0, 0}; // the key bytes of the page last loaded
 
-    int m_nPagePosition = 0;
-    int m_nFocusCode = 0;
-    int m_visibleRows[4] = {0, 0, 0, 0}; // first row, row count, sort column id, direction
-    int m_nSelectedPosition = 0;
-    int m_nFirstRow = 0;
-    int m_nListMode = 1; // 1 grid, 0 tiles
-    int m_nSelectedTile = -1;
+    // ---- pages, refresh and subscription ----
+    // The pages of qdclt.ini [BLOCK] in the program folder's config folder (BuildPagesFrom: of that file).
+    void BuildPages();
+    void BuildPagesFrom(const CString& iniPath);
+    void OnShowTypeInner();
+    void LoadPage(const VisibleRowInfo* pRows, int nFirstRow);
+    void RefreshQuotes(int active, const VisibleRowInfo* pRows);
+    void ApplySort(int nColumnId, int nDirection);
+    void Resubscribe();
+    BOOL IsResubscriptionDue() const;
+    LRESULT OnDataUpdate(WPARAM code, LPARAM lParam);
+    // Places the grid, the tile view and the page strip, and fits the columns.
+    void LayoutChildren();
+    // The page size and tradable count of a page (the block's for key 255, else the category's).
+    static int PageSize(const PageInfo& page);
+    static int TradableCount(const PageInfo& page);
+
+    CGridManager m_gridManager;
+    CPngButtonEx m_btnSize;
+    std::unique_ptr<CGridScrollBar> m_pScrollBar;
+    std::unique_ptr<CPageWnd> m_pPageWnd;
+    CDeepReportWnd m_wndDeepReport;
+    std::vector<int> m_vecSubscribed;
+    int m_bSubscribed = 0;
+    DWORD m_dwLastTab = 0;
+    int m_bRefreshPending = 0;
+    int m_bHeaderStrip = 0;
+    HCURSOR m_hDragCursor = nullptr;
+    int m_nListMode = 1;                       // 1 grid, 0 tiles
+    BYTE m_bColumnShown[6] = {};               // the optional columns 10, 11, 5, 15, 16 and 14
+    VisibleRowInfo m_lastLoadRows{0, 0, 0, 0}; // the last row range a page load was given
+
+    // The list key of the last report view destroyed (three low bytes; 0 at start).
+    static int s_nLastListKey;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    PageInfo CurrentPage() const;
+    void FitColumns();
+    void RestoreRemembered();
+    void LoadSizeButtonImage();
 };

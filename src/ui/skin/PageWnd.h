@@ -74,6 +74,7 @@ public:
     BOOL IsItemRemembered(int nPosition) const;
     void SetRememberedItem(int nPosition, int nItem, BOOL bRemembered);
 
+    int GetCurPosition() const { return m_nCurPage; }
     int GetFirstVisiblePage() const { return m_nFirstVisible; }
     int GetPageCount() const { return m_nPageCount; }
     BOOL IsScrollMode() const { return m_nScrollMode; }

@@ -1,0 +1,319 @@
+// The quote report view: pages from [BLOCK], the state record, live rows and their picture in both themes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/StockPublic.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "quotes/ReportView.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/FrameTestSupport.h"
+#include "support/ProgramFiles.h"
+#include "support/Snapshot.h"
+#include "ui/frame/BusinessWndState.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
+constexpr int kMetals = 525057;              // the first [BLOCK] page of the shipped qdclt.ini
+
+class HostWnd : public CWnd {
+public:
+    bool Make(int w, int h) {
+        return CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, w, h), nullptr, 0) != FALSE;
+    }
+};
+
+class ReportViewTest : public FeedFixture {
+protected:
+    void SetUp() override {
+        FeedFixture::SetUp();
+        ResetTradeSide();
+        SetTradeTime(kMonday + 3600);
+        UseProgramTexts();
+        ShareProgramFolder("config");
+        ShareProgramFolder("img");
+        RegisterResourceImages();
+        StartFeed();
+        CStockPublic::Clear();
+        CStockPublic::GetInstance()->Init();
+        CReportView::s_nLastListKey = 0;
+        ASSERT_TRUE(host.Make(640, 330));
+    }
+    void TearDown() override {
+        if (view && view->GetSafeHwnd())
+            view->DestroyWindow();
+        delete view;
+        host.DestroyWindow();
+        CColorManager::GetInstance()->m_nTheme = 0;
+        CConfig::GetInstance()->m_nStyle = 0;
+        ResetTradeSide();
+        CStockPublic::Clear();
+        FeedFixture::TearDown();
+    }
+    // A precious-metal product traded round the clock on Mondays, in the metals category and the quote store.
+    static int Metal(const char16_t* symbol, const char* source, std::uint32_t id, int position) {
+        const int code = CodeIdOf(source);
+        const CString wideSource(source);
+        AddDictSymbol(code, wideSource.GetString(), 2, 1, symbol);
+        SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[code];
+        info.cType0 = kMetals & 0xFF;
+        info.cType1 = (kMetals >> 8) & 0xFF;
+        info.cMarketKind = (kMetals >> 16) & 0xFF;
+        ZEP4_TRADETIME_INFO t;
+        t.ID = id;
+        t.SymbolID = id;
+        t.DayOfWeek = 1;
+        t.StartTime = 0;
+        t.EndTime = 1439;
+        t.Enable = 1;
+        CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        ZEP4_DATA_SYMBOL s = MakeSymbol(id, symbol, wideSource.GetString(), 2);
+        s.PipsRatio = 10;
+        AddProduct(s);
+        CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
+        return code;
+    }
+    static wire::FeedQuote Quote(int code, float buy, float sell) {
+        wire::FeedQuote q;
+        q.nCodeId = code;
+        q.dwTypeWord = static_cast<std::uint32_t>(kMetals);
+        q.fPreClose = buy - 0.5f;
+        q.fPrice = buy;
+        q.fBuy = buy;
+        q.fSell = sell;
+        q.nTime = static_cast<std::int32_t>(kMonday + 600);
+        q.nOrderFlag = 1;
+        return q;
+    }
+    // Files the codes' quotes as the metals list sorted by the default field.
+    static void FileList(const std::vector<wire::FeedQuote>& quotes) {
+        std::vector<std::uint32_t> words(3 + quotes.size() * sizeof(wire::FeedQuote) / 4);
+        wire::QuotePage head;
+        head.nKey = kMetals;
+        head.wSortColumn = 28;
+        head.wDirection = 1;
+        head.wCount = static_cast<std::uint16_t>(quotes.size());
+        std::memcpy(words.data(), &head, sizeof head);
+        for (std::size_t i = 0; i < quotes.size(); ++i)
+            std::memcpy(words.data() + 3 + i * sizeof(wire::FeedQuote) / 4, &quotes[i], sizeof(wire::FeedQuote));
+        CData::GetInstance()->m_market.SaveMarketList(*reinterpret_cast<const wire::QuotePage*>(words.data()), false);
+    }
+    void MakeView() {
+        view = new CReportView;
+        ASSERT_TRUE(view->CreatePane(&host, CRect(0, 0, 640, 330), 300));
+    }
+    std::vector<PageInfo> Pages() const {
+        std::vector<PageInfo> out;
+        for (const auto& [position, page] : view->m_pPageWnd->GetPages())
+            out.push_back(page);
+        return out;
+    }
+    std::string WriteIni(const std::string& body) const {
+        const fs::path path = m_dir / "qdclt.ini";
+        std::ofstream(path) << "[BLOCK]\n" << body;
+        return path.string();
+    }
+
+    HostWnd host;
+    CReportView* view = nullptr;
+};
+
+TEST_F(ReportViewTest, PagesFromTheBlockSection) {
+    const int code = Metal(u"XAUUSD", "XAU", 1, 0);
+    (void)code;
+    MakeView();
+    struct Case {
+        const char* ini;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"blockid1=0\nblockid2=255\n", {}},                                   // the first key ends the scan
+        {"blockid1=525058\nblockid2=255\nblockid3=525057\n", {255, kMetals}}, // no tradable forex code
+        {"blockid1=525057\nblockshow1=0\nblockid2=255\n", {255}},             // hidden entry
+        {"blockid1=255\nblockid2=255\nblockid3=255\nblockid4=255\nblockid5=255\nblockid6=255\nblockid7=255\n"
+         "blockid8=255\nblockid9=255\nblockid10=255\nblockid11=255\n",
+         std::vector<int>(9, 255)}, // nine pages at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        view->BuildPagesFrom(Utf8ToCString(WriteIni(c.ini)));
+        std::vector<int> kinds;
+        for (const PageInfo& p : Pages())
+            kinds.push_back(p.nKind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(CData::GetInstance()->m_nReportPageCount, static_cast<int>(c.kinds.size()));
+        std::map<int, PageInfo> stored;
+        CTradeData::GetInstance()->GetReportPages(stored);
+        EXPECT_EQ(stored.size(), c.kinds.size());
+    }
+    // Without pages the data changes and loads do nothing.
+    view->BuildPagesFrom(Utf8ToCString(WriteIni("blockid1=0\n")));
+    view->m_pPageWnd->SetCurPage(0);
+    EXPECT_EQ(view->m_pPageWnd->GetCurPage().nKind, -1);
+    FakeMarket().Reset();
+    view->LoadPage(nullptr, 1);
+    view->RefreshQuotes(1, nullptr);
+    EXPECT_EQ(view->m_gridManager.m_request.nOutstandingId, 0);
+    EXPECT_EQ(view->m_lastLoadRows.nCount, 0);
+}
+
+// Records from a stored layout: short ones read as zeros, lying size words give the defaults, and a first-row
+// index of 0 asks for rows 1 to min(page size, 64).
+TEST_F(ReportViewTest, RestoredRecords) {
+    for (int i = 0; i < 3; ++i)
+        Metal(i == 0   ? u"XAUUSD"
+              : i == 1 ? u"XAGUSD"
+                       : u"XPTUSD",
+              i == 0   ? "XAU"
+              : i == 1 ? "XAG"
+                       : "XPT",
+              static_cast<std::uint32_t>(i + 1), i);
+    MakeView();
+    struct Case {
+        const char* what;
+        int base;
+        int total;
+        int bytes;    // bytes handed over
+        int listMode; // at offset 92 of a full record
+        int firstRow; // at offset 60 of a full record
+        int wantMode;
+        VisibleRowInfo wantRows;
+    };
+    const Case cases[] = {
+        {"full record", 24, 104, 104, 1, 0, 1, {1, 3, 0, 1}},
+        {"24 + 40 bytes", 24, 64, 64, 1, 0, 0, {1, 3, 0, 1}},
+        {"total size beyond the data", 24, 9999, 104, 1, 0, 0, {1, 3, 0, 1}},
+        {"negative base size", -8, 104, 104, 1, 0, 0, {1, 3, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> record(static_cast<std::size_t>(std::max(c.bytes, 104)), 0);
+        PutStateInt(record.data() + 0, 1);
+        PutStateInt(record.data() + 8, c.base);
+        PutStateInt(record.data() + 12, c.total);
+        PutStateInt(record.data() + 92, c.listMode);
+        PutStateInt(record.data() + 60, c.firstRow);
+        view->RestoreState(record.data(), c.bytes);
+        EXPECT_EQ(view->m_nListMode, c.wantMode);
+        EXPECT_EQ(view->m_pPageWnd->GetCurPage().nKind, kMetals);
+        EXPECT_EQ(view->m_lastLoadRows.nFirst, c.wantRows.nFirst);
+        EXPECT_EQ(view->m_lastLoadRows.nCount, c.wantRows.nCount);
+    }
+    // Back in list mode, a first-row index of 0 loads rows 1..3 of the three-code page.
+    std::vector<BYTE> record(104, 0);
+    PutStateInt(record.data() + 0, 1);
+    PutStateInt(record.data() + 8, 24);
+    PutStateInt(record.data() + 12, 104);
+    PutStateInt(record.data() + 92, 1);
+    view->m_nListMode = 1;
+    view->RestoreState(record.data(), 104);
+    ASSERT_EQ(view->m_nListMode, 1);
+    const std::vector<BYTE> saved = view->SaveState();
+    ASSERT_EQ(saved.size(), 104u);
+    EXPECT_EQ(GetStateInt(saved.data() + 0), 1);
+    EXPECT_EQ(GetStateInt(saved.data() + 12), 104);
+    EXPECT_EQ(GetStateInt(saved.data() + 92), 1);
+}
+
+// Live rows in both themes: the metals page filled from the store, then a push moves one buy price up and one
+// down; the buy cells take the rise and fall colours. The pictures are left in the test output.
+TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        CConfig::GetInstance()->m_nStyle = theme;
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CData::DeleteInstance();
+        ResetTradeSide();
+        SetTradeTime(kMonday + 3600);
+        CReportView::s_nLastListKey = 0;
+        const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+        const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
+        const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
+        FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
+        MakeView();
+        const std::vector<BYTE> fresh(24, 0); // kind 0: the default page
+        std::vector<BYTE> record = fresh;
+        PutStateInt(record.data() + 8, 24);
+        PutStateInt(record.data() + 12, 24);
+        view->RestoreState(record.data(), 24);
+        view->MoveWindow(0, 0, 640, 330); // a pane outside a layout tree is placed by hand
+        ASSERT_EQ(view->m_pPageWnd->GetCurPage().nKind, kMetals);
+        CGridManager& model = view->m_gridManager;
+        CGridCtrl& grid = *model.GetGrid();
+        ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+
+        CMarketData& market = CData::GetInstance()->m_market;
+        market.SaveOneMarket(xau, Quote(xau, 2031.05f, 2030.65f), SAVE_MARKET_PUSHED);
+        market.SaveOneMarket(xag, Quote(xag, 23.30f, 23.26f), SAVE_MARKET_PUSHED);
+        view->SendMessage(WM_DATA_NOTIFY, 1, 0);
+
+        const int xauRow = model.IndexOfRow(xau, 0);
+        const int xagRow = model.IndexOfRow(xag, 0);
+        const int xptRow = model.IndexOfRow(xpt, 0);
+        ASSERT_GT(xauRow, 0);
+        ASSERT_GT(xagRow, 0);
+        ASSERT_GT(xptRow, 0);
+        int buy = -1;
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            if (grid.GetItemData(0, c) == QCOL_BUY)
+                buy = c;
+        ASSERT_GE(buy, 0);
+        const COLORREF rise = CColorManager::GetInstance()->GetUpColor(0);
+        const COLORREF fall = CColorManager::GetInstance()->GetDownColor(0);
+        EXPECT_EQ(grid.GetItemBkColour(xauRow, buy), rise);
+        EXPECT_EQ(grid.GetItemBkColour(xagRow, buy), fall);
+        EXPECT_EQ(CStringToUtf8(grid.GetItemText(xauRow, buy)), "2031.05");
+
+        // The picture: the view with its grid window laid in at the grid's place (each window keeps its own
+        // surface); the cells' backgrounds are what the screen shows.
+        grid.m_bChangeMarks = FALSE; // the last-price tint would come and go with the grid's timer
+        PumpFor(50);
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(CaptureWindowPixels(view->m_hWnd, pixels, width, height));
+        std::vector<std::uint32_t> gridPixels;
+        int gridWidth = 0;
+        int gridHeight = 0;
+        ASSERT_TRUE(CaptureWindowPixels(grid.m_hWnd, gridPixels, gridWidth, gridHeight));
+        CRect gridRect;
+        grid.GetWindowRect(&gridRect);
+        view->ScreenToClient(&gridRect);
+        for (int y = 0; y < gridHeight && gridRect.top + y < height; ++y)
+            for (int x = 0; x < gridWidth && gridRect.left + x < width; ++x)
+                pixels[static_cast<std::size_t>(gridRect.top + y) * width + gridRect.left + x] =
+                    gridPixels[static_cast<std::size_t>(y) * gridWidth + x];
+        SaveSnapshot(theme == 1 ? "report_view_live_light" : "report_view_live_dark", width, height, pixels.data(),
+                     width * 4);
+        const auto at = [&](int row, int col) -> COLORREF {
+            CRect cell;
+            if (!grid.GetCellRect(row, col, &cell))
+                return 0xFFFFFFFF;
+            const int x = cell.left + 3;
+            const int y = cell.top + 3;
+            if (x < 0 || y < 0 || x >= gridWidth || y >= gridHeight)
+                return 0xFFFFFFFF;
+            const std::uint32_t p = gridPixels[static_cast<std::size_t>(y) * gridWidth + x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        };
+        EXPECT_EQ(at(xauRow, buy), rise);
+        EXPECT_EQ(at(xagRow, buy), fall);
+        view->DestroyWindow();
+        delete view;
+        view = nullptr;
+    }
+}
+
+} // namespace
