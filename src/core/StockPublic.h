@@ -67,6 +67,8 @@ public:
     int FindColumnIdByTitle(const CString& strTitle) const;
     // Replaces dest by a copy of the list's column set.
     void GetDefaultColumns(int nListId, ColumnList& dest) const;
+    // Replaces the list's column set by a copy of the columns (nothing is stored).
+    void SetColumns(int nListId, const ColumnList& columns) { m_lists[ColumnListOf(nListId)] = columns; }
     // Sets the width of the first column of that field in the list's column set (no change without one).
     void SetColumnWidth(int nField, int nWidth, int nListId);
     // Appends a record for every code of the named watch-list block that the dictionary knows; always true.

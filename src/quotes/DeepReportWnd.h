@@ -26,6 +26,8 @@ public:
     // Cancels the outstanding list request; nothing without one.
     void CancelListRequest();
     BOOL HasListRequest() const { return m_request.nOutstandingId != 0; }
+    // The code of the page's first quote; 0 without one.
+    int GetFirstCode() const { return m_quotes.nCount > 0 ? m_quotes.rows[0].m_nCodeId : 0; }
     // The codes of the tiles shown; their number.
     int CollectShownCodes(std::vector<int>& codes) const;
 

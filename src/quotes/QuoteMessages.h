@@ -11,6 +11,8 @@ constexpr UINT WM_REPORT_SIZE_BUTTON = WM_USER + 101;
 // To the report view itself: apply the current page (wParam the position, lParam 0). To the main view from a
 // business window: replace the sender by a window of the state record's kind (lParam the record).
 constexpr UINT WM_REPORT_SHOW_PAGE = WM_USER + 200;
+// To the main view: the report view's commands 32760..32766 (wParam the command, lParam the selected code).
+constexpr UINT WM_REPORT_FORWARD_COMMAND = WM_USER + 300;
 // From the grid model after a refresh: the symbol under the selected row changed (wParam 1 or 2).
 constexpr UINT WM_GRID_SELECTED_CODE_CHANGED = WM_USER + 333;
 // Answered with 0 by the report view.

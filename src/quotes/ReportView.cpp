@@ -497,6 +497,41 @@ LRESULT CReportView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == kGridControlId)
             m_gridManager.AdjustRowCount();
         return 0;
+    case WM_GRID_SELECTED_CODE_CHANGED:
+        OnSelectedCodeChanged(wParam);
+        return 0;
+    case WM_GRID_ROWDRAGGED:
+        OnRowMoved(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case WM_GRID_COLUMNMOVED:
+        OnColumnsReordered();
+        return 0;
+    case WM_GRID_COLUMNWIDTH:
+        OnColumnResized(static_cast<int>(wParam));
+        return 0;
+    case WM_GRID_HSCROLLINFO:
+        OnGridScrollInfo(reinterpret_cast<const SCROLLINFO*>(wParam));
+        return 0;
+    case WM_HSCROLL:
+        if (m_pScrollBar && reinterpret_cast<HWND>(lParam) == m_pScrollBar->GetSafeHwnd()) {
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            m_pScrollBar->GetScrollInfo(&si, SIF_TRACKPOS);
+            OnHScrollBar(LOWORD(wParam), si.nTrackPos);
+            return 0;
+        }
+        break;
+    case WM_TILE_HOST_NOTIFY:
+        if (!m_pPageWnd || CurrentPage().nKind == -1)
+            return 0;
+        if (wParam == 1) {
+            RefreshQuotes(0, nullptr);
+            return 1;
+        }
+        if (wParam == 0 && GetCurrentSymbol() != 0) {
+            OpenSymbolInChart(0, 1);
+            return 1;
+        }
+        return 0;
     default:
         break;
     }
@@ -719,9 +754,4 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
 void CReportView::GetCurrentTabType(BYTE cType[3]) const {
     for (int i = 0; i < 3; ++i)
         cType[i] = m_cTabType[i];
-}
-
-int CReportView::SelectSymbolInBlock(int code) {
-    m_nSelectedCode = code;
-    return m_pPageWnd ? 1 : 0;
 }

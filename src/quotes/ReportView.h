@@ -19,6 +19,7 @@
 
 #include "core/StockPublic.h"
 #include "platform/Gdi.h"
+#include "platform/Menu.h"
 #include "quotes/DeepReportWnd.h"
 #include "quotes/GridManager.h"
 #include "ui/frame/BusinessWnd.h"
@@ -58,12 +59,42 @@ public:
     void SelectDefaultTab();
     // The general column list of the report grids (the optional columns are kept in it).
     static ColumnList& GetColumnList();
+    // Locates a symbol another pane shows (the main view's ShowSymbol): its row on this page or the first page
+    // that holds it; 1, or 0 without a page strip.
+    int SelectSymbolInBlock(int code);
     // The three key bytes of the page last loaded (byte 0 first), for the chart hosts that follow a product.
     void GetCurrentTabType(BYTE cType[3]) const;
-    // Locates a symbol another pane shows (the main view's ShowSymbol); 1, or 0 without a page strip.
-    int SelectSymbolInBlock(int code);
     int m_nSelectedCode = 0;        // the code last asked to be located
     BYTE m_cTabType[3] = {0, 0, 0}; // the key bytes of the page last loaded
+
+    // ---- commands and menus (ReportCommands.cpp) ----
+    // Opens the current symbol (else the page's first) in a chart of the kind (0 K-line, 1 time-share, 2 tick);
+    // linked: every pane of the main view takes it, else the view's pane is replaced.
+    void OpenSymbolInChart(int chartKind, int link);
+    // The 124-byte record that hands the symbol and the current page to a chart.
+    std::vector<BYTE> BuildChartRecord(int code, int chartKind) const;
+    void AddToWatchList();
+    void RemoveFromWatchList();
+    // Flips the optional column of a command 52222..52227 and tells every report view (code 17).
+    void ToggleOptionalColumn(UINT nCommand);
+    // The grid's context menu, filled into an empty pop-up.
+    void BuildGridMenu(CMenu& popup);
+    void OnGridRightClick();
+    void OnTileRightClick();
+
+    // ---- input (ReportInput.cpp) ----
+    void OnSelectionChanged();
+    // One wheel notch: forward (positive delta) moves the selection up, backward down; both ends wrap.
+    void StepSelection(int nDelta);
+    void OnGridClick(int row, int col);
+    void OnLotsEditBegin(int row, int col);
+    void OnLotsEditEnd(int row, int col);
+    void OnRowMoved(int from, int to);
+    void OnColumnResized(int col);
+    void OnColumnsReordered();
+    void OnGridScrollInfo(const SCROLLINFO* info);
+    void OnHScrollBar(UINT nCode, int nTrackPos);
+    void OnSelectedCodeChanged(WPARAM wParam);
 
     // ---- pages, refresh and subscription ----
     // The pages of qdclt.ini [BLOCK] in the program folder's config folder (BuildPagesFrom: of that file).
@@ -106,11 +137,17 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     PageInfo CurrentPage() const;
     void FitColumns();
     void RestoreRemembered();
+    void LocateSymbol(int code);
+    void ScrollGridTo(int nPos);
     void LoadSizeButtonImage();
 };

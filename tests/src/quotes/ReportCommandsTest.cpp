@@ -1,0 +1,322 @@
+// The report view's commands and input: the chart record, the watch list kept in step with a back office that
+// records what it is told, the optional columns, the grid menu, Tab and the wheel.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/StockPublic.h"
+#include "login/BackOfficeApi.h"
+#include "marketdata/Data.h"
+#include "marketdata/ZiXuan.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/Keyboard.h"
+#include "quotes/ReportView.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/FrameTestSupport.h"
+#include "support/ProgramFiles.h"
+#include "ui/frame/BusinessWndState.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
+constexpr int kMetals = 525057;
+
+// A back office on a free loopback port that answers "OK" and records the paths and bodies it was sent.
+class RecordingBackOffice {
+public:
+    RecordingBackOffice() {
+        m_server.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_calls.push_back(req.path + " " + req.body);
+            res.set_content(R"({"code":"OK","msg":"","data":null})", "application/json");
+        });
+        m_nPort = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~RecordingBackOffice() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto out = std::move(m_calls);
+        m_calls.clear();
+        return out;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_nPort = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<std::string> m_calls;
+};
+
+// Closes every skinned message box that comes up and counts them.
+struct BoxCloser : public CWnd {
+    int boxes = 0;
+    void OnTimer(UINT_PTR) override {
+        if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+            ++boxes;
+            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+    bool Make() {
+        if (!CreateEx(0, nullptr, u"closer", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0))
+            return false;
+        SetTimer(1, 20);
+        return true;
+    }
+};
+
+class HostWnd : public CWnd {
+public:
+    bool Make() {
+        return CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 330), nullptr, 0) != FALSE;
+    }
+};
+
+class ReportCommandsTest : public FeedFixture {
+protected:
+    void SetUp() override {
+        FeedFixture::SetUp();
+        ResetTradeSide();
+        SetTradeTime(kMonday + 3600);
+        UseProgramTexts();
+        ShareProgramFolder("config");
+        StartFeed();
+        CStockPublic::Clear();
+        CStockPublic::GetInstance()->Init();
+        CReportView::s_nLastListKey = 0;
+        CConfig::GetInstance()->m_bDemo = 1;
+        CBackOfficeApi::GetInstance()->m_strDemoBaseAddr = office.Base();
+        ASSERT_TRUE(CData::GetInstance()->m_zixuan.Init());
+        ASSERT_TRUE(host.Make());
+    }
+    void TearDown() override {
+        if (view && view->GetSafeHwnd())
+            view->DestroyWindow();
+        delete view;
+        host.DestroyWindow();
+        CBackOfficeApi::GetInstance()->m_strDemoBaseAddr.clear();
+        ResetTradeSide();
+        CStockPublic::Clear();
+        FeedFixture::TearDown();
+    }
+    static int Metal(const char* source, std::uint32_t id, int position) {
+        const int code = CodeIdOf(source);
+        const CString wide(source);
+        AddDictSymbol(code, wide.GetString(), 2, 1, wide.GetString());
+        SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[code];
+        info.cType0 = kMetals & 0xFF;
+        info.cType1 = (kMetals >> 8) & 0xFF;
+        info.cMarketKind = (kMetals >> 16) & 0xFF;
+        ZEP4_TRADETIME_INFO t;
+        t.ID = id;
+        t.SymbolID = id;
+        t.DayOfWeek = 1;
+        t.StartTime = 0;
+        t.EndTime = 1439;
+        t.Enable = 1;
+        CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        AddProduct(MakeSymbol(id, wide.GetString(), wide.GetString(), 2));
+        CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
+        return code;
+    }
+    void MakeView() {
+        view = new CReportView;
+        ASSERT_TRUE(view->CreatePane(&host, CRect(0, 0, 640, 330), 300));
+        view->MoveWindow(0, 0, 640, 330);
+    }
+    // Shows the default page and puts the code in its first row, selected as a click would.
+    void SelectCode(int code) {
+        const std::vector<BYTE> record = MakeHeaderRecord(0, 0, 0);
+        view->RestoreState(record.data(), static_cast<int>(record.size()));
+        view->MoveWindow(0, 0, 640, 330);
+        view->m_gridManager.m_curPage.rows[0].m_nCodeId = code;
+        CGridCtrl& grid = *view->m_gridManager.GetGrid();
+        for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r)
+            if (view->m_gridManager.CodeOfRow(r) == 0)
+                for (int c = 0; c < grid.GetColumnCount(); ++c)
+                    grid.SetItemData(r, c, code); // a row the store has not filled yet
+        const int row = view->m_gridManager.IndexOfRow(code, 1);
+        ASSERT_GT(row, 0);
+    }
+
+    RecordingBackOffice office;
+    HostWnd host;
+    CReportView* view = nullptr;
+};
+
+TEST_F(ReportCommandsTest, ChartRecordCarriesSymbolPageAndKind) {
+    Metal("XAU", 1, 0);
+    MakeView();
+    view->m_pPageWnd->SetCurPage(0);
+    struct Case {
+        int kind;
+    };
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        const std::vector<BYTE> r = view->BuildChartRecord(77, kind);
+        ASSERT_EQ(r.size(), 124u);
+        EXPECT_EQ(GetStateInt(r.data() + 0), 2);
+        EXPECT_EQ(GetStateInt(r.data() + 8), 24);
+        EXPECT_EQ(GetStateInt(r.data() + 12), 124);
+        EXPECT_EQ(GetStateInt(r.data() + 24), 124);
+        EXPECT_EQ(GetStateInt(r.data() + 28), 77);
+        EXPECT_EQ(GetStateInt(r.data() + 32), kMetals); // three key bytes, then 0
+        EXPECT_EQ(GetStateInt(r.data() + 36), kind);
+        EXPECT_EQ(GetStateInt(r.data() + 40), -1);
+        EXPECT_EQ(GetStateInt(r.data() + 48), 0); // not a watch-list page
+        EXPECT_EQ(GetStateInt(r.data() + 116), -1);
+        EXPECT_EQ(GetStateInt(r.data() + 120), -1);
+    }
+}
+
+// The 20th add passes and is told to the back office; the 21st shows the limit; a code the block refuses is not
+// told; removal tells the back office only of a code the block gave up.
+TEST_F(ReportCommandsTest, WatchListAddAndRemoveKeepTheBackOfficeInStep) {
+    const int xau = Metal("XAU", 1, 0);
+    MakeView();
+    BoxCloser closer;
+    ASSERT_TRUE(closer.Make());
+    CZiXuan& store = CData::GetInstance()->m_zixuan;
+    const CString watch(ZIXUAN_WATCH_BLOCK);
+    for (int code = 1000; code < 1019; ++code)
+        ASSERT_EQ(store.AddCode(watch, code), ZIXUAN_OK);
+    ASSERT_EQ(store.GetBlockSize(watch), 19);
+    SelectCode(xau);
+    ASSERT_EQ(view->GetCurrentSymbol(), xau);
+
+    view->AddToWatchList(); // the 20th
+    EXPECT_EQ(store.GetBlockSize(watch), 20);
+    EXPECT_EQ(office.Take(),
+              std::vector<std::string>{"/v2/customer/addSelfChoose {\"symbolId\":\"" + std::to_string(xau) + "\"}"});
+    EXPECT_EQ(closer.boxes, 0);
+
+    view->AddToWatchList(); // the 21st
+    PumpFor(60);
+    EXPECT_EQ(closer.boxes, 1);
+    EXPECT_EQ(store.GetBlockSize(watch), 20);
+    EXPECT_TRUE(office.Take().empty());
+
+    // Removing from the held products is refused by the store: the back office hears nothing.
+    store.AddCode(CString(ZIXUAN_HELD_BLOCK), xau);
+    view->m_pPageWnd->InsertPage(-1, CString(ZIXUAN_HELD_BLOCK), 255);
+    view->m_pPageWnd->SetCurPage(view->m_pPageWnd->GetPageCount() - 1);
+    view->RemoveFromWatchList();
+    EXPECT_TRUE(office.Take().empty());
+}
+
+TEST_F(ReportCommandsTest, OptionalColumnToggleReachesEveryReportView) {
+    Metal("XAU", 1, 0);
+    MakeView();
+    auto* second = new CReportView;
+    ASSERT_TRUE(second->CreatePane(&host, CRect(0, 0, 300, 200), 301));
+    struct Case {
+        UINT command;
+        int column;
+    };
+    const Case cases[] = {{52222, 10}, {52224, 5}, {52227, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        view->SendMessage(WM_COMMAND, c.command, 0);
+        PumpFor(60); // code 17 reaches both views
+        const ColumnList& list = CReportView::GetColumnList();
+        EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&c](const ColumnEntry& e) { return e.nField == c.column; }));
+        bool shown = false;
+        CGridCtrl& grid = *second->m_gridManager.GetGrid();
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            shown = shown || grid.GetItemData(0, col) == c.column;
+        EXPECT_TRUE(shown);
+        view->SendMessage(WM_COMMAND, c.command, 0);
+        PumpFor(60);
+        EXPECT_FALSE(std::any_of(CReportView::GetColumnList().begin(), CReportView::GetColumnList().end(),
+                                 [&c](const ColumnEntry& e) { return e.nField == c.column; }));
+    }
+    second->DestroyWindow();
+    delete second;
+}
+
+TEST_F(ReportCommandsTest, GridMenuItemsByPage) {
+    Metal("XAU", 1, 0);
+    MakeView();
+    struct Case {
+        const char* what;
+        int key;
+        UINT first;   // 50006 or 50008
+        bool sheetOn; // 52221 enabled
+    };
+    const Case cases[] = {
+        {"category", kMetals, 50006, true},
+        {"index page", 525059, 50006, false},
+        {"watch list without a selection", 255, 50008, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->m_pPageWnd->RemoveAllPages();
+        view->m_pPageWnd->InsertPage(-1, CString(ZIXUAN_WATCH_BLOCK), c.key);
+        view->m_pPageWnd->SetCurPage(0);
+        view->m_gridManager.GetGrid()->SetSelectedRange(-1, -1, -1, -1);
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        view->BuildGridMenu(menu);
+        ASSERT_EQ(menu.GetMenuItemCount(), 8);
+        EXPECT_EQ(menu.GetMenuItemID(0), c.first);
+        EXPECT_EQ(menu.GetMenuItemID(1), 52221u);
+        EXPECT_EQ((menu.GetMenuState(52221, MF_BYCOMMAND) & MF_GRAYED) == 0, c.sheetOn);
+        menu.DestroyMenu();
+    }
+}
+
+// Tab twice within 300 ms switches the page once; the wheel wraps at both ends.
+TEST_F(ReportCommandsTest, TabAndWheel) {
+    const int a = Metal("XAU", 1, 0);
+    const int b = Metal("XAG", 2, 1);
+    const int c = Metal("XPT", 3, 2);
+    (void)a;
+    (void)b;
+    (void)c;
+    MakeView();
+    const std::vector<BYTE> record = MakeHeaderRecord(0, 0, 0);
+    view->RestoreState(record.data(), static_cast<int>(record.size()));
+    view->MoveWindow(0, 0, 640, 330);
+    ASSERT_EQ(view->m_pPageWnd->GetPageCount(), 2); // metals and the watch list
+    view->m_dwLastTab = GetTickCount() - 1000;
+    view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(view->m_pPageWnd->GetCurPosition(), 1);
+    view->m_dwLastTab = GetTickCount() - 301;
+    view->SendMessage(WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(view->m_pPageWnd->GetCurPosition(), 0);
+    PumpFor(30);
+
+    CGridCtrl& grid = *view->m_gridManager.GetGrid();
+    ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+    struct Step {
+        int delta;
+        int from;
+        int to;
+    };
+    const Step steps[] = {{-120, 3, 1}, {120, 1, 3}, {120, 2, 1}, {-120, 1, 2}};
+    for (const Step& s : steps) {
+        grid.SelectRow(s.from);
+        view->StepSelection(s.delta);
+        EXPECT_EQ(grid.GetFocusCell().row, s.to) << s.delta << " from " << s.from;
+    }
+}
+
+} // namespace
