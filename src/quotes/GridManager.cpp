@@ -417,6 +417,7 @@ void CGridManager::ApplySkin() {
     m_lfPrice = SharedFont(8);
     m_lfHeader = config->m_lfFonts[6];
     g.GetDefaultCell(FALSE, FALSE)->SetSelBackClr(Theme(kThemeSelected));
+    g.GetDefaultCell(FALSE, FALSE)->SetBackClr(Theme(kThemeListBack)); // an empty grid shows the list background
     g.GetDefaultCell(TRUE, FALSE)->SetSelBackClr(Theme(kThemeSelected));
     g.GetDefaultCell(FALSE, TRUE)->SetSelBackClr(Theme(kThemeSelected));
     g.SetGridBkColor(Theme(kThemeListBack));

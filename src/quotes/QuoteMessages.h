@@ -15,6 +15,8 @@ constexpr UINT WM_REPORT_SHOW_PAGE = WM_USER + 200;
 constexpr UINT WM_REPORT_FORWARD_COMMAND = WM_USER + 300;
 // From the grid model after a refresh: the symbol under the selected row changed (wParam 1 or 2).
 constexpr UINT WM_GRID_SELECTED_CODE_CHANGED = WM_USER + 333;
+// To the report view itself: the passive refresh that serves a flush's code-1 notifications.
+constexpr UINT WM_REPORT_PASSIVE_REFRESH = WM_USER + 202;
 // Answered with 0 by the report view.
 constexpr UINT WM_REPORT_QUERY_400 = WM_USER + 400;
 // Answered with 1 by a report view that has its page strip.

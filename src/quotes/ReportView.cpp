@@ -348,6 +348,12 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
     };
     switch (code) {
     case 1:
+        // A flush posts code 1 for every changed code: one passive refresh, queued behind them, serves them all.
+        if (!m_bRefreshQueued) {
+            m_bRefreshQueued = 1;
+            PostMessage(WM_REPORT_PASSIVE_REFRESH, 0, 0);
+        }
+        break;
     case 3:
     case 30:
     case 40:
@@ -485,6 +491,10 @@ LRESULT CReportView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_REPORT_PASSIVE_REFRESH:
+        m_bRefreshQueued = 0;
+        RefreshQuotes(0, nullptr);
+        return 0;
     case WM_REPORT_QUERY_400:
         return 0;
     case WM_REPORT_HAS_PAGE_STRIP:

@@ -122,6 +122,7 @@ public:
     int m_bSubscribed = 0;
     DWORD m_dwLastTab = 0;
     int m_bRefreshPending = 0;
+    int m_bRefreshQueued = 0; // a passive refresh is posted for the code-1 notifications of a flush
     int m_bHeaderStrip = 0;
     HCURSOR m_hDragCursor = nullptr;
     int m_nListMode = 1;                       // 1 grid, 0 tiles

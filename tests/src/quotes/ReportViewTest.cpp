@@ -257,7 +257,11 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         CMarketData& market = CData::GetInstance()->m_market;
         market.SaveOneMarket(xau, Quote(xau, 2031.05f, 2030.65f), SAVE_MARKET_PUSHED);
         market.SaveOneMarket(xag, Quote(xag, 23.30f, 23.26f), SAVE_MARKET_PUSHED);
-        view->SendMessage(WM_DATA_NOTIFY, 1, 0);
+        // The flush posts code 1 per changed code; one refresh, queued behind them, serves them all.
+        view->PostMessage(WM_DATA_NOTIFY, 1, 0);
+        view->PostMessage(WM_DATA_NOTIFY, 1, 0);
+        PumpFor(30);
+        EXPECT_EQ(view->m_bRefreshQueued, 0);
 
         const int xauRow = model.IndexOfRow(xau, 0);
         const int xagRow = model.IndexOfRow(xag, 0);

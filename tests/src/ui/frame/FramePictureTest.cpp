@@ -93,20 +93,22 @@ TEST(FramePicture, FourPanesAndOneMaximisedInBothThemes) {
             CRect rc;
             pane->GetWindowRect(&rc);
             host.view.ScreenToClient(&rc);
+            EXPECT_EQ(four.At(rc.left, rc.CenterPoint().y), frame);
+            EXPECT_EQ(four.At(rc.CenterPoint().x, rc.bottom - 1), frame);
+            // The quote list fills its pane with its grid and page strip and has no frame button; the other panes
+            // show their background and the frame button 4 px from the right edge with its glyph.
+            if (pane == list) {
+                EXPECT_FALSE(list->m_btnFrame.GetSafeHwnd() && list->m_btnFrame.IsWindowVisible());
+                continue;
+            }
             // A chart host shows its K-line chart there; the time-share host's chart is not part of the build yet.
             if (pane == chart) {
                 EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), chartBack);
             } else if (pane != chart2) {
                 EXPECT_EQ(four.At(rc.CenterPoint().x, rc.CenterPoint().y), back);
             }
-            EXPECT_EQ(four.At(rc.left, rc.CenterPoint().y), frame);
-            EXPECT_EQ(four.At(rc.CenterPoint().x, rc.bottom - 1), frame);
-            // The frame button sits 4 px from the right edge and shows its glyph; the quote list has none.
             const CRect button(rc.right - 18, rc.top + 1, rc.right - 4, rc.top + 15);
-            if (pane == list)
-                EXPECT_EQ(four.InkIn(button, back), 0);
-            else
-                EXPECT_GT(four.InkIn(button, buttonBack), 6);
+            EXPECT_GT(four.InkIn(button, buttonBack), 6);
         }
         // The 3-pixel inset around the tree is left to the view.
         EXPECT_NE(four.At(1, 150), back);

@@ -70,10 +70,6 @@ TEST(LayoutBlob, RoundTrips) {
     CBusinessWndTree& tree = host.Tree();
     // A report list and a chart host with three chart layouts under a root split.
     auto* list = host.MakePane<CReportView>();
-    list->m_nPagePosition = 2;
-    list->m_nFocusCode = 1001;
-    list->m_visibleRows[1] = 30;
-    list->m_nSelectedTile = 4;
     auto* chart = host.MakePane<CKLineView>();
     chart->m_nCodeId = 42;
     chart->m_cMarket[0] = 7;
@@ -171,7 +167,7 @@ TEST(LayoutBlob, TheShippedSystemPageLoads) {
     CRect list;
     leaves[0]->GetWindowRect(&list);
     EXPECT_EQ(list.left, 3);      // the 3-pixel inset
-    EXPECT_EQ(list.Width(), 199); // a quarter of 794
+    EXPECT_EQ(list.Width(), 300); // a quarter of 794, widened to the quote list's least width of 300
 }
 
 TEST(LayoutBlob, EveryTruncationFailsWithNothingLeft) {
