@@ -45,8 +45,8 @@ TEST_F(StockPublicTest, TitleMapsFollowTheListKind) {
     EXPECT_EQ(m_p->GetTitleMap(kKind3).size(), 22u);
     EXPECT_EQ(m_p->GetColumnTitle(1046, kKind4), u""); // not in that kind's map
 
-    // "Change" is text 304 (field 4) and 312 (field 12): the higher field number wins.
-    EXPECT_EQ(m_p->FindColumnIdByTitle(u"Change"), 12);
+    // "Change" is text 304 (field 4) alone now that 312 titles the previous close.
+    EXPECT_EQ(m_p->FindColumnIdByTitle(u"Change"), 4);
     EXPECT_EQ(m_p->FindColumnIdByTitle(u"Code"), 0);
     EXPECT_EQ(m_p->FindColumnIdByTitle(u"code"), -1);
     EXPECT_EQ(m_p->FindColumnIdByTitle(u"No such column"), -1);

@@ -136,9 +136,12 @@ protected:
         CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
         return code;
     }
+    // The view with the pages of the shipped qdclt.ini (other tests may leave a config folder of their own
+    // beside the test programs).
     void MakeView() {
         view = new CReportView;
         ASSERT_TRUE(view->CreatePane(&host, CRect(0, 0, 640, 330), 300));
+        view->BuildPagesFrom(Utf8ToCString(std::string(TESSERA_APP_DIR) + "/config/qdclt.ini"));
         view->MoveWindow(0, 0, 640, 330);
     }
     // Shows the default page and puts the code in its first row, selected as a click would.

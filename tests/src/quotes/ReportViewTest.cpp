@@ -110,9 +110,12 @@ protected:
             std::memcpy(words.data() + 3 + i * sizeof(wire::FeedQuote) / 4, &quotes[i], sizeof(wire::FeedQuote));
         CData::GetInstance()->m_market.SaveMarketList(*reinterpret_cast<const wire::QuotePage*>(words.data()), false);
     }
+    // The view with the pages of the shipped qdclt.ini (other tests may leave a config folder of their own
+    // beside the test programs).
     void MakeView() {
         view = new CReportView;
         ASSERT_TRUE(view->CreatePane(&host, CRect(0, 0, 640, 330), 300));
+        view->BuildPagesFrom(Utf8ToCString(std::string(TESSERA_APP_DIR) + "/config/qdclt.ini"));
     }
     std::vector<PageInfo> Pages() const {
         std::vector<PageInfo> out;
