@@ -809,6 +809,10 @@ constexpr UINT TTF_CENTERTIP = 0x0002;
 constexpr UINT TTF_SUBCLASS = 0x0010;
 constexpr UINT TTF_TRACK = 0x0020;
 constexpr UINT TTF_ABSOLUTE = 0x0080;
+constexpr UINT TTI_NONE = 0;
+constexpr UINT TTI_INFO = 1;
+constexpr UINT TTI_WARNING = 2;
+constexpr UINT TTI_ERROR = 3;
 constexpr DWORD TTDT_AUTOMATIC = 0;
 constexpr DWORD TTDT_RESHOW = 1;
 constexpr DWORD TTDT_AUTOPOP = 2;
@@ -821,6 +825,16 @@ public:
     // A tool tip belongs to pParentWnd; TTS_BALLOON draws it as a balloon.
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
+    // A tool that is the whole of pWnd and whose mouse messages reach the tip without RelayEvent (the tool
+    // subclasses its window). DelTool, or the tip's destruction, ends the relay.
+    BOOL AddSubclassedTool(CWnd* pWnd, LPCTSTR lpszText);
+    // A title line above the text, with an icon before it: TTI_NONE, TTI_INFO, TTI_WARNING or TTI_ERROR.
+    BOOL SetTitle(UINT uIcon, LPCTSTR lpszTitle);
+    // The icon and title set (TTI_NONE and empty until SetTitle).
+    UINT GetTitleIcon() const;
+    CString GetTitle() const;
+    // The tip window shows now.
+    BOOL IsShown() const;
     void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
     void UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
     void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);

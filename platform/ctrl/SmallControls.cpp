@@ -1,6 +1,8 @@
 // Spin buttons, scroll bars, date pickers, month calendars, progress bars, tool tips, and the factory that
 // makes the control object of a template's window class.
 
+#include <algorithm>
+
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WindowRegistry.h"
 
 namespace {
 
@@ -386,6 +389,44 @@ int CProgressCtrl::StepIt() {
 
 // ---- CToolTipCtrl ----
 
+namespace {
+
+// Tool tips with subclassed tools, which see their tools' mouse messages (interface thread only).
+std::vector<CToolTipCtrl*> g_subclassingTips;
+
+void StopRelay(CToolTipCtrl* tip) {
+    g_subclassingTips.erase(std::remove(g_subclassingTips.begin(), g_subclassingTips.end(), tip),
+                            g_subclassingTips.end());
+}
+
+// The tip's label text: the tool's text, under the title line with its icon when a title or icon is set.
+void PresentTip(QLabel* label, UINT icon, const CString& title, const CString& text) {
+    if (icon == TTI_NONE && title.IsEmpty()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(ctrl::ToQ(text));
+        return;
+    }
+    static const char* const kIcons[] = {"", "#2F6FD0", "#D89A00", "#D0342C"};
+    QString head;
+    if (icon >= TTI_INFO && icon <= TTI_ERROR)
+        head = QString("<span style=\"color:%1\">%2</span> ")
+                   .arg(kIcons[icon], icon == TTI_ERROR ? QString(QChar(0x2716)) : QString("!"));
+    head += "<b>" + ctrl::ToQ(title).toHtmlEscaped() + "</b>";
+    label->setTextFormat(Qt::RichText);
+    label->setText(head + "<br>" + ctrl::ToQ(text).toHtmlEscaped().replace("\n", "<br>"));
+}
+
+} // namespace
+
+void wndimpl::RelayToSubclassingTips(const MSG& msg) {
+    // A copy: a relay may pop a tip, and the list must not change under the loop.
+    const std::vector<CToolTipCtrl*> tips = g_subclassingTips;
+    for (CToolTipCtrl* tip : tips) {
+        MSG copy = msg;
+        tip->RelayEvent(&copy);
+    }
+}
+
 struct CToolTipCtrl::Tools {
     struct Tool {
         HWND hwnd;
@@ -393,8 +434,11 @@ struct CToolTipCtrl::Tools {
         RECT rect;
         bool byWindow;
         CString text;
+        bool subclassed = false;
     };
     std::vector<Tool> tools;
+    UINT titleIcon = TTI_NONE;
+    CString title;
     bool active = true;
     int initialMs = 500;
     int autoPopMs = 5000;
@@ -416,7 +460,7 @@ CToolTipCtrl::CToolTipCtrl() : m_tools(std::make_unique<Tools>()) {
         auto* label = ctrl::WidgetAs<QLabel>(this);
         if (!label) return;
         t.shown = t.pending;
-        label->setText(ctrl::ToQ(t.tools[t.shown].text));
+        PresentTip(label, t.titleIcon, t.title, t.tools[t.shown].text);
         if (t.maxWidth > 0) {
             label->setWordWrap(true);
             label->setMaximumWidth(t.maxWidth);
@@ -430,7 +474,9 @@ CToolTipCtrl::CToolTipCtrl() : m_tools(std::make_unique<Tools>()) {
     QObject::connect(&m_tools->popTimer, &QTimer::timeout, [this] { Pop(); });
 }
 
-CToolTipCtrl::~CToolTipCtrl() = default;
+CToolTipCtrl::~CToolTipCtrl() {
+    StopRelay(this);
+}
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
     if (!pParentWnd || m_hWnd) return FALSE;
@@ -467,13 +513,39 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UIN
     return TRUE;
 }
 
+BOOL CToolTipCtrl::AddSubclassedTool(CWnd* pWnd, LPCTSTR lpszText) {
+    if (!AddTool(pWnd, lpszText))
+        return FALSE;
+    for (auto& t : m_tools->tools)
+        if (t.hwnd == pWnd->m_hWnd && t.id == 0)
+            t.subclassed = true;
+    if (std::find(g_subclassingTips.begin(), g_subclassingTips.end(), this) == g_subclassingTips.end())
+        g_subclassingTips.push_back(this);
+    return TRUE;
+}
+
 void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool) {
     if (!pWnd) return;
     Pop();
     auto& v = m_tools->tools;
     v.erase(std::remove_if(v.begin(), v.end(), [&](const Tools::Tool& t) { return t.hwnd == pWnd->m_hWnd && t.id == nIDTool; }),
             v.end());
+    if (std::none_of(v.begin(), v.end(), [](const Tools::Tool& t) { return t.subclassed; }))
+        StopRelay(this);
 }
+
+BOOL CToolTipCtrl::SetTitle(UINT uIcon, LPCTSTR lpszTitle) {
+    if (uIcon > TTI_ERROR) return FALSE;
+    m_tools->titleIcon = uIcon;
+    m_tools->title = lpszTitle ? CString(lpszTitle) : CString();
+    return TRUE;
+}
+
+UINT CToolTipCtrl::GetTitleIcon() const { return m_tools->titleIcon; }
+
+CString CToolTipCtrl::GetTitle() const { return m_tools->title; }
+
+BOOL CToolTipCtrl::IsShown() const { return m_tools->shown >= 0; }
 
 void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool) {
     if (!pWnd) return;
@@ -482,7 +554,8 @@ void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
         if (t.hwnd == pWnd->m_hWnd && t.id == nIDTool) {
             t.text = lpszText ? CString(lpszText) : CString();
             if (m_tools->shown == static_cast<int>(i))
-                if (auto* label = ctrl::WidgetAs<QLabel>(this)) label->setText(ctrl::ToQ(t.text));
+                if (auto* label = ctrl::WidgetAs<QLabel>(this))
+                    PresentTip(label, m_tools->titleIcon, m_tools->title, t.text);
         }
     }
 }

@@ -27,6 +27,9 @@ LRESULT SendRemoteMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CallWindowProcOf(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PreTranslateQueuedMessage(MSG* pMsg);
 
+// Defined by the tool tips: a mouse message about to reach a window whose tool tip subclasses it.
+void RelayToSubclassingTips(const MSG& msg);
+
 // Message queue life: started with the platform, stopped at shut-down (waiting senders give up).
 void StartMessageQueue();
 void BeginShutdown();

@@ -169,6 +169,8 @@ void DispatchAsQueued(CWnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND h = w->m_hWnd;
     MSG msg{h, message, wParam, lParam, wndimpl::MessageClock(), g_cursor};
     wndimpl::PushCurrentMessage(msg);
+    if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE)
+        wndimpl::RelayToSubclassingTips(msg);
     // The pre-translation may destroy (and delete) the window: it is looked up again by handle.
     if (!wndimpl::PreTranslateQueuedMessage(&msg) && Live(h) == w)
         Dispatch(w, message, wParam, lParam);
