@@ -32,7 +32,10 @@
 #include "crashreport/CrashReport.h"
 #include "formula/FormularContent.h"
 #include "localdb/RudevaVidov.h"
+#include "login/DlgLogin.h"
+#include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
+#include "marketdata/DeepReportData.h"
 #include "marketdata/KDataDecode.h"
 #include "marketdata/State.h"
 #include "platform/Controls.h"
@@ -46,6 +49,7 @@
 #include "platform/SystemTime.h"
 #include "platform/wnd/SingleInstance.h"
 #include "speedtest/TestServerPerformance.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"
@@ -383,10 +387,22 @@ BOOL CTesseraApp::InitInstance() {
     SetCloseTarget(m_pMainWnd->m_hWnd);
     WriteLog(1, u"8...");
 
-    // The login window (none in this build: start-up takes the path for a missing one); then the warm-up
-    // windows go.
-    WriteLog(1, u"initinstance 10 fail...");
+    // The login window, idle and shown; then the warm-up windows go.
+    CDlgLogin* login = nullptr;
+    if (CLoginWndManager* holder = CLoginWndManager::GetInstance())
+        login = holder->GetLoginDlg();
+    if (login) {
+        WriteLog(1, u"initinstance 10...");
+        login->PrepareForShow();
+        login->ShowWindow(SW_SHOW);
+        WriteLog(1, u"initinstance 11...");
+    } else {
+        WriteLog(1, u"initinstance 10 fail...");
+    }
     warmUp = WarmUpWindows();
+    if (cmdInfo.bRgsLogin && login)
+        login->ApplyUrlSchemeLogin(cmdInfo.m_strLang, cmdInfo.m_strAccountType, cmdInfo.m_strLoginName,
+                                   cmdInfo.m_strPwd);
 
     // Done.
     WriteLog(1, u"initinstance 16...");
@@ -440,6 +456,40 @@ BOOL CTesseraApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
         return TRUE;
     }
     return CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CTesseraApp::EnterMainWindow() {
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame)
+        return FALSE;
+    const int market = CState::GetInstance()->m_nMarketState;
+    if (market != NET_STATE_CONNECTED && market != NET_STATE_RECONNECTED) {
+        frame->ShowReLoginDlg(CString());
+        return FALSE;
+    }
+    CConfig::GetInstance()->m_bMainWindowEntered = 1;
+    frame->EnterMainWindow();
+    TradeModule* trade = TradeModule::GetInstance();
+    if (trade->HasController())
+        trade->GetController()->SendMessage(WM_USER + 799, 0, 0);
+    if (!trade->m_bMiniMode) {
+        frame->ShowWindow(SW_SHOW);
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+    } else if (trade->m_pMiniModeWnd && trade->m_pMiniModeWnd->m_hWnd) {
+        trade->m_pMiniModeWnd->ShowWindow(SW_SHOW);
+    }
+    m_bMainEntered = 1;
+    frame->UpdateWindow();
+    frame->SetActiveWindow();
+    CDeepReportData::GetInstance()->NotifyWnds(36, 0);
+    CData::GetInstance()->m_market.NotifyWnds(29, 0);
+    return TRUE;
+}
+
+void PromptReLogin(const CString& strText) {
+    CState::GetInstance()->m_bDataSourceConnected = false;
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowReLoginDlg(strText);
 }
 
 void CTesseraApp::OnAppAbout() {

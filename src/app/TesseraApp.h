@@ -38,6 +38,10 @@ public:
     int ExitInstance() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+    // After a login: shows the main frame (or the mini mode) with its start-up page. FALSE without a main window or
+    // while the trade side is not logged in (the re-login dialog is then shown).
+    BOOL EnterMainWindow();
+
     void OnAppAbout();
     void OnFilePrintSetup();
 
@@ -70,6 +74,9 @@ private:
     void InstallCrashReporter();
     void PumpLibraryWarmUp(WarmUpWindows& windows);
 };
+
+// The session controller ended the session: the login window comes back with the text.
+void PromptReLogin(const CString& strText);
 
 // Appends the 13 default indicator names to the time-share list, then to the tick list.
 void AppendDefaultIndicators();

@@ -125,6 +125,9 @@ public:
     void LoadAccountList(std::list<AccountEntry>& out) const;
     int SaveLoginAccount();
     int RemoveAccount(const CString& ignored, const CString& name);
+    // The last account of the environment, kept in User.ini [REAL] or [DEMO] name (empty: none remembered).
+    void SetLastRealAccount(const CString& name);
+    void SetLastDemoAccount(const CString& name);
     int LoadDefaultServers();
     int SaveDefaultServers();
     void WriteAccountEntry(const AccountEntry& entry, const CString& section, int index) const;

@@ -167,6 +167,18 @@ int CConfig::LoadUserIniInfo() {
     return 1;
 }
 
+void CConfig::SetLastRealAccount(const CString& name) {
+    m_strRealName = name;
+    CreateDirectory(GetAppDir() + u"UserData");
+    IniWriteString(UserIniPath(), u"REAL", u"name", name);
+}
+
+void CConfig::SetLastDemoAccount(const CString& name) {
+    m_strDemoName = name;
+    CreateDirectory(GetAppDir() + u"UserData");
+    IniWriteString(UserIniPath(), u"DEMO", u"name", name);
+}
+
 int CConfig::SaveLoginAccount() {
     if (GetUserName().IsEmpty())
         return 0;

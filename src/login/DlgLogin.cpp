@@ -1,11 +1,30 @@
 #include "login/DlgLogin.h"
 
+#include "app/TesseraApp.h"
+#include "core/BehaviorStats.h"
+#include "core/Config.h"
+#include "core/CoreMessages.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "localdb/RudevaVidov.h"
+#include "login/DlgLoginSM.h"
 #include "login/Logic.h"
-#include "platform/WindowDC.h"
+#include "login/LogicMessages.h"
+#include "login/LoginWndManager.h"
+#include "login/VersionCheck.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/State.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/skin/DlgMessage.h"
+#include "ui/skin/GifImage.h"
+#include "ui/skin/NewComboBox.h"
+#include "ui/skin/PngButton2.h"
+#include "ui/skin/PopMenuWnd.h"
 #include "ui/skin/SkinButtonEx.h"
 
 namespace {
@@ -15,91 +34,66 @@ constexpr UINT kTextMarketFailed = 33659;
 constexpr UINT kTextTradeListExhausted = 33661;
 constexpr UINT kTextDictionaryTimeout = 33799;
 constexpr UINT kTextMarketTimeout = 10171; // from the text library
-constexpr UINT kTextCancel = 33646;
-constexpr const char16_t* kLoginCaption = u"登录";
+constexpr UINT kTextMarketLoginFailed = 50130;
+constexpr UINT kTextNetBreak = 33730;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
-constexpr COLORREF kStatusColour = RGB(255, 80, 80);
-// Where the status line and the buttons sit under the input fields (client pixels).
-constexpr int kStatusTop = 152;
-constexpr int kStatusHeight = 18;
-constexpr int kButtonTop = 176;
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 28;
+constexpr WPARAM kCodeServerState = 18;
+constexpr WPARAM kCodeMarketLoginFailed = 22;
+constexpr WPARAM kCodeLanguage = 23;
+constexpr WPARAM kCodeDictionary = 27;
+constexpr WPARAM kCodeNetStateDone = 39;
+constexpr LPARAM kMarketLoginRefusedA = -4147;
+constexpr LPARAM kMarketLoginRefusedB = -4116;
+constexpr UINT kFrameNetBreak = WM_USER + 445;
+constexpr int kLayoutTypeUser = 1;
+constexpr const char16_t* kWatchListWarning = u"网络问题，读取自选产品列表失败，\n对自选产品的有关操作或会受影响。";
 
 } // namespace
 
 CDlgLogin::CDlgLogin() = default;
 
-CDlgLogin::~CDlgLogin() {
-    delete m_pBtnCancel;
-}
+CDlgLogin::~CDlgLogin() = default;
 
 void CDlgLogin::DoDataExchange(CDataExchange* pDX) {
     DDX_CBString(pDX, IDC_ACCOUNT, m_strAccount);
     DDX_Text(pDX, IDC_PASSWORD, m_strPassword);
 }
 
-BOOL CDlgLogin::OnInitDialog() {
-    CDialog::OnInitDialog();
-    m_cmbAccount.SubclassDlgItem(IDC_ACCOUNT, this);
-    m_editPassword.SubclassDlgItem(IDC_PASSWORD, this);
-    m_fontStatus.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
-
-    CRect rc;
-    GetClientRect(&rc);
-    const int gap = 16;
-    const int left = rc.Width() / 2 - kButtonWidth - gap / 2;
-    m_btnLogin.Create(kLoginCaption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                      CRect(left, kButtonTop, left + kButtonWidth, kButtonTop + kButtonHeight), this, IDC_LOGIN_BUTTON);
-    m_pBtnCancel = new CSkinButtonEx;
-    const int cancelLeft = left + kButtonWidth + gap;
-    m_pBtnCancel->Create(LoadResText(kTextCancel),
-                         CRect(cancelLeft, kButtonTop, cancelLeft + kButtonWidth, kButtonTop + kButtonHeight), this);
-    ShowLinkStatics();
-    EnableLoginControls(0);
-    return TRUE;
-}
-
 // The three link statics stay hidden in both modes.
-void CDlgLogin::ShowLinkStatics() {
+void CDlgLogin::HideLinkStatics() {
     for (UINT id = IDC_LINK_FIRST; id < IDC_LINK_FIRST + 3; ++id)
-        if (CWnd* pStatic = GetDlgItem(id))
+        if (CWnd* pStatic = GetDlgItem(static_cast<int>(id)))
             pStatic->ShowWindow(SW_HIDE);
 }
 
 void CDlgLogin::EnableLoginControls(int bBusy) {
-    ShowLinkStatics();
+    HideLinkStatics();
     if (bBusy) {
-        m_bAnimating = TRUE;
+        if (m_pWaiting && m_pWaiting->GetSafeHwnd() && !m_bBusy)
+            ::ShowWindow(m_pWaiting->GetSafeHwnd(), SW_SHOW);
         m_bBusy = 1;
     } else {
-        m_bAnimating = FALSE;
+        if (m_pWaiting && m_pWaiting->GetSafeHwnd())
+            ::ShowWindow(m_pWaiting->GetSafeHwnd(), SW_HIDE);
         m_bBusy = 0;
     }
-    if (m_btnLogin.m_hWnd)
-        m_btnLogin.EnableWindow(!bBusy);
-    if (m_cmbAccount.m_hWnd)
-        m_cmbAccount.EnableWindow(!bBusy);
+    if (m_pBtnLogin && m_pBtnLogin->m_hWnd)
+        m_pBtnLogin->EnableWindow(!bBusy);
+    if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
+        m_pCmbAccount->EnableWindow(!bBusy);
     if (m_editPassword.m_hWnd)
         m_editPassword.EnableWindow(!bBusy);
     if (m_hWnd)
         Invalidate();
 }
 
-CRect CDlgLogin::GetStatusRect() const {
-    CRect rc;
-    GetClientRect(&rc);
-    return CRect(rc.left + 8, kStatusTop, rc.right - 8, kStatusTop + kStatusHeight);
-}
-
 void CDlgLogin::SetStatusText(const CString& strText, int) {
     m_strStatus = strText;
     if (!m_hWnd)
         return;
-    const CRect rc = GetStatusRect();
-    InvalidateRect(&rc);
-    if (m_btnLogin.m_hWnd)
-        m_btnLogin.Invalidate();
+    InvalidateRegion(REGION_STATUS);
+    if (m_pBtnLogin && m_pBtnLogin->m_hWnd)
+        m_pBtnLogin->Invalidate();
 }
 
 void CDlgLogin::KillLoginTimers() {
@@ -115,8 +109,8 @@ void CDlgLogin::PrepareForShow() {
     ModifyStyleEx(0, WS_EX_LAYERED);
     SetLayeredWindowAttributes(kColourKey, 0, LWA_COLORKEY);
     KillTimer(TIMER_SHOW);
-    if (m_cmbAccount.m_hWnd)
-        m_cmbAccount.SetFocus();
+    if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
+        m_pCmbAccount->SetFocus();
     EnableLoginControls(0);
     CenterWindow();
 }
@@ -172,24 +166,216 @@ int CDlgLogin::OnTypeStates(int nState, int) {
         SetStatusText(LoadResText(kTextTradeListExhausted));
         EnableLoginControls(0);
         break;
-    default: // progress steps and states nothing in this program sends here
+    case LS_START_FAILED:
+    case LS_TRADE_TIMEOUT:
+    case LS_TRADE_BROKEN:
+    case LS_MARKET_BROKEN:
+    case LS_RESTART_TRADE:
+        // Reported by the trading module's own progress window only.
+        WriteLog(1, u"[login]: state %d is not handled by the login window", nState);
+        break;
+    default: // the progress steps and numbers beyond the vocabulary
         break;
     }
     return 1;
 }
 
+LRESULT CDlgLogin::OnDataNotify(WPARAM nCode, LPARAM lArgument) {
+    CState* state = CState::GetInstance();
+    switch (nCode) {
+    case kCodeServerState:
+        if (!IsWindowVisible())
+            break;
+        if (state->m_nMarketState == NET_STATE_FAILED)
+            OnTypeStates(LS_MARKET_CONNECT_FAILED);
+        else if (state->m_nMarketState == NET_STATE_CONNECTED)
+            OnTypeStates(LS_MARKET_CONNECTED);
+        break;
+    case kCodeMarketLoginFailed:
+        if (lArgument == kMarketLoginRefusedA || lArgument == kMarketLoginRefusedB) {
+            WriteLog(4, u"ERR: login market server.");
+            CString text;
+            text.Format(u"%s-%x)", LoadResText(kTextMarketLoginFailed).GetString(),
+                        static_cast<unsigned>(-static_cast<long long>(lArgument)));
+            SetStatusText(text);
+            EnableLoginControls(0);
+            ResetMainData();
+        }
+        break;
+    case kCodeLanguage:
+        m_strStatus.Empty();
+        RelabelTexts();
+        break;
+    case kCodeDictionary:
+        CData::GetInstance()->Init();
+        m_bDictionaryLoaded = 1;
+        OnLoginFinished();
+        break;
+    case kCodeNetStateDone: {
+        CDataInterface* feed = CDataInterface::GetInstance();
+        if (state->m_nMarketState == NET_STATE_RECONNECTED)
+            feed->SendSubscription(false);
+        else if (state->m_nMarketState == NET_STATE_CONNECTED && !feed->GetSubscriptionSet().GetActiveCodes().empty())
+            feed->SendSubscription(false);
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}
+
+LRESULT CDlgLogin::OnLoginProgress(WPARAM nCode, LPARAM lArgument, const CString* pText) {
+    CState* state = CState::GetInstance();
+    switch (nCode) {
+    case 0:
+        break; // the text is the platform's payload: nothing to keep
+    case 1:
+        EnableLoginControls(0);
+        SetStatusText(pText ? *pText : CString());
+        break;
+    case 2:
+        if (state->m_nTradeReconnect) {
+            state->m_nTradeReconnect = 0;
+            break;
+        }
+        if (lArgument != 0) {
+            WriteLog(1, u"Start test market server....");
+            SetTimer(TIMER_MARKET, kMarketTimeoutMs, nullptr);
+            m_bQuoteTestStarted = 1;
+            if (CMainFrame* frame = CMainFrame::GetMainFrame()) {
+                frame->m_bRetryFlag = 0;
+                frame->StartQuoteSpeedTest(0);
+            }
+        } else {
+            EnableLoginControls(0);
+            ResetMainData();
+            m_bRememberMark = 0;
+            m_bTyping = 0;
+            RepaintInputs();
+        }
+        break;
+    case 3:
+        if (lArgument == 0) {
+            WriteLog(1, u"Set trade server reconnect state!!!");
+            state->m_nTradeReconnect = 1;
+        }
+        state->SetLoginInfo(static_cast<int>(lArgument));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDlgLogin::RetryLogin() {
+    if (m_nRetryCount < kMaxRetries) {
+        OnTypeStates(LS_START_TRADE);
+        ++m_nRetryCount;
+        return;
+    }
+    CState::GetInstance()->m_nTradeReconnect = 0;
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(kFrameNetBreak, kTextNetBreak, 0);
+}
+
+void CDlgLogin::OnLoginFinished() {
+    CState* state = CState::GetInstance();
+    const int market = state->m_nMarketState;
+    if (market != NET_STATE_CONNECTED && market != NET_STATE_RECONNECTED)
+        return;
+    KillTimer(TIMER_DICTIONARY);
+    if (state->m_nTradeReconnect == 1 || market == NET_STATE_RECONNECTED) {
+        state->m_nTradeReconnect = 0;
+        return;
+    }
+    // A login that reaches the main window starts the automatic retries afresh: a later network break gets
+    // its eleven retries again.
+    m_nRetryCount = 0;
+
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->LoadRiskNoticeFlag();
+    int theme = 0, chartMode = 0, colourMode = 0;
+    habit->GetDefaultModes(theme, chartMode, colourMode);
+    CConfig* config = CConfig::GetInstance();
+    const int watchListsLoaded = config->LoadAll();
+
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CMainView* view = frame ? frame->GetMainView() : nullptr;
+    if (view) {
+        view->LoadPageList();
+        view->LocalizeLatestPageName();
+    }
+    config->NotifyIndicatorsChanged();
+    config->NotifyCode17();
+    config->NotifyCode16();
+
+    ShowWindow(SW_HIDE);
+    EnableLoginControls(0);
+
+    if (frame && !frame->IsWindowVisible()) {
+        const CString user = config->GetUserName();
+        const bool notShowAgain = habit->GetDisclaimerNotShowAgain();
+        const int loginKind = state->m_bVisitorLogin;
+        if ((!notShowAgain && loginKind == 0 && !frame->m_bLoggedIn) || IsWindowVisible()) {
+            if (CDlgLoginSM* disclaimer = CLoginWndManager::GetInstance()->GetLoginSM())
+                disclaimer->ShowDisclaimer();
+        } else {
+            habit->UpdateDisclaimerTime();
+            if (CTesseraApp* app = CTesseraApp::GetApp())
+                app->EnterMainWindow();
+        }
+    }
+
+    LoadUserTimeZone();
+
+    CTesseraApp* app = CTesseraApp::GetApp();
+    const bool remember = m_bNewSkin ? m_bRememberMark != 0 : m_chkRemember.m_hWnd && m_chkRemember.GetCheck() != 0;
+    const CString remembered = remember ? config->GetUserName() : CString();
+    if (config->m_bDemo)
+        config->SetLastDemoAccount(remembered);
+    else
+        config->SetLastRealAccount(remembered);
+
+    if (app)
+        app->m_bLoginDone = 1;
+    CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_MAIN, STATS_ACTION_LOGIN, std::string(), std::string());
+    if (!watchListsLoaded)
+        ShowMessageBox(kWatchListWarning);
+}
+
 void CDlgLogin::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == TIMER_DICTIONARY) {
+    switch (nIDEvent) {
+    case TIMER_DICTIONARY:
         if (m_bQuoteTestStarted)
             OnTypeStates(LS_DICTIONARY_TIMEOUT);
         return;
-    }
-    if (nIDEvent == TIMER_MARKET) {
+    case TIMER_MARKET:
         if (m_bQuoteTestStarted)
             OnTypeStates(LS_MARKET_CONNECT_TIMEOUT);
         return;
+    case TIMER_RETRY:
+        KillTimer(TIMER_RETRY);
+        RetryLogin();
+        return;
+    case TIMER_START_REPORT:
+        KillTimer(TIMER_START_REPORT);
+        if (m_pVersionCheck)
+            m_pVersionCheck->PostStartReport();
+        return;
+    case TIMER_VERSION_RETRY:
+        KillTimer(TIMER_VERSION_RETRY);
+        if (m_pVersionCheck)
+            m_pVersionCheck->Start(m_hWnd);
+        return;
+    default:
+        break;
     }
     CDialog::OnTimer(nIDEvent);
+}
+
+void CDlgLogin::OnOK() {
+    OnLoginClick(0);
 }
 
 void CDlgLogin::OnCancel() {
@@ -202,12 +388,76 @@ void CDlgLogin::OnCancel() {
 
 LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_USER + 1:
+        return OnDataNotify(wParam, lParam);
+    case WM_LOGIN_CONTROL:
+        if (wParam == LOGIN_CONTROL_START_MARKET)
+            return OnInitMarketData();
+        if (wParam == LOGIN_CONTROL_HAND_OVER)
+            OnLoginFinished();
+        return 0;
+    case WM_LOGIN_CLICK:
+        return OnLoginClick(wParam);
+    case WM_DOWNLOAD_COMPLETE:
+        return m_pVersionCheck ? m_pVersionCheck->OnUpdateCheck(this, lParam) : 0;
     case WM_LOGIN_CANCEL:
         OnCancel();
         return 0;
+    case WM_LOGIN_LANGUAGE:
+        OnLanguageChosen(static_cast<int>(wParam));
+        return 0;
+    case WM_LOGIN_RETRY:
+        SetTimer(TIMER_RETRY, kRetryDelayMs, nullptr);
+        return 0;
+    case WM_LOGIN_PROGRESS:
+        return OnLoginProgress(wParam, lParam,
+                               (wParam == 0 || wParam == 1) ? reinterpret_cast<const CString*>(lParam) : nullptr);
+    case WM_PHONE_LOGIN_RESULT:
+        executelogin(reinterpret_cast<const PhoneLoginResult*>(lParam));
+        return 0;
+    case WM_BIND_REAL_RESULT:
+    case WM_BIND_DEMO_RESULT:
+        OnBindResult(wParam, reinterpret_cast<const BindResult*>(lParam));
+        return 0;
+    case WM_LOGIN_TRADE_LIST:
+        return OnTradeServerList(reinterpret_cast<const ServerListReply*>(lParam));
+    case WM_LOGIN_MARKET_LIST:
+        return OnMarketServerList(reinterpret_cast<const ServerListReply*>(lParam));
+    case WM_LOGIN_ACCOUNT_TRADE_LIST:
+        return OnAccountTradeServerList(reinterpret_cast<const ServerListReply*>(lParam));
+    case WM_LOGIN_DELETE_ACCOUNT:
+        OnDeleteAccount(static_cast<int>(wParam));
+        return 0;
+    case WM_LOGIN_ACCOUNT_SELECTED:
+        OnAccountSelected();
+        return 0;
+    case WM_LOGIN_AD_PICTURE:
+        if (wParam == 1000)
+            InvalidateRegion(REGION_AD);
+        return 0;
+    case WM_LOGIN_RESTORE_INPUTS:
+        if (CWnd* list = GetDlgItem(static_cast<int>(IDC_HIDDEN_LIST)))
+            list->ShowWindow(SW_HIDE);
+        if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
+            m_pCmbAccount->ShowWindow(SW_SHOW);
+        if (m_editPassword.m_hWnd)
+            m_editPassword.ShowWindow(SW_SHOW);
+        if (m_chkRemember.m_hWnd && !m_bNewSkin)
+            m_chkRemember.ShowWindow(SW_SHOW);
+        HideLinkStatics();
+        Invalidate();
+        return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_LOGIN_BUTTON) {
-            PostMessage(WM_LOGIN_CLICK, 0, 0);
+        if (LOWORD(wParam) == IDC_ACCOUNT && HIWORD(wParam) == CBN_SELCHANGE) {
+            OnAccountSelected();
+            return 0;
+        }
+        if (LOWORD(wParam) == IDC_ACCOUNT && HIWORD(wParam) == CBN_EDITCHANGE) {
+            OnAccountEdited();
+            return 0;
+        }
+        if (LOWORD(wParam) == IDC_REMEMBER && HIWORD(wParam) == BN_CLICKED) {
+            OnRememberClicked();
             return 0;
         }
         break;
@@ -215,16 +465,4 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
-}
-
-void CDlgLogin::OnPaint() {
-    CPaintDC dc(this);
-    if (m_strStatus.IsEmpty())
-        return;
-    CRect rc = GetStatusRect();
-    CFont* pOld = dc.SelectObject(&m_fontStatus);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(kStatusColour);
-    dc.DrawText(m_strStatus, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc.SelectObject(pOld);
 }

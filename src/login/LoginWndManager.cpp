@@ -2,6 +2,7 @@
 
 #include "core/LogWriter.h"
 #include "login/DlgLogin.h"
+#include "login/DlgLoginSM.h"
 
 namespace {
 
@@ -55,8 +56,23 @@ CDlgLogin* CLoginWndManager::GetLoginDlg() {
     return m_pLoginDlg;
 }
 
+CDlgLoginSM* CLoginWndManager::GetLoginSM() {
+    if (m_pDisclaimer)
+        return m_pDisclaimer;
+    auto* pDlg = new CDlgLoginSM;
+    if (!pDlg->Create(CDlgLoginSM::IDD, nullptr)) {
+        WriteLog(1, u"disclaimer: template %d could not be made", static_cast<int>(CDlgLoginSM::IDD));
+        delete pDlg;
+        return nullptr;
+    }
+    m_pDisclaimer = pDlg;
+    return m_pDisclaimer;
+}
+
 void CLoginWndManager::DestroyAll() {
-    DestroySlot(m_pDisclaimer);
+    CWnd* pDisclaimer = m_pDisclaimer;
+    m_pDisclaimer = nullptr;
+    DestroySlot(pDisclaimer);
     CWnd* pLogin = m_pLoginDlg;
     m_pLoginDlg = nullptr;
     DestroySlot(pLogin);

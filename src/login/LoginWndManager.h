@@ -9,6 +9,7 @@
 #include "platform/Wnd.h"
 
 class CDlgLogin;
+class CDlgLoginSM;
 
 class CLoginWndManager {
 public:
@@ -22,6 +23,8 @@ public:
     CDlgLogin* GetLoginDlg();
     // The login window when it exists (nothing is made).
     CDlgLogin* PeekLoginDlg() const { return m_pLoginDlg; }
+    // The disclaimer, made modeless from template 232 on the first call; null when it cannot be made.
+    CDlgLoginSM* GetLoginSM();
     // Destroys and deletes each window present, in slot order, and empties the slots.
     void DestroyAll();
 
@@ -29,7 +32,7 @@ private:
     CLoginWndManager() = default;
     ~CLoginWndManager();
 
-    CWnd* m_pDisclaimer = nullptr; // made by the login window's own work
+    CDlgLoginSM* m_pDisclaimer = nullptr;
     CDlgLogin* m_pLoginDlg = nullptr;
     CWnd* m_pReserved = nullptr; // stays empty in this program
     CWnd* m_pNetTip = nullptr;   // made by the login window's own work

@@ -124,6 +124,8 @@ public:
     BOOL m_bFirstRunDialog = FALSE;
     // The main window was entered once (the application's flag, kept with the frame); never cleared.
     BOOL m_bMainEntered = FALSE;
+    // A trade login succeeded in this run (the session controller sets it); the disclaimer is then not shown.
+    BOOL m_bLoggedIn = FALSE;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

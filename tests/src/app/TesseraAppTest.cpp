@@ -27,7 +27,8 @@ const std::vector<std::string> kStartUpLines = {"It is starting...",
                                                 "7.91...",
                                                 "cmainframe oncreate end...",
                                                 "8...",
-                                                "initinstance 10 fail...",
+                                                "initinstance 10...",
+                                                "initinstance 11...",
                                                 "initinstance 16...",
                                                 "initinstance 16.1.."};
 

@@ -1,0 +1,226 @@
+#include "login/DlgLoginSM.h"
+
+#include "app/TesseraApp.h"
+#include "core/AppDir.h"
+#include "core/ClientConfig.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "platform/Image.h"
+#include "platform/WindowDC.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
+#include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinButton.h"
+
+namespace {
+
+constexpr UINT kTextAgree = 33665;
+constexpr UINT kTextDisagree = 33666;
+constexpr UINT kTextNotAgain = 46183;
+constexpr UINT kTextTitle = 33664;
+constexpr UINT kTextWindowTitle = 4637;
+constexpr int kPictureLight = 3;
+constexpr int kPictureDark = 2;
+constexpr int kThemeLight = 1;
+constexpr int kColourTitle = 175;
+constexpr int kColourCheckText = 176;
+constexpr int kColourFace = 93;
+constexpr int kColourButtonText = 19;
+constexpr UINT kPngAgreeLight = 640;
+constexpr UINT kPngAgreeDark = 645;
+constexpr UINT kPngDisagreeLight = 641;
+constexpr UINT kPngDisagreeDark = 644;
+
+bool IsLightTheme() {
+    return CColorManager::GetInstance()->m_nTheme == kThemeLight;
+}
+
+} // namespace
+
+CString DisclaimerPage(bool bLight, int nLanguage) {
+    if (nLanguage == 2)
+        return u"htmlpage/Disclaimer_en.html";
+    if (nLanguage == 1)
+        return bLight ? u"htmlpage/Disclaimer_tr_white.html" : u"htmlpage/Disclaimer_tr.html";
+    return bLight ? u"htmlpage/Disclaimer_white.html" : u"htmlpage/Disclaimer.html";
+}
+
+CDlgLoginSM::CDlgLoginSM() {
+    LoadBackground();
+}
+
+CDlgLoginSM::~CDlgLoginSM() = default;
+
+void CDlgLoginSM::LoadBackground() {
+    const bool light = IsLightTheme();
+    CString path = CClientConfig::GetInstance()->GetPicture(light ? kPictureLight : kPictureDark);
+    if (path.IsEmpty())
+        path = GetAppDir() + (light ? u"img/mianzeshengming-white-bk.bmp" : u"img/mianzeshengming-bk.bmp");
+    m_bmpBackground.DeleteObject();
+    LoadBitmapFromFile(path, m_bmpBackground); // a missing file leaves the window without it
+}
+
+BOOL CDlgLoginSM::OnInitDialog() {
+    CDialog::OnInitDialog();
+    for (UINT id : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), IDC_TEMPLATE_CHECK})
+        if (CWnd* wnd = GetDlgItem(static_cast<int>(id)))
+            wnd->ShowWindow(SW_HIDE);
+    m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    m_fontBold.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    m_pBtnAgree = std::make_unique<CPngButtonEx>();
+    m_pBtnAgree->Create(LoadResText(kTextAgree), CRect(0, 0, 130, 28), this, IDOK, WM_DISCLAIMER_AGREE);
+    m_pBtnAgree->m_pTextFont = &m_fontBold;
+    m_pBtnDisagree = std::make_unique<CPngButtonEx>();
+    m_pBtnDisagree->Create(LoadResText(kTextDisagree), CRect(0, 0, 130, 28), this, IDCANCEL, WM_DISCLAIMER_DISAGREE);
+    m_pBtnDisagree->m_pTextFont = &m_fontBold;
+    m_pCheck = std::make_unique<CMySkinCheckBox>();
+    m_pCheck->Create(LoadLangText(kTextNotAgain), CRect(0, 0, 200, 16), this, IDC_CHECK, WM_DISCLAIMER_CHECK);
+    m_pCheck->m_pCustomFont = &m_font;
+    CLangPublic::GetInstance()->AddWnd(m_hWnd);
+    SetWindowText(LoadResText(kTextWindowTitle));
+    ModifyStyleEx(0, WS_EX_APPWINDOW);
+    MoveWindow(0, 0, kWidth, kHeight);
+    CenterWindow();
+    return TRUE;
+}
+
+void CDlgLoginSM::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    if (CWnd* page = GetDlgItem(static_cast<int>(IDC_PAGE)); page && cx - 64 > 0 && cy - 157 > 0)
+        page->MoveWindow(32, 65, cx - 64, cy - 157);
+    if (CWnd* hidden = GetDlgItem(static_cast<int>(IDC_HIDDEN_PAGE)))
+        hidden->MoveWindow(cx - 77, cy - 57, 45, 20);
+    if (m_pBtnAgree && m_pBtnAgree->m_hWnd)
+        m_pBtnAgree->MoveWindow(175, cy - 65, 130, 28);
+    if (m_pBtnDisagree && m_pBtnDisagree->m_hWnd)
+        m_pBtnDisagree->MoveWindow(385, cy - 65, 130, 28);
+    if (m_pCheck && m_pCheck->m_hWnd) {
+        if (CWnd* box = GetDlgItem(static_cast<int>(IDC_TEMPLATE_CHECK))) {
+            CRect rc;
+            box->GetWindowRect(&rc);
+            ScreenToClient(&rc);
+            m_pCheck->MoveWindow(&rc);
+        }
+    }
+}
+
+void CDlgLoginSM::ApplyTheme() {
+    const bool light = IsLightTheme();
+    CColorManager* colours = CColorManager::GetInstance();
+    if (m_pBtnAgree) {
+        m_pBtnAgree->m_Image.SetImage(light ? kPngAgreeLight : kPngAgreeDark, 4);
+        m_pBtnAgree->m_clrText = colours->GetColor(kColourButtonText);
+    }
+    if (m_pBtnDisagree) {
+        m_pBtnDisagree->m_Image.SetImage(light ? kPngDisagreeLight : kPngDisagreeDark, 4);
+        m_pBtnDisagree->m_clrText = colours->GetColor(kColourButtonText);
+    }
+    if (m_pCheck) {
+        m_pCheck->m_clrBoxText = colours->GetColor(kColourCheckText);
+        m_pCheck->m_clrBk = colours->GetColor(kColourFace);
+    }
+    LoadBackground();
+    m_strPage = GetAppDir() + DisclaimerPage(light, CLangPublic::GetInstance()->m_nLangType);
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgLoginSM::ShowDisclaimer() {
+    m_nPageKind = 0;
+    ApplyTheme();
+    ShowWindow(SW_SHOW);
+    CenterWindow();
+    BringWindowToTop();
+}
+
+BOOL CDlgLoginSM::IsNotShowAgainTicked() const {
+    return m_pCheck && m_pCheck->m_bChecked;
+}
+
+void CDlgLoginSM::SetNotShowAgainTicked(BOOL bTicked) {
+    if (m_pCheck) {
+        m_pCheck->m_bChecked = bTicked;
+        if (m_pCheck->m_hWnd)
+            m_pCheck->Invalidate();
+    }
+}
+
+void CDlgLoginSM::OnAgree() {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->SetDisclaimerNotShowAgain(IsNotShowAgainTicked() ? 1 : 0);
+    habit->UpdateDisclaimerTime();
+    CTesseraApp* app = CTesseraApp::GetApp();
+    if (app && app->EnterMainWindow())
+        ShowWindow(SW_HIDE);
+}
+
+void CDlgLoginSM::OnDisagree() {
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_CLOSE);
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgLoginSM::OnOK() {
+    OnAgree();
+}
+
+void CDlgLoginSM::OnCancel() {
+    OnDisagree();
+}
+
+LRESULT CDlgLoginSM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DISCLAIMER_AGREE:
+        OnAgree();
+        return 0;
+    case WM_DISCLAIMER_DISAGREE:
+        OnDisagree();
+        return 0;
+    case WM_DISCLAIMER_CHECK:
+        return 0; // the box keeps its own state
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CDlgLoginSM::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+LRESULT CDlgLoginSM::OnNcHitTest(CPoint) {
+    return HTCAPTION;
+}
+
+void CDlgLoginSM::OnPaint() {
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy mem(&dc, rc);
+    BITMAP bm{};
+    if (m_bmpBackground.GetSafeHandle() && m_bmpBackground.GetBitmap(&bm)) {
+        CDC src;
+        src.CreateCompatibleDC(&mem);
+        CBitmap* old = src.SelectObject(&m_bmpBackground);
+        mem.StretchBlt(0, 0, rc.Width(), rc.Height(), &src, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+        src.SelectObject(old);
+    } else {
+        mem.FillSolidRect(&rc, CColorManager::GetInstance()->GetColor(kColourFace));
+    }
+    CFont title;
+    title.CreateFont(-14, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CFont* old = mem.SelectObject(&title);
+    const CString text = LoadResText(kTextTitle);
+    CRect rcText(40, 65, 40, 65);
+    mem.DrawText(text, &rcText, DT_CALCRECT | DT_SINGLELINE);
+    rcText.OffsetRect(0, -rcText.Height() - 8);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(CColorManager::GetInstance()->GetColor(kColourTitle));
+    CRect rcLine(40, rcText.top, rc.right - 40, rcText.bottom);
+    mem.DrawText(text, &rcLine, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    mem.SelectObject(old);
+    if (m_pCheck && m_pCheck->m_hWnd) {
+        m_pCheck->SetWindowText(LoadLangText(kTextNotAgain));
+        m_pCheck->Invalidate();
+    }
+}

@@ -1,0 +1,272 @@
+// The login window's server lists of the account server and the start of the market-data feeds.
+
+#include <cstring>
+#include <ctime>
+
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/XmlDocument.h"
+#include "feed/KDataInterface.h"
+#include "login/DlgLogin.h"
+#include "marketdata/DataInterface.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
+
+namespace {
+
+constexpr UINT kTextMarketFailed = 33659;
+constexpr int kFeedListVersion = 2;
+constexpr int kFeedHostUnits = 1024;
+constexpr std::size_t kHeadWords = 3;
+constexpr std::size_t kEntryWords = 2056 / 4;
+constexpr int kMaxPort = 65535;
+
+// Only the first feed start of a run calls Init on the interface thread; later ones re-create the interfaces.
+bool g_bFirstFeedStart = true;
+
+bool HasControlCharacter(const CString& text) {
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < 0x20 || text[i] == 0x7F)
+            return true;
+    return false;
+}
+
+// A decimal port as a plain conversion reads it (leading digits, "abc" is 0); outside 0..65535 it is 0.
+int ParsePort(const CString& text) {
+    long long value = 0;
+    int i = 0;
+    while (i < text.GetLength() && text[i] == u' ')
+        ++i;
+    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > kMaxPort)
+            return 0;
+    }
+    return static_cast<int>(value);
+}
+
+// Replaces the section of the file by the list (the rest of the file is kept).
+void WriteServerSection(const CString& file, const char16_t* section, const char16_t* hostKey,
+                        const std::vector<ListedServer>& servers) {
+    WritePrivateProfileString(section, nullptr, nullptr, file);
+    IniWriteInt(file, section, u"count", static_cast<int>(servers.size()));
+    for (std::size_t n = 0; n < servers.size(); ++n) {
+        CString key;
+        key.Format(u"%s%d", hostKey, static_cast<int>(n + 1));
+        IniWriteString(file, section, key, servers[n].strHost);
+        key.Format(u"port%d", static_cast<int>(n + 1));
+        IniWriteInt(file, section, key, servers[n].nPort);
+    }
+}
+
+CString MarketListFile() {
+    return CConfig::GetInstance()->GetEnvConfigDir() + u"/barfeed.ini";
+}
+
+} // namespace
+
+const FeedServerList& FeedServerRecord::List() const {
+    return *reinterpret_cast<const FeedServerList*>(words.data());
+}
+
+FeedServerRecord BuildFeedServerRecord(const std::vector<FeedSource>& sources, int bDemo) {
+    FeedServerRecord record;
+    record.words.assign(kHeadWords + kEntryWords * sources.size(), 0);
+    std::uint32_t* w = record.words.data();
+    w[0] = kFeedListVersion;
+    w[1] = static_cast<std::uint32_t>(bDemo ? 1 : 0);
+    w[2] = static_cast<std::uint32_t>(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const FeedSource& s = sources[i];
+        std::uint32_t* entry = w + kHeadWords + kEntryWords * i;
+        entry[0] = static_cast<std::uint32_t>(s.nKind);
+        WriteLog(4, u"ip(%s) Length(%d).", s.strHost.GetString(), s.strHost.GetLength());
+        if (s.strHost.GetLength() < kFeedHostUnits) {
+            // 1,024 UTF-16LE units, two to a word, the rest zero.
+            auto* host = reinterpret_cast<unsigned char*>(entry + 1);
+            for (int k = 0; k < s.strHost.GetLength(); ++k) {
+                const char16_t ch = s.strHost[k];
+                host[2 * k] = static_cast<unsigned char>(ch & 0xFF);
+                host[2 * k + 1] = static_cast<unsigned char>(ch >> 8);
+            }
+            WriteLog(4, u"OK ip(%s) port(%d).", s.strHost.GetString(), s.nPort);
+        }
+        entry[1 + kFeedHostUnits / 2] = static_cast<std::uint32_t>(s.nPort);
+    }
+    return record;
+}
+
+int CDlgLogin::ParseServerList(const std::string& strReply, int nMode) {
+    // The parse depends on no locale: the process's stays as it is.
+    XmlDocument doc;
+    doc.ParseText(Utf8ToCString(strReply));
+    if (!doc.FindElement(u"Result"))
+        return SERVER_LIST_NO_TRADE;
+    const CString code = doc.GetAttribute(u"Code");
+    if (code == u"AMS_NOT_FOUND_USER")
+        return SERVER_LIST_UNKNOWN_USER;
+    if (code != u"AMS_OK")
+        return SERVER_LIST_REFUSED;
+
+    std::vector<ListedServer> trade, market;
+    int taken = 0, skipped = 0;
+    while (doc.FindChildElement(u"Server")) {
+        if (taken == kServerListMaxEntries) {
+            ++skipped;
+            continue;
+        }
+        ListedServer server;
+        server.strHost = doc.GetAttribute(u"Ip");
+        if (server.strHost.IsEmpty() || server.strHost.GetLength() >= kFeedHostUnits ||
+            HasControlCharacter(server.strHost)) {
+            WriteLog(1, u"server list: an entry with an unusable host was skipped");
+            continue;
+        }
+        server.nPort = ParsePort(doc.GetAttribute(u"Port"));
+        ++taken;
+        if (doc.GetAttribute(u"Type") == u"QDGAMESVR")
+            trade.push_back(server);
+        else
+            market.push_back(server);
+    }
+    if (skipped)
+        WriteLog(1, u"server list: %d servers beyond the first %d were left out", skipped, kServerListMaxEntries);
+    if (trade.empty())
+        return SERVER_LIST_NO_TRADE;
+    if (market.empty())
+        return SERVER_LIST_NO_MARKET;
+
+    CConfig* config = CConfig::GetInstance();
+    CString tradeFile = config->GetServerIniPath();
+    if (nMode == 1) {
+        const CString folder = GetAppDir() + u"config/" + config->GetUserName();
+        if (config->GetUserName().IsEmpty() || !IsSafeFolderName(config->GetUserName()))
+            return SERVER_LIST_REFUSED;
+        CreateDirectory(folder);
+        CreateDirectory(folder + u"/real");
+        CreateDirectory(folder + u"/demo");
+        tradeFile = folder + u"/qdsvr.ini";
+        // The per-account file is the list alone: made again whole.
+        DeleteFile(tradeFile);
+    }
+    WriteServerSection(tradeFile, u"QDGAMESVR", u"host", trade);
+    WriteServerSection(MarketListFile(), u"stocksvr", u"IP", market);
+    if (nMode == 1) {
+        CString now;
+        now.Format(u"%I64u", static_cast<unsigned long long>(std::time(nullptr)));
+        IniWriteString(tradeFile, u"LastDownTime", u"Time", now);
+    }
+    return SERVER_LIST_OK;
+}
+
+LRESULT CDlgLogin::OnTradeServerList(const ServerListReply* pReply) {
+    CConfig* config = CConfig::GetInstance();
+    if (!pReply || pReply->text.empty() || ParseServerList(pReply->text, 0) != SERVER_LIST_OK) {
+        config->m_bAccountServerList = 0;
+        TradeModule* trade = TradeModule::GetInstance();
+        if (trade->HasController())
+            trade->StopSession();
+        return 0;
+    }
+    config->m_bAccountServerList = 1;
+    config->m_bUseBackupTradeList = 1;
+    if (CMainFrame* frame = CMainFrame::GetMainFrame())
+        frame->StartTradeSpeedTest(1);
+    WriteLog(1, u"Login With backini!");
+    return 1;
+}
+
+LRESULT CDlgLogin::OnMarketServerList(const ServerListReply* pReply) {
+    if (!pReply || pReply->text.empty() || ParseServerList(pReply->text, 0) != SERVER_LIST_OK) {
+        OnTypeStates(LS_MARKET_CONNECT_FAILED);
+        return 0;
+    }
+    PostMessage(WM_LOGIN_CONTROL, LOGIN_CONTROL_START_MARKET, 0);
+    WriteLog(1, u"Marekt Server Login With backini!");
+    return 1;
+}
+
+LRESULT CDlgLogin::OnAccountTradeServerList(const ServerListReply* pReply) {
+    CConfig* config = CConfig::GetInstance();
+    if (pReply && !pReply->text.empty()) {
+        config->m_bLoginFromBackup = ParseServerList(pReply->text, 1) == SERVER_LIST_OK ? 1 : 0;
+    } else {
+        const CString file = GetAppDir() + u"config/" + config->GetUserName() + u"/qdsvr.ini";
+        config->m_bLoginFromBackup = !config->GetUserName().IsEmpty() && PathFileExists(file) ? 1 : 0;
+    }
+    if (CMainFrame* frame = CMainFrame::GetMainFrame())
+        frame->StartTradeSpeedTest(0);
+    return 0;
+}
+
+LRESULT CDlgLogin::OnInitMarketData() {
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    if (!frame)
+        return 0;
+    if (frame->m_dataSources.empty()) {
+        if (!m_bQuoteTestStarted) {
+            m_bQuoteTestStarted = 1;
+            frame->m_bRetryFlag = 0;
+            frame->StartQuoteSpeedTest(1);
+            return 0;
+        }
+        SetStatusText(LoadResText(kTextMarketFailed));
+        EnableLoginControls(0);
+        WriteLog(4, u"ERR: test connect market server.");
+        frame->ResetData();
+        return 0;
+    }
+    std::vector<FeedSource> sources;
+    for (const DataSourceEntry& e : frame->m_dataSources)
+        sources.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
+    const FeedServerRecord record = BuildFeedServerRecord(sources, CConfig::GetInstance()->m_bDemo);
+    for (const FeedSource& s : sources)
+        if (s.strHost.GetLength() < kFeedHostUnits)
+            frame->m_strQuoteHost = s.strHost;
+    StartFeeds(record);
+    return 1;
+}
+
+void CDlgLogin::StartFeeds(const FeedServerRecord& record) {
+    CDataInterface* feed = CDataInterface::GetInstance();
+    if (g_bFirstFeedStart) {
+        g_bFirstFeedStart = false;
+        feed->Initialize(record.List());
+        return;
+    }
+    // Each re-creation runs on a worker with its own copy of the record, which it frees.
+    WriteLog(1, u"CDataInterface::Initialize start.");
+    feed->Restart(record.List());
+    WriteLog(1, u"CDataInterface::Initialize end.");
+}
+
+void CDlgLogin::UseQuoteServer(const CString& strHost, int nPort) {
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    if (!frame)
+        return;
+    std::vector<FeedSource> sources{FeedSource{1, strHost, nPort}};
+    for (const DataSourceEntry& e : frame->m_dataSources)
+        if (e.strHost != strHost || e.nPort != nPort)
+            sources.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
+    const FeedServerRecord record = BuildFeedServerRecord(sources, CConfig::GetInstance()->m_bDemo);
+    for (const FeedSource& s : sources)
+        if (s.strHost.GetLength() < kFeedHostUnits)
+            frame->m_strQuoteHost = s.strHost;
+    g_bFirstFeedStart = false;
+    WriteLog(1, u"CDataInterface::Initialize start.");
+    CDataInterface::GetInstance()->Restart(record.List());
+    WriteLog(1, u"CDataInterface::Initialize end.");
+}
+
+void CDlgLogin::UseTradeServer(const CString& strHost, int nPort) {
+    CConfig* config = CConfig::GetInstance();
+    config->m_bFixedTradeServer = 1;
+    config->m_strTradeServerIp = strHost;
+    config->m_nTradeServerPort = static_cast<WORD>(nPort);
+}
