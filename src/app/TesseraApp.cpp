@@ -155,7 +155,7 @@ CTesseraApp::CTesseraApp() {
 }
 
 CTesseraApp* CTesseraApp::GetApp() {
-    return static_cast<CTesseraApp*>(AfxGetApp());
+    return dynamic_cast<CTesseraApp*>(AfxGetApp());
 }
 
 void CTesseraApp::WatchTermination() {

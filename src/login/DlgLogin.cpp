@@ -339,9 +339,14 @@ void CDlgLogin::OnLoginFinished() {
 
     if (app)
         app->m_bLoginDone = 1;
+    RequestAccountServerList();
     CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_MAIN, STATS_ACTION_LOGIN, std::string(), std::string());
-    if (!watchListsLoaded)
-        ShowMessageBox(kWatchListWarning);
+    if (!watchListsLoaded) {
+        if (m_pfnShowMessage)
+            m_pfnShowMessage(kWatchListWarning);
+        else
+            ShowMessageBox(kWatchListWarning);
+    }
 }
 
 void CDlgLogin::OnTimer(UINT_PTR nIDEvent) {

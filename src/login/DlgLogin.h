@@ -25,6 +25,7 @@
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
+#include "session/ServerListPoster.h"
 
 class CSkinButtonEx;
 class CPngButton2;
@@ -70,12 +71,6 @@ constexpr UINT WM_LOGIN_AD_PICTURE = WM_USER + 9400;
 constexpr UINT WM_LOGIN_DELETE_ACCOUNT = WM_USER + 12500; // wParam the item index
 constexpr UINT WM_LOGIN_ACCOUNT_SELECTED = WM_USER + 12501;
 
-// The reply of the account server's list, as the list poster hands it over: the UTF-8 bytes. An empty text
-// stands for a failed request (the "length 0" of the message).
-struct ServerListReply {
-    std::string text;
-};
-
 // Results of CDlgLogin::ParseServerList.
 constexpr int SERVER_LIST_OK = 0;
 constexpr int SERVER_LIST_UNKNOWN_USER = 1;
@@ -111,6 +106,9 @@ struct FeedSource {
     int nPort = 0;
 };
 FeedServerRecord BuildFeedServerRecord(const std::vector<FeedSource>& sources, int bDemo);
+// The sources with the picked server first, then every listed one that differs from it in host or port.
+std::vector<FeedSource> PickedQuoteSourceFirst(const std::vector<FeedSource>& listed, const CString& strHost,
+                                               int nPort);
 
 class CDlgLogin : public CDialog {
 public:
@@ -202,6 +200,10 @@ public:
     LRESULT OnInitMarketData();
     void UseQuoteServer(const CString& strHost, int nPort);
     void UseTradeServer(const CString& strHost, int nPort);
+    // After a completed hand-over: asks the account server for the account's own trade list, at most once a day
+    // per account (its [LastDownTime]); the reply refreshes config/<account>/qdsvr.ini for the next login. TRUE
+    // when a request was started.
+    BOOL RequestAccountServerList();
 
     // ---- look, accounts, language ----
     void LoadRememberedAccounts();
@@ -236,6 +238,8 @@ public:
     int m_bRememberMark = 0;
     int m_bTyping = 0;
     int m_bDictionaryLoaded = 0;
+    // The message box of the hand-over's warnings (null: the skinned box); tests answer it.
+    int (*m_pfnShowMessage)(const CString& strText) = nullptr;
     CString m_strAdLink;
     CString m_strAdTitle;
     CString m_strAdFile;

@@ -14,6 +14,7 @@
 #include "core/StockPublic.h"
 #include "localdb/RudevaVidov.h"
 #include "login/BackOfficeApi.h"
+#include "login/DlgConfirmPwd.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
 #include "marketdata/Data.h"
@@ -326,10 +327,13 @@ void CDlgLogin::ApplyUrlSchemeLogin(const CString& strLanguage, const CString&, 
     m_strPassword = strPassword;
 }
 
-BOOL CDlgLogin::ConfirmPassword(int nSituation, const CString&, const CString&) {
-    // The confirm-password dialog is not part of this build yet: the user is told to log in with the account
-    // number instead.
-    WriteLog(1, u"[realdemo] situation %d needs the confirm-password dialog", nSituation);
-    ShowMessageBox(LoadLangText(kTextAccountRefused), MB_ICONWARNING, m_hWnd);
-    return FALSE;
+BOOL CDlgLogin::ConfirmPassword(int nSituation, const CString& strRealAccount, const CString& strDemoAccount) {
+    CDlgConfirmPwd dlg(this);
+    dlg.SetRealAccount(strRealAccount);
+    dlg.SetDemoAccount(strDemoAccount);
+    dlg.m_nSituation = nSituation;
+    dlg.SetPrompt(0);
+    dlg.m_bRealFirst = nSituation == 4107 ? 0 : 1;
+    dlg.m_bLoginReal = 1;
+    return dlg.DoModal() == IDOK;
 }

@@ -80,15 +80,16 @@ CString ImagePath(const char16_t* name) {
     return GetAppDir() + u"img/" + name;
 }
 
-// Draws a PNG file at its own size; FALSE when it does not load.
+// Draws one frame of a PNG strip at its size; FALSE when it does not load.
 BOOL DrawPng(CDC& dc, const CString& path, int x, int y, int frame = 0, int frames = 1) {
     std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromFile(path.GetString()));
     if (!image || image->GetWidth() == 0 || frames <= 0)
         return FALSE;
-    const int w = static_cast<int>(image->GetWidth());
-    const int h = static_cast<int>(image->GetHeight()) / frames;
+    // The frames lie side by side.
+    const int w = static_cast<int>(image->GetWidth()) / frames;
+    const int h = static_cast<int>(image->GetHeight());
     Gdiplus::Graphics g(dc.GetSafeHdc());
-    g.DrawImage(image.get(), Gdiplus::Rect(x, y, w, h), 0, h * frame, w, h, Gdiplus::UnitPixel);
+    g.DrawImage(image.get(), Gdiplus::Rect(x, y, w, h), w * frame, 0, w, h, Gdiplus::UnitPixel);
     return TRUE;
 }
 
@@ -187,11 +188,11 @@ BOOL CDlgLogin::OnInitDialog() {
     if (m_bNewSkin) {
         m_pBtnLogin->m_clrText = RGB(255, 255, 255);
         m_pBtnLogin->m_pFont = &m_fontButton;
-        m_pBtnLogin->SetImage(ImagePath(u"login-btn2.png"), 4);
+        m_pBtnLogin->SetImage(ImagePath(u"login-btn2.png"), 4, FALSE);
     } else {
         m_pBtnLogin->m_clrText = kButtonText;
         m_pBtnLogin->m_pFont = &m_font14;
-        m_pBtnLogin->SetImage(ImagePath(u"login-btn.png"), 4);
+        m_pBtnLogin->SetImage(ImagePath(u"login-btn.png"), 4, FALSE);
     }
     m_pBtnCancel = std::make_unique<CSkinButtonEx>();
     m_pBtnCancel->Create(LoadResText(kTextCancel), CRect(0, 0, 10, 10), this);
@@ -226,6 +227,7 @@ BOOL CDlgLogin::OnInitDialog() {
         m_pLangMenu->AddItem(kLangNames[0], 1, &m_bmpFlags[0]);
         if (!onlySimplified)
             m_pLangMenu->AddItem(kLangNames[1], 1, &m_bmpFlags[1]);
+        m_pLangMenu->ShowMenu(FALSE, 0, 0);
     }
 
     config->Init();
@@ -252,11 +254,11 @@ BOOL CDlgLogin::OnInitDialog() {
     if (m_bNewSkin) {
         m_pBtnMin = std::make_unique<CPngButton2>();
         m_pBtnMin->Create(u"", WS_CHILD | WS_VISIBLE, GetRegion(REGION_MIN), this, IDC_MIN_BUTTON);
-        m_pBtnMin->SetImage(ImagePath(u"btn-min.png"), 3);
+        m_pBtnMin->SetImage(ImagePath(u"btn-min.png"), 3, FALSE);
         m_pBtnMin->m_nClickMessage = WM_USER + 6457;
         m_pBtnClose = std::make_unique<CPngButton2>();
         m_pBtnClose->Create(u"", WS_CHILD | WS_VISIBLE, GetRegion(REGION_CLOSE), this, IDC_CLOSE_BUTTON);
-        m_pBtnClose->SetImage(ImagePath(u"btn-close.png"), 3);
+        m_pBtnClose->SetImage(ImagePath(u"btn-close.png"), 3, FALSE);
         m_pBtnClose->m_nClickMessage = WM_USER + 6459;
         m_editPassword.SetFont(&m_fontArial);
         m_pCmbAccount->SetFont(&m_fontArial2);
@@ -267,6 +269,8 @@ BOOL CDlgLogin::OnInitDialog() {
         m_pCmbAccount->SetFont(&m_font14);
     }
     UpdateData(FALSE);
+    if (m_bNewSkin)
+        m_chkRemember.ShowWindow(SW_HIDE); // the new skin draws its own mark
     EnableLoginControls(0);
     SetTimer(TIMER_START_REPORT, kStartReportDelayMs, nullptr);
     return FALSE;
@@ -332,7 +336,7 @@ void CDlgLogin::LayoutRegions(int cx, int cy) {
     const CRect& account = GetRegion(REGION_ACCOUNT);
     const CRect& password = GetRegion(REGION_PASSWORD);
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
-        m_pCmbAccount->MoveWindow(account.left + 2, account.top + 2, account.Width() - 4, 200);
+        m_pCmbAccount->MoveWindow(account.left + 2, account.top + 2, account.Width() - 4, account.Height() - 4);
     if (m_editPassword.m_hWnd)
         m_editPassword.MoveWindow(password.left + 2, password.top + 2, password.Width() - 4, password.Height() - 4);
     if (m_chkRemember.m_hWnd && !m_bNewSkin)
@@ -393,6 +397,12 @@ void CDlgLogin::OnPaint() {
         PaintNewSkin(mem);
     else
         PaintClassic(mem);
+    // The start-up measure waits for this line.
+    static bool s_bFirstPaint = true;
+    if (s_bFirstPaint && IsWindowVisible()) {
+        s_bFirstPaint = false;
+        WriteLog(1, u"login window: first paint");
+    }
 }
 
 void CDlgLogin::DrawStatusLine(CDC& dc) {

@@ -65,6 +65,9 @@ BOOL CDlgLoginSM::OnInitDialog() {
     for (UINT id : {static_cast<UINT>(IDOK), static_cast<UINT>(IDCANCEL), IDC_TEMPLATE_CHECK})
         if (CWnd* wnd = GetDlgItem(static_cast<int>(id)))
             wnd->ShowWindow(SW_HIDE);
+    m_page.SubclassDlgItem(IDC_PAGE, this);
+    m_hiddenPage.SubclassDlgItem(IDC_HIDDEN_PAGE, this);
+    m_hiddenPage.Navigate(GetAppDir() + u"htmlpage/sysmsgpage2.html");
     m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
     m_fontBold.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
     m_pBtnAgree = std::make_unique<CPngButtonEx>();
@@ -86,10 +89,10 @@ BOOL CDlgLoginSM::OnInitDialog() {
 
 void CDlgLoginSM::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
-    if (CWnd* page = GetDlgItem(static_cast<int>(IDC_PAGE)); page && cx - 64 > 0 && cy - 157 > 0)
-        page->MoveWindow(32, 65, cx - 64, cy - 157);
-    if (CWnd* hidden = GetDlgItem(static_cast<int>(IDC_HIDDEN_PAGE)))
-        hidden->MoveWindow(cx - 77, cy - 57, 45, 20);
+    if (m_page.m_hWnd && cx - 64 > 0 && cy - 157 > 0)
+        m_page.MoveWindow(32, 65, cx - 64, cy - 157);
+    if (m_hiddenPage.m_hWnd)
+        m_hiddenPage.MoveWindow(cx - 77, cy - 57, 45, 20);
     if (m_pBtnAgree && m_pBtnAgree->m_hWnd)
         m_pBtnAgree->MoveWindow(175, cy - 65, 130, 28);
     if (m_pBtnDisagree && m_pBtnDisagree->m_hWnd)
@@ -121,6 +124,8 @@ void CDlgLoginSM::ApplyTheme() {
     }
     LoadBackground();
     m_strPage = GetAppDir() + DisclaimerPage(light, CLangPublic::GetInstance()->m_nLangType);
+    if (m_page.m_hWnd)
+        m_page.Navigate(m_strPage);
     if (m_hWnd)
         Invalidate();
 }

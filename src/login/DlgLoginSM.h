@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "login/Explorer.h"
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -47,6 +48,7 @@ public:
     void SetNotShowAgainTicked(BOOL bTicked);
     // The page the browser shows now (empty before the first).
     const CString& GetPage() const { return m_strPage; }
+    CExplorer& GetPageView() { return m_page; }
 
     int m_nPageKind = 0;
 
@@ -65,6 +67,8 @@ private:
     void LoadBackground();
 
     CBitmap m_bmpBackground;
+    CExplorer m_page;
+    CExplorer m_hiddenPage;
     std::unique_ptr<CPngButtonEx> m_pBtnAgree;
     std::unique_ptr<CPngButtonEx> m_pBtnDisagree;
     std::unique_ptr<CMySkinCheckBox> m_pCheck;

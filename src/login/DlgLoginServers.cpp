@@ -1,9 +1,11 @@
 // The login window's server lists of the account server and the start of the market-data feeds.
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "core/AppDir.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
@@ -26,6 +28,8 @@ constexpr int kFeedHostUnits = 1024;
 constexpr std::size_t kHeadWords = 3;
 constexpr std::size_t kEntryWords = 2056 / 4;
 constexpr int kMaxPort = 65535;
+// The account's own trade list is asked at most once a day.
+constexpr long long kAccountListPeriodSeconds = 24 * 60 * 60;
 
 // Only the first feed start of a run calls Init on the interface thread; later ones re-create the interfaces.
 bool g_bFirstFeedStart = true;
@@ -114,30 +118,31 @@ int CDlgLogin::ParseServerList(const std::string& strReply, int nMode) {
     if (code != u"AMS_OK")
         return SERVER_LIST_REFUSED;
 
-    std::vector<ListedServer> trade, market;
+    std::vector<ListedServer> tradeList, market;
     int taken = 0, skipped = 0;
     while (doc.FindChildElement(u"Server")) {
         if (taken == kServerListMaxEntries) {
             ++skipped;
             continue;
         }
+        doc.EnterElem(); // the server's attributes
         ListedServer server;
         server.strHost = doc.GetAttribute(u"Ip");
+        const CString port = doc.GetAttribute(u"Port");
+        const bool trade = doc.GetAttribute(u"Type") == u"QDGAMESVR";
+        doc.LeaveElem();
         if (server.strHost.IsEmpty() || server.strHost.GetLength() >= kFeedHostUnits ||
             HasControlCharacter(server.strHost)) {
             WriteLog(1, u"server list: an entry with an unusable host was skipped");
             continue;
         }
-        server.nPort = ParsePort(doc.GetAttribute(u"Port"));
+        server.nPort = ParsePort(port);
         ++taken;
-        if (doc.GetAttribute(u"Type") == u"QDGAMESVR")
-            trade.push_back(server);
-        else
-            market.push_back(server);
+        (trade ? tradeList : market).push_back(server);
     }
     if (skipped)
         WriteLog(1, u"server list: %d servers beyond the first %d were left out", skipped, kServerListMaxEntries);
-    if (trade.empty())
+    if (tradeList.empty())
         return SERVER_LIST_NO_TRADE;
     if (market.empty())
         return SERVER_LIST_NO_MARKET;
@@ -155,7 +160,7 @@ int CDlgLogin::ParseServerList(const std::string& strReply, int nMode) {
         // The per-account file is the list alone: made again whole.
         DeleteFile(tradeFile);
     }
-    WriteServerSection(tradeFile, u"QDGAMESVR", u"host", trade);
+    WriteServerSection(tradeFile, u"QDGAMESVR", u"host", tradeList);
     WriteServerSection(MarketListFile(), u"stocksvr", u"IP", market);
     if (nMode == 1) {
         CString now;
@@ -246,14 +251,23 @@ void CDlgLogin::StartFeeds(const FeedServerRecord& record) {
     WriteLog(1, u"CDataInterface::Initialize end.");
 }
 
+std::vector<FeedSource> PickedQuoteSourceFirst(const std::vector<FeedSource>& listed, const CString& strHost,
+                                               int nPort) {
+    std::vector<FeedSource> sources{FeedSource{1, strHost, nPort}};
+    for (const FeedSource& s : listed)
+        if (s.strHost != strHost || s.nPort != nPort)
+            sources.push_back(s);
+    return sources;
+}
+
 void CDlgLogin::UseQuoteServer(const CString& strHost, int nPort) {
     CMainFrame* frame = CMainFrame::GetMainFrame();
     if (!frame)
         return;
-    std::vector<FeedSource> sources{FeedSource{1, strHost, nPort}};
+    std::vector<FeedSource> listed;
     for (const DataSourceEntry& e : frame->m_dataSources)
-        if (e.strHost != strHost || e.nPort != nPort)
-            sources.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
+        listed.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
+    const std::vector<FeedSource> sources = PickedQuoteSourceFirst(listed, strHost, nPort);
     const FeedServerRecord record = BuildFeedServerRecord(sources, CConfig::GetInstance()->m_bDemo);
     for (const FeedSource& s : sources)
         if (s.strHost.GetLength() < kFeedHostUnits)
@@ -262,6 +276,28 @@ void CDlgLogin::UseQuoteServer(const CString& strHost, int nPort) {
     WriteLog(1, u"CDataInterface::Initialize start.");
     CDataInterface::GetInstance()->Restart(record.List());
     WriteLog(1, u"CDataInterface::Initialize end.");
+}
+
+BOOL CDlgLogin::RequestAccountServerList() {
+    CConfig* config = CConfig::GetInstance();
+    const CString account = config->GetUserName();
+    if (account.IsEmpty() || !IsSafeFolderName(account))
+        return FALSE;
+    const CString file = GetAppDir() + u"config/" + account + u"/qdsvr.ini";
+    const long long last = IniReadString(file, u"LastDownTime", u"Time").IsEmpty()
+                               ? 0
+                               : std::atoll(CStringToUtf8(IniReadString(file, u"LastDownTime", u"Time")).c_str());
+    const long long now = static_cast<long long>(std::time(nullptr));
+    if (last > 0 && now >= last && now - last < kAccountListPeriodSeconds)
+        return FALSE;
+    const CString base = CClientConfig::GetInstance()->GetIniString(u"ams", u"Url", u"");
+    if (base.IsEmpty())
+        return FALSE;
+    const BOOL started = RequestServerList(CStringToUtf8(base), CStringToUtf8(account), config->m_bDemo != 0,
+                                           SERVER_LIST_KIND_ACCOUNT, m_hWnd, WM_LOGIN_ACCOUNT_TRADE_LIST);
+    if (!started)
+        WriteLog(1, u"server list: the account server's address is not a web address");
+    return started;
 }
 
 void CDlgLogin::UseTradeServer(const CString& strHost, int nPort) {

@@ -3,6 +3,8 @@
 #include "core/LogWriter.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
+#include "login/DlgNetTip.h"
+#include "platform/WinApp.h"
 
 namespace {
 
@@ -69,6 +71,22 @@ CDlgLoginSM* CLoginWndManager::GetLoginSM() {
     return m_pDisclaimer;
 }
 
+CDlgNetTip* CLoginWndManager::GetNetTip() {
+    if (m_pNetTip)
+        return m_pNetTip;
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd)
+        return nullptr;
+    auto* pTip = new CDlgNetTip;
+    if (!pTip->CreateTip(main)) {
+        WriteLog(1, u"connection tip: the window could not be made");
+        delete pTip;
+        return nullptr;
+    }
+    m_pNetTip = pTip;
+    return m_pNetTip;
+}
+
 void CLoginWndManager::DestroyAll() {
     CWnd* pDisclaimer = m_pDisclaimer;
     m_pDisclaimer = nullptr;
@@ -77,5 +95,7 @@ void CLoginWndManager::DestroyAll() {
     m_pLoginDlg = nullptr;
     DestroySlot(pLogin);
     DestroySlot(m_pReserved);
-    DestroySlot(m_pNetTip);
+    CWnd* pTip = m_pNetTip;
+    m_pNetTip = nullptr;
+    DestroySlot(pTip);
 }

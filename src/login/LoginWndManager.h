@@ -10,6 +10,7 @@
 
 class CDlgLogin;
 class CDlgLoginSM;
+class CDlgNetTip;
 
 class CLoginWndManager {
 public:
@@ -25,6 +26,9 @@ public:
     CDlgLogin* PeekLoginDlg() const { return m_pLoginDlg; }
     // The disclaimer, made modeless from template 232 on the first call; null when it cannot be made.
     CDlgLoginSM* GetLoginSM();
+    // The connection tip, made on the first call once the application has a main window (its owner); null
+    // before that.
+    CDlgNetTip* GetNetTip();
     // Destroys and deletes each window present, in slot order, and empties the slots.
     void DestroyAll();
 
@@ -35,5 +39,5 @@ private:
     CDlgLoginSM* m_pDisclaimer = nullptr;
     CDlgLogin* m_pLoginDlg = nullptr;
     CWnd* m_pReserved = nullptr; // stays empty in this program
-    CWnd* m_pNetTip = nullptr;   // made by the login window's own work
+    CDlgNetTip* m_pNetTip = nullptr;
 };

@@ -74,6 +74,13 @@ std::string BuildStartReportBody() {
 }
 
 void CVersionCheck::Start(HWND hWnd) {
+    // Without the message service's address there is nobody to ask.
+    CString base, companyId;
+    CConfig::GetInstance()->GetNewsRedirect(base, companyId);
+    if (base.Left(7) != u"http://" && base.Left(8) != u"https://") {
+        WriteLog(1, u"version check: no message service address");
+        return;
+    }
     m_webPage.RequestVersionInfo(hWnd);
 }
 

@@ -7,7 +7,7 @@
 // Every RES_DIR/*.res file is read (docs/resources.md gives the format); images named there are SVG files
 // under RES_DIR/img/, rasterised here into PNG at the pixel size the line gives and embedded as bytes. With
 // --files, the "file" lines are rasterised the same way and written under APP_DIR in the format their name
-// ends with (.png, .bmp, .ico), and STAMP is written last.
+// ends with (.png, .bmp, .ico; .gif makes each SVG a frame of an animation), and STAMP is written last.
 // Style expressions are copied into the output as C++ expressions, so an unknown style name fails the
 // compile of the output, and a syntax error or a duplicate number fails this tool with file and line.
 // The output is written to a temporary file and renamed over OUTPUT, so a failed run leaves no half file.
@@ -240,6 +240,7 @@ const char* FileFormat(const std::string& path) {
     if (ends(".png")) return "PNG";
     if (ends(".bmp")) return "BMP";
     if (ends(".ico")) return "ICO";
+    if (ends(".gif")) return "GIF";
     return "";
 }
 
@@ -464,7 +465,7 @@ void ParseFile(const fs::path& path) {
             const fs::path rel(path);
             if (rel.is_absolute() || path.find("..") != std::string::npos || path.find('\\') != std::string::npos)
                 Fail(head, "a file's path is relative to the program folder, without '..'");
-            if (!*FileFormat(path)) Fail(head, "a file ends with .png, .bmp or .ico");
+            if (!*FileFormat(path)) Fail(head, "a file ends with .png, .bmp, .ico or .gif");
             for (const auto& f : g_files)
                 if (f.first == path)
                     Fail(head, "file " + path + " is already defined at " + f.second.where.file + ":" +
@@ -520,6 +521,88 @@ QByteArray Rasterise(const Image& im, const fs::path& imgDir) {
     return png;
 }
 
+// An animated GIF of the strip's frames, 100 ms each, looping, composed over the background (white when none).
+// The palette holds the frames' colours in order of appearance; past 256 a pixel takes the nearest kept colour.
+// The image data is LZW-coded with a clear code every 250 codes, so every code stays 9 bits wide.
+QByteArray EncodeGif(const QImage& strip, int frameWidth, QColor bg) {
+    if (bg.alpha() == 0) bg = Qt::white;
+    const int frames = strip.width() / frameWidth, h = strip.height();
+    QImage flat(strip.size(), QImage::Format_RGB32);
+    flat.fill(bg);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, strip);
+    }
+    std::vector<QRgb> palette;
+    std::map<QRgb, int> index;
+    auto colourOf = [&](QRgb c) {
+        c &= 0xFFFFFF;
+        auto it = index.find(c);
+        if (it != index.end()) return it->second;
+        if (palette.size() < 256) {
+            palette.push_back(c);
+            return index[c] = static_cast<int>(palette.size()) - 1;
+        }
+        int best = 0;
+        long bestDist = -1;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            const long dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]), db = qBlue(c) - qBlue(palette[i]);
+            const long d = dr * dr + dg * dg + db * db;
+            if (bestDist < 0 || d < bestDist) bestDist = d, best = static_cast<int>(i);
+        }
+        return best;
+    };
+    std::vector<std::vector<uint8_t>> pixels(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < frameWidth; ++x)
+                pixels[static_cast<size_t>(f)].push_back(static_cast<uint8_t>(colourOf(flat.pixel(f * frameWidth + x, y))));
+    QByteArray out("GIF89a");
+    auto u16 = [&](int v) { out.append(static_cast<char>(v & 0xFF)).append(static_cast<char>((v >> 8) & 0xFF)); };
+    u16(frameWidth);
+    u16(h);
+    out.append(static_cast<char>(0xF7)).append('\0').append('\0'); // a global table of 256 colours
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
+        out.append(static_cast<char>(qRed(c))).append(static_cast<char>(qGreen(c))).append(static_cast<char>(qBlue(c)));
+    }
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
+    for (const std::vector<uint8_t>& frame : pixels) {
+        out.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8); // ten hundredths of a second
+        out.append('\x2C');
+        u16(0);
+        u16(0);
+        u16(frameWidth);
+        u16(h);
+        out.append('\0').append('\x08'); // no local table; LZW minimum code size 8
+        QByteArray codes;
+        uint32_t bits = 0;
+        int count = 0;
+        auto put = [&](int code) {
+            bits |= static_cast<uint32_t>(code) << count;
+            count += 9;
+            while (count >= 8) {
+                codes.append(static_cast<char>(bits & 0xFF));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if (i % 250 == 0) put(256);
+            put(frame[i]);
+        }
+        put(257);
+        if (count > 0) codes.append(static_cast<char>(bits & 0xFF));
+        for (int at = 0; at < codes.size(); at += 255) {
+            const int n = std::min(255, static_cast<int>(codes.size()) - at);
+            out.append(static_cast<char>(n)).append(codes.mid(at, n));
+        }
+        out.append('\0');
+    }
+    out.append('\x3B');
+    return out;
+}
+
 } // namespace
 
 // Writes every "file" line's picture under appDir (each through a temporary file renamed over it), then the stamp.
@@ -532,7 +615,12 @@ int WriteProgramFiles(const fs::path& imgDir, const fs::path& appDir, const fs::
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
         const fs::path tmp = target.string() + ".tmp";
-        if (!picture.save(QString::fromStdString(tmp.string()), format)) Fail(im.where, "cannot write " + path);
+        if (std::string(format) == "GIF") {
+            const QByteArray gif = EncodeGif(picture, static_cast<int>(im.w), im.bg);
+            std::ofstream(tmp, std::ios::binary).write(gif.constData(), gif.size());
+        } else if (!picture.save(QString::fromStdString(tmp.string()), format)) {
+            Fail(im.where, "cannot write " + path);
+        }
         fs::rename(tmp, target, ec);
         if (ec) Fail(im.where, "cannot write " + path + ": " + ec.message());
     }

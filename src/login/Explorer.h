@@ -1,0 +1,19 @@
+#pragma once
+
+// CExplorer: the page view of the login phase's dialogs over the platform's browser control. It shows only files
+// inside the program folder, and swallows the right button, so that a page shows no context menu. Interface
+// thread only.
+
+#include "platform/BrowserCtrl.h"
+#include "platform/String.h"
+
+class CExplorer : public CBrowserCtrl {
+public:
+    // Shows the file (a path or a "file://" address) when it lies inside the program folder; FALSE otherwise
+    // (nothing is shown and a line is logged).
+    BOOL Navigate(const CString& strUrl);
+    // The check Navigate makes.
+    static BOOL IsInsideProgramFolder(const CString& strUrl);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+};

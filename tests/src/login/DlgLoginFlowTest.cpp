@@ -1,0 +1,231 @@
+// The login window's states, messages, retries and the click's checks and kinds of login.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/TesseraApp.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "login/DlgLogin.h"
+#include "login/Logic.h"
+#include "login/LogicMessages.h"
+#include "login/LoginWndManager.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Resources.h"
+#include "platform/WinApp.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/ProgramFiles.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/NewComboBox.h"
+
+namespace {
+
+constexpr UINT kNetBreak = WM_USER + 445;
+
+// An application object whose main window is a plain window the test reads its posted messages from.
+class TestApp : public CWinApp {};
+
+class DlgLoginFlowTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        RegisterResourceImages();
+        ShareProgramFolder("lang");
+        ShareProgramFolder("img");
+        CLangPublic* lang = CLangPublic::GetInstance();
+        if (lang->m_nLangType == LANG_NONE)
+            lang->Init();
+        WriteFile("config/visitor.ini", "[Visitor]\nAccount=300000888\nPassword=guest888\n");
+        m_dlg = CLoginWndManager::GetInstance()->GetLoginDlg();
+        ASSERT_NE(m_dlg, nullptr);
+        // Without a back office the hand-over warns that the watch lists did not load.
+        m_dlg->m_pfnShowMessage = [](const CString&) { return 1; };
+        m_main.CreateEx(0, nullptr, u"main", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+        m_app.m_pMainWnd = &m_main;
+        CState::GetInstance()->Clear();
+    }
+    void TearDown() override {
+        m_app.m_pMainWnd = nullptr;
+        if (m_main.m_hWnd)
+            m_main.DestroyWindow();
+        ProgramFolderFixture::TearDown();
+    }
+
+    int TakePosted(UINT message, WPARAM* wParam = nullptr) {
+        int n = 0;
+        MSG msg;
+        while (PeekMessage(&msg, m_main.m_hWnd, message, message, PM_REMOVE)) {
+            if (wParam)
+                *wParam = msg.wParam;
+            ++n;
+        }
+        return n;
+    }
+
+    TestApp m_app;
+    CWnd m_main;
+    CDlgLogin* m_dlg = nullptr;
+};
+
+} // namespace
+
+TEST_F(DlgLoginFlowTest, ElevenRetriesThenTheNetworkBreakNoticeUntilALoginCompletes) {
+    m_dlg->m_nServerCount = 1;
+    m_dlg->m_nStartServer = 1;
+    m_dlg->m_nRetryCount = 0;
+    TradeModule* trade = TradeModule::GetInstance();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 11; ++i) {
+            trade->m_hNotifyWnd = nullptr;
+            m_dlg->RetryLogin();
+            EXPECT_EQ(trade->m_hNotifyWnd, m_dlg->m_hWnd) << "retry " << i + 1 << " did not start the trade login";
+            EXPECT_EQ(TakePosted(kNetBreak), 0);
+        }
+        for (int later = 0; later < 3; ++later) {
+            trade->m_hNotifyWnd = nullptr;
+            CState::GetInstance()->m_nTradeReconnect = 1;
+            m_dlg->RetryLogin();
+            EXPECT_EQ(trade->m_hNotifyWnd, nullptr) << "a retry beyond the eleventh";
+            WPARAM text = 0;
+            EXPECT_EQ(TakePosted(kNetBreak, &text), 1);
+            EXPECT_EQ(text, 33730u);
+            EXPECT_EQ(CState::GetInstance()->m_nTradeReconnect, 0);
+        }
+        // A completed hand-over (the market connected, no reconnect running) starts the count again.
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_nTradeReconnect = 0;
+        m_dlg->OnLoginFinished();
+        EXPECT_EQ(m_dlg->m_nRetryCount, 0) << "round " << round;
+    }
+}
+
+TEST_F(DlgLoginFlowTest, DataNotificationsByCodeAndState) {
+    struct Case {
+        const char* what;
+        WPARAM code;
+        LPARAM argument;
+        int marketState;
+        bool visible;
+        int busyAfter;
+        CString status; // "before": left as it was
+    } cases[] = {
+        {"market login refused -4116", 22, -4116, NET_STATE_NONE, true, 0, LoadResText(50130) + u"-1014)"},
+        {"market login refused -4147", 22, -4147, NET_STATE_NONE, true, 0, LoadResText(50130) + u"-1033)"},
+        {"another refusal", 22, -1, NET_STATE_NONE, true, 1, u"before"},
+        {"market failed while shown", 18, 0, NET_STATE_FAILED, true, 0, LoadResText(33659)},
+        {"market failed while hidden", 18, 0, NET_STATE_FAILED, false, 1, u"before"},
+        {"market connected", 18, 0, NET_STATE_CONNECTED, true, 1, u"before"},
+    };
+    for (const Case& c : cases) {
+        m_dlg->ShowWindow(c.visible ? SW_SHOW : SW_HIDE);
+        CState::GetInstance()->m_nMarketState = c.marketState;
+        m_dlg->EnableLoginControls(1);
+        m_dlg->SetStatusText(u"before");
+        EXPECT_EQ(m_dlg->SendMessage(WM_USER + 1, c.code, c.argument), 1) << c.what;
+        EXPECT_EQ(m_dlg->m_bBusy, c.busyAfter) << c.what;
+        EXPECT_EQ(m_dlg->GetStatusText(), c.status) << c.what;
+    }
+    m_dlg->ShowWindow(SW_HIDE);
+}
+
+TEST_F(DlgLoginFlowTest, TheHandOverOfAReconnectOnlyClearsTheFlag) {
+    struct Case {
+        int marketState;
+        int reconnect;
+    } cases[] = {{NET_STATE_RECONNECTED, 0}, {NET_STATE_RECONNECTED, 1}, {NET_STATE_CONNECTED, 1}};
+    for (const Case& c : cases) {
+        m_dlg->ShowWindow(SW_SHOW);
+        m_dlg->m_nRetryCount = 5;
+        CState::GetInstance()->m_nMarketState = c.marketState;
+        CState::GetInstance()->m_nTradeReconnect = c.reconnect;
+        m_dlg->OnLoginFinished();
+        EXPECT_EQ(CState::GetInstance()->m_nTradeReconnect, 0);
+        EXPECT_TRUE(m_dlg->IsWindowVisible()) << "a reconnect hid the login window";
+        EXPECT_EQ(m_dlg->m_nRetryCount, 5);
+    }
+    m_dlg->ShowWindow(SW_HIDE);
+}
+
+TEST_F(DlgLoginFlowTest, ProgressReportsOfTheTradingModule) {
+    // Code 1: the text becomes the status line in idle mode.
+    m_dlg->EnableLoginControls(1);
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 1, 0);
+    EXPECT_EQ(m_dlg->m_bBusy, 0);
+    auto text = std::make_unique<CString>(u"服务器拒绝登录");
+    PostMessageWithPayload(m_dlg->m_hWnd, WM_LOGIN_PROGRESS, 1, std::move(text));
+    MSG msg;
+    while (PeekMessage(&msg, m_dlg->m_hWnd, WM_LOGIN_PROGRESS, WM_LOGIN_PROGRESS, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(m_dlg->GetStatusText(), u"服务器拒绝登录");
+    // Code 2 while a reconnect runs only clears the flag; code 3 with 0 sets it.
+    CState* state = CState::GetInstance();
+    state->m_nTradeReconnect = 1;
+    m_dlg->EnableLoginControls(1);
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 2, 0);
+    EXPECT_EQ(state->m_nTradeReconnect, 0);
+    EXPECT_EQ(m_dlg->m_bBusy, 1);
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 2, 0);
+    EXPECT_EQ(m_dlg->m_bBusy, 0) << "a failed trade login leaves the window idle";
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 3, 0);
+    EXPECT_EQ(state->m_nTradeReconnect, 1);
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 3, 2);
+    EXPECT_EQ(state->m_nTradeLoginFlag, 2);
+}
+
+TEST_F(DlgLoginFlowTest, TheClickChecksTheFieldsAndChoosesTheEnvironment) {
+    struct Case {
+        const char16_t* account;
+        const char16_t* password;
+        WPARAM kind;
+        UINT status; // 0: the login went on
+        int demo;
+    } cases[] = {
+        {u"", u"secret", 0, 59998, -1},
+        {u"   ", u"secret", 0, 59998, -1},
+        {u"30012345", u"", 0, 59995, -1},
+        {u"30012345", u"  ", 0, 59995, -1},
+        {u"../etc", u"secret", 0, 59998, -1},
+        {u"300000888", u"guest888", 0, 0, -1}, // the visitor number typed by hand: a silent refusal
+        {u"30012345", u"secret", 0, 0, 1},     // 8 characters beginning "3": demo
+        {u"710012345", u"secret", 0, 0, 1},    // 9 beginning "7": demo
+        {u"11001234", u"secret", 0, 0, 1},     // beginning "11": demo
+        {u"20012345", u"secret", 0, 0, 0},     // other 8 or 9: real
+        {u"1234567", u"secret", 0, 0, 1},      // other lengths: demo
+        {u"whatever", u"", LOGIN_CLICK_VISITOR, 0, 1},
+    };
+    for (const Case& c : cases) {
+        CConfig::GetInstance()->m_bDemo = 7;
+        m_dlg->EnableLoginControls(0);
+        m_dlg->m_bDemo = 0;
+        m_dlg->SetStatusText(CString());
+        m_dlg->GetAccountBox()->SetWindowText(c.account);
+        m_dlg->GetDlgItem(CDlgLogin::IDC_PASSWORD)->SetWindowText(c.password);
+        m_dlg->OnLoginClick(c.kind);
+        EXPECT_EQ(m_dlg->GetStatusText() == LoadLangText(59998) || m_dlg->GetStatusText() == LoadLangText(59995)
+                      ? (m_dlg->GetStatusText() == LoadLangText(59998) ? 59998u : 59995u)
+                      : 0u,
+                  c.status)
+            << CStringToUtf8(c.account);
+        if (c.demo >= 0) {
+            EXPECT_EQ(CConfig::GetInstance()->m_bDemo, c.demo) << CStringToUtf8(c.account);
+            const CString expected = c.kind == LOGIN_CLICK_VISITOR ? CString(u"300000888") : CString(c.account);
+            EXPECT_EQ(logic::GetInstance()->GetAccount(), expected);
+            EXPECT_EQ(CConfig::GetInstance()->GetUserName(), expected);
+        }
+    }
+}
+
+TEST_F(DlgLoginFlowTest, AFailedBindShowsTheMessageAndTheCodeWithoutASeparator) {
+    auto result = std::make_unique<BindResult>();
+    result->errorMessage = "账户已绑定";
+    result->errorCode = "E1203";
+    m_dlg->EnableLoginControls(1);
+    PostMessageWithPayload(m_dlg->m_hWnd, WM_BIND_REAL_RESULT, 1, std::move(result));
+    MSG msg;
+    while (PeekMessage(&msg, m_dlg->m_hWnd, WM_BIND_REAL_RESULT, WM_BIND_REAL_RESULT, PM_REMOVE))
+        DispatchMessage(&msg);
+    EXPECT_EQ(m_dlg->GetStatusText(), u"账户已绑定E1203");
+    EXPECT_EQ(m_dlg->m_bBusy, 0);
+}

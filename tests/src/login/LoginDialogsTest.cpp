@@ -1,0 +1,400 @@
+// The login phase's dialogs: the speed test, the connection tip, the disclaimer and the account binding.
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "login/DLgBindDemoAccount.h"
+#include "login/DlgBindRealAccount.h"
+#include "login/DlgConfirmPwd.h"
+#include "login/DlgLoginSM.h"
+#include "login/DlgNetTip.h"
+#include "login/DlgTestServerSpeed.h"
+#include "login/LogicMessages.h"
+#include "login/LoginWndManager.h"
+#include "marketdata/State.h"
+#include "platform/Resources.h"
+#include "platform/WinApp.h"
+#include "speedtest/SpeedTestResult.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/skin/SkinButton.h"
+
+namespace {
+
+void UseTexts() {
+    RegisterResourceImages();
+    ShareProgramFolder("lang");
+    ShareProgramFolder("img");
+    CLangPublic* lang = CLangPublic::GetInstance();
+    if (lang->m_nLangType == LANG_NONE)
+        lang->Init();
+}
+
+// Dispatches what is queued for the window now.
+void DispatchQueued(HWND hWnd) {
+    MSG msg;
+    while (PeekMessage(&msg, hWnd, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+SpeedTestResult Result(const char16_t* host, WORD port, DWORD delay, DWORD lost, DWORD sent, DWORD best = 0,
+                       DWORD source = 1) {
+    SpeedTestResult r;
+    r.strHost = host;
+    r.nPort = port;
+    r.nDelay = delay;
+    r.nLost = lost;
+    r.nSent = sent;
+    r.nBest = best;
+    r.nSource = source;
+    return r;
+}
+
+} // namespace
+
+TEST(SpeedTestRulesTest, RatingsByDelay) {
+    const struct {
+        int delay;
+        UINT text;
+    } cases[] = {{0, 50336},   {49, 50336},  {50, 50337},  {149, 50337},  {150, 50338},  {299, 50338},
+                 {300, 50339}, {499, 50339}, {500, 50340}, {9999, 50340}, {10000, 50327}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SpeedRatingText(c.delay), c.text) << c.delay;
+}
+
+TEST(SpeedTestRulesTest, LossShownAndCompared) {
+    const struct {
+        int lost, sent;
+        const char16_t* text;
+        int percent;
+    } cases[] = {
+        {0, 200, u"0", 0},    {1, 200, u"1", 0},   {3, 200, u"1", 1},
+        {50, 200, u"25", 25}, {5, 0, u"100", 100}, // lost probes and none sent: all lost, not a division by zero
+        {0, 0, u"0", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SpeedLossText(c.lost, c.sent), c.text) << c.lost << "/" << c.sent;
+        EXPECT_EQ(SpeedLossPercent(c.lost, c.sent), c.percent) << c.lost << "/" << c.sent;
+    }
+}
+
+TEST(SpeedTestRulesTest, UnmeasuredLinesStayLastInBothDirections) {
+    const TestSvrSpeed_Server measured{u"a", 1, 80, 0, 10}, slower{u"b", 1, 90, 0, 10}, lossy{u"c", 1, 80, 5, 10},
+        unmeasured{u"d", 1, -1, -1, -1};
+    const struct {
+        const TestSvrSpeed_Server* a;
+        const TestSvrSpeed_Server* b;
+        int column;
+        BOOL ascending;
+        BOOL decided;
+        int result;
+    } cases[] = {
+        {&unmeasured, &measured, 2, TRUE, TRUE, 1},   {&unmeasured, &measured, 2, FALSE, TRUE, -1},
+        {&measured, &unmeasured, 3, TRUE, TRUE, -1},  {&measured, &unmeasured, 3, FALSE, TRUE, 1},
+        {&unmeasured, &unmeasured, 2, TRUE, TRUE, 0}, {&measured, &lossy, 2, TRUE, TRUE, -1},
+        {&measured, &slower, 2, TRUE, FALSE, 0},      {&unmeasured, &measured, 1, TRUE, FALSE, 0},
+    };
+    for (const auto& c : cases) {
+        int result = 0;
+        EXPECT_EQ(CompareSpeedLines(*c.a, *c.b, c.column, c.ascending, result), c.decided)
+            << CStringToUtf8(c.a->strHost) << CStringToUtf8(c.b->strHost) << c.column;
+        if (c.decided)
+            EXPECT_EQ(result, c.result) << CStringToUtf8(c.a->strHost) << CStringToUtf8(c.b->strHost);
+    }
+}
+
+class SpeedDialogTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        UseTexts();
+        CConfig* config = CConfig::GetInstance();
+        config->SetEnvironment(true);
+        config->m_strLoginAccount = u"30012345";
+        WriteFile("config/demo/barfeed.ini",
+                  "[stocksvr]\ncount=3\nIP1=10.0.0.1\nport1=1\nIP2=10.0.0.2\nport2=2\nIP3=10.0.0.3\nport3=3\n");
+        WriteFile("config/qdsvrdemo.ini", "[QDGAMESVR]\ncount=2\nhost1=10.0.1.1\nport1=11\nhost2=10.0.1.2\nport2=12\n");
+    }
+};
+
+TEST_F(SpeedDialogTest, ResultsRatedSortedAndTheChoiceHandedOver) {
+    CDlgTestServerSpeed dlg;
+    ASSERT_TRUE(dlg.Create(CDlgTestServerSpeed::IDD, nullptr));
+    ASSERT_EQ(dlg.GetLines(CDlgTestServerSpeed::kListQuote).size(), 3u);
+    ASSERT_EQ(dlg.GetLines(CDlgTestServerSpeed::kListTrade).size(), 2u) << "no per-account file: the environment's";
+    CGridCtrl* quotes = dlg.GetGrid(CDlgTestServerSpeed::kListQuote);
+    dlg.ApplyResults(CDlgTestServerSpeed::kListQuote,
+                     {Result(u"10.0.0.2", 2, 40, 0, 10, 1, 0), Result(u"10.0.0.3", 3, 120, 1, 200, 0)});
+    // Sorted by delay: the measured lines first, the unmeasured one last.
+    ASSERT_EQ(quotes->GetRowCount(), 4);
+    EXPECT_EQ(quotes->GetItemText(1, 2), u"40");
+    EXPECT_EQ(quotes->GetItemText(1, 4), u"数据源断开") << "a quote source whose data connection is down";
+    EXPECT_EQ(quotes->GetItemData(1, 4), 0);
+    EXPECT_EQ(quotes->GetItemText(2, 2), u"120");
+    EXPECT_EQ(quotes->GetItemText(2, 3), u"1");
+    EXPECT_EQ(quotes->GetItemText(2, 4), LoadResText(50337));
+    EXPECT_EQ(quotes->GetItemText(3, 2), u"---");
+    EXPECT_EQ(quotes->GetItemText(3, 4), LoadResText(50327));
+
+    std::vector<CString> messages;
+    static std::vector<CString>* s_messages = nullptr;
+    s_messages = &messages;
+    dlg.m_pfnMessage = [](const CString& text) {
+        s_messages->push_back(text);
+        return 1;
+    };
+    static CString s_host;
+    static int s_port = 0;
+    dlg.m_pfnUseQuote = [](const CString& host, int port) {
+        s_host = host;
+        s_port = port;
+    };
+    EXPECT_FALSE(dlg.UseSelected());
+    dlg.OnGridClick(CDlgTestServerSpeed::kListQuote, 1, 2); // the down source
+    EXPECT_FALSE(dlg.UseSelected());
+    dlg.OnGridClick(CDlgTestServerSpeed::kListQuote, 1, 0); // column 0: nothing
+    EXPECT_EQ(dlg.GetSelectedRow(CDlgTestServerSpeed::kListQuote), 1);
+    dlg.OnGridClick(CDlgTestServerSpeed::kListQuote, 2, 1);
+    EXPECT_EQ(dlg.GetSelectedRow(CDlgTestServerSpeed::kListQuote), 2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], LoadResText(50343));
+    EXPECT_EQ(messages[1], LoadResText(50345));
+    EXPECT_TRUE(dlg.UseSelected());
+    EXPECT_EQ(s_host, u"10.0.0.3");
+    EXPECT_EQ(s_port, 3);
+    dlg.DestroyWindow();
+}
+
+TEST_F(SpeedDialogTest, ThePerAccountTradeListWinsWhenItExists) {
+    WriteFile("config/30012345/qdsvr.ini", "[QDGAMESVR]\ncount=1\nhost1=10.0.9.9\nport1=99\n");
+    CDlgTestServerSpeed dlg;
+    ASSERT_TRUE(dlg.Create(CDlgTestServerSpeed::IDD, nullptr));
+    ASSERT_EQ(dlg.GetLines(CDlgTestServerSpeed::kListTrade).size(), 1u);
+    EXPECT_EQ(dlg.GetLines(CDlgTestServerSpeed::kListTrade)[0].strHost, u"10.0.9.9");
+    dlg.DestroyWindow();
+}
+
+TEST(NetTipTest, DotsRunWhileALinkIsDownAndTheTipWaitsForTheMainWindow) {
+    UseTexts();
+    CWinApp app;
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+    app.m_pMainWnd = &main;
+    CDlgNetTip* tip = CLoginWndManager::GetInstance()->GetNetTip();
+    ASSERT_NE(tip, nullptr);
+    CState* state = CState::GetInstance();
+    state->m_nTradeDataState = NET_STATE_CONNECTED;
+    state->m_nMarketState = NET_STATE_DISCONNECTED;
+    state->m_nTradeLoginFlag = 2;
+
+    // Before the main window was entered a change does nothing.
+    CConfig::GetInstance()->m_bMainWindowEntered = 0;
+    tip->SendMessage(WM_USER + 1, 18, 0);
+    EXPECT_EQ(tip->GetMarketCounter(), 0);
+
+    CConfig::GetInstance()->m_bMainWindowEntered = 1;
+    tip->SendMessage(WM_USER + 1, 18, 0);
+    EXPECT_EQ(tip->GetTradeCounter(), 0);
+    ASSERT_EQ(tip->GetMarketCounter(), 1);
+    tip->Show(1, 1);
+    EXPECT_TRUE(tip->IsWindowVisible());
+    const CString waiting = LoadLangText(50276);
+    const char16_t* dots[] = {u"", u".", u"..", u"...", u""};
+    for (int step = 0; step < 5; ++step) {
+        EXPECT_EQ(tip->GetLine(1), waiting + dots[step]) << "step " << step;
+        EXPECT_EQ(tip->GetLine(0), LoadLangText(50273));
+        tip->SendMessage(WM_TIMER, CDlgNetTip::TIMER_DOTS, 0);
+    }
+    // All connected: hidden by the 5-second timer.
+    state->m_nMarketState = NET_STATE_CONNECTED;
+    tip->SendMessage(WM_USER + 1, 18, 0);
+    EXPECT_EQ(tip->GetMarketCounter(), 0);
+    tip->SendMessage(WM_TIMER, CDlgNetTip::TIMER_HIDE, 0);
+    EXPECT_FALSE(tip->IsWindowVisible());
+    // A minimised main window shows no tip.
+    main.ShowWindow(SW_MINIMIZE);
+    tip->Show(1, 1);
+    EXPECT_FALSE(tip->IsWindowVisible());
+    app.m_pMainWnd = nullptr;
+    CLoginWndManager::DestroyInstance();
+    main.DestroyWindow();
+}
+
+TEST(DisclaimerTest, PagesByThemeAndLanguage) {
+    const struct {
+        bool light;
+        int language;
+        const char16_t* page;
+    } cases[] = {
+        {true, 0, u"htmlpage/Disclaimer_white.html"}, {true, 1, u"htmlpage/Disclaimer_tr_white.html"},
+        {true, 2, u"htmlpage/Disclaimer_en.html"},    {false, 0, u"htmlpage/Disclaimer.html"},
+        {false, 1, u"htmlpage/Disclaimer_tr.html"},   {false, 2, u"htmlpage/Disclaimer_en.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisclaimerPage(c.light, c.language), c.page) << c.light << c.language;
+}
+
+using DisclaimerFilesTest = ProgramFolderFixture;
+
+TEST_F(DisclaimerFilesTest, AgreeingWritesTheNotShowAgainChoice) {
+    UseTexts();
+    CConfig::GetInstance()->m_strLoginAccount = u"30012345";
+    CDlgLoginSM* dlg = CLoginWndManager::GetInstance()->GetLoginSM();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(CLoginWndManager::GetInstance()->GetLoginSM(), dlg) << "a second disclaimer was made";
+    for (BOOL ticked : {FALSE, TRUE}) {
+        dlg->SetNotShowAgainTicked(ticked);
+        dlg->OnAgree(); // no application: nothing is entered, the choice is written all the same
+        EXPECT_EQ(CUserUsageHabit::GetInstance()->GetDisclaimerNotShowAgain(), ticked != FALSE);
+        EXPECT_NE(ReadFile("UserData/30012345/setting.ini").find("LastTime="), std::string::npos);
+    }
+}
+
+class BindDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseTexts();
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, u"parent", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    }
+    void TearDown() override { m_parent.DestroyWindow(); }
+
+    // The bind record the parent got with the message, or null.
+    std::unique_ptr<BindResult> Forwarded(UINT message) {
+        MSG msg;
+        std::unique_ptr<BindResult> copy;
+        while (PeekMessage(&msg, m_parent.m_hWnd, message, message, PM_REMOVE))
+            if (msg.lParam)
+                copy = std::make_unique<BindResult>(*reinterpret_cast<const BindResult*>(msg.lParam));
+        return copy;
+    }
+
+    template <class Dlg> void Reply(Dlg& dlg, UINT message, WPARAM failed, std::unique_ptr<BindResult> record) {
+        PostMessageWithPayload(dlg.m_hWnd, message, failed, std::move(record));
+        DispatchQueued(dlg.m_hWnd);
+    }
+
+    CWnd m_parent;
+};
+
+TEST_F(BindDialogTest, ConfirmPasswordChecksTheFieldAndForwardsTheBoundAccount) {
+    CDlgConfirmPwd dlg(&m_parent);
+    dlg.SetRealAccount(u"20012345");
+    dlg.SetDemoAccount(u"30012345");
+    dlg.m_nSituation = 4105;
+    dlg.m_bRealFirst = 1;
+    dlg.m_bLoginReal = 1;
+    ASSERT_TRUE(dlg.Create(CDlgConfirmPwd::IDD, &m_parent));
+    CWnd* edit = dlg.GetDlgItem(CBindDialogBase::IDC_PASSWORD);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText(u"   ");
+    dlg.SendMessage(WM_BIND_OK, 0, 0);
+    EXPECT_EQ(dlg.GetMessageText(), LoadResText(4156)) << "spaces only count as empty";
+    edit->SetWindowText(u"x");
+    EXPECT_TRUE(dlg.GetMessageText().IsEmpty()) << "typing clears the red text";
+
+    Reply(dlg, WM_BIND_REAL_RESULT, 1, nullptr);
+    EXPECT_EQ(dlg.GetMessageText(), LoadResText(64657));
+    auto ok = std::make_unique<BindResult>();
+    ok->customerNumber = "999";
+    ok->password = "pw";
+    Reply(dlg, WM_BIND_REAL_RESULT, 0, std::move(ok));
+    const auto forwarded = Forwarded(WM_BIND_REAL_RESULT);
+    ASSERT_NE(forwarded, nullptr);
+    EXPECT_EQ(forwarded->customerNumber, "20012345");
+    EXPECT_EQ(forwarded->isReal, 1);
+    dlg.DestroyWindow();
+}
+
+TEST_F(BindDialogTest, BindRealThenDemoInSituationsThatNeedBoth) {
+    const struct {
+        int situation;
+        UINT forwardedAs;
+    } cases[] = {{4105, WM_BIND_REAL_RESULT}, {4110, WM_BIND_DEMO_RESULT}, {4103, WM_BIND_DEMO_RESULT}};
+    for (const auto& c : cases) {
+        CDlgBindRealAccount dlg(&m_parent);
+        dlg.m_nSituation = c.situation;
+        dlg.m_strRealAccount = u"20012345";
+        dlg.m_strDemoAccount = u"30012345";
+        dlg.SetPrompt();
+        ASSERT_TRUE(dlg.Create(CDlgBindRealAccount::IDD, &m_parent));
+        Reply(dlg, WM_BIND_REAL_RESULT, 0, std::make_unique<BindResult>());
+        if (c.forwardedAs == WM_BIND_DEMO_RESULT) {
+            EXPECT_EQ(Forwarded(WM_BIND_REAL_RESULT), nullptr) << c.situation << ": the demo bind must follow";
+            Reply(dlg, WM_BIND_DEMO_RESULT, 0, std::make_unique<BindResult>());
+        }
+        EXPECT_NE(Forwarded(c.forwardedAs), nullptr) << c.situation;
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(BindDialogTest, DemoAccountsOneRadioEachAndTheWindowGrowsWithThem) {
+    const struct {
+        int accounts;
+        int height;
+    } cases[] = {{3, 220}, {11, 460}};
+    for (const auto& c : cases) {
+        std::list<CustomerAccount> accounts;
+        for (int i = 0; i < c.accounts; ++i) {
+            CustomerAccount a;
+            a.customerNumber = "3001000" + std::to_string(i);
+            accounts.push_back(a);
+        }
+        CDLgBindDemoAccount dlg(&m_parent);
+        dlg.SetAccounts(accounts);
+        ASSERT_TRUE(dlg.Create(CDLgBindDemoAccount::IDD, &m_parent));
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width(), 350);
+        EXPECT_EQ(rc.Height(), c.height);
+        ASSERT_EQ(dlg.GetRadioCount(), c.accounts);
+        // Every radio selects, the last one too; a second choice unchecks the first.
+        dlg.SendMessage(CDLgBindDemoAccount::kRadioMessage + c.accounts - 1, 0, 0);
+        EXPECT_EQ(dlg.GetChosenAccount(), CString(("3001000" + std::to_string(c.accounts - 1)).c_str()));
+        dlg.SendMessage(CDLgBindDemoAccount::kRadioMessage, 0, 0);
+        EXPECT_TRUE(dlg.GetRadio(0)->IsChecked());
+        EXPECT_FALSE(dlg.GetRadio(c.accounts - 1)->IsChecked());
+        CRect first, second;
+        dlg.GetRadio(0)->GetWindowRect(&first);
+        dlg.GetRadio(1)->GetWindowRect(&second);
+        EXPECT_EQ(second.top - first.top, 30);
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(BindDialogTest, ADemoBindSuccessGoesToTheParentAndAFailureIsShown) {
+    std::list<CustomerAccount> accounts(2);
+    accounts.front().customerNumber = "30010001";
+    accounts.back().customerNumber = "30010002";
+    CDLgBindDemoAccount dlg(&m_parent);
+    dlg.SetAccounts(accounts);
+    static std::vector<CString> s_shown;
+    s_shown.clear();
+    dlg.m_pfnMessage = [](const CString& text) {
+        s_shown.push_back(text);
+        return 1;
+    };
+    ASSERT_TRUE(dlg.Create(CDLgBindDemoAccount::IDD, &m_parent));
+    Reply(dlg, WM_BIND_DEMO_RESULT, 1, nullptr);
+    auto failed = std::make_unique<BindResult>();
+    failed->errorMessage = "密码错误";
+    failed->errorCode = "E7";
+    Reply(dlg, WM_BIND_DEMO_RESULT, 1, std::move(failed));
+    ASSERT_EQ(s_shown.size(), 2u);
+    EXPECT_EQ(s_shown[0], LoadResText(64657));
+    EXPECT_EQ(s_shown[1], u"密码错误E7");
+    auto ok = std::make_unique<BindResult>();
+    ok->customerNumber = "30010002";
+    Reply(dlg, WM_BIND_DEMO_RESULT, 0, std::move(ok));
+    const auto forwarded = Forwarded(WM_BIND_DEMO_RESULT);
+    ASSERT_NE(forwarded, nullptr);
+    EXPECT_EQ(forwarded->customerNumber, "30010002");
+    dlg.DestroyWindow();
+}
