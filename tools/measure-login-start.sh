@@ -28,7 +28,7 @@ for run in $(seq 1 "$RUNS"); do
     rm -f "$WORK/app/log/"*.txt
     start=$(date +%s%N)
     (cd "$WORK/app" && DISPLAY=":$DISPLAY_NO" HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" \
-        XDG_CONFIG_HOME="$WORK/config" ./tessera >/dev/null 2>&1) &
+        XDG_CONFIG_HOME="$WORK/config" exec ./tessera >/dev/null 2>&1) &
     pid=$!
     painted=""
     for _ in $(seq 1 3000); do
