@@ -44,6 +44,17 @@ Picture Take(CWnd& wnd, const std::string& name) {
     return p;
 }
 
+// The same, painted at once without running the message loop: a hot item lasts only until the pointer-leave message
+// the offscreen platform sends (the real pointer is never over the window).
+Picture TakeNow(CWnd& wnd, const std::string& name) {
+    wnd.Invalidate();
+    wnd.UpdateWindow();
+    Picture p;
+    CaptureWindowPixels(wnd.m_hWnd, p.pixels, p.width, p.height);
+    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    return p;
+}
+
 constexpr COLORREF kPanel = RGB(212, 208, 199);
 constexpr COLORREF kCaption = RGB(50, 72, 165);
 
@@ -127,11 +138,18 @@ TEST_F(StatusPanelTest, HotItemsAndCaptionDrag) {
     EXPECT_EQ(bm.bmWidth, 48) << close.left << "," << close.top;
     m_pDlg->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(close.CenterPoint().x, close.CenterPoint().y));
     EXPECT_EQ(m_pDlg->GetHotItem(), CBullionTraderDlg::HOT_CLOSE);
-    const Picture hot = Take(*m_pDlg, "status_panel_close_hot");
+    const Picture hot = TakeNow(*m_pDlg, "status_panel_close_hot");
     m_pDlg->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(250, 100));
     EXPECT_EQ(m_pDlg->GetHotItem(), CBullionTraderDlg::HOT_NONE);
-    const Picture cold = Take(*m_pDlg, "status_panel_close_cold");
-    EXPECT_NE(hot.At(close.left + 2, close.top + 7), cold.At(close.left + 2, close.top + 7));
+    const Picture cold = TakeNow(*m_pDlg, "status_panel_close_cold");
+    // The hot close box is drawn from the strip's second image: some pixel of the box changes, none outside it.
+    int changedInside = 0, changedOutside = 0;
+    for (int y = close.top - 4; y < close.bottom + 4; ++y)
+        for (int x = close.left - 4; x < close.right + 4; ++x)
+            if (hot.At(x, y) != cold.At(x, y))
+                ++(close.PtInRect(CPoint(x, y)) ? changedInside : changedOutside);
+    EXPECT_GT(changedInside, 0);
+    EXPECT_EQ(changedOutside, 0);
 
     CRect window;
     m_pDlg->GetWindowRect(&window);
