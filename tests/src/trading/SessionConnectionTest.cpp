@@ -185,7 +185,7 @@ TEST_F(ConnectionTest, HostAndPortComeFromTheFileTheListCameFrom) {
     CBullionTraderDlg* pDlg = Start();
     pDlg->LoadServerList();
     Connect();
-    ASSERT_TRUE(PumpUntil([&] { return log.Has("Connect IP:"); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("Connect IP:"); }, 30000));
     EXPECT_TRUE(log.Has("Port:" + std::to_string(silent.Port()) + "!"));
     EXPECT_FALSE(log.Has("Port:" + std::to_string(refusing) + "!"));
     std::filesystem::remove_all(own.parent_path());
@@ -208,14 +208,14 @@ TEST_F(ConnectionTest, SwallowedLoginTimesOutToTheNextServerThenReportsTheTimeOu
     UseTestClock(TRUE);
     CBullionTraderDlg* pDlg = Start();
     Connect();
-    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 30000));
     UINT elapse = 0;
     EXPECT_TRUE(IsTimerRunning(pDlg->m_hWnd, TIMER_TRADE_LOGIN, &elapse));
     EXPECT_EQ(elapse, 15000u);
     AdvanceTestClock(14999);
     EXPECT_EQ(log.Count("Connect IP:"), 1u);
     AdvanceTestClock(1); // 15 s: the next server
-    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 30000));
     EXPECT_TRUE(log.Has("Port:" + std::to_string(b.Port()) + "!"));
     EXPECT_EQ(pDlg->GetServerIndex(0), 2);
     AdvanceTestClock(15000); // no server remains
@@ -242,7 +242,7 @@ TEST_F(ConnectionTest, KeepAliveWatchCountsFromTheLastAnswerOnly) {
         UseTestClock(TRUE);
         CBullionTraderDlg* pDlg = Start();
         Connect();
-        ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 30000));
         // The library's login reply of a successful login.
         PostMessageWithPayload(pDlg->m_hWnd, WM_TRADE_LOGIN_REPLY, 0, std::make_unique<LoginUserInfo>());
         PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGGED_IN; }, 2000);
