@@ -34,7 +34,9 @@
 #include "session/Commands.h"
 #include "session/QdConSession.h"
 #include "session/SymbolRecords.h"
+#include "session/TradeRecords.h"
 #include "trade/tickets/TradeSymbolParams.h"
+#include "trading/LiveList.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeMessages.h"
 
@@ -49,6 +51,8 @@ class CDlgIndent;
 class CDlgAccount;
 class CDlgIntrest;
 class CDlgMiniMode;
+class CDlgLiveRoom;
+struct TradeProduct;
 
 // The trading module's start (the login window calls it through TradeModule): makes the controller, the login
 // progress window and the mini-mode window once, or resets them on a later start, and with the auto-start flag
@@ -210,6 +214,95 @@ public:
     CString m_strLastStatus;
     // The text of the re-login prompt of the last forced logout.
     CString m_strReLoginPrompt;
+
+    // ==== trade entry, appliers, trade-event log, live list and account switching ====================================
+    // (TradeEntry.cpp, OrderAppliers.cpp, TradeAppliers.cpp, TradeEventLog.cpp, LiveList.cpp, AccountSwitch.cpp)
+
+    // Entry members: each runs the common checks (logged in, market server connected, product tradable, no trade
+    // dialog submitting) before it opens anything; refusals are posted texts (WM_TRADE_SHOW_ERROR) or message boxes.
+    // nSide: 1 buy, 2 sell, 0 none.
+    void OpenOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol);
+    // Chart lines: kinds 0..3 a position (1 its stop-loss, 2 its take-profit), 4 and above a pending order (4 its
+    // price, 5 its stop-loss, 6 its take-profit).
+    void OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind, double dValue);
+    void OpenOrderEditFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind);
+    void CancelOrderFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind);
+    BOOL SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
+    BOOL NoTradeDialogBusy() const;
+    // Shows and raises the first submitting dialog (ticket, stop levels, close); 0 when none is submitting.
+    int ActivateOpenTradeDialog();
+    // The market server is connected (state 1 or 3); otherwise posts text 60754.
+    BOOL CheckTradeAllowed();
+    // The trade channel is logged in; otherwise posts text 32024.
+    BOOL CheckLoggedIn();
+    // Posts text nTextId to this window as an owned text (shown by WM_TRADE_SHOW_ERROR).
+    void PostErrorText(UINT nTextId);
+    void PostErrorText(const CString& strText);
+    // The quote of one product (nCodeId) or of every product (0) into the product records and the trade windows.
+    void PushQuoteToTradeWindows(int nCodeId);
+
+    // Order commands and answers without a pending request.
+    void OnOrderAdd(const ZEP4_DATA_ORDER* pOrder);
+    void OnOrderUpdate(const ZEP4_DATA_ORDER* pOrder);
+    // bBySystem: the command carried no client sequence.
+    void OnOrderCancel(std::uint32_t nOrderId, const ZEP4_DATA_ORDER* pOrder, bool bBySystem);
+    void OnOrderSystem(std::uint32_t nId, int nCode, const CString& strComment);
+
+    // Position and deal appliers.
+    void ApplyPositionAdd(const _st_Data2_Pos& position);
+    void ApplyPositionUpdate(const _st_Data2_Pos& position);
+    void ApplyPositionClose(const _st_Data2_Pos& position);
+    void OnPositionUpdate(const _st_Data2_Pos& position, std::uint32_t nSequence);
+    // bLive: a deal of the running session (not a replay of today's list).
+    void OnPositionEvent(const ZEP4_DATA_DEAL& deal, std::uint32_t nSequence, bool bLive);
+    // The used margin of a holding, stored in it.
+    double ComputeHoldingMargin(ZEP4_CHICANG_INDENT& holding);
+    // Recomputes every holding of the product; returns dTotals plus their total profits.
+    double RecomputeProductHoldings(TradeProduct* pProduct, double dTotals, bool bRebuildSummary, bool bAddToStore);
+    // The same for the product and every product whose profit converts through nConversionCode.
+    double RecomputeConvertedProducts(TradeProduct* pProduct, int nConversionCode, double dTotal);
+    void AddHoldingToSummary(const ZEP4_CHICANG_INDENT& holding);
+    void RemoveHoldingFromSummary(const ZEP4_CHICANG_INDENT& holding);
+    void AdjustHoldingSummary(const ZEP4_CHICANG_INDENT& before, const ZEP4_CHICANG_INDENT& after);
+    // Once per login, after the list has arrived whole.
+    void FillOrderRows();
+    void FillPositionRows();
+    void ReplayTodayDeals();
+    // Clears the once-per-login flags of the fillers (session reset).
+    void ClearFillerFlags();
+
+    // Trade-event log ("output.txt" of the program folder, only with "openoutput.txt" there).
+    bool IsTradeLogEnabled();
+    void WriteTradeLogLine(const CString& strText, bool bHeader);
+    void ClearTradeLog();
+    // After trade commands: the brief of the latest event, by the last result text.
+    void WriteTradeEventLog();
+    // The four lines of a market close, the first describing the deal's own position.
+    void WriteCloseLog(const ZEP4_DATA_DEAL& deal);
+    // Settles the writer state from the marker on first use.
+    bool IsTradeLogWriting();
+
+    // First quotes, margins, totals and holding summaries once the lists are complete (and after a switch).
+    void FirstReqTick();
+    // Links every position to its product's holding summary.
+    void RefreshHoldingSummaries();
+
+    // Live list: WM_TRADE_LOG_DOWNLOAD with lParam 201 (the file "livelist" has been downloaded), the reminder
+    // timer (TIMER_LIVE_REMINDER), and the two ways the live room is shown.
+    LRESULT OnDownloadDone(WPARAM wParam, LPARAM lParam);
+    void OnLiveReminderTimer();
+    void RemindNextLive();
+    void ShowLiveRoom();
+
+    bool m_bOrdersFilled = false;
+    bool m_bPositionsFilled = false;
+    bool m_bDealsReplayed = false;
+    int m_nTradeLogMarker = 0; // 1 marker present, -1 absent, else not tested yet
+    int m_nTradeLogWriter = 0; // 1000 writing, -1000 not, else not decided yet
+    std::vector<LiveRoomInfo> m_listLive; // today's programmes in file order
+    LiveRoomInfo m_nextLive;              // the programme the reminder timer waits for
+    CDlgLiveRoom* m_pDlgLiveRoom = nullptr;
+    // ==== end of the trade-entry block ===============================================================================
 
 protected:
     // Message handlers.

@@ -41,6 +41,16 @@ public:
     // The company value of the company command: the one-click pop-up's submit delay in seconds.
     std::uint8_t m_cCompanyValue = 0;
 
+    // ==== trade entry (TradeEntry.cpp): nothing happens while the session controller has no window ==========
+    // Opens the order ticket for a quote code; side 0 buy, 1 sell, other none; the third argument is the
+    // pending-order flag.
+    static void OpenOrderDlgForSymbol(int nCodeId, int nSide, double dPending);
+    // One-click market order (side 0 buy, 1 sell); true when the one-click pop-up took it.
+    static bool PlaceFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
+    // The session controller's window exists and its trade channel is not logged in.
+    static bool IsNotLoggedIn();
+    // ==== end of the trade-entry block ======================================================================
+
 private:
     CWnd* m_pController = nullptr;
     std::vector<HWND> m_tradeDialogs;

@@ -201,26 +201,29 @@ void CDlgIndent::AddTradeEvent(const TradeRowInfo& record) {
     m_gridRealTime.SetItemText(row, 2, record.strContent.GetString());
 }
 
-void CDlgIndent::AddDeal(const ZEP4_DATA_DEAL& deal) {
+void CDlgIndent::AddToDealView(const ZEP4_DATA_DEAL& deal) {
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = CStringToAnsi(deal.Symbol);
-    const CString name = store->GetSymbolShowName(code);
-    const int digits = store->GetSymbolDigits(code);
     const int row = m_gridTodayDeals.InsertRow(u"", 1);
     m_gridTodayDeals.SetItemText(row, 0, Id(deal.id).GetString());
-    m_gridTodayDeals.SetItemText(row, 2, name.GetString());
+    m_gridTodayDeals.SetItemText(row, 2, store->GetSymbolShowName(code).GetString());
     m_gridTodayDeals.SetItemText(row, 4, CTradeMessageCenter::GetDealKindName(deal.Reason).GetString());
     m_gridTodayDeals.SetItemText(row, 5, Direction(deal.dr).GetString());
     m_gridTodayDeals.SetItemText(row, 6, Number(u"%.2f", deal.volume).GetString());
-    m_gridTodayDeals.SetItemText(row, 8, CBullionTradeWnd::FormatPrice(deal.price, digits).GetString());
-    if (deal.Reason < 8) // openings make no profit row
-        return;
-    const int profitRow = m_gridTodayProfit.InsertRow(u"", 1);
-    m_gridTodayProfit.SetItemText(profitRow, 0, name.GetString());
-    m_gridTodayProfit.SetItemText(profitRow, 1, Direction(deal.dr == 1 ? 2 : 1).GetString()); // the closed side
-    m_gridTodayProfit.SetItemText(profitRow, 2, Number(u"%.2f", deal.volume).GetString());
-    m_gridTodayProfit.SetItemText(profitRow, 3, CBullionTradeWnd::FormatPrice(deal.openprice, digits).GetString());
-    m_gridTodayProfit.SetItemText(profitRow, 4, CBullionTradeWnd::FormatPrice(deal.price, digits).GetString());
-    m_gridTodayProfit.SetItemText(profitRow, 7, Number(u"%.2f", deal.Profit).GetString());
-    m_gridTodayProfit.SetItemText(profitRow, 9, Id(deal.posid).GetString());
+    m_gridTodayDeals.SetItemText(row, 8,
+                                 CBullionTradeWnd::FormatPrice(deal.price, store->GetSymbolDigits(code)).GetString());
+}
+
+void CDlgIndent::AddToProfitView(const ZEP4_DATA_DEAL& deal) {
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string code = CStringToAnsi(deal.Symbol);
+    const int digits = store->GetSymbolDigits(code);
+    const int row = m_gridTodayProfit.InsertRow(u"", 1);
+    m_gridTodayProfit.SetItemText(row, 0, store->GetSymbolShowName(code).GetString());
+    m_gridTodayProfit.SetItemText(row, 1, Direction(deal.dr == 1 ? 2 : 1).GetString()); // the closed position's side
+    m_gridTodayProfit.SetItemText(row, 2, Number(u"%.2f", deal.volume).GetString());
+    m_gridTodayProfit.SetItemText(row, 3, CBullionTradeWnd::FormatPrice(deal.openprice, digits).GetString());
+    m_gridTodayProfit.SetItemText(row, 4, CBullionTradeWnd::FormatPrice(deal.price, digits).GetString());
+    m_gridTodayProfit.SetItemText(row, 7, Number(u"%.2f", deal.Profit).GetString());
+    m_gridTodayProfit.SetItemText(row, 9, Id(deal.posid).GetString());
 }

@@ -64,8 +64,10 @@ public:
     void SelectPage(int nPage) { m_nPage = nPage; }
     // A trade-event text for the real-time list (newest in row 1).
     void AddTradeEvent(const TradeRowInfo& record);
-    // A deal for today's deals and, when it closed a position, today's profit (newest in row 1).
-    void AddDeal(const ZEP4_DATA_DEAL& deal);
+    // The two event views, newest in row 1: every deal goes to today's deals; a deal that closed a position also
+    // to today's profit.
+    void AddToDealView(const ZEP4_DATA_DEAL& deal);
+    void AddToProfitView(const ZEP4_DATA_DEAL& deal);
 
     int m_nPage = INDENT_PAGE_POSITIONS;
     CtrlDll::CGridCtrl2 m_gridPositions;

@@ -1,0 +1,38 @@
+#include "trading/TradeEntryHelpers.h"
+
+#include "trading/TradeData.h"
+#include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+
+namespace {
+
+CBusinessWndTree* MainViewTree() {
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    CMainView* pView = pFrame ? pFrame->GetMainView() : nullptr;
+    return pView ? &pView->GetTree() : nullptr;
+}
+
+} // namespace
+
+TradeProduct* ProductOfTradeSymbol(const std::string& symbol) {
+    CTradeData* store = CTradeData::GetInstance();
+    return store->FindProductByName(store->MapSymbolCode(symbol));
+}
+
+void TellChartLines(const TradeProduct* pProduct, const void* pRecord, int nKind, int nAction) {
+    CBusinessWndTree* pTree = MainViewTree();
+    if (pTree && pProduct)
+        pTree->DispatchTradeEvent(static_cast<int>(pProduct->nCodeId), pRecord, nKind, nAction);
+}
+
+void RebuildChartTradeLines() {
+    if (CBusinessWndTree* pTree = MainViewTree())
+        pTree->RebuildTradeLines();
+}
+
+CString PositionKey(std::uint32_t nPositionId) {
+    CString key;
+    key.Format(u"%d", static_cast<int>(nPositionId));
+    return key;
+}
