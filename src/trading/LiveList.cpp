@@ -12,6 +12,7 @@
 #include "marketdata/MarketTime.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemTime.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ bool ParseLiveList(const std::string& text, std::vector<LiveRoomInfo>& list) {
     const Json::Value& result = root["result"];
     if (!result.isInt() || result.asInt() != 0)
         return false;
+    if (const Json::Value& msg = root["msg"]; msg.isString())
+        OutputDebugStringA(msg.asCString());
     const Json::Value& data = root["data"];
     if (data.isNull())
         return false;

@@ -35,6 +35,7 @@ protected:
         m_dlg.m_pDlgPingCang = &m_close;
         m_dlg.m_pDlgStopLoseWin = &m_stops;
         m_dlg.m_pDlgFlashTrade = &m_flash;
+        m_dlg.m_nTradeLogMarker = -1; // the trade-event log's own test owns "output.txt"
     }
     void TearDown() override {
         CTradeMessageCenter::GetInstance()->ClearMessages();
