@@ -227,6 +227,8 @@ public:
     void OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind, double dValue);
     void OpenOrderEditFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind);
     void CancelOrderFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind);
+    // The one-click order: the login and connection checks first, then the product, the open-item limit and the
+    // lots; the one-click pop-up takes the order. TRUE when it did.
     BOOL SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
     BOOL NoTradeDialogBusy() const;
     // Shows and raises the first submitting dialog (ticket, stop levels, close); 0 when none is submitting.
@@ -235,6 +237,7 @@ public:
     BOOL CheckTradeAllowed();
     // The trade channel is logged in; otherwise posts text 32024.
     BOOL CheckLoggedIn();
+    virtual bool IsTradeLoggedIn() const { return GetChannelState(0) == CHANNEL_LOGGED_IN; }
     // Posts text nTextId to this window as an owned text (shown by WM_TRADE_SHOW_ERROR).
     void PostErrorText(UINT nTextId);
     void PostErrorText(const CString& strText);

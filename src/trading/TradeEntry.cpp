@@ -103,7 +103,7 @@ void CBullionTraderDlg::PostErrorText(const CString& strText) {
 void CBullionTraderDlg::PostErrorText(UINT nTextId) { PostErrorText(Text(nTextId)); }
 
 BOOL CBullionTraderDlg::CheckLoggedIn() {
-    if (GetChannelState(0) == CHANNEL_LOGGED_IN)
+    if (IsTradeLoggedIn())
         return TRUE;
     PostErrorText(kTextNotLoggedIn);
     return FALSE;
@@ -179,6 +179,9 @@ void CBullionTraderDlg::OpenOrderTicket(int nCodeId, int nSide, int nPending, co
 // ---- the one-click order ---------------------------------------------------------------------------------------
 
 BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots) {
+    // The common checks run here too: a one-click order is a request like any other.
+    if (!CheckLoggedIn() || !CheckTradeAllowed())
+        return FALSE;
     CTradeData* store = CTradeData::GetInstance();
     int reason = 0;
     if (!store->GetProductState(QuoteCodeOf(nCodeId), &reason)) {
@@ -418,13 +421,10 @@ bool TradeModule::PlaceFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippag
         ShowMessageBox(Text(kTextNotTradable), 0);
         return false;
     }
-    // The common checks: logged in, then the market server.
-    if (!pDlg->CheckLoggedIn() || !pDlg->CheckTradeAllowed())
-        return false;
     return pDlg->SubmitFlashOrder(nCodeId, TicketSideOf(nSide), nSlippage, dLots) != FALSE;
 }
 
 bool TradeModule::IsNotLoggedIn() {
     CBullionTraderDlg* pDlg = GetBullionTraderDlg();
-    return pDlg && pDlg->m_hWnd && pDlg->GetChannelState(0) != CBullionTraderDlg::CHANNEL_LOGGED_IN;
+    return pDlg && pDlg->m_hWnd && !pDlg->IsTradeLoggedIn();
 }
