@@ -53,6 +53,7 @@ class CDlgIntrest;
 class CDlgMiniMode;
 class CDlgLiveRoom;
 struct TradeProduct;
+struct RealSwitchResult;
 
 // The trading module's start (the login window calls it through TradeModule): makes the controller, the login
 // progress window and the mini-mode window once, or resets them on a later start, and with the auto-start flag
@@ -297,6 +298,21 @@ public:
     void RemindNextLive();
     void ShowLiveRoom();
 
+    // Account switching. The account name of a switch passes the shared account-name check before anything of
+    // the running session is torn down.
+    // A phone beginning with "86" is queried without it.
+    void querybindaccount(const CString& strPhone, const CString& strPassword, int nQueryType, HWND hReply);
+    // Demo-to-real answer (WM_USER+1008).
+    void HandleDemoToRealResult(const RealSwitchResult& result);
+    void SwitchLoginEx(bool bReal, const CString& strAccount, const CString& strPassword);
+    // kind 0 real, 1 demo: logs out and logs in to the account; false when the account name was refused.
+    bool SwitchAccount(int nKind, const CString& strAccount, const CString& strPassword);
+    // The new account's lists are loaded.
+    void OnSwitchAccountDone();
+    // On (1) or off (0); switching on is refused while a plain message box is open.
+    void SwitchMiniMode(int bOn);
+
+    bool m_bSwitchPending = false; // a switch login runs; ShowMainWindow ends it with OnSwitchAccountDone
     bool m_bOrdersFilled = false;
     bool m_bPositionsFilled = false;
     bool m_bDealsReplayed = false;

@@ -1,0 +1,136 @@
+// Account switching: the account-name check before anything of the session goes, the demo-to-real answer that
+// needs the password confirmed, and the mini mode refused only when switching on over an open message box.
+
+#include <gtest/gtest.h>
+
+#include "SessionTestSupport.h"
+#include "TradeTestSupport.h"
+#include "login/Logic.h"
+#include "platform/Dialog.h"
+#include "support/Pump.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+class SwitchController : public CBullionTraderDlg {
+public:
+    BOOL OnInitDialog() override { return TRUE; }
+};
+
+TEST(AccountSwitchTest, RefusedAccountNameLeavesTheSession) {
+    ResetTradeSide();
+    UseProgramTexts();
+    CBullionTraderDlg dlg;
+    dlg.m_bSwitching = 1;
+    dlg.SetEnvironment(u"Demo");
+    const CString refused[] = {u"../x", u"a/b", CString(u'\x01'), CString(), CString(u'9', 65)};
+    for (const CString& account : refused) {
+        BoxCloser closer;
+        EXPECT_FALSE(dlg.SwitchAccount(0, account, u"pw"));
+        ASSERT_EQ(closer.texts.size(), 1u);
+        EXPECT_EQ(closer.texts[0], CTextRes::GetInstance()->LoadStringW(64705));
+    }
+    EXPECT_EQ(dlg.m_bSwitching, 1);
+    EXPECT_EQ(dlg.GetEnvironment(), CString(u"Demo"));
+    EXPECT_FALSE(dlg.m_bSwitchPending);
+}
+
+TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPassword) {
+    ResetTradeSide();
+    UseProgramTexts();
+    CBullionTraderDlg dlg;
+    struct Case {
+        const char* name;
+        int status;
+        int service;
+        BYTE match;
+        const char* account;
+        bool boxShown; // the refusal of the account name: the switch was attempted
+    };
+    const Case cases[] = {
+        {"password to confirm (4109)", 4, 4109, 1, "../evil", false},
+        {"no match", 4, 4108, 0, "../evil", false},
+        {"another status", 2, 4108, 1, "../evil", false},
+        {"accepted (4108): the switch starts with the account", 4, 4108, 1, "../evil", true},
+        {"accepted (4114)", 4, 4114, 1, "../evil", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealSwitchResult result;
+        result.status = c.status;
+        result.situation = c.service;
+        result.account = c.account;
+        result.password = "pw";
+        CustomerAccount related;
+        related.matchPassword = c.match;
+        result.accounts.push_back(related);
+        BoxCloser closer;
+        dlg.HandleDemoToRealResult(result);
+        EXPECT_EQ(closer.texts.size(), c.boxShown ? 1u : 0u);
+        EXPECT_FALSE(dlg.m_bSwitchPending);
+    }
+}
+
+// Runs fn once from inside the modal loop of an open plain message box, then closes that box.
+class InsideMessageBox : public CWnd {
+public:
+    explicit InsideMessageBox(std::function<void()> fn) : m_fn(std::move(fn)) {
+        CreateEx(0, nullptr, u"inside box", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~InsideMessageBox() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (!m_fn || GetOpenMessageBoxCount() == 0 || !active || dynamic_cast<CDialog*>(active))
+            return;
+        auto fn = std::move(m_fn);
+        m_fn = nullptr;
+        const HWND box = active->m_hWnd;
+        fn();
+        ::EndDialog(box, IDOK);
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+TEST(AccountSwitchTest, MiniModeRefusedOnlyWhenSwitchingOnOverAMessageBox) {
+    UseProgramTexts();
+    SwitchController dlg;
+    ASSERT_TRUE(dlg.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    TradeModule* module = TradeModule::GetInstance();
+    module->m_bMiniMode = FALSE;
+    std::vector<CString> refusals;
+    BOOL afterOn = TRUE;
+    BOOL afterOff = TRUE;
+    {
+        BoxCloser closer;
+        InsideMessageBox inside([&] {
+            dlg.SwitchMiniMode(1);
+            afterOn = module->m_bMiniMode;
+            module->m_bMiniMode = TRUE;
+            dlg.SwitchMiniMode(0);
+            afterOff = module->m_bMiniMode;
+        });
+        ::MessageBox(nullptr, u"open", u"box", MB_OK);
+        refusals = closer.texts;
+    }
+    EXPECT_FALSE(afterOn);
+    EXPECT_FALSE(afterOff);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], CString(u"请先关闭提示窗口,再进行切换！"));
+    // Without a box open, switching on proceeds.
+    dlg.SwitchMiniMode(1);
+    EXPECT_TRUE(module->m_bMiniMode);
+    dlg.SwitchMiniMode(0);
+    EXPECT_FALSE(module->m_bMiniMode);
+    dlg.DestroyWindow();
+}
+
+} // namespace
