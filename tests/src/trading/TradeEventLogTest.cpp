@@ -10,6 +10,7 @@
 #include "TradeTestSupport.h"
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/LiveList.h"
@@ -114,6 +115,23 @@ TEST(TradeEventLogTest, MarkerDecidesAndEachEventLeavesItsOwnLines) {
     dlg.m_strLastStatus = u"市价开仓成功";
     dlg.WriteTradeEventLog();
     EXPECT_NE(ReadLines(log)[1].find("单号=\"5\",方向=\"\",手数=\"\",产品=\"黄金\""), std::string::npos);
+
+    // A market close describes the deal's own position: a buying deal closed a sell position.
+    ZEP4_DATA_DEAL deal;
+    deal.posid = 77;
+    deal.dr = 1;
+    deal.Reason = 8;
+    deal.volume = 0.3;
+    deal.price = 1234.5;
+    deal.Symbol = u"XAUUSD";
+    dlg.WriteCloseLog(deal);
+    const std::vector<std::string> closeLines = ReadLines(log);
+    ASSERT_EQ(closeLines.size(), 4u);
+    const std::string expected = CStringToUtf8(CString(u"平仓成功,交易账号=\"0\",订单号=\"77\",方向=\"") +
+                                               CTextRes::GetInstance()->LoadStringW(23410) +
+                                               u"\",手数=\"0.30\",产品=\"XAUUSD\"，价格=\"1234.500000\"");
+    EXPECT_NE(closeLines[0].find(expected), std::string::npos) << closeLines[0];
+    EXPECT_NE(closeLines[3].find("仓位动态-实时动态,交易账号=\"0\",时间=\"10:00:00\""), std::string::npos);
 
     fs::remove(marker);
     fs::remove(log);
