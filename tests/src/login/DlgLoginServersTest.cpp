@@ -137,7 +137,7 @@ TEST_F(DlgLoginServersTest, APerAccountListIsMadeAgainWholeWithItsTime) {
 
 TEST(FeedServerRecordTest, EntriesAreLaidOutFieldByField) {
     const std::vector<FeedSource> sources = {
-        {1, u"127.0.0.1", 18101}, {1, CString(std::u16string(1024, u'x').c_str()), 18102}, {1, u"行情", 7}};
+        {1, u"127.0.0.1", 28101}, {1, CString(std::u16string(1024, u'x').c_str()), 28102}, {1, u"行情", 7}};
     const FeedServerRecord record = BuildFeedServerRecord(sources, 1);
     ASSERT_EQ(record.ByteSize(), 12u + 3u * 2056u);
     ASSERT_EQ(record.ByteSize(), FeedServerList::BytesFor(3));
@@ -153,10 +153,10 @@ TEST(FeedServerRecordTest, EntriesAreLaidOutFieldByField) {
     EXPECT_EQ(int32At(12), 1);
     EXPECT_EQ(bytes[16], '1');
     EXPECT_EQ(bytes[17], 0);
-    EXPECT_EQ(int32At(2064), 18101);
+    EXPECT_EQ(int32At(2064), 28101);
     // The host of 1,024 characters is left empty; its port is kept.
     EXPECT_EQ(bytes[12 + 2056 + 4], 0);
-    EXPECT_EQ(int32At(2064 + 2056), 18102);
+    EXPECT_EQ(int32At(2064 + 2056), 28102);
     // UTF-16LE hosts: 行 is U+884C.
     EXPECT_EQ(bytes[12 + 2 * 2056 + 4], 0x4C);
     EXPECT_EQ(bytes[12 + 2 * 2056 + 5], 0x88);
