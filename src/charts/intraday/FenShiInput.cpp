@@ -22,9 +22,7 @@ using namespace layoutbytes;
 
 namespace {
 
-constexpr int kPaneSection = 16;
 constexpr int kFlagsSection = 8;
-constexpr int kDrawnSection = 144;
 
 std::vector<BYTE>& Template() {
     static std::vector<BYTE> buffer;
@@ -59,13 +57,8 @@ int CFenShiWnd::GetLayoutSize(bool bWithDrawings) const {
 void CFenShiWnd::SaveLayout(std::vector<BYTE>* pTarget) {
     std::vector<BYTE> out;
     out.reserve(static_cast<std::size_t>(GetLayoutSize(pTarget != nullptr)));
-    for (int p = 0; p < kPaneCount; ++p) {
-        BYTE pane[kPaneSection] = {};
-        PutInt(pane, p);
-        PutInt(pane + 4, Pane(p).bVisible ? 1 : 0);
-        PutDouble(pane + 8, Pane(p).dWeight);
-        AppendStateSection(out, 0, pane, kPaneSection);
-    }
+    for (int p = 0; p < kPaneCount; ++p)
+        AppendPaneSection(out, 0, p, Pane(p).bVisible != 0, Pane(p).dWeight);
     BYTE flags[kFlagsSection];
     PutInt(flags, m_bCrossHair);
     PutInt(flags + 4, m_bMultiOverlay);
@@ -76,31 +69,16 @@ void CFenShiWnd::SaveLayout(std::vector<BYTE>* pTarget) {
         PutInt(head, static_cast<int>(text.size()));
         AppendStateSection(out, 2, head, 4, text.data(), static_cast<int>(text.size()));
     }
-    for (int i = 0; i < kPaneCount - 1; ++i) {
-        const std::vector<BYTE> text = TextBytes(m_subSeries[static_cast<std::size_t>(i)]->m_strName);
-        BYTE head[8];
-        PutInt(head, i);
-        PutInt(head + 4, static_cast<int>(text.size()));
-        AppendStateSection(out, 3, head, 8, text.data(), static_cast<int>(text.size()));
-    }
+    for (int i = 0; i < kPaneCount - 1; ++i)
+        AppendSubSeriesSection(out, 3, i, m_subSeries[static_cast<std::size_t>(i)]->m_strName);
     if (pTarget == nullptr) {
         Template() = std::move(out);
         return;
     }
     if (m_pDrawLayers)
         for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects) {
-                BYTE payload[kDrawnSection] = {};
-                const std::vector<BYTE> text = TextBytes(object->m_strText);
-                PutInt(payload, object->m_nToolType);
-                PutInt(payload + 4, static_cast<int>(text.size()));
-                PutFont(payload + 8, object->m_font);
-                PutAnchor(payload + 100, object->m_begin);
-                PutAnchor(payload + 116, object->m_end);
-                PutInt(payload + 132, p);
-                PutInt(payload + 136, static_cast<int>(object->m_clr));
-                AppendStateSection(out, 4, payload, kDrawnSection, text.data(), static_cast<int>(text.size()));
-            }
+            for (const auto& object : m_pDrawLayers[p].m_objects)
+                AppendDrawnObjectSection(out, 4, *object, p);
     *pTarget = std::move(out);
 }
 
@@ -125,22 +103,10 @@ bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             m_overlays.push_back(std::move(s));
             break;
         }
-        case 4: {
-            if (m_pDrawLayers == nullptr)
-                break;
-            auto object = std::make_unique<CDrawLineObject>();
-            object->m_nToolType = GetInt(b);
-            const int textBytes = GetInt(b + 4);
-            if (textBytes > 0) {
-                object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
-                GetFont(b + 8, object->m_font);
-            }
-            GetAnchor(b + 100, object->m_begin);
-            GetAnchor(b + 116, object->m_end);
-            object->m_clr = static_cast<COLORREF>(GetInt(b + 136));
-            m_pDrawLayers[GetInt(b + 132)].Append(std::move(object));
+        case 4:
+            if (m_pDrawLayers != nullptr)
+                m_pDrawLayers[DrawnObjectPane(b)].Append(ReadDrawnObject(b, trailing, nTrailing));
             break;
-        }
         default: // type 3: the sub-pane indicators come from the usage habits
             break;
         }
@@ -153,14 +119,8 @@ bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             return GetInt(payload) >= 0 && GetInt(payload) <= nTrailing;
         if (index == 3 && nPayload >= 8)
             return GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing;
-        if (index == 4) {
-            if (nPayload < 136)
-                return false;
-            if (GetInt(payload + 4) < 0 || GetInt(payload + 4) > nTrailing)
-                return false;
-            if (GetInt(payload + 132) < 0 || GetInt(payload + 132) >= kPaneCount)
-                return false;
-        }
+        if (index == 4)
+            return DrawnObjectSectionFits(payload, nPayload, nTrailing, kPaneCount);
         return true;
     };
     return RestoreStateSections(pBlob, nSize, g_fenShiStateSections, FENSHI_STATE_SECTIONS, apply, check);

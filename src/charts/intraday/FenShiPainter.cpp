@@ -549,26 +549,6 @@ void CFenShiWnd::DrawSelectionMarks(CDC* pDC) {
 
 // ---- titles -----------------------------------------------------------------------------------------------------
 
-CString CFenShiWnd::SeriesTitle(const CIndicatorSeries& s) const {
-    CString title = s.m_strName;
-    CKLineData& store = CData::GetInstance()->m_kline;
-    CMyLock lock(&store.m_lock);
-    const CFormularContent* def = store.FindFormula(s.m_strName);
-    if (def == nullptr || def->m_byParamCount == 0)
-        return title;
-    title += u"(";
-    for (int i = 0; i < def->m_byParamCount; ++i) {
-        CString value;
-        // The values the minute computation used (period 0).
-        value.Format(u"%.0f", static_cast<double>(GetFormulaParamValue(i, 0, def)));
-        if (i > 0)
-            title += u",";
-        title += value;
-    }
-    title += u")";
-    return title;
-}
-
 CString CFenShiWnd::LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const {
     const CString& name = line.m_series.m_strName;
     int first = 0;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kMinPane = 37;
 // Sessions used when the product's are not known: 24 hours from 03:00.
 constexpr FenShiSession kWholeDay{3, 0, 27, 0};
 // The time-share chart's kind in the usage habits.
@@ -57,7 +56,7 @@ bool HasZeroStyle(const IndicatorResult& r) {
 
 } // namespace
 
-CFenShiWnd::CFenShiWnd() {
+CFenShiWnd::CFenShiWnd() : CIntradayChart(kHabitKind) {
     for (TimeShareDay& day : m_days.days) {
         MinuteRow empty;
         empty.nVolume = -1;
@@ -89,29 +88,8 @@ void CFenShiWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_nRequestId = 0;
     m_nDayTime = 0;
     m_nDays = 1;
-    m_panes.clear();
-    m_subSeries.clear();
-    for (int p = 0; p < kPaneCount; ++p) {
-        auto pane = std::make_unique<CChartPane>();
-        pane->bHasSplitter = p > 0;
-        pane->nGridCount = p == 0 ? 5 : 3;
-        if (p > 0) {
-            pane->splitter.m_nID = p;
-            pane->splitter.m_pHandler = this;
-            pane->splitter.m_clrDrag = RGB(255, 255, 255);
-            if (m_pScreen)
-                m_pScreen->AddWnd(&pane->splitter, this, FALSE, RECT{0, 0, 0, 0});
-        }
-        m_panes.push_back(std::move(pane));
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i)
-        m_subSeries.push_back(std::make_unique<CIndicatorSeries>());
-    m_ptMouse = POINT{-1, -1};
-    m_crossX = m_crossY = -1.0;
+    CreatePaneStack(5);
     m_bMouseInside = 0;
-    m_nSelPane = -1;
-    m_pSelSeries = nullptr;
-    m_nActiveSubPane = -1;
     ApplyLayout(nullptr, 0);
     if (m_pScreen)
         m_pScreen->SetWndTimer(this, kTimerId, kTimerPeriod);
@@ -135,24 +113,6 @@ void CFenShiWnd::OnTimer(int nIDEvent) {
 }
 
 // ---- helpers ---------------------------------------------------------------------------------------------------
-
-void CFenShiWnd::CancelRequest() {
-    SymbolInfo info;
-    DWORD key = 0;
-    if (CData::GetInstance()->m_dict.GetCodeInfo(m_nId, info))
-        key = KindWordOf(info);
-    CancelDataRequest(m_nRequestId, key, m_nId);
-}
-
-void CFenShiWnd::Invalidate(int nLayer) {
-    if (m_pScreen)
-        m_pScreen->InvalidateWnd(nLayer, this, nullptr);
-}
-
-void CFenShiWnd::PostToHost(UINT nCommand) const {
-    if (m_hNotify != nullptr)
-        ::PostMessage(m_hNotify, WM_COMMAND, nCommand, 0);
-}
 
 CFont* CFenShiWnd::ChartFont() {
     MakeChartConfigFont(m_chartFont, 2);
@@ -478,14 +438,6 @@ int CFenShiWnd::GetPaneTop(int p) const {
     return Pane(p).bHasSplitter ? Pane(p).nSplitterY + 1 : 0;
 }
 
-int CFenShiWnd::GetPanePlotTop(int p) const {
-    return GetPaneTop(p) + kTitleBand;
-}
-
-int CFenShiWnd::GetPanePlotBottom(int p) const {
-    return GetPaneTop(p) + Pane(p).nHeight - 10;
-}
-
 int CFenShiWnd::XToIndex(double x, bool bClamp) const {
     if (m_dStep == 0.0)
         return 0;
@@ -561,13 +513,6 @@ bool CFenShiWnd::HitTestArea(int x, int y, int& nPane, int& nArea) const {
 
 // ---- panes ------------------------------------------------------------------------------------------------------
 
-int CFenShiWnd::GetPaneCount() const {
-    int n = 0;
-    for (const auto& pane : m_panes)
-        n += pane->bVisible ? 1 : 0;
-    return n;
-}
-
 void CFenShiWnd::RecalcPaneLayout() {
     std::vector<CChartPane*> panes;
     for (auto& pane : m_panes)
@@ -579,27 +524,8 @@ void CFenShiWnd::RecalcPaneLayout() {
             last = p;
     m_nTimeAxisTop = Pane(last).nHeight + GetPaneTop(last) + 1;
     UpdateSplitterLimits();
-    if (m_bData && m_nDayCount > 0)
-        for (int k = 1; k < kPaneCount; ++k)
-            if (Pane(k).bVisible)
-                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
+    RelayoutSubPaneTitles();
     RemapDrawings(0);
-}
-
-void CFenShiWnd::UpdateSplitterLimits() {
-    for (int k = 1; k < kPaneCount; ++k) {
-        CChartPane& pane = Pane(k);
-        if (!pane.bVisible)
-            continue;
-        int above = 0;
-        for (int j = k - 1; j >= 0; --j)
-            if (Pane(j).bVisible) {
-                above = j;
-                break;
-            }
-        pane.splitter.m_nMinOffset = kMinPane - Pane(above).nHeight;
-        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPane;
-    }
 }
 
 void CFenShiWnd::RemapDrawings(int from) {
@@ -608,58 +534,6 @@ void CFenShiWnd::RemapDrawings(int from) {
     for (int p = std::max(from, 0); p < kPaneCount; ++p)
         if (Pane(p).bVisible)
             m_pDrawLayers[p].MapObjectsToPixels();
-}
-
-void CFenShiWnd::OnSplitterMoved(int nID) {
-    if (nID < 1 || nID >= kPaneCount || m_pScreen == nullptr)
-        return;
-    CChartPane& pane = Pane(nID);
-    const int y = m_pScreen->GetWndRect(&pane.splitter).top;
-    const int dy = y - pane.nSplitterY;
-    int above = 0;
-    for (int j = nID - 1; j >= 0; --j)
-        if (Pane(j).bVisible) {
-            above = j;
-            break;
-        }
-    auto reweigh = [](CChartPane& c, int newHeight) {
-        if (c.nHeight > 0)
-            c.dWeight *= static_cast<double>(newHeight) / c.nHeight;
-        c.nHeight = newHeight;
-    };
-    reweigh(Pane(above), Pane(above).nHeight + dy);
-    reweigh(pane, pane.nHeight - dy);
-    pane.nSplitterY = y;
-    SaveLayout(nullptr);
-    UpdateSplitterLimits();
-    RemapDrawings(above);
-    if (m_bData && m_nDayCount > 0)
-        for (int k = 1; k < kPaneCount; ++k)
-            if (Pane(k).bVisible)
-                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
-    Invalidate();
-}
-
-void CFenShiWnd::ShowSplitters() {
-    if (m_pScreen)
-        for (int k = 1; k < kPaneCount; ++k)
-            m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
-}
-
-void CFenShiWnd::FirstVisibleSubPane() {
-    m_nActiveSubPane = -1;
-    for (int k = 1; k < kPaneCount; ++k)
-        if (Pane(k).bVisible) {
-            m_nActiveSubPane = k;
-            return;
-        }
-}
-
-void CFenShiWnd::ClearSelectionOn(int p) {
-    if (m_nSelPane == p) {
-        m_nSelPane = -1;
-        m_pSelSeries = nullptr;
-    }
 }
 
 void CFenShiWnd::SetSubPaneCount(int n) {
@@ -734,16 +608,6 @@ void CFenShiWnd::ShowPane(int k, bool bVisible) {
 }
 
 // ---- indicators -------------------------------------------------------------------------------------------------
-
-CString CFenShiWnd::GetActivePaneIndicatorName() const {
-    if (m_nActiveSubPane < 1 || m_nActiveSubPane >= kPaneCount)
-        return CString();
-    return m_subSeries[static_cast<std::size_t>(m_nActiveSubPane - 1)]->m_strName;
-}
-
-CString CFenShiWnd::GetSelectedObjectName() const {
-    return m_pSelSeries ? m_pSelSeries->m_strName : CString();
-}
 
 void CFenShiWnd::SelectIndicator(const CString& name) {
     bool mainChart = false;
@@ -905,24 +769,6 @@ void CFenShiWnd::RefreshLineColors() {
     for (auto& s : m_overlays)
         AssignDefaultLineColors(s->m_result);
     Invalidate();
-}
-
-void CFenShiWnd::RestoreSubPaneIndicators() {
-    CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
-    CKLineData& store = CData::GetInstance()->m_kline;
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!habits->HasSubChartIndicator(kHabitKind, m_nSlot, k))
-            continue;
-        const CString name = habits->GetSubChartIndicator(kHabitKind, m_nSlot, k);
-        CMyLock lock(&store.m_lock);
-        if (name.IsEmpty() || store.FindFormula(name) == nullptr)
-            continue;
-        auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
-        if (s.m_strName != name) {
-            s.FreeLines();
-            s.m_strName = name;
-        }
-    }
 }
 
 void CFenShiWnd::ComputeIndicatorsOnce() {

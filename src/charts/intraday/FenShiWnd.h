@@ -15,19 +15,15 @@
 #include <memory>
 #include <vector>
 
-#include "charts/kline/ChartPaint.h"
-#include "charts/kline/ChartPane.h"
+#include "charts/intraday/IntradayChart.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/UptrendData.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
 
 class CFenShiDrawLayer;
-class CKLineView;
-class CZhiBiaoSwitchWnd;
 
 // One trading session as the chart keeps it: the end hour is raised by 24 for a session past midnight.
 struct FenShiSession {
@@ -42,13 +38,11 @@ struct FenShiSession {
 constexpr UINT FENSHI_CMD_DELETE_INDICATOR = 33415;
 constexpr UINT FENSHI_CMD_INDICATOR_SELECTED = 33416;
 
-class CFenShiWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
+class CFenShiWnd : public CIntradayChart {
 public:
-    static constexpr int kPaneCount = 5;
     static constexpr int kMaxDays = 6;
     static constexpr int kAxisWidth = 101; // value axis left of the plot; the plot ends 101 pixels from the right
     static constexpr int kTimeAxis = 16;
-    static constexpr int kTitleBand = 16;
     static constexpr int kInfoWidth = 100;
     static constexpr UINT kTimerId = 0;
     static constexpr UINT kTimerPeriod = 60000;
@@ -72,7 +66,6 @@ public:
     void OnRButtonUp(int x, int y) override;
     void OnKeyDown(UINT nChar) override;
     void OnTimer(int nIDEvent) override;
-    void OnSplitterMoved(int nID) override;
 
     // ---- model ----
     void SetSymbol(int nId, bool bKeepDrawings);
@@ -92,28 +85,21 @@ public:
     void ApplySkin();
 
     // ---- panes and indicators ----
-    int GetPaneCount() const;
     void RecalcPaneLayout();
-    void UpdateSplitterLimits();
     void SetSubPaneCount(int n);
     void ShowPane(int k, bool bVisible);
-    CString GetActivePaneIndicatorName() const;
     void SelectIndicator(const CString& name);
-    CString GetSelectedObjectName() const;
     void RecalcSelectedIndicator();
     void DeleteSelectedIndicator();
     void SetMultiOverlay(int bOn);
     void RemoveOverlay(const CString& name);
     void RefreshLineColors();
     void OnFormulasChanged();
-    void RestoreSubPaneIndicators();
     void ComputeIndicatorsOnce();
     void SelectAt(int x, int y);
 
     // ---- mapping ----
-    int GetPaneTop(int p) const;
-    int GetPanePlotTop(int p) const;
-    int GetPanePlotBottom(int p) const;
+    int GetPaneTop(int p) const override;
     double IndexToX(int i) const { return i * m_dStep + kAxisWidth; }
     int XToIndex(double x, bool bClamp) const;
     double ValueToY(int p, double v) const;
@@ -124,7 +110,7 @@ public:
     // ---- layout blob ----
     int GetLayoutSize(bool bWithDrawings) const;
     // With a target (GetLayoutSize(true) bytes) the blob with drawings; without one the program-wide template.
-    void SaveLayout(std::vector<BYTE>* pTarget);
+    void SaveLayout(std::vector<BYTE>* pTarget) override;
     void ApplyLayout(const BYTE* pBlob, int nSize);
     void RestoreLayout(const BYTE* pBlob, int nSize);
     // False when the read ended at a bad section.
@@ -134,13 +120,12 @@ public:
 
     // ---- painting and hover ----
     void UpdateBarInfo();
-    void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep);
+    void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) override;
     bool HitPriceTitle(CIndicatorSeries*& pSeries, int x, int y);
     bool HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const;
     COLORREF GetChangeColor(float value, float reference) const;
     POINT GetInfoBoxOrigin(int nKind);
     void DrawInfoBox(CDC* pDC);
-    CString SeriesTitle(const CIndicatorSeries& s) const;
     // The index whose values the titles show: under the cross-hair in cross-hair mode, else the last point.
     int TitleValueIndex() const;
     // The texts of the price pane's title band in order, with their colours and the overlay a title names.
@@ -152,69 +137,36 @@ public:
     std::vector<TitleText> PriceTitleTexts() const;
 
     // ---- links to the host (may be null) ----
-    CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
-    CFenShiDrawLayer* m_pDrawLayers = nullptr; // five, in pane order
-    CKLineView* m_pHost = nullptr;
-    int m_nSlot = 0;          // the host's chart slot 1..4 (habits); 0 writes none
-    HWND m_hNotify = nullptr; // where commands for the host view are posted
+    CFenShiDrawLayer* m_pDrawLayers = nullptr; // five, in pane order (may be null)
 
     int m_bInfoLeft = 1;
     int m_bShowBidLine = 1;
     int m_bShowAskLine = 1;
     BYTE m_bIndicatorsPrimed = 0;
-    CVirtualScreen* m_pScreen = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
     int m_bActive = 0;
     int m_bData = 0;
-    int m_nId = 0;
-    int m_nDigits = 3;
     DWORD m_nDayTime = 0;
     int m_nDays = 1;
     TimeShareWindow m_days; // the ten day buffers, newest day first
     int m_nDayCount = -1;
-    float m_fRefPrice = 0.0f;
-    float m_fHigh = 0.0f;
-    float m_fLow = 0.0f;
-    float m_fMaxVolume = 0.0f;
-    MarketQuote m_quote;
     int m_bQuoteValid = 0;
-    int m_nRequestId = 0;
     std::vector<MinuteRow*> m_points; // every loaded minute, oldest day first
-    std::vector<std::unique_ptr<CChartPane>> m_panes;
-    std::vector<std::unique_ptr<CIndicatorSeries>> m_subSeries;
     int m_bMultiOverlay = 0;
     std::vector<std::unique_ptr<CIndicatorSeries>> m_overlays;
-    int m_nTimeAxisTop = 0;
     int m_bCrossHair = 0;
-    POINT m_ptMouse{-1, -1};
     int m_bMouseInside = 0;
-    double m_crossX = -1.0;
-    double m_crossY = -1.0;
-    std::vector<HoverInfoItem> m_infoItems;
-    int m_nSelPane = -1;
-    CIndicatorSeries* m_pSelSeries = nullptr;
-    int m_nActiveSubPane = -1;
     std::vector<FenShiSession> m_sessions;
-    double m_dStep = 0.0;
-    CFont m_font;
 
     // The point count of the newest day, -1 when nothing is loaded.
     int PointCount() const { return static_cast<int>(m_points.size()); }
     // Live mode: day 0 carries no step-down day (the chart follows the current day).
     bool IsLive() const;
     bool HasPoints() const { return m_bData && m_nDayCount > 0 && !m_points.empty(); }
+    bool HasChartData() const override { return m_bData && m_nDayCount > 0; }
 
 private:
-    CChartPane& Pane(int p) const { return *m_panes[static_cast<std::size_t>(p)]; }
-    void CancelRequest();
-    void Invalidate(int nLayer = 0);
-    void PostToHost(UINT nCommand) const;
+    void RemapDrawings(int from) override;
     void ComputeSeries(CIndicatorSeries& s);
-    void ClearSelectionOn(int p);
-    void FirstVisibleSubPane();
-    void ShowSplitters();
-    void RemapDrawings(int from);
     void StepCrossHair(bool bLeft);
     void CollectMouseRects(std::vector<RECT>& list);
     CFont* ChartFont();

@@ -4,11 +4,14 @@
 // doubles, floats, UTF-16LE texts with their closing 0, a LOGFONTW as its 92 stored bytes and a drawn object's
 // anchor (time, offset, price). Shared by the time-share and tick charts.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "charts/drawing/DrawLineObject.h"
+#include "core/GlobalTables.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -118,6 +121,68 @@ inline void GetAnchor(const BYTE* p, DrawAnchor& a) {
     a.dwTime = static_cast<DWORD>(GetInt(p));
     a.dOffset = GetDouble(p + 4);
     a.fPrice = GetFloat(p + 12);
+}
+
+// The sections both charts write the same way.
+
+// A pane: its index, whether it shows and its height weight (16 bytes).
+inline void AppendPaneSection(std::vector<BYTE>& out, int nIndex, int p, bool bVisible, double dWeight) {
+    BYTE pane[16] = {};
+    PutInt(pane, p);
+    PutInt(pane + 4, bVisible ? 1 : 0);
+    PutDouble(pane + 8, dWeight);
+    AppendStateSection(out, nIndex, pane, 16);
+}
+
+// A lower pane's indicator: the pane's series index, the name's byte count and the name.
+inline void AppendSubSeriesSection(std::vector<BYTE>& out, int nIndex, int i, const CString& name) {
+    const std::vector<BYTE> text = TextBytes(name);
+    BYTE head[8];
+    PutInt(head, i);
+    PutInt(head + 4, static_cast<int>(text.size()));
+    AppendStateSection(out, nIndex, head, 8, text.data(), static_cast<int>(text.size()));
+}
+
+// A drawn object: tool, text byte count, font, both anchors, pane and colour (144 bytes), then the text.
+constexpr int kDrawnObjectSection = 144;
+
+inline void AppendDrawnObjectSection(std::vector<BYTE>& out, int nIndex, const CDrawLineObject& object, int nPane) {
+    BYTE payload[kDrawnObjectSection] = {};
+    const std::vector<BYTE> text = TextBytes(object.m_strText);
+    PutInt(payload, object.m_nToolType);
+    PutInt(payload + 4, static_cast<int>(text.size()));
+    PutFont(payload + 8, object.m_font);
+    PutAnchor(payload + 100, object.m_begin);
+    PutAnchor(payload + 116, object.m_end);
+    PutInt(payload + 132, nPane);
+    PutInt(payload + 136, static_cast<int>(object.m_clr));
+    AppendStateSection(out, nIndex, payload, kDrawnObjectSection, text.data(), static_cast<int>(text.size()));
+}
+
+// Whether a drawn-object section can be read: its fields present, its text inside the section, its pane one of
+// nPanes.
+inline bool DrawnObjectSectionFits(const BYTE* payload, int nPayload, int nTrailing, int nPanes) {
+    return nPayload >= 136 && GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing &&
+           GetInt(payload + 132) >= 0 && GetInt(payload + 132) < nPanes;
+}
+
+// The object of a section that DrawnObjectSectionFits accepted; its pane is DrawnObjectPane(payload).
+inline std::unique_ptr<CDrawLineObject> ReadDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
+    auto object = std::make_unique<CDrawLineObject>();
+    object->m_nToolType = GetInt(payload);
+    const int textBytes = GetInt(payload + 4);
+    if (textBytes > 0) {
+        object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
+        GetFont(payload + 8, object->m_font);
+    }
+    GetAnchor(payload + 100, object->m_begin);
+    GetAnchor(payload + 116, object->m_end);
+    object->m_clr = static_cast<COLORREF>(GetInt(payload + 136));
+    return object;
+}
+
+inline int DrawnObjectPane(const BYTE* payload) {
+    return GetInt(payload + 132);
 }
 
 } // namespace layoutbytes

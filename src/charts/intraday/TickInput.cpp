@@ -22,8 +22,6 @@ using namespace layoutbytes;
 namespace {
 
 constexpr int kViewSection = 16;
-constexpr int kPaneSection = 16;
-constexpr int kDrawnSection = 144;
 
 std::vector<BYTE>& Template() {
     static std::vector<BYTE> buffer;
@@ -60,38 +58,18 @@ void CTickWnd::SaveLayout(std::vector<BYTE>* pTarget) {
     PutInt(view + 4, m_bCrossHair ? 1 : 0);
     PutDouble(view + 8, m_dStep);
     AppendStateSection(out, 0, view, kViewSection);
-    for (int p = 0; p < kPaneCount; ++p) {
-        BYTE pane[kPaneSection] = {};
-        PutInt(pane, p);
-        PutInt(pane + 4, Pane(p).bVisible ? 1 : 0);
-        PutDouble(pane + 8, Pane(p).dWeight);
-        AppendStateSection(out, 1, pane, kPaneSection);
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i) {
-        const std::vector<BYTE> text = TextBytes(m_subSeries[static_cast<std::size_t>(i)]->m_strName);
-        BYTE head[8];
-        PutInt(head, i);
-        PutInt(head + 4, static_cast<int>(text.size()));
-        AppendStateSection(out, 2, head, 8, text.data(), static_cast<int>(text.size()));
-    }
+    for (int p = 0; p < kPaneCount; ++p)
+        AppendPaneSection(out, 1, p, Pane(p).bVisible != 0, Pane(p).dWeight);
+    for (int i = 0; i < kPaneCount - 1; ++i)
+        AppendSubSeriesSection(out, 2, i, m_subSeries[static_cast<std::size_t>(i)]->m_strName);
     if (pTarget == nullptr) {
         Template() = std::move(out);
         return;
     }
     if (m_pDrawLayers)
         for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects) {
-                BYTE payload[kDrawnSection] = {};
-                const std::vector<BYTE> text = TextBytes(object->m_strText);
-                PutInt(payload, object->m_nToolType);
-                PutInt(payload + 4, static_cast<int>(text.size()));
-                PutFont(payload + 8, object->m_font);
-                PutAnchor(payload + 100, object->m_begin);
-                PutAnchor(payload + 116, object->m_end);
-                PutInt(payload + 132, p);
-                PutInt(payload + 136, static_cast<int>(object->m_clr));
-                AppendStateSection(out, 3, payload, kDrawnSection, text.data(), static_cast<int>(text.size()));
-            }
+            for (const auto& object : m_pDrawLayers[p].m_objects)
+                AppendDrawnObjectSection(out, 3, *object, p);
     *pTarget = std::move(out);
 }
 
@@ -119,22 +97,10 @@ bool CTickWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
                 m_subSeries[0]->m_strName = u"MACD";
             }
             break;
-        case 3: {
-            if (m_pDrawLayers == nullptr)
-                break;
-            auto object = std::make_unique<CDrawLineObject>();
-            object->m_nToolType = GetInt(b);
-            const int textBytes = GetInt(b + 4);
-            if (textBytes > 0) {
-                object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
-                GetFont(b + 8, object->m_font);
-            }
-            GetAnchor(b + 100, object->m_begin);
-            GetAnchor(b + 116, object->m_end);
-            object->m_clr = static_cast<COLORREF>(GetInt(b + 136));
-            m_pDrawLayers[GetInt(b + 132)].Append(std::move(object));
+        case 3:
+            if (m_pDrawLayers != nullptr)
+                m_pDrawLayers[DrawnObjectPane(b)].Append(ReadDrawnObject(b, trailing, nTrailing));
             break;
-        }
         default:
             break;
         }
@@ -145,8 +111,7 @@ bool CTickWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
         if (index == 2 && nPayload >= 8)
             return GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing;
         if (index == 3)
-            return nPayload >= 136 && GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing &&
-                   GetInt(payload + 132) >= 0 && GetInt(payload + 132) < kPaneCount;
+            return DrawnObjectSectionFits(payload, nPayload, nTrailing, kPaneCount);
         return true;
     };
     return RestoreStateSections(pBlob, nSize, g_tickStateSections, TICK_STATE_SECTIONS, apply, check);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kMinPane = 37;
 // The tick chart's kind in the usage habits.
 constexpr int kHabitKind = 2;
 constexpr UINT kResizeTimer = 0;
@@ -43,7 +42,8 @@ bool IsUsablePrice(float v) {
 
 } // namespace
 
-CTickWnd::CTickWnd() {
+CTickWnd::CTickWnd() : CIntradayChart(kHabitKind) {
+    m_dStep = 1.0;
     m_ticks.rows.assign(kPageRows, TickWindowRow{});
     m_ticks.nVisible = -1;
     LOGFONTW lf{};
@@ -71,28 +71,7 @@ void CTickWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_bData = false;
     m_nRequestId = 0;
     m_bLButtonDown = false;
-    m_panes.clear();
-    m_subSeries.clear();
-    for (int p = 0; p < kPaneCount; ++p) {
-        auto pane = std::make_unique<CChartPane>();
-        pane->bHasSplitter = p > 0;
-        pane->nGridCount = p == 0 ? 4 : 3;
-        if (p > 0) {
-            pane->splitter.m_nID = p;
-            pane->splitter.m_pHandler = this;
-            pane->splitter.m_clrDrag = RGB(255, 255, 255);
-            if (m_pScreen)
-                m_pScreen->AddWnd(&pane->splitter, this, FALSE, RECT{0, 0, 0, 0});
-        }
-        m_panes.push_back(std::move(pane));
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i)
-        m_subSeries.push_back(std::make_unique<CIndicatorSeries>());
-    m_ptMouse = POINT{-1, -1};
-    m_crossX = m_crossY = -1.0;
-    m_nSelPane = -1;
-    m_pSelSeries = nullptr;
-    m_nActiveSubPane = -1;
+    CreatePaneStack(4);
     m_bBand = m_bCrossHair = m_bDragging = false;
     ApplyLayout(nullptr, 0);
     m_bResizePending = false;
@@ -130,24 +109,6 @@ void CTickWnd::MeasureAxisWidth() {
 }
 
 // ---- helpers ---------------------------------------------------------------------------------------------------
-
-void CTickWnd::CancelRequest() {
-    SymbolInfo info;
-    DWORD key = 0;
-    if (CData::GetInstance()->m_dict.GetCodeInfo(m_nId, info))
-        key = KindWordOf(info);
-    CancelDataRequest(m_nRequestId, key, m_nId);
-}
-
-void CTickWnd::Invalidate(int nLayer) {
-    if (m_pScreen)
-        m_pScreen->InvalidateWnd(nLayer, this, nullptr);
-}
-
-void CTickWnd::PostToHost(UINT nCommand) const {
-    if (m_hNotify != nullptr)
-        ::PostMessage(m_hNotify, WM_COMMAND, nCommand, 0);
-}
 
 bool CTickWnd::AxisRight() const {
     return CConfig::GetInstance()->m_nIntSettings[12] != 0;
@@ -535,14 +496,6 @@ int CTickWnd::GetPaneTop(int p) const {
     return Pane(p).Top();
 }
 
-int CTickWnd::GetPanePlotTop(int p) const {
-    return GetPaneTop(p) + kTitleBand;
-}
-
-int CTickWnd::GetPanePlotBottom(int p) const {
-    return GetPaneTop(p) + Pane(p).nHeight - 10;
-}
-
 bool CTickWnd::HitTest(int x, int y, int& nPane, int& nArea) const {
     if (x < 0 || x >= m_nWidth)
         return false;
@@ -587,13 +540,6 @@ void CTickWnd::GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& l
 
 // ---- panes --------------------------------------------------------------------------------------------------------
 
-int CTickWnd::GetPaneCount() const {
-    int n = 0;
-    for (const auto& pane : m_panes)
-        n += pane->bVisible ? 1 : 0;
-    return n;
-}
-
 void CTickWnd::RecalcPaneLayout() {
     std::vector<CChartPane*> panes;
     for (auto& pane : m_panes)
@@ -601,30 +547,15 @@ void CTickWnd::RecalcPaneLayout() {
     LayoutPaneStack(panes, m_nWidth, m_nHeight, kTimeBand, m_pScreen);
     m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
     UpdateSplitterLimits();
-    if (HasTicks())
-        for (int k = 1; k < kPaneCount; ++k)
-            if (Pane(k).bVisible)
-                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
+    RelayoutSubPaneTitles();
     for (auto& pane : m_panes)
         if (pane->bVisible)
             pane->nGridCount = (pane->nHeight - 26) / 30;
     RemapDrawings(0);
 }
 
-void CTickWnd::UpdateSplitterLimits() {
-    for (int k = 1; k < kPaneCount; ++k) {
-        CChartPane& pane = Pane(k);
-        if (!pane.bVisible)
-            continue;
-        int above = 0;
-        for (int j = k - 1; j >= 0; --j)
-            if (Pane(j).bVisible) {
-                above = j;
-                break;
-            }
-        pane.splitter.m_nMinOffset = kMinPane - Pane(above).nHeight;
-        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPane;
-    }
+void CTickWnd::OnPaneHeightsChanged() {
+    m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
 }
 
 void CTickWnd::RemapDrawings(int from) {
@@ -633,52 +564,6 @@ void CTickWnd::RemapDrawings(int from) {
     for (int p = std::max(from, 0); p < kPaneCount; ++p)
         if (Pane(p).bVisible)
             m_pDrawLayers[p].MapObjectsToPixels();
-}
-
-void CTickWnd::OnSplitterMoved(int nID) {
-    if (nID < 1 || nID >= kPaneCount || m_pScreen == nullptr)
-        return;
-    CChartPane& pane = Pane(nID);
-    const int y = m_pScreen->GetWndRect(&pane.splitter).top;
-    const int dy = y - pane.nSplitterY;
-    int above = 0;
-    for (int j = nID - 1; j >= 0; --j)
-        if (Pane(j).bVisible) {
-            above = j;
-            break;
-        }
-    auto reweigh = [](CChartPane& c, int newHeight) {
-        if (c.nHeight > 0)
-            c.dWeight *= static_cast<double>(newHeight) / c.nHeight;
-        c.nHeight = newHeight;
-    };
-    reweigh(Pane(above), Pane(above).nHeight + dy);
-    reweigh(pane, pane.nHeight - dy);
-    pane.nSplitterY = y;
-    m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
-    SaveLayout(nullptr);
-    UpdateSplitterLimits();
-    RemapDrawings(above);
-    if (HasTicks())
-        for (int k = 1; k < kPaneCount; ++k)
-            if (Pane(k).bVisible)
-                LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
-    Invalidate();
-}
-
-void CTickWnd::ShowSplitters() {
-    if (m_pScreen)
-        for (int k = 1; k < kPaneCount; ++k)
-            m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
-}
-
-void CTickWnd::FirstVisibleSubPane() {
-    m_nActiveSubPane = -1;
-    for (int k = 1; k < kPaneCount; ++k)
-        if (Pane(k).bVisible) {
-            m_nActiveSubPane = k;
-            return;
-        }
 }
 
 void CTickWnd::SetSubPaneCount(int n) {
@@ -760,16 +645,6 @@ void CTickWnd::ShowPane(int k, bool bVisible) {
 }
 
 // ---- indicators ---------------------------------------------------------------------------------------------------
-
-CString CTickWnd::GetActivePaneIndicatorName() const {
-    if (m_nActiveSubPane < 1 || m_nActiveSubPane >= kPaneCount)
-        return CString();
-    return m_subSeries[static_cast<std::size_t>(m_nActiveSubPane - 1)]->m_strName;
-}
-
-CString CTickWnd::GetSelectedObjectName() const {
-    return m_pSelSeries ? m_pSelSeries->m_strName : CString();
-}
 
 void CTickWnd::SelectIndicator(const CString& name) {
     {
@@ -854,24 +729,6 @@ void CTickWnd::OnFormulasChanged() {
             CalcPaneRange(p);
     }
     Invalidate();
-}
-
-void CTickWnd::RestoreSubPaneIndicators() {
-    CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
-    CKLineData& store = CData::GetInstance()->m_kline;
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!habits->HasSubChartIndicator(kHabitKind, m_nSlot, k))
-            continue;
-        const CString name = habits->GetSubChartIndicator(kHabitKind, m_nSlot, k);
-        CMyLock lock(&store.m_lock);
-        if (name.IsEmpty() || store.FindFormula(name) == nullptr)
-            continue;
-        auto& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
-        if (s.m_strName != name) {
-            s.FreeLines();
-            s.m_strName = name;
-        }
-    }
 }
 
 void CTickWnd::ComputeIndicatorsOnce() {

@@ -15,30 +15,24 @@
 #include <memory>
 #include <vector>
 
-#include "charts/kline/ChartPaint.h"
-#include "charts/kline/ChartPane.h"
+#include "charts/intraday/IntradayChart.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/MarketData.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
 
 class CTickDrawLayer;
-class CKLineView;
-class CZhiBiaoSwitchWnd;
 
 // Commands the chart posts to its host view.
 constexpr UINT TICK_CMD_DELETE_INDICATOR = 33415;
 constexpr UINT TICK_CMD_INDICATOR_SELECTED = 33416;
 
-class CTickWnd : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
+class CTickWnd : public CIntradayChart {
 public:
-    static constexpr int kPaneCount = 5;
     static constexpr int kAxisWidth = 101;
     static constexpr int kTimeBand = 15;
-    static constexpr int kTitleBand = 16;
     static constexpr int kInfoWidth = 100;
     static constexpr int kPageRows = 2048;
     static constexpr int kMinZoomTicks = 30;   // zoom in needs more visible ticks than this
@@ -63,7 +57,6 @@ public:
     void OnRButtonUp(int x, int y) override;
     void OnKeyDown(UINT nChar) override;
     void OnTimer(int nIDEvent) override;
-    void OnSplitterMoved(int nID) override;
 
     // ---- model ----
     void SetActive(bool bActive);
@@ -84,18 +77,14 @@ public:
     void MeasureAxisWidth();
 
     // ---- panes and indicators ----
-    int GetPaneCount() const;
     void RecalcPaneLayout();
     void SetSubPaneCount(int n);
     void ShowPane(int k, bool bVisible);
-    CString GetActivePaneIndicatorName() const;
-    CString GetSelectedObjectName() const;
     void SelectIndicator(const CString& name);
     void DeleteSelectedIndicator();
     void RecalcSelectedIndicator();
     void RefreshLineColors();
     void OnFormulasChanged();
-    void RestoreSubPaneIndicators();
     void ComputeIndicatorsOnce();
 
     // ---- mapping ----
@@ -103,9 +92,7 @@ public:
     int XToIndex(double x) const;
     double ValueToY(float v, int p) const;
     float YToValue(double y, int p) const;
-    int GetPaneTop(int p) const;
-    int GetPanePlotTop(int p) const;
-    int GetPanePlotBottom(int p) const;
+    int GetPaneTop(int p) const override;
     int GetPlotLeft() const;
     int GetPlotRight() const;
     int GetAxisLeft() const;
@@ -116,7 +103,7 @@ public:
 
     // ---- layout blob ----
     int GetLayoutSize(bool bWithDrawings) const;
-    void SaveLayout(std::vector<BYTE>* pTarget);
+    void SaveLayout(std::vector<BYTE>* pTarget) override;
     void ApplyLayout(const BYTE* pBlob, int nSize);
     bool ReadLayoutSections(const BYTE* pBlob, int nSize);
     static const std::vector<BYTE>& LayoutTemplate();
@@ -124,25 +111,16 @@ public:
 
     // ---- hover, titles, hit tests ----
     void UpdateBarInfo();
-    void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeepFlags);
+    void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeepFlags) override;
     bool HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const;
     void SelectAt(int x, int y);
     POINT GetInfoBoxOrigin();
 
     // ---- links to the host (may be null) ----
-    CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
     CTickDrawLayer* m_pDrawLayers = nullptr; // five, in pane order
-    CKLineView* m_pHost = nullptr;
-    int m_nSlot = 0;
-    HWND m_hNotify = nullptr;
 
-    CVirtualScreen* m_pScreen = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
     bool m_bActive = false;
     bool m_bData = false;
-    int m_nId = 0;
-    int m_nDigits = 3;
     int m_nRightBlank = 20;
     int m_nAnchorId = -1;
     bool m_bExcludeAnchor = false;
@@ -150,25 +128,9 @@ public:
     int m_nSavedAnchorId = -1;
     bool m_bSavedExclude = false;
     TickWindow m_ticks;
-    MarketQuote m_quote;
     bool m_bQuoteValid = false;
-    int m_nRequestId = 0;
-    float m_fRefPrice = 0.0f;
-    float m_fHigh = 0.0f;
-    float m_fLow = 0.0f;
-    float m_fMaxVolume = 0.0f;
-    double m_dStep = 1.0;
-    std::vector<std::unique_ptr<CChartPane>> m_panes;
-    std::vector<std::unique_ptr<CIndicatorSeries>> m_subSeries;
-    int m_nTimeAxisTop = 0;
     bool m_bCrossHair = false;
-    POINT m_ptMouse{-1, -1};
-    double m_crossX = -1.0;
-    double m_crossY = -1.0;
     bool m_bMouseInside = false;
-    int m_nSelPane = -1;
-    CIndicatorSeries* m_pSelSeries = nullptr;
-    int m_nActiveSubPane = -1;
     bool m_bBand = false;
     POINT m_ptBandStart{};
     POINT m_ptBandEnd{};
@@ -177,10 +139,8 @@ public:
     bool m_bDragRight = false;
     int m_nDragTickId = 0;
     bool m_bLButtonDown = false;
-    std::vector<HoverInfoItem> m_infoItems;
     bool m_bResizePending = false;
     int m_nAxisTextWidth = 0;
-    CFont m_font;
     bool m_bIndicatorsPrimed = false;
     bool m_bInfoLeft = true;
     bool m_bShowBidLine = true;
@@ -190,20 +150,15 @@ public:
     int First() const { return m_ticks.nFirstVisible; }
     int Count() const { return m_ticks.nVisible; }
     bool HasTicks() const { return m_bData && Count() > 0; }
+    bool HasChartData() const override { return HasTicks(); }
     int TickId(int i) const { return static_cast<int>(m_ticks.rows[static_cast<std::size_t>(i)].nIndex); }
     const TickRow& Tick(int i) const { return m_ticks.rows[static_cast<std::size_t>(i)].tick; }
     bool IsFollowing() const { return m_nAnchorId == -1; }
 
 private:
-    CChartPane& Pane(int p) const { return *m_panes[static_cast<std::size_t>(p)]; }
-    void CancelRequest();
-    void Invalidate(int nLayer = 0);
-    void PostToHost(UINT nCommand) const;
+    void RemapDrawings(int from) override;
+    void OnPaneHeightsChanged() override;
     void ComputeSeries(CIndicatorSeries& s);
-    void FirstVisibleSubPane();
-    void ShowSplitters();
-    void RemapDrawings(int from);
-    void UpdateSplitterLimits();
     void StepCrossHair(bool bLeft);
     void DragTimeAxis(int x);
     void CollectMouseRects(std::vector<RECT>& list);
@@ -211,7 +166,6 @@ private:
     bool HasUsableReference() const;
     bool CrossIndex(int& p, int& i) const;
     int TitleValueIndex() const;
-    CString SeriesTitle(const CIndicatorSeries& s) const;
     CString LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const;
     bool AxisRight() const;
     bool LabelsRight() const;

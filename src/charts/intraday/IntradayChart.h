@@ -1,0 +1,101 @@
+#pragma once
+
+// CIntradayChart: what the time-share chart (CFenShiWnd) and the tick chart (CTickWnd) share: the stack of five panes
+// (the price pane and four indicator panes) with their splitters, the indicator series of the lower panes, the links
+// to the host view, the loaded product's figures and the hover and selection state. Each chart keeps its own data
+// window, mapping, painting and input; the stack calls back into it through the few virtual members below.
+// Interface thread only.
+
+#include <memory>
+#include <vector>
+
+#include "charts/kline/ChartPaint.h"
+#include "charts/kline/ChartPane.h"
+#include "charts/kline/IndicatorSeries.h"
+#include "marketdata/MarketData.h"
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "ui/frame/widgets/VirtualWnd.h"
+
+class CKLineView;
+class CZhiBiaoSwitchWnd;
+
+class CIntradayChart : public CVirtualWnd, public CVirtualSplitterWndEventHandler {
+public:
+    static constexpr int kPaneCount = 5;
+    static constexpr int kTitleBand = 16;
+
+    // ---- pane stack ----
+    int GetPaneCount() const;
+    void UpdateSplitterLimits();
+    void OnSplitterMoved(int nID) override;
+    int GetPanePlotTop(int p) const { return GetPaneTop(p) + kTitleBand; }
+    int GetPanePlotBottom(int p) const { return GetPaneTop(p) + Pane(p).nHeight - 10; }
+    virtual int GetPaneTop(int p) const = 0;
+
+    // ---- indicators ----
+    CString GetActivePaneIndicatorName() const;
+    CString GetSelectedObjectName() const;
+    // The indicator's name with the parameter values its computation used, e.g. "MACD(12,26,9)".
+    CString SeriesTitle(const CIndicatorSeries& s) const;
+    // Names the lower panes' indicators after the usage habits of this chart kind and slot.
+    void RestoreSubPaneIndicators();
+
+    // ---- links to the host (may be null) ----
+    CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
+    CKLineView* m_pHost = nullptr;
+    int m_nSlot = 0;          // the host's chart slot 1..4 (habits); 0 writes none
+    HWND m_hNotify = nullptr; // where commands for the host view are posted
+
+    CVirtualScreen* m_pScreen = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nId = 0;
+    int m_nDigits = 3;
+    MarketQuote m_quote;
+    int m_nRequestId = 0;
+    float m_fRefPrice = 0.0f;
+    float m_fHigh = 0.0f;
+    float m_fLow = 0.0f;
+    float m_fMaxVolume = 0.0f;
+    double m_dStep = 0.0;
+    std::vector<std::unique_ptr<CChartPane>> m_panes;
+    std::vector<std::unique_ptr<CIndicatorSeries>> m_subSeries;
+    int m_nTimeAxisTop = 0;
+    POINT m_ptMouse{-1, -1};
+    double m_crossX = -1.0;
+    double m_crossY = -1.0;
+    std::vector<HoverInfoItem> m_infoItems;
+    int m_nSelPane = -1;
+    CIndicatorSeries* m_pSelSeries = nullptr;
+    int m_nActiveSubPane = -1;
+    CFont m_font;
+
+protected:
+    // nHabitKind: the chart's kind in the usage habits (1 time-share, 2 tick).
+    explicit CIntradayChart(int nHabitKind) : m_nHabitKind(nHabitKind) {}
+
+    CChartPane& Pane(int p) const { return *m_panes[static_cast<std::size_t>(p)]; }
+    void CancelRequest();
+    void Invalidate(int nLayer = 0);
+    void PostToHost(UINT nCommand) const;
+    void ShowSplitters();
+    void FirstVisibleSubPane();
+    void ClearSelectionOn(int p);
+    // Makes the five panes (splitters above the lower four, registered on the screen) and the four lower series,
+    // and clears the hover and selection state. nPriceGrid: the price pane's grid line count.
+    void CreatePaneStack(int nPriceGrid);
+
+    // What the stack needs of the chart.
+    virtual bool HasChartData() const = 0;
+    virtual void RemapDrawings(int from) = 0;
+    virtual void SaveLayout(std::vector<BYTE>* pTarget) = 0;
+    virtual void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) = 0;
+    // After a splitter move changed the heights of two neighbouring panes.
+    virtual void OnPaneHeightsChanged() {}
+    // Lays out the titles of the visible lower panes, keeping their flags.
+    void RelayoutSubPaneTitles();
+
+private:
+    const int m_nHabitKind;
+};
