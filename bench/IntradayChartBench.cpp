@@ -14,56 +14,26 @@
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/TickWnd.h"
 #include "core/Config.h"
-#include "formula/FormulaSource.h"
 #include "marketdata/Data.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
 #include "platform/Application.h"
 #include "platform/Wnd.h"
+#include "support/ChartBenchData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kCode = 3223601;
+constexpr int kCode = chartbench::kBenchCode;
 constexpr DWORD kToday = 1705363200u;
 constexpr DWORD kDay = 86400u;
 
-const char kFormulas[] = R"([VOL]
-common=1
-param=M1,1,300,5
-param=M2,1,300,10
-formula=VOL,VOLSTICK;
-formula=MAVOL1:MA(VOL,M1);
-formula=MAVOL2:MA(VOL,M2);
-[MACD]
-common=1
-param=SHORT,2,200,12
-param=LONG,2,200,26
-param=MID,2,200,9
-lines=0
-formula=DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);
-formula=DEA:EMA(DIF,MID);
-formula=MACD:(DIF-DEA)*2,COLORSTICK;
-)";
-
 // A fresh hub holding one product with six full days of minutes and the two indicators.
 void FillStore() {
-    CData::DeleteInstance();
+    chartbench::ResetHub({chartbench::kVolMacd});
     CData* data = CData::GetInstance();
-    auto info = std::make_unique<SymbolInfo>();
-    info->nCodeId = kCode;
-    info->cMarketKind = 4;
-    info->nDigits = 2;
-    info->szCode[0] = u'X';
-    data->m_dict.m_mapSymbols[kCode] = std::move(info);
-    data->SaveCodeTime(kCode, 0);
-    std::vector<std::unique_ptr<CFormularContent>> defs;
-    CString error;
-    ParseFormulaSource(kFormulas, defs, error);
-    for (auto& d : defs)
-        data->m_kline.AddFormula(d.release());
     SetMarketClock(kToday + 10 * 3600, GetTickCount());
     for (int d = 5; d >= 0; --d) {
         const DWORD day = kToday - static_cast<DWORD>(d) * kDay;

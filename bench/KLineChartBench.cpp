@@ -14,37 +14,22 @@
 #include "charts/kline/KLineWnd.h"
 #include "charts/kline/TGraphics.h"
 #include "core/Config.h"
-#include "formula/FormulaSource.h"
 #include "marketdata/Data.h"
 #include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
+#include "support/ChartBenchData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kCode = 3223601;
+constexpr int kCode = chartbench::kBenchCode;
 constexpr DWORD kStart = 1600000000u;
 
-const char kFormulas[] = R"([VOL]
-common=1
-param=M1,1,300,5
-param=M2,1,300,10
-formula=VOL,VOLSTICK;
-formula=MAVOL1:MA(VOL,M1);
-formula=MAVOL2:MA(VOL,M2);
-[MACD]
-common=1
-param=SHORT,2,200,12
-param=LONG,2,200,26
-param=MID,2,200,9
-lines=0
-formula=DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);
-formula=DEA:EMA(DIF,MID);
-formula=MACD:(DIF-DEA)*2,COLORSTICK;
-[KDJ]
+// KDJ and the main chart's MA on top of the shared VOL and MACD.
+const char kKdjMa[] = R"([KDJ]
 common=1
 param=N,2,100,9
 param=M1,2,50,3
@@ -69,39 +54,8 @@ formula=MA4:MA(CLOSE,M4);
 
 // A fresh hub holding one product with n one-minute bars and the four indicators.
 void FillStore(int bars) {
-    CData::DeleteInstance();
-    CData* data = CData::GetInstance();
-    auto info = std::make_unique<SymbolInfo>();
-    info->nCodeId = kCode;
-    info->cMarketKind = 4;
-    info->nDigits = 2;
-    info->szCode[0] = u'X';
-    data->m_dict.m_mapSymbols[kCode] = std::move(info);
-    data->SaveCodeTime(kCode, 0);
-    std::vector<std::unique_ptr<CFormularContent>> defs;
-    CString error;
-    ParseFormulaSource(kFormulas, defs, error);
-    for (auto& d : defs)
-        data->m_kline.AddFormula(d.release());
-    std::vector<std::uint32_t> page((sizeof(wire::BarPage) + sizeof(wire::BarPageRow) * bars) / 4 + 1);
-    auto* head = reinterpret_cast<wire::BarPage*>(page.data());
-    *head = wire::BarPage{};
-    head->nCodeId = kCode;
-    head->nPeriod = PERIOD_MIN1;
-    head->nCount = static_cast<std::uint32_t>(bars);
-    auto* rows = reinterpret_cast<wire::BarPageRow*>(head + 1);
-    for (int i = 0; i < bars; ++i) {
-        const float c = 1800.0f + 30.0f * std::sin(i / 40.0f) + 5.0f * std::sin(i / 3.0f);
-        rows[i] = wire::BarPageRow{};
-        rows[i].nTime = kStart + static_cast<std::uint32_t>(i) * 60;
-        rows[i].fOpen = c - 1.0f + static_cast<float>(i % 3);
-        rows[i].fHigh = c + 3.0f;
-        rows[i].fLow = c - 3.0f;
-        rows[i].fClose = c;
-        rows[i].fVolume = 100.0f + static_cast<float>((i * 37) % 300);
-        rows[i].fAmount = rows[i].fVolume * c;
-    }
-    data->m_kline.SaveKLinePage(kCode, PERIOD_MIN1, head);
+    chartbench::ResetHub({chartbench::kVolMacd, kKdjMa});
+    chartbench::SaveWaveBars(PERIOD_MIN1, kStart, 60, bars);
 }
 
 struct Scene {
