@@ -67,7 +67,7 @@ void CBullionTraderDlg::FirstReqTick() {
     for (TradeProduct* product : products) {
         RecomputeProductHoldings(product, 0, true, false);
         if (m_pDlgIndent)
-            m_pDlgIndent->RefreshHoldingSummary(0, product->strTradeCode);
+            m_pDlgIndent->RefreshHoldingSummary(product->strTradeCode);
         MarketQuote quote;
         if (!TakeQuote(*product, quote, u"2"))
             continue;
@@ -84,7 +84,7 @@ void CBullionTraderDlg::FirstReqTick() {
         if (m_pDlgPingCang)
             m_pDlgPingCang->RefreshQuote(pushed);
         if (m_pDlgIndent) {
-            m_pDlgIndent->OnQuoteUpdate(pushed);
+            m_pDlgIndent->OnQuoteUpdate(&pushed, static_cast<int>(product->nCodeId), product->strTradeCode);
             m_pDlgIndent->UpdateAccountStrip();
             if (m_pDlgIndent->m_hWnd)
                 m_pDlgIndent->Invalidate();
@@ -120,6 +120,6 @@ void CBullionTraderDlg::RefreshHoldingSummaries() {
             product->positions.push_back(holding);
         }
         if (m_pDlgIndent)
-            m_pDlgIndent->RefreshHoldingSummary(0, product->strTradeCode);
+            m_pDlgIndent->RefreshHoldingSummary(product->strTradeCode);
     }
 }

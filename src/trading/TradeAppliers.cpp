@@ -107,7 +107,7 @@ void CBullionTraderDlg::ApplyPositionAdd(const _st_Data2_Pos& position) {
         return; // already held: the list and an add both brought it
     ZEP4_CHICANG_INDENT* stored = store->AddPositionObject(holding);
     if (m_pDlgIndent)
-        m_pDlgIndent->InsertChiCangList(*stored);
+        m_pDlgIndent->InsertChiCangList(stored);
     TellChartLines(stored->pProduct, stored, kChartPositionEvent, 1);
     store->m_dProfitTotal2 += ComputeHoldingMargin(*stored);
     store->m_dTotalFloatProfit += RecaleChicangProfit(*stored);
@@ -140,7 +140,7 @@ void CBullionTraderDlg::ApplyPositionUpdate(const _st_Data2_Pos& position) {
     AdjustHoldingSummary(before, fresh);
     store->UpdatePositionObject(fresh);
     if (m_pDlgIndent)
-        m_pDlgIndent->UpdateChiCangList(*stored);
+        m_pDlgIndent->UpdateChiCangList(stored, 0, 0, false);
     TellChartLines(stored->pProduct, stored, kChartPositionEvent, 1);
     if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible() && m_pDlgPingCang->m_position.strPosId == fresh.strPosId) {
         m_pDlgPingCang->m_position = *stored;
@@ -170,7 +170,7 @@ void CBullionTraderDlg::ApplyPositionClose(const _st_Data2_Pos& position) {
         RemoveHoldingFromSummary(closing);
     }
     if (m_pDlgIndent)
-        m_pDlgIndent->RemoveChiCangList(closing);
+        m_pDlgIndent->RemoveChiCangList(&closing.strPosId);
     if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible() && m_pDlgPingCang->m_position.strPosId == closing.strPosId)
         m_pDlgPingCang->OnCloseAnswer(&position, 0);
     if (m_pDlgOdd)
@@ -289,10 +289,10 @@ void CBullionTraderDlg::FillPositionRows() {
     for (const auto& [id, position] : positions) {
         ApplyPositionAdd(position);
         if (m_pDlgIndent)
-            m_pDlgIndent->RefreshHoldingSummary(0, CStringToAnsi(position.symbol));
+            m_pDlgIndent->RefreshHoldingSummary(CStringToAnsi(position.symbol));
     }
     if (m_pDlgIndent)
-        m_pDlgIndent->RelayoutTabs();
+        m_pDlgIndent->LayoutTabCaptions();
 }
 
 void CBullionTraderDlg::ReplayTodayDeals() {
@@ -319,7 +319,7 @@ void CBullionTraderDlg::RoutePositionEvent(int nKind, const void* pRecord) {
     case 1:
     case 2:
     case 4:
-        m_pDlgIndent->AddToDealView(*pDeal);
+        m_pDlgIndent->InsertDealRow(*pDeal);
         break;
     case 8:
     case 16:
@@ -327,8 +327,8 @@ void CBullionTraderDlg::RoutePositionEvent(int nKind, const void* pRecord) {
     case 64:
     case 128:
     case 160:
-        m_pDlgIndent->AddToDealView(*pDeal);
-        m_pDlgIndent->AddToProfitView(*pDeal);
+        m_pDlgIndent->InsertDealRow(*pDeal);
+        m_pDlgIndent->InsertDayProfitRow(*pDeal);
         break;
     default:
         break;

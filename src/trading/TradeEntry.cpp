@@ -378,11 +378,11 @@ void CBullionTraderDlg::PushQuoteToTradeWindows(int nCodeId) {
         if (m_pDlgPingCang)
             m_pDlgPingCang->RefreshQuote(ticketQuote);
         if (m_pDlgIndent)
-            m_pDlgIndent->OnQuoteUpdate(ticketQuote);
+            m_pDlgIndent->OnQuoteUpdate(&ticketQuote, static_cast<int>(product->nCodeId), product->strTradeCode);
         if (m_pDlgStopLoseWin)
             m_pDlgStopLoseWin->RefreshQuote(ticketQuote);
         if (m_pDlgIndent)
-            m_pDlgIndent->RefreshHoldingSummary(0, product->strTradeCode);
+            m_pDlgIndent->RefreshHoldingSummary(product->strTradeCode);
     }
     if (m_pDlgAccount)
         m_pDlgAccount->UpdateAccount();

@@ -94,15 +94,15 @@ void CBullionTraderDlg::WriteTradeEventLog() {
         return;
     }
     const CDlgIndent& pane = *m_pDlgIndent;
-    const CString position = BriefLine(u"仓位动态-持仓", account, pane.m_gridPositions,
+    const CString position = BriefLine(u"仓位动态-持仓", account, pane.m_gridChiCang,
                                        {{u"单号", 11}, {u"方向", 1}, {u"手数", 2}, {u"产品", 0}, {u"价格", 3},
                                         {u"止盈", 6}, {u"止损", 5}});
-    const CString deal = BriefLine(u"仓位动态-当日成交", account, pane.m_gridTodayDeals,
+    const CString deal = BriefLine(u"仓位动态-当日成交", account, pane.m_gridTodayDeal,
                                    {{u"单号", 0}, {u"方向", 5}, {u"手数", 6}, {u"产品", 2}, {u"价格", 8}, {u"类别", 4}});
-    const CString profit = BriefLine(u"仓位动态-当日盈亏", account, pane.m_gridTodayProfit,
+    const CString profit = BriefLine(u"仓位动态-当日盈亏", account, pane.m_gridTodayWin,
                                      {{u"持仓单号", 9}, {u"方向", 1}, {u"手数", 2}, {u"产品", 0}, {u"开仓价", 3},
                                       {u"平仓价", 4}, {u"盈亏", 7}});
-    const CString realTime = BriefLine(u"仓位动态-实时动态", account, pane.m_gridRealTime,
+    const CString realTime = BriefLine(u"仓位动态-实时动态", account, pane.m_gridRealInfo,
                                        {{u"时间", 0}, {u"状态", 1}, {u"信息", 2}});
     if (last.Find(u"市价开仓成功") >= 0) {
         ClearTradeLog();
@@ -142,16 +142,16 @@ void CBullionTraderDlg::WriteCloseLog(const ZEP4_DATA_DEAL& deal) {
     CString profit, dealLine, realTime;
     profit.Format(u"仓位动态-当日盈亏,交易账号=\"%d\",产品=\"%s\",方向=\"%s\",手数=\"%s\",开仓价=\"%s\",平仓价=\"%s\","
                   u"盈亏=\"%s\"",
-                  accountId, Cell(pane.m_gridTodayProfit, 0), Cell(pane.m_gridTodayProfit, 1),
-                  Cell(pane.m_gridTodayProfit, 2), Cell(pane.m_gridTodayProfit, 3), Cell(pane.m_gridTodayProfit, 4),
-                  Cell(pane.m_gridTodayProfit, 7));
+                  accountId, Cell(pane.m_gridTodayWin, 0), Cell(pane.m_gridTodayWin, 1),
+                  Cell(pane.m_gridTodayWin, 2), Cell(pane.m_gridTodayWin, 3), Cell(pane.m_gridTodayWin, 4),
+                  Cell(pane.m_gridTodayWin, 7));
     dealLine.Format(u"仓位动态-当日成交,交易账号=\"%d\",单号=\"%s\",方向=\"%s\",手数=\"%s\",产品=\"%s\",价格=\"%s\","
                     u"类别=\"%s\"",
-                    accountId, Cell(pane.m_gridTodayDeals, 0), Cell(pane.m_gridTodayDeals, 5),
-                    Cell(pane.m_gridTodayDeals, 6), Cell(pane.m_gridTodayDeals, 2), Cell(pane.m_gridTodayDeals, 8),
-                    Cell(pane.m_gridTodayDeals, 4));
+                    accountId, Cell(pane.m_gridTodayDeal, 0), Cell(pane.m_gridTodayDeal, 5),
+                    Cell(pane.m_gridTodayDeal, 6), Cell(pane.m_gridTodayDeal, 2), Cell(pane.m_gridTodayDeal, 8),
+                    Cell(pane.m_gridTodayDeal, 4));
     realTime.Format(u"仓位动态-实时动态,交易账号=\"%d\",时间=\"%s\",状态=\"%s\",信息=\"%s\"", accountId,
-                    Cell(pane.m_gridRealTime, 0), Cell(pane.m_gridRealTime, 1), Cell(pane.m_gridRealTime, 2));
+                    Cell(pane.m_gridRealInfo, 0), Cell(pane.m_gridRealInfo, 1), Cell(pane.m_gridRealInfo, 2));
     WriteTradeLogLine(profit, true);
     WriteTradeLogLine(dealLine, true);
     WriteTradeLogLine(realTime, true);

@@ -40,6 +40,10 @@ public:
     CWnd* m_pMiniModeWnd = nullptr;
     // The company value of the company command: the one-click pop-up's submit delay in seconds.
     std::uint8_t m_cCompanyValue = 0;
+    // Trade sounds play while the switch is non-zero; the last sound a window asked for (-1 none yet, 4 the margin
+    // warning).
+    std::int32_t m_nSoundSwitch = 1;
+    std::int32_t m_nLastSound = -1;
 
     // ==== trade entry (TradeEntry.cpp): nothing happens while the session controller has no window ==========
     // Opens the order ticket for a quote code; side 0 buy, 1 sell, other none; the third argument is the

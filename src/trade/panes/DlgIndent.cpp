@@ -1,184 +1,231 @@
 #include "trade/panes/DlgIndent.h"
 
-#include <ctime>
+#include <algorithm>
+#include <cmath>
 
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/NumberText.h"
+#include "textres/TextRes.h"
+#include "marketdata/PriceMath.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/State.h"
 #include "platform/Encoding.h"
-#include "tradectrl/BullionTradeWnd.h"
+#include "platform/Locale.h"
+#include "trade/panes/AccountFigures.h"
 #include "trading/TradeData.h"
+#include "ui/grid/GridSkin.h"
 
 using namespace IndentColumns;
 
+bool CDlgIndent::s_bStripMarginWarned = false;
+
 namespace {
+constexpr UINT kPositionsText = 16003, kOrdersText = 16009, kDealsText = 16006, kProfitText = 16039,
+               kRealInfoText = 16012, kTotalText = 31396;
+constexpr UINT kDetailHoldingText = 25003, kDetailOrdersText = 25100, kDetailDealsText = 25200;
+constexpr UINT kOrderHeaders[ORDER_COUNT] = {30150, 30153, 30156, 30603, 30159, 30162, 30165, 30168, 30171, 30174};
+constexpr UINT kDealHeaders[DEAL_COUNT] = {30087, 30174, 30090, 30093, 30096, 30099, 30102, 31372, 30105, 30108, 61468};
+constexpr UINT kWinHeaders[WIN_COUNT] = {30210, 30213, 30216, 30219, 30222, 30225, 31372, 30228, 30234, 30237, 30240, 30243};
+constexpr UINT kRealInfoHeaders[REALTIME_COUNT] = {30060, 30063, 30066};
+constexpr UINT kProfitSummaryHeaders[6] = {25300, 25203, 25306, 25309, 31372, 25312};
+constexpr std::size_t kMaxSubscribedCodes = 128;
+constexpr UINT kScrollLeft = 6; // the scroll bar code that scrolls to the left end
+constexpr int kUsdQuoteSide = 1; // the positions' list also counts their conversion pairs
 
-void Prepare(CtrlDll::CGridCtrl2& grid, int nCols) {
-    grid.SetColumnCount(nCols);
-    grid.SetRowCount(1);
-    grid.SetFixedRowCount(1);
+CString Counted(UINT textId, const CtrlDll::CGridCtrl2& grid) {
+    const CString text = LoadResText(textId);
+    if (grid.GetRowCount() <= 1)
+        return text;
+    CString caption;
+    caption.Format(u"%s(%d)", text, grid.GetRowCount() - 1);
+    return caption;
 }
 
-void ClearRows(CtrlDll::CGridCtrl2& grid) { grid.SetRowCount(1); }
-
-CString Number(const char16_t* format, double v) {
-    CString text;
-    text.Format(format, v);
-    return text;
+bool FiguresShown() {
+    CState* state = CState::GetInstance();
+    const int login = state->m_nTradeLoginFlag;
+    const int net = state->m_nMarketState;
+    return login != 0 && login != 1 && (net == NET_STATE_CONNECTED || net == NET_STATE_RECONNECTED);
 }
 
-CString Id(std::uint32_t id) {
-    CString text;
-    text.Format(u"%u", id);
-    return text;
+const ZEP4_DATA_DEAL* FindDeal(std::uint32_t id) {
+    for (const ZEP4_DATA_DEAL* deal : CTradeData::GetInstance()->GetDealList())
+        if (deal && deal->id == id)
+            return deal;
+    return nullptr;
 }
 
-CString Direction(int dir) { return dir == 1 ? CString(u"买") : CString(u"卖"); }
-
+// Replaces what the side last added to the subscription set with the new list of quote ids.
+void RenewSubscription(std::vector<int>& list, const std::vector<int>& codes, bool bConversion) {
+    CDataInterface* feed = CDataInterface::GetInstance();
+    SubscriptionSet& set = feed->GetSubscriptionSet();
+    set.Remove(bConversion, 0, list);
+    list = codes;
+    if (list.size() > kMaxSubscribedCodes) {
+        WriteLog(1, u"Indent: %d quote codes listed, %d subscribed", static_cast<int>(list.size()),
+                 static_cast<int>(kMaxSubscribedCodes));
+        list.resize(kMaxSubscribedCodes);
+    }
+    set.Add(bConversion, 0, list);
+    feed->SendSubscription(true);
+}
 } // namespace
 
 CDlgIndent::CDlgIndent() : CDialog(IDD) {
-    Prepare(m_gridPositions, POS_COUNT);
-    Prepare(m_gridOrders, ORDER_COUNT);
-    Prepare(m_gridTodayDeals, DEAL_COUNT);
-    Prepare(m_gridTodayProfit, PROFIT_COUNT);
-    Prepare(m_gridRealTime, REALTIME_COUNT);
-    Prepare(m_gridSummary, SUMMARY_COUNT);
+    m_bExpand = IsDefaultIndentMissing() ? TRUE : (GetIndentExpand() ? TRUE : FALSE);
+    CConfig::GetInstance()->m_bIndentExpand = m_bExpand ? 1 : 0;
+    SetupGrid(&m_gridChiCang, 0, POS_COUNT, 29264);
+    SetupGridColumns(&m_gridGuaDan, ORDER_COUNT, kOrderHeaders);
+    SetupGridColumns(&m_gridTodayDeal, DEAL_COUNT, kDealHeaders);
+    SetupGridColumns(&m_gridTodayWin, WIN_COUNT, kWinHeaders);
+    SetupGridColumns(&m_gridRealInfo, REALTIME_COUNT, kRealInfoHeaders);
+    SetupGrid(&m_gridDetail[DETAIL_HOLDING], 0, 5, kDetailHoldingText);
+    SetupGrid(&m_gridDetail[DETAIL_ORDERS], 0, 4, kDetailOrdersText);
+    SetupGrid(&m_gridDetail[DETAIL_DEALS], 0, 3, kDetailDealsText);
+    SetupGridColumns(&m_gridDetail[DETAIL_PROFIT], 6, kProfitSummaryHeaders);
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
+        m_strPageCaption[i] = LoadResText(i == 0   ? kPositionsText
+                                          : i == 1 ? kOrdersText
+                                          : i == 2 ? kDealsText
+                                          : i == 3 ? kProfitText
+                                                   : kRealInfoText);
 }
 
-int CDlgIndent::FindRow(const CtrlDll::CGridCtrl2& grid, int nCol, const CString& text) {
-    for (int row = 1; row < grid.GetRowCount(); ++row)
-        if (grid.GetItemText(row, nCol) == text)
-            return row;
-    return -1;
+CDlgIndent::~CDlgIndent() { ClearGrids(); }
+
+// ---- captions ------------------------------------------------------------------------------------------------------
+
+CString CDlgIndent::GetPositionTabCaption() const { return Counted(kPositionsText, m_gridChiCang); }
+CString CDlgIndent::GetOrderTabCaption() const { return Counted(kOrdersText, m_gridGuaDan); }
+CString CDlgIndent::GetDealTabCaption() const { return Counted(kDealsText, m_gridTodayDeal); }
+CString CDlgIndent::GetDayProfitTabCaption() const { return Counted(kProfitText, m_gridTodayWin); }
+
+void CDlgIndent::LayoutTabCaptions() {
+    m_strPageCaption[0] = GetPositionTabCaption();
+    m_strPageCaption[1] = GetOrderTabCaption();
+    m_strPageCaption[2] = GetDealTabCaption();
+    m_strPageCaption[3] = GetDayProfitTabCaption();
+    m_strPageCaption[4] = LoadResText(kRealInfoText);
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
-void CDlgIndent::FillPositionRow(int nRow, const ZEP4_CHICANG_INDENT& holding) {
-    CTradeData* store = CTradeData::GetInstance();
-    const std::string code = holding.symbol.Get();
-    const int digits = store->GetSymbolDigits(code);
-    m_gridPositions.SetItemText(nRow, POS_PRODUCT, store->GetSymbolShowName(code).GetString());
-    m_gridPositions.SetItemText(nRow, POS_DIRECTION, Direction(holding.dir).GetString());
-    m_gridPositions.SetItemText(nRow, POS_LOTS, Number(u"%.2f", holding.volume).GetString());
-    m_gridPositions.SetItemText(nRow, POS_PRICE, CBullionTradeWnd::FormatPrice(holding.openprice, digits).GetString());
-    m_gridPositions.SetItemText(nRow, POS_STOPLOSS, CBullionTradeWnd::FormatPrice(holding.stoploss, digits).GetString());
-    m_gridPositions.SetItemText(nRow, POS_TAKEPROFIT,
-                                CBullionTradeWnd::FormatPrice(holding.takeprofit, digits).GetString());
-    m_gridPositions.SetItemText(nRow, POS_ID, holding.strPosId.GetString());
-}
-
-void CDlgIndent::InsertChiCangList(const ZEP4_CHICANG_INDENT& holding) {
-    if (FindRow(m_gridPositions, POS_ID, holding.strPosId) > 0) {
-        UpdateChiCangList(holding);
-        return;
-    }
-    const int row = m_gridPositions.InsertRow(u"", 1);
-    FillPositionRow(row, holding);
-}
-
-void CDlgIndent::UpdateChiCangList(const ZEP4_CHICANG_INDENT& holding) {
-    const int row = FindRow(m_gridPositions, POS_ID, holding.strPosId);
-    if (row > 0)
-        FillPositionRow(row, holding);
-}
-
-void CDlgIndent::RemoveChiCangList(const ZEP4_CHICANG_INDENT& holding) {
-    const int row = FindRow(m_gridPositions, POS_ID, holding.strPosId);
-    if (row > 0)
-        m_gridPositions.DeleteRow(row);
-}
-
-void CDlgIndent::FillOrderRow(int nRow, const ZEP4_DATA_ORDER& order) {
-    CTradeData* store = CTradeData::GetInstance();
-    const std::string code = CStringToAnsi(order.symbol);
-    m_gridOrders.SetItemText(nRow, ORDER_ID, Id(order.id).GetString());
-    m_gridOrders.SetItemText(nRow, ORDER_PRODUCT, store->GetSymbolShowName(code).GetString());
-    m_gridOrders.SetItemText(nRow, ORDER_DIRECTION, Direction(order.dir).GetString());
-    m_gridOrders.SetItemText(nRow, ORDER_LOTS, Number(u"%.2f", order.volume).GetString());
-    m_gridOrders.SetItemText(nRow, ORDER_PRICE,
-                             CBullionTradeWnd::FormatPrice(order.price, store->GetSymbolDigits(code)).GetString());
-}
-
-void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
-    if (FindRow(m_gridOrders, ORDER_ID, Id(order.id)) > 0) {
-        UpdateOrderRow(order);
-        return;
-    }
-    FillOrderRow(m_gridOrders.InsertRow(u"", 1), order);
-}
-
-void CDlgIndent::UpdateOrderRow(const ZEP4_DATA_ORDER& order) {
-    const int row = FindRow(m_gridOrders, ORDER_ID, Id(order.id));
-    if (row > 0)
-        FillOrderRow(row, order);
-}
-
-void CDlgIndent::RemoveOrderRow(const ZEP4_DATA_ORDER& order) {
-    const int row = FindRow(m_gridOrders, ORDER_ID, Id(order.id));
-    if (row > 0)
-        m_gridOrders.DeleteRow(row);
-}
-
-void CDlgIndent::RefreshHoldingSummary(int, const std::string& productCode) {
-    const CString code = AnsiToCString(productCode);
-    int row = FindRow(m_gridSummary, SUMMARY_CODE, code);
-    const HoldingEntry* entry = CTradeData::GetInstance()->FindHolding(productCode);
-    const bool bHeld = entry && (entry->dBuyLots > 0.001 || entry->dSellLots > 0.001);
-    if (!bHeld) {
-        if (row > 0)
-            m_gridSummary.DeleteRow(row);
-        return;
-    }
-    if (row < 0) {
-        row = m_gridSummary.InsertRow(u"", -1);
-        m_gridSummary.SetItemText(row, SUMMARY_CODE, code.GetString());
-    }
-    m_gridSummary.SetItemText(row, SUMMARY_BUY, Number(u"%.2f", entry->dBuyLots).GetString());
-    m_gridSummary.SetItemText(row, SUMMARY_SELL, Number(u"%.2f", entry->dSellLots).GetString());
-    m_gridSummary.SetItemText(row, SUMMARY_PROFIT, Number(u"%.2f", entry->dBuyProfit + entry->dSellProfit).GetString());
-}
-
-void CDlgIndent::OnQuoteUpdate(const TicketQuote& quote) {
-    CTradeData* store = CTradeData::GetInstance();
-    for (int row = 1; row < m_gridPositions.GetRowCount(); ++row) {
-        const ZEP4_CHICANG_INDENT* holding = store->FindPositionObject(m_gridPositions.GetItemText(row, POS_ID));
-        if (holding && holding->symbol.Get() == quote.strCode)
-            FillPositionRow(row, *holding);
-    }
-}
+// ---- account strip -------------------------------------------------------------------------------------------------
 
 void CDlgIndent::UpdateAccountStrip() {
-    const CTradeData* store = CTradeData::GetInstance();
-    m_strUsedMargin = Number(u"%.2f", store->m_dProfitTotal2);
-    m_strFloatProfit = Number(u"%.2f", store->m_dTotalFloatProfit);
-    if (m_hWnd)
-        Invalidate();
-}
-
-void CDlgIndent::OnSettlement() {
-    ClearRows(m_gridTodayDeals);
-    ClearRows(m_gridTodayProfit);
-}
-
-void CDlgIndent::RefreshProductNames() {
     CTradeData* store = CTradeData::GetInstance();
-    for (int row = 1; row < m_gridPositions.GetRowCount(); ++row)
-        if (const ZEP4_CHICANG_INDENT* h = store->FindPositionObject(m_gridPositions.GetItemText(row, POS_ID)))
-            FillPositionRow(row, *h);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int hide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0);
+    habit->m_bAccountHide = hide != 0 ? 1 : 0;
+    m_bAccountHide = hide != 0;
+    const bool bShown = FiguresShown();
+
+    const ZEP4_ACCOUNT_INFO& account = store->GetAccount();
+    const TradeAccountExt& user = store->GetUser();
+    const double balance = account.Balance;
+    const double floating = store->m_dTotalFloatProfit;
+    const double margin = account.Margin;
+    const double warnLine = account.StopOutAmount;
+    const double rBalance = RoundCents(balance), rFloating = RoundCents(floating), rMargin = RoundCents(margin);
+
+    const CString dash(u"---");
+    m_strAccountValue[1] = MaskAccountName(user.GetLoginNameText(), user.strShortText);
+    CString text;
+    text.Format(u"%.2f", rBalance);
+    m_strAccountValue[2] = bShown ? text : dash;
+    m_strAccountValue[3] = bShown ? FormatFloatOrZero(2, rFloating + rBalance) : dash;
+    m_clrEquity = GetUpDownColor(rBalance + rFloating - balance);
+
+    CheckMarginWarning(warnLine, balance + floating, s_bStripMarginWarned);
+
+    CString warnText;
+    FormatDoubleOrDash(false, warnText, 2, RoundCents(warnLine));
+    m_strAccountValue[4] = bShown ? warnText : dash;
+    m_strAccountValue[5] = !bShown                                  ? dash
+                           : (margin > -0.0001 && margin < 0.0001) ? CString(u"0.00")
+                                                                   : FormatFloatOrZero(2, rMargin);
+    const double free = balance + floating - margin;
+    m_strAccountValue[6] = !bShown                              ? dash
+                           : (free > -0.0001 && free < 0.0001) ? CString(u"0.00")
+                                                               : FormatFloatOrZero(2, rBalance + rFloating - rMargin);
+    m_strAccountValue[7] = !bShown                                      ? dash
+                           : (floating > -0.0001 && floating < 0.0001) ? CString(u"0.00")
+                                                                       : FormatFloatOrZero(2, rFloating);
+    m_clrFloating = GetUpDownColor(floating);
+    m_strAccountValue[8] = bShown ? StripMarginRatioText(balance, floating, margin) : dash;
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
-void CDlgIndent::RelayoutTabs() {
+// ---- clearing ------------------------------------------------------------------------------------------------------
+
+void CDlgIndent::ClearGrids() {
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridChiCang, &m_gridTodayDeal, &m_gridGuaDan, &m_gridRealInfo, &m_gridTodayWin}) {
+        grid->SetRedraw(FALSE, FALSE);
+        grid->DeleteNonFixedRows();
+        grid->SetRedraw(TRUE, FALSE);
+    }
+    for (int i = 0; i < 4; ++i)
+        ClearDetailGrid(i);
+    WriteLog(1, u"Clear Indent List.");
     if (m_hWnd)
-        Invalidate();
+        LayoutTabCaptions();
 }
 
 void CDlgIndent::ClearPane() {
-    for (CtrlDll::CGridCtrl2* grid :
-         {&m_gridPositions, &m_gridOrders, &m_gridTodayDeals, &m_gridTodayProfit, &m_gridRealTime, &m_gridSummary})
-        ClearRows(*grid);
-    m_listTradeEvents.clear();
-    m_strUsedMargin.Empty();
-    m_strFloatProfit.Empty();
+    ClearGrids();
+    m_strLastNotice.Empty();
+    m_strLastNoticeTime.Empty();
+    for (CString& value : m_strAccountValue)
+        value.Empty();
+    s_bStripMarginWarned = false;
+    LayoutTabCaptions();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CDlgIndent::ClearDayLists() {
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridTodayDeal, &m_gridTodayWin}) {
+        grid->SetRedraw(FALSE, FALSE);
+        grid->DeleteNonFixedRows();
+        grid->SetRedraw(TRUE, FALSE);
+    }
+    ClearDetailGrid(DETAIL_PROFIT);
+    LayoutTabCaptions();
+}
+
+void CDlgIndent::AddRealInfoRow(const TradeRowInfo* notice) {
+    if (!notice)
+        return;
+    const bool bFirst = CTextRes::GetInstance()->GetLangType() == 0;
+    const CString& title = bFirst ? notice->strType : notice->strTypeBig5;
+    const CString& message = bFirst ? notice->strContent : notice->strContentBig5;
+    const CString time = FormatServerTime(notice->time);
+    const int row = m_gridRealInfo.InsertRow(u"", 1);
+    m_gridRealInfo.SetItemText(row, 0, time);
+    m_gridRealInfo.SetItemText(row, 1, title);
+    m_gridRealInfo.SetItemText(row, 2, message);
+    m_gridRealInfo.AutoSizeColumns(0, 20);
+    if (m_gridRealInfo.GetSafeHwnd()) {
+        m_gridRealInfo.PostMessage(WM_VSCROLL, SB_TOP, 0);
+        m_gridRealInfo.Invalidate();
+    }
+    ApplyGridSkin(&m_gridRealInfo, 0);
+    m_strLastNoticeTime = time;
+    m_strLastNotice.Format(u"  %s", message);
 }
 
 void CDlgIndent::ScrollAllGridsHome(int nCmdShow) {
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridChiCang, &m_gridTodayDeal, &m_gridGuaDan, &m_gridTodayWin, &m_gridRealInfo}) {
+        if (!grid->GetSafeHwnd())
+            continue;
+        grid->PostMessage(WM_HSCROLL, kScrollLeft, 0);
+        grid->PostMessage(WM_VSCROLL, SB_TOP, 0);
+    }
     if (m_hWnd)
         ShowWindow(nCmdShow);
 }
@@ -188,42 +235,164 @@ void CDlgIndent::RestoreFloatSize() {
         Invalidate();
 }
 
-void CDlgIndent::AddTradeEvent(const TradeRowInfo& record) {
-    m_listTradeEvents.push_back(record);
-    const int row = m_gridRealTime.InsertRow(u"", 1);
-    const std::time_t t = static_cast<std::time_t>(record.time);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    CString time;
-    time.Format(u"%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
-    m_gridRealTime.SetItemText(row, 0, time.GetString());
-    m_gridRealTime.SetItemText(row, 1, record.strType.GetString());
-    m_gridRealTime.SetItemText(row, 2, record.strContent.GetString());
+// ---- pages ---------------------------------------------------------------------------------------------------------
+
+void CDlgIndent::ShowPositionPage() {
+    m_nCurTab = INDENT_PAGE_POSITIONS;
+    UpdateExpandButtonText();
+    ShowPageControls();
+    if (m_hWnd)
+        Invalidate();
 }
 
-void CDlgIndent::AddToDealView(const ZEP4_DATA_DEAL& deal) {
-    CTradeData* store = CTradeData::GetInstance();
-    const std::string code = CStringToAnsi(deal.Symbol);
-    const int row = m_gridTodayDeals.InsertRow(u"", 1);
-    m_gridTodayDeals.SetItemText(row, 0, Id(deal.id).GetString());
-    m_gridTodayDeals.SetItemText(row, 2, store->GetSymbolShowName(code).GetString());
-    m_gridTodayDeals.SetItemText(row, 4, CTradeMessageCenter::GetDealKindName(deal.Reason).GetString());
-    m_gridTodayDeals.SetItemText(row, 5, Direction(deal.dr).GetString());
-    m_gridTodayDeals.SetItemText(row, 6, Number(u"%.2f", deal.volume).GetString());
-    m_gridTodayDeals.SetItemText(row, 8,
-                                 CBullionTradeWnd::FormatPrice(deal.price, store->GetSymbolDigits(code)).GetString());
+void CDlgIndent::ShowOrderPage() {
+    m_nCurTab = INDENT_PAGE_ORDERS;
+    LayoutControls();
+    LayoutTabCaptions();
+    ShowPageControls();
+    UpdateExpandButtonText();
+    if (m_hWnd)
+        Invalidate();
 }
 
-void CDlgIndent::AddToProfitView(const ZEP4_DATA_DEAL& deal) {
+void CDlgIndent::ShowProfitPage() {
+    m_nCurTab = INDENT_PAGE_PROFIT;
+    UpdateExpandButtonText();
+    ShowPageControls();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgIndent::ShowRealInfoPage() {
+    m_nCurTab = INDENT_PAGE_REALINFO;
+    ShowPageControls();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgIndent::ShowPageControls() {
+    CtrlDll::CGridCtrl2* pages[INDENT_PAGE_COUNT] = {&m_gridChiCang, &m_gridGuaDan, &m_gridTodayDeal, &m_gridTodayWin,
+                                                     &m_gridRealInfo};
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
+        if (pages[i]->GetSafeHwnd())
+            pages[i]->ShowWindow(i == m_nCurTab ? SW_SHOW : SW_HIDE);
+    if (m_bExpand) {
+        for (int i = 0; i < 4; ++i) {
+            const bool bShow = (m_nCurTab == INDENT_PAGE_POSITIONS && i == DETAIL_HOLDING) ||
+                               (m_nCurTab == INDENT_PAGE_PROFIT && i == DETAIL_PROFIT);
+            if (m_gridDetail[i].GetSafeHwnd())
+                m_gridDetail[i].ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+        }
+    }
+}
+
+void CDlgIndent::UpdateExpandButtonText() {}
+
+void CDlgIndent::LayoutControls() {}
+
+// ---- names ---------------------------------------------------------------------------------------------------------
+
+void CDlgIndent::RefreshProductNames() {
+    RefreshPositionNames();
+    RefreshOrderNames();
+    RefreshDealNames();
+    RefreshDayProfitNames();
+    RefreshDetailNames();
+    RefreshDayProfitSummaryNames();
+}
+
+void CDlgIndent::RefreshPositionNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const std::string code = CStringToAnsi(deal.Symbol);
-    const int digits = store->GetSymbolDigits(code);
-    const int row = m_gridTodayProfit.InsertRow(u"", 1);
-    m_gridTodayProfit.SetItemText(row, 0, store->GetSymbolShowName(code).GetString());
-    m_gridTodayProfit.SetItemText(row, 1, Direction(deal.dr == 1 ? 2 : 1).GetString()); // the closed position's side
-    m_gridTodayProfit.SetItemText(row, 2, Number(u"%.2f", deal.volume).GetString());
-    m_gridTodayProfit.SetItemText(row, 3, CBullionTradeWnd::FormatPrice(deal.openprice, digits).GetString());
-    m_gridTodayProfit.SetItemText(row, 4, CBullionTradeWnd::FormatPrice(deal.price, digits).GetString());
-    m_gridTodayProfit.SetItemText(row, 7, Number(u"%.2f", deal.Profit).GetString());
-    m_gridTodayProfit.SetItemText(row, 9, Id(deal.posid).GetString());
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
+        const ZEP4_CHICANG_INDENT* record = PositionOfRow(row);
+        if (!record)
+            break;
+        m_gridChiCang.SetItemText(row, POS_PRODUCT, store->GetSymbolShowNameForLang(mode, record->symbol.Get()));
+    }
+}
+
+void CDlgIndent::RefreshDetailNames() {
+    CTradeData* store = CTradeData::GetInstance();
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_HOLDING];
+    for (int row = 1; row < grid.GetRowCount() - 1; ++row) {
+        const auto* key = reinterpret_cast<const HoldingRowKey*>(grid.GetItemData(row, 0));
+        if (!key)
+            continue;
+        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(mode, key->symbol));
+        grid.SetItemText(row, 1, DirectionText(key->side));
+    }
+}
+
+void CDlgIndent::RefreshOrderNames() {
+    CTradeData* store = CTradeData::GetInstance();
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row) {
+        const ZEP4_DATA_ORDER* order = OrderOfRow(row);
+        if (!order)
+            break;
+        m_gridGuaDan.SetItemText(row, ORDER_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(order->symbol)));
+    }
+}
+
+void CDlgIndent::RefreshDealNames() {
+    CTradeData* store = CTradeData::GetInstance();
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    for (int row = 1; row < m_gridTodayDeal.GetRowCount(); ++row) {
+        const ZEP4_DATA_DEAL* deal = FindDeal(static_cast<std::uint32_t>(_wtof(m_gridTodayDeal.GetItemText(row, DEAL_ID))));
+        if (!deal)
+            break;
+        m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(deal->Symbol)));
+    }
+}
+
+void CDlgIndent::RefreshDayProfitNames() {
+    CTradeData* store = CTradeData::GetInstance();
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    for (int row = 1; row < m_gridTodayWin.GetRowCount(); ++row) {
+        const ZEP4_DATA_DEAL* deal = FindDeal(static_cast<std::uint32_t>(_wtof(m_gridTodayWin.GetItemText(row, WIN_DEAL))));
+        if (!deal)
+            break;
+        m_gridTodayWin.SetItemText(row, WIN_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(deal->Symbol)));
+    }
+}
+
+void CDlgIndent::RefreshDayProfitSummaryNames() {
+    CTradeData* store = CTradeData::GetInstance();
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_PROFIT];
+    for (int row = 1; row < grid.GetRowCount() - 1; ++row) {
+        const auto* item = reinterpret_cast<const DayProfitSummaryItem*>(grid.GetItemData(row, 0));
+        if (!item)
+            continue;
+        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(mode, CStringToAnsi(item->symbol)));
+        grid.SetItemText(row, 1, DirectionText(item->direction));
+    }
+    if (grid.GetRowCount() > 1)
+        grid.SetItemText(grid.GetRowCount() - 1, 0, LoadResText(kTotalText));
+}
+
+// ---- subscriptions -------------------------------------------------------------------------------------------------
+
+void CDlgIndent::UpdateSubscriptions(int which) {
+    CTradeData* store = CTradeData::GetInstance();
+    if (m_nCurTab == INDENT_PAGE_POSITIONS || which == 0) {
+        std::vector<int> codes;
+        for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)
+            if (const ZEP4_CHICANG_INDENT* record = PositionOfRow(row); record && record->pProduct)
+                codes.push_back(static_cast<int>(record->pProduct->nCodeId));
+        RenewSubscription(m_listPositionQuoteIds, codes, kUsdQuoteSide != 0);
+    }
+    if (m_nCurTab == INDENT_PAGE_ORDERS || which == 1) {
+        std::vector<int> codes;
+        for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row) {
+            const ZEP4_DATA_ORDER* order = OrderOfRow(row);
+            if (!order)
+                continue;
+            if (const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(CStringToAnsi(order->symbol))))
+                codes.push_back(static_cast<int>(product->nCodeId));
+        }
+        RenewSubscription(m_listOrderQuoteIds, codes, false);
+    }
 }

@@ -1,11 +1,18 @@
 #pragma once
 
-// CDlgIndent: the trade-list pane (dialog 1663), one member of the session controller. Built so far as the session
-// controller uses it: the page shown, the position, pending-order, today's-deal, today's-profit and real-time grids
-// (one header row each; row 1 holds the newest entry), the rows the controller inserts, refreshes and removes,
-// the trade-event records it is given, and the refreshes it runs. Its layout, drawing, summaries and commands
-// complete it.
+// CDlgIndent: the trade-list pane (dialog 1663), one member of the session controller, created once and kept until
+// the program ends. Five pages (positions, pending orders, today's deals, today's closed profit, real-time notices)
+// beside the account column, and four detail grids (holding, pending-order, deal and closed-profit summaries).
+//
+// Rows and what they hold: a positions row keeps the address of the store's position object in column 11 and its
+// id text there; a pending-order row the address of the store's order in column 0 and its id in column 9. Those
+// addresses are only compared, never followed: every operation reaches the record through the store by the row's
+// id (CTradeData::FindPositionObject, FindOrder, the deal list), so a row never reads a dropped record. The summary
+// grids' rows own a heap record in column 0 (the row is its owner; it is released whenever the row is deleted).
+//
+// Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,75 +20,188 @@
 #include "session/TradeRecords.h"
 #include "trade/tickets/TicketQuote.h"
 #include "trading/TradeMessageCenter.h"
+#include "trading/TradeProduct.h"
 #include "ui/grid/GridCtrl2.h"
 
 // Columns of the grids that other windows read as text.
 namespace IndentColumns {
 // positions grid
-constexpr int POS_PRODUCT = 0, POS_DIRECTION = 1, POS_LOTS = 2, POS_PRICE = 3, POS_STOPLOSS = 5, POS_TAKEPROFIT = 6,
-              POS_ID = 11, POS_COUNT = 12;
+constexpr int POS_PRODUCT = 0, POS_DIRECTION = 1, POS_LOTS = 2, POS_PRICE = 3, POS_CURRENT = 4, POS_STOPLOSS = 5,
+              POS_TAKEPROFIT = 6, POS_COMMISSION = 7, POS_SWAP = 8, POS_PROFIT = 9, POS_TIME = 10, POS_ID = 11,
+              POS_COUNT = 12;
 // pending-order grid
-constexpr int ORDER_ID = 0, ORDER_PRODUCT = 1, ORDER_DIRECTION = 2, ORDER_LOTS = 3, ORDER_PRICE = 4, ORDER_COUNT = 5;
-// today's deals: id 0, product 2, kind 4, direction 5, lots 6, price 8
-constexpr int DEAL_COUNT = 9;
-// today's profit: product 0, direction 1, lots 2, open 3, close 4, profit 7, position id 9
-constexpr int PROFIT_COUNT = 10;
-// real-time list: time 0, state 1, text 2
+constexpr int ORDER_PRODUCT = 0, ORDER_DIRECTION = 1, ORDER_LOTS = 2, ORDER_TYPE = 3, ORDER_PRICE = 4,
+              ORDER_STOPLOSS = 5, ORDER_TAKEPROFIT = 6, ORDER_VALIDITY = 7, ORDER_TIME = 8, ORDER_ID = 9,
+              ORDER_COUNT = 10;
+// today's deals
+constexpr int DEAL_ID = 0, DEAL_ORDER = 1, DEAL_PRODUCT = 2, DEAL_REASON = 3, DEAL_OPENCLOSE = 4, DEAL_SIDE = 5,
+              DEAL_LOTS = 6, DEAL_COMMISSION = 7, DEAL_PRICE = 8, DEAL_TIME = 9, DEAL_REMARK = 10, DEAL_COUNT = 11;
+// today's closed profit
+constexpr int WIN_PRODUCT = 0, WIN_DIRECTION = 1, WIN_LOTS = 2, WIN_OPEN = 3, WIN_CLOSE = 4, WIN_SWAP = 5,
+              WIN_COMMISSION = 6, WIN_PROFIT = 7, WIN_DEAL = 8, WIN_POSITION = 9, WIN_OPENTIME = 10,
+              WIN_CLOSETIME = 11, WIN_COUNT = 12;
+// real-time notices: time 0, title 1, message 2
 constexpr int REALTIME_COUNT = 3;
-// holding summary: product code 0, buy lots 1, sell lots 2, total profit 3
-constexpr int SUMMARY_CODE = 0, SUMMARY_BUY = 1, SUMMARY_SELL = 2, SUMMARY_PROFIT = 3, SUMMARY_COUNT = 4;
 } // namespace IndentColumns
 
 // Pages of the pane.
 constexpr int INDENT_PAGE_POSITIONS = 0;
 constexpr int INDENT_PAGE_ORDERS = 1;
-constexpr int INDENT_PAGE_THIRD = 3;
+constexpr int INDENT_PAGE_DEALS = 2;
+constexpr int INDENT_PAGE_PROFIT = 3;
+constexpr int INDENT_PAGE_REALINFO = 4;
+constexpr int INDENT_PAGE_COUNT = 5;
+
+// The detail grids (m_gridDetail): holding summary 2801, pending-order summary 2802, deal summary 2803,
+// closed-profit summary 2804.
+constexpr int DETAIL_HOLDING = 0;
+constexpr int DETAIL_ORDERS = 1;
+constexpr int DETAIL_DEALS = 2;
+constexpr int DETAIL_PROFIT = 3;
+
+// Row record of the holding summary (2801): symbol "all" and side 0 on the total row.
+struct HoldingRowKey {
+    std::string symbol;
+    std::uint8_t side = 0; // 1 buy, 2 sell
+};
+
+// Row record of the pending-order summary (2802), keyed by symbol and direction.
+struct OrderSummaryItem {
+    std::string name; // display name, code page 936
+    std::uint8_t direction = 0;
+    CString symbol;
+    double lots = 0;
+    int count = 0;
+};
+
+// Row record of the deal summary (2803), keyed by symbol and shown side.
+struct DealSummaryItem {
+    std::string name;
+    std::uint8_t side = 0; // 1 buy, 2 sell
+    CString symbol;
+    double lots = 0;
+};
+
+// Row record of the closed-profit summary (2804), keyed by symbol and direction; the total row's symbol is "总计".
+struct DayProfitSummaryItem {
+    std::string name;
+    std::uint8_t direction = 0;
+    CString symbol;
+    double lots = 0;
+    double swap = 0;
+    double profit = 0;
+    double commission = 0;
+};
 
 class CDlgIndent : public CDialog {
 public:
     static constexpr UINT IDD = 1663;
 
     CDlgIndent();
+    ~CDlgIndent() override;
 
-    void InsertChiCangList(const ZEP4_CHICANG_INDENT& holding);
-    void UpdateChiCangList(const ZEP4_CHICANG_INDENT& holding);
-    void RemoveChiCangList(const ZEP4_CHICANG_INDENT& holding);
+    // ---- position rows ----
+    // Adds the row of a position the store has just filed (null: nothing); the newest stands in row 1.
+    void InsertChiCangList(ZEP4_CHICANG_INDENT* record);
+    // Removes the row of the id; true when a row was deleted. Captions and subscriptions are refreshed always.
+    bool RemoveChiCangList(const CString* id);
+    // Refreshes one row (row 0: searched; digits 0: the display rule's, else the symbol's).
+    void UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice);
+    // A pushed quote: rows of the code are repriced, rows converted through the quote id get their profit.
+    void OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::string code);
+    void ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row);
+    void RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row);
+    void MarkNearStopLevels(int row, ZEP4_CHICANG_INDENT* record);
+    void MarkNearOrderPrices(std::string code);
+    void MarkNearOrderPrice(int row, const ZEP4_DATA_ORDER* order, const TradeProduct* product);
+
+    // ---- pending orders ----
     void InsertOrderRow(const ZEP4_DATA_ORDER& order);
     void UpdateOrderRow(const ZEP4_DATA_ORDER& order);
     void RemoveOrderRow(const ZEP4_DATA_ORDER& order);
-    // Rebuilds the summary row of a product.
-    void RefreshHoldingSummary(int nUnused, const std::string& productCode);
-    void OnQuoteUpdate(const TicketQuote& quote);
+    // mode 0 remove, 1 add, 2 update: the summary takes the change from the lots last listed (listedLots).
+    void UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, double listedLots = 0);
+
+    // ---- deals and closed profit ----
+    void InsertDealRow(const ZEP4_DATA_DEAL& deal);
+    void InsertDayProfitRow(const ZEP4_DATA_DEAL& deal);
+    void AddDealSummary(const ZEP4_DATA_DEAL& deal);
+    void AddDayProfitSummary(const ZEP4_DATA_DEAL& deal);
+
+    // ---- holding summary ----
+    void RefreshHoldingSummary(const std::string& symbol);
+    void UpdateHoldingSideRow(bool buy, double lots, double average, double profit, const std::string& symbol);
+    void CollapseDetailsWhenFlat();
+
+    // ---- account strip ----
     void UpdateAccountStrip();
-    // Empties today's deals, today's profit and the history.
-    void OnSettlement();
-    void RefreshProductNames();
-    void RelayoutTabs();
-    // Empties every grid and the account strip (end of a session).
+
+    // ---- captions ----
+    CString GetPositionTabCaption() const;
+    CString GetOrderTabCaption() const;
+    CString GetDealTabCaption() const;
+    CString GetDayProfitTabCaption() const;
+    void LayoutTabCaptions();
+
+    // ---- refresh and clearing ----
+    void AddRealInfoRow(const TradeRowInfo* notice);
+    void ClearDayLists();
+    void ClearGrids();
+    // Empties every list and the strip texts and clears the strip's margin-warning latch.
     void ClearPane();
     void ScrollAllGridsHome(int nCmdShow);
     void RestoreFloatSize();
-    void SelectPage(int nPage) { m_nPage = nPage; }
-    // A trade-event text for the real-time list (newest in row 1).
-    void AddTradeEvent(const TradeRowInfo& record);
-    // The two event views, newest in row 1: every deal goes to today's deals; a deal that closed a position also
-    // to today's profit.
-    void AddToDealView(const ZEP4_DATA_DEAL& deal);
-    void AddToProfitView(const ZEP4_DATA_DEAL& deal);
+    void UpdateSubscriptions(int which);
+    void RefreshProductNames();
+    void RefreshPositionNames();
+    void RefreshDetailNames();
+    void RefreshOrderNames();
+    void RefreshDealNames();
+    void RefreshDayProfitNames();
+    void RefreshDayProfitSummaryNames();
+    void ShowPositionPage();
+    void ShowOrderPage();
+    void ShowProfitPage();
+    void ShowRealInfoPage();
+    void ShowPageControls();
+    void UpdateExpandButtonText();
+    // Places the grids, buttons, captions and account column for the current size.
+    void LayoutControls();
 
-    int m_nPage = INDENT_PAGE_POSITIONS;
-    CtrlDll::CGridCtrl2 m_gridPositions;
-    CtrlDll::CGridCtrl2 m_gridOrders;
-    CtrlDll::CGridCtrl2 m_gridTodayDeals;
-    CtrlDll::CGridCtrl2 m_gridTodayProfit;
-    CtrlDll::CGridCtrl2 m_gridRealTime;
-    CtrlDll::CGridCtrl2 m_gridSummary; // per product: code, buy lots, sell lots, total profit
-    std::vector<TradeRowInfo> m_listTradeEvents;
-    CString m_strUsedMargin; // the account strip: the store's used margin and floating profit
-    CString m_strFloatProfit;
+    // The strip's margin-warning latch, one for the process.
+    static bool s_bStripMarginWarned;
+
+    int m_nCurTab = INDENT_PAGE_POSITIONS;
+    BOOL m_bExpand = FALSE;
+    BOOL m_bAccountHide = FALSE;
+    std::uint8_t m_bCloseOption = 1;
+    CtrlDll::CGridCtrl2 m_gridChiCang;
+    CtrlDll::CGridCtrl2 m_gridGuaDan;
+    CtrlDll::CGridCtrl2 m_gridTodayDeal;
+    CtrlDll::CGridCtrl2 m_gridTodayWin;
+    CtrlDll::CGridCtrl2 m_gridRealInfo;
+    CtrlDll::CGridCtrl2 m_gridDetail[4];
+    CString m_strPageCaption[INDENT_PAGE_COUNT];
+    CString m_strAccountValue[9]; // entries 1..8 are the strip's values, top to bottom
+    COLORREF m_clrEquity = 0;
+    COLORREF m_clrFloating = 0;
+    CString m_strLastNotice;
+    CString m_strLastNoticeTime;
+    // Quote ids last added to the subscription set, one per listed row: positions, pending orders.
+    std::vector<int> m_listPositionQuoteIds;
+    std::vector<int> m_listOrderQuoteIds;
 
 private:
-    static int FindRow(const CtrlDll::CGridCtrl2& grid, int nCol, const CString& text);
-    void FillPositionRow(int nRow, const ZEP4_CHICANG_INDENT& holding);
-    void FillOrderRow(int nRow, const ZEP4_DATA_ORDER& order);
+    // The store's position object of a row (by its id text), or null.
+    ZEP4_CHICANG_INDENT* PositionOfRow(int row) const;
+    // The store's order of a row (by its id), or null.
+    ZEP4_DATA_ORDER* OrderOfRow(int row) const;
+    int FindOrderRow(std::uint32_t id) const;
+    // Digits of a position: the display rule's, else the symbol's.
+    int RuleDigits(const std::string& code, int* pScale = nullptr) const;
+    void StylePositionRow(int row);
+    void FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digits, const TradeProduct* product);
+    void DeleteDetailRow(int grid, int row);
+    void ClearDetailGrid(int grid);
+    void RecolorPositionProfits();
 };

@@ -92,7 +92,7 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     ASSERT_NE(Summary(), nullptr);
     EXPECT_NEAR(Summary()->dBuyLots, 0.126, 1e-9);
     EXPECT_NEAR(Summary()->dBuyAmount, 0.126 * 1200, 1e-6);
-    EXPECT_EQ(m_pane.m_gridPositions.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 2);
     const double profit5 = Store().FindPositionObject(u"5")->totalprofit;
     EXPECT_DOUBLE_EQ(Store().m_dTotalFloatProfit, profit5);
 
@@ -108,14 +108,14 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     EXPECT_DOUBLE_EQ(Store().m_dProfitTotal2, 1500);
     EXPECT_NEAR(Summary()->dBuyLots, 0.5, 1e-9);
     EXPECT_NEAR(Summary()->dBuyAmount, 600, 1e-6);
-    EXPECT_EQ(m_pane.m_gridPositions.GetItemText(2, IndentColumns::POS_LOTS), CString(u"0.50"));
+    EXPECT_EQ(m_pane.m_gridChiCang.GetItemText(2, IndentColumns::POS_LOTS), CString(u"0.50"));
 
     _st_Data2_Pos closed6 = Position(6, 1.0, 2, 1220);
     closed6.Status = 2;
     m_dlg.OnPositionUpdate(closed6, 0);
     EXPECT_DOUBLE_EQ(Store().m_dProfitTotal2, 500);
     EXPECT_NEAR(Summary()->dSellLots, 0, 1e-9);
-    EXPECT_EQ(m_pane.m_gridPositions.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 2);
 
     // The last close zeroes both totals whatever rounding left.
     Store().m_dProfitTotal2 += 0.004;
@@ -126,7 +126,7 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     EXPECT_EQ(Store().m_dProfitTotal2, 0);
     EXPECT_EQ(Store().m_dTotalFloatProfit, 0);
     EXPECT_EQ(Store().FindPositionObject(u"5"), nullptr);
-    EXPECT_EQ(m_pane.m_gridPositions.GetRowCount(), 1);
+    EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 1);
 }
 
 TEST_F(TradeAppliersTest, UpdateOrCloseWithoutAHoldingChangesNothing) {
@@ -147,7 +147,7 @@ TEST_F(TradeAppliersTest, UpdateOrCloseWithoutAHoldingChangesNothing) {
         EXPECT_DOUBLE_EQ(Store().m_dTotalFloatProfit, profit);
         EXPECT_DOUBLE_EQ(Summary()->dBuyLots, before.dBuyLots);
         EXPECT_DOUBLE_EQ(Summary()->dBuyAmount, before.dBuyAmount);
-        EXPECT_EQ(m_pane.m_gridPositions.GetRowCount(), 2);
+        EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 2);
     }
 }
 
@@ -218,18 +218,18 @@ TEST_F(TradeAppliersTest, DealsOfTheSessionMoveTheBalanceReplaysDoNot) {
     m_dlg.OnPositionEvent(deal, 0, false);
     EXPECT_DOUBLE_EQ(Store().GetAccount().Balance, 5000);
     EXPECT_TRUE(CTradeMessageCenter::GetInstance()->GetMessages().empty());
-    EXPECT_EQ(m_pane.m_gridTodayDeals.GetRowCount(), 2); // the event view still receives it
+    EXPECT_EQ(m_pane.m_gridTodayDeal.GetRowCount(), 2); // the event view still receives it
 
     deal.dealtime = kSessionStart + 50;
     m_dlg.OnPositionEvent(deal, 0, true);
     EXPECT_DOUBLE_EQ(Store().GetAccount().Balance, 4990);
     EXPECT_EQ(CTradeMessageCenter::GetInstance()->GetMessages().size(), 1u);
-    EXPECT_EQ(m_pane.m_gridTodayProfit.GetRowCount(), 1); // an opening makes no profit row
+    EXPECT_EQ(m_pane.m_gridTodayWin.GetRowCount(), 1); // an opening makes no profit row
 
     deal.Reason = 8;
     deal.dr = 2;
     m_dlg.OnPositionEvent(deal, 0, true);
-    EXPECT_EQ(m_pane.m_gridTodayProfit.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridTodayWin.GetRowCount(), 2);
 }
 
 TEST_F(TradeAppliersTest, FillersRunOncePerLogin) {
@@ -244,13 +244,13 @@ TEST_F(TradeAppliersTest, FillersRunOncePerLogin) {
         m_dlg.FillPositionRows();
         m_dlg.FillOrderRows();
     }
-    EXPECT_EQ(m_pane.m_gridPositions.GetRowCount(), 2);
-    EXPECT_EQ(m_pane.m_gridOrders.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridGuaDan.GetRowCount(), 2);
     EXPECT_DOUBLE_EQ(Store().m_dProfitTotal2, 1000);
     m_dlg.ClearFillerFlags();
     m_pane.ClearPane();
     m_dlg.FillOrderRows();
-    EXPECT_EQ(m_pane.m_gridOrders.GetRowCount(), 2);
+    EXPECT_EQ(m_pane.m_gridGuaDan.GetRowCount(), 2);
 }
 
 // ---- order commands ----------------------------------------------------------------------------------------------
@@ -344,12 +344,12 @@ TEST_F(OrderAppliersTest, UpdatesLeavingTheBook) {
         const ZEP4_DATA_ORDER placed = Pending(++id, 1);
         m_dlg.OnOrderAdd(&placed);
         ASSERT_NE(Store().FindOrder(id), nullptr);
-        const int rows = m_pane.m_gridOrders.GetRowCount();
+        const int rows = m_pane.m_gridGuaDan.GetRowCount();
         CTradeMessageCenter::GetInstance()->ClearMessages();
         const ZEP4_DATA_ORDER gone = Pending(id, c.status);
         m_dlg.OnOrderUpdate(&gone);
         EXPECT_EQ(Store().FindOrder(id), nullptr);
-        EXPECT_EQ(m_pane.m_gridOrders.GetRowCount(), rows - 1);
+        EXPECT_EQ(m_pane.m_gridGuaDan.GetRowCount(), rows - 1);
         EXPECT_EQ(CTradeMessageCenter::GetInstance()->GetMessages().size(), c.text ? 1u : 0u);
     }
 }

@@ -50,13 +50,13 @@ TEST(TradeEventLogTest, MarkerDecidesAndEachEventLeavesItsOwnLines) {
     fs::remove(log);
 
     CDlgIndent pane;
-    pane.m_gridPositions.InsertRow(u"", 1);
-    pane.m_gridPositions.SetItemText(1, IndentColumns::POS_ID, u"5");
-    pane.m_gridPositions.SetItemText(1, IndentColumns::POS_PRODUCT, u"黄金");
-    pane.m_gridRealTime.InsertRow(u"", 1);
-    pane.m_gridRealTime.SetItemText(1, 0, u"10:00:00");
-    pane.m_gridRealTime.SetItemText(1, 1, u"撤单");
-    pane.m_gridRealTime.SetItemText(1, 2, u"黄金 #31 手动取消");
+    pane.m_gridChiCang.InsertRow(u"", 1);
+    pane.m_gridChiCang.SetItemText(1, IndentColumns::POS_ID, u"5");
+    pane.m_gridChiCang.SetItemText(1, IndentColumns::POS_PRODUCT, u"黄金");
+    pane.m_gridRealInfo.InsertRow(u"", 1);
+    pane.m_gridRealInfo.SetItemText(1, 0, u"10:00:00");
+    pane.m_gridRealInfo.SetItemText(1, 1, u"撤单");
+    pane.m_gridRealInfo.SetItemText(1, 2, u"黄金 #31 手动取消");
 
     {
         // Without the marker nothing is ever written, not even an empty file.

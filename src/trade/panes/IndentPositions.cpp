@@ -1,0 +1,392 @@
+// The positions page of the trade-list pane: a row per open position, repriced by every quote push, with the
+// stop levels and the pending orders' prices marked when the market comes within 20 points of them.
+
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/LogWriter.h"
+#include "core/Rounding.h"
+#include "marketdata/Data.h"
+#include "marketdata/PriceMath.h"
+#include "platform/Encoding.h"
+#include "platform/Locale.h"
+#include "marketdata/ServerClock.h"
+#include "ui/skin/BaseSkinDialog.h"
+#include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgIndent.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "trading/ServerRetText.h"
+#include "trading/TradeData.h"
+#include "ui/grid/GridSkin.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/KBWizard.h"
+
+using namespace IndentColumns;
+
+namespace {
+constexpr int kRowHeight = 30;
+constexpr int kRowBack = 97;
+constexpr int kRowText = 98;
+constexpr int kSelectedBack = 100;
+constexpr int kStopText = 93;
+constexpr COLORREF kNearMark = RGB(221, 128, 10);
+constexpr COLORREF kClickFrame = RGB(255, 0, 0);
+constexpr double kNearPoints = 20.0;
+constexpr double kZeroPrice = 0.001;
+constexpr int kAutoSizeExtra = 20;
+
+COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+
+double Pow10(int d) { return std::pow(10.0, d); }
+
+// Points between the market and a level, as the 20-point test compares them.
+bool WithinNearPoints(double market, double level, double ratio) {
+    const float distance = RoundByFormat(4, static_cast<float>(std::fabs(market - level) * ratio));
+    const float limit = RoundByFormat(4, static_cast<float>(kNearPoints));
+    return distance - limit <= 0.00001f;
+}
+
+// The product's prices, or the market data's when the product has none: false when neither knows the code.
+bool LookUpPrices(const std::string& code, const TradeProduct* product, double& buy, double& sell,
+                  const char16_t* zeroLog) {
+    if (product) {
+        buy = product->dBuyPrice;
+        sell = product->dSellPrice;
+        const bool bZero = (buy > -kZeroPrice && buy < kZeroPrice) || (sell > -kZeroPrice && sell < kZeroPrice);
+        if (!bZero)
+            return true;
+        WriteLog(1, zeroLog, buy, sell);
+    }
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string mapped = store->MapSymbolCode(code);
+    if (mapped == code)
+        WriteLog(2, u"Indent: insert chicang list NOT find symbol source(%S)", code.c_str());
+    SymbolInfo entry;
+    if (!CData::GetInstance()->m_dict.FindByCodeText(AnsiToCString(mapped), entry)) {
+        WriteLog(2, u"Indent: insert chicang list symbol(%S) GetOneStockInfo ERROR.", mapped.c_str());
+        return false;
+    }
+    MarketQuote quote;
+    if (!CData::GetInstance()->m_market.GetOneMarket(entry.nCodeId, quote, nullptr, false)) {
+        WriteLog(2, u"Indent: insert chicang list dictinfo_id(%d) symbol(%S) GetOneMarket ERROR.", entry.nCodeId,
+                 mapped.c_str());
+        return false;
+    }
+    buy = quote.Buy();
+    sell = quote.Sell();
+    return true;
+}
+
+COLORREF DifferenceColor(double difference, int digits) {
+    if (PriceEquals(digits, difference, 0))
+        return FlatColor();
+    return difference > 0 ? RiseColor() : FallColor();
+}
+} // namespace
+
+ZEP4_CHICANG_INDENT* CDlgIndent::PositionOfRow(int row) const {
+    if (row < 1 || row >= m_gridChiCang.GetRowCount() || !m_gridChiCang.GetItemData(row, POS_ID))
+        return nullptr;
+    return CTradeData::GetInstance()->FindPositionObject(m_gridChiCang.GetItemText(row, POS_ID));
+}
+
+int CDlgIndent::RuleDigits(const std::string& code, int* pScale) const {
+    CTradeData* store = CTradeData::GetInstance();
+    CKBItem rule;
+    if (store->GetQuoteFormatRule(rule, nullptr, store->MapSymbolCode(code))) {
+        if (pScale)
+            *pScale = rule.m_nPipsRatio;
+        return rule.m_nDigits;
+    }
+    // No display rule: the symbol's own digits (a 3- or 5-digit product keeps its decimals).
+    if (pScale)
+        *pScale = 1;
+    return store->GetSymbolDigits(code);
+}
+
+void CDlgIndent::StylePositionRow(int row) {
+    m_gridChiCang.SetRowHeight(row, kRowHeight);
+    for (int col = 0; col < POS_COUNT; ++col) {
+        m_gridChiCang.SetItemBkColour(row, col, Theme(kRowBack));
+        m_gridChiCang.SetItemFgColour(row, col, Theme(kRowText));
+        m_gridChiCang.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
+        m_gridChiCang.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
+    }
+    m_gridChiCang.SetCellMouseMoveShowPic(row, POS_STOPLOSS, 1);
+    m_gridChiCang.SetCellMouseMoveShowPic(row, POS_TAKEPROFIT, 1);
+    for (int col : {POS_CURRENT, POS_STOPLOSS, POS_TAKEPROFIT})
+        m_gridChiCang.SetItemMouseOnAndClickFrame(row, col, kClickFrame);
+    m_gridChiCang.SetItemUserData(row, POS_CURRENT, 4, 0);
+}
+
+void CDlgIndent::InsertChiCangList(ZEP4_CHICANG_INDENT* record) {
+    if (!record)
+        return;
+    for (int r = 1; r < m_gridChiCang.GetRowCount(); ++r) {
+        if (m_gridChiCang.GetItemText(r, POS_ID) == record->strPosId) {
+            // Listed already (a list reply and an add both brought it): refreshed, never doubled.
+            UpdateChiCangList(record, r, 0, false);
+            return;
+        }
+    }
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string code = record->symbol.Get();
+    ApplyGridSkin(&m_gridChiCang, 1);
+
+    int digits = 2;
+    const TradeProduct* product = record->pProduct;
+    if (product && product->pSymbol)
+        digits = ClampDigits(product->pSymbol->Digits);
+    CKBItem rule;
+    if (store->GetQuoteFormatRule(rule, nullptr, store->MapSymbolCode(code)))
+        digits = rule.m_nDigits;
+
+    const int row = m_gridChiCang.InsertRow(u"", 1);
+    m_gridChiCang.SetItemText(row, POS_ID, record->strPosId);
+    m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(record));
+    StylePositionRow(row);
+
+    CString name = store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, code);
+    if (name.IsEmpty()) {
+        const std::size_t slash = code.rfind('/');
+        name = AnsiToCString(slash == std::string::npos ? code : code.substr(slash + 1));
+    }
+    m_gridChiCang.SetItemText(row, POS_PRODUCT, name);
+    m_gridChiCang.SetItemText(row, POS_DIRECTION, DirectionText(record->dir));
+    CString lots;
+    lots.Format(u"%.2f", record->volume);
+    m_gridChiCang.SetItemText(row, POS_LOTS, lots);
+    m_gridChiCang.SetItemText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(record->openprice, digits));
+
+    double buy = 0, sell = 0;
+    if (LookUpPrices(code, product, buy, sell, u"InsertChiCangList: 0buy=%.5f,sale=%.5f.")) {
+        const bool bZero = (buy > -kZeroPrice && buy < kZeroPrice) || (sell > -kZeroPrice && sell < kZeroPrice);
+        const double closing = bZero ? 0.0 : (record->dir == 1 ? sell : buy);
+        if (!bZero) {
+            const CString text = CBullionTradeWnd::FormatPrice(closing, digits);
+            m_gridChiCang.SetItemText(row, POS_CURRENT, text);
+            WriteLog(4, u"Indent : insert chicnag str=%s", text);
+        }
+        const double difference = record->dir == 1 ? closing - record->openprice : record->openprice - closing;
+        m_gridChiCang.SetItemFgColour(row, POS_CURRENT, DifferenceColor(difference, digits));
+        WriteLog(4, u"InsertChicangList: get close price str=%s", m_gridChiCang.GetItemText(row, POS_CURRENT));
+    } else {
+        WriteLog(2, u"InsertChiCangList: id(%s) can NOT find pingcang price.\n", record->strPosId);
+    }
+
+    m_gridChiCang.SetItemText(row, POS_SWAP, CBullionTradeWnd::FormatPrice(RoundCents(record->swap), 2));
+    m_gridChiCang.SetItemText(row, POS_PROFIT, CBullionTradeWnd::FormatPrice(RoundCents(record->floatprofit), 2));
+    m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
+    if (std::fabs(record->stoploss) >= kZeroPrice)
+        m_gridChiCang.SetItemText(row, POS_STOPLOSS, CBullionTradeWnd::FormatPrice(record->stoploss, digits));
+    if (std::fabs(record->takeprofit) >= kZeroPrice)
+        m_gridChiCang.SetItemText(row, POS_TAKEPROFIT, CBullionTradeWnd::FormatPrice(record->takeprofit, digits));
+    MarkNearStopLevels(row, record);
+    m_gridChiCang.SetItemText(row, POS_COMMISSION, CBullionTradeWnd::FormatPrice(RoundCents(record->commission), 2));
+    m_gridChiCang.SetItemText(row, POS_TIME, FormatServerTime(record->opentime));
+
+    m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
+    if (m_gridChiCang.GetSafeHwnd())
+        m_gridChiCang.Invalidate();
+    RecolorPositionProfits();
+    m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
+    LayoutTabCaptions();
+    UpdateSubscriptions(0);
+}
+
+void CDlgIndent::RecolorPositionProfits() {
+    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)
+        m_gridChiCang.SetItemFgColour(row, POS_PROFIT,
+                                      GetUpDownColor(_wtof(m_gridChiCang.GetItemText(row, POS_PROFIT))));
+}
+
+void CDlgIndent::MarkNearStopLevels(int row, ZEP4_CHICANG_INDENT* record) {
+    if (!record || !record->pProduct || !record->pProduct->pSymbol)
+        return;
+    const TradeProduct& product = *record->pProduct;
+    m_gridChiCang.SetItemFgColour(row, POS_STOPLOSS, Theme(kStopText));
+    m_gridChiCang.SetItemFgColour(row, POS_TAKEPROFIT, Theme(kStopText));
+    const int d = ClampDigits(product.pSymbol->Digits);
+    const std::uint32_t pips = product.pSymbol->GetPipsRatio();
+    if (d == 0 || pips == 0)
+        return;
+    const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(d)) / pips);
+    const double market = RoundViaFormat(d, record->dir == 1 ? product.dSellPrice : product.dBuyPrice);
+    const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
+    for (const auto& [col, level] : levels)
+        if (level > Pow10(-d) && WithinNearPoints(market, level, ratio))
+            m_gridChiCang.SetItemFgColour(row, col, kNearMark);
+}
+
+void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice) {
+    if (!record)
+        return;
+    CTradeData* store = CTradeData::GetInstance();
+    if (row == 0) {
+        for (int r = 1; r < m_gridChiCang.GetRowCount(); ++r) {
+            if (reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(r, POS_ID)) == record ||
+                m_gridChiCang.GetItemText(r, POS_ID) == record->strPosId) {
+                row = r;
+                break;
+            }
+        }
+        if (row == 0)
+            return;
+    }
+    const std::string code = record->symbol.Get();
+    int scale = 1;
+    const int ruleDigits = RuleDigits(code, &scale);
+    if (digits == 0)
+        digits = ruleDigits;
+    const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code));
+
+    if (lookUpPrice) {
+        double buy = 0, sell = 0;
+        if (!LookUpPrices(code, product, buy, sell, u"UpdateChiCangList: 0buy=%.5f,sale=%.5f.")) {
+            WriteLog(2, u"indent4: ERROR bOK.");
+        } else if (PriceEquals(digits, buy, 0) || PriceEquals(digits, sell, 0)) {
+            WriteLog(2, u"update chicang: more than one price is ZEOR. buy_price=%.5f, sale_price=%.5f, scale=%d", buy,
+                     sell, digits);
+        } else {
+            const CString text = CBullionTradeWnd::FormatPrice(record->dir == 1 ? sell : buy, digits);
+            m_gridChiCang.SetItemText(row, POS_CURRENT, text);
+            WriteLog(2, u"update chicang:buy_price=%.5f, sale_price=%.5f, close_pirce=%s", buy, sell, text);
+        }
+    }
+
+    const double tolerance = Pow10(-(digits + 1));
+    double closing = 0;
+    if (product && !(std::fabs(product->dBuyPrice) < tolerance || std::fabs(product->dSellPrice) < tolerance))
+        closing = record->dir == 1 ? product->dSellPrice : product->dBuyPrice;
+    if (digits == 0 || digits == 1) {
+        m_gridChiCang.SetItemFgColour(row, POS_CURRENT, GetUpDownColor(record->floatprofit));
+    } else {
+        const double difference = record->dir == 1 ? closing - record->openprice : record->openprice - closing;
+        m_gridChiCang.SetItemFgColour(row, POS_CURRENT, DifferenceColor(difference, digits));
+    }
+
+    CString lots;
+    lots.Format(u"%.2f", record->volume);
+    m_gridChiCang.SetItemText(row, POS_LOTS, lots);
+    m_gridChiCang.SetItemText(row, POS_SWAP, TruncCentsText(record->swap));
+    m_gridChiCang.SetItemText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
+    m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
+    m_gridChiCang.SetItemText(row, POS_COMMISSION, TruncCentsText(record->commission));
+
+    const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
+    for (const auto& [col, level] : levels) {
+        m_gridChiCang.SetItemText(row, col, u"");
+        m_gridChiCang.SetItemFgColour(row, col, Theme(kStopText));
+        if (level <= Pow10(-digits))
+            continue;
+        if (scale != 0 && product) {
+            double distance = 0;
+            if (product->pSymbol) {
+                const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(ruleDigits)) /
+                                                         static_cast<std::uint64_t>(scale > 0 ? scale : 1));
+                const double market = RoundViaFormat(ClampDigits(product->pSymbol->Digits),
+                                                     record->dir == 1 ? product->dSellPrice : product->dBuyPrice);
+                distance = std::fabs(market - level) * ratio;
+            }
+            if (WithinNearPoints(distance, 0, 1))
+                m_gridChiCang.SetItemFgColour(row, col, kNearMark);
+        }
+        m_gridChiCang.SetItemText(row, col, CBullionTradeWnd::FormatPrice(level, digits));
+    }
+    m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
+    if (m_gridChiCang.GetSafeHwnd())
+        m_gridChiCang.RedrawRow(row);
+}
+
+void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::string code) {
+    if (!quote)
+        return;
+    m_gridChiCang.SetRedraw(FALSE, FALSE);
+    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
+        ZEP4_CHICANG_INDENT* stored = PositionOfRow(row);
+        if (!stored)
+            continue;
+        const bool bOwnCode = stored->symbol.Get() == code;
+        if (bOwnCode)
+            ApplyQuoteToPositionRow(quote, stored, row);
+        else if (static_cast<int>(stored->convcodeid) == quoteId)
+            RefreshProfitCell(stored, row);
+    }
+    m_gridChiCang.SetRedraw(TRUE, TRUE);
+    if (m_gridChiCang.GetSafeHwnd())
+        m_gridChiCang.Invalidate(FALSE);
+    MarkNearOrderPrices(code);
+}
+
+void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row) {
+    if (!quote || !stored)
+        return;
+    const int digits = RuleDigits(stored->symbol.Get());
+    const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
+    const double open = _wtof(m_gridChiCang.GetItemText(row, POS_PRICE));
+    const double difference = stored->dir == 1 ? current - open : open - current;
+    const double tolerance = Pow10(-(digits + 1));
+    COLORREF colour = FlatColor();
+    if (std::fabs(difference) >= tolerance)
+        colour = difference > 0 ? RiseColor() : FallColor();
+    m_gridChiCang.SetItemFgColour(row, POS_CURRENT, colour);
+    const CString text = CBullionTradeWnd::FormatPrice(current, digits);
+    m_gridChiCang.SetItemText(row, POS_CURRENT, text);
+    WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
+    m_gridChiCang.SetItemText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
+    UpdateChiCangList(stored, row, digits, std::fabs(current) < tolerance);
+}
+
+void CDlgIndent::RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row) {
+    if (!stored)
+        return;
+    m_gridChiCang.SetItemText(row, POS_PROFIT, TruncCentsText(stored->floatprofit));
+    m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(stored->floatprofit));
+    if (m_gridChiCang.GetSafeHwnd())
+        m_gridChiCang.RedrawCell(row, POS_PROFIT);
+}
+
+void CDlgIndent::MarkNearOrderPrices(std::string code) {
+    CTradeData* store = CTradeData::GetInstance();
+    m_gridGuaDan.SetRedraw(FALSE, FALSE);
+    for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row) {
+        const ZEP4_DATA_ORDER* order = OrderOfRow(row);
+        if (!order || CStringToAnsi(order->symbol) != code)
+            continue;
+        if (const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code)))
+            MarkNearOrderPrice(row, order, product);
+    }
+    m_gridGuaDan.SetRedraw(TRUE, TRUE);
+}
+
+void CDlgIndent::MarkNearOrderPrice(int row, const ZEP4_DATA_ORDER* order, const TradeProduct* product) {
+    m_gridGuaDan.SetItemFgColour(row, ORDER_PRICE, Theme(kRowText));
+    if (!order || !product || !product->pSymbol || product->pSymbol->GetPipsRatio() == 0)
+        return;
+    const int d = ClampDigits(product->pSymbol->Digits);
+    const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(d)) / product->pSymbol->GetPipsRatio());
+    const double market = RoundViaFormat(d, order->dir == 1 ? product->dBuyPrice : product->dSellPrice);
+    if (WithinNearPoints(market, order->price, ratio))
+        m_gridGuaDan.SetItemFgColour(row, ORDER_PRICE, kNearMark);
+}
+
+bool CDlgIndent::RemoveChiCangList(const CString* id) {
+    bool bRemoved = false;
+    if (id) {
+        CtrlDll::_GV_ITEM item;
+        item.row = 0;
+        item.col = POS_ID;
+        item.strText = *id;
+        if (m_gridChiCang.FindItem(&item)) {
+            m_gridChiCang.DeleteRow(item.row);
+            if (m_gridChiCang.GetSafeHwnd())
+                m_gridChiCang.Invalidate();
+            WriteLog(3, u"RemoveChiCangList: indent_id=%s", *id);
+            bRemoved = true;
+        }
+    }
+    LayoutTabCaptions();
+    UpdateSubscriptions(0);
+    CollapseDetailsWhenFlat();
+    return bRemoved;
+}

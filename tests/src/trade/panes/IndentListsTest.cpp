@@ -1,0 +1,290 @@
+// The trade-list pane's lists against the trade-data store: position rows and their quote pushes, the pending-order
+// summary, the deal and closed-profit summaries, the holding summary's total row and the counted page captions.
+
+#include <gtest/gtest.h>
+
+#include "../../trading/TradeTestSupport.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgIndent.h"
+#include "trading/TradeData.h"
+
+using namespace IndentColumns;
+
+namespace {
+
+class IndentListsTest : public TradeSideTest {
+protected:
+    void SetUp() override {
+        TradeSideTest::SetUp();
+        gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
+        euro = AddProduct(MakeSymbol(2, u"EURUSD", u"EUR", 5));
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2);
+        AddDictSymbol(CodeIdOf("EUR"), u"EUR", 5);
+        gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
+        euro->nCodeId = static_cast<std::uint32_t>(CodeIdOf("EUR"));
+        CConfig::GetInstance()->m_nNameMode = 0;
+    }
+
+    ZEP4_CHICANG_INDENT* File(const char16_t* id, const char* code, TradeProduct* product, int dir, double lots,
+                              double open) {
+        ZEP4_CHICANG_INDENT h;
+        h.strPosId = id;
+        h.symbol = code;
+        h.volume = lots;
+        h.dir = static_cast<std::uint8_t>(dir);
+        h.openprice = open;
+        h.pProduct = product;
+        return Store().AddPositionObject(h);
+    }
+
+    static ZEP4_DATA_ORDER Order(std::uint32_t id, const char16_t* symbol, int dir, double lots) {
+        ZEP4_DATA_ORDER o;
+        o.id = id;
+        o.symbol = symbol;
+        o.dir = static_cast<std::uint8_t>(dir);
+        o.type = 2;
+        o.volume = lots;
+        o.price = 1900;
+        return o;
+    }
+
+    static ZEP4_DATA_DEAL Deal(std::uint32_t id, const char16_t* symbol, int dir, int reason, double lots,
+                               double profit) {
+        ZEP4_DATA_DEAL d;
+        d.id = id;
+        d.Symbol = symbol;
+        d.dr = static_cast<std::uint8_t>(dir);
+        d.Reason = static_cast<std::uint8_t>(reason);
+        d.volume = lots;
+        d.Profit = profit;
+        d.price = 1900;
+        return d;
+    }
+
+    TradeProduct* gold = nullptr;
+    TradeProduct* euro = nullptr;
+    CDlgIndent pane;
+};
+
+TEST_F(IndentListsTest, PositionRowsNewestFirstAndNeverDoubled) {
+    gold->dBuyPrice = 1901.40;
+    gold->dSellPrice = 1901.20;
+    ZEP4_CHICANG_INDENT* first = File(u"5", "XAUUSD", gold, 1, 0.1, 1900.50);
+    ZEP4_CHICANG_INDENT* second = File(u"6", "XAUUSD", gold, 2, 0.2, 1902.00);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<const char16_t*> ids; // row 1 first
+    };
+    const CString unknown(u"9");
+    const Step steps[] = {
+        {"insert 5", [&] { pane.InsertChiCangList(first); }, {u"5"}},
+        {"insert 6", [&] { pane.InsertChiCangList(second); }, {u"6", u"5"}},
+        {"insert 6 again", [&] { pane.InsertChiCangList(second); }, {u"6", u"5"}},
+        {"insert null", [&] { pane.InsertChiCangList(nullptr); }, {u"6", u"5"}},
+        {"remove unknown", [&] { EXPECT_FALSE(pane.RemoveChiCangList(&unknown)); }, {u"6", u"5"}},
+        {"remove 6", [&] { EXPECT_TRUE(pane.RemoveChiCangList(&second->strPosId)); }, {u"5"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        ASSERT_EQ(pane.m_gridChiCang.GetRowCount(), static_cast<int>(s.ids.size()) + 1);
+        for (std::size_t i = 0; i < s.ids.size(); ++i)
+            EXPECT_EQ(pane.m_gridChiCang.GetItemText(static_cast<int>(i) + 1, POS_ID), CString(s.ids[i]));
+    }
+    // A buy closes at the sell price: 1901.20 against 1900.50 opened, a rise.
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_CURRENT), CString(u"1901.20"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_PRICE), CString(u"1900.50"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_LOTS), CString(u"0.10"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_DIRECTION), LoadResText(23558));
+    EXPECT_EQ(pane.GetPositionTabCaption(), LoadResText(16003) + u"(1)");
+    pane.ClearPane();
+    EXPECT_EQ(pane.m_gridChiCang.GetRowCount(), 1);
+    EXPECT_EQ(pane.GetPositionTabCaption(), LoadResText(16003));
+}
+
+TEST_F(IndentListsTest, QuotePushRepricesOwnRowsAndConvertedProfitOnly) {
+    euro->dBuyPrice = 1.10002;
+    euro->dSellPrice = 1.10000;
+    ZEP4_CHICANG_INDENT* eur = File(u"7", "EURUSD", euro, 1, 1.0, 1.09000);
+    eur->floatprofit = 10.0;
+    ZEP4_CHICANG_INDENT* xau = File(u"8", "XAUUSD", gold, 1, 1.0, 1900.0);
+    xau->convcodeid = static_cast<std::uint32_t>(CodeIdOf("EUR"));
+    xau->floatprofit = 3.0;
+    pane.InsertChiCangList(eur);
+    pane.InsertChiCangList(xau);
+    const CString xauPrice = pane.m_gridChiCang.GetItemText(1, POS_CURRENT);
+
+    TicketQuote quote;
+    quote.strCode = "EURUSD";
+    quote.dBuy = 1.12347;
+    quote.dSell = 1.12345;
+    xau->floatprofit = 12.344995;
+    pane.OnQuoteUpdate(&quote, CodeIdOf("EUR"), "EURUSD");
+    // The 5-digit product keeps its 5 decimals after a push.
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(2, POS_CURRENT), CString(u"1.12345"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(2, POS_PRICE), CString(u"1.09000"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemFgColour(2, POS_CURRENT), RiseColor());
+    // The gold row's profit converts through EUR: only its profit cell changes.
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_PROFIT), CString(u"12.35"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_CURRENT), xauPrice);
+    EXPECT_EQ(pane.m_gridChiCang.GetItemFgColour(1, POS_PROFIT), RiseColor());
+    pane.OnQuoteUpdate(nullptr, 0, "EURUSD"); // nothing
+}
+
+TEST_F(IndentListsTest, StopLevelWithinTwentyPointsIsMarked) {
+    gold->dBuyPrice = 1901.40;
+    gold->dSellPrice = 1901.20;
+    gold->pSymbol->PipsRatio = 1;
+    const COLORREF mark = RGB(221, 128, 10);
+    const struct {
+        double stop;
+        bool marked;
+    } cases[] = {{1901.00, true}, {1900.99, false}, {1901.10, true}, {0, false}};
+    std::uint32_t id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stop);
+        CString idText;
+        idText.Format(u"%u", id++);
+        ZEP4_CHICANG_INDENT* p = File(idText, "XAUUSD", gold, 1, 1.0, 1900.0);
+        p->stoploss = c.stop;
+        pane.InsertChiCangList(p);
+        EXPECT_EQ(pane.m_gridChiCang.GetItemFgColour(1, POS_STOPLOSS) == mark, c.marked);
+        EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_STOPLOSS).IsEmpty(), c.stop == 0);
+    }
+}
+
+TEST_F(IndentListsTest, OrderSummaryFollowsTheListedOrders) {
+    ZEP4_DATA_ORDER a = Order(1, u"XAUUSD", 1, 1.0);
+    ZEP4_DATA_ORDER b = Order(2, u"XAUUSD", 1, 1.0);
+    Store().AddOrUpdateOrder(a);
+    Store().AddOrUpdateOrder(b);
+    CtrlDll::CGridCtrl2& summary = pane.m_gridDetail[DETAIL_ORDERS];
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int orderRows;
+        int summaryRows;
+        const char16_t* lots;
+        const char16_t* count;
+    };
+    const Step steps[] = {
+        {"first order", [&] { pane.InsertOrderRow(a); }, 1, 1, u"1.00", u"1"},
+        {"second order", [&] { pane.InsertOrderRow(b); }, 2, 1, u"2.00", u"2"},
+        {"one modified to 2.00", [&] { b.volume = 2.0; pane.UpdateOrderRow(b); }, 2, 1, u"3.00", u"2"},
+        {"update of an order without a row", [&] { pane.UpdateOrderRow(Order(99, u"XAUUSD", 1, 5)); }, 2, 1, u"3.00",
+         u"2"},
+        {"the modified one removed", [&] { pane.RemoveOrderRow(b); }, 1, 1, u"1.00", u"1"},
+        {"removal without a row", [&] { pane.RemoveOrderRow(b); }, 1, 1, u"1.00", u"1"},
+        {"the last removed", [&] { pane.RemoveOrderRow(a); }, 0, 0, nullptr, nullptr},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(pane.m_gridGuaDan.GetRowCount(), s.orderRows + 1);
+        ASSERT_EQ(summary.GetRowCount(), s.summaryRows + 1);
+        if (s.lots) {
+            EXPECT_EQ(summary.GetItemText(1, 2), CString(s.lots));
+            EXPECT_EQ(summary.GetItemText(1, 3), CString(s.count));
+        }
+    }
+    // An order of an unknown product is not listed at all.
+    pane.InsertOrderRow(Order(3, u"NOSUCH", 1, 1));
+    EXPECT_EQ(pane.m_gridGuaDan.GetRowCount(), 1);
+    EXPECT_EQ(summary.GetRowCount(), 1);
+}
+
+TEST_F(IndentListsTest, OrderRowCells) {
+    ZEP4_DATA_ORDER o = Order(4, u"XAUUSD", 2, 1.5);
+    o.type = 3;
+    o.stoploss = 0.0005;
+    o.usedip = 1;
+    o.takeprofit = 1900.5;
+    o.Type = 1;
+    Store().AddOrUpdateOrder(o);
+    pane.InsertOrderRow(o);
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_ID), CString(u"4"));
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_LOTS), CString(u"1.50"));
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_TYPE), CString());
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_STOPLOSS), CString());
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_TAKEPROFIT), CString(u"1"));
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_VALIDITY), LoadResText(13072));
+    const CtrlDll::GridCellExtras* extras = pane.m_gridGuaDan.GetCellExtras(1, ORDER_PRICE);
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(extras->nStatusEnable, 1);
+    EXPECT_EQ(pane.GetOrderTabCaption(), LoadResText(16009) + u"(1)");
+}
+
+TEST_F(IndentListsTest, DealSummariesKeyedBySymbolAndSide) {
+    const ZEP4_DATA_DEAL closing = Deal(11, u"XAUUSD", 1, 8, 1.0, 10.0);
+    pane.InsertDealRow(closing);
+    pane.InsertDayProfitRow(closing);
+    // A closing deal of a buy direction byte shows as a sell with "平" in the deals grid, as a buy in the profits.
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_SIDE), LoadResText(23561));
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_OPENCLOSE), CString(u"平"));
+    EXPECT_EQ(pane.m_gridTodayWin.GetItemText(1, WIN_DIRECTION), LoadResText(23558));
+
+    CConfig::GetInstance()->m_nNameMode = 2; // the name mode changes: the same product keeps its rows
+    const ZEP4_DATA_DEAL again = Deal(12, u"XAUUSD", 1, 8, 2.0, -4.0);
+    pane.InsertDealRow(again);
+    pane.InsertDayProfitRow(again);
+    pane.InsertDealRow(Deal(13, u"EURUSD", 2, 64, 0.5, 1.0));
+    pane.InsertDayProfitRow(Deal(13, u"EURUSD", 2, 64, 0.5, 1.0));
+
+    const CtrlDll::CGridCtrl2& deals = pane.m_gridDetail[DETAIL_DEALS];
+    ASSERT_EQ(deals.GetRowCount(), 3);
+    EXPECT_EQ(deals.GetItemText(1, 2), CString(u"3.00"));
+    const CtrlDll::CGridCtrl2& profits = pane.m_gridDetail[DETAIL_PROFIT];
+    ASSERT_EQ(profits.GetRowCount(), 4); // two products and exactly one total row, last
+    EXPECT_EQ(profits.GetItemText(1, 2), CString(u"3.00"));
+    EXPECT_EQ(profits.GetItemText(1, 5), CString(u"6.00"));
+    EXPECT_EQ(profits.GetItemText(3, 0), LoadResText(31396));
+    EXPECT_EQ(profits.GetItemText(3, 2), CString(u"3.50"));
+    EXPECT_EQ(profits.GetItemText(3, 5), CString(u"7.00"));
+    // The stop-out deal: its remark and its reason word.
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REMARK), LoadResText(15087));
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REASON), LoadResText(15093));
+    EXPECT_EQ(pane.GetDealTabCaption(), LoadResText(16006) + u"(3)");
+
+    pane.ClearDayLists();
+    EXPECT_EQ(pane.m_gridTodayDeal.GetRowCount(), 1);
+    EXPECT_EQ(pane.m_gridTodayWin.GetRowCount(), 1);
+    EXPECT_EQ(profits.GetRowCount(), 1);
+}
+
+TEST_F(IndentListsTest, HoldingSummaryTotalRow) {
+    ZEP4_CHICANG_INDENT* p = File(u"20", "XAUUSD", gold, 1, 1.0, 1900.0);
+    pane.InsertChiCangList(p);
+    Store().AddProductInfo({"XAUUSD", 1, 1.0, 1900.0, 5.0});
+    pane.RefreshHoldingSummary("XAUUSD");
+    const CtrlDll::CGridCtrl2& grid = pane.m_gridDetail[DETAIL_HOLDING];
+    ASSERT_EQ(grid.GetRowCount(), 3); // the buy row and a total row with its caption only
+    EXPECT_EQ(grid.GetItemText(1, 2), CString(u"1.00"));
+    EXPECT_EQ(grid.GetItemText(2, 0), LoadResText(31396));
+    EXPECT_EQ(grid.GetItemText(2, 4), CString());
+    const struct {
+        double total;
+        const char16_t* text;
+        COLORREF colour;
+    } cases[] = {{-0.005, u"-0.01", FallColor()}, {0.004, u"0.00", RiseColor()}, {0.0005, u"0.00", FlatColor()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        Store().m_dTotalFloatProfit = c.total;
+        pane.RefreshHoldingSummary("XAUUSD");
+        ASSERT_EQ(grid.GetRowCount(), 3);
+        EXPECT_EQ(grid.GetItemText(2, 4), CString(c.text));
+        EXPECT_EQ(grid.GetItemFgColour(2, 4), c.colour);
+    }
+    // The last position goes: the whole grid empties, total row included.
+    Store().DeleteProductInfo({"XAUUSD", 1, 1.0, 1900.0, 5.0});
+    const CString id = p->strPosId;
+    Store().RemovePositionObject(id);
+    pane.RemoveChiCangList(&id);
+    pane.RefreshHoldingSummary("XAUUSD");
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    EXPECT_FALSE(pane.m_bExpand);
+}
+
+} // namespace
