@@ -373,7 +373,7 @@ TEST_F(TradeEntryTest, QuotePushRecomputesHoldingsAndTotals) {
     // The ticket of that product took the quote and follows its side's price.
     EXPECT_EQ(m_ticket.m_quote.strCode, "XAUUSD");
     EXPECT_DOUBLE_EQ(m_ticket.m_param.dPrice, 1250.5);
-    EXPECT_EQ(m_pane.m_strFloatProfit, CString(u"5000.00"));
+    EXPECT_EQ(m_pane.m_gridChiCang.GetItemText(1, IndentColumns::POS_PROFIT), CString(u"5000.00"));
 }
 
 } // namespace
