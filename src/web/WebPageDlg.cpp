@@ -11,6 +11,7 @@
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "web/WebText.h"
 
 namespace {
 
@@ -18,29 +19,6 @@ constexpr const char16_t* kReplyFile = u"config/MsgVersion.txt";
 constexpr const char16_t* kPageFile = u"updateInfo.html";
 constexpr const char* kSuccessPrefix = "{\"code\":\"success\""; // the first 17 characters
 constexpr size_t kMaxReply = 1024 * 1024;
-
-CString HtmlEscape(const CString& text) {
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        switch (text[i]) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 CString MemberText(const Json::Value& data, const char* key) {
     const Json::Value& v = data[key];

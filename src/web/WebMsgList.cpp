@@ -1,0 +1,346 @@
+#include "web/WebMsgList.h"
+
+#include <json/json.h>
+
+#include <ctime>
+#include <memory>
+
+#include "core/AppDir.h"
+#include "core/IniFile.h"
+#include "core/LogWriter.h"
+#include "marketdata/ServerClock.h"
+#include "platform/Encoding.h"
+#include "web/WebText.h"
+
+namespace {
+
+constexpr const char16_t* kReadIdFile = u"config/webmsg_account.ini";
+constexpr const char16_t* kReadIdKey = u"LastReadId1";
+// The read-id value is read whole: 2,000 ids of at most 13 characters each fit with room to spare.
+constexpr DWORD kReadIdBuffer = 64 * 1024;
+// The largest time in seconds that is formatted (3001-01-01 07:59:59 in universal time); a later one shows empty.
+constexpr std::int64_t kLastFormattedSecond = (static_cast<std::int64_t>(7) << 32) | 0x93406FFF;
+// A row title longer than this many UTF-16 units is cut and ends with "...".
+constexpr int kTitleUnits = 18;
+
+bool ParseJson(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+}
+
+// A text member: a string, or null/absent (then *present is false). Any other type is a wrong type.
+bool ReadText(const Json::Value& entry, const char* key, std::string& out, bool* present = nullptr) {
+    const Json::Value& v = entry[key];
+    if (present)
+        *present = v.isString();
+    if (v.isString()) {
+        out = v.asString();
+        return true;
+    }
+    out.clear();
+    return v.isNull();
+}
+
+// An integer member (absent reads 0).
+bool ReadInt64(const Json::Value& entry, const char* key, std::int64_t& out) {
+    const Json::Value& v = entry[key];
+    if (v.isNull()) {
+        out = 0;
+        return true;
+    }
+    if (!v.isInt64())
+        return false;
+    out = v.asInt64();
+    return true;
+}
+
+// A column number as the service writes it (a text read with atoi), or a plain number.
+bool ReadColumn(const Json::Value& type, const char* key, int& out) {
+    const Json::Value& v = type[key];
+    if (v.isNull()) {
+        out = 0;
+        return true;
+    }
+    if (v.isString()) {
+        out = std::atoi(v.asCString());
+        return true;
+    }
+    if (v.isInt()) {
+        out = v.asInt();
+        return true;
+    }
+    return false;
+}
+
+// Fills the record from one entry; false when a member has the wrong JSON type.
+bool ReadRecord(const Json::Value& entry, WebMsgItem& record) {
+    std::int64_t time = 0;
+    if (!entry.isObject() || !ReadInt64(entry, "dataid", record.dataid) || !ReadInt64(entry, "updatetimestamp", time) ||
+        !ReadText(entry, "content", record.content, &record.hasContent) || !ReadText(entry, "url", record.url) ||
+        !ReadText(entry, "title", record.title))
+        return false;
+    const Json::Value& type = entry["type"];
+    if (!type.isNull() && !type.isObject())
+        return false;
+    if (type.isObject() &&
+        (!ReadColumn(type, "column", record.column) || !ReadColumn(type, "subcolumn", record.subcolumn)))
+        return false;
+    record.timeText = CStringToUtf8(FormatMsgTime(time));
+    return true;
+}
+
+bool IsTrue(const Json::Value& v) {
+    return v.isBool() && v.asBool();
+}
+
+CString LocalNowText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return CString(text);
+}
+
+CString ReadIdFilePath() {
+    return GetAppDir() + kReadIdFile;
+}
+
+// One row of the list: with the badge when unread.
+void AppendRow(CString& html, int nRow, const WebMsgItem& record, const CString& strLang) {
+    const CString title = HtmlEscape(MsgRowTitle(record, strLang));
+    const CString time = HtmlEscape(Utf8ToCString(record.timeText));
+    CString row;
+    if (record.unread)
+        row.Format(
+            u"<li><a href=\"#\" style=\"padding-left:0\" class=\"clearfix\"><div class=\"n-con\"><p><div "
+            u"id=ButtonList%d class=\"biaot\">%s<i>%s</i><span class=\"time\">%s</span></div></p></div></a></li>",
+            nRow, title.GetString(), NewBadgeHtml().GetString(), time.GetString());
+    else
+        row.Format(u"<li><a href=\"#\" style=\"padding-left:0\"><div class=\"n-con\"><p><div id=ButtonList%d "
+                   u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li>",
+                   nRow, title.GetString(), time.GetString());
+    html += row;
+}
+
+} // namespace
+
+WebMsgParseResult ParseWebMsgList(const std::string& text, bool bUserMessages, const CString& strReadIds, int nWantedId,
+                                  int nRequestType, WebMsgList& list) {
+    WebMsgParseResult result;
+    Json::Value root;
+    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJson(text, root) || !root.isObject()) {
+        WriteLog(1, u"message list reply type(%d) is not JSON (%d bytes)", nRequestType, static_cast<int>(text.size()));
+        return result;
+    }
+    result.valid = true;
+    const Json::Value& data = root["data"];
+    if (!data.isArray() && !data.isNull())
+        WriteLog(1, u"message list reply type(%d): data is not a list", nRequestType);
+    list.Clear();
+    if (!data.isArray())
+        return result;
+    result.entries = static_cast<int>(data.size());
+    list.records.reserve(data.size());
+    for (const Json::Value& entry : data) {
+        if (entry.isNull())
+            continue;
+        if (!entry.isObject()) {
+            WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) error ！", nRequestType);
+            continue;
+        }
+        if ((bUserMessages && IsTrue(entry["deleted"])) || !IsTrue(entry["isvalid"]))
+            continue;
+        WebMsgItem record;
+        if (!ReadRecord(entry, record)) {
+            WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) error ！", nRequestType);
+            continue;
+        }
+        const CString idText = ReadIdText(record.dataid);
+        if (strReadIds.Find(idText) < 0) {
+            record.unread = 1;
+            result.newIds.push_back(idText);
+        }
+        const bool wanted = bUserMessages && (static_cast<std::uint64_t>(record.dataid) >> 32) == 0 &&
+                            WebMsgId32(record.dataid) == nWantedId;
+        list.records.push_back(std::move(record));
+        if (wanted)
+            result.selected = static_cast<int>(list.records.size());
+    }
+    list.count = static_cast<int>(list.records.size());
+    return result;
+}
+
+bool ParseWebMsgDetail(const std::string& text, WebMsgItem* record) {
+    Json::Value root;
+    *record = WebMsgItem{};
+    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJson(text, root) || !root.isObject()) {
+        WriteLog(1, u"message detail reply is not JSON (%d bytes)", static_cast<int>(text.size()));
+        return false;
+    }
+    const Json::Value& data = root["data"];
+    if (!data.isArray() || data.empty() || data[0].isNull())
+        return true;
+    if (!ReadRecord(data[0], *record)) {
+        *record = WebMsgItem{};
+        WriteLog(1, u"CWebPageDlg1::ShowDetail error ！");
+        return false;
+    }
+    return true;
+}
+
+int WebMsgId32(std::int64_t dataid) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(dataid) & 0xFFFFFFFFu));
+}
+
+CString ReadIdText(std::int64_t dataid) {
+    CString text;
+    text.Format(u"|%d|", WebMsgId32(dataid));
+    return text;
+}
+
+void AppendReadIds(CString& strReadIds, const std::vector<CString>& newIds) {
+    for (const CString& id : newIds)
+        strReadIds += id;
+    // Each id is "|n|": count the ids and drop whole ones from the front.
+    int nIds = 0;
+    for (int i = 0; i < strReadIds.GetLength(); ++i)
+        nIds += strReadIds[i] == u'|' ? 1 : 0;
+    nIds /= 2;
+    if (nIds <= WEB_MSG_MAX_READ_IDS)
+        return;
+    int nDrop = nIds - WEB_MSG_MAX_READ_IDS;
+    int pos = 0;
+    while (nDrop > 0 && pos < strReadIds.GetLength()) {
+        const int close = strReadIds.Find(u'|', pos + 1);
+        if (close < 0)
+            break;
+        pos = close + 1;
+        --nDrop;
+    }
+    strReadIds = strReadIds.Mid(pos);
+}
+
+CString LoadReadIdText(const CString& strAccount) {
+    return GetPrivateProfileString(strAccount, kReadIdKey, u"", ReadIdFilePath(), kReadIdBuffer);
+}
+
+void SaveReadIdText(const CString& strAccount, const CString& strReadIds) {
+    if (!IniWriteString(ReadIdFilePath(), strAccount, kReadIdKey, strReadIds))
+        WriteLog(1, u"message read ids not written for %s", strAccount.GetString());
+}
+
+CString FormatMsgTime(std::int64_t ms, int nZoneHours) {
+    const std::int64_t seconds = ms / 1000;
+    if (seconds > kLastFormattedSecond)
+        return CString();
+    const std::int64_t shown = seconds + static_cast<std::int64_t>(nZoneHours) * 3600;
+    if (shown < 0) {
+        WriteLog(1, u"message time %I64d before 1970 shown empty", ms);
+        return CString();
+    }
+    // Civil date of the day number (days since 1970-01-01).
+    const std::int64_t days = shown / 86400;
+    const std::int64_t secs = shown % 86400;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    CString text;
+    text.Format(u"%04d-%02d-%02d %02d:%02d:%02d", year, month, day, static_cast<int>(secs / 3600),
+                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+    return text;
+}
+
+CString FormatMsgTime(std::int64_t ms) {
+    return FormatMsgTime(ms, GetDisplayTimeZone());
+}
+
+CString CategoryPrefix(int nSubcolumn, const CString& strLang) {
+    struct Category {
+        int subcolumn;
+        const char16_t* zh;
+        const char16_t* tw;
+    };
+    static const Category kCategories[] = {
+        {1, u"【重要公告】", u"【重要公告】"},         {2, u"【交易时间安排】", u"【交易時間安排】"},
+        {3, u"【系统维护公告】", u"【系統維護公告】"}, {4, u"【最新优惠】", u"【最新優惠】"},
+        {5, u"【存取款通知】", u"【存取款通知】"},     {6, u"【新闻早班车】", u"【新聞早班車】"},
+        {7, u"【行情提醒】", u"【行情提醒】"},         {8, u"【服务提示】", u"【服務提示】"},
+        {9, u"【直播间快讯】", u"【直播間快訊】"},     {99, u"【我的消息】", u"【我的消息】"},
+    };
+    const bool zh = strLang == u"zh";
+    if (!zh && strLang != u"tw")
+        return CString();
+    for (const Category& c : kCategories)
+        if (c.subcolumn == nSubcolumn)
+            return zh ? c.zh : c.tw;
+    return zh ? u"目前没有公告或消息" : u"目前沒有公告或消息";
+}
+
+CString NewBadgeHtml() {
+    CString html;
+    html.Format(u"<img src = \"%swebdlg/images/new.png\" alt=\"\">", HtmlEscape(GetAppDir()).GetString());
+    return html;
+}
+
+CString MsgRowTitle(const WebMsgItem& record, const CString& strLang) {
+    CString title = CategoryPrefix(record.subcolumn, strLang) + Utf8ToCString(record.title);
+    if (title.GetLength() > kTitleUnits)
+        title = title.Left(kTitleUnits) + u"...";
+    return title;
+}
+
+CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, const CString& strLang, int* pRows) {
+    CString html = u"<ul>";
+    int nRows = 0;
+    for (int i = 0; i < first.count; ++i) {
+        if (!first.records[i].hasContent)
+            continue;
+        AppendRow(html, i + 1, first.records[i], strLang);
+        ++nRows;
+    }
+    const int nFirstRows = nRows;
+    if (second) {
+        for (int j = 0; j < second->count; ++j) {
+            if (!second->records[j].hasContent)
+                continue;
+            AppendRow(html, nFirstRows + j + 1, second->records[j], strLang);
+            ++nRows;
+        }
+    }
+    if (first.count == 0 && (!second || second->count == 0)) {
+        CString row;
+        row.Format(u"<li><a href=\"#\" ><div class=\"n-con\"><p><div id=ButtonList%d class=\"biaot\">%s<span "
+                   u"class=\"time\">%s</span></div></p></div></a></li>",
+                   1, HtmlEscape(CategoryPrefix(0, strLang)).GetString(), LocalNowText().GetString());
+        html += row;
+    }
+    html += u"</ul>";
+    if (pRows)
+        *pRows = nRows;
+    return html;
+}
+
+CString RenderLoadingRows(const CString& strLang) {
+    CString html;
+    html.Format(u"<ul><li><a href=\"#\" ><div class=\"n-con\"><p align=\"left\"><div id=ButtonList%d "
+                u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li></ul>",
+                1, HtmlEscape(CategoryPrefix(6, strLang)).GetString(), LocalNowText().GetString());
+    return html;
+}
+
+CString RenderReadRow(const WebMsgItem& record, const CString& strLang) {
+    CString html;
+    html.Format(u"%s<span class=\"time\">%s</span>", HtmlEscape(MsgRowTitle(record, strLang)).GetString(),
+                HtmlEscape(Utf8ToCString(record.timeText)).GetString());
+    return html;
+}
