@@ -4,6 +4,7 @@
 #include <array>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/CustomPeriodDlg.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
@@ -412,10 +413,16 @@ bool CKLineView::HandleCommand(UINT id) {
     case 5004:
         m_title.OnButtonClick(26);
         return true;
-    case kCmdCustomPeriod:
-        // The custom-period dialog belongs to the chart's period dialogs; until it exists the label goes back.
-        m_title.RestorePeriodLabel();
+    case kCmdCustomPeriod: {
+        CRenYiZhouqi dlg(this);
+        if (dlg.DoModal() == IDOK) {
+            m_kline.SetPeriod(dlg.m_nResultPeriod, TRUE);
+            SwitchChart(0);
+        } else {
+            m_title.RestorePeriodLabel();
+        }
         return true;
+    }
     case kCmdPrevPeriod:
     case kCmdNextPeriod:
         if (m_nChartKind == 0 || m_nChartKind == 2)
