@@ -23,7 +23,7 @@ public:
     void SetupGrid(const std::vector<CString>& titles, CGridCtrl* pGrid);
 
     CBitmap m_bmpHeaderBack; // resource 187
-    CBitmap m_bmpHeaderMark; // resource 219: three 13 x 13 images side by side
+    CBitmap m_bmpHeaderMark; // resource 219: three 13 x 13 check boxes side by side (ticked, empty, disabled)
 
 private:
     CGridPublic() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/PeriodOrderDlg.h"
 #include "charts/intraday/FenbiView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -30,6 +31,7 @@ constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kToolStripId = 99;
+constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kTickViewId = 102;
 constexpr int kDefaultFirstProduct = 3223601;
 constexpr double kTickViewRatio = 0.8;
@@ -77,6 +79,15 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     LoadBusinessWndResources();
     return 0;
+}
+
+BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kCmdPeriodOrder) {
+        CDlgZhouQiCiXu dlg(this);
+        dlg.DoModal();
+        return TRUE;
+    }
+    return CView::OnCommand(wParam, lParam);
 }
 
 void CMainView::OnDestroy() {

@@ -128,6 +128,7 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     static BOOL IsLatestPageName(const CString& strName);
