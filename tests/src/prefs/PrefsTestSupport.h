@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared pieces of the preference dialogs' tests: the program folder with its texts and key file, a dialog that
+// runs a script once its modal loop is up, a closer for the skinned message box and pixel helpers.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "ui/skin/DlgMessage.h"
+
+inline void UsePrefsTexts() {
+    RegisterResourceImages();
+    ShareProgramFolder("lang");
+    ShareProgramFolder("img");
+    CLangPublic* lang = CLangPublic::GetInstance();
+    if (lang->m_nLangType == LANG_NONE)
+        lang->Init();
+}
+
+// A program folder with the demo environment's server file and the key file.
+class PrefsFolderTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        UsePrefsTexts();
+        CopyShipped("config/cipher.ini");
+        CConfig::GetInstance()->m_bDemo = 1;
+    }
+    std::string ServerIni() const { return "config/qdsvrdemo.ini"; }
+};
+
+constexpr UINT kRunScript = WM_APP + 71;
+
+// Dialog D with a script run once its modal loop is up; the script ends it.
+template <class D> class Scripted : public D {
+public:
+    std::function<void(Scripted&)> script;
+    BOOL OnInitDialog() override {
+        const BOOL result = D::OnInitDialog();
+        this->PostMessage(kRunScript);
+        return result;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kRunScript) {
+            PumpFor(20);
+            if (script)
+                script(*this);
+            return 0;
+        }
+        return D::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Closes every skinned message box that comes up while it lives, keeping its texts.
+struct MessageBoxCloser : public CWnd {
+    std::vector<CString> texts;
+    MessageBoxCloser() {
+        CreateEx(0, nullptr, u"closer", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+        SetTimer(1, 20, nullptr);
+    }
+    ~MessageBoxCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    void OnTimer(UINT_PTR) override {
+        if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+            texts.push_back(box->m_strMessage);
+            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+};
+
+// A key pressed and released in the focused window.
+inline void PressKey(UINT vk) {
+    SimulateKeyInput(vk, TRUE);
+    SimulateKeyInput(vk, FALSE);
+    PumpFor(10);
+}
+
+struct Picture {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    bool Take(HWND hWnd, const char* name) {
+        if (!CaptureWindowPixels(hWnd, pixels, width, height))
+            return false;
+        SaveSnapshot(name, width, height, pixels.data(), width * 4);
+        return true;
+    }
+    // The pixel as a COLORREF (0x00BBGGRR).
+    COLORREF At(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // Pixels inside rc (clipped) darker than the threshold in every channel.
+    int DarkIn(CRect rc, int threshold = 100) const {
+        int n = 0;
+        for (int y = std::max<int>(rc.top, 0); y < rc.bottom && y < height; ++y)
+            for (int x = std::max<int>(rc.left, 0); x < rc.right && x < width; ++x) {
+                const COLORREF c = At(x, y);
+                n += GetRValue(c) < threshold && GetGValue(c) < threshold && GetBValue(c) < threshold;
+            }
+        return n;
+    }
+};
+
+// A child control's rectangle in its dialog's client coordinates.
+inline CRect ItemRect(CWnd& dlg, int id) {
+    CRect rc;
+    if (CWnd* item = dlg.GetDlgItem(id)) {
+        item->GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+    }
+    return rc;
+}
