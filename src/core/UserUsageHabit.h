@@ -75,6 +75,9 @@ public:
     int m_nUpDownColorMode = 0;
     int m_bFirstDisclaimer = 1;
     int m_bRiskNoticeNoShow = 0;
+    // Set by the trade disclaimer's agree with its box ticked: the trading windows skip the disclaimer for the rest of
+    // the run. Never stored.
+    int m_bSkipTradeDisclaimer = 0;
     int m_nLeftFrameWidth = 400;
     int m_bClosePane = 0;
     int m_bFloatPane = 0;

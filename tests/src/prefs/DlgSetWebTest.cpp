@@ -180,19 +180,15 @@ TEST_F(DlgSetWebTest, RefusedFieldsWriteNothingAndKeepTheDialogOpen) {
             CopyShipped("config/cipher.ini");
             MessageBoxCloser closer;
             Dlg dlg;
-            bool stillOpen = false;
             int focusId = 0;
             dlg.script = [&](Dlg& d) {
                 Fill(d, 1, c.addr, c.port, u"u", u"p");
                 Click(d, button);
                 PumpFor(20);
-                stillOpen = d.IsModalRunning();
                 if (CWnd* focus = CWnd::GetFocus())
                     focusId = focus->GetDlgCtrlID();
-                Click(d, CDlgSetWeb::IDC_CANCEL);
             };
-            EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-            EXPECT_TRUE(stillOpen);
+            EXPECT_EQ(dlg.DoModal(), kStillOpen);
             EXPECT_EQ(focusId, static_cast<int>(c.focus));
             ASSERT_EQ(closer.texts.size(), 1u);
             EXPECT_EQ(closer.texts[0], LoadResText(c.text));
@@ -220,7 +216,6 @@ TEST_F(DlgSetWebTest, ApplyThenCancelKeepsTheAppliedValues) {
 TEST_F(DlgSetWebTest, EnterAndEscStayWithTheFocusedControl) {
     WriteFile(ServerIni(), "[SetWeb]\nnType=1\nAddr=p\nPort=80\n");
     Dlg dlg;
-    bool openAfterKeys = false;
     CString typed;
     dlg.script = [&](Dlg& d) {
         d.m_editPort.SetWindowText(u"");
@@ -229,12 +224,9 @@ TEST_F(DlgSetWebTest, EnterAndEscStayWithTheFocusedControl) {
         PressKey('9');
         PressKey(VK_RETURN);
         PressKey(VK_ESCAPE);
-        openAfterKeys = d.IsModalRunning();
         typed = Text(d.m_editPort);
-        Click(d, CDlgSetWeb::IDC_CANCEL);
     };
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_TRUE(openAfterKeys);
+    EXPECT_EQ(dlg.DoModal(), kStillOpen);
     EXPECT_EQ(typed, CString(u"9"));
     EXPECT_EQ(Key(u"Port"), CString(u"80"));
 }

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -16,6 +18,11 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/skin/DlgMessage.h"
+
+// Texts in test messages.
+inline void PrintTo(const CString& text, std::ostream* os) {
+    *os << CStringToUtf8(text);
+}
 
 inline void UsePrefsTexts() {
     RegisterResourceImages();
@@ -39,8 +46,11 @@ protected:
 };
 
 constexpr UINT kRunScript = WM_APP + 71;
+constexpr UINT kEndIfStillOpen = WM_APP + 72;
+// What DoModal answers when the dialog was still open after its script.
+constexpr INT_PTR kStillOpen = -7;
 
-// Dialog D with a script run once its modal loop is up; the script ends it.
+// Dialog D with a script run once its modal loop is up.
 template <class D> class Scripted : public D {
 public:
     std::function<void(Scripted&)> script;
@@ -54,6 +64,14 @@ public:
             PumpFor(20);
             if (script)
                 script(*this);
+            // A dialog the script left open (or a script stopped by a failed assertion) ends with kStillOpen; a
+            // dialog the script ended has left its loop, and lost its timers, before this fires.
+            this->SetTimer(kEndIfStillOpen, 150);
+            return 0;
+        }
+        if (message == WM_TIMER && wParam == kEndIfStillOpen) {
+            this->KillTimer(kEndIfStillOpen);
+            this->EndDialog(static_cast<int>(kStillOpen));
             return 0;
         }
         return D::WindowProc(message, wParam, lParam);

@@ -1,0 +1,348 @@
+#include "prefs/DlgSpecifications.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "core/GridPublic.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "marketdata/MoneyConversion.h"
+#include "marketdata/ServerClock.h"
+#include "platform/Encoding.h"
+#include "platform/Image.h"
+#include "trading/TradeData.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr UINT kTextOk = 23711;
+constexpr UINT kTextNote = 64600;
+constexpr UINT kTextTitleName = 63300;
+constexpr UINT kTextTitleValue = 63303;
+constexpr UINT kTextCaption = 7510;
+constexpr UINT kTextContractSize = 64409;
+constexpr UINT kTextBaseCurrency = 64412;
+constexpr UINT kTextProfitCurrency = 64415;
+constexpr UINT kTextMarginCurrency = 64527;
+constexpr UINT kTextDigits = 64524;
+constexpr UINT kTextPointDiff = 64400;
+constexpr UINT kTextVolumeRange = 64521;
+constexpr UINT kTextMinStop = 64406;
+constexpr UINT kTextVolumeStep = 64518;
+constexpr UINT kTextHedged = 64512;
+constexpr UINT kTextHedgedPrefix = 64515;
+constexpr UINT kTextSwap = 64509;
+constexpr UINT kTextTripleSwap = 64451;
+constexpr UINT kTextTradeHours = 64506;
+constexpr UINT kTextServerTime = 64503;
+constexpr UINT kTextEndTime = 60748;
+constexpr UINT kTextMargin = 64457;
+constexpr UINT kTextHolidayMargin = 64460;
+constexpr UINT kTextUnitUsd = 64463;
+constexpr UINT kTextUnitCny = 64466;
+constexpr UINT kTextTierPrefix = 64469;
+constexpr UINT kTextLots = 40621;
+constexpr UINT kTextTierHeadMid = 64472;
+constexpr UINT kTextTierHeadRight = 64475;
+
+constexpr int kCategoryNoMinStop = 525062;
+constexpr COLORREF kRowSelectedBack = 0xFAD4BB;
+constexpr COLORREF kFirstMarginText = 0xEE8541;
+constexpr COLORREF kTierRowBack = 0xFFF0E6;
+constexpr COLORREF kNoteText = 0x0001FE;
+constexpr UINT kSplitFormat = 0x8024;
+constexpr int kNoteDelay = 1000;
+constexpr int kEntryStaticText = 89;
+constexpr int kEntryStaticBack = 177;
+constexpr int kColumnWidths[] = {105, 216};
+constexpr RECT kGridRect = {5, 40, 345, 550};
+
+const char16_t* const kWeekdays[7] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+
+CString Lib(UINT id) {
+    return LoadLangText(id);
+}
+
+// Members of the wrong type read as missing.
+std::string JsonText(const Json::Value& root, const char* key) {
+    const Json::Value& v = root[key];
+    return v.isString() ? v.asString() : std::string();
+}
+CString JsonCString(const Json::Value& root, const char* key) {
+    return Utf8ToCString(JsonText(root, key));
+}
+int JsonInt(const Json::Value& root, const char* key) {
+    const Json::Value& v = root[key];
+    return v.isInt() ? v.asInt() : 0;
+}
+std::uint32_t JsonUInt32(const Json::Value& root, const char* key) {
+    const Json::Value& v = root[key];
+    if (v.isUInt())
+        return v.asUInt();
+    return v.isInt() ? static_cast<std::uint32_t>(v.asInt()) : 0u;
+}
+bool JsonBool(const Json::Value& root, const char* key) {
+    const Json::Value& v = root[key];
+    return v.isBool() && v.asBool();
+}
+
+CString Amount(double value, const CString& unit) {
+    CString text;
+    text.Format(u"%.2f%s/手", value, unit.GetString());
+    return text;
+}
+
+} // namespace
+
+bool CompareMarginLevels(const ZEP4_SYMBOL_MARGIN_LEVEL& a, const ZEP4_SYMBOL_MARGIN_LEVEL& b) {
+    return a.RangeMin < b.RangeMin;
+}
+
+CDlgSpecifications::CDlgSpecifications(CWnd* pParent) : CDialog(IDD, pParent) {
+    const int kind = CUserUsageHabit::GetInstance()->m_nTheme == 1 ? 1 : 2;
+    LoadBitmapFromFile(GetImageDir(kind) + u"cell-right-btn.bmp", m_bmpCellButton);
+}
+
+void CDlgSpecifications::SetReply(const char* data, int length) {
+    if (!data || length < 0)
+        length = 0;
+    m_strReply.assign(data ? data : "", static_cast<std::size_t>(length));
+    // The debug copy lives in the program folder's log/, never in whatever folder the process started in.
+    const std::string path = CStringToUtf8(GetAppDir() + u"log/testtet");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file || std::fwrite(m_strReply.data(), 1, m_strReply.size(), file.get()) != m_strReply.size())
+        WriteLog(3, u"contract sheet: the debug copy of the specification was not written");
+}
+
+BOOL CDlgSpecifications::OnInitDialog() {
+    CDialog::OnInitDialog();
+    InitGrid();
+    SetWindowText(u"");
+    SetDlgItemText(IDC_NAME, u"");
+    SetDlgItemText(IDOK, Lib(kTextOk));
+    SetDlgItemText(IDC_NOTE, Lib(kTextNote));
+    m_bLevelMargin = CTradeData::GetInstance()->GetAccountGroup().LevelMargin == 1;
+    ShowSpecification(std::string(m_strReply));
+    return TRUE;
+}
+
+void CDlgSpecifications::DoDataExchange(CDataExchange* pDX) {
+    DDX_Control(pDX, IDC_NOTE, m_stcNote);
+}
+
+void CDlgSpecifications::InitGrid() {
+    m_grid.Create(CRect(0, 0, 0, 0), this, IDC_GRID);
+    CGridPublic::GetInstance()->SetupGrid({Lib(kTextTitleName), Lib(kTextTitleValue)}, &m_grid);
+    m_grid.MoveWindow(&kGridRect);
+    m_grid.ShowWindow(SW_SHOW);
+    for (int col = 0; col < 2; ++col)
+        m_grid.SetColumnWidth(col, kColumnWidths[col]);
+}
+
+int CDlgSpecifications::AddSpecRow(const CString& strLabel, const CString& strValue, int nRow) {
+    const int row = m_grid.InsertRow(strLabel, nRow);
+    if (row < 0)
+        return row;
+    m_grid.SetItemText(row, 1, strValue);
+    m_grid.SetRowHeight(row, kRowHeight);
+    m_grid.SetItemSelectedBkColour(row, -1, kRowSelectedBack);
+    m_grid.SetItemNote(row, 1, TRUE, strValue, kNoteDelay);
+    return row;
+}
+
+void CDlgSpecifications::FormatTradeTimes(const std::vector<std::string>& times, CString lines[7]) {
+    for (int i = 0; i < 7; ++i) {
+        lines[i].Empty();
+        if (i < static_cast<int>(times.size()))
+            lines[i].Format(u"%s:%s", kWeekdays[i], Utf8ToCString(times[static_cast<std::size_t>(i)]).GetString());
+    }
+}
+
+CString CDlgSpecifications::MarginUnit(const CString& strCurrency, bool& bConvert) {
+    bConvert = false;
+    if (strCurrency == u"USD")
+        return Lib(kTextUnitUsd);
+    if (strCurrency == u"HKD")
+        return u"HKD";
+    bConvert = true;
+    if (strCurrency == u"CNY")
+        return Lib(kTextUnitCny);
+    return CString(CTradeData::GetInstance()->GetAccountGroup().Currency);
+}
+
+void CDlgSpecifications::AddMarginRows(std::uint32_t nInitial, std::uint32_t nHoliday, const CString& strCurrency,
+                                       int& nRow) {
+    bool convert = false;
+    const CString unit = MarginUnit(strCurrency, convert);
+    const double initial = convert ? ConvertUsdToAccountCurrency(nInitial) : nInitial;
+    const double holiday = convert ? ConvertUsdToAccountCurrency(nHoliday) : nHoliday;
+    AddSpecRow(Lib(kTextMargin), Amount(initial, unit), nRow++);
+    AddSpecRow(Lib(kTextHolidayMargin), Amount(holiday, unit), nRow++);
+}
+
+int CDlgSpecifications::AddMarginTierRows(std::uint32_t nSymbolId, const CString& strCurrency, int& nRow) {
+    std::vector<ZEP4_SYMBOL_MARGIN_LEVEL> stored, list;
+    CTradeData::GetInstance()->GetSymbolMarginLevels(nSymbolId, stored);
+    const int hedged = stored.empty() ? -1 : stored.front().HedgedPercent;
+    for (const auto& level : stored) {
+        if (!std::isfinite(level.RangeMin) || !std::isfinite(level.rangeMax) || !std::isfinite(level.MarginInit)) {
+            WriteLog(2, u"contract sheet: margin tier %u of symbol %u left out: a bound or amount is not a number",
+                     level.uID, nSymbolId);
+            continue;
+        }
+        list.push_back(level);
+    }
+    std::stable_sort(list.begin(), list.end(), CompareMarginLevels);
+    bool convert = false;
+    const CString unit = MarginUnit(strCurrency, convert);
+    auto amount = [&](double value) { return convert ? ConvertUsdToAccountCurrency(value) : value; };
+    const double first = list.empty() ? 0.0 : amount(list.front().MarginInit);
+    CString value;
+    if (list.size() <= 1)
+        value = Amount(first, unit);
+    else
+        value = Lib(kTextTierPrefix) + Amount(first, unit);
+    const int marginRow = AddSpecRow(Lib(kTextMargin), value, nRow++);
+    m_grid.SetItemFgColour(marginRow, 1, kFirstMarginText);
+    if (list.size() > 1) {
+        if (CGridCellBase* cell = m_grid.GetCell(marginRow, 1))
+            cell->SetCheckImage(static_cast<int>(list.size()), &m_bmpCellButton, 2, 1);
+        const CString lots = Lib(kTextLots);
+        CString head;
+        head.Format(u"%s%s|%s", lots.GetString(), Lib(kTextTierHeadMid).GetString(),
+                    Lib(kTextTierHeadRight).GetString());
+        std::vector<int> rows{AddSpecRow(u"", head, nRow++)};
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            CString range;
+            if (i + 1 < list.size())
+                range.Format(u"%.2f<%s≤%.2f", list[i].RangeMin, lots.GetString(), list[i].rangeMax);
+            else
+                range.Format(u"%s>%.2f", lots.GetString(), list[i].RangeMin);
+            rows.push_back(AddSpecRow(u"", range + u"|" + Amount(amount(list[i].MarginInit), unit), nRow++));
+        }
+        const COLORREF text =
+            m_grid.GetDefaultCell(FALSE, FALSE) ? m_grid.GetDefaultCell(FALSE, FALSE)->GetTextClr() : RGB(0, 0, 0);
+        for (int row : rows) {
+            m_grid.SetItemBkColour(row, 0, kTierRowBack);
+            m_grid.SetItemBkColour(row, 1, kTierRowBack);
+            if (CGridCellBase* cell = m_grid.GetCell(row, 1))
+                cell->SetSplitText(u"|", text, text, kSplitFormat, kSplitFormat);
+        }
+    }
+    return hedged;
+}
+
+void CDlgSpecifications::ShowSpecification(const std::string& strReply) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(strReply.data(), strReply.data() + strReply.size(), &root, &errors) || !root.isObject()) {
+        WriteLog(2, u"contract sheet: the specification is not a JSON object");
+        return;
+    }
+    const int symbolType = JsonInt(root, "symbolType");
+    const CString marginCurrency = JsonCString(root, "marginCurrency");
+    CString lines[7];
+    std::vector<std::string> times;
+    if (root["tradeTime"].isArray())
+        for (const Json::Value& v : root["tradeTime"])
+            times.push_back(v.isString() ? v.asString() : std::string());
+    FormatTradeTimes(times, lines);
+
+    m_grid.SetRedraw(FALSE);
+    m_grid.DeleteNonFixedRows();
+    int row = 1;
+    AddSpecRow(Lib(kTextContractSize), JsonCString(root, "contractSize"), row++);
+    if (symbolType == 0) {
+        AddSpecRow(Lib(kTextBaseCurrency), JsonCString(root, "baseCurrency"), row++);
+        AddSpecRow(Lib(kTextProfitCurrency), JsonCString(root, "profitCurrency"), row++);
+    } else {
+        AddSpecRow(Lib(kTextMarginCurrency), marginCurrency, row++);
+    }
+    CString text;
+    text.Format(u"%d", JsonInt(root, "digits"));
+    AddSpecRow(Lib(kTextDigits), text, row++);
+    AddSpecRow(Lib(kTextPointDiff), JsonCString(root, "pointDiff"), row++);
+    text.Format(u"%s手 ~ %s手", JsonCString(root, "minVolume").GetString(), JsonCString(root, "maxVolume").GetString());
+    AddSpecRow(Lib(kTextVolumeRange), text, row++);
+    SymbolInfo entry;
+    const bool known = CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, entry);
+    if (!known || static_cast<int>(KindWordOf(entry)) != kCategoryNoMinStop)
+        AddSpecRow(Lib(kTextMinStop), JsonCString(root, "minSLRange"), row++);
+    text.Format(u"%s手", JsonCString(root, "volumeStep").GetString());
+    AddSpecRow(Lib(kTextVolumeStep), text, row++);
+    int hedged = JsonInt(root, "marginHedged");
+    if (m_bLevelMargin) {
+        const int tierHedged = AddMarginTierRows(JsonUInt32(root, "symbolID"), marginCurrency, row);
+        if (tierHedged >= 0)
+            hedged = tierHedged;
+    } else {
+        AddMarginRows(JsonUInt32(root, "marginInitial"), JsonUInt32(root, "holidayMarginInitial"), marginCurrency, row);
+    }
+    text.Format(u"%s%d%%", Lib(kTextHedgedPrefix).GetString(), hedged);
+    AddSpecRow(Lib(kTextHedged), text, row++);
+    text.Format(u"%s / %s", JsonCString(root, "buyRate").GetString(), JsonCString(root, "saleRate").GetString());
+    AddSpecRow(Lib(kTextSwap), text, row++);
+    AddSpecRow(Lib(kTextTripleSwap), JsonCString(root, "threeDayInterest"), row++);
+    for (int i = 0; i < 7; ++i)
+        AddSpecRow(i == 0 ? Lib(kTextTradeHours) : CString(), lines[i], row++);
+    AddSpecRow(Lib(kTextServerTime), FormatServerTime(GetServerTime()).Right(8), row++);
+    if (JsonBool(root, "showEndTime") && symbolType == 2)
+        AddSpecRow(Lib(kTextEndTime), JsonCString(root, "endTime"), row++);
+    m_grid.SetRedraw(TRUE);
+    m_grid.Invalidate();
+
+    SetWindowText(Lib(kTextCaption));
+    SetDlgItemText(IDC_NAME, JsonCString(root, "showName"));
+}
+
+void CDlgSpecifications::OnCellButtonClick(int nRow, int nCol) {
+    CGridCellBase* cell = m_grid.GetCell(nRow, nCol);
+    const int n = cell ? cell->GetCheckImageTag() : 0;
+    if (n == 0)
+        return;
+    for (int i = 1; i <= n + 1 && nRow + i < m_grid.GetRowCount(); ++i)
+        m_grid.SetRowHeight(nRow + i, m_grid.GetRowHeight(nRow + i) > 0 ? 0 : kRowHeight);
+    m_grid.ResetScrollBars();
+    m_grid.Invalidate();
+}
+
+BOOL CDlgSpecifications::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr && hdr->idFrom == IDC_GRID) {
+        if (hdr->code == GVN_CHECKIMAGE) {
+            const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+            OnCellButtonClick(view->iRow, view->iColumn);
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+        if (hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK) {
+            if (pResult)
+                *pResult = 0;
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+HBRUSH CDlgSpecifications::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor != CTLCOLOR_STATIC || !pDC || !pWnd)
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    const CColorManager* colours = CColorManager::GetInstance();
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(pWnd->GetDlgCtrlID() == static_cast<int>(IDC_NOTE) ? kNoteText
+                                                                         : colours->GetColor(kEntryStaticText));
+    m_brStatic.DeleteObject();
+    m_brStatic.CreateSolidBrush(colours->GetColor(kEntryStaticBack));
+    return static_cast<HBRUSH>(m_brStatic);
+}

@@ -1,0 +1,290 @@
+#include "prefs/DlgSpecifications.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "PrefsTestSupport.h"
+#include "platform/Encoding.h"
+#include "src/trading/TradeTestSupport.h"
+#include "trading/ContractSpec.h"
+
+namespace {
+
+using Dlg = Scripted<CDlgSpecifications>;
+
+struct Sheet {
+    std::vector<std::pair<CString, CString>> rows; // label, value
+    std::vector<int> heights;
+    CString caption, name;
+    int Find(UINT label) const {
+        const CString text = LoadLangText(label);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].first == text)
+                return static_cast<int>(i);
+        return -1;
+    }
+    CString Value(UINT label) const {
+        const int i = Find(label);
+        return i < 0 ? CString(u"<none>") : rows[static_cast<std::size_t>(i)].second;
+    }
+};
+
+class DlgSpecificationsTest : public PrefsFolderTest {
+protected:
+    void SetUp() override {
+        PrefsFolderTest::SetUp();
+        ResetTradeSide();
+        CTradeData::GetInstance()->ClearMarginLevels();
+        std::filesystem::create_directories(Path("log"));
+    }
+    void TearDown() override {
+        CTradeData::GetInstance()->ClearMarginLevels();
+        ResetTradeSide();
+        PrefsFolderTest::TearDown();
+    }
+    static void Group(const char16_t* currency, bool levelMargin) {
+        ZEP4_GROUP_INFO group;
+        group.Currency = currency;
+        group.LevelMargin = levelMargin ? 1 : 0;
+        CTradeData::GetInstance()->SetAccountGroup(group);
+    }
+    static void Tier(std::uint32_t id, std::uint32_t symbol, double low, double high, double margin, int hedged = 50) {
+        ZEP4_SYMBOL_MARGIN_LEVEL t;
+        t.uID = id;
+        t.symbolid = symbol;
+        t.RangeMin = low;
+        t.rangeMax = high;
+        t.MarginInit = margin;
+        t.HedgedPercent = static_cast<std::uint16_t>(hedged);
+        CTradeData::GetInstance()->AddMarginLevel(t);
+    }
+    // Runs the sheet on the text; fn acts on the open dialog before the rows are read.
+    Sheet Run(const std::string& json, int code = 0, const std::function<void(Dlg&)>& fn = nullptr) {
+        Dlg dlg;
+        dlg.m_nCode = code;
+        dlg.SetReply(json.data(), static_cast<int>(json.size()));
+        Sheet sheet;
+        dlg.script = [&](Dlg& d) {
+            if (fn)
+                fn(d);
+            for (int row = 1; row < d.m_grid.GetRowCount(); ++row) {
+                sheet.rows.emplace_back(d.m_grid.GetItemText(row, 0), d.m_grid.GetItemText(row, 1));
+                sheet.heights.push_back(d.m_grid.GetRowHeight(row));
+            }
+            d.GetWindowText(sheet.caption);
+            d.GetDlgItemText(CDlgSpecifications::IDC_NAME, sheet.name);
+            d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        };
+        dlg.DoModal();
+        return sheet;
+    }
+};
+
+const char* kBase = R"({"symbolID": 7, "showName": "Gold", "contractSize": "100", "baseCurrency": "XAU",
+  "profitCurrency": "USD", "marginCurrency": "USD", "digits": 2, "pointDiff": "0.35", "minVolume": "0.01",
+  "maxVolume": "50", "volumeStep": "0.01", "minSLRange": "0.50", "marginInitial": 1000,
+  "holidayMarginInitial": 2000, "marginHedged": 50, "buyRate": "-1.2", "saleRate": "0.4",
+  "threeDayInterest": "Wednesday", "tradeTime": ["a", "b", "c", "d", "e", "f", "g"], "symbolType": 0)";
+
+std::string Spec(const std::string& extra = "") {
+    return std::string(kBase) + extra + "}";
+}
+
+} // namespace
+
+TEST_F(DlgSpecificationsTest, RowsBySymbolTypeAndCategory) {
+    Group(u"USD", false);
+    AddDictSymbol(3223601, u"XAU", 2);
+    const Sheet zero = Run(Spec(), 3223601);
+    EXPECT_EQ(zero.caption, LoadLangText(7510));
+    EXPECT_EQ(zero.name, CString(u"Gold"));
+    EXPECT_EQ(zero.Value(64409), CString(u"100"));
+    EXPECT_EQ(zero.Value(64412), CString(u"XAU"));
+    EXPECT_EQ(zero.Value(64415), CString(u"USD"));
+    EXPECT_EQ(zero.Find(64527), -1);
+    EXPECT_EQ(zero.Value(64524), CString(u"2"));
+    EXPECT_EQ(zero.Value(64521), CString(u"0.01手 ~ 50手"));
+    EXPECT_EQ(zero.Value(64518), CString(u"0.01手"));
+    EXPECT_EQ(zero.Value(64406), CString(u"0.50"));
+    EXPECT_EQ(zero.Value(64509), CString(u"-1.2 / 0.4"));
+    EXPECT_EQ(zero.Value(64512), LoadLangText(64515) + u"50%");
+    EXPECT_EQ(zero.Find(60748), -1) << "no end time for type 0";
+
+    // Another type: the margin currency in place of the two currencies; category 525062 has no minimum stop.
+    auto info = std::make_unique<SymbolInfo>(*CData::GetInstance()->m_dict.m_mapSymbols[3223601]);
+    info->cMarketKind = 0x08;
+    info->cType1 = 0x03;
+    info->cType0 = 0x06;
+    CData::GetInstance()->m_dict.m_mapSymbols[3223601] = std::move(info);
+    const Sheet two = Run(Spec(R"(, "symbolType": 2, "showEndTime": true, "endTime": "2027-01-01")"), 3223601);
+    EXPECT_EQ(two.Find(64412), -1);
+    EXPECT_EQ(two.Value(64527), CString(u"USD"));
+    EXPECT_EQ(two.Find(64406), -1);
+    EXPECT_EQ(two.Value(60748), CString(u"2027-01-01"));
+    // showEndTime without type 2, and an unknown code (the minimum stop is shown).
+    const Sheet one = Run(Spec(R"(, "symbolType": 1, "showEndTime": true, "endTime": "x")"), 99);
+    EXPECT_EQ(one.Find(60748), -1);
+    EXPECT_EQ(one.Value(64406), CString(u"0.50"));
+}
+
+TEST_F(DlgSpecificationsTest, FlatMargins) {
+    const struct {
+        const char16_t* group;
+        const char* currency;
+        const char16_t* unit; // null: the group currency
+        UINT unitText;
+    } cases[] = {
+        {u"USD", "USD", nullptr, 64463},
+        {u"HKD", "HKD", u"HKD", 0},
+        {u"USD", "EUR", u"USD", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currency);
+        Group(c.group, false);
+        const Sheet s = Run(Spec(std::string(R"(, "marginCurrency": ")") + c.currency + "\""));
+        const CString unit = c.unit ? CString(c.unit) : LoadLangText(c.unitText);
+        EXPECT_EQ(s.Value(64457), CString(u"1000.00") + unit + u"/手");
+        EXPECT_EQ(s.Value(64460), CString(u"2000.00") + unit + u"/手");
+    }
+}
+
+TEST_F(DlgSpecificationsTest, MarginTiersWithTheirToggle) {
+    Group(u"USD", true);
+    // One tier: one margin row, no table.
+    Tier(1, 7, 0, 10, 500, 30);
+    Sheet one = Run(Spec());
+    EXPECT_EQ(one.Value(64457), CString(u"500.00") + LoadLangText(64463) + u"/手");
+    EXPECT_EQ(one.Value(64512), LoadLangText(64515) + u"30%") << "the tier's hedged percent";
+    const int margin = one.Find(64457);
+    ASSERT_GE(margin, 0);
+    EXPECT_EQ(one.rows[static_cast<std::size_t>(margin) + 1].first, LoadLangText(64512));
+
+    // Three tiers stored out of order, one with a bound that is not a number: ranges, then a click folds the four
+    // rows and a second click unfolds them.
+    CTradeData::GetInstance()->ClearMarginLevels();
+    Tier(3, 7, 50, 100, 300);
+    Tier(1, 7, 0, 10, 1000);
+    Tier(2, 7, 10, 50, 600);
+    Tier(4, 7, std::numeric_limits<double>::quiet_NaN(), 5, 1);
+    std::vector<int> folded, unfolded;
+    int marginRow = -1;
+    const Sheet three = Run(Spec(), 0, [&](Dlg& d) {
+        for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
+            if (d.m_grid.GetItemText(row, 0) == LoadLangText(64457))
+                marginRow = row;
+        ASSERT_GT(marginRow, 0);
+        EXPECT_EQ(d.m_grid.GetCell(marginRow, 1)->GetCheckImageTag(), 3);
+        NM_GRIDVIEW nm{};
+        nm.hdr.hwndFrom = d.m_grid.m_hWnd;
+        nm.hdr.idFrom = CDlgSpecifications::IDC_GRID;
+        nm.hdr.code = GVN_CHECKIMAGE;
+        nm.iRow = marginRow;
+        nm.iColumn = 1;
+        d.SendMessage(WM_NOTIFY, CDlgSpecifications::IDC_GRID, reinterpret_cast<LPARAM>(&nm));
+        for (int i = 1; i <= 5; ++i)
+            folded.push_back(d.m_grid.GetRowHeight(marginRow + i));
+        d.SendMessage(WM_NOTIFY, CDlgSpecifications::IDC_GRID, reinterpret_cast<LPARAM>(&nm));
+        for (int i = 1; i <= 5; ++i)
+            unfolded.push_back(d.m_grid.GetRowHeight(marginRow + i));
+    });
+    const CString usd = LoadLangText(64463);
+    const CString lots = LoadLangText(40621);
+    const int m = three.Find(64457);
+    ASSERT_GE(m, 0);
+    const auto row = [&](int i) { return three.rows[static_cast<std::size_t>(m + i)].second; };
+    EXPECT_EQ(row(0), LoadLangText(64469) + u"1000.00" + usd + u"/手");
+    EXPECT_EQ(row(1), lots + LoadLangText(64472) + u"|" + LoadLangText(64475));
+    EXPECT_EQ(row(2), CString(u"0.00<") + lots + u"≤10.00|1000.00" + usd + u"/手");
+    EXPECT_EQ(row(3), CString(u"10.00<") + lots + u"≤50.00|600.00" + usd + u"/手");
+    EXPECT_EQ(row(4), lots + u">50.00|300.00" + usd + u"/手");
+    EXPECT_EQ(three.rows[static_cast<std::size_t>(m + 5)].first, LoadLangText(64512));
+    EXPECT_EQ(folded, (std::vector<int>{0, 0, 0, 0, 26}));
+    EXPECT_EQ(unfolded, (std::vector<int>{26, 26, 26, 26, 26}));
+}
+
+TEST_F(DlgSpecificationsTest, TradingHoursAndBadInput) {
+    Group(u"USD", false);
+    const Sheet five = Run(Spec(R"(, "tradeTime": ["s", "m", "t", "w", "h"])"));
+    const int first = five.Find(64506);
+    ASSERT_GE(first, 0);
+    const char16_t* expected[7] = {u"周日:s", u"周一:m", u"周二:t", u"周三:w", u"周四:h", u"", u""};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(five.rows[static_cast<std::size_t>(first + i)].second, CString(expected[i])) << i;
+
+    const Sheet notArray = Run(Spec(R"(, "tradeTime": "all week")"));
+    const int f2 = notArray.Find(64506);
+    ASSERT_GE(f2, 0);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(notArray.rows[static_cast<std::size_t>(f2 + i)].second.IsEmpty()) << i;
+
+    // Members of the wrong type read as missing.
+    const Sheet wrong = Run(R"({"digits": "two", "contractSize": 100, "showName": 5, "marginInitial": "1000"})");
+    EXPECT_EQ(wrong.Value(64524), CString(u"0"));
+    EXPECT_EQ(wrong.Value(64409), CString(u""));
+    // No margin currency: the group's currency is the unit.
+    EXPECT_EQ(wrong.Value(64457), CString(u"0.00USD/手"));
+
+    for (const char* text : {"not json", "", "[1, 2]", "{\"digits\": "}) {
+        SCOPED_TRACE(text);
+        const Sheet bad = Run(text);
+        EXPECT_TRUE(bad.rows.empty()) << "the header only";
+        EXPECT_TRUE(bad.caption.IsEmpty());
+    }
+}
+
+TEST_F(DlgSpecificationsTest, TheDebugCopyGoesToTheLogFolderOnly) {
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::error_code ec;
+    std::filesystem::remove(cwd / "testtet", ec);
+    Run("{\"a\": 1}");
+    Run("second");
+    EXPECT_EQ(ReadFile("log/testtet"), "second");
+    EXPECT_FALSE(std::filesystem::exists(cwd / "testtet"));
+}
+
+TEST_F(DlgSpecificationsTest, TheStoredSpecificationRoundTripsAChineseName) {
+    Group(u"USD", false);
+    const int code = CodeIdOf("XAU");
+    AddDictSymbol(code, u"XAU", 2, 1, u"黄金");
+    ZEP4_DATA_SYMBOL s = MakeSymbol(7, u"XAUUSD", u"XAU");
+    s.marginInitial = 1000;
+    AddProduct(s);
+    std::unique_ptr<char[]> buffer;
+    int length = 0;
+    ASSERT_TRUE(BuildContractSpecJson(code, buffer, length));
+    const Sheet sheet = Run(std::string(buffer.get(), static_cast<std::size_t>(length)), code);
+    EXPECT_EQ(sheet.name, CString(u"黄金"));
+    EXPECT_FALSE(sheet.rows.empty());
+}
+
+TEST_F(DlgSpecificationsTest, Picture) {
+    Group(u"USD", true);
+    Tier(1, 7, 0, 10, 1000);
+    Tier(2, 7, 10, 50, 600);
+    Tier(3, 7, 50, 100, 300);
+    Dlg dlg;
+    const std::string json = Spec();
+    dlg.SetReply(json.data(), static_cast<int>(json.size()));
+    Picture pic;
+    CRect tierCell;
+    dlg.script = [&](Dlg& d) {
+        PumpFor(50);
+        pic.Take(d.m_hWnd, "contract-sheet");
+        for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
+            if (d.m_grid.GetItemText(row, 0) == LoadLangText(64457)) {
+                d.m_grid.GetCellRect(row + 2, 0, &tierCell);
+                break;
+            }
+        d.m_grid.ClientToScreen(&tierCell);
+        d.ScreenToClient(&tierCell);
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    dlg.DoModal();
+    ASSERT_GT(pic.width, 0);
+    ASSERT_FALSE(tierCell.IsRectEmpty());
+    // A tier row's background (COLORREF 0xFFF0E6: red 230, green 240, blue 255).
+    EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2), RGB(230, 240, 255));
+}

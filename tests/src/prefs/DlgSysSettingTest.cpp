@@ -1,0 +1,193 @@
+#include "prefs/DlgSysSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "PrefsTestSupport.h"
+#include "core/AutoStart.h"
+#include "core/UserUsageHabit.h"
+#include "platform/Encoding.h"
+#include "platform/Profile.h"
+#include "src/core/XdgHomeFixture.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+using Dlg = Scripted<CDlgSysSetting>;
+
+class DlgSysSettingTest : public PrefsFolderTest {
+protected:
+    void SetUp() override {
+        PrefsFolderTest::SetUp();
+        m_xdg = std::make_unique<ScopedXdgHome>();
+        ASSERT_EQ(CConfig::GetInstance()->SetLoginAccount(u"80001", u"", 0), LOGIN_ACCOUNT_SET);
+        CopyShipped("config/qdclt.ini");
+    }
+    void TearDown() override {
+        m_xdg.reset();
+        CColorManager::GetInstance()->m_nTheme = 0;
+        CConfig::GetInstance()->m_nStyle = 0;
+        CUserUsageHabit::GetInstance()->m_nTheme = 0;
+        PrefsFolderTest::TearDown();
+    }
+    std::string System(const std::string& key) {
+        return CStringToUtf8(
+            GetPrivateProfileString(u"system", Utf8ToCString(key), u"<none>", Utf8ToCString(Path("config/qdsvr.ini"))));
+    }
+    std::filesystem::path UserEntry(const CString& name) const {
+        return m_xdg->Config() / "autostart" / (CStringToUtf8(name) + ".desktop");
+    }
+    std::filesystem::path MachineEntry(const CString& name) const {
+        return m_xdg->System() / "autostart" / (CStringToUtf8(name) + ".desktop");
+    }
+    std::unique_ptr<ScopedXdgHome> m_xdg;
+};
+
+} // namespace
+
+TEST_F(DlgSysSettingTest, OpeningTakesTheAutostartStateFromTheEntries) {
+    const struct {
+        const char* name;
+        bool userEntry;
+        const char* stored;
+        bool ticked;
+        const char* storedAfter;
+    } cases[] = {
+        {"an entry with autorun 0", true, "0", true, "1"},
+        {"no entry with autorun 1", false, "1", false, "0"},
+        {"no entry with autorun 0", false, "0", false, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_xdg->Config() / "autostart");
+        WriteFile("config/qdsvr.ini",
+                  std::string("[system]\nautorun=") + c.stored + "\ntray=1\nautorun_name=TesseraRun\n");
+        if (c.userEntry) {
+            std::filesystem::create_directories(m_xdg->Config() / "autostart");
+            const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+            CreateShortcut(Utf8ToCString(exe), GetAppDir(), Utf8ToCString(UserEntry(u"TesseraRun").string()));
+        }
+        Dlg dlg;
+        BOOL ticked = FALSE, tray = FALSE;
+        std::string storedOnOpen;
+        dlg.script = [&](Dlg& d) {
+            ticked = d.m_chkAutoRun.m_bChecked;
+            tray = d.m_chkTray.m_bChecked;
+            storedOnOpen = System("autorun");
+            d.SendMessage(CDlgSysSetting::WM_CANCEL_BUTTON);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_TRUE(tray);
+        EXPECT_EQ(storedOnOpen, c.storedAfter);
+    }
+}
+
+TEST_F(DlgSysSettingTest, SavingWritesOrRemovesTheEntriesAndTheSwitches) {
+    // An empty registration name takes the main title of the client configuration.
+    WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=0\nautorun_name=\n");
+    const CString name = GetAutoRunName();
+    ASSERT_FALSE(name.IsEmpty());
+    Dlg on;
+    on.script = [&](Dlg& d) {
+        d.m_chkAutoRun.m_bChecked = TRUE;
+        d.m_chkTray.m_bChecked = TRUE;
+        d.SendMessage(CDlgSysSetting::WM_SAVE);
+    };
+    EXPECT_EQ(on.DoModal(), IDOK);
+    EXPECT_EQ(System("autorun"), "1");
+    EXPECT_EQ(System("tray"), "1");
+    EXPECT_TRUE(std::filesystem::exists(MachineEntry(name)) || std::filesystem::exists(UserEntry(name)));
+    EXPECT_TRUE(HasStartupShortcut());
+
+    // Cleared: both entries go.
+    std::filesystem::create_directories(m_xdg->Config() / "autostart");
+    CreateShortcut(Utf8ToCString(std::filesystem::read_symlink("/proc/self/exe").string()), GetAppDir(),
+                   Utf8ToCString(UserEntry(name).string()));
+    Dlg off;
+    off.script = [&](Dlg& d) {
+        d.m_chkAutoRun.m_bChecked = FALSE;
+        d.SendMessage(CDlgSysSetting::WM_SAVE);
+    };
+    EXPECT_EQ(off.DoModal(), IDOK);
+    EXPECT_EQ(System("autorun"), "0");
+    EXPECT_FALSE(std::filesystem::exists(MachineEntry(name)));
+    EXPECT_FALSE(std::filesystem::exists(UserEntry(name)));
+    // The default modes were applied with the rest.
+    EXPECT_TRUE(Exists("UserData/80001/setting.ini"));
+}
+
+TEST_F(DlgSysSettingTest, CancelAfterChangingTheSkinStoresNothing) {
+    WriteFile("UserData/80001/setting.ini", "[DefaultMode]\nTheme=0\nChartMode=1\nUpDownColorMode=0\nLastTime=5\n");
+    WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=0\nautorun_name=TesseraRun\n");
+    const std::string before = ReadFile("UserData/80001/setting.ini");
+    const std::string systemBefore = ReadFile("config/qdsvr.ini");
+    // 0: Enter and Esc, which do nothing; 1: the Cancel button; 2: the dialog's cancel; 3: closing.
+    for (const int way : {0, 1, 2, 3}) {
+        SCOPED_TRACE(way);
+        Dlg dlg;
+        dlg.script = [&](Dlg& d) {
+            d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE);
+            d.m_chkTray.m_bChecked = TRUE;
+            if (way == 0) {
+                d.SetFocus();
+                PressKey(VK_RETURN);
+                PressKey(VK_ESCAPE);
+            } else if (way == 1) {
+                d.SendMessage(CDlgSysSetting::WM_CANCEL_BUTTON);
+            } else if (way == 2) {
+                d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            } else {
+                d.SendMessage(WM_CLOSE);
+            }
+        };
+        EXPECT_EQ(dlg.DoModal(), way == 0 ? kStillOpen : IDCANCEL);
+        EXPECT_EQ(ReadFile("UserData/80001/setting.ini"), before);
+        EXPECT_EQ(ReadFile("config/qdsvr.ini"), systemBefore);
+        EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, 0);
+    }
+}
+
+TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
+    WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=1\nautorun_name=TesseraRun\n");
+    for (const int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        Dlg dlg;
+        Picture first, second;
+        CRect page, tray;
+        BOOL pageVisibleOnGeneral = TRUE;
+        dlg.script = [&](Dlg& d) {
+            PumpFor(50);
+            first.Take(d.m_hWnd, theme ? "system-settings-modes-white" : "system-settings-modes-black");
+            d.m_page.GetWindowRect(&page);
+            d.ScreenToClient(&page);
+            d.m_tabBar.SetCurSel(1);
+            PumpFor(50);
+            pageVisibleOnGeneral = d.m_page.IsWindowVisible();
+            second.Take(d.m_hWnd, theme ? "system-settings-general-white" : "system-settings-general-black");
+            tray = ItemRect(d, CDlgSysSetting::IDC_TRAY);
+            d.SendMessage(CDlgSysSetting::WM_CANCEL_BUTTON);
+        };
+        dlg.DoModal();
+        ASSERT_GT(first.width, 0);
+        ASSERT_GT(second.width, 0);
+        const CColorManager* colours = CColorManager::GetInstance();
+        EXPECT_EQ(page.top, 46);
+        // The default-mode page's skin band on the first tab, the dialog's background in its place on the second.
+        EXPECT_EQ(first.At(page.left + 200, page.top + 110), colours->GetColor(168));
+        EXPECT_EQ(second.At(page.left + 200, page.top + 110), colours->GetColor(87));
+        EXPECT_FALSE(pageVisibleOnGeneral);
+        EXPECT_EQ(tray.left, 40);
+        // The hide-to-tray box shows its picture and text on the second tab.
+        auto inkIn = [&](const Picture& pic) {
+            int n = 0;
+            for (int y = tray.top; y < tray.bottom; ++y)
+                for (int x = tray.left; x < tray.right; ++x)
+                    n += pic.At(x, y) != colours->GetColor(87);
+            return n;
+        };
+        EXPECT_GT(inkIn(second), 30);
+    }
+}
