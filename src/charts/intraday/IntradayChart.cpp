@@ -39,23 +39,7 @@ void CIntradayChart::PostToHost(UINT nCommand) const {
 // ---- pane stack --------------------------------------------------------------------------------------------------
 
 void CIntradayChart::CreatePaneStack(int nPriceGrid) {
-    m_panes.clear();
-    m_subSeries.clear();
-    for (int p = 0; p < kPaneCount; ++p) {
-        auto pane = std::make_unique<CChartPane>();
-        pane->bHasSplitter = p > 0;
-        pane->nGridCount = p == 0 ? nPriceGrid : 3;
-        if (p > 0) {
-            pane->splitter.m_nID = p;
-            pane->splitter.m_pHandler = this;
-            pane->splitter.m_clrDrag = RGB(255, 255, 255);
-            if (m_pScreen)
-                m_pScreen->AddWnd(&pane->splitter, this, FALSE, RECT{0, 0, 0, 0});
-        }
-        m_panes.push_back(std::move(pane));
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i)
-        m_subSeries.push_back(std::make_unique<CIndicatorSeries>());
+    MakePaneStack(m_panes, m_subSeries, kPaneCount, nPriceGrid, this, this, m_pScreen);
     m_ptMouse = POINT{-1, -1};
     m_crossX = m_crossY = -1.0;
     m_nSelPane = -1;

@@ -46,15 +46,7 @@ CTickWnd::CTickWnd() : CIntradayChart(kHabitKind) {
     m_dStep = 1.0;
     m_ticks.rows.assign(kPageRows, TickWindowRow{});
     m_ticks.nVisible = -1;
-    LOGFONTW lf{};
-    lf.lfHeight = 20;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = 136;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"微软雅黑";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    m_font.CreateFontIndirect(&lf);
+    MakeProofQualityFont(m_font, 20, u"微软雅黑");
     m_quote.m_aNumbers.fill(wire::kNoValueBits);
 }
 

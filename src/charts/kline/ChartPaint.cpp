@@ -9,6 +9,18 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
+void MakeProofQualityFont(CFont& font, int nHeight, const char16_t* pszFace) {
+    LOGFONTW lf{};
+    lf.lfHeight = nHeight;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = 136;
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = FF_SWISS;
+    for (int i = 0; i < 31 && pszFace[i]; ++i)
+        lf.lfFaceName[i] = pszFace[i];
+    font.CreateFontIndirect(&lf);
+}
+
 void MakeChartConfigFont(CFont& font, int index) {
     if (font.GetSafeHandle() != nullptr)
         return;

@@ -22,6 +22,9 @@ struct HoverInfoItem {
 // A font of the configuration's font table (2 the chart font, 3 the title font), or a plain 12-pixel one when
 // the table holds none. Made once: a font that exists is kept.
 void MakeChartConfigFont(CFont& font, int index);
+// A normal-weight Swiss font of the Big5 character set in proof quality, nHeight pixels high (the charts' and the
+// chart dialogs' own fonts).
+void MakeProofQualityFont(CFont& font, int nHeight, const char16_t* pszFace);
 // The product's price decimals from the trade data's quote-status record, 3 when the store does not know the
 // product; a value outside 0..10 is not a digit count and gives 3 as well (with a log line).
 int ChartProductDigits(int nId);

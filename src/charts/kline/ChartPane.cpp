@@ -9,6 +9,28 @@ constexpr int kMinPaneHeight = 37;
 constexpr int kTopBand = 16;
 } // namespace
 
+void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
+                   std::vector<std::unique_ptr<CIndicatorSeries>>& series, int nCount, int nPriceGrid,
+                   CVirtualSplitterWndEventHandler* pHandler, CVirtualWnd* pOwner, CVirtualScreen* pScreen) {
+    panes.clear();
+    series.clear();
+    for (int p = 0; p < nCount; ++p) {
+        auto pane = std::make_unique<CChartPane>();
+        pane->bHasSplitter = p > 0;
+        pane->nGridCount = p == 0 ? nPriceGrid : 3;
+        if (p > 0) {
+            pane->splitter.m_nID = p;
+            pane->splitter.m_pHandler = pHandler;
+            pane->splitter.m_clrDrag = RGB(255, 255, 255);
+            if (pScreen)
+                pScreen->AddWnd(&pane->splitter, pOwner, FALSE, RECT{0, 0, 0, 0});
+        }
+        panes.push_back(std::move(pane));
+    }
+    for (int i = 0; i < nCount - 1; ++i)
+        series.push_back(std::make_unique<CIndicatorSeries>());
+}
+
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen) {
     int free = nHeight - kTopBand;

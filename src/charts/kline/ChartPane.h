@@ -4,8 +4,10 @@
 // and tick charts stack theirs the same way), with the splitter widget above it, its value range, the main
 // pane's grid, its repaint marker and its title labels.
 
+#include <memory>
 #include <vector>
 
+#include "charts/kline/IndicatorSeries.h"
 #include "platform/Types.h"
 #include "ui/frame/widgets/VirtualSplitterWnd.h"
 
@@ -40,6 +42,13 @@ public:
 
     int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
 };
+
+// Makes a chart's stack of nCount panes (pane 0 the price pane with nPriceGrid grid lines, the lower ones with a
+// splitter above them, registered on pScreen when given with pOwner as parent) and its nCount - 1 lower-pane
+// indicator series, replacing what the vectors held.
+void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
+                   std::vector<std::unique_ptr<CIndicatorSeries>>& series, int nCount, int nPriceGrid,
+                   CVirtualSplitterWndEventHandler* pHandler, CVirtualWnd* pOwner, CVirtualScreen* pScreen);
 
 // Lays a stack of panes out in a widget of nHeight pixels: every visible pane takes its weight's share of what
 // the panes above it left (at least 37 pixels), the last visible one the remainder; a pane with a splitter has

@@ -1,8 +1,6 @@
 #include "charts/kline/CustomPeriodDlg.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "charts/kline/ChartPaint.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -37,15 +35,7 @@ const CRenYiZhouqi::Unit& CRenYiZhouqi::UnitOf(int nIndex) {
 }
 
 CRenYiZhouqi::CRenYiZhouqi(CWnd* pParent) : CDialog(IDD, pParent) {
-    LOGFONTW lf{};
-    lf.lfHeight = 13;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = 136;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"宋体";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    m_font.CreateFontIndirect(&lf);
+    MakeProofQualityFont(m_font, 13, u"宋体");
 }
 
 CRenYiZhouqi::~CRenYiZhouqi() = default;

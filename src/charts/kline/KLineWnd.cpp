@@ -25,15 +25,7 @@ std::vector<CKLineWnd*>& CKLineWnd::Instances() {
 }
 
 CKLineWnd::CKLineWnd() {
-    LOGFONTW lf{};
-    lf.lfHeight = 20;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = 136;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"微软雅黑";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    m_font.CreateFontIndirect(&lf);
+    MakeProofQualityFont(m_font, 20, u"微软雅黑");
     m_quote.m_aNumbers.fill(0xFFFFFFFFu);
 }
 
@@ -57,24 +49,8 @@ void CKLineWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_pSelOverlay = nullptr;
     m_nSubPaneCount = 0;
     m_bars.nVisible = -1;
-    m_panes.clear();
-    m_subSeries.clear();
-    for (int p = 0; p < kPaneCount; ++p) {
-        auto pane = std::make_unique<CChartPane>();
-        pane->bHasSplitter = p > 0;
-        pane->dWeight = p == 0 ? 3.0 : 0.8;
-        pane->nGridCount = p == 0 ? 4 : 3;
-        if (p > 0) {
-            pane->splitter.m_nID = p;
-            pane->splitter.m_pHandler = this;
-            pane->splitter.m_clrDrag = RGB(255, 255, 255);
-            if (m_pScreen)
-                m_pScreen->AddWnd(&pane->splitter, this, FALSE, RECT{0, 0, 0, 0});
-        }
-        m_panes.push_back(std::move(pane));
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i)
-        m_subSeries.push_back(std::make_unique<CIndicatorSeries>());
+    MakePaneStack(m_panes, m_subSeries, kPaneCount, 4, this, this, m_pScreen);
+    Pane(0).dWeight = 3.0;
     m_nMouseX = m_nMouseY = -1;
     m_dCursorValue = -1.0;
     m_nSelPane = -1;

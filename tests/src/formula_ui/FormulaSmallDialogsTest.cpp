@@ -12,43 +12,12 @@
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/ScriptedDialog.h"
 #include "textres/TextRes.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
-
-constexpr UINT kRunScript = WM_APP + 77;
-
-// A dialog that runs the test's script once its modal loop is up; a dialog the script left open ends with -1
-// two seconds later.
-template <class Dialog> class Scripted : public Dialog {
-public:
-    using Dialog::Dialog;
-    std::function<void(Scripted&)> script;
-    BOOL OnInitDialog() override {
-        const BOOL result = Dialog::OnInitDialog();
-        this->PostMessage(kRunScript);
-        return result;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kRunScript) {
-            PumpFor(20);
-            if (script)
-                script(*this);
-            this->SetTimer(kWatchdog, 2000);
-            return 0;
-        }
-        return Dialog::WindowProc(message, wParam, lParam);
-    }
-    void OnTimer(UINT_PTR id) override {
-        if (id == kWatchdog)
-            this->EndDialog(-1);
-        else
-            Dialog::OnTimer(id);
-    }
-    static constexpr UINT_PTR kWatchdog = 99;
-};
 
 // Closes every skinned message box that comes up, from its caption, and keeps its text.
 struct BoxCloser : public CWnd {

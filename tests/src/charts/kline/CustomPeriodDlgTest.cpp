@@ -16,12 +16,12 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
 
-constexpr UINT kRunScript = WM_APP + 62;
 constexpr UINT kOkButtonClick = WM_USER + 111;
 
 void UseTexts() {
@@ -31,34 +31,18 @@ void UseTexts() {
     RegisterResourceImages();
 }
 
-// The dialog runs the test's script once its modal loop is up.
-class ScriptedDlg : public CRenYiZhouqi {
-public:
-    std::function<void(ScriptedDlg&)> script;
-    BOOL OnInitDialog() override {
-        const BOOL result = CRenYiZhouqi::OnInitDialog();
-        PostMessage(kRunScript);
-        return result;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kRunScript) {
-            PumpFor(20);
-            if (script)
-                script(*this);
-            return 0;
-        }
-        return CRenYiZhouqi::WindowProc(message, wParam, lParam);
-    }
-    CString Number() {
-        CString text;
-        GetDlgItemText(IDC_NUMBER, text);
-        return text;
-    }
-    void ChooseUnit(int index) {
-        m_cmbUnit.SetCurSel(index);
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UNIT, CBN_SELCHANGE), 0);
-    }
-};
+using ScriptedDlg = Scripted<CRenYiZhouqi>;
+
+CString Number(CRenYiZhouqi& d) {
+    CString text;
+    d.GetDlgItemText(CRenYiZhouqi::IDC_NUMBER, text);
+    return text;
+}
+
+void ChooseUnit(CRenYiZhouqi& d, int index) {
+    d.m_cmbUnit.SetCurSel(index);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(CRenYiZhouqi::IDC_UNIT, CBN_SELCHANGE), 0);
+}
 
 // Ends every plain message box that opens while it lives and counts them.
 class MessageBoxCloser : public CWnd {
@@ -117,10 +101,10 @@ TEST_F(CustomPeriodDlgTest, UnitsPresetTheNumberAndLimitTheSpin) {
     std::vector<CString> presets;
     std::vector<std::pair<int, int>> ranges;
     dlg.script = [&](ScriptedDlg& d) {
-        first = d.Number();
+        first = Number(d);
         for (const Case& c : cases) {
-            d.ChooseUnit(c.index);
-            presets.push_back(d.Number());
+            ChooseUnit(d, c.index);
+            presets.push_back(Number(d));
             int lower = 0, upper = 0;
             d.m_spin.GetRange32(lower, upper);
             ranges.emplace_back(lower, upper);
@@ -165,7 +149,7 @@ TEST_F(CustomPeriodDlgTest, OkStoresTheNumberOfItsUnitAndRefusesOutOfRange) {
         bool openAfterRefusal = false;
         int storedAfterRefusal = -1;
         dlg.script = [&](ScriptedDlg& d) {
-            d.ChooseUnit(c.index);
+            ChooseUnit(d, c.index);
             d.SetDlgItemText(CRenYiZhouqi::IDC_NUMBER, c.refused);
             d.SendMessage(kOkButtonClick, 0, 0);
             openAfterRefusal = d.IsModalRunning() && ::IsWindow(d.m_hWnd);
@@ -184,7 +168,7 @@ TEST_F(CustomPeriodDlgTest, OkStoresTheNumberOfItsUnitAndRefusesOutOfRange) {
     ScriptedDlg again;
     CString shown;
     again.script = [&](ScriptedDlg& d) {
-        shown = d.Number();
+        shown = Number(d);
         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
     };
     again.DoModal();

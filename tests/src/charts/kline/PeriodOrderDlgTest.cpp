@@ -14,54 +14,42 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
 
 namespace {
 
-constexpr UINT kRunScript = WM_APP + 63;
+using ScriptedDlg = Scripted<CDlgZhouQiCiXu>;
 
-class ScriptedDlg : public CDlgZhouQiCiXu {
-public:
-    std::function<void(ScriptedDlg&)> script;
-    BOOL OnInitDialog() override {
-        const BOOL result = CDlgZhouQiCiXu::OnInitDialog();
-        PostMessage(kRunScript);
-        return result;
+// The rows as "name:flag" in list order.
+std::vector<std::string> Rows(CDlgZhouQiCiXu& d) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < d.m_list.GetCount(); ++i) {
+        const auto* e = reinterpret_cast<const PeriodEntry*>(d.m_list.GetItemData(i));
+        rows.push_back(CStringToUtf8(e->strName) + ":" + std::to_string(e->nVisible));
     }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kRunScript) {
-            PumpFor(30);
-            if (script)
-                script(*this);
-            return 0;
-        }
-        return CDlgZhouQiCiXu::WindowProc(message, wParam, lParam);
+    return rows;
+}
+
+void Press(CDlgZhouQiCiXu& d, int id) {
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+// A click in the list at x of row `row`'s vertical middle (list client coordinates): the cursor goes there and,
+// as the list box does on a click, a row that was not selected becomes selected and the dialog hears of the
+// change; a click on the selected row changes nothing.
+void ClickRow(CDlgZhouQiCiXu& d, int row, int x) {
+    const int h = d.m_list.GetItemHeight(0);
+    POINT pt{x, (row - d.m_list.GetTopIndex()) * h + h / 2};
+    d.m_list.ClientToScreen(&pt);
+    SimulateMouseInput(WM_MOUSEMOVE, pt);
+    if (d.m_list.GetCurSel() != row) {
+        d.m_list.SetCurSel(row);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgZhouQiCiXu::IDC_LIST, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(d.m_list.m_hWnd));
     }
-    // The rows as "name:flag" in list order.
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        for (int i = 0; i < m_list.GetCount(); ++i) {
-            const auto* e = reinterpret_cast<const PeriodEntry*>(m_list.GetItemData(i));
-            rows.push_back(CStringToUtf8(e->strName) + ":" + std::to_string(e->nVisible));
-        }
-        return rows;
-    }
-    void Press(int id) { SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-    // A click in the list at x of row `row`'s vertical middle (list client coordinates): the cursor goes there
-    // and, as the list box does on a click, a row that was not selected becomes selected and the dialog hears
-    // of the change; a click on the selected row changes nothing.
-    void ClickRow(int row, int x) {
-        const int h = m_list.GetItemHeight(0);
-        POINT pt{x, (row - m_list.GetTopIndex()) * h + h / 2};
-        m_list.ClientToScreen(&pt);
-        SimulateMouseInput(WM_MOUSEMOVE, pt);
-        if (m_list.GetCurSel() != row) {
-            m_list.SetCurSel(row);
-            SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(m_list.m_hWnd));
-        }
-        PumpFor(20);
-    }
-};
+    PumpFor(20);
+}
 
 std::vector<PeriodEntry> Periods(int n) {
     std::vector<PeriodEntry> list;
@@ -114,8 +102,8 @@ TEST_F(PeriodOrderDlgTest, MovesKeepFlagAndNameAndOnlyOkReplacesTheList) {
             dlg.script = [&](ScriptedDlg& d) {
                 d.m_list.SetCurSel(c.select);
                 for (int id : c.presses)
-                    d.Press(id);
-                shown = d.Rows();
+                    Press(d, id);
+                shown = Rows(d);
                 d.SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
             };
             EXPECT_EQ(dlg.DoModal(), ok ? IDOK : IDCANCEL);
@@ -137,18 +125,18 @@ TEST_F(PeriodOrderDlgTest, CheckBoxClicksToggleOnlyWhenTheyChangeTheSelection) {
         rows = d.m_list.GetCount();
         d.GetWindowText(title);
         auto flag = [&](int row) { return reinterpret_cast<const PeriodEntry*>(d.m_list.GetItemData(row))->nVisible; };
-        d.ClickRow(2, 5); // the box of an unselected row: selects and toggles
+        ClickRow(d, 2, 5); // the box of an unselected row: selects and toggles
         flags.push_back(flag(2));
-        d.ClickRow(2, 5); // the box of the selected row: no selection change, no toggle
+        ClickRow(d, 2, 5); // the box of the selected row: no selection change, no toggle
         flags.push_back(flag(2));
-        d.ClickRow(3, 60); // the text of another row: selects only
+        ClickRow(d, 3, 60); // the text of another row: selects only
         flags.push_back(flag(3));
-        d.ClickRow(4, 20); // 20 pixels in: still the box's hit area (half the strip plus 2)
+        ClickRow(d, 4, 20); // 20 pixels in: still the box's hit area (half the strip plus 2)
         flags.push_back(flag(4));
         // A row past the first fifteen, scrolled into view.
         d.m_list.SetTopIndex(10);
         PumpFor(20);
-        d.ClickRow(17, 5);
+        ClickRow(d, 17, 5);
         flags.push_back(d.m_list.GetCurSel() == 17 ? flag(17) : -1);
         d.SendMessage(WM_COMMAND, IDOK, 0);
     };

@@ -9,36 +9,18 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/Resources.h"
 #include "support/Pump.h"
+#include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
 
 namespace {
 
-constexpr UINT kRunScript = WM_APP + 61;
+using ScriptedDlg = Scripted<CReferenceLineDlg>;
 
-// The dialog runs the test's script once its modal loop is up; the script ends it with a button.
-class ScriptedDlg : public CReferenceLineDlg {
-public:
-    std::function<void(ScriptedDlg&)> script;
-    BOOL OnInitDialog() override {
-        const BOOL result = CReferenceLineDlg::OnInitDialog();
-        PostMessage(kRunScript);
-        return result;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kRunScript) {
-            PumpFor(20);
-            if (script)
-                script(*this);
-            return 0;
-        }
-        return CReferenceLineDlg::WindowProc(message, wParam, lParam);
-    }
-    CString Box(int i) {
-        CString text;
-        GetDlgItemText(IDC_FIRST_PRICE + i, text);
-        return text;
-    }
-};
+CString Box(CReferenceLineDlg& d, int i) {
+    CString text;
+    d.GetDlgItemText(CReferenceLineDlg::IDC_FIRST_PRICE + i, text);
+    return text;
+}
 
 } // namespace
 
@@ -86,7 +68,7 @@ TEST(ReferenceLineDlg, OkKeepsTheBoxesInOrderWithoutGapsAndCancelKeepsTheList) {
     CString title;
     dlg.script = [&](ScriptedDlg& d) {
         for (int i = 0; i < CReferenceLineDlg::kMaxLines; ++i)
-            shown.push_back(d.Box(i));
+            shown.push_back(Box(d, i));
         d.GetWindowText(title);
         const char16_t* typed[] = {u"1920.5", u"", u"-5", u" 1880 ", u"abc", u"", u"1.2.3", u""};
         for (int i = 0; i < CReferenceLineDlg::kMaxLines; ++i)
@@ -114,7 +96,7 @@ TEST(ReferenceLineDlg, OkKeepsTheBoxesInOrderWithoutGapsAndCancelKeepsTheList) {
         again.m_vecPrice = {1500.25f, 0.f};
         CString zeroBox;
         again.script = [&](ScriptedDlg& d) {
-            zeroBox = d.Box(1);
+            zeroBox = Box(d, 1);
             for (int i = 0; i < CReferenceLineDlg::kMaxLines; ++i)
                 d.SetDlgItemText(CReferenceLineDlg::IDC_FIRST_PRICE + i, u"");
             d.SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
