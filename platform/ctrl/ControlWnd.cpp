@@ -363,7 +363,8 @@ BOOL CControlWnd::SubclassWindow(HWND hWnd) {
     const UINT id = static_cast<UINT>(old->GetDlgCtrlID());
     CFont* font = old->GetFont();
     CWnd* above = old->GetWindow(GW_HWNDPREV);
-    const BOOL visible = old->IsWindowVisible();
+    // Its own visibility: a dialog subclasses its controls before it is shown itself.
+    const BOOL visible = (style & WS_VISIBLE) ? TRUE : FALSE;
     const BOOL hadFocus = CWnd::GetFocus() == old;
     // A control object of ours keeps its items: they go with the window only through their texts and the
     // class's own state, which the caller re-fills in OnInitDialog, as after a creation.

@@ -2729,6 +2729,19 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     const QPointF global(ptScreen.x, ptScreen.y);
     QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
     wndimpl::SetSyntheticCursorPos(&ptScreen);
+    // A press gives the focus as a desktop click does (Qt does so only for the desktop's own events): to the
+    // first enabled window, from the one under the pointer up to its top-level window, that takes focus by click.
+    if (type == QEvent::MouseButtonPress) {
+        QWidget* under = widget->childAt(widget->mapFromGlobal(global).toPoint());
+        for (QWidget* f = under ? under : widget; f; f = f->parentWidget()) {
+            if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+                f->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (f->isWindow())
+                break;
+        }
+    }
     QApplication::sendEvent(widget, &ev);
     return TRUE;
 }
