@@ -697,7 +697,7 @@ void WriteFixture(Store& store, const FixtureData& data) {
                           "?15, ?16, ?17, ?18, ?19, ?20, ?2, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)")
                 .Bind(1, g.id)
                 .Bind(2, name)
-                .Bind(3, std::to_string(i.codeId))
+                .Bind(3, i.code) // the quote code text the terminal packs into the quote's code id
                 .Bind(4, i.digits)
                 .Bind(5, t.contract)
                 .Bind(6, data.companyId)

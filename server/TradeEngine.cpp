@@ -53,7 +53,10 @@ void TradeEngine::LoadState() {
         t.id = static_cast<int>(s.Int(c++));
         t.groupId = static_cast<int>(s.Int(c++));
         t.name = s.Text(c++);
-        t.codeId = static_cast<std::uint32_t>(std::strtoul(s.Text(c++).c_str(), nullptr, 10));
+        // The quote code text ("101"); a database made before held the packed id in decimal instead.
+        const std::string source = s.Text(c++);
+        t.codeId = source.size() > 4 ? static_cast<std::uint32_t>(std::strtoul(source.c_str(), nullptr, 10))
+                                     : PackCodeText(source);
         t.enable = static_cast<int>(s.Int(c++));
         t.digits = static_cast<int>(s.Int(c++));
         t.contract = static_cast<int>(s.Int(c++));
