@@ -48,8 +48,10 @@
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
 #include "platform/wnd/SingleInstance.h"
+#include "quotes/QuoteMessages.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/BusinessWnd.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"
@@ -90,6 +92,7 @@ constexpr int kWarmUpMaxMessages = 5;
 constexpr UINT kWarmUpEditId = 1000;
 
 constexpr UINT kPrintErrorText = 4753;
+constexpr int kQuoteListType = 1; // business window kind of the quote list
 
 // SIGTERM becomes the exit command to the main window; before the window exists the request waits for it.
 constexpr UINT kExitCommand = 57665;
@@ -479,7 +482,15 @@ BOOL CTesseraApp::EnterMainWindow() {
         trade->m_pMiniModeWnd->ShowWindow(SW_SHOW);
     }
     m_bMainEntered = 1;
+    CMainView* view = frame->GetMainView();
+    if (view)
+        view->LoadStartupPage();
+    // A quote list that is the active pane loads its page at once.
+    if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->GetType() == kQuoteListType)
+        active->PostMessage(WM_REPORT_SHOW_PAGE, 0, 0);
     frame->UpdateWindow();
+    if (view)
+        view->RefreshFrameLayout();
     frame->SetActiveWindow();
     CDeepReportData::GetInstance()->NotifyWnds(36, 0);
     CData::GetInstance()->m_market.NotifyWnds(29, 0);

@@ -242,6 +242,9 @@ BOOL CDlgLogin::OnInitDialog() {
     }
 
     CData::GetInstance()->AddWnd(m_hWnd);
+    // The dictionary posts the dictionary-loaded code (27) to its own windows only, and that code runs the
+    // hand-over to the main window.
+    CData::GetInstance()->m_dict.AddWnd(m_hWnd);
     CState::GetInstance()->AddWnd(m_hWnd);
     if (CWnd* link = GetDlgItem(static_cast<int>(IDC_LINK_FIRST)))
         link->SetWindowText(LoadResText(kTextRealLink));

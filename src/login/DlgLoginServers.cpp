@@ -205,6 +205,12 @@ LRESULT CDlgLogin::OnAccountTradeServerList(const ServerListReply* pReply) {
         const CString file = GetAppDir() + u"config/" + config->GetUserName() + u"/qdsvr.ini";
         config->m_bLoginFromBackup = !config->GetUserName().IsEmpty() && PathFileExists(file) ? 1 : 0;
     }
+    // The per-account list is asked after a completed hand-over: its file serves the next login. A trade test now
+    // would end in a second trade start, which logs the running session out and in again.
+    if (TradeModule::GetInstance()->HasController() && !TradeModule::IsNotLoggedIn()) {
+        WriteLog(1, u"[login]: per-account server list kept for the next login");
+        return 0;
+    }
     if (CMainFrame* frame = CMainFrame::GetMainFrame())
         frame->StartTradeSpeedTest(0);
     return 0;

@@ -160,6 +160,8 @@ public:
     DWORD GetKeepAliveTick(int nChannel) const { return m_dwKeepAliveTick[nChannel & 1]; }
     CQdConSession* GetSession() const { return m_pSession.get(); }
     std::uint32_t GetAccountId() const { return m_uAccountId; }
+    // The session token of the last login (a secret: never logged, only put into the requests that carry it).
+    const CString& GetSessionToken() const { return m_strToken; }
     const CString& GetEnvironment() const { return m_strEnvironment; }
     void SetEnvironment(const CString& strEnvironment) { m_strEnvironment = strEnvironment; }
     int GetHotItem() const { return m_nHotItem; }
