@@ -22,6 +22,7 @@
 #include "trading/InterfaceSymbol.h"
 #include "trading/SessionHelpers.h"
 #include "trading/TradeData.h"
+#include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
@@ -57,6 +58,8 @@ constexpr UINT kMsgHelp = 0x0053; // WM_HELP
 constexpr UINT kCodeQuote = 1;
 constexpr UINT kCodeQuoteToo = 4;
 constexpr UINT kCodeDictionary = 25;
+constexpr UINT kCodeQuoteChanged = 1; // lParam the quote code id, 0 for every product
+constexpr UINT kCodeQuotePushed = 4;
 
 void LocalSessionClock() {
     g_nSessionClockMs = static_cast<std::int64_t>(std::time(nullptr)) * 1000;
@@ -158,6 +161,7 @@ BOOL CBullionTraderDlg::OnInitDialog() {
     pHub->m_market.AddWnd(m_hWnd);
     pHub->m_dict.AddWnd(m_hWnd);
     CState::GetInstance()->AddWnd(m_hWnd);
+    CTradeMessageCenter::GetInstance()->AddWindow(m_hWnd);
     pHub->AddWnd(m_hWnd);
     return TRUE;
 }
@@ -269,6 +273,8 @@ void CBullionTraderDlg::HideTradeWindows() {
 
 void CBullionTraderDlg::ResetSessionData() {
     CTradeData* pData = CTradeData::GetInstance();
+    ClearFillerFlags();
+    CTradeMessageCenter::GetInstance()->ClearMessages();
     LocalSessionClock();
     pData->ClearProducts();
     CInterfaceSymbol::GetInstance()->Clear();
@@ -409,6 +415,8 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_TRADE_COMMANDS:
         return OnDataArrived(wParam, lParam);
+    case WM_TRADE_LOG_DOWNLOAD:
+        return OnDownloadDone(wParam, lParam);
     case WM_TRADE_MESSAGE_PUSH:
         return OnMessagePushMsg(wParam, lParam);
     case WM_COPYDATA:
@@ -479,7 +487,14 @@ LRESULT CBullionTraderDlg::OnAfterLogin(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM, LPARAM) {
+LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM wParam, LPARAM) {
+    const auto* pRecord = reinterpret_cast<const TradeRowInfo*>(wParam);
+    if (!pRecord)
+        return 0;
+    if (m_pDlgIndent)
+        m_pDlgIndent->AddRealInfoRow(pRecord);
+    WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", static_cast<long long>(pRecord->time),
+             static_cast<int>(pRecord->kind), pRecord->strType.GetString(), pRecord->strContent.GetString());
     return 0;
 }
 
@@ -490,10 +505,15 @@ LRESULT CBullionTraderDlg::OnPushClose(WPARAM wParam, LPARAM) {
     return 0;
 }
 
-LRESULT CBullionTraderDlg::OnDataNotify(WPARAM wParam, LPARAM) {
+LRESULT CBullionTraderDlg::OnDataNotify(WPARAM wParam, LPARAM lParam) {
     switch (wParam & 0xFF) {
+    case kCodeQuoteChanged:
+    case kCodeQuotePushed:
+        PushQuoteToTradeWindows(static_cast<int>(lParam));
+        break;
     case kCodeDictionary:
         WriteLog(1, u"recv DMP_DICT.");
+        FirstReqTick();
         CTradeData::GetInstance()->SetMarketDictionaryReady(true);
         break;
     default:

@@ -238,6 +238,9 @@ public:
     int ActivateOpenTradeDialog();
     // The market server is connected (state 1 or 3); otherwise posts text 60754.
     BOOL CheckTradeAllowed();
+    // The checks every entry to a trade dialog runs first, in order: logged in, connected, a tradable product
+    // (each refusal posts its text), no trade dialog busy (the busy one is raised). TRUE when all pass.
+    BOOL PassEntryChecks(int nCodeId);
     // The trade channel is logged in; otherwise posts text 32024.
     BOOL CheckLoggedIn();
     virtual bool IsTradeLoggedIn() const { return GetChannelState(0) == CHANNEL_LOGGED_IN; }

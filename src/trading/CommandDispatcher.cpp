@@ -8,9 +8,11 @@
 
 #include <zlib.h>
 
+#include "core/BehaviorStats.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "localdb/RudevaVidov.h"
+#include "login/BackOfficeApi.h"
 #include "login/LoginDlg.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr std::size_t kInflateBufferSize = 1024000;
 constexpr int kListTypeSymbols = 0;
 constexpr int kListTypeTradeTimes = 1;
+// The controller's status text after a cancel.
+constexpr const char16_t* kTextCancelDone = u"撤单成功";
 
 // Orders of the pending-order list that are stored: limit or stop, placed or changed.
 bool IsStoredPendingOrder(const ZEP4_DATA_ORDER& order) {
@@ -342,12 +346,10 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
             WriteLog(2, u"order update 0x%x for unknown order %u ignored", Code(code), o.id);
             break;
         }
-        // Pending orders stay in the store while they wait; an order that left that state goes.
-        if (IsStoredPendingOrder(o))
-            pData->AddOrUpdateOrder(o);
+        if (code == wire::kCodeOrderAdd)
+            OnOrderAdd(&o);
         else
-            pData->RemoveOrder(o.id);
-        pData->RemovePendingRequest(seq);
+            OnOrderUpdate(&o);
         break;
     }
     case wire::kCodeOrderDelete: {
@@ -375,6 +377,8 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         } else {
             m_bOrdersLoaded = true;
             ShowMainWindow();
+            if (pData->IsMarketDictionaryReady())
+                FillOrderRows();
         }
         break;
     }
@@ -390,7 +394,9 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         ZEP4_DATA_ORDER o;
         if (!p->GetOrderInfo(o) || !IsOwnAccount(o.accountid, code))
             break;
-        pData->RemoveOrder(p->GetOrderId());
+        OnOrderCancel(p->GetOrderId(), &o, p->GetSeqValue() == 0);
+        m_strLastStatus = kTextCancelDone;
+        WriteTradeEventLog();
         break;
     }
     case wire::kCodeDealAdd:
@@ -404,7 +410,10 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                 u"%.5f,Comment = %s, ASrc = %.5f, ADst = %.5f, \t\t\t\t\t\t\t\t\t Profit = %.2f, Swap = %.2f, Commission "
                 u"= %.2f.",
                 code, d);
-        pData->AddOrUpdateDeal(d);
+        if (pData->AddOrUpdateDeal(d))
+            OnPositionEvent(d, seq, true);
+        CBackOfficeApi::GetInstance()->FinishDailyTask(d);
+        WriteTradeEventLog();
         break;
     }
     case wire::kCodeDealTodayList: {
@@ -418,7 +427,9 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                         u"Commission = %.2f.",
                         code, d);
                 pData->AddOrUpdateDeal(d);
+                CBackOfficeApi::GetInstance()->CountTradeForTask(d);
             }
+            CBackOfficeApi::GetInstance()->PruneTaskRecords();
             pData->SetDealTodayCounters(list.PageCount, list.TotalCount);
             WriteLog(3, u"CMD_DEAL_TODAY_LIST(0x%x) size(%d) uTotal(%d)", Code(code),
                      static_cast<int>(list.PageCount), static_cast<int>(list.TotalCount));
@@ -427,6 +438,8 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
             RequestNextPage(code, p->GetOffset());
         } else {
             m_bDealsLoaded = true;
+            if (pData->IsMarketDictionaryReady())
+                ReplayTodayDeals();
         }
         break;
     }
@@ -441,7 +454,11 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                  static_cast<long long>(pos.time), pos.swap, pos.Comment.GetString(), static_cast<int>(seq));
         if (!IsOwnAccount(pos.accountid, code))
             break;
+        ApplyPositionAdd(pos);
         pData->AddPosition(pos);
+        if (pos.dr == 1 || pos.dr == 2)
+            CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_TRADE, STATS_ACTION_BUY, pos.dr == 1 ? "1" : "0",
+                                                  std::string());
         break;
     }
     case wire::kCodePositionUpdate: {
@@ -463,6 +480,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
             break;
         }
         pData->UpdatePosition(pos.posid, pos);
+        OnPositionUpdate(pos, seq);
         break;
     }
     case wire::kCodePositionList: {
@@ -483,6 +501,11 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         } else {
             m_bPositionsLoaded = true;
             ShowMainWindow();
+            if (pData->IsMarketDictionaryReady()) {
+                FirstReqTick();
+                FillPositionRows();
+                RefreshHoldingSummaries();
+            }
         }
         break;
     }
@@ -914,6 +937,8 @@ void CBullionTraderDlg::ShowMainWindow() {
         m_bSwitching = 0;
     else
         CConfig::GetInstance()->SaveLoginAccount();
+    if (m_bSwitchPending)
+        OnSwitchAccountDone();
     m_nLoginMode = 2;
     if (pLogin)
         pLogin->SetLoginMode(2);

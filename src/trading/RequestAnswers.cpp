@@ -132,8 +132,10 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
             pData->RemovePendingRequest(response.nMessageId);
         return;
     }
-    if (code == wire::kCodeOrderClose)
+    if (code == wire::kCodeOrderClose) {
+        OnOrderSystem(response.nId, result, response.strComment);
         return;
+    }
     // A late answer whose entry has gone still reaches every window working on that id.
     const std::uint32_t id = response.nId;
     if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == id) {

@@ -749,6 +749,9 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
         if (GetTradeHostWnd() && ::IsWindowVisible(GetTradeHostWnd()))
             KillTimer(TIMER_HOST_VISIBLE);
         break;
+    case TIMER_LIVE_REMINDER:
+        OnLiveReminderTimer();
+        break;
     case TIMER_POSITION_REFRESH:
         KillTimer(TIMER_POSITION_REFRESH);
         m_pSession->GetPositionList(0, m_uAccountId, 0);

@@ -145,22 +145,28 @@ int CBullionTraderDlg::ActivateOpenTradeDialog() {
 
 // ---- the order ticket --------------------------------------------------------------------------------------------
 
-void CBullionTraderDlg::OpenOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol) {
+BOOL CBullionTraderDlg::PassEntryChecks(int nCodeId) {
     if (!CheckLoggedIn() || !CheckTradeAllowed())
-        return;
+        return FALSE;
     if (DictTypeOf(nCodeId) == kDictTradeProductType) {
         PostErrorText(kTextNotTradable);
-        return;
+        return FALSE;
     }
     int reason = 0;
     if (!CTradeData::GetInstance()->GetProductState(QuoteCodeOf(nCodeId), &reason)) {
         PostErrorText(ProductStateText(reason));
-        return;
+        return FALSE;
     }
     if (!NoTradeDialogBusy()) {
         ActivateOpenTradeDialog();
-        return;
+        return FALSE;
     }
+    return TRUE;
+}
+
+void CBullionTraderDlg::OpenOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol) {
+    if (!PassEntryChecks(nCodeId))
+        return;
     if (!m_pDlgOdd)
         return;
     OrderTicketParam param;
@@ -223,21 +229,8 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
 // ---- chart lines -----------------------------------------------------------------------------------------------
 
 void CBullionTraderDlg::OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind, double dValue) {
-    if (!CheckLoggedIn() || !CheckTradeAllowed())
+    if (!PassEntryChecks(nCodeId))
         return;
-    if (DictTypeOf(nCodeId) == kDictTradeProductType) {
-        PostErrorText(kTextNotTradable);
-        return;
-    }
-    int reason = 0;
-    if (!CTradeData::GetInstance()->GetProductState(QuoteCodeOf(nCodeId), &reason)) {
-        PostErrorText(ProductStateText(reason));
-        return;
-    }
-    if (!NoTradeDialogBusy()) {
-        ActivateOpenTradeDialog();
-        return;
-    }
     CTradeData* store = CTradeData::GetInstance();
     if (nKind < kLineOrderPrice) {
         const ZEP4_CHICANG_INDENT* held = store->FindPositionObject(PositionKey(nId));
@@ -269,21 +262,8 @@ void CBullionTraderDlg::OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::u
 }
 
 void CBullionTraderDlg::OpenOrderEditFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind) {
-    if (!CheckLoggedIn() || !CheckTradeAllowed())
+    if (!PassEntryChecks(nCodeId))
         return;
-    if (DictTypeOf(nCodeId) == kDictTradeProductType) {
-        PostErrorText(kTextNotTradable);
-        return;
-    }
-    int reason = 0;
-    if (!CTradeData::GetInstance()->GetProductState(QuoteCodeOf(nCodeId), &reason)) {
-        PostErrorText(ProductStateText(reason));
-        return;
-    }
-    if (!NoTradeDialogBusy()) {
-        ActivateOpenTradeDialog();
-        return;
-    }
     CTradeData* store = CTradeData::GetInstance();
     if (nKind < kLineOrderPrice) {
         const ZEP4_CHICANG_INDENT* held = store->FindPositionObject(PositionKey(nId));

@@ -369,7 +369,7 @@ void CTradeMessageCenter::Broadcast() {
     const std::vector<HWND> windows = m_listWnds; // a receiver may register another window
     for (HWND hWnd : windows)
         if (::IsWindow(hWnd))
-            ::SendMessage(hWnd, WM_TRADE_EVENT_TEXT, reinterpret_cast<WPARAM>(&copy), 0);
+            ::SendMessage(hWnd, WM_TRADE_EVENT_RECORD, reinterpret_cast<WPARAM>(&copy), 0);
 }
 
 void CTradeMessageCenter::AddWindow(HWND hWnd) { m_listWnds.push_back(hWnd); }

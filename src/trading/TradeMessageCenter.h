@@ -15,8 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "session/TradeRecords.h"
-
-constexpr UINT WM_TRADE_EVENT_TEXT = WM_USER + 3201;
+#include "trading/TradeMessages.h"
 
 // One trade-event text.
 struct TradeRowInfo {

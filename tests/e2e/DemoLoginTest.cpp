@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,7 +35,11 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessageCenter.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/grid/GridCtrl.h"
@@ -44,6 +49,7 @@ namespace {
 
 constexpr const char* kAccount = "31000001"; // a demo account of the shipped fixture
 constexpr const char* kPassword = "demo0001";
+constexpr int kGoldCode = 3223601; // XAUUSD
 
 struct Picture {
     std::vector<std::uint32_t> pixels;
@@ -133,8 +139,8 @@ protected:
         setenv("XDG_CONFIG_DIRS", (m_home / "system").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_home / "run").c_str(), 1);
 
-        for (const char* name : {"lang", "img", "htmlpage", "toolkit", "cursor", "DATA", "linking.gif",
-                                 "linking2.gif", "ScrollBar.bmp", "tessera-demo.pem"})
+        for (const char* name : {"lang", "img", "htmlpage", "toolkit", "cursor", "DATA", "linking.gif", "linking2.gif",
+                                 "ScrollBar.bmp", "tessera-demo.pem"})
             ShareProgramFolder(name);
         std::filesystem::create_directories(Path("log"));
 
@@ -156,6 +162,48 @@ protected:
         ProgramFolderFixture::TearDown();
     }
 
+    // Starts the terminal as the program does and logs in as a user would: the account and the password typed
+    // into the login window, the login button clicked, the risk notice of a first login agreed to. Leaves the
+    // login window's picture in e2e-login-window.png.
+    void LogInAsUser() {
+        auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
+        ASSERT_TRUE(app->InitInstance());
+
+        // The login window is shown, idle, with its gold login button.
+        CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+        ASSERT_NE(login, nullptr);
+        ASSERT_TRUE(login->IsWindowVisible());
+        CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
+        ASSERT_NE(button, nullptr);
+        const Picture loginPicture = Capture(login->m_hWnd, "e2e-login-window");
+        const CRect buttonRc = RectIn(button, login);
+        const COLORREF face = loginPicture.At(buttonRc.left + 8, buttonRc.top + buttonRc.Height() / 2);
+        EXPECT_GT(GetRValue(face), 170);
+        EXPECT_LT(GetBValue(face), 110);
+
+        // The user types the account and the password and clicks the login button.
+        Click(login->GetAccountBox());
+        Type(kAccount);
+        Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD)));
+        Type(kPassword);
+        Click(button);
+
+        // A first login shows the risk notice; the user agrees.
+        CMainFrame* frame = CMainFrame::GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000))
+            << "neither the risk notice nor the main window came; login status: " << CStringToUtf8(login->m_strStatus);
+        if (!frame->IsWindowVisible()) {
+            Click(notice->GetDlgItem(IDOK));
+            ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible(); }, 10000));
+        }
+        m_login = login;
+        m_frame = frame;
+    }
+
+    CDlgLogin* m_login = nullptr;
+    CMainFrame* m_frame = nullptr;
     std::filesystem::path m_home;
     DemoServer m_server;
 };
@@ -163,38 +211,11 @@ protected:
 } // namespace
 
 TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
-    auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
-    ASSERT_TRUE(app->InitInstance());
-
-    // The login window is shown, idle, with its gold login button.
-    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
-    ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(login->IsWindowVisible());
-    CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
-    ASSERT_NE(button, nullptr);
-    const Picture loginPicture = Capture(login->m_hWnd, "e2e-login-window");
-    const CRect buttonRc = RectIn(button, login);
-    const COLORREF face = loginPicture.At(buttonRc.left + 8, buttonRc.top + buttonRc.Height() / 2);
-    EXPECT_GT(GetRValue(face), 170);
-    EXPECT_LT(GetBValue(face), 110);
-
-    // The user types the account and the password and clicks the login button.
-    Click(login->GetAccountBox());
-    Type(kAccount);
-    Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD)));
-    Type(kPassword);
-    Click(button);
-
-    // A first login shows the risk notice; the user agrees.
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    ASSERT_NE(frame, nullptr);
-    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000))
-        << "neither the risk notice nor the main window came; login status: " << CStringToUtf8(login->m_strStatus);
-    if (!frame->IsWindowVisible()) {
-        Click(notice->GetDlgItem(IDOK));
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible(); }, 10000));
-    }
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CDlgLogin* login = m_login;
+    CMainFrame* frame = m_frame;
     EXPECT_FALSE(login->IsWindowVisible());
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     ASSERT_NE(controller, nullptr);
@@ -239,9 +260,8 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     // The chart's pane holds candles: ink of more than one colour over its background.
     const CRect chartRc = RectIn(chart, frame);
     const COLORREF background = mainPicture.At(chartRc.left + chartRc.Width() / 2, chartRc.bottom - 40);
-    EXPECT_GT(mainPicture.CountOtherThan(CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100,
-                                               chartRc.bottom - 60),
-                                         background),
+    EXPECT_GT(mainPicture.CountOtherThan(
+                  CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100, chartRc.bottom - 60), background),
               200);
 
     // No secret reached the log.
@@ -251,4 +271,41 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     const std::string token = CStringToUtf8(controller->GetSessionToken());
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(log.find(token), std::string::npos);
+}
+
+TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    const int positionsBefore = store->GetPositionCount();
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    const int rowsBefore = pane->m_gridChiCang.GetRowCount();
+    const int dealsBefore = pane->m_gridTodayDeal.GetRowCount();
+
+    // A one-click buy of 0.1 lots of XAUUSD: the server fills it, and its order, position and deal commands come
+    // back through the dispatcher to the store, the pane's position and deal grids and the trade-event texts.
+    ASSERT_TRUE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 50, 0.1));
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == positionsBefore + 1; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == rowsBefore + 1; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return pane->m_gridTodayDeal.GetRowCount() > dealsBefore; }, 5000));
+    std::map<std::uint32_t, _st_Data2_Pos> positions;
+    store->CopyPositionMap(positions);
+    bool found = false;
+    for (const auto& [id, pos] : positions)
+        found = found || (std::fabs(pos.volume - 0.1) < 1e-6 && pos.dr == 1);
+    EXPECT_TRUE(found) << "no 0.1-lot buy position in the store";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const TradeRowInfo& text : CTradeMessageCenter::GetInstance()->GetMessages())
+                if (text.strContent.Find(u"0.10") >= 0)
+                    return true;
+            return false;
+        },
+        5000))
+        << "no trade-event text of the fill";
 }

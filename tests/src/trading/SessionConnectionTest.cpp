@@ -14,20 +14,21 @@
 #include <vector>
 
 #include "../../support/Pump.h"
+#include "SessionTestSupport.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "login/LoginDlg.h"
 #include "platform/Encoding.h"
-#include "SessionTestSupport.h"
+#include "session/SessionTimeouts.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
-#include "session/SessionTimeouts.h"
 #include "trading/TradeModule.h"
 
 namespace {
 
-// A loopback port nothing listens on (connects are refused at once).
+// A loopback port nothing listens on (connects are refused at once). The socket stays bound, unlistened, until the
+// process ends: a port given back could be taken by a server of a test running beside this one.
 int RefusingPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -36,7 +37,6 @@ int RefusingPort() {
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
     return ntohs(addr.sin_port);
 }
 
@@ -83,7 +83,8 @@ class ConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UseProgramTexts(0);
-        m_environment = "Sess" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_environment =
+            "Sess" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_file = std::filesystem::path(CStringToUtf8(GetAppDir())) / "config" / ("qdsvr" + m_environment + ".ini");
         CConfig* pConfig = CConfig::GetInstance();
         pConfig->m_bLoginFromBackup = 0;
@@ -127,9 +128,11 @@ TEST_F(ConnectionTest, FailOverWalksTheListFromTheCurrentServerThenTheBackupList
     EXPECT_EQ(pDlg->GetServerCount(0), 3);
     Connect();
     // 2, 3, 1; the backup list once; its three servers; then the failure.
-    ASSERT_TRUE(PumpUntil([&] { return log.Count("Connect IP:") >= 6 && pDlg->GetChannelState(0) == 0 &&
-                                       pConfig->m_bUseBackupTradeList; },
-                          10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return log.Count("Connect IP:") >= 6 && pDlg->GetChannelState(0) == 0 && pConfig->m_bUseBackupTradeList;
+        },
+        10000));
     PumpFor(100);
     const std::string text = log.Text();
     auto at = [&](int port) { return text.find("Connect IP:127.0.0.1 Port:" + std::to_string(port) + "!"); };
@@ -151,7 +154,10 @@ TEST_F(ConnectionTest, EmptyEntriesAndEmptyListsCountAsFailedServers) {
         int count;
         std::size_t connects;
     } cases[] = {
-        {"an empty entry between two refusing ones", {{"127.0.0.1", RefusingPort()}, {"0.0.0.0", 0}, {"127.0.0.1", RefusingPort()}}, -1, 2},
+        {"an empty entry between two refusing ones",
+         {{"127.0.0.1", RefusingPort()}, {"0.0.0.0", 0}, {"127.0.0.1", RefusingPort()}},
+         -1,
+         2},
         {"count 0", {{"127.0.0.1", RefusingPort()}}, 0, 0},
         {"only an empty entry", {{"0.0.0.0", 0}}, -1, 0},
     };
@@ -163,7 +169,8 @@ TEST_F(ConnectionTest, EmptyEntriesAndEmptyListsCountAsFailedServers) {
         pDlg->LoadServerList();
         Connect();
         // Whatever the list, the attempt ends with the failure in the progress window, never stuck connecting.
-        ASSERT_TRUE(PumpUntil([&] { return GetTradeLoginDlg()->m_strStatus == CTextRes::GetInstance()->LoadStringW(7012); }, 10000));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return GetTradeLoginDlg()->m_strStatus == CTextRes::GetInstance()->LoadStringW(7012); }, 10000));
         EXPECT_EQ(pDlg->GetChannelState(0), CBullionTraderDlg::CHANNEL_IDLE);
         EXPECT_EQ(log.Count("Connect IP:"), c.connects);
         GetTradeLoginDlg()->m_strStatus.Empty();
@@ -190,7 +197,6 @@ TEST_F(ConnectionTest, HostAndPortComeFromTheFileTheListCameFrom) {
     EXPECT_FALSE(log.Has("Port:" + std::to_string(refusing) + "!"));
     std::filesystem::remove_all(own.parent_path());
 }
-
 
 // The login sent to a server that never answers times out after 15 s and the next server is tried; after the last,
 // the time-out is reported.
@@ -242,7 +248,8 @@ TEST_F(ConnectionTest, KeepAliveWatchCountsFromTheLastAnswerOnly) {
         UseTestClock(TRUE);
         CBullionTraderDlg* pDlg = Start();
         Connect();
-        ASSERT_TRUE(PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 30000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGIN_SENT; }, 30000));
         // The library's login reply of a successful login.
         PostMessageWithPayload(pDlg->m_hWnd, WM_TRADE_LOGIN_REPLY, 0, std::make_unique<LoginUserInfo>());
         PumpUntil([&] { return pDlg->GetChannelState(0) == CBullionTraderDlg::CHANNEL_LOGGED_IN; }, 2000);

@@ -20,7 +20,7 @@ class TextSink : public CWnd {
 public:
     std::vector<TradeRowInfo> received;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_TRADE_EVENT_TEXT) {
+        if (message == WM_TRADE_EVENT_RECORD) {
             received.push_back(*reinterpret_cast<const TradeRowInfo*>(wParam));
             return 0;
         }
