@@ -289,6 +289,11 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
 
     // A one-click buy of 0.1 lots of XAUUSD: the server fills it, and its order, position and deal commands come
     // back through the dispatcher to the store, the pane's position and deal grids and the trade-event texts.
+    // The server's clock stands still unless moved: the fill must come later than the login's server time, or it
+    // makes no trade-event text.
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
     ASSERT_TRUE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 50, 0.1));
     ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == positionsBefore + 1; }, 20000));
     EXPECT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == rowsBefore + 1; }, 5000));

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "FrameTestSupport.h"
+#include "charts/host/KLineView.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/String.h"
 #include "textres/TextRes.h"
@@ -168,6 +169,12 @@ TEST(LayoutBlob, TheShippedSystemPageLoads) {
     leaves[0]->GetWindowRect(&list);
     EXPECT_EQ(list.left, 3);      // the 3-pixel inset
     EXPECT_EQ(list.Width(), 300); // a quarter of 794, widened to the quote list's least width of 300
+    // The chart host shows XAUUSD as K-line and follows the list.
+    auto* chart = dynamic_cast<CKLineView*>(leaves[1]);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->m_nCodeId, 3223601);
+    EXPECT_EQ(chart->GetChartKind(), 0);
+    EXPECT_EQ(chart->m_nStateWord, 1);
 }
 
 TEST(LayoutBlob, EveryTruncationFailsWithNothingLeft) {
