@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the demo platform and the terminal against it.
 # Builds only what it runs: the terminal, tessera-server and the program folder they load.
-# With no display set, both run under Xvfb on display :99.
+# With no display set, both run under Xvfb on display :99 (XVFB_DISPLAY=:57 picks another one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/ci/install-deps.sh
@@ -43,10 +43,11 @@ if [ ! -f "$PORTS" ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-    echo "No display set: starting Xvfb on :99 and running the terminal there."
-    Xvfb :99 -screen 0 1920x1080x24 >/dev/null 2>&1 &
+    XVFB_DISPLAY=${XVFB_DISPLAY:-:99}
+    echo "No display set: starting Xvfb on $XVFB_DISPLAY and running the terminal there."
+    Xvfb "$XVFB_DISPLAY" -screen 0 1920x1080x24 >/dev/null 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=:99
+    export DISPLAY=$XVFB_DISPLAY
     sleep 1
 fi
 (cd "$APP" && ./tessera "$@")
