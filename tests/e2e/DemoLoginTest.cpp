@@ -294,7 +294,8 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
     Json::Value step;
     step["advance_ms"] = 2000;
     ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
-    ASSERT_TRUE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 50, 0.1));
+    // Slippage 0: the server takes the order at its own price, however old the terminal's last quote is.
+    ASSERT_TRUE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 0, 0.1));
     ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == positionsBefore + 1; }, 20000));
     EXPECT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == rowsBefore + 1; }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return pane->m_gridTodayDeal.GetRowCount() > dealsBefore; }, 5000));
