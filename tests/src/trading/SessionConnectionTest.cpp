@@ -15,6 +15,7 @@
 
 #include "../../support/Pump.h"
 #include "SessionTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "login/LoginDlg.h"
@@ -79,9 +80,12 @@ std::filesystem::path WriteServerFile(const std::filesystem::path& file, const s
     return file;
 }
 
-class ConnectionTest : public ::testing::Test {
+// The server files live in the test program folder's config folder, which the tests holding the program folder's
+// lock empty at their start and end: these tests hold the lock too.
+class ConnectionTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
+        ProgramFolderFixture::SetUp();
         UseProgramTexts(0);
         m_environment =
             "Sess" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -104,6 +108,7 @@ protected:
         std::filesystem::remove(m_file);
         CConfig* pConfig = CConfig::GetInstance();
         pConfig->m_bLoginFromBackup = pConfig->m_bUseBackupTradeList = pConfig->m_bTradeListExhausted = 0;
+        ProgramFolderFixture::TearDown();
     }
     CBullionTraderDlg* Start() {
         BullionTradeStart(nullptr, "8001", "pw-never-logged", 0, FALSE, Utf8ToCString(m_environment));
