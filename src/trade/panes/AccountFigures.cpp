@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/AppDir.h"
-#include "core/LangPublic.h"
+#include "textres/TextRes.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/PriceMath.h"
@@ -159,4 +159,6 @@ UINT TradeStatusText(int enable, int state) {
     return 10027;
 }
 
-CString DirectionText(int side) { return LoadResText(side == 1 ? kBuyText : kSellText); }
+CString PaneText(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+
+CString DirectionText(int side) { return PaneText(side == 1 ? kBuyText : kSellText); }

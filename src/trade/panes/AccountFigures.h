@@ -52,5 +52,7 @@ bool CheckMarginWarning(double warnAmount, double equity, bool& latch);
 
 // The text number that says why a symbol is not tradable, by its Enable flag and trade state.
 UINT TradeStatusText(int enable, int state);
+// A text of the language library by number (the language in force).
+CString PaneText(UINT id);
 // Text 23558 for side 1 (buy), 23561 otherwise.
 CString DirectionText(int side);

@@ -34,10 +34,11 @@ constexpr UINT kRealInfoHeaders[REALTIME_COUNT] = {30060, 30063, 30066};
 constexpr UINT kProfitSummaryHeaders[6] = {25300, 25203, 25306, 25309, 31372, 25312};
 constexpr std::size_t kMaxSubscribedCodes = 128;
 constexpr UINT kScrollLeft = 6; // the scroll bar code that scrolls to the left end
+constexpr UINT kHelpMessage = 0x0053; // F1 help: answered and ignored
 constexpr int kUsdQuoteSide = 1; // the positions' list also counts their conversion pairs
 
 CString Counted(UINT textId, const CtrlDll::CGridCtrl2& grid) {
-    const CString text = LoadResText(textId);
+    const CString text = PaneText(textId);
     if (grid.GetRowCount() <= 1)
         return text;
     CString caption;
@@ -88,7 +89,7 @@ CDlgIndent::CDlgIndent() : CDialog(IDD) {
     SetupGrid(&m_gridDetail[DETAIL_DEALS], 0, 3, kDetailDealsText);
     SetupGridColumns(&m_gridDetail[DETAIL_PROFIT], 6, kProfitSummaryHeaders);
     for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
-        m_strPageCaption[i] = LoadResText(i == 0   ? kPositionsText
+        m_strPageCaption[i] = PaneText(i == 0   ? kPositionsText
                                           : i == 1 ? kOrdersText
                                           : i == 2 ? kDealsText
                                           : i == 3 ? kProfitText
@@ -109,7 +110,7 @@ void CDlgIndent::LayoutTabCaptions() {
     m_strPageCaption[1] = GetOrderTabCaption();
     m_strPageCaption[2] = GetDealTabCaption();
     m_strPageCaption[3] = GetDayProfitTabCaption();
-    m_strPageCaption[4] = LoadResText(kRealInfoText);
+    m_strPageCaption[4] = PaneText(kRealInfoText);
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -230,11 +231,6 @@ void CDlgIndent::ScrollAllGridsHome(int nCmdShow) {
         ShowWindow(nCmdShow);
 }
 
-void CDlgIndent::RestoreFloatSize() {
-    if (m_hWnd)
-        Invalidate();
-}
-
 // ---- pages ---------------------------------------------------------------------------------------------------------
 
 void CDlgIndent::ShowPositionPage() {
@@ -288,7 +284,12 @@ void CDlgIndent::ShowPageControls() {
 
 void CDlgIndent::UpdateExpandButtonText() {}
 
-void CDlgIndent::LayoutControls() {}
+LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kHelpMessage)
+        return TRUE;
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
 
 // ---- names ---------------------------------------------------------------------------------------------------------
 
@@ -370,7 +371,7 @@ void CDlgIndent::RefreshDayProfitSummaryNames() {
         grid.SetItemText(row, 1, DirectionText(item->direction));
     }
     if (grid.GetRowCount() > 1)
-        grid.SetItemText(grid.GetRowCount() - 1, 0, LoadResText(kTotalText));
+        grid.SetItemText(grid.GetRowCount() - 1, 0, PaneText(kTotalText));
 }
 
 // ---- subscriptions -------------------------------------------------------------------------------------------------

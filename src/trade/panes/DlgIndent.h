@@ -100,6 +100,18 @@ public:
     CDlgIndent();
     ~CDlgIndent() override;
 
+    // ---- frame ----
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The account column: eight bands alternating theme entries 95 and 97, then labels and values.
+    void PaintAccountBands(CDC& dc);
+    void DrawAccountStrip(CDC& dc);
+    // The sizing edges a pane keeps: left, right and corner hits become HTNOWHERE (top and bottom stay).
+    static LRESULT SizingHitCode(LRESULT hit);
+    // The label and value rectangles of the account column's row k (0..7).
+    CRect StripLabelRect(int k) const;
+    CRect StripValueRect(int k) const;
+
     // ---- position rows ----
     // Adds the row of a position the store has just filed (null: nothing); the newest stands in row 1.
     void InsertChiCangList(ZEP4_CHICANG_INDENT* record);
@@ -172,6 +184,21 @@ public:
     static bool s_bStripMarginWarned;
 
     int m_nCurTab = INDENT_PAGE_POSITIONS;
+    int m_nHoverTab = -1;  // 1..5 the caption under the mouse, -1 none
+    int m_nPaneState = 2;  // the pane manager's last report: 1 floating, 2 docked, 3 closed
+    int m_nSizeMode = 1;   // minimum tracking height 22 while set, else 420
+    CRect m_rcTabs[INDENT_PAGE_COUNT];
+    CRect m_rcNotice[3];
+    CRect m_rcNoticeIcon;
+    CRect m_rcGridArea;
+    // The floating frame's border (width and height it adds) as the pane manager reports it, and the size given.
+    CSize m_sizeFrameBorder{0, 0};
+    CSize m_sizeFloat{0, 0};
+    CFont m_fontTabBold;
+    CFont m_fontButton;
+    CFont m_fontTab;
+    CFont m_fontStrip;
+    CFont m_fontStripBold;
     BOOL m_bExpand = FALSE;
     BOOL m_bAccountHide = FALSE;
     std::uint8_t m_bCloseOption = 1;
@@ -191,7 +218,20 @@ public:
     std::vector<int> m_listPositionQuoteIds;
     std::vector<int> m_listOrderQuoteIds;
 
+protected:
+    void OnPaint() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    LRESULT OnNcHitTest(CPoint point) override;
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+
 private:
+    int CaptionOffset() const;
+    void CreateFonts();
+    void ApplyCommissionName();
     // The store's position object of a row (by its id text), or null.
     ZEP4_CHICANG_INDENT* PositionOfRow(int row) const;
     // The store's order of a row (by its id), or null.

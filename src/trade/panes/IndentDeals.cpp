@@ -105,15 +105,15 @@ void CDlgIndent::InsertDealRow(const ZEP4_DATA_DEAL& deal) {
     m_gridTodayDeal.SetItemText(row, DEAL_ORDER, deal.orderid ? Integer(deal.orderid) : CString());
     m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, DisplayName(deal));
     const UINT reasonText = DealReasonText(deal.Reason);
-    m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? LoadResText(reasonText) : CString());
-    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, IsOpening(deal.Reason) ? LoadResText(kOpenText) : CString(u"平"));
+    m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? PaneText(reasonText) : CString());
+    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, IsOpening(deal.Reason) ? PaneText(kOpenText) : CString(u"平"));
     m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(ShownSide(deal)));
     m_gridTodayDeal.SetItemText(row, DEAL_LOTS, Format2(deal.volume));
     m_gridTodayDeal.SetItemText(row, DEAL_COMMISSION, Format2(RoundToDigits(2, deal.Commission)));
     m_gridTodayDeal.SetItemText(row, DEAL_PRICE, CBullionTradeWnd::FormatPrice(deal.price, store->GetSymbolDigits(code)));
     m_gridTodayDeal.SetItemText(row, DEAL_TIME, FormatServerTime(deal.dealtime));
     m_gridTodayDeal.SetItemText(row, DEAL_REMARK,
-                                deal.Reason == kReasonStopOut ? LoadResText(kStopOutText) : CString());
+                                deal.Reason == kReasonStopOut ? PaneText(kStopOutText) : CString());
     m_gridTodayDeal.AutoSizeColumns(0, kAutoSizeExtra);
     AddDealSummary(deal);
     LayoutTabCaptions();
@@ -256,7 +256,7 @@ void CDlgIndent::AddDayProfitSummary(const ZEP4_DATA_DEAL& deal) {
         const int row = grid.InsertRow(u"", -1);
         StyleRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(total));
-        grid.SetItemText(row, 0, LoadResText(kTotalText));
+        grid.SetItemText(row, 0, PaneText(kTotalText));
         WriteProfitSummaryRow(grid, row, *total);
     }
     grid.SetRedraw(TRUE, FALSE);

@@ -101,7 +101,7 @@ void CDlgIndent::FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digit
     m_gridGuaDan.SetItemText(row, ORDER_STOPLOSS, LevelText(order.stoploss, order.losspoint, order.usedip, digits));
     m_gridGuaDan.SetItemText(row, ORDER_TAKEPROFIT,
                              LevelText(order.takeprofit, order.winpoint, order.usedip, digits));
-    m_gridGuaDan.SetItemText(row, ORDER_VALIDITY, LoadResText(order.Type == 1 ? kValidDayText : kValidCancelText));
+    m_gridGuaDan.SetItemText(row, ORDER_VALIDITY, PaneText(order.Type == 1 ? kValidDayText : kValidCancelText));
     m_gridGuaDan.SetItemText(row, ORDER_TIME, FormatServerTime(order.ordertime));
 }
 
@@ -129,8 +129,8 @@ void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
                                            bDarkTheme ? kDownArrow : kDownArrowWhite);
     FillOrderCells(row, order, digits, product);
     m_gridGuaDan.SetItemText(row, ORDER_TYPE,
-                             order.type == 2 ? LoadResText(kLimitText)
-                                             : (order.type == 4 ? LoadResText(kStopText) : CString()));
+                             order.type == 2 ? PaneText(kLimitText)
+                                             : (order.type == 4 ? PaneText(kStopText) : CString()));
     m_gridGuaDan.SetItemText(row, ORDER_ID, IdText(order.id));
     m_gridGuaDan.AutoSizeColumns(0, kAutoSizeExtra);
     if (m_gridGuaDan.GetSafeHwnd())

@@ -97,7 +97,7 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             const int row = grid.InsertRow(u"", -1);
             StyleRow(grid, row, kTotalRowHeight);
             grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(totalKey));
-            grid.SetItemText(row, 0, LoadResText(kTotalText));
+            grid.SetItemText(row, 0, PaneText(kTotalText));
         }
     }
     for (int row = 1; row < grid.GetRowCount(); ++row)

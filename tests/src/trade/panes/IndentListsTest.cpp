@@ -98,11 +98,11 @@ TEST_F(IndentListsTest, PositionRowsNewestFirstAndNeverDoubled) {
     EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_CURRENT), CString(u"1901.20"));
     EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_PRICE), CString(u"1900.50"));
     EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_LOTS), CString(u"0.10"));
-    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_DIRECTION), LoadResText(23558));
-    EXPECT_EQ(pane.GetPositionTabCaption(), LoadResText(16003) + u"(1)");
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_DIRECTION), PaneText(23558));
+    EXPECT_EQ(pane.GetPositionTabCaption(), PaneText(16003) + u"(1)");
     pane.ClearPane();
     EXPECT_EQ(pane.m_gridChiCang.GetRowCount(), 1);
-    EXPECT_EQ(pane.GetPositionTabCaption(), LoadResText(16003));
+    EXPECT_EQ(pane.GetPositionTabCaption(), PaneText(16003));
 }
 
 TEST_F(IndentListsTest, QuotePushRepricesOwnRowsAndConvertedProfitOnly) {
@@ -210,11 +210,11 @@ TEST_F(IndentListsTest, OrderRowCells) {
     EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_TYPE), CString());
     EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_STOPLOSS), CString());
     EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_TAKEPROFIT), CString(u"1"));
-    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_VALIDITY), LoadResText(13072));
+    EXPECT_EQ(pane.m_gridGuaDan.GetItemText(1, ORDER_VALIDITY), PaneText(13072));
     const CtrlDll::GridCellExtras* extras = pane.m_gridGuaDan.GetCellExtras(1, ORDER_PRICE);
     ASSERT_NE(extras, nullptr);
     EXPECT_EQ(extras->nStatusEnable, 1);
-    EXPECT_EQ(pane.GetOrderTabCaption(), LoadResText(16009) + u"(1)");
+    EXPECT_EQ(pane.GetOrderTabCaption(), PaneText(16009) + u"(1)");
 }
 
 TEST_F(IndentListsTest, DealSummariesKeyedBySymbolAndSide) {
@@ -222,9 +222,9 @@ TEST_F(IndentListsTest, DealSummariesKeyedBySymbolAndSide) {
     pane.InsertDealRow(closing);
     pane.InsertDayProfitRow(closing);
     // A closing deal of a buy direction byte shows as a sell with "平" in the deals grid, as a buy in the profits.
-    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_SIDE), LoadResText(23561));
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_SIDE), PaneText(23561));
     EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_OPENCLOSE), CString(u"平"));
-    EXPECT_EQ(pane.m_gridTodayWin.GetItemText(1, WIN_DIRECTION), LoadResText(23558));
+    EXPECT_EQ(pane.m_gridTodayWin.GetItemText(1, WIN_DIRECTION), PaneText(23558));
 
     CConfig::GetInstance()->m_nNameMode = 2; // the name mode changes: the same product keeps its rows
     const ZEP4_DATA_DEAL again = Deal(12, u"XAUUSD", 1, 8, 2.0, -4.0);
@@ -240,13 +240,13 @@ TEST_F(IndentListsTest, DealSummariesKeyedBySymbolAndSide) {
     ASSERT_EQ(profits.GetRowCount(), 4); // two products and exactly one total row, last
     EXPECT_EQ(profits.GetItemText(1, 2), CString(u"3.00"));
     EXPECT_EQ(profits.GetItemText(1, 5), CString(u"6.00"));
-    EXPECT_EQ(profits.GetItemText(3, 0), LoadResText(31396));
+    EXPECT_EQ(profits.GetItemText(3, 0), PaneText(31396));
     EXPECT_EQ(profits.GetItemText(3, 2), CString(u"3.50"));
     EXPECT_EQ(profits.GetItemText(3, 5), CString(u"7.00"));
     // The stop-out deal: its remark and its reason word.
-    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REMARK), LoadResText(15087));
-    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REASON), LoadResText(15093));
-    EXPECT_EQ(pane.GetDealTabCaption(), LoadResText(16006) + u"(3)");
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REMARK), PaneText(15087));
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_REASON), PaneText(15093));
+    EXPECT_EQ(pane.GetDealTabCaption(), PaneText(16006) + u"(3)");
 
     pane.ClearDayLists();
     EXPECT_EQ(pane.m_gridTodayDeal.GetRowCount(), 1);
@@ -262,7 +262,7 @@ TEST_F(IndentListsTest, HoldingSummaryTotalRow) {
     const CtrlDll::CGridCtrl2& grid = pane.m_gridDetail[DETAIL_HOLDING];
     ASSERT_EQ(grid.GetRowCount(), 3); // the buy row and a total row with its caption only
     EXPECT_EQ(grid.GetItemText(1, 2), CString(u"1.00"));
-    EXPECT_EQ(grid.GetItemText(2, 0), LoadResText(31396));
+    EXPECT_EQ(grid.GetItemText(2, 0), PaneText(31396));
     EXPECT_EQ(grid.GetItemText(2, 4), CString());
     const struct {
         double total;

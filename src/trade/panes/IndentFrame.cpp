@@ -1,0 +1,302 @@
+// The trade-list pane's frame: child windows, geometry, painting of the caption row and the account column, page
+// selection by mouse, sizing edges and the floating size.
+
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/State.h"
+#include "platform/DC.h"
+#include "platform/WindowDC.h"
+#include "platform/wnd/Cursor.h"
+#include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgIndent.h"
+#include "trading/TradeData.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
+
+using namespace IndentColumns;
+
+namespace {
+constexpr int kCaptionBarHeight = 25;
+constexpr int kTabLeft = 240;
+constexpr int kTabHeight = 22;
+constexpr int kStripWidth = 240;
+constexpr int kStripRowHeight = 24;
+constexpr int kStripRows = 8;
+constexpr COLORREF kMaskedGrey = RGB(153, 153, 153);
+constexpr int kTabWidths[INDENT_PAGE_COUNT] = {65, 80, 65, 65, 65};
+constexpr int kTabWidthsEnglish[INDENT_PAGE_COUNT] = {120, 130, 120, 140, 140};
+constexpr UINT kStripLabels[kStripRows] = {16018, 16021, 16024, 46156, 16036, 16030, 16033, 46159};
+constexpr UINT kCloseOptionLabel = 7678, kCloseModeLabel = 63509;
+// Theme entries of the pane.
+constexpr int kPaneBack = 94, kBandBack = 95, kSelectedCaption = 100, kCaptionText = 98, kLabelText = 96,
+              kBorder = 99, kBandOdd = 97;
+constexpr UINT kTabFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+constexpr int kMinTrackWidth = 1024, kMinTrackHeight = 22, kMinTrackHeightFree = 420;
+constexpr int kFloatWidthMin = 1130, kFloatHeightMin = 320;
+
+COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+
+void MakeFont(CFont& font, int height, int weight) {
+    font.CreateFont(-height, 0, 0, 0, weight, 0, 0, 0, 136, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+} // namespace
+
+int CDlgIndent::CaptionOffset() const { return m_nPaneState == 2 ? 0 : kCaptionBarHeight; }
+
+CRect CDlgIndent::StripLabelRect(int k) const {
+    const int t = 26 - CaptionOffset();
+    return CRect(7, t + kStripRowHeight * k, 97, t + kStripRowHeight * k + kStripRowHeight);
+}
+
+CRect CDlgIndent::StripValueRect(int k) const {
+    const int t = 26 - CaptionOffset();
+    return CRect(97, t + kStripRowHeight * k, 219, t + kStripRowHeight * k + kStripRowHeight);
+}
+
+void CDlgIndent::CreateFonts() {
+    if (m_fontTab.GetSafeHandle())
+        return;
+    MakeFont(m_fontTabBold, 14, FW_BOLD);
+    MakeFont(m_fontButton, 14, FW_NORMAL);
+    MakeFont(m_fontTab, 13, FW_NORMAL);
+    MakeFont(m_fontStrip, 13, FW_NORMAL);
+    MakeFont(m_fontStripBold, 12, FW_BOLD);
+}
+
+BOOL CDlgIndent::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CreateFonts();
+    struct Page {
+        CtrlDll::CGridCtrl2* grid;
+        UINT id;
+        const char16_t* name;
+    };
+    const Page pages[] = {{&m_gridChiCang, 1370, u"ChiCang"},  {&m_gridGuaDan, 1372, u"GuaDan"},
+                          {&m_gridTodayDeal, 1371, u"TodayDeal"}, {&m_gridTodayWin, 1373, u"TodayWin"},
+                          {&m_gridRealInfo, 1374, u"RealInfo"}};
+    for (const Page& p : pages) {
+        p.grid->Create(CRect(0, 0, 0, 0), this, p.id);
+        p.grid->SetWindowText(p.name);
+    }
+    for (int i = 0; i < 4; ++i)
+        m_gridDetail[i].Create(CRect(0, 0, 0, 0), this, 2801 + static_cast<UINT>(i));
+    ApplyCommissionName();
+    ShowPageControls();
+    LayoutTabCaptions();
+    CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0;
+    habit->m_bAccountHide = m_bAccountHide ? 1 : 0;
+    return TRUE;
+}
+
+void CDlgIndent::ApplyCommissionName() {
+    const CString name = CClientConfig::GetInstance()->GetText(6);
+    if (name.IsEmpty())
+        return;
+    m_gridChiCang.SetItemText(0, POS_COMMISSION, name);
+    m_gridTodayDeal.SetItemText(0, DEAL_COMMISSION, name);
+    m_gridTodayWin.SetItemText(0, WIN_COMMISSION, name);
+}
+
+void CDlgIndent::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    m_rcNotice[0] = CRect(30, cy - 25, cx - 2, cy - 7);
+    m_rcNotice[1] = CRect(40, cy - 25, 190, cy - 7);
+    m_rcNotice[2] = CRect(190, cy - 25, cx - 2, cy - 7);
+    m_rcNoticeIcon = CRect(12, cy - 20, 24, cy - 8);
+    LayoutControls();
+    LayoutTabCaptions();
+}
+
+void CDlgIndent::LayoutControls() {
+    if (!m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width(), H = client.Height();
+    const int a = CaptionOffset();
+    const bool bEnglish = CLangPublic::GetInstance()->m_nLangType == 1;
+    int left = kTabLeft;
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
+        const int width = bEnglish ? kTabWidthsEnglish[i] : kTabWidths[i];
+        m_rcTabs[i] = CRect(left, kCaptionBarHeight - a, left + width, kCaptionBarHeight - a + kTabHeight);
+        left += width;
+    }
+    CRect grid(kTabLeft, 45 - a, m_bExpand ? W - 500 : W - 30, H);
+    grid.DeflateRect(10, 10);
+    auto place = [](CtrlDll::CGridCtrl2& g, const CRect& r) {
+        if (g.GetSafeHwnd())
+            g.MoveWindow(r.left, r.top, r.Width() > 0 ? r.Width() : 0, r.Height() > 0 ? r.Height() : 0);
+    };
+    place(m_gridChiCang, grid);
+    place(m_gridTodayWin, grid);
+    const CRect wide(grid.left, grid.top, W - 5, grid.bottom);
+    place(m_gridGuaDan, wide);
+    place(m_gridTodayDeal, wide);
+    place(m_gridRealInfo, wide);
+    const CRect detail = m_bExpand ? CRect(grid.right + 37, grid.top, W - 5, grid.bottom) : CRect(0, 0, 0, 0);
+    place(m_gridDetail[DETAIL_HOLDING], detail);
+    place(m_gridDetail[DETAIL_PROFIT], detail);
+    m_rcGridArea = grid;
+}
+
+void CDlgIndent::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CMemDCLy mem(&dc, client);
+    const int W = client.Width(), H = client.Height();
+    mem.FillSolidRect(client, Theme(kPaneBack));
+    const CRect& first = m_rcTabs[0];
+    mem.FillSolidRect(CRect(kTabLeft, first.top, W, first.bottom), Theme(kBandBack));
+    if (m_nCurTab >= 0 && m_nCurTab < INDENT_PAGE_COUNT)
+        mem.FillSolidRect(m_rcTabs[m_nCurTab], Theme(kSelectedCaption));
+    mem.SetBkMode(TRANSPARENT);
+    CFont* oldFont = mem.SelectObject(&m_fontTab);
+    mem.SetTextColor(Theme(kCaptionText));
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
+        CRect r = m_rcTabs[i];
+        mem.DrawText(m_strPageCaption[i], &r, kTabFormat);
+    }
+    if (m_nCurTab == INDENT_PAGE_POSITIONS) {
+        mem.SetTextColor(Theme(kLabelText));
+        const int top = 26 - CaptionOffset();
+        CRect r1(W - 170, top, W - 100, top + 20), r2(W - 100, top, W - 20, top + 20);
+        mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
+        mem.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
+    }
+    PaintAccountBands(mem);
+    DrawAccountStrip(mem);
+    mem.SelectObject(oldFont);
+
+    CBrush border(Theme(kBorder));
+    mem.FrameRect(client, &border);
+    CPen pen(PS_SOLID, 1, Theme(kBorder));
+    CPen* oldPen = mem.SelectObject(&pen);
+    mem.MoveTo(first.left, first.bottom);
+    mem.LineTo(W, first.bottom);
+    mem.MoveTo(kStripWidth, 26 - CaptionOffset() - 2);
+    mem.LineTo(kStripWidth, H - 1);
+    for (const CRect& tab : m_rcTabs) {
+        mem.MoveTo(tab.right, tab.top);
+        mem.LineTo(tab.right, tab.bottom);
+    }
+    mem.SelectObject(oldPen);
+}
+
+void CDlgIndent::PaintAccountBands(CDC& dc) {
+    for (int k = 0; k < kStripRows; ++k) {
+        const CRect label = StripLabelRect(k);
+        dc.FillSolidRect(CRect(0, label.top, kStripWidth, label.top + kStripRowHeight),
+                         Theme(k % 2 == 0 ? kBandBack : kBandOdd));
+    }
+}
+
+void CDlgIndent::DrawAccountStrip(CDC& dc) {
+    const bool bVisitor = CState::GetInstance()->m_bVisitorLogin != 0;
+    if (bVisitor) {
+        CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+        if (habit->m_bAccountHide != 1) {
+            habit->m_bAccountHide = 1;
+            habit->SetSettingInt(u"IndentInfo", u"AccountHide", 1);
+        }
+    }
+    dc.SetBkMode(TRANSPARENT);
+    for (int k = 0; k < kStripRows; ++k) {
+        CRect label = StripLabelRect(k);
+        CRect value = StripValueRect(k);
+        dc.SelectObject(&m_fontStrip);
+        dc.SetTextColor(Theme(kLabelText));
+        dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+        dc.SelectObject(&m_fontStripBold);
+        if (m_bAccountHide) {
+            dc.SetTextColor(kMaskedGrey);
+            dc.DrawText(CString(u"******"), &value, kLabelFormat);
+            continue;
+        }
+        dc.SetTextColor(k == 2 ? m_clrEquity : (k == 6 ? m_clrFloating : Theme(kLabelText)));
+        dc.DrawText(m_strAccountValue[k + 1], &value, kLabelFormat);
+    }
+}
+
+void CDlgIndent::OnMouseMove(UINT nFlags, CPoint point) {
+    m_nHoverTab = -1;
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
+        if (m_rcTabs[i].PtInRect(point)) {
+            m_nHoverTab = i + 1;
+            break;
+        }
+    }
+    CDialog::OnMouseMove(nFlags, point);
+}
+
+BOOL CDlgIndent::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (m_nHoverTab >= 1 && m_nHoverTab <= INDENT_PAGE_COUNT) {
+        ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return CDialog::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CDlgIndent::OnLButtonUp(UINT nFlags, CPoint point) {
+    const int oldTab = m_nCurTab;
+    const bool bCaption = m_nHoverTab >= 1 && m_nHoverTab <= INDENT_PAGE_COUNT;
+    if (bCaption) {
+        m_nCurTab = m_nHoverTab - 1;
+    } else if (m_rcNoticeIcon.PtInRect(point) || m_rcNotice[1].PtInRect(point) || m_rcNotice[2].PtInRect(point)) {
+        const bool bLoggedOut = CState::GetInstance()->m_nTradeDataState != 3 && CState::GetInstance()->m_nTradeLoginFlag != 2;
+        if (!bLoggedOut && !m_strLastNotice.IsEmpty())
+            ShowRealInfoPage();
+    }
+    if (bCaption && m_nCurTab != oldTab) {
+        LayoutControls();
+        LayoutTabCaptions();
+        ShowPageControls();
+    }
+    UpdateExpandButtonText();
+    Invalidate();
+    CDialog::OnLButtonUp(nFlags, point);
+}
+
+LRESULT CDlgIndent::OnNcHitTest(CPoint point) { return SizingHitCode(CDialog::OnNcHitTest(point)); }
+
+LRESULT CDlgIndent::SizingHitCode(LRESULT hit) {
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+        return HTNOWHERE;
+    default:
+        return hit;
+    }
+}
+
+void CDlgIndent::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    CDialog::OnGetMinMaxInfo(lpMMI);
+    lpMMI->ptMinTrackSize.x = kMinTrackWidth;
+    lpMMI->ptMinTrackSize.y = m_nSizeMode ? kMinTrackHeight : kMinTrackHeightFree;
+}
+
+BOOL CDlgIndent::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CDlgIndent::RestoreFloatSize() {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    int width = habit->GetSettingInt(u"IndentInfo", u"FloatWidth", kFloatWidthMin);
+    int height = habit->GetSettingInt(u"IndentInfo", u"FloatHeight", kFloatHeightMin);
+    width = width < kFloatWidthMin ? kFloatWidthMin : width;
+    height = height < kFloatHeightMin ? kFloatHeightMin : height;
+    habit->m_nFloatWidth = width;
+    habit->m_nFloatHeight = height;
+    m_sizeFloat = CSize(width + m_sizeFrameBorder.cx, height - m_sizeFrameBorder.cy);
+    if (!m_hWnd)
+        return;
+    SetWindowPos(nullptr, 0, 0, m_sizeFloat.cx, m_sizeFloat.cy, SWP_NOZORDER);
+    CenterWindow();
+}
