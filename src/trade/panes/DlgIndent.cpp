@@ -15,6 +15,7 @@
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
+#include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeData.h"
 #include "ui/grid/GridSkin.h"
@@ -33,6 +34,7 @@ constexpr UINT kWinHeaders[WIN_COUNT] = {30210, 30213, 30216, 30219, 30222, 3022
 constexpr UINT kRealInfoHeaders[REALTIME_COUNT] = {30060, 30063, 30066};
 constexpr UINT kProfitSummaryHeaders[6] = {25300, 25203, 25306, 25309, 31372, 25312};
 constexpr std::size_t kMaxSubscribedCodes = 128;
+constexpr int kMinTabWidth = 83, kTabPadding = 20;
 constexpr UINT kScrollLeft = 6; // the scroll bar code that scrolls to the left end
 constexpr UINT kHelpMessage = 0x0053; // F1 help: answered and ignored
 constexpr int kUsdQuoteSide = 1; // the positions' list also counts their conversion pairs
@@ -105,14 +107,34 @@ CString CDlgIndent::GetOrderTabCaption() const { return Counted(kOrdersText, m_g
 CString CDlgIndent::GetDealTabCaption() const { return Counted(kDealsText, m_gridTodayDeal); }
 CString CDlgIndent::GetDayProfitTabCaption() const { return Counted(kProfitText, m_gridTodayWin); }
 
+int TabWidthFor(int textWidth) { return textWidth < kMinTabWidth ? kMinTabWidth : textWidth + kTabPadding; }
+
 void CDlgIndent::LayoutTabCaptions() {
     m_strPageCaption[0] = GetPositionTabCaption();
     m_strPageCaption[1] = GetOrderTabCaption();
     m_strPageCaption[2] = GetDealTabCaption();
     m_strPageCaption[3] = GetDayProfitTabCaption();
     m_strPageCaption[4] = PaneText(kRealInfoText);
-    if (m_hWnd)
-        Invalidate(FALSE);
+    if (!m_hWnd)
+        return;
+    CClientDC dc(this);
+    CFont* old = m_fontTabBold.GetSafeHandle() ? dc.SelectObject(&m_fontTabBold) : nullptr;
+    for (int i = 0; i < INDENT_PAGE_COUNT - 1; ++i) {
+        CRect measure(0, 0, 0, 0);
+        dc.DrawText(m_strPageCaption[i], &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
+        const int width = TabWidthFor(measure.Width());
+        if (i > 0) {
+            m_rcTabs[i] = m_rcTabs[i - 1];
+            m_rcTabs[i].left = m_rcTabs[i - 1].right;
+        }
+        m_rcTabs[i].right = m_rcTabs[i].left + width;
+    }
+    m_rcTabs[4] = m_rcTabs[3];
+    m_rcTabs[4].left = m_rcTabs[3].right;
+    m_rcTabs[4].right = m_rcTabs[4].left + kMinTabWidth;
+    if (old)
+        dc.SelectObject(old);
+    Invalidate(FALSE);
 }
 
 // ---- account strip -------------------------------------------------------------------------------------------------
@@ -272,6 +294,19 @@ void CDlgIndent::ShowPageControls() {
     for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
         if (pages[i]->GetSafeHwnd())
             pages[i]->ShowWindow(i == m_nCurTab ? SW_SHOW : SW_HIDE);
+    const bool bPositions = m_nCurTab == INDENT_PAGE_POSITIONS, bOrders = m_nCurTab == INDENT_PAGE_ORDERS;
+    const struct {
+        CWnd* button;
+        bool bShow;
+    } buttons[] = {{&m_buttonExpand, bPositions || m_nCurTab == INDENT_PAGE_PROFIT},
+                   {&m_buttonCloseMode, bPositions},
+                   {&m_buttonModifyOrder, bOrders},
+                   {&m_buttonCancelOrder, bOrders},
+                   {&m_buttonCloseOption, false},
+                   {&m_buttonCloseAll, false}};
+    for (const auto& b : buttons)
+        if (b.button->GetSafeHwnd())
+            b.button->ShowWindow(b.bShow ? SW_SHOW : SW_HIDE);
     if (m_bExpand) {
         for (int i = 0; i < 4; ++i) {
             const bool bShow = (m_nCurTab == INDENT_PAGE_POSITIONS && i == DETAIL_HOLDING) ||
@@ -282,11 +317,39 @@ void CDlgIndent::ShowPageControls() {
     }
 }
 
-void CDlgIndent::UpdateExpandButtonText() {}
 
 LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kHelpMessage)
+    switch (message) {
+    case kHelpMessage:
         return TRUE;
+    case WM_USER + 1:
+        return OnDataNotify(static_cast<UINT>(wParam), lParam);
+    case WM_USER + 511:
+        return OnClosePosButton();
+    case WM_USER + 512:
+        return OnCloseAllButton();
+    case WM_USER + 513:
+        return OnModifyOrderButton();
+    case WM_USER + 514:
+        return OnCancelOrderButton();
+    case WM_USER + 515:
+        return OnCloseModeButton();
+    case WM_USER + 516:
+        OnQuickCloseToggle();
+        return 0;
+    case WM_USER + 520:
+        return OnExpandButton();
+    case WM_COMMAND: {
+        const UINT id = LOWORD(wParam);
+        if ((id >= 1377 && id <= 1381) || id == 1478) {
+            OnGridCommand(id);
+            return 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 

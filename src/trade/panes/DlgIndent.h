@@ -13,15 +13,19 @@
 // Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
 #include "session/TradeRecords.h"
+#include "trade/panes/DlgIndentTop.h"
 #include "trade/tickets/TicketQuote.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeProduct.h"
 #include "ui/grid/GridCtrl2.h"
+#include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinButton.h"
 
 // Columns of the grids that other windows read as text.
 namespace IndentColumns {
@@ -58,6 +62,11 @@ constexpr int DETAIL_HOLDING = 0;
 constexpr int DETAIL_ORDERS = 1;
 constexpr int DETAIL_DEALS = 2;
 constexpr int DETAIL_PROFIT = 3;
+
+// A tab's width from its caption's measured width: 83 below 83 pixels, else the width and 20.
+int TabWidthFor(int textWidth);
+// The close-mode button's label of a mode: 63505 for 0, 63507 for 1, 64103 otherwise.
+UINT CloseModeText(int mode);
 
 // Row record of the holding summary (2801): symbol "all" and side 0 on the total row.
 struct HoldingRowKey {
@@ -148,6 +157,28 @@ public:
     // ---- account strip ----
     void UpdateAccountStrip();
 
+    // ---- data notifications, skin, close mode ----
+    LRESULT OnDataNotify(UINT code, LPARAM value);
+    void RecolorUpDown();
+    void ApplySkin();
+    void RefreshCloseModeButton();
+    void CycleCloseMode();
+    // Mode 1 goes back to 0 at once (returns 1); the other modes step on only after the trade disclaimer.
+    LRESULT OnCloseModeButton();
+    void OnQuickCloseToggle();
+    LRESULT OnExpandButton();
+
+    // ---- commands ----
+    void OnGridCommand(UINT id);
+    LRESULT OnClosePosButton();
+    LRESULT OnCloseAllButton();
+    LRESULT OnModifyOrderButton();
+    LRESULT OnCancelOrderButton();
+    void OpenOrderTicketForModify(const ZEP4_DATA_ORDER& order);
+    // The checks before a trade dialog opens or a request goes out: false when one refused (it said why).
+    bool TradeGate(const std::string& symbol, bool bPriceCell = false);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
     // ---- captions ----
     CString GetPositionTabCaption() const;
     CString GetOrderTabCaption() const;
@@ -194,6 +225,20 @@ public:
     // The floating frame's border (width and height it adds) as the pane manager reports it, and the size given.
     CSize m_sizeFrameBorder{0, 0};
     CSize m_sizeFloat{0, 0};
+    // Runs the trade disclaimer modally and answers IDOK or IDCANCEL; set by the owner of the disclaimer dialog.
+    // Without it the close mode steps on only while the disclaimer is skipped.
+    std::function<int()> m_fnTradeDisclaimer;
+    CDlgIndentTop m_dlgTop;
+    CSkinButton m_buttonExpand;
+    CSkinButton m_buttonClosePos;
+    CSkinButton m_buttonCloseAll;
+    CPngButtonEx m_buttonModifyOrder;
+    CPngButtonEx m_buttonCancelOrder;
+    CPngButtonEx m_buttonCloseMode;
+    CPngButtonEx m_buttonCloseOption;
+    CString m_strExpandCaption;
+    CString m_strCloseModeCaption;
+    CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons
     CFont m_fontTabBold;
     CFont m_fontButton;
     CFont m_fontTab;
@@ -231,6 +276,8 @@ protected:
 private:
     int CaptionOffset() const;
     void CreateFonts();
+    void CreateButtons();
+    void SetCloseModeCaption(int mode);
     void ApplyCommissionName();
     // The store's position object of a row (by its id text), or null.
     ZEP4_CHICANG_INDENT* PositionOfRow(int row) const;

@@ -36,6 +36,12 @@ constexpr UINT kTabFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLI
 constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
 constexpr int kMinTrackWidth = 1024, kMinTrackHeight = 22, kMinTrackHeightFree = 420;
 constexpr int kFloatWidthMin = 1130, kFloatHeightMin = 320;
+constexpr UINT kExpandId = 6001, kClosePosId = 5001, kCloseAllId = 5002, kModifyId = 5003, kCancelId = 5004,
+               kCloseModeId = 5005, kCloseOptionId = 5006;
+constexpr UINT kClosePosText = 23340, kCloseAllText = 46111, kModifyText = 46114, kCancelText = 46117;
+constexpr COLORREF kWhite = RGB(255, 255, 255), kDisabledGrey = RGB(100, 100, 100);
+constexpr int kButtonBack = 90;
+constexpr UINT kButtonBitmap = 507;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -69,6 +75,7 @@ void CDlgIndent::CreateFonts() {
 BOOL CDlgIndent::OnInitDialog() {
     CDialog::OnInitDialog();
     CreateFonts();
+    m_bmpButton.LoadBitmap(kButtonBitmap);
     struct Page {
         CtrlDll::CGridCtrl2* grid;
         UINT id;
@@ -84,13 +91,55 @@ BOOL CDlgIndent::OnInitDialog() {
     for (int i = 0; i < 4; ++i)
         m_gridDetail[i].Create(CRect(0, 0, 0, 0), this, 2801 + static_cast<UINT>(i));
     ApplyCommissionName();
+    CreateButtons();
     ShowPageControls();
     LayoutTabCaptions();
+    m_dlgTop.Create(CDlgIndentTop::IDD, this);
+    m_dlgTop.ShowWindow(SW_HIDE);
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0;
     habit->m_bAccountHide = m_bAccountHide ? 1 : 0;
     return TRUE;
+}
+
+void CDlgIndent::CreateButtons() {
+    const CRect none(0, 0, 0, 0);
+    m_buttonExpand.Create(u"", none, this, kExpandId, WM_USER + 520);
+    m_buttonExpand.m_clrText = kWhite;
+    m_buttonExpand.m_clrDisabledText = kDisabledGrey;
+    m_buttonClosePos.Create(PaneText(kClosePosText), none, this, kClosePosId, WM_USER + 511);
+    m_buttonClosePos.m_pCustomFont = &m_fontTabBold;
+    m_buttonCloseAll.Create(PaneText(kCloseAllText), none, this, kCloseAllId, WM_USER + 512);
+    m_buttonCloseAll.m_pCustomFont = &m_fontButton;
+    for (CSkinButton* button : {&m_buttonClosePos, &m_buttonCloseAll}) {
+        if (m_bmpButton.GetSafeHandle())
+            button->SetBitmap(static_cast<HBITMAP>(m_bmpButton.GetSafeHandle()), 0, 0, FALSE);
+        button->m_clrText = kWhite;
+        button->m_clrDisabledText = kWhite;
+        button->ShowWindow(SW_HIDE); // no page rule shows either
+    }
+    const int mode = CTradeData::GetInstance()->m_settings.CloseMode;
+    const struct {
+        CPngButtonEx* button;
+        UINT id, text, message;
+    } images[] = {{&m_buttonModifyOrder, kModifyId, kModifyText, WM_USER + 513},
+                  {&m_buttonCancelOrder, kCancelId, kCancelText, WM_USER + 514},
+                  {&m_buttonCloseMode, kCloseModeId, CloseModeText(mode), WM_USER + 515},
+                  {&m_buttonCloseOption, kCloseOptionId, kCloseOptionLabel, WM_USER + 516}};
+    const CString image = CConfig::GetInstance()->GetThemeImageDir() + u"button-yellow.png";
+    for (const auto& b : images) {
+        b.button->Create(PaneText(b.text), none, this, b.id, b.message);
+        b.button->m_Image.SetImage(image, 4, IMAGEOBJ_HORZ, u"png");
+        b.button->m_pTextFont = &m_fontTab;
+        b.button->m_clrBk = Theme(kButtonBack);
+        b.button->m_clrText = kWhite;
+        b.button->ShowWindow(SW_HIDE);
+    }
+    m_buttonCloseOption.m_clrText = 0;
+    m_buttonCloseOption.m_clrDisabledText = kDisabledGrey;
+    m_strCloseModeCaption = PaneText(CloseModeText(mode));
+    UpdateExpandButtonText();
 }
 
 void CDlgIndent::ApplyCommissionName() {
@@ -142,6 +191,26 @@ void CDlgIndent::LayoutControls() {
     place(m_gridDetail[DETAIL_HOLDING], detail);
     place(m_gridDetail[DETAIL_PROFIT], detail);
     m_rcGridArea = grid;
+    if (m_dlgTop.GetSafeHwnd()) {
+        m_dlgTop.MoveWindow(0, 0, W, kCaptionBarHeight - a);
+        m_dlgTop.ShowWindow(a == 0 ? SW_SHOW : SW_HIDE);
+    }
+    if (m_buttonExpand.GetSafeHwnd()) {
+        if (m_bExpand)
+            m_buttonExpand.MoveWindow(grid.right + 10, grid.top, 27, grid.Height());
+        else
+            m_buttonExpand.MoveWindow(W - 27, grid.top, 27, grid.Height());
+    }
+    const int top = 26 - a;
+    const struct {
+        CWnd* button;
+        int left, right;
+    } row[] = {{&m_buttonCloseMode, W - 260, W - 190}, {&m_buttonCloseOption, W - 180, W - 110},
+               {&m_buttonModifyOrder, W - 170, W - 100}, {&m_buttonCancelOrder, W - 90, W - 20},
+               {&m_buttonClosePos, W - 90, W - 20},      {&m_buttonCloseAll, W - 90, W - 10}};
+    for (const auto& b : row)
+        if (b.button->GetSafeHwnd())
+            b.button->MoveWindow(b.left, top, b.right - b.left, 20);
 }
 
 void CDlgIndent::OnPaint() {

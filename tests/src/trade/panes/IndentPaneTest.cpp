@@ -13,7 +13,9 @@
 #include "marketdata/State.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgIndentTop.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
@@ -158,6 +160,132 @@ TEST_F(IndentPaneTest, DockedPanePicturesInBothThemes) {
         }
         EXPECT_EQ(masked.Count(pane.StripValueRect(6), RiseColor()), 0);
     }
+}
+
+TEST_F(IndentPaneTest, TabWidthsFromMeasuredCaptions) {
+    const struct {
+        int text, width;
+    } cases[] = {{0, 83}, {82, 83}, {83, 103}, {120, 140}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TabWidthFor(c.text), c.width) << c.text;
+    pane.LayoutTabCaptions();
+    EXPECT_EQ(pane.m_rcTabs[0].left, 240);
+    for (int i = 1; i < INDENT_PAGE_COUNT; ++i)
+        EXPECT_EQ(pane.m_rcTabs[i].left, pane.m_rcTabs[i - 1].right) << i;
+    EXPECT_EQ(pane.m_rcTabs[4].Width(), 83); // the real-time tab is never counted
+}
+
+TEST_F(IndentPaneTest, CloseModeStepsThroughTheDisclaimer) {
+    CTradeData* store = &Store();
+    store->m_settings.CloseMode = 0;
+    int answer = IDOK;
+    int asked = 0;
+    pane.m_fnTradeDisclaimer = [&] {
+        ++asked;
+        return answer;
+    };
+    const struct {
+        const char* name;
+        int answer;
+        int mode;
+        int asked;
+    } steps[] = {
+        {"0 -> 2 accepted", IDOK, 2, 1},
+        {"2 -> 1 accepted", IDOK, 1, 2},
+        {"1 -> 0 without the disclaimer", IDOK, 0, 2},
+        {"cancelled: the mode stays", IDCANCEL, 0, 3},
+        {"ended from outside: the mode stays", 8, 0, 4},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        answer = s.answer;
+        pane.SendMessage(WM_USER + 515, 0, 0);
+        EXPECT_EQ(store->m_settings.CloseMode, s.mode);
+        EXPECT_EQ(asked, s.asked);
+        EXPECT_EQ(pane.m_strCloseModeCaption, PaneText(CloseModeText(s.mode)));
+    }
+}
+
+TEST_F(IndentPaneTest, PaneStateKeysFollowTheReports) {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->m_bClosePane = 0;
+    habit->m_bFloatPane = 0;
+    const struct {
+        const char* name;
+        int state, net;
+        int closePane, floatPane;
+        bool captionBar;
+    } steps[] = {
+        {"floats", 1, NET_STATE_CONNECTED, 0, 1, false},
+        {"closed while connected", 3, NET_STATE_CONNECTED, 1, 0, false},
+        {"docked", 2, NET_STATE_CONNECTED, 0, 0, true},
+        {"closed while disconnected: ClosePane stays", 3, NET_STATE_DISCONNECTED, 0, 0, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        CState::GetInstance()->m_nMarketState = s.net;
+        pane.SendMessage(WM_USER + 1, 133, s.state);
+        EXPECT_EQ(habit->m_bClosePane, s.closePane);
+        EXPECT_EQ(habit->m_bFloatPane, s.floatPane);
+        EXPECT_EQ(habit->GetSettingInt(u"IndentInfo", u"FloatPane", -1), s.floatPane);
+        EXPECT_EQ(pane.m_dlgTop.IsWindowVisible() != FALSE, s.captionBar);
+        EXPECT_EQ(pane.m_rcTabs[0].top, s.state == 2 ? 25 : 0);
+    }
+}
+
+TEST_F(IndentPaneTest, CaptionBarAtThreeHundredPixels) {
+    CDlgIndentTop bar;
+    ASSERT_TRUE(bar.Create(CDlgIndentTop::IDD, &pane));
+    bar.MoveWindow(0, 0, 300, 25);
+    bar.ShowWindow(SW_SHOW);
+    CRect close, floatButton;
+    bar.m_buttonClose.GetWindowRect(&close);
+    bar.m_buttonFloat.GetWindowRect(&floatButton);
+    bar.ScreenToClient(&close);
+    bar.ScreenToClient(&floatButton);
+    EXPECT_EQ(close.left, 265);
+    EXPECT_EQ(floatButton.left, 236);
+    EXPECT_EQ(close.top, 1);
+    const Picture p = Take(bar, "indent-caption-bar");
+    EXPECT_EQ(p.At(150, 12), Theme(87));
+    EXPECT_EQ(p.At(0, 12), Theme(166));
+    // The title's ink inside its box, none between it and the buttons.
+    EXPECT_LT(p.Count(CRect(5, 1, 125, 24), Theme(87)), 120 * 23);
+    EXPECT_EQ(p.Count(CRect(130, 1, 230, 24), Theme(87)), 100 * 23);
+    bar.DestroyWindow();
+}
+
+TEST_F(IndentPaneTest, AccountPanelFigures) {
+    ZEP4_ACCOUNT_INFO& account = Store().GetAccount();
+    account.Balance = 1000;
+    account.Margin = 100;
+    account.StopOutAmount = 0;
+    Store().m_dTotalFloatProfit = 234.5;
+    CDlgAccount panel;
+    ASSERT_TRUE(panel.Create(CDlgAccount::IDD, nullptr));
+    CRect client;
+    panel.GetWindowRect(&client);
+    EXPECT_EQ(client.Width(), 550);
+    EXPECT_EQ(client.Height(), 250);
+    panel.UpdateAccount();
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(1, 3), CString(u"1000.00"));
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(2, 1), CString(u"1234.50"));
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(3, 1), CString(u"---")); // no stop-out amount
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(4, 3), CString(u"1234.50%"));
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(0, 3), CString());
+    EXPECT_FALSE(panel.m_bMarginWarned);
+    panel.ShowWindow(SW_SHOW);
+    const Picture p = Take(panel, "account-panel");
+    EXPECT_EQ(p.At(client.Width() / 2 - 20, 24), RGB(119, 119, 119)); // the separator line
+    // Logged out: every value but the account reads "---", and an empty store sounds nothing.
+    CState::GetInstance()->m_nTradeLoginFlag = 0;
+    Store().GetAccount() = ZEP4_ACCOUNT_INFO{};
+    Store().m_dTotalFloatProfit = 0;
+    panel.UpdateAccount();
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(1, 3), CString(u"---"));
+    EXPECT_EQ(panel.m_gridSummary.GetItemText(4, 3), CString(u"---"));
+    EXPECT_FALSE(panel.m_bMarginWarned);
+    panel.DestroyWindow();
 }
 
 } // namespace
