@@ -59,12 +59,12 @@ bool ReplaceFileContents(const CString& strFile, const std::string& strBytes) {
 }
 
 void DownloadJob::StartGetToFile(const CString& strUrl, const CString& strFile, int nRequestType, HWND hWnd) {
-    std::thread(&DownloadJob::GetWorker, Request{strUrl, 0, strFile, nRequestType, hWnd}).detach();
+    std::thread(&DownloadJob::GetWorker, Request{strUrl, 0, strFile, nRequestType, hWnd, std::string()}).detach();
 }
 
-void DownloadJob::StartPostToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost,
-                                  HWND hWnd) {
-    std::thread(&DownloadJob::CurlWorker, Request{strUrl, bPost, strFile, nRequestType, hWnd}).detach();
+void DownloadJob::StartPostToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd,
+                                  const std::string& strBody) {
+    std::thread(&DownloadJob::CurlWorker, Request{strUrl, bPost, strFile, nRequestType, hWnd, strBody}).detach();
 }
 
 void DownloadJob::GetWorker(Request request) {
@@ -96,7 +96,7 @@ void DownloadJob::CurlWorker(Request request) {
     options.pHeaders = headers;
     options.nHeaders = 1;
     options.pszUrl = strUrl.c_str();
-    options.pszBody = "";
+    options.pszBody = request.strBody.c_str();
     options.bPost = request.bPost ? TRUE : FALSE;
     options.bCookieJar = TRUE;
     options.kind = HttpTransferKind::Download;

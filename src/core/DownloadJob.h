@@ -8,6 +8,8 @@
 // notified. Nothing waits for a worker and nothing cancels one; a stalled transfer ends by the low-speed
 // limit of HttpTimeouts.
 
+#include <string>
+
 #include "platform/Messages.h"
 #include "platform/String.h"
 #include "platform/Types.h"
@@ -21,9 +23,10 @@ public:
     // body of exactly that length.
     void StartGetToFile(const CString& strUrl, const CString& strFile, int nRequestType, HWND hWnd);
     // A request through the web-service path (HttpPostJson's headers and cookie jar; the URL is also the extra
-    // header line), GET or POST by bPost with an empty body. Succeeds on a complete reply with a status below
-    // 400; the whole body is written, zero bytes included.
-    void StartPostToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd);
+    // header line), GET or POST by bPost with the body (a form body; empty by default). Succeeds on a complete
+    // reply with a status below 400; the whole body is written, zero bytes included.
+    void StartPostToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd,
+                         const std::string& strBody = std::string());
 
     // The worker's own copy of one start.
     struct Request {
@@ -32,6 +35,7 @@ public:
         CString strFile;
         int nRequestType = 0;
         HWND hWnd = nullptr;
+        std::string strBody;
     };
     // The bodies of the two workers, run on the worker thread.
     static void GetWorker(Request request);

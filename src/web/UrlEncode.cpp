@@ -10,7 +10,7 @@ std::string UrlEncodeBytes(const std::string& bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             out += ch;
-        } else if (c == ' ') {
+        } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
             out += '+';
         } else {
             out += '%';
@@ -23,4 +23,13 @@ std::string UrlEncodeBytes(const std::string& bytes) {
 
 void UrlEncode(const CString& text, CString& out) {
     out = Utf8ToCString(UrlEncodeBytes(CStringToUtf8(text)));
+}
+
+int UrlEncode(const CString& text, std::string& out) {
+    out = UrlEncodeBytes(CStringToUtf8(text));
+    return static_cast<int>(out.size());
+}
+
+CString Utf8ToWide(const char* text) {
+    return text ? Utf8ToCString(text) : CString();
 }

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <ctime>
+#include <fstream>
 #include <memory>
 
 #include "core/AppDir.h"
@@ -10,6 +11,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "platform/FileSystem.h"
 #include "web/WebText.h"
 
 namespace {
@@ -127,6 +129,28 @@ void AppendRow(CString& html, int nRow, const WebMsgItem& record, const CString&
 }
 
 } // namespace
+
+bool ReadWebReplyFile(const CString& strRelativePath, std::string& text) {
+    text.clear();
+    const std::string path = ResolvePathNative(GetAppDir() + strRelativePath);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        WriteLog(1, u"reply file %s missing", strRelativePath.GetString());
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > WEB_MSG_MAX_REPLY) {
+        WriteLog(1, u"reply file %s refused (%I64d bytes)", strRelativePath.GetString(),
+                 static_cast<std::int64_t>(size));
+        return false;
+    }
+    in.seekg(0);
+    text.resize(static_cast<std::size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
 
 WebMsgParseResult ParseWebMsgList(const std::string& text, bool bUserMessages, const CString& strReadIds, int nWantedId,
                                   int nRequestType, WebMsgList& list) {

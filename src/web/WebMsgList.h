@@ -53,6 +53,10 @@ struct WebMsgParseResult {
     std::vector<CString> newIds; // "|id|" texts of kept records not in the read-id text, in list order
 };
 
+// Reads a reply file of the program folder whole; false (with a log line) when it is missing or longer than
+// WEB_MSG_MAX_REPLY, and text is then empty.
+bool ReadWebReplyFile(const CString& strRelativePath, std::string& text);
+
 // Parses a list reply into the list (replaced when the text is JSON). User messages (bUserMessages) also skip
 // deleted entries and look for nWantedId. Each kept record is unread unless its id text is in strReadIds.
 // nRequestType only names the reply in the log lines.

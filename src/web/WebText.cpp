@@ -1,5 +1,8 @@
 #include "web/WebText.h"
 
+#include "core/LogWriter.h"
+#include "platform/Desktop.h"
+
 CString HtmlEscape(const CString& text) {
     CString out;
     for (int i = 0; i < text.GetLength(); ++i) {
@@ -24,4 +27,23 @@ CString HtmlEscape(const CString& text) {
         }
     }
     return out;
+}
+
+BOOL IsWebAddress(const CString& strUrl) {
+    CString lower = strUrl.Left(8);
+    lower.MakeLower();
+    return lower.Left(7) == u"http://" || lower == u"https://";
+}
+
+BOOL OpenWebLink(HWND hOwner, const CString& strUrl) {
+    if (!IsWebAddress(strUrl)) {
+        WriteLog(1, u"link not opened: %s", UrlForLog(strUrl).GetString());
+        return FALSE;
+    }
+    return reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+CString UrlForLog(const CString& strUrl) {
+    const int cut = strUrl.FindOneOf(u"?#");
+    return cut < 0 ? strUrl : strUrl.Left(cut);
 }

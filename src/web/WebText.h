@@ -2,7 +2,16 @@
 
 // Small text helpers of the web windows.
 
+#include "platform/Messages.h"
 #include "platform/String.h"
 
 // Text escaped for HTML element content and quoted attribute values.
 CString HtmlEscape(const CString& text);
+
+// TRUE when the text is an address of the http or https scheme (the scheme in any case), the only links the web
+// windows hand to the shell.
+BOOL IsWebAddress(const CString& strUrl);
+// Opens a web address with the shell; any other link is dropped with a log line (FALSE).
+BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
+// The address without its query and fragment, for log lines (queries carry session ids and tickets).
+CString UrlForLog(const CString& strUrl);

@@ -1,0 +1,88 @@
+// The message centre's list replies: a user-message reply and a notice reply with 1,000 messages between them
+// (typical titles and HTML content, 300 of them new, 2,000 ids already read), from reading the two reply files to
+// the list text handed to the page: parse, read-id test, render, and the read ids written back.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/AppDir.h"
+#include "platform/Encoding.h"
+#include "web/WebMsgList.h"
+
+namespace {
+
+constexpr int kUserMessages = 200;
+constexpr int kNotices = 800;
+constexpr int kNew = 300;
+constexpr int kReadBefore = 2000;
+constexpr const char16_t* kAccount = u"31000001";
+
+std::string Entry(long long id, int subcolumn) {
+    return "{\"dataid\":" + std::to_string(id) +
+           ",\"updatetimestamp\":1772438400000,\"title\":\"演示平台关于调整白银合约交易时间的通知 " +
+           std::to_string(id) +
+           "\",\"content\":\"<p>尊敬的客户：</p><p>演示平台将于本周六上午八点至十二点进行例行系统维护，维护期间暂停交易"
+           "与出入金服务。</p><p>由此带来的不便，敬请谅解。</p>\",\"url\":\"\",\"isvalid\":true,\"deleted\":false,"
+           "\"type\":{\"column\":\"4\",\"subcolumn\":\"" +
+           std::to_string(subcolumn) + "\"}}";
+}
+
+// Ids 1 .. count; the last kNew of all 1,000 are new.
+std::string Reply(long long firstId, int count) {
+    std::string text = "{\"code\":\"success\",\"data\":[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += ',';
+        text += Entry(firstId + i, 1 + i % 9);
+    }
+    return text + "]}";
+}
+
+CString ReadIdsBefore() {
+    // 700 of the 1,000 listed ids and 1,300 ids no list brings any more.
+    std::vector<CString> ids;
+    for (int i = 0; i < kReadBefore - (kUserMessages + kNotices - kNew); ++i)
+        ids.push_back(ReadIdText(900000 + i));
+    for (int i = 1; i <= kUserMessages + kNotices - kNew; ++i)
+        ids.push_back(ReadIdText(i));
+    CString text;
+    AppendReadIds(text, ids);
+    return text;
+}
+
+void BM_ListRepliesToPage(benchmark::State& state) {
+    const std::filesystem::path dir = CStringToUtf8(GetAppDir()) + "config";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "webmsg-user.txt", std::ios::binary) << Reply(1, kUserMessages);
+    std::ofstream(dir / "webmsg-notice.txt", std::ios::binary) << Reply(1 + kUserMessages, kNotices);
+    const CString readBefore = ReadIdsBefore();
+    int rows = 0;
+    for (auto _ : state) {
+        CString readIds = readBefore;
+        WebMsgList mine, notices;
+        std::string text;
+        ReadWebReplyFile(u"config/webmsg-user.txt", text);
+        const WebMsgParseResult r1 = ParseWebMsgList(text, true, readIds, 0, 2, mine);
+        AppendReadIds(readIds, r1.newIds);
+        ReadWebReplyFile(u"config/webmsg-notice.txt", text);
+        const WebMsgParseResult r2 = ParseWebMsgList(text, false, readIds, 0, 3, notices);
+        const CString html = RenderWebMsgRows(mine, &notices, u"zh", &rows);
+        AppendReadIds(readIds, r2.newIds);
+        SaveReadIdText(kAccount, readIds);
+        benchmark::DoNotOptimize(html.GetLength());
+        if (r1.newIds.size() + r2.newIds.size() != static_cast<std::size_t>(kNew))
+            state.SkipWithError("unexpected count of new messages");
+    }
+    state.counters["rows"] = rows;
+    std::filesystem::remove(dir / "webmsg-user.txt");
+    std::filesystem::remove(dir / "webmsg-notice.txt");
+    std::filesystem::remove(dir / "webmsg_account.ini");
+}
+BENCHMARK(BM_ListRepliesToPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,276 @@
+#include "web/NewPopDlg.h"
+
+#include <map>
+
+#include "core/BehaviorStats.h"
+#include "core/LogWriter.h"
+#include "core/MySyncObject.h"
+#include "platform/DC.h"
+#include "platform/Encoding.h"
+#include "platform/SystemTime.h"
+#include "platform/WinApp.h"
+#include "platform/WindowDC.h"
+#include "platform/wnd/Cursor.h"
+#include "platform/wnd/SystemInfo.h"
+#include "trading/MsgPushNotice.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+#include "web/WebText.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(26, 26, 26);
+constexpr COLORREF kTitleInk = RGB(215, 215, 215);
+constexpr COLORREF kTextInk = RGB(153, 153, 153);
+constexpr COLORREF kButton = RGB(73, 71, 73);
+const CRect kTitleRect(10, 13, 285, 32);
+const CRect kLineRects[3] = {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)};
+const CRect kButtonRect(214, 110, 285, 132);
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL;
+constexpr int kThirdLineChars = 20;
+
+// The registry of open pop-ups; g_csPopups guards lookups and removals (registration at initialisation runs on
+// the interface thread without it).
+std::map<HWND, CNewPopDlg*> g_popups;
+CMyCriticalSection g_csPopups;
+MessageCentreOpener g_openMessageCentre = nullptr;
+
+CString TrimLeadingBreaks(CString text) {
+    text.TrimLeft(u'\r');
+    text.TrimLeft(u'\n');
+    return text;
+}
+
+// Removes every piece from the opening text through the first closing text after it; stops at an opening
+// without a closing.
+void RemoveElements(CString& text, const char16_t* open, const char16_t* close) {
+    for (;;) {
+        const int start = text.Find(open);
+        if (start < 0)
+            return;
+        const int end = text.Find(close, start);
+        if (end < 0)
+            return;
+        text.Delete(start, end + CString(close).GetLength() - start);
+    }
+}
+
+} // namespace
+
+CNewPopDlg::CNewPopDlg() {
+    m_fontTitle.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+    m_fontSmall.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS,
+                           u"宋体");
+    m_fontText.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+    m_rgnButton.CreateRoundRectRgn(kButtonRect.left, kButtonRect.top, kButtonRect.right, kButtonRect.bottom, 2, 2);
+}
+
+CNewPopDlg::~CNewPopDlg() {
+    m_nIndex = -1;
+}
+
+BOOL CNewPopDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_nIndex = static_cast<int>(g_popups.size());
+    g_popups[m_hWnd] = this;
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    if (m_nIndex == 0)
+        SetWindowPos(nullptr, work.right - kWidth, work.bottom - kHeight, kWidth, kHeight, SWP_NOOWNERZORDER);
+    SetWindowText(u"最新公告2");
+    // The template's button stays hidden; a child made hidden in a dialog not yet shown must be hidden once
+    // explicitly, or the platform shows it with the dialog.
+    if (CWnd* pButton = GetDlgItem(IDOK)) {
+        pButton->ShowWindow(SW_SHOWNA);
+        pButton->ShowWindow(SW_HIDE);
+    }
+    return TRUE;
+}
+
+void CNewPopDlg::ShowNotice(const CString&, const MsgPushNotice& notice) {
+    m_dwShowTick = GetTickCount();
+    SetWindowText(GetNoticeCategoryTitle(notice));
+    m_nLang = notice.lang;
+    m_nMsgId = notice.dataid;
+    m_strTitle = notice.title;
+    m_strTime = notice.updatetime;
+    const int blank = m_strTime.Find(u' ');
+    if (blank >= 0)
+        m_strTime = m_strTime.Left(blank);
+    HtmlToText(notice.description, m_strText, m_strLinkLabel);
+    m_strUrl = notice.url;
+    ModifyStyleEx(0, WS_EX_TOPMOST);
+    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    InvalidateRect(nullptr, FALSE);
+    UpdateWindow();
+    ShowWindow(SW_SHOW);
+}
+
+void CNewPopDlg::HtmlToText(const CString& strHtml, CString& strText, CString& strLabel) const {
+    strLabel = m_nLang == 0 ? u"查看详情" : u"查看詳情";
+    CString text = strHtml;
+    text.Replace(u"<br/>", u"\n");
+    text.Replace(u"<p>", u"");
+    text.Replace(u"</p>", u"");
+    text.Replace(u"&nbsp;", u" ");
+    RemoveElements(text, u"<img", u"/>");
+    const int link = text.Find(u"<a ");
+    const int close = link < 0 ? -1 : text.Find(u'>', link);
+    if (close >= 0) {
+        text.Delete(link, close + 1 - link);
+        text.Replace(u"</a>", u"");
+    }
+    strText = text;
+}
+
+CString CNewPopDlg::ThirdLineText(const CString& strLine) {
+    CString line = strLine.Left(kThirdLineChars);
+    const int blank = line.ReverseFind(u' ');
+    if (blank >= 11 && blank <= 19)
+        line = line.Left(blank);
+    return line + u"...";
+}
+
+void CNewPopDlg::DrawTextLines(CDC* pDC) {
+    int pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        CString line = TrimLeadingBreaks(m_strText.Mid(pos));
+        if (line.IsEmpty())
+            return;
+        // The characters trimmed count as drawn, so the next line starts after them too.
+        pos = m_strText.GetLength() - line.GetLength();
+        if (i == 2)
+            line = ThirdLineText(line);
+        CRect rc = kLineRects[i];
+        DRAWTEXTPARAMS params{sizeof(DRAWTEXTPARAMS), 0, 0, 0, 0};
+        pDC->DrawTextEx(line, &rc, kTextFormat, &params);
+        pos += static_cast<int>(params.uiLengthDrawn);
+    }
+}
+
+void CNewPopDlg::OnPaint() {
+    CPaintDC dc(this);
+    dc.FillSolidRect(0, 0, kWidth, kHeight, kBackground);
+    CFont* pOld = dc.SelectObject(&m_fontTitle);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(kTitleInk);
+    CRect rcTitle = kTitleRect;
+    dc.DrawText(TrimLeadingBreaks(m_strTitle), &rcTitle, DT_CENTER | kTextFormat);
+    dc.SelectObject(&m_fontText);
+    dc.SetTextColor(kTextInk);
+    DrawTextLines(&dc);
+    CBrush button(kButton);
+    dc.FillRgn(&m_rgnButton, &button);
+    dc.SetTextColor(kTitleInk);
+    CRect rcLabel = kButtonRect;
+    dc.DrawText(m_strLinkLabel, &rcLabel, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.SelectObject(pOld);
+}
+
+void CNewPopDlg::OnMouseMove(UINT nFlags, CPoint point) {
+    ::SetCursor(LoadCursor(nullptr, kButtonRect.PtInRect(point) ? IDC_HAND : IDC_ARROW));
+    CDialog::OnMouseMove(nFlags, point);
+}
+
+void CNewPopDlg::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (kButtonRect.PtInRect(point)) {
+        CString id;
+        id.Format(u"%d", m_nMsgId);
+        if (!m_strUrl.IsEmpty()) {
+            OpenWebLink(m_hWnd, m_strUrl);
+            CBehaviorStats::GetInstance()->Report("Main", "ClickPush", CStringToAnsi(id), CStringToAnsi(m_strUrl));
+        } else {
+            TradeModule::GetInstance();
+            if (g_openMessageCentre)
+                g_openMessageCentre(m_nMsgId);
+            CBehaviorStats::GetInstance()->Report("Main", "ClickPush", CStringToAnsi(id), "");
+        }
+        SendMessage(WM_CLOSE, 0, 0);
+        return;
+    }
+    CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CNewPopDlg::OnClose() {
+    // The owner closes the pop-up through the registry; the handle travels by value.
+    CWnd* pOwner = GetParent();
+    if (!pOwner)
+        pOwner = AfxGetMainWnd();
+    if (pOwner && pOwner->m_hWnd && pOwner->m_hWnd != m_hWnd) {
+        pOwner->PostMessage(WM_PUSH_CLOSE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        return;
+    }
+    // No owner to close it: hidden, it stays registered and the next notice reuses it.
+    WriteLog(2, u"notice pop-up without owner hidden");
+    ShowWindow(SW_HIDE);
+}
+
+CNewPopDlg* FindOldestNoticePopup() {
+    CMyLock lock(&g_csPopups);
+    CNewPopDlg* oldest = nullptr;
+    for (const auto& entry : g_popups)
+        if (!oldest || entry.second->m_dwShowTick < oldest->m_dwShowTick)
+            oldest = entry.second;
+    return oldest;
+}
+
+void CloseNoticePopup(HWND hWnd) {
+    if (!hWnd)
+        return;
+    CNewPopDlg* pDlg = nullptr;
+    {
+        CMyLock lock(&g_csPopups);
+        const auto it = g_popups.find(hWnd);
+        if (it == g_popups.end())
+            return;
+        pDlg = it->second;
+        g_popups.erase(it);
+    }
+    if (pDlg->m_hWnd)
+        pDlg->DestroyWindow();
+    delete pDlg; // the pop-ups are made with new by the session controller; the registry owns them
+}
+
+void CloseAllNoticePopups() {
+    std::map<HWND, CNewPopDlg*> popups;
+    {
+        CMyLock lock(&g_csPopups);
+        popups.swap(g_popups);
+    }
+    for (const auto& entry : popups) {
+        if (entry.second->m_hWnd)
+            entry.second->DestroyWindow();
+        delete entry.second;
+    }
+}
+
+CString GetNoticeCategoryTitle(const MsgPushNotice& notice) {
+    switch (notice.subcolumn) {
+    case 1:
+        return u"重要公告";
+    case 2:
+        return u"交易时间安排";
+    case 3:
+        return u"系统维护公告";
+    case 4:
+        return u"最新优惠";
+    case 5:
+        return u"存取款通知";
+    case 6:
+        return u"新闻早班车";
+    case 7:
+        return u"行情提醒";
+    case 8:
+        return u"服务提示";
+    case 9:
+        return u"直播间快讯";
+    case 99:
+        return u"我的消息";
+    default:
+        return u"最新公告";
+    }
+}
+
+void SetMessageCentreOpener(MessageCentreOpener opener) {
+    g_openMessageCentre = opener;
+}

@@ -1,0 +1,274 @@
+// The pushed-notice pop-up: text conversion, categories, placement, picture, the button and closing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Encoding.h"
+#include "platform/desk/ShellOpener.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "platform/wnd/SystemInfo.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/web/WebLogFile.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "trading/MsgPushNotice.h"
+#include "trading/TradeMessages.h"
+#include "web/NewPopDlg.h"
+
+namespace {
+
+std::string U8(const CString& text) {
+    return CStringToUtf8(text);
+}
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* url) {
+    g_opened.push_back(url);
+    return true;
+}
+
+std::vector<int> g_centreOpened;
+void RecordCentre(int id) {
+    g_centreOpened.push_back(id);
+}
+
+// The owner the pop-ups post their close request to, as the session controller handles it.
+class PopupOwner : public CWnd {
+public:
+    int closes = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PUSH_CLOSE) {
+            ++closes;
+            CloseNoticePopup(reinterpret_cast<HWND>(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+MsgPushNotice Notice(int id, int subcolumn, const CString& description, const CString& url = u"") {
+    MsgPushNotice n;
+    n.dataid = id;
+    n.subcolumn = subcolumn;
+    n.title = u"演示平台维护通知";
+    n.description = description;
+    n.updatetime = u"2026-03-02 08:00:00";
+    n.url = url;
+    return n;
+}
+
+struct Picture {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int Count(const CRect& rc, COLORREF c, bool equal) const {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                n += (At(x, y) == c) == equal ? 1 : 0;
+        return n;
+    }
+};
+
+class NewPopDlgTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        g_opened.clear();
+        g_centreOpened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, u"owner", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+    }
+    void TearDown() override {
+        CloseAllNoticePopups();
+        SetMessageCentreOpener(nullptr);
+        desk::SetShellOpener(m_previousOpener);
+        m_owner.DestroyWindow();
+        ProgramFolderFixture::TearDown();
+    }
+    // As the session controller does it: the oldest open pop-up, else a new one.
+    CNewPopDlg* Push(const MsgPushNotice& notice) {
+        CNewPopDlg* dlg = FindOldestNoticePopup();
+        if (!dlg) {
+            dlg = new CNewPopDlg;
+            EXPECT_TRUE(dlg->Create(CNewPopDlg::IDD, &m_owner));
+        }
+        dlg->ShowNotice(u"unused", notice);
+        return dlg;
+    }
+    Picture Capture(CNewPopDlg* dlg, const std::string& name) {
+        dlg->Invalidate();
+        PumpFor(60);
+        Picture p;
+        CaptureWindowPixels(dlg->m_hWnd, p.pixels, p.width, p.height);
+        SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+        return p;
+    }
+    PopupOwner m_owner;
+    desk::ShellOpener m_previousOpener = nullptr;
+};
+
+} // namespace
+
+TEST(NewPopDlgTextTest, HtmlToTextTable) {
+    const struct {
+        const char16_t* html;
+        int lang;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {u"one<br/>two", 0, "one\ntwo", "查看详情"},
+        {u"<p>a&nbsp;b<img src=\"x.png\"/></p>", 1, "a b", "查看詳情"},
+        {u"<a href=\"http://x\">first</a> and <a href=\"http://y\">second</a>", 2,
+         "first and <a href=\"http://y\">second", "查看詳情"},
+        {u"text <img src=x.png> tail", 0, "text <img src=x.png> tail", "查看详情"}, // no "/>": left as it is
+        {u"<a href=x no close", 0, "<a href=x no close", "查看详情"},
+        {u"<b>bold</b>", 0, "<b>bold</b>", "查看详情"}, // other tags stay
+        {u"", 0, "", "查看详情"},
+    };
+    for (const auto& c : cases) {
+        CNewPopDlg dlg;
+        dlg.m_nLang = c.lang;
+        CString text, label;
+        dlg.HtmlToText(c.html, text, label);
+        EXPECT_EQ(U8(text), c.text) << U8(c.html);
+        EXPECT_EQ(U8(label), c.label) << U8(c.html);
+    }
+}
+
+TEST(NewPopDlgTextTest, ThirdLineTable) {
+    const struct {
+        const char16_t* line;
+        const char* shown;
+    } cases[] = {
+        {u"abcdefghijklmno pqrstuvwxyz", "abcdefghijklmno..."},      // last blank at index 15
+        {u"abcde fghijklmnopqrstuvwxyz", "abcde fghijklmnopqrs..."}, // blank at 5: all 20
+        {u"short", "short..."},                                      // always the dots
+        {u"abcdefghijk lmnopqrs tuvw", "abcdefghijk..."}, // the blank at 20 lies past the first 20 characters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U8(CNewPopDlg::ThirdLineText(c.line)), c.shown) << U8(c.line);
+}
+
+TEST(NewPopDlgTextTest, CategoryTable) {
+    const struct {
+        int subcolumn;
+        const char* caption;
+    } cases[] = {{1, "重要公告"},  {2, "交易时间安排"}, {8, "服务提示"},   {9, "直播间快讯"},
+                 {99, "我的消息"}, {0, "最新公告"},     {100, "最新公告"}, {-3, "最新公告"}};
+    for (const auto& c : cases) {
+        MsgPushNotice n;
+        n.subcolumn = c.subcolumn;
+        EXPECT_EQ(U8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn;
+    }
+}
+
+TEST_F(NewPopDlgTest, ShowsAtTheWorkAreaCornerAndIsReused) {
+    CNewPopDlg* dlg = Push(Notice(7, 8, u"第一行<br/>第二行", u"https://example.com/n/7"));
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    CRect rc;
+    dlg->GetWindowRect(&rc);
+    EXPECT_EQ(rc.right, work.right);
+    EXPECT_EQ(rc.bottom, work.bottom);
+    EXPECT_EQ(rc.Width(), CNewPopDlg::kWidth);
+    EXPECT_EQ(rc.Height(), CNewPopDlg::kHeight);
+    CString caption;
+    dlg->GetWindowText(caption);
+    EXPECT_EQ(U8(caption), "服务提示");
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    // The template's push button stays hidden: the window draws its own.
+    ASSERT_NE(dlg->GetDlgItem(1), nullptr);
+    EXPECT_FALSE(dlg->GetDlgItem(1)->IsWindowVisible());
+    EXPECT_EQ(U8(dlg->m_strTime), "2026-03-02");
+    EXPECT_EQ(dlg->m_nIndex, 0);
+
+    CNewPopDlg* again = Push(Notice(8, 9, u"x"));
+    EXPECT_EQ(again, dlg);
+    dlg->GetWindowText(caption);
+    EXPECT_EQ(U8(caption), "直播间快讯");
+    EXPECT_EQ(dlg->m_nMsgId, 8);
+}
+
+TEST_F(NewPopDlgTest, Picture) {
+    CNewPopDlg* dlg =
+        Push(Notice(7, 1, u"<p>第一行文字</p><br/>第二行文字<br/>第三行文字很长很长很长很长很长很长很长很长很长"));
+    const Picture p = Capture(dlg, "notice-popup");
+    ASSERT_GE(p.width, CNewPopDlg::kWidth);
+    ASSERT_GE(p.height, CNewPopDlg::kHeight);
+    const COLORREF background = RGB(26, 26, 26);
+    EXPECT_EQ(p.At(3, 3), background);
+    EXPECT_EQ(p.At(150, 150), background);
+    // The button: its colour at the corners' inside, the label's light ink in its middle.
+    EXPECT_EQ(p.At(216, 112), RGB(73, 71, 73));
+    EXPECT_EQ(p.At(283, 130), RGB(73, 71, 73));
+    int labelInk = 0, other = 0;
+    for (int y = 110; y < 132; ++y)
+        for (int x = 214; x < 285; ++x) {
+            const COLORREF c = p.At(x, y);
+            labelInk += GetRValue(c) > 150 ? 1 : 0;
+            other += c != RGB(73, 71, 73) && GetRValue(c) <= 150 && c != background ? 1 : 0;
+        }
+    EXPECT_GT(labelInk, 10);
+    EXPECT_LT(labelInk, 71 * 22 / 3); // ink of a label, not a light control over the button
+    // Title ink inside its rectangle, nothing between the title and the first line.
+    EXPECT_GT(p.Count(CRect(10, 13, 285, 32), background, false), 20);
+    EXPECT_EQ(p.Count(CRect(0, 34, 300, 52), background, false), 0);
+    // Three text lines, and nothing under them left of the button.
+    for (const CRect& line : {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)})
+        EXPECT_GT(p.Count(line, background, false), 10) << line.top;
+    EXPECT_EQ(p.Count(CRect(0, 112, 210, 165), background, false), 0);
+}
+
+TEST_F(NewPopDlgTest, ButtonTable) {
+    SetMessageCentreOpener(&RecordCentre);
+    const struct {
+        const char16_t* url;
+        CPoint at;
+        const char* opened;
+        int centre;
+        bool closed;
+        bool logged;
+    } cases[] = {
+        {u"https://example.com/n/1", CPoint(250, 120), "https://example.com/n/1", 0, true, false},
+        {u"file:///etc/passwd", CPoint(250, 120), "", 0, true, true},        // dropped and logged, closed all the same
+        {u"", CPoint(250, 120), "", 42, true, false},                        // the centre at the notice
+        {u"https://example.com/n/1", CPoint(100, 120), "", 0, false, false}, // outside the button
+    };
+    for (const auto& c : cases) {
+        g_opened.clear();
+        g_centreOpened.clear();
+        const int closes = m_owner.closes;
+        WebLogFile log;
+        CNewPopDlg* dlg = Push(Notice(42, 1, u"x", c.url));
+        const HWND hWnd = dlg->m_hWnd;
+        SendMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
+        PumpFor(30);
+        EXPECT_EQ(g_opened.empty() ? std::string() : g_opened[0], c.opened) << U8(c.url);
+        EXPECT_EQ(g_centreOpened.empty() ? 0 : g_centreOpened[0], c.centre) << U8(c.url);
+        EXPECT_EQ(m_owner.closes - closes, c.closed ? 1 : 0) << U8(c.url);
+        EXPECT_EQ(IsWindow(hWnd) == FALSE, c.closed) << U8(c.url);
+        EXPECT_EQ(FindOldestNoticePopup() == nullptr, c.closed) << U8(c.url);
+        EXPECT_EQ(log.Text().find("link not opened") != std::string::npos, c.logged) << log.Text();
+        CloseAllNoticePopups();
+    }
+}
+
+TEST_F(NewPopDlgTest, CloseBoxDestroysThroughTheOwner) {
+    CNewPopDlg* first = Push(Notice(1, 1, u"a"));
+    const HWND hWnd = first->m_hWnd;
+    SendMessage(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hWnd); }, 2000));
+    EXPECT_EQ(FindOldestNoticePopup(), nullptr);
+    // Unknown and null handles change nothing.
+    CNewPopDlg* second = Push(Notice(2, 1, u"b"));
+    CloseNoticePopup(nullptr);
+    CloseNoticePopup(m_owner.m_hWnd);
+    EXPECT_EQ(FindOldestNoticePopup(), second);
+}
