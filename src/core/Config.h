@@ -100,6 +100,11 @@ public:
     // ---- web session ------------------------------------------------------------------------------------------
     void SetWebSession(const CString& sid, int timeLow, int timeHigh);
     CString GetWebToken(int out[2]) const;
+    // The session id of the last web login and the time it was stored (seconds since 1970).
+    CString GetWebSession(std::int64_t& loginTime) const {
+        loginTime = m_nWebLoginTime;
+        return m_strWebSid;
+    }
     CString GetWebSid() const { return m_strWebSid; }
     CString GetWebToken2() const { return m_strWebToken2; }
     CString GetNewsRedirectUrl() const { return m_strNewsRedirect; }

@@ -15,6 +15,7 @@
 #include "trading/MsgPushNotice.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "web/WebMsgManager.h"
 #include "web/WebText.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr int kThirdLineChars = 20;
 // the interface thread without it).
 std::map<HWND, CNewPopDlg*> g_popups;
 CMyCriticalSection g_csPopups;
-MessageCentreOpener g_openMessageCentre = nullptr;
 
 CString TrimLeadingBreaks(CString text) {
     text.TrimLeft(u'\r');
@@ -181,8 +181,7 @@ void CNewPopDlg::OnLButtonUp(UINT nFlags, CPoint point) {
             CBehaviorStats::GetInstance()->Report("Main", "ClickPush", CStringToAnsi(id), CStringToAnsi(m_strUrl));
         } else {
             TradeModule::GetInstance();
-            if (g_openMessageCentre)
-                g_openMessageCentre(m_nMsgId);
+            OpenMessageCentreAt(m_nMsgId);
             CBehaviorStats::GetInstance()->Report("Main", "ClickPush", CStringToAnsi(id), "");
         }
         SendMessage(WM_CLOSE, 0, 0);
@@ -269,8 +268,4 @@ CString GetNoticeCategoryTitle(const MsgPushNotice& notice) {
     default:
         return u"最新公告";
     }
-}
-
-void SetMessageCentreOpener(MessageCentreOpener opener) {
-    g_openMessageCentre = opener;
 }

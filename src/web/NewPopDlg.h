@@ -66,8 +66,3 @@ void CloseNoticePopup(HWND hWnd);
 void CloseAllNoticePopups();
 // The caption of the notice's category.
 CString GetNoticeCategoryTitle(const MsgPushNotice& notice);
-
-// The message centre opener the pop-up calls for a notice without a link (the notice id); set by the session
-// controller while it holds the web-message windows, null otherwise.
-using MessageCentreOpener = void (*)(int nMsgId);
-void SetMessageCentreOpener(MessageCentreOpener opener);

@@ -16,6 +16,7 @@
 #include "trading/MsgPushNotice.h"
 #include "trading/TradeMessages.h"
 #include "web/NewPopDlg.h"
+#include "web/WebMsgManager.h"
 
 namespace {
 

@@ -1,0 +1,32 @@
+#include "web/WebMsgManager.h"
+
+#include "web/WebPageDlg1.h"
+
+CWebPageDlg1* g_pWebPageDlg1 = nullptr;
+
+namespace {
+MessageCentreOpener g_opener = nullptr;
+} // namespace
+
+CWebMsgManager::CWebMsgManager() {
+    // Lives until the process ends: closing the centre only hides it.
+    auto* centre = new CWebPageDlg1;
+    centre->Create(CWebPageDlg1::IDD, nullptr);
+    centre->CenterWindow();
+    centre->ShowWindow(SW_HIDE);
+    g_pWebPageDlg1 = centre;
+}
+
+void RefreshWebMsgDialogs() {
+    if (g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
+        g_pWebPageDlg1->RefreshLanguage();
+}
+
+void SetMessageCentreOpener(MessageCentreOpener opener) {
+    g_opener = opener;
+}
+
+void OpenMessageCentreAt(int nMsgId) {
+    if (g_opener)
+        g_opener(nMsgId);
+}

@@ -1,0 +1,518 @@
+#include "web/WebPageDlg1.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "core/CoreMessages.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
+#include "textres/TextRes.h"
+#include "web/UrlEncode.h"
+#include "web/WebLogin.h"
+#include "web/WebMsgManager.h"
+#include "web/WebText.h"
+
+namespace {
+
+constexpr const char16_t* kPageDark = u"webdlg/WebPageDlg1.htm";
+constexpr const char16_t* kPageLight = u"webdlg/WebPageDlg1_white.htm";
+constexpr const char16_t* kListReplyFile = u"config/webmsg.txt";
+constexpr const char16_t* kDetailReplyFile = u"config/webmsgD.txt";
+constexpr const char16_t* kSortText = u"{\"updatetime\":-1}";
+constexpr UINT kCaptionText = 61489;
+constexpr UINT WM_BUTTON_TYPE1 = WM_USER + 502;
+constexpr UINT kNoticeDelayMs = 100;
+constexpr const char16_t* kFrameFormat =
+    u"<iframe id=\"mainiframe\" name=\"mainiframe\" width=\"100%%\" height=\"540\" "
+    u"frameborder=\"0\" marginheight=\"0\" marginwidth=\"0\"%s src=\"%s\"></iframe>";
+
+CString Encoded(const CString& text) {
+    std::string out;
+    UrlEncodeUtf8(text, out);
+    return Utf8ToWide(out.c_str());
+}
+
+// The scheme, host and port of an address, lower case ("http://h:1").
+CString OriginOf(const CString& url) {
+    const int scheme = url.Find(u"://");
+    if (scheme < 0)
+        return CString();
+    int end = url.FindOneOf(u"/?#");
+    while (end >= 0 && end < scheme + 3)
+        end = url.Find(u'/', scheme + 3);
+    CString origin = end < 0 ? url : url.Left(end);
+    origin.MakeLower();
+    return origin;
+}
+
+CString Frame(const CString& src, bool sandboxed) {
+    CString html;
+    html.Format(kFrameFormat, sandboxed ? u" sandbox=\"\"" : u"", HtmlEscape(src).GetString());
+    return html;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+int ChannelOf(int nType) {
+    if (nType == REQ_WEB_LOGIN || (nType >= 100 && nType % 100 == 0))
+        return 0;
+    if (nType == REQ_MY_MESSAGES || nType == REQ_NOTICES)
+        return 2; // the two lists share their reply file
+    if (nType == REQ_DETAIL || nType > 100)
+        return 1;
+    return -1;
+}
+
+} // namespace
+
+CWebPageDlg1::CWebPageDlg1() : CDHtmlDialog(kPageDark) {}
+
+CWebPageDlg1::~CWebPageDlg1() = default;
+
+BOOL CWebPageDlg1::OnInitDialog() {
+    CDHtmlDialog::OnInitDialog();
+    if (CConfig::GetInstance()->IsWhiteTheme())
+        Navigate(kPageLight);
+    const CString caption = LoadLangText(kCaptionText);
+    if (!caption.IsEmpty())
+        SetWindowText(caption);
+    CData::GetInstance()->AddWnd(m_hWnd);
+    CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
+    CConfig::GetInstance()->AddWnd(m_hWnd);
+    LoadReadIds();
+    ShowLoadingList();
+    return TRUE;
+}
+
+// ---- requests and session ---------------------------------------------------------------------------------------
+
+void CWebPageDlg1::StartRequest(int nType, const CString& strUrl, const CString& strFile, const std::string& strBody) {
+    const int index = ChannelOf(nType);
+    if (index < 0)
+        return;
+    Channel& c = m_channels[index];
+    c.url = strUrl;
+    c.file = strFile;
+    c.body = strBody;
+    c.post = !strBody.empty();
+    if (c.inFlight) {
+        // The reply in flight is dropped when it arrives; this one starts then.
+        c.queued = true;
+        c.queuedType = nType;
+        return;
+    }
+    c.inFlight = true;
+    c.inFlightType = nType;
+    Launch(nType, c);
+}
+
+void CWebPageDlg1::Launch(int nType, const Channel& c) {
+    if (!m_pDownload)
+        m_pDownload = std::make_unique<DownloadJob>();
+    if (!c.post && c.url.Find(u"http://") == 0)
+        m_pDownload->StartGetToFile(c.url, c.file, nType, m_hWnd);
+    else
+        m_pDownload->StartPostToFile(c.url, c.file, nType, c.post ? 1 : 0, m_hWnd, c.body);
+}
+
+bool CWebPageDlg1::TakeReply(int nType) {
+    const int index = ChannelOf(nType);
+    if (index < 0)
+        return false;
+    Channel& c = m_channels[index];
+    if (!c.inFlight || c.inFlightType != nType)
+        return false;
+    c.inFlight = false;
+    return !(c.queued && c.queuedType == nType);
+}
+
+void CWebPageDlg1::LaunchQueued(int nType) {
+    const int index = ChannelOf(nType);
+    if (index < 0)
+        return;
+    Channel& c = m_channels[index];
+    if (c.inFlight || !c.queued)
+        return;
+    c.queued = false;
+    c.inFlight = true;
+    c.inFlightType = c.queuedType;
+    Launch(c.queuedType, c);
+}
+
+void CWebPageDlg1::WebLogin(int nMsgId) {
+    m_nSelected = 0;
+    m_nWantedId = nMsgId;
+    ShowRightPane(nullptr, FALSE);
+    CConfig* config = CConfig::GetInstance();
+    config->m_strWebToken.Empty();
+    config->m_strWebToken2.Empty();
+    const WebLoginRequest request = BuildSessionWebLoginRequest();
+    if (request.url.IsEmpty())
+        return;
+    StartRequest(REQ_WEB_LOGIN, request.url, GetAppDir() + WEB_LOGIN_REPLY_FILE, request.body);
+}
+
+void CWebPageDlg1::LoginWeb(int bDone, int nType) {
+    const bool act = TakeReply(nType);
+    if (bDone && act) {
+        std::printf("CWebPageDlg1 recv %d\n", nType);
+        if (nType == REQ_WEB_LOGIN || (nType >= 100 && nType % 100 == 0))
+            OnLoginReply();
+        else if (nType == REQ_MY_MESSAGES || nType == REQ_NOTICES)
+            OnListReply(nType);
+        else if (nType == REQ_DETAIL || nType > 100)
+            OnDetailReply(nType);
+    } else if (!bDone) {
+        WriteLog(2, u"CWebPageDlg1 request type(%d) failed", nType);
+    }
+    LaunchQueued(nType);
+}
+
+void CWebPageDlg1::OnLoginReply() {
+    std::string text;
+    ReadWebReplyFile(WEB_LOGIN_REPLY_FILE, text);
+    const WebLoginReply reply = ParseWebLoginReply(text);
+    if (!reply.success || reply.token.IsEmpty() || reply.sid.IsEmpty()) {
+        WriteLog(1, u"CWebPageDlg1 web login refused or incomplete");
+        return;
+    }
+    if (reply.hasExpireTime)
+        m_llExpireTime = reply.expireTime;
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    CConfig* config = CConfig::GetInstance();
+    config->SetWebSession(reply.sid, static_cast<int>(now & 0xFFFFFFFFu), static_cast<int>(now >> 32));
+    config->m_strWebToken = reply.token;
+    if (!m_bOpenedFromOutside)
+        return;
+    m_bOpenedFromOutside = 0;
+    CString url;
+    url.Format(u"%s/queryPrivateMsg/queryAll?_sid=%s&_trunc=-1&_limit=20&_skip=0&timeField=updatetime&sort=-1&"
+               u"orderByWeight=false&channel={\"WKST\":1}&platform={\"ZEP4\":1}",
+               config->GetNewsRedirectUrl().GetString(), Encoded(reply.sid).GetString());
+    StartRequest(REQ_MY_MESSAGES, url, GetAppDir() + kListReplyFile);
+}
+
+void CWebPageDlg1::OnListReply(int nType) {
+    std::string text;
+    ReadWebReplyFile(kListReplyFile, text);
+    if (text.compare(0, std::char_traits<char>::length(WEB_MSG_SUCCESS_PREFIX), WEB_MSG_SUCCESS_PREFIX) != 0) {
+        WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) fail ！", nType);
+        return;
+    }
+    if (nType == REQ_NOTICES) {
+        ParseNotices(text);
+        return;
+    }
+    m_nNoticeSkip = ParseMyMessages(text);
+    if (m_myMessages.count >= 1) {
+        RequestDetail(std::max(m_nSelected, 1));
+        SetTimer(TIMER_QUERY_NOTICES, kNoticeDelayMs, nullptr);
+        m_nSelected = -1;
+    } else {
+        ShowRightPane(nullptr, TRUE);
+    }
+}
+
+void CWebPageDlg1::OnDetailReply(int nType) {
+    std::string text;
+    ReadWebReplyFile(kDetailReplyFile, text);
+    if (text.compare(0, std::char_traits<char>::length(WEB_MSG_SUCCESS_PREFIX), WEB_MSG_SUCCESS_PREFIX) != 0) {
+        WriteLog(1, u"CWebPageDlg1::LoginWeb ShowDetail type(%d) fail ！", nType);
+        return;
+    }
+    ShowDetail(text);
+}
+
+void CWebPageDlg1::QueryPublicNotices(int nSkip) {
+    CConfig* config = CConfig::GetInstance();
+    CString doc;
+    doc.Format(u"{\"companyId\":%s,\"lang\":\"%s\",\"channel.WKST\":{\"$exists\":true}}",
+               config->GetCompanyId().GetString(), WebLangTag(CTextRes::GetInstance()->GetLangType()).GetString());
+    CString url;
+    url.Format(u"%s/queryMsg/query?_limit=100&_skip=%d&_doc=%s&_sort=%s", config->GetNewsRedirectUrl().GetString(),
+               nSkip, Encoded(doc).GetString(), Encoded(kSortText).GetString());
+    StartRequest(REQ_NOTICES, url, GetAppDir() + kListReplyFile);
+}
+
+const WebMsgItem* CWebPageDlg1::ItemAt(int n) const {
+    if (n < 1)
+        n = 1;
+    if (n > m_myMessages.count) {
+        const int j = n - m_myMessages.count;
+        return j <= m_notices.count ? &m_notices.records[j - 1] : nullptr;
+    }
+    return &m_myMessages.records[n - 1];
+}
+
+void CWebPageDlg1::RequestDetail(int n) {
+    std::int64_t loginTime = 0;
+    const CString sid = CConfig::GetInstance()->GetWebSession(loginTime);
+    if (static_cast<std::int64_t>(std::time(nullptr)) >= m_llExpireTime / 1000 - 1) {
+        WebLogin(0);
+        return;
+    }
+    const WebMsgItem* record = ItemAt(n);
+    if (!record) {
+        WriteLog(2, u"CWebPageDlg1 item %d beyond the lists", n);
+        return;
+    }
+    CString doc;
+    doc.Format(u"{\"dataid\":%d}", WebMsgId32(record->dataid));
+    const CString base = CConfig::GetInstance()->GetNewsRedirectUrl();
+    CString url;
+    if (record->column == 9)
+        url.Format(u"%s/queryPrivateMsg/queryById?_sid=%s&dataid=%d", base.GetString(), Encoded(sid).GetString(),
+                   WebMsgId32(record->dataid));
+    else
+        url.Format(u"%s/queryMsg/query?_sid=%s&_limit=10&_skip=0&_doc=%s&_sort=%s", base.GetString(),
+                   Encoded(sid).GetString(), Encoded(doc).GetString(), Encoded(kSortText).GetString());
+    StartRequest(REQ_DETAIL, url, GetAppDir() + kDetailReplyFile);
+}
+
+// ---- lists ----------------------------------------------------------------------------------------------------------
+
+int CWebPageDlg1::ParseMyMessages(const std::string& text) {
+    const WebMsgParseResult r = ParseWebMsgList(text, true, m_strReadIds, m_nWantedId, REQ_MY_MESSAGES, m_myMessages);
+    if (r.selected > 0)
+        m_nSelected = r.selected;
+    RenderMyMessages();
+    if (!r.valid)
+        return 0;
+    if (!r.newIds.empty() && r.entries > 0) {
+        AppendReadIds(m_strReadIds, r.newIds);
+        SaveReadIdText(m_strAccount, m_strReadIds);
+    }
+    return r.entries;
+}
+
+void CWebPageDlg1::ParseNotices(const std::string& text) {
+    const WebMsgParseResult r = ParseWebMsgList(text, false, m_strReadIds, 0, REQ_NOTICES, m_notices);
+    const int rows = RenderAllLists();
+    if (r.valid && !r.newIds.empty() && rows > 0) {
+        AppendReadIds(m_strReadIds, r.newIds);
+        SaveReadIdText(m_strAccount, m_strReadIds);
+    }
+}
+
+void CWebPageDlg1::RenderMyMessages() {
+    SetItemHtml(u"content-i3", RenderWebMsgRows(m_myMessages, nullptr, m_strLang, nullptr));
+}
+
+int CWebPageDlg1::RenderAllLists() {
+    SetItemHtml(u"content-i3", RenderWebMsgRows(m_myMessages, &m_notices, m_strLang, nullptr));
+    return m_myMessages.count + m_notices.count;
+}
+
+void CWebPageDlg1::ShowLoadingList() {
+    m_myMessages.Clear();
+    SetItemHtml(u"content-i3", RenderLoadingRows(m_strLang));
+    if (m_hWnd && IsWindowVisible())
+        ShowRightPane(nullptr, TRUE);
+}
+
+bool CWebPageDlg1::MarkItemRead(int n) {
+    if (n < 1)
+        return false;
+    WebMsgList& list = n > m_myMessages.count ? m_notices : m_myMessages;
+    const int pos = n > m_myMessages.count ? n - m_myMessages.count : n;
+    if (pos > list.count || !list.records[pos - 1].unread)
+        return false;
+    WebMsgItem& record = list.records[pos - 1];
+    record.unread = 0;
+    CString id;
+    id.Format(u"ButtonList%d", n);
+    SetItemHtml(id, RenderReadRow(record, m_strLang));
+    return true;
+}
+
+CString CWebPageDlg1::CategoryPrefix(int nSubcolumn) const {
+    return ::CategoryPrefix(nSubcolumn, m_strLang);
+}
+
+// ---- detail pane ----------------------------------------------------------------------------------------------------
+
+CString CWebPageDlg1::ThemeFile(const char16_t* pszDark, const char16_t* pszLight) const {
+    return GetAppDir() + (CConfig::GetInstance()->IsWhiteTheme() ? pszLight : pszDark);
+}
+
+void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
+    CString frame;
+    if (pRecord && pRecord->dataid > 0) {
+        const CString content = Utf8ToCString(pRecord->content);
+        if (content.Find(u"http://") == 0) {
+            // An address is framed only on the message service's own origin; any other is a link.
+            if (OriginOf(content) == OriginOf(CConfig::GetInstance()->GetNewsRedirectUrl()))
+                frame = Frame(content, false);
+            else
+                frame.Format(u"<p><a href=\"%s\">%s</a></p>", HtmlEscape(content).GetString(),
+                             HtmlEscape(content).GetString());
+        } else {
+            std::string page;
+            std::ifstream in(
+                ResolvePathNative(ThemeFile(u"webdlg/right_template.html", u"webdlg/right_template_white.html")),
+                std::ios::binary);
+            if (!in) {
+                WriteLog(1, u"CWebPageDlg1 detail template missing");
+                return;
+            }
+            page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ReplaceAll(page, "<!--QD_TITLE-->", pRecord->title);
+            ReplaceAll(page, "<!--QD_DATETIME-->", pRecord->timeText);
+            ReplaceAll(page, "<!--QD_CONTENT-->", pRecord->content);
+            const CString written = ThemeFile(u"webdlg/right.html", u"webdlg/right_white.html");
+            if (!ReplaceFileContents(written, page)) {
+                WriteLog(1, u"CWebPageDlg1 detail page not written");
+                return;
+            }
+            // The message's own HTML runs no script and reaches neither this page nor local files.
+            frame = Frame(u"file://" + written, true);
+        }
+    } else if (bNoMessage || pRecord) {
+        frame = Frame(u"file://" + ThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html"), false);
+    } else {
+        frame = Frame(u"file://" + ThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html"), false);
+    }
+    SetItemHtml(u"qd_right", frame);
+}
+
+bool CWebPageDlg1::ShowDetail(const std::string& text) {
+    WebMsgItem record;
+    if (!ParseWebMsgDetail(text, &record))
+        return false;
+    ShowRightPane(&record, FALSE);
+    return true;
+}
+
+// ---- window ---------------------------------------------------------------------------------------------------------
+
+void CWebPageDlg1::RefreshLanguage() {
+    m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+    const CString caption = LoadLangText(kCaptionText);
+    if (!caption.IsEmpty())
+        SetWindowText(caption);
+    if (IsWindowVisible())
+        OpenMessageCentreAt(0);
+}
+
+void CWebPageDlg1::ApplyTheme() {
+    Navigate(CConfig::GetInstance()->IsWhiteTheme() ? kPageLight : kPageDark);
+    if (IsWindowVisible())
+        OpenMessageCentreAt(0);
+}
+
+void CWebPageDlg1::LoadReadIds() {
+    if (!m_strReadIds.IsEmpty())
+        return;
+    m_strAccount = CConfig::GetInstance()->GetUserName();
+    m_strReadIds = LoadReadIdText(m_strAccount);
+}
+
+void CWebPageDlg1::SetItemHtml(const CString& strId, const CString& strHtml) {
+    SetElementHtml(strId, strHtml);
+}
+
+LRESULT CWebPageDlg1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOWNLOAD_COMPLETE)
+        LoginWeb(static_cast<int>(wParam), static_cast<int>(lParam));
+    if (message == WM_DATA_NOTIFY) {
+        if (wParam == LANG_CODE_CHANGED || wParam == DATA_CODE_TIME_ZONE) {
+            if (IsWindowVisible())
+                OpenMessageCentreAt(0);
+        } else if (wParam == USAGE_CODE_DEFAULT_MODE) {
+            ApplyTheme();
+        }
+        return 0;
+    }
+    return CDHtmlDialog::WindowProc(message, wParam, lParam);
+}
+
+void CWebPageDlg1::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == TIMER_QUERY_NOTICES) {
+        KillTimer(TIMER_QUERY_NOTICES);
+        QueryPublicNotices(m_nNoticeSkip);
+    }
+    CDHtmlDialog::OnTimer(nIDEvent);
+}
+
+void CWebPageDlg1::OnClose() {
+    m_nSelected = -1;
+    CWnd* pOwner = GetOwner() ? GetOwner() : GetParent();
+    if (pOwner)
+        pOwner->SetForegroundWindow();
+    ShowWindow(SW_HIDE);
+}
+
+BOOL CWebPageDlg1::OnElementClick(const CString& strId) {
+    if (strId == u"ButtonOK") {
+        OnOK();
+        return TRUE;
+    }
+    if (strId == u"ButtonCancel") {
+        OnCancel();
+        return TRUE;
+    }
+    if (strId == u"ButtonType1") {
+        if (IsWindow(m_hWndTarget))
+            ::SendMessage(m_hWndTarget, WM_BUTTON_TYPE1, 0, 0);
+        return TRUE;
+    }
+    if (strId == u"ButtonType2" || strId == u"ButtonType3")
+        return TRUE;
+    if (strId.Left(10) == u"ButtonList") {
+        const CString digits = strId.Mid(10);
+        const int n = _wtoi(digits);
+        CString canonical;
+        canonical.Format(u"%d", n);
+        if (n >= 1 && n <= kMaxRows && canonical == digits) {
+            OnItemClick(n);
+            return TRUE;
+        }
+    }
+    return FALSE; // no other element reaches the dialog
+}
+
+void CWebPageDlg1::OnItemClick(int n) {
+    if (m_myMessages.count >= 1) {
+        MarkItemRead(n);
+        RequestDetail(n);
+    } else {
+        ShowRightPane(nullptr, TRUE);
+    }
+}
+
+void CWebPageDlg1::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
+    // The page's own actions match at the start only, so an address that merely holds one inside stays a link.
+    for (const char16_t* prefix : {CommandLinkPrefix, TypeLinkPrefix, ShareWidgetPrefix}) {
+        if (strUrl.Find(prefix) == 0) {
+            *pbCancel = TRUE;
+            return;
+        }
+    }
+    if (strUrl.Find(CloseLinkPrefix) == 0) {
+        *pbCancel = TRUE;
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    if (IsWebAddress(strUrl)) {
+        *pbCancel = TRUE;
+        OpenWebLink(m_hWnd, strUrl);
+        return;
+    }
+    CString lower = strUrl.Left(5);
+    lower.MakeLower();
+    if (lower != u"file:" && strUrl.Find(u"://") >= 0) {
+        *pbCancel = TRUE;
+        WriteLog(1, u"CWebPageDlg1 navigation refused: %s", UrlForLog(strUrl).GetString());
+    }
+}

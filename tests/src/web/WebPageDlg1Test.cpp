@@ -1,0 +1,268 @@
+// The message centre against the demo platform: the web login, the user's messages and the notices, the detail
+// pane, clicks, session expiry, the navigation filter and the page's picture.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/CoreMessages.h"
+#include "platform/Encoding.h"
+#include "platform/desk/ShellOpener.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/DemoServer.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "textres/TextRes.h"
+#include "trading/TradeData.h"
+#include "web/WebMsgManager.h"
+#include "web/WebPageDlg1.h"
+
+namespace {
+
+std::string U8(const CString& text) {
+    return CStringToUtf8(text);
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* url) {
+    g_opened.push_back(url);
+    return true;
+}
+
+class WebPageDlg1Test : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        WriteFile("config/qdclt.ini", "[PhoneAccount]\nLoginName=tessera-demo\n");
+        // The pages: a copy of the program's (the detail pane writes there), the busy pages shared.
+        std::filesystem::copy(std::string(TESSERA_APP_DIR) + "/webdlg", Path("webdlg"),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        ShareProgramFolder("htmlpage");
+        ShareProgramFolder("lang");
+        CConfig* config = CConfig::GetInstance();
+        config->m_strNewsRedirect =
+            Utf8ToCString("http://127.0.0.1:" + std::to_string(server.Port("web")) + "/news/demo");
+        config->m_bDemo = 1;
+        config->m_strCompanyId = u"1";
+        config->m_strLoginAccount = u"31000001";
+        CTradeData::GetInstance()->SetLoginName(u"31000001");
+        CTradeData::GetInstance()->SetLoginPassword(u"demo0001");
+        CTextRes::GetInstance()->SetLangType(0);
+        g_opened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        ASSERT_TRUE(dlg.Create(CWebPageDlg1::IDD, nullptr));
+    }
+    void TearDown() override {
+        dlg.DestroyWindow();
+        desk::SetShellOpener(m_previousOpener);
+        CConfig* config = CConfig::GetInstance();
+        config->m_bDemo = 0;
+        config->m_strNewsRedirect.Empty();
+        config->m_strLoginAccount.Empty();
+        config->m_strWebSid.Empty();
+        config->m_strWebToken.Empty();
+        std::error_code ec;
+        std::filesystem::remove(Path("tessera-demo.pem"), ec);
+        std::filesystem::remove_all(Path("webdlg"), ec);
+        ProgramFolderFixture::TearDown();
+    }
+    // What the session controller's opener does.
+    void Open(int nMsgId) {
+        dlg.ShowWindow(SW_SHOW);
+        dlg.LoadReadIds();
+        dlg.m_bOpenedFromOutside = 1;
+        dlg.WebLogin(nMsgId);
+    }
+    std::string List() const { return U8(dlg.GetElementHtml(u"content-i3")); }
+    std::string Right() const { return U8(dlg.GetElementHtml(u"qd_right")); }
+    bool WaitForNotices() {
+        return PumpUntil([&] { return dlg.m_notices.count > 0; }, 15000);
+    }
+
+    // The session expiry the platform gives is compared with this machine's clock.
+    static DemoServer::Options RealClock() {
+        DemoServer::Options options;
+        options.virtualClock = false;
+        return options;
+    }
+    DemoServer server{RealClock()};
+    CWebPageDlg1 dlg;
+    desk::ShellOpener m_previousOpener = nullptr;
+};
+
+} // namespace
+
+TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
+    EXPECT_NE(List().find("ButtonList1"), std::string::npos); // the loading row
+    Open(0);
+    EXPECT_NE(Right().find("htmlpage/busy.html"), std::string::npos) << Right();
+    ASSERT_TRUE(WaitForNotices()) << List();
+    EXPECT_FALSE(CConfig::GetInstance()->GetWebSid().IsEmpty());
+    EXPECT_FALSE(CConfig::GetInstance()->m_strWebToken.IsEmpty());
+    // Two private messages of the account, then the notices of zh_CN numbered after them; all new at first.
+    ASSERT_EQ(dlg.m_myMessages.count, 2);
+    EXPECT_EQ(dlg.m_nNoticeSkip, 2);
+    const std::string list = List();
+    EXPECT_NE(list.find("id=ButtonList1 "), std::string::npos);
+    EXPECT_NE(list.find("id=ButtonList3 "), std::string::npos);
+    EXPECT_NE(list.find("模拟账户已开通"), std::string::npos);
+    EXPECT_NE(list.find("平台维护通知"), std::string::npos);
+    EXPECT_EQ(list.find("已撤回的通知"), std::string::npos);         // withdrawn
+    EXPECT_EQ(list.find("Platform maintenance"), std::string::npos); // other language
+    EXPECT_EQ(Count(list, "new.png"), dlg.m_myMessages.count + dlg.m_notices.count);
+    // The first message's detail, written from the template.
+    ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000)) << Right();
+    EXPECT_NE(Right().find("sandbox"), std::string::npos);
+    EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[0].title), std::string::npos);
+    // Every listed id is stored at once.
+    const std::string stored = ReadFile("config/webmsg_account.ini");
+    EXPECT_NE(stored.find("[31000001]"), std::string::npos);
+    EXPECT_EQ(Count(stored, "|") / 2, dlg.m_myMessages.count + dlg.m_notices.count);
+
+    // A click on the second row marks it read and shows its detail.
+    std::filesystem::remove(Path("webdlg/right.html"));
+    dlg.ClickElement(u"ButtonList2");
+    EXPECT_EQ(dlg.m_myMessages.records[1].unread, 0);
+    EXPECT_EQ(Count(List(), "new.png"), dlg.m_myMessages.count + dlg.m_notices.count - 1);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(Path("webdlg/right.html")); }, 10000));
+    PumpFor(50);
+    EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[1].title), std::string::npos);
+
+    // A second opening: the ids stored before show no badge.
+    Open(0);
+    ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 15000));
+    PumpFor(300);
+    EXPECT_EQ(Count(List(), "new.png"), 0) << List();
+
+    // The picture of the filled centre.
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    dlg.Invalidate();
+    PumpFor(80);
+    ASSERT_TRUE(CaptureWindowPixels(dlg.m_hWnd, pixels, width, height));
+    SaveSnapshot("message-centre", width, height, pixels.data(), width * 4);
+    // The dark page: light ink of the rows at the top left, none in the lower half.
+    auto light = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += ((pixels[static_cast<std::size_t>(y) * width + x] >> 16) & 0xFF) > 0xA0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(light(0, 0, width / 3, 100), 50);
+    EXPECT_EQ(light(0, height / 2, width, height), 0);
+    const std::uint32_t p = pixels[static_cast<std::size_t>(height - 5) * width + width / 2];
+    EXPECT_LT((p >> 16) & 0xFF, 0x40u);
+}
+
+TEST_F(WebPageDlg1Test, ExpiredSessionLogsInAgainOnClick) {
+    Open(0);
+    ASSERT_TRUE(WaitForNotices());
+    ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000));
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const struct {
+        std::int64_t expire;
+        bool login;
+    } cases[] = {{(now + 1) * 1000, true}, {(now + 30) * 1000, false}};
+    for (const auto& c : cases) {
+        dlg.m_llExpireTime = c.expire;
+        dlg.m_nSelected = -1; // a web login sets it to 0, a detail request leaves it
+        dlg.ClickElement(u"ButtonList1");
+        EXPECT_EQ(dlg.m_nSelected == 0, c.login) << c.expire;
+        if (c.login)
+            EXPECT_NE(Right().find("busy.html"), std::string::npos) << Right();
+        PumpFor(600);
+    }
+}
+
+TEST_F(WebPageDlg1Test, WantedMessageAndEmptyLists) {
+    // The wanted id is selected: the detail asked for is the second message's.
+    Open(0);
+    ASSERT_TRUE(WaitForNotices());
+    const std::int64_t second = dlg.m_myMessages.records[1].dataid;
+    PumpFor(300);
+    dlg.m_notices.Clear();
+    Open(static_cast<int>(second));
+    ASSERT_TRUE(WaitForNotices());
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[1].title) != std::string::npos; },
+        10000));
+}
+
+TEST_F(WebPageDlg1Test, ClicksAndNavigationTable) {
+    // With the first list empty a row click shows the no-message page and requests nothing.
+    dlg.ClickElement(u"ButtonList1");
+    EXPECT_NE(Right().find("right_noNews.html"), std::string::npos) << Right();
+    const std::string before = List();
+    for (const char16_t* id : {u"ButtonType1", u"ButtonType2", u"ButtonType3", u"ButtonList121", u"ButtonList01",
+                               u"ButtonListx", u"somethingElse"})
+        dlg.ClickElement(id);
+    EXPECT_EQ(List(), before);
+
+    const struct {
+        CString url;
+        bool hidden;
+        const char* opened;
+    } cases[] = {
+        {CString(CloseLinkPrefix), true, ""},
+        {u"http://example.com/?x=" + CString(CloseLinkPrefix), false,
+         "http://example.com/?x=http://tessera.invalid/close"},
+        {CString(CommandLinkPrefix) + u"refresh", false, ""},
+        {u"https://example.com/a", false, "https://example.com/a"},
+        {u"HTTPS://example.com/b", false, "https://example.com/b"},
+        {u"ftp://example.com/c", false, ""},
+        {u"file:///etc/passwd?http://x", false, ""},
+    };
+    for (const auto& c : cases) {
+        g_opened.clear();
+        dlg.ShowWindow(SW_SHOW);
+        const CString page = dlg.GetCurrentUrl();
+        dlg.NavigateFromPage(c.url);
+        EXPECT_EQ(!dlg.IsWindowVisible(), c.hidden) << U8(c.url);
+        EXPECT_EQ(g_opened.empty() ? std::string() : g_opened[0], c.opened) << U8(c.url);
+        EXPECT_EQ(dlg.GetCurrentUrl(), page) << U8(c.url); // the page stays
+    }
+}
+
+TEST_F(WebPageDlg1Test, BadRepliesThroughTheFaultHook) {
+    // An oversized reply (over 1 MiB, under the 4 MiB a reply may have) holds no message: the no-message page.
+    const struct {
+        const char* fault;
+        const char* pane;
+    } cases[] = {{"not_json", "busy.html"},
+                 {"code_error", "busy.html"},
+                 {"oversized", "right_noNews.html"},
+                 {"http_500", "busy.html"}};
+    for (const auto& c : cases) {
+        Json::Value v(Json::objectValue);
+        v["path"] = "/news/demo/queryPrivateMsg/queryAll";
+        v["fault"] = c.fault;
+        ASSERT_TRUE(server.Hook("web_fault", v)["ok"].asBool()) << c.fault;
+        dlg.m_myMessages.Clear();
+        Open(0);
+        // The list stays empty; the right pane keeps its busy page unless a reply came.
+        PumpFor(1500);
+        EXPECT_EQ(dlg.m_myMessages.count, 0) << c.fault;
+        EXPECT_NE(Right().find(c.pane), std::string::npos) << c.fault;
+        v["fault"] = "none";
+        server.Hook("web_fault", v);
+    }
+}
