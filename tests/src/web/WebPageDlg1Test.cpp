@@ -259,7 +259,8 @@ TEST_F(WebPageDlg1Test, BadRepliesThroughTheFaultHook) {
         dlg.m_myMessages.Clear();
         Open(0);
         // The list stays empty; the right pane keeps its busy page unless a reply came.
-        PumpFor(1500);
+        EXPECT_TRUE(PumpUntil([&] { return Right().find(c.pane) != std::string::npos; }, 10000)) << c.fault;
+        PumpFor(500);
         EXPECT_EQ(dlg.m_myMessages.count, 0) << c.fault;
         EXPECT_NE(Right().find(c.pane), std::string::npos) << c.fault;
         v["fault"] = "none";
