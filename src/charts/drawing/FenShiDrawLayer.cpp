@@ -7,8 +7,6 @@
 #include "core/AppDir.h"
 #include "core/LogWriter.h"
 
-int g_nFenShiDrawTool = 34;
-
 namespace {
 
 HCURSOR g_cursors[CFenShiDrawLayer::kCursorCount] = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "charts/drawing/DrawLineObject.h"
+#include "charts/drawing/DrawTools.h"
 #include "platform/DC.h"
 #include "platform/wnd/Cursor.h"
 
@@ -50,6 +51,3 @@ public:
     BOOL m_bOverHandle = FALSE;
     COLORREF m_crNew = RGB(255, 255, 0);
 };
-
-// The current tool of the time-share layers: 0..32 drawing tools, 33 the eraser, 34 none.
-extern int g_nFenShiDrawTool;

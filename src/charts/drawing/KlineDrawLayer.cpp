@@ -2,8 +2,6 @@
 
 #include "charts/kline/KLineWnd.h"
 
-int CKlineDrawLayer::s_nCurrentTool = -1;
-
 namespace {
 
 // The x of an anchor: the centre of its bar's slot plus the offset in slots; the bar is found in the visible

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/drawing/DrawLineObject.h"
+#include "charts/drawing/DrawTools.h"
 #include "platform/DC.h"
 
 class CKLineWnd;
@@ -33,8 +34,8 @@ public:
     int GetCount() const { return static_cast<int>(m_objects.size()); }
     void Append(std::unique_ptr<CDrawLineObject> pObject) { m_objects.push_back(std::move(pObject)); }
 
-    // The tool the K-line layers place next (-1: none), set by the drawing-tool commands.
-    static int s_nCurrentTool;
+    // The tool the K-line layers place next (g_nKlineDrawTool), set by the drawing-tool commands.
+    static inline int& s_nCurrentTool = g_nKlineDrawTool;
 
     std::vector<std::unique_ptr<CDrawLineObject>> m_objects;
     CKLineWnd* m_pChart = nullptr;

@@ -6,8 +6,6 @@
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/TickWnd.h"
 
-int g_nTickDrawTool = -1;
-
 namespace {
 
 // The pixel point of an anchor: the x of its tick plus the offset in tick steps, the y of its price. False when

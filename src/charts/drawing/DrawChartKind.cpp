@@ -1,0 +1,54 @@
+#include "charts/drawing/DrawChartKind.h"
+
+#include "charts/drawing/DrawTools.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+// One-click objects keep their point between the data's first x and the last slot; other objects pull the end
+// that passed the data back onto it, the other end following when the width is kept.
+void CDrawChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const {
+    const int first = GetFirstX();
+    const int last = GetLastSlotX();
+    if (IsOneClickTool(nHotType)) {
+        if (ptBegin.x < first)
+            ptBegin.x = first;
+        if (ptBegin.x > last)
+            ptBegin.x = last;
+        return;
+    }
+    if (ptEnd.x > last) {
+        const int shift = ptEnd.x - last;
+        ptEnd.x = last;
+        if (bKeepWidth)
+            ptBegin.x -= shift;
+    } else if (ptBegin.x < first) {
+        const int shift = first - ptBegin.x;
+        ptBegin.x = first;
+        if (bKeepWidth)
+            ptEnd.x += shift;
+    }
+}
+
+void CDrawChartKind::SnapTimeToSeries(std::int64_t& t) const {
+    const std::int64_t first = GetFirstTime(), last = GetLastTime();
+    if (t > last) {
+        t = last;
+        return;
+    }
+    if (t < first) {
+        t = first;
+        return;
+    }
+    for (int i = 0; i < 1001; ++i) {
+        t += GetSlotSeconds();
+        if (t > last || IsSlotTime(static_cast<DWORD>(t)))
+            return;
+    }
+}
+
+HWND CDrawChartKind::GetHostWnd() const {
+    CVirtualScreen* screen = GetScreen();
+    if (screen == nullptr)
+        return nullptr;
+    CWnd* parent = screen->GetParent();
+    return parent ? parent->GetSafeHwnd() : nullptr;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// CDrawChartKind: what the drawing engine and the layer machine need of one chart (time-share, K-line, tick):
+// its slot grid, its value axis, its data and its screen. Each chart kind implements these operations once over
+// its chart widget; the painter and the layer of every pane of that chart call them with their pane index.
+// Pixels are widget-relative. Interface thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "charts/drawing/DrawLineObject.h"
+#include "platform/DC.h"
+#include "platform/Messages.h"
+#include "platform/String.h"
+#include "platform/Types.h"
+
+class CVirtualScreen;
+class CVirtualWnd;
+
+class CDrawChartKind {
+public:
+    virtual ~CDrawChartKind() = default;
+
+    // Geometry and the slot grid.
+    // The pane's plot rectangle; its edges belong to the plot.
+    virtual RECT GetPlotRect(int nPane) const = 0;
+    // Whether the chart holds data that anchors can be resolved against (no mapping pass without it).
+    virtual bool HasData() const = 0;
+    // x moved onto the slot grid.
+    virtual int SnapX(int x) const = 0;
+    // The x one slot right of the last data slot, and the x of the last data slot itself.
+    virtual int GetLastX() const = 0;
+    virtual int GetLastSlotX() const = 0;
+    // Pixels per slot.
+    virtual double GetSlotWidth() const = 0;
+    // The first x of the data (the left end that moved objects are held to).
+    virtual int GetFirstX() const = 0;
+
+    // Values.
+    // The price at pixel y of the pane.
+    virtual float PriceAtY(int y, int nPane) const = 0;
+    // The right-most point 1 x at which speed lines and Gann fans are still drawn.
+    virtual int GetFanLimitX() const = 0;
+    // One point per slot from the slot under x1 up to, not including, the slot under x2: the close (kind 1),
+    // high (2) or low (3) of the slot on the price pane; nothing when either x maps to no data.
+    virtual void GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& points) const = 0;
+
+    // Anchors.
+    // The anchor of a pixel point of the pane (the chart's first slot time, the slot offset, the price at y).
+    virtual DrawLineAnchor AnchorOfPoint(POINT pt, int nPane) const = 0;
+    // Folds the anchor's whole slots into its time (offset 0 afterwards); false when the slot is not in the data.
+    virtual bool NormalizeAnchor(DrawLineAnchor& anchor) const = 0;
+    // The pixel point of a folded anchor on the pane; false when its slot is not among the data.
+    virtual bool AnchorToPoint(const DrawLineAnchor& anchor, int nPane, POINT& pt) const = 0;
+    // Holds a moved or resized object's points within the data (see CDrawLayer::ClampToData).
+    virtual void ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const;
+
+    // Slot stepping for the properties dialog.
+    // Times of the first and last data slot.
+    virtual DWORD GetFirstTime() const = 0;
+    virtual DWORD GetLastTime() const = 0;
+    // Whether t is the time of a data slot.
+    virtual bool IsSlotTime(DWORD t) const = 0;
+    // Slots from the first slot with time a to the next slot with time b (0 at a); -1 when there is none.
+    virtual int CountSteps(DWORD a, DWORD b) const = 0;
+    // The time n slots after (n > 0) or -n before (n <= 0) the slot with time t; 0 when outside the data.
+    virtual DWORD StepTime(DWORD t, int n) const = 0;
+    // Moves a time that is no slot's onto the data: before the first slot to it, after the last to it, else
+    // forward in steps of the chart's period until a slot time (at most 1001 steps).
+    virtual void SnapTimeToSeries(std::int64_t& t) const;
+    // Seconds between two slots, for the forward search above.
+    virtual int GetSlotSeconds() const { return 60; }
+    // The period code the properties dialog uses for this chart (16 time-share, -1 tick, the K-line period).
+    virtual int GetPeriodCode() const = 0;
+
+    // Screen and host.
+    virtual CVirtualScreen* GetScreen() const = 0;
+    virtual CVirtualWnd* GetWidget() const = 0;
+    // The chart host view that the layers post to (the parent of the screen window); null when there is none.
+    virtual HWND GetHostWnd() const;
+    // The drawn-object file of the pane for the chart's product; creates the kind's folder. Empty when the
+    // chart has no product or the account name cannot name a folder.
+    virtual CString GetFilePath(int nPane) const = 0;
+};
