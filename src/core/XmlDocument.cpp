@@ -924,13 +924,25 @@ bool XmlDocument::SaveFileText(const CString& path, const CString& text, CString
             bytes += static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    FILE* f = std::fopen(ResolvePathNative(path).c_str(), "wb");
+    // Written beside the file and renamed over it, so that a failed write leaves the old file whole.
+    const std::string target = ResolvePathNative(path);
+    const std::string temporary = target + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) {
         status = ErrnoText();
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    written = std::fflush(f) == 0 && written;
+    bool closed = std::fclose(f) == 0;
+    if (written && closed && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        status = ErrnoText();
+        closed = false;
+    }
+    if (!(written && closed)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
     status.Format(u"%d wide chars to %s%d bytes", static_cast<int>(s.size()), CString(),
                   static_cast<int>(bytes.size()));
     return written && closed;

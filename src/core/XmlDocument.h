@@ -77,6 +77,8 @@ public:
     int GetEntryCount() const { return m_nNextEntry; }
 
     static bool LoadFileText(const CString& path, CString& text, CString& status);
+    // Writes the text as UTF-8 to a temporary file beside the path and renames it over the path: a failed write
+    // leaves the old file as it was.
     static bool SaveFileText(const CString& path, const CString& text, CString& status);
     static CString EncodeText(const CString& text, int flags = 0);
     // Decodes the first nLength characters (all of them when nLength is negative).
