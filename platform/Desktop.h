@@ -240,6 +240,9 @@ private:
 };
 
 struct LOGFONTW;
+// CFontDialog flags.
+constexpr DWORD CF_SCREENFONTS = 0x00000001;
+constexpr DWORD CF_EFFECTS = 0x00000100;
 class CFontDialog {
 public:
     explicit CFontDialog(const LOGFONTW* lplfInitial = nullptr, DWORD dwFlags = 0, CDC* pdcPrinter = nullptr,
@@ -248,6 +251,9 @@ public:
     virtual INT_PTR DoModal();
     // The chosen font (valid after IDOK).
     void GetCurrentFont(LOGFONTW* lplf) const;
+    // The text colour of the effects (CF_EFFECTS): preset before DoModal, the chosen one after IDOK.
+    void SetColor(COLORREF cr);
+    COLORREF GetColor() const;
     CString GetFaceName() const;
     int GetSize() const; // tenths of a point
 

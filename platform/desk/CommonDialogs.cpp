@@ -77,12 +77,19 @@ INT_PTR CColorDialog::DoModal() {
 struct CFontDialog::Impl {
     LOGFONTW lf{};
     CWnd* parent = nullptr;
+    DWORD flags = 0;
+    COLORREF color = 0;
 };
 
-CFontDialog::CFontDialog(const LOGFONTW* lplfInitial, DWORD, CDC*, CWnd* pParentWnd) : m_impl(std::make_unique<Impl>()) {
+CFontDialog::CFontDialog(const LOGFONTW* lplfInitial, DWORD dwFlags, CDC*, CWnd* pParentWnd)
+    : m_impl(std::make_unique<Impl>()) {
     if (lplfInitial) m_impl->lf = *lplfInitial;
     m_impl->parent = pParentWnd;
+    m_impl->flags = dwFlags;
 }
+
+void CFontDialog::SetColor(COLORREF cr) { m_impl->color = cr; }
+COLORREF CFontDialog::GetColor() const { return m_impl->color; }
 
 CFontDialog::~CFontDialog() = default;
 
@@ -104,6 +111,14 @@ INT_PTR CFontDialog::DoModal() {
     const QString face = f.family().left(LF_FACESIZE - 1);
     std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), 0);
     std::copy_n(reinterpret_cast<const char16_t*>(face.utf16()), face.size(), lf.lfFaceName);
+    // The effects' text colour: the font picker has none, so a colour picker follows it; closing that one
+    // keeps the colour.
+    if (m_impl->flags & CF_EFFECTS) {
+        const COLORREF cr = m_impl->color;
+        const QColor c = QColorDialog::getColor(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)),
+                                                ParentWidget(m_impl->parent));
+        if (c.isValid()) m_impl->color = RGB(c.red(), c.green(), c.blue());
+    }
     return IDOK;
 }
 
