@@ -17,6 +17,16 @@
 class CVirtualScreen;
 class CVirtualWnd;
 
+// A computed pixel coordinate as an int: values beyond any screen (and NaN) are held far outside it, so that no
+// conversion of an out-of-range float happens and the shape is simply not seen.
+inline int ClampPixel(double v) {
+    if (!(v > -1e8))
+        return -100000000;
+    if (v > 1e8)
+        return 100000000;
+    return static_cast<int>(v);
+}
+
 class CDrawChartKind {
 public:
     virtual ~CDrawChartKind() = default;

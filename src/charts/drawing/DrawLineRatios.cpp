@@ -26,14 +26,6 @@ constexpr Level kPercentage[] = {{0.25, u"75%"}, {0.5, u"50%"}, {0.75, u"25%"}};
 constexpr Level kComplex[] = {{0.125, u"87.5%"}, {0.25, u"75%"},    {0.333, u"66.7%"}, {0.375, u"62.5%"}, {0.5, u"50%"},
                               {0.625, u"37.5%"}, {0.667, u"33.3%"}, {0.75, u"25%"},    {0.875, u"12.5%"}};
 
-int Trunc(double v) {
-    if (!(v > -1e8))
-        return -100000000;
-    if (v > 1e8)
-        return 100000000;
-    return static_cast<int>(v);
-}
-
 const Level* LevelsOf(int nKind, int* pCount) {
     switch (nKind) {
     case 8:
@@ -83,7 +75,7 @@ void CFenShiDrawLine::DrawLevels(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr, in
     const int d = std::abs(pt2.y - pt1.y);
     std::vector<int> ys;
     for (int i = 0; i < count; ++i) {
-        const int step = Trunc(levels[i].dRatio * d);
+        const int step = ClampPixel(levels[i].dRatio * d);
         ys.push_back(pt1.y < pt2.y ? pt2.y - step : pt2.y + step);
     }
     const COLORREF label = XorColor(cr, DrawBackgroundColor());
@@ -106,7 +98,7 @@ bool CFenShiDrawLine::HitLevels(const CDrawLineHitZone& z, POINT m, int nKind) c
     const Level* levels = LevelsOf(nKind, &count);
     const int g = std::abs(y1 - y2);
     for (int i = 0; i < count; ++i) {
-        const int step = Trunc(levels[i].dRatio * g);
+        const int step = ClampPixel(levels[i].dRatio * g);
         // The retracement measures from point 2, the percentage tools from point 1.
         int y;
         if (nKind == 8)
@@ -160,9 +152,9 @@ bool CFenShiDrawLine::FitRegression(int x1, int x2, float* pSlope, int* pUpper, 
     for (const POINT& p : low)
         lower = std::max(lower, p.y - s * p.x);
     *pSlope = static_cast<float>(s);
-    *pUpper = Trunc(upper);
-    *pCentre = Trunc(a);
-    *pLower = Trunc(lower);
+    *pUpper = ClampPixel(upper);
+    *pCentre = ClampPixel(a);
+    *pLower = ClampPixel(lower);
     return true;
 }
 
@@ -174,7 +166,7 @@ void CFenShiDrawLine::DrawRegression(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr
     if (!FitRegression(pt1.x, pt2.x, &s, &intercepts[0], &intercepts[1], &intercepts[2]))
         return;
     for (int intercept : intercepts) {
-        auto yAt = [&](int x) { return Trunc(std::trunc(static_cast<double>(x) * s) + intercept); };
+        auto yAt = [&](int x) { return ClampPixel(std::trunc(static_cast<double>(x) * s) + intercept); };
         const POINT a{pt1.x, yAt(pt1.x)}, b{pt2.x, yAt(pt2.x)};
         DrawSegment(pDC, a, b, cr);
         // The channel runs on, dotted, from its end to the plot's right edge.
@@ -190,7 +182,7 @@ bool CFenShiDrawLine::HitRegression(const CDrawLineHitZone& z, POINT m, bool bCh
     int intercepts[3];
     if (!FitRegression(z.pt1.x, z.pt2.x, &s, &intercepts[0], &intercepts[1], &intercepts[2]))
         return false;
-    const int onLine = Trunc(std::trunc(static_cast<double>(m.x) * s));
+    const int onLine = ClampPixel(std::trunc(static_cast<double>(m.x) * s));
     for (int intercept : intercepts)
         if (std::abs(m.y - (onLine + intercept)) <= kNear)
             return true;
@@ -241,7 +233,7 @@ void CFenShiDrawLine::DrawFibonacciCycle(CDC* pDC, POINT pt1, COLORREF cr) {
         const double x = m_fib[i] * m_dSlotWidth + pt1.x;
         if (!(x > m_rcPlot.left && x < m_rcPlot.right))
             continue;
-        const int xi = Trunc(x);
+        const int xi = ClampPixel(x);
         DrawVerticalLine(pDC, PS_DOT, cr, POINT{xi, pt1.y});
         CString text;
         text.Format(u"%d", m_fib[i]);

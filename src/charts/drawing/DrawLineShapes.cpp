@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/drawing/FenShiDrawLine.h"
 
@@ -14,14 +15,6 @@ constexpr float kSpeedRatios[] = {0.333f, 0.667f, 1.0f};
 constexpr float kGannRatios[] = {0.125f, 0.25f, 0.33f, 0.5f, 1.0f, 2.0f, 3.03f, 4.0f, 8.0f};
 constexpr int kNear = 3; // "less than 4 pixels"
 constexpr float kQuarterTurn = 3.14159f * 0.5f;
-
-int Trunc(double v) {
-    if (!(v > -1e8))
-        return -100000000;
-    if (v > 1e8)
-        return 100000000;
-    return static_cast<int>(v);
-}
 
 bool Between(int v, int a, int b) {
     return v >= std::min(a, b) && v <= std::max(a, b);
@@ -134,9 +127,9 @@ void CFenShiDrawLine::DrawParallel(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr) 
         return;
     POINT a = pt1, b = pt2;
     const float k = ToPlotCoords(a, b);
-    const int intercepts[3] = {a.y - Trunc(std::trunc(a.x * static_cast<double>(k))),
-                               b.y - Trunc(std::trunc(a.x * static_cast<double>(k))),
-                               a.y - Trunc(std::trunc(b.x * static_cast<double>(k)))};
+    const int intercepts[3] = {a.y - ClampPixel(std::trunc(a.x * static_cast<double>(k))),
+                               b.y - ClampPixel(std::trunc(a.x * static_cast<double>(k))),
+                               a.y - ClampPixel(std::trunc(b.x * static_cast<double>(k)))};
     PenScope pen(pDC, PS_SOLID, cr);
     for (int intercept : intercepts) {
         POINT p, q;
@@ -153,7 +146,7 @@ void CFenShiDrawLine::DrawFan(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr, const
     const int side = pt2.y < pt1.y ? 1 : pt2.y > pt1.y ? 2 : 3;
     for (int i = 0; i < nCount; ++i) {
         const float c = pRatios[i] * k;
-        const int intercept = a.y - Trunc(std::trunc(static_cast<double>(c) * a.x));
+        const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(c) * a.x));
         POINT p, q;
         LineBorderPoints(c, intercept, p, q);
         DrawRay(pDC, pt1, p, q, side, cr, pRatios[i] == 1.0f ? PS_SOLID : PS_DOT);
@@ -192,7 +185,7 @@ void CFenShiDrawLine::DrawSine(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr) {
     for (int x = m_rcPlot.left; x < m_rcPlot.right; ++x) {
         const float phase = pt1.x == pt2.x ? 0.0f : static_cast<float>(x - pt1.x) / static_cast<float>(pt2.x - pt1.x);
         const float y = static_cast<float>(pt1.y) + static_cast<float>(pt2.y - pt1.y) * std::sin(phase * kQuarterTurn);
-        points.push_back(POINT{x, Trunc(y)});
+        points.push_back(POINT{x, ClampPixel(y)});
     }
     PenScope pen(pDC, PS_SOLID, cr);
     pDC->Polyline(points.data(), static_cast<int>(points.size()));
@@ -256,9 +249,9 @@ bool CFenShiDrawLine::HitFan(const CDrawLineHitZone& z, POINT m, const float* pR
         return false;
     for (int i = 0; i < nCount; ++i) {
         const float c = pRatios[i] * k;
-        const int intercept = a.y - Trunc(std::trunc(static_cast<double>(a.x) * c));
-        const int d = std::abs(c) <= 1.0f ? mp.y - (intercept + Trunc(std::trunc(static_cast<double>(mp.x) * c)))
-                                          : mp.x - Trunc(std::trunc((mp.y - intercept) / static_cast<double>(c)));
+        const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(a.x) * c));
+        const int d = std::abs(c) <= 1.0f ? mp.y - (intercept + ClampPixel(std::trunc(static_cast<double>(mp.x) * c)))
+                                          : mp.x - ClampPixel(std::trunc((mp.y - intercept) / static_cast<double>(c)));
         if (std::abs(d) <= kNear)
             return true;
     }
@@ -275,9 +268,9 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
             return std::abs(m.x - x1) <= kNear;
         const float k = ToPlotCoords(a, b);
         ToPlotCoords(mp, unused);
-        const int intercept = a.y - Trunc(std::trunc(static_cast<double>(a.x) * k));
-        const int d = std::abs(k) <= 1.0f ? mp.y - (Trunc(std::trunc(static_cast<double>(mp.x) * k)) + intercept)
-                                          : mp.x - Trunc(std::trunc((mp.y - intercept) / static_cast<double>(k)));
+        const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(a.x) * k));
+        const int d = std::abs(k) <= 1.0f ? mp.y - (ClampPixel(std::trunc(static_cast<double>(mp.x) * k)) + intercept)
+                                          : mp.x - ClampPixel(std::trunc((mp.y - intercept) / static_cast<double>(k)));
         return std::abs(d) <= kNear && (z.nType == 24 || Between(m.x, x1, x2));
     }
     case 1:
@@ -294,9 +287,10 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
     case 4: {
         const float k = ToPlotCoords(a, b);
         ToPlotCoords(mp, unused);
-        const int shift = Trunc(std::trunc(static_cast<double>(a.x) * k));
-        const int intercepts[3] = {a.y - shift, b.y - shift, a.y - Trunc(std::trunc(static_cast<double>(b.x) * k))};
-        const int onLine = Trunc(std::trunc(static_cast<double>(mp.x) * k));
+        const int shift = ClampPixel(std::trunc(static_cast<double>(a.x) * k));
+        const int intercepts[3] = {a.y - shift, b.y - shift,
+                                   a.y - ClampPixel(std::trunc(static_cast<double>(b.x) * k))};
+        const int onLine = ClampPixel(std::trunc(static_cast<double>(mp.x) * k));
         for (int intercept : intercepts)
             if (std::abs(mp.y - (onLine + intercept)) <= kNear)
                 return true;
@@ -333,7 +327,7 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
         if (std::abs(m.x - x1) <= kNear)
             return true;
         for (int i = 1; i < 20; ++i)
-            if (std::abs(m.x - Trunc(m_fib[i] * m_dSlotWidth + x1)) <= kNear)
+            if (std::abs(m.x - ClampPixel(m_fib[i] * m_dSlotWidth + x1)) <= kNear)
                 return true;
         return false;
     }
@@ -354,7 +348,7 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
         return HitText(z, m);
     case 26: {
         const float phase = x1 == x2 ? 0.0f : static_cast<float>(m.x - x1) / static_cast<float>(x2 - x1);
-        const int h = Trunc(std::sin(phase * kQuarterTurn) * static_cast<float>(y2 - y1) + static_cast<float>(y1));
+        const int h = ClampPixel(std::sin(phase * kQuarterTurn) * static_cast<float>(y2 - y1) + static_cast<float>(y1));
         return std::abs(m.y - h) <= kNear;
     }
     case 27:

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kHandleHalf = 3;
 
-// A computed coordinate as an int; values out of any pixel range (or NaN) become a far-away but safe value.
-int ToPixel(double v) {
-    if (!(v > -1e8))
-        return -100000000;
-    if (v > 1e8)
-        return 100000000;
-    return static_cast<int>(v);
-}
-
 bool IsHandlelessMark(int nType) {
     return IsXorMark(nType);
 }
@@ -231,8 +222,8 @@ void CFenShiDrawLine::DrawHandles(CDC* pDC, const CDrawLineHitZone& zone) {
         float s = 0;
         int upper = 0, centre = 0, lower = 0;
         if (FitRegression(p1.x, p2.x, &s, &upper, &centre, &lower)) {
-            p1.y = ToPixel(std::trunc(static_cast<double>(p1.x) * s)) + centre;
-            p2.y = ToPixel(std::trunc(static_cast<double>(p2.x) * s)) + centre;
+            p1.y = ClampPixel(std::trunc(static_cast<double>(p1.x) * s)) + centre;
+            p2.y = ClampPixel(std::trunc(static_cast<double>(p2.x) * s)) + centre;
         }
     }
     m_rcHandle[0] = RECT{p1.x - kHandleHalf, p1.y - kHandleHalf, p1.x + kHandleHalf, p1.y + kHandleHalf};
@@ -281,10 +272,10 @@ void CFenShiDrawLine::ExtendToPlot(POINT& pt1, POINT& pt2, int nMode) {
     POINT a = pt1, b = pt2;
     const float slope = ToPlotCoords(a, b);
     const float k = nMode == 1 ? 1.0f : nMode == -1 ? -1.0f : slope;
-    const int intercept = a.y - ToPixel(std::trunc(static_cast<double>(a.x) * k));
+    const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(a.x) * k));
     const float qy = static_cast<float>(m_rcPlot.bottom) -
                      (static_cast<float>(m_nQueryX - m_rcPlot.left) * k + static_cast<float>(intercept));
-    m_nQueryY = ToPixel(std::trunc(qy));
+    m_nQueryY = ClampPixel(std::trunc(qy));
     LineBorderPoints(k, intercept, pt1, pt2);
 }
 
@@ -297,12 +288,12 @@ void CFenShiDrawLine::LineBorderPoints(float k, int b, POINT& pt1, POINT& pt2) c
     bool valid[4] = {};
     cand[0] = POINT{0, b};
     valid[0] = b >= 0 && b <= h;
-    cand[2] = POINT{w, ToPixel(static_cast<double>(b) + std::trunc(static_cast<double>(w) * k))};
+    cand[2] = POINT{w, ClampPixel(static_cast<double>(b) + std::trunc(static_cast<double>(w) * k))};
     valid[2] = cand[2].y >= 0 && cand[2].y <= h;
     if (k != 0.0f) {
-        cand[1] = POINT{ToPixel(std::trunc((static_cast<double>(h) - b) / k)), h};
+        cand[1] = POINT{ClampPixel(std::trunc((static_cast<double>(h) - b) / k)), h};
         valid[1] = cand[1].x >= 0 && cand[1].x <= w;
-        cand[3] = POINT{ToPixel(std::trunc(-static_cast<double>(b) / k)), 0};
+        cand[3] = POINT{ClampPixel(std::trunc(-static_cast<double>(b) / k)), 0};
         valid[3] = cand[3].x >= 0 && cand[3].x <= w;
     }
     auto toPixel = [this](int i, POINT c) {

@@ -80,9 +80,11 @@ TEST(DrawToolTable, OneClickToolsAndCommands) {
     // Every tool maps back to its own command; types without a shape have none.
     int count = 0;
     const DrawToolInfo* table = GetDrawToolTable(&count);
-    for (int i = 0; i < count; ++i)
-        if (table[i].nType != 23)
+    for (int i = 0; i < count; ++i) {
+        if (table[i].nType != 23) {
             EXPECT_EQ(DrawToolOfCommand(DrawCommandOfTool(table[i].nType)), table[i].nType);
+        }
+    }
     for (int type : {6, 9, 13, 16, 17, 18, 35})
         EXPECT_EQ(DrawCommandOfTool(type), 0u) << type;
     EXPECT_EQ(DrawToolNameText(0), 4944u);
@@ -188,9 +190,11 @@ TEST(DrawEngine, ShapesByPixels) {
         }
         // Nothing ever lands outside the plot.
         for (int y = 0; y < 320; ++y)
-            for (int x = 0; x < 500; ++x)
-                if (x < 100 || x >= 400 || y < 16 || y >= 300)
+            for (int x = 0; x < 500; ++x) {
+                if (x < 100 || x >= 400 || y < 16 || y >= 300) {
                     ASSERT_FALSE(e.Ink(x, y)) << c.name << " outside the plot at " << x << "," << y;
+                }
+            }
     }
 }
 
@@ -254,9 +258,11 @@ TEST(DrawEngine, RegressionOverAFlatSeries) {
     e.Draw(Zone(12, {150, 120}, {250, 180}));
     EXPECT_TRUE(e.Ink(200, 150));
     EXPECT_TRUE(e.InkInRow(150, 300, 399)); // the channel runs on, dotted
-    for (int y = 100; y < 300; ++y)
-        if (y != 150)
+    for (int y = 100; y < 300; ++y) {
+        if (y != 150) {
             EXPECT_FALSE(e.InkInRow(y, 101, 399)) << y;
+        }
+    }
     EXPECT_FALSE(e.painter.FitRegression(150, 160, &s, &upper, &centre, &lower)); // one point
     Engine none;
     none.Draw(Zone(11, {150, 120}, {250, 180}));

@@ -1,0 +1,156 @@
+// The drawing layer's object menu, properties, text entry, theme change and hover tip.
+
+#include <cmath>
+
+#include "charts/drawing/DlgDrawlineProprety.h"
+#include "charts/drawing/DrawLayer.h"
+#include "charts/drawing/DrawTools.h"
+#include "textres/TextRes.h"
+#include "ui/frame/BusinessWnd.h"
+#include "ui/frame/InputText.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
+namespace {
+
+constexpr int kTipHalf = 100;
+constexpr UINT_PTR kTipTool = 1;
+constexpr COLORREF kTextEntryRed = RGB(255, 0, 0);
+
+CString Text(UINT id) {
+    return CTextRes::GetInstance()->LoadStringW(id);
+}
+
+bool InTimeRange(std::int64_t t) {
+    return t >= 0 && t <= 0xFFFFFFFFll;
+}
+
+} // namespace
+
+bool CDrawLayer::OnContextMenu(POINT pt) {
+    if (!m_bHover && !m_bResizing)
+        return false;
+    CVirtualScreen* screen = Screen();
+    if (screen == nullptr)
+        return false;
+    const POINT origin = screen->GetWndOrigin(Widget());
+    CPoint at(pt.x + origin.x, pt.y + origin.y);
+    screen->ClientToScreen(&at);
+    // Relabelled at every show, so that a language change shows.
+    m_menu.ModifyMenu(kDrawCmdDeleteSelected, MF_BYCOMMAND | MF_STRING, kDrawCmdDeleteSelected,
+                      Text(kTextDeleteObject) + u"(&E)");
+    m_menu.ModifyMenu(kDrawCmdDeleteAll, MF_BYCOMMAND | MF_STRING, kDrawCmdDeleteAll, Text(kTextDeleteAll) + u"(&A)");
+    m_menu.ModifyMenu(kDrawCmdProperties, MF_BYCOMMAND | MF_STRING, kDrawCmdProperties,
+                      Text(kTextProperties) + u"(&P)");
+    m_menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, IBusinessWnd::GetActiveBusinessWnd());
+    return true;
+}
+
+CDrawLineObject CDrawLayer::FindHotObject() const {
+    for (const auto& o : m_objects)
+        if (HotZone().SameAs(*o))
+            return *o;
+    return CDrawLineObject();
+}
+
+INT_PTR CDrawLayer::RunPropertiesDialog(CDlgDrawlineProprety& dlg) {
+    return dlg.DoModal();
+}
+
+INT_PTR CDrawLayer::RunTextEntry(CInputText& dlg) {
+    return dlg.DoModal();
+}
+
+bool CDrawLayer::EditProperties() {
+    if (m_pKind == nullptr)
+        return false;
+    const CDrawLineObject o = FindHotObject();
+    CDlgDrawlineProprety dlg(Screen());
+    // The time of the slot the anchor stands on, counted from the chart's first slot.
+    auto timeOf = [this](const DrawLineAnchor& a) -> std::int64_t {
+        const DWORD first = m_pKind->GetFirstTime();
+        const int n = m_pKind->CountSteps(first, a.dwTime) + static_cast<int>(a.dOffset);
+        return static_cast<std::int64_t>(n == 0 ? first : m_pKind->StepTime(first, n));
+    };
+    dlg.m_tFirst = timeOf(o.m_begin);
+    dlg.m_dFirstPrice = o.m_begin.fPrice;
+    if (!IsOneClickTool(HotZone().nType))
+        dlg.m_tSecond = timeOf(o.m_end);
+    dlg.m_dSecondPrice = o.m_end.fPrice;
+    dlg.m_crColor = o.m_clr2;
+    dlg.m_nToolType = o.m_nToolType;
+    if (RunPropertiesDialog(dlg) != IDOK)
+        return false;
+    ApplyProperties(dlg.m_tFirst, dlg.m_crColor, dlg.m_tSecond, dlg.m_dFirstPrice, dlg.m_dSecondPrice);
+    return true;
+}
+
+void CDrawLayer::ApplyProperties(std::int64_t tFirst, COLORREF cr, std::int64_t tSecond, double dFirstPrice,
+                                 double dSecondPrice) {
+    if (m_pKind == nullptr)
+        return;
+    const bool one = IsOneClickTool(HotZone().nType);
+    if (!(InTimeRange(tFirst) && m_pKind->IsSlotTime(static_cast<DWORD>(tFirst))))
+        m_pKind->SnapTimeToSeries(tFirst);
+    if (!one && !(InTimeRange(tSecond) && m_pKind->IsSlotTime(static_cast<DWORD>(tSecond))))
+        m_pKind->SnapTimeToSeries(tSecond);
+    for (auto& o : m_objects) {
+        if (!HotZone().SameAs(*o))
+            continue;
+        o->m_begin = DrawLineAnchor{static_cast<DWORD>(tFirst & 0xFFFFFFFF), 0.0, static_cast<float>(dFirstPrice)};
+        o->m_end = DrawLineAnchor{static_cast<DWORD>(tSecond & 0xFFFFFFFF), 0.0, static_cast<float>(dSecondPrice)};
+        if (!std::isfinite(o->m_begin.fPrice))
+            o->m_begin.fPrice = 0.0f;
+        if (!std::isfinite(o->m_end.fPrice))
+            o->m_end.fPrice = 0.0f;
+        o->m_clr2 = cr;
+        o->m_clr = DisplayColorOf(o->m_nToolType, cr);
+    }
+    MapObjectsToPixels();
+    SaveDrawLines();
+}
+
+void CDrawLayer::InsertText() {
+    CInputText dlg(Screen());
+    dlg.m_strText.Empty();
+    dlg.m_crColor = kTextEntryRed;
+    dlg.m_logFont = m_text.font;
+    if (RunTextEntry(dlg) == IDOK) {
+        m_text.text = dlg.m_strText;
+        m_crText = dlg.m_crColor;
+        m_text.font = dlg.m_logFont;
+        FinishPlacing();
+        return;
+    }
+    if (Tool() >= 0 && Tool() <= kDrawToolLastShape)
+        PostToolCommand(Tool());
+    m_kind.nTool = kDrawToolNone;
+    m_bPlacing = FALSE;
+    ReleasePointerClip();
+}
+
+// Texts and arrows take their display colour from the new background; the file keeps the chosen colour only.
+void CDrawLayer::OnThemeChanged() {
+    for (auto& o : m_objects)
+        o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
+    MapObjectsToPixels();
+}
+
+void CDrawLayer::ShowTip(bool bShow, int x, int y) {
+    CString tip;
+    CRect rc(0, 0, 0, 0);
+    CVirtualScreen* screen = Screen();
+    if (bShow && m_pKind) {
+        const UINT name = DrawToolNameText(HotZone().nType);
+        const CString title = (name ? Text(name) : CString()) + u"（" + Text(kTextTipPrice) + u"）";
+        tip.Format(u"%s\r\n%.4f", title, static_cast<double>(m_pKind->PriceAtY(y, m_nPane)));
+        const POINT c = screen ? screen->WndToClient(Widget(), POINT{x, y}) : POINT{x, y};
+        rc = CRect(c.x - kTipHalf, c.y - kTipHalf, c.x + kTipHalf, c.y + kTipHalf);
+    }
+    if (tip == m_kind.strLastTip)
+        return;
+    if (m_pToolTip && m_pToolTip->GetSafeHwnd() && screen) {
+        m_pToolTip->UpdateTipText(tip, screen, kTipTool);
+        m_pToolTip->SetToolRect(screen, kTipTool, &rc);
+    }
+    m_kind.strLastTip = tip;
+}

@@ -1,0 +1,429 @@
+// The drawing layer's editing by mouse and keys, its cursors, object menu, properties, text entry, theme change
+// and hover tip, driven on the test chart kind.
+
+#include <gtest/gtest.h>
+
+#include "charts/drawing/DrawTools.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/Cursor.h"
+#include "src/charts/drawing/DrawLayerRig.h"
+#include "textres/TextRes.h"
+#include "ui/skin/ColorManager.h"
+
+using drawtest::LayerRig;
+
+namespace {
+
+class DrawLayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::GetInstance()->SetLangType(2);
+        CColorManager::GetInstance()->m_nTheme = 0;
+    }
+    void TearDown() override {
+        CTextRes::GetInstance()->SetLangType(0);
+        CTextRes::SetLangDir(CString());
+    }
+};
+
+} // namespace
+
+// A two-click tool: the rubber band follows the pointer NOT-XOR and leaves the window as it was once erased;
+// the second click completes the object on the slot grid, returns the tool and releases the palette's button.
+TEST_F(DrawLayerTest, TwoClickPlacement) {
+    LayerRig r;
+    const std::vector<std::uint32_t> before = r.Window();
+    r.tool = 0;
+    EXPECT_TRUE(r.layer.OnLButtonDown(152, 200));
+    r.layer.OnLButtonUp(152, 200);
+    EXPECT_TRUE(r.layer.m_bPlacing);
+    EXPECT_TRUE(r.layer.OnMouseMove(230, 120));
+    EXPECT_NE(r.Window(), before);
+    r.layer.OnMouseMove(152, 200); // the band shrinks to nothing: the old one is erased
+    EXPECT_EQ(r.Window(), before);
+    r.layer.OnMouseMove(251, 100);
+    r.Click(251, 100);
+    r.Pump();
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_nToolType, 0);
+    EXPECT_EQ(o.m_pt1.x, 150); // snapped to the slot grid
+    EXPECT_EQ(o.m_pt2.x, 250);
+    EXPECT_EQ(o.m_begin.dwTime, drawtest::kFirstTime + 5 * 60u);
+    EXPECT_EQ(o.m_begin.dOffset, 0.0); // folded by the mapping pass
+    EXPECT_EQ(r.tool, kDrawToolNone);
+    EXPECT_FALSE(r.layer.m_bPlacing);
+    EXPECT_EQ(r.host.ToolDone(), std::vector<WPARAM>{700});
+    EXPECT_EQ(r.layer.GetPainter()->GetZones().size(), 1u);
+    r.Paint();
+    EXPECT_NE(r.LayerPixel(1, 200, 150), DrawBackgroundColor());
+}
+
+// A second click on the first point gives an object whose two points coincide.
+TEST_F(DrawLayerTest, SecondClickOnTheFirstPoint) {
+    LayerRig r;
+    r.tool = 21;
+    r.Click(200, 150);
+    r.Click(200, 150);
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, r.layer.m_objects[0]->m_pt2.x);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, r.layer.m_objects[0]->m_pt2.y);
+}
+
+TEST_F(DrawLayerTest, OneClickToolOverAnObjectPlacesANewOne) {
+    LayerRig r;
+    r.Place(1, {200, 150});
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    EXPECT_TRUE(r.layer.OnMouseMove(220, 150));
+    EXPECT_TRUE(r.layer.m_bHover);
+    r.tool = 1;
+    r.Click(220, 150);
+    EXPECT_EQ(r.layer.GetCount(), 2);
+    EXPECT_FALSE(r.layer.m_bMoving);
+}
+
+// A drop moves the object by whole slots; a drop that would take both points out of the plot is refused.
+TEST_F(DrawLayerTest, PickUpAndDrop) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    ASSERT_TRUE(r.layer.m_bHover);
+    r.Click(200, 150);
+    EXPECT_TRUE(r.layer.m_bMoving);
+    r.layer.OnMouseMove(223, 150);
+    EXPECT_TRUE(r.layer.m_bGhostShown);
+    r.Click(223, 150);
+    EXPECT_FALSE(r.layer.m_bMoving);
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_pt1.x, 170);
+    EXPECT_EQ(o.m_pt2.x, 270);
+    EXPECT_EQ(o.m_pt1.y, 200);
+    EXPECT_EQ(o.m_begin.dwTime, drawtest::kFirstTime + 7 * 60u);
+
+    // Picked up again and dropped 300 pixels to the right: both ends would leave the plot.
+    ASSERT_TRUE(r.layer.OnMouseMove(220, 150));
+    r.Click(220, 150);
+    ASSERT_TRUE(r.layer.m_bMoving);
+    EXPECT_FALSE(r.layer.OnLButtonDown(520, 150));
+    EXPECT_FALSE(r.layer.m_bMoving);
+    EXPECT_FALSE(r.layer.m_bHover);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 170);
+}
+
+// A drop right of the data shifts the object back so that its end lies on the last slot, its width kept.
+TEST_F(DrawLayerTest, DropRightOfTheDataKeepsTheWidth) {
+    LayerRig r;
+    r.Place(0, {200, 200}, {300, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(250, 150));
+    r.Click(250, 150);
+    r.layer.OnMouseMove(330, 150);
+    r.Click(330, 150);
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_pt2.x, r.kind.GetLastSlotX());
+    EXPECT_EQ(o.m_pt2.x - o.m_pt1.x, 100);
+}
+
+// A grabbed end follows the pointer; the release of the click that grabbed it does not drop it, the release
+// of the next click does.
+TEST_F(DrawLayerTest, ResizeEndsOnTheReleaseOfTheNextClick) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(249, 101));
+    ASSERT_TRUE(r.layer.m_bResizing);
+    EXPECT_EQ(r.layer.m_nResizeEnd, 1);
+    EXPECT_TRUE(r.layer.OnSetCursor());
+    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kSelect]);
+    r.layer.OnLButtonDown(249, 101);
+    r.layer.OnMouseMove(290, 140);
+    r.layer.OnLButtonUp(290, 140); // the button held while dragging, then released
+    EXPECT_TRUE(r.layer.m_bResizing);
+    r.layer.OnMouseMove(301, 150);
+    r.layer.OnLButtonDown(301, 150);
+    EXPECT_TRUE(r.layer.m_bResizing);
+    r.layer.OnLButtonUp(301, 150);
+    EXPECT_FALSE(r.layer.m_bResizing);
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_pt1.x, 150);
+    EXPECT_EQ(o.m_pt1.y, 200);
+    EXPECT_EQ(o.m_pt2.x, 300);
+    EXPECT_EQ(o.m_pt2.y, 150);
+}
+
+TEST_F(DrawLayerTest, EraserOnEmptySpaceOnlyDisarms) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    r.tool = kDrawToolEraser;
+    r.Click(300, 250);
+    const std::vector<std::uint32_t> before = r.Window();
+    r.layer.OnMouseMove(340, 280);
+    EXPECT_NE(r.Window(), before); // a rubber band
+    r.Click(340, 280);
+    r.Pump();
+    EXPECT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.tool, kDrawToolNone);
+    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{700, 726}));
+
+    // On an object it deletes the object at once.
+    r.tool = kDrawToolEraser;
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    EXPECT_TRUE(r.layer.OnSetCursor());
+    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kErase]);
+    EXPECT_FALSE(r.layer.OnLButtonDown(200, 150));
+    r.Pump();
+    EXPECT_EQ(r.layer.GetCount(), 0);
+    EXPECT_EQ(r.host.ToolDone().back(), 726u);
+}
+
+// Regression tools serve the price pane only: elsewhere the text goes to the host and the click counts nothing.
+TEST_F(DrawLayerTest, RegressionToolOnASubPane) {
+    LayerRig r(1);
+    r.tool = 11;
+    EXPECT_TRUE(r.layer.OnLButtonDown(200, 150));
+    r.Pump();
+    EXPECT_EQ(r.layer.m_nPlaceClicks, 0);
+    EXPECT_FALSE(r.layer.m_bPlacing);
+    EXPECT_EQ(r.tool, 11);
+    ASSERT_EQ(r.host.shownTexts.size(), 1u);
+    EXPECT_EQ(r.host.shownTexts[0], CStringToUtf8(CTextRes::GetInstance()->LoadStringW(50234)));
+    EXPECT_FALSE(r.host.shownTexts[0].empty());
+}
+
+TEST_F(DrawLayerTest, DeleteKeyWhileMoving) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    r.Click(200, 150);
+    ASSERT_TRUE(r.layer.m_bMoving);
+    r.layer.OnDeleteKey();
+    r.Pump();
+    EXPECT_EQ(r.layer.GetCount(), 0);
+    EXPECT_FALSE(r.layer.m_bMoving);
+    EXPECT_EQ(r.host.ToolDone().back(), 726u);
+    EXPECT_TRUE(r.layer.GetPainter()->GetZones().empty());
+}
+
+// Right of the data a first click is taken at the last slot, so the object's anchor resolves and it is drawn.
+TEST_F(DrawLayerTest, FirstClickRightOfTheDataIsCappedAtTheLastSlot) {
+    for (int type : {1, 0}) {
+        LayerRig r;
+        r.Place(type, {385, 150}, {390, 100});
+        ASSERT_EQ(r.layer.GetCount(), 1) << type;
+        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, r.kind.GetLastSlotX()) << type;
+        EXPECT_EQ(r.layer.GetPainter()->GetZones().size(), 1u) << type;
+    }
+}
+
+// The pointer is clipped to the plot, with the screen holding the capture, exactly while a band exists.
+TEST_F(DrawLayerTest, PointerClipWhileABandExists) {
+    LayerRig r;
+    r.tool = 0;
+    r.Click(150, 200);
+    RECT clip{};
+    EXPECT_TRUE(::GetClipCursor(&clip));
+    CRect plot(r.kind.plot);
+    r.screen.ClientToScreen(&plot);
+    EXPECT_EQ(clip.left, plot.left);
+    EXPECT_EQ(clip.bottom, plot.bottom + 1);
+    EXPECT_EQ(::GetCapture(), r.screen.GetSafeHwnd());
+    r.Click(250, 100);
+    EXPECT_NE(::GetCapture(), r.screen.GetSafeHwnd());
+}
+
+// The cursor rule, first matching row, and the arrow for a missing cursor file.
+TEST_F(DrawLayerTest, CursorRule) {
+    LayerRig r;
+    EXPECT_FALSE(r.layer.OnSetCursor()); // idle
+    r.tool = 5;
+    EXPECT_TRUE(r.layer.OnSetCursor());
+    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kDraw]);
+    r.tool = kDrawToolNone;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    EXPECT_TRUE(r.layer.OnSetCursor());
+    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kHover]);
+    r.Click(200, 150);
+    EXPECT_TRUE(r.layer.OnSetCursor());
+    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kMove]);
+    for (HCURSOR c : r.state.cursors)
+        EXPECT_NE(c, nullptr);
+
+    // The test program's folder has no cursor files: each is the arrow.
+    int unused = kDrawToolNone;
+    DrawKindState fresh(unused);
+    CDrawLayer::LoadCursors(fresh);
+    for (HCURSOR c : fresh.cursors)
+        EXPECT_EQ(c, ::LoadCursor(nullptr, IDC_ARROW));
+    CDrawLayer::DestroyCursors(fresh);
+    EXPECT_FALSE(fresh.bCursorsLoaded);
+}
+
+// The object menu shows over a hovered object only, relabelled from the language library.
+TEST_F(DrawLayerTest, ObjectMenu) {
+    LayerRig r;
+    EXPECT_FALSE(r.layer.OnContextMenu(POINT{200, 150}));
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    ::SetTimer(r.host.m_hWnd, 91, 30, [](HWND h, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(h, id);
+        EndMenu();
+    });
+    EXPECT_TRUE(r.layer.OnContextMenu(POINT{200, 150}));
+    CString label;
+    r.layer.m_menu.GetMenuString(kDrawCmdDeleteSelected, label, MF_BYCOMMAND);
+    EXPECT_EQ(label, CTextRes::GetInstance()->LoadStringW(50104) + u"(&E)");
+    r.layer.m_menu.GetMenuString(kDrawCmdProperties, label, MF_BYCOMMAND);
+    EXPECT_EQ(label, CTextRes::GetInstance()->LoadStringW(50252) + u"(&P)");
+    EXPECT_EQ(r.layer.m_menu.GetMenuItemCount(), 4);
+}
+
+TEST_F(DrawLayerTest, HoverTipNamesTheToolAndThePrice) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    CTextRes* texts = CTextRes::GetInstance();
+    CString expected;
+    expected.Format(u"%s\r\n%.4f", texts->LoadStringW(4944) + u"（" + texts->LoadStringW(50253) + u"）",
+                    static_cast<double>(r.kind.PriceAtY(150, 0)));
+    EXPECT_EQ(r.state.strLastTip, expected);
+    r.layer.OnMouseMove(300, 280);
+    EXPECT_TRUE(r.state.strLastTip.IsEmpty());
+}
+
+// The text entry's colour becomes the text's colour, shown through the XOR rule; Cancel disarms the tool.
+TEST_F(DrawLayerTest, TextEntry) {
+    LayerRig r;
+    r.layer.textEntry = [](CInputText& dlg) {
+        EXPECT_EQ(dlg.m_crColor, RGB(255, 0, 0));
+        EXPECT_TRUE(dlg.m_strText.IsEmpty());
+        dlg.m_strText = u"note";
+        dlg.m_crColor = RGB(255, 255, 255);
+        return static_cast<INT_PTR>(IDOK);
+    };
+    r.tool = 22;
+    r.Click(200, 150);
+    r.Pump();
+    ASSERT_EQ(r.host.received.size(), 1u);
+    EXPECT_EQ(r.host.received[0].message, WM_DRAW_INSERT_TEXT);
+    EXPECT_EQ(r.layer.GetCount(), 0);
+    r.layer.InsertText();
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_strText, CString(u"note"));
+    EXPECT_EQ(o.m_clr2, RGB(255, 255, 255));
+    EXPECT_EQ(o.m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
+    r.Paint();
+    int white = 0;
+    for (int y = 150; y < 166; ++y)
+        for (int x = 200; x < 230; ++x)
+            white += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
+    EXPECT_GT(white, 5);
+
+    r.layer.textEntry = [](CInputText&) { return static_cast<INT_PTR>(IDCANCEL); };
+    r.tool = 22;
+    r.Click(250, 150);
+    r.layer.InsertText();
+    r.Pump();
+    EXPECT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.tool, kDrawToolNone);
+    EXPECT_FALSE(r.layer.m_bPlacing);
+    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{718, 718})); // placed, then cancelled
+}
+
+// Properties: the dialog gets the anchors as slot times and the chosen colour; OK stores them, times off the
+// series moved onto it; Cancel changes nothing; a text confirmed unchanged keeps its colour.
+TEST_F(DrawLayerTest, Properties) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    CDrawLineObject before = *r.layer.m_objects[0];
+    r.layer.properties = [](CDlgDrawlineProprety& dlg) {
+        EXPECT_EQ(dlg.m_tFirst, drawtest::kFirstTime + 5 * 60);
+        EXPECT_EQ(dlg.m_tSecond, drawtest::kFirstTime + 15 * 60);
+        EXPECT_EQ(dlg.m_nToolType, 0);
+        dlg.m_crColor = RGB(0, 128, 0);
+        return static_cast<INT_PTR>(IDCANCEL);
+    };
+    EXPECT_FALSE(r.layer.EditProperties());
+    EXPECT_EQ(r.layer.m_objects[0]->m_clr2, before.m_clr2);
+    EXPECT_EQ(r.layer.m_objects[0]->m_begin.dwTime, before.m_begin.dwTime);
+
+    r.layer.properties = [](CDlgDrawlineProprety& dlg) {
+        dlg.m_tFirst = drawtest::kFirstTime - 600;      // before the first slot: moved to it
+        dlg.m_tSecond = drawtest::kFirstTime + 99 * 60; // after the last slot: moved to it
+        dlg.m_dFirstPrice = 150.0;
+        dlg.m_crColor = RGB(0, 128, 0);
+        return static_cast<INT_PTR>(IDOK);
+    };
+    EXPECT_TRUE(r.layer.EditProperties());
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    EXPECT_EQ(o.m_begin.dwTime, drawtest::kFirstTime);
+    EXPECT_EQ(o.m_end.dwTime, r.kind.GetLastTime());
+    EXPECT_FLOAT_EQ(o.m_begin.fPrice, 150.0f);
+    EXPECT_EQ(o.m_clr2, RGB(0, 128, 0));
+    EXPECT_EQ(o.m_clr, RGB(0, 128, 0));
+    EXPECT_EQ(o.m_pt1.x, 100);
+    EXPECT_EQ(o.m_pt2.x, r.kind.GetLastSlotX());
+
+    // A text confirmed unchanged keeps its on-screen colour.
+    LayerRig t;
+    t.layer.textEntry = [](CInputText& dlg) {
+        dlg.m_strText = u"T";
+        dlg.m_crColor = RGB(255, 255, 0);
+        return static_cast<INT_PTR>(IDOK);
+    };
+    t.tool = 22;
+    t.Click(200, 150);
+    t.layer.InsertText();
+    ASSERT_EQ(t.layer.GetCount(), 1);
+    const COLORREF shown = t.layer.m_objects[0]->m_clr;
+    ASSERT_TRUE(t.layer.OnMouseMove(203, 155));
+    t.layer.properties = [](CDlgDrawlineProprety& dlg) {
+        EXPECT_EQ(dlg.m_tSecond, 0); // one point
+        return static_cast<INT_PTR>(IDOK);
+    };
+    EXPECT_TRUE(t.layer.EditProperties());
+    EXPECT_EQ(t.layer.m_objects[0]->m_clr, shown);
+    EXPECT_EQ(t.layer.m_objects[0]->m_clr2, RGB(255, 255, 0));
+}
+
+// After a theme change texts and arrows keep their chosen colour on the new background.
+TEST_F(DrawLayerTest, ThemeChangeRecoloursTheMarks) {
+    LayerRig r;
+    r.layer.m_crNew = RGB(255, 255, 255);
+    r.Place(19, {200, 150});
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    const COLORREF dark = DrawBackgroundColor();
+    EXPECT_EQ(r.layer.m_objects[0]->m_clr, XorColor(RGB(255, 255, 255), dark));
+    CColorManager::GetInstance()->m_nTheme = 1;
+    r.layer.OnThemeChanged();
+    EXPECT_EQ(r.layer.m_objects[0]->m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
+    EXPECT_EQ(r.layer.m_objects[0]->m_clr2, RGB(255, 255, 255));
+    EXPECT_EQ(r.layer.GetPainter()->GetZones().front().crColor, r.layer.m_objects[0]->m_clr);
+    CColorManager::GetInstance()->m_nTheme = 0;
+}
+
+// Arrows sit centred on their anchor, and a moved arrow does not drift by its half width.
+TEST_F(DrawLayerTest, ArrowsAreCentredAndMoveWithoutDrift) {
+    LayerRig r;
+    r.Place(20, {200, 150});
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 192);
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 158));
+    r.Click(200, 158);
+    ASSERT_TRUE(r.layer.m_bMoving);
+    r.layer.OnMouseMove(221, 158);
+    r.Click(221, 158);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 212);
+}
+
+TEST_F(DrawLayerTest, DeleteAllClearsTheCalendarFlag) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    r.Place(1, {200, 150});
+    g_bSnailCalendarShown = true;
+    r.layer.DeleteAll();
+    EXPECT_EQ(r.layer.GetCount(), 0);
+    EXPECT_FALSE(g_bSnailCalendarShown);
+    EXPECT_TRUE(r.layer.GetPainter()->GetZones().empty());
+}
