@@ -49,11 +49,12 @@ ART = [
 ]
 
 
-def build() -> bytes:
-    assert len(ART) == SIZE and all(len(row) == SIZE for row in ART)
+def build(art=ART, hot=(HOT_X, HOT_Y)) -> bytes:
+    """The .cur bytes of a 32 x 32 drawing ('.' transparent, 'k' black, 'w' white) with its hot spot."""
+    assert len(art) == SIZE and all(len(row) == SIZE for row in art)
     xor = bytearray()
     mask = bytearray()
-    for row in reversed(ART):  # DIB rows are stored bottom-up
+    for row in reversed(art):  # DIB rows are stored bottom-up
         bits = 0
         for x, ch in enumerate(row):
             if ch == ".":
@@ -67,7 +68,7 @@ def build() -> bytes:
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
     image = header + bytes(xor) + bytes(mask)
     directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, HOT_X, HOT_Y, len(image), 6 + 16)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hot[0], hot[1], len(image), 6 + 16)
     return directory + entry + image
 
 
