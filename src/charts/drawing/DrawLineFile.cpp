@@ -195,10 +195,13 @@ void ParseDrawLines(const CString& text, std::vector<std::unique_ptr<CDrawLineOb
         report.Add(u"not XML");
         return;
     }
+    // A file cut inside an element ends after its last closing bracket.
+    const std::size_t lastClose = raw.rfind(u'>');
+    if (lastClose != std::u16string::npos && raw.find_first_not_of(u" \t\r\n", lastClose + 1) != std::u16string::npos)
+        report.Add(u"the file ends inside an element");
+    // The format has no root: its elements stand side by side, which the document reports but reads.
     XmlDocument doc;
     doc.ParseText(text);
-    if (!doc.GetParseError().IsEmpty())
-        report.Add(CString(u"not well-formed: ") + doc.GetParseError());
     int count = 0;
     while (doc.FindElement(u"DrawLine")) {
         if (!IsWhole(doc, doc.GetCurElem(), text)) {

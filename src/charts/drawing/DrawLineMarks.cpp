@@ -66,9 +66,15 @@ void CFenShiDrawLine::DrawXorText(CDC* pDC, POINT pt, const CString& text, const
     CDC mem;
     if (!mem.CreateCompatibleDC(pDC))
         return;
+    // Glyph edges smoothed against the zeroed bitmap would XOR into stray colours: the text is drawn unsmoothed,
+    // so every inked pixel shows the wanted colour and a second drawing removes it exactly.
     CFont font;
     CFont* oldFont = nullptr;
-    if (pFont && font.CreateFontIndirect(pFont))
+    LOGFONTW lf{};
+    if (pFont)
+        lf = *pFont;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    if (font.CreateFontIndirect(&lf))
         oldFont = mem.SelectObject(&font);
     const CSize extent = mem.GetTextExtent(text);
     m_szLastText = SIZE{extent.cx, extent.cy};

@@ -308,18 +308,16 @@ TEST(DrawEngine, XorMarksRestoreThePaneAndShowTheWantedColour) {
     text.text.text = u"Note";
     text.text.font.lfHeight = -14;
     painter.DrawZone(&dark.dc, text);
-    // The glyphs' cores show white; their smoothed edges mix, and nothing shows beside the text.
-    int white = 0, beside = 0;
+    // Every inked pixel of the text shows white, and nothing shows beside it.
+    int white = 0, other = 0;
     for (int y = 140; y < 180; ++y)
         for (int x = 140; x < 240; ++x) {
             const COLORREF c = dark.Raw(x, y);
-            const bool inBox = x >= 150 && x < 150 + painter.GetLastTextExtent().cx && y >= 150 &&
-                               y < 150 + painter.GetLastTextExtent().cy;
-            white += inBox && c == RGB(255, 255, 255);
-            beside += !inBox && c != back;
+            white += c == RGB(255, 255, 255);
+            other += c != RGB(255, 255, 255) && c != back;
         }
     EXPECT_GT(white, 20);
-    EXPECT_EQ(beside, 0);
+    EXPECT_EQ(other, 0);
     SaveSnapshot("drawing-marks-dark", 500, 320, dark.bitmap.GetBits(), 500 * 4);
 }
 

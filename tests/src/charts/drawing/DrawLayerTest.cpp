@@ -6,7 +6,9 @@
 #include "charts/drawing/DrawTools.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/charts/drawing/DrawLayerRig.h"
+#include "support/Snapshot.h"
 #include "textres/TextRes.h"
 #include "ui/skin/ColorManager.h"
 
@@ -298,6 +300,8 @@ TEST_F(DrawLayerTest, TextEntry) {
         EXPECT_TRUE(dlg.m_strText.IsEmpty());
         dlg.m_strText = u"note";
         dlg.m_crColor = RGB(255, 255, 255);
+        dlg.m_logFont.lfHeight = -24;
+        dlg.m_logFont.lfWeight = FW_BOLD;
         return static_cast<INT_PTR>(IDOK);
     };
     r.tool = 22;
@@ -314,10 +318,10 @@ TEST_F(DrawLayerTest, TextEntry) {
     EXPECT_EQ(o.m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
     r.Paint();
     int white = 0;
-    for (int y = 150; y < 166; ++y)
-        for (int x = 200; x < 230; ++x)
+    for (int y = 150; y < 180; ++y)
+        for (int x = 200; x < 260; ++x)
             white += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
-    EXPECT_GT(white, 5);
+    EXPECT_GT(white, 40);
 
     r.layer.textEntry = [](CInputText&) { return static_cast<INT_PTR>(IDCANCEL); };
     r.tool = 22;
@@ -426,4 +430,50 @@ TEST_F(DrawLayerTest, DeleteAllClearsTheCalendarFlag) {
     EXPECT_EQ(r.layer.GetCount(), 0);
     EXPECT_FALSE(g_bSnailCalendarShown);
     EXPECT_TRUE(r.layer.GetPainter()->GetZones().empty());
+}
+
+// A pane with one object of each family in both themes, the hovered segment showing its handles: the window's
+// picture is saved for looking at; the handles are magenta, the objects on the drawing layer.
+TEST_F(DrawLayerTest, PictureOfShapesAndHandles) {
+    for (int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        LayerRig r;
+        r.kind.closeY.assign(25, 0);
+        r.kind.highY.assign(25, 0);
+        r.kind.lowY.assign(25, 0);
+        for (int i = 0; i < 25; ++i) {
+            r.kind.closeY[i] = 220 - i * 3 + (i % 3) * 6;
+            r.kind.highY[i] = r.kind.closeY[i] - 8;
+            r.kind.lowY[i] = r.kind.closeY[i] + 8;
+        }
+        r.layer.m_crNew = theme == 1 ? RGB(0, 90, 200) : RGB(255, 200, 0);
+        r.Place(0, {120, 280}, {220, 200});
+        r.Place(8, {240, 60}, {300, 140});
+        r.Place(7, {110, 120}, {130, 100});
+        r.Place(21, {260, 200}, {330, 260});
+        r.Place(12, {150, 150}, {300, 150});
+        r.Place(19, {350, 100});
+        r.layer.textEntry = [](CInputText& dlg) {
+            dlg.m_strText = u"Support 101.5";
+            return static_cast<INT_PTR>(IDOK);
+        };
+        r.tool = 22;
+        r.Click(120, 40);
+        r.layer.InsertText();
+        ASSERT_EQ(r.layer.GetCount(), 7);
+        r.Paint();
+        ASSERT_TRUE(r.layer.OnMouseMove(170, 240));
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(CaptureWindowPixels(r.screen.m_hWnd, pixels, w, h));
+        SaveSnapshot(theme == 1 ? "drawing-layer-light" : "drawing-layer-dark", w, h, pixels.data(), w * 4);
+        auto at = [&](int x, int y) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * w + x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        };
+        EXPECT_EQ(at(117, 277), RGB(255, 0, 255)) << theme; // the begin handle's corner
+        EXPECT_EQ(at(217, 197), RGB(255, 0, 255)) << theme; // the end handle's corner
+        EXPECT_EQ(at(450, 300), DrawBackgroundColor()) << theme;
+    }
+    CColorManager::GetInstance()->m_nTheme = 0;
 }
