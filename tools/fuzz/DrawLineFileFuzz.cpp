@@ -15,6 +15,7 @@
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/intraday/ChartGeometry.h"
+#include "platform/Application.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -79,11 +80,25 @@ public:
     CString GetFilePath(int) const override { return CString(); }
 };
 
+// The fonts of the drawn texts need the platform's application.
+void StartPlatform() {
+    static const bool started = [] {
+        static int argc = 1;
+        static char name[] = "drawline-fuzz";
+        static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        PlatformInitApplication(argc, argv);
+        return true;
+    }();
+    (void)started;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16))
         return 0;
+    StartPlatform();
     const CString text = Utf8ToCString(std::string_view(reinterpret_cast<const char*>(data), size));
     FuzzChartKind kind;
     int tool = kDrawToolNone;
