@@ -62,6 +62,9 @@ void CBullionTraderDlg::FillParameters(TradeSymbolParams& params, const ZEP4_DAT
     params.dPriceUnit = std::pow(10.0, -params.nDigits);
     params.marginLevels = symbol.entries;
     params.dPointSize = PointSizeOf(symbol.Name, params.nDigits);
+    params.dMinVolume = symbol.minVolume;
+    params.dMaxVolume = symbol.maxVolume;
+    params.dVolumeStep = symbol.volumeStep;
 }
 
 void CBullionTraderDlg::ApplySymbolList(const ZEP4_DATA_SYMBOL& received, bool bNotify) {

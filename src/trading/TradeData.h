@@ -65,6 +65,10 @@ struct ProductQuoteParams {
     int nEnable = 0;
 };
 
+// UserData/<user>/<file> under the program folder; empty (one log line) when the user name fails the folder-name
+// check. The per-user files of the trade windows go through it.
+CString TradeUserFilePath(const char16_t* file);
+
 class CTradeData : public CTradeDataBase {
 public:
     static CTradeData* GetInstance();

@@ -111,3 +111,5 @@ void CTradeData::SaveOrderHands(double lots, const CString& product) {
     if (!file.IsEmpty())
         WriteLots(file, product, u"Hands", lots);
 }
+
+CString TradeUserFilePath(const char16_t* file) { return UserFilePath(file); }

@@ -72,9 +72,7 @@ void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nCode, int
 void CDlgOdd::UpdateMarginEstimate() {
     CTradeData* store = CTradeData::GetInstance();
     const TradeProduct* p = store->FindProductByName(store->MapSymbolCode(m_strSymbol));
-    m_dMarginEstimate =
-        p ? store->EstimateMargin(static_cast<int>(p->nCodeId), m_nDirection == 1, m_param.dLots)
-          : 0;
+    m_dMarginEstimate = p ? store->EstimateMargin(static_cast<int>(p->nCodeId), m_nDirection == 1, m_param.dLots) : 0;
     if (m_hWnd)
         Invalidate();
 }
