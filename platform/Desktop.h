@@ -65,6 +65,8 @@ constexpr DWORD SND_FILENAME = 0x00020000;
 // On a machine with no audio output nothing plays and the first attempt logs it; FALSE then.
 BOOL PlaySound(LPCTSTR pszSound, HANDLE hmod, DWORD fdwSound);
 inline BOOL PlaySoundW(LPCTSTR pszSound, HANDLE hmod, DWORD fdwSound) { return PlaySound(pszSound, hmod, fdwSound); }
+// The names PlaySound was asked to play since start, oldest first, whether or not they played (tests read them).
+std::vector<CString> GetRequestedSounds();
 // The alert sound (the type, an MB_ICON* value, chooses nothing here: every alert is the desktop's one beep).
 BOOL MessageBeep(UINT uType);
 // How many alerts were asked for since start (tests see a refused key this way).

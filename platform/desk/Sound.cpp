@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
@@ -19,6 +20,7 @@ namespace {
 std::unique_ptr<QSoundEffect> g_effect;
 bool g_loggedNoDevice = false;
 int g_beeps = 0;
+std::vector<CString> g_requested; // every sound asked for, for tests
 } // namespace
 
 BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
@@ -27,6 +29,7 @@ BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
             g_effect->stop();
         return TRUE;
     }
+    g_requested.push_back(CString(pszSound));
     if (QMediaDevices::audioOutputs().isEmpty()) {
         if (!g_loggedNoDevice) {
             g_loggedNoDevice = true;
@@ -56,4 +59,8 @@ BOOL MessageBeep(UINT) {
 
 int GetMessageBeepCount() {
     return g_beeps;
+}
+
+std::vector<CString> GetRequestedSounds() {
+    return g_requested;
 }

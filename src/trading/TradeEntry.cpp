@@ -179,7 +179,7 @@ void CBullionTraderDlg::OpenOrderTicket(int nCodeId, int nSide, int nPending, co
     m_pDlgOdd->AddProductComboBox(param, 0, 0);
     m_pDlgOdd->ShowWindow(SW_SHOW);
     m_pDlgOdd->BringWindowToTop();
-    m_pDlgOdd->CloseLater();
+    m_pDlgOdd->FocusPriceLater();
 }
 
 // ---- the one-click order ---------------------------------------------------------------------------------------
@@ -258,7 +258,7 @@ void CBullionTraderDlg::OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::u
     m_pDlgOdd->FillFromOrder(copy, nKind);
     m_pDlgOdd->ShowWindow(SW_SHOW);
     m_pDlgOdd->BringWindowToTop();
-    m_pDlgOdd->CloseLater();
+    m_pDlgOdd->FocusPriceLater();
 }
 
 void CBullionTraderDlg::OpenOrderEditFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind) {
@@ -279,7 +279,7 @@ void CBullionTraderDlg::OpenOrderEditFromChart(int nCodeId, std::uint32_t nId, s
     m_pDlgOdd->FillFromOrder(*stored, -1);
     m_pDlgOdd->ShowWindow(SW_SHOW);
     m_pDlgOdd->BringWindowToTop();
-    m_pDlgOdd->CloseLater();
+    m_pDlgOdd->FocusPriceLater();
 }
 
 void CBullionTraderDlg::CancelOrderFromChart(int, std::uint32_t nId, std::uint16_t nKind) {

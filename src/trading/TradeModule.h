@@ -44,6 +44,8 @@ public:
     // warning).
     std::int32_t m_nSoundSwitch = 1;
     std::int32_t m_nLastSound = -1;
+    // The trading module's language: 1 English, 2 simplified Chinese, 3 traditional Chinese.
+    int m_nLangCode = 2;
 
     // ==== trade entry (TradeEntry.cpp): nothing happens while the session controller has no window ==========
     // Opens the order ticket for a quote code; side 0 buy, 1 sell, other none; the third argument is the

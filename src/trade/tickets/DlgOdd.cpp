@@ -1,97 +1,485 @@
+// The order ticket: opening for a new order and for a modification, the states, the action buttons, leaving the
+// ticket and the message map.
+
 #include "trade/tickets/DlgOdd.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/LogWriter.h"
 #include "marketdata/NumberText.h"
+#include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "session/QdConSession.h"
+#include "textres/TextRes.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/CurrentQuote.h"
+#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TradeRules.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 
-namespace {
-constexpr UINT_PTR kReshowTimer = 1;
-constexpr UINT kReshowDelayMs = 100;
-} // namespace
+CDlgOdd::CDlgOdd() : IBaseSkinDialog(IDD) {
+    CCommTools::ZeroStruct(&m_order);
+    CCommTools::ZeroStruct(&m_modOrder);
+    m_strNotSet = TicketText(43141);
+}
 
-CDlgOdd::CDlgOdd() : CDialog(IDD) {}
+CDlgOdd::~CDlgOdd() = default;
 
-void CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
+const TradeProduct* CDlgOdd::CurrentProduct() const {
+    CTradeData* store = CTradeData::GetInstance();
+    return store->FindProductByName(store->MapSymbolCode(m_strSymbol));
+}
+
+CBullionTraderDlg* CDlgOdd::Controller() {
+    return dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
+}
+
+// ---- opening ---------------------------------------------------------------------------------------------------
+
+BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
+    if (m_nState == TICKET_STATE_SUBMITTING)
+        return FALSE;
+    CTradeData* store = CTradeData::GetInstance();
+    const TradeProduct* product = store->FindProductInfo(UnpackShortCode(param.nProductId));
+    if (!product)
+        return FALSE;
     m_param = param;
+    m_nDirection = param.nSide == 1 ? 1 : 0;
+    m_strNotSet = TicketText(43141);
     m_bModify = FALSE;
+    m_modOrder.id = 0;
+    m_nValidity = 1;
+    if (m_comboValidity.m_hWnd) {
+        m_comboValidity.ResetContent();
+        m_comboValidity.AddString(TicketText(62512));
+        m_comboValidity.AddString(TicketText(62515));
+        m_comboValidity.SetCurSel(1);
+    }
+    m_nDigits = product->pSymbol ? product->pSymbol->Digits : store->GetSymbolDigits(product->strTradeCode);
+    if (m_radioBuy.m_hWnd) {
+        m_radioBuy.SetCheck(m_nDirection == 1);
+        m_radioSell.SetCheck(m_nDirection != 1);
+    }
+    m_bSlTpByPoints = FALSE;
+    m_nPendingKind = m_nDirection == 1 ? 0 : 1;
+    for (int k = 0; k < 4; ++k)
+        if (m_radioKind[k].m_hWnd)
+            m_radioKind[k].SetCheck(k == m_nPendingKind);
     m_nState = TICKET_STATE_INPUT;
     m_nOrderType = param.cPending ? 1 : 0;
-    m_nDirection = param.nSide == 1 ? 1 : 0;
-    if (const TradeProduct* p = CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(param.nProductId))) {
-        m_strSymbol = p->strTradeCode;
-        m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(m_strSymbol);
+    m_strSymbol = store->MapSymbolCode(product->strTradeCode);
+    if (m_strSymbol.empty())
+        m_strSymbol = product->strTradeCode;
+    // A product with no pushed snapshot yet starts from the product's own prices or the quote store's.
+    GetProductCurrentQuote(m_strSymbol, &m_mapQuotes, m_quote);
+    m_bPriceMoved = FALSE;
+    m_targetInfo = OrderTargetInfo();
+    if (m_comboProduct.m_hWnd && m_comboProduct.GetCount() < static_cast<int>(store->GetProducts().size()))
+        RebuildProductList();
+    ApplyProduct(*product);
+    if (m_comboProduct.m_hWnd) {
+        const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+        m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
     }
-    UpdateMarginEstimate();
+    ResetForProduct(m_strSymbol);
+    ConfigurePriceInput();
+    FillLotPresets();
+    LoadOrderInfo(m_strSymbol, &m_orderInfo);
+    ApplyRememberedInputs(m_nOrderType == 0, TRUE);
+    if (m_nOrderType == 1)
+        SetDefaultPendingPrice();
+    else
+        UpdateDeviationBand();
+    UpdateSlTpHints();
+    EstimateSlTpProfit();
+    if (m_hWnd) {
+        CString caption = TicketText(46207);
+        if (TradeModule::GetInstance()->m_nLangCode == 1)
+            caption = u"Open Position For " + caption;
+        SetWindowText(caption);
+        PostMessage(WM_SIZE, 0, 0);
+        SetActionButtons();
+        ShowControlsForState();
+        UpdateSubmitImage();
+        ShowWindow(SW_SHOW);
+        Invalidate();
+    }
+    return TRUE;
 }
 
-void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int) {
-    m_modOrder = order;
+void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
+    if (m_nState == TICKET_STATE_SUBMITTING)
+        return;
+    CTradeData* store = CTradeData::GetInstance();
+    // The stored order stays as it is; a dragged value only goes into its input.
+    const ZEP4_DATA_ORDER* stored = store->FindOrder(order.id);
+    m_modOrder = stored ? *stored : order;
+    const double price = order.price;
+    const double stopLoss = order.stoploss;
+    const double takeProfit = order.takeprofit;
+    (void)nMode;
     m_bModify = TRUE;
     m_nOrderType = 1;
+    m_strSymbol = TextAfterSlashA(store->MapSymbolCode(CStringToAnsi(order.symbol)));
     m_nState = TICKET_STATE_INPUT;
-    m_nDirection = order.dir == 1 ? 1 : 0;
-    m_strSymbol = CStringToAnsi(order.symbol);
-    m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(m_strSymbol);
-}
-
-void CDlgOdd::CloseLater() {
-    if (m_hWnd)
-        SetTimer(kReshowTimer, kReshowDelayMs);
-}
-
-void CDlgOdd::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent != kReshowTimer) {
-        CDialog::OnTimer(nIDEvent);
-        return;
+    m_nDirection = order.dir == ORDER_DIR_BUY ? 1 : 0;
+    m_nValidity = order.Type == 1 ? 0 : 1;
+    if (m_comboValidity.m_hWnd) {
+        m_comboValidity.ResetContent();
+        m_comboValidity.AddString(TicketText(62512));
+        m_comboValidity.AddString(TicketText(62515));
+        m_comboValidity.SetCurSel(m_nValidity);
     }
-    KillTimer(kReshowTimer);
-    if (IsWindowVisible())
-        BringWindowToTop();
-}
+    if (m_comboProduct.m_hWnd && m_comboProduct.GetCount() == 0)
+        RebuildProductList();
+    if (const TradeProduct* product = CurrentProduct(); product && product->pSymbol) {
+        ApplyProduct(*product);
+        if (m_comboProduct.m_hWnd) {
+            const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+            m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
+        }
+    } else {
+        m_nDigits = store->GetSymbolDigits(m_strSymbol);
+    }
+    GetProductCurrentQuote(m_strSymbol, &m_mapQuotes, m_quote);
+    m_nOrderKind = order.type;
+    m_nPendingKind = PendingKindOfOrder(order.type, order.dir);
+    for (int k = 0; k < 4; ++k)
+        if (m_radioKind[k].m_hWnd)
+            m_radioKind[k].SetCheck(k == m_nPendingKind);
+    ConfigurePriceInput();
+    if (m_editPrice.m_hWnd)
+        m_editPrice.SetWindowTextW(CBullionTradeWnd::FormatPrice(price, m_nDigits));
+    CString lots;
+    lots.Format(u"%.2f", order.volume);
+    if (m_editLots.m_hWnd)
+        m_editLots.SetWindowTextW(lots);
 
-void CDlgOdd::OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT*, int nCode) {
-    m_nResult = nCode;
-    m_bSuccess = nCode == 0;
-    m_bSubmitBusy = FALSE;
-    m_nState = TICKET_STATE_RESULT;
-    if (m_hWnd)
+    // Stop-loss and take-profit of the order: switched on when set.
+    const bool bPoints = m_modOrder.usedip != 0;
+    const bool bHasLoss = std::abs(stopLoss) >= 0.001 || (bPoints && m_modOrder.losspoint != 0);
+    const bool bHasProfit = std::abs(takeProfit) >= 0.001 || (bPoints && m_modOrder.winpoint != 0);
+    m_bSlTpByPoints = bPoints ? TRUE : FALSE;
+    if (m_chkPoints.m_hWnd)
+        m_chkPoints.m_bChecked = m_bSlTpByPoints;
+    if (m_chkStopLoss.m_hWnd) {
+        m_chkStopLoss.m_bChecked = bHasLoss;
+        m_chkTakeProfit.m_bChecked = bHasProfit;
+    }
+    ConfigureSlTpInputs();
+    auto levelText = [&](double value, std::uint16_t points) {
+        CString text;
+        if (bPoints) {
+            if (points == 0)
+                return m_strNotSet;
+            text.Format(u"%d", static_cast<int>(points));
+            return text;
+        }
+        if (value > -0.001 && value < 0.001)
+            return m_strNotSet;
+        if (std::abs(value) < std::pow(10.0, -(m_nDigits + 1)))
+            return CString(u"---");
+        return CBullionTradeWnd::FormatPrice(value + std::pow(10.0, -(m_nDigits + 2)), m_nDigits);
+    };
+    if (m_editStopLoss.m_hWnd) {
+        m_editStopLoss.SetWindowTextW(bHasLoss ? levelText(stopLoss, m_modOrder.losspoint) : m_strNotSet);
+        m_editTakeProfit.SetWindowTextW(bHasProfit ? levelText(takeProfit, m_modOrder.winpoint) : m_strNotSet);
+        m_editStopLoss.EnableWindow(bHasLoss);
+        m_editTakeProfit.EnableWindow(bHasProfit);
+    }
+    m_targetInfo = OrderTargetInfo();
+    EstimateSlTpProfit();
+    if (m_hWnd) {
+        CString caption;
+        caption.Format(u"%s #%d", TicketText(46201).Left(4), static_cast<int>(m_modOrder.id));
+        SetWindowText(caption);
+        PostMessage(WM_SIZE, 0, 0);
+        SetActionButtons();
+        ShowControlsForState();
+        UpdateSubmitImage();
+        ShowWindow(SW_SHOW);
         Invalidate();
+    }
 }
 
-void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nCode, int) {
-    if (pOrder)
-        m_modOrder = *pOrder;
-    m_nResult = nCode;
-    m_bSuccess = nCode == 0;
-    m_bSubmitBusy = FALSE;
-    m_nState = TICKET_STATE_RESULT;
-    if (m_hWnd)
-        Invalidate();
-}
-
-void CDlgOdd::UpdateMarginEstimate() {
+void CDlgOdd::ResetForProduct(const std::string& symbol) {
     CTradeData* store = CTradeData::GetInstance();
-    const TradeProduct* p = store->FindProductByName(store->MapSymbolCode(m_strSymbol));
-    m_dMarginEstimate = p ? store->EstimateMargin(static_cast<int>(p->nCodeId), m_nDirection == 1, m_param.dLots) : 0;
+    const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(symbol));
+    if (product && !product->pSymbol)
+        m_nDigits = store->GetSymbolDigits(symbol);
+    if (m_nOrderType == 1)
+        ConfigurePriceInput();
+    m_bSlTpByPoints = FALSE;
+    if (m_chkStopLoss.m_hWnd) {
+        m_chkStopLoss.m_bChecked = FALSE;
+        m_chkTakeProfit.m_bChecked = FALSE;
+        m_chkPoints.m_bChecked = FALSE;
+        m_chkStopLoss.Invalidate();
+        m_chkTakeProfit.Invalidate();
+    }
+    ConfigureSlTpInputs();
+    if (m_editStopLoss.m_hWnd) {
+        m_editStopLoss.SetWindowTextW(u"没有设置");
+        m_editTakeProfit.SetWindowTextW(u"没有设置");
+        m_editStopLoss.EnableWindow(FALSE);
+        m_editTakeProfit.EnableWindow(FALSE);
+    }
+    if (m_nOrderType == 0) {
+        UpdateDeviationBand();
+        UpdateSlTpHints();
+    }
+    EstimateSlTpProfit();
     if (m_hWnd)
         Invalidate();
 }
 
-void CDlgOdd::RefreshQuote(const TicketQuote& quote) {
-    if (quote.strCode != m_strSymbol)
+void CDlgOdd::FocusPriceLater() {
+    if (!m_hWnd)
         return;
-    m_quote = quote;
-    m_param.dPrice = m_nDirection == 1 ? quote.dBuy : quote.dSell;
-    if (m_hWnd)
-        Invalidate();
+    if (m_editPrice.m_hWnd)
+        m_editPrice.SetFocus();
+    SetTimer(TICKET_TIMER_FOCUS, 1);
 }
 
-void CDlgOdd::UpdateLang() {
-    if (m_hWnd)
-        Invalidate();
+// ---- states and buttons ----------------------------------------------------------------------------------------
+
+void CDlgOdd::SetActionButtons() {
+    if (!m_buttonSubmit.m_hWnd)
+        return;
+    auto show = [](CPngButtonEx& button, BOOL bShow, const CString& caption) {
+        button.SetWindowText(caption);
+        button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    };
+    m_nCancelTag = 0;
+    switch (m_nState) {
+    case TICKET_STATE_INPUT:
+        show(m_buttonSubmit, TRUE, TicketText(23711));
+        show(m_buttonCancel, TRUE, TicketText(23714));
+        m_buttonStatus.ShowWindow(SW_HIDE);
+        break;
+    case TICKET_STATE_SUBMITTING:
+        m_buttonSubmit.ShowWindow(SW_HIDE);
+        m_buttonCancel.ShowWindow(SW_HIDE);
+        m_buttonStatus.ShowWindow(SW_SHOW);
+        m_buttonStatus.EnableButton(FALSE);
+        break;
+    default:
+        if (m_bSuccess) {
+            m_buttonStatus.ShowWindow(SW_HIDE);
+            if (m_nOrderType == 0) {
+                show(m_buttonSubmit, TRUE, TicketText(61542));
+                show(m_buttonCancel, TRUE, TicketText(61533));
+            } else if (!m_bModify) {
+                show(m_buttonSubmit, TRUE, TicketText(61542));
+                show(m_buttonCancel, TRUE, TicketText(61545));
+            } else {
+                show(m_buttonSubmit, TRUE, TicketText(61533).Left(2));
+                show(m_buttonCancel, TRUE, TicketText(61539));
+            }
+        } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
+            m_buttonSubmit.ShowWindow(SW_HIDE);
+            m_buttonCancel.ShowWindow(SW_HIDE);
+            m_buttonStatus.SetWindowText(TicketText(23711));
+            m_buttonStatus.ShowWindow(SW_SHOW);
+            m_buttonStatus.EnableButton(TRUE);
+        } else {
+            m_buttonStatus.ShowWindow(SW_HIDE);
+            show(m_buttonSubmit, TRUE, u"返回");
+            if (m_nResult == 39 && !CConfig::GetInstance()->m_bDemo) {
+                show(m_buttonCancel, TRUE, TicketText(7072));
+                m_nCancelTag = 100;
+            } else {
+                show(m_buttonCancel, TRUE, TicketText(61539));
+            }
+        }
+        for (CPngButtonEx& preset : m_buttonLotPreset)
+            if (preset.m_hWnd)
+                preset.ShowWindow(SW_HIDE);
+        break;
+    }
+    const BOOL bVisitor = CState::GetInstance()->m_bVisitorLogin != 0;
+    if (bVisitor) {
+        m_buttonSubmit.ShowWindow(SW_HIDE);
+        m_buttonCancel.ShowWindow(SW_HIDE);
+        m_buttonStatus.ShowWindow(SW_HIDE);
+    }
+    m_buttonLogin.ShowWindow(bVisitor ? SW_SHOW : SW_HIDE);
 }
 
-void CDlgOdd::ApplySkin() {
+void CDlgOdd::CloseTicket() {
+    m_nState = TICKET_STATE_INPUT;
+    m_bSubmitBusy = FALSE;
+    UpdateSubmitImage();
     if (m_hWnd)
-        Invalidate();
+        ShowWindow(SW_HIDE);
+    m_modOrder.id = 0;
+}
+
+void CDlgOdd::OnCancelButton() {
+    if (m_nState == TICKET_STATE_RESULT) {
+        CBullionTraderDlg* controller = Controller();
+        if (m_bSuccess) {
+            if (controller && controller->m_pDlgIndent)
+                controller->m_pDlgIndent->SelectPage(m_nOrderType == 0 ? 0 : 1);
+        } else if (m_nCancelTag == 100) {
+            // The deposit page of the account centre; the ticket keeps showing the result.
+            WriteLog(1, u"order ticket: deposit asked after result 39");
+            return;
+        }
+    }
+    CloseTicket();
+}
+
+void CDlgOdd::OnStatusButton() {
+    if (m_nState != TICKET_STATE_RESULT)
+        return;
+    OnCancel();
+}
+
+void CDlgOdd::OnCancel() {
+    if (m_nState == TICKET_STATE_SUBMITTING)
+        return;
+    if (m_nState != TICKET_STATE_INPUT && m_nResult == TICKET_RESULT_TIMEOUT)
+        RequestAllTradeLists();
+    if (m_hWnd)
+        ShowWindow(SW_HIDE);
+}
+
+void CDlgOdd::OnOK() {
+    // Enter submits in the input state only.
+    if (m_nState == TICKET_STATE_INPUT)
+        OnSubmitOrder();
+}
+
+BOOL CDlgOdd::PreTranslateMessage(MSG* pMsg) {
+    // The program's hot keys never act while the ticket has the keys.
+    constexpr UINT kHotKeyMessage = 0x0312;
+    if (pMsg->message == kHotKeyMessage)
+        return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        if (m_nState == TICKET_STATE_SUBMITTING)
+            return FALSE;
+        if (m_nState == TICKET_STATE_INPUT)
+            OnSubmitOrder();
+        return TRUE;
+    }
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
+        m_nState == TICKET_STATE_INPUT) {
+        const BOOL bUp = pMsg->wParam == VK_UP;
+        const HWND focus = ::GetFocus();
+        if (focus == m_editPrice.m_hWnd)
+            StepPrice(bUp);
+        else if (focus == m_editLots.m_hWnd)
+            StepLots(bUp);
+        else if (focus == m_editStopLoss.m_hWnd)
+            StepStopLoss(bUp);
+        else if (focus == m_editTakeProfit.m_hWnd)
+            StepTakeProfit(bUp);
+    }
+    // Keys typed into the ticket stay in it: the program's hot keys and keyboard wizard never see them.
+    return IBaseSkinDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TICKET_SUBMIT:
+        if (m_nState == TICKET_STATE_RESULT) {
+            if (PreSubmitChecks())
+                LeaveResultState();
+        } else {
+            OnSubmitOrder();
+        }
+        return 0;
+    case WM_TICKET_CANCEL:
+        OnCancelButton();
+        return 0;
+    case WM_TICKET_STATUS:
+        OnStatusButton();
+        return 0;
+    case WM_TICKET_LOGIN:
+        ShowWindow(SW_HIDE);
+        return 0;
+    case WM_TICKET_BUY:
+    case WM_TICKET_SELL:
+        OnSideRadio(message == WM_TICKET_BUY);
+        return 0;
+    case WM_TICKET_KIND_BUYLIMIT:
+        OnKindRadio(0);
+        return 0;
+    case WM_TICKET_KIND_SELLLIMIT:
+        OnKindRadio(1);
+        return 0;
+    case WM_TICKET_KIND_BUYSTOP:
+        OnKindRadio(2);
+        return 0;
+    case WM_TICKET_KIND_SELLSTOP:
+        OnKindRadio(3);
+        return 0;
+    case WM_TICKET_STOPLOSS:
+    case WM_TICKET_TAKEPROFIT:
+        OnSlTpSwitch(message == WM_TICKET_STOPLOSS);
+        return 0;
+    case WM_TICKET_POINTS:
+        OnPointsSwitch();
+        return 0;
+    case WM_TICKET_MORE:
+        OnMoreLess();
+        return 0;
+    case WM_USER + 1:
+        OnDataChanged(wParam, lParam);
+        return 0;
+    case WM_SHOWWINDOW:
+        if (!wParam)
+            m_nPressedCode = -1;
+        break;
+    case WM_COMMAND:
+        switch (HIWORD(wParam)) {
+        case EN_CHANGE:
+            if (m_nState == TICKET_STATE_INPUT) {
+                if (m_nOrderType == 0) {
+                    UpdateSlTpHints();
+                    UpdateDeviationBand();
+                }
+                EstimateSlTpProfit();
+                Invalidate();
+            }
+            return 0;
+        case EN_SETFOCUS:
+        case EN_KILLFOCUS:
+            if (LOWORD(wParam) == 4050 || LOWORD(wParam) == 4051) {
+                CTradeEdit2& edit = LOWORD(wParam) == 4050 ? m_editStopLoss : m_editTakeProfit;
+                CString text;
+                edit.GetWindowText(text);
+                text.Trim();
+                if (HIWORD(wParam) == EN_SETFOCUS) {
+                    if (text == m_strNotSet || text == u"没有设置")
+                        edit.SetWindowTextW(u"");
+                } else if (text.IsEmpty() || text == u"0") {
+                    edit.SetWindowTextW(m_strNotSet);
+                }
+            }
+            return 0;
+        case CBN_SELCHANGE:
+            if (LOWORD(wParam) == 1119)
+                OnProductSelChange();
+            else if (LOWORD(wParam) == 1120)
+                m_nValidity = std::max(0, m_comboValidity.GetCurSel());
+            return 0;
+        default:
+            break;
+        }
+        break;
+    default:
+        if (message >= WM_TICKET_PRESET1 && message < WM_TICKET_PRESET1 + 5) {
+            OnLotPreset(static_cast<int>(message - WM_TICKET_PRESET1));
+            return 0;
+        }
+        break;
+    }
+    return IBaseSkinDialog::WindowProc(message, wParam, lParam);
 }

@@ -294,7 +294,11 @@ TEST_F(TradeEntryTest, ChartLinesOpenTheirDialogsOnCopies) {
     m_dlg.OpenSlTpFromChart(Code(), 31, 4, 1140);
     EXPECT_TRUE(m_ticket.IsWindowVisible());
     EXPECT_TRUE(m_ticket.m_bModify);
-    EXPECT_DOUBLE_EQ(m_ticket.m_modOrder.price, 1140);
+    // The ticket keeps the stored order; the dragged price is only its input.
+    EXPECT_DOUBLE_EQ(m_ticket.m_modOrder.price, 1150);
+    CString typed;
+    m_ticket.m_editPrice.GetWindowText(typed);
+    EXPECT_EQ(typed, CString(u"1140.00"));
     EXPECT_DOUBLE_EQ(Store().FindOrder(31)->price, 1150);
 
     // A stale line ends silently.

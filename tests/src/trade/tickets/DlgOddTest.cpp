@@ -1,0 +1,619 @@
+// The order ticket against a store with one product (XAUUSD: digits 2, stop distances 50 and 1000 points, lots
+// 0.01 to 50 by 0.01, presets 0.1 0.5 1 2 10, slippage range 30) and a controller without a session: what it opens
+// with, what it refuses, the order it registers and when it hands it on, and how answers of the held request land.
+
+#include <gtest/gtest.h>
+
+#include "core/Config.h"
+#include "marketdata/State.h"
+#include "platform/Dialog.h"
+#include "platform/Encoding.h"
+#include "platform/Locale.h"
+#include "platform/Resources.h"
+#include "platform/SystemTime.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "support/Pump.h"
+#include "support/SoundCapture.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
+
+class QuietController : public CBullionTraderDlg {
+public:
+    BOOL OnInitDialog() override { return TRUE; }
+};
+
+// Ends every plain (system) message box that opens while it lives, keeping its text.
+class PlainBoxCloser : public CWnd {
+public:
+    PlainBoxCloser() {
+        CreateEx(0, nullptr, u"plain box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~PlainBoxCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (!active || dynamic_cast<CDialog*>(active) || GetOpenMessageBoxCount() == 0)
+            return;
+        CString text;
+        if (CWnd* label = active->GetDlgItem(0xFFFF))
+            label->GetWindowText(text);
+        texts.push_back(text);
+        ::EndDialog(active->m_hWnd, IDOK);
+    }
+};
+
+class DlgOddTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        RegisterResourceImages();
+        m_user = CConfig::GetInstance()->m_strLoginAccount;
+        CConfig::GetInstance()->m_strLoginAccount = u"80001234";
+        std::filesystem::create_directories(Path("UserData/80001234"));
+        SetTradeTime(kMonday);
+        ZEP4_DATA_SYMBOL s = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
+        s.StopLevel = 50;
+        s.MaxStopL = 1000;
+        s.PipsRatio = 1;
+        s.minVolume = 0.01;
+        s.maxVolume = 50;
+        s.volumeStep = 0.01;
+        s.entries = {0.1, 0.5, 1, 2, 10};
+        s.uRange_ = 30;
+        m_pProduct = AddProduct(s);
+        ASSERT_NE(m_pProduct, nullptr);
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
+        for (std::uint32_t day = 0; day < 7; ++day) {
+            ZEP4_TRADETIME_INFO t;
+            t.ID = 10 + day;
+            t.SymbolID = 1;
+            t.DayOfWeek = day;
+            t.StartTime = 0;
+            t.EndTime = 1439;
+            t.Enable = 1;
+            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        }
+        ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+        TradeSymbolParams params;
+        params.dMinVolume = 0.01;
+        params.dMaxVolume = 50;
+        params.dVolumeStep = 0.01;
+        m_controller.m_mapSymbolParams["XAUUSD"] = params;
+        TradeModule::GetInstance()->SetController(&m_controller);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+        TradeModule::GetInstance()->m_nSoundSwitch = 1;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        ASSERT_TRUE(m_ticket.Create(CDlgOdd::IDD, nullptr));
+        Push(1930.40, 1930.00, 1930.20);
+        HoldTickCount(TRUE);
+    }
+    void TearDown() override {
+        HoldTickCount(FALSE);
+        TradeModule::GetInstance()->SetController(nullptr);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+        if (m_ticket.m_hWnd)
+            m_ticket.DestroyWindow();
+        if (m_controller.m_hWnd)
+            m_controller.DestroyWindow();
+        CConfig::GetInstance()->m_strLoginAccount = m_user;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    void Push(double buy, double sell, double last, const char* code = "XAUUSD") {
+        TicketQuote q;
+        q.strCode = code;
+        q.dBuy = buy;
+        q.dSell = sell;
+        q.dLast = last;
+        m_ticket.RefreshQuote(q);
+    }
+    void Open(int side, bool pending) {
+        OrderTicketParam param;
+        param.nSide = side;
+        param.cPending = pending ? 1 : 0;
+        param.nProductId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
+        ASSERT_TRUE(m_ticket.AddProductComboBox(param));
+    }
+    static CString Text(const CTradeEdit2& edit) {
+        CString t;
+        edit.GetWindowText(t);
+        return t;
+    }
+    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    // Submits and closes whatever box it shows; the texts of the boxes.
+    std::vector<CString> Submit() {
+        BoxCloser skinned;
+        PlainBoxCloser plain;
+        m_ticket.OnSubmitOrder();
+        PumpFor(30);
+        std::vector<CString> all = skinned.texts;
+        all.insert(all.end(), plain.texts.begin(), plain.texts.end());
+        return all;
+    }
+    void Tick(DWORD ms) {
+        AdvanceTickCount(ms);
+        m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_SEND, 0);
+    }
+
+    QuietController m_controller;
+    CDlgOdd m_ticket;
+    TradeProduct* m_pProduct = nullptr;
+    CString m_user;
+};
+
+TEST_F(DlgOddTest, OpensWithTheRememberedLotsHeldInsideTheProductsLimits) {
+    struct Case {
+        const char* hands; // nullptr: nothing remembered
+        double maxLots;
+        const char16_t* shown;
+    } cases[] = {
+        {nullptr, 50, u"0.10"}, // the smallest preset
+        {"0.005", 50, u"0.01"}, {"0.01", 50, u"0.01"},
+        {"50", 20, u"20.00"},   {"abc", 50, u"0.10"}, // not a number: not remembered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hands ? c.hands : "none");
+        std::filesystem::remove(Path("UserData/80001234/OrderInfo.ini"));
+        if (c.hands)
+            WriteFile("UserData/80001234/OrderInfo.ini", std::string("[XAUUSD]\nHands=") + c.hands + "\n");
+        m_pProduct->pSymbol->maxVolume = c.maxLots;
+        Open(1, false);
+        EXPECT_EQ(Text(m_ticket.m_editLots), CString(c.shown));
+    }
+    EXPECT_EQ(m_ticket.m_strSymbol, "XAUUSD");
+    EXPECT_EQ(m_ticket.m_nDirection, 1);
+    EXPECT_EQ(m_ticket.m_nOrderType, 0);
+    EXPECT_EQ(Text(m_ticket.m_editPrice), CString(u"30")); // the slippage range of account type 0
+    EXPECT_EQ(m_ticket.m_quote.dBuy, 1930.40);
+    EXPECT_EQ(m_ticket.m_nLotPresetCount, 5);
+}
+
+TEST_F(DlgOddTest, ProductWithoutAnyPriceOpensWithDashesAndRefusesAMarketOrder) {
+    ResetTradeSide();
+    ZEP4_DATA_SYMBOL s = MakeSymbol(2, u"XAGUSD", u"XAG", 3);
+    s.minVolume = 0.01;
+    s.maxVolume = 50;
+    s.volumeStep = 0.01;
+    AddProduct(s);
+    m_controller.m_mapSymbolParams["XAGUSD"] = m_controller.m_mapSymbolParams["XAUUSD"];
+    OrderTicketParam param;
+    param.nSide = 1;
+    param.nProductId = static_cast<std::uint32_t>(CodeIdOf("XAG"));
+    ASSERT_TRUE(m_ticket.AddProductComboBox(param));
+    EXPECT_EQ(m_ticket.m_quote.dBuy, 0);
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"产品数据装载中..."));
+    EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+    EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(m_ticket.m_order.seq), nullptr);
+}
+
+TEST_F(DlgOddTest, MarketOrderIsRegisteredAndHandedOnAtTheFirstTickAfterTheDelay) {
+    TradeModule::GetInstance()->m_cCompanyValue = 2;
+    Open(1, false);
+    m_ticket.m_editLots.SetWindowTextW(u"0.30");
+    ASSERT_TRUE(Submit().empty());
+    const ZEP4_DATA_ORDER& order = m_ticket.m_order;
+    EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+    EXPECT_EQ(order.type, 1);
+    EXPECT_EQ(order.dir, 1);
+    EXPECT_DOUBLE_EQ(order.price, 1930.40);
+    EXPECT_DOUBLE_EQ(order.volume, 0.30);
+    EXPECT_EQ(order.range, 30);
+    EXPECT_EQ(order.Type, 1);
+    EXPECT_EQ(CString(order.symbol), CString(u"XAUUSD"));
+    const PendingRequest* request = CTradeData::GetInstance()->FindPendingRequest(order.seq);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->nKind, REQUEST_MARKET_ORDER);
+    EXPECT_TRUE(m_ticket.HoldsRequest(order.seq));
+    EXPECT_EQ(OrderInfoFile::ReadKey("XAUUSD", u"Band"), CString(u"30"));
+    EXPECT_EQ(OrderInfoFile::ReadKey("XAUUSD", u"Hands"), CString(u"0.30"));
+
+    for (int i = 0; i < 6; ++i)
+        Tick(300); // 1,800 ms
+    EXPECT_TRUE(m_ticket.m_bSendPending);
+    Tick(300); // 2,100 ms
+    EXPECT_FALSE(m_ticket.m_bSendPending);
+
+    // A second submit while submitting does nothing.
+    const std::uint32_t seq = order.seq;
+    m_ticket.SendMessage(WM_TICKET_SUBMIT, 0, 0);
+    EXPECT_EQ(m_ticket.m_order.seq, seq);
+}
+
+TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        CString expected;
+    };
+    CString lotsText;
+    lotsText.Format(T(31006), 0.01, 50.0, 0.01);
+    const Case cases[] = {
+        {"lots off the step", [&] { m_ticket.m_editLots.SetWindowTextW(u"0.015"); }, lotsText},
+        {"lots empty", [&] { m_ticket.m_editLots.SetWindowTextW(u""); }, lotsText},
+        {"rules not loaded", [&] { m_controller.m_mapSymbolParams.clear(); }, CString(u"产品数据装载中...")},
+        {"visitor", [&] { CState::GetInstance()->m_bVisitorLogin = 1; }, T(26186)},
+        {"product disabled", [&] { m_pProduct->pSymbol->Enable = 0; }, T(16057)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(1, false);
+        m_ticket.m_editLots.SetWindowTextW(u"0.10");
+        c.setup();
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], c.expected);
+        EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        m_pProduct->pSymbol->Enable = 1;
+        m_controller.m_mapSymbolParams["XAUUSD"] = TradeSymbolParams{};
+        m_controller.m_mapSymbolParams["XAUUSD"].dMinVolume = 0.01;
+        m_controller.m_mapSymbolParams["XAUUSD"].dMaxVolume = 50;
+        m_controller.m_mapSymbolParams["XAUUSD"].dVolumeStep = 0.01;
+    }
+}
+
+TEST_F(DlgOddTest, PendingOrdersByKindValidityAndBand) {
+    struct Case {
+        int kind;
+        int validity;
+        const char16_t* price;
+        std::uint8_t type, dir, expiry;
+        bool refused;
+    } cases[] = {
+        {0, 1, u"1929.00", 2, 1, 2, false},                                    // buy limit below the ask
+        {0, 0, u"1929.00", 2, 1, 1, false}, {0, 1, u"1931.00", 2, 1, 2, true}, // above the ask: outside its band
+        {1, 1, u"1931.00", 2, 2, 2, false}, {2, 1, u"1931.00", 4, 1, 2, false},
+        {3, 1, u"1929.00", 4, 2, 2, false}, {3, 1, u"1929.99", 4, 2, 2, true}, // nearer than 0.50 to the bid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Open(1, true);
+        m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT + (c.kind == 0   ? 0
+                                                        : c.kind == 1 ? 1
+                                                        : c.kind == 2 ? -2
+                                                                      : -1),
+                             0, 0);
+        ASSERT_EQ(m_ticket.m_nPendingKind, c.kind);
+        m_ticket.m_nValidity = c.validity;
+        m_ticket.m_editPrice.SetWindowTextW(c.price);
+        m_ticket.m_editLots.SetWindowTextW(u"0.20");
+        const std::vector<CString> boxes = Submit();
+        if (c.refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Left(T(63438).GetLength()), T(63438));
+            EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+            continue;
+        }
+        ASSERT_TRUE(boxes.empty());
+        EXPECT_EQ(m_ticket.m_order.type, c.type);
+        EXPECT_EQ(m_ticket.m_order.dir, c.dir);
+        EXPECT_EQ(m_ticket.m_order.Type, c.expiry);
+        EXPECT_DOUBLE_EQ(m_ticket.m_order.price, _wtof(c.price));
+        EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(m_ticket.m_order.seq)->nKind, REQUEST_PENDING_ORDER);
+        m_ticket.OnHeldRequestAnswer(10); // leave the submitting state for the next case
+        m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+    }
+    // A pending price of 0 fails before anything else.
+    Open(1, true);
+    m_ticket.m_editPrice.SetWindowTextW(u"0");
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"挂单价格不能小于0！"));
+}
+
+TEST_F(DlgOddTest, OrderCountLimitCountsPositionsAndOrdersButNeverAModification) {
+    for (std::uint32_t i = 1; i <= 99; ++i) {
+        ZEP4_DATA_ORDER o;
+        o.id = i;
+        o.symbol = u"XAUUSD";
+        o.type = 2;
+        o.dir = 1;
+        o.price = 1925;
+        o.volume = 0.1;
+        o.status = 1;
+        CTradeData::GetInstance()->AddOrUpdateOrder(o);
+    }
+    Open(1, false);
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    EXPECT_TRUE(Submit().empty()); // 99 let a new order through
+    m_ticket.OnHeldRequestAnswer(10);
+    m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+
+    ZEP4_DATA_ORDER hundredth;
+    hundredth.id = 100;
+    hundredth.symbol = u"XAUUSD";
+    hundredth.type = 2;
+    hundredth.dir = 1;
+    hundredth.price = 1925;
+    hundredth.volume = 0.1;
+    hundredth.status = 1;
+    CTradeData::GetInstance()->AddOrUpdateOrder(hundredth);
+    Open(1, false);
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    CString limit;
+    limit.Format(T(46174), 100);
+    EXPECT_EQ(boxes[0], limit);
+
+    // A modification of one of them is not counted; moving its price by one unit sends it.
+    m_ticket.FillFromOrder(hundredth, -1);
+    m_ticket.m_editPrice.SetWindowTextW(u"1924.99");
+    EXPECT_TRUE(Submit().empty());
+    EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+    EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(m_ticket.m_order.seq)->nKind, REQUEST_ORDER_CHANGE);
+    EXPECT_EQ(m_ticket.m_order.id, 100u);
+    EXPECT_EQ(m_ticket.m_order.linkid, 100u);
+}
+
+TEST_F(DlgOddTest, ModificationKeepsTheStoredOrderAndRefusesNoChange) {
+    ZEP4_DATA_ORDER stored;
+    stored.id = 77;
+    stored.symbol = u"XAUUSD";
+    stored.type = 2;
+    stored.dir = 1;
+    stored.price = 1925.00;
+    stored.volume = 0.5;
+    stored.stoploss = 1915.00;
+    stored.status = 1;
+    stored.Type = 1;
+    CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+
+    // A stop-loss line dragged to 1918.00 (mode 5).
+    ZEP4_DATA_ORDER dragged = stored;
+    dragged.stoploss = 1918.00;
+    m_ticket.FillFromOrder(dragged, 5);
+    EXPECT_EQ(m_ticket.m_modOrder.stoploss, 1915.00);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1918.00"));
+    EXPECT_EQ(m_ticket.m_nPendingKind, 0);
+    EXPECT_EQ(m_ticket.m_nValidity, 0); // expiry type 1
+    EXPECT_TRUE(Submit().empty());
+    EXPECT_DOUBLE_EQ(m_ticket.m_order.stoploss, 1918.00);
+    m_ticket.OnHeldRequestAnswer(10);
+    m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+
+    // Opened again as stored: nothing changed.
+    m_ticket.FillFromOrder(stored, -1);
+    std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(46180));
+
+    // The order went away meanwhile.
+    m_ticket.m_editPrice.SetWindowTextW(u"1924.00");
+    CTradeData::GetInstance()->RemoveOrder(77);
+    boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(46141));
+}
+
+// The answers of the held request in every order of arrival: (s) the simple response, (o) the order event with its
+// record, (p) the position event.
+TEST_F(DlgOddTest, AnswersOfTheHeldRequestAreRoutedByItsKind) {
+    struct Case {
+        const char* name;
+        bool pending;
+        const char* arrivals; // s, o, p; upper case S a refusal with 10
+        int orderType;
+        bool success;
+        bool target;
+        const char16_t* sound;
+        int sounds;
+    } cases[] = {
+        {"pending, response first", true, "so", 1, true, true, u"pending_order.wav", 2},
+        {"pending, order first", true, "os", 1, true, true, u"pending_order.wav", 1},
+        {"pending refused", true, "S", 1, false, false, u"pending_order.wav", 1},
+        {"market, position first", false, "ps", 0, true, true, u"deal_build.wav", 1},
+        {"market refused", false, "S", 0, false, false, u"deal_build.wav", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(1, c.pending);
+        m_ticket.m_editLots.SetWindowTextW(u"0.20");
+        if (c.pending)
+            m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
+        ASSERT_TRUE(Submit().empty());
+        SoundCapture sounds;
+        ZEP4_DATA_ORDER order = m_ticket.m_order;
+        order.id = 5001;
+        order.status = 1;
+        order.pos = 9001;
+        ZEP4_CHICANG_INDENT row;
+        row.strPosId = u"9001";
+        row.symbol = "XAUUSD";
+        row.volume = 0.2;
+        row.dir = 1;
+        row.openprice = 1930.40;
+        for (const char* a = c.arrivals; *a; ++a) {
+            if (*a == 's')
+                m_ticket.OnHeldRequestAnswer(0);
+            else if (*a == 'S')
+                m_ticket.OnHeldRequestAnswer(10);
+            else if (*a == 'o')
+                m_ticket.OnHeldOrderEvent(order);
+            else
+                m_ticket.OnHeldPositionEvent(row);
+        }
+        EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+        EXPECT_EQ(m_ticket.m_nOrderType, c.orderType);
+        EXPECT_EQ(m_ticket.m_bSuccess, c.success ? TRUE : FALSE);
+        EXPECT_EQ(!m_ticket.m_targetInfo.strId.IsEmpty(), c.target);
+        const std::vector<CString> played = sounds.Names();
+        ASSERT_EQ(static_cast<int>(played.size()), c.sounds);
+        for (const CString& name : played)
+            EXPECT_NE(name.Find(c.sound), -1) << CStringToUtf8(name);
+        // Only the mode's own keys were written.
+        OrderInfoRecord record;
+        OrderInfoFile::Load("XAUUSD", record);
+        if (c.pending) {
+            EXPECT_EQ(record.strConHands, CString(u"0.20"));
+        }
+        m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+        std::filesystem::remove(Path("UserData/80001234/OrderInfo.ini"));
+    }
+}
+
+TEST_F(DlgOddTest, TimeOutShowsTheStatusButtonAndAHiddenTicketStillEnds) {
+    Open(0, false);
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    m_ticket.ShowWindow(SW_HIDE); // closed by its close box while submitting
+    AdvanceTickCount(60000);
+    m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
+    EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+    EXPECT_EQ(m_ticket.m_nResult, TICKET_RESULT_TIMEOUT);
+    EXPECT_FALSE(m_ticket.m_bSuccess);
+    EXPECT_TRUE(m_ticket.m_buttonStatus.IsWindowEnabled());
+    CString caption;
+    m_ticket.m_buttonStatus.GetWindowText(caption);
+    EXPECT_EQ(caption, T(23711));
+    EXPECT_FALSE(m_ticket.m_buttonSubmit.IsWindowVisible());
+    // The order is not sent afterwards; an answer reaching a ticket in the input state is ignored.
+    EXPECT_FALSE(m_ticket.m_bSendPending);
+    m_ticket.ShowWindow(SW_SHOW);
+    m_ticket.SendMessage(WM_TICKET_STATUS, 0, 0);
+    EXPECT_FALSE(m_ticket.IsWindowVisible());
+}
+
+TEST_F(DlgOddTest, QuotesMoveTheOwnProductOnlyWhileInput) {
+    Open(1, false);
+    Push(1930.60, 1930.20, 1930.40);
+    EXPECT_TRUE(m_ticket.m_bPriceMoved);
+    EXPECT_TRUE(m_ticket.m_bPriceRose);
+    EXPECT_DOUBLE_EQ(m_ticket.m_param.dPrice, 1930.60);
+    Push(1930.60, 1930.20, 1930.40);
+    EXPECT_FALSE(m_ticket.m_bPriceMoved); // two identical snapshots
+    Push(1930.50, 1930.10, 1930.30);
+    EXPECT_TRUE(m_ticket.m_bPriceMoved);
+    EXPECT_FALSE(m_ticket.m_bPriceRose);
+
+    Push(25.5, 25.4, 25.45, "XAGUSD"); // another product only fills the maps
+    EXPECT_DOUBLE_EQ(m_ticket.m_quote.dBuy, 1930.50);
+    EXPECT_EQ(m_ticket.m_mapQuotes.count("XAGUSD"), 1u);
+
+    Push(-1, 1930.0, 1930.0); // a bad price is dropped
+    EXPECT_DOUBLE_EQ(m_ticket.m_quote.dBuy, 1930.50);
+    EXPECT_DOUBLE_EQ(m_ticket.m_mapQuotes["XAUUSD"].dBuy, 1930.50);
+
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    Push(1940.0, 1939.6, 1939.8); // while submitting the submitted prices stay
+    EXPECT_DOUBLE_EQ(m_ticket.m_quote.dBuy, 1930.50);
+    EXPECT_DOUBLE_EQ(m_ticket.m_mapQuotes["XAUUSD"].dBuy, 1940.0);
+}
+
+TEST_F(DlgOddTest, SymbolUpdateKeepsTheTypedInputs) {
+    Open(1, true);
+    m_ticket.m_editPrice.SetWindowTextW(u"1928.50");
+    m_ticket.m_editLots.SetWindowTextW(u"0.70");
+    m_pProduct->pSymbol->StopLevel = 100;
+    m_ticket.SendMessage(WM_USER + 1, TRADE_CODE_SYMBOL_UPDATED, 1);
+    EXPECT_EQ(Text(m_ticket.m_editPrice), CString(u"1928.50"));
+    EXPECT_EQ(Text(m_ticket.m_editLots), CString(u"0.70"));
+    EXPECT_DOUBLE_EQ(m_ticket.m_dMinStopDist, 100);
+}
+
+TEST_F(DlgOddTest, DefaultLevelsAndPointsConversion) {
+    struct Case {
+        int side;
+        double buy, sell;
+        const char16_t* stopLoss;
+        const char16_t* takeProfit;
+    } cases[] = {
+        {1, 1930.37, 1930.00, u"1929.80", u"1930.90"},
+        {2, 1930.40, 1930.00, u"1930.50", u"1929.50"},
+    };
+    for (const Case& c : cases) {
+        Push(c.buy, c.sell, c.sell);
+        Open(c.side, false);
+        m_ticket.m_chkStopLoss.m_bChecked = TRUE;
+        m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
+        m_ticket.m_chkTakeProfit.m_bChecked = TRUE;
+        m_ticket.SendMessage(WM_TICKET_TAKEPROFIT, 0, 0);
+        EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(c.stopLoss));
+        EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(c.takeProfit));
+    }
+    // Points: a buy stop-loss of 1925.00 at 1930.00 with pip value 0.01 is 500 points, and back.
+    Push(1930.00, 1929.60, 1929.80);
+    Open(1, false);
+    m_ticket.m_chkStopLoss.m_bChecked = TRUE;
+    m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
+    m_ticket.m_editStopLoss.SetWindowTextW(u"1925.00");
+    m_ticket.m_chkPoints.m_bChecked = TRUE;
+    m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"500"));
+    m_ticket.m_chkPoints.m_bChecked = FALSE;
+    m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925.00"));
+}
+
+} // namespace
+
+namespace {
+
+// Whether any pixel of the box differs from the colour.
+bool HasInkBesides(CWnd& wnd, const CRect& box, COLORREF background) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(DlgOddTest, PicturesOfTheInputResultAndFailurePanels) {
+    // Pending input: the limit and stop tiles in their colours.
+    Open(1, true);
+    m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth, CDlgOdd::kHeight, SWP_NOMOVE | SWP_NOZORDER);
+    m_ticket.ShowWindow(SW_SHOW);
+    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-pending").empty());
+    EXPECT_FALSE(m_ticket.m_editStopLoss.IsWindowVisible()); // the collapsed ticket has no stop-loss rows
+    EXPECT_FALSE(m_ticket.m_chkTakeProfit.IsWindowVisible());
+    const CRect limit = m_ticket.m_rcHitForTest(0);
+    EXPECT_EQ(WindowPixel(m_ticket, limit.left + 3, limit.top + 3), RGB(27, 119, 178));
+    const CRect stop = m_ticket.m_rcHitForTest(1);
+    EXPECT_EQ(WindowPixel(m_ticket, stop.left + 3, stop.top + 3), RGB(216, 39, 39));
+
+    // Market input, expanded: the separator line appears only then.
+    Open(1, false);
+    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    ASSERT_TRUE(m_ticket.m_bExpanded);
+    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-market-expanded").empty());
+    const int y = 40 + 5 * 24 - 5;
+    EXPECT_EQ(WindowPixel(m_ticket, 12, y), RGB(75, 75, 75));
+    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-market").empty());
+    EXPECT_NE(WindowPixel(m_ticket, 12, y), RGB(75, 75, 75));
+
+    // A time-out: the red first line of the hint.
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    AdvanceTickCount(60000);
+    m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
+    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-timeout").empty());
+    bool red = false;
+    for (int yy = 96; yy < 114 && !red; ++yy)
+        for (int x = 100; x < 400 && !red; ++x)
+            red = WindowPixel(m_ticket, x, yy) == RGB(250, 0, 0);
+    EXPECT_TRUE(red);
+}
+
+} // namespace
