@@ -325,7 +325,8 @@ void CDlgOdd::OnCancelButton() {
         CBullionTraderDlg* controller = Controller();
         if (m_bSuccess) {
             if (controller && controller->m_pDlgIndent)
-                controller->m_pDlgIndent->SelectPage(m_nOrderType == 0 ? 0 : 1);
+                m_nOrderType == 0 ? controller->m_pDlgIndent->ShowPositionPage()
+                                  : controller->m_pDlgIndent->ShowOrderPage();
         } else if (m_nCancelTag == 100) {
             // The deposit page of the account centre; the ticket keeps showing the result.
             WriteLog(1, u"order ticket: deposit asked after result 39");

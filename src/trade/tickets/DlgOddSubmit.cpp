@@ -512,7 +512,7 @@ void CDlgOdd::LeaveResultState() {
     if (m_bModify) {
         if (m_bSuccess) {
             if (controller && controller->m_pDlgIndent)
-                controller->m_pDlgIndent->SelectPage(1);
+                controller->m_pDlgIndent->ShowOrderPage();
             if (m_hWnd)
                 ShowWindow(SW_HIDE);
         } else if (m_nResult != TICKET_RESULT_TIMEOUT) {
