@@ -1,5 +1,7 @@
 #include "TradeServer.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <openssl/rand.h>
@@ -237,6 +239,12 @@ void TradeServer::RegisterHooks(HookServer& hooks) {
         m_kickDuplicates = body["on"].asBool();
         return HookResult{};
     });
+    hooks.Register("answer_last", [this](const Json::Value& body) {
+        if (!body["count"].isInt() || body["count"].asInt() < 0)
+            return HookResult::Fail("\"count\" must be a whole number of requests, 0 or more");
+        m_answerLast = body["count"].asInt();
+        return HookResult{};
+    });
     hooks.Register("kick", [this](const Json::Value& body) {
         if (!body["account"].isString())
             return HookResult::Fail("\"account\" names an account number");
@@ -419,7 +427,12 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
         frame.body);
 }
 
-void TradeServer::Dispatch(const std::vector<EngineEvent>& events, const SessionPtr& origin) {
+void TradeServer::Dispatch(const std::vector<EngineEvent>& input, const SessionPtr& origin) {
+    std::vector<EngineEvent> events = input;
+    if (events.size() > 1 && events.front().code == EngineEvent::kSimpleResponse && m_answerLast.load() > 0) {
+        --m_answerLast;
+        std::rotate(events.begin(), events.begin() + 1, events.end());
+    }
     for (const EngineEvent& e : events) {
         if (e.code == EngineEvent::kSimpleResponse) {
             if (origin && origin->conn->IsOpen())

@@ -67,4 +67,7 @@ private:
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_kickDuplicates{true};
+    // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
+    // their changes), the response goes after the order and position events instead.
+    std::atomic<int> m_answerLast{0};
 };

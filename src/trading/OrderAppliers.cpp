@@ -50,10 +50,10 @@ void CBullionTraderDlg::OnOrderAdd(const ZEP4_DATA_ORDER* pOrder) {
     if (order.type == kTypeMarket) {
         if (TradeProduct* product = ProductOfTradeSymbol(CStringToAnsi(order.symbol)))
             product->dLastMarketLots = order.volume;
+        if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
+            m_pDlgOdd->OnHeldOrderEvent(order);
         if (kind == REQUEST_MARKET_ORDER || kind == REQUEST_FLASH_ORDER) {
-            if (kind == REQUEST_MARKET_ORDER && m_pDlgOdd && m_pDlgOdd->IsWindowVisible())
-                m_pDlgOdd->m_modOrder = order;
-            else if (kind == REQUEST_FLASH_ORDER && m_pDlgFlashTrade)
+            if (kind == REQUEST_FLASH_ORDER && m_pDlgFlashTrade)
                 m_pDlgFlashTrade->m_order = order;
             store->RemovePendingRequest(order.seq);
         }
@@ -65,25 +65,16 @@ void CBullionTraderDlg::OnOrderAdd(const ZEP4_DATA_ORDER* pOrder) {
         }
     } else if (IsPendingType(order.type)) {
         CTradeMessageCenter::GetInstance()->OnPendingOrderAdded(&order);
-        const int code = IsInBook(order.status) ? 0 : -1;
-        if (kind == REQUEST_PENDING_ORDER) {
-            if (m_pDlgOdd && m_pDlgOdd->IsWindowVisible()) {
-                m_pDlgOdd->m_modOrder = order;
-                m_pDlgOdd->OnPendingOrderAnswer(&order, code, 0);
-            }
+        if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
+            m_pDlgOdd->OnHeldOrderEvent(order);
+        if (kind == REQUEST_PENDING_ORDER)
             store->RemovePendingRequest(order.seq);
-        }
         if (IsInBook(order.status)) {
             if (store->AddOrUpdateOrder(order)) {
                 if (m_pDlgIndent)
                     m_pDlgIndent->InsertOrderRow(order);
                 TellChartLines(ProductOfOrder(order), &order, kChartOrderEvent, kChartAdd);
             }
-            // Only our own pending-order request is answered: the ticket keeps the client sequence of the
-            // request it sent, which outlives the registration the simple response removes.
-            if (m_pDlgOdd && order.seq != 0 && order.seq == m_pDlgOdd->m_order.seq &&
-                IsPendingType(m_pDlgOdd->m_order.type))
-                m_pDlgOdd->OnPendingOrderAnswer(&order, 0, 0);
         }
     }
 }
@@ -94,15 +85,12 @@ void CBullionTraderDlg::OnOrderUpdate(const ZEP4_DATA_ORDER* pOrder) {
     const ZEP4_DATA_ORDER& order = *pOrder;
     CTradeData* store = CTradeData::GetInstance();
     if (order.type == kTypeMarket) {
-        const bool bTicket = m_pDlgOdd && m_pDlgOdd->IsWindowVisible();
-        if (bTicket && m_pDlgOdd->m_modOrder.id == order.id)
-            m_pDlgOdd->m_modOrder = order;
+        if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
+            m_pDlgOdd->OnHeldOrderEvent(order);
         if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == order.id)
             m_pDlgFlashTrade->m_order = order;
         // Matched again on the linked id (offset 16) instead of the id.
-        if (bTicket && m_pDlgOdd->m_modOrder.linkid == order.linkid)
-            m_pDlgOdd->m_modOrder = order;
-        else if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.linkid == order.linkid)
+        if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.linkid == order.linkid)
             m_pDlgFlashTrade->m_order = order;
     } else if (order.type == kTypeClose) {
         if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible()) {
@@ -130,13 +118,12 @@ void CBullionTraderDlg::OnOrderUpdate(const ZEP4_DATA_ORDER* pOrder) {
         TellChartLines(product, &order, kChartOrderEvent, kChartUpdate);
         if (m_pDlgIndent)
             m_pDlgIndent->UpdateOrderRow(order);
-        if (PendingKindOf(order) == REQUEST_ORDER_CHANGE) {
-            if (m_pDlgOdd && m_pDlgOdd->IsWindowVisible())
-                m_pDlgOdd->OnPendingOrderAnswer(&order, 0, 1);
-            store->RemovePendingRequest(order.seq);
-        } else if (m_pDlgOdd && m_pDlgOdd->IsWindowVisible() && m_pDlgOdd->m_modOrder.id == order.id) {
+        if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
+            m_pDlgOdd->OnHeldOrderEvent(order);
+        else if (m_pDlgOdd && m_pDlgOdd->m_modOrder.id == order.id)
             m_pDlgOdd->m_modOrder = order;
-        }
+        if (PendingKindOf(order) == REQUEST_ORDER_CHANGE)
+            store->RemovePendingRequest(order.seq);
     }
 }
 

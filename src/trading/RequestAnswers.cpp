@@ -98,6 +98,12 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
     CTradeMessageCenter* pTexts = CTradeMessageCenter::GetInstance();
     const std::uint16_t code = response.wAnsweredCode;
     const int result = static_cast<int>(response.nResult);
+    // The order ticket's own request: its answer goes to the ticket, visible or not, routed by the kind it holds.
+    if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(response.nMessageId) && code != wire::kCodeOrderClose) {
+        m_pDlgOdd->OnHeldRequestAnswer(result);
+        pData->RemovePendingRequest(response.nMessageId);
+        return;
+    }
     if (const PendingRequest* pRequest = pData->FindPendingRequest(response.nMessageId)) {
         const int kind = pRequest->nKind;
         if (!AnswerFitsKind(code, kind)) {
@@ -141,10 +147,6 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
     if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == id) {
         pTexts->OnRequestFailed(result, REQUEST_FLASH_ORDER);
         m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
-    }
-    if (Visible(m_pDlgOdd) && m_pDlgOdd->m_order.id == id) {
-        pTexts->OnRequestFailed(result, REQUEST_MARKET_ORDER);
-        m_pDlgOdd->OnMarketOrderAnswer(nullptr, result);
     }
     if (Visible(m_pDlgPingCang) && m_pDlgPingCang->m_order.id == id) {
         pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);

@@ -112,8 +112,9 @@ void CBullionTraderDlg::ApplyPositionAdd(const _st_Data2_Pos& position) {
     store->m_dProfitTotal2 += ComputeHoldingMargin(*stored);
     store->m_dTotalFloatProfit += RecaleChicangProfit(*stored);
     AddHoldingToSummary(*stored);
-    if (m_pDlgOdd && m_pDlgOdd->IsWindowVisible() && m_pDlgOdd->m_modOrder.pos == position.posid)
-        m_pDlgOdd->OnMarketOrderAnswer(stored, 0);
+    if (m_pDlgOdd && m_pDlgOdd->HeldKind() == REQUEST_MARKET_ORDER && m_pDlgOdd->m_modOrder.pos != 0 &&
+        m_pDlgOdd->m_modOrder.pos == position.posid)
+        m_pDlgOdd->OnHeldPositionEvent(*stored);
     else if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.pos == position.posid)
         m_pDlgFlashTrade->OnOrderAnswer(stored, 0);
     if (m_pDlgIndent) {

@@ -153,7 +153,9 @@ public:
     void OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult);
     void OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, BOOL bModify);
     // True when the sequence is that of the request the ticket sent last.
-    bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_nHeldSequence; }
+    bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_order.seq; }
+    // The kind of the held request: 1 market order, 3 new pending order, 4 modification (it carries the id).
+    int HeldKind() const { return m_order.type == 1 ? 1 : (m_order.id != 0 ? 4 : 3); }
     // The simple response of the held request (any order of arrival).
     void OnHeldRequestAnswer(int nResult);
     // An order event (0x1701 or 0x1702) of the held request.
@@ -198,9 +200,6 @@ public:
     BOOL m_bExpanded = FALSE;
     double m_dMarginEstimate = 0;
 
-    // The held request.
-    std::uint32_t m_nHeldSequence = 0;
-    int m_nHeldKind = 0;
     bool m_bHeldAnswered = false; // the held request's answer with a record was applied
 
     // Product values.

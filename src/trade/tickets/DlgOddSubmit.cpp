@@ -309,8 +309,7 @@ void CDlgOdd::FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pS
 
 void CDlgOdd::EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind) {
     m_order = order;
-    m_nHeldSequence = order.seq;
-    m_nHeldKind = nKind;
+    (void)nKind; // kept in the order: HeldKind()
     m_bHeldAnswered = false;
     m_submitStart = TicksNow();
     m_bSendPending = TRUE;
@@ -363,7 +362,7 @@ void CDlgOdd::OnTimeout() {
     if (m_nState != TICKET_STATE_SUBMITTING)
         return;
     m_bSendPending = FALSE;
-    if (m_nHeldKind == REQUEST_MARKET_ORDER) {
+    if (HeldKind() == REQUEST_MARKET_ORDER) {
         m_nOrderType = 0;
     } else {
         SymbolInfo entry;
@@ -484,24 +483,24 @@ void CDlgOdd::OnHeldRequestAnswer(int nResult) {
     // A success without a record after the request's answer with a record changes nothing.
     if (nResult == 0 && m_bHeldAnswered)
         return;
-    CTradeMessageCenter::GetInstance()->OnRequestFailed(nResult, m_nHeldKind);
-    if (m_nHeldKind == REQUEST_MARKET_ORDER)
+    CTradeMessageCenter::GetInstance()->OnRequestFailed(nResult, HeldKind());
+    if (HeldKind() == REQUEST_MARKET_ORDER)
         OnMarketOrderAnswer(nullptr, nResult);
-    else if (m_nHeldKind == REQUEST_PENDING_ORDER || m_nHeldKind == REQUEST_ORDER_CHANGE)
-        OnPendingOrderAnswer(nullptr, nResult, m_nHeldKind == REQUEST_ORDER_CHANGE);
+    else if (HeldKind() == REQUEST_PENDING_ORDER || HeldKind() == REQUEST_ORDER_CHANGE)
+        OnPendingOrderAnswer(nullptr, nResult, HeldKind() == REQUEST_ORDER_CHANGE);
 }
 
 void CDlgOdd::OnHeldOrderEvent(const ZEP4_DATA_ORDER& order) {
     m_modOrder = order;
-    if (m_nHeldKind == REQUEST_PENDING_ORDER || m_nHeldKind == REQUEST_ORDER_CHANGE) {
+    if (HeldKind() == REQUEST_PENDING_ORDER || HeldKind() == REQUEST_ORDER_CHANGE) {
         const bool bInBook = order.status == 1 || order.status == 3;
         m_bHeldAnswered = bInBook;
-        OnPendingOrderAnswer(&order, bInBook ? 0 : -1, m_nHeldKind == REQUEST_ORDER_CHANGE);
+        OnPendingOrderAnswer(&order, bInBook ? 0 : -1, HeldKind() == REQUEST_ORDER_CHANGE);
     }
 }
 
 void CDlgOdd::OnHeldPositionEvent(const ZEP4_CHICANG_INDENT& row) {
-    if (m_nHeldKind != REQUEST_MARKET_ORDER)
+    if (HeldKind() != REQUEST_MARKET_ORDER)
         return;
     m_bHeldAnswered = true;
     OnMarketOrderAnswer(&row, 0);

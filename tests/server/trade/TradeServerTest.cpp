@@ -503,3 +503,40 @@ TEST_F(TradeServerTest, TheMessageServerTakesOnlyALiveWebSessionOfTheLoginAndPus
     EXPECT_EQ(json["data"]["dataid"].asInt64(), pushed["dataid"].asInt64());
     EXPECT_EQ(json["data"]["lang"].asString(), "zh_CN");
 }
+
+TEST_F(TradeServerTest, TheAnswerLastHookMovesTheResponseOfTheNextRequestsBehindTheirEvents) {
+    Json::Value bad;
+    bad["count"] = -1;
+    EXPECT_FALSE(server.Hook("answer_last", bad)["ok"].asBool());
+    Json::Value one;
+    one["count"] = 1;
+    ASSERT_TRUE(server.Hook("answer_last", one)["ok"].asBool());
+
+    Client c(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+    wire::OrderRequest<wire::kCodeOrderAdd> pending;
+    pending.order.accountid = user;
+    pending.order.dir = 1;
+    pending.order.type = wire::kOrderTypeLimit;
+    pending.order.symbol = "XAUUSD";
+    pending.order.volume = 0.5;
+    pending.order.price = 2640.00;
+    pending.order.Type = 2;
+    pending.order.seq = 710;
+    c.Send(pending, 710);
+    auto frames = c.Until(wire::kCodeSimpleResponse);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeOrderAdd, wire::kCodeSimpleResponse}));
+    EXPECT_EQ(Body<wire::OrderAddMessage>(frames[0])->record.seq, 710u);
+
+    // The count is used up: the change is answered first again, its event carrying the request's sequence.
+    wire::OrderChangeRequest change;
+    change.order = Body<wire::OrderAddMessage>(frames[0])->record;
+    change.order.linkid = change.order.id;
+    change.order.price = 2641.00;
+    change.order.seq = 711;
+    c.Send(change, 711);
+    frames = c.Until(wire::kCodeOrderUpdate);
+    ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeSimpleResponse, wire::kCodeOrderUpdate}));
+    EXPECT_EQ(Body<wire::OrderUpdateMessage>(frames[1])->record.seq, 711u);
+}

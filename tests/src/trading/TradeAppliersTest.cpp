@@ -321,6 +321,8 @@ TEST_F(OrderAppliersTest, MarketFillOfAPendingRequestKindIsNotHandedOn) {
     EXPECT_NE(m_ticket.m_modOrder.id, 50u);
     EXPECT_NE(Store().FindPendingRequest(800), nullptr);
     Store().AddPendingRequest({801, REQUEST_MARKET_ORDER});
+    m_ticket.m_order.type = 1; // the ticket's own market request
+    m_ticket.m_order.seq = 801;
     fill.seq = 801;
     fill.volume = 0.3;
     m_dlg.OnOrderAdd(&fill);
