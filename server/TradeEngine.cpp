@@ -797,7 +797,11 @@ std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::in
         return Failed(answered, r.clientSeq);
     m_log.Printf(3, "Account %s changed pending order %lld (sequence %u)", a->number.c_str(),
                  static_cast<long long>(o.id), r.clientSeq);
-    return {Response(a->id, answered, o.id, 0, "", r.clientSeq), OrderEvent(EngineEvent::kOrderUpdate, o, r.clientSeq)};
+    // The change's event carries the sequence of the change request, so the terminal knows its own answer.
+    TradeOrder announced = o;
+    announced.clientSeq = r.clientSeq;
+    return {Response(a->id, answered, o.id, 0, "", r.clientSeq),
+            OrderEvent(EngineEvent::kOrderUpdate, announced, r.clientSeq)};
 }
 
 std::vector<EngineEvent> TradeEngine::CancelOrder(std::int64_t accountId, std::uint64_t instanceId,
