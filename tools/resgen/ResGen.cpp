@@ -141,9 +141,11 @@ std::string StyleExpr(const Line& line, const std::vector<Token>& toks, size_t f
             Fail(line, "bad style '" + t.text + "'");
         }
     }
-    std::string e = "static_cast<DWORD>(";
+    // The added styles are grouped first, so that a removed style is taken out of all of them ("&" binds before "|").
+    std::string e = "static_cast<DWORD>((";
     if (add.empty()) e += "0";
     for (size_t i = 0; i < add.size(); ++i) e += (i ? " | " : "") + std::string("static_cast<DWORD>(") + add[i] + ")";
+    e += ")";
     for (auto& r : remove) e += " & ~static_cast<DWORD>(" + r + ")";
     return e + ")";
 }

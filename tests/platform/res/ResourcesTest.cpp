@@ -190,3 +190,25 @@ TEST(Resources, APlatformLineOfTheFirstMomentsWaitsForTheLog) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST(Resources, AHiddenControlStaysHiddenBesideItsOtherStyles) {
+    // Shipped controls whose style takes WS_VISIBLE away and adds a style of their own.
+    struct Case {
+        UINT dialog;
+        int control;
+        DWORD added;
+    } cases[] = {{231, 4052, CBS_DROPDOWNLIST}, {232, 4078, BS_AUTOCHECKBOX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const DialogTemplate* dialog = FindDialogTemplate(c.dialog);
+        ASSERT_NE(dialog, nullptr);
+        const DialogItemTemplate* item = nullptr;
+        for (int i = 0; i < dialog->itemCount; ++i)
+            if (dialog->items[i].id == c.control)
+                item = &dialog->items[i];
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->style & WS_VISIBLE, 0u);
+        EXPECT_EQ(item->style & c.added, c.added);
+        EXPECT_EQ(item->style & WS_CHILD, static_cast<DWORD>(WS_CHILD));
+    }
+}
