@@ -139,8 +139,10 @@ protected:
         setenv("XDG_CONFIG_DIRS", (m_home / "system").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_home / "run").c_str(), 1);
 
-        for (const char* name : {"lang", "img", "htmlpage", "toolkit", "cursor", "DATA", "linking.gif", "linking2.gif",
-                                 "ScrollBar.bmp", "tessera-demo.pem"})
+        // Folders other tests fill with copies of their own (the pages, the cursors) are not linked: a link would
+        // stay behind for them.
+        for (const char* name : {"lang", "img", "toolkit", "DATA", "linking.gif", "linking2.gif", "ScrollBar.bmp",
+                                 "tessera-demo.pem"})
             ShareProgramFolder(name);
         std::filesystem::create_directories(Path("log"));
 
