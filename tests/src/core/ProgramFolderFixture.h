@@ -40,7 +40,9 @@ protected:
     // The test's own files and folders under the program folder.
     void Clean() {
         std::error_code ec;
-        for (const char* p : {"config", "UserData", "ad", "public.pem"})
+        // The demo key and the page folder too: some tests link them from the built program folder, others fill
+        // them with copies of their own, and a link left behind would stand in the others' way.
+        for (const char* p : {"config", "UserData", "ad", "public.pem", "tessera-demo.pem", "htmlpage"})
             std::filesystem::remove_all(m_dir + p, ec);
     }
 
