@@ -9,6 +9,7 @@
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
 #include "platform/Dialog.h"
+#include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
@@ -34,32 +35,6 @@ public:
             return 0;
         }
         return CBullionTraderDlg::WindowProc(message, wParam, lParam);
-    }
-};
-
-// Ends every plain message box that opens while it lives, keeping its text.
-class PlainBoxCloser : public CWnd {
-public:
-    PlainBoxCloser() {
-        CreateEx(0, nullptr, u"plain box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 20);
-    }
-    ~PlainBoxCloser() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        CWnd* active = CWnd::GetActiveWindow();
-        if (!active || dynamic_cast<CDialog*>(active) || GetOpenMessageBoxCount() == 0)
-            return;
-        CString text;
-        if (CWnd* label = active->GetDlgItem(0xFFFF))
-            label->GetWindowText(text);
-        texts.push_back(text);
-        ::EndDialog(active->m_hWnd, IDOK);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ProgramFiles.h"
+#include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
@@ -43,29 +44,6 @@ void ChooseUnit(CRenYiZhouqi& d, int index) {
     d.m_cmbUnit.SetCurSel(index);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(CRenYiZhouqi::IDC_UNIT, CBN_SELCHANGE), 0);
 }
-
-// Ends every plain message box that opens while it lives and counts them.
-class MessageBoxCloser : public CWnd {
-public:
-    MessageBoxCloser() {
-        CreateEx(0, nullptr, u"box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 20);
-    }
-    ~MessageBoxCloser() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    int closed = 0;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        CWnd* active = CWnd::GetActiveWindow();
-        if (!active || dynamic_cast<CDialog*>(active) || GetOpenMessageBoxCount() == 0)
-            return;
-        ++closed;
-        ::EndDialog(active->m_hWnd, IDOK);
-    }
-};
 
 class CustomPeriodDlgTest : public ::testing::Test {
 protected:
@@ -144,7 +122,7 @@ TEST_F(CustomPeriodDlgTest, OkStoresTheNumberOfItsUnitAndRefusesOutOfRange) {
         SCOPED_TRACE(c.index);
         CConfig* config = CConfig::GetInstance();
         const int before = config->*c.field;
-        MessageBoxCloser closer;
+        PlainBoxCloser closer;
         ScriptedDlg dlg;
         bool openAfterRefusal = false;
         int storedAfterRefusal = -1;
@@ -158,7 +136,7 @@ TEST_F(CustomPeriodDlgTest, OkStoresTheNumberOfItsUnitAndRefusesOutOfRange) {
             d.SendMessage(kOkButtonClick, 0, 0);
         };
         EXPECT_EQ(dlg.DoModal(), IDOK);
-        EXPECT_EQ(closer.closed, 1);
+        EXPECT_EQ(closer.texts.size(), 1u);
         EXPECT_TRUE(openAfterRefusal);
         EXPECT_EQ(storedAfterRefusal, before);
         EXPECT_EQ(dlg.m_nResultPeriod, c.period);

@@ -15,6 +15,7 @@
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/SoundCapture.h"
 #include "trade/tickets/DlgOdd.h"
@@ -29,32 +30,6 @@ constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
 class QuietController : public CBullionTraderDlg {
 public:
     BOOL OnInitDialog() override { return TRUE; }
-};
-
-// Ends every plain (system) message box that opens while it lives, keeping its text.
-class PlainBoxCloser : public CWnd {
-public:
-    PlainBoxCloser() {
-        CreateEx(0, nullptr, u"plain box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 20);
-    }
-    ~PlainBoxCloser() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        CWnd* active = CWnd::GetActiveWindow();
-        if (!active || dynamic_cast<CDialog*>(active) || GetOpenMessageBoxCount() == 0)
-            return;
-        CString text;
-        if (CWnd* label = active->GetDlgItem(0xFFFF))
-            label->GetWindowText(text);
-        texts.push_back(text);
-        ::EndDialog(active->m_hWnd, IDOK);
-    }
 };
 
 class DlgOddTest : public ProgramFolderFixture {
