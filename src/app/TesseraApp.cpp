@@ -34,6 +34,7 @@
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "login/Logic.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
 #include "marketdata/KDataDecode.h"
@@ -421,6 +422,8 @@ BOOL CTesseraApp::PreTranslateMessage(MSG* pMsg) {
 }
 
 int CTesseraApp::ExitInstance() {
+    // A login, bind or download request still running uses the objects deleted below.
+    logic::GetInstance()->WaitForRequests();
     if (m_bInit == 1) {
         // The process ends below without joining anything: the quit event gets a short time to leave.
         CBehaviorStats* pStats = CBehaviorStats::GetInstance();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <cstdlib>
 #include <thread>
 
 #include "core/AppDir.h"
@@ -114,8 +115,31 @@ std::string BuildHttpFailText(int code) {
 // ---- instance, identity, configuration ---------------------------------------------------------------------
 
 logic* logic::GetInstance() {
-    static logic* s_instance = new logic(); // never deleted: lives until the process ends
+    // Never deleted: lives until the process ends, which first waits for the requests still running.
+    static logic* s_instance = [] {
+        logic* instance = new logic();
+        std::atexit([] { GetInstance()->WaitForRequests(); });
+        return instance;
+    }();
     return s_instance;
+}
+
+void logic::RunRequest(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        ++m_nRunningRequests;
+    }
+    std::thread([this, work = std::move(work)] {
+        work();
+        std::lock_guard<std::mutex> lock(m_requestsLock);
+        --m_nRunningRequests;
+        m_requestsDone.notify_all();
+    }).detach();
+}
+
+void logic::WaitForRequests() {
+    std::unique_lock<std::mutex> lock(m_requestsLock);
+    m_requestsDone.wait(lock, [this] { return m_nRunningRequests == 0; });
 }
 
 void logic::SetLoginInfo(const CString& phone, const CString& account, const CString& password, int environment,
@@ -288,10 +312,8 @@ int logic::StartQueryBoundAccounts(const CString& phone, const CString& password
         m_demoList.clear();
         m_realList.clear();
     }
-    std::thread([this, p, pwd, company, queryType, hReply] {
-        getcustomerbymobile(p, pwd, company, queryType, hReply);
-    }).detach();
-    std::thread([p, pwd] { CBackOfficeApi::GetInstance()->Login(p, pwd, 0); }).detach();
+    RunRequest([this, p, pwd, company, queryType, hReply] { getcustomerbymobile(p, pwd, company, queryType, hReply); });
+    RunRequest([p, pwd] { CBackOfficeApi::GetInstance()->Login(p, pwd, 0); });
     return 0;
 }
 
@@ -309,7 +331,7 @@ void logic::StoreSwitchTexts(const CString& uuid, const CString& login, const CS
         std::lock_guard<std::recursive_mutex> lock(m_csData);
         reply = m_hReplyWindow;
     }
-    std::thread([this, u, company, l, m, phone, reply] { newdemoaccount(u, company, l, m, phone, reply); }).detach();
+    RunRequest([this, u, company, l, m, phone, reply] { newdemoaccount(u, company, l, m, phone, reply); });
 }
 
 void logic::StartBind(const CString& customerNumber, const CString& password, int environment, HWND hReply) {
@@ -321,12 +343,12 @@ void logic::StartBind(const CString& customerNumber, const CString& password, in
     (environment ? m_bRealBindPending : m_bDemoBindPending) = 1;
     WriteLog(1, u"[realdemo]: post request BindCustomer %s acc=%s", environment ? u"real" : u"demo",
              customerNumber.GetString());
-    std::thread([this, n, pwd, environment, hReply] { BindCustomer(n, pwd, environment, hReply); }).detach();
+    RunRequest([this, n, pwd, environment, hReply] { BindCustomer(n, pwd, environment, hReply); });
 }
 
 void logic::StartDownload(const CString& url, HWND hWnd, int messageId, int queryType) {
     const std::string u = CStringToUtf8(url);
-    std::thread([this, u, messageId, queryType, hWnd] { threaddownload(u, messageId, queryType, hWnd); }).detach();
+    RunRequest([this, u, messageId, queryType, hWnd] { threaddownload(u, messageId, queryType, hWnd); });
 }
 
 // ---- account-centre requests -------------------------------------------------------------------------------------

@@ -16,7 +16,9 @@
 // public.pem, of the program folder), Base64 and URL-encoding; each value is URL-encoded before the key=value
 // pairs are joined, so no value can add a pair. Replies are bounded (1 MiB) and read by type.
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,6 +160,9 @@ public:
     // A phone name starts the customer query and the back-office login (query type 0); any other name logs in to
     // the back office on the calling thread (account form).
     void BeginLogin(const std::string& name, const std::string& password, HWND hReply);
+    // Blocks until every request the operations started has finished (their transfers end by their time-outs).
+    // Runs by itself when the process ends, so no request is left working while the program's objects go.
+    void WaitForRequests();
     // Starts the customer query and the back-office login, each on its own worker. Returns 0.
     int StartQueryBoundAccounts(const CString& phone, const CString& password, int queryType, HWND hReply);
     // Starts the new demo account request with the uuid, login and mobile texts.
@@ -237,6 +242,12 @@ public:
 
 private:
     logic() = default;
+    // Runs one request on a worker thread, counted until it returns.
+    void RunRequest(std::function<void()> work);
+
+    std::mutex m_requestsLock;
+    std::condition_variable m_requestsDone;
+    int m_nRunningRequests = 0;
     // The account-centre post: 0 and the reply, -10 when the parameter could not be packed, else the transfer's
     // code (postCode and postFailText set).
     int postrecenterurlparam(const std::string& plain, std::string& reply);

@@ -12,29 +12,46 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
 
+// The exclusive lock on the program folder's files, held from construction to destruction. Tests that only
+// read or write there (a shared config link, setting files) hold one so that fixture tests, which empty the folder,
+// wait for them.
+class ProgramFolderLock {
+public:
+    ProgramFolderLock() {
+        // Close-on-exec: a server the test starts, and outlives a crashed test, must not keep the lock.
+        m_fd = ::open((CStringToUtf8(GetAppDir()) + ".config-tests.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~ProgramFolderLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    ProgramFolderLock(const ProgramFolderLock&) = delete;
+    ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 class ProgramFolderFixture : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = CStringToUtf8(GetAppDir());
-        // Close-on-exec: a server the test starts, and outlives a crashed test, must not keep the lock.
-        m_lockFd = ::open((m_dir + ".config-tests.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-        if (m_lockFd >= 0)
-            ::flock(m_lockFd, LOCK_EX);
+        m_lock = std::make_unique<ProgramFolderLock>();
         Clean();
     }
 
     void TearDown() override {
         Clean();
-        if (m_lockFd >= 0) {
-            ::flock(m_lockFd, LOCK_UN);
-            ::close(m_lockFd);
-        }
+        m_lock.reset();
     }
 
     // The test's own files and folders under the program folder.
@@ -72,5 +89,5 @@ protected:
     }
 
     std::string m_dir;
-    int m_lockFd = -1;
+    std::unique_ptr<ProgramFolderLock> m_lock;
 };

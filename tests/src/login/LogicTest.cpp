@@ -329,7 +329,12 @@ TEST_F(LoginWebTest, DownloadPostsTheQueryAsABodyAndHandsTheReplyOver) {
     const CString address = l->generanalloginconfigcenterurl(u"31000001", u"demo0001", 0);
     const std::string url =
         "http://127.0.0.1:" + std::to_string(server.Port("web")) + "/news/demo" + CStringToUtf8(address);
-    l->threaddownload(url, WM_CONFIG_DOWNLOAD_REAL_TO_DEMO, 1, wnd.GetSafeHwnd());
+    // On a worker: waiting for the requests returns only once the reply is posted.
+    l->StartDownload(Utf8ToCString(url), wnd.GetSafeHwnd(), WM_CONFIG_DOWNLOAD_REAL_TO_DEMO, 1);
+    l->WaitForRequests();
+    MSG queued;
+    EXPECT_TRUE(PeekMessage(&queued, wnd.GetSafeHwnd(), WM_CONFIG_DOWNLOAD_REAL_TO_DEMO,
+                            WM_CONFIG_DOWNLOAD_REAL_TO_DEMO, PM_NOREMOVE));
     ASSERT_TRUE(PumpUntil([&] { return wnd.posted.size() == 1; }));
     const DownloadResult& d = wnd.posted[0].download;
     EXPECT_EQ(wnd.posted[0].wParam, 1u);

@@ -15,6 +15,7 @@
 #include "login/DlgLoginSM.h"
 #include "login/DlgNetTip.h"
 #include "login/DlgTestServerSpeed.h"
+#include "login/Logic.h"
 #include "login/LogicMessages.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/State.h"
@@ -264,7 +265,10 @@ protected:
         UseTexts();
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, u"parent", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     }
-    void TearDown() override { m_parent.DestroyWindow(); }
+    void TearDown() override {
+        logic::GetInstance()->WaitForRequests(); // the binds the dialogs started
+        m_parent.DestroyWindow();
+    }
 
     // The bind record the parent got with the message, or null.
     std::unique_ptr<BindResult> Forwarded(UINT message) {

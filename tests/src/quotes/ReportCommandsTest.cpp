@@ -19,6 +19,7 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
@@ -91,6 +92,8 @@ public:
 
 class ReportCommandsTest : public FeedFixture {
 protected:
+    // The shared config link and the setting files live in the program folder, which fixture tests empty.
+    ProgramFolderLock folderLock;
     void SetUp() override {
         FeedFixture::SetUp();
         ResetTradeSide();

@@ -13,6 +13,7 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/ReportView.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
@@ -37,6 +38,8 @@ public:
 
 class ReportViewTest : public FeedFixture {
 protected:
+    // The shared config link and the setting files live in the program folder, which fixture tests empty.
+    ProgramFolderLock folderLock;
     void SetUp() override {
         FeedFixture::SetUp();
         ResetTradeSide();

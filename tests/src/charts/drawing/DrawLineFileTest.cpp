@@ -15,6 +15,7 @@
 #include "core/Config.h"
 #include "platform/Encoding.h"
 #include "src/charts/drawing/DrawLayerRig.h"
+#include "src/core/ProgramFolderFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +233,7 @@ TEST(DrawLineFile, RefusedAndMissingFiles) {
 // The paths of the three kinds under the account, the kind's folder made when missing; no account folder, no
 // path.
 TEST(DrawLineFile, PathsOfTheThreeKinds) {
+    const ProgramFolderLock folderLock; // UserData of the program folder is emptied by fixture tests
     CConfig* config = CConfig::GetInstance();
     const CString savedAccount = config->m_strLoginAccount;
     const fs::path account = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "drawtest";

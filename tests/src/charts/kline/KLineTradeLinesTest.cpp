@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/UserUsageHabit.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
 
 namespace {
@@ -239,6 +240,7 @@ TEST_F(TradeLinesTest, AveragesComeFromTheHoldingSummary) {
 }
 
 TEST_F(TradeLinesTest, FlagsFromTheUserSettingsAndTheSlot) {
+    const ProgramFolderLock folderLock; // the setting file lives in the program folder, emptied by fixture tests
     CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
     habits->SetSettingInt(u"ChartParas", u"DealLine", 5); // non-zero reads as 1
     habits->SetSettingInt(u"ChartParas", u"DealAverageLine", 0);

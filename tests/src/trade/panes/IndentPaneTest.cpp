@@ -8,6 +8,7 @@
 
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
+#include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
@@ -53,6 +54,8 @@ COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry)
 
 class IndentPaneTest : public TradeSideTest {
 protected:
+    // The shared config link and the setting files live in the program folder, which fixture tests empty.
+    ProgramFolderLock folderLock;
     void SetUp() override {
         TradeSideTest::SetUp();
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
