@@ -34,6 +34,10 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/MessagePushRecord.h"
+#include "web/NewPopDlg.h"
+#include "web/WebMsgManager.h"
+#include "web/WebPageDlg1.h"
 
 namespace {
 
@@ -46,6 +50,7 @@ std::int64_t g_nSessionClockMs = 0;
 
 constexpr UINT IDD_BULLION = 1402;
 constexpr UINT kTextCaption = 7111;
+constexpr UINT kTextNoticeCaption = 63390; // handed to the notice pop-up, which shows its own category
 constexpr UINT kTextLibraryError = 60751;
 constexpr UINT kTextNotLoggedIn = 32024;
 constexpr int IDC_STATUS_BUTTON = 1521;
@@ -133,7 +138,15 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
     return g_pController->m_hWnd;
 }
 
-CBullionTraderDlg::CBullionTraderDlg() : CDialog(IDD_BULLION) {}
+CBullionTraderDlg::CBullionTraderDlg() : CDialog(IDD_BULLION) {
+    // One manager for the process: a later controller (after a logout) finds the message centre made.
+    static CWebMsgManager* s_pWebMsgManager = new CWebMsgManager();
+    m_pWebMsgManager = s_pWebMsgManager;
+    SetMessageCentreOpener([](int nMsgId) {
+        if (g_pController)
+            g_pController->OpenMessageCentre(nMsgId);
+    });
+}
 
 CBullionTraderDlg::~CBullionTraderDlg() {
     if (g_pController == this)
@@ -236,6 +249,7 @@ void CBullionTraderDlg::DestroyTradeWindows() {
     DestroyHidden(m_pDlgIndent);
     DestroyHidden(m_pDlgAccount);
     DestroyHidden(m_pDlgIntrest);
+    CloseAllNoticePopups();
     if (m_pStatusButton && m_pStatusButton->m_hWnd)
         m_pStatusButton->DestroyWindow();
     m_imageClose.DeleteImageList();
@@ -245,6 +259,8 @@ void CBullionTraderDlg::DestroyTradeWindows() {
 void CBullionTraderDlg::ApplyUiLanguage() {
     // The client language type follows the text library's language.
     SetWindowText(CTextRes::GetInstance()->LoadStringW(kTextCaption));
+    if (m_pWebMsgManager)
+        RefreshWebMsgDialogs();
     LayoutStatusPanel();
     Invalidate();
 }
@@ -418,7 +434,7 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_TRADE_LOG_DOWNLOAD:
         return OnDownloadDone(wParam, lParam);
     case WM_TRADE_MESSAGE_PUSH:
-        return OnMessagePushMsg(wParam, lParam);
+        return OnMsgServerPush(wParam, lParam);
     case WM_COPYDATA:
         return OnCopyData(wParam, lParam);
     case WM_NCHITTEST: {
@@ -502,6 +518,7 @@ LRESULT CBullionTraderDlg::OnPushClose(WPARAM wParam, LPARAM) {
     if (!wParam)
         return 0;
     WriteLog(2, u"CBullionTraderDlg::WindowProc WM_PUSH_CLOSE");
+    CloseNoticePopup(reinterpret_cast<HWND>(wParam)); // the pop-up sends its handle by value
     return 0;
 }
 
@@ -522,9 +539,43 @@ LRESULT CBullionTraderDlg::OnDataNotify(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CBullionTraderDlg::OnMessagePushMsg(WPARAM, LPARAM) {
+LRESULT CBullionTraderDlg::OnMsgServerPush(WPARAM wParam, LPARAM lParam) {
     // The JSON text is an owned payload, freed by the layer in every case.
+    const auto* pText = reinterpret_cast<const std::string*>(lParam);
+    if (!pText || (wParam != 1 && wParam != 2))
+        return 0;
+    if (m_pWebMsgManager && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
+        return 0; // the message centre is open: it shows the message itself
+    MessagePushRecord record;
+    ParseMessagePush(*pText, record);
+    if (record.lang != CTextRes::GetInstance()->GetLangType()) {
+        WriteLog(2, u"pushed message %d of language %d dropped", record.dataid, record.lang);
+        return 0;
+    }
+    CNewPopDlg* pPopup = FindOldestNoticePopup();
+    if (!pPopup) {
+        auto fresh = std::make_unique<CNewPopDlg>();
+        // Owned by the controller, which hears its close (WM_PUSH_CLOSE) and deletes it through the registry.
+        if (!fresh->Create(CNewPopDlg::IDD, this)) {
+            WriteLog(1, u"notice pop-up not made");
+            return 0;
+        }
+        pPopup = fresh.release(); // the registry deletes it
+    }
+    pPopup->ShowNotice(CTextRes::GetInstance()->LoadStringW(kTextNoticeCaption), record);
+    pPopup->BringWindowToTop();
+    pPopup->SetActiveWindow();
+    ClearPushRecord(record);
     return 0;
+}
+
+void CBullionTraderDlg::OpenMessageCentre(int nMsgId) {
+    if (!m_pWebMsgManager || !g_pWebPageDlg1 || !g_pWebPageDlg1->m_hWnd)
+        return;
+    g_pWebPageDlg1->ShowWindow(SW_SHOW);
+    g_pWebPageDlg1->LoadReadIds();
+    g_pWebPageDlg1->m_bOpenedFromOutside = 1;
+    g_pWebPageDlg1->WebLogin(nMsgId);
 }
 
 LRESULT CBullionTraderDlg::OnCopyData(WPARAM, LPARAM lParam) {

@@ -52,6 +52,7 @@ class CDlgAccount;
 class CDlgIntrest;
 class CDlgMiniMode;
 class CDlgLiveRoom;
+class CWebMsgManager;
 struct TradeProduct;
 struct RealSwitchResult;
 
@@ -116,6 +117,8 @@ public:
     void ReleaseSessionData();
     // The WM_CLOSE path: windows, session, data, own window.
     void CloseController();
+    // Shows the message centre at a message (0: none) when the web-message windows exist.
+    void OpenMessageCentre(int nMsgId);
     // The module's shutdown: LogOut2 first when a session exists, then the close.
     void Shutdown();
 
@@ -207,6 +210,8 @@ public:
     CDlgIndent* m_pDlgIndent = nullptr;
     CDlgAccount* m_pDlgAccount = nullptr;
     CDlgIntrest* m_pDlgIntrest = nullptr;
+    // Made by the first controller and never deleted: the message centre lives as long as the process.
+    CWebMsgManager* m_pWebMsgManager = nullptr;
     std::unique_ptr<CSkinButton> m_pStatusButton;
 
     // The login-window mode handed back when an attempt ends (0..3).
@@ -335,7 +340,7 @@ protected:
     LRESULT OnConnectResult(WPARAM wParam, LPARAM lParam);
     LRESULT OnChannelLost(WPARAM wParam, LPARAM lParam);
     LRESULT OnLoginReply(WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessagePushMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgServerPush(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowError(WPARAM wParam, LPARAM lParam);
     LRESULT OnStatusButton(WPARAM wParam, LPARAM lParam);
     LRESULT OnTradeWndOrder(WPARAM wParam, LPARAM lParam);

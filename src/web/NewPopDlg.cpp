@@ -12,7 +12,7 @@
 #include "platform/WindowDC.h"
 #include "platform/wnd/Cursor.h"
 #include "platform/wnd/SystemInfo.h"
-#include "trading/MsgPushNotice.h"
+#include "trading/MessagePushRecord.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "web/WebMsgManager.h"
@@ -87,7 +87,7 @@ BOOL CNewPopDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CNewPopDlg::ShowNotice(const CString&, const MsgPushNotice& notice) {
+void CNewPopDlg::ShowNotice(const CString&, const MessagePushRecord& notice) {
     m_dwShowTick = GetTickCount();
     SetWindowText(GetNoticeCategoryTitle(notice));
     m_nLang = notice.lang;
@@ -243,7 +243,7 @@ void CloseAllNoticePopups() {
     }
 }
 
-CString GetNoticeCategoryTitle(const MsgPushNotice& notice) {
+CString GetNoticeCategoryTitle(const MessagePushRecord& notice) {
     switch (notice.subcolumn) {
     case 1:
         return u"重要公告";

@@ -13,7 +13,7 @@
 #include "platform/Gdi.h"
 #include "platform/String.h"
 
-struct MsgPushNotice;
+struct MessagePushRecord;
 
 class CNewPopDlg : public CDialog {
 public:
@@ -25,7 +25,7 @@ public:
     ~CNewPopDlg() override;
 
     // Fills the pop-up from the notice and shows it top-most. The first argument is not used.
-    void ShowNotice(const CString& strUnused, const MsgPushNotice& notice);
+    void ShowNotice(const CString& strUnused, const MessagePushRecord& notice);
     // The plain text of a notice's HTML and the button label of the pop-up's language.
     void HtmlToText(const CString& strHtml, CString& strText, CString& strLabel) const;
     // The third line's text: its first 20 characters, cut before a blank at index 11 to 19, and "...".
@@ -65,4 +65,4 @@ void CloseNoticePopup(HWND hWnd);
 // Destroys and deletes every registered pop-up.
 void CloseAllNoticePopups();
 // The caption of the notice's category.
-CString GetNoticeCategoryTitle(const MsgPushNotice& notice);
+CString GetNoticeCategoryTitle(const MessagePushRecord& notice);

@@ -11,7 +11,11 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
+#include "trading/MessagePushRecord.h"
 #include "trading/TradeModule.h"
+#include "web/NewPopDlg.h"
+#include "web/WebMsgManager.h"
+#include "web/WebPageDlg1.h"
 
 namespace {
 
@@ -258,3 +262,80 @@ TEST_F(ControllerTest, LoginModesPostTheirProgressMessages) {
 }
 
 } // namespace
+
+TEST(MessagePushParseTest, FieldsFromTheDataObject) {
+    const struct {
+        const char* json;
+        int dataid, column, subcolumn, lang;
+        const char16_t* title;
+    } cases[] = {
+        {R"({"data":{"lang":"zh_TW","title":"T"}})", 0, 0, 0, 1, u"T"},
+        {R"({"data":{"dataid":42,"lang":"en","title":"金价","type":{"column":"3","subcolumn":"17x"}}})", 42, 3, 17, 2,
+         u"金价"},
+        {R"({"data":{"lang":"en_US","type":{"subcolumn":"5"}}})", 0, 0, 5, 0, u""}, // a region: not "en"
+        {R"({"data":{"lang":"fr","type":{}}})", 0, 0, 0, 0, u""},
+        {R"({"data":{"type":{"column":"abc"}}})", 0, 0, 0, 0, u""}, // no digits: 0
+        {R"({"data":"not an object"})", 0, 0, 0, 0, u""},
+        {R"({"data":{"title":)", 0, 0, 0, 0, u""}, // does not parse
+        {"", 0, 0, 0, 0, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        MessagePushRecord record;
+        ParseMessagePush(c.json, record);
+        EXPECT_EQ(record.dataid, c.dataid);
+        EXPECT_EQ(record.column, c.column);
+        EXPECT_EQ(record.subcolumn, c.subcolumn);
+        EXPECT_EQ(record.lang, c.lang);
+        EXPECT_EQ(record.title, CString(c.title));
+    }
+    // A push that does not parse leaves what the record held.
+    MessagePushRecord kept;
+    kept.title = u"earlier";
+    ParseMessagePush("[1,2]", kept);
+    EXPECT_EQ(kept.title, CString(u"earlier"));
+    ClearPushRecord(kept);
+    EXPECT_TRUE(kept.title.IsEmpty());
+}
+
+// Pushed notices of kinds 1 and 2 in the interface language pop up, one pop-up reused; the pop-up's close reaches
+// the controller, which deletes it; nothing pops up while the message centre is open.
+TEST_F(ControllerTest, PushedNoticesPopUpByKindAndLanguage) {
+    const int language = CTextRes::GetInstance()->GetLangType();
+    const std::string own = language == 1 ? "zh_TW" : language == 2 ? "en" : "zh_CN";
+    const std::string other = language == 2 ? "zh_CN" : "en";
+    const auto push = [&](WPARAM kind, const std::string& lang, const std::string& title) {
+        PostMessageWithPayload(m_hController, WM_TRADE_MESSAGE_PUSH, kind,
+                               std::make_unique<std::string>(R"({"data":{"dataid":7,"lang":")" + lang +
+                                                             R"(","title":")" + title + R"("}})"));
+        MSG msg;
+        while (::PeekMessage(&msg, m_hController, WM_TRADE_MESSAGE_PUSH, WM_TRADE_MESSAGE_PUSH, PM_REMOVE))
+            ::DispatchMessage(&msg);
+    };
+    CloseAllNoticePopups();
+    push(3, own, "kind 3");
+    push(1, other, "another language");
+    EXPECT_EQ(FindOldestNoticePopup(), nullptr);
+
+    push(1, own, "first");
+    CNewPopDlg* pPopup = FindOldestNoticePopup();
+    ASSERT_NE(pPopup, nullptr);
+    EXPECT_TRUE(pPopup->IsWindowVisible());
+    EXPECT_EQ(pPopup->m_strTitle, CString(u"first"));
+    push(2, own, "second");
+    EXPECT_EQ(FindOldestNoticePopup(), pPopup) << "the open pop-up is reused";
+    EXPECT_EQ(pPopup->m_strTitle, CString(u"second"));
+
+    // Its close goes to the controller, which deletes it.
+    pPopup->SendMessage(WM_CLOSE, 0, 0);
+    MSG msg;
+    while (::PeekMessage(&msg, m_hController, WM_PUSH_CLOSE, WM_PUSH_CLOSE, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_EQ(FindOldestNoticePopup(), nullptr);
+
+    ASSERT_NE(g_pWebPageDlg1, nullptr) << "the controller makes the message centre";
+    g_pWebPageDlg1->ShowWindow(SW_SHOW);
+    push(1, own, "while the centre is open");
+    EXPECT_EQ(FindOldestNoticePopup(), nullptr);
+    g_pWebPageDlg1->ShowWindow(SW_HIDE);
+}

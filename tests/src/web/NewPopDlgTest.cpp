@@ -13,7 +13,7 @@
 #include "src/web/WebLogFile.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "trading/MsgPushNotice.h"
+#include "trading/MessagePushRecord.h"
 #include "trading/TradeMessages.h"
 #include "web/NewPopDlg.h"
 #include "web/WebMsgManager.h"
@@ -49,8 +49,8 @@ public:
     }
 };
 
-MsgPushNotice Notice(int id, int subcolumn, const CString& description, const CString& url = u"") {
-    MsgPushNotice n;
+MessagePushRecord Notice(int id, int subcolumn, const CString& description, const CString& url = u"") {
+    MessagePushRecord n;
     n.dataid = id;
     n.subcolumn = subcolumn;
     n.title = u"演示平台维护通知";
@@ -94,7 +94,7 @@ protected:
         ProgramFolderFixture::TearDown();
     }
     // As the session controller does it: the oldest open pop-up, else a new one.
-    CNewPopDlg* Push(const MsgPushNotice& notice) {
+    CNewPopDlg* Push(const MessagePushRecord& notice) {
         CNewPopDlg* dlg = FindOldestNoticePopup();
         if (!dlg) {
             dlg = new CNewPopDlg;
@@ -164,7 +164,7 @@ TEST(NewPopDlgTextTest, CategoryTable) {
     } cases[] = {{1, "重要公告"},  {2, "交易时间安排"}, {8, "服务提示"},   {9, "直播间快讯"},
                  {99, "我的消息"}, {0, "最新公告"},     {100, "最新公告"}, {-3, "最新公告"}};
     for (const auto& c : cases) {
-        MsgPushNotice n;
+        MessagePushRecord n;
         n.subcolumn = c.subcolumn;
         EXPECT_EQ(U8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn;
     }

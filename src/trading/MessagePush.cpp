@@ -1,0 +1,60 @@
+#include "trading/MessagePushRecord.h"
+
+#include <json/json.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/Encoding.h"
+
+namespace {
+
+CString TextMember(const Json::Value& object, const char* name) {
+    const Json::Value& v = object[name];
+    return v.isString() ? Utf8ToCString(v.asString()) : CString();
+}
+
+// The leading decimal digits of a text member (no digits: 0), also when the member is a number.
+int LeadingNumber(const Json::Value& v) {
+    if (v.isIntegral())
+        return static_cast<int>(v.asInt64());
+    return v.isString() ? std::atoi(v.asString().c_str()) : 0;
+}
+
+} // namespace
+
+void ParseMessagePush(const std::string& json, MessagePushRecord& record) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject())
+        return;
+    const Json::Value& data = root["data"];
+    if (!data.isObject())
+        return;
+    record.description = TextMember(data, "description");
+    record.updatetime = TextMember(data, "updatetime");
+    record.url = TextMember(data, "url");
+    record.title = TextMember(data, "title");
+    record.dataid = LeadingNumber(data["dataid"]);
+    const Json::Value& lang = data["lang"];
+    const std::string code = lang.isString() ? lang.asString() : std::string();
+    record.lang = code == "zh_TW" ? 1 : code == "en" ? 2 : 0;
+    const Json::Value& type = data["type"];
+    if (type.isObject()) {
+        if (type.isMember("column"))
+            record.column = LeadingNumber(type["column"]);
+        if (type.isMember("subcolumn"))
+            record.subcolumn = LeadingNumber(type["subcolumn"]);
+    }
+}
+
+void ClearPushRecord(MessagePushRecord& record) {
+    record.title.Empty();
+    record.description.Empty();
+    record.updatetime.Empty();
+    record.url.Empty();
+    record.extra.Empty();
+}
