@@ -1047,6 +1047,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         LinkTopLevel(this, true);
     }
     d->widget = new WndWidget(this, qtParent, flags); // deleted by DestroyWindow
+    // Shown by ShowWindow only: Qt shows a child widget never hidden on its own along with its parent, which
+    // would put a hidden window's surface (and its input) over its visible siblings.
+    d->widget->hide();
     if (!(style & WS_CHILD))
         d->widget->setWindowTitle(QString::fromStdU16String(d->text.str()));
     ResizeSurface(this);
@@ -1646,11 +1649,10 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
     }
     m_pImpl->parent = pWndNewParent;
     ImplOf(pWndNewParent)->children.insert(ImplOf(pWndNewParent)->children.begin(), this);
-    bool vis = m_pImpl->widget->isVisibleTo(m_pImpl->widget->parentWidget());
     m_pImpl->widget->setParent(ImplOf(pWndNewParent)->widget);
     SetWidgetGeometry(this);
-    if (vis)
-        m_pImpl->widget->show();
+    // Qt hides a moved widget; a hidden window stays hidden on its own, also when its new parent shows later.
+    m_pImpl->widget->setVisible(m_pImpl->style & WS_VISIBLE);
     return old;
 }
 

@@ -208,4 +208,104 @@ TEST(Paint, LayeredWindowsBlendOverTheProgramsWindows) {
     EXPECT_FALSE(base.SetLayeredWindowAttributes(0, 10, LWA_ALPHA));
 }
 
+// A list window painted the way the grid paints (rows drawn into a memory DC, copied in one blit, a hidden
+// scroll bar of its own) under a hidden sibling at the same place: only the list may show, however the
+// hidden window came there.
+TEST(Paint, HiddenWindowsNeverShowOverTheirVisibleSiblings) {
+    class RowList : public CWnd {
+    public:
+        static COLORREF RowColour(int y) { return (y / 20) % 2 ? RGB(200, 40, 40) : RGB(30, 120, 60); }
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect rc;
+            GetClientRect(&rc);
+            CDC mem;
+            mem.CreateCompatibleDC(&dc);
+            CBitmap bitmap;
+            bitmap.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
+            CBitmap* old = mem.SelectObject(&bitmap);
+            for (int y = 0; y < rc.Height(); y += 20)
+                mem.FillSolidRect(CRect(0, y, rc.Width(), y + 20), RowColour(y));
+            dc.BitBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, SRCCOPY);
+            mem.SelectObject(old);
+        }
+        BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    };
+    enum class Arrival { CreatedBeforeParentShows, MovedInBeforeParentShows, CreatedThenParentShownAgain };
+    const struct {
+        const char* name;
+        Arrival arrival;
+    } cases[] = {
+        {"created before the parent shows", Arrival::CreatedBeforeParentShows},
+        {"moved in before the parent shows", Arrival::MovedInBeforeParentShows},
+        {"created, then the parent hidden and shown again", Arrival::CreatedThenParentShownAgain},
+    };
+    const COLORREF parentFill = RGB(90, 90, 90);
+    const CRect listRect(10, 10, 170, 110);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedWnd parent;
+        parent.fill = parentFill;
+        RowList list;
+        CWnd listBar; // the list's own scroll bar, not shown
+        CWnd hidden;  // the other view of the same place, not shown
+        PaintedWnd elsewhere;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP, CRect(300, 300, 480, 420), nullptr, 0));
+        ASSERT_TRUE(list.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, listRect, &parent, 1));
+        ASSERT_TRUE(listBar.CreateEx(0, nullptr, nullptr, WS_CHILD, CRect(144, 0, 160, 100), &list, 2));
+        switch (c.arrival) {
+        case Arrival::CreatedBeforeParentShows:
+            ASSERT_TRUE(hidden.CreateEx(0, nullptr, nullptr, WS_CHILD, listRect, &parent, 3));
+            parent.ShowWindow(SW_SHOW);
+            break;
+        case Arrival::MovedInBeforeParentShows:
+            ASSERT_TRUE(
+                elsewhere.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(500, 300, 680, 420), nullptr, 0));
+            ASSERT_TRUE(hidden.CreateEx(0, nullptr, nullptr, WS_CHILD, listRect, &elsewhere, 3));
+            ASSERT_EQ(hidden.SetParent(&parent), &elsewhere);
+            parent.ShowWindow(SW_SHOW);
+            break;
+        case Arrival::CreatedThenParentShownAgain:
+            parent.ShowWindow(SW_SHOW);
+            ASSERT_TRUE(hidden.CreateEx(0, nullptr, nullptr, WS_CHILD, listRect, &parent, 3));
+            parent.ShowWindow(SW_HIDE);
+            parent.ShowWindow(SW_SHOW);
+            break;
+        }
+        parent.UpdateWindow();
+        list.UpdateWindow();
+        PumpFor(20);
+        ASSERT_FALSE(hidden.IsWindowVisible());
+        ASSERT_TRUE(list.IsWindowVisible());
+
+        // Every pixel of the parent's picture: the list's rows inside its place, the parent's fill around it.
+        const Grab g = GrabWindow(parent);
+        ASSERT_EQ(g.width, 180);
+        ASSERT_EQ(g.height, 120);
+        int wrong = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const bool inList = listRect.PtInRect(CPoint(x, y));
+                const COLORREF want = inList ? RowList::RowColour(y - listRect.top) : parentFill;
+                const std::uint32_t rgb = (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want);
+                if (g.At(x, y) != rgb && ++wrong <= 3) {
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << g.At(x, y) << " instead of " << rgb;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        if (c.arrival == Arrival::CreatedBeforeParentShows) {
+            EXPECT_FALSE(
+                SaveSnapshot("wnd-list-under-hidden-sibling", g.width, g.height, g.pixels.data(), g.width * 4).empty());
+        }
+
+        // Shown, the sibling does lie over the list (its surface starts white); hidden again, the rows return.
+        hidden.ShowWindow(SW_SHOW);
+        PumpFor(20);
+        EXPECT_EQ(GrabWindow(parent).At(50, 50), 0xFFFFFFu);
+        hidden.ShowWindow(SW_HIDE);
+        PumpFor(20);
+        EXPECT_EQ(GrabWindow(parent).At(50, 50), 0x1E783Cu); // the row at y 40
+    }
+}
+
 } // namespace

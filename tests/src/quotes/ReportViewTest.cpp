@@ -286,40 +286,44 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         EXPECT_EQ(grid.GetItemBkColour(xagRow, buy), fall);
         EXPECT_EQ(CStringToUtf8(grid.GetItemText(xauRow, buy)), "2031.05");
 
-        // The picture: the view with its grid window laid in at the grid's place (each window keeps its own
-        // surface); the cells' backgrounds are what the screen shows.
+        // The picture: the view as it is shown, its grid window and all; the cells' backgrounds are what the
+        // screen shows.
         grid.m_bChangeMarks = FALSE; // the last-price tint would come and go with the grid's timer
         PumpFor(50);
         std::vector<std::uint32_t> pixels;
         int width = 0;
         int height = 0;
         ASSERT_TRUE(CaptureWindowPixels(view->m_hWnd, pixels, width, height));
-        std::vector<std::uint32_t> gridPixels;
-        int gridWidth = 0;
-        int gridHeight = 0;
-        ASSERT_TRUE(CaptureWindowPixels(grid.m_hWnd, gridPixels, gridWidth, gridHeight));
+        SaveSnapshot(theme == 1 ? "report_view_live_light" : "report_view_live_dark", width, height, pixels.data(),
+                     width * 4);
         CRect gridRect;
         grid.GetWindowRect(&gridRect);
         view->ScreenToClient(&gridRect);
-        for (int y = 0; y < gridHeight && gridRect.top + y < height; ++y)
-            for (int x = 0; x < gridWidth && gridRect.left + x < width; ++x)
-                pixels[static_cast<std::size_t>(gridRect.top + y) * width + gridRect.left + x] =
-                    gridPixels[static_cast<std::size_t>(y) * gridWidth + x];
-        SaveSnapshot(theme == 1 ? "report_view_live_light" : "report_view_live_dark", width, height, pixels.data(),
-                     width * 4);
         const auto at = [&](int row, int col) -> COLORREF {
             CRect cell;
             if (!grid.GetCellRect(row, col, &cell))
                 return 0xFFFFFFFF;
-            const int x = cell.left + 3;
-            const int y = cell.top + 3;
-            if (x < 0 || y < 0 || x >= gridWidth || y >= gridHeight)
+            const int x = gridRect.left + cell.left + 3;
+            const int y = gridRect.top + cell.top + 3;
+            if (x < 0 || y < 0 || x >= width || y >= height)
                 return 0xFFFFFFFF;
-            const std::uint32_t p = gridPixels[static_cast<std::size_t>(y) * gridWidth + x];
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
             return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         };
         EXPECT_EQ(at(xauRow, buy), rise);
         EXPECT_EQ(at(xagRow, buy), fall);
+        // Each row's price is drawn over its cell's background.
+        for (const int row : {xauRow, xagRow, xptRow}) {
+            CRect cell;
+            ASSERT_TRUE(grid.GetCellRect(row, buy, &cell));
+            cell.OffsetRect(gridRect.left, gridRect.top);
+            const std::uint32_t background = pixels[static_cast<std::size_t>(cell.top + 3) * width + cell.left + 3];
+            int ink = 0;
+            for (int y = cell.top; y < cell.bottom && y < height; ++y)
+                for (int x = cell.left; x < cell.right && x < width; ++x)
+                    ink += pixels[static_cast<std::size_t>(y) * width + x] != background ? 1 : 0;
+            EXPECT_GT(ink, 20) << "row " << row;
+        }
         view->DestroyWindow();
         delete view;
         view = nullptr;
