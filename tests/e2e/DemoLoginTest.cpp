@@ -243,12 +243,17 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     CGridCtrl* grid = report->m_gridManager.GetGrid();
     ASSERT_NE(grid, nullptr);
     // A row of the list whose bid cell reads as the server's bid of XAUUSD (no other product is priced near it).
+    int goldRow = -1;
+    int goldCol = -1;
     auto goldBidShown = [&] {
         for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
             for (int col = 0; col < grid->GetColumnCount(); ++col) {
                 const double v = std::atof(CStringToUtf8(grid->GetItemText(row, col)).c_str());
-                if (std::fabs(v - bid) < 0.005)
+                if (std::fabs(v - bid) < 0.005) {
+                    goldRow = row;
+                    goldCol = col;
                     return true;
+                }
             }
         return false;
     };
@@ -265,6 +270,16 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     EXPECT_GT(mainPicture.CountOtherThan(
                   CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100, chartRc.bottom - 60), background),
               200);
+    // The quote list's area shows the grid's rows, not a blank window: the rows down to the gold row are mostly
+    // ink, and the gold row's bid cell holds the price's digits over its background.
+    const CRect gridRc = RectIn(grid, frame);
+    CRect goldCell;
+    ASSERT_TRUE(grid->GetCellRect(goldRow, goldCol, &goldCell));
+    goldCell.OffsetRect(gridRc.left, gridRc.top);
+    const CRect rowsBand(gridRc.left, gridRc.top, gridRc.right, goldCell.bottom);
+    EXPECT_GT(mainPicture.CountOtherThan(rowsBand, RGB(255, 255, 255)), rowsBand.Width() * rowsBand.Height() / 2);
+    const COLORREF cellBackground = mainPicture.At(goldCell.left + 3, goldCell.top + 3);
+    EXPECT_GT(mainPicture.CountOtherThan(goldCell, cellBackground), 20);
 
     // No secret reached the log.
     const std::string log = OwnLogText();
