@@ -82,6 +82,7 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     // Wiring: every widget learns the others it calls.
     m_title.m_pKLine = &m_kline;
     m_title.m_pHost = this;
+    m_kline.m_pTradeLines = &m_tradeLines;
     m_kline.m_pZhiBiaoSwitch = &m_tabStrip;
     m_kline.m_pDrawLayers = m_klineLayers;
     m_kline.m_pTitle = &m_title;
@@ -90,6 +91,9 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_kline.m_hNotify = m_hWnd;
     m_kline.m_bShowBidLine = m_bBidLine;
     m_kline.m_bShowAskLine = m_bAskLine;
+    m_tradeLines.OnViewCreate(m_nSection);
+    m_tradeLines.m_pKLine = &m_kline;
+    m_tradeLines.m_pToolTip = &m_toolTip;
     m_tabStrip.m_pKLine = &m_kline;
     m_tabStrip.m_pHost = this;
     for (int i = 0; i < kPaneCount; ++i) {
@@ -221,8 +225,19 @@ void CKLineView::ApplySkin() {
         m_titleBorder.m_clrLine = CConfig::GetInstance()->IsWhiteTheme() ? kSeparatorLight : kSeparatorDark;
         m_screen.InvalidateWnd(0, &m_titleBorder, nullptr);
         m_kline.ApplySplitterTheme();
+        m_tradeLines.ApplySkin();
     }
     IBusinessWnd::ApplySkin();
+}
+
+void CKLineView::OnTradeEvent(const void* pRecord, int nKind, int nFlag) {
+    m_tradeLines.OnTradeRecord(pRecord, nKind, nFlag, static_cast<std::uint32_t>(m_kline.m_nId));
+}
+
+void CKLineView::RebuildTradeLines() {
+    m_tradeLines.Rebuild(static_cast<std::uint32_t>(m_kline.m_nId));
+    if (IsBuilt())
+        m_screen.InvalidateWnd(1, &m_kline, nullptr);
 }
 
 void CKLineView::ShowBidLine(BOOL bShow) {

@@ -23,6 +23,7 @@
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/host/TitleWnd.h"
 #include "charts/host/ZhiBiaoSwitchWnd.h"
+#include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
 #include "platform/Controls.h"
 #include "platform/Menu.h"
@@ -127,9 +128,10 @@ public:
     int GetChartKind() const { return m_nChartKind; }
     void ShowBidLine(BOOL bShow);
     void ShowAskLine(BOOL bShow);
-    // Trade events and rebuilds of the chart's price and order lines; the lines come with the K-line chart.
-    void OnTradeEvent(const void* pRecord, int nKind, int nFlag) {}
-    void RebuildTradeLines() {}
+    // A trade event of the view's product (a position or order record, kind 3 or 7) for the price and order
+    // lines, and their rebuild after the position list changed; both redraw the lines.
+    void OnTradeEvent(const void* pRecord, int nKind, int nFlag);
+    void RebuildTradeLines();
 
     // ---- context menus and commands ----
     // The context menu of the active chart at the cursor (kinds 0, 1, 2); the charts call it on a right click no
@@ -168,6 +170,7 @@ public:
     CKLineWnd m_kline;
     CVirtualBorderWnd m_stripBorder;
     CZhiBiaoSwitchWnd m_tabStrip;
+    CKLineTradeLines m_tradeLines;
     CKlineDrawLayer m_klineLayers[kPaneCount];
     CToolTipCtrl m_toolTip;
 

@@ -207,7 +207,8 @@ HMENU CKLineView::BuildContextMenu() {
                           Text(5114));
         popup->AppendMenu(MF_STRING | (config->m_nIntSettings[kSettingSmooth] ? MF_CHECKED : 0), kCmdSmooth,
                           Text(4142));
-        popup->AppendMenu(MF_STRING, kCmdPositionLines, Text(63532));
+        popup->AppendMenu(MF_STRING | (m_tradeLines.m_bShowPositionLines ? MF_CHECKED : 0), kCmdPositionLines,
+                          Text(63532));
         Relabel(popup, kCmdWatchList, Text(33481));
     }
     Tick(popup, kCmdColumn, m_nColumnFlag != 0);
@@ -518,6 +519,11 @@ bool CKLineView::HandleCommand(UINT id) {
         config->NotifyCode16();
         return true;
     }
+    case kCmdPositionLines:
+        m_tradeLines.ShowTradeLine(m_tradeLines.m_bShowPositionLines ? 0 : 1);
+        if (m_nChartKind == 0)
+            m_kline.Redraw();
+        return true;
     case 8006:
     case 8007:
     case 8008:

@@ -8,6 +8,7 @@
 
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/host/KLineView.h"
+#include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -34,6 +35,10 @@ bool Intraday(int period) {
 
 } // namespace
 
+bool CKLineWnd::TradeLinesLive() const {
+    return m_pTradeLines && !m_panes.empty() && Pane(0).bVisible;
+}
+
 BOOL CKLineWnd::OnSetCursor(int x, int y) {
     if (m_bButtonDown) {
         if (m_bDateDrag) {
@@ -51,6 +56,8 @@ BOOL CKLineWnd::OnSetCursor(int x, int y) {
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible && m_pDrawLayers[p].OnSetCursor())
                 set = TRUE;
+    if (!set && TradeLinesLive() && m_pTradeLines->OnSetCursor())
+        set = TRUE;
     return set;
 }
 
@@ -60,11 +67,15 @@ void CKLineWnd::OnMouseEnter() {
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible && m_pDrawLayers[p].m_bButtonDownBusy)
                 m_pDrawLayers[p].ClipCursorToPane();
+    if (TradeLinesLive())
+        m_pTradeLines->OnMouseEnter();
 }
 
 void CKLineWnd::OnMouseLeave() {
     m_bMouseInside = FALSE;
     ClipCursor(nullptr);
+    if (TradeLinesLive())
+        m_pTradeLines->ClearButtonHover();
     if (m_pScreen)
         m_pScreen->AddDirtyRect(2, m_pScreen->GetVisibleRect(this));
 }
@@ -106,6 +117,8 @@ void CKLineWnd::OnMouseMove(int x, int y) {
             hover(Pane(p).titleButtons);
     for (auto& group : m_titleLabels)
         hover(group);
+    if (TradeLinesLive())
+        m_pTradeLines->OnMouseMove(x, y);
     InvalidateOverlays();
     m_nMouseX = x;
     m_nMouseY = y;
@@ -206,7 +219,7 @@ void CKLineWnd::OnLButtonDown(int x, int y) {
             click(Pane(p).titleButtons, p, m_subSeries[static_cast<std::size_t>(p - 1)].get());
     for (std::size_t k = 0; k < m_titleLabels.size() && k < m_mainSeries.size(); ++k)
         click(m_titleLabels[k], 0, m_mainSeries[k].get());
-    if (taken)
+    if (taken || (TradeLinesLive() && m_pTradeLines->OnLButtonDown(x, y)))
         return;
     m_bHold = TRUE;
     m_ptHoldStart = m_ptHoldNow = POINT{x, y};
@@ -236,6 +249,8 @@ void CKLineWnd::OnLButtonUp(int x, int y) {
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible)
                 m_pDrawLayers[p].OnLButtonUp(x, y);
+    if (HasBars() && TradeLinesLive())
+        m_pTradeLines->OnLButtonUp(x, y);
 }
 
 void CKLineWnd::OnRButtonDown(int x, int y) {
@@ -248,6 +263,8 @@ void CKLineWnd::OnRButtonUp(int x, int y) {
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible && m_pDrawLayers[p].ShowObjectMenu(x, y))
                 return;
+    if (HasBars() && TradeLinesLive() && m_pTradeLines->OnRButtonUp(x, y))
+        return;
     if (m_pHost)
         m_pHost->ShowContextMenu();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
 #include "charts/kline/TGraphics.h"
 #include "core/AppDir.h"
@@ -78,11 +79,15 @@ void CKLineWnd::OnDraw(int nLayer, CDC* pDC) {
             for (int p = 0; p < kPaneCount; ++p)
                 if (Pane(p).bVisible)
                     m_pDrawLayers[p].Draw(pDC);
+        if (m_pTradeLines && Pane(0).bVisible)
+            m_pTradeLines->DrawLines(pDC);
         break;
     case 2:
         if (m_bData)
             DrawPriceLines();
         DrawPaneGrid(pDC, 0);
+        if (m_pTradeLines && Pane(0).bVisible)
+            m_pTradeLines->DrawPriceTags(pDC);
         DrawLastPriceTag(pDC);
         DrawBidAskTags(pDC);
         DrawMainTitle(pDC);
@@ -98,6 +103,8 @@ void CKLineWnd::OnDraw(int nLayer, CDC* pDC) {
             for (int p = 0; p < kPaneCount; ++p)
                 if (Pane(p).bVisible)
                     m_pDrawLayers[p].DrawEditing(pDC);
+        if (m_pTradeLines && Pane(0).bVisible)
+            m_pTradeLines->DrawDirect(pDC);
         break;
     default:
         break;

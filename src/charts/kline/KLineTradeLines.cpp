@@ -104,6 +104,8 @@ CKLineTradeLines::CKLineTradeLines() {
     m_bShowPositionLines = habits->GetSettingInt(kSettingsSection, u"DealLine", 0) != 0 ? 1 : 0;
     m_bShowAverageLines = habits->GetSettingInt(kSettingsSection, u"DealAverageLine", 0) != 0 ? 1 : 0;
     m_bShowOrderLines = habits->GetSettingInt(kSettingsSection, u"ConsignLine", 0) != 0 ? 1 : 0;
+    m_tagFont.CreateFont(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_SWISS, u"微软雅黑");
 }
 
 CKLineTradeLines::~CKLineTradeLines() = default;
@@ -179,11 +181,36 @@ void CKLineTradeLines::OnTradeEvent(std::uint32_t nId, int nEventKind, int nEven
     InvalidateLines();
 }
 
+void CKLineTradeLines::OnTradeRecord(const void* pRecord, int nEventKind, int nFlag, std::uint32_t nCode) {
+    if (!pRecord)
+        return;
+    std::uint32_t id = 0;
+    if (nEventKind == TRADE_EVENT_POSITION) {
+        if (!ParsePositionId(static_cast<const ZEP4_CHICANG_INDENT*>(pRecord)->strPosId, id)) {
+            WriteLog(2, u"trade lines: position event with an id that is not a number left out");
+            return;
+        }
+    } else if (nEventKind == TRADE_EVENT_ORDER) {
+        id = static_cast<const ZEP4_DATA_ORDER*>(pRecord)->id;
+    } else {
+        return;
+    }
+    int type = nFlag;
+    if (type == TRADE_EVENT_ADDED)
+        for (const auto& line : m_lines)
+            if (line->nId == id && BelongsToEvent(line->nKind, nEventKind)) {
+                type = TRADE_EVENT_CHANGED;
+                break;
+            }
+    OnTradeEvent(id, nEventKind, type, nCode);
+}
+
 void CKLineTradeLines::CancelPickUp() {
     m_bPickedUp = 0;
     m_bPreviewShown = 0;
     ClipCursor(nullptr);
     m_bLineHot = 0;
+    m_bHandlesShown = 0; // the repaint below takes them away
     m_nClickCount = 2;
     InvalidateLines();
     m_bLabelMove = 0;

@@ -7,6 +7,7 @@
 
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/host/TitleWnd.h"
+#include "charts/kline/KLineTradeLines.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
@@ -212,6 +213,8 @@ void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
     ResetAnchor();
     if (RequestData(0, TRUE, TRUE, FALSE))
         UpdateBarInfo();
+    if (m_pTradeLines)
+        m_pTradeLines->Rebuild(static_cast<std::uint32_t>(nId));
     Redraw();
 }
 
@@ -354,6 +357,8 @@ void CKLineWnd::OnTabStripState(int n) {
 }
 
 void CKLineWnd::OnUsageHabitChanged() {
+    if (m_pTradeLines)
+        m_pTradeLines->Rebuild(static_cast<std::uint32_t>(m_nId));
     Redraw();
 }
 

@@ -346,6 +346,8 @@ public:
 private:
     CChartPane& Pane(int p) const { return *m_panes[static_cast<std::size_t>(p)]; }
     bool HasBars() const { return m_bData && m_bars.nVisible >= 1; }
+    // The price and order lines take part while the host gave them and the main pane is shown.
+    bool TradeLinesLive() const;
     int First() const { return m_bars.nFirstVisible; }
     int Count() const { return m_bars.nVisible; }
     const BarRow& Row(int i) const { return m_bars.rows[static_cast<std::size_t>(i)]; }

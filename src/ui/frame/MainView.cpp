@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/PeriodOrderDlg.h"
 #include "charts/intraday/FenbiView.h"
 #include "core/ClientConfig.h"
@@ -78,6 +79,7 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!LoadLangMainMenu())
         return -1;
     LoadBusinessWndResources();
+    LoadTradeLineResources();
     return 0;
 }
 
@@ -101,6 +103,7 @@ void CMainView::OnDestroy() {
     }
     ClearLayout();
     FreeBusinessWndResources();
+    FreeTradeLineResources();
     CView::OnDestroy();
 }
 
