@@ -51,18 +51,18 @@ struct TradeLineItem {
     std::uint16_t nKind = 0;      // TradeLineKind
     std::uint32_t nId = 0;        // position or order id
     double dLots = 0;
-    int nLabelSlot = 0;           // 0 left, 1 middle, 2 right
-    float fLabelFraction = 0;     // with the custom flag: the label's x as a fraction of the plot width
+    int nLabelSlot = 0;       // 0 left, 1 middle, 2 right
+    float fLabelFraction = 0; // with the custom flag: the label's x as a fraction of the plot width
     std::uint8_t bCustomLabel = 0;
     double dPrice = 0;
-    std::int64_t nTime = 0;       // the sort key: the position's open time or the order's time
+    std::int64_t nTime = 0; // the sort key: the position's open time or the order's time
     // Written by every paint.
     int nLabelX = 0;
     int nLineY = 0;
     int nEndX = 0;
     int nEndY = 0;
     int nBoxLeft = 0, nBoxTop = 0, nBoxRight = 0, nBoxBottom = 0;
-    std::uint8_t bFrozenY = 0;    // painting keeps nLineY (drag previews)
+    std::uint8_t bFrozenY = 0; // painting keeps nLineY (drag previews)
 };
 
 struct TradeLineAverage {
@@ -157,7 +157,7 @@ public:
     int m_bShowPositionLines = 0;
     int m_bShowAverageLines = 0;
     int m_bShowOrderLines = 0;
-    int m_nClickCount = 0; // even: the next click picks a line up; odd: it drops it
+    int m_nClickCount = 0;              // even: the next click picks a line up; odd: it drops it
     CToolTipCtrl* m_pToolTip = nullptr; // the host view's; tool 1 of its screen
     // The line whose settings button is under the mouse (both 0 when none).
     std::uint16_t m_nButtonKind = 0;

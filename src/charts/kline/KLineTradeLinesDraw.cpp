@@ -67,8 +67,7 @@ void DrawBoxContent(CDC* pDC, const RECT& box, bool bPreview, int nButtonState, 
                     const CString& value) {
     FrameImage(bPreview).DrawPng(pDC, box, 0);
     if (!bPreview)
-        g_images[kSetButton].DrawPng(pDC, RECT{box.left + 1, box.top + 1, box.left + 19, box.bottom - 1},
-                                     nButtonState);
+        g_images[kSetButton].DrawPng(pDC, RECT{box.left + 1, box.top + 1, box.left + 19, box.bottom - 1}, nButtonState);
     RECT field{box.left + 19, box.top, box.left + 19 + pDC->GetTextExtent(side).cx + 6, box.bottom};
     if (!bPreview)
         pDC->FillSolidRect(&field, bBuyFill ? kBuyFill : kSellFill);
@@ -130,8 +129,10 @@ void LoadTradeLineResources() {
         const char16_t* name;
         int nStates;
     };
-    const Image images[kImageCount] = {{1, u"KLineOrderFrame.png", 1},     {2, u"KLineOrderFrame.png", 1},
-                                       {0, u"KLineOrderSet.png", 2},       {1, u"KLineOrderFrameMove.png", 1},
+    const Image images[kImageCount] = {{1, u"KLineOrderFrame.png", 1},
+                                       {2, u"KLineOrderFrame.png", 1},
+                                       {0, u"KLineOrderSet.png", 2},
+                                       {1, u"KLineOrderFrameMove.png", 1},
                                        {2, u"KLineOrderFrameMove.png", 1}};
     for (int i = 0; i < kImageCount; ++i) {
         const CString path = GetImageDir(images[i].nDir) + images[i].name;

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "TradeLinesTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
+
+using namespace tradelinetest;
 
 namespace {
 
@@ -30,32 +33,6 @@ protected:
         ASSERT_NE(silver, nullptr);
         code = PackShortCode("XAU");
     }
-    ZEP4_CHICANG_INDENT* Position(const char16_t* id, TradeProduct* product, std::int64_t time, double price,
-                                  double sl = 0, double tp = 0, std::uint8_t dir = 1, double lots = 1) {
-        ZEP4_CHICANG_INDENT row;
-        row.strPosId = id;
-        row.pProduct = product;
-        row.opentime = time;
-        row.openprice = price;
-        row.stoploss = sl;
-        row.takeprofit = tp;
-        row.dir = dir;
-        row.volume = lots;
-        return Store().AddPositionObject(row);
-    }
-    void Order(std::uint32_t id, const char16_t* symbol, std::int64_t time, double price, double sl = 0,
-               double tp = 0) {
-        ZEP4_DATA_ORDER order;
-        order.id = id;
-        order.symbol = symbol;
-        order.ordertime = time;
-        order.price = price;
-        order.stoploss = sl;
-        order.takeprofit = tp;
-        order.dir = 2;
-        order.volume = 0.5;
-        Store().AddOrUpdateOrder(order);
-    }
     TradeProduct* gold = nullptr;
     TradeProduct* silver = nullptr;
     std::uint32_t code = 0;
@@ -64,15 +41,15 @@ protected:
 } // namespace
 
 TEST_F(TradeLinesTest, RebuildOrdersByTimeWithEachLineFollowedByItsLevels) {
-    Position(u"11", gold, 100, 1800, 0.001, 0.0009);    // a level of exactly 0.001 shows, 0.0009 does not
-    Position(u"12", gold, 50, 1790, -0.0005, 1850);     // take-profit only
-    Position(u"13", silver, 60, 22);                    // another product
-    Position(u"14", nullptr, 70, 1795);                 // no product
-    Position(u"1x", gold, 80, 1795);                    // an id that is not a number
-    Position(u"15", gold, 90, std::nan(""));            // a price that is not a number
-    Order(21, u"XAUUSD", 75, 1810, 1820, 1700);
-    Order(22, u"XAGUSD", 76, 23);
-    Order(23, u"NOSUCH", 77, 1811);
+    AddPosition(u"11", gold, 100, 1800, 0.001, 0.0009); // a level of exactly 0.001 shows, 0.0009 does not
+    AddPosition(u"12", gold, 50, 1790, -0.0005, 1850);  // take-profit only
+    AddPosition(u"13", silver, 60, 22);                 // another product
+    AddPosition(u"14", nullptr, 70, 1795);              // no product
+    AddPosition(u"1x", gold, 80, 1795);                 // an id that is not a number
+    AddPosition(u"15", gold, 90, std::nan(""));         // a price that is not a number
+    AddOrder(21, u"XAUUSD", 75, 1810, 1820, 1700);
+    AddOrder(22, u"XAGUSD", 76, 23);
+    AddOrder(23, u"NOSUCH", 77, 1811);
     struct Case {
         int positions, orders;
         std::vector<std::string> expected;
@@ -126,8 +103,8 @@ TEST_F(TradeLinesTest, EachEventKindFollowsItsOwnSwitch) {
         SCOPED_TRACE(c.what);
         ResetTradeSide();
         SetUp();
-        Position(u"7", gold, 10, 1800);
-        Order(9, u"XAUUSD", 20, 1810);
+        AddPosition(u"7", gold, 10, 1800);
+        AddOrder(9, u"XAUUSD", 20, 1810);
         CKLineTradeLines overlay;
         overlay.m_bShowPositionLines = c.positions;
         overlay.m_bShowOrderLines = c.orders;
@@ -137,12 +114,12 @@ TEST_F(TradeLinesTest, EachEventKindFollowsItsOwnSwitch) {
         if (c.type == TRADE_EVENT_ADDED) {
             id = order ? 10 : 8;
             if (order)
-                Order(10, u"XAUUSD", 30, 1820);
+                AddOrder(10, u"XAUUSD", 30, 1820);
             else
-                Position(u"8", gold, 30, 1820);
+                AddPosition(u"8", gold, 30, 1820);
         } else if (c.type == TRADE_EVENT_CHANGED) {
             if (order)
-                Order(9, u"XAUUSD", 20, 1820);
+                AddOrder(9, u"XAUUSD", 20, 1820);
             else
                 Store().FindPositionObject(u"7")->openprice = 1820;
         } else if (order) {
@@ -163,7 +140,7 @@ TEST_F(TradeLinesTest, EachEventKindFollowsItsOwnSwitch) {
 }
 
 TEST_F(TradeLinesTest, AChangedLineKeepsItsLabelAndARebuildResetsIt) {
-    Position(u"7", gold, 10, 1800, 1750);
+    AddPosition(u"7", gold, 10, 1800, 1750);
     CKLineTradeLines overlay;
     overlay.m_bShowPositionLines = 1;
     overlay.Rebuild(code);
@@ -184,8 +161,8 @@ TEST_F(TradeLinesTest, AChangedLineKeepsItsLabelAndARebuildResetsIt) {
 }
 
 TEST_F(TradeLinesTest, RemovingThePickedUpLineEndsThePickUpFirst) {
-    Position(u"7", gold, 10, 1800, 1750);
-    Order(9, u"XAUUSD", 20, 1810);
+    AddPosition(u"7", gold, 10, 1800, 1750);
+    AddOrder(9, u"XAUUSD", 20, 1810);
     struct Case {
         std::uint16_t dragKind;
         std::uint32_t dragId;
@@ -225,7 +202,7 @@ TEST_F(TradeLinesTest, AveragesComeFromTheHoldingSummary) {
     EXPECT_EQ(overlay.m_buyAverage.nSide, 0);
     EXPECT_DOUBLE_EQ(overlay.m_buyAverage.dLots, 0);
 
-    Position(u"7", gold, 10, 1800, 0, 0, 1, 2);
+    AddPosition(u"7", gold, 10, 1800, 0, 0, 1, 2);
     HoldingDelta more{"XAUUSD", 1, 1.0, 1830, 0};
     Store().AddProductInfo(more);
     overlay.Rebuild(code);
