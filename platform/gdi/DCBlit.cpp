@@ -86,6 +86,7 @@ template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping
     std::vector<int> cols(static_cast<std::size_t>(vis.right - vis.left));
     for (int x = vis.left; x < vis.right; ++x)
         cols[static_cast<std::size_t>(x - vis.left)] = m.sx0 + SrcIndex(x - m.dx0, m.dw, m.sw, m.flipX);
+    const bool straight = m.dw == m.sw && !m.flipX;
     for (const RECT& c : d->clipRects) {
         RECT q = Intersect(vis, c);
         if (Empty(q))
@@ -96,6 +97,15 @@ template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping
                 continue;
             const std::uint32_t* srow = src.bits + static_cast<std::size_t>(sy) * src.width;
             std::uint32_t* drow = bits + static_cast<std::size_t>(y) * stride;
+            // Unscaled and unflipped, a row's source columns follow each other: walked without the lookups.
+            const int first = cols[static_cast<std::size_t>(q.left - vis.left)];
+            const int last = cols[static_cast<std::size_t>(q.right - 1 - vis.left)];
+            if (straight && first >= 0 && last < src.width) {
+                const std::uint32_t* sp = srow + first - q.left;
+                for (int x = q.left; x < q.right; ++x)
+                    f(drow[x], sp[x], x, y);
+                continue;
+            }
             for (int x = q.left; x < q.right; ++x) {
                 int sx = cols[static_cast<std::size_t>(x - vis.left)];
                 if (sx < 0 || sx >= src.width)
@@ -285,6 +295,14 @@ BOOL CDC::AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC*
     if (blend.AlphaFormat & AC_SRC_ALPHA) {
         // Premultiplied source: scale it by the constant alpha, then dst = src + dst * (1 - srcAlpha).
         ForEachPixel(d, src, m, [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
+            // At full constant alpha an opaque source pixel is copied and an empty one leaves the target: the
+            // same pixels as the blend below, without its arithmetic (image strips are mostly one or the other).
+            if (sca == 255 && (sp >> 24) == 255) {
+                dp = sp;
+                return;
+            }
+            if (sca == 255 && sp == 0)
+                return;
             std::uint32_t out = 0;
             std::uint32_t sa = Div255(((sp >> 24) & 0xFF) * sca);
             std::uint32_t inv = 255 - sa;

@@ -314,10 +314,6 @@ void CKLineTradeLines::DrawAverageLine(CDC* pDC, TradeLineAverage& average) {
 void CKLineTradeLines::DrawPriceTags(CDC* pDC) {
     if (m_lines.empty() || !m_pKLine || m_pKLine->m_panes.empty())
         return;
-    CPen pen(PS_SOLID, 1, kTradeLineColour);
-    CBrush brush(kTradeLineColour);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CBrush* pOldBrush = pDC->SelectObject(&brush);
     CFont* pOldFont = pDC->SelectObject(&m_tagFont);
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(CColorManager::GetInstance()->GetColor(kColourTagText));
@@ -352,13 +348,13 @@ void CKLineTradeLines::DrawPriceTags(CDC* pDC) {
             tag.bottom = bottom;
         }
         tag.right += 5;
-        pDC->RoundRect(tag.left, tag.top, tag.right, tag.bottom, 2, 2);
+        // The rounded rectangle of 2 x 2 corners in one colour for pen and brush leaves no corner pixel out: its
+        // pixels are those of the filled box, which is drawn much faster.
+        pDC->FillSolidRect(&tag, kTradeLineColour);
         pDC->DrawText(text, &tag, kCentred);
     }
     pDC->SetBkMode(oldMode);
     pDC->SelectObject(pOldFont);
-    pDC->SelectObject(pOldBrush);
-    pDC->SelectObject(pOldPen);
 }
 
 // ---- layer -1 ------------------------------------------------------------------------------------------------
