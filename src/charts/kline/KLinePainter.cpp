@@ -388,7 +388,12 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
         if (Row(i).m_fLow < Row(loBar).m_fLow)
             loBar = i;
     }
-    CDC* pDC = m_pScreen ? m_pScreen->GetWndDC(1, this) : nullptr;
+    // Measured in the font it is drawn with, so a label at the left edge is not cut; on a DC of its own, since this
+    // also runs while layer 1 paints, and taking the layer's DC then would reset its origin and clip for all that
+    // is drawn after the labels.
+    CDC measure;
+    const bool measured = measure.CreateCompatibleDC(nullptr) != FALSE;
+    CFont* oldFont = measured ? measure.SelectObject(&m_font) : nullptr;
     for (int which = 0; which < 2; ++which) {
         const int bar = which == 0 ? hiBar : loBar;
         const float v = which == 0 ? Row(bar).m_fHigh : Row(bar).m_fLow;
@@ -396,13 +401,7 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
             continue;
         CString text;
         FormatPriceText(text, m_nDigits, v, false);
-        int w = 7 * text.GetLength();
-        if (pDC) {
-            // Measured in the font it is drawn with, so a label at the left edge is not cut.
-            CFont* old = pDC->SelectObject(&m_font);
-            w = pDC->GetTextExtent(text).cx;
-            pDC->SelectObject(old);
-        }
+        const int w = measured ? measure.GetTextExtent(text).cx : 7 * text.GetLength();
         const int y = PriceY(v, -1);
         const bool above = (which == 0) != (m_bCoordinateReverse != 0);
         RECT rc{IndexToX(bar), above ? y - 9 : y, IndexToX(bar) + w, above ? y : y + 9};
@@ -412,8 +411,8 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
         }
         list.push_back(rc);
     }
-    if (pDC)
-        m_pScreen->ReleaseWndDC(1, pDC);
+    if (measured)
+        measure.SelectObject(oldFont);
 }
 
 void CKLineWnd::DrawHighLowLabels(CDC* pDC) {

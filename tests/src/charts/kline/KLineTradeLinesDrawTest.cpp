@@ -196,3 +196,28 @@ TEST(TradeLineResources, CursorsOfTheProgramFolderRead) {
         DestroyCursor(cursor);
     }
 }
+
+// Below a title row, as in the chart host: what layer 1 paints after the high and low labels (whose measuring
+// once reset the layer's origin) lands at the chart's place on the screen, not 25 pixels up.
+TEST_F(TradeLinesDrawTest, LayerOneLinesLandWhereTheChartSits) {
+    AddPosition(u"7", product, 100, 1250);
+    HostedScreen host(900, 560);
+    klinetest::SpyChart chart;
+    ScriptedLines lines;
+    lines.m_bShowPositionLines = 1;
+    chart.m_pTradeLines = &lines;
+    lines.m_pKLine = &chart;
+    host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 25, 900, 545});
+    chart.SetActive(TRUE);
+    chart.SetProduct(kCode, FALSE);
+    chart.Redraw();
+    host.Paint();
+    const TradeLineItem& position = *lines.m_lines[0];
+    int onRow = 0, aboveIt = 0;
+    for (int x = position.nLabelX + 30; x < position.nEndX; ++x) {
+        onRow += host.LayerPixel(1, x, 25 + position.nLineY) == kOrange ? 1 : 0;
+        aboveIt += host.LayerPixel(1, x, position.nLineY) == kOrange ? 1 : 0;
+    }
+    EXPECT_EQ(onRow, position.nEndX - position.nLabelX - 30);
+    EXPECT_EQ(aboveIt, 0);
+}
