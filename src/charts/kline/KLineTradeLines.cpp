@@ -131,6 +131,7 @@ void CKLineTradeLines::Rebuild(std::uint32_t nCode) {
     // Equal times keep their insertion order, so a line's levels follow it.
     std::multimap<std::int64_t, TradeLineItem> byTime;
     int bad = 0;
+    int unmapped = 0;
     if (m_bShowPositionLines)
         for (const auto& [key, row] : store->GetPositionRows()) {
             if (!row || !row->pProduct || PackShortCode(row->pProduct->strQuoteCode) != nCode)
@@ -141,13 +142,16 @@ void CKLineTradeLines::Rebuild(std::uint32_t nCode) {
     if (m_bShowOrderLines)
         for (const auto& [id, order] : store->GetOrders()) {
             const TradeProduct* product = order ? OrderProduct(*order) : nullptr;
+            unmapped += order && !product ? 1 : 0;
             if (!product || PackShortCode(product->strQuoteCode) != nCode)
                 continue;
             for (const TradeLineItem& line : OrderLines(*order, bad))
                 byTime.emplace(line.nTime, line);
         }
-    if (bad > 0)
-        WriteLog(2, u"trade lines: %d positions or orders left out (id or price not a number)", bad);
+    if (bad > 0 || unmapped > 0)
+        WriteLog(
+            2, u"trade lines: %d positions or orders left out (id or price not a number), %d orders of unknown symbols",
+            bad, unmapped);
     for (const auto& [time, line] : byTime)
         m_lines.push_back(std::make_unique<TradeLineItem>(line));
     UpdateAverages(nCode);
