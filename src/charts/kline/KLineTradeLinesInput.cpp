@@ -326,7 +326,10 @@ int CKLineTradeLines::OnLButtonDown(int x, int y) {
     m_ptPickUp = m_ptCurrent = POINT{x, y};
     if (!m_bLineHot)
         return 0;
-    if (ChooseLine(x, y) == 0) {
+    // The chooser is offered when a line is to be picked up; a drop belongs to the line already picked up, whatever
+    // lines lie under the mouse.
+    const bool pickUp = m_nClickCount % 2 == 0;
+    if (pickUp && ChooseLine(x, y) == 0) {
         // Nothing chosen: nothing stays hot, and the repaint takes the handles away.
         m_bPickedUp = 0;
         m_bPreviewShown = 0;
@@ -337,7 +340,8 @@ int CKLineTradeLines::OnLButtonDown(int x, int y) {
         InvalidateLines();
         return 1;
     }
-    if (m_nClickCount++ % 2 == 0) {
+    ++m_nClickCount;
+    if (pickUp) {
         if (OnHandle(s_dragItem, x, y, 1)) {
             m_bLabelMove = 1;
         } else {

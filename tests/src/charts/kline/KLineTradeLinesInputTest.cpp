@@ -281,6 +281,23 @@ TEST_F(TradeLinesInputTest, OverlappingLevelsOfferTheChooser) {
     r.RightClick(601, y);
     EXPECT_EQ(r.lines.m_bPickedUp, 0);
 
+    // A stop-loss dropped onto the two: no chooser, the dropped line's dialog opens at the price under the mouse.
+    AddPosition(u"9", product, 120, 1262, 1246);
+    r.lines.Rebuild(klinetest::kCode);
+    r.Paint();
+    r.lines.menus.clear();
+    const TradeLineItem dragged = *r.Find(TRADE_LINE_POSITION_SL, 9);
+    r.Move(640, dragged.nLineY);
+    r.Click(640, dragged.nLineY);
+    ASSERT_EQ(r.lines.m_bPickedUp, 1);
+    r.Move(640, y);
+    r.Click(640, y);
+    EXPECT_TRUE(r.lines.menus.empty());
+    EXPECT_TRUE(m_stops.IsWindowVisible());
+    EXPECT_EQ(m_stops.m_position.strPosId, CString(u"9"));
+    EXPECT_DOUBLE_EQ(m_stops.m_position.stoploss, static_cast<double>(r.Chart().YToValue(y, 0)));
+    m_stops.ShowWindow(SW_HIDE);
+
     // A position line over its own stop-loss: one entry, no chooser; the position line, first in the list, is hot.
     r.lines.menus.clear();
     const int py = r.Find(TRADE_LINE_POSITION, 7)->nLineY;
