@@ -165,6 +165,21 @@ TEST_F(TradeLinesInputTest, HoverShowsHandlesTipAndCursorByLineKind) {
     r.Move(x, stop.nLineY);
     const std::vector<std::uint32_t> hot = Window(r);
     EXPECT_NE(hot, before);
+    EXPECT_FALSE(SaveSnapshot("trade-lines-hover", 900, 520, hot.data(), 900 * 4).empty());
+    // Along the line in the plot only the two handles changed (the chart's own hover marks follow the mouse).
+    const CRect handles[2] = {CRect(stop.nLabelX + 12, stop.nLineY - 3, stop.nLabelX + 18, stop.nLineY + 3),
+                              CRect(stop.nEndX - 24, stop.nLineY - 3, stop.nEndX - 18, stop.nLineY + 3)};
+    int changed = 0, outside = 0;
+    for (std::size_t i = static_cast<std::size_t>(stop.nLineY - 6) * 900;
+         i < static_cast<std::size_t>(stop.nLineY + 7) * 900; ++i) {
+        const POINT p{static_cast<int>(i % 900), static_cast<int>(i / 900)};
+        if (hot[i] == before[i] || p.x >= r.lines.m_rcPlot.right) // the axis shows the mouse's own price
+            continue;
+        ++changed;
+        outside += handles[0].PtInRect(p) || handles[1].PtInRect(p) ? 0 : 1;
+    }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(outside, 0);
     r.Move(100, 60);
     r.Paint();
     EXPECT_EQ(Window(r), before);
