@@ -144,7 +144,7 @@ BOOL CTickWnd::OnSetCursor(int x, int y) {
     const bool onBand = y >= m_nTimeAxisTop && y < m_nTimeAxisTop + kTimeBand && x >= GetPlotLeft() &&
                         x < GetPlotRight();
     if ((!m_bLButtonDown && onBand) || (m_bLButtonDown && m_bDragging)) {
-        ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+        ::SetCursor(HorizontalDragCursor());
         return TRUE;
     }
     if (m_pDrawLayers == nullptr)

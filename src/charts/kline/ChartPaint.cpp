@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
@@ -47,6 +48,18 @@ int ChartProductDigits(int nId) {
         return 3;
     }
     return rule.m_nDigits;
+}
+
+HCURSOR HorizontalDragCursor() {
+    static HCURSOR cursor = nullptr;
+    if (cursor == nullptr) {
+        cursor = LoadCursorFromFile(GetAppDir() + u"cursor/hLeftright.cur");
+        if (cursor == nullptr) {
+            WriteLog(2, u"chart: cursor hLeftright.cur missing; the standard left-right cursor is used");
+            cursor = LoadCursor(nullptr, IDC_SIZEWE);
+        }
+    }
+    return cursor;
 }
 
 COLORREF ChartUpColor() {

@@ -11,6 +11,7 @@
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
+#include "platform/wnd/Cursor.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 // One row of the hover information box.
@@ -28,6 +29,9 @@ void MakeProofQualityFont(CFont& font, int nHeight, const char16_t* pszFace);
 // The product's price decimals from the trade data's quote-status record, 3 when the store does not know the
 // product; a value outside 0..10 is not a digit count and gives 3 as well (with a log line).
 int ChartProductDigits(int nId);
+// The horizontal-drag cursor of the charts' time and date axes, read once from "cursor/hLeftright.cur" in the
+// program folder; the standard left-right cursor (and one log line) when that file is missing or unreadable.
+HCURSOR HorizontalDragCursor();
 // The rise and fall colours with the user's red-for-rise preference.
 COLORREF ChartUpColor();
 COLORREF ChartDownColor();

@@ -19,16 +19,6 @@
 
 namespace {
 
-HCURSOR DragCursor() {
-    static HCURSOR cursor = nullptr;
-    static bool loaded = false;
-    if (!loaded) {
-        loaded = true;
-        cursor = LoadCursor(nullptr, IDC_SIZEWE);
-    }
-    return cursor;
-}
-
 bool Intraday(int period) {
     return (period >= 1 && period <= 4) || period == 16 || period == 17 || (period >= 35 && period <= 38);
 }
@@ -42,13 +32,13 @@ bool CKLineWnd::TradeLinesLive() const {
 BOOL CKLineWnd::OnSetCursor(int x, int y) {
     if (m_bButtonDown) {
         if (m_bDateDrag) {
-            SetCursor(DragCursor());
+            SetCursor(HorizontalDragCursor());
             return TRUE;
         }
         if (m_bHold)
             return FALSE;
     } else if (y >= m_nDateAxisTop && y < m_nDateAxisTop + kDateBand && x >= GetPlotLeft() && x < GetPlotRight()) {
-        SetCursor(DragCursor());
+        SetCursor(HorizontalDragCursor());
         return TRUE;
     }
     BOOL set = FALSE;

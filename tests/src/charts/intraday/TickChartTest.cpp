@@ -485,3 +485,27 @@ TEST_F(TickChartTest, DeleteWithASelectedIndicatorGoesToTheHost) {
     c.OnKeyDown(VK_DELETE);
     EXPECT_EQ(h.layers[0].GetCount(), 0);
 }
+
+TEST_F(TickChartTest, TheTimeAxisBandShowsTheHorizontalDragCursor) {
+    // The shipped cursor is one our reader takes, with its hot spot at the centre.
+    const HCURSOR shipped = LoadCursorFromFile(CString(TESSERA_SOURCE_DIR "/runtime/files/cursor/hLeftright.cur"));
+    ASSERT_NE(shipped, nullptr);
+    POINT hot{};
+    ASSERT_TRUE(GetCursorHotSpot(shipped, &hot));
+    EXPECT_EQ(hot.x, 15);
+    EXPECT_EQ(hot.y, 15);
+    DestroyCursor(shipped);
+
+    FileTicks(600, TickWave);
+    HostedTick h(421, 400);
+    CTickWnd& c = h.chart;
+    h.Show();
+    const int y = c.m_nTimeAxisTop + 5;
+    ASSERT_NE(HorizontalDragCursor(), nullptr);
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_TRUE(c.OnSetCursor(c.GetPlotLeft() + 10, y));
+    EXPECT_EQ(::GetCursor(), HorizontalDragCursor());
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_FALSE(c.OnSetCursor(c.GetPlotLeft() + 10, c.m_nTimeAxisTop - 20)); // above the band: the layers'
+    EXPECT_NE(::GetCursor(), HorizontalDragCursor());
+}
