@@ -224,6 +224,7 @@ public:
     int m_nRealCheck = 0;
     int m_nDemoCheck = 0;
     int m_nStyle = 0;
+    int m_nTickOrder = 0; // tick lists put the oldest tick first (top, or first column) when set
     BYTE m_bDemo = 0;
     int m_nUserDbVersion = 0;
     BYTE m_bMainWindowEntered = 0;

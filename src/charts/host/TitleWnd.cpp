@@ -135,6 +135,7 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_nWidth = cx;
     m_nHeight = cy;
     LoadBlockConfig();
+    CConfig::GetInstance()->m_nTickOrder = 1; // from now on the tick lists put the oldest tick first
     const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
     auto make = [&](TitleButton& b, UINT id, UINT message, const CString& caption, RECT rc, bool dropDown) {
         b.button.Create(caption, rc, pScreen, id, message);

@@ -1,27 +1,94 @@
 #pragma once
 
-// CFenbiView: the tick view, the business window of kind 12 beside the main chart host of the default page. This
-// far it keeps what the main view asks of it: the product it shows (SetSymbol, SetSymbolWithKind with the
-// product's three type bytes) and its 136-byte state record (the 24-byte header, then 112 zero bytes that are
-// not read back; the product is not stored). The one-click trade panel and the tick lists come with the tick
-// charts; until then it paints as an empty pane. Interface thread only.
+// CFenbiView: the tick view, the business window of kind 12 beside the main chart host of the default page. On one
+// virtual screen (layers 0, 1, 2) it shows the one-click trade panel above the tick list of the product chosen
+// elsewhere in the program; on request (a double click on the list, the frame button) the full-page tick list
+// replaces both and the pane is maximised to the whole main view. It routes the stores' notifications (WM_USER+1)
+// to its widgets and can collapse its pane to a sliver.
+//
+// Modes: 3 the full list is shown; any other value (-1 after creation, 4 after leaving the full list) the panel
+// and the tick list.
+//
+// State record: 136 bytes, the 24-byte header (kind 12, node index, base size 24, total size 136, maximised flag,
+// second state word), then 112 zero bytes that are not read back. The product is not stored: a restored view
+// shows the first-query product. Interface thread only.
 
 #include <vector>
 
+#include "charts/host/KLineView.h"
+#include "charts/intraday/FenBiWnd.h"
+#include "charts/intraday/FullFenBiWnd.h"
+#include "platform/Controls.h"
+#include "trade/tickets/TradeWndEx.h"
 #include "ui/frame/BusinessWnd.h"
+#include "ui/skin/PngButtonEx.h"
 
-class CFenbiView : public IBusinessWnd {
+// The collapse button's id and click message.
+constexpr UINT IDC_FENBI_COLLAPSE = 1001;
+constexpr UINT WM_FENBI_COLLAPSE = WM_USER + 101;
+// The trade-data event of a changed trade symbol (lParam: the symbol number).
+constexpr WPARAM FENBI_CODE_SYMBOL_CHANGED = 152;
+
+class CFenbiView : public IBusinessWnd, public CVirtualSplitterWndEventHandler {
 public:
+    static constexpr int kType = 12;
     static constexpr int kStateSize = 136;
+    static constexpr int kPanelHeight = 230;
+    static constexpr int kDatedPanelHeight = 250; // a dated product's panel shows its expiry row
+    static constexpr int kFullListMode = 3;
+    static constexpr int kPanelMode = 4;
 
-    int GetType() override { return 12; }
+    int GetType() override { return kType; }
     std::vector<BYTE> SaveState() override;
+    // Takes the header, then binds the view to the first-query product.
+    void RestoreState(const BYTE* pRecord, int nSize) override;
     int GetSaveSize() override { return 1 + kStateSize; }
+    // 0 within 5000 ms of the last refresh; else activates the shown lists and the panel again.
+    BOOL Refresh() override;
+    void ApplySkin() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     void SetSymbol(int nCodeId);
     void SetSymbolWithKind(int nCodeId, const BYTE cType[3]);
     int GetSymbol() const { return m_nCodeId; }
+    // Places the screen 1 pixel inside the client area, the panel over the tick list and the full list over both,
+    // and shows the widgets of the mode.
+    void RecalcWidgets();
+    // The full list, or back to the panel and the tick list.
+    void ToggleFullList();
+    void SetMode(int nMode);
+    int GetMode() const { return m_nMode; }
+    LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
+    // Collapses the main view's tick-view pane to a sliver, or expands it again.
+    void OnCollapseToggle();
+    void OnSplitterMoved(int nID) override;
 
     int m_nCodeId = 0;
+    int m_nProductFlag = 0; // 1: a dated product, whose panel is taller
     BYTE m_cType[4] = {0, 0, 0, 0};
+    CKLineScreen m_screen;
+    CFullFenBiWnd m_fullList;
+    CTradeWndEx m_tradeWnd;
+    CFenBiWnd m_tickList;
+    CToolTipCtrl m_toolTip;
+    int m_nPanelRight = 0;
+    int m_nMode = -1;
+    CPngButtonEx m_btnCollapse;
+    BYTE m_bViewCollapsed = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
+    // 1 when the product's trade symbol is a dated contract.
+    static int ProductFlagOf(int nCodeId);
+    // The business window's maximise or restore, whichever it is not now.
+    void ToggleMaximized();
+    void LoadCollapseImage();
 };

@@ -56,6 +56,28 @@ inline float Wave(int i) {
     return 100.0f + 0.3f * static_cast<float>(std::sin(i / 40.0));
 }
 
+constexpr DWORD kFirstTick = kToday + 8 * 3600; // 08:00 of the trading day
+
+// Files ticks firstId .. firstId + n - 1 of the product, one every 20 seconds, priced by the function of the tick
+// id, with volumes 1 to 5 unless a volume function is given.
+inline void FileTicks(int n, const std::function<float(int)>& price, int firstId = 1,
+                      const std::function<float(int)>& volume = nullptr, int code = kCode) {
+    std::vector<wire::TickPageEntry> rows;
+    for (int id = firstId; id < firstId + n; ++id) {
+        wire::TickPageEntry e;
+        e.nTime = kFirstTick + static_cast<DWORD>(id) * 20u;
+        e.fPrice = price(id);
+        e.fVolume = volume ? volume(id) : 1.0f + static_cast<float>(id % 5);
+        e.nIndex = static_cast<std::uint32_t>(id);
+        rows.push_back(e);
+    }
+    wire::TickPage head;
+    head.nCodeId = static_cast<std::uint32_t>(code);
+    head.nCount = static_cast<std::uint32_t>(rows.size());
+    const FeedPage<wire::TickPage, wire::TickPageEntry> page(head, rows);
+    ASSERT_TRUE(CData::GetInstance()->m_detail.SaveTickPage(code, page.get()));
+}
+
 // Theme 0 with the plain dark chart scheme, theme 1 with a light one.
 inline void SetChartTheme(int theme) {
     klinetest::SetChartScheme();

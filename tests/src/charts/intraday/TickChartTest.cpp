@@ -13,26 +13,6 @@ using namespace fenshitest;
 
 namespace {
 
-constexpr DWORD kFirstTick = 1705363200u + 8 * 3600; // 08:00 of the trading day
-
-// Files ticks 1..n of the product, one every 20 seconds, priced by the function of the tick id.
-void FileTicks(int n, const std::function<float(int)>& price, int firstId = 1) {
-    std::vector<wire::TickPageEntry> rows;
-    for (int id = firstId; id < firstId + n; ++id) {
-        wire::TickPageEntry e;
-        e.nTime = kFirstTick + static_cast<DWORD>(id) * 20u;
-        e.fPrice = price(id);
-        e.fVolume = 1.0f + static_cast<float>(id % 5);
-        e.nIndex = static_cast<std::uint32_t>(id);
-        rows.push_back(e);
-    }
-    wire::TickPage head;
-    head.nCodeId = kCode;
-    head.nCount = static_cast<std::uint32_t>(rows.size());
-    const FeedPage<wire::TickPage, wire::TickPageEntry> page(head, rows);
-    ASSERT_TRUE(CData::GetInstance()->m_detail.SaveTickPage(kCode, page.get()));
-}
-
 float TickWave(int id) {
     return 100.0f + 0.5f * static_cast<float>(std::sin(id / 15.0));
 }
