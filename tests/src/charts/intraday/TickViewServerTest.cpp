@@ -1,0 +1,102 @@
+// The tick view against a tessera-server of the test's own: the feed library logs in to the market server, the
+// view's tick list asks for the product's ticks and lists them, and the quote pushes of the subscribed product reach
+// the list as new ticks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "charts/intraday/FenbiView.h"
+#include "feed/FeedTimeouts.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/State.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "support/DemoServer.h"
+#include "support/Pump.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kGold = 3223601; // XAUUSD
+
+template <class Condition> bool WaitFor(Condition condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition())
+            return true;
+        PumpFor(25);
+    }
+    return false;
+}
+
+class TickViewServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedTimes = GetFeedTimeouts();
+        FeedTimeouts times;
+        times.retryInterval = 100ms;
+        SetFeedTimeouts(times);
+        CDataInterface::DeleteInstance();
+        CData::DeleteInstance();
+        CState::DeleteInstance();
+        CDataInterface::SetFactories(nullptr, nullptr);
+        CState::GetInstance()->SetRunning(true);
+        std::string error;
+        ASSERT_TRUE(m_server.Start(&error)) << error;
+    }
+    void TearDown() override {
+        CDataInterface::DeleteInstance();
+        CData::DeleteInstance();
+        CState::DeleteInstance();
+        SetFeedTimeouts(m_savedTimes);
+        if (m_server.Running())
+            m_server.Stop();
+    }
+    void Advance(int ms) {
+        Json::Value body;
+        body["advance_ms"] = ms;
+        ASSERT_TRUE(m_server.Hook("clock", body)["ok"].asBool());
+    }
+
+    DemoServer m_server;
+    FeedTimeouts m_savedTimes;
+};
+
+} // namespace
+
+TEST_F(TickViewServerTest, TheTickListShowsThePlatformsTicksAndTakesEachPush) {
+    CData* data = CData::GetInstance();
+    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
+    CDataInterface::GetInstance()->Initialize(servers.List());
+    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
+    ASSERT_TRUE(WaitFor([data] {
+        MarketQuote quote;
+        return data->m_dict.HasCode(kGold) && data->m_market.GetOneMarket(kGold, quote, nullptr, false);
+    }));
+
+    ParentWnd parent;
+    parent.CreatePopup(CRect(0, 0, 302, 602));
+    auto view = std::make_unique<CFenbiView>();
+    ASSERT_TRUE(view->CreatePane(&parent, CRect(0, 0, 302, 602), 100));
+    view->SetSymbol(kGold);
+    CFenBiWnd& list = view->m_tickList;
+    EXPECT_GT(CDataInterface::GetInstance()->GetSubscriptionSet().GetCount(kGold), 0);
+    // The first read asks the server; its page arrives as code 10 and the list reads it.
+    ASSERT_TRUE(WaitFor([&] { return list.Count() == 14; }));
+    auto newest = [&] { return list.Row(list.First() + list.Count() - 1).nIndex; };
+    const std::uint32_t first = newest();
+    for (int i = list.First(); i < list.First() + list.Count(); ++i)
+        EXPECT_TRUE(std::isfinite(list.Row(i).tick.fPrice));
+
+    // Pushed quotes of the subscribed product file new ticks; the flush tells the view, whose list moves on.
+    ASSERT_TRUE(WaitFor([&] {
+        Advance(5000);
+        data->m_market.FlushChangedQuotes();
+        PumpFor(25);
+        return newest() > first;
+    }));
+    EXPECT_EQ(list.Count(), 14);
+    view->DestroyWindow();
+}
