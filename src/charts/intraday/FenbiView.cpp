@@ -275,9 +275,10 @@ void CFenbiView::OnCollapseToggle() {
         if (light)
             m_btnCollapse.m_clrBk = RGB(255, 255, 255);
     }
+    // The split holding the pane gives it its new width; the pane alone cannot.
     if (ITreeNode* root = tree.m_pRoot)
-        if (ITreeNode* node = root->Find(pane))
-            tree.RecalcLayout(node);
+        if (root->Find(pane) != nullptr)
+            tree.RecalcLayout(pane->m_pParent);
 }
 
 // ---- messages and keys -------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/intraday/TickWnd.h"
 #include "core/LangPublic.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
 
@@ -481,7 +482,10 @@ TEST_F(TickChartTest, TheTimeAxisBandShowsTheHorizontalDragCursor) {
     CTickWnd& c = h.chart;
     h.Show();
     const int y = c.m_nTimeAxisTop + 5;
-    ASSERT_NE(HorizontalDragCursor(), nullptr);
+    {
+        const ProgramFolderLock lock; // the cursor is read from the program folder
+        ASSERT_NE(HorizontalDragCursor(), nullptr);
+    }
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     EXPECT_TRUE(c.OnSetCursor(c.GetPlotLeft() + 10, y));
     EXPECT_EQ(::GetCursor(), HorizontalDragCursor());

@@ -9,6 +9,7 @@
 #include "marketdata/DataInterface.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
 
@@ -48,6 +49,9 @@ protected:
         CDataInterface::DeleteInstance();
         FenShiTest::TearDown();
     }
+
+    // Painting reads the client configuration's title text of the program folder.
+    ProgramFolderLock m_lock;
 };
 
 // A tick list alone on a bare screen.

@@ -11,6 +11,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/DemoServer.h"
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(m_server.Hook("clock", body)["ok"].asBool());
     }
 
+    ProgramFolderLock m_lock; // the view's painting reads the client configuration of the program folder
     DemoServer m_server;
     FeedTimeouts m_savedTimes;
 };

@@ -9,7 +9,9 @@
 #include "marketdata/State.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/FrameTestSupport.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/frame/FrameMessages.h"
@@ -50,6 +52,9 @@ protected:
         CInterfaceSymbol::GetInstance()->Clear();
         FenShiTest::TearDown();
     }
+
+    // Painting reads the client configuration's title text of the program folder.
+    ProgramFolderLock m_lock;
 };
 
 // A tick view of client size width x height in a recording top-level parent.
@@ -306,4 +311,32 @@ TEST_F(TickViewTest, EscInAChartHostsFullListSwitchesTheHostBackToItsPreviousCha
     full.OnKeyDown(VK_ESCAPE); // nothing remembered: the K-line chart
     EXPECT_EQ(view->GetChartKind(), 0);
     view->DestroyWindow();
+}
+
+TEST_F(TickViewTest, TheCollapseButtonFoldsTheTickViewPaneToASliverAndBack) {
+    ViewHost host(1400, 800);
+    host.view.InitDefaultPage();
+    auto* tick = dynamic_cast<CFenbiView*>(host.Tree().m_pTickView);
+    ASSERT_NE(tick, nullptr);
+    const int width = tick->m_nFixedWidth;
+    CRect rc;
+    tick->GetClientRect(&rc);
+    ASSERT_EQ(rc.Width(), width);
+
+    tick->SendMessage(WM_FENBI_COLLAPSE, 0, 0);
+    EXPECT_EQ(tick->m_bCollapsed, 1);
+    EXPECT_EQ(tick->m_bViewCollapsed, 1);
+    EXPECT_EQ(tick->m_nSavedWidth, width);
+    EXPECT_FALSE(tick->m_bHasFrameButton);
+    EXPECT_FALSE(tick->m_screen.IsWindowVisible());
+    tick->GetClientRect(&rc);
+    EXPECT_LE(rc.Width(), 1);
+
+    tick->SendMessage(WM_FENBI_COLLAPSE, 0, 0);
+    EXPECT_EQ(tick->m_bCollapsed, 0);
+    EXPECT_EQ(tick->m_bViewCollapsed, 0);
+    EXPECT_TRUE(tick->m_bHasFrameButton);
+    EXPECT_TRUE(tick->m_screen.IsWindowVisible());
+    tick->GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), width);
 }
