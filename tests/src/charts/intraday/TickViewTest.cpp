@@ -340,3 +340,20 @@ TEST_F(TickViewTest, TheCollapseButtonFoldsTheTickViewPaneToASliverAndBack) {
     tick->GetClientRect(&rc);
     EXPECT_EQ(rc.Width(), width);
 }
+
+TEST_F(TickViewTest, AProductWithItsKindKeepsTheFullListInFrontWhileItIsShown) {
+    FileTicks(60, Rising);
+    FileQuote(kCode);
+    HostedTickView h(302, 602);
+    const BYTE type[3] = {1, 3, 4};
+    h.view->SetSymbolWithKind(kCode, type);
+    EXPECT_EQ(h.view->m_cType[0], 1);
+    EXPECT_EQ(h.view->m_cType[2], 4);
+    EXPECT_EQ(h.view->m_fullList.m_nCode, kCode);
+    EXPECT_FALSE(h.FullListShown());
+    h.view->ToggleFullList();
+    ASSERT_TRUE(h.FullListShown());
+    h.view->SetSymbolWithKind(kOther, type);
+    EXPECT_TRUE(h.FullListShown()); // the tick list does not come up over it
+    EXPECT_EQ(h.view->m_fullList.m_nCode, kOther);
+}
