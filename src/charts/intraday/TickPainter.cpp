@@ -135,10 +135,14 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
     double minX = IndexToX(First());
     bool firstLabel = true;
     TimeParts prev;
+    DWORD lastMinute = 0; // the minute of the last time converted; ticks of one minute share its parts
     for (int i = First(); i < First() + Count(); ++i) {
         TimeParts t = prev;
-        if (Tick(i).dwTime != 0)
-            ServerTimeToLocal(Tick(i).dwTime, &t);
+        const DWORD time = Tick(i).dwTime;
+        if (time != 0 && (lastMinute == 0 || time / 60 != lastMinute)) {
+            ServerTimeToLocal(time, &t);
+            lastMinute = time / 60;
+        }
         const bool changed = t.nYear != prev.nYear || t.nMonth != prev.nMonth || t.nDay != prev.nDay ||
                              t.nHour != prev.nHour || t.nMinute != prev.nMinute;
         const double x = IndexToX(i);
