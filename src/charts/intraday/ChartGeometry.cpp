@@ -3,16 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-int RoundToPixel(float v) {
-    const int i = static_cast<int>(v);
-    const float f = v - static_cast<float>(i);
-    if (f - 1.0f > -0.01f && f - 1.0f < 0.01f)
-        return i + 1;
-    if (f + 1.0f > -0.01f && f + 1.0f < 0.01f)
-        return i - 1;
-    return i;
-}
-
 double PointDistance(int x1, int y1, int x2, int y2) {
     const double dx = static_cast<double>(x2) - x1;
     const double dy = static_cast<double>(y2) - y1;
