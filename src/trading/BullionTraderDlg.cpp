@@ -291,6 +291,8 @@ void CBullionTraderDlg::ResetSessionData() {
     CTradeData* pData = CTradeData::GetInstance();
     ClearFillerFlags();
     CTradeMessageCenter::GetInstance()->ClearMessages();
+    if (m_pDlgPingCang)
+        m_pDlgPingCang->ClearGrid();
     LocalSessionClock();
     pData->ClearProducts();
     CInterfaceSymbol::GetInstance()->Clear();

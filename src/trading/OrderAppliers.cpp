@@ -58,11 +58,10 @@ void CBullionTraderDlg::OnOrderAdd(const ZEP4_DATA_ORDER* pOrder) {
             store->RemovePendingRequest(order.seq);
         }
     } else if (order.type == kTypeClose) {
-        if (kind == REQUEST_CLOSE_POSITION) {
-            if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible())
-                m_pDlgPingCang->m_order = order;
+        if (m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(order.seq))
+            m_pDlgPingCang->m_targetOrder = order;
+        if (kind == REQUEST_CLOSE_POSITION)
             store->RemovePendingRequest(order.seq);
-        }
     } else if (IsPendingType(order.type)) {
         CTradeMessageCenter::GetInstance()->OnPendingOrderAdded(&order);
         if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
@@ -93,12 +92,8 @@ void CBullionTraderDlg::OnOrderUpdate(const ZEP4_DATA_ORDER* pOrder) {
         if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.linkid == order.linkid)
             m_pDlgFlashTrade->m_order = order;
     } else if (order.type == kTypeClose) {
-        if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible()) {
-            if (m_pDlgPingCang->m_order.id == order.id)
-                m_pDlgPingCang->m_order = order;
-            if (m_pDlgPingCang->m_order.linkid == order.linkid)
-                m_pDlgPingCang->m_order = order;
-        }
+        if (m_pDlgPingCang && order.id != 0 && m_pDlgPingCang->m_targetOrder.id == order.id)
+            m_pDlgPingCang->m_targetOrder = order;
     } else if (IsPendingType(order.type)) {
         const TradeProduct* product = ProductOfOrder(order);
         if (!IsInBook(order.status)) {
@@ -148,7 +143,7 @@ void CBullionTraderDlg::OnOrderSystem(std::uint32_t nId, int nCode, const CStrin
         center->OnRequestFailed(nCode, REQUEST_MARKET_ORDER);
         m_pDlgOdd->OnMarketOrderAnswer(nullptr, nCode);
     }
-    if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible() && m_pDlgPingCang->m_order.id == nId) {
+    if (m_pDlgPingCang && nId != 0 && m_pDlgPingCang->m_targetOrder.id == nId) {
         if (nCode != 0) {
             CString simplified;
             const CString traditional = GetServerRetTextPair(nCode, simplified);

@@ -104,6 +104,15 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
         pData->RemovePendingRequest(response.nMessageId);
         return;
     }
+    // The close dialog's own close: a refusal goes to it, visible or not; a success is settled by the position
+    // and deal events of the same sequence.
+    if (m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(response.nMessageId)) {
+        pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);
+        if (result != 0)
+            m_pDlgPingCang->OnCloseAnswer(nullptr, result);
+        pData->RemovePendingRequest(response.nMessageId);
+        return;
+    }
     if (const PendingRequest* pRequest = pData->FindPendingRequest(response.nMessageId)) {
         const int kind = pRequest->nKind;
         if (!AnswerFitsKind(code, kind)) {
@@ -127,9 +136,7 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
                 m_pDlgOdd->OnPendingOrderAnswer(nullptr, result, kind == REQUEST_ORDER_CHANGE ? 1 : 0);
             break;
         case REQUEST_CLOSE_POSITION:
-            // A successful close is settled by the position and deal commands.
-            if (result != 0 && Visible(m_pDlgPingCang))
-                m_pDlgPingCang->OnCloseAnswer(nullptr, result);
+            // The batch's closes: their outcome reaches the pane through the order and position events.
             break;
         default:
             break;
@@ -148,7 +155,7 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
         pTexts->OnRequestFailed(result, REQUEST_FLASH_ORDER);
         m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
     }
-    if (Visible(m_pDlgPingCang) && m_pDlgPingCang->m_order.id == id) {
+    if (m_pDlgPingCang && id != 0 && m_pDlgPingCang->m_targetOrder.id == id) {
         pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);
         m_pDlgPingCang->OnCloseAnswer(nullptr, result);
     }

@@ -112,6 +112,8 @@ void CBullionTraderDlg::ApplyPositionAdd(const _st_Data2_Pos& position) {
     store->m_dProfitTotal2 += ComputeHoldingMargin(*stored);
     store->m_dTotalFloatProfit += RecaleChicangProfit(*stored);
     AddHoldingToSummary(*stored);
+    if (m_pDlgPingCang)
+        m_pDlgPingCang->OnPositionsChanged();
     if (m_pDlgOdd && m_pDlgOdd->HeldKind() == REQUEST_MARKET_ORDER && m_pDlgOdd->m_modOrder.pos != 0 &&
         m_pDlgOdd->m_modOrder.pos == position.posid)
         m_pDlgOdd->OnHeldPositionEvent(*stored);
@@ -143,10 +145,6 @@ void CBullionTraderDlg::ApplyPositionUpdate(const _st_Data2_Pos& position) {
     if (m_pDlgIndent)
         m_pDlgIndent->UpdateChiCangList(stored, 0, 0, false);
     TellChartLines(stored->pProduct, stored, kChartPositionEvent, 1);
-    if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible() && m_pDlgPingCang->m_position.strPosId == fresh.strPosId) {
-        m_pDlgPingCang->m_position = *stored;
-        m_pDlgPingCang->OnCloseAnswer(&position, 0);
-    }
     if (m_pDlgOdd)
         m_pDlgOdd->UpdateMarginEstimate();
     RebuildChartTradeLines();
@@ -172,8 +170,6 @@ void CBullionTraderDlg::ApplyPositionClose(const _st_Data2_Pos& position) {
     }
     if (m_pDlgIndent)
         m_pDlgIndent->RemoveChiCangList(&closing.strPosId);
-    if (m_pDlgPingCang && m_pDlgPingCang->IsWindowVisible() && m_pDlgPingCang->m_position.strPosId == closing.strPosId)
-        m_pDlgPingCang->OnCloseAnswer(&position, 0);
     if (m_pDlgOdd)
         m_pDlgOdd->UpdateMarginEstimate();
     RebuildChartTradeLines();
@@ -212,6 +208,12 @@ void CBullionTraderDlg::OnPositionUpdate(const _st_Data2_Pos& position, std::uin
     default:
         break;
     }
+    // The close dialog's close, whole or partial, visible or not.
+    if (m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(nSequence) &&
+        (position.Status == kPositionClosed || position.Status == kPositionChanged))
+        m_pDlgPingCang->OnCloseAnswer(&position, 0);
+    if (m_pDlgPingCang)
+        m_pDlgPingCang->OnPositionsChanged();
     const PendingRequest* pending = store->FindPendingRequest(nSequence);
     if (pending && pending->nKind == REQUEST_STOP_CHANGE && m_pDlgStopLoseWin && m_pDlgStopLoseWin->IsWindowVisible())
         m_pDlgStopLoseWin->OnSetAnswer(&position, 0);
@@ -225,14 +227,8 @@ void CBullionTraderDlg::OnPositionEvent(const ZEP4_DATA_DEAL& deal, std::uint32_
     CTradeMessageCenter::GetInstance()->OnTradeEvent(&deal);
     RoutePositionEvent(deal.Reason, &deal);
     const bool bClose = deal.Reason == kReasonMarketClose || deal.Reason == kReasonPartialClose;
-    const PendingRequest* pending = store->FindPendingRequest(nSequence);
-    if (bClose && pending && pending->nKind == REQUEST_CLOSE_POSITION && m_pDlgPingCang &&
-        m_pDlgPingCang->IsWindowVisible()) {
-        m_pDlgPingCang->m_deal = deal;
-        if (m_pDlgPingCang->m_position.strPosId == PositionKey(deal.posid) &&
-            m_pDlgPingCang->m_order.id == deal.orderid)
-            m_pDlgPingCang->OnCloseAnswer(nullptr, 0);
-    }
+    if (bClose && m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(nSequence))
+        m_pDlgPingCang->OnCloseDeal(deal);
     if (bLive) {
         store->GetAccount().Balance = deal.ADst;
         store->NotifyAll(0, TRADE_CODE_ACCOUNT_CHANGED, 0);

@@ -1,43 +1,259 @@
 #pragma once
 
-// CDlgPingCang: the close-position dialog (dialog 1667), one member of the session controller. Built so far as the
-// session controller uses it: its state, the position it shows, the closing order it submitted and the server's
-// copies of that order and of the closing deal, loading one position, presenting itself, the close answer and
-// the quote refresh. The grid, inputs and drawing of the dialog complete it.
+// CDlgPingCang: the close-position dialog (dialog 1667), one member of the session controller, created hidden with
+// it and kept until exit. Single mode closes one position at market, whole or in part; batch mode closes every
+// selected position of one product and one side, one order each, sent at once. Three states as every trade window:
+// input, submitting (the close registered with kind 5, sent by timer 304 once the order-sending delay has passed,
+// at most 60 s from then: timer 111) and result (the answer or the time-out).
+//
+// The dialog keeps the client sequence of the single close it sent (HoldsRequest); the controller hands it every
+// answer of that sequence, visible or not. A close is only sent with a price: without a quote of the product the
+// submit is refused with "产品数据装载中..." and no automatic submit happens. Batch rows are keyed by position id
+// and looked up in the store; a row whose close was sent is marked and never collected again.
+//
+// Sources: DlgPingCang.cpp (loading, quotes, checks, submit, timers, answers, states, closing actions),
+// DlgPingCangBatch.cpp (the batch mode), DlgPingCangPaint.cpp (controls, layout, mouse, pages, language, skin).
+// Interface thread only.
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
-#include <vector>
 
-#include "platform/Dialog.h"
+#include "platform/Controls.h"
+#include "platform/Gdi.h"
 #include "session/TradeRecords.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/TicketQuote.h"
+#include "tradectrl/TradeEdit2.h"
+#include "ui/grid/GridCtrl2.h"
+#include "ui/skin/BaseSkinDialog.h"
+#include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinButton.h"
 
-class CDlgPingCang : public CDialog {
+struct TradeProduct;
+class CBullionTraderDlg;
+
+// Messages of the dialog's controls.
+constexpr UINT WM_CLOSEPOS_SUBMIT = WM_USER + 222;
+constexpr UINT WM_CLOSEPOS_CANCEL = WM_USER + 223;
+constexpr UINT WM_CLOSEPOS_BUY = WM_USER + 226;
+constexpr UINT WM_CLOSEPOS_SELL = WM_USER + 227;
+constexpr UINT WM_CLOSEPOS_STATUS = WM_USER + 228;
+constexpr UINT WM_CLOSEPOS_SELL_SIDE = WM_USER + 326;
+constexpr UINT WM_CLOSEPOS_BUY_SIDE = WM_USER + 327;
+// An edited grid cell: wParam an owned {row, column} pair (CellEdit), freed by the window layer.
+constexpr UINT WM_CLOSEPOS_CELL_EDITED = WM_USER + 2009;
+
+// Timers of the dialog.
+constexpr UINT_PTR CLOSEPOS_TIMER_SEND = 304;
+constexpr UINT_PTR CLOSEPOS_TIMER_TIMEOUT = 111;
+constexpr UINT_PTR CLOSEPOS_TIMER_FOCUS = 112;
+constexpr UINT_PTR CLOSEPOS_TIMER_REPEAT = 2000;
+
+// The horizontal scroll bar's "to the left end" (the vertical bar's SB_TOP value).
+constexpr UINT CLOSEPOS_SCROLL_LEFT = SB_TOP;
+
+// Control ids.
+constexpr UINT CLOSEPOS_ID_LOTS = 1338;
+constexpr UINT CLOSEPOS_ID_RANGE = 1557;
+constexpr UINT CLOSEPOS_ID_GRID = 1376;
+constexpr UINT CLOSEPOS_ID_PRODUCT = 2101;
+constexpr UINT CLOSEPOS_ID_BATCH_PRODUCT = 2102;
+
+// Mouse codes of the drawn areas.
+constexpr int CLOSEPOS_HIT_NONE = -1;
+constexpr int CLOSEPOS_HIT_LINK = 11;
+constexpr int CLOSEPOS_HIT_LOTS_UP = 101;
+constexpr int CLOSEPOS_HIT_LOTS_DOWN = 102;
+constexpr int CLOSEPOS_HIT_RANGE_UP = 103;
+constexpr int CLOSEPOS_HIT_RANGE_DOWN = 104;
+
+// The payload of WM_CLOSEPOS_CELL_EDITED.
+struct CellEdit {
+    int nRow = 0;
+    int nCol = 0;
+};
+
+class CDlgPingCang : public IBaseSkinDialog {
 public:
     static constexpr UINT IDD = 1667;
+    static constexpr int kInitialWidth = 412;
+    static constexpr int kWidth = 462;
+    static constexpr int kHeight = 268;
+    static constexpr int kBatchWidth = 718;
+    static constexpr int kBatchHeight = 342;
 
     CDlgPingCang();
+    ~CDlgPingCang() override;
 
-    // Loads one position for a single close (flag 1, value 0.0 from the callers).
-    void FillPositions(const ZEP4_CHICANG_INDENT& position, int nUnused, int nFlag, double dValue);
-    // Centres the dialog when hidden, scrolls its rows home and shows it.
+    // ---- single close (DlgPingCang.cpp) -------------------------------------------------------------------------
+    // Loads a position row (ignored while submitting). price seeds the quote of a product without a snapshot; the
+    // closing side's current quote is preferred to it. With bNoAutoSubmit 0 and the trade setting CloseMode 1 or 2
+    // the close is submitted at once, but only with a price.
+    void FillPositions(const ZEP4_CHICANG_INDENT& row, int nUnused, int bNoAutoSubmit, double dPrice);
+    // Centres the dialog when hidden, scrolls the grid home in batch mode, shows and raises it.
     void Present();
     void ShowScrolledHome(int nCmdShow);
-    // The answer of a close request: the server's position (or none) and the result code.
-    void OnCloseAnswer(const _st_Data2_Pos* pPosition, int nCode);
+    // The keyboard focus to the range input now and 1 ms later.
+    void FocusRangeLater();
+    void LoadCaptionAndBand(const ZEP4_CHICANG_INDENT& row, const std::string& symbol);
+    // OrderInfo.ini "Band" of a section: -1 for an empty or unusable section or a missing key.
+    static int ReadBand(const std::string& section);
+    void WriteBand(const std::string& section, const CString& value);
+    void SaveBand();
+    // Every snapshot the controller pushes, of any product; one with a non-finite or negative price is dropped.
     void RefreshQuote(const TicketQuote& quote);
-    // Empties the position rows.
-    void ClearGrid();
+    void CalcProfit();
+    void ReloadProduct();
+    void StepLots(BOOL bUp);
+    void StepRange(BOOL bUp);
+    // The checks of a submit: lot step (single mode), then the range against the account's range.
+    bool Validate(bool bShowMessages);
+    bool CheckLotStep(const std::string& symbol, double dLots, bool bShowMessages);
+    void OnSubmit();
+    // The answer of the held close: the position record of a position event (or none) and the result.
+    void OnCloseAnswer(const _st_Data2_Pos* pPosition, int nResult);
+    // The deal of the held close: its volume becomes the lots of the answered position.
+    void OnCloseDeal(const ZEP4_DATA_DEAL& deal);
+    void SetState(int nState);
+    void ShowControlsForState();
     void UpdateLang();
     void ApplySkin();
 
+    // True when the sequence is that of the single close sent last.
+    bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_order.seq; }
+    // The account's slippage range of the row's product (1000 for other account types, 0 with CloseMode on and the
+    // close-option switch off).
+    unsigned AccountRange() const;
+    // The upper bound of the range input: the account's range of the product (1 when 0), 500 without a symbol.
+    unsigned RangeMaximum() const;
+    // The closing price of the side in m_quote: bid for a buy, ask for a sell.
+    double ClosingPrice() const { return m_bBuySide ? m_quote.dSell : m_quote.dBuy; }
+
+    // ---- batch close (DlgPingCangBatch.cpp) ---------------------------------------------------------------------
+    void OpenBatchClose(const std::string& code, BOOL bBuySide);
+    void ClearGrid();
+    // The rows: one per open position of the batch product and side, in position-id order.
+    void RebuildBatchRows();
+    void OnBatchProductChange();
+    void OnBatchSide(BOOL bBuy);
+    void OnGridClick(int nRow, int nCol, bool bDouble);
+    void OnCellEdited(int nRow, int nCol);
+    void UpdateBatchBand();
+    void UpdateBatchTotals();
+    void UpdateHeaderState();
+    // Sends one close per selected, unsent row at the price; false when nothing was selected.
+    bool SendBatchClose(double dPrice, unsigned nRange);
+    // The position of a grid row (by the id kept as item data), null when the store no longer holds it.
+    ZEP4_CHICANG_INDENT* PositionOfRow(int nRow) const;
+    BOOL IsRowSelected(int nRow) const;
+    // A position of the store changed: rows of the batch product are rebuilt.
+    void OnPositionsChanged();
+
     int m_nState = TICKET_STATE_INPUT;
+    BOOL m_bBatch = FALSE;
+    BOOL m_bSuccess = TRUE;
     int m_nResult = 0;
-    ZEP4_CHICANG_INDENT m_position; // the position shown
-    ZEP4_DATA_ORDER m_order;        // the closing order; its seq is the request's client sequence
-    ZEP4_DATA_DEAL m_deal;          // the server's closing deal
+    ZEP4_CHICANG_INDENT m_row; // the position loaded for a single close
+    CString m_strShowName;
+    double m_dPosLots = 0;
+    double m_dMinLots = 0.05;
+    double m_dLotStep = 0.1;
+    int m_nDigits = 2;
+    double m_dPointSize = 0.01;
+    std::uint32_t m_nContract = 0;
+    std::uint32_t m_nSymbolId = 0;
+    int m_nSubscribedCode = 0;
+    unsigned m_nRangeMaximum = 500;
     TicketQuote m_quote;
-    std::vector<CString> m_listRows; // position ids of the rows shown
-    int m_nFirstRow = 0;
+    std::map<std::string, TicketQuote> m_quotes;
+    std::map<std::string, TicketQuote> m_prevQuotes;
+    BOOL m_bPriceMoved = FALSE;
+    BOOL m_bPriceUp = FALSE;
+    double m_dProfit = 0;
+    double m_dCloseLots = 0;
+    ZEP4_DATA_ORDER m_order; // the single close built last; its seq is the held request
+    BOOL m_bSendPending = FALSE;
+    std::int64_t m_submitStart = 0; // 100-ns ticks
+    _st_Data2_Pos m_pos;            // the position of the last successful answer
+    ZEP4_DATA_DEAL m_deal;          // the deal of the last close
+    ZEP4_DATA_ORDER m_targetOrder;  // the server's copy of the held close order
+    _st_Data2_Pos m_targetPos;
+    BOOL m_bBuySide = TRUE;
+
+    // Batch mode.
+    std::string m_strBatchCode;
+    int m_nSelected = 0;
+    double m_dBatchProfit = 0;
+    double m_dBandLow = 0;
+    double m_dBandHigh = 0;
+    std::map<CString, double> m_rowLots; // lots entered per row, by position id
+    std::set<CString> m_sentRows;        // rows whose close was sent, by position id
+
+    // Controls.
+    CPngButtonEx m_buttonSubmit;
+    CPngButtonEx m_buttonCancel;
+    CPngButtonEx m_buttonStatus;
+    CTradeEdit2 m_editLots;
+    CTradeEdit2 m_editRange;
+    CMySkinRadioButton m_radioBuy;
+    CMySkinRadioButton m_radioSell;
+    CMySkinRadioButton m_radioBuyPositions;
+    CMySkinRadioButton m_radioSellPositions;
+    CComboBox m_comboProduct;
+    CComboBox m_comboBatchProduct;
+    CtrlDll::CGridCtrl2 m_grid;
+    CImageList m_gridChecks;
+    CToolTipCtrl m_tooltip;
+
+    int m_nHotCode = CLOSEPOS_HIT_NONE;
+    int m_nPressedCode = CLOSEPOS_HIT_NONE;
+    CRect m_rcHit[4];   // lots up, lots down, range up, range down
+    CRect m_rcLink;     // the result page's close link
+    CRect m_rcAreas[2]; // the two top-left areas
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void StartSubmitting();
+    void OnSendTimer();
+    void OnTimeout();
+    void OnCancelButton();
+    void LeaveResult();
+    void UpdatePriceMove(const std::string& code);
+    void PlayCloseSound();
+    void RequestAllOrders();
+    void LayoutControls();
+    int HitTest(CPoint point) const;
+    void DrawInputPage(CDC* pDC, int nTop);
+    void DrawQuoteRow(CDC* pDC, int nTop);
+    void DrawSuccessPage(CDC* pDC);
+    void DrawFailurePage(CDC* pDC, const CRect& rc);
+    void DrawBatchPage(CDC* pDC, const CRect& rc);
+    void DrawText16(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, UINT nFormat = 0);
+    const TradeProduct* Product() const;
+    std::string TradeCode() const;
+    static CBullionTraderDlg* Controller();
+    // The close-option switch of the trade-list pane (on when there is no pane).
+    static bool CloseOptionOn();
+
+    CFont m_fontBold;
+    std::string m_strLastRowId; // id text and symbol of the previous load, for the default range
+    std::string m_strLastRowSymbol;
+    int m_nLastRangeShown = 100;
 };

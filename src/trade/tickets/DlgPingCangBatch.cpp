@@ -1,0 +1,391 @@
+// The close-position dialog's batch mode: the product and side choices, the grid of the chosen positions (one row
+// per open position, keyed by position id), the selection and its totals, edited lots, the band, and the batch of
+// close orders sent at once.
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "core/LogWriter.h"
+#include "marketdata/MoneyConversion.h"
+#include "platform/Encoding.h"
+#include "platform/Locale.h"
+#include "session/QdConSession.h"
+#include "trade/tickets/CurrentQuote.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TradeRules.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+constexpr int kColCheck = 0;
+constexpr int kColId = 1;
+constexpr int kColLots = 2;
+constexpr int kColOpenPrice = 3;
+constexpr int kColProfit = 4;
+constexpr int kImageSelected = 0;
+constexpr int kImageUnselected = 1;
+constexpr int kDefaultBatchRange = 100;
+constexpr COLORREF kProfitUp = RGB(0, 250, 0);
+constexpr COLORREF kProfitDown = RGB(250, 0, 0);
+constexpr COLORREF kSentRow = RGB(140, 140, 140);
+
+int CellImage(const CtrlDll::CGridCtrl2& grid, int row) {
+    const CGridCellBase* cell = grid.GetCell(row, kColCheck);
+    return cell ? cell->GetImage() : kImageUnselected;
+}
+
+void SetCellImage(CtrlDll::CGridCtrl2& grid, int row, int image) {
+    if (CGridCellBase* cell = grid.GetCell(row, kColCheck))
+        cell->SetImage(image);
+}
+
+CString PositionKeyOf(LPARAM data) {
+    CString key;
+    key.Format(u"%u", static_cast<unsigned>(data));
+    return key;
+}
+
+} // namespace
+
+// ---- opening and choices ---------------------------------------------------------------------------------------
+
+void CDlgPingCang::OpenBatchClose(const std::string& code, BOOL bBuySide) {
+    if (m_nState == TICKET_STATE_SUBMITTING)
+        return;
+    if (m_hWnd)
+        PostMessage(WM_SIZE, 0, 0);
+    m_bBatch = TRUE;
+    m_bSuccess = TRUE;
+    m_nResult = 0;
+    m_bBuySide = bBuySide ? TRUE : FALSE;
+    if (m_radioBuyPositions.m_hWnd) {
+        m_radioBuyPositions.SetCheck(m_bBuySide);
+        m_radioSellPositions.SetCheck(!m_bBuySide);
+        m_radioBuy.SetCheck(m_bBuySide);
+        m_radioSell.SetCheck(!m_bBuySide);
+    }
+    ClearGrid();
+    if (m_hWnd)
+        SetWindowText(u"批量市价平仓");
+
+    CTradeData* store = CTradeData::GetInstance();
+    m_comboProduct.ResetContent();
+    m_comboBatchProduct.ResetContent();
+    int selected = -1;
+    for (const auto& [key, product] : store->GetProducts()) {
+        if (!product || !product->pSymbol)
+            continue;
+        const CString name = Utf8ToCString(product->strTradeCode);
+        m_comboProduct.AddString(name);
+        const int index = m_comboBatchProduct.AddString(name);
+        m_comboBatchProduct.SetItemData(index, product->nCodeId);
+        if (selected < 0 && product->strTradeCode == code)
+            selected = index;
+    }
+    if (selected < 0 && m_comboBatchProduct.GetCount() > 0)
+        selected = 0;
+    m_comboProduct.SetCurSel(selected);
+    m_comboBatchProduct.SetCurSel(selected);
+    m_strBatchCode.clear();
+    if (selected >= 0) {
+        CString name;
+        m_comboBatchProduct.GetLBText(selected, name);
+        m_strBatchCode = CStringToUtf8(name);
+    }
+    OnBatchProductChange();
+    SetState(TICKET_STATE_INPUT);
+    ShowControlsForState();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgPingCang::OnBatchProductChange() {
+    const int index = m_comboBatchProduct.GetCurSel();
+    if (index >= 0) {
+        m_comboProduct.SetCurSel(index);
+        CString name;
+        m_comboBatchProduct.GetLBText(index, name);
+        m_strBatchCode = CStringToUtf8(name);
+    }
+    CTradeData* store = CTradeData::GetInstance();
+    m_nDigits = store->GetSymbolDigits(m_strBatchCode);
+    m_dPointSize = std::pow(10.0, -m_nDigits);
+    GetProductCurrentQuote(m_strBatchCode, &m_quotes, m_quote);
+    m_bPriceMoved = FALSE;
+    // The range input is bounded, and checked, by the account's range of the batch product.
+    const unsigned maximum = RangeMaximum();
+    m_editRange.m_dMin = 0;
+    m_editRange.m_dMax = maximum;
+    m_editRange.m_nDecimals = 0;
+    m_editRange.m_bInteger = TRUE;
+    CString range;
+    range.Format(u"%d", static_cast<int>(std::min<unsigned>(kDefaultBatchRange, maximum)));
+    if (m_editRange.m_hWnd)
+        m_editRange.SetWindowTextW(range);
+    if (m_editLots.m_hWnd) {
+        m_editLots.m_dMin = 0;
+        m_editLots.m_dMax = 99999999;
+    }
+    RebuildBatchRows();
+    if (m_grid.m_hWnd)
+        m_grid.PostMessage(WM_VSCROLL, SB_TOP, 0);
+    UpdateBatchBand();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgPingCang::OnBatchSide(BOOL bBuy) {
+    m_bBuySide = bBuy ? TRUE : FALSE;
+    m_radioBuyPositions.SetCheck(m_bBuySide);
+    m_radioSellPositions.SetCheck(!m_bBuySide);
+    m_radioBuy.SetCheck(m_bBuySide);
+    m_radioSell.SetCheck(!m_bBuySide);
+    RebuildBatchRows();
+    UpdateBatchBand();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgPingCang::ClearGrid() {
+    if (m_grid.m_hWnd)
+        m_grid.DeleteNonFixedRows();
+    m_rowLots.clear();
+    m_sentRows.clear();
+    m_nSelected = 0;
+    m_dBatchProfit = 0;
+}
+
+// ---- rows ------------------------------------------------------------------------------------------------------
+
+void CDlgPingCang::RebuildBatchRows() {
+    if (!m_grid.m_hWnd)
+        return;
+    // Selection survives a rebuild by position id; new rows come selected.
+    std::map<std::uint32_t, int> images;
+    for (int row = 1; row < m_grid.GetRowCount(); ++row)
+        images[static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck))] = CellImage(m_grid, row);
+    m_grid.DeleteNonFixedRows();
+    CTradeData* store = CTradeData::GetInstance();
+    const std::uint8_t dir = m_bBuySide ? 1 : 2;
+    std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> rows;
+    for (const auto& [key, position] : store->GetPositionRows()) {
+        if (!position || position->dir != dir)
+            continue;
+        const std::string symbol = store->MapSymbolCode(position->symbol.Get());
+        if ((symbol.empty() ? std::string(position->symbol.Get()) : symbol) != m_strBatchCode)
+            continue;
+        rows[static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(position->strPosId).c_str(), nullptr, 10))] =
+            position.get();
+    }
+    std::set<CString> alive;
+    for (const auto& [id, position] : rows) {
+        const int row = m_grid.InsertRow(u"");
+        m_grid.SetItemData(row, kColCheck, static_cast<LPARAM>(id));
+        auto known = images.find(id);
+        SetCellImage(m_grid, row, known == images.end() ? kImageSelected : known->second);
+        m_grid.SetItemText(row, kColId, position->strPosId);
+        auto entered = m_rowLots.find(position->strPosId);
+        CString lots;
+        lots.Format(u"%.2f", entered == m_rowLots.end() ? position->volume : entered->second);
+        m_grid.SetItemText(row, kColLots, lots);
+        m_grid.SetItemText(row, kColOpenPrice, CBullionTradeWnd::FormatPrice(position->openprice, m_nDigits));
+        for (int col = 0; col < m_grid.GetColumnCount(); ++col)
+            m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) | (col == kColLots ? 0 : GVIS_READONLY));
+        if (m_sentRows.count(position->strPosId))
+            m_grid.SetItemFgColour(row, kColId, kSentRow);
+        alive.insert(position->strPosId);
+    }
+    // Entered lots and sent marks leave with their positions.
+    for (auto it = m_rowLots.begin(); it != m_rowLots.end();)
+        it = alive.count(it->first) ? std::next(it) : m_rowLots.erase(it);
+    for (auto it = m_sentRows.begin(); it != m_sentRows.end();)
+        it = alive.count(*it) ? std::next(it) : m_sentRows.erase(it);
+    UpdateBatchTotals();
+    UpdateHeaderState();
+}
+
+void CDlgPingCang::OnPositionsChanged() {
+    if (m_bBatch && m_nState == TICKET_STATE_INPUT)
+        RebuildBatchRows();
+}
+
+ZEP4_CHICANG_INDENT* CDlgPingCang::PositionOfRow(int nRow) const {
+    if (!m_grid.m_hWnd || nRow < 1 || nRow >= m_grid.GetRowCount())
+        return nullptr;
+    return CTradeData::GetInstance()->FindPositionObject(PositionKeyOf(m_grid.GetItemData(nRow, kColCheck)));
+}
+
+BOOL CDlgPingCang::IsRowSelected(int nRow) const {
+    return CellImage(m_grid, nRow) == kImageSelected;
+}
+
+// ---- selection and totals --------------------------------------------------------------------------------------
+
+void CDlgPingCang::OnGridClick(int nRow, int nCol, bool bDouble) {
+    if (!m_bBatch || nCol != kColCheck || nRow < 0 || nRow >= m_grid.GetRowCount())
+        return;
+    if (nRow == 0) {
+        if (!bDouble) {
+            const int image = CellImage(m_grid, 0) != kImageSelected ? kImageSelected : kImageUnselected;
+            for (int row = 0; row < m_grid.GetRowCount(); ++row)
+                SetCellImage(m_grid, row, image);
+        }
+        UpdateBatchTotals();
+        m_grid.Invalidate();
+        return;
+    }
+    if (bDouble || m_nState != TICKET_STATE_INPUT)
+        return;
+    SetCellImage(m_grid, nRow, IsRowSelected(nRow) ? kImageUnselected : kImageSelected);
+    UpdateBatchTotals();
+    UpdateHeaderState();
+}
+
+void CDlgPingCang::UpdateHeaderState() {
+    if (!m_grid.m_hWnd || m_grid.GetRowCount() < 1)
+        return;
+    int image = kImageSelected;
+    for (int row = 1; row < m_grid.GetRowCount(); ++row)
+        if (!IsRowSelected(row))
+            image = kImageUnselected;
+    SetCellImage(m_grid, 0, image);
+    m_grid.Invalidate();
+}
+
+void CDlgPingCang::UpdateBatchTotals() {
+    if (!m_grid.m_hWnd)
+        return;
+    CTradeData* store = CTradeData::GetInstance();
+    const TradeProduct* product = store->FindProductByName(m_strBatchCode);
+    const int side = m_bBuySide ? 1 : 2;
+    int selected = 0;
+    double lots = 0, profit = 0;
+    for (int row = 1; row < m_grid.GetRowCount(); ++row) {
+        const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
+        if (!position)
+            continue;
+        auto entered = m_rowLots.find(position->strPosId);
+        const double rowLots = entered == m_rowLots.end() ? position->volume : entered->second;
+        const double rowProfit = product ? CalcPositionProfit(side, product, position->openprice, rowLots) : 0;
+        CString text;
+        text.Format(u"%.2f", rowProfit);
+        m_grid.SetItemText(row, kColProfit, text);
+        m_grid.SetItemFgColour(row, kColProfit,
+                               rowProfit > 0.0001    ? kProfitUp
+                               : rowProfit < -0.0001 ? kProfitDown
+                                                     : RGB(0, 0, 0));
+        m_grid.RedrawCell(row, kColProfit);
+        if (!IsRowSelected(row))
+            continue;
+        ++selected;
+        lots += rowLots;
+        profit += rowProfit;
+    }
+    m_nSelected = selected;
+    if (product)
+        m_dBatchProfit = profit;
+    CString total;
+    total.Format(u"%.2f", lots);
+    if (m_editLots.m_hWnd)
+        m_editLots.SetWindowTextW(total);
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CDlgPingCang::UpdateBatchBand() {
+    const double price = ClosingPrice();
+    const double v = m_editRange.GetValue() * CTradeData::GetInstance()->PipsToValue(m_strBatchCode);
+    m_dBandLow = price - v;
+    m_dBandHigh = price + v;
+}
+
+// ---- edited lots -----------------------------------------------------------------------------------------------
+
+void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
+    if (!m_grid.m_hWnd || nRow < 1 || nRow >= m_grid.GetRowCount() || nCol < 0 || nCol >= m_grid.GetColumnCount()) {
+        WriteLog(2, u"close dialog: edited cell (%d, %d) is outside the grid, ignored", nRow, nCol);
+        return;
+    }
+    if (nCol != kColLots)
+        return;
+    const ZEP4_CHICANG_INDENT* position = PositionOfRow(nRow);
+    if (!position)
+        return;
+    const double value = _wtof(m_grid.GetItemText(nRow, nCol));
+    auto restore = [&] {
+        auto entered = m_rowLots.find(position->strPosId);
+        CString lots;
+        lots.Format(u"%.2f", entered == m_rowLots.end() ? position->volume : entered->second);
+        m_grid.SetItemText(nRow, nCol, lots);
+        m_grid.RedrawCell(nRow, nCol);
+    };
+    if (value > position->volume + 0.0001) {
+        restore();
+        ShowMessageBoxEx(TicketText(31348), TicketText(31018), 48);
+        return;
+    }
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string symbol = store->MapSymbolCode(position->symbol.Get());
+    if (!CheckLotStep(symbol.empty() ? std::string(position->symbol.Get()) : symbol, value, false)) {
+        restore();
+        ShowMessageBoxEx(TicketText(31351), TicketText(31018), 48);
+        return;
+    }
+    m_rowLots[position->strPosId] = value;
+    UpdateBatchTotals();
+}
+
+// ---- sending ---------------------------------------------------------------------------------------------------
+
+bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
+    std::vector<ZEP4_CHICANG_INDENT> chosen;
+    for (int row = 1; row < m_grid.GetRowCount(); ++row) {
+        if (!m_grid.GetItemData(row, kColCheck) || !IsRowSelected(row))
+            continue;
+        const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
+        if (!position || m_sentRows.count(position->strPosId))
+            continue;
+        chosen.push_back(*position);
+    }
+    if (chosen.empty())
+        return false;
+    CTradeData* store = CTradeData::GetInstance();
+    const TradeAccountExt& user = store->GetUser();
+    CBullionTraderDlg* controller = Controller();
+    CQdConSession* session = controller ? controller->GetSession() : nullptr;
+    for (const ZEP4_CHICANG_INDENT& position : chosen) {
+        const std::uint32_t id =
+            static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(position.strPosId).c_str(), nullptr, 10));
+        auto entered = m_rowLots.find(position.strPosId);
+        ZEP4_DATA_ORDER order;
+        CCommTools::ZeroStruct(&order);
+        order.id = id;
+        order.linkid = id;
+        order.pos = id;
+        order.accountid = user.nUserID;
+        order.accextid = user.nID;
+        order.dir = position.dir == 1 ? ORDER_DIR_SELL : ORDER_DIR_BUY;
+        order.type = 8;
+        order.status = 1;
+        order.symbol = Utf8ToCString(position.symbol.Get());
+        order.volume = entered == m_rowLots.end() ? position.volume : entered->second;
+        order.price = dPrice;
+        order.range = static_cast<std::uint16_t>(nRange);
+        order.Type = 1;
+        order.seq = CTradeData::NextClientSequence();
+        store->AddPendingRequest(PendingRequest{order.seq, REQUEST_CLOSE_POSITION});
+        m_sentRows.insert(position.strPosId);
+        if (session)
+            session->PendOrder(0, order);
+        else
+            WriteLog(1, u"close dialog: no session to send the batch close of %s", position.strPosId);
+    }
+    RebuildBatchRows();
+    return true;
+}

@@ -1,0 +1,499 @@
+// The close-position dialog's window: controls made at initialisation, the layout of both modes, the mouse on the
+// drawn areas, the input, success, failure, time-out and batch pages, language and skin.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/Config.h"
+#include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/ServerClock.h"
+#include "platform/Encoding.h"
+#include "platform/GdiPlus.h"
+#include "platform/Messages.h"
+#include "platform/WindowDC.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TradeRules.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "trading/ServerRetText.h"
+#include "trading/TradeData.h"
+#include "ui/grid/GridDefs.h"
+#include "ui/grid/GridSkin.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
+#include "ui/skin/SkinImage.h"
+
+namespace {
+
+constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
+constexpr COLORREF kHintCyan = RGB(0, 255, 255);
+constexpr COLORREF kLabelGrey = RGB(140, 140, 140);
+constexpr COLORREF kBandGrey = RGB(204, 204, 204);
+constexpr COLORREF kCountGreen = RGB(84, 136, 19);
+constexpr COLORREF kBatchUp = RGB(0, 250, 0);
+constexpr COLORREF kBatchDown = RGB(250, 0, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr UINT kGridStyleBits = 0x2800;
+constexpr int kShortReason = 15; // a reason shorter than this starts further right
+constexpr int kShortReasonShift = 40;
+constexpr int kBatchShift = 100;
+
+COLORREF Theme(int entry) {
+    return CColorManager::GetInstance()->GetColor(entry);
+}
+
+bool RedForRise() {
+    int theme = 0, chart = 0, mode = 0;
+    CUserUsageHabit::GetInstance()->GetDefaultModes(theme, chart, mode);
+    return mode != 0;
+}
+
+COLORREF RiseColour() {
+    return Theme(RedForRise() ? 173 : 172);
+}
+COLORREF FallColour() {
+    return Theme(RedForRise() ? 172 : 173);
+}
+
+struct CloseImages {
+    Gdiplus::Image* rose = nullptr;
+    Gdiplus::Image* fell = nullptr;
+    Gdiplus::Image* roseSwapped = nullptr;
+    Gdiplus::Image* fellSwapped = nullptr;
+    Gdiplus::Image* success = nullptr;
+    Gdiplus::Image* failure = nullptr;
+    Gdiplus::Image* timeout = nullptr;
+    Gdiplus::Image* radios[4] = {};
+    CloseImages() {
+        LoadPngResource(459, rose);
+        LoadPngResource(460, fell);
+        LoadPngResource(681, roseSwapped);
+        LoadPngResource(680, fellSwapped);
+        LoadPngResource(503, success);
+        LoadPngResource(501, failure);
+        LoadPngResource(499, timeout);
+        const UINT ids[4] = {463, 464, 461, 462};
+        for (int i = 0; i < 4; ++i)
+            LoadPngResource(ids[i], radios[i]);
+    }
+};
+
+CloseImages& Images() {
+    static CloseImages images; // interface thread only; lives as long as the program
+    return images;
+}
+
+int ImageWidth(Gdiplus::Image* image) {
+    return image ? static_cast<int>(image->GetWidth()) : 0;
+}
+
+} // namespace
+
+// ---- initialisation --------------------------------------------------------------------------------------------
+
+void CDlgPingCang::DoDataExchange(CDataExchange* pDX) {
+    IBaseSkinDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, CLOSEPOS_ID_LOTS, m_editLots);
+    DDX_Control(pDX, CLOSEPOS_ID_RANGE, m_editRange);
+}
+
+BOOL CDlgPingCang::OnInitDialog() {
+    IBaseSkinDialog::OnInitDialog();
+    m_nHotItem = -1;
+    m_bPressed = FALSE;
+    CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+    m_fontBold.CreateFont(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          PROOF_QUALITY, FF_SWISS, u"宋体");
+    const CRect none(0, 0, 10, 10);
+    struct ButtonSpec {
+        CPngButtonEx* button;
+        UINT id;
+        CString caption;
+        UINT image;
+        UINT message;
+    } buttons[] = {
+        {&m_buttonSubmit, 1364, TicketText(23711), 640, WM_CLOSEPOS_SUBMIT},
+        {&m_buttonCancel, 1365, TicketText(23714), 641, WM_CLOSEPOS_CANCEL},
+        {&m_buttonStatus, 2011, u"提交中...", 640, WM_CLOSEPOS_STATUS},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        spec.button->Create(spec.caption, none, this, spec.id, spec.message);
+        spec.button->m_Image.SetImage(spec.image, 3, IMAGEOBJ_HORZ, u"png");
+        spec.button->m_clrText = RGB(255, 255, 255);
+        spec.button->SetFont(&m_fontBold);
+    }
+    m_radioBuy.Create(TicketText(23413), none, this, 1501, WM_CLOSEPOS_BUY);
+    m_radioSell.Create(TicketText(23410), none, this, 1502, WM_CLOSEPOS_SELL);
+    m_radioBuyPositions.Create(u"买仓", none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
+    m_radioSellPositions.Create(u"卖仓", none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
+    for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
+        for (int s = 0; s < 4; ++s)
+            radio->m_pStateImages[s] = Images().radios[s];
+    // Made visible and hidden at once: a control made hidden would still come up with the dialog.
+    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 85, 200), this,
+                          CLOSEPOS_ID_PRODUCT);
+    m_comboBatchProduct.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 85, 200), this,
+                               CLOSEPOS_ID_BATCH_PRODUCT);
+    m_comboProduct.ShowWindow(SW_HIDE);
+    m_comboBatchProduct.ShowWindow(SW_HIDE);
+
+    m_grid.Create(CRect(0, 0, 310, 200), this, CLOSEPOS_ID_GRID,
+                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kGridStyleBits);
+    SetupGrid(&m_grid, 1, 5, 30297);
+    const int widths[5] = {40, 50, 50, 70, 70};
+    for (int col = 0; col < 5; ++col)
+        m_grid.SetColumnWidth(col, widths[col]);
+    m_grid.SetItemText(0, 0, u"");
+    CBitmap checks;
+    m_gridChecks.Create(13, 13, ILC_COLOR32 | ILC_MASK, 2, 0);
+    if (checks.LoadBitmap(1670))
+        m_gridChecks.Add(&checks, kMagenta);
+    else
+        WriteLog(2, u"close dialog: check images 1670 missing");
+    m_grid.SetImageList(&m_gridChecks);
+    if (CGridCellBase* header = m_grid.GetCell(0, 0))
+        header->SetImage(0);
+    m_grid.ShowWindow(SW_HIDE);
+
+    for (CTradeEdit2* edit : {&m_editLots, &m_editRange})
+        if (edit->m_hWnd)
+            edit->SetFont(&m_fontBold);
+    m_tooltip.Create(this, TTS_ALWAYSTIP);
+    const CRect tool(75, 90, 87, 102);
+    m_tooltip.AddTool(this, u"..", &tool, 1);
+    m_tooltip.Activate(TRUE);
+
+    SetWindowPos(nullptr, 0, 0, kInitialWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
+    ApplySkin();
+    ShowControlsForState();
+    return TRUE;
+}
+
+// ---- layout ----------------------------------------------------------------------------------------------------
+
+void CDlgPingCang::LayoutControls() {
+    if (!m_hWnd || !m_buttonSubmit.m_hWnd)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    const int W = rc.Width();
+    const int H = rc.Height();
+    m_rcClose.SetRect(W - 20, 3, W - 5, 18);
+    m_rcAreas[0].SetRect(10, 5, 70, 30);
+    m_rcAreas[1].SetRect(70, 5, 130, 30);
+    const bool batch = m_bBatch != FALSE;
+    m_radioBuy.MoveWindow(batch ? CRect(100, 53, 150, 79) : CRect(115, 46, 175, 76));
+    m_radioSell.MoveWindow(batch ? CRect(225, 53, 275, 79) : CRect(290, 46, 350, 76));
+    const CRect lots = batch ? CRect(97, 88, 175, 105) : CRect(115, 83, 195, 103);
+    const CRect range = batch ? CRect(97, 117, 157, 135) : CRect(97, 113, 177, 133);
+    m_editLots.MoveWindow(lots);
+    m_editRange.MoveWindow(range);
+    m_rcHit[0].SetRect(lots.right, lots.top, lots.right + 12, lots.top + 10);
+    m_rcHit[1].SetRect(lots.right, lots.top + 10, lots.right + 12, lots.top + 20);
+    m_rcHit[2].SetRect(range.right, range.top, range.right + 12, range.top + 10);
+    m_rcHit[3].SetRect(range.right, range.top + 10, range.right + 12, range.top + 20);
+    m_radioBuyPositions.MoveWindow(CRect(477, 31, 537, 51));
+    m_radioSellPositions.MoveWindow(CRect(541, 31, 601, 51));
+    m_comboProduct.MoveWindow(CRect(97, 27, 97 + 85, 27 + 20));
+    m_comboBatchProduct.MoveWindow(CRect(390, 27, 390 + 85, 27 + 20));
+    m_grid.MoveWindow(CRect(390, 51, 700, 251));
+    m_buttonSubmit.MoveWindow(CRect(W / 2 - 140, H - 48, W / 2 - 10, H - 20));
+    m_buttonCancel.MoveWindow(CRect(W / 2 + 10, H - 48, W / 2 + 140, H - 20));
+    m_buttonStatus.MoveWindow(CRect(W / 2 - 60, H - 43, W / 2 + 70, H - 15));
+    m_rcLink.SetRect(W - 60, H - 30, W - 10, H - 10);
+    if (m_grid.m_hWnd) {
+        m_grid.PostMessage(WM_VSCROLL, SB_TOP, 0);
+        m_grid.PostMessage(WM_HSCROLL, CLOSEPOS_SCROLL_LEFT, 0);
+    }
+}
+
+void CDlgPingCang::OnSize(UINT nType, int cx, int cy) {
+    IBaseSkinDialog::OnSize(nType, cx, cy);
+    LayoutControls();
+}
+
+int CDlgPingCang::HitTest(CPoint point) const {
+    if (m_nState != TICKET_STATE_INPUT && m_rcLink.PtInRect(point))
+        return CLOSEPOS_HIT_LINK;
+    for (int i = 0; i < 2; ++i)
+        if (m_rcAreas[i].PtInRect(point))
+            return i + 1;
+    const int codes[4] = {CLOSEPOS_HIT_LOTS_UP, CLOSEPOS_HIT_LOTS_DOWN, CLOSEPOS_HIT_RANGE_UP, CLOSEPOS_HIT_RANGE_DOWN};
+    for (int i = 0; i < 4; ++i)
+        if (m_rcHit[i].PtInRect(point))
+            return codes[i];
+    return CLOSEPOS_HIT_NONE;
+}
+
+// ---- mouse -----------------------------------------------------------------------------------------------------
+
+void CDlgPingCang::OnMouseMove(UINT nFlags, CPoint point) {
+    IBaseSkinDialog::OnMouseMove(nFlags, point);
+    m_nHotCode = HitTest(point);
+    const bool hand = (m_nState == TICKET_STATE_INPUT && (m_nHotCode == 1 || m_nHotCode == 2)) ||
+                      (m_nState != TICKET_STATE_INPUT && m_nHotCode == CLOSEPOS_HIT_LINK);
+    ::SetCursor(::LoadCursor(nullptr, hand ? IDC_HAND : IDC_ARROW));
+}
+
+void CDlgPingCang::OnLButtonDown(UINT nFlags, CPoint point) {
+    IBaseSkinDialog::OnLButtonDown(nFlags, point);
+    m_nPressedCode = HitTest(point);
+    if (m_nState != TICKET_STATE_INPUT)
+        return;
+    const bool lots = m_nPressedCode == CLOSEPOS_HIT_LOTS_UP || m_nPressedCode == CLOSEPOS_HIT_LOTS_DOWN;
+    const bool range = m_nPressedCode == CLOSEPOS_HIT_RANGE_UP || m_nPressedCode == CLOSEPOS_HIT_RANGE_DOWN;
+    if ((lots && !m_bBatch) || range) {
+        OnTimer(CLOSEPOS_TIMER_REPEAT);
+        SetTimer(CLOSEPOS_TIMER_REPEAT, 300);
+    }
+}
+
+void CDlgPingCang::OnLButtonUp(UINT nFlags, CPoint point) {
+    KillTimer(CLOSEPOS_TIMER_REPEAT);
+    const int pressed = m_nPressedCode;
+    m_nPressedCode = CLOSEPOS_HIT_NONE;
+    const bool timedOut = m_nState == TICKET_STATE_RESULT && m_nResult == TICKET_RESULT_TIMEOUT && !m_bSuccess;
+    if (m_bPressed && m_nHotItem == 0 && timedOut) {
+        // The close box after a time-out: the lists are asked again before the dialog goes.
+        RequestAllOrders();
+        OnCancelButton();
+    }
+    if (pressed == CLOSEPOS_HIT_LINK && HitTest(point) == CLOSEPOS_HIT_LINK && m_nState == TICKET_STATE_RESULT) {
+        if (timedOut)
+            RequestAllOrders();
+        OnCancelButton();
+    }
+    IBaseSkinDialog::OnLButtonUp(nFlags, point);
+}
+
+BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    const auto* info = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+    if (!info || info->hdr.idFrom != CLOSEPOS_ID_GRID)
+        return IBaseSkinDialog::OnNotify(wParam, lParam, pResult);
+    switch (info->hdr.code) {
+    case NM_CLICK:
+        OnGridClick(info->iRow, info->iColumn, false);
+        return TRUE;
+    case NM_DBLCLK:
+        OnGridClick(info->iRow, info->iColumn, true);
+        return TRUE;
+    case GVN_ENDLABELEDIT:
+        // Checked after the grid has taken the text.
+        PostMessageWithPayload(m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
+                               std::make_unique<CellEdit>(CellEdit{info->iRow, info->iColumn}));
+        return TRUE;
+    default:
+        return IBaseSkinDialog::OnNotify(wParam, lParam, pResult);
+    }
+}
+
+// ---- painting --------------------------------------------------------------------------------------------------
+
+BOOL CDlgPingCang::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CDlgPingCang::DrawText16(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, UINT nFormat) {
+    CFont* old = pDC->SelectObject(&m_fontBold);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(clr);
+    CRect r = rc;
+    pDC->DrawText(text, &r, nFormat ? nFormat : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
+    pDC->SelectObject(old);
+}
+
+void CDlgPingCang::OnPaint() {
+    CPaintDC paint(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paint, rc);
+    dc.FillSolidRect(&rc, Theme(0));
+    CString caption;
+    GetWindowText(caption);
+    DrawText16(&dc, caption, CRect(10, 3, rc.right - 30, 22), Theme(112));
+    DrawText16(&dc, u"×", m_rcClose, Theme(112), DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    if (m_nState == TICKET_STATE_RESULT && !m_bSuccess)
+        DrawFailurePage(&dc, rc);
+    else if (m_bBatch)
+        DrawBatchPage(&dc, rc);
+    else if (m_nState == TICKET_STATE_RESULT)
+        DrawSuccessPage(&dc);
+    else
+        DrawInputPage(&dc, 0);
+}
+
+void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
+    const COLORREF text = Theme(112);
+    DrawText16(pDC, TicketText(61518) + u":  ", CRect(20, nTop, 125, nTop + 20), text);
+    COLORREF price = Theme(174);
+    if (m_bPriceMoved)
+        price = m_bPriceUp ? RiseColour() : FallColour();
+    // Batch mode moves the radios left and the grid takes the right half: each price follows its radio there.
+    const CRect sell = m_bBatch ? CRect(152, nTop, 222, nTop + 20) : CRect(175, nTop, 265, nTop + 20);
+    const CRect buy = m_bBatch ? CRect(277, nTop, 367, nTop + 20) : CRect(350, nTop, 440, nTop + 20);
+    auto format = [this](double v) { return v > 0 ? CBullionTradeWnd::FormatPrice(v, m_nDigits) : CString(u"---"); };
+    DrawText16(pDC, format(m_quote.dSell), sell, price);
+    DrawText16(pDC, format(m_quote.dBuy), buy, price);
+    if (m_bPriceMoved) {
+        const bool swapped = RedForRise();
+        Gdiplus::Image* arrow = m_bPriceUp ? (swapped ? Images().roseSwapped : Images().rose)
+                                           : (swapped ? Images().fellSwapped : Images().fell);
+        const int w = ImageWidth(arrow);
+        DrawPngImage(pDC, arrow, sell.right - w, sell.top + 5);
+        DrawPngImage(pDC, arrow, buy.right - w, buy.top + 5);
+    }
+}
+
+void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
+    const COLORREF text = Theme(112);
+    const CString name =
+        CTradeData::GetInstance()->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_row.symbol.Get());
+    DrawText16(pDC, TicketText(61635) + u":  " + name, CRect(20, 25, 320, 45), text);
+    DrawQuoteRow(pDC, 51);
+    DrawText16(pDC, TicketText(61524), CRect(20, 81, 105, 101), text);
+    DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
+    const TradeProduct* product = Product();
+    unsigned points = 1000;
+    if (product && product->pSymbol)
+        points = SlippageRangeForAccount(*product->pSymbol, CTradeData::GetInstance()->GetAccount().Status);
+    const double band = points * m_dPointSize;
+    const double close = ClosingPrice();
+    CString line;
+    line.Format(u"%s(%s - %s)", TicketText(13033), CBullionTradeWnd::FormatPrice(close - band, m_nDigits),
+                CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
+    DrawText16(pDC, line, CRect(20, 111, 620, 131), text);
+    DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);
+    const double rounded = std::round(m_dProfit * 100) / 100;
+    const COLORREF profit = rounded > 0.001 ? RiseColour() : rounded < -0.001 ? FallColour() : Theme(174);
+    CString amount;
+    amount.Format(u"%.2f", m_dProfit);
+    DrawText16(pDC, amount, CRect(107, 141, 187, 161), profit);
+}
+
+void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
+    const COLORREF text = Theme(112);
+    DrawPngImage(pDC, Images().success, 123, 25);
+    DrawText16(pDC, TicketText(23681), CRect(128 + ImageWidth(Images().success), 30, 440, 50), text);
+    DrawText16(pDC, FormatServerTime(m_pos.UUTime), CRect(120, 65, 440, 85), text);
+    CString order;
+    order.Format(u"%s #%d", m_strShowName, static_cast<int>(m_pos.orderid));
+    DrawText16(pDC, order, CRect(120, 87, 440, 107), text);
+    CString format;
+    format.Format(u"%s  %s %%.2f手  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413), m_nDigits);
+    CString deal;
+    deal.Format(format, m_dCloseLots, m_pos.curprice);
+    DrawText16(pDC, deal, CRect(120, 110, 440, 130), text);
+}
+
+void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
+    const COLORREF text = Theme(112);
+    const int shift = m_bBatch ? kBatchShift : 0;
+    const bool timeout = m_nResult == TICKET_RESULT_TIMEOUT;
+    DrawPngImage(pDC, timeout ? Images().timeout : Images().failure, 119 + shift, 30);
+    const UINT heading = timeout ? 7748 : (m_bBatch ? 7745 : 46249);
+    DrawText16(pDC, TicketText(heading), CRect(165 + shift, 35, 295 + shift, 61), text);
+    CFont* old = pDC->SelectObject(&m_fontBold);
+    pDC->SetBkMode(TRANSPARENT);
+    if (!timeout) {
+        // The server's reason, wrapped and clipped to its box.
+        const CString reason = GetServerRetText(m_nResult);
+        CRect box((m_bBatch ? 261 : 101) + (reason.GetLength() < kShortReason ? kShortReasonShift : 0), 70,
+                  rc.right - 10, 176);
+        pDC->SetTextColor(text);
+        pDC->SaveDC();
+        pDC->IntersectClipRect(&box);
+        pDC->DrawText(reason, &box, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+        pDC->RestoreDC(-1);
+        pDC->SelectObject(old);
+        return;
+    }
+    // The time-out paragraph: each piece measured, then drawn under the previous one.
+    auto piece = [&](const CString& s, int x, int y, int width, COLORREF clr) {
+        CRect r(x, y, x + width, y);
+        pDC->DrawText(s, &r, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+        pDC->SetTextColor(clr);
+        pDC->DrawText(s, &r, DT_WORDBREAK | DT_NOPREFIX);
+        return r;
+    };
+    const CString t144 = TicketText(62144);
+    const CRect first = piece(TicketText(62141), 40, 70, 320, kTimeoutRed);
+    const int lineHeight = pDC->GetTextExtent(u"..").cy;
+    piece(t144.Left(5), first.right + 3, first.bottom - lineHeight, rc.right - first.right - 13, kHintCyan);
+    int y = first.bottom + 3;
+    for (const CString& s :
+         {t144.Mid(5) + TicketText(62147), TicketText(62150), TicketText(62153), TicketText(62500)}) {
+        const CRect r = piece(s, 40, y, 300, kHintCyan);
+        y = r.bottom + 3;
+    }
+    piece(TicketText(62503), 40, y + 3, 350, kHintCyan);
+    pDC->SelectObject(old);
+}
+
+void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
+    const COLORREF text = Theme(112);
+    DrawText16(pDC, TicketText(61635) + u"：", CRect(20, 25, 320, 45), text);
+    DrawQuoteRow(pDC, 55);
+    DrawText16(pDC, TicketText(61524), CRect(20, 87, 95, 107), text);
+    DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
+    DrawText16(pDC, TicketText(61521) + u"：", CRect(20, 119, 95, 139), kLabelGrey);
+    DrawSkinSpinEdit(&m_editRange, pDC, CLOSEPOS_HIT_RANGE_UP);
+    CString format;
+    format.Format(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits);
+    CString band;
+    band.Format(format, m_dBandLow, m_dBandHigh);
+    DrawSkinText(this, TicketText(7678) + u"：" + band, CRect(180, 119, 390, 139), kBandGrey, pDC, 0, TRUE);
+    DrawText16(pDC, TicketText(61527), CRect(20, 151, 95, 171), kLabelGrey);
+    CString profit = u"---";
+    COLORREF clr = kLabelGrey;
+    if (m_nSelected > 0) {
+        profit.Format(u"%.2f", m_dBatchProfit);
+        clr = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : RGB(255, 255, 255);
+    }
+    DrawText16(pDC, profit, CRect(100, 151, 180, 171), clr);
+    CString count;
+    count.Format(u"已选择%d笔", m_nSelected);
+    // Above the grid's top edge (51), right of the side radios.
+    DrawText16(pDC, count, CRect(rc.right - 102, 27, rc.right - 2, 49), kCountGreen);
+}
+
+// ---- language and skin -----------------------------------------------------------------------------------------
+
+void CDlgPingCang::UpdateLang() {
+    if (!m_hWnd || !m_buttonSubmit.m_hWnd)
+        return;
+    m_buttonSubmit.SetWindowText(TicketText(23711));
+    m_buttonCancel.SetWindowText(TicketText(23714));
+    m_radioBuy.SetWindowText(TicketText(23413));
+    m_radioSell.SetWindowText(TicketText(23410));
+    if (!m_bBatch)
+        SetWindowText(TicketText(12039));
+    Invalidate();
+}
+
+void CDlgPingCang::ApplySkin() {
+    if (!m_hWnd || !m_buttonSubmit.m_hWnd)
+        return;
+    m_radioBuy.m_clrHighlight = Theme(120);
+    m_radioSell.m_clrHighlight = Theme(121);
+    m_radioBuyPositions.m_clrHighlight = Theme(120);
+    m_radioSellPositions.m_clrHighlight = Theme(121);
+    for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions}) {
+        radio->m_clrFill = Theme(0);
+        radio->m_clrText = Theme(112);
+        radio->m_clrDisabledText = RGB(255, 255, 255);
+        radio->Invalidate();
+    }
+    const bool white = CConfig::GetInstance()->IsWhiteTheme();
+    m_buttonSubmit.m_Image.SetImage(white ? 640 : 645, 3, IMAGEOBJ_HORZ, u"png");
+    m_buttonStatus.m_Image.SetImage(white ? 640 : 645, 3, IMAGEOBJ_HORZ, u"png");
+    m_buttonCancel.m_Image.SetImage(white ? 641 : 644, 3, IMAGEOBJ_HORZ, u"png");
+    for (CPngButtonEx* button : {&m_buttonSubmit, &m_buttonCancel, &m_buttonStatus}) {
+        button->m_clrText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        button->Invalidate();
+    }
+    ApplyGridSkin(&m_grid, 1);
+    Invalidate();
+}

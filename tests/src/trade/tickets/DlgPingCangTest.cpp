@@ -1,0 +1,764 @@
+// The close-position dialog against a store with XAUUSD (digits 2, lots 0.1 to 50 by 0.1, slippage ranges 30 for
+// account type 0, 40 for type 4, 200 for type 2) and XAGUSD, and a controller without a session: what a loaded
+// position shows, what a submit refuses and what close it registers, when it is handed on, how answers, time-outs
+// and the batch mode behave, and the pages as pictures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/Config.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/SystemTime.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "support/PlainBoxCloser.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "support/SoundCapture.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
+
+class QuietController : public CBullionTraderDlg {
+public:
+    BOOL OnInitDialog() override { return TRUE; }
+};
+
+class DlgPingCangTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        RegisterResourceImages();
+        m_user = CConfig::GetInstance()->m_strLoginAccount;
+        CConfig::GetInstance()->m_strLoginAccount = u"80001234";
+        std::filesystem::create_directories(Path("UserData/80001234"));
+        SetTradeTime(kMonday);
+        ZEP4_DATA_SYMBOL gold = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
+        gold.minVolume = 0.1;
+        gold.maxVolume = 50;
+        gold.volumeStep = 0.1;
+        gold.uRange_ = 30;
+        gold.uRangeType4 = 40;
+        gold.uRangeType2 = 200;
+        gold.PipsRatio = 1;
+        m_pGold = AddProduct(gold);
+        ASSERT_NE(m_pGold, nullptr);
+        ZEP4_DATA_SYMBOL silver = MakeSymbol(2, u"XAGUSD", u"XAG", 3);
+        silver.minVolume = 0.1;
+        silver.volumeStep = 0.1;
+        silver.uRange_ = 50;
+        m_pSilver = AddProduct(silver);
+        ASSERT_NE(m_pSilver, nullptr);
+        ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+        TradeSymbolParams params;
+        params.dMinVolume = 0.1;
+        params.dMaxVolume = 50;
+        params.dVolumeStep = 0.1;
+        m_controller.m_mapSymbolParams["XAUUSD"] = params;
+        m_controller.m_mapSymbolParams["XAGUSD"] = params;
+        TradeModule::GetInstance()->SetController(&m_controller);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+        TradeModule::GetInstance()->m_nSoundSwitch = 1;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        CTradeData::GetInstance()->m_settings.CloseMode = 0;
+        ASSERT_TRUE(m_dlg.Create(CDlgPingCang::IDD, nullptr));
+        HoldTickCount(TRUE);
+    }
+    void TearDown() override {
+        HoldTickCount(FALSE);
+        TradeModule::GetInstance()->SetController(nullptr);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        m_controller.m_pDlgIndent = nullptr;
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        if (m_controller.m_hWnd)
+            m_controller.DestroyWindow();
+        CConfig::GetInstance()->m_strLoginAccount = m_user;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    // A quote of the product pushed as the controller pushes it: into the product record and the dialog.
+    void Push(double buy, double sell, double last, TradeProduct* product = nullptr) {
+        product = product ? product : m_pGold;
+        product->dBuyPrice = buy;
+        product->dSellPrice = sell;
+        product->dLastPrice = last;
+        product->bQuoted = true;
+        TicketQuote q;
+        q.strCode = product->strTradeCode;
+        q.dBuy = buy;
+        q.dSell = sell;
+        q.dLast = last;
+        m_dlg.RefreshQuote(q);
+    }
+    ZEP4_CHICANG_INDENT* AddPosition(std::uint32_t id, std::uint8_t dir, double lots, double open,
+                                     TradeProduct* product = nullptr) {
+        product = product ? product : m_pGold;
+        ZEP4_CHICANG_INDENT row;
+        row.strPosId.Format(u"%u", id);
+        row.symbol = product->strTradeCode.c_str();
+        row.volume = lots;
+        row.openprice = open;
+        row.dir = dir;
+        row.pProduct = product;
+        return CTradeData::GetInstance()->AddPositionObject(row);
+    }
+    static CString Text(const CWnd& wnd) {
+        CString t;
+        wnd.GetWindowText(t);
+        return t;
+    }
+    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    // Runs the action and closes whatever boxes it shows; the texts of the boxes.
+    template <class F> std::vector<CString> WithBoxes(F action) {
+        BoxCloser skinned;
+        PlainBoxCloser plain;
+        action();
+        PumpFor(30);
+        std::vector<CString> all = skinned.texts;
+        all.insert(all.end(), plain.texts.begin(), plain.texts.end());
+        return all;
+    }
+    std::vector<CString> Submit() {
+        return WithBoxes([&] { m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0); });
+    }
+    void Tick(DWORD ms) {
+        AdvanceTickCount(ms);
+        m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_SEND, 0);
+    }
+    // Enter as the message loop hands it to the dialog first.
+    void PressEnter() {
+        MSG msg{};
+        msg.hwnd = m_dlg.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        static_cast<CWnd&>(m_dlg).PreTranslateMessage(&msg);
+    }
+    void Load(const ZEP4_CHICANG_INDENT& row, int noAutoSubmit = 1, double price = 0) {
+        m_dlg.FillPositions(row, 0, noAutoSubmit, price);
+    }
+
+    QuietController m_controller;
+    CDlgPingCang m_dlg;
+    TradeProduct* m_pGold = nullptr;
+    TradeProduct* m_pSilver = nullptr;
+    CString m_user;
+};
+
+TEST_F(DlgPingCangTest, LotStepsStayWithinThePositionAndTheMinimum) {
+    struct Case {
+        const char16_t* start;
+        BOOL up;
+        const char16_t* expected;
+    } cases[] = {
+        {u"1.00", TRUE, u"1.00"},                            // already the position's lots
+        {u"1.00", FALSE, u"0.90"},                           // one step down
+        {u"0.10", FALSE, u"0.10"},                           // at the minimum nothing happens
+        {u"0.15", FALSE, u"0.10"},                           // one step would go below the minimum
+        {u"0.50", TRUE, u"0.60"},  {u"0.95", TRUE, u"1.00"}, // one step would pass the position's lots
+    };
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7001, 1, 1.00, 1920.00));
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"1.00"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.start)) + (c.up ? " up" : " down"));
+        m_dlg.m_editLots.SetWindowTextW(c.start);
+        m_dlg.StepLots(c.up);
+        EXPECT_EQ(Text(m_dlg.m_editLots), CString(c.expected));
+    }
+}
+
+TEST_F(DlgPingCangTest, LotStepRuleOfTheProductTable) {
+    struct Case {
+        const char* symbol;
+        double step;
+        double lots;
+        bool passes;
+    } cases[] = {
+        {"XAUUSD", 0.1, 0.25, false},                              // q = 2.5, n = 3
+        {"XAUUSD", 0.1, 0.3, true},   {"XAUUSD", 0.1, 0.0, false}, // below 0.0001
+        {"XAUUSD", 0.0, 0.0, false},                               // even with step 0
+        {"XAUUSD", 0.0, 0.37, true},                               // step 0: q = 0, any lots above 0 pass
+        {"GOLDX", 0.1, 0.25, true},                                // missing from the table: a close must stay possible
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.lots));
+        m_controller.m_mapSymbolParams["XAUUSD"].dVolumeStep = c.step;
+        std::vector<CString> boxes;
+        bool passed = false;
+        boxes = WithBoxes([&] { passed = m_dlg.CheckLotStep(c.symbol, c.lots, true); });
+        EXPECT_EQ(passed, c.passes);
+        ASSERT_EQ(boxes.size(), c.passes ? 0u : 1u);
+        if (!c.passes) {
+            CString expected;
+            expected.Format(T(31000), c.step);
+            EXPECT_EQ(boxes[0], expected);
+        }
+    }
+}
+
+TEST_F(DlgPingCangTest, TheRangeFollowsTheAccountTypeInTheLimitTheCheckAndTheOrder) {
+    CDlgIndent pane; // holds the close-option switch
+    m_controller.m_pDlgIndent = &pane;
+    struct Case {
+        std::uint8_t accountType;
+        int closeMode;
+        bool optionOn;
+        unsigned maximum; // the range input's bound and the check's
+        unsigned sent;    // the range the order carries
+        const char16_t* typed;
+        bool refused;
+    } cases[] = {
+        {0, 0, true, 30, 30, u"30", false},      {0, 0, true, 30, 30, u"31", true},  {4, 0, true, 40, 40, u"40", false},
+        {2, 0, true, 200, 200, u"150", false}, // the type-0 range (30) no longer refuses it
+        {7, 0, true, 1000, 1000, u"500", false}, {0, 1, false, 30, 0, u"20", false}, // CloseMode 1 with the option off:
+                                                                                     // range 0
+        {0, 1, true, 30, 30, u"20", false},
+    };
+    Push(1930.40, 1930.00, 1930.20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.accountType) + "/" + std::to_string(c.closeMode));
+        CTradeData::GetInstance()->GetAccount().Status = c.accountType;
+        CTradeData::GetInstance()->m_settings.CloseMode = c.closeMode;
+        pane.m_bCloseOption = c.optionOn ? 1 : 0;
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Load(*AddPosition(7002, 1, 1.00, 1920.00));
+        EXPECT_EQ(m_dlg.RangeMaximum(), c.maximum);
+        EXPECT_EQ(m_dlg.AccountRange(), c.sent);
+        m_dlg.m_editRange.SetWindowTextW(c.typed);
+        const std::uint32_t before = m_dlg.m_order.seq;
+        const std::vector<CString> boxes = Submit();
+        if (c.refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Left(T(30693).GetLength()), T(30693));
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_NE(m_dlg.m_order.seq, before);
+            EXPECT_EQ(m_dlg.m_order.range, c.sent);
+        }
+    }
+}
+
+TEST_F(DlgPingCangTest, TheCloseOrderOfABuyAndASell) {
+    Push(1930.40, 1930.00, 1930.20);
+    struct Case {
+        std::uint8_t dir;
+        std::uint8_t orderDir;
+        double price;
+    } cases[] = {{1, 2, 1930.00}, {2, 1, 1930.40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.dir));
+        TestLog log("closepos-order");
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Load(*AddPosition(7003 + c.dir, c.dir, 1.00, 1920.00));
+        m_dlg.m_editLots.SetWindowTextW(u"0.50");
+        m_dlg.m_editRange.SetWindowTextW(u"25");
+        ASSERT_TRUE(Submit().empty());
+        const ZEP4_DATA_ORDER& order = m_dlg.m_order;
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+        EXPECT_EQ(order.type, 8);
+        EXPECT_EQ(order.dir, c.orderDir);
+        EXPECT_EQ(order.pos, 7003u + c.dir);
+        EXPECT_EQ(order.linkid, 7003u + c.dir);
+        EXPECT_DOUBLE_EQ(order.price, c.price);
+        EXPECT_DOUBLE_EQ(order.volume, 0.50);
+        EXPECT_EQ(order.range, 30);
+        EXPECT_EQ(CString(order.symbol), CString(u"XAUUSD"));
+        const PendingRequest* request = CTradeData::GetInstance()->FindPendingRequest(order.seq);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->nKind, REQUEST_CLOSE_POSITION);
+        EXPECT_TRUE(m_dlg.HoldsRequest(order.seq));
+        EXPECT_EQ(OrderInfoFile::ReadKey("XAUUSD", u"Band"), CString(u"25"));
+        EXPECT_TRUE(log.Has("【市价平仓】"));
+        m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0); // leave the submitting state
+    }
+}
+
+TEST_F(DlgPingCangTest, AutomaticSubmitByCloseModeAndOnlyWithAPrice) {
+    struct Case {
+        int closeMode;
+        int noAutoSubmit;
+        bool priced;
+        int state;
+    } cases[] = {
+        {0, 0, true, TICKET_STATE_INPUT}, {1, 0, true, TICKET_STATE_SUBMITTING}, {2, 0, true, TICKET_STATE_SUBMITTING},
+        {1, 1, true, TICKET_STATE_INPUT}, {1, 0, false, TICKET_STATE_INPUT}, // no price anywhere: nothing goes out at 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closeMode) + "/" + std::to_string(c.noAutoSubmit) +
+                     (c.priced ? "" : " no price"));
+        ResetTradeSide();
+        ZEP4_DATA_SYMBOL gold = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
+        gold.uRange_ = 30;
+        m_pGold = AddProduct(gold);
+        CTradeData::GetInstance()->m_settings.CloseMode = c.closeMode;
+        m_dlg.m_quotes.clear();
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        if (c.priced)
+            Push(1930.40, 1930.00, 1930.20);
+        std::vector<CString> boxes = WithBoxes([&] { Load(*AddPosition(7010, 1, 1.00, 1920.00), c.noAutoSubmit); });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(m_dlg.m_nState, c.state);
+        if (c.state == TICKET_STATE_SUBMITTING) {
+            EXPECT_DOUBLE_EQ(m_dlg.m_order.price, 1930.00);
+        }
+        if (!c.priced) {
+            boxes = Submit();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], CString(u"产品数据装载中..."));
+        }
+        m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0);
+    }
+}
+
+TEST_F(DlgPingCangTest, TheCallersPriceSeedsOnlyAProductWithoutAnyQuote) {
+    // The pane passes the opening price; the product's own quote comes first.
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7011, 1, 1.00, 1920.00), 1, 1920.00);
+    EXPECT_DOUBLE_EQ(m_dlg.m_quote.dSell, 1930.00);
+    // Silver has no quote at all: the caller's price stands as the closing price.
+    Load(*AddPosition(7012, 2, 1.00, 24.100, m_pSilver), 1, 24.150);
+    EXPECT_DOUBLE_EQ(m_dlg.m_quote.dBuy, 24.150);
+    EXPECT_EQ(m_dlg.m_quote.strCode, "XAGUSD");
+}
+
+TEST_F(DlgPingCangTest, SendingWaitsForTheDelayAndTheTimeOutCountsFromTheSend) {
+    TradeModule::GetInstance()->m_cCompanyValue = 3;
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7020, 1, 1.00, 1920.00));
+    ASSERT_TRUE(Submit().empty());
+    for (int i = 0; i < 9; ++i)
+        Tick(300); // 2,700 ms
+    EXPECT_TRUE(m_dlg.m_bSendPending);
+    Tick(300); // 3,000 ms
+    EXPECT_FALSE(m_dlg.m_bSendPending);
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+    // Enter while submitting sends nothing more.
+    const std::uint32_t seq = m_dlg.m_order.seq;
+    for (int i = 0; i < 5; ++i) {
+        PressEnter();
+    }
+    EXPECT_EQ(m_dlg.m_order.seq, seq);
+}
+
+TEST_F(DlgPingCangTest, EnterPressedFiveTimesRegistersOneClose) {
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7021, 1, 1.00, 1920.00));
+    const std::uint32_t before = CTradeData::NextClientSequence();
+    for (int i = 0; i < 5; ++i) {
+        PressEnter();
+    }
+    EXPECT_EQ(m_dlg.m_order.seq, before + 1);
+    EXPECT_EQ(CTradeData::NextClientSequence(), before + 2); // nothing else took a number
+}
+
+TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
+    struct Case {
+        const char* name;
+        int result; // -2: the time-out
+        bool sound;
+        UINT submitCaption; // 0: "返回"
+        bool statusShown;
+    } cases[] = {
+        {"success", 0, true, 61533, false},
+        {"refused", 108, true, 0, false},
+        {"time-out", TICKET_RESULT_TIMEOUT, false, 23711, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(1930.40, 1930.00, 1930.20);
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Load(*AddPosition(7030, 1, 1.00, 1920.00));
+        m_dlg.ShowWindow(SW_SHOW);
+        m_dlg.m_editLots.SetWindowTextW(u"0.50");
+        ASSERT_TRUE(Submit().empty());
+        Tick(300);
+        SoundCapture sounds;
+        _st_Data2_Pos pos;
+        pos.posid = 7030;
+        pos.dr = 1;
+        pos.symbol = u"XAUUSD";
+        pos.curprice = 1930.0;
+        pos.orderid = 88;
+        if (c.result == TICKET_RESULT_TIMEOUT) {
+            AdvanceTickCount(60000);
+            m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0);
+        } else {
+            m_dlg.OnCloseAnswer(c.result == 0 ? &pos : nullptr, c.result);
+        }
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
+        EXPECT_EQ(m_dlg.m_nResult, c.result);
+        EXPECT_EQ(m_dlg.m_bSuccess, c.result == 0);
+        const std::vector<CString> played = sounds.Names();
+        EXPECT_EQ(!played.empty(), c.sound);
+        if (!played.empty()) {
+            EXPECT_NE(played.back().Find(u"deal_close.wav"), -1);
+        }
+        EXPECT_EQ(m_dlg.m_buttonStatus.IsWindowVisible() != FALSE, c.statusShown);
+        if (c.statusShown) {
+            EXPECT_EQ(Text(m_dlg.m_buttonStatus), T(c.submitCaption));
+            EXPECT_TRUE(m_dlg.m_buttonStatus.IsWindowEnabled());
+        } else {
+            EXPECT_EQ(Text(m_dlg.m_buttonSubmit), c.submitCaption ? T(c.submitCaption) : CString(u"返回"));
+        }
+        if (c.result == 0) {
+            EXPECT_NE(m_controller.m_strLastStatus.Find(u"平仓成功"), -1);
+            EXPECT_NE(m_controller.m_strLastStatus.Find(u"手数=\"0.50\""), -1);
+        }
+        // A late answer changes nothing; the result page stays.
+        m_dlg.OnCloseAnswer(nullptr, 5);
+        EXPECT_EQ(m_dlg.m_nResult, c.result);
+        if (c.result > 0) {
+            // "返回" goes back to the input with the row and the inputs kept.
+            m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+            EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"0.50"));
+        }
+        m_dlg.SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
+        EXPECT_FALSE(m_dlg.IsWindowVisible());
+    }
+}
+
+TEST_F(DlgPingCangTest, VisitorsAndPricelessProductsSendNothing) {
+    Load(*AddPosition(7040, 1, 1.00, 1920.00)); // no quote of gold yet
+    const std::uint32_t before = CTradeData::NextClientSequence();
+    std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"产品数据装载中..."));
+    CState::GetInstance()->m_bVisitorLogin = 1;
+    Push(1930.40, 1930.00, 1930.20);
+    boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(26186));
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    EXPECT_EQ(CTradeData::NextClientSequence(), before + 1);
+}
+
+TEST_F(DlgPingCangTest, QuotesMoveTheOwnProductAndFillTheMaps) {
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7050, 1, 1.00, 1920.00));
+    struct Case {
+        double last;
+        BOOL moved;
+        BOOL up;
+    } cases[] = {
+        {1930.20, FALSE, FALSE},  // the same last price
+        {1930.20002, TRUE, TRUE}, // a rise of 0.00002
+        {1930.10, TRUE, FALSE},
+        {1930.10, FALSE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        Push(1930.40, 1930.00, c.last);
+        EXPECT_EQ(m_dlg.m_bPriceMoved, c.moved);
+        if (c.moved) {
+            EXPECT_EQ(m_dlg.m_bPriceUp, c.up);
+        }
+    }
+    Push(25.5, 25.4, 25.45, m_pSilver); // another product only fills the maps
+    EXPECT_DOUBLE_EQ(m_dlg.m_quote.dBuy, 1930.40);
+    EXPECT_EQ(m_dlg.m_quotes.count("XAGUSD"), 1u);
+    TicketQuote bad;
+    bad.strCode = "XAUUSD";
+    bad.dBuy = std::nan("");
+    m_dlg.RefreshQuote(bad);
+    EXPECT_DOUBLE_EQ(m_dlg.m_quotes["XAUUSD"].dBuy, 1930.40);
+    // The profit follows the quote and the lots: 1 lot of 100 oz from 1920.00 to 1930.00.
+    EXPECT_NEAR(m_dlg.m_dProfit, 1000.0, 0.001);
+    m_dlg.m_editLots.SetWindowTextW(u"0.50");
+    EXPECT_NEAR(m_dlg.m_dProfit, 500.0, 0.001);
+}
+
+TEST_F(DlgPingCangTest, TheControllerHandsEveryAnswerOfTheHeldCloseVisibleOrNot) {
+    m_controller.m_pDlgPingCang = &m_dlg;
+    struct Case {
+        const char* name;
+        bool refused;        // a simple response with 108, else the position and deal events
+        std::uint8_t status; // of the position event: 2 closed, 1 changed (a partial close)
+    } cases[] = {{"whole", false, 2}, {"partial", false, 1}, {"refused", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Push(1930.40, 1930.00, 1930.20);
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Load(*AddPosition(7070, 1, 1.00, 1920.00));
+        m_dlg.m_editLots.SetWindowTextW(c.status == 1 ? u"0.50" : u"1.00");
+        ASSERT_TRUE(Submit().empty());
+        Tick(300);
+        m_dlg.ShowWindow(SW_HIDE); // closed by its close box while the close goes on
+        const std::uint32_t seq = m_dlg.m_order.seq;
+        ZEP4_DATA_ORDER order = m_dlg.m_order;
+        order.id = 555;
+        m_controller.OnOrderAdd(&order);
+        EXPECT_EQ(m_dlg.m_targetOrder.id, 555u);
+        if (c.refused) {
+            SimpleResponseInfo response;
+            response.wAnsweredCode = wire::kCodeOrderClose;
+            response.nResult = 108;
+            response.nMessageId = seq;
+            m_controller.OnSimpleResponse(response);
+            EXPECT_EQ(m_dlg.m_nResult, 108);
+            EXPECT_FALSE(m_dlg.m_bSuccess);
+        } else {
+            _st_Data2_Pos pos;
+            pos.posid = 7070;
+            pos.dr = 1;
+            pos.Status = c.status;
+            pos.volume = c.status == 1 ? 0.50 : 1.00;
+            pos.symbol = u"XAUUSD";
+            m_controller.OnPositionUpdate(pos, seq);
+            ZEP4_DATA_DEAL deal;
+            deal.posid = 7070;
+            deal.orderid = 555;
+            deal.Reason = c.status == 1 ? 128 : 8;
+            deal.volume = c.status == 1 ? 0.50 : 1.00;
+            m_controller.OnPositionEvent(deal, seq, false);
+            EXPECT_TRUE(m_dlg.m_bSuccess);
+            EXPECT_EQ(m_dlg.m_nResult, 0);
+            EXPECT_DOUBLE_EQ(m_dlg.m_pos.volume, deal.volume);
+            EXPECT_DOUBLE_EQ(m_dlg.m_dCloseLots, deal.volume);
+        }
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
+        // The answer is over: the target is cleared and nothing of the request stays registered.
+        EXPECT_EQ(m_dlg.m_targetOrder.id, 0u);
+        EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(seq), nullptr);
+    }
+    // An event of another sequence, or for a position the dialog does not hold, changes nothing.
+    m_dlg.m_nState = TICKET_STATE_INPUT;
+    Load(*AddPosition(7071, 1, 1.00, 1920.00));
+    ASSERT_TRUE(Submit().empty());
+    _st_Data2_Pos other;
+    other.posid = 9999;
+    other.Status = 2;
+    m_controller.OnPositionUpdate(other, m_dlg.m_order.seq + 100);
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+    m_controller.m_pDlgPingCang = nullptr;
+}
+
+// ---- batch mode ------------------------------------------------------------------------------------------------
+
+class DlgPingCangBatchTest : public DlgPingCangTest {
+protected:
+    void SetUp() override {
+        DlgPingCangTest::SetUp();
+        Push(1930.40, 1930.00, 1930.20);
+        AddPosition(8001, 1, 1.0, 1920.00);
+        AddPosition(8002, 1, 2.0, 1925.00);
+        AddPosition(8003, 1, 0.5, 1940.00);
+        AddPosition(8004, 2, 1.0, 1931.00);           // a sell
+        AddPosition(8005, 1, 1.0, 24.000, m_pSilver); // another product
+        m_dlg.OpenBatchClose("XAUUSD", TRUE);
+    }
+    int Image(int row) { return m_dlg.m_grid.GetCell(row, 0)->GetImage(); }
+    void Click(int row) { m_dlg.OnGridClick(row, 0, false); }
+};
+
+TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
+    ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 4);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8001"));
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(3, 2), CString(u"0.50"));
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 3), CString(u"1925.00"));
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.50"));
+    EXPECT_EQ(m_dlg.m_nSelected, 3);
+    // Row profits: +1000, +1000, -500 (the last drawn red); the total of the three.
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"1000.00"));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), RGB(250, 0, 0));
+    EXPECT_NEAR(m_dlg.m_dBatchProfit, 1500.0, 0.001);
+    // The band: the range (30, the account's) around the bid.
+    EXPECT_NEAR(m_dlg.m_dBandLow, 1929.70, 1e-9);
+    EXPECT_NEAR(m_dlg.m_dBandHigh, 1930.30, 1e-9);
+    Click(2);
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"1.50"));
+    EXPECT_EQ(Image(0), 1);
+    Click(0); // not all selected: all become selected
+    EXPECT_EQ(Image(2), 0);
+    EXPECT_EQ(Image(0), 0);
+    Click(0); // all selected: all deselected
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(Image(row), 1);
+    EXPECT_EQ(m_dlg.m_nSelected, 0);
+    // The sell side shows the sell.
+    m_dlg.OnBatchSide(FALSE);
+    ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 2);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8004"));
+    // A row profit of exactly 0 is black.
+    Push(1931.00, 1930.60, 1930.80);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"0.00"));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), RGB(0, 0, 0));
+}
+
+TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndASecondPressSendsNothing) {
+    Click(2); // 8002 stays
+    const std::uint32_t before = CTradeData::NextClientSequence();
+    ASSERT_TRUE(Submit().empty());
+    for (std::uint32_t seq : {before + 1, before + 2}) {
+        const PendingRequest* request = CTradeData::GetInstance()->FindPendingRequest(seq);
+        ASSERT_NE(request, nullptr) << seq;
+        EXPECT_EQ(request->nKind, REQUEST_CLOSE_POSITION);
+    }
+    EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(before + 3), nullptr);
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8001"));
+    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8003"));
+    // The second press (and Enter) finds nothing unsent among the selected rows.
+    const std::uint32_t after = CTradeData::NextClientSequence();
+    Click(2);
+    Click(2); // 8002 deselected again
+    std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"尚未选择持仓单!"));
+    EXPECT_EQ(CTradeData::NextClientSequence(), after + 1);
+    // A row leaves with its position.
+    CTradeData::GetInstance()->RemovePositionObject(u"8001");
+    m_dlg.OnPositionsChanged();
+    EXPECT_EQ(m_dlg.m_grid.GetRowCount(), 3);
+    EXPECT_FALSE(m_dlg.m_sentRows.count(u"8001"));
+}
+
+TEST_F(DlgPingCangBatchTest, EditedLotsAreCheckedKeptAndSent) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* shown; // the cell afterwards
+        const char16_t* total; // the lots input afterwards
+        UINT message;          // 0: accepted
+    } cases[] = {
+        {u"2.50", u"2.00", u"3.50", 31348}, // above the position's 2 lots
+        {u"0.25", u"2.00", u"3.50", 31351}, // off the step
+        {u"0.70", u"0.70", u"2.20", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
+        m_dlg.m_grid.SetItemText(2, 2, c.typed);
+        const std::vector<CString> boxes = WithBoxes([&] {
+            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
+                                   std::make_unique<CellEdit>(CellEdit{2, 2}));
+        });
+        EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 2), CString(c.shown));
+        EXPECT_EQ(Text(m_dlg.m_editLots), CString(c.total));
+        ASSERT_EQ(boxes.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(boxes[0], T(c.message));
+        }
+    }
+    // Cells outside the grid are ignored.
+    for (CellEdit outside : {CellEdit{9, 2}, CellEdit{1, 7}, CellEdit{-1, 0}})
+        m_dlg.OnCellEdited(outside.nRow, outside.nCol);
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"2.20"));
+    // Only 8002 is sent; it carries the entered lots.
+    Click(1);
+    Click(3);
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8002"));
+    EXPECT_EQ(m_dlg.m_sentRows.size(), 1u);
+}
+
+TEST_F(DlgPingCangBatchTest, ProductChoiceAndAnUnknownCode) {
+    m_dlg.OpenBatchClose("NOSUCH", TRUE);
+    EXPECT_EQ(m_dlg.m_comboBatchProduct.GetCurSel(), 0);
+    EXPECT_EQ(m_dlg.m_comboProduct.GetCurSel(), 0);
+    m_dlg.OpenBatchClose("XAGUSD", TRUE);
+    EXPECT_EQ(m_dlg.m_strBatchCode, "XAGUSD");
+    ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 2);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8005"));
+    // Silver has no quote: its batch is refused rather than priced from gold's.
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"产品数据装载中..."));
+    EXPECT_TRUE(m_dlg.m_sentRows.empty());
+}
+
+// ---- pictures --------------------------------------------------------------------------------------------------
+
+// Whether any pixel of the box differs from the colour.
+bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) != background)
+                return true;
+    return false;
+}
+
+bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(DlgPingCangTest, PicturesOfThePages) {
+    const COLORREF background = CColorManager::GetInstance()->GetColor(0);
+    Push(1930.40, 1930.00, 1930.10);
+    Load(*AddPosition(7060, 1, 1.00, 1920.00));
+    Push(1930.40, 1930.00, 1930.20); // a rise: arrows at the right of both prices
+    m_dlg.ShowWindow(SW_SHOW);
+    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-input").empty());
+    EXPECT_FALSE(m_dlg.m_comboProduct.IsWindowVisible()); // single mode: no batch controls
+    EXPECT_FALSE(m_dlg.m_grid.IsWindowVisible());
+    EXPECT_TRUE(HasInk(m_dlg, CRect(255, 56, 265, 68), background));  // the arrow of the bid
+    EXPECT_TRUE(HasInk(m_dlg, CRect(430, 56, 440, 68), background));  // the arrow of the ask
+    EXPECT_FALSE(HasInk(m_dlg, CRect(270, 51, 285, 71), background)); // nothing between them
+    const COLORREF rise = CColorManager::GetInstance()->GetColor(172);
+    EXPECT_TRUE(HasColour(m_dlg, CRect(107, 141, 187, 161), rise)); // the profit of +1000 in the rise colour
+
+    m_dlg.m_editLots.SetWindowTextW(u"1.00");
+    ASSERT_TRUE(Submit().empty());
+    _st_Data2_Pos pos;
+    pos.posid = 7060;
+    pos.dr = 1;
+    pos.symbol = u"XAUUSD";
+    pos.curprice = 1930.0;
+    pos.orderid = 88;
+    m_dlg.OnCloseAnswer(&pos, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-success").empty());
+    EXPECT_TRUE(HasInk(m_dlg, CRect(123, 25, 159, 61), background)); // icon 503
+    EXPECT_FALSE(HasInk(m_dlg, CRect(20, 40, 110, 140), background));
+
+    m_dlg.SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
+    m_dlg.ShowWindow(SW_SHOW);
+    Load(*AddPosition(7061, 1, 1.00, 1920.00));
+    ASSERT_TRUE(Submit().empty());
+    m_dlg.OnCloseAnswer(nullptr, 108);
+    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-failure").empty());
+    EXPECT_TRUE(HasInk(m_dlg, CRect(119, 30, 151, 62), background)); // icon 501
+    // The wrapped reason never leaves its box.
+    EXPECT_FALSE(HasInk(m_dlg, CRect(0, 177, 462, 210), background));
+
+    m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0); // back to input
+    ASSERT_TRUE(Submit().empty());
+    m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-timeout").empty());
+    EXPECT_TRUE(HasColour(m_dlg, CRect(40, 70, 360, 90), RGB(250, 0, 0)));
+    EXPECT_TRUE(HasColour(m_dlg, CRect(40, 90, 400, 200), RGB(0, 255, 255)));
+}
+
+TEST_F(DlgPingCangBatchTest, PictureOfTheBatchPage) {
+    m_dlg.ShowWindow(SW_SHOW);
+    PumpFor(50);
+    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-batch").empty());
+    CRect rc;
+    m_dlg.GetClientRect(&rc);
+    EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
+    EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
+    EXPECT_TRUE(HasColour(m_dlg, CRect(100, 151, 180, 171), RGB(0, 250, 0))); // the total of +1500
+    EXPECT_TRUE(m_dlg.m_grid.IsWindowVisible());
+}
+
+} // namespace
