@@ -87,7 +87,7 @@ void CBullionTraderDlg::OnStopLevelAnswer(const SimpleResponseInfo& response) {
     }
     CTradeMessageCenter::GetInstance()->OnRequestFailed(result, kind);
     if (kind == REQUEST_STOP_CHANGE) {
-        if (m_pDlgStopLoseWin)
+        if (m_pDlgStopLoseWin && m_pDlgStopLoseWin->HoldsRequest(response.nMessageId))
             m_pDlgStopLoseWin->OnSetAnswer(nullptr, result);
         pData->RemovePendingRequest(response.nMessageId);
     }

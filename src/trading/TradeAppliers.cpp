@@ -214,8 +214,8 @@ void CBullionTraderDlg::OnPositionUpdate(const _st_Data2_Pos& position, std::uin
         m_pDlgPingCang->OnCloseAnswer(&position, 0);
     if (m_pDlgPingCang)
         m_pDlgPingCang->OnPositionsChanged();
-    const PendingRequest* pending = store->FindPendingRequest(nSequence);
-    if (pending && pending->nKind == REQUEST_STOP_CHANGE && m_pDlgStopLoseWin && m_pDlgStopLoseWin->IsWindowVisible())
+    // The stop-level dialog's own request, visible or not.
+    if (m_pDlgStopLoseWin && m_pDlgStopLoseWin->HoldsRequest(nSequence))
         m_pDlgStopLoseWin->OnSetAnswer(&position, 0);
     if (m_pDlgOdd)
         m_pDlgOdd->UpdateMarginEstimate();

@@ -194,6 +194,7 @@ TEST_F(TradeAppliersTest, StopLevelAnswerReachesTheWaitingDialogByKind) {
     m_stops.ShowWindow(SW_SHOW);
     m_stops.m_nState = TICKET_STATE_SUBMITTING;
     Store().AddPendingRequest({400, REQUEST_STOP_CHANGE});
+    m_stops.m_nRequestSeq = 400; // the dialog holds the request it sent
     _st_Data2_Pos u = Position(5, 1.0);
     u.Status = 4; // changes nothing, still answers
     m_dlg.OnPositionUpdate(u, 401);

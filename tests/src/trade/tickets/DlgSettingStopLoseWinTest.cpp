@@ -1,0 +1,379 @@
+// The stop-loss/take-profit dialog against a store with XAUUSD (digits 2, stop distances 50 and 1000 points with
+// pips ratio 1: 0.50 to 10.00) and XAGUSD, and a controller without a session: near bounds, bands and their
+// messages, default levels, what a submit sends or refuses, answers, time-outs and the pages.
+
+#include <gtest/gtest.h>
+
+#include "core/Config.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Resources.h"
+#include "platform/SystemTime.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "support/PlainBoxCloser.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "support/SoundCapture.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+class QuietController : public CBullionTraderDlg {
+public:
+    BOOL OnInitDialog() override { return TRUE; }
+};
+
+class DlgSettingStopLoseWinTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        RegisterResourceImages();
+        for (auto [id, name, source] : {std::tuple{1u, u"XAUUSD", u"XAU"}, std::tuple{2u, u"XAGUSD", u"XAG"}}) {
+            ZEP4_DATA_SYMBOL s = MakeSymbol(id, name, source, 2);
+            s.StopLevel = 50;
+            s.MaxStopL = 1000;
+            s.PipsRatio = 1;
+            (id == 1 ? m_pGold : m_pSilver) = AddProduct(s);
+        }
+        ASSERT_NE(m_pGold, nullptr);
+        ASSERT_NE(m_pSilver, nullptr);
+        ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+        TradeModule::GetInstance()->SetController(&m_controller);
+        TradeModule::GetInstance()->m_nSoundSwitch = 1;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        ASSERT_TRUE(m_dlg.Create(CDlgSettingStopLoseWin::IDD, nullptr));
+    }
+    void TearDown() override {
+        TradeModule::GetInstance()->SetController(nullptr);
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        if (m_controller.m_hWnd)
+            m_controller.DestroyWindow();
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    void Push(double buy, double sell, TradeProduct* product = nullptr) {
+        product = product ? product : m_pGold;
+        product->dBuyPrice = buy;
+        product->dSellPrice = sell;
+        product->dLastPrice = sell;
+        product->bQuoted = true;
+        TicketQuote q;
+        q.strCode = product->strTradeCode;
+        q.dBuy = buy;
+        q.dSell = sell;
+        q.dLast = sell;
+        m_dlg.RefreshQuote(q);
+    }
+    // A position in the store (the record the submit copies) and its display row, loaded and shown.
+    void Open(std::uint8_t dir, double stopLoss = 0, double takeProfit = 0, TradeProduct* product = nullptr) {
+        product = product ? product : m_pGold;
+        _st_Data2_Pos pos;
+        pos.posid = 501;
+        pos.dr = dir;
+        pos.volume = 1.0;
+        pos.price = 1925.00;
+        pos.symbol = Utf8ToCString(product->strTradeCode);
+        pos.stoploss = stopLoss;
+        pos.takeprofit = takeProfit;
+        CTradeData::GetInstance()->RemovePosition(501);
+        CTradeData::GetInstance()->AddPosition(pos);
+        ZEP4_CHICANG_INDENT row;
+        row.strPosId = u"501";
+        row.symbol = product->strTradeCode.c_str();
+        row.volume = 1.0;
+        row.openprice = 1925.00;
+        row.dir = dir;
+        row.stoploss = stopLoss;
+        row.takeprofit = takeProfit;
+        row.pProduct = product;
+        m_dlg.LoadPosition(row, -1);
+        m_dlg.ShowDialog(-1);
+    }
+    static CString Text(const CWnd& wnd) {
+        CString t;
+        wnd.GetWindowText(t);
+        return t;
+    }
+    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    void Switch(BOOL bStopLoss, BOOL bOn) {
+        (bStopLoss ? m_dlg.m_chkStopLoss : m_dlg.m_chkTakeProfit).m_bChecked = bOn;
+        m_dlg.SendMessage(bStopLoss ? WM_SLTP_STOPLOSS : WM_SLTP_TAKEPROFIT, 0, 0);
+    }
+    std::vector<CString> Submit() {
+        BoxCloser skinned;
+        m_dlg.SendMessage(WM_SLTP_SUBMIT, 0, 0);
+        PumpFor(30);
+        return skinned.texts;
+    }
+
+    QuietController m_controller;
+    CDlgSettingStopLoseWin m_dlg;
+    TradeProduct* m_pGold = nullptr;
+    TradeProduct* m_pSilver = nullptr;
+};
+
+TEST_F(DlgSettingStopLoseWinTest, NearBoundsAndBandsAroundTheClosingPrice) {
+    struct Case {
+        std::uint8_t dir;
+        double buy, sell;
+        const char16_t* lossText;
+        const char16_t* profitText;
+        BOOL stopLoss;
+        double value;
+        bool refused;
+    } cases[] = {
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", TRUE, 1920.00, false},
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", TRUE, 1929.50, false},
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", TRUE, 1929.504, false}, // rounds to 1929.50
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", TRUE, 1929.51, true},
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", TRUE, 1919.99, true},
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", FALSE, 1940.00, false},
+        {1, 1930.40, 1930.00, u"≤1929.50", u"≥1930.50", FALSE, 1930.49, true},
+        {2, 1930.40, 1930.00, u"≥1930.90", u"≤1929.90", TRUE, 1930.90, false},
+        {2, 1930.40, 1930.00, u"≥1930.90", u"≤1929.90", TRUE, 1930.80, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dir) + " " + std::to_string(c.value));
+        Push(c.buy, c.sell);
+        Open(c.dir);
+        EXPECT_EQ(m_dlg.m_strStopLossRange, CString(c.lossText));
+        EXPECT_EQ(m_dlg.m_strTakeProfitRange, CString(c.profitText));
+        CString message;
+        EXPECT_EQ(m_dlg.CheckLevelRange(&message, c.stopLoss, c.value), c.refused);
+        if (c.dir == 1 && c.stopLoss) {
+            EXPECT_EQ(message, T(63441) + u"\r\n(1920.00 - 1929.50)");
+        }
+    }
+}
+
+TEST_F(DlgSettingStopLoseWinTest, DefaultLevelsAreTheNearestAllowedPricesOnTenSteps) {
+    struct Case {
+        std::uint8_t dir;
+        double buy, sell;
+        const char16_t* stopLoss;
+        const char16_t* takeProfit;
+    } cases[] = {
+        {1, 1930.40, 1930.00, u"1929.50", u"1930.50"},
+        {1, 1930.47, 1930.07, u"1929.50", u"1930.60"},
+        {2, 1930.40, 1930.00, u"1930.90", u"1929.90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.stopLoss)));
+        Push(c.buy, c.sell);
+        Open(c.dir);
+        Switch(TRUE, TRUE);
+        Switch(FALSE, TRUE);
+        EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(c.stopLoss));
+        EXPECT_EQ(Text(m_dlg.m_editTakeProfit), CString(c.takeProfit));
+        Switch(TRUE, FALSE);
+        EXPECT_EQ(Text(m_dlg.m_editStopLoss), T(43141));
+        EXPECT_FALSE(m_dlg.m_editStopLoss.IsWindowEnabled());
+    }
+}
+
+TEST_F(DlgSettingStopLoseWinTest, WhatASubmitSendsOrRefuses) {
+    struct Case {
+        const char* name;
+        double stopLoss, takeProfit;  // the position's levels
+        int lossSwitch, profitSwitch; // -1 leave, 0 off, 1 on
+        const char16_t* lossText;     // typed into the stop-loss input (null: leave)
+        UINT message;                 // 0: sent
+        double sentLoss, sentProfit;
+    } cases[] = {
+        {"unchanged", 1925, 0, -1, -1, nullptr, 23735, 0, 0},
+        {"stop-loss removed", 1925, 0, 0, -1, nullptr, 0, 0, 0},
+        {"nothing to remove", 0, 0, -1, -1, nullptr, 23735, 0, 0},
+        {"stop-loss changed", 1925, 0, -1, -1, u"1926.00", 0, 1926.00, 0},
+        {"typed 0 removes", 1925, 1935, -1, -1, u"0", 0, 0, 1935},
+        {"typed 0.00 is a price", 1925, 1935, -1, -1, u"0.00", 63441, 0, 0},
+        {"outside its band", 1925, 0, -1, -1, u"1929.80", 63441, 0, 0},
+    };
+    Push(1930.40, 1930.00);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Open(1, c.stopLoss, c.takeProfit);
+        EXPECT_EQ(m_dlg.m_chkStopLoss.m_bChecked, c.stopLoss != 0);
+        EXPECT_EQ(Text(m_dlg.m_editTakeProfit), c.takeProfit != 0 ? CString(u"1935.00") : T(43141));
+        if (c.lossSwitch >= 0)
+            Switch(TRUE, c.lossSwitch);
+        if (c.profitSwitch >= 0)
+            Switch(FALSE, c.profitSwitch);
+        if (c.lossText)
+            m_dlg.m_editStopLoss.SetWindowTextW(c.lossText);
+        const std::uint32_t before = CTradeData::NextClientSequence();
+        const std::vector<CString> boxes = Submit();
+        if (c.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Left(T(c.message).GetLength()), T(c.message));
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+            if (c.lossText) { // the inputs keep what was typed
+                EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(c.lossText));
+            }
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+        EXPECT_EQ(m_dlg.m_nRequestSeq, before + 1);
+        const PendingRequest* request = CTradeData::GetInstance()->FindPendingRequest(before + 1);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->nKind, REQUEST_STOP_CHANGE);
+        EXPECT_EQ(m_dlg.m_request.posid, 501u);
+        EXPECT_DOUBLE_EQ(m_dlg.m_request.stoploss, c.sentLoss);
+        EXPECT_DOUBLE_EQ(m_dlg.m_request.takeprofit, c.sentProfit);
+        m_dlg.OnSetAnswer(nullptr, 0);
+    }
+}
+
+TEST_F(DlgSettingStopLoseWinTest, EnterPressedFiveTimesSendsOneRequest) {
+    Push(1930.40, 1930.00);
+    Open(1, 1925);
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+    const std::uint32_t before = CTradeData::NextClientSequence();
+    for (int i = 0; i < 5; ++i) {
+        MSG msg{};
+        msg.hwnd = m_dlg.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        static_cast<CWnd&>(m_dlg).PreTranslateMessage(&msg);
+    }
+    EXPECT_EQ(m_dlg.m_nRequestSeq, before + 1);
+    EXPECT_EQ(CTradeData::NextClientSequence(), before + 2);
+}
+
+TEST_F(DlgSettingStopLoseWinTest, AnotherProductsQuoteNeverStandsInForTheOwn) {
+    // Silver has no pushed snapshot but a current price of its own; gold keeps moving.
+    Push(1930.40, 1930.00);
+    m_pSilver->dBuyPrice = 24.40;
+    m_pSilver->dSellPrice = 24.00;
+    m_pSilver->bQuoted = true;
+    Open(1, 0, 0, m_pSilver);
+    Push(1931.40, 1931.00);
+    EXPECT_DOUBLE_EQ(m_dlg.m_quote.dSell, 24.00);
+    EXPECT_EQ(m_dlg.m_strStopLossRange, CString(u"≤23.50"));
+    // A product without any price: no bound, no default, and a switched-on level is refused.
+    m_pSilver->bQuoted = false;
+    m_pSilver->dBuyPrice = m_pSilver->dSellPrice = 0;
+    m_dlg.m_quotes.clear();
+    Open(1, 0, 0, m_pSilver);
+    EXPECT_EQ(m_dlg.m_strStopLossRange, CString(u"---"));
+    Switch(TRUE, TRUE);
+    EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(u""));
+    m_dlg.m_editStopLoss.SetWindowTextW(u"20.00");
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"产品数据装载中..."));
+}
+
+TEST_F(DlgSettingStopLoseWinTest, AnswersTimeOutAndALateAnswer) {
+    Push(1930.40, 1930.00);
+    Open(1, 1925);
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+    ASSERT_TRUE(Submit().empty());
+    SoundCapture sounds;
+    m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
+    EXPECT_EQ(m_dlg.m_nResult, TICKET_RESULT_TIMEOUT);
+    ASSERT_FALSE(sounds.Names().empty());
+    EXPECT_NE(sounds.Names().back().Find(u"pl_set.wav"), -1);
+    EXPECT_TRUE(m_dlg.m_buttonStatus.IsWindowVisible());
+    EXPECT_EQ(Text(m_dlg.m_buttonStatus), T(23711));
+    EXPECT_FALSE(m_dlg.m_buttonSubmit.IsWindowVisible());
+    // The busy rule lets every trade dialog open again.
+    EXPECT_TRUE(m_controller.NoTradeDialogBusy());
+    // A late answer of the held request still replaces the page, visible or not.
+    m_controller.m_pDlgStopLoseWin = &m_dlg;
+    m_dlg.ShowWindow(SW_HIDE);
+    _st_Data2_Pos pos;
+    pos.posid = 501;
+    pos.Status = 1;
+    pos.stoploss = 1926.0;
+    m_controller.OnPositionUpdate(pos, m_dlg.m_nRequestSeq);
+    EXPECT_EQ(m_dlg.m_nResult, 0);
+    EXPECT_DOUBLE_EQ(m_dlg.m_pos.stoploss, 1926.0);
+    EXPECT_EQ(Text(m_dlg.m_buttonSubmit), T(61533).Left(2));
+    // A refusal of another sequence reaches no one.
+    SimpleResponseInfo response;
+    response.wAnsweredCode = wire::kCodePositionUpdate;
+    response.nResult = 10;
+    response.nMessageId = m_dlg.m_nRequestSeq + 7;
+    CTradeData::GetInstance()->AddPendingRequest({response.nMessageId, REQUEST_STOP_CHANGE});
+    m_controller.OnSimpleResponse(response);
+    EXPECT_EQ(m_dlg.m_nResult, 0);
+    // A closed position hides the dialog in any state.
+    m_dlg.ShowWindow(SW_SHOW);
+    pos.Status = 2;
+    m_controller.OnPositionUpdate(pos, 0);
+    EXPECT_FALSE(m_dlg.IsWindowVisible());
+    m_controller.m_pDlgStopLoseWin = nullptr;
+}
+
+// ---- pictures --------------------------------------------------------------------------------------------------
+
+bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) == colour)
+                return true;
+    return false;
+}
+
+bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(DlgSettingStopLoseWinTest, PicturesOfThePages) {
+    const COLORREF background = CColorManager::GetInstance()->GetColor(0);
+    Push(1930.40, 1930.00);
+    Open(1, 1925, 1935);
+    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-input").empty());
+    // Stop-loss at 1925 loses 0.00 x 100 ... from the open 1925: 0 is neutral; the take-profit gains, in rise.
+    EXPECT_EQ(m_dlg.m_strStopLossProfit, CString(u"0.00"));
+    EXPECT_EQ(m_dlg.m_strTakeProfitProfit, CString(u"1000.00"));
+    EXPECT_TRUE(HasColour(m_dlg, CRect(135, 131, 335, 151), CColorManager::GetInstance()->GetColor(172)));
+    EXPECT_TRUE(HasInk(m_dlg, CRect(230, 31, 310, 51), background)); // the near bound
+    EXPECT_FALSE(HasInk(m_dlg, CRect(311, 31, 460, 51), background));
+
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+    ASSERT_TRUE(Submit().empty());
+    _st_Data2_Pos pos;
+    pos.posid = 501;
+    pos.stoploss = 1926.0;
+    pos.takeprofit = 1935.0;
+    m_dlg.OnSetAnswer(&pos, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-success").empty());
+    EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 176, 78), background)); // icon 503
+    EXPECT_FALSE(m_dlg.m_editStopLoss.IsWindowVisible());
+
+    m_dlg.SendMessage(WM_SLTP_CANCEL, 0, 0);
+    Open(1, 1926, 1935);
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1927.00");
+    ASSERT_TRUE(Submit().empty());
+    m_dlg.OnSetAnswer(nullptr, 102);
+    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-failure").empty());
+    EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 172, 74), background));  // icon 501
+    EXPECT_FALSE(HasInk(m_dlg, CRect(0, 133, 460, 190), background)); // the reason stays in its box
+
+    m_dlg.SendMessage(WM_SLTP_SUBMIT, 0, 0); // "返回"
+    ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    ASSERT_TRUE(Submit().empty());
+    m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-timeout").empty());
+    EXPECT_TRUE(HasColour(m_dlg, CRect(30, 52, 330, 75), RGB(250, 0, 0)));
+    EXPECT_TRUE(HasColour(m_dlg, CRect(30, 75, 430, 200), RGB(0, 255, 255)));
+}
+
+} // namespace
