@@ -94,6 +94,9 @@ struct MarketQuote {
     int m_bValid = 0;
     int m_nRow = 0;
     std::uint8_t m_cType[4] = {};
+    // The direction word of the last change: low byte the buy price's, next byte the sell price's (signed: 1 rose,
+    // -1 fell, 0 unchanged). 0 while the store keeps no directions.
+    std::int32_t m_nDirections = 0;
     // The price notices' values (the no-value marker until one arrived).
     float m_fSettlementPrice = wire::kNoValue;
     float m_fFairPrice = wire::kNoValue;

@@ -23,9 +23,8 @@ void CVirtualWndBase::OnDraw(CDC* pDC) {
     for (CVirtualWndBase* child : m_children) {
         if (!child->m_bVisible)
             continue;
-        const CPoint old = pDC->GetViewportOrg();
-        const CPoint at = child->GetAbsolutePos();
-        pDC->SetViewportOrg(at.x, at.y);
+        // The DC's origin is this widget's top-left (the host's painting or a picture of the widget alone).
+        const CPoint old = pDC->OffsetViewportOrg(child->m_rect.left, child->m_rect.top);
         child->OnDraw(pDC);
         pDC->SetViewportOrg(old.x, old.y);
     }

@@ -36,7 +36,8 @@ public:
     virtual void Destroy() {}
     // Stores the size and passes every child its own size.
     virtual void OnSize(int cx, int cy);
-    // Draws every visible child with the viewport origin at the child's absolute top-left.
+    // Draws every visible child with the viewport origin moved to the child's top-left; the DC's origin is this
+    // widget's top-left.
     virtual void OnDraw(CDC* pDC);
     // Invalidates the widget-relative rectangle in the host window.
     void InvalidateRect(const CRect& rect, BOOL bErase = FALSE);

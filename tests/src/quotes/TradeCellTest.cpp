@@ -1,0 +1,465 @@
+// The quick-trade tile: price splitting, digits and pips, faces from the quotes, the clearing of a reused tile,
+// trade actions by mode at the trading module's entry points, the volume box, and pictures in both themes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/PublicDraw.h"
+#include "marketdata/DeepReportData.h"
+#include "platform/Resources.h"
+#include "platform/wnd/Cursor.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "quotes/TradeCell.h"
+#include "quotes/TradeVirtualWnd.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+// The shared drawing objects load their pictures once, when first used, from the program's resources: those are
+// registered before any test of this program makes them, as the program does at its start.
+class ResourceImages : public ::testing::Environment {
+public:
+    void SetUp() override { RegisterResourceImages(); }
+};
+const ::testing::Environment* const g_resourceImages = ::testing::AddGlobalTestEnvironment(new ResourceImages);
+
+constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
+
+struct TradeCall {
+    std::string kind; // "ticket" or "flash"
+    int code;
+    int side;
+    double lots;
+};
+std::vector<TradeCall> g_calls;
+
+void RecordTicket(int code, int side, double) {
+    g_calls.push_back({"ticket", code, side, 0});
+}
+bool RecordFlash(int code, int side, std::uint16_t, double lots) {
+    g_calls.push_back({"flash", code, side, lots});
+    return true;
+}
+
+class ParentWnd : public CWnd {
+public:
+    bool Make(int w, int h) {
+        return CreateEx(0, nullptr, u"tiles", WS_POPUP | WS_VISIBLE, CRect(50, 50, 50 + w, 50 + h), nullptr, 0) !=
+               FALSE;
+    }
+};
+
+class TradeCellTest : public FeedFixture {
+protected:
+    void SetUp() override {
+        FeedFixture::SetUp();
+        ResetTradeSide();
+        SetTradeTime(kMonday + 3600);
+        UseProgramTexts();
+        g_calls.clear();
+        m_savedEntry = CTradeCell::s_tradeEntry;
+        CTradeCell::s_tradeEntry = {&RecordTicket, &RecordFlash};
+        ASSERT_TRUE(parent.Make(640, 300));
+        host = std::make_unique<CTradeVirtualWnd>();
+        ASSERT_TRUE(host->Create(CRect(0, 0, 640, 300), &parent));
+        host->m_nCellWidth = 198;
+        host->m_nCellHeight = 130;
+    }
+    void TearDown() override {
+        CTradeCell::s_tradeEntry = m_savedEntry;
+        host->m_cells.clear();
+        tiles.clear();
+        host.reset();
+        parent.DestroyWindow();
+        CConfig::GetInstance()->m_nStyle = 0;
+        CColorManager::GetInstance()->m_nTheme = 0;
+        CDeepReportData::GetInstance()->m_nRiseFallColors = 1;
+        ResetTradeSide();
+        FeedFixture::TearDown();
+    }
+    // A product traded round the clock on Mondays; returns its code id.
+    static int Product(const char16_t* name, const char* source, std::uint32_t id, int digits, int pips,
+                       std::vector<double> presets = {}, double maxVolume = 50) {
+        const int code = CodeIdOf(source);
+        AddDictSymbol(code, CString(source).GetString(), digits, 1, name);
+        ZEP4_TRADETIME_INFO t;
+        t.ID = id;
+        t.SymbolID = id;
+        t.DayOfWeek = 1;
+        t.StartTime = 0;
+        t.EndTime = 1439;
+        t.Enable = 1;
+        CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        ZEP4_DATA_SYMBOL s = MakeSymbol(id, name, CString(source).GetString(), digits);
+        s.PipsRatio = static_cast<std::uint8_t>(pips);
+        s.entries = std::move(presets);
+        s.maxVolume = maxVolume;
+        AddProduct(s);
+        return code;
+    }
+    static MarketQuote Quote(int code, const char16_t* text, double buy, double sell, double last = 0,
+                             std::int32_t directions = 0) {
+        MarketQuote q;
+        q.m_nCodeId = code;
+        q.m_strCode = text;
+        q.m_strName = text;
+        q.m_bValid = 1;
+        q.SetFloat(36, static_cast<float>(buy));
+        q.SetFloat(40, static_cast<float>(sell));
+        q.SetFloat(16, static_cast<float>(last ? last : buy));
+        q.SetFloat(0, static_cast<float>(buy - 1));
+        q.SetFloat(8, static_cast<float>(buy + 2));
+        q.SetFloat(12, static_cast<float>(sell - 2));
+        q.m_aNumbers[52 / 4] = static_cast<std::uint32_t>(kMonday + 3600 + 45);
+        q.m_nDirections = directions;
+        return q;
+    }
+    // A tile on the host as its cell number `index` (laid out by the host).
+    CTradeCell& Tile() {
+        tiles.push_back(std::make_unique<CTradeCell>());
+        CTradeCell& tile = *tiles.back();
+        tile.Create(host.get(), 198, 130);
+        host->m_cells.push_back(&tile);
+        host->m_nItemCount = static_cast<int>(host->m_cells.size());
+        host->RecalcLayout();
+        tile.ApplyTradeSettings();
+        tile.ApplyButtonFaces(); // as the view does for every tile it takes into use
+        return tile;
+    }
+    void Feed(CTradeCell& tile, const MarketQuote& q) {
+        tile.OnMessage(CTradeCell::WM_TILE_QUOTE, reinterpret_cast<WPARAM>(&q), 0);
+    }
+    // Puts the cursor over a point of the tile (tile coordinates).
+    void CursorAt(const CTradeCell& tile, int x, int y) {
+        CPoint pt = tile.WidgetToClient(CPoint(x, y));
+        host->ClientToScreen(&pt);
+        SetCursorPos(pt.x, pt.y);
+    }
+    CBitmap* DarkFace(int id) { return CPublicDraw::GetInstance()->GetBitmap(nullptr, id); }
+
+    ParentWnd parent;
+    std::unique_ptr<CTradeVirtualWnd> host;
+    std::vector<std::unique_ptr<CTradeCell>> tiles;
+    TileTradeEntry m_savedEntry{};
+};
+
+TEST(TradeCellSplitTest, PriceTextTable) {
+    struct Case {
+        const char16_t* text;
+        int pips;
+        const char16_t* head;
+        const char16_t* big;
+        const char16_t* tail;
+    };
+    const Case cases[] = {
+        {u"1234.56", 10, u"123", u"4.5", u"6"},
+        {u"1.23456", 10, u"1.23", u"45", u"6"},
+        {u"1234.56", 1, u"1234.", u"56", u""},
+        {u"23.456", 1, u"23.4", u"56", u""},
+        {u"105.123", 10, u"105.", u"12", u"3"},
+        {u"5", 10, u"", u"", u"5"},
+        {u"", 1, u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        CString head, big, tail;
+        CTradeCell::SplitPriceText(c.text, c.pips, head, big, tail);
+        EXPECT_EQ(head, CString(c.head)) << CStringToUtf8(c.text) << " pips " << c.pips;
+        EXPECT_EQ(big, CString(c.big)) << CStringToUtf8(c.text) << " pips " << c.pips;
+        EXPECT_EQ(tail, CString(c.tail)) << CStringToUtf8(c.text) << " pips " << c.pips;
+    }
+}
+
+TEST_F(TradeCellTest, DigitsAndPipsOfProductsAndReferenceQuotes) {
+    CClientConfig::GetInstance()->m_strCodeXagusd = u"XAGREF";
+    CClientConfig::GetInstance()->m_strCodeXauusd = u"XAUREF";
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10);
+    struct Case {
+        int code;
+        const char16_t* text;
+        int digits, pips;
+        double spread; // (buy - sell) in pips
+    };
+    const Case cases[] = {
+        {gold, u"XAUUSD", 2, 10, 4.0},            // product: its digits and pips; 0.40 / 0.10
+        {CodeIdOf("XAGR"), u"XAGREF", 3, 1, 400}, // the configured silver reference
+        {CodeIdOf("LLS"), u"LLS", 3, 1, 400},
+        {CodeIdOf("XAUR"), u"XAUREF", 2, 1, 40},
+        {CodeIdOf("LLG"), u"LLG", 2, 1, 40},
+        {CodeIdOf("WTI"), u"CLWTI", 2, 1, 40},
+        {CodeIdOf("DX"), u"USDX", 2, 1, 40},
+        {CodeIdOf("UJ"), u"USDJPY", 3, 10, 40},
+        {CodeIdOf("EU"), u"EURUSD", 5, 10, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(c.text));
+        CTradeCell& tile = Tile();
+        Feed(tile, Quote(c.code, c.text, 23.80, 23.40));
+        EXPECT_EQ(tile.m_nDigits, c.digits);
+        EXPECT_EQ(tile.m_nPipRatio, c.pips);
+        EXPECT_NEAR(tile.GetRecord().dSpread, c.spread, 1e-6);
+    }
+    CClientConfig::GetInstance()->m_strCodeXagusd.Empty();
+    CClientConfig::GetInstance()->m_strCodeXauusd.Empty();
+}
+
+TEST_F(TradeCellTest, FacesFollowTheQuotes) {
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10);
+    CTradeCell& tile = Tile();
+    // First quote: the faces come from its direction bytes (buy rose, sell fell).
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10, 0, 0x0000FF01));
+    EXPECT_EQ(tile.m_nBuyDirection, 1);
+    EXPECT_EQ(tile.m_nSellDirection, -1);
+    EXPECT_EQ(tile.m_btnBuy.m_pSkinImage, DarkFace(5));  // buy rose, rise colours on
+    EXPECT_EQ(tile.m_btnSell.m_pSkinImage, DarkFace(4)); // sell fell
+    EXPECT_EQ(tile.m_bBuyChanged, 1);
+
+    // The change marks end: the faces stay by direction.
+    tile.EndFlash();
+    EXPECT_EQ(tile.m_bBuyChanged, 0);
+    EXPECT_EQ(tile.m_btnBuy.m_pSkinImage, DarkFace(5));
+
+    // A buy price equal within the tolerance keeps face and mark; the sell side rising takes its face.
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.504, 2030.30));
+    EXPECT_EQ(tile.m_nBuyDirection, 1);
+    EXPECT_EQ(tile.m_bBuyChanged, 0);
+    EXPECT_EQ(tile.m_nSellDirection, 1);
+    EXPECT_EQ(tile.m_btnSell.m_pSkinImage, DarkFace(3));
+
+    // With the rise colours off a rising side takes the other face; the white theme takes its own objects.
+    CDeepReportData::GetInstance()->m_nRiseFallColors = 0;
+    tile.ApplyButtonFaces();
+    EXPECT_EQ(tile.m_btnSell.m_pSkinImage, DarkFace(4));
+    CConfig::GetInstance()->m_nStyle = 1;
+    CColorManager::GetInstance()->m_nTheme = 1;
+    tile.ApplyButtonFaces();
+    EXPECT_EQ(tile.m_btnSell.m_pSkinImage, CColorManager::GetInstance()->GetGdiObject(6));
+    EXPECT_EQ(tile.m_btnSell.m_nLeftEdge, 0);
+
+    // The last price: a fall below the reference is direction 1, a rise -1.
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.30, 2029.00));
+    EXPECT_EQ(tile.m_nLastDirection, 1);
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.30, 2031.00));
+    EXPECT_EQ(tile.m_nLastDirection, -1);
+}
+
+TEST_F(TradeCellTest, AReusedTileIsClearedAndAnEmptyOneCannotTrade) {
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5}, 20);
+    const int silver = Product(u"XAGUSD", "XAG", 2, 3, 1);
+    CTradeCell& tile = Tile();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10, 0, 0x0000FF01));
+    Feed(tile, Quote(gold, u"XAUUSD", 2031.50, 2031.10, 2025.0));
+    ASSERT_EQ(tile.m_nLastDirection, 1);
+    ASSERT_TRUE(tile.m_btnBuy.m_bEnabled);
+
+    // The same code again keeps everything; Reset leaves a tile with a code alone.
+    tile.Reset();
+    Feed(tile, Quote(gold, u"XAUUSD", 2031.50, 2031.10, 2025.0));
+    EXPECT_EQ(tile.m_nLastDirection, 1);
+    EXPECT_EQ(tile.m_nBuyDirection, 1);
+    EXPECT_EQ(tile.m_dReference, 2025.0);
+
+    // Another code: its first quote counts as a first quote, with nothing of gold left.
+    Feed(tile, Quote(silver, u"XAGUSD", 23.450, 23.410, 23.43, 0));
+    EXPECT_EQ(tile.GetRecord().nCodeId, silver);
+    EXPECT_EQ(tile.m_nBuyDirection, 0);
+    EXPECT_EQ(tile.m_nSellDirection, 0);
+    EXPECT_EQ(tile.m_nLastDirection, 0);
+    EXPECT_NEAR(tile.m_dReference, 23.43, 1e-4);
+    EXPECT_EQ(tile.m_nDigits, 3);
+    EXPECT_EQ(tile.m_nPipRatio, 1);
+    EXPECT_EQ(tile.m_btnBuy.m_pSkinImage, DarkFace(12)); // the neutral face
+
+    // Cleared (an empty slot): "---", no prices, both buttons disabled, no trade from either.
+    tile.Clear();
+    EXPECT_EQ(tile.GetRecord().nCodeId, 0);
+    EXPECT_EQ(tile.GetRecord().strName, CString(u"---"));
+    EXPECT_EQ(tile.GetRecord().dBuy, 0);
+    EXPECT_EQ(tile.m_dReference, 0);
+    EXPECT_EQ(tile.m_nDigits, 3);
+    EXPECT_EQ(tile.m_nPipRatio, 0);
+    EXPECT_EQ(tile.m_dFlashVolume, 0);
+    EXPECT_FALSE(tile.m_btnBuy.m_bEnabled);
+    EXPECT_FALSE(tile.m_btnSell.m_bEnabled);
+    CString combo;
+    tile.GetCombo()->GetWindowText(combo);
+    EXPECT_TRUE(combo.IsEmpty());
+    tile.OnLButtonDown(50, 60); // a press re-enables only a tradable code's buttons
+    EXPECT_FALSE(tile.m_btnBuy.m_bEnabled);
+    CursorAt(tile, 150, 60);
+    tile.OnSkinBtnClick(CTradeCell::kBuyButtonId);
+    tile.OnSkinBtnDblClick(CTradeCell::kBuyButtonId);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(TradeCellTest, TradeActionsByModeAtTheEntryPoints) {
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5}, 20);
+    CTradeData::GetInstance()->FindProductInfo("XAU")->dLastMarketLots = 0.3;
+    struct Case {
+        int mode;
+        bool dbl;
+        int button;
+        const char* kind; // nullptr: nothing
+        int side;
+        double lots;
+    };
+    const Case cases[] = {
+        {0, false, CTradeCell::kBuyButtonId, "ticket", 0, 0},   {0, true, CTradeCell::kSellButtonId, "ticket", 1, 0},
+        {1, false, CTradeCell::kSellButtonId, "flash", 1, 0.3}, {1, true, CTradeCell::kBuyButtonId, nullptr, 0, 0},
+        {2, false, CTradeCell::kBuyButtonId, nullptr, 0, 0},    {2, true, CTradeCell::kBuyButtonId, "flash", 0, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.dbl ? " double" : " single"));
+        g_calls.clear();
+        CTradeData::GetInstance()->m_settings.TradeMode = c.mode;
+        CTradeCell& tile = Tile();
+        Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+        ASSERT_EQ(tile.m_nTradeMode, c.mode);
+        CursorAt(tile, c.button == CTradeCell::kBuyButtonId ? 150 : 40, 60);
+        if (c.dbl)
+            tile.OnSkinBtnDblClick(c.button);
+        else
+            tile.OnSkinBtnClick(c.button);
+        if (!c.kind) {
+            EXPECT_TRUE(g_calls.empty());
+            continue;
+        }
+        ASSERT_EQ(g_calls.size(), 1u);
+        EXPECT_EQ(g_calls[0].kind, c.kind);
+        EXPECT_EQ(g_calls[0].code, gold);
+        EXPECT_EQ(g_calls[0].side, c.side);
+        EXPECT_NEAR(g_calls[0].lots, c.lots, 1e-9);
+    }
+
+    // The spread box between the buttons does nothing, and neither does a symbol that is not tradable.
+    g_calls.clear();
+    CTradeData::GetInstance()->m_settings.TradeMode = 0;
+    CTradeCell& tile = Tile();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+    CursorAt(tile, tile.m_rcSpread.left + 5, tile.m_rcSpread.top + 5);
+    tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
+    EXPECT_TRUE(g_calls.empty());
+    CursorAt(tile, 40, 60);
+    SetTradeTime(kMonday + 86400 + 3600); // Tuesday: no session
+    tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
+    CTradeData::GetInstance()->m_settings.TradeMode = 1;
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5, 2}, 20);
+    TradeProduct* product = CTradeData::GetInstance()->FindProductInfo("XAU");
+    product->dLastMarketLots = 0.5;
+    CTradeCell& tile = Tile();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+    CTradeCombobox& combo = *tile.GetCombo();
+    EXPECT_EQ(combo.GetCount(), 3);
+    CString text;
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.50"));
+    EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, 0.5);
+    EXPECT_DOUBLE_EQ(combo.m_dMax, 20);
+    EXPECT_TRUE(tile.m_bVolumeAllowed);
+
+    struct Case {
+        const char16_t* text;
+        double volume;
+        double remembered;
+    };
+    const Case cases[] = {{u"1.25", 1.25, 1.25}, {u"abc", 0, 1.25}, {u"0", 0, 1.25}, {u"", 0, 1.25}};
+    for (const Case& c : cases) {
+        combo.m_bSettingText = 1;
+        combo.SetWindowText(c.text);
+        combo.m_bSettingText = 0;
+        tile.OnComboChange(CTradeCell::kComboId);
+        EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, c.volume) << CStringToUtf8(c.text);
+        EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered) << CStringToUtf8(c.text);
+    }
+
+    // A product outside its trading state shows "-" and sends nothing.
+    SetTradeTime(kMonday + 86400 + 3600);
+    tile.ApplyRememberedVolume();
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"-"));
+    EXPECT_EQ(tile.m_dFlashVolume, 0);
+}
+
+// Pictures of three tiles (rising, falling, unchanged) in both themes and in modes 0 and 1.
+TEST_F(TradeCellTest, PicturesInBothThemes) {
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5}, 20);
+    const int silver = Product(u"XAGUSD", "XAG", 2, 3, 1);
+    const int platinum = Product(u"XPTUSD", "XPT", 3, 2, 10);
+    for (const int theme : {0, 1})
+        for (const int mode : {0, 1}) {
+            SCOPED_TRACE("theme " + std::to_string(theme) + " mode " + std::to_string(mode));
+            CConfig::GetInstance()->m_nStyle = theme;
+            CColorManager::GetInstance()->m_nTheme = theme;
+            CTradeData::GetInstance()->m_settings.TradeMode = mode;
+            host->m_cells.clear();
+            tiles.clear();
+            CTradeCell& rising = Tile();
+            CTradeCell& falling = Tile();
+            CTradeCell& flat = Tile();
+            Feed(rising, Quote(gold, u"XAUUSD", 2030.55, 2030.15, 0, 0x00000101));
+            Feed(falling, Quote(silver, u"XAGUSD", 23.456, 23.416, 0, 0x0000FFFF));
+            Feed(flat, Quote(platinum, u"XPTUSD", 910.20, 909.80));
+            for (CTradeCell* t : {&rising, &falling, &flat}) {
+                t->ApplyTradeSettings();
+                if (mode != 0 && t->GetCombo()->GetSafeHwnd()) {
+                    t->FindAttached(t->GetCombo())->bVisible = TRUE;
+                    t->GetCombo()->ShowWindow(SW_SHOW);
+                }
+            }
+            host->SelectCell(0);
+            host->Invalidate(FALSE);
+            host->UpdateWindow();
+            PumpFor(30);
+            std::vector<std::uint32_t> pixels;
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(host->m_hWnd, pixels, width, height));
+            SaveSnapshot("trade_tiles_" + std::string(theme ? "light" : "dark") + "_mode" + std::to_string(mode), width,
+                         height, pixels.data(), width * 4);
+            const auto at = [&](int x, int y) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+                return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            };
+            const auto face = [&](CTradeCell& t, bool buy) {
+                const CRect r = (buy ? t.m_btnBuy : t.m_btnSell).m_rect;
+                const CPoint p = t.WidgetToClient(CPoint(r.left + 50, r.top + 40));
+                return at(p.x, p.y);
+            };
+            CColorManager* colours = CColorManager::GetInstance();
+            // The view's background between tiles, the tile's own background and the header band.
+            EXPECT_EQ(at(2, 2), colours->GetColor(21));
+            const CPoint body = rising.WidgetToClient(CPoint(110, 40));
+            EXPECT_EQ(at(body.x, body.y), colours->GetColor(22));
+            // The faces read apart: rising, falling and unchanged differ on both sides.
+            EXPECT_NE(face(rising, true), face(falling, true));
+            EXPECT_NE(face(rising, true), face(flat, true));
+            EXPECT_NE(face(falling, false), face(flat, false));
+            EXPECT_EQ(face(rising, false), face(rising, true));
+            // Ink in the buy price area of each tile, none in the gap between tiles.
+            int ink = 0;
+            const CPoint price = rising.WidgetToClient(rising.m_rcBuyPrice.TopLeft());
+            const COLORREF faceColour = face(rising, true);
+            for (int y = price.y + 5; y < price.y + 30; ++y)
+                for (int x = price.x + 10; x < price.x + 80; ++x)
+                    ink += at(x, y) != faceColour;
+            EXPECT_GT(ink, 30);
+            const CPoint gap = rising.WidgetToClient(CPoint(200, 60));
+            for (int y = gap.y; y < gap.y + 40; ++y)
+                EXPECT_EQ(at(gap.x + 1, y), colours->GetColor(21));
+        }
+}
+
+} // namespace
