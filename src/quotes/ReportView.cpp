@@ -94,6 +94,7 @@ int CReportView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_btnSize.Create(u"", CRect(0, 0, 0, 0), this, kSizeButtonId, WM_REPORT_SIZE_BUTTON);
     LoadSizeButtonImage();
     m_wndDeepReport.Create(this, CRect(0, 0, 0, 0));
+    m_wndDeepReport.m_bRequestAll = 0;
 
     CData* data = CData::GetInstance();
     const HWND self = GetSafeHwnd();
@@ -555,10 +556,7 @@ int CReportView::GetCurrentSymbol() {
         const MarketQuote* q = m_gridManager.GetSelectedQuote();
         return q ? q->m_nCodeId : 0;
     }
-    std::vector<int> codes;
-    m_wndDeepReport.CollectShownCodes(codes);
-    const int i = m_wndDeepReport.m_nSelectedTile;
-    return i >= 0 && i < static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(i)] : 0;
+    return m_wndDeepReport.GetSelectedCode();
 }
 
 void CReportView::GetCurrentBlock(PageInfo& out) const {
@@ -700,7 +698,7 @@ std::vector<BYTE> CReportView::SaveState() {
         PutStateInt(out.data() + 60, grid->m_nFirstListRow);
     }
     PutStateInt(out.data() + 92, m_nListMode);
-    PutStateInt(out.data() + 100, m_wndDeepReport.m_nSelectedTile);
+    PutStateInt(out.data() + 100, m_wndDeepReport.GetSelectedTile());
     return out;
 }
 
@@ -757,7 +755,7 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
         grid->m_nFirstListRow = Clamp0(firstRow, grid->m_nListRowCount) >= 0 ? firstRow : 1;
         grid->ScrollToRow(GetStateInt(record + 56));
     } else if (!m_nListMode && GetStateInt(record + 100) >= 0) {
-        m_wndDeepReport.m_nSelectedTile = GetStateInt(record + 100);
+        m_wndDeepReport.SelectTile(GetStateInt(record + 100));
     }
 }
 
