@@ -90,11 +90,14 @@ int CReportView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_hDragCursor = LoadCursorFromFile(GetAppDir() + u"cursor/hGridMove.cur");
     if (m_gridManager.Create(this)) {
         m_gridManager.GetGrid()->m_hRowDragCursor = m_hDragCursor;
+        m_gridManager.GetGrid()->m_pDragHandler = this;
     }
     m_btnSize.Create(u"", CRect(0, 0, 0, 0), this, kSizeButtonId, WM_REPORT_SIZE_BUTTON);
     LoadSizeButtonImage();
     m_wndDeepReport.Create(this, CRect(0, 0, 0, 0));
     m_wndDeepReport.m_bRequestAll = 0;
+    m_wndDeepReport.SetDragHandler(this);
+    CreateDragWindow();
 
     CData* data = CData::GetInstance();
     const HWND self = GetSafeHwnd();

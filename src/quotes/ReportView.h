@@ -21,13 +21,15 @@
 #include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "quotes/DeepReportWnd.h"
+#include "quotes/DragCellMoveWnd.h"
 #include "quotes/GridManager.h"
 #include "ui/frame/BusinessWnd.h"
+#include "ui/grid/DragMoveCellHander.h"
 #include "ui/grid/GridScrollBar.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/PngButtonEx.h"
 
-class CReportView : public IBusinessWnd {
+class CReportView : public IBusinessWnd, public IDragMoveCellHander {
 public:
     static constexpr int kStateSize = 104;
     static constexpr int kMaxPages = 9; // the market-data hub keeps nine shown page keys
@@ -96,6 +98,21 @@ public:
     void OnHScrollBar(UINT nCode, int nTrackPos);
     void OnSelectedCodeChanged(WPARAM wParam);
 
+    // ---- row and tile dragging (ReportDrag.cpp) ----
+    // A press on a row or tile: the drag window is armed (a glide still running is abandoned).
+    int BeginCellDrag(int x, int y, int nGrabX, int nGrabY) override;
+    // A move: on the first move after the start the picture of the row or tile is taken; non-zero while the drag
+    // owns the moves.
+    int UpdateCellDrag(int x, int y, int left, int top, int right, int bottom) override;
+    int MoveCellDrag(int x, int y, int bCancel) override;
+    int IsCellDragging() override { return m_wndDragMove.m_bPressed; }
+    // The picture arrived on a K-line pane: the pane shows the current symbol with the page as its list. 0 when
+    // the target is no window (any more).
+    int DropCell(HWND hTarget) override;
+    // The window or one of its descendants belongs to the tile view (the application's key handling asks).
+    BOOL IsTileViewChild(HWND hWnd) const { return m_wndDeepReport.IsOwnWindow(hWnd); }
+    CDragCellMoveWnd m_wndDragMove;
+
     // ---- pages, refresh and subscription ----
     // The pages of qdclt.ini [BLOCK] in the program folder's config folder (BuildPagesFrom: of that file).
     void BuildPages();
@@ -151,4 +168,6 @@ private:
     void LocateSymbol(int code);
     void ScrollGridTo(int nPos);
     void LoadSizeButtonImage();
+    // The drag window, its drop targets (K-line panes among the main view's children) and its handler.
+    void CreateDragWindow();
 };
