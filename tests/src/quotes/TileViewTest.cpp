@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +11,14 @@
 #include "marketdata/DeepReportData.h"
 #include "quotes/DeepReportWnd.h"
 #include "src/marketdata/FeedFixture.h"
+#include "src/quotes/TileTestSupport.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Pump.h"
 
 namespace {
 
-constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
-constexpr int kMetals = 525057;
+using namespace tiletest;
 
 class ParentWnd : public CWnd {
 public:
@@ -54,58 +53,6 @@ protected:
         ResetTradeSide();
         FeedFixture::TearDown();
     }
-    // A metal of the metals category, traded round the clock on Mondays; `shown` false gives it a dictionary entry
-    // of another company, which the lists do not show.
-    static int Metal(const char* source, std::uint32_t id, int position, bool shown = true) {
-        const int code = CodeIdOf(source);
-        const CString wide(source);
-        AddDictSymbol(code, wide.GetString(), 2, shown ? 1 : 2, wide.GetString());
-        SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[code];
-        info.cType0 = kMetals & 0xFF;
-        info.cType1 = (kMetals >> 8) & 0xFF;
-        info.cMarketKind = (kMetals >> 16) & 0xFF;
-        ZEP4_TRADETIME_INFO t;
-        t.ID = id;
-        t.SymbolID = id;
-        t.DayOfWeek = 1;
-        t.StartTime = 0;
-        t.EndTime = 1439;
-        t.Enable = 1;
-        CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
-        ZEP4_DATA_SYMBOL s = MakeSymbol(id, wide.GetString(), wide.GetString(), 2);
-        s.PipsRatio = 10;
-        AddProduct(s);
-        CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
-        return code;
-    }
-    static wire::FeedQuote Quote(int code, float buy) {
-        wire::FeedQuote q;
-        q.nCodeId = code;
-        q.dwTypeWord = static_cast<std::uint32_t>(kMetals);
-        q.fPreClose = buy - 0.5f;
-        q.fPrice = buy;
-        q.fBuy = buy;
-        q.fSell = buy - 0.4f;
-        q.nTime = static_cast<std::int32_t>(kMonday + 600);
-        q.nOrderFlag = 1;
-        return q;
-    }
-    // Files the codes' quotes as the metals list in this order.
-    static void FileList(const std::vector<int>& codes) {
-        std::vector<std::uint32_t> words(3 + codes.size() * sizeof(wire::FeedQuote) / 4);
-        wire::QuotePage head;
-        head.nKey = kMetals;
-        head.wSortColumn = 28;
-        head.wDirection = 1;
-        head.wCount = static_cast<std::uint16_t>(codes.size());
-        std::memcpy(words.data(), &head, sizeof head);
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            const wire::FeedQuote q = Quote(codes[i], 100.0f + static_cast<float>(i));
-            std::memcpy(words.data() + 3 + i * sizeof(wire::FeedQuote) / 4, &q, sizeof q);
-        }
-        CData::GetInstance()->m_market.SaveMarketList(*reinterpret_cast<const wire::QuotePage*>(words.data()), false);
-    }
-    static PageInfo MetalsPage() { return PageInfo{u"Metals", kMetals}; }
     static PageInfo WatchPage() { return PageInfo{CString(ZIXUAN_WATCH_BLOCK), 255}; }
     std::vector<int> TileCodes() const {
         std::vector<int> out;
