@@ -10,11 +10,13 @@
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/wnd/Cursor.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "quotes/DlgTips.h"
 #include "quotes/QuoteMessages.h"
 #include "quotes/TradeVirtualWnd.h"
 #include "quotes/VirtualSkinButton.h"
 #include "support/Pump.h"
+#include "support/Snapshot.h"
 #include "ui/grid/DragMoveCellHander.h"
 
 namespace {
@@ -577,6 +579,45 @@ TEST(DlgTipsTest, ShowsForASecondAfterTheLastShow) {
     tip.DestroyWindow();
     parent.DestroyWindow();
     UseTestClock(FALSE);
+}
+
+TEST(DlgTipsTest, PictureOfTheNote) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.Make(300, 200));
+    CDlgTips tip;
+    ASSERT_TRUE(tip.Create(&parent));
+    tip.MoveWindow(20, 30, 60, 20, FALSE);
+    tip.ShowTip(1, u"Buy", 1);
+    tip.UpdateWindow();
+    PumpFor(20);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(tip.m_hWnd, pixels, width, height));
+    SaveSnapshot("tile_tip", width, height, pixels.data(), width * 4);
+    ASSERT_EQ(width, 60);
+    ASSERT_EQ(height, 20);
+    const auto at = [&](int x, int y) {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    // The box in its colour at the edges, dark ink in the middle (the centred text) and none near the sides.
+    EXPECT_EQ(at(1, 1), CDlgTips::kBackColor);
+    EXPECT_EQ(at(58, 18), CDlgTips::kBackColor);
+    int ink = 0;
+    int outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool dark = GetRValue(at(x, y)) < 120;
+            if (x >= 15 && x < 45)
+                ink += dark;
+            else if (x < 8 || x >= 52)
+                outside += dark;
+        }
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(outside, 0);
+    tip.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 } // namespace
