@@ -519,6 +519,11 @@ BOOL EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 // class in another instance of the program (same user) is found through its instance socket; the handle
 // then only takes PostMessage and SendMessage(WM_COPYDATA).
 HWND FindWindow(LPCTSTR lpClassName, LPCTSTR lpWindowName);
+// An icon from an image file (.ico, .png; the name resolved case-insensitively), kept for the run; null when the
+// file is missing or does not decode. WM_SETICON takes it.
+HICON LoadIconFile(LPCTSTR lpszPath);
+// TRUE when the top-level window has a task-bar entry: WS_EX_APPWINDOW, or no WS_EX_TOOLWINDOW.
+BOOL HasTaskbarEntry(HWND hWnd);
 int GetClassName(HWND hWnd, LPTSTR lpClassName, int nMaxCount);
 HWND WindowFromPoint(POINT Point);
 HWND ChildWindowFromPointEx(HWND hWndParent, POINT pt, UINT uFlags);

@@ -152,6 +152,21 @@ BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT) {
     }
 }
 
+BOOL GetTaskbarRect(RECT* pRect) {
+    if (!pRect)
+        return FALSE;
+    const QRect screen = ScreenRect(false);
+    const QRect work = ScreenRect(true);
+    if (work.height() >= screen.height())
+        return FALSE;
+    const int right = screen.x() + screen.width();
+    if (work.y() > screen.y()) // the panel above the work area
+        *pRect = RECT{screen.x(), screen.y(), right, work.y()};
+    else
+        *pRect = RECT{screen.x(), work.y() + work.height(), right, screen.y() + screen.height()};
+    return TRUE;
+}
+
 UINT GetDoubleClickTime() {
     return static_cast<UINT>(QGuiApplication::styleHints() ? QGuiApplication::styleHints()->mouseDoubleClickInterval()
                                                            : 500);

@@ -85,4 +85,7 @@ constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
 // SPI_GETWORKAREA (pvParam: RECT*, the primary screen's available area) and SPI_GETWHEELSCROLLLINES
 // (pvParam: UINT*). FALSE for other actions.
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
+// The task bar ("Shell_TrayWnd") stands for the desktop's panel: the strip of the primary screen that the work
+// area leaves out at its bottom or top. FALSE (pRect untouched) when the work area is the whole screen's height.
+BOOL GetTaskbarRect(RECT* pRect);
 UINT GetDoubleClickTime();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -22,9 +23,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/DC.h"
+#include "platform/FileSystem.h"
 #include "platform/Gdi.h"
 #include "platform/SystemTime.h"
 #include "platform/WinApp.h"
@@ -95,6 +98,8 @@ struct CWnd::Impl {
     bool destroying = false;
     bool maximized = false;
     bool minimized = false;
+    HICON bigIcon = nullptr; // WM_SETICON's icons (LoadIconFile handles)
+    HICON smallIcon = nullptr;
     // A special instance (wndTop & co.) only carries its handle value.
     bool special = false;
 };
@@ -109,6 +114,16 @@ HWND g_focus = nullptr;
 HWND g_active = nullptr;
 HWND g_hover = nullptr;
 POINT g_cursor{0, 0};
+
+// Icons loaded from files: a handle is the address of its entry, kept for the run.
+std::vector<std::unique_ptr<QIcon>> g_fileIcons;
+
+const QIcon* IconOf(HICON hIcon) {
+    for (const auto& icon : g_fileIcons)
+        if (reinterpret_cast<HICON>(icon.get()) == hIcon)
+            return icon.get();
+    return nullptr;
+}
 
 // The HTCAPTION move in progress.
 struct MoveState {
@@ -671,9 +686,16 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         CWnd* mw = Live(g_move.hwnd);
         if (mw && type == QEvent::MouseMove && (buttons & Qt::LeftButton)) {
             g_cursor = screen;
-            mw->SetWindowPos(nullptr, g_move.startPos.x + screen.x - g_move.startCursor.x,
-                             g_move.startPos.y + screen.y - g_move.startCursor.y, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            // The window is asked first (WM_MOVING) and may change the proposed rectangle, its size too.
+            const CRect& now = ImplOf(mw)->rc;
+            RECT proposed{g_move.startPos.x + screen.x - g_move.startCursor.x,
+                          g_move.startPos.y + screen.y - g_move.startCursor.y, 0, 0};
+            proposed.right = proposed.left + now.Width();
+            proposed.bottom = proposed.top + now.Height();
+            Dispatch(mw, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+            if (Live(g_move.hwnd) == mw)
+                mw->SetWindowPos(nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+                                 proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
             return;
         }
         if (mw)
@@ -1396,6 +1418,18 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (CWnd* top = GetTopLevelParent())
                 Dispatch(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
+    case WM_SETICON: {
+        HICON& slot = wParam == ICON_BIG ? d->bigIcon : d->smallIcon;
+        HICON previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        if (d->widget && !(d->style & WS_CHILD) && wParam == ICON_BIG) {
+            const QIcon* icon = IconOf(slot);
+            d->widget->setWindowIcon(icon ? *icon : QIcon());
+        }
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? d->bigIcon : d->smallIcon);
     case WM_SETTEXT:
         d->text = lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString();
         if (d->widget && !(d->style & WS_CHILD))
@@ -1812,6 +1846,15 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
     m_pImpl->exStyle = next;
     if (((old ^ next) & WS_EX_TOPMOST) && !(m_pImpl->style & WS_CHILD))
         SetWindowPos((next & WS_EX_TOPMOST) ? &wndTopMost : &wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // A tool window has no task-bar entry; an app window has one. The desktop takes the change when the window
+    // is shown next (a shown window is put up again at once).
+    if (((old ^ next) & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW)) && !(m_pImpl->style & WS_CHILD) && m_pImpl->widget) {
+        const bool tool = (next & WS_EX_TOOLWINDOW) && !(next & WS_EX_APPWINDOW);
+        const bool shown = m_pImpl->widget->isVisible();
+        m_pImpl->widget->setWindowFlag(Qt::Tool, tool);
+        if (shown)
+            m_pImpl->widget->show();
+    }
     int inset = ComputeInset(m_pImpl->style, m_pImpl->exStyle);
     if (inset != m_pImpl->inset) {
         m_pImpl->inset = inset;
@@ -2784,4 +2827,23 @@ BOOL CaptureWindowPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& wid
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width, img.constScanLine(y),
                     static_cast<std::size_t>(width) * 4);
     return TRUE;
+}
+
+HICON LoadIconFile(LPCTSTR lpszPath) {
+    if (!lpszPath || !*lpszPath)
+        return nullptr;
+    const CString resolved = ResolvePath(CString(lpszPath));
+    auto icon = std::make_unique<QIcon>(QString::fromStdU16String(resolved.str()));
+    if (icon->isNull() || icon->availableSizes().isEmpty())
+        return nullptr;
+    g_fileIcons.push_back(std::move(icon));
+    return reinterpret_cast<HICON>(g_fileIcons.back().get());
+}
+
+BOOL HasTaskbarEntry(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    if (!w || (ImplOf(w)->style & WS_CHILD))
+        return FALSE;
+    const DWORD ex = ImplOf(w)->exStyle;
+    return (ex & WS_EX_APPWINDOW) || !(ex & WS_EX_TOOLWINDOW) ? TRUE : FALSE;
 }

@@ -397,6 +397,43 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
     return nRow;
 }
 
+BOOL CGridCtrl::DeleteColumn(int nCol) {
+    if (nCol < 0 || nCol >= m_nCols)
+        return FALSE;
+    ResetSelectedRange();
+    const int physical = m_arColOrder[static_cast<size_t>(nCol)];
+    for (int row = 0; row < m_nRows; ++row) {
+        DestroyCell(row, physical);
+        auto& cells = m_RowData[static_cast<size_t>(row)];
+        if (physical < static_cast<int>(cells.size()))
+            cells.erase(cells.begin() + physical);
+    }
+    m_arColWidths.erase(m_arColWidths.begin() + physical);
+    if (nCol < static_cast<int>(m_arColType.size()))
+        m_arColType.erase(m_arColType.begin() + nCol);
+    m_arColOrder.erase(m_arColOrder.begin() + nCol);
+    for (int& index : m_arColOrder)
+        if (index > physical)
+            --index;
+    --m_nCols;
+    if (nCol < m_nFixedCols)
+        --m_nFixedCols;
+    for (int row = 0; row < m_nRows; ++row)
+        for (int col = 0; col < m_nCols; ++col)
+            if (CGridCellBase* pCell = GetCell(row, col))
+                pCell->SetCoords(row, col);
+    if (m_idCurrentCell.col == nCol)
+        m_idCurrentCell = CCellID();
+    else if (m_idCurrentCell.col > nCol)
+        m_idCurrentCell.col--;
+    m_idTopLeftCell = CCellID();
+    SetModified();
+    ResetScrollBars();
+    if (GetSafeHwnd() && m_bAllowDraw)
+        Invalidate();
+    return TRUE;
+}
+
 BOOL CGridCtrl::DeleteRow(int nRow) {
     if (nRow < 0 || nRow >= m_nRows)
         return FALSE;

@@ -97,6 +97,8 @@ public:
     int InsertRow(LPCTSTR strHeading, int nRow = -1);
     BOOL DeleteRow(int nRow);
     BOOL DeleteNonFixedRows();
+    // Removes a column with its cells in every row; the columns after it move one place to the left.
+    BOOL DeleteColumn(int nCol);
     BOOL DeleteAllItems();
 
     // ---- items ----

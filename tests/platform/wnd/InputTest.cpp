@@ -98,6 +98,58 @@ TEST(Input, CaptionHitTestDragsTheWindow) {
     EXPECT_EQ(rc, CRect(395, 120, 445, 170));
 }
 
+// A window that snaps a drag to x 0 when it comes within 5 pixels of it, and records what it was asked.
+class SnappingWnd : public MouseWnd {
+public:
+    std::vector<RECT> proposals;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_MOVING) {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            proposals.push_back(*r);
+            if (r->left < 5) {
+                r->right -= r->left;
+                r->left = 0;
+                r->bottom = r->top + 300; // and stretches
+            }
+            return TRUE;
+        }
+        return MouseWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(Input, CaptionDragAsksTheWindowAndTakesItsChanges) {
+    SnappingWnd w;
+    w.captionStrip = true;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 100, 200, 180), nullptr, 0));
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{110, 105});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{130, 105});
+    ASSERT_EQ(w.proposals.size(), 1u);
+    EXPECT_EQ(CRect(w.proposals[0]), CRect(120, 100, 220, 180)); // the window's size at the dragged place
+    CRect rc;
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(120, 100, 220, 180));
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{12, 105});
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(0, 100, 100, 400));
+    SimulateMouseInput(WM_LBUTTONUP, POINT{12, 105});
+}
+
+TEST(Input, TaskBarEntryFollowsTheToolAndAppWindowStyles) {
+    MouseWnd w;
+    ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, u"MouseWnd", nullptr, WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    EXPECT_FALSE(HasTaskbarEntry(w.m_hWnd));
+    w.ModifyStyleEx(WS_EX_TOOLWINDOW, WS_EX_APPWINDOW);
+    EXPECT_TRUE(HasTaskbarEntry(w.m_hWnd));
+    w.ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(HasTaskbarEntry(w.m_hWnd));
+    // A missing icon file gives no icon; WM_SETICON answers the icon it replaced.
+    EXPECT_EQ(LoadIconFile(u"/nonexistent/main.ico"), nullptr);
+    HICON icon = reinterpret_cast<HICON>(0x1234);
+    EXPECT_EQ(w.SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon)), 0);
+    EXPECT_EQ(w.SendMessage(WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(w.SendMessage(WM_SETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(icon));
+}
+
 TEST(Input, ClipCursorClampsWhatTheCapturingWindowReceives) {
     MouseWnd w, other;
     ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));

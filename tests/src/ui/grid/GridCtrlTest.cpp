@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GridTestSupport.h"
 
 namespace {
@@ -117,6 +119,33 @@ TEST_F(GridModelTest, DeletingRowsMovesOrClearsTheFocus) {
     EXPECT_EQ(grid.m_nHeaderMarkRow, 0);
     EXPECT_EQ(grid.GetRowCount(), 0);
     EXPECT_EQ(grid.GetColumnCount(), 0);
+}
+
+TEST_F(GridModelTest, DeletingAColumnMovesTheLaterOnesLeft) {
+    FillPriceGrid(grid, 4, 4);
+    for (int col = 0; col < 4; ++col) {
+        grid.SetItemText(2, col, CString(std::to_string(col).c_str()));
+        grid.SetColumnWidth(col, 50 + col);
+        grid.SetItemData(0, col, 100 + col);
+    }
+    grid.SetFocusCell(2, 3);
+    EXPECT_TRUE(grid.DeleteColumn(1));
+    EXPECT_EQ(grid.GetColumnCount(), 3);
+    const char16_t* texts[] = {u"0", u"2", u"3"};
+    for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(grid.GetItemText(2, col), CString(texts[col]));
+        EXPECT_EQ(grid.GetItemData(0, col), col == 0 ? 100 : 101 + col);
+        EXPECT_EQ(grid.GetColumnWidth(col), col == 0 ? 50 : 51 + col);
+    }
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(2, 2));
+    EXPECT_TRUE(grid.DeleteColumn(2)); // the focused column: the focus goes
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(-1, -1));
+    EXPECT_FALSE(grid.DeleteColumn(5));
+    EXPECT_FALSE(grid.DeleteColumn(-1));
+    // A column appended after a deletion is a fresh one.
+    EXPECT_TRUE(grid.SetColumnCount(3));
+    EXPECT_EQ(grid.GetItemText(2, 2), CString());
+    EXPECT_EQ(grid.GetItemText(2, 1), CString(u"2"));
 }
 
 TEST_F(GridModelTest, FixedRowsAreMadeWhenMissingAndMarkTheirCells) {
