@@ -73,6 +73,9 @@ public:
     std::atomic<int> m_nTradeLoginFlag{0}; // 0 not logged in, 1 logging in, 2 logged in
     // Set by the login window for a visitor login: the market data is then logged in with a random number.
     std::atomic<int> m_bVisitorLogin{0};
+    // Which of the two top-level windows the user sees: the mini window and the main window (1 shown).
+    std::atomic<int> m_nMiniWndShown{0};
+    std::atomic<int> m_nMainWndShown{0};
 
 private:
     CState() = default;

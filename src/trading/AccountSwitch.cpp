@@ -136,9 +136,8 @@ void CBullionTraderDlg::OnSwitchAccountDone() {
     m_bSwitchPending = false;
     CConfig::GetInstance()->LoadTradeServers();
     if (auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd)) {
-        WriteLog(1, u"CDlgMiniMode:OnDataUpdate wParam=%d\n", 13);
+        mini->NotifySwitchAccount();
         mini->RefreshCustomProductList();
-        mini->RefreshAccountFigures();
     }
     CTradeData::GetInstance()->LoadTradeSetting();
     const CState* state = CState::GetInstance();
@@ -148,13 +147,13 @@ void CBullionTraderDlg::OnSwitchAccountDone() {
     FirstReqTick();
 }
 
-void CBullionTraderDlg::SwitchMiniMode(int bOn) {
+bool CBullionTraderDlg::SwitchMiniMode(int bOn) {
     if (!m_hWnd)
-        return;
+        return false;
     if (bOn && GetOpenMessageBoxCount() > 0) {
         ShowMessageBox(CString(u"请先关闭提示窗口,再进行切换！"), MB_ICONQUESTION,
                        CTextRes::GetInstance()->LoadStringW(kTextCaption));
-        return;
+        return false;
     }
     TradeModule* module = TradeModule::GetInstance();
     module->m_bMiniMode = bOn ? TRUE : FALSE;
@@ -171,4 +170,5 @@ void CBullionTraderDlg::SwitchMiniMode(int bOn) {
     if (module->m_pMiniModeWnd && module->m_pMiniModeWnd->m_hWnd)
         module->m_pMiniModeWnd->ShowWindow(bOn ? SW_SHOW : SW_HIDE);
     Invalidate();
+    return true;
 }

@@ -319,8 +319,8 @@ public:
     bool SwitchAccount(int nKind, const CString& strAccount, const CString& strPassword);
     // The new account's lists are loaded.
     void OnSwitchAccountDone();
-    // On (1) or off (0); switching on is refused while a plain message box is open.
-    void SwitchMiniMode(int bOn);
+    // On (1) or off (0); switching on is refused while a plain message box is open. True when it acted.
+    bool SwitchMiniMode(int bOn);
 
     bool m_bSwitchPending = false; // a switch login runs; ShowMainWindow ends it with OnSwitchAccountDone
     bool m_bOrdersFilled = false;

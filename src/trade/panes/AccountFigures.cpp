@@ -33,9 +33,12 @@ COLORREF FallColor() { return CColorManager::GetInstance()->GetDownColor(RedForR
 COLORREF FlatColor() { return CColorManager::GetInstance()->GetColor(kFlatColorEntry); }
 
 COLORREF GetUpDownColor(double value) {
-    if (value > kDeadBand)
+    // Compared in single precision, as the amounts were shown: 0.0010000001 is flat, 0.0011 rises.
+    const float v = static_cast<float>(value);
+    const float t = static_cast<float>(kDeadBand);
+    if (v > t)
         return RiseColor();
-    if (value < -kDeadBand)
+    if (v < -t)
         return FallColor();
     return FlatColor();
 }

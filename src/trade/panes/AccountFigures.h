@@ -12,7 +12,8 @@
 // Theme entry of the unchanged colour.
 constexpr int kFlatColorEntry = 174;
 
-// The colour of a signed amount: above 0.001 the rise colour, below -0.001 the fall colour, else the flat colour.
+// The colour of a signed amount, value and dead band taken in single precision: above 0.001 the rise colour, below
+// -0.001 the fall colour, else the flat colour (theme colour 174).
 COLORREF GetUpDownColor(double value);
 // The same by strict sign (no dead band).
 COLORREF SignColor(double value);

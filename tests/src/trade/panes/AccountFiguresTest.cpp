@@ -5,8 +5,10 @@
 
 #include <limits>
 
+#include "core/UserUsageHabit.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
 
 namespace {
 
@@ -121,6 +123,38 @@ TEST(AccountFiguresTest, MarginWarningSoundsOncePerCrossing) {
         EXPECT_EQ(module->m_nLastSound, s.warned ? 4 : -1);
     }
     module->m_nSoundSwitch = savedSwitch;
+}
+
+TEST(AccountFiguresTest, UpDownColourInSinglePrecisionByTheColourMode) {
+    CColorManager* colours = CColorManager::GetInstance();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int savedMode = habit->m_nUpDownColorMode;
+    const int savedTheme = colours->m_nTheme;
+    struct Case {
+        double value;
+        int entryMode0; // the theme entry with up/down mode 0; mode 1 swaps 172 and 173
+    };
+    const Case cases[] = {
+        {250.0, 172},        {-250.004, 173}, {0.0011, 172}, {-0.0011, 173},
+        {0.0004, 174},       {0.0, 174},      {-0.001, 174},
+        {0.0010000001, 174}, // above 0.001 in double precision, equal to it in single
+    };
+    for (int theme : {0, 1}) {
+        colours->m_nTheme = theme;
+        for (int mode : {0, 1}) {
+            habit->m_nUpDownColorMode = mode;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "theme " << theme << " mode " << mode << " value " << c.value);
+                int entry = c.entryMode0;
+                if (mode && entry != 174)
+                    entry = entry == 172 ? 173 : 172;
+                EXPECT_EQ(GetUpDownColor(c.value), colours->GetColor(entry));
+            }
+        }
+    }
+    EXPECT_EQ(colours->GetColor(174), RGB(51, 51, 51)); // the light theme's flat colour (theme 1 last)
+    habit->m_nUpDownColorMode = savedMode;
+    colours->m_nTheme = savedTheme;
 }
 
 } // namespace
