@@ -541,6 +541,8 @@ private:
 // Tree view.
 struct _TREEITEM;
 typedef _TREEITEM* HTREEITEM;
+constexpr int TVSIL_NORMAL = 0;
+constexpr int TVSIL_STATE = 2;
 inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x10000));
 inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFF));
 inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(-0x0FFFE));
@@ -578,6 +580,15 @@ class CTreeCtrl : public CControlWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     HTREEITEM InsertItem(LPCTSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
+    // An item showing image nImage of the normal image list (nSelectedImage while it is selected).
+    HTREEITEM InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent = TVI_ROOT,
+                         HTREEITEM hInsertAfter = TVI_LAST);
+    // The list is not owned; it must outlive the tree or be set back to null.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageListType) const;
+    BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
+    // Sorts the item's children (TVI_ROOT: the top-level items) by their text, letter case ignored; one level.
+    BOOL SortChildren(HTREEITEM hItem);
     BOOL DeleteItem(HTREEITEM hItem);
     BOOL DeleteAllItems();
     CString GetItemText(HTREEITEM hItem) const;
@@ -604,6 +615,7 @@ private:
     // A handle is trusted only while its item is in this tree.
     BOOL IsOwnItem(HTREEITEM hItem) const;
     std::unordered_set<const void*> m_items;
+    CImageList* m_pImageList = nullptr;
 };
 
 // ---- rich edit ----

@@ -452,6 +452,8 @@ public:
     BOOL GetIconSize(int* cx, int* cy) const;
     COLORREF SetBkColor(COLORREF cr);
     COLORREF GetBkColor() const;
+    // The image's premultiplied 32-bit pixels, row by row (transparent pixels 0); FALSE for an index not held.
+    BOOL GetImagePixels(int nImage, std::vector<std::uint32_t>& pixels) const;
     static CImageList* FromHandle(HIMAGELIST hImageList);
 
 private:

@@ -1,6 +1,9 @@
 // Tree view over a tree widget; an item handle is the widget item's address.
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -10,6 +13,8 @@
 namespace {
 
 constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
 
 QTreeWidget* Tree(const CTreeCtrl* t) { return ctrl::WidgetAs<QTreeWidget>(t); }
 QTreeWidgetItem* ItemOf(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
@@ -124,6 +129,56 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
         tree->insertTopLevelItem(at, item);
     m_items.insert(item);
     return HandleOf(item);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
+    HTREEITEM h = InsertItem(lpszItem, hParent, hInsertAfter);
+    if (!h) return nullptr;
+    QTreeWidgetItem* item = ItemOf(h);
+    Mute mute(this);
+    item->setData(0, kImageRole, nImage);
+    item->setData(0, kSelectedImageRole, nSelectedImage);
+    std::vector<std::uint32_t> pixels;
+    int cx = 0, cy = 0;
+    if (m_pImageList && m_pImageList->GetIconSize(&cx, &cy) && m_pImageList->GetImagePixels(nImage, pixels)) {
+        const QImage image(reinterpret_cast<const uchar*>(pixels.data()), cx, cy, cx * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        item->setIcon(0, QIcon(QPixmap::fromImage(image.copy())));
+        if (Tree(this)) Tree(this)->setIconSize(QSize(cx, cy));
+    }
+    return h;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+    if (nImageListType != TVSIL_NORMAL) return nullptr;
+    CImageList* old = m_pImageList;
+    m_pImageList = pImageList;
+    return old;
+}
+
+CImageList* CTreeCtrl::GetImageList(int nImageListType) const {
+    return nImageListType == TVSIL_NORMAL ? m_pImageList : nullptr;
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const {
+    if (!IsOwnItem(hItem)) return FALSE;
+    nImage = ItemOf(hItem)->data(0, kImageRole).toInt();
+    nSelectedImage = ItemOf(hItem)->data(0, kSelectedImageRole).toInt();
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SortChildren(HTREEITEM hItem) {
+    QTreeWidget* tree = Tree(this);
+    if (!tree || (hItem != TVI_ROOT && hItem && !IsOwnItem(hItem))) return FALSE;
+    Mute mute(this);
+    QTreeWidgetItem* parent = (hItem == TVI_ROOT || !hItem) ? tree->invisibleRootItem() : ItemOf(hItem);
+    QList<QTreeWidgetItem*> children = parent->takeChildren();
+    std::stable_sort(children.begin(), children.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
+    });
+    parent->addChildren(children);
+    return TRUE;
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {

@@ -151,6 +151,13 @@ BOOL CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask) {
     return TRUE;
 }
 
+BOOL CImageList::GetImagePixels(int nImage, std::vector<std::uint32_t>& pixels) const {
+    if (!m_impl || nImage < 0 || nImage >= GetImageCount())
+        return FALSE;
+    pixels = m_impl->images[static_cast<std::size_t>(nImage)];
+    return TRUE;
+}
+
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
     DCImpl* d = ImplOf(pDC);
     if (!m_impl || !d || nImage < 0 || nImage >= GetImageCount())

@@ -2,6 +2,7 @@
 
 #include "core/UserUsageHabit.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
 
 namespace {
 constexpr UINT kButtonStripLight = 640;
@@ -48,4 +49,21 @@ BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message) {
         return TRUE;
     }
     return FALSE;
+}
+
+void PaintFormulaDialogBackground(CWnd& dialog, CPaintDC& dc) {
+    CRect rc;
+    dialog.GetClientRect(&rc);
+    CMemDCLy memDC(&dc, rc);
+    memDC.FillSolidRect(&rc, CColorManager::GetInstance()->GetColor(kEntryBackground));
+}
+
+HBRUSH SetFormulaStaticColors(CDC* pDC, CBrush& brush) {
+    const CColorManager* colours = CColorManager::GetInstance();
+    brush.DeleteObject();
+    brush.CreateSolidBrush(colours->GetColor(kEntryBackground));
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetBkColor(colours->GetColor(kEntryBackground));
+    pDC->SetTextColor(colours->GetColor(kEntryText));
+    return brush;
 }

@@ -4,8 +4,11 @@
 // rectangles and post WM_FORMULA_DLG_OK / WM_FORMULA_DLG_CANCEL to the dialog, which turns them into its OK
 // and Cancel.
 
+#include "platform/DC.h"
 #include "platform/Dialog.h"
+#include "platform/Gdi.h"
 #include "platform/Messages.h"
+#include "platform/WindowDC.h"
 #include "ui/skin/PngButtonEx.h"
 
 constexpr UINT WM_FORMULA_DLG_OK = WM_USER + 111;
@@ -16,5 +19,9 @@ void SkinButton(CPngButtonEx& button, CDialog& dialog);
 // Creates the image button nId with its text and click message, skins it, hides the template's button of the
 // same id and lays the image button over its rectangle. FALSE when the button cannot be made.
 BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const CString& text, UINT nClickMessage);
+// The client area in the theme's background (entry 48) through a memory DC, as every formula dialog paints it.
+void PaintFormulaDialogBackground(CWnd& dialog, CPaintDC& dc);
+// Static text on the theme's background: transparent, text entry 89, the brush (remade) of entry 48.
+HBRUSH SetFormulaStaticColors(CDC* pDC, CBrush& brush);
 // WM_FORMULA_DLG_OK runs the dialog's OnOK, WM_FORMULA_DLG_CANCEL its OnCancel; TRUE when the message was one.
 BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message);

@@ -953,3 +953,38 @@ TEST(Controls, TreeHandlesOfDeletedItemsAreRefused) {
     EXPECT_FALSE(dlg.tree.DeleteItem(gold));
     dlg.DestroyWindow();
 }
+
+TEST(Controls, TreeItemsKeepTheirImagesAndSortOneLevelIgnoringCase) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1));
+    CBitmap strip;
+    ASSERT_TRUE(strip.CreateBitmap(32, 16, 1, 32, nullptr));
+    ASSERT_EQ(images.Add(&strip, CLR_NONE), 0);
+    dlg.tree.SetImageList(&images, TVSIL_NORMAL);
+    EXPECT_EQ(dlg.tree.GetImageList(TVSIL_NORMAL), &images);
+    HTREEITEM metals = dlg.tree.InsertItem(u"Metals", 1, 1);
+    for (const char16_t* name : {u"silver", u"Gold", u"copper", u"Aluminium"})
+        dlg.tree.InsertItem(name, 0, 1, metals);
+    HTREEITEM inner = dlg.tree.GetChildItem(metals);
+    dlg.tree.InsertItem(u"b", inner);
+    dlg.tree.InsertItem(u"a", inner);
+    ASSERT_TRUE(dlg.tree.SortChildren(metals));
+    std::vector<CString> order;
+    for (HTREEITEM h = dlg.tree.GetChildItem(metals); h; h = dlg.tree.GetNextSiblingItem(h))
+        order.push_back(dlg.tree.GetItemText(h));
+    EXPECT_EQ(order, (std::vector<CString>{u"Aluminium", u"copper", u"Gold", u"silver"}));
+    // One level only: the grandchildren keep their order.
+    HTREEITEM silver = dlg.tree.GetNextSiblingItem(dlg.tree.GetNextSiblingItem(dlg.tree.GetNextSiblingItem(
+        dlg.tree.GetChildItem(metals))));
+    EXPECT_EQ(dlg.tree.GetItemText(dlg.tree.GetChildItem(silver)), CString(u"b"));
+    int image = -1, selected = -1;
+    EXPECT_TRUE(dlg.tree.GetItemImage(silver, image, selected));
+    EXPECT_EQ(image, 0);
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(dlg.tree.GetItemImage(metals, image, selected));
+    EXPECT_EQ(image, 1);
+    EXPECT_FALSE(dlg.tree.SortChildren(reinterpret_cast<HTREEITEM>(&images)));
+    dlg.DestroyWindow();
+}
