@@ -197,9 +197,15 @@ TEST_F(ParamDialogTest, RestoreSizeSpinAndPicture) {
         int lower = 0, upper = 0;
         CString restored;
         int heightOverAnchor = 0;
-        COLORREF background = 0;
+        COLORREF background = 0, hiddenRow = 0;
         dlg.script = [&](Scripted<ParamDialog>& d) {
             d.m_spins[0].GetRange32(lower, upper);
+            for (std::size_t k = 0; k < CKlineDlgChangeIndexParam::kRows; ++k) {
+                const bool shown = static_cast<int>(k) < params;
+                EXPECT_EQ(d.m_edits[k].IsWindowVisible() != FALSE, shown) << k;
+                EXPECT_EQ(d.m_spins[k].IsWindowVisible() != FALSE, shown) << k;
+                EXPECT_EQ(d.GetDlgItem(CKlineDlgChangeIndexParam::kLabelIds[k])->IsWindowVisible() != FALSE, shown);
+            }
             d.GetDlgItem(995)->SetWindowText(u"77");
             d.SendMessage(CKlineDlgChangeIndexParam::WM_ALL_PERIODS);
             d.SendMessage(CKlineDlgChangeIndexParam::WM_RESTORE_DEFAULTS);
@@ -211,6 +217,11 @@ TEST_F(ParamDialogTest, RestoreSizeSpinAndPicture) {
             d.Invalidate();
             EXPECT_FALSE(SaveWindow(d, params == 3 ? "formula_params_light" : "formula_params_dark").empty());
             background = WindowPixel(d, 8, rcAnchor.bottom - rcWindow.top + 4);
+            // The fourth row's edit is hidden: the dialog's background shows where it lies.
+            CRect rcHidden;
+            d.GetDlgItem(982)->GetWindowRect(&rcHidden);
+            hiddenRow =
+                WindowPixel(d, rcHidden.CenterPoint().x - rcWindow.left, rcHidden.CenterPoint().y - rcWindow.top);
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();
@@ -221,6 +232,7 @@ TEST_F(ParamDialogTest, RestoreSizeSpinAndPicture) {
         EXPECT_EQ(f->m_arrPeriodValue[0].fValue[2], 5.0f);
         EXPECT_EQ(heightOverAnchor, 26 + 25);
         EXPECT_EQ(background, CColorManager::GetInstance()->GetColor(48));
+        EXPECT_EQ(hiddenRow, CColorManager::GetInstance()->GetColor(48));
     }
 }
 
