@@ -262,7 +262,22 @@ void CBullionTraderDlg::ApplyUiLanguage() {
     if (m_pWebMsgManager)
         RefreshWebMsgDialogs();
     LayoutStatusPanel();
+    if (m_pDlgIntrest)
+        m_pDlgIntrest->RefreshLanguage();
     Invalidate();
+}
+
+void CBullionTraderDlg::ShowSwapPage() {
+    if (!m_pDlgIntrest || !m_pDlgIntrest->m_hWnd || m_pDlgIntrest->IsWindowVisible())
+        return;
+    // Centred on the desktop, not on the host window.
+    CRect rc, work;
+    m_pDlgIntrest->GetWindowRect(&rc);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    m_pDlgIntrest->SetWindowPos(&CWnd::wndTop, work.left + (work.Width() - rc.Width()) / 2,
+                                work.top + (work.Height() - rc.Height()) / 2, 0, 0, SWP_NOSIZE);
+    m_pDlgIntrest->ShowWindow(SW_SHOW);
+    m_pDlgIntrest->BringWindowToTop();
 }
 
 void CBullionTraderDlg::CloseOtherDialogs() {
@@ -605,7 +620,9 @@ LRESULT CBullionTraderDlg::OnCopyData(WPARAM, LPARAM lParam) {
                                    std::make_unique<CString>(CTextRes::GetInstance()->LoadStringW(kTextNotLoggedIn)));
         return 1;
     case 4:
+        return 1;
     case 5:
+        ShowSwapPage();
         return 1;
     default:
         WriteLog(2, u"WM_COPYDATA %u dropped", static_cast<unsigned>(pData->dwData));

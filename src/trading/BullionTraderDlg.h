@@ -107,6 +107,8 @@ public:
     void CreateTradeWindows();
     void DestroyTradeWindows();
     void ApplyUiLanguage();
+    // Shows the hidden swap-rate page centred on the desktop (WM_COPYDATA 5); nothing while it is visible.
+    void ShowSwapPage();
     // Ends the other plain dialogs of the interface thread with IDCANCEL, then hides the trade windows.
     void HideTradeWindows();
     // Only the first step of HideTradeWindows.
