@@ -1683,10 +1683,11 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
     }
     m_pImpl->parent = pWndNewParent;
     ImplOf(pWndNewParent)->children.insert(ImplOf(pWndNewParent)->children.begin(), this);
+    bool vis = m_pImpl->widget->isVisibleTo(m_pImpl->widget->parentWidget());
     m_pImpl->widget->setParent(ImplOf(pWndNewParent)->widget);
     SetWidgetGeometry(this);
-    // Qt hides a moved widget; a hidden window stays hidden on its own, also when its new parent shows later.
-    m_pImpl->widget->setVisible(m_pImpl->style & WS_VISIBLE);
+    if (vis)
+        m_pImpl->widget->show();
     return old;
 }
 
