@@ -84,7 +84,7 @@ class CKLineTradeLines {
 public:
     // Reads the three visibility flags from the user's "ChartParas" settings.
     CKLineTradeLines();
-    ~CKLineTradeLines();
+    virtual ~CKLineTradeLines();
 
     // The host view's slot (1 to 4): the position-line flag becomes the slot's "JYX" setting.
     void OnViewCreate(int nSlot);
@@ -120,7 +120,7 @@ public:
     // ---- geometry of the main pane ----
     // The plot the lines live in: (L, T+25, L+W-81, T+H-10).
     RECT ComputePlotRect() const;
-    // The y of a price, snapped; a very large number when the chart has no main pane.
+    // The y of a price, snapped; INT_MIN (outside every band) when the chart has no main pane.
     int PriceToY(double dPrice) const;
     // T+25 < y < T+H-10.
     bool IsInBand(int y) const;

@@ -155,11 +155,12 @@ TEST_F(TradeLinesInputTest, HoverShowsHandlesTipAndCursorByLineKind) {
         EXPECT_EQ(Utf8(CKLineTradeLines::s_strLastTip), c.tip);
         SetCursor(nullptr);
         EXPECT_EQ(r.lines.OnSetCursor(), c.cursor >= 0 ? 1 : 0);
-        if (c.cursor >= 0) // the test folder has no cursor files: the arrow stands in
+        if (c.cursor >= 0) { // the test folder has no cursor files: the arrow stands in
             EXPECT_EQ(GetCursor(),
                       g_tradeLineCursors[c.cursor] ? g_tradeLineCursors[c.cursor] : LoadCursor(nullptr, IDC_ARROW));
+        }
     }
-    // The handles are on the screen while hot: the left one's outline in the line colour, XOR-drawn over the chart.
+    // The handles are on the screen while hot, XOR-drawn over the chart.
     r.Move(100, 60);
     const std::vector<std::uint32_t> before = Window(r);
     r.Move(x, stop.nLineY);
