@@ -121,6 +121,16 @@ TEST_F(TradeLinesDrawTest, BandEdgesGeometryAndLabelSlots) {
     EXPECT_EQ(order->nLineY, 0);
     EXPECT_EQ(CountOnRow(r, 1, bottom, 300, r.lines.m_rcPlot.right, kOrange), 0);
     EXPECT_EQ(r.h.Pixel(2, 900 - 73 + 1, bottom - 2), kOrange);
+    // A line whose price has left the band since the last paint is not hit at its old place.
+    TradeLineItem& level = *r.lines.m_lines[1];
+    const int oldY = level.nLineY;
+    r.Move(600, oldY);
+    EXPECT_EQ(r.lines.m_bLineHot, 1);
+    r.Move(100, 60);
+    level.dPrice = 5000; // far above the pane's range, not painted since
+    r.Move(600, oldY);
+    EXPECT_EQ(r.lines.m_bLineHot, 0);
+    level.dPrice = 1236;
     // The plot the hit tests use.
     EXPECT_EQ(r.lines.m_rcPlot.top, T + 25);
     EXPECT_EQ(r.lines.m_rcPlot.bottom, bottom);
