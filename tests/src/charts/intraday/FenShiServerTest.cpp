@@ -1,0 +1,97 @@
+// The time-share chart against a tessera-server of the test's own, on a bare screen: the feed library logs in to the
+// market server and the chart asks for one, two and six days of the product's minutes and shows them.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "charts/intraday/FenShiWnd.h"
+#include "feed/FeedTimeouts.h"
+#include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
+#include "marketdata/State.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "support/DemoServer.h"
+#include "support/Pump.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kGold = 3223601; // XAUUSD
+
+template <class Condition> bool WaitFor(Condition condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition())
+            return true;
+        PumpFor(25);
+    }
+    return false;
+}
+
+class FenShiServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedTimes = GetFeedTimeouts();
+        FeedTimeouts times;
+        times.retryInterval = 100ms;
+        SetFeedTimeouts(times);
+        CDataInterface::DeleteInstance();
+        CData::DeleteInstance();
+        CState::DeleteInstance();
+        CDataInterface::SetFactories(nullptr, nullptr);
+        CState::GetInstance()->SetRunning(true);
+        std::string error;
+        ASSERT_TRUE(m_server.Start(&error)) << error;
+    }
+    void TearDown() override {
+        CDataInterface::DeleteInstance();
+        CData::DeleteInstance();
+        CState::DeleteInstance();
+        SetFeedTimeouts(m_savedTimes);
+        if (m_server.Running())
+            m_server.Stop();
+    }
+    ProgramFolderLock m_lock; // the chart reads the configuration of the program folder
+    DemoServer m_server;
+    FeedTimeouts m_savedTimes;
+};
+
+} // namespace
+
+TEST_F(FenShiServerTest, OneTwoAndSixDaysOfThePlatformsMinutesLoad) {
+    CData* data = CData::GetInstance();
+    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
+    CDataInterface* feed = CDataInterface::GetInstance();
+    feed->Initialize(servers.List());
+    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
+    ASSERT_TRUE(WaitFor([data] {
+        MarketQuote quote;
+        return data->m_dict.HasCode(kGold) && data->m_market.GetOneMarket(kGold, quote, nullptr, false);
+    }));
+
+    HostedScreen host(1200, 600);
+    CFenShiWnd chart;
+    host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, 1200, 600});
+    chart.SetActive(true);
+    chart.SetSymbol(kGold, false);
+    // Each answer arrives as a data code of the store; the chart reads the days again then.
+    auto loaded = [&](int days) {
+        return WaitFor([&] {
+            chart.UpdateData(kGold, 0);
+            return chart.m_nDayCount == days && chart.PointCount() > 0;
+        });
+    };
+    ASSERT_TRUE(loaded(1));
+    for (int days : {2, 6}) {
+        SCOPED_TRACE(days);
+        chart.SetDays(days);
+        ASSERT_TRUE(loaded(days));
+        for (int d = 1; d < days; ++d)
+            EXPECT_EQ(chart.m_days.days[d].nCount, 1441) << d; // a whole earlier day
+        EXPECT_GT(chart.m_days.days[0].nCount, 0);
+        EXPECT_EQ(chart.m_points.front()->dwTime, chart.m_days.days[days - 1].rows[0].dwTime); // oldest day first
+    }
+}
