@@ -14,7 +14,6 @@
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
@@ -531,8 +530,7 @@ void CFullFenBiWnd::OnDraw(int nLayer, CDC* pDC) {
         pDC->DrawText(TickTimeText(tick.dwTime), &time, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         const bool hasPrevious = i > First() || m_bHasPrevious;
         const float previous = hasPrevious ? Row(i - 1).tick.fPrice : tick.fPrice;
-        CString text;
-        FormatPriceText(text, m_nDigits, tick.fPrice, false);
+        const CString text = TickPriceText(tick.fPrice, m_nDigits);
         pDC->SelectObject(&m_fontValue);
         pDC->SetTextColor(TickPriceColor(digits, tick.fPrice, previous));
         RECT price{o.x + m_nPriceX, o.y, o.x + m_nPriceX + m_nPriceWidth - 15, o.y + kRowHeight};

@@ -77,9 +77,17 @@ CString TickTimeText(DWORD dwTime) {
     return text;
 }
 
+CString TickPriceText(float fPrice, int nDigits) {
+    CString text(u"---");
+    if (std::isfinite(fPrice))
+        FormatPriceText(text, nDigits, fPrice, false);
+    return text;
+}
+
 CString TickVolumeText(const TickRow& tick, int nKind) {
-    CString text;
-    FormatVolumeText(text, tick.fVolume);
+    CString text(u"---");
+    if (std::isfinite(tick.fVolume))
+        FormatVolumeText(text, tick.fVolume);
     text += u"  ";
     if (nKind == 1) {
         const char16_t flag = static_cast<char16_t>(tick.nValue & 0xFF);

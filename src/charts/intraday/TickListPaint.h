@@ -42,8 +42,10 @@ int TickColorDigits(int nCode);
 COLORREF TickPriceColor(int d, float p, float q);
 // "HH:MM:SS" of the tick's server time in the display time zone; a time of 0 reads "00:00:00".
 CString TickTimeText(DWORD dwTime);
-// The volume text; for product kind 1 followed by two blanks and the tick's flag character (two more blanks
-// when it has none).
+// The price with the product's digits; "---" for a price that is not a finite number.
+CString TickPriceText(float fPrice, int nDigits);
+// The volume text ("---" for a volume that is not a finite number); for product kind 1 followed by two blanks and the
+// tick's flag character (two more blanks when it has none).
 CString TickVolumeText(const TickRow& tick, int nKind);
 // The title of the tick lists (item 10 of the client configuration's texts) with its "(GMT+d)" part, when it has
 // one, showing the display time zone's offset with its sign.

@@ -248,6 +248,21 @@ TEST_F(TickListTest, RowTextsAndTheTitleZone) {
         tick.nValue = c.flag;
         EXPECT_EQ(TickVolumeText(tick, c.kind), CString(c.text)) << c.kind << " " << c.flag;
     }
+    struct PriceCase {
+        float price;
+        const char16_t* text;
+    };
+    const PriceCase prices[] = {
+        {100.5f, u"100.50"},
+        {std::nanf(""), u"---"},
+        {INFINITY, u"---"},
+        {-INFINITY, u"---"},
+    };
+    for (const PriceCase& c : prices)
+        EXPECT_EQ(TickPriceText(c.price, 2), CString(c.text)) << c.price;
+    TickRow broken;
+    broken.fVolume = std::nanf("");
+    EXPECT_EQ(TickVolumeText(broken, 4), CString(u"---  "));
     struct TitleCase {
         const char16_t* title;
         int offset;
