@@ -54,8 +54,8 @@ CBullionTraderDlg* CDlgSettingStopLoseWin::Controller() {
 }
 
 std::string CDlgSettingStopLoseWin::TradeCode() const {
-    const std::string mapped = CTradeData::GetInstance()->MapSymbolCode(m_row.symbol.Get());
-    return mapped.empty() ? std::string(m_row.symbol.Get()) : mapped;
+    const std::string mapped = CTradeData::GetInstance()->MapSymbolCode(m_position.symbol.Get());
+    return mapped.empty() ? std::string(m_position.symbol.Get()) : mapped;
 }
 
 bool CDlgSettingStopLoseWin::HoldsPrice(const CTradeEdit2& edit) const {
@@ -90,15 +90,15 @@ void CDlgSettingStopLoseWin::LoadPosition(const ZEP4_CHICANG_INDENT& position, i
     m_dStopLevelPoints = m_dMaxStopPoints = 0;
     m_strNotSet = TicketText(43141);
     SetState(TICKET_STATE_INPUT);
-    m_row = position;
-    m_row.pProduct = product;
+    m_position = position;
+    m_position.pProduct = product;
     if (nKind == -1) {
         m_dSavedStopLoss = position.stoploss;
         m_dSavedTakeProfit = position.takeprofit;
     }
     ReloadProduct();
-    if (!m_row.pProduct)
-        m_row.pProduct = product;
+    if (!m_position.pProduct)
+        m_position.pProduct = product;
     SetInputLimits();
     SetLevel(TRUE, IsNone(position.stoploss) ? 0 : position.stoploss);
     SetLevel(FALSE, IsNone(position.takeprofit) ? 0 : position.takeprofit);
@@ -127,10 +127,10 @@ void CDlgSettingStopLoseWin::SetLevel(BOOL bStopLoss, double dValue) {
 void CDlgSettingStopLoseWin::ReloadProduct() {
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = TradeCode();
-    m_strShowName = store->GetSymbolShowName(m_row.symbol.Get());
+    m_strShowName = store->GetSymbolShowName(m_position.symbol.Get());
     TradeProduct* product = store->FindProductByName(code);
-    m_row.pProduct = product;
-    m_strCode = Utf8ToCString(m_row.symbol.Get());
+    m_position.pProduct = product;
+    m_strCode = Utf8ToCString(m_position.symbol.Get());
     m_fCurPrdPriceByOnePoint = store->PipsToValue(code);
     m_dPointSize = store->GetPointSize(code);
     m_nDigits = store->GetSymbolDigits(code);
@@ -163,7 +163,7 @@ void CDlgSettingStopLoseWin::ShowDialog(int nKind) {
         PostMessage(WM_SIZE, SIZE_RESTORED, 0);
     SetState(TICKET_STATE_INPUT);
     CString title;
-    title.Format(u"%s #%s", TicketText(62006), m_row.strPosId);
+    title.Format(u"%s #%s", TicketText(62006), m_position.strPosId);
     if (m_hWnd)
         SetWindowText(title);
     SetInputLimits();
@@ -196,9 +196,9 @@ void CDlgSettingStopLoseWin::RefreshQuote(const TicketQuote& quote) {
         if (m_hWnd)
             Invalidate();
     }
-    if (!m_hWnd || !IsWindowVisible() || !m_row.pProduct || !m_row.pProduct->pSymbol)
+    if (!m_hWnd || !IsWindowVisible() || !m_position.pProduct || !m_position.pProduct->pSymbol)
         return;
-    const ZEP4_DATA_SYMBOL* symbol = m_row.pProduct->pSymbol;
+    const ZEP4_DATA_SYMBOL* symbol = m_position.pProduct->pSymbol;
     if (ClassifyUsdPair(symbol) != 3)
         return;
     // A cross pair: its profit converts through the base currency's dollar pair.
@@ -216,7 +216,7 @@ void CDlgSettingStopLoseWin::RefreshQuote(const TicketQuote& quote) {
 void CDlgSettingStopLoseWin::RefreshRangeTexts() {
     const double price = ClosingPrice();
     const double d = m_dStopLevelPoints * m_fCurPrdPriceByOnePoint;
-    const bool bBuy = m_row.dir == 1;
+    const bool bBuy = m_position.dir == 1;
     m_dStopLossNear = bBuy ? price - d : price + d;
     m_dTakeProfitNear = bBuy ? price + d : price - d;
     if (!(price > 0)) {
@@ -241,16 +241,16 @@ bool CDlgSettingStopLoseWin::CheckLevelRange(CString* pMessage, BOOL bStopLoss, 
 }
 
 void CDlgSettingStopLoseWin::RefreshEstimatedProfit() {
-    const bool bBuy = m_row.dir == 1;
+    const bool bBuy = m_position.dir == 1;
     auto estimate = [&](const CMySkinCheckBox& box, const CTradeEdit2& edit, double& value, CString& text) {
         value = 0;
         const double x = edit.m_hWnd && HoldsPrice(edit) ? edit.GetValue() : 0;
         text = IsNone(x) ? CString(u"---") : CString();
         if (!box.m_bChecked || IsNone(x))
             return;
-        const int points =
-            bBuy ? PriceDiffInPoints(m_nDigits, x, m_row.openprice) : PriceDiffInPoints(m_nDigits, m_row.openprice, x);
-        double amount = points * std::pow(10.0, -m_nDigits) * m_row.volume * static_cast<double>(m_nContract);
+        const int points = bBuy ? PriceDiffInPoints(m_nDigits, x, m_position.openprice)
+                                : PriceDiffInPoints(m_nDigits, m_position.openprice, x);
+        double amount = points * std::pow(10.0, -m_nDigits) * m_position.volume * static_cast<double>(m_nContract);
         CTradeData::GetInstance()->EstimateProfit(amount, bBuy, x, x, TradeCode());
         value = amount;
         text.Format(u"%.2f", amount);
@@ -281,7 +281,7 @@ void CDlgSettingStopLoseWin::FillDefaultLevel(BOOL bStopLoss) {
         return;
     }
     RefreshRangeTexts();
-    const bool bBuy = m_row.dir == 1;
+    const bool bBuy = m_position.dir == 1;
     // The nearest allowed price, moved away from the market to a multiple of ten price steps.
     const bool bRoundUp = bStopLoss ? !bBuy : bBuy;
     edit.SetWindowTextW(FormatPriceRoundedToTen(bStopLoss ? m_dStopLossNear : m_dTakeProfitNear, m_nDigits, bRoundUp));
@@ -326,7 +326,7 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
     }
     CTradeData* store = CTradeData::GetInstance();
     _st_Data2_Pos copy;
-    if (!store->FindPositionByIdText(m_row.strPosId, copy))
+    if (!store->FindPositionByIdText(m_position.strPosId, copy))
         return;
     const bool bLossOn = m_chkStopLoss.m_bChecked && HoldsPrice(m_editStopLoss);
     const bool bProfitOn = m_chkTakeProfit.m_bChecked && HoldsPrice(m_editTakeProfit);
@@ -405,7 +405,7 @@ void CDlgSettingStopLoseWin::OnSetAnswer(const _st_Data2_Pos* pPosition, int nRe
 void CDlgSettingStopLoseWin::OnPositionUpdate(const _st_Data2_Pos& position) {
     CString id;
     id.Format(u"%d", static_cast<int>(position.posid));
-    if (position.Status == kPositionClosed && id == m_row.strPosId && m_hWnd)
+    if (position.Status == kPositionClosed && id == m_position.strPosId && m_hWnd)
         ShowWindow(SW_HIDE);
 }
 

@@ -88,13 +88,13 @@ public:
     // Whether an input holds a price: its trimmed text is neither "0" nor the not-set text.
     bool HoldsPrice(const CTradeEdit2& edit) const;
     // The closing price of the position's side in m_quote (0 without a price).
-    double ClosingPrice() const { return m_row.dir == 1 ? m_quote.dSell : m_quote.dBuy; }
-    int LevelKind(BOOL bStopLoss) const { return (m_row.dir == 1) == (bStopLoss != FALSE) ? kBelow : kAbove; }
+    double ClosingPrice() const { return m_position.dir == 1 ? m_quote.dSell : m_quote.dBuy; }
+    int LevelKind(BOOL bStopLoss) const { return (m_position.dir == 1) == (bStopLoss != FALSE) ? kBelow : kAbove; }
 
     int m_nState = TICKET_STATE_INPUT;
     int m_nResult = 0;
     int m_nKind = -1;
-    ZEP4_CHICANG_INDENT m_row;
+    ZEP4_CHICANG_INDENT m_position;
     _st_Data2_Pos m_pos;
     TicketQuote m_quote;
     std::map<std::string, TicketQuote> m_quotes;

@@ -229,7 +229,7 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
     if (m_nResult == 0) {
         DrawPngImage(pDC, Images().success, 140, 42);
         DrawText16(pDC, TicketText(46255).Left(6) + u"成功", Shifted(heading, kResultShift, 0), text);
-        DrawText16(pDC, u"#" + m_row.strPosId, Shifted(CRect(30, 92, 110, 112), kResultShift, -10), text);
+        DrawText16(pDC, u"#" + m_position.strPosId, Shifted(CRect(30, 92, 110, 112), kResultShift, -10), text);
         DrawText16(pDC, FormatServerTime(m_pos.close_time), Shifted(CRect(120, 92, 320, 112), kResultShift, -10), text);
         auto level = [&](double v) {
             return v > -0.001 && v < 0.001 ? m_strNotSet : CBullionTradeWnd::FormatPrice(v, m_nDigits);
@@ -286,7 +286,7 @@ void CDlgSettingStopLoseWin::UpdateLang() {
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
     CString title;
-    title.Format(u"%s #%s", TicketText(62006), m_row.strPosId);
+    title.Format(u"%s #%s", TicketText(62006), m_position.strPosId);
     SetWindowText(title);
     m_chkStopLoss.SetWindowText(TicketText(46162));
     m_chkTakeProfit.SetWindowText(TicketText(46165));

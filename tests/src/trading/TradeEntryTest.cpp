@@ -256,7 +256,7 @@ TEST_F(TradeEntryTest, ChartLinesOpenTheirDialogsOnCopies) {
     m_dlg.OpenSlTpFromChart(Code(), 5, 2, 1850.5);
     EXPECT_TRUE(m_stops.IsWindowVisible());
     EXPECT_EQ(m_stops.m_nKind, 2);
-    EXPECT_DOUBLE_EQ(m_stops.m_row.takeprofit, 1850.5);
+    EXPECT_DOUBLE_EQ(m_stops.m_position.takeprofit, 1850.5);
     EXPECT_DOUBLE_EQ(Store().FindPositionObject(u"5")->takeprofit, 1800); // unchanged until submitted
 
     ZEP4_DATA_ORDER order;
