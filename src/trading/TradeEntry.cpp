@@ -20,6 +20,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TradeRules.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/ProductInfo.h"
@@ -37,6 +38,8 @@ constexpr UINT kTextNotConnected = 60754;
 constexpr UINT kTextConfirmCancel = 31015;
 constexpr UINT kTextCaption = 31018;
 constexpr UINT kTextTooManyItems = 46174;
+constexpr UINT kTextLotRule = 31006;
+constexpr UINT kTextVisitor = 26186;
 constexpr int kMaxOpenItems = 100; // positions plus pending orders
 constexpr double kDefaultTicketLots = 0.1;
 constexpr std::uint8_t kDictTradeProductType = 3;
@@ -188,6 +191,11 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     // The common checks run here too: a one-click order is a request like any other.
     if (!CheckLoggedIn() || !CheckTradeAllowed())
         return FALSE;
+    if (CState::GetInstance()->m_bVisitorLogin) {
+        // A visitor may not trade: nothing is sent.
+        ShowMessageBoxEx(Text(kTextVisitor), Text(kTextCaption), 0);
+        return FALSE;
+    }
     CTradeData* store = CTradeData::GetInstance();
     int reason = 0;
     if (!store->GetProductState(QuoteCodeOf(nCodeId), &reason)) {
@@ -211,6 +219,16 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     if (!product || !product->pSymbol || !m_pDlgFlashTrade)
         return FALSE;
     const ZEP4_DATA_SYMBOL& symbol = *product->pSymbol;
+    // The order ticket's lot rule: lots below the minimum or off the step would only be refused by the server.
+    if (auto rule = m_mapSymbolParams.find(CStringToUtf8(CString(symbol.Name))); rule != m_mapSymbolParams.end()) {
+        const TradeSymbolParams& params = rule->second;
+        if (!LotsPassRule(lots, params.dMinVolume, params.dMaxVolume, params.dVolumeStep)) {
+            CString text;
+            text.Format(Text(kTextLotRule).GetString(), params.dMinVolume, params.dMaxVolume, params.dVolumeStep);
+            ShowMessageBoxEx(text, Text(kTextCaption), 0);
+            return FALSE;
+        }
+    }
     ZEP4_DATA_ORDER order;
     CCommTools::ZeroStruct(&order);
     order.accountid = store->GetUser().nUserID;
@@ -223,7 +241,7 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     order.price = RoundViaFormat(symbol.Digits, nSide == 1 ? product->dBuyPrice : product->dSellPrice);
     order.Type = 1;
     store->SaveOrderHands(lots, symbol.Source);
-    return m_pDlgFlashTrade->ShowAndSubmit(order);
+    return m_pDlgFlashTrade->ShowAndSubmit(&order);
 }
 
 // ---- chart lines -----------------------------------------------------------------------------------------------

@@ -1,64 +1,402 @@
+// The one-click order pop-up: taking an order, the send timer and the time-out, the answer with its sound and the
+// remembered lots and range, the four views, language and skin.
+
 #include "trade/tickets/DlgFlashTradeShow.h"
 
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "core/LogWriter.h"
+#include "marketdata/ServerClock.h"
+#include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/GdiPlus.h"
+#include "platform/SystemTime.h"
+#include "platform/WindowDC.h"
 #include "session/QdConSession.h"
+#include "textres/TextRes.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/TicketTexts.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
+#include "ui/skin/MemDCLy.h"
+#include "ui/skin/SkinImage.h"
 
 namespace {
-constexpr UINT_PTR kSubmitTimer = 1;
+
+constexpr UINT kPlaceholderButton = 4058;
+constexpr COLORREF kSeparator = RGB(51, 51, 51);
+constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
+constexpr COLORREF kHintCyan = RGB(0, 255, 255);
+constexpr int kLongReason = 15;
+
+// The animation step of the submitting caption, shared by every pop-up.
+unsigned g_nSubmitStep = 0;
+
+std::int64_t TicksNow() {
+    return static_cast<std::int64_t>(GetTickCount64()) * 10000;
 }
 
-CDlgFlashTradeShow::CDlgFlashTradeShow() : CDialog(IDD) {}
+COLORREF Theme(int entry) {
+    return CColorManager::GetInstance()->GetColor(entry);
+}
 
-BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER& order) {
-    m_order = order;
-    m_order.seq = CTradeData::NextClientSequence();
-    CTradeData::GetInstance()->AddPendingRequest({m_order.seq, REQUEST_FLASH_ORDER});
-    m_bAnswered = FALSE;
-    m_nResult = 0;
-    m_bSendPending = TRUE;
-    const UINT delayMs = TradeModule::GetInstance()->m_cCompanyValue * 1000u;
-    if (m_hWnd) {
-        ShowWindow(SW_SHOW);
-        if (delayMs > 0) {
-            SetTimer(kSubmitTimer, delayMs);
-            return TRUE;
-        }
+struct PopupImages {
+    Gdiplus::Image* success = nullptr;
+    Gdiplus::Image* failure = nullptr;
+    Gdiplus::Image* waiting = nullptr;
+    PopupImages() {
+        LoadPngResource(503, success);
+        LoadPngResource(501, failure);
+        LoadPngResource(499, waiting);
     }
-    Submit();
+};
+
+PopupImages& Images() {
+    static PopupImages images; // interface thread only; lives as long as the program
+    return images;
+}
+
+} // namespace
+
+CDlgFlashTradeShow::CDlgFlashTradeShow() : IBaseSkinDialog(IDD) {
+    CCommTools::ZeroStruct(&m_order);
+    CCommTools::ZeroStruct(&m_shownOrder);
+    CCommTools::ZeroStruct(&m_sentOrder);
+}
+
+CDlgFlashTradeShow::~CDlgFlashTradeShow() = default;
+
+// ---- taking an order -------------------------------------------------------------------------------------------
+
+BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder) {
+    if (!pOrder)
+        return FALSE;
+    if (m_bBusy) {
+        // The earlier order is still out: this one is refused, never sent and never reported placed.
+        if (m_hWnd) {
+            ShowWindow(SW_SHOW);
+            BringWindowToTop();
+        }
+        return FALSE;
+    }
+    m_bBusy = TRUE;
+    m_bAnswered = FALSE;
+    m_shownOrder = *pOrder;
+    m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(CStringToUtf8(CString(pOrder->symbol)));
+    m_sentOrder = *pOrder;
+    // The request is held from here: every answer of its sequence comes back to this pop-up.
+    m_sentOrder.seq = CTradeData::NextClientSequence();
+    CTradeData::GetInstance()->AddPendingRequest({m_sentOrder.seq, REQUEST_FLASH_ORDER});
+    m_order = m_sentOrder;
+    m_submitStart = TicksNow();
+    m_bSendPending = TRUE;
+    if (!m_hWnd)
+        return TRUE;
+    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_buttonAction.SetWindowText(u"提交中");
+    m_buttonAction.Invalidate();
+    Invalidate();
+    CenterWindow();
+    ShowWindow(SW_SHOW);
+    BringWindowToTop();
+    SetTimer(FLASH_TIMER_SEND, 300);
+    SetTimer(FLASH_TIMER_TIMEOUT, 60000);
     return TRUE;
 }
 
-void CDlgFlashTradeShow::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent != kSubmitTimer) {
-        CDialog::OnTimer(nIDEvent);
-        return;
+void CDlgFlashTradeShow::SetTrackedOrder(const ZEP4_DATA_ORDER* pOrder) {
+    if (pOrder)
+        m_order = *pOrder;
+}
+
+void CDlgFlashTradeShow::OnSendTimer() {
+    m_lastTick = TicksNow();
+    const std::int64_t elapsedMs = (m_lastTick - m_submitStart) / 10000;
+    const std::int64_t delayMs = static_cast<std::int64_t>(TradeModule::GetInstance()->m_cCompanyValue) * 1000;
+    if (elapsedMs >= delayMs && m_bSendPending && m_bBusy) {
+        m_bSendPending = FALSE;
+        const ZEP4_DATA_ORDER& o = m_sentOrder;
+        WriteLog(3,
+                 u"【闪电市价下单】accountid=%d,dir=%d,type=%d,status=%d,symbol=%s,volume=%.2f,range=%d,price=%.6f,"
+                 u"usedip=%d,stoploss=%.6f,takeprofit=%.6f,losspoint=%d,winpoint=%d",
+                 static_cast<int>(o.accountid), static_cast<int>(o.dir), static_cast<int>(o.type),
+                 static_cast<int>(o.status), CString(o.symbol), o.volume, static_cast<int>(o.range), o.price,
+                 o.usedip ? 1 : 0, o.stoploss, o.takeprofit, static_cast<int>(o.losspoint),
+                 static_cast<int>(o.winpoint));
+        if (m_pSession)
+            m_pSession->PendOrder(0, m_sentOrder);
+        else
+            WriteLog(1, u"one-click pop-up: no session to send request %u", m_sentOrder.seq);
     }
-    KillTimer(kSubmitTimer);
-    Submit();
+    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
+    m_buttonAction.SetWindowText(kSteps[g_nSubmitStep % 3]);
+    m_buttonAction.Invalidate();
+    ++g_nSubmitStep;
+    if (!m_bBusy) {
+        KillTimer(FLASH_TIMER_SEND);
+        m_buttonAction.SetWindowText(TicketText(7437));
+        m_buttonAction.Invalidate();
+        g_nSubmitStep = 0;
+    }
 }
 
-void CDlgFlashTradeShow::Submit() {
-    if (!m_bSendPending)
-        return;
+// ---- the answer ------------------------------------------------------------------------------------------------
+
+void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int nResult) {
+    m_bBusy = FALSE;
     m_bSendPending = FALSE;
-    if (m_pSession)
-        m_pSession->PendOrder(0, m_order);
-}
-
-void CDlgFlashTradeShow::OnOrderAnswer(const void*, int nCode) {
-    m_nResult = nCode;
     m_bAnswered = TRUE;
+    if (m_hWnd) {
+        KillTimer(FLASH_TIMER_TIMEOUT);
+        if (nResult == TICKET_RESULT_TIMEOUT)
+            SetWindowPos(nullptr, 0, 0, kWidth, kTimeoutHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_buttonAction.SetWindowText(TicketText(7437));
+        CenterWindow();
+        ShowWindow(SW_SHOW);
+        BringWindowToTop();
+    }
+    m_nResult = nResult;
+    m_bSuccess = nResult == 0;
+    if (m_bSuccess && pPosition) {
+        m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
+        m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
+        RememberOrderDefaults();
+    }
     if (m_hWnd)
         Invalidate();
+    TradeModule* module = TradeModule::GetInstance();
+    module->m_nLastSound = 0;
+    if (module->m_nSoundSwitch) {
+        CString path;
+        path.Format(u"%ssound/deal_build.wav", GetAppDir());
+        PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
+    }
+    m_order.id = m_order.pos = 0;
+    m_shownOrder.id = m_shownOrder.pos = 0;
+}
+
+void CDlgFlashTradeShow::RememberOrderDefaults() {
+    const std::string section = CTradeData::GetInstance()->MapSymbolCode(CStringToUtf8(CString(m_shownOrder.symbol)));
+    CString hands, band;
+    hands.Format(u"%f", m_shownOrder.volume);
+    band.Format(u"%d", static_cast<int>(m_shownOrder.range));
+    OrderInfoFile::WriteKey(section, u"Hands", hands);
+    OrderInfoFile::WriteKey(section, u"Band", band);
+}
+
+// ---- window ----------------------------------------------------------------------------------------------------
+
+BOOL CDlgFlashTradeShow::OnInitDialog() {
+    IBaseSkinDialog::OnInitDialog();
+    if (CWnd* placeholder = GetDlgItem(kPlaceholderButton))
+        placeholder->ShowWindow(SW_HIDE);
+    const int heights[3] = {14, 12, 14};
+    for (int i = 0; i < 3; ++i)
+        m_fonts[i].CreateFont(-heights[i], 0, 0, 0, i == 2 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, 136,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    m_buttonAction.Create(TicketText(7437), CRect(0, 0, 132, 28), this, kPlaceholderButton, WM_FLASH_BUTTON);
+    m_buttonAction.m_Image.SetImage(640, 3, IMAGEOBJ_HORZ, u"png");
+    m_buttonAction.m_clrText = RGB(255, 255, 255);
+    SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CenterWindow();
+    SetWindowText(TicketText(46243).Left(4));
+    ApplySkin();
+    return TRUE;
+}
+
+void CDlgFlashTradeShow::OnSize(UINT nType, int cx, int cy) {
+    IBaseSkinDialog::OnSize(nType, cx, cy);
+    CRect rc;
+    GetClientRect(&rc);
+    m_rcClose.SetRect(rc.Width() - 20, 3, rc.Width() - 5, 18);
+    if (m_buttonAction.m_hWnd)
+        m_buttonAction.MoveWindow(
+            CRect((rc.Width() - 132) / 2, rc.bottom - 48, (rc.Width() + 132) / 2, rc.bottom - 20));
+}
+
+LRESULT CDlgFlashTradeShow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_FLASH_BUTTON:
+        if (!m_bBusy)
+            OnCancel();
+        return 0;
+    case WM_USER + 1:
+        return 0;
+    default:
+        return IBaseSkinDialog::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CDlgFlashTradeShow::OnTimer(UINT_PTR nIDEvent) {
+    switch (nIDEvent) {
+    case FLASH_TIMER_SEND:
+        OnSendTimer();
+        return;
+    case FLASH_TIMER_TIMEOUT:
+        KillTimer(FLASH_TIMER_TIMEOUT);
+        KillTimer(FLASH_TIMER_SEND);
+        if (m_bBusy)
+            OnOrderAnswer(nullptr, TICKET_RESULT_TIMEOUT);
+        return;
+    default:
+        IBaseSkinDialog::OnTimer(nIDEvent);
+        return;
+    }
+}
+
+void CDlgFlashTradeShow::OnCancel() {
+    // A busy pop-up stays: hiding it would let another order take the answer of this one.
+    if (m_bBusy)
+        return;
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgFlashTradeShow::OnOK() {
+    OnCancel();
+}
+
+void CDlgFlashTradeShow::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bBusy && m_bPressed) {
+        // The close box is ignored while busy.
+        m_bPressed = FALSE;
+        Invalidate(FALSE);
+        CDialog::OnLButtonUp(nFlags, point);
+        return;
+    }
+    IBaseSkinDialog::OnLButtonUp(nFlags, point);
+}
+
+BOOL CDlgFlashTradeShow::OnEraseBkgnd(CDC*) {
+    return TRUE;
+}
+
+void CDlgFlashTradeShow::DrawSeparator(CDC* pDC, int y) {
+    CRect rc;
+    GetClientRect(&rc);
+    CPen pen(PS_SOLID, 1, kSeparator);
+    CPen* old = pDC->SelectObject(&pen);
+    pDC->MoveTo(80, y);
+    pDC->LineTo(rc.right - 80, y);
+    pDC->SelectObject(old);
+}
+
+void CDlgFlashTradeShow::DrawOrderLine(CDC* pDC, int nTop, const CString& name, int nDir, double dLots, double dPrice) {
+    CRect rc;
+    GetClientRect(&rc);
+    CString format;
+    format.Format(u" @%%.%df", m_nDigits);
+    CString price;
+    price.Format(format, dPrice);
+    CString lots;
+    lots.Format(u" %s 手", CBullionTradeWnd::FormatPrice(dLots, 2));
+    const CString line = name + TicketText(nDir == 1 ? 23534 : 23540).Left(2) + lots + price;
+    CRect r(0, nTop, rc.right, nTop + 24);
+    pDC->DrawText(line, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void CDlgFlashTradeShow::OnPaint() {
+    CPaintDC paint(this);
+    CRect rc;
+    GetClientRect(&rc);
+    CMemDCLy dc(&paint, rc);
+    dc.FillSolidRect(&rc, Theme(107));
+    dc.SetBkMode(TRANSPARENT);
+    const COLORREF text = Theme(112);
+    dc.SetTextColor(text);
+    CFont* old = dc.SelectObject(&m_fonts[2]);
+    CString caption;
+    GetWindowText(caption);
+    CRect title(10, 3, rc.right - 30, 22);
+    dc.DrawText(caption, &title, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    CRect close = m_rcClose;
+    dc.DrawText(u"×", &close, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    const int x0 = rc.Width() / 3 - 25;
+    const int top = 30;
+    auto heading = [&](Gdiplus::Image* icon, int iconY, const CString& s) {
+        DrawPngImage(&dc, icon, x0 + 15, iconY);
+        CRect r(x0 + 60, top + 20, rc.right - 10, top + 52);
+        dc.SelectObject(&m_fonts[2]);
+        dc.DrawText(s, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.SelectObject(&m_fonts[0]);
+    };
+    CTradeData* store = CTradeData::GetInstance();
+    if (m_bBusy) {
+        const int mode = store->m_settings.TradeMode;
+        heading(Images().waiting, top + 20, mode == 2 ? CString(u"双击下单") : CString(u"一击下单"));
+        const std::string symbol = CStringToUtf8(CString(m_shownOrder.symbol));
+        DrawSeparator(&dc, top + 74);
+        DrawOrderLine(&dc, top + 80, store->GetSymbolShowName(symbol), m_shownOrder.dir, m_shownOrder.volume,
+                      m_shownOrder.price);
+        DrawSeparator(&dc, top + 110);
+    } else if (m_nResult == 0) {
+        heading(Images().success, top + 20, TicketText(46198));
+        CRect time(0, top + 56, rc.right, top + 76);
+        dc.DrawText(FormatServerTime(m_targetInfo.nTime), &time, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        DrawSeparator(&dc, top + 80);
+        DrawOrderLine(&dc, top + 84, store->GetSymbolShowName(m_targetInfo.strSymbol), m_targetInfo.cDir,
+                      m_targetInfo.dLots, m_targetInfo.dPrice);
+        DrawSeparator(&dc, top + 112);
+        CRect number(0, top + 116, rc.right, top + 140);
+        dc.DrawText(TicketText(23537) + m_targetInfo.strId, &number, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        DrawSeparator(&dc, top + 144);
+    } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
+        heading(Images().waiting, top + 20, TicketText(7748));
+        dc.SelectObject(&m_fonts[0]);
+        auto piece = [&](const CString& s, int x, int y, COLORREF clr) {
+            CRect r(x, y, x + 300, y);
+            dc.DrawText(s, &r, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+            dc.SetTextColor(clr);
+            dc.DrawText(s, &r, DT_WORDBREAK | DT_NOPREFIX);
+            return r;
+        };
+        const CString t144 = TicketText(62144), t500 = TicketText(62500), t503 = TicketText(62503);
+        const int left = x0 - 25;
+        const CRect first = piece(TicketText(62141), left, top + 62, kTimeoutRed);
+        const int lineHeight = dc.GetTextExtent(u"..").cy;
+        CRect tail(first.right + 3, first.bottom - lineHeight, rc.right - 10, first.bottom);
+        dc.SetTextColor(kHintCyan);
+        dc.DrawText(t144.Left(5), &tail, DT_SINGLELINE | DT_NOPREFIX);
+        int y = first.bottom + 10;
+        const CString rest[] = {t144.Right(9) + TicketText(62147), TicketText(62150), TicketText(62153), t500.Left(20),
+                                t500.Right(8) + t503.Left(12),     t503.Right(6)};
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3)
+                y += 10; // 20 before the fifth paragraph
+            y = piece(rest[i], left, y, kHintCyan).bottom + 10;
+        }
+    } else {
+        heading(Images().failure, top + 40, TicketText(23543));
+        const CString reason = GetServerRetText(m_nResult);
+        CRect box((reason.GetLength() > kLongReason ? x0 + 15 : x0 + 60), top + 80, rc.right - 20, top + 140);
+        dc.SetTextColor(text);
+        dc.SaveDC();
+        dc.IntersectClipRect(&box);
+        dc.DrawText(reason, &box, DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+        dc.RestoreDC(-1);
+    }
+    dc.SelectObject(old);
 }
 
 void CDlgFlashTradeShow::UpdateLang() {
-    if (m_hWnd)
-        Invalidate();
+    if (!m_hWnd || !m_buttonAction.m_hWnd)
+        return;
+    SetWindowText(TicketText(46243).Left(4));
+    m_buttonAction.SetWindowText(TicketText(7437));
+    m_buttonAction.Invalidate();
+    Invalidate();
 }
 
 void CDlgFlashTradeShow::ApplySkin() {
-    if (m_hWnd)
-        Invalidate();
+    if (!m_hWnd || !m_buttonAction.m_hWnd)
+        return;
+    const bool white = CConfig::GetInstance()->IsWhiteTheme();
+    m_buttonAction.m_Image.SetImage(white ? 640 : 645, 3, IMAGEOBJ_HORZ, u"png");
+    m_buttonAction.m_clrText = white ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    m_buttonAction.m_clrBk = white ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    m_buttonAction.Invalidate();
+    Invalidate();
 }

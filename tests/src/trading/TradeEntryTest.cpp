@@ -204,6 +204,7 @@ TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
         m_dlg.m_bLoggedIn = c.loggedIn;
         CState::GetInstance()->m_nMarketState = c.marketState;
         m_flash.m_order = ZEP4_DATA_ORDER();
+        m_flash.m_bBusy = FALSE; // each case starts with the pop-up answered
         PlainBoxCloser plain;
         BoxCloser skinned;
         const std::uint32_t before = CTradeData::NextClientSequence();

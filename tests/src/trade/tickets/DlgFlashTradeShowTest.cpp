@@ -1,0 +1,301 @@
+// The one-click pop-up against a store with XAUUSD (lots 0.01 to 50 by 0.01) and a controller without a session:
+// when the taken order goes out, the captions, the busy rule, answers with their sounds and remembered inputs, the
+// controller's one-click order checks, and the views as pictures.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Config.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Locale.h"
+#include "platform/Resources.h"
+#include "platform/SystemTime.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "support/SoundCapture.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
+
+class LoggedInController : public CBullionTraderDlg {
+public:
+    bool IsTradeLoggedIn() const override { return true; }
+    BOOL OnInitDialog() override { return TRUE; }
+};
+
+class DlgFlashTradeShowTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        RegisterResourceImages();
+        m_user = CConfig::GetInstance()->m_strLoginAccount;
+        CConfig::GetInstance()->m_strLoginAccount = u"80001234";
+        std::filesystem::create_directories(Path("UserData/80001234"));
+        SetTradeTime(kMonday);
+        m_pGold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
+        ASSERT_NE(m_pGold, nullptr);
+        m_pGold->dBuyPrice = 1930.40;
+        m_pGold->dSellPrice = 1930.00;
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
+        for (std::uint32_t day = 0; day < 7; ++day) {
+            ZEP4_TRADETIME_INFO t;
+            t.ID = 10 + day;
+            t.SymbolID = 1;
+            t.DayOfWeek = day;
+            t.EndTime = 1439;
+            t.Enable = 1;
+            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        }
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+        TradeSymbolParams params;
+        params.dMinVolume = 0.01;
+        params.dMaxVolume = 50;
+        params.dVolumeStep = 0.01;
+        m_controller.m_mapSymbolParams["XAUUSD"] = params;
+        m_controller.m_pDlgFlashTrade = &m_dlg;
+        TradeModule::GetInstance()->SetController(&m_controller);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+        TradeModule::GetInstance()->m_nSoundSwitch = 1;
+        ASSERT_TRUE(m_dlg.Create(CDlgFlashTradeShow::IDD, nullptr));
+        HoldTickCount(TRUE);
+    }
+    void TearDown() override {
+        HoldTickCount(FALSE);
+        TradeModule::GetInstance()->SetController(nullptr);
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        m_controller.m_pDlgFlashTrade = nullptr;
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        if (m_controller.m_hWnd)
+            m_controller.DestroyWindow();
+        CConfig::GetInstance()->m_strLoginAccount = m_user;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    ZEP4_DATA_ORDER Order(std::uint8_t dir = 1, double lots = 0.5) {
+        ZEP4_DATA_ORDER o;
+        CCommTools::ZeroStruct(&o);
+        o.dir = dir;
+        o.type = 1;
+        o.status = 1;
+        o.symbol = u"XAUUSD";
+        o.volume = lots;
+        o.range = 30;
+        o.price = dir == 1 ? 1930.40 : 1930.00;
+        o.Type = 1;
+        return o;
+    }
+    void Tick(DWORD ms) {
+        AdvanceTickCount(ms);
+        m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_SEND, 0);
+    }
+    static CString Caption(const CWnd& wnd) {
+        CString t;
+        wnd.GetWindowText(t);
+        return t;
+    }
+    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    ZEP4_CHICANG_INDENT Row() {
+        ZEP4_CHICANG_INDENT row;
+        row.strPosId = u"7001";
+        row.symbol = "XAUUSD";
+        row.volume = 0.5;
+        row.openprice = 1930.40;
+        row.dir = 1;
+        row.pProduct = m_pGold;
+        return row;
+    }
+
+    LoggedInController m_controller;
+    CDlgFlashTradeShow m_dlg;
+    TradeProduct* m_pGold = nullptr;
+    CString m_user;
+};
+
+TEST_F(DlgFlashTradeShowTest, TheOrderGoesOutOnTheFirstTickAfterTheDelayWithTheCaptionCycle) {
+    struct Case {
+        int delay;
+        int ticksBeforeSend; // ticks of 300 ms that still leave it pending
+    } cases[] = {{0, 0}, {1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        TradeModule::GetInstance()->m_cCompanyValue = static_cast<std::uint8_t>(c.delay);
+        const ZEP4_DATA_ORDER order = Order();
+        const std::uint32_t before = CTradeData::NextClientSequence();
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        EXPECT_EQ(m_dlg.m_sentOrder.seq, before + 1);
+        ASSERT_NE(CTradeData::GetInstance()->FindPendingRequest(before + 1), nullptr);
+        EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(before + 1)->nKind, REQUEST_FLASH_ORDER);
+        EXPECT_TRUE(m_dlg.m_bSendPending); // never at once, even with no delay
+        EXPECT_EQ(Caption(m_dlg.m_buttonAction), CString(u"提交中"));
+        for (int i = 0; i < c.ticksBeforeSend; ++i) {
+            Tick(300);
+            EXPECT_TRUE(m_dlg.m_bSendPending);
+        }
+        Tick(c.delay == 0 ? 0 : 300);
+        EXPECT_FALSE(m_dlg.m_bSendPending);
+        const CString caption = Caption(m_dlg.m_buttonAction);
+        EXPECT_TRUE(caption == u"提交中.  " || caption == u"提交中.. " || caption == u"提交中...");
+        m_dlg.OnOrderAnswer(nullptr, 8);
+        Tick(300);
+        EXPECT_EQ(Caption(m_dlg.m_buttonAction), T(7437));
+    }
+}
+
+TEST_F(DlgFlashTradeShowTest, ABusyPopUpRefusesAnotherOrderVisibleOrHidden) {
+    EXPECT_FALSE(m_dlg.ShowAndSubmit(nullptr));
+    const ZEP4_DATA_ORDER first = Order(1, 0.5);
+    ASSERT_TRUE(m_dlg.ShowAndSubmit(&first));
+    const std::uint32_t seq = m_dlg.m_sentOrder.seq;
+    // Esc, Enter and the button leave a busy pop-up where it is.
+    m_dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    m_dlg.SendMessage(WM_FLASH_BUTTON, 0, 0);
+    EXPECT_TRUE(m_dlg.IsWindowVisible());
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "hidden");
+        m_dlg.ShowWindow(visible ? SW_SHOW : SW_HIDE);
+        const ZEP4_DATA_ORDER second = Order(2, 1.0);
+        const std::uint32_t before = CTradeData::NextClientSequence();
+        EXPECT_FALSE(m_dlg.ShowAndSubmit(&second));
+        EXPECT_TRUE(m_dlg.IsWindowVisible()); // shown and raised
+        EXPECT_EQ(m_dlg.m_sentOrder.seq, seq);
+        EXPECT_DOUBLE_EQ(m_dlg.m_shownOrder.volume, 0.5);
+        EXPECT_EQ(CTradeData::NextClientSequence(), before + 1);
+    }
+    // The controller's one-click order is refused too and not reported placed.
+    EXPECT_FALSE(m_controller.SubmitFlashOrder(CodeIdOf("XAU"), 2, 30, 1.0));
+    m_dlg.OnOrderAnswer(nullptr, 0);
+    EXPECT_TRUE(m_dlg.ShowAndSubmit(&first));
+}
+
+TEST_F(DlgFlashTradeShowTest, AnswersSoundsTheTallTimeOutAndTheRememberedInputs) {
+    const std::filesystem::path ini = Path("UserData/80001234/OrderInfo.ini");
+    struct Case {
+        const char* name;
+        int result;
+        bool row;
+        int height;
+        bool remembered;
+    } cases[] = {
+        {"failure", 8, false, CDlgFlashTradeShow::kHeight, false},
+        {"success without a row", 0, false, CDlgFlashTradeShow::kHeight, false},
+        {"time-out", TICKET_RESULT_TIMEOUT, false, CDlgFlashTradeShow::kTimeoutHeight, false},
+        {"success with a row", 0, true, CDlgFlashTradeShow::kHeight, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ini);
+        const ZEP4_DATA_ORDER order = Order(1, 0.5);
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        Tick(0);
+        SoundCapture sounds;
+        const ZEP4_CHICANG_INDENT row = Row();
+        if (c.result == TICKET_RESULT_TIMEOUT)
+            m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
+        else
+            m_dlg.OnOrderAnswer(c.row ? &row : nullptr, c.result);
+        EXPECT_FALSE(m_dlg.m_bBusy);
+        EXPECT_EQ(m_dlg.m_nResult, c.result);
+        CRect rc;
+        m_dlg.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Height(), c.height);
+        ASSERT_FALSE(sounds.Names().empty());
+        EXPECT_NE(sounds.Names().back().Find(u"deal_build.wav"), -1);
+        EXPECT_EQ(std::filesystem::exists(ini), c.remembered);
+        if (c.remembered) {
+            EXPECT_EQ(OrderInfoFile::ReadKey("XAUUSD", u"Band"), CString(u"30"));
+            EXPECT_DOUBLE_EQ(_wtof(OrderInfoFile::ReadKey("XAUUSD", u"Hands")), 0.5);
+            EXPECT_EQ(m_dlg.m_targetInfo.strId, CString(u"7001"));
+        }
+    }
+    // A time-out followed by a late success keeps the tall window until the next order.
+    const ZEP4_DATA_ORDER order = Order();
+    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+    m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
+    const ZEP4_CHICANG_INDENT row = Row();
+    m_dlg.OnOrderAnswer(&row, 0);
+    CRect rc;
+    m_dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), CDlgFlashTradeShow::kTimeoutHeight);
+    EXPECT_TRUE(m_dlg.m_bSuccess);
+}
+
+TEST_F(DlgFlashTradeShowTest, TheControllersOneClickOrderChecksLotsAndVisitors) {
+    struct Case {
+        const char* name;
+        double lots;
+        bool visitor;
+        BOOL taken;
+        UINT message; // 0: none
+    } cases[] = {
+        {"on the step", 0.02, false, TRUE, 0},
+        {"off the step", 0.015, false, FALSE, 31006},
+        {"below the minimum", 0.005, false, FALSE, 31006},
+        {"a visitor", 0.02, true, FALSE, 26186},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dlg.m_bBusy = FALSE;
+        CState::GetInstance()->m_bVisitorLogin = c.visitor ? 1 : 0;
+        BoxCloser skinned;
+        const std::uint32_t before = CTradeData::NextClientSequence();
+        EXPECT_EQ(m_controller.SubmitFlashOrder(CodeIdOf("XAU"), 1, 30, c.lots), c.taken);
+        PumpFor(30);
+        ASSERT_EQ(skinned.texts.size(), c.message ? 1u : 0u);
+        if (c.message == 31006) {
+            CString expected;
+            expected.Format(T(31006), 0.01, 50.0, 0.01);
+            EXPECT_EQ(skinned.texts[0], expected);
+        } else if (c.message) {
+            EXPECT_EQ(skinned.texts[0], T(c.message));
+        }
+        EXPECT_EQ(CTradeData::NextClientSequence(), before + (c.taken ? 2u : 1u));
+    }
+}
+
+bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (WindowPixel(wnd, x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(DlgFlashTradeShowTest, PicturesOfTheViews) {
+    const ZEP4_DATA_ORDER order = Order(1, 0.5);
+    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+    ASSERT_FALSE(SaveWindow(m_dlg, "flash-submitting").empty());
+    // The separator lines above and below the order line.
+    EXPECT_TRUE(HasColour(m_dlg, CRect(100, 100, 340, 106), RGB(51, 51, 51)));
+    const ZEP4_CHICANG_INDENT row = Row();
+    m_dlg.OnOrderAnswer(&row, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "flash-success").empty());
+    EXPECT_FALSE(m_dlg.m_bBusy);
+    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+    m_dlg.OnOrderAnswer(nullptr, 39);
+    ASSERT_FALSE(SaveWindow(m_dlg, "flash-failure").empty());
+    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+    m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "flash-timeout").empty());
+    EXPECT_TRUE(HasColour(m_dlg, CRect(0, 80, 441, 140), RGB(250, 0, 0)));
+    EXPECT_TRUE(HasColour(m_dlg, CRect(0, 100, 441, 300), RGB(0, 255, 255)));
+}
+
+} // namespace
