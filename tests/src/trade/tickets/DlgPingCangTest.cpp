@@ -226,10 +226,13 @@ TEST_F(DlgPingCangTest, TheRangeFollowsTheAccountTypeInTheLimitTheCheckAndTheOrd
         const char16_t* typed;
         bool refused;
     } cases[] = {
-        {0, 0, true, 30, 30, u"30", false},      {0, 0, true, 30, 30, u"31", true},  {4, 0, true, 40, 40, u"40", false},
+        {0, 0, true, 30, 30, u"30", false},
+        {0, 0, true, 30, 30, u"31", true},
+        {4, 0, true, 40, 40, u"40", false},
         {2, 0, true, 200, 200, u"150", false}, // the type-0 range (30) no longer refuses it
-        {7, 0, true, 1000, 1000, u"500", false}, {0, 1, false, 30, 0, u"20", false}, // CloseMode 1 with the option off:
-                                                                                     // range 0
+        {7, 0, true, 1000, 1000, u"500", false},
+        {0, 1, false, 30, 0, u"20", false}, // CloseMode 1 with the option off:
+                                            // range 0
         {0, 1, true, 30, 30, u"20", false},
     };
     Push(1930.40, 1930.00, 1930.20);
@@ -747,6 +750,31 @@ TEST_F(DlgPingCangTest, PicturesOfThePages) {
     ASSERT_FALSE(SaveWindow(m_dlg, "closepos-timeout").empty());
     EXPECT_TRUE(HasColour(m_dlg, CRect(40, 70, 360, 90), RGB(250, 0, 0)));
     EXPECT_TRUE(HasColour(m_dlg, CRect(40, 90, 400, 200), RGB(0, 255, 255)));
+}
+
+TEST_F(DlgPingCangTest, AThemeSwitchRepaintsTheButtonsAndThePage) {
+    Push(1930.40, 1930.00, 1930.20);
+    Load(*AddPosition(7080, 1, 1.00, 1920.00));
+    m_dlg.ShowWindow(SW_SHOW);
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    struct Case {
+        int white;
+        COLORREF caption;
+    } cases[] = {{1, RGB(0, 0, 0)}, {0, RGB(255, 255, 255)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.white);
+        CConfig::GetInstance()->m_nStyle = c.white;
+        CColorManager::GetInstance()->m_nTheme = c.white;
+        m_dlg.ApplySkin();
+        PumpFor(20);
+        ASSERT_FALSE(SaveWindow(m_dlg, c.white ? "closepos-input-white" : "closepos-input-dark").empty());
+        EXPECT_EQ(m_dlg.m_buttonCancel.m_clrText, c.caption);
+        // The page's background follows the theme without reopening the dialog.
+        EXPECT_EQ(WindowPixel(m_dlg, 5, 200), CColorManager::GetInstance()->GetColor(0));
+    }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
 }
 
 TEST_F(DlgPingCangBatchTest, PictureOfTheBatchPage) {
