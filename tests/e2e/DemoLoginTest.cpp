@@ -24,9 +24,12 @@
 #include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/DeepReportData.h"
+#include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
+#include "platform/wnd/Cursor.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
@@ -332,3 +335,66 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
         5000))
         << "no trade-event text of the fill";
 }
+
+namespace {
+
+TEST_F(DemoLoginEndToEnd, AOneClickBuyFromAQuoteTileReachesTheStore) {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    std::vector<IBusinessWnd*> lists;
+    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+
+    // The quote list in tile mode with one-click orders on a single click, 0.1 lots remembered for gold.
+    store->m_settings.TradeMode = 1;
+    if (TradeProduct* gold = store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(kGoldCode))))
+        gold->dLastMarketLots = 0.1;
+    report->SetListMode(0);
+    report->m_wndDeepReport.SendMessage(WM_DATA_NOTIFY, DEEPREPORT_CODE_CHANGED, 0);
+    CTradeCell* tile = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& t : report->m_wndDeepReport.GetActiveTiles())
+                if (t->GetRecord().nCodeId == kGoldCode && t->GetRecord().dBuy > 0 && t->m_btnBuy.m_bEnabled &&
+                    t->IsVisibleInTree())
+                    tile = t.get();
+            return tile != nullptr;
+        },
+        20000))
+        << "no tradable gold tile";
+    ASSERT_NEAR(tile->m_dFlashVolume, 0.1, 1e-9);
+
+    // The fill must come later than the login's server time (see the one-click test above).
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+    const int positionsBefore = store->GetPositionCount();
+
+    // A click on the tile's buy button (away from the spread box), as the tile host receives it.
+    CTradeVirtualWnd& host = report->m_wndDeepReport.GetHost();
+    const CRect button = tile->m_btnBuy.m_rect;
+    const CPoint at = tile->WidgetToClient(CPoint(button.left + button.Width() / 2, button.top + 15));
+    const LPARAM point = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    CPoint screen = at;
+    host.ClientToScreen(&screen);
+    SetCursorPos(screen.x, screen.y);
+    host.SendMessage(WM_MOUSEMOVE, 0, point);
+    ASSERT_EQ(tile->GetHotChild(), &tile->m_btnBuy);
+    host.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, point);
+    host.SendMessage(WM_LBUTTONUP, 0, point);
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == positionsBefore + 1; }, 20000))
+        << "the tile's order did not come back as a position";
+    std::map<std::uint32_t, _st_Data2_Pos> positions;
+    store->CopyPositionMap(positions);
+    bool found = false;
+    for (const auto& [id, pos] : positions)
+        found = found || (std::fabs(pos.volume - 0.1) < 1e-6 && pos.dr == 1);
+    EXPECT_TRUE(found) << "no 0.1-lot buy position in the store";
+}
+
+} // namespace
