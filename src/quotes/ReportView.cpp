@@ -541,9 +541,13 @@ LRESULT CReportView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             RefreshQuotes(0, nullptr);
             return 1;
         }
-        if (wParam == 0 && GetCurrentSymbol() != 0) {
-            OpenSymbolInChart(0, 1);
-            return 1;
+        if (wParam == 0 && lParam != 0) {
+            // The double-clicked tile; the host selected it, so the chart opens its symbol.
+            const auto* tile = dynamic_cast<const CTradeCell*>(*reinterpret_cast<CVirtualWndBase* const*>(lParam));
+            if (tile && tile->GetRecord().nCodeId != 0) {
+                OpenSymbolInChart(0, 1);
+                return 1;
+            }
         }
         return 0;
     default:

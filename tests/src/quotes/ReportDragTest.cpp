@@ -10,6 +10,7 @@
 #include "charts/host/KLineView.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "quotes/QuoteMessages.h"
 #include "quotes/ReportView.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/quotes/TileTestSupport.h"
@@ -28,6 +29,15 @@ public:
     bool Make(int w, int h) {
         return CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, w, h), nullptr, 0) != FALSE;
     }
+    // The report view asks its parent to put a chart in its place (the record of the chart it wants).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_REPORT_SHOW_PAGE) {
+            ++chartRequests;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int chartRequests = 0;
 };
 
 class ReportDragTest : public FeedFixture {
@@ -125,6 +135,21 @@ TEST_F(ReportDragTest, ATileDraggedOutCarriesItsPictureAndGlidesBack) {
     const CPoint home = Screen(6, 6);
     EXPECT_LE(std::abs(shown.left - home.x), 20);
     EXPECT_LE(std::abs(shown.top - home.y), 20);
+}
+
+TEST_F(ReportDragTest, ADoubleClickOnATileOpensItsChartButNotOnAnEmptyTile) {
+    CTradeVirtualWnd& tiles = Tiles();
+    tiles.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    tiles.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
+    PumpFor(20);
+    EXPECT_EQ(host.chartRequests, 1);
+    EXPECT_EQ(view->GetCurrentSymbol(), a);
+
+    // A tile left without a quote (cleared) opens nothing.
+    view->m_wndDeepReport.GetActiveTiles().front()->Clear();
+    tiles.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 20));
+    PumpFor(20);
+    EXPECT_EQ(host.chartRequests, 1);
 }
 
 TEST_F(ReportDragTest, ADropShowsTheSymbolOnTheKLinePaneWithThePageAsItsList) {
