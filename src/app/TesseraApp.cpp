@@ -51,6 +51,7 @@
 #include "platform/wnd/SingleInstance.h"
 #include "quotes/QuoteMessages.h"
 #include "speedtest/TestServerPerformance.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/MainFrame.h"
@@ -482,7 +483,7 @@ BOOL CTesseraApp::EnterMainWindow() {
         frame->ShowWindow(SW_SHOW);
         frame->ShowWindow(SW_SHOWMAXIMIZED);
     } else if (trade->m_pMiniModeWnd && trade->m_pMiniModeWnd->m_hWnd) {
-        trade->m_pMiniModeWnd->ShowWindow(SW_SHOW);
+        CDlgMiniMode::ShowMiniMode(TRUE);
     }
     m_bMainEntered = 1;
     CMainView* view = frame->GetMainView();

@@ -30,6 +30,7 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIntrest.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
@@ -128,6 +129,13 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
         g_pController->CreateController(hHost);
         g_pLoginDlg->FocusCredentials();
         g_pController->ApplyUiLanguage();
+    }
+    TradeModule* module = TradeModule::GetInstance();
+    if (!module->m_pMiniModeWnd) {
+        // The mini window is made hidden once and lives for the run; the other windows test the module's pointer.
+        auto* mini = new CDlgMiniMode; // owner: the module, for the run
+        mini->Create(CDlgMiniMode::IDD, hHost ? CWnd::FromHandle(hHost) : nullptr);
+        module->m_pMiniModeWnd = mini;
     }
     TradeModule::GetInstance()->SetController(g_pController);
     if (bAutoStart) {

@@ -7,6 +7,7 @@
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
@@ -120,7 +121,8 @@ void CDlgAccount::OnPaint() {
 }
 
 void CDlgAccount::UpdateAccount() {
-    // The mini window's account figures refresh first once mini mode is built; until then that step is absent.
+    if (CDlgMiniMode* mini = CDlgMiniMode::GetInstance())
+        mini->RefreshAccountInfo();
     CTradeData* store = CTradeData::GetInstance();
     const ZEP4_ACCOUNT_INFO& account = store->GetAccount();
     const TradeAccountExt& user = store->GetUser();

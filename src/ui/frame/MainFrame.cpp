@@ -18,6 +18,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "speedtest/TestServerPerformance.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/ExitMarket.h"
@@ -317,7 +318,7 @@ LRESULT CMainFrame::OnActivateRequest(WPARAM wParam) {
             return 0;
         WriteLog(1, u"recv active [%s]...m_bExitApp=%d", g_strMainWndClass.GetString(), m_bExitApp ? 1 : 0);
         if (trade->m_bMiniMode && trade->m_pMiniModeWnd && trade->m_pMiniModeWnd->m_hWnd) {
-            trade->m_pMiniModeWnd->ShowWindow(SW_SHOW);
+            CDlgMiniMode::ShowMiniMode(TRUE);
         } else {
             if (IsIconic())
                 ShowWindow(SW_SHOWNOACTIVATE);
@@ -596,13 +597,15 @@ void CMainFrame::OnClose() {
     }
     const bool miniMode = trade->m_bMiniMode && trade->m_pMiniModeWnd;
     if ((IsWindowVisible() || miniMode) && !m_bExitApp) {
-        CWnd* owner = miniMode ? trade->GetController() : this;
+        CWnd* owner = miniMode ? trade->m_pMiniModeWnd : this;
         // Without a tray the option counts as off: nothing could bring the frame back.
         if (GetTrayFlag() && m_bTrayAdded) {
             ShowWindow(SW_HIDE);
             if (trade->m_pMiniModeWnd && trade->m_pMiniModeWnd->m_hWnd)
                 trade->m_pMiniModeWnd->ShowWindow(SW_HIDE);
             trade->m_bMiniMode = FALSE;
+            CState::GetInstance()->m_nMiniWndShown = 0;
+            CState::GetInstance()->m_nMainWndShown = 0;
             return;
         }
         if (!ConfirmExit(owner))

@@ -364,6 +364,8 @@ TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
         const HWND hWnd = frame->m_hWnd;
         frame->SetTrayShown(c.trayShown);
         frame->m_bAnswer = c.answer;
+        CState::GetInstance()->m_nMainWndShown = 1;
+        CState::GetInstance()->m_nMiniWndShown = 1;
         switch (c.way) {
         case ExitCommand:
             frame->SendMessage(WM_COMMAND, 57665, 0);
@@ -385,6 +387,8 @@ TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
             ASSERT_TRUE(IsWindow(hWnd)) << c.name;
             EXPECT_FALSE(frame->IsWindowVisible()) << c.name;
             EXPECT_EQ(asked, c.asked) << c.name;
+            EXPECT_EQ(CState::GetInstance()->m_nMainWndShown.load(), 0) << c.name;
+            EXPECT_EQ(CState::GetInstance()->m_nMiniWndShown.load(), 0) << c.name;
             break;
         case Stays:
             ASSERT_TRUE(IsWindow(hWnd)) << c.name;
