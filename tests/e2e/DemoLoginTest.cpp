@@ -19,6 +19,7 @@
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
@@ -26,6 +27,7 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
 #include "marketdata/NumberText.h"
+#include "marketdata/PriceMath.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
@@ -39,6 +41,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessageCenter.h"
@@ -398,3 +401,55 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyFromAQuoteTileReachesTheStore) {
 }
 
 } // namespace
+
+TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndFollowsTheAccountAndPrices) {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CDlgMiniMode* mini = CDlgMiniMode::GetInstance();
+    ASSERT_NE(mini, nullptr) << "the trading module's start made no mini window";
+    ASSERT_TRUE(::IsWindow(mini->m_hWnd));
+    EXPECT_FALSE(mini->IsWindowVisible());
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    CData::GetInstance()->m_zixuan.AddCodes(LoadLangText(60066), {kGoldCode});
+
+    CDlgMiniMode::ShowMiniMode(TRUE);
+    EXPECT_TRUE(mini->IsWindowVisible());
+    EXPECT_FALSE(m_frame->IsWindowVisible());
+    EXPECT_TRUE(TradeModule::GetInstance()->m_bMiniMode);
+
+    // The balance row is the account's balance; the gold row shows the server's bid and follows a new one.
+    CString balance;
+    balance.Format(u"%.2f", RoundToDigits(2, store->GetAccount().Balance));
+    EXPECT_TRUE(PumpUntil([&] { return mini->m_strValue[1] == balance; }, 10000))
+        << CStringToUtf8(mini->m_strValue[1]) << " against " << CStringToUtf8(balance);
+    ASSERT_TRUE(PumpUntil([&] { return mini->FindRowByCode(kGoldCode) == 1; }, 10000));
+    auto sellShown = [&](double bid) {
+        return std::fabs(std::atof(CStringToUtf8(mini->m_gridQuote.GetItemText(1, 1)).c_str()) - bid) < 0.005;
+    };
+    Json::Value ask;
+    ask["symbol"] = "XAUUSD";
+    const Json::Value price = m_server.Hook("price", ask);
+    ASSERT_TRUE(price["ok"].asBool()) << price.toStyledString();
+    EXPECT_TRUE(PumpUntil([&] { return sellShown(price["bid"].asDouble()); }, 20000));
+    // The price path moves on with the server's clock: the row follows it.
+    Json::Value anchor = ask;
+    anchor["bid"] = price["bid"].asDouble() + 3.0;
+    ASSERT_TRUE(m_server.Hook("price", anchor)["ok"].asBool());
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+    const Json::Value moved = m_server.Hook("price", ask);
+    ASSERT_TRUE(moved["ok"].asBool());
+    EXPECT_GT(std::fabs(moved["bid"].asDouble() - price["bid"].asDouble()), 1.0);
+    EXPECT_TRUE(PumpUntil([&] { return sellShown(moved["bid"].asDouble()); }, 20000))
+        << "the gold row reads " << CStringToUtf8(mini->m_gridQuote.GetItemText(1, 1)) << ", the server's bid is "
+        << moved["bid"].asDouble();
+
+    // The restore button gives the main window back.
+    mini->SendMessage(WM_USER + 2103, 0, 0);
+    EXPECT_FALSE(mini->IsWindowVisible());
+    EXPECT_TRUE(m_frame->IsWindowVisible());
+    EXPECT_FALSE(TradeModule::GetInstance()->m_bMiniMode);
+}

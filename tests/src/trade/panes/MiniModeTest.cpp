@@ -603,7 +603,10 @@ TEST_F(MiniWindowTest, ARefusedSwitchChangesNoWindow) {
 TEST_F(MiniWindowTest, KeysAndClosing) {
     CDlgMiniMode::ShowMiniMode(TRUE);
     for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
-        MSG msg{mini.m_hWnd, WM_KEYDOWN, key, 0};
+        MSG msg{};
+        msg.hwnd = mini.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
         EXPECT_TRUE(mini.PreTranslateMessage(&msg));
         msg.message = WM_CHAR;
         EXPECT_TRUE(mini.PreTranslateMessage(&msg));
