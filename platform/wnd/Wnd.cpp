@@ -125,12 +125,21 @@ const QIcon* IconOf(HICON hIcon) {
     return nullptr;
 }
 
-// The HTCAPTION move in progress.
+// The HTCAPTION move, or the edge drag of a sizing border (sizeEdge a WMSZ_ value, 0 for a move), in progress.
 struct MoveState {
     HWND hwnd = nullptr;
     POINT startCursor{0, 0};
     POINT startPos{0, 0};
+    UINT sizeEdge = 0;
+    CRect startRect;
 } g_move;
+
+// The WMSZ_ edge of a sizing hit code (HTLEFT .. HTBOTTOMRIGHT), 0 for any other.
+UINT SizingEdgeOf(WPARAM hit) {
+    return hit >= static_cast<WPARAM>(HTLEFT) && hit <= static_cast<WPARAM>(HTBOTTOMRIGHT)
+               ? static_cast<UINT>(hit - HTLEFT) + WMSZ_LEFT
+               : 0;
+}
 
 // Button press grab of synthetic-free real input: the window that got the press keeps the mouse.
 HWND g_pressed = nullptr;
@@ -686,13 +695,28 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
         CWnd* mw = Live(g_move.hwnd);
         if (mw && type == QEvent::MouseMove && (buttons & Qt::LeftButton)) {
             g_cursor = screen;
-            // The window is asked first (WM_MOVING) and may change the proposed rectangle, its size too.
-            const CRect& now = ImplOf(mw)->rc;
-            RECT proposed{g_move.startPos.x + screen.x - g_move.startCursor.x,
-                          g_move.startPos.y + screen.y - g_move.startCursor.y, 0, 0};
-            proposed.right = proposed.left + now.Width();
-            proposed.bottom = proposed.top + now.Height();
-            Dispatch(mw, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+            const int dx = screen.x - g_move.startCursor.x, dy = screen.y - g_move.startCursor.y;
+            RECT proposed{};
+            if (const UINT edge = g_move.sizeEdge) {
+                // An edge drag: the dragged edges follow the mouse; the window is asked first (WM_SIZING).
+                proposed = g_move.startRect;
+                if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+                    proposed.left += dx;
+                if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
+                    proposed.right += dx;
+                if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+                    proposed.top += dy;
+                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+                    proposed.bottom += dy;
+                Dispatch(mw, WM_SIZING, edge, reinterpret_cast<LPARAM>(&proposed));
+            } else {
+                // The window is asked first (WM_MOVING) and may change the proposed rectangle, its size too.
+                const CRect& now = ImplOf(mw)->rc;
+                proposed = RECT{g_move.startPos.x + dx, g_move.startPos.y + dy, 0, 0};
+                proposed.right = proposed.left + now.Width();
+                proposed.bottom = proposed.top + now.Height();
+                Dispatch(mw, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+            }
             if (Live(g_move.hwnd) == mw)
                 mw->SetWindowPos(nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
                                  proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1377,12 +1401,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return ClientRectOf(this).PtInRect(c) ? HTCLIENT : HTBORDER;
     }
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTCAPTION) {
-            // Starts a move of the window: it follows the mouse until the left button goes up.
+        if (wParam == HTCAPTION || (SizingEdgeOf(wParam) && !(d->style & WS_CHILD))) {
+            // Starts a move of the window, or a drag of its sizing edge: it follows the mouse until the left
+            // button goes up.
             CWnd* mover = this;
             g_move.hwnd = mover->m_hWnd;
             g_move.startCursor = g_cursor;
             g_move.startPos = POINT{ImplOf(mover)->rc.left, ImplOf(mover)->rc.top};
+            g_move.sizeEdge = SizingEdgeOf(wParam);
+            g_move.startRect = ImplOf(mover)->rc;
             Dispatch(mover, WM_ENTERSIZEMOVE, 0, 0);
         }
         return 0;

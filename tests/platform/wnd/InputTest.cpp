@@ -134,6 +134,53 @@ TEST(Input, CaptionDragAsksTheWindowAndTakesItsChanges) {
     SimulateMouseInput(WM_LBUTTONUP, POINT{12, 105});
 }
 
+// A window whose right and bottom-right borders size it, kept at least 80 pixels wide.
+class SizingWnd : public MouseWnd {
+public:
+    std::vector<UINT> edges;
+    LRESULT OnNcHitTest(CPoint point) override {
+        CRect rc;
+        GetWindowRect(&rc);
+        if (point.x >= rc.right - 4)
+            return point.y >= rc.bottom - 4 ? HTBOTTOMRIGHT : HTRIGHT;
+        return MouseWnd::OnNcHitTest(point);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SIZING) {
+            edges.push_back(static_cast<UINT>(wParam));
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            if (r->right - r->left < 80)
+                r->right = r->left + 80;
+            return TRUE;
+        }
+        return MouseWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(Input, EdgeDragAsksTheWindowAndTakesItsChanges) {
+    SizingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(100, 100, 200, 200), nullptr, 0));
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{198, 150});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{228, 170});
+    CRect rc;
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(100, 100, 230, 200)); // only the dragged edge follows
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{150, 150});
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(100, 100, 180, 200)); // the handler's least width
+    SimulateMouseInput(WM_LBUTTONUP, POINT{150, 150});
+    EXPECT_EQ(w.edges, (std::vector<UINT>{WMSZ_RIGHT, WMSZ_RIGHT}));
+    EXPECT_TRUE(w.log.empty());
+    // The corner drags both edges.
+    w.edges.clear();
+    SimulateMouseInput(WM_LBUTTONDOWN, POINT{178, 198});
+    SimulateMouseInput(WM_MOUSEMOVE, POINT{188, 218});
+    SimulateMouseInput(WM_LBUTTONUP, POINT{188, 218});
+    w.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(100, 100, 190, 220));
+    EXPECT_EQ(w.edges, (std::vector<UINT>{WMSZ_BOTTOMRIGHT}));
+}
+
 TEST(Input, TaskBarEntryFollowsTheToolAndAppWindowStyles) {
     MouseWnd w;
     ASSERT_TRUE(w.CreateEx(WS_EX_TOOLWINDOW, u"MouseWnd", nullptr, WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
