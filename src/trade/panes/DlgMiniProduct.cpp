@@ -52,6 +52,8 @@ constexpr int kBlockKey = 0xFF;
 // The dialog's own buttons sit over the template's hidden controls of the same number; their ids stay apart.
 constexpr UINT kOwnButtonIdOffset = 50000;
 constexpr std::uint32_t kAlwaysTaken[] = {525057, 525058};
+// The template controls whose places the OK, Cancel, add, remove, up and down buttons take, in that order.
+constexpr UINT kButtonPlaces[] = {IDOK, IDCANCEL, 981, 978, 1010, 1011};
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -150,6 +152,17 @@ CDlgMiniProduct::~CDlgMiniProduct() {
 BOOL CDlgMiniProduct::OnInitDialog() {
     CDialog::OnInitDialog();
     m_brushBack.CreateSolidBrush(Theme(48));
+    // The template's controls only mark places and stay hidden: the buttons' places are kept, then every one but
+    // the static text is given no area (a hidden control's face must not show through the dialog's own).
+    for (std::size_t i = 0; i < std::size(kButtonPlaces); ++i) {
+        if (CWnd* control = GetDlgItem(static_cast<int>(kButtonPlaces[i]))) {
+            control->GetWindowRect(&m_rcButtonPlaces[i]);
+            ScreenToClient(&m_rcButtonPlaces[i]);
+        }
+    }
+    for (const UINT id : {1u, 2u, kTabId, kAllId, kChosenId, 981u, 978u, 746u, 1010u, 1011u})
+        if (CWnd* control = GetDlgItem(static_cast<int>(id)))
+            control->MoveWindow(0, 0, 0, 0);
 
     m_tabBlocks.Create(nullptr, nullptr, SKIN_CONTROL_STYLE, CRect(0, 0, 200, 25), this, kTabId);
     m_tabBlocks.m_nNotifyMessage = kMsgTabSelected;
@@ -475,18 +488,11 @@ void CDlgMiniProduct::OnSize(UINT nType, int cx, int cy) {
         m_gridChosen.MoveWindow(m_rcChosen);
         m_gridChosen.ShowWindow(SW_SHOW);
     }
-    const std::pair<CPngButtonEx*, UINT> placed[] = {{&m_buttonOK, IDOK}, {&m_buttonCancel, IDCANCEL},
-                                                     {&m_buttonAdd, 981}, {&m_buttonRemove, 978},
-                                                     {&m_buttonUp, 1010}, {&m_buttonDown, 1011}};
-    for (const auto& [button, id] : placed) {
-        CWnd* control = GetDlgItem(static_cast<int>(id));
-        if (!button->m_hWnd || !control)
-            continue;
-        CRect r;
-        control->GetWindowRect(&r);
-        ScreenToClient(&r);
-        button->MoveWindow(r);
-    }
+    CPngButtonEx* const buttons[] = {&m_buttonOK,     &m_buttonCancel, &m_buttonAdd,
+                                     &m_buttonRemove, &m_buttonUp,     &m_buttonDown};
+    for (std::size_t i = 0; i < std::size(buttons); ++i)
+        if (buttons[i]->m_hWnd)
+            buttons[i]->MoveWindow(m_rcButtonPlaces[i]);
     Invalidate(FALSE);
 }
 

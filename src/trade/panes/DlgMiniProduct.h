@@ -75,6 +75,7 @@ public:
     std::vector<std::uint32_t> m_blockIds; // at most kMaxTabs, in tab order
     std::vector<int> m_listChosen;
     CRect m_rcAll, m_rcChosen;
+    CRect m_rcButtonPlaces[6]; // the template's places of OK, Cancel, add, remove, up and down
     // The back office as OK calls it.
     WatchListCalls m_calls;
 
