@@ -380,10 +380,7 @@ BOOL CControlWnd::SubclassWindow(HWND hWnd) {
     if (auto* combo = dynamic_cast<CComboBox*>(parent); combo && id == CComboBox::kEditId)
         if (auto* edit = dynamic_cast<CEdit*>(this)) combo->AdoptEdit(edit);
     SetWindowPos(above ? above : &CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (visible)
-        ShowWindow(SW_SHOWNA);
-    else if (QWidget* host = wndimpl::WidgetOf(this))
-        host->hide(); // made before its dialog shows: hidden for good, not shown along with the dialog
+    if (visible) ShowWindow(SW_SHOWNA);
     if (hadFocus) SetFocus();
     return TRUE;
 }

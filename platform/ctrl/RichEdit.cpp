@@ -1,6 +1,7 @@
 // Rich edit over a text edit: character formats on ranges, positions, undo, clipboard and events.
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -93,6 +94,8 @@ void CRichEditCtrl::ReplaceSel(LPCTSTR lpszNewText, BOOL) {
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
     QTextEdit* e = Edit(this);
     if (!e) return FALSE;
+    // A change of format is no change of text: no EN_CHANGE, as on Windows.
+    const QSignalBlocker quiet(e);
     QTextCursor c = e->textCursor();
     if (c.hasSelection())
         c.mergeCharFormat(ToQt(cf));
@@ -104,6 +107,7 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
     QTextEdit* e = Edit(this);
     if (!e) return FALSE;
+    const QSignalBlocker quiet(e);
     QTextCursor all(e->document());
     all.select(QTextCursor::Document);
     all.mergeCharFormat(ToQt(cf));

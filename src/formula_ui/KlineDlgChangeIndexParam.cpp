@@ -135,15 +135,10 @@ BOOL CKlineDlgChangeIndexParam::OnInitDialog() {
     if (CWnd* templateCheck = GetDlgItem(IDC_TEMPLATE_CHECK))
         templateCheck->ShowWindow(SW_HIDE);
 
-    // Every row stays hidden until the fill shows the rows of the definition's parameters.
     for (std::size_t k = 0; k < kRows; ++k) {
         m_edits[k].SubclassDlgItem(kEditIds[k], this);
         m_spins[k].SubclassDlgItem(kSpinIds[k], this);
         m_spins[k].SetBuddy(&m_edits[k]);
-        m_edits[k].ShowWindow(SW_HIDE);
-        m_spins[k].ShowWindow(SW_HIDE);
-        if (CWnd* label = GetDlgItem(kLabelIds[k]))
-            label->ShowWindow(SW_HIDE);
     }
 
     ReadActiveChart();
