@@ -1,5 +1,7 @@
 // Rich edit over a text edit: character formats on ranges, positions, undo, clipboard and events.
 
+#include <unordered_map>
+
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -14,6 +16,28 @@ namespace {
 QTextEdit* Edit(const CRichEditCtrl* r) { return ctrl::WidgetAs<QTextEdit>(r); }
 
 constexpr int kTwipsPerPoint = 20;
+
+// While a rich edit's redrawing is off (WM_SETREDRAW FALSE) its selection and format changes go to a cursor of
+// their own inside one edit block: the document lays itself out once, when redrawing comes back on, and the
+// selection reaches the widget then. Interface thread only.
+std::unordered_map<const CRichEditCtrl*, QTextCursor>& Batches() {
+    static std::unordered_map<const CRichEditCtrl*, QTextCursor> batches;
+    return batches;
+}
+
+QTextCursor* BatchOf(const CRichEditCtrl* r) {
+    auto it = Batches().find(r);
+    return it == Batches().end() ? nullptr : &it->second;
+}
+
+void SelectOn(QTextCursor& c, int len, long nStartChar, long nEndChar) {
+    if (nStartChar < 0) {
+        c.clearSelection();
+        return;
+    }
+    c.setPosition(std::min<int>(nStartChar, len));
+    c.setPosition((nEndChar < 0 || nEndChar > len) ? len : static_cast<int>(nEndChar), QTextCursor::KeepAnchor);
+}
 
 QTextCharFormat ToQt(const CHARFORMAT& cf) {
     QTextCharFormat f;
@@ -66,21 +90,22 @@ void CRichEditCtrl::ConnectPeer() {
 void CRichEditCtrl::SetSel(long nStartChar, long nEndChar) {
     QTextEdit* e = Edit(this);
     if (!e) return;
-    QTextCursor c = e->textCursor();
     const int len = e->document()->characterCount() - 1;
-    if (nStartChar < 0) {
-        c.clearSelection();
-    } else {
-        c.setPosition(std::min<int>(nStartChar, len));
-        c.setPosition((nEndChar < 0 || nEndChar > len) ? len : static_cast<int>(nEndChar), QTextCursor::KeepAnchor);
+    if (QTextCursor* batch = BatchOf(this)) {
+        SelectOn(*batch, len, nStartChar, nEndChar);
+        return;
     }
+    QTextCursor c = e->textCursor();
+    SelectOn(c, len, nStartChar, nEndChar);
     e->setTextCursor(c);
 }
 
 void CRichEditCtrl::GetSel(long& nStartChar, long& nEndChar) const {
     QTextEdit* e = Edit(this);
-    nStartChar = e ? e->textCursor().selectionStart() : 0;
-    nEndChar = e ? e->textCursor().selectionEnd() : 0;
+    const QTextCursor* batch = BatchOf(this);
+    const QTextCursor c = batch ? *batch : (e ? e->textCursor() : QTextCursor());
+    nStartChar = e ? c.selectionStart() : 0;
+    nEndChar = e ? c.selectionEnd() : 0;
 }
 
 void CRichEditCtrl::ReplaceSel(LPCTSTR lpszNewText, BOOL) {
@@ -96,6 +121,11 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
     if (!e) return FALSE;
     // A change of format is no change of text: no EN_CHANGE, as on Windows.
     const QSignalBlocker quiet(e);
+    if (QTextCursor* batch = BatchOf(this)) {
+        if (batch->hasSelection())
+            batch->mergeCharFormat(ToQt(cf));
+        return TRUE;
+    }
     QTextCursor c = e->textCursor();
     if (c.hasSelection())
         c.mergeCharFormat(ToQt(cf));
@@ -118,7 +148,8 @@ BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
     QTextEdit* e = Edit(this);
     if (!e) return 0;
-    const QTextCharFormat f = e->textCursor().charFormat();
+    const QTextCursor* batch = BatchOf(this);
+    const QTextCharFormat f = batch ? batch->charFormat() : e->textCursor().charFormat();
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_SIZE;
     cf.dwEffects = 0;
     if (f.fontWeight() >= QFont::Bold) cf.dwEffects |= CFE_BOLD;
@@ -227,6 +258,25 @@ COLORREF CRichEditCtrl::SetBackgroundColor(BOOL bSysColor, COLORREF cr) {
 
 LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SETREDRAW:
+        if (QTextEdit* e = Edit(this)) {
+            if (!wParam && !BatchOf(this)) {
+                QTextCursor& batch = Batches()[this] = e->textCursor();
+                batch.beginEditBlock();
+            } else if (wParam) {
+                if (QTextCursor* batch = BatchOf(this)) {
+                    QTextCursor selection = *batch;
+                    Batches().erase(this);
+                    const QSignalBlocker quiet(e);
+                    selection.endEditBlock();
+                    e->setTextCursor(selection);
+                }
+            }
+        }
+        break;
+    case WM_DESTROY:
+        Batches().erase(this);
+        break;
     case WM_SETTEXT:
         if (QTextEdit* e = Edit(this)) {
             QString t = ctrl::ToQ(reinterpret_cast<LPCTSTR>(lParam));

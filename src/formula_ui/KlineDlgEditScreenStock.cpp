@@ -381,17 +381,7 @@ void CKlineDlgEditScreenStock::ColorFormulaText() {
     }
     if (outcome != FormulaColorOutcome::Colored)
         return;
-    m_editFormula.SendMessage(WM_SETREDRAW, FALSE, 0);
-    long selStart = 0, selEnd = 0;
-    m_editFormula.GetSel(selStart, selEnd);
-    for (const FormulaColorRun& run : runs) {
-        m_editFormula.SetSel(run.nStart, run.nEnd);
-        m_editFormula.SetSelColor(run.clr);
-    }
-    m_editFormula.SetSel(selStart, selEnd);
-    m_editFormula.SendMessage(WM_SETREDRAW, TRUE, 0);
-    m_editFormula.Invalidate(TRUE);
-    m_editFormula.UpdateWindow();
+    m_editFormula.ApplyColorRuns(runs);
 }
 
 // ---- OK ----

@@ -44,6 +44,20 @@ void CAutoRichEditCtrl::SetSelColor(COLORREF clr) {
     SetSelectionCharFormat(cf);
 }
 
+void CAutoRichEditCtrl::ApplyColorRuns(const std::vector<FormulaColorRun>& runs) {
+    SendMessage(WM_SETREDRAW, FALSE, 0);
+    long selStart = 0, selEnd = 0;
+    GetSel(selStart, selEnd);
+    for (const FormulaColorRun& run : runs) {
+        SetSel(run.nStart, run.nEnd);
+        SetSelColor(run.clr);
+    }
+    SetSel(selStart, selEnd);
+    SendMessage(WM_SETREDRAW, TRUE, 0);
+    Invalidate(TRUE);
+    UpdateWindow();
+}
+
 BOOL CAutoRichEditCtrl::CanPasteText() {
     return !GetClipboardText().IsEmpty();
 }

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "formula_ui/FormulaCheck.h"
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -29,6 +30,8 @@ class CAutoRichEditCtrl : public CRichEditCtrl {
 public:
     // Colours the current selection, keeping its other character effects.
     void SetSelColor(COLORREF clr);
+    // Colours each run with redrawing held back, puts the caret and selection back and repaints once.
+    void ApplyColorRuns(const std::vector<FormulaColorRun>& runs);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     // The context menu with the items enabled as they can act now, tracked at the screen point.
