@@ -988,3 +988,48 @@ TEST(Controls, TreeItemsKeepTheirImagesAndSortOneLevelIgnoringCase) {
     EXPECT_FALSE(dlg.tree.SortChildren(reinterpret_cast<HTREEITEM>(&images)));
     dlg.DestroyWindow();
 }
+
+TEST(Controls, RichEditFormatsChangeNoTextAndWaitForRedrawingToComeBack) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.rich.SetEventMask(ENM_CHANGE);
+    dlg.rich.SetWindowText(u"gold silver");
+    dlg.commands.clear();
+    auto colourAt = [&](int i) {
+        dlg.rich.SetSel(i, i + 1);
+        CHARFORMAT cf{};
+        dlg.rich.GetSelectionCharFormat(cf);
+        return cf.crTextColor;
+    };
+    CHARFORMAT red{};
+    red.dwMask = CFM_COLOR;
+    red.crTextColor = RGB(255, 0, 0);
+    CHARFORMAT blue = red;
+    blue.crTextColor = RGB(0, 0, 255);
+
+    // With redrawing off the changes and the selection stay with the control until it is back on.
+    dlg.rich.SetSel(2, 2);
+    dlg.rich.SendMessage(WM_SETREDRAW, FALSE, 0);
+    dlg.rich.SetSel(0, 4);
+    dlg.rich.SetSelectionCharFormat(red);
+    dlg.rich.SetSel(5, 11);
+    dlg.rich.SetSelectionCharFormat(blue);
+    long start = -1, end = -1;
+    dlg.rich.GetSel(start, end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 11);
+    dlg.rich.SetSel(3, 3);
+    dlg.rich.SendMessage(WM_SETREDRAW, TRUE, 0);
+    dlg.rich.GetSel(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
+    EXPECT_EQ(colourAt(1), RGB(255, 0, 0));
+    EXPECT_EQ(colourAt(7), RGB(0, 0, 255));
+    // Neither way of colouring is a change of the text.
+    dlg.rich.SetSel(0, 4);
+    dlg.rich.SetSelectionCharFormat(blue);
+    Pump();
+    EXPECT_EQ(dlg.Count(1014, EN_CHANGE), 0);
+    EXPECT_EQ(dlg.rich.GetTextRange(0, -1), CString(u"gold silver"));
+    dlg.DestroyWindow();
+}

@@ -402,6 +402,8 @@ TEST_F(FormulaEditorTest, InsertColourAndPicture) {
         CString text;
         COLORREF background = 0, frame = 0;
         dlg.script = [&](Scripted<Editor>& d) {
+            // The password edit masks what it shows.
+            EXPECT_TRUE(d.GetDlgItem(CKlineDlgEditScreenStock::IDC_PASSWORD)->GetStyle() & ES_PASSWORD);
             d.m_editFormula.SetSel(13, 13);
             d.SendMessage(CKlineDlgEditScreenStock::WM_INSERT_COLOR);
             text = d.m_editFormula.GetTextRange(0, -1);
