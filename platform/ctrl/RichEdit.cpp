@@ -30,6 +30,24 @@ QTextCursor* BatchOf(const CRichEditCtrl* r) {
     return it == Batches().end() ? nullptr : &it->second;
 }
 
+// Every character of the cursor's selection already carries the format's properties: merging it would change
+// nothing but still cost a pass over the document's layout.
+bool AlreadyFormatted(const QTextCursor& c, const QTextCharFormat& f) {
+    const int from = c.selectionStart(), to = c.selectionEnd();
+    const QMap<int, QVariant> wanted = f.properties();
+    for (QTextBlock b = c.document()->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= from || fragment.position() >= to)
+                continue;
+            const QTextCharFormat have = fragment.charFormat();
+            for (auto p = wanted.cbegin(); p != wanted.cend(); ++p)
+                if (have.property(p.key()) != p.value())
+                    return false;
+        }
+    return true;
+}
+
 void SelectOn(QTextCursor& c, int len, long nStartChar, long nEndChar) {
     if (nStartChar < 0) {
         c.clearSelection();
@@ -122,8 +140,9 @@ BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
     // A change of format is no change of text: no EN_CHANGE, as on Windows.
     const QSignalBlocker quiet(e);
     if (QTextCursor* batch = BatchOf(this)) {
-        if (batch->hasSelection())
-            batch->mergeCharFormat(ToQt(cf));
+        const QTextCharFormat f = ToQt(cf);
+        if (batch->hasSelection() && !AlreadyFormatted(*batch, f))
+            batch->mergeCharFormat(f);
         return TRUE;
     }
     QTextCursor c = e->textCursor();
