@@ -165,6 +165,8 @@ public:
     void CycleCloseMode();
     // Mode 1 goes back to 0 at once (returns 1); the other modes step on only after the trade disclaimer.
     LRESULT OnCloseModeButton();
+    // The trade disclaimer, modal: IDOK when the user agreed.
+    int RunTradeDisclaimer();
     void OnQuickCloseToggle();
     LRESULT OnExpandButton();
 
@@ -225,8 +227,7 @@ public:
     // The floating frame's border (width and height it adds) as the pane manager reports it, and the size given.
     CSize m_sizeFrameBorder{0, 0};
     CSize m_sizeFloat{0, 0};
-    // Runs the trade disclaimer modally and answers IDOK or IDCANCEL; set by the owner of the disclaimer dialog.
-    // Without it the close mode steps on only while the disclaimer is skipped.
+    // Stands in for the trade disclaimer dialog when set (its answer: IDOK to go on); unset, the dialog runs.
     std::function<int()> m_fnTradeDisclaimer;
     CDlgIndentTop m_dlgTop;
     CSkinButton m_buttonExpand;

@@ -6,6 +6,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/Locale.h"
+#include "prefs/DlgTradeMZSM.h"
 
 #include <cmath>
 #include "trade/panes/AccountFigures.h"
@@ -168,13 +169,20 @@ LRESULT CDlgIndent::OnCloseModeButton() {
         store->SaveTradeSetting();
         return 1;
     }
-    if (!m_fnTradeDisclaimer) {
-        WriteLog(1, u"Indent: close mode kept, no trade disclaimer to confirm it");
+    if (CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer) {
+        CycleCloseMode();
         return 0;
     }
-    if (m_fnTradeDisclaimer() == IDOK)
+    if (RunTradeDisclaimer() == IDOK)
         CycleCloseMode();
     return 0;
+}
+
+int CDlgIndent::RunTradeDisclaimer() {
+    if (m_fnTradeDisclaimer)
+        return m_fnTradeDisclaimer();
+    CDlgTradeMZSM disclaimer; // its "do not show again" box starts clear
+    return static_cast<int>(disclaimer.DoModal());
 }
 
 void CDlgIndent::OnQuickCloseToggle() {
