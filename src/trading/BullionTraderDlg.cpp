@@ -270,6 +270,10 @@ void CBullionTraderDlg::ApplyUiLanguage() {
     if (m_pWebMsgManager)
         RefreshWebMsgDialogs();
     LayoutStatusPanel();
+    if (m_pDlgIndent)
+        m_pDlgIndent->UpdateLang();
+    if (m_pDlgAccount)
+        m_pDlgAccount->UpdateLang();
     if (m_pDlgIntrest)
         m_pDlgIntrest->RefreshLanguage();
     Invalidate();

@@ -27,6 +27,7 @@ bool CDlgIndent::s_bStripMarginWarned = false;
 namespace {
 constexpr UINT kPositionsText = 16003, kOrdersText = 16009, kDealsText = 16006, kProfitText = 16039,
                kRealInfoText = 16012, kTotalText = 31396;
+constexpr UINT kPositionHeaderText = 29264, kCloseOptionText = 7678, kModifyOrderText = 46114, kCancelOrderText = 46117;
 constexpr UINT kDetailHoldingText = 25003, kDetailOrdersText = 25100, kDetailDealsText = 25200;
 constexpr UINT kOrderHeaders[ORDER_COUNT] = {30150, 30153, 30156, 30603, 30159, 30162, 30165, 30168, 30171, 30174};
 constexpr UINT kDealHeaders[DEAL_COUNT] = {30087, 30174, 30090, 30093, 30096, 30099, 30102, 31372, 30105, 30108, 61468};
@@ -76,12 +77,21 @@ void RenewSubscription(std::vector<int>& list, const std::vector<int>& codes, bo
     set.Add(bConversion, 0, list);
     feed->SendSubscription(true);
 }
+// Writes the header row again: texts from the table, or first, first + 3, ... without one.
+void RewriteHeaders(CtrlDll::CGridCtrl2& grid, int columns, const UINT* texts, UINT first = 0) {
+    for (int col = 0; col < columns && col < grid.GetColumnCount(); ++col)
+        grid.SetItemText(0, col, PaneText(texts ? texts[col] : first + 3 * static_cast<UINT>(col)));
+}
+
+const ZEP4_DATA_DEAL* DealOfCell(const CtrlDll::CGridCtrl2& grid, int row, int col) {
+    return FindDeal(static_cast<std::uint32_t>(_wtof(grid.GetItemText(row, col))));
+}
 } // namespace
 
 CDlgIndent::CDlgIndent() : CDialog(IDD) {
     m_bExpand = IsDefaultIndentMissing() ? TRUE : (GetIndentExpand() ? TRUE : FALSE);
     CConfig::GetInstance()->m_bIndentExpand = m_bExpand ? 1 : 0;
-    SetupGrid(&m_gridChiCang, 0, POS_COUNT, 29264);
+    SetupGrid(&m_gridChiCang, 0, POS_COUNT, kPositionHeaderText);
     SetupGridColumns(&m_gridGuaDan, ORDER_COUNT, kOrderHeaders);
     SetupGridColumns(&m_gridTodayDeal, DEAL_COUNT, kDealHeaders);
     SetupGridColumns(&m_gridTodayWin, WIN_COUNT, kWinHeaders);
@@ -209,6 +219,99 @@ void CDlgIndent::ClearPane() {
     LayoutTabCaptions();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CDlgIndent::UpdateLang() {
+    // Buttons and the caption bar.
+    SetCloseModeCaption(CTradeData::GetInstance()->m_settings.CloseMode);
+    UpdateExpandButtonText();
+    const struct {
+        CPngButtonEx* button;
+        UINT text;
+    } buttons[] = {{&m_buttonCloseOption, kCloseOptionText},
+                   {&m_buttonModifyOrder, kModifyOrderText},
+                   {&m_buttonCancelOrder, kCancelOrderText}};
+    for (const auto& b : buttons)
+        if (b.button->GetSafeHwnd()) {
+            b.button->SetWindowText(PaneText(b.text));
+            b.button->Invalidate();
+        }
+    if (m_dlgTop.GetSafeHwnd())
+        m_dlgTop.Invalidate();
+
+    // Headers.
+    RewriteHeaders(m_gridChiCang, POS_COUNT, nullptr, kPositionHeaderText);
+    RewriteHeaders(m_gridGuaDan, ORDER_COUNT, kOrderHeaders);
+    RewriteHeaders(m_gridTodayDeal, DEAL_COUNT, kDealHeaders);
+    RewriteHeaders(m_gridTodayWin, WIN_COUNT, kWinHeaders);
+    RewriteHeaders(m_gridDetail[DETAIL_HOLDING], 5, nullptr, kDetailHoldingText);
+    RewriteHeaders(m_gridDetail[DETAIL_ORDERS], 4, nullptr, kDetailOrdersText);
+    RewriteHeaders(m_gridDetail[DETAIL_DEALS], 3, nullptr, kDetailDealsText);
+    RewriteHeaders(m_gridDetail[DETAIL_PROFIT], 6, kProfitSummaryHeaders);
+    ApplyCommissionName();
+
+    // Names and words of the rows; a row without its record is skipped.
+    RefreshProductNames();
+    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)
+        if (const ZEP4_CHICANG_INDENT* record = PositionOfRow(row))
+            m_gridChiCang.SetItemText(row, POS_DIRECTION, DirectionText(record->dir));
+    CtrlDll::CGridCtrl2& holding = m_gridDetail[DETAIL_HOLDING];
+    if (m_gridChiCang.GetRowCount() > 1 && holding.GetRowCount() > 1)
+        holding.SetItemText(holding.GetRowCount() - 1, 0, PaneText(kTotalText));
+    for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row)
+        if (const ZEP4_DATA_ORDER* order = OrderOfRow(row))
+            RelabelOrderRow(row, *order);
+    for (int row = 1; row < m_gridTodayDeal.GetRowCount(); ++row)
+        if (const ZEP4_DATA_DEAL* deal = DealOfCell(m_gridTodayDeal, row, DEAL_ID))
+            RelabelDealRow(row, *deal);
+    for (int row = 1; row < m_gridTodayWin.GetRowCount(); ++row)
+        if (const ZEP4_DATA_DEAL* deal = DealOfCell(m_gridTodayWin, row, WIN_DEAL))
+            m_gridTodayWin.SetItemText(row, WIN_DIRECTION, DirectionText(deal->dr));
+
+    // The notices in the new language.
+    RewriteHeaders(m_gridRealInfo, REALTIME_COUNT, kRealInfoHeaders);
+    RebuildRealInfoRows();
+    RelayoutAndRepaint();
+}
+
+void CDlgIndent::RebuildRealInfoRows() {
+    if (m_gridRealInfo.GetRowCount() <= 1)
+        return;
+    m_gridRealInfo.DeleteNonFixedRows();
+    const std::list<TradeRowInfo> notices = CTradeMessageCenter::GetInstance()->GetMessages();
+    for (const TradeRowInfo& notice : notices)
+        AddRealInfoRow(&notice);
+}
+
+void CDlgIndent::RelayoutAndRepaint() {
+    if (m_hWnd)
+        LayoutControls();
+    LayoutTabCaptions();
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridChiCang, &m_gridGuaDan, &m_gridTodayDeal, &m_gridTodayWin,
+                                      &m_gridDetail[0], &m_gridDetail[1], &m_gridDetail[2], &m_gridDetail[3]})
+        if (grid->GetSafeHwnd())
+            grid->Invalidate();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CDlgIndent::RefreshTimeColumns() {
+    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)
+        if (const ZEP4_CHICANG_INDENT* record = PositionOfRow(row))
+            m_gridChiCang.SetItemText(row, POS_TIME, FormatServerTime(record->opentime));
+    for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row)
+        if (const ZEP4_DATA_ORDER* order = OrderOfRow(row))
+            m_gridGuaDan.SetItemText(row, ORDER_TIME, FormatServerTime(order->ordertime));
+    for (int row = 1; row < m_gridTodayDeal.GetRowCount(); ++row)
+        if (const ZEP4_DATA_DEAL* deal = DealOfCell(m_gridTodayDeal, row, DEAL_ID))
+            m_gridTodayDeal.SetItemText(row, DEAL_TIME, FormatServerTime(deal->dealtime));
+    for (int row = 1; row < m_gridTodayWin.GetRowCount(); ++row)
+        if (const ZEP4_DATA_DEAL* deal = DealOfCell(m_gridTodayWin, row, WIN_DEAL)) {
+            m_gridTodayWin.SetItemText(row, WIN_OPENTIME, FormatServerTime(deal->opentime));
+            m_gridTodayWin.SetItemText(row, WIN_CLOSETIME, FormatServerTime(deal->dealtime));
+        }
+    RebuildRealInfoRows();
+    RelayoutAndRepaint();
 }
 
 void CDlgIndent::ClearDayLists() {

@@ -138,6 +138,8 @@ public:
 
     // ---- pending orders ----
     void InsertOrderRow(const ZEP4_DATA_ORDER& order);
+    // The row's words in the current language: direction, order kind and validity.
+    void RelabelOrderRow(int row, const ZEP4_DATA_ORDER& order);
     void UpdateOrderRow(const ZEP4_DATA_ORDER& order);
     void RemoveOrderRow(const ZEP4_DATA_ORDER& order);
     // mode 0 remove, 1 add, 2 update: the summary takes the change from the lots last listed (listedLots).
@@ -145,6 +147,8 @@ public:
 
     // ---- deals and closed profit ----
     void InsertDealRow(const ZEP4_DATA_DEAL& deal);
+    // The row's name and words in the current language: product, deal kind, open or close, side, stop-out remark.
+    void RelabelDealRow(int row, const ZEP4_DATA_DEAL& deal);
     void InsertDayProfitRow(const ZEP4_DATA_DEAL& deal);
     void AddDealSummary(const ZEP4_DATA_DEAL& deal);
     void AddDayProfitSummary(const ZEP4_DATA_DEAL& deal);
@@ -189,6 +193,10 @@ public:
     void LayoutTabCaptions();
 
     // ---- refresh and clearing ----
+    // After a language switch: button captions, every header, the names and words of every row, the notices again.
+    void UpdateLang();
+    // After the display time zone changed: every time cell again, and the notices rebuilt.
+    void RefreshTimeColumns();
     void AddRealInfoRow(const TradeRowInfo* notice);
     void ClearDayLists();
     void ClearGrids();
@@ -280,6 +288,10 @@ private:
     void CreateButtons();
     void SetCloseModeCaption(int mode);
     void ApplyCommissionName();
+    // The notices of the message centre again, oldest first, so the newest ends on top (only when some are listed).
+    void RebuildRealInfoRows();
+    // Layout, captions and a repaint of the grids and the pane after their texts changed.
+    void RelayoutAndRepaint();
     // The store's position object of a row (by its id text), or null.
     ZEP4_CHICANG_INDENT* PositionOfRow(int row) const;
     // The store's order of a row (by its id), or null.

@@ -103,17 +103,12 @@ void CDlgIndent::InsertDealRow(const ZEP4_DATA_DEAL& deal) {
     StyleRow(m_gridTodayDeal, row, kRowHeight);
     m_gridTodayDeal.SetItemText(row, DEAL_ID, Integer(deal.id));
     m_gridTodayDeal.SetItemText(row, DEAL_ORDER, deal.orderid ? Integer(deal.orderid) : CString());
-    m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, DisplayName(deal));
-    const UINT reasonText = DealReasonText(deal.Reason);
-    m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? PaneText(reasonText) : CString());
-    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, IsOpening(deal.Reason) ? PaneText(kOpenText) : CString(u"平"));
-    m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(ShownSide(deal)));
     m_gridTodayDeal.SetItemText(row, DEAL_LOTS, Format2(deal.volume));
     m_gridTodayDeal.SetItemText(row, DEAL_COMMISSION, Format2(RoundToDigits(2, deal.Commission)));
     m_gridTodayDeal.SetItemText(row, DEAL_PRICE, CBullionTradeWnd::FormatPrice(deal.price, store->GetSymbolDigits(code)));
     m_gridTodayDeal.SetItemText(row, DEAL_TIME, FormatServerTime(deal.dealtime));
-    m_gridTodayDeal.SetItemText(row, DEAL_REMARK,
-                                deal.Reason == kReasonStopOut ? PaneText(kStopOutText) : CString());
+    m_gridTodayDeal.SetItemText(row, DEAL_REMARK, CString());
+    RelabelDealRow(row, deal);
     m_gridTodayDeal.AutoSizeColumns(0, kAutoSizeExtra);
     AddDealSummary(deal);
     LayoutTabCaptions();
@@ -121,6 +116,16 @@ void CDlgIndent::InsertDealRow(const ZEP4_DATA_DEAL& deal) {
     if (m_gridTodayDeal.GetSafeHwnd())
         m_gridTodayDeal.Invalidate();
     ApplyGridSkin(&m_gridTodayDeal, 0);
+}
+
+void CDlgIndent::RelabelDealRow(int row, const ZEP4_DATA_DEAL& deal) {
+    m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, DisplayName(deal));
+    const UINT reasonText = DealReasonText(deal.Reason);
+    m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? PaneText(reasonText) : CString());
+    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, IsOpening(deal.Reason) ? PaneText(kOpenText) : CString(u"平"));
+    m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(ShownSide(deal)));
+    if (deal.Reason == kReasonStopOut) // other rows keep their remark
+        m_gridTodayDeal.SetItemText(row, DEAL_REMARK, PaneText(kStopOutText));
 }
 
 void CDlgIndent::InsertDayProfitRow(const ZEP4_DATA_DEAL& deal) {

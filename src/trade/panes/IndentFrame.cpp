@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
 #include "marketdata/State.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
@@ -97,6 +98,7 @@ BOOL CDlgIndent::OnInitDialog() {
     m_dlgTop.Create(CDlgIndentTop::IDD, this);
     m_dlgTop.ShowWindow(SW_HIDE);
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+    CData::GetInstance()->AddWnd(m_hWnd); // the display time zone's change
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0;
     habit->m_bAccountHide = m_bAccountHide ? 1 : 0;

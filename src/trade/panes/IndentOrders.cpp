@@ -105,6 +105,13 @@ void CDlgIndent::FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digit
     m_gridGuaDan.SetItemText(row, ORDER_TIME, FormatServerTime(order.ordertime));
 }
 
+void CDlgIndent::RelabelOrderRow(int row, const ZEP4_DATA_ORDER& order) {
+    m_gridGuaDan.SetItemText(row, ORDER_DIRECTION, DirectionText(order.dir));
+    m_gridGuaDan.SetItemText(
+        row, ORDER_TYPE, order.type == 2 ? PaneText(kLimitText) : (order.type == 4 ? PaneText(kStopText) : CString()));
+    m_gridGuaDan.SetItemText(row, ORDER_VALIDITY, PaneText(order.Type == 1 ? kValidDayText : kValidCancelText));
+}
+
 void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = store->MapSymbolCode(CStringToAnsi(order.symbol));
@@ -123,14 +130,11 @@ void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
     StyleRow(m_gridGuaDan, row, kRowHeight);
     m_gridGuaDan.SetItemText(row, ORDER_PRODUCT,
                              store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, code));
-    m_gridGuaDan.SetItemText(row, ORDER_DIRECTION, DirectionText(order.dir));
     const bool bDarkTheme = CUserUsageHabit::GetInstance()->m_nTheme != 0;
     m_gridGuaDan.SetCellTextLeftRightImage(row, ORDER_PRICE, bDarkTheme ? kUpArrow : kUpArrowWhite,
                                            bDarkTheme ? kDownArrow : kDownArrowWhite);
     FillOrderCells(row, order, digits, product);
-    m_gridGuaDan.SetItemText(row, ORDER_TYPE,
-                             order.type == 2 ? PaneText(kLimitText)
-                                             : (order.type == 4 ? PaneText(kStopText) : CString()));
+    RelabelOrderRow(row, order);
     m_gridGuaDan.SetItemText(row, ORDER_ID, IdText(order.id));
     m_gridGuaDan.AutoSizeColumns(0, kAutoSizeExtra);
     if (m_gridGuaDan.GetSafeHwnd())

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Locale.h"
 #include "prefs/DlgTradeMZSM.h"
@@ -67,6 +68,9 @@ LRESULT CDlgIndent::OnDataNotify(UINT code, LPARAM value) {
         break;
     case kCodeAccount:
         UpdateAccountStrip();
+        break;
+    case DATA_CODE_DISPLAY_ZONE:
+        RefreshTimeColumns();
         break;
     case kCodeSymbol: {
         const ZEP4_DATA_SYMBOL* symbol = CInterfaceSymbol::GetInstance()->Find(static_cast<std::uint32_t>(value));
