@@ -440,6 +440,8 @@ LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_USER + 516:
         OnQuickCloseToggle();
         return 0;
+    case WM_USER + 517:
+        return OnAccountHideButton();
     case WM_USER + 520:
         return OnExpandButton();
     case WM_COMMAND: {

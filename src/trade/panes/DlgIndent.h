@@ -172,6 +172,10 @@ public:
     // The trade disclaimer, modal: IDOK when the user agreed.
     int RunTradeDisclaimer();
     void OnQuickCloseToggle();
+    // Hides the account figures or shows them again (nothing during a visitor login); the setting follows.
+    LRESULT OnAccountHideButton();
+    // The hide switch's picture for the theme and the hidden state.
+    void SetAccountHidePicture();
     LRESULT OnExpandButton();
 
     // ---- commands ----
@@ -245,6 +249,7 @@ public:
     CPngButtonEx m_buttonCancelOrder;
     CPngButtonEx m_buttonCloseMode;
     CPngButtonEx m_buttonCloseOption;
+    CPngButtonEx m_buttonAccountHide; // 5007, the account column's hide switch
     CString m_strExpandCaption;
     CString m_strCloseModeCaption;
     CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons

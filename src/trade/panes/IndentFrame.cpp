@@ -38,7 +38,9 @@ constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLI
 constexpr int kMinTrackWidth = 1024, kMinTrackHeight = 22, kMinTrackHeightFree = 420;
 constexpr int kFloatWidthMin = 1130, kFloatHeightMin = 320;
 constexpr UINT kExpandId = 6001, kClosePosId = 5001, kCloseAllId = 5002, kModifyId = 5003, kCancelId = 5004,
-               kCloseModeId = 5005, kCloseOptionId = 5006;
+               kCloseModeId = 5005, kCloseOptionId = 5006, kAccountHideId = 5007;
+// The hide switch's pictures: shown (4 states) and hidden (3 states) in the light theme, one for the dark theme.
+constexpr UINT kShownPicture = 654, kHiddenPicture = 662, kHidePictureDark = 659;
 constexpr UINT kClosePosText = 23340, kCloseAllText = 46111, kModifyText = 46114, kCancelText = 46117;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kDisabledGrey = RGB(100, 100, 100);
 constexpr int kButtonBack = 90;
@@ -138,6 +140,8 @@ void CDlgIndent::CreateButtons() {
         b.button->m_clrText = kWhite;
         b.button->ShowWindow(SW_HIDE);
     }
+    m_buttonAccountHide.Create(u"", none, this, kAccountHideId, WM_USER + 517);
+    SetAccountHidePicture();
     m_buttonCloseOption.m_clrText = 0;
     m_buttonCloseOption.m_clrDisabledText = kDisabledGrey;
     m_strCloseModeCaption = PaneText(CloseModeText(mode));
@@ -213,6 +217,35 @@ void CDlgIndent::LayoutControls() {
     for (const auto& b : row)
         if (b.button->GetSafeHwnd())
             b.button->MoveWindow(b.left, top, b.right - b.left, 20);
+    if (m_buttonAccountHide.GetSafeHwnd())
+        m_buttonAccountHide.MoveWindow(219, top + 2, 20, 20);
+}
+
+void CDlgIndent::SetAccountHidePicture() {
+    if (CUserUsageHabit::GetInstance()->m_nTheme != 0)
+        m_buttonAccountHide.m_Image.SetImage(m_bAccountHide ? kHiddenPicture : kShownPicture, m_bAccountHide ? 3 : 4,
+                                             IMAGEOBJ_HORZ, u"png");
+    else
+        m_buttonAccountHide.m_Image.SetImage(kHidePictureDark, 4, IMAGEOBJ_HORZ, u"png");
+    if (m_buttonAccountHide.GetSafeHwnd())
+        m_buttonAccountHide.Invalidate();
+}
+
+LRESULT CDlgIndent::OnAccountHideButton() {
+    if (CState::GetInstance()->m_bVisitorLogin != 0)
+        return 0;
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) == 0;
+    const int hidden = m_bAccountHide ? 1 : 0;
+    if (habit->m_bAccountHide != hidden) {
+        habit->m_bAccountHide = hidden;
+        habit->SetSettingInt(u"IndentInfo", u"AccountHide", hidden);
+    }
+    SetAccountHidePicture();
+    UpdateAccountStrip();
+    if (m_hWnd)
+        Invalidate();
+    return 0;
 }
 
 void CDlgIndent::OnPaint() {

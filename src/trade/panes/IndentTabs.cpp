@@ -116,6 +116,7 @@ void CDlgIndent::RecolorUpDown() {
 }
 
 void CDlgIndent::ApplySkin() {
+    SetAccountHidePicture();
     for (CtrlDll::CGridCtrl2* grid : {&m_gridChiCang, &m_gridTodayDeal, &m_gridGuaDan, &m_gridTodayWin, &m_gridRealInfo})
         ApplyGridSkin(grid, 0);
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)

@@ -1,0 +1,95 @@
+// The trade-list pane's account hide switch: each click hides the figures or shows them again, the setting follows,
+// the switch's picture follows the state in the light theme, and a visitor login leaves everything as it is.
+
+#include <gtest/gtest.h>
+
+#include "../../../support/Pump.h"
+#include "../../../support/Snapshot.h"
+#include "../../core/ProgramFolderFixture.h"
+#include "../../trading/TradeTestSupport.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/State.h"
+#include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "trade/panes/DlgIndent.h"
+
+namespace {
+
+class AccountHideSwitchTest : public TradeSideTest {
+protected:
+    ProgramFolderLock folderLock; // setting.ini lives in the program folder
+    CDlgIndent pane;
+
+    void SetUp() override {
+        TradeSideTest::SetUp();
+        RegisterResourceImages();
+        CState::GetInstance()->m_nTradeLoginFlag = 2;
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_nTheme = 1;
+        ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+        pane.SetWindowPos(nullptr, 0, 0, 1200, 320, SWP_NOZORDER);
+        pane.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override {
+        pane.DestroyWindow();
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_nTheme = 0;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        CState::GetInstance()->m_nTradeLoginFlag = 0;
+        CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
+        TradeSideTest::TearDown();
+    }
+};
+
+TEST_F(AccountHideSwitchTest, ClicksToggleTheFiguresAndTheSetting) {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const struct {
+        const char* name;
+        int visitor;
+        bool hidden;
+        int states; // looks of the switch's picture
+    } clicks[] = {
+        {"hides", 0, true, 3},
+        {"shows again", 0, false, 4},
+        {"hides again", 0, true, 3},
+        {"a visitor changes nothing", 1, true, 3},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        CState::GetInstance()->m_bVisitorLogin = c.visitor;
+        pane.SendMessage(WM_USER + 517, 0, 0);
+        EXPECT_EQ(pane.m_bAccountHide != FALSE, c.hidden);
+        EXPECT_EQ(habit->m_bAccountHide, c.hidden ? 1 : 0);
+        EXPECT_EQ(habit->GetSettingInt(u"IndentInfo", u"AccountHide", -1), c.hidden ? 1 : 0);
+        EXPECT_EQ(pane.m_buttonAccountHide.m_Image.GetStateCount(), c.states);
+    }
+    // The switch stands at the right end of the account column's first row.
+    CRect rc;
+    pane.m_buttonAccountHide.GetWindowRect(&rc);
+    pane.ScreenToClient(&rc);
+    const CRect label = pane.StripLabelRect(0);
+    EXPECT_EQ(rc, CRect(219, label.top + 2, 239, label.top + 22));
+
+    // The hidden switch's picture: the closed eye's dark ink on its light face, inside the switch only.
+    pane.Invalidate();
+    pane.UpdateWindow();
+    PumpFor(30);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(pane.m_hWnd, pixels, width, height));
+    SaveSnapshot("indent-account-hidden-switch", width, height, pixels.data(), width * 4);
+    const auto count = [&](const CRect& box, std::uint32_t rgb) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                n += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) == rgb;
+        return n;
+    };
+    EXPECT_GT(count(rc, 0xE4E4E4), 100);
+    EXPECT_GT(count(rc, 0x3A3A3A), 3);
+    EXPECT_EQ(count(CRect(0, rc.bottom + 2, 240, height), 0x3A3A3A), 0);
+}
+
+} // namespace
