@@ -72,7 +72,7 @@ TEST_F(AccountHideSwitchTest, ClicksToggleTheFiguresAndTheSetting) {
     const CRect label = pane.StripLabelRect(0);
     EXPECT_EQ(rc, CRect(219, label.top + 2, 239, label.top + 22));
 
-    // The hidden switch's picture: the closed eye's dark ink on its light face, inside the switch only.
+    // The hidden switch's picture: the struck-out eye's dark ink, inside the switch only.
     pane.Invalidate();
     pane.UpdateWindow();
     PumpFor(30);
@@ -87,9 +87,8 @@ TEST_F(AccountHideSwitchTest, ClicksToggleTheFiguresAndTheSetting) {
                 n += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) == rgb;
         return n;
     };
-    EXPECT_GT(count(rc, 0xE4E4E4), 100);
-    EXPECT_GT(count(rc, 0x3A3A3A), 3);
-    EXPECT_EQ(count(CRect(0, rc.bottom + 2, 240, height), 0x3A3A3A), 0);
+    EXPECT_GT(count(rc, 0x2B3A4A), 3);
+    EXPECT_EQ(count(CRect(0, rc.bottom + 2, 240, height), 0x2B3A4A), 0);
 }
 
 } // namespace
