@@ -13,6 +13,7 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
 #include "src/marketdata/FeedFixture.h"
+#include "src/marketdata/ServerFeedFixture.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 
@@ -24,30 +25,12 @@ constexpr int kGold = 3223601; // XAUUSD, list 0x080301
 constexpr int kGoldList = 0x080301;
 constexpr int kDollarList = 0x080306; // USDX and USDCNY: listed whatever the trade side says
 
-// Waits for a condition the server's answers must bring about (at most 10 s).
-template <class Condition> bool WaitFor(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition())
-            return true;
-        PumpFor(25);
-    }
-    return false;
-}
-
-class MarketDataEndToEnd : public ::testing::Test {
+class MarketDataEndToEnd : public ServerFeedTest {
 protected:
     void SetUp() override {
-        m_savedTimes = GetFeedTimeouts();
-        FeedTimeouts times;
-        times.retryInterval = 100ms;
-        SetFeedTimeouts(times);
-        CDataInterface::DeleteInstance();
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        CDataInterface::SetFactories(nullptr, nullptr); // the feed library's own interfaces
-        CState::GetInstance()->SetRunning(true);
-        std::string error;
-        ASSERT_TRUE(m_server.Start(&error)) << error;
+        ServerFeedTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_quotes.Make());
         ASSERT_TRUE(m_bars.Make());
         ASSERT_TRUE(m_ticks.Make());
@@ -55,19 +38,6 @@ protected:
         data->m_market.AddWnd(m_quotes.m_hWnd);
         data->m_kline.AddWnd(m_bars.m_hWnd);
         data->m_detail.AddWnd(m_ticks.m_hWnd);
-    }
-    void TearDown() override {
-        CDataInterface::DeleteInstance(); // stops both interfaces: no slot runs after this
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        SetFeedTimeouts(m_savedTimes);
-        if (m_server.Running())
-            m_server.Stop();
-    }
-    void Advance(int ms) {
-        Json::Value body;
-        body["advance_ms"] = ms;
-        ASSERT_TRUE(m_server.Hook("clock", body)["ok"].asBool());
     }
     static bool Received(CodeWnd& wnd, WPARAM code, LPARAM lParam) {
         return std::find(wnd.codes.begin(), wnd.codes.end(), std::make_pair(code, lParam)) != wnd.codes.end();
@@ -78,8 +48,6 @@ protected:
         return q;
     }
 
-    DemoServer m_server;
-    FeedTimeouts m_savedTimes;
     CodeWnd m_quotes;
     CodeWnd m_bars;
     CodeWnd m_ticks;

@@ -13,6 +13,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/marketdata/ServerFeedFixture.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 
@@ -22,41 +23,9 @@ namespace {
 
 constexpr int kGold = 3223601; // XAUUSD
 
-template <class Condition> bool WaitFor(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition())
-            return true;
-        PumpFor(25);
-    }
-    return false;
-}
-
-class FenShiServerTest : public ::testing::Test {
+class FenShiServerTest : public ServerFeedTest {
 protected:
-    void SetUp() override {
-        m_savedTimes = GetFeedTimeouts();
-        FeedTimeouts times;
-        times.retryInterval = 100ms;
-        SetFeedTimeouts(times);
-        CDataInterface::DeleteInstance();
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        CDataInterface::SetFactories(nullptr, nullptr);
-        CState::GetInstance()->SetRunning(true);
-        std::string error;
-        ASSERT_TRUE(m_server.Start(&error)) << error;
-    }
-    void TearDown() override {
-        CDataInterface::DeleteInstance();
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        SetFeedTimeouts(m_savedTimes);
-        if (m_server.Running())
-            m_server.Stop();
-    }
     ProgramFolderLock m_lock; // the chart reads the configuration of the program folder
-    DemoServer m_server;
-    FeedTimeouts m_savedTimes;
 };
 
 } // namespace

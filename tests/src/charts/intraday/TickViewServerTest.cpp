@@ -14,6 +14,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "src/marketdata/ServerFeedFixture.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 
@@ -23,47 +24,10 @@ namespace {
 
 constexpr int kGold = 3223601; // XAUUSD
 
-template <class Condition> bool WaitFor(Condition condition) {
-    for (int i = 0; i < 400; ++i) {
-        if (condition())
-            return true;
-        PumpFor(25);
-    }
-    return false;
-}
-
-class TickViewServerTest : public ::testing::Test {
+class TickViewServerTest : public ServerFeedTest {
 protected:
-    void SetUp() override {
-        m_savedTimes = GetFeedTimeouts();
-        FeedTimeouts times;
-        times.retryInterval = 100ms;
-        SetFeedTimeouts(times);
-        CDataInterface::DeleteInstance();
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        CDataInterface::SetFactories(nullptr, nullptr);
-        CState::GetInstance()->SetRunning(true);
-        std::string error;
-        ASSERT_TRUE(m_server.Start(&error)) << error;
-    }
-    void TearDown() override {
-        CDataInterface::DeleteInstance();
-        CData::DeleteInstance();
-        CState::DeleteInstance();
-        SetFeedTimeouts(m_savedTimes);
-        if (m_server.Running())
-            m_server.Stop();
-    }
-    void Advance(int ms) {
-        Json::Value body;
-        body["advance_ms"] = ms;
-        ASSERT_TRUE(m_server.Hook("clock", body)["ok"].asBool());
-    }
 
     ProgramFolderLock m_lock; // the view's painting reads the client configuration of the program folder
-    DemoServer m_server;
-    FeedTimeouts m_savedTimes;
 };
 
 } // namespace
