@@ -5,8 +5,6 @@
 //   a second, and a refresh must stay under 0.5 ms for the interface thread to stay under 20 % busy;
 // - a full repaint of a 60 x 25 visible quote grid with the model's fonts, colours and marks: under 2 ms.
 
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "quotes/GridManager.h"
 #include "trading/TradeData.h"
 #include "wire/MarketRecords.h"
+#include "ReportBenchStore.h"
 
 namespace {
 
@@ -30,81 +29,12 @@ constexpr int kCodes = 200;
 
 class Host : public CWnd {};
 
-std::string SourceOf(int i) {
-    // Three-letter quote codes (the code id packs them).
-    std::string s = "A";
-    s += static_cast<char>('A' + i / 26 % 26);
-    s += static_cast<char>('A' + i % 26);
-    return s;
-}
-
-// 200 dictionary entries and trade products in the list, with quotes filed as the list's page.
 void FileStore() {
-    CData* data = CData::GetInstance();
-    std::vector<wire::FeedQuote> quotes;
-    for (int i = 0; i < kCodes; ++i) {
-        const std::string source = SourceOf(i);
-        const int code = static_cast<int>(PackShortCode(source));
-        auto info = std::make_unique<SymbolInfo>();
-        info->nCodeId = code;
-        info->nDigits = 2;
-        info->nClientMask = 1;
-        info->cType0 = kListKey & 0xFF;
-        info->cType1 = (kListKey >> 8) & 0xFF;
-        info->cMarketKind = (kListKey >> 16) & 0xFF;
-        for (std::size_t k = 0; k < source.size(); ++k)
-            info->szCode[k] = info->szName[k] = static_cast<char16_t>(source[k]);
-        data->m_dict.m_mapSymbols[code] = std::move(info);
-        data->m_fenlei.SaveOneStock(kListKey, CString(source.c_str()), code);
-        ZEP4_DATA_SYMBOL s;
-        s.id = static_cast<std::uint32_t>(i + 1);
-        s.Name = CString(source.c_str()).GetString();
-        s.Source = CString(source.c_str()).GetString();
-        s.DipName = s.Name;
-        s.Digits = 2;
-        s.Enable = 1;
-        s.uTradeState = 1;
-        s.PipsRatio = 10;
-        CTradeData::GetInstance()->MapProduct(s);
-        wire::FeedQuote q;
-        q.nCodeId = code;
-        q.dwTypeWord = static_cast<std::uint32_t>(kListKey);
-        q.fPreClose = 100.0f + static_cast<float>(i);
-        q.fPrice = q.fPreClose + 0.5f;
-        q.fBuy = q.fPrice + 0.05f;
-        q.fSell = q.fPrice - 0.05f;
-        q.fHigh = q.fPrice + 1.0f;
-        q.fLow = q.fPrice - 1.0f;
-        q.fOpen = q.fPreClose;
-        q.nTime = 1705280000;
-        q.nOrderFlag = 1;
-        quotes.push_back(q);
-    }
-    std::vector<std::uint32_t> words(3 + quotes.size() * sizeof(wire::FeedQuote) / 4);
-    wire::QuotePage head;
-    head.nKey = kListKey;
-    head.wSortColumn = 28;
-    head.wDirection = 1;
-    head.wCount = static_cast<std::uint16_t>(quotes.size());
-    std::memcpy(words.data(), &head, sizeof head);
-    std::memcpy(words.data() + 3, quotes.data(), quotes.size() * sizeof(wire::FeedQuote));
-    data->m_market.SaveMarketList(*reinterpret_cast<const wire::QuotePage*>(words.data()), false);
+    benchstore::FileStore(kListKey, kCodes);
 }
 
-// Moves every price a little, as a flush's worth of pushes does.
 void MovePrices(int step) {
-    CMarketData& market = CData::GetInstance()->m_market;
-    for (int i = 0; i < kCodes; ++i) {
-        wire::FeedQuote q;
-        q.nCodeId = static_cast<int>(PackShortCode(SourceOf(i)));
-        q.dwTypeWord = static_cast<std::uint32_t>(kListKey);
-        const float delta = static_cast<float>((step + i) % 5) * 0.01f;
-        q.fPrice = 100.5f + static_cast<float>(i) + delta;
-        q.fBuy = q.fPrice + 0.05f;
-        q.fSell = q.fPrice - 0.05f;
-        q.nTime = 1705280000 + step;
-        market.SaveOneMarket(q.nCodeId, q, SAVE_MARKET_PUSHED);
-    }
+    benchstore::MovePrices(kListKey, kCodes, step);
 }
 
 ColumnList Columns(int n) {
