@@ -13,6 +13,7 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/charts/kline/KLineTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 

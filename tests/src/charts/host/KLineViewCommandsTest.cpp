@@ -12,6 +12,7 @@ namespace {
 
 class HostCommandTest : public ChartTest {
 protected:
+    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
         ChartTest::SetUp();
         UseProgramTexts();

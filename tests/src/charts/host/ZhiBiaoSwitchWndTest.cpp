@@ -11,6 +11,7 @@ namespace {
 
 class TabStripTest : public ChartTest {
 protected:
+    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
         ChartTest::SetUp();
         ResetUserSettings();
