@@ -16,6 +16,7 @@
 #include "textres/TextRes.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
@@ -42,22 +43,6 @@ std::int64_t TicksNow() {
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
-}
-
-struct PopupImages {
-    Gdiplus::Image* success = nullptr;
-    Gdiplus::Image* failure = nullptr;
-    Gdiplus::Image* waiting = nullptr;
-    PopupImages() {
-        LoadPngResource(503, success);
-        LoadPngResource(501, failure);
-        LoadPngResource(499, waiting);
-    }
-};
-
-PopupImages& Images() {
-    static PopupImages images; // interface thread only; lives as long as the program
-    return images;
 }
 
 } // namespace
@@ -326,14 +311,14 @@ void CDlgFlashTradeShow::OnPaint() {
     CTradeData* store = CTradeData::GetInstance();
     if (m_bBusy) {
         const int mode = store->m_settings.TradeMode;
-        heading(Images().waiting, top + 20, mode == 2 ? CString(u"双击下单") : CString(u"一击下单"));
+        heading(GetTicketImages().timeout, top + 20, mode == 2 ? CString(u"双击下单") : CString(u"一击下单"));
         const std::string symbol = CStringToUtf8(CString(m_shownOrder.symbol));
         DrawSeparator(&dc, top + 74);
         DrawOrderLine(&dc, top + 80, store->GetSymbolShowName(symbol), m_shownOrder.dir, m_shownOrder.volume,
                       m_shownOrder.price);
         DrawSeparator(&dc, top + 110);
     } else if (m_nResult == 0) {
-        heading(Images().success, top + 20, TicketText(46198));
+        heading(GetTicketImages().success, top + 20, TicketText(46198));
         CRect time(0, top + 56, rc.right, top + 76);
         dc.DrawText(FormatServerTime(m_targetInfo.nTime), &time, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         DrawSeparator(&dc, top + 80);
@@ -344,7 +329,7 @@ void CDlgFlashTradeShow::OnPaint() {
         dc.DrawText(TicketText(23537) + m_targetInfo.strId, &number, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         DrawSeparator(&dc, top + 144);
     } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
-        heading(Images().waiting, top + 20, TicketText(7748));
+        heading(GetTicketImages().timeout, top + 20, TicketText(7748));
         dc.SelectObject(&m_fonts[0]);
         auto piece = [&](const CString& s, int x, int y, COLORREF clr) {
             CRect r(x, y, x + 300, y);
@@ -369,7 +354,7 @@ void CDlgFlashTradeShow::OnPaint() {
             y = piece(rest[i], left, y, kHintCyan).bottom + 10;
         }
     } else {
-        heading(Images().failure, top + 40, TicketText(23543));
+        heading(GetTicketImages().failure, top + 40, TicketText(23543));
         const CString reason = GetServerRetText(m_nResult);
         CRect box((reason.GetLength() > kLongReason ? x0 + 15 : x0 + 60), top + 80, rc.right - 20, top + 140);
         dc.SetTextColor(text);

@@ -13,6 +13,7 @@
 #include "platform/GdiPlus.h"
 #include "platform/WindowDC.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
@@ -67,35 +68,6 @@ COLORREF AmountColour(double v) {
 
 CRect Row(int n, int left, int right) {
     return CRect(left, kRowTop + n * kRowStep, right, kRowTop + n * kRowStep + kRowHeight);
-}
-
-// Images of the drawn panels, loaded once.
-struct TicketImages {
-    Gdiplus::Image* rose = nullptr;
-    Gdiplus::Image* fell = nullptr;
-    Gdiplus::Image* roseSwapped = nullptr;
-    Gdiplus::Image* fellSwapped = nullptr;
-    Gdiplus::Image* result = nullptr;
-    Gdiplus::Image* failure = nullptr;
-    Gdiplus::Image* timeout = nullptr;
-    Gdiplus::Image* radios[4] = {};
-    TicketImages() {
-        LoadPngResource(459, rose);
-        LoadPngResource(460, fell);
-        LoadPngResource(681, roseSwapped);
-        LoadPngResource(680, fellSwapped);
-        LoadPngResource(503, result);
-        LoadPngResource(501, failure);
-        LoadPngResource(499, timeout);
-        const UINT ids[4] = {463, 464, 461, 462};
-        for (int i = 0; i < 4; ++i)
-            LoadPngResource(ids[i], radios[i]);
-    }
-};
-
-TicketImages& Images() {
-    static TicketImages images; // interface thread only; lives as long as the program
-    return images;
 }
 
 // The row of the stop-loss and take-profit section (the first row below the validity or presets row).
@@ -178,7 +150,7 @@ BOOL CDlgOdd::OnInitDialog() {
         radio->m_clrDisabledText = kRadioCaption;
         radio->m_pCustomFont = &m_fonts[0];
         for (int s = 0; s < 4; ++s)
-            radio->m_pStateImages[s] = Images().radios[s];
+            radio->m_pStateImages[s] = GetTicketImages().radios[s];
     }
     for (CTradeEdit2* edit : {&m_editPrice, &m_editLots, &m_editStopLoss, &m_editTakeProfit})
         if (edit->m_hWnd)
@@ -427,8 +399,8 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     DrawTicketText(pDC, buy, buyRect, price, 0, FALSE);
     if (m_bPriceMoved) {
         const bool bSwapped = UpDownMode() != 0;
-        Gdiplus::Image* arrow = m_bPriceRose ? (bSwapped ? Images().roseSwapped : Images().rose)
-                                             : (bSwapped ? Images().fellSwapped : Images().fell);
+        Gdiplus::Image* arrow = m_bPriceRose ? (bSwapped ? GetTicketImages().roseSwapped : GetTicketImages().rose)
+                                             : (bSwapped ? GetTicketImages().fellSwapped : GetTicketImages().fell);
         DrawPngImage(pDC, arrow, sellRect.right + 2, sellRect.top + 5);
         DrawPngImage(pDC, arrow, buyRect.right + 2, buyRect.top + 5);
     }
@@ -517,7 +489,7 @@ void CDlgOdd::DrawResultPanel(CDC* pDC, const CRect& rc) {
     const int W = rc.Width();
     const bool bMarket = m_nOrderType == 0;
     const CRect header = bMarket ? CRect(120, 40, W - 85, 65) : CRect(130, 40, 330, 65);
-    DrawPngImage(pDC, Images().result, header.left, header.top + 5);
+    DrawPngImage(pDC, GetTicketImages().success, header.left, header.top + 5);
     const UINT title = bMarket ? 46198 : (m_bModify ? 46201 : 46204);
     DrawTicketText(pDC, TicketText(title),
                    CRect(header.left + 45, header.top + 5, header.left + 300, header.bottom + 5), Theme(117), 2, FALSE);
@@ -558,7 +530,7 @@ void CDlgOdd::DrawFailurePanel(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     DrawTicketText(pDC, TicketText(7745), CRect(12, 0, 200, kHeaderHeight), Theme(111), 1, FALSE);
     const bool bTimeout = m_nResult == TICKET_RESULT_TIMEOUT;
-    DrawPngImage(pDC, bTimeout ? Images().timeout : Images().failure, 40, 50);
+    DrawPngImage(pDC, bTimeout ? GetTicketImages().timeout : GetTicketImages().failure, 40, 50);
     DrawTicketText(pDC, TicketText(7748), CRect(100, 45, rc.right - 10, 70), text, 1, FALSE);
     if (bTimeout) {
         DrawTicketText(pDC, TicketText(7742), CRect(100, 72, rc.right - 10, 94), text, 0, FALSE);

@@ -16,6 +16,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
+#include "trade/tickets/TicketImages.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
@@ -55,34 +56,6 @@ COLORREF RiseColour() {
 }
 COLORREF FallColour() {
     return Theme(RedForRise() ? 172 : 173);
-}
-
-struct CloseImages {
-    Gdiplus::Image* rose = nullptr;
-    Gdiplus::Image* fell = nullptr;
-    Gdiplus::Image* roseSwapped = nullptr;
-    Gdiplus::Image* fellSwapped = nullptr;
-    Gdiplus::Image* success = nullptr;
-    Gdiplus::Image* failure = nullptr;
-    Gdiplus::Image* timeout = nullptr;
-    Gdiplus::Image* radios[4] = {};
-    CloseImages() {
-        LoadPngResource(459, rose);
-        LoadPngResource(460, fell);
-        LoadPngResource(681, roseSwapped);
-        LoadPngResource(680, fellSwapped);
-        LoadPngResource(503, success);
-        LoadPngResource(501, failure);
-        LoadPngResource(499, timeout);
-        const UINT ids[4] = {463, 464, 461, 462};
-        for (int i = 0; i < 4; ++i)
-            LoadPngResource(ids[i], radios[i]);
-    }
-};
-
-CloseImages& Images() {
-    static CloseImages images; // interface thread only; lives as long as the program
-    return images;
 }
 
 int ImageWidth(Gdiplus::Image* image) {
@@ -130,7 +103,7 @@ BOOL CDlgPingCang::OnInitDialog() {
     m_radioSellPositions.Create(u"卖仓", none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
         for (int s = 0; s < 4; ++s)
-            radio->m_pStateImages[s] = Images().radios[s];
+            radio->m_pStateImages[s] = GetTicketImages().radios[s];
     // Made visible and hidden at once: a control made hidden would still come up with the dialog.
     m_comboProduct.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 85, 200), this,
                           CLOSEPOS_ID_PRODUCT);
@@ -339,8 +312,8 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
     DrawText16(pDC, format(m_quote.dBuy), buy, price);
     if (m_bPriceMoved) {
         const bool swapped = RedForRise();
-        Gdiplus::Image* arrow = m_bPriceUp ? (swapped ? Images().roseSwapped : Images().rose)
-                                           : (swapped ? Images().fellSwapped : Images().fell);
+        Gdiplus::Image* arrow = m_bPriceUp ? (swapped ? GetTicketImages().roseSwapped : GetTicketImages().rose)
+                                           : (swapped ? GetTicketImages().fellSwapped : GetTicketImages().fell);
         const int w = ImageWidth(arrow);
         DrawPngImage(pDC, arrow, sell.right - w, sell.top + 5);
         DrawPngImage(pDC, arrow, buy.right - w, buy.top + 5);
@@ -375,8 +348,8 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
 
 void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     const COLORREF text = Theme(112);
-    DrawPngImage(pDC, Images().success, 123, 25);
-    DrawText16(pDC, TicketText(23681), CRect(128 + ImageWidth(Images().success), 30, 440, 50), text);
+    DrawPngImage(pDC, GetTicketImages().success, 123, 25);
+    DrawText16(pDC, TicketText(23681), CRect(128 + ImageWidth(GetTicketImages().success), 30, 440, 50), text);
     DrawText16(pDC, FormatServerTime(m_pos.UUTime), CRect(120, 65, 440, 85), text);
     CString order;
     order.Format(u"%s #%d", m_strShowName, static_cast<int>(m_pos.orderid));
@@ -392,7 +365,7 @@ void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     const int shift = m_bBatch ? kBatchShift : 0;
     const bool timeout = m_nResult == TICKET_RESULT_TIMEOUT;
-    DrawPngImage(pDC, timeout ? Images().timeout : Images().failure, 119 + shift, 30);
+    DrawPngImage(pDC, timeout ? GetTicketImages().timeout : GetTicketImages().failure, 119 + shift, 30);
     const UINT heading = timeout ? 7748 : (m_bBatch ? 7745 : 46249);
     DrawText16(pDC, TicketText(heading), CRect(165 + shift, 35, 295 + shift, 61), text);
     CFont* old = pDC->SelectObject(&m_fontBold);

@@ -11,6 +11,7 @@
 #include "platform/WindowDC.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TicketImages.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
@@ -42,22 +43,6 @@ COLORREF AmountColour(double v) {
     if (v < -0.0001)
         return CColorManager::GetInstance()->GetDownColor(RedForRise());
     return Theme(174);
-}
-
-struct LevelImages {
-    Gdiplus::Image* success = nullptr;
-    Gdiplus::Image* failure = nullptr;
-    Gdiplus::Image* timeout = nullptr;
-    LevelImages() {
-        LoadPngResource(503, success);
-        LoadPngResource(501, failure);
-        LoadPngResource(499, timeout);
-    }
-};
-
-LevelImages& Images() {
-    static LevelImages images; // interface thread only; lives as long as the program
-    return images;
 }
 
 CRect Shifted(const CRect& rc, int dx, int dy) {
@@ -227,7 +212,7 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     const CRect heading(70, 42, 370, 62);
     if (m_nResult == 0) {
-        DrawPngImage(pDC, Images().success, 140, 42);
+        DrawPngImage(pDC, GetTicketImages().success, 140, 42);
         DrawText16(pDC, TicketText(46255).Left(6) + u"成功", Shifted(heading, kResultShift, 0), text);
         DrawText16(pDC, u"#" + m_position.strPosId, Shifted(CRect(30, 92, 110, 112), kResultShift, -10), text);
         DrawText16(pDC, FormatServerTime(m_pos.close_time), Shifted(CRect(120, 92, 320, 112), kResultShift, -10), text);
@@ -243,7 +228,7 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
     CFont* old = pDC->SelectObject(&m_fontBold);
     pDC->SetBkMode(TRANSPARENT);
     if (m_nResult != TICKET_RESULT_TIMEOUT) {
-        DrawPngImage(pDC, Images().failure, 140, 42);
+        DrawPngImage(pDC, GetTicketImages().failure, 140, 42);
         DrawText16(pDC, TicketText(46255), Shifted(heading, kResultShift, 0), text);
         const CString reason = GetServerRetText(m_nResult);
         CRect box(reason.GetLength() > kLongReason ? 95 : 140, 92, rc.right - 30, 132);
@@ -256,7 +241,7 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
         pDC->SelectObject(old);
         return;
     }
-    DrawPngImage(pDC, Images().timeout, 140, 19);
+    DrawPngImage(pDC, GetTicketImages().timeout, 140, 19);
     DrawText16(pDC, TicketText(7748), Shifted(heading, kResultShift, -20), text);
     // The paragraph in the skin's text font: in the bold font it would run into the status button.
     pDC->SelectObject(&m_fontText);

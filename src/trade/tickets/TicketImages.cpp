@@ -1,0 +1,21 @@
+#include "trade/tickets/TicketImages.h"
+
+#include "ui/skin/SkinImage.h"
+
+TicketImages::TicketImages() {
+    LoadPngResource(459, rose);
+    LoadPngResource(460, fell);
+    LoadPngResource(681, roseSwapped);
+    LoadPngResource(680, fellSwapped);
+    LoadPngResource(503, success);
+    LoadPngResource(501, failure);
+    LoadPngResource(499, timeout);
+    const UINT ids[4] = {463, 464, 461, 462};
+    for (int i = 0; i < 4; ++i)
+        LoadPngResource(ids[i], radios[i]);
+}
+
+TicketImages& GetTicketImages() {
+    static TicketImages images;
+    return images;
+}
