@@ -336,13 +336,8 @@ BOOL CDlgOdd::OnEraseBkgnd(CDC*) {
 
 void CDlgOdd::DrawTicketText(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, int nFont, BOOL bCenter) {
     CFont* font = nFont == 1 ? &m_fonts[1] : nFont == 2 ? &m_fonts[4] : nFont == 3 ? &m_fonts[2] : &m_fonts[3];
-    CFont* old = pDC->SelectObject(font);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(clr);
-    CRect r = rc;
-    pDC->DrawText(text, &r,
-                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | (bCenter ? DT_CENTER : DT_LEFT));
-    pDC->SelectObject(old);
+    DrawTicketLine(pDC, font, text, rc, clr,
+                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | (bCenter ? DT_CENTER : DT_LEFT));
 }
 
 void CDlgOdd::OnPaint() {

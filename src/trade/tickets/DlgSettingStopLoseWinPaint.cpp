@@ -160,12 +160,7 @@ BOOL CDlgSettingStopLoseWin::OnEraseBkgnd(CDC*) {
 }
 
 void CDlgSettingStopLoseWin::DrawText16(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, UINT nFormat) {
-    CFont* old = pDC->SelectObject(&m_fontBold);
-    pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(clr);
-    CRect r = rc;
-    pDC->DrawText(text, &r, nFormat ? nFormat : DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
-    pDC->SelectObject(old);
+    DrawTicketLine(pDC, &m_fontBold, text, rc, clr, nFormat ? nFormat : kTicketLineFormat);
 }
 
 void CDlgSettingStopLoseWin::OnPaint() {

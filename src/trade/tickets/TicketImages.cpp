@@ -19,3 +19,12 @@ TicketImages& GetTicketImages() {
     static TicketImages images;
     return images;
 }
+
+void DrawTicketLine(CDC* pDC, CFont* pFont, const CString& text, const CRect& rc, COLORREF clr, UINT nFormat) {
+    CFont* old = pDC->SelectObject(pFont);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(clr);
+    CRect r = rc;
+    pDC->DrawText(text, &r, nFormat);
+    pDC->SelectObject(old);
+}

@@ -1,9 +1,13 @@
 #pragma once
 
-// The pictures the trade windows draw on their panels (order ticket, close, stop-loss/take-profit and one-click
-// windows): loaded once, on first use, and kept for the program's life. Interface thread only.
+// What the trade windows (order ticket, close, stop-loss/take-profit and one-click windows) draw their panels with:
+// the pictures, loaded once on first use and kept for the program's life, and one line of text. Interface thread
+// only.
 
+#include "platform/DC.h"
+#include "platform/Gdi.h"
 #include "platform/GdiPlus.h"
+#include "platform/String.h"
 
 struct TicketImages {
     Gdiplus::Image* rose = nullptr; // the price tile's up and down arrows, and their swapped-colour forms
@@ -18,3 +22,9 @@ struct TicketImages {
 };
 
 TicketImages& GetTicketImages();
+
+// One line of text in the font and colour, transparent; by default vertically centred, left-aligned and cut with an
+// ellipsis.
+constexpr UINT kTicketLineFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT;
+void DrawTicketLine(CDC* pDC, CFont* pFont, const CString& text, const CRect& rc, COLORREF clr,
+                    UINT nFormat = kTicketLineFormat);
