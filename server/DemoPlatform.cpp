@@ -252,6 +252,17 @@ struct DemoPlatform::Impl {
                 anchors.push_back(PriceAnchor{inst->codeId, (nowMs + 999) / 1000,
                                               PriceSimulator::ToPoints(body["bid"].asDouble(), inst->digits), frozen});
                 sim->SetAnchors(anchors);
+                const std::int64_t second = (nowMs + 999) / 1000;
+                bool driven = false;
+                {
+                    std::lock_guard<std::mutex> lock(clockMutex);
+                    driven = second * 1000 <= clockDrivenMs;
+                }
+                if (driven)
+                    for (size_t i = 0; i < components.size(); ++i) {
+                        PlatformComponent* c = components[i].get();
+                        asio::post(strands[i], [c, code = inst->codeId, second] { c->OnPriceAnchor(code, second); });
+                    }
                 log.Printf(3, "Price of %s set to %.*f%s from %lld ms", inst->name.c_str(), inst->digits,
                            body["bid"].asDouble(), frozen ? " (frozen)" : "", static_cast<long long>(nowMs));
             }

@@ -469,6 +469,20 @@ void MarketServer::OnClock(std::int64_t fromMs, std::int64_t toMs, std::function
     done();
 }
 
+void MarketServer::OnPriceAnchor(std::uint32_t codeId, std::int64_t second) {
+    auto sim = m_ctx.Simulator();
+    if (sim != m_sim)
+        return; // the next clock step starts the new simulator's days
+    const int k = sim->Catalog().IndexOf(codeId);
+    if (k < 0)
+        return;
+    // The anchor's tick comes after the base ticks of its second, which were pushed already.
+    std::vector<SimTick> ticks;
+    sim->Ticks(k, second - 1, second, ticks);
+    if (!ticks.empty())
+        Push(k, ticks.back(), *sim);
+}
+
 void MarketServer::ReopenAcceptors() {
     for (size_t i = 0; i < m_endpoints.size(); ++i) {
         asio::ip::tcp::acceptor a(m_ctx.io);

@@ -43,6 +43,7 @@ public:
     void Start(std::vector<asio::ip::tcp::acceptor> acceptors) override;
     void RegisterHooks(HookServer& hooks) override;
     void OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) override;
+    void OnPriceAnchor(std::uint32_t codeId, std::int64_t second) override;
     void Reset() override;
     void Stop() override;
 

@@ -59,6 +59,9 @@ public:
     virtual void RegisterHooks(HookServer& hooks) {}
     // The clock moved from fromMs to toMs; done(…) must be called once the component has caught up.
     virtual void OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) { done(); }
+    // A price anchor of the instrument took effect at a second the clock had already driven past: the
+    // component tells its clients now what the clock step could not.
+    virtual void OnPriceAnchor(std::uint32_t codeId, std::int64_t second) {}
     // Drop every connection and forget per-connection state (reset hook); the new simulator is in the context.
     virtual void Reset() {}
     // Stop listening and close every connection.

@@ -402,7 +402,7 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyFromAQuoteTileReachesTheStore) {
 
 } // namespace
 
-TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndShowsTheAccountAndPrices) {
+TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndFollowsTheAccountAndPrices) {
     LogInAsUser();
     if (HasFatalFailure())
         return;
@@ -419,7 +419,7 @@ TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndShowsTheAccountAndP
     EXPECT_FALSE(m_frame->IsWindowVisible());
     EXPECT_TRUE(TradeModule::GetInstance()->m_bMiniMode);
 
-    // The balance row is the account's balance; the gold row shows the server's bid.
+    // The balance row is the account's balance; the gold row shows the server's bid and follows a new one.
     CString balance;
     balance.Format(u"%.2f", RoundToDigits(2, store->GetAccount().Balance));
     EXPECT_TRUE(PumpUntil([&] { return mini->m_strValue[1] == balance; }, 10000))
@@ -433,6 +433,25 @@ TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndShowsTheAccountAndP
     const Json::Value price = m_server.Hook("price", ask);
     ASSERT_TRUE(price["ok"].asBool()) << price.toStyledString();
     EXPECT_TRUE(PumpUntil([&] { return sellShown(price["bid"].asDouble()); }, 20000));
+    // The price path moves on with the server's clock: the row follows it.
+    Json::Value anchor = ask;
+    anchor["bid"] = price["bid"].asDouble() + 3.0;
+    ASSERT_TRUE(m_server.Hook("price", anchor)["ok"].asBool());
+    // The clock moves on in steps until the row shows the price the platform has reached.
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    Json::Value moved;
+    bool followed = false;
+    for (int i = 0; i < 8 && !followed; ++i) {
+        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+        moved = m_server.Hook("price", ask);
+        ASSERT_TRUE(moved["ok"].asBool());
+        followed = PumpUntil([&] { return sellShown(moved["bid"].asDouble()); }, 3000);
+    }
+    EXPECT_GT(std::fabs(moved["bid"].asDouble() - price["bid"].asDouble()), 1.0);
+    EXPECT_TRUE(followed) << "the gold row reads " << CStringToUtf8(mini->m_gridQuote.GetItemText(1, 1))
+                          << ", the server's bid is " << moved["bid"].asDouble();
+
     // The restore button gives the main window back.
     mini->SendMessage(WM_USER + 2103, 0, 0);
     EXPECT_FALSE(mini->IsWindowVisible());

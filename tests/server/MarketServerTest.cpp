@@ -170,6 +170,24 @@ TEST_F(MarketServerTest, PushesOnlyTheLastSubscribedSetOnEveryTick) {
     EXPECT_GE(pushes, 8); // every tick of a minute: 8 to 30
 }
 
+TEST_F(MarketServerTest, APriceSetOnASecondAlreadyPushedIsPushedAtOnce) {
+    auto c = LoggedIn();
+    ASSERT_TRUE(c->Send(wire::SubscribeMessage{{static_cast<std::int32_t>(kGold)}}));
+    Advance(5000); // the clock stands on a whole second the feed has been driven to
+    while (c->Next(300)) {
+    }
+    Json::Value set(Json::objectValue);
+    set["symbol"] = "XAUUSD";
+    set["bid"] = 2700.0;
+    const Json::Value answer = server.Hook("price", set);
+    ASSERT_TRUE(answer["ok"].asBool());
+    EXPECT_DOUBLE_EQ(answer["bid"].asDouble(), 2700.0);
+    // The feed shows the price the engine already trades at, without waiting for the clock.
+    auto push = c->NextOf(wire::kCodeQuotePush);
+    ASSERT_TRUE(push);
+    EXPECT_FLOAT_EQ(Body<wire::QuotePushMessage>(*push).quote.fSell, 2700.0f);
+}
+
 TEST_F(MarketServerTest, BarsBackwardForwardAndUnknownPeriods) {
     auto c = LoggedIn(wire::kSideTradeData);
     Advance(30000); // 08:00:30: the 08:01 minute is forming
