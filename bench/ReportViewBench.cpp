@@ -74,14 +74,20 @@ void BM_PassiveRefreshAndPaint(benchmark::State& state) {
     model.UpdateMarketDataEx(page, &rows, 1);
     Frame frame(1600, 2000);
     int step = 0;
+    double changed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MovePrices(++step);
         state.ResumeTiming();
         model.UpdateMarketDataEx(page, &rows, 0);
+        state.PauseTiming();
+        // Not painted yet, so the count is the refresh's own: the cells a screen repaint would redraw.
+        changed += model.GetGrid()->InvalidateChangedCells();
+        state.ResumeTiming();
         model.GetGrid()->OnDraw(&frame.dc);
     }
-    state.SetLabel("64 of 200 quotes x 20 columns, fill and paint");
+    state.counters["changed_cells"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
+    state.SetLabel("64 of 200 quotes x 20 columns, fill and paint (the whole grid drawn)");
 }
 BENCHMARK(BM_PassiveRefreshAndPaint)->Unit(benchmark::kMicrosecond);
 

@@ -587,7 +587,9 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& page, const VisibleRowInfo
         UpdateRow(row, i, q.m_cType[2]);
         ++row;
     }
-    SetRedraw(TRUE);
+    // A refresh repaints only the cells whose look changed.
+    g.m_bAllowDraw = TRUE;
+    g.InvalidateChangedCells();
     if (g.GetRowCount() > g.GetFixedRowCount() && nReselect >= 0) {
         if (nReselect >= g.GetRowCount())
             nReselect = g.GetFixedRowCount();

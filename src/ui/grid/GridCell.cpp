@@ -729,3 +729,45 @@ void CGridDefaultCell::SetFont(const LOGFONTW* plf) {
 CFont* CGridDefaultCell::GetFontObject() const {
     return m_Font.GetSafeHandle() ? const_cast<CFont*>(&m_Font) : nullptr;
 }
+
+namespace {
+
+// FNV-1a over the bytes of each value added.
+class LookDigest {
+public:
+    template <class T> LookDigest& Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            m_hash = (m_hash ^ bytes[i]) * 1099511628211ULL;
+        return *this;
+    }
+    LookDigest& Add(const CString& text) {
+        Add(text.GetLength());
+        for (int i = 0; i < text.GetLength(); ++i)
+            Add(text[i]);
+        return *this;
+    }
+    std::uint64_t Value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 14695981039346656037ULL;
+};
+
+} // namespace
+
+std::uint64_t CGridCellBase::GetLook() const {
+    LookDigest d;
+    d.Add(GetText()).Add(GetImage()).Add(GetData()).Add(GetState()).Add(GetFormat()).Add(GetMargin());
+    d.Add(GetTextClr()).Add(GetBackClr()).Add(GetSelBackClr());
+    if (const LOGFONTW* lf = GetFont()) {
+        d.Add(lf->lfHeight).Add(lf->lfWidth).Add(lf->lfWeight).Add(lf->lfItalic).Add(lf->lfUnderline);
+        d.Add(lf->lfStrikeOut).Add(lf->lfCharSet).Add(CString(lf->lfFaceName));
+    }
+    d.Add(m_nFlashMark).Add(m_nChangeMark).Add(m_nMouseState).Add(m_nCheckIcon).Add(m_nCheckDisabled).Add(m_nTag);
+    d.Add(m_nMarkColour).Add(m_pPicture).Add(m_pBackBitmap).Add(m_nPictureCentred).Add(m_nHighlight);
+    d.Add(m_pIcon).Add(m_bIconFirst).Add(m_pButtonImage).Add(m_bButtonImageAlpha).Add(m_strNote);
+    d.Add(m_nCheckImageTag).Add(m_pCheckImage).Add(m_nCheckImageFrames).Add(m_nCheckImageVertical).Add(m_nChecked);
+    d.Add(m_nSplitOn).Add(m_strSplitSeparator).Add(m_crSplit[0]).Add(m_crSplit[1]);
+    d.Add(m_nSplitFormat[0]).Add(m_nSplitFormat[1]);
+    return d.Value();
+}

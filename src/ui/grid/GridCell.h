@@ -6,6 +6,7 @@
 // editing settings; CGridDefaultCell is the template of one area of the grid. CGridCellCombo, a cell edited
 // with a drop-down list, is in GridCellCombo.h. Bitmaps given to a cell are owned by whoever gave them.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/DC.h"
@@ -173,6 +174,10 @@ public:
 
     // The "#" mark after the text.
     virtual void DrawMark(CDC* pDC, CRect rect);
+
+    // A digest of everything the cell's drawing reads from the cell: equal digests draw equal pixels in an
+    // equal rectangle.
+    std::uint64_t GetLook() const;
 
     int GetMouseState() const { return m_nMouseState; }
     int GetMarkColour() const { return m_nMarkColour; }

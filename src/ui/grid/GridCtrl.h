@@ -9,6 +9,7 @@
 // painting, sizing to contents), GridCtrlInput.cpp (selection, keyboard, mouse), GridCtrlSort.cpp (sorting),
 // GridCtrlClipboard.cpp (clipboard) and GridCtrlMarks.cpp (marks, notes, row-scroll queries).
 
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -239,6 +240,10 @@ public:
     BOOL IsCellVisible(int nRow, int nCol);
     BOOL IsCellFullyVisible(int nRow, int nCol);
     BOOL InvalidateCellRect(int nRow, int nCol);
+    // Invalidates only the visible cells whose look (text, colours, font, format, state, marks, pictures)
+    // differs from the look they were last painted with; a cell never painted counts as changed. A live list
+    // calls it after a refresh in place of a whole repaint. Returns the number of cells invalidated.
+    int InvalidateChangedCells();
     void EnsureVisible(int nRow, int nCol);
     // Also lays the scroll bars out.
     void ResetScrollBars();
@@ -465,6 +470,9 @@ protected:
     static DWORD CellKey(int nRow, int nCol) {
         return (static_cast<DWORD>(nCol & 0xFFFF) << 16) | static_cast<DWORD>(nRow & 0xFFFF);
     }
+    void RememberPaintedLook(int nRow, int nCol, const CGridCellBase& cell) {
+        m_paintedLooks[CellKey(nRow, nCol)] = cell.GetLook();
+    }
     // The row-0 cell of the sort column is repainted and the sort mark read again.
     void MarkSortColumn();
     void SwapRows(int nRow1, int nRow2);
@@ -512,6 +520,7 @@ protected:
     CImageList* m_pImageList = nullptr;
     std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
     std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
+    std::unordered_map<DWORD, std::uint64_t> m_paintedLooks; // cell key -> look at its last paint
     std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;
     std::unique_ptr<CGridScrollBar> m_pVertScrollBar;
     std::unique_ptr<CGridScrollBar> m_pHorzScrollBar;

@@ -223,6 +223,30 @@ BOOL CGridCtrl::InvalidateCellRect(int nRow, int nCol) {
     return TRUE;
 }
 
+int CGridCtrl::InvalidateChangedCells() {
+    if (!GetSafeHwnd() || !m_bAllowDraw)
+        return 0;
+    int count = 0;
+    auto check = [this, &count](int row, int col) {
+        const CGridCellBase* pCell = GetCell(row, col);
+        if (!pCell)
+            return;
+        const auto it = m_paintedLooks.find(CellKey(row, col));
+        if (it != m_paintedLooks.end() && it->second == pCell->GetLook())
+            return;
+        count += InvalidateCellRect(row, col) ? 1 : 0;
+    };
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    for (int row = 0; row < m_nFixedRows; ++row)
+        for (int col = 0; col < m_nCols; ++col)
+            check(row, col);
+    for (int row = visible.GetMinRow(); row >= 0 && row <= visible.GetMaxRow(); ++row)
+        for (int col = 0; col < m_nCols; ++col)
+            if (col < m_nFixedCols || (col >= visible.GetMinCol() && col <= visible.GetMaxCol()))
+                check(row, col);
+    return count;
+}
+
 void CGridCtrl::EnsureVisible(int nRow, int nCol) {
     if (!m_bAllowDraw || !GetSafeHwnd())
         return;
@@ -762,6 +786,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
         if (CGridCellBase* pCell = GetCell(row, col)) {
             pCell->SetCoords(row, col);
             pCell->Draw(pDC, row, col, rect, FALSE);
+            RememberPaintedLook(row, col, *pCell);
         }
     };
 
@@ -951,6 +976,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
     if (pCell) {
         pCell->SetCoords(nRow, nCol);
         bResult = pCell->Draw(pDC, nRow, nCol, rect, TRUE);
+        RememberPaintedLook(nRow, nCol, *pCell);
         if (nRow >= m_nFixedRows && nCol >= m_nFixedCols) {
             CPen pen(PS_SOLID, 1, m_crGridLineColour);
             CPen* pOldPen = pDC->SelectObject(&pen);

@@ -119,4 +119,50 @@ TEST_P(GridPaintTest, PriceListWithScrollBarAndSortArrow) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, GridPaintTest, ::testing::Values(0, 1));
 
+std::vector<std::uint32_t> WindowPixels(CWnd& wnd) {
+    PumpFor(30);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    CaptureWindowPixels(wnd.m_hWnd, pixels, width, height);
+    return pixels;
+}
+
+// A live list's refresh repaints only the cells whose look changed, and what it leaves on the screen is what a
+// whole repaint draws.
+TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepaintsPixels) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 102));
+    FillPriceGrid(grid, 60, 12);
+    const std::vector<std::uint32_t> before = WindowPixels(host);
+    ASSERT_FALSE(before.empty());
+
+    // Painted once: nothing has changed since, and writing the same values again changes nothing.
+    EXPECT_EQ(grid.InvalidateChangedCells(), 0);
+    grid.SetItemText(3, 2, grid.GetItemText(3, 2));
+    grid.SetItemFgColour(4, 1, grid.GetCell(4, 1)->GetTextClr());
+    EXPECT_EQ(grid.InvalidateChangedCells(), 0);
+
+    // A new price, a new colour, a change mark and a new font: four cells. Cells out of sight (row 50, column
+    // 11) wait until they are scrolled in.
+    grid.SetItemText(3, 2, u"1234.56");
+    grid.SetItemFgColour(5, 4, RGB(250, 250, 0));
+    grid.SetItemChangeMark(6, 0);
+    LOGFONTW bold = *grid.GetCell(7, 3)->GetFont();
+    bold.lfWeight = FW_BOLD;
+    grid.SetItemFont(7, 3, &bold);
+    grid.SetItemText(50, 1, u"9999.99");
+    grid.SetItemText(2, 11, u"9999.99");
+    EXPECT_EQ(grid.InvalidateChangedCells(), 4);
+    const std::vector<std::uint32_t> partial = WindowPixels(host);
+    EXPECT_NE(partial, before);
+    EXPECT_EQ(grid.InvalidateChangedCells(), 0) << "the repaint remembers what it drew";
+
+    grid.Invalidate();
+    EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
+}
+
 } // namespace
