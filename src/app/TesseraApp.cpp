@@ -49,6 +49,7 @@
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
 #include "platform/wnd/SingleInstance.h"
+#include "prefs/DLGKeyAngel.h"
 #include "quotes/QuoteMessages.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trade/panes/DlgMiniMode.h"
@@ -433,6 +434,7 @@ int CTesseraApp::ExitInstance() {
             WriteLog(1, u"CBehaviorStats: the quit event was not sent within %d ms",
                      static_cast<int>(kQuitReportWaitMs));
     }
+    CDLGKeyAngel::DestroyHost();
     CData::DeleteInstance();
     CConfig::DeleteInstance();
     CClientConfig::DeleteInstance();
@@ -498,6 +500,7 @@ BOOL CTesseraApp::EnterMainWindow() {
     frame->SetActiveWindow();
     CDeepReportData::GetInstance()->NotifyWnds(36, 0);
     CData::GetInstance()->m_market.NotifyWnds(29, 0);
+    CDLGKeyAngel::CreateHost();
     return TRUE;
 }
 

@@ -1,0 +1,149 @@
+#include "prefs/DLGKeyAngel.h"
+
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "core/Config.h"
+#include "core/HotKey.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
+#include "platform/WinApp.h"
+#include "ui/frame/BusinessWnd.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+
+namespace {
+
+constexpr UINT kCaptionText = 4935;
+constexpr int kChartHostType = 2;
+
+} // namespace
+
+CDLGKeyAngel* CDLGKeyAngel::s_pHost = nullptr;
+
+CDLGKeyAngel::CDLGKeyAngel() : CDialog(IDD) {}
+
+void CDLGKeyAngel::CreateHost() {
+    if (s_pHost)
+        return;
+    auto* host = new CDLGKeyAngel;
+    if (!host->Create(IDD, nullptr)) {
+        delete host;
+        return;
+    }
+    host->ShowWindow(SW_HIDE);
+    s_pHost = host;
+    HotKeyTargets& targets = GetHotKeyTargets();
+    targets.hasKeyWizard = [] { return s_pHost != nullptr; };
+    targets.startKeyWizard = [](char16_t ch) { ShowWizard(ch); };
+}
+
+void CDLGKeyAngel::DestroyHost() {
+    HotKeyTargets& targets = GetHotKeyTargets();
+    targets.hasKeyWizard = nullptr;
+    targets.startKeyWizard = nullptr;
+    if (!s_pHost)
+        return;
+    if (s_pHost->GetSafeHwnd())
+        s_pHost->DestroyWindow();
+    delete s_pHost;
+    s_pHost = nullptr;
+}
+
+void CDLGKeyAngel::ShowWizard(char16_t ch) {
+    CDLGKeyAngel* host = s_pHost;
+    if (!host || !host->GetSafeHwnd())
+        return;
+    host->m_wizard.SetInputText(CString(std::u16string(1, ch).c_str()));
+    // The main window's client size taken as screen coordinates: the lower right corner of a maximised window.
+    CRect client(0, 0, 0, 0);
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        main->GetClientRect(&client);
+    host->MoveWindow(client.Width() - kWidth, client.Height() - kHeight, kWidth, kHeight);
+    host->m_bHidden = 0;
+    host->ShowWindow(SW_SHOWNORMAL);
+}
+
+BOOL CDLGKeyAngel::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetWindowText(LoadResText(kCaptionText));
+    CRect client;
+    GetClientRect(&client);
+    m_wizard.Create(client, this);
+    return TRUE;
+}
+
+LRESULT CDLGKeyAngel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (m_wizard.GetSafeHwnd()) {
+            CRect client;
+            GetClientRect(&client);
+            m_wizard.MoveWindow(&client);
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            m_bHidden = 1;
+            ShowWindow(SW_HIDE);
+            if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->GetSafeHwnd())
+                active->SetFocus();
+        }
+        break;
+    case WM_KBWIZARD_CONFIRM:
+        return OnWizardSelect();
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CDLGKeyAngel::OnWizardSelect() {
+    const int state = m_wizard.GetSelState();
+    const DWORD_PTR item = m_wizard.GetSelItem();
+    if (state == 1) {
+        OpenProduct(static_cast<int>(item));
+    } else if (state == 0) {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        if (auto* host = dynamic_cast<CKLineView*>(active); host && active->GetType() == kChartHostType)
+            host->SelectIndicatorByName(m_wizard.GetSelText());
+    } else {
+        if (const int id = CConfig::GetInstance()->FindHotKeyId(m_wizard.GetSelText()); id != 0)
+            DispatchHotKey(static_cast<UINT>(id));
+    }
+    return 1;
+}
+
+void CDLGKeyAngel::OpenProduct(int nCodeId) {
+    IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CMainView* view = frame ? frame->GetMainView() : nullptr;
+    // Only a pane of the main view opens the product; elsewhere the choice is dropped.
+    if (!active || !view || active->GetParent() != view)
+        return;
+    BusinessWndState state;
+    state.nKind = kChartHostType;
+    state.nNodeIndex = 0;
+    state.nBaseSize = BusinessWndState::kHeaderSize;
+    state.nTotalSize = BusinessWndState::kProductSize;
+    state.nMaximized = active->m_nMaximized;
+    state.nStateWord = active->m_nStateWord;
+    state.nPartSize = BusinessWndState::kProductSize;
+    state.nCodeId = nCodeId;
+    SymbolInfo info;
+    if (CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info)) {
+        state.cMarket[0] = info.cType0;
+        state.cMarket[1] = info.cType1;
+        state.cMarket[2] = info.cMarketKind;
+    }
+    state.nChartKind = -1;
+    state.nColumnFlag = -1;
+    state.nReserved44 = 0;
+    state.nListMode = 0;
+    state.nReserved112 = 0;
+    state.nStripFlag = -1;
+    state.nTitleFlag = -1;
+    std::vector<BYTE> record(BusinessWndState::kProductSize, 0);
+    state.WriteProduct(record.data());
+    view->GetTree().ApplyStateToAll(record.data(), static_cast<int>(record.size()), active);
+}

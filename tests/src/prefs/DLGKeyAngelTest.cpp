@@ -1,0 +1,136 @@
+// The keyboard wizard's host: made hidden and handed to the key pre-translation, shown in the corner with the typed
+// character, hidden when it loses activation, and the choices that must do nothing.
+
+#include "prefs/DLGKeyAngel.h"
+
+#include <gtest/gtest.h>
+
+#include "PrefsTestSupport.h"
+#include "core/HotKey.h"
+#include "platform/WinApp.h"
+#include "marketdata/Data.h"
+#include "ui/frame/BusinessWnd.h"
+
+namespace {
+
+template <std::size_t N> void SetText(char16_t (&field)[N], const char16_t* text) {
+    std::fill(std::begin(field), std::end(field), u'\0');
+    for (std::size_t i = 0; i + 1 < N && text[i]; ++i)
+        field[i] = text[i];
+}
+
+// A main window of known client size: the host's place is read from it.
+class MainWnd : public CWnd {
+public:
+    BOOL Make() {
+        return CreateEx(0, u"KeyAngelTestMain", u"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0);
+    }
+};
+
+class DLGKeyAngelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UsePrefsTexts();
+        auto info = std::make_unique<SymbolInfo>();
+        info->nCodeId = 3223601;
+        SetText(info->szCode, u"XAUUSD");
+        SetText(info->szName, u"现货黄金");
+        SetText(info->szNameGB, u"现货黄金");
+        CData::GetInstance()->m_dict.m_mapSymbols[3223601] = std::move(info);
+        CKBWizard::SetQuoteFormatRule([](const std::string&, CKBItem& item, int) {
+            item.m_nShow = 1;
+            return true;
+        });
+        ASSERT_TRUE(m_main.Make());
+        m_app.m_pMainWnd = &m_main;
+        CDLGKeyAngel::CreateHost();
+        ASSERT_NE(CDLGKeyAngel::GetHost(), nullptr);
+    }
+    void TearDown() override {
+        CDLGKeyAngel::DestroyHost();
+        m_app.m_pMainWnd = nullptr;
+        m_main.DestroyWindow();
+        CKBWizard::SetQuoteFormatRule(nullptr);
+        CData::GetInstance()->m_dict.m_mapSymbols.erase(3223601);
+        IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    }
+
+    CWinApp m_app;
+    MainWnd m_main;
+};
+
+} // namespace
+
+TEST_F(DLGKeyAngelTest, TypingShowsTheHostInTheCornerAndLosingActivationHidesIt) {
+    CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
+    EXPECT_FALSE(host->IsWindowVisible());
+    EXPECT_EQ(host->m_bHidden, 1);
+    CString caption;
+    host->GetWindowText(caption);
+    EXPECT_EQ(caption, LoadResText(4935));
+    HotKeyTargets& targets = GetHotKeyTargets();
+    ASSERT_TRUE(targets.hasKeyWizard && targets.hasKeyWizard());
+    ASSERT_TRUE(targets.startKeyWizard);
+
+    // The key pre-translation's start: the character is searched and the host stands in the corner.
+    targets.startKeyWizard(u'X');
+    EXPECT_TRUE(host->IsWindowVisible());
+    EXPECT_EQ(host->m_bHidden, 0);
+    CString typed;
+    host->m_wizard.m_edit.GetWindowText(typed);
+    EXPECT_EQ(typed, u"X");
+    CRect rect;
+    host->GetWindowRect(&rect);
+    CRect client;
+    m_main.GetClientRect(&client);
+    EXPECT_EQ(rect, CRect(client.Width() - 170, client.Height() - 230, client.Width(), client.Height()));
+    CRect wizard;
+    host->m_wizard.GetWindowRect(&wizard);
+    CRect inside;
+    host->GetClientRect(&inside);
+    EXPECT_EQ(wizard.Size(), inside.Size()) << "the wizard fills the client area";
+    EXPECT_EQ(host->m_wizard.GetSelState(), 1);
+    EXPECT_EQ(host->m_wizard.GetSelItem(), 3223601u);
+    // The picture: the search edit and the found product's row inside the host.
+    PumpFor(30);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(host->m_hWnd, pixels, width, height));
+    SaveSnapshot("key_wizard_host", width, height, pixels.data(), width * 4);
+    // One found row, selected: a band of the selection colour under the edit and none further down.
+    auto selectionInk = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom && y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+                n += ((p >> 16) & 0xFF) < 60 && (p & 0xFF) > 150;
+            }
+        return n;
+    };
+    EXPECT_GT(selectionInk(CKBWizard::kEditHeight, CKBWizard::kEditHeight + 20), 1000);
+    EXPECT_EQ(selectionInk(CKBWizard::kEditHeight + 40, height), 0);
+
+    host->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(host->IsWindowVisible());
+    EXPECT_EQ(host->m_bHidden, 1);
+
+    CDLGKeyAngel::DestroyHost();
+    EXPECT_EQ(CDLGKeyAngel::GetHost(), nullptr);
+    EXPECT_FALSE(GetHotKeyTargets().hasKeyWizard);
+    EXPECT_FALSE(GetHotKeyTargets().startKeyWizard);
+}
+
+TEST_F(DLGKeyAngelTest, ChoicesWithoutAPlaceToGoDoNothing) {
+    CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
+    // A product with no active pane: nothing opens, nothing breaks.
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    CDLGKeyAngel::ShowWizard(u'X');
+    ASSERT_EQ(host->m_wizard.GetSelState(), 1);
+    EXPECT_EQ(host->SendMessage(WM_KBWIZARD_CONFIRM, 0, 0), 1);
+    // A command row whose text names no hot key (here: no row at all) dispatches nothing.
+    CDLGKeyAngel::ShowWizard(u'#');
+    EXPECT_EQ(host->m_wizard.GetSelState(), -1);
+    EXPECT_EQ(host->m_wizard.GetSelText(), u"");
+    EXPECT_EQ(host->SendMessage(WM_KBWIZARD_CONFIRM, 0, 0), 1);
+}
