@@ -7,6 +7,7 @@
 #include <asio/post.hpp>
 
 #include "MarketQueries.h"
+#include "SessionFaults.h"
 #include "wire/Codec.h"
 #include "wire/Connection.h"
 #include "wire/Utf.h"
@@ -485,21 +486,11 @@ void MarketServer::OnPriceAnchor(std::uint32_t codeId, std::int64_t second) {
 
 void MarketServer::ReopenAcceptors() {
     for (size_t i = 0; i < m_endpoints.size(); ++i) {
-        asio::ip::tcp::acceptor a(m_ctx.io);
-        std::error_code ec;
-        a.open(m_endpoints[i].protocol(), ec);
-        if (!ec)
-            a.set_option(asio::socket_base::reuse_address(true), ec);
-        if (!ec)
-            a.bind(m_endpoints[i], ec);
-        if (!ec)
-            a.listen(asio::socket_base::max_listen_connections, ec);
-        if (ec) {
-            m_ctx.log.Printf(1, "Market: cannot listen again on port %u: %s", m_endpoints[i].port(),
-                             ec.message().c_str());
+        std::string error;
+        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
+            m_ctx.log.Printf(1, "Market: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
             continue;
         }
-        m_acceptors[i] = std::move(a);
         Accept(i);
     }
     m_ctx.log.Write(3, "Market: accepting connections again");

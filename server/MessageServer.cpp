@@ -3,15 +3,18 @@
 #include <future>
 
 #include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <json/writer.h>
 
 #include "Store.h"
 #include "WebServer.h"
+#include "wire/Codec.h"
 
 struct MessageServer::Session {
     std::shared_ptr<wire::Connection> conn;
     std::string env;            // "demo" or "real"
     std::int64_t accountId = 0; // 0 until logged in
+    std::string number;         // the logged-in account's number
 };
 
 MessageServer::MessageServer(PlatformContext& ctx) : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)) {}
@@ -20,8 +23,27 @@ MessageServer::~MessageServer() = default;
 
 void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
     m_acceptors = std::move(acceptors);
-    for (size_t i = 0; i < m_acceptors.size(); ++i)
+    for (auto& a : m_acceptors)
+        m_endpoints.push_back(a.local_endpoint());
+    m_refuseTimer = std::make_unique<asio::steady_timer>(m_strand);
+    asio::post(m_strand, [this] {
+        for (size_t i = 0; i < m_acceptors.size(); ++i)
+            Accept(i);
+    });
+}
+
+void MessageServer::ReopenAcceptors() {
+    for (size_t i = 0; i < m_endpoints.size(); ++i) {
+        std::string error;
+        if (m_acceptors[i].is_open())
+            continue;
+        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
+            m_ctx.log.Printf(1, "Message: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
+            continue;
+        }
         Accept(i);
+    }
+    m_ctx.log.Write(3, "Message: accepting connections again");
 }
 
 void MessageServer::Accept(size_t which) {
@@ -60,10 +82,17 @@ void MessageServer::Accept(size_t which) {
 }
 
 void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
-    if (auto* login = std::get_if<wire::MessageLoginRequest>(&frame.body)) {
+    auto* login = std::get_if<wire::MessageLoginRequest>(&frame.body);
+    const auto fault = m_faults.Take(frame.wCode, s->env, s->number, login ? login->strLoginName : std::string());
+    std::shared_ptr<const std::vector<std::uint8_t>> answer;
+    if (login && fault && fault->kind == SessionFault::kReject) {
+        m_ctx.log.Printf(3, "Message: login of %s on %s refused with %u (hook)", login->strLoginName.c_str(),
+                         s->conn->Peer().c_str(), fault->result);
+        answer = std::make_shared<const std::vector<std::uint8_t>>(
+            wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(fault->result)}, frame.nSeq));
+    } else if (login) {
         // A live web session of this login in this environment; the refusal never says which part failed.
         bool ok = false;
-        std::string number;
         if (login->strEnvironment == s->env) {
             if (const auto account = WebSessionAccount(m_ctx.store, login->strSessionId, m_ctx.clock.NowMs())) {
                 std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
@@ -74,25 +103,102 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
                     (login->strLoginName == st.Text(0) ||
                      (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2)))) {
                     ok = true;
-                    number = st.Text(0);
                     s->accountId = *account;
+                    s->number = st.Text(0);
                 }
             }
         }
         m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", login->strLoginName.c_str(), s->conn->Peer().c_str(),
                          s->env.c_str(), ok ? "accepted" : "refused");
-        s->conn->Send(wire::MessageLoginAnswer{static_cast<std::uint8_t>(ok ? 0 : 1)}, frame.nSeq);
+        answer = std::make_shared<const std::vector<std::uint8_t>>(
+            wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(ok ? 0 : 1)}, frame.nSeq));
+    } else if (std::holds_alternative<wire::KeepAliveRequest>(frame.body)) {
+        answer =
+            std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(wire::KeepAliveAnswer{}, frame.nSeq));
+    } else {
+        m_ctx.log.Printf(3, "Message: %s sent 0x%04X, which a message server does not take", s->conn->Peer().c_str(),
+                         frame.wCode);
         return;
     }
-    if (std::holds_alternative<wire::KeepAliveRequest>(frame.body)) {
-        s->conn->Send(wire::KeepAliveAnswer{}, frame.nSeq);
-        return;
+    if (!fault || fault->kind == SessionFault::kReject) {
+        s->conn->SendFrame(answer);
+    } else if (fault->kind == SessionFault::kSwallow) {
+        m_ctx.log.Printf(3, "Message: answer to 0x%04X of %s swallowed (hook)", frame.wCode, s->conn->Peer().c_str());
+    } else {
+        auto timer = std::make_shared<asio::steady_timer>(m_strand, std::chrono::milliseconds(fault->delayMs));
+        timer->async_wait([timer, s, answer](const std::error_code& ec) {
+            if (!ec)
+                s->conn->SendFrame(answer);
+        });
     }
-    m_ctx.log.Printf(3, "Message: %s sent 0x%04X, which a message server does not take", s->conn->Peer().c_str(),
-                     frame.wCode);
 }
 
 void MessageServer::RegisterHooks(HookServer& hooks) {
+    // Runs fn on the strand and waits for its answer.
+    auto onStrand = [this](std::function<HookResult()> fn) {
+        std::packaged_task<HookResult()> task(std::move(fn));
+        auto result = task.get_future();
+        asio::post(m_strand, [&task] { task(); });
+        while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (m_ctx.io.stopped())
+                return HookResult::Fail("the server is stopping");
+        return result.get();
+    };
+    hooks.Register("message_drop", [this, onStrand](const Json::Value& body) {
+        const std::string env = body.get("env", "").asString(), number = body.get("account", "").asString();
+        if (!env.empty() && env != "demo" && env != "real")
+            return HookResult::Fail("\"env\" is demo or real (absent: both)");
+        std::int64_t refuseMs = 0;
+        std::string error;
+        if (!ParseRefuseMs(body, refuseMs, error))
+            return HookResult::Fail(error);
+        if (refuseMs > 0 && !number.empty())
+            return HookResult::Fail("connects are refused for an environment, not for an account");
+        return onStrand([this, env, number, refuseMs] {
+            int dropped = 0;
+            for (const SessionPtr& s : m_sessions)
+                if ((env.empty() || s->env == env) && (number.empty() || s->number == number)) {
+                    s->conn->Close();
+                    ++dropped;
+                }
+            if (refuseMs > 0) {
+                // Refused connects: nothing listens on those ports until the time is up.
+                std::error_code ignored;
+                for (size_t i = 0; i < m_acceptors.size(); ++i)
+                    if (env.empty() || (env == "demo") == (i == 0))
+                        m_acceptors[i].close(ignored);
+                m_refuseTimer->expires_after(std::chrono::milliseconds(refuseMs));
+                m_refuseTimer->async_wait([this](const std::error_code& ec) {
+                    if (!ec && !m_stopped)
+                        ReopenAcceptors();
+                });
+            }
+            m_ctx.log.Printf(3, "Message: %d sessions dropped (hook), connects refused for %lld ms", dropped,
+                             static_cast<long long>(refuseMs));
+            HookResult r;
+            r.data["dropped"] = dropped;
+            return r;
+        });
+    });
+    auto addFault = [this, onStrand](const Json::Value& body, bool reject) {
+        std::string error;
+        auto fault = ParseSessionFault(body, reject, error);
+        if (!fault)
+            return HookResult::Fail(error);
+        if (reject && fault->code != 0 && fault->code != wire::kCodeMessageLogin)
+            return HookResult::Fail("a message server refuses logins only (code 0x1320)");
+        return onStrand([this, f = *fault] {
+            m_faults.Add(f);
+            return HookResult{};
+        });
+    };
+    hooks.Register("message_delay", [addFault](const Json::Value& body) { return addFault(body, false); });
+    hooks.Register("message_reject", [addFault](const Json::Value& body) {
+        Json::Value login = body;
+        if (!login.isMember("code"))
+            login["code"] = wire::kCodeMessageLogin;
+        return addFault(login, true);
+    });
     hooks.Register("push", [this](const Json::Value& body) {
         const int kind = body.get("kind", 1).asInt();
         const std::string env = body.get("env", "demo").asString();
@@ -175,16 +281,18 @@ void MessageServer::Reset() {
         for (const SessionPtr& s : m_sessions)
             s->conn->Close();
         m_sessions.clear();
+        m_faults.Clear();
     });
 }
 
 void MessageServer::Stop() {
     m_stopped = true;
-    for (auto& a : m_acceptors) {
-        std::error_code ec;
-        a.close(ec);
-    }
     asio::post(m_strand, [this] {
+        std::error_code ignored;
+        for (auto& a : m_acceptors)
+            a.close(ignored);
+        if (m_refuseTimer)
+            m_refuseTimer->cancel();
         for (const SessionPtr& s : m_sessions)
             s->conn->Close();
     });

@@ -6,7 +6,11 @@
 // (compared by digest) and answers anything else with a refusal that does not say why. Logged-in sessions get
 // keep-alive answers and the pushed messages (kinds 1 and 2, UTF-8 JSON) that the "push" hook stores and sends.
 //
-// Threading: the sessions live on the server's own strand.
+// Hooks: "message_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
+// "message_delay" holds or swallows the answers of the next requests matching a code, environment and account;
+// "message_reject" refuses the next matching logins with a result byte.
+//
+// Threading: the sessions, the faults and the listening sockets live on the server's own strand.
 
 #include <atomic>
 #include <list>
@@ -16,7 +20,10 @@
 
 #include <asio/strand.hpp>
 
+#include <asio/steady_timer.hpp>
+
 #include "PlatformContext.h"
+#include "SessionFaults.h"
 #include "wire/Connection.h"
 
 class MessageServer : public PlatformComponent {
@@ -38,10 +45,14 @@ private:
 
     void Accept(size_t which);
     void OnFrame(const SessionPtr& s, wire::Frame& frame);
+    void ReopenAcceptors();
 
     PlatformContext& m_ctx;
     asio::strand<asio::io_context::executor_type> m_strand;
     std::vector<asio::ip::tcp::acceptor> m_acceptors;
+    std::vector<asio::ip::tcp::endpoint> m_endpoints;
+    std::unique_ptr<asio::steady_timer> m_refuseTimer;
+    SessionFaults m_faults;
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};
 };

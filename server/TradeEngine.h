@@ -163,6 +163,8 @@ public:
     // when none is stored (a fresh database).
     void Load(std::int64_t now);
     std::int64_t ProcessedTime() const { return m_processed; }
+    // Reads symbols, tiers and accounts again after the store was edited outside the engine (the edit hooks).
+    void Reload() { LoadState(); }
 
     // Requests (now: the clock's seconds).
     std::vector<EngineEvent> PlaceOrder(const OrderRequest& r, std::int64_t now); // types 1, 2, 4 and 8

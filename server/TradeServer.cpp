@@ -1,15 +1,18 @@
 #include "TradeServer.h"
 
 #include <algorithm>
-
-#include <cmath>
+#include <future>
 
 #include <openssl/rand.h>
 
+#include <asio/bind_executor.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
 #include "PasswordHash.h"
 #include "Store.h"
+#include "TradeLists.h"
+#include "TradeSession.h"
 
 namespace {
 
@@ -126,47 +129,10 @@ wire::AccountInfo ToWire(const AccountState& a) {
     return w;
 }
 
-std::vector<double> LotPresets(const std::string& text) {
-    std::vector<double> out;
-    size_t at = 0;
-    while (at < text.size() && out.size() < wire::kMaxLotPresets) {
-        const size_t comma = text.find(',', at);
-        const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        char* end = nullptr;
-        const double v = std::strtod(part.c_str(), &end);
-        if (end != part.c_str() && std::isfinite(v) && v > 0)
-            out.push_back(v);
-        if (comma == std::string::npos)
-            break;
-        at = comma + 1;
-    }
-    return out;
-}
-
-// The byte size of a list of records as the wire encodes them (the total a group-list page announces).
-template <class R> std::uint32_t EncodedBytes(const std::vector<R>& records) {
-    std::vector<std::uint8_t> out;
-    wire::Writer w(out);
-    for (const R& r : records)
-        wire::detail::EncodeRecord(w, r);
-    return static_cast<std::uint32_t>(out.size());
-}
-
 } // namespace
 
-struct TradeServer::Session {
-    std::shared_ptr<wire::Connection> conn;
-    std::string env;            // "demo" or "real"
-    std::uint64_t instance = 0; // the client's session object
-    std::int64_t accountId = 0; // 0 until logged in
-    std::uint32_t userId = 0;
-    int groupId = 0;
-    bool visitor = false;
-    std::string number;
-    std::atomic<int> queued{0};
-};
-
-TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade) : m_ctx(ctx), m_trade(trade) {
+TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade)
+    : m_ctx(ctx), m_trade(trade), m_acceptStrand(asio::make_strand(ctx.io)) {
     m_trade.AddListener([this](const std::vector<EngineEvent>& events) {
         // On the trade strand: the engine is idle, so the sessions may be read; no origin for unsolicited events.
         Dispatch(events, nullptr);
@@ -177,12 +143,32 @@ TradeServer::~TradeServer() = default;
 
 void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
     m_acceptors = std::move(acceptors);
-    for (size_t i = 0; i < m_acceptors.size(); ++i)
+    for (auto& a : m_acceptors)
+        m_endpoints.push_back(a.local_endpoint());
+    m_refuseTimer = std::make_unique<asio::steady_timer>(m_acceptStrand);
+    asio::post(m_acceptStrand, [this] {
+        for (size_t i = 0; i < m_acceptors.size(); ++i)
+            Accept(i);
+    });
+}
+
+void TradeServer::ReopenAcceptors() {
+    for (size_t i = 0; i < m_endpoints.size(); ++i) {
+        std::string error;
+        if (m_acceptors[i].is_open())
+            continue;
+        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
+            m_ctx.log.Printf(1, "Trade: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
+            continue;
+        }
         Accept(i);
+    }
+    m_ctx.log.Write(3, "Trade: accepting connections again");
 }
 
 void TradeServer::Accept(size_t which) {
-    m_acceptors[which].async_accept([this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
+    m_acceptors[which].async_accept(asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec,
+                                                                                      asio::ip::tcp::socket socket) {
         if (ec || m_stopped)
             return;
         auto s = std::make_shared<Session>();
@@ -229,7 +215,7 @@ void TradeServer::Accept(size_t which) {
         m_trade.Post([this, s](TradeEngine&) { m_sessions.push_back(s); });
         s->conn->Start();
         Accept(which);
-    });
+    }));
 }
 
 void TradeServer::RegisterHooks(HookServer& hooks) {
@@ -263,6 +249,112 @@ void TradeServer::RegisterHooks(HookServer& hooks) {
         r.data["kicked"] = kicked;
         return r;
     });
+    hooks.Register("trade_drop", [this](const Json::Value& body) {
+        const std::string env = body.get("env", "").asString(), number = body.get("account", "").asString();
+        if (!env.empty() && env != "demo" && env != "real")
+            return HookResult::Fail("\"env\" is demo or real (absent: both)");
+        std::int64_t refuseMs = 0;
+        std::string error;
+        if (!ParseRefuseMs(body, refuseMs, error))
+            return HookResult::Fail(error);
+        if (refuseMs > 0 && !number.empty())
+            return HookResult::Fail("connects are refused for an environment, not for an account");
+        int dropped = 0;
+        m_trade.Run([&](TradeEngine&) {
+            for (const SessionPtr& s : m_sessions)
+                if ((env.empty() || s->env == env) && (number.empty() || (s->accountId && s->number == number))) {
+                    s->conn->Close();
+                    ++dropped;
+                }
+            return std::vector<EngineEvent>{};
+        });
+        if (refuseMs > 0) {
+            // Refused connects: nothing listens on those ports until the time is up (closed before the answer).
+            std::promise<void> closed;
+            asio::post(m_acceptStrand, [this, env, refuseMs, &closed] {
+                std::error_code ignored;
+                for (size_t i = 0; i < m_acceptors.size(); ++i)
+                    if (env.empty() || (env == "demo") == (i == 0))
+                        m_acceptors[i].close(ignored);
+                m_refuseTimer->expires_after(std::chrono::milliseconds(refuseMs));
+                m_refuseTimer->async_wait([this](const std::error_code& ec) {
+                    if (!ec && !m_stopped)
+                        ReopenAcceptors();
+                });
+                closed.set_value();
+            });
+            auto done = closed.get_future();
+            while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (m_ctx.io.stopped())
+                    return HookResult::Fail("the server is stopping");
+        }
+        m_ctx.log.Printf(3, "Trade: %d sessions dropped (hook), connects refused for %lld ms", dropped,
+                         static_cast<long long>(refuseMs));
+        HookResult r;
+        r.data["dropped"] = dropped;
+        return r;
+    });
+    auto addFault = [this](const Json::Value& body, bool reject) {
+        std::string error;
+        auto fault = ParseSessionFault(body, reject, error);
+        if (!fault)
+            return HookResult::Fail(error);
+        m_trade.Run([&](TradeEngine&) {
+            m_faults.Add(*fault);
+            return std::vector<EngineEvent>{};
+        });
+        return HookResult{};
+    };
+    hooks.Register("trade_delay", [addFault](const Json::Value& body) { return addFault(body, false); });
+    hooks.Register("trade_reject", [addFault](const Json::Value& body) { return addFault(body, true); });
+    hooks.Register("disable", [this](const Json::Value& body) {
+        if (!body["account"].isString())
+            return HookResult::Fail("\"account\" names an account number");
+        if (body.isMember("enabled") && !body["enabled"].isBool())
+            return HookResult::Fail("\"enabled\" is true or false (absent: false)");
+        const std::string number = body["account"].asString();
+        const bool enabled = body.get("enabled", false).asBool();
+        return RunHook([&](TradeEngine& engine) {
+            bool found = false;
+            m_ctx.store.Transaction([&](Store& store) {
+                Statement u(store.Handle(), "UPDATE accounts SET enabled = ?1 WHERE number = ?2");
+                u.Bind(1, enabled ? 1 : 0).Bind(2, number).Run();
+                found = sqlite3_changes(store.Handle()) > 0;
+            });
+            if (!found)
+                return HookResult::Fail("no account " + number);
+            engine.Reload();
+            HookResult r;
+            r.data["ended"] = 0;
+            if (enabled)
+                return r;
+            // The account record with Enable 0 is the terminal's notice of a disabled account; the session ends.
+            const std::int64_t now = m_ctx.clock.Now();
+            for (const SessionPtr& s : std::list<SessionPtr>(m_sessions))
+                if (s->accountId && s->number == number) {
+                    s->Send(wire::AccountGetMessage{ToWire(engine.Figures(s->accountId, now))}, 0);
+                    m_ctx.log.Printf(2, "Trade: account %s on %s disabled by the server", number.c_str(),
+                                     s->conn->Peer().c_str());
+                    EndLater(s);
+                    r.data["ended"] = r.data["ended"].asInt() + 1;
+                }
+            return r;
+        });
+    });
+    RegisterEditHooks(hooks);
+}
+
+HookResult TradeServer::RunHook(const std::function<HookResult(TradeEngine&)>& fn) {
+    HookResult result = HookResult::Fail("the server is stopping");
+    m_trade.Run([&](TradeEngine& engine) {
+        try {
+            result = fn(engine);
+        } catch (const std::exception& e) {
+            result = HookResult::Fail(e.what());
+        }
+        return std::vector<EngineEvent>{};
+    });
+    return result;
 }
 
 void TradeServer::Reset() {
@@ -270,16 +362,20 @@ void TradeServer::Reset() {
         for (const SessionPtr& s : m_sessions)
             s->conn->Close();
         m_sessions.clear();
+        m_faults.Clear();
         return std::vector<EngineEvent>{};
     });
 }
 
 void TradeServer::Stop() {
     m_stopped = true;
-    for (auto& a : m_acceptors) {
-        std::error_code ec;
-        a.close(ec);
-    }
+    asio::post(m_acceptStrand, [this] {
+        std::error_code ignored;
+        for (auto& a : m_acceptors)
+            a.close(ignored);
+        if (m_refuseTimer)
+            m_refuseTimer->cancel();
+    });
     // The sessions belong to the trade strand; sockets still open when the pool stops close with their objects.
     m_trade.Post([this](TradeEngine&) {
         for (const SessionPtr& s : m_sessions)
@@ -290,7 +386,11 @@ void TradeServer::Stop() {
 void TradeServer::Kick(const SessionPtr& s, std::uint32_t reason) {
     m_ctx.log.Printf(2, "Trade: account %s on %s logged out by the server (reason %u)", s->number.c_str(),
                      s->conn->Peer().c_str(), reason);
-    s->conn->Send(wire::ForcedLogoutMessage{s->userId, reason}, 0);
+    s->Send(wire::ForcedLogoutMessage{s->userId, reason}, 0);
+    EndLater(s);
+}
+
+void TradeServer::EndLater(const SessionPtr& s) {
     s->accountId = 0;
     // The terminal resets on the notice; the connection goes a little later.
     auto timer = std::make_shared<asio::steady_timer>(m_ctx.io, std::chrono::seconds(2));
@@ -302,17 +402,49 @@ bool TradeServer::Owns(const SessionPtr& s, std::uint32_t accountId, std::uint16
         return true;
     m_ctx.log.Printf(2, "Trade: %s (account %s) asked 0x%04X for account %u: refused", s->conn->Peer().c_str(),
                      s->number.c_str(), code, accountId);
-    s->conn->Send(
+    s->Send(
         wire::SimpleResponse{code, 0, Code(TradeResult::NotAllowed), ResultName(Code(TradeResult::NotAllowed)), seq},
         seq);
     return false;
 }
 
 void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine) {
+    std::string loginName;
+    if (const auto* l = std::get_if<wire::AccountLoginRequest>(&frame.body))
+        loginName = l->login.LoginName;
+    else if (const auto* p = std::get_if<wire::PhoneLoginRequest>(&frame.body))
+        loginName = p->login.LoginName;
+    const auto fault = m_faults.Take(frame.wCode, s->env, s->accountId ? s->number : std::string(), loginName);
+    if (!fault)
+        return Handle(s, frame, engine);
+    if (fault->kind == SessionFault::kReject) {
+        m_ctx.log.Printf(3, "Trade: 0x%04X of %s refused with %u (hook)", frame.wCode, s->conn->Peer().c_str(),
+                         fault->result);
+        s->Send(wire::SimpleResponse{frame.wCode, 0, fault->result, fault->comment, frame.nSeq}, frame.nSeq);
+        return;
+    }
+    s->capturing = true;
+    Handle(s, frame, engine);
+    s->capturing = false;
+    std::vector<Session::FramePtr> answers = std::move(s->captured);
+    s->captured.clear();
+    if (fault->kind == SessionFault::kSwallow) {
+        m_ctx.log.Printf(3, "Trade: %zu answers to 0x%04X of %s swallowed (hook)", answers.size(), frame.wCode,
+                         s->conn->Peer().c_str());
+        return;
+    }
+    ++s->holds;
+    for (auto& f : answers)
+        s->backlog.push_back(std::move(f));
+    auto timer = std::make_shared<asio::steady_timer>(m_ctx.io, std::chrono::milliseconds(fault->delayMs));
+    timer->async_wait([this, timer, s](const std::error_code&) { m_trade.Post([s](TradeEngine&) { s->Release(); }); });
+}
+
+void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine) {
     const std::uint32_t seq = frame.nSeq;
     const std::int64_t now = m_ctx.clock.Now();
     auto refuse = [&](std::uint16_t code, TradeResult r) {
-        s->conn->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+        s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
     std::visit(
         [&](auto& m) {
@@ -320,9 +452,9 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
             if constexpr (std::is_same_v<M, wire::AccountLoginRequest> || std::is_same_v<M, wire::PhoneLoginRequest>) {
                 Login(s, m.login, wire::Schema<M>::kCode, seq, engine);
             } else if constexpr (std::is_same_v<M, wire::KeepAliveRequest>) {
-                s->conn->Send(wire::KeepAliveAnswer{}, seq);
+                s->Send(wire::KeepAliveAnswer{}, seq);
             } else if constexpr (std::is_same_v<M, wire::ServerTimeRequest>) {
-                s->conn->Send(wire::ServerTimeAnswer{now}, seq);
+                s->Send(wire::ServerTimeAnswer{now}, seq);
             } else if (!s->accountId) {
                 m_ctx.log.Printf(3, "Trade: %s sent 0x%04X before logging in", s->conn->Peer().c_str(), frame.wCode);
                 refuse(frame.wCode, TradeResult::NotAllowed);
@@ -335,7 +467,7 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
                     page.records.push_back(ToWire(all[i], s->userId, s->groupId));
                 page.nNextOffset = m.nOffset + static_cast<std::uint32_t>(page.records.size());
                 page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
-                s->conn->Send(page, seq);
+                s->Send(page, seq);
             } else if constexpr (std::is_same_v<M, wire::ListRequest<wire::kCodePositionList>>) {
                 if (!Owns(s, m.nOwnerId, frame.wCode, seq))
                     return;
@@ -346,7 +478,7 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
                 // The page value is the next page's offset: the client asks for exactly that.
                 page.nNextOffset = m.nOffset + static_cast<std::uint32_t>(page.records.size());
                 page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
-                s->conn->Send(page, seq);
+                s->Send(page, seq);
             } else if constexpr (std::is_same_v<M, wire::DealTodayListRequest>) {
                 if (!Owns(s, m.nAccountId, frame.wCode, seq))
                     return;
@@ -359,7 +491,7 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
                 page.list.TotalCount = static_cast<std::uint32_t>(all.size());
                 page.nNextOffset = m.nOffset + page.list.PageCount;
                 page.nFinished = page.nNextOffset >= all.size() ? 1 : 0;
-                s->conn->Send(page, seq);
+                s->Send(page, seq);
             } else if constexpr (std::is_same_v<M, wire::OrderRequest<wire::kCodeOrderAdd>> ||
                                  std::is_same_v<M, wire::OrderRequest<wire::kCodeOrderClose>> ||
                                  std::is_same_v<M, wire::OrderChangeRequest>) {
@@ -412,7 +544,7 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
             } else if constexpr (std::is_same_v<M, wire::LogoutRequest>) {
                 // The first value is an account id or a user id depending on the caller: the session decides.
                 m_ctx.log.Printf(3, "Trade: account %s logged out", s->number.c_str());
-                s->conn->Send(wire::Logout2Message{0, ""}, seq);
+                s->Send(wire::Logout2Message{0, ""}, seq);
                 s->accountId = 0;
             } else if constexpr (std::is_same_v<M, wire::ListRequest<wire::kCodeGroupSymbolList>> ||
                                  std::is_same_v<M, wire::ListRequest<wire::kCodeGroupTradeTimeList>> ||
@@ -449,10 +581,10 @@ void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
     const std::uint32_t seq = e.packetSeq;
     switch (e.code) {
     case EngineEvent::kOrderAdd:
-        s->conn->Send(wire::OrderAddMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
+        s->Send(wire::OrderAddMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
         break;
     case EngineEvent::kOrderUpdate:
-        s->conn->Send(wire::OrderUpdateMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
+        s->Send(wire::OrderUpdateMessage{ToWire(e.order, s->userId, s->groupId)}, seq);
         break;
     case EngineEvent::kOrderCancel: {
         wire::OrderCancelMessage m;
@@ -460,29 +592,28 @@ void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
         m.nOrderId = static_cast<std::uint32_t>(e.order.id);
         m.nSeqValue = e.cancelSeq;
         m.order = ToWire(e.order, s->userId, s->groupId);
-        s->conn->Send(m, seq);
+        s->Send(m, seq);
         break;
     }
     case EngineEvent::kPositionAdd:
-        s->conn->Send(wire::PositionAddMessage{ToWire(e.position)}, seq);
+        s->Send(wire::PositionAddMessage{ToWire(e.position)}, seq);
         break;
     case EngineEvent::kPositionUpdate:
-        s->conn->Send(wire::PositionUpdateMessage{ToWire(e.position)}, seq);
+        s->Send(wire::PositionUpdateMessage{ToWire(e.position)}, seq);
         break;
     case EngineEvent::kDealAdd:
-        s->conn->Send(wire::DealAddMessage{ToWire(e.deal)}, seq);
+        s->Send(wire::DealAddMessage{ToWire(e.deal)}, seq);
         break;
     case EngineEvent::kAccountUpdate:
-        s->conn->Send(wire::AccountUpdateMessage{ToWire(e.account)}, seq);
+        s->Send(wire::AccountUpdateMessage{ToWire(e.account)}, seq);
         break;
     case EngineEvent::kSettlement:
-        s->conn->Send(wire::SettlementNotice{static_cast<std::uint32_t>(e.settlementId),
-                                             static_cast<std::uint32_t>(e.weekend), e.time},
-                      0);
+        s->Send(wire::SettlementNotice{static_cast<std::uint32_t>(e.settlementId),
+                                       static_cast<std::uint32_t>(e.weekend), e.time},
+                0);
         break;
     case EngineEvent::kSimpleResponse:
-        s->conn->Send(wire::SimpleResponse{e.answered, static_cast<std::uint32_t>(e.id), e.result, e.comment, seq},
-                      seq);
+        s->Send(wire::SimpleResponse{e.answered, static_cast<std::uint32_t>(e.id), e.result, e.comment, seq}, seq);
         break;
     default:
         break;
@@ -496,7 +627,7 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
         // The login name and the result only: never the password.
         m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
                          s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
-        s->conn->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+        s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
     if (s->accountId) {
         refuse(TradeResult::AlreadyLoggedIn, "the session is logged in already");
@@ -594,7 +725,7 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
     reply.account.m_dMarginLevel = figures.marginLevel;
     reply.account.m_cStatus = static_cast<std::uint8_t>(a->accountType);
     reply.account.m_nLastDealID = static_cast<std::uint32_t>(a->lastDealId);
-    s->conn->Send(wire::LoginReplyMessage{reply}, seq);
+    s->Send(wire::LoginReplyMessage{reply}, seq);
 
     wire::UserLoginInfo info;
     info.id = static_cast<std::uint32_t>(accountId);
@@ -602,8 +733,8 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
     info.AccID = static_cast<std::uint32_t>(accountId);
     info.GroupID = static_cast<std::uint32_t>(a->groupId);
     info.phone = phoneText;
-    s->conn->Send(wire::LoginInfoMessage{info}, seq);
-    s->conn->Send(wire::ServerTimeAnswer{now}, 0);
+    s->Send(wire::LoginInfoMessage{info}, seq);
+    s->Send(wire::ServerTimeAnswer{now}, 0);
 
     wire::GroupInfo group;
     wire::GroupListVersionItem versions;
@@ -631,29 +762,18 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
             orderDelay = static_cast<int>(g.Int(10));
             companyId = g.IsNull(11) ? 1 : static_cast<int>(g.Int(11));
         }
-        Statement h(db, "SELECT id, from_time, to_time, symbols, enable, name, deleted FROM holidays ORDER BY id");
-        while (h.Step() && holidays.size() < wire::kMaxHolidays) {
-            wire::HolidayInfo x;
-            x.ID = static_cast<std::uint32_t>(h.Int(0));
-            x.FromTime = h.Int(1);
-            x.ToTime = h.Int(2);
-            x.SymbolList = h.Text(3);
-            x.Enable = static_cast<std::uint8_t>(h.Int(4));
-            x.name = h.Text(5);
-            x.Deleted = static_cast<std::uint8_t>(h.Int(6));
-            holidays.push_back(x);
-        }
+        holidays = StoredHolidays(db, "id >= ?1", 0);
     }
-    s->conn->Send(wire::GroupGetMessage{group}, 0);
-    s->conn->Send(wire::AccountListMessage{{ToWire(figures)}}, 0);
-    s->conn->Send(wire::AccountGetMessage{ToWire(figures)}, 0);
-    s->conn->Send(wire::CompanyMessage{static_cast<std::uint8_t>(std::clamp(orderDelay, 0, 255)),
-                                       static_cast<std::uint32_t>(companyId)},
-                  0);
-    s->conn->Send(wire::HolidayListMessage{holidays}, 0);
+    s->Send(wire::GroupGetMessage{group}, 0);
+    s->Send(wire::AccountListMessage{{ToWire(figures)}}, 0);
+    s->Send(wire::AccountGetMessage{ToWire(figures)}, 0);
+    s->Send(wire::CompanyMessage{static_cast<std::uint8_t>(std::clamp(orderDelay, 0, 255)),
+                                 static_cast<std::uint32_t>(companyId)},
+            0);
+    s->Send(wire::HolidayListMessage{holidays}, 0);
     if (group.LevelMargin)
         SendGroupList(s, wire::kCodeMarginLevelList, group.id, 0, 0);
-    s->conn->Send(wire::ListVersionMessage{versions}, 0);
+    s->Send(wire::ListVersionMessage{versions}, 0);
 }
 
 void TradeServer::SendGroupList(const SessionPtr& s, std::uint16_t code, std::uint32_t ownerId, std::uint32_t offset,
@@ -672,29 +792,6 @@ void TradeServer::SendGroupList(const SessionPtr& s, std::uint16_t code, std::ui
         Owns(s, 0, code, seq);
         return;
     }
-    auto tiers = [&](const char* where, std::int64_t id) {
-        std::vector<wire::SymbolMarginLevel> out;
-        Statement t(db, (std::string("SELECT m.id, m.symbol_id, m.range_min, m.range_max, m.margin_init, "
-                                     "m.margin_maint, m.hedged_percent, m.modified_time, m.status FROM margin_levels m "
-                                     "JOIN symbols s ON s.id = m.symbol_id WHERE ") +
-                         where + " ORDER BY m.id")
-                            .c_str());
-        t.Bind(1, id);
-        while (t.Step()) {
-            wire::SymbolMarginLevel x;
-            x.uID = static_cast<std::uint32_t>(t.Int(0));
-            x.symbolid = static_cast<std::uint32_t>(t.Int(1));
-            x.RangeMin = t.Double(2);
-            x.rangeMax = t.Double(3);
-            x.MarginInit = t.Double(4);
-            x.MarginMaint = t.Double(5);
-            x.HedgedPercent = static_cast<std::uint16_t>(t.Int(6));
-            x.ModiTime = t.Int(7);
-            x.status = static_cast<std::uint8_t>(t.Int(8));
-            out.push_back(x);
-        }
-        return out;
-    };
     auto page = [&](auto& records, auto& msg) {
         const std::uint32_t total = static_cast<std::uint32_t>(records.size());
         const std::uint32_t first = std::min(offset, total);
@@ -707,101 +804,26 @@ void TradeServer::SendGroupList(const SessionPtr& s, std::uint16_t code, std::ui
         wire::MarginLevelBatchPage m;
         m.nSymbolId = ownerId;
         m.nFinished = 1;
-        m.levels = tiers("m.symbol_id = ?1", ownerId);
-        s->conn->Send(m, seq);
+        m.levels = StoredTiers(db, "m.symbol_id = ?1", ownerId);
+        s->Send(m, seq);
     } else if (code == wire::kCodeMarginLevelList) {
-        auto all = tiers("s.group_id = ?1", s->groupId);
+        auto all = StoredTiers(db, "s.group_id = ?1", s->groupId);
         wire::MarginLevelListPage m;
         page(all, m);
-        s->conn->Send(m, seq);
+        s->Send(m, seq);
     } else if (code == wire::kCodeGroupTradeTimeList) {
-        std::vector<wire::TradeTimeInfo> all;
-        Statement t(db, "SELECT t.id, t.symbol_id, t.day_of_week, t.start_minute, t.end_minute, t.holiday, t.enable, "
-                        "t.exclude1, t.exclude2 FROM trade_times t JOIN symbols s ON s.id = t.symbol_id WHERE "
-                        "s.group_id = ?1 ORDER BY t.id");
-        t.Bind(1, s->groupId);
-        while (t.Step()) {
-            wire::TradeTimeInfo x;
-            x.ID = static_cast<std::uint32_t>(t.Int(0));
-            x.SymbolID = static_cast<std::uint32_t>(t.Int(1));
-            x.DayOfWeek = static_cast<std::uint8_t>(t.Int(2));
-            x.StartTime = static_cast<std::uint16_t>(t.Int(3));
-            x.EndTime = static_cast<std::uint16_t>(t.Int(4));
-            x.Holiday = static_cast<std::uint8_t>(t.Int(5));
-            x.Enable = static_cast<std::uint8_t>(t.Int(6));
-            x.cSheetExcluded28 = static_cast<std::uint8_t>(t.Int(7));
-            x.cSheetExcluded57 = static_cast<std::uint8_t>(t.Int(8));
-            all.push_back(x);
-        }
+        auto all = StoredTradeTimes(db, "s.group_id = ?1", s->groupId);
         wire::GroupTradeTimeListPage m;
         m.nTotalBytes = EncodedBytes(all);
         m.nTotalRecords = static_cast<std::uint32_t>(all.size());
         page(all, m);
-        s->conn->Send(m, seq);
+        s->Send(m, seq);
     } else {
-        std::vector<wire::DataSymbol> all;
-        Statement t(db, "SELECT id, group_id, name, source, update_name, enable, digits, contract, spread, "
-                        "spread_offset, interest_type, company_id, margin_initial, margin_maintenance, margin_stopout, "
-                        "margin_hedged, holiday_margin_initial, holiday_margin_maintenance, holiday_margin_stopout, "
-                        "holiday_margin_hedged, min_volume, volume_step, max_volume, entry_list, ml_volume, "
-                        "stop_level, max_stop_level, pips_ratio, large_pips_ratio, buy_rate, sale_rate, "
-                        "three_day_interest, base_currency, profit_currency, margin_currency, trade_state, start_time, "
-                        "end_time, range0, range4, range2, type, dip_name FROM symbols WHERE group_id = ?1 AND "
-                        "enable = 1 ORDER BY id");
-        t.Bind(1, s->groupId);
-        while (t.Step()) {
-            wire::DataSymbol x;
-            int c = 0;
-            x.id = static_cast<std::uint32_t>(t.Int(c++));
-            x.Groupid = static_cast<std::uint32_t>(t.Int(c++));
-            x.Name = t.Text(c++);
-            x.Source = t.Text(c++);
-            x.strUpdateName = t.Text(c++);
-            x.Enable = static_cast<std::uint8_t>(t.Int(c++));
-            x.Digits = static_cast<std::uint8_t>(t.Int(c++));
-            x.Contract = static_cast<std::uint32_t>(t.Int(c++));
-            x.spread = static_cast<std::int16_t>(t.Int(c++));
-            x.spreadOffset = static_cast<std::int16_t>(t.Int(c++));
-            x.cInterestType = static_cast<std::uint8_t>(t.Int(c++));
-            x.CompanyId = static_cast<std::uint32_t>(t.Int(c++));
-            x.marginInitial = static_cast<std::uint32_t>(t.Int(c++));
-            x.marginMaintenance = static_cast<std::uint32_t>(t.Int(c++));
-            x.marginStopout = static_cast<std::uint32_t>(t.Int(c++));
-            x.marginHedged = static_cast<std::uint16_t>(t.Int(c++));
-            x.holidayMarginInitial = static_cast<std::uint32_t>(t.Int(c++));
-            x.holidayMarginMaintenance = static_cast<std::uint32_t>(t.Int(c++));
-            x.holidayMarginStopout = static_cast<std::uint32_t>(t.Int(c++));
-            x.holidayMarginHedged = static_cast<std::uint16_t>(t.Int(c++));
-            x.minVolume = t.Double(c++);
-            x.volumeStep = t.Double(c++);
-            x.maxVolume = t.Double(c++);
-            x.entries = LotPresets(t.Text(c++));
-            x.MlVolume = t.Double(c++);
-            x.StopLevel = static_cast<std::uint32_t>(t.Int(c++));
-            x.MaxStopL = static_cast<std::uint32_t>(t.Int(c++));
-            x.PipsRatio = static_cast<std::uint8_t>(t.Int(c++));
-            x.LargePipsRatio = static_cast<std::uint32_t>(t.Int(c++));
-            x.buyRate = t.Double(c++);
-            x.saleRate = t.Double(c++);
-            x.threeDayInterest = static_cast<std::uint8_t>(t.Int(c++));
-            x.strBaseCurrency_ = t.Text(c++);
-            x.strProfitCurrency_ = t.Text(c++);
-            x.marginCurrency = t.Text(c++);
-            x.uTradeState = static_cast<std::uint8_t>(t.Int(c++));
-            x.starttime = t.Int(c++);
-            x.endtime = t.Int(c++);
-            x.uRange_ = static_cast<std::uint16_t>(t.Int(c++));
-            x.uRangeType4 = static_cast<std::uint16_t>(t.Int(c++));
-            x.uRangeType2 = static_cast<std::uint16_t>(t.Int(c++));
-            x.type = static_cast<std::uint8_t>(t.Int(c++));
-            x.DipName = t.Text(c++);
-            x.minLots[0] = x.minLots[1] = x.minVolume;
-            all.push_back(std::move(x));
-        }
+        auto all = StoredSymbols(db, "group_id = ?1 AND enable = 1", s->groupId);
         wire::GroupSymbolListPage m;
         m.nTotalBytes = EncodedBytes(all);
         m.nTotalRecords = static_cast<std::uint32_t>(all.size());
         page(all, m);
-        s->conn->Send(m, seq);
+        s->Send(m, seq);
     }
 }

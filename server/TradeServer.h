@@ -16,16 +16,28 @@
 // answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
 // kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
 //
-// Threading: every session's state lives on the trade component's strand; frames are posted there.
+// Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
+// "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
+// "trade_reject" answers them with a result code instead; "disable" switches an account off (0x1404 with Enable 0,
+// the session ends) or on; "kick", "duplicate_kick" and "answer_last"; and the live edits of symbols, trading times,
+// holidays, margin tiers and the company (TradeServerEdits.cpp), which bump the list versions.
+//
+// Threading: every session's state lives on the trade component's strand; frames are posted there. The listening
+// sockets belong to their own strand.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+
 #include "PlatformContext.h"
+#include "SessionFaults.h"
 #include "TradeComponent.h"
 #include "wire/Connection.h"
 
@@ -49,7 +61,9 @@ private:
     using SessionPtr = std::shared_ptr<Session>;
 
     void Accept(size_t which);
+    // Takes a fault of the hooks for the request, then handles it.
     void OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
+    void Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
     void Login(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
                TradeEngine& engine);
     // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
@@ -59,12 +73,22 @@ private:
     void SendGroupList(const SessionPtr& s, std::uint16_t code, std::uint32_t ownerId, std::uint32_t offset,
                        std::uint32_t seq);
     void Kick(const SessionPtr& s, std::uint32_t reason);
+    // Logs the session out and closes its connection a little later (after the notice that says why).
+    void EndLater(const SessionPtr& s);
+    void RegisterEditHooks(HookServer& hooks);
+    // Runs a hook's work on the trade strand; a store failure becomes the hook's error.
+    HookResult RunHook(const std::function<HookResult(TradeEngine&)>& fn);
+    void ReopenAcceptors();
     bool Owns(const SessionPtr& s, std::uint32_t accountId, std::uint16_t code, std::uint32_t seq);
 
     PlatformContext& m_ctx;
     TradeComponent& m_trade;
-    std::vector<asio::ip::tcp::acceptor> m_acceptors;
-    std::list<SessionPtr> m_sessions; // trade strand only
+    asio::strand<asio::io_context::executor_type> m_acceptStrand;
+    std::vector<asio::ip::tcp::acceptor> m_acceptors; // accept strand only
+    std::vector<asio::ip::tcp::endpoint> m_endpoints;
+    std::unique_ptr<asio::steady_timer> m_refuseTimer; // accept strand only
+    SessionFaults m_faults;                            // trade strand only
+    std::list<SessionPtr> m_sessions;                  // trade strand only
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and

@@ -2,10 +2,7 @@
 // order and its messages, lists and requests for another account, and a malformed frame that drops only its own
 // connection.
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,103 +11,12 @@
 #include "PasswordHash.h"
 #include "ServerLog.h"
 #include "Store.h"
+#include "TradeClient.h"
 #include "support/DemoServer.h"
-#include "wire/Codec.h"
-#include "wire/Connection.h"
 
 namespace {
 
-// One session connection of the test: collects every frame it receives.
-class Client {
-public:
-    Client(int port, std::uint8_t environment = 1, std::uint64_t instance = 42) {
-        asio::ip::tcp::socket socket(m_io);
-        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-        wire::ConnectionSettings settings;
-        settings.bClient = true;
-        settings.cSide = wire::kSideSession;
-        settings.cEnvironment = environment;
-        settings.nInstance = instance;
-        wire::Connection::Handlers h;
-        h.onFrame = [this](wire::Frame& f) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_frames.push_back(std::move(f));
-            m_cv.notify_all();
-        };
-        h.onClose = [this](wire::Connection::CloseReason) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-            m_cv.notify_all();
-        };
-        m_conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
-        m_conn->Start();
-        m_thread = std::thread([this] { m_io.run(); });
-    }
-    ~Client() {
-        m_conn->Close();
-        m_work.reset();
-        m_io.stop();
-        m_thread.join();
-    }
-    template <class M> void Send(const M& m, std::uint32_t seq) { m_conn->Send(m, seq); }
-    void SendRaw(std::vector<std::uint8_t> bytes) {
-        m_conn->SendFrame(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
-    }
-    // Waits until a frame of code has arrived (after those already taken) and returns every frame up to it.
-    std::vector<wire::Frame> Until(std::uint16_t code) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        std::vector<wire::Frame> out;
-        const bool found = m_cv.wait_for(lock, std::chrono::seconds(10), [&] {
-            for (size_t i = m_taken; i < m_frames.size(); ++i)
-                if (m_frames[i].wCode == code)
-                    return true;
-            return false;
-        });
-        if (!found)
-            return out;
-        while (m_taken < m_frames.size()) {
-            out.push_back(m_frames[m_taken++]);
-            if (out.back().wCode == code)
-                break;
-        }
-        return out;
-    }
-    bool WaitClosed() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_closed; });
-    }
-
-private:
-    asio::io_context m_io;
-    asio::executor_work_guard<asio::io_context::executor_type> m_work = asio::make_work_guard(m_io);
-    std::shared_ptr<wire::Connection> m_conn;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<wire::Frame> m_frames;
-    size_t m_taken = 0;
-    bool m_closed = false;
-};
-
-std::vector<std::uint16_t> Codes(const std::vector<wire::Frame>& frames) {
-    std::vector<std::uint16_t> out;
-    for (const wire::Frame& f : frames)
-        out.push_back(f.wCode);
-    return out;
-}
-
-wire::AccountLoginRequest AccountLogin(const char* number, const char* password) {
-    wire::AccountLoginRequest r;
-    r.login.LoginType = wire::kLoginTypeAccount;
-    r.login.LoginName = number;
-    r.login.Password = password;
-    r.login.CompanyId = 1;
-    return r;
-}
-
-template <class M> const M* Body(const wire::Frame& f) {
-    return std::get_if<M>(&f.body);
-}
+using namespace trade_test;
 
 class TradeServerTest : public ::testing::Test {
 protected:
@@ -122,13 +28,6 @@ protected:
         price["bid"] = 2650.00;
         price["freeze"] = true;
         ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
-    }
-    // Logs in and returns the login reply's user id, after the whole login sequence.
-    std::uint32_t LogIn(Client& c, const char* number, const char* password) {
-        c.Send(AccountLogin(number, password), 1);
-        const auto frames = c.Until(wire::kCodeListVersion);
-        const auto* reply = frames.empty() ? nullptr : Body<wire::LoginReplyMessage>(frames[0]);
-        return reply ? reply->record.user.m_nUserID : 0;
     }
     DemoServer server;
 };

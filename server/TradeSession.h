@@ -1,0 +1,54 @@
+#pragma once
+
+// A session of the trade servers (TradeServer.cpp and its edit hooks): the connection, the account it logged in
+// and the frames the delay and swallow hooks hold back. Lives on the trade component's strand.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TradeServer.h"
+#include "wire/Codec.h"
+
+struct TradeServer::Session {
+    using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    std::shared_ptr<wire::Connection> conn;
+    std::string env;            // "demo" or "real"
+    std::uint64_t instance = 0; // the client's session object
+    std::int64_t accountId = 0; // 0 until logged in
+    std::uint32_t userId = 0;
+    int groupId = 0;
+    bool visitor = false;
+    std::string number;
+    std::atomic<int> queued{0};
+
+    // The answers of a request under a delay or swallow fault are captured; delayed ones wait in the backlog, and
+    // while any wait every later frame queues behind them, so the session's order is kept.
+    bool capturing = false;
+    std::vector<FramePtr> captured;
+    std::deque<FramePtr> backlog;
+    int holds = 0;
+
+    template <class M> void Send(const M& msg, std::uint32_t seq) {
+        Put(std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(msg, seq)));
+    }
+    void Put(FramePtr frame) {
+        if (capturing)
+            captured.push_back(std::move(frame));
+        else if (holds > 0)
+            backlog.push_back(std::move(frame));
+        else
+            conn->SendFrame(std::move(frame));
+    }
+    void Release() {
+        if (holds > 0 && --holds == 0)
+            while (!backlog.empty()) {
+                conn->SendFrame(std::move(backlog.front()));
+                backlog.pop_front();
+            }
+    }
+};
