@@ -2,6 +2,7 @@
 // order and its messages, lists and requests for another account, and a malformed frame that drops only its own
 // connection.
 
+#include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -196,17 +197,51 @@ TEST_F(TradeServerTest, AMarketOrderSendsItsMessagesWithTheAnswerLastAndListsFol
     EXPECT_EQ(Body<wire::SimpleResponse>(refused.back())->nResult, 102u);
 }
 
-TEST_F(TradeServerTest, AMalformedFrameDropsOnlyItsConnection) {
+TEST_F(TradeServerTest, AMalformedFrameDropsOnlyItsConnectionWithALogLine) {
     Client good(server.Port("trade_demo"));
     ASSERT_NE(LogIn(good, "31000003", "demo0003"), 0u);
-    Client bad(server.Port("trade_demo"), 1, 99);
+
+    auto withLength = [](std::vector<std::uint8_t> frame) {
+        const auto length = static_cast<std::uint32_t>(frame.size() - 4);
+        std::memcpy(frame.data(), &length, 4);
+        return frame;
+    };
     // A login frame whose text length runs past the frame.
-    std::vector<std::uint8_t> frame = wire::EncodeFrame(AccountLogin("31000001", "demo0001"), 1);
-    frame[4 + 2 + 4 + 1 + 4] = 0xFF;
-    bad.SendRaw(frame);
-    EXPECT_TRUE(bad.WaitClosed());
-    good.Send(wire::ServerTimeRequest{}, 5);
-    EXPECT_FALSE(good.Until(wire::kCodeTradeServerTime).empty());
+    std::vector<std::uint8_t> pastTheEnd = wire::EncodeFrame(AccountLogin("31000001", "demo0001"), 1);
+    pastTheEnd[4 + 2 + 4 + 1 + 4] = 0xFF;
+    // A keep-alive with three bytes too many.
+    std::vector<std::uint8_t> trailing = wire::EncodeFrame(wire::KeepAliveRequest{}, 2);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } frames[] = {
+        {"text past the frame", pastTheEnd},
+        {"trailing bytes", withLength(trailing)},
+        {"length over the cap", {0xFF, 0xFF, 0xFF, 0x7F, 0x08, 0x10, 0, 0, 0, 0}},
+        {"length shorter than a header", {2, 0, 0, 0, 0x08, 0x10}},
+        {"unknown code", withLength({0, 0, 0, 0, 0x77, 0x77, 1, 0, 0, 0})},
+        {"a code only a server sends", wire::EncodeFrame(wire::PositionAddMessage{}, 3)},
+    };
+    std::uint64_t instance = 100;
+    for (const auto& f : frames) {
+        Client bad(server.Port("trade_demo"), 1, ++instance);
+        bad.SendRaw(f.bytes);
+        EXPECT_TRUE(bad.WaitClosed()) << f.what;
+        good.Send(wire::ServerTimeRequest{}, 5);
+        EXPECT_FALSE(good.Until(wire::kCodeTradeServerTime).empty()) << f.what;
+    }
+    server.Stop();
+    std::string logs;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(server.DataDir() / "log")) {
+        std::ifstream in(entry.path());
+        logs += std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::size_t lines = 0;
+    for (std::size_t at = logs.find("malformed frame"); at != std::string::npos;
+         at = logs.find("malformed frame", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, std::size(frames));
 }
 
 TEST_F(TradeServerTest, PendingOrdersAndChangesAreAnsweredFirstAndStopLevelsLast) {
