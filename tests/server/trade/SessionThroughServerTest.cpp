@@ -1,7 +1,7 @@
 // The session library against the real trade server: connected directly, through an HTTP CONNECT proxy and through
-// a SOCKS5 proxy with a user name and password, it logs in and pages the group's symbol list into its blob; the
-// last page's byte count equals the announced total and DecodeEx of the stored blob gives the pages' records. The
-// position list pages by fifty with the next page's offset.
+// a SOCKS5 proxy with a user name and password (neither password nor token in a log line), it logs in and pages the
+// group's symbol list into its blob; the last page's byte count equals the announced total and DecodeEx of the stored
+// blob gives the pages' records. The position list pages by fifty with the next page's offset.
 
 #include <cstring>
 
@@ -69,6 +69,7 @@ TEST(SessionThroughServerTest, TheLibraryLogsInThroughProxiesAndPagesTheSymbolLi
             proxy = std::make_unique<sessiontest::TinyProxy>(
                 route.type == PROXY_TYPE_HTTP ? sessiontest::TinyProxy::Http : sessiontest::TinyProxy::Socks5);
         CGroupSymbolListAckCmd::ResetPaging();
+        std::string token;
         {
             sessiontest::SessionRig rig;
             rig.session->Connect(0, u"127.0.0.1", port, route.type, u"127.0.0.1", proxy ? proxy->Port() : 0,
@@ -78,6 +79,12 @@ TEST(SessionThroughServerTest, TheLibraryLogsInThroughProxiesAndPagesTheSymbolLi
             login.SetAccountLogin(u"31000001", u"demo0001");
             rig.session->Login2(login);
             ASSERT_TRUE(rig.events.Wait("cmd 0x1218")); // the list versions end the login
+            auto info = Take<zep4::CUserLoginInfoAckCmd>(rig.store);
+            ASSERT_NE(info, nullptr);
+            ZEP4_USERLOGININFO loginInfo;
+            ASSERT_TRUE(info->GetInfo(loginInfo));
+            token = loginInfo.token.c_str();
+            ASSERT_EQ(token.size(), 32u);
 
             // Pages asked for with the offset the previous one left, as the terminal does.
             std::vector<ZEP4_DATA_SYMBOL> paged;
@@ -127,6 +134,7 @@ TEST(SessionThroughServerTest, TheLibraryLogsInThroughProxiesAndPagesTheSymbolLi
         for (const auto& line : log.Lines()) {
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;
             EXPECT_EQ(line.find("demo0001"), std::string::npos) << line;
+            EXPECT_EQ(line.find(token), std::string::npos) << line;
         }
     }
     CGroupSymbolListAckCmd::ResetPaging();
