@@ -1,7 +1,8 @@
 // 1,000 market orders through the session library, opens and closes in turn, with the demo platform killed
 // (SIGKILL) half-way while an order is on its way and started again on the same folder and ports: afterwards every
 // client sequence has exactly one order and one deal in the platform's store, and every answer the client received
-// says it was done, the same order each time it was answered.
+// says it was done, the same order each time it was answered. Neither the server's log folder nor the library's log
+// lines hold the password afterwards.
 
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include "libs/session/SessionPeer.h"
 #include "platform/Encoding.h"
 #include "support/DemoServer.h"
 #include "support/SessionClient.h"
@@ -64,6 +66,7 @@ TEST(OrdersAcrossRestart, EveryOrderIsExecutedExactlyOnce) {
     }
     const auto port = static_cast<std::uint16_t>(first.Port("trade_demo"));
 
+    sessiontest::LogCapture libraryLog;
     SessionClient client;
     ASSERT_TRUE(client.LogIn(port, u"31000001", u"demo0001"));
     std::unique_ptr<DemoServer> second;
@@ -114,4 +117,15 @@ TEST(OrdersAcrossRestart, EveryOrderIsExecutedExactlyOnce) {
         ASSERT_NE(it, stored.end()) << "sequence " << seq << " never executed";
         EXPECT_EQ(it->second, std::make_pair(1, 1)) << "sequence " << seq << ": orders, deals";
     }
+
+    std::string serverLog;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(first.DataDir() / "log")) {
+        std::ifstream in(entry.path());
+        serverLog += std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    EXPECT_NE(serverLog.find("31000001"), std::string::npos); // the logins are there, by name
+    EXPECT_EQ(serverLog.find("demo0001"), std::string::npos);
+    EXPECT_FALSE(libraryLog.Lines().empty());
+    for (const auto& line : libraryLog.Lines())
+        EXPECT_EQ(line.find("demo0001"), std::string::npos) << line;
 }
