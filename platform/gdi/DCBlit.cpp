@@ -5,6 +5,10 @@
 
 #include <QImage>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gdi/GdiInternal.h"
 
 using namespace gdi;
@@ -74,8 +78,9 @@ inline int SrcIndex(int u, int dlen, int slen, bool flip) {
 }
 
 // Calls f(dstPixel&, srcPixel, deviceX, deviceY) for every destination pixel inside the clip whose source
-// pixel lies inside the source bitmap.
-template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping& m, F&& f) {
+// pixel lies inside the source bitmap; an unscaled, unflipped piece of a row goes to run(dstPixels, srcPixels, count)
+// at once.
+template <class F, class R> void ForEachPixel(DCImpl* d, const Source& src, const Mapping& m, F&& f, R&& run) {
     RECT dr{m.dx0, m.dy0, AddC(m.dx0, m.dw), AddC(m.dy0, m.dh)};
     // Source columns of the visible destination columns only.
     const RECT vis = Intersect(dr, d->clipBox);
@@ -101,9 +106,7 @@ template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping
             const int first = cols[static_cast<std::size_t>(q.left - vis.left)];
             const int last = cols[static_cast<std::size_t>(q.right - 1 - vis.left)];
             if (straight && first >= 0 && last < src.width) {
-                const std::uint32_t* sp = srow + first - q.left;
-                for (int x = q.left; x < q.right; ++x)
-                    f(drow[x], sp[x], x, y);
+                run(drow + q.left, srow + first, q.right - q.left);
                 continue;
             }
             for (int x = q.left; x < q.right; ++x) {
@@ -114,6 +117,61 @@ template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping
             }
         }
     }
+}
+
+template <class F> void ForEachPixel(DCImpl* d, const Source& src, const Mapping& m, F&& f) {
+    const int stride = d->s.bitmap->width;
+    std::uint32_t* bits = d->s.bitmap->bits.get();
+    ForEachPixel(d, src, m, f, [&](std::uint32_t* dp, const std::uint32_t* sp, int count) {
+        const std::ptrdiff_t offset = dp - bits;
+        const int x0 = static_cast<int>(offset % stride), y = static_cast<int>(offset / stride);
+        for (int i = 0; i < count; ++i)
+            f(dp[i], sp[i], x0 + i, y);
+    });
+}
+
+// A premultiplied source pixel scaled by the constant alpha sca, over the destination pixel.
+inline std::uint32_t BlendPremultiplied(std::uint32_t dp, std::uint32_t sp, std::uint32_t sca) {
+    std::uint32_t out = 0;
+    std::uint32_t sa = Div255(((sp >> 24) & 0xFF) * sca);
+    std::uint32_t inv = 255 - sa;
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t sc = shift == 24 ? sa : Div255(((sp >> shift) & 0xFF) * sca);
+        std::uint32_t dc = (dp >> shift) & 0xFF;
+        std::uint32_t v = std::min<std::uint32_t>(255, sc + Div255(dc * inv));
+        out |= v << shift;
+    }
+    return out;
+}
+
+// A row of a premultiplied source at full constant alpha: opaque pixels are copied and empty ones leave the target,
+// the rest blends (image strips are mostly one or the other), four at a time where four are alike. The same pixels
+// as the blend.
+void BlendPremultipliedRow(std::uint32_t* dp, const std::uint32_t* sp, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(four, alpha), alpha)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + i), four);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, zero)) == 0xFFFF)
+            continue;
+        for (int k = i; k < i + 4; ++k)
+            if ((sp[k] >> 24) == 255)
+                dp[k] = sp[k];
+            else if (sp[k] != 0)
+                dp[k] = BlendPremultiplied(dp[k], sp[k], 255);
+    }
+#endif
+    for (; i < count; ++i)
+        if ((sp[i] >> 24) == 255)
+            dp[i] = sp[i];
+        else if (sp[i] != 0)
+            dp[i] = BlendPremultiplied(dp[i], sp[i], 255);
 }
 
 bool Blit(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int ws, int hs, DWORD rop) {
@@ -294,26 +352,18 @@ BOOL CDC::AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC*
     const std::uint32_t sca = blend.SourceConstantAlpha;
     if (blend.AlphaFormat & AC_SRC_ALPHA) {
         // Premultiplied source: scale it by the constant alpha, then dst = src + dst * (1 - srcAlpha).
-        ForEachPixel(d, src, m, [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
+        auto pixel = [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
             // At full constant alpha an opaque source pixel is copied and an empty one leaves the target: the
-            // same pixels as the blend below, without its arithmetic (image strips are mostly one or the other).
-            if (sca == 255 && (sp >> 24) == 255) {
+            // same pixels as the blend, without its arithmetic.
+            if (sca == 255 && (sp >> 24) == 255)
                 dp = sp;
-                return;
-            }
-            if (sca == 255 && sp == 0)
-                return;
-            std::uint32_t out = 0;
-            std::uint32_t sa = Div255(((sp >> 24) & 0xFF) * sca);
-            std::uint32_t inv = 255 - sa;
-            for (int shift = 0; shift < 32; shift += 8) {
-                std::uint32_t sc = shift == 24 ? sa : Div255(((sp >> shift) & 0xFF) * sca);
-                std::uint32_t dc = (dp >> shift) & 0xFF;
-                std::uint32_t v = std::min<std::uint32_t>(255, sc + Div255(dc * inv));
-                out |= v << shift;
-            }
-            dp = out;
-        });
+            else if (sca != 255 || sp != 0)
+                dp = BlendPremultiplied(dp, sp, sca);
+        };
+        if (sca == 255)
+            ForEachPixel(d, src, m, pixel, BlendPremultipliedRow);
+        else
+            ForEachPixel(d, src, m, pixel);
     } else {
         ForEachPixel(d, src, m, [sca](std::uint32_t& dp, std::uint32_t sp, int, int) {
             std::uint32_t out = 0;

@@ -466,9 +466,36 @@ void LineLoop(LineRun r, const std::vector<RECT>& clip, std::uint32_t pixel, std
     }
 }
 
+// A horizontal or vertical line in copy mode wholly inside the clip: the same pixels as LineLoop, a dash at a time.
+void StraightCopy(LineRun r, std::uint32_t pixel, std::uint32_t bkPixel, bool opaqueGaps, StyleCursor style) {
+    for (int k = 0; k < r.count;) {
+        const bool on = !style.pat || style.On();
+        const int len = style.pat ? std::min(style.left, r.count - k) : r.count - k;
+        if (on || opaqueGaps) {
+            const std::uint32_t color = on ? pixel : bkPixel;
+            if (r.majorStep == 1)
+                std::fill_n(r.base + r.idx, len, color);
+            else
+                for (int i = 0; i < len; ++i)
+                    r.base[r.idx + static_cast<std::ptrdiff_t>(i) * r.majorStep] = color;
+        }
+        r.idx += static_cast<std::ptrdiff_t>(len) * r.majorStep;
+        k += len;
+        if (style.pat) {
+            // len steps at once: the dash is used up or the line ends.
+            style.left -= len - 1;
+            style.Step();
+        }
+    }
+}
+
 template <int Mode>
 void LineDispatch(const LineRun& r, bool styled, bool check, const std::vector<RECT>& clip, std::uint32_t pixel,
                   std::uint32_t bk, bool opaqueGaps, int rop, const StyleCursor& style) {
+    if (Mode == 0 && !check && r.inc == 0) {
+        StraightCopy(r, pixel, bk, opaqueGaps, style);
+        return;
+    }
     if (styled) {
         if (check)
             LineLoop<Mode, true, true>(r, clip, pixel, bk, opaqueGaps, rop, style);

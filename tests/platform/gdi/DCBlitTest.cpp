@@ -1,5 +1,9 @@
 // Block transfers: raster operations, stretching, the transparent key and alpha blending.
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/DC.h"
@@ -133,6 +137,48 @@ TEST(DCBlit, AlphaBlendArithmetic) {
     // A source rectangle outside the source bitmap fails, as a negative size does.
     EXPECT_FALSE(w.dc.AlphaBlend(0, 0, 3, 1, &src, 1, 0, 3, 1, perPixel));
     EXPECT_FALSE(w.dc.AlphaBlend(0, 0, -3, 1, &src, 0, 0, 3, 1, perPixel));
+}
+
+TEST(DCBlit, PerPixelAlphaOverMixedRunsMatchesTheBlendRule) {
+    // Runs of opaque, empty and partly covered pixels as image strips have them, placed at an offset and cut by the
+    // clip at both ends of the row: copied, left alone or blended, each by the premultiplied rule.
+    const std::uint32_t row[] = {0xFF102030u, 0xFF405060u, 0u,          0u,          0x80400000u, 0xFF0000FFu,
+                                 0x01010101u, 0u,          0xFFFFFFFFu, 0xFF000000u, 0xC0C0C0C0u, 0u,
+                                 0x40004000u, 0x40004000u, 0xFF123456u, 0xFF654321u};
+    constexpr int n = static_cast<int>(sizeof(row) / sizeof(row[0]));
+    CBitmap bm;
+    void* raw = nullptr;
+    ASSERT_TRUE(bm.CreateDIBSection(n, 2, &raw));
+    auto* px = static_cast<std::uint32_t*>(raw);
+    for (int y = 0; y < 2; ++y)
+        std::copy(row, row + n, px + y * n);
+    CDC src;
+    src.CreateCompatibleDC(nullptr);
+    src.SelectObject(&bm);
+    MemoryDC d(n + 8, 4);
+    d.FillNoise();
+    const std::vector<std::uint32_t> before = d.Pixels();
+    d.dc.IntersectClipRect(4, 0, n + 2, 4); // leaves out the first source column and the last one
+    const BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(d.dc.AlphaBlend(3, 1, n, 2, &src, 0, 0, n, 2, perPixel));
+    const std::vector<std::uint32_t> after = d.Pixels();
+    auto channel = [](std::uint32_t p, int shift) { return (p >> shift) & 0xFFu; };
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y * d.width + x);
+            const bool covered = y >= 1 && y <= 2 && x >= 4 && x < 3 + n - 1;
+            if (!covered) {
+                EXPECT_EQ(after[at] & 0xFFFFFFu, before[at] & 0xFFFFFFu) << x << "," << y;
+                continue;
+            }
+            const std::uint32_t s = row[x - 3];
+            const std::uint32_t inv = 255 - (s >> 24);
+            for (int shift : {0, 8, 16}) {
+                const std::uint32_t expected =
+                    std::min<std::uint32_t>(255, channel(s, shift) + (channel(before[at], shift) * inv + 127) / 255);
+                EXPECT_EQ(channel(after[at], shift), expected) << x << "," << y << " bits " << shift;
+            }
+        }
 }
 
 TEST(DCBlit, BlitsFollowTheDestinationClipAndOrigin) {

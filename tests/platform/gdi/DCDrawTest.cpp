@@ -1,5 +1,8 @@
 // Conformance of CDC drawing with GDI's pixel rules, on memory bitmaps.
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/DC.h"
@@ -280,6 +283,46 @@ TEST(DCDraw, OnePixelPenDrawsItsDashPattern) {
     u.dc.MoveTo(0, 2);
     u.dc.LineTo(22, 2);
     EXPECT_EQ(LineBits(u, 2, 22, kBlack), "1111111000011111110000");
+}
+
+TEST(DCDraw, StraightDashedLinesKeepTheirPatternInEveryDirection) {
+    // The 7-on 4-off user style read from each line's first pixel along its direction, in both background modes.
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    DWORD style[] = {7, 4};
+    struct Case {
+        POINT from, to;
+        int bkMode;
+        const char* bits; // '1' ink, '0' untouched, 'r' background colour
+    } cases[] = {
+        {{0, 12}, {22, 12}, TRANSPARENT, "1111111000011111110000"},
+        {{21, 12}, {-1, 12}, TRANSPARENT, "1111111000011111110000"},
+        {{5, 0}, {5, 22}, TRANSPARENT, "1111111000011111110000"},
+        {{5, 21}, {5, -1}, TRANSPARENT, "1111111000011111110000"},
+        {{0, 12}, {22, 12}, OPAQUE, "1111111rrrr1111111rrrr"},
+        {{21, 12}, {-1, 12}, OPAQUE, "1111111rrrr1111111rrrr"},
+        {{5, 0}, {5, 22}, OPAQUE, "1111111rrrr1111111rrrr"},
+        {{5, 21}, {5, -1}, OPAQUE, "1111111rrrr1111111rrrr"},
+    };
+    for (const Case& c : cases) {
+        MemoryDC m(30, 30);
+        CPen pen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 1, &lb, 2, style);
+        m.dc.SelectObject(&pen);
+        m.dc.SetBkMode(c.bkMode);
+        m.dc.SetBkColor(kRed);
+        m.dc.MoveTo(c.from.x, c.from.y);
+        m.dc.LineTo(c.to.x, c.to.y);
+        const int dx = c.to.x > c.from.x ? 1 : (c.to.x < c.from.x ? -1 : 0);
+        const int dy = c.to.y > c.from.y ? 1 : (c.to.y < c.from.y ? -1 : 0);
+        std::string seen;
+        for (int i = 0; i < 22; ++i) {
+            const COLORREF p = m.At(c.from.x + i * dx, c.from.y + i * dy);
+            seen += p == kBlack ? '1' : (p == kRed ? 'r' : (p == kWhite ? '0' : '?'));
+        }
+        EXPECT_EQ(seen, c.bits) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+        EXPECT_EQ(m.CountNot(kWhite), static_cast<int>(std::count_if(seen.begin(), seen.end(), [](char b) {
+                                          return b != '0';
+                                      })));
+    }
 }
 
 TEST(DCDraw, XorFiguresDrawnTwiceRestoreThePixels) {
