@@ -99,7 +99,7 @@ int ARRAY_BE::Assign(const ARRAY_BE& src) {
         return FORMULA_RUN_FAILED;
     if (&src == this)
         return 0;
-    if (m_pValues && src.m_pValues && m_nBegin >= 0 && m_nBegin <= m_nEnd) {
+    if (m_pValues && src.m_pValues && m_pValues != src.m_pValues && m_nBegin >= 0 && m_nBegin <= m_nEnd) {
         const int last = std::min({m_nEnd, m_nCapacity - 1, src.m_nCapacity - 1});
         if (m_nBegin <= last)
             std::copy(src.m_pValues + m_nBegin, src.m_pValues + last + 1, m_pValues + m_nBegin);

@@ -11,6 +11,45 @@
 
 namespace {
 
+// Values buffers of one row count that engines of this thread left behind, so that the next engine over the same
+// rows neither allocates nor faults its buffers in again. Engines run on one thread each; the pool is the thread's.
+struct ValuesPool {
+    static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+    int nRows = 0;
+    std::vector<std::unique_ptr<double[]>> buffers;
+
+    std::unique_ptr<double[]> Take(int rows) {
+        if (rows != nRows || buffers.empty())
+            return nullptr;
+        std::unique_ptr<double[]> buffer = std::move(buffers.back());
+        buffers.pop_back();
+        return buffer;
+    }
+    void Give(std::unique_ptr<double[]> buffer, int rows) {
+        if (!buffer || rows <= 0)
+            return;
+        if (rows != nRows) {
+            buffers.clear();
+            nRows = rows;
+        }
+        if ((buffers.size() + 1) * static_cast<std::size_t>(rows) * sizeof(double) <= kMaxBytes)
+            buffers.push_back(std::move(buffer));
+    }
+};
+
+ValuesPool& ThreadValuesPool() {
+    thread_local ValuesPool pool;
+    return pool;
+}
+
+// Hands an owned buffer of the row count back to the thread's pool.
+void GiveToPool(ARRAY_BE& series, int nRows) {
+    const int capacity = series.GetCapacity();
+    std::unique_ptr<double[]> buffer = series.DetachValues();
+    if (buffer && capacity == nRows)
+        ThreadValuesPool().Give(std::move(buffer), nRows);
+}
+
 CString LowerCopy(const CString& text) {
     CString lower(text);
     lower.MakeLower();
@@ -48,6 +87,14 @@ void CFormularComputeParent::Construct() {
 }
 
 CFormularComputeParent::~CFormularComputeParent() {
+    for (ARRAY_BE& line : m_line)
+        GiveToPool(line, m_nRows);
+    for (ARRAY_BE& var : m_var)
+        GiveToPool(var, m_nRows);
+    for (ARRAY_BE& temp : m_temp)
+        GiveToPool(temp, m_nRows);
+    for (std::unique_ptr<double[]>& buffer : m_freeValues)
+        ThreadValuesPool().Give(std::move(buffer), m_nRows);
     if (m_bOwnDataObject)
         delete m_pDataObject; // owned only when the ownership flag says so
 }
@@ -61,7 +108,7 @@ void CFormularComputeParent::ResetTables() {
     m_nErrorPos = -1;
     m_bDeploy = 0;
     for (int i = 0; i < FORMULA_MAX_LINES; ++i) {
-        m_line[i].FreeValues();
+        GiveToPool(m_line[i], m_nRows);
         m_line[i].ResetAttributes();
         m_strLineName[i].Empty();
         m_nLineType[i] = 0;
@@ -71,12 +118,12 @@ void CFormularComputeParent::ResetTables() {
     m_nLineCount = 0;
     m_nCurStatement = -1;
     for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i) {
-        m_var[i].FreeValues();
+        GiveToPool(m_var[i], m_nRows);
         m_var[i].ResetAttributes();
         m_strVarName[i].Empty();
     }
     for (int i = 0; i < FORMULA_MAX_TEMPS; ++i) {
-        m_temp[i].FreeValues();
+        GiveToPool(m_temp[i], m_nRows);
         m_temp[i].ResetAttributes();
     }
     m_nVarCount = m_nFloatCount = m_nIntCount = m_nTempCount = m_nParamCount = 0;
@@ -89,6 +136,8 @@ void CFormularComputeParent::ResetTables() {
     m_nameMap.clear();
     m_refArgMap.clear();
     m_indexRows.clear();
+    for (std::unique_ptr<double[]>& buffer : m_freeValues)
+        ThreadValuesPool().Give(std::move(buffer), m_nRows);
     m_freeValues.clear();
     m_arrTokens.clear();
     m_nTokenCount = 0;
@@ -158,6 +207,20 @@ BOOL CFormularComputeParent::AcquireValues(ARRAY_BE& series) {
     if (!m_freeValues.empty()) {
         series.AdoptValues(std::move(m_freeValues.back()), m_nRows);
         m_freeValues.pop_back();
+        return TRUE;
+    }
+    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().Take(m_nRows)) {
+        series.AdoptValues(std::move(buffer), m_nRows);
+        return TRUE;
+    }
+    return series.AllocValues(m_nRows);
+}
+
+BOOL CFormularComputeParent::AllocNoValues(ARRAY_BE& series) {
+    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().Take(m_nRows)) {
+        series.FreeValues();
+        std::fill(buffer.get(), buffer.get() + m_nRows, FORMULA_NO_VALUE);
+        series.AdoptValues(std::move(buffer), m_nRows);
         return TRUE;
     }
     return series.AllocValues(m_nRows);

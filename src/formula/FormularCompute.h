@@ -207,11 +207,15 @@ public:
     // The token stack.
     int Push(int nCode);
     int Pop();
-    // Fills the series for an operand code: 0, 1 for a quoted reference, -100 when it cannot be copied.
-    int GetSeries(int nCode, ARRAY_BE& series);
-    // Values buffers of the row count, reused across evaluation steps: FALSE when memory is exhausted.
+    // Fills the series for an operand code: 0, 1 for a quoted reference, -100 when it cannot be copied. A series
+    // only read (bReadOnly) shows a variable's or output line's own values instead of a copy of them.
+    int GetSeries(int nCode, ARRAY_BE& series, bool bReadOnly = false);
+    // Values buffers of the row count, reused across evaluation steps and, through a pool of the thread, across
+    // engines: FALSE when memory is exhausted.
     BOOL AcquireValues(ARRAY_BE& series);
     void ReleaseValues(ARRAY_BE& series);
+    // A buffer of the row count whose every slot is the no-value marker, as ARRAY_BE::AllocValues gives.
+    BOOL AllocNoValues(ARRAY_BE& series);
     // An argument series whose values buffer goes back to the engine when it leaves scope.
     class CScopedSeries {
     public:

@@ -101,7 +101,7 @@ int CFormularComputeParent::DeclareLine(const CString& strName, int& nCode) {
     if (m_nLineCount >= FORMULA_MAX_LINES)
         return FALSE;
     const int n = m_nLineCount;
-    if (!m_line[n].AllocValues(m_nRows))
+    if (!AllocNoValues(m_line[n]))
         throw std::bad_alloc();
     m_line[n].ResetAttributes();
     m_strLineName[n] = strName;
@@ -258,7 +258,7 @@ int CFormularComputeParent::CompileStatement(const CString& strStatement) {
                     if (m_nVarCount >= FORMULA_MAX_VARIABLES)
                         return Fail(FORMULA_TEXT_TOO_MANY_VARIABLES, i);
                     const int v = m_nVarCount;
-                    if (!m_var[v].AllocValues(m_nRows))
+                    if (!AllocNoValues(m_var[v]))
                         throw std::bad_alloc();
                     m_var[v].ResetAttributes();
                     m_strVarName[v] = name;

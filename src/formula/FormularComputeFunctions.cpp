@@ -61,7 +61,28 @@ int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
         pTarget->m_nEnd = value.m_nEnd;
         return RESULT_EMPTY_RANGE;
     }
-    return pTarget->Assign(value);
+    const int capacity = pTarget->GetCapacity();
+    double* const shown = value.m_pValues;
+    std::unique_ptr<double[]> incoming =
+        capacity == m_nRows && value.GetCapacity() == capacity && pTarget->m_pValues ? value.DetachValues() : nullptr;
+    if (!incoming) {
+        if (!value.m_pValues && shown) // a view of another series' values: shown again, and copied
+            value.AttachValues(shown, capacity);
+        return pTarget->Assign(value);
+    }
+    // The value's own buffer becomes the target's, holding what a copy would leave there: the value's slots in
+    // its range and the target's earlier ones outside it. The target's old buffer goes back to the value.
+    if (pTarget->AssignAttributes(value) != 0) {
+        value.AdoptValues(std::move(incoming), capacity);
+        return FORMULA_RUN_FAILED;
+    }
+    const double* old = pTarget->m_pValues;
+    const int last = std::min(pTarget->m_nEnd, capacity - 1);
+    std::copy(old, old + pTarget->m_nBegin, incoming.get());
+    std::copy(old + last + 1, old + capacity, incoming.get() + last + 1);
+    value.AdoptValues(pTarget->DetachValues(), capacity);
+    pTarget->AdoptValues(std::move(incoming), capacity);
+    return 0;
 }
 
 int CFormularComputeParent::EvalFunction(int nCode) {

@@ -92,7 +92,7 @@ int CFormularComputeParent::Evaluate() {
         if (GetSeries(nCode, value.s) == FORMULA_RUN_FAILED)
             return FORMULA_RUN_FAILED;
         ARRAY_BE& line = m_line[m_nLineCount];
-        if (!line.AllocValues(m_nRows))
+        if (!AllocNoValues(line))
             return FORMULA_RUN_FAILED;
         line.m_nBegin = value.s.m_nBegin;
         line.m_nEnd = value.s.m_nEnd;
@@ -110,7 +110,8 @@ int CFormularComputeParent::EvalReference(int /*nCode*/) {
 }
 
 int CFormularComputeParent::FetchArgument(ARRAY_BE& series) {
-    return GetSeries(Pop(), series);
+    // The built-in functions only read their arguments.
+    return GetSeries(Pop(), series, true);
 }
 
 int CFormularComputeParent::NewTemporary(int& n) {
@@ -130,7 +131,7 @@ int CFormularComputeParent::PushTemporary(int n) {
     return 0;
 }
 
-int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series) {
+int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series, bool bReadOnly) {
     if (nCode >= FT_TEMP && nCode < FT_TEMP + FORMULA_MAX_TEMPS) {
         const int n = nCode - FT_TEMP;
         ARRAY_BE& temp = m_temp[n];
@@ -148,6 +149,18 @@ int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series) {
     }
     if (nCode >= FT_REF_FIRST && nCode <= 8899)
         return 1;
+    const ARRAY_BE* named = nullptr;
+    if (nCode >= FT_VARIABLE && nCode < FT_VARIABLE + m_nVarCount)
+        named = &m_var[nCode - FT_VARIABLE];
+    else if (nCode >= FT_LINE && nCode < FT_LINE + m_nLineCount)
+        named = &m_line[nCode - FT_LINE];
+    if (named && bReadOnly && named->m_pValues) {
+        if (series.AssignAttributes(*named) != 0)
+            return FORMULA_RUN_FAILED;
+        ReleaseValues(series);
+        series.AttachValues(named->m_pValues, named->GetCapacity());
+        return 0;
+    }
     if (!AcquireValues(series))
         throw std::bad_alloc();
     if (nCode >= FT_VARIABLE && nCode < FT_VARIABLE + m_nVarCount)

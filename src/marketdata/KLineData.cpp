@@ -843,6 +843,32 @@ bool CKLineData::GetMarkedTimes(int nCode, std::vector<DWORD>* pTimes) {
     return true;
 }
 
+namespace {
+
+// The lowest and highest of n values, no-value markers (NaN) left out; lo and hi unchanged when all are. Four
+// running pairs, so that no comparison waits for the one before it.
+void ScanLowHigh(const double* v, int n, double& lo, double& hi) {
+    double l[4] = {lo, lo, lo, lo};
+    double h[4] = {hi, hi, hi, hi};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (int j = 0; j < 4; ++j) {
+            // A comparison with NaN is false: the marker changes nothing.
+            l[j] = v[k + j] < l[j] ? v[k + j] : l[j];
+            h[j] = h[j] < v[k + j] ? v[k + j] : h[j];
+        }
+    for (; k < n; ++k) {
+        l[0] = v[k] < l[0] ? v[k] : l[0];
+        h[0] = h[0] < v[k] ? v[k] : h[0];
+    }
+    for (int j = 0; j < 4; ++j) {
+        lo = l[j] < lo ? l[j] : lo;
+        hi = hi < h[j] ? h[j] : hi;
+    }
+}
+
+} // namespace
+
 bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int nPeriod, int nFirstRow, int nEndRow,
                                int nStartRow, IndicatorResult* pResult) {
     if (pRows == nullptr || pResult == nullptr)
@@ -881,7 +907,16 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
             }
             line.m_nCapacity = nEndRow + 1;
         }
-        std::fill(line.m_series.m_pValues, line.m_series.m_pValues + nEndRow, 0.0);
+        // Slots the engine's line does not hand over read 0: those outside the part its copy overwrites.
+        const ARRAY_BE& source = engine->m_line[i];
+        int copiedFrom = nEndRow, copiedTo = nEndRow - 1;
+        if (source.m_pValues && source.m_nBegin >= 0 && source.m_nBegin <= source.m_nEnd) {
+            copiedFrom = std::min(source.m_nBegin, nEndRow);
+            copiedTo = std::min({source.m_nEnd, nEndRow - 1, source.GetCapacity() - 1});
+        }
+        double* values = line.m_series.m_pValues;
+        std::fill(values, values + copiedFrom, 0.0);
+        std::fill(values + std::max(copiedFrom, copiedTo + 1), values + nEndRow, 0.0);
         const CString keptName = line.m_series.m_strName;
         CString engineName;
         int index = i;
@@ -898,13 +933,7 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
         if (begin <= end && end < line.m_nCapacity) {
             double lo = std::numeric_limits<double>::max();
             double hi = -std::numeric_limits<double>::max();
-            for (int k = begin; k <= end; ++k) {
-                const double v = line.m_series.m_pValues[k];
-                if (std::isnan(v))
-                    continue;
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
+            ScanLowHigh(line.m_series.m_pValues + begin, end - begin + 1, lo, hi);
             if (lo <= hi) {
                 line.m_dMin = lo;
                 line.m_dMax = hi;

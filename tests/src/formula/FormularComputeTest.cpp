@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "FormulaTestSupport.h"
 #include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
 #include "formula/FormularContent.h"
 #include "marketdata/KLineData.h"
-#include "FormulaTestSupport.h"
 #include "platform/Encoding.h"
 
 // Readable failure messages for texts.
@@ -625,4 +629,65 @@ TEST(FormularComputeTest, ExtendedOutputWithoutABodyIsMarked) {
     engine.Init(0, 9, rows.data(), CString(u"a:c*2;b:sin2(c)"));
     ASSERT_EQ(engine.Run(), 0);
     ExpectValues(engine.m_line[1], 0, 9, std::vector<double>(10, NaN), "sin2 without a body");
+}
+
+namespace {
+
+// A line's range and the bits of its values in that range (NaN as one value).
+struct LineBits {
+    int begin = 0, end = 0;
+    std::vector<std::uint64_t> bits;
+    bool operator==(const LineBits&) const = default;
+};
+
+std::vector<LineBits> RunAndKeep(const char16_t* text) {
+    formula_test::FormulaRun run(text);
+    EXPECT_EQ(run.result, 0) << CStringToUtf8(CString(text)) << " " << CStringToUtf8(run.engine->m_strError);
+    std::vector<LineBits> lines;
+    for (int n = 0; n < run.engine->m_nLineCount; ++n) {
+        const ARRAY_BE& line = run.Line(n);
+        LineBits kept{line.m_nBegin, line.m_nEnd, {}};
+        for (int i = std::max(line.m_nBegin, 0); line.m_pValues && i <= line.m_nEnd && i < line.GetCapacity(); ++i) {
+            const double v = line.m_pValues[i];
+            std::uint64_t b = 0;
+            if (std::isnan(v))
+                b = ~std::uint64_t{0};
+            else
+                std::memcpy(&b, &v, sizeof b);
+            kept.bits.push_back(b);
+        }
+        lines.push_back(std::move(kept));
+    }
+    return lines;
+}
+
+} // namespace
+
+// Engines hand their buffers on to the next engine of the thread, names are read where they are kept, and a
+// statement's value becomes its line's buffer: whatever an earlier engine left in the buffers, every line comes out as
+// it does on an engine that starts from nothing.
+TEST(FormularComputeTest, ResultsDoNotDependOnWhatEarlierEnginesLeftInTheirBuffers) {
+    const char16_t* const texts[] = {
+        u"dif:ema(close,3)-ema(close,5);dea:ema(dif,2);macd:(dif-dea)*2;",
+        u"rsv:=(close-llv(low,3))/(hhv(high,3)-llv(low,3))*100;k:sma(rsv,3,1);d:sma(k,3,1);j:3*k-2*d;",
+        u"xx:=close;yy:xx+xx;zz:=ref(xx,2);ww:zz*yy;vv:xx;",
+        u"aa:ref(close,3);bb:cross(aa,close);aa2:=aa;cc:aa2*bb;",
+        u"pp:=zig(3,10);qq:pp;rr:ma(pp,2);",
+        u"ss:=sum(vol,0);tt:ss/2;tt2:tt;",
+        u"mm:=ma(close,4);nn:=if(close>mm,mm,close);out:nn;close-nn;",
+    };
+    std::vector<std::vector<LineBits>> fresh;
+    for (const char16_t* text : texts) {
+        // A new thread starts with no buffers handed on.
+        std::vector<LineBits> kept;
+        std::thread([&] { kept = RunAndKeep(text); }).join();
+        ASSERT_FALSE(kept.empty());
+        fresh.push_back(std::move(kept));
+    }
+    for (std::size_t k = 0; k < std::size(texts); ++k) {
+        // Buffers full of other values: huge numbers in every slot an engine of the same rows wrote.
+        RunAndKeep(
+            u"g1:=close*1000000*1000000;g2:=g1*g1;g3:=g2+g1;g4:=ref(g3,1);g5:=g4*3;o1:g5;o2:g5+g1;o3:g2-g3;o4:o1*2;");
+        EXPECT_TRUE(RunAndKeep(texts[k]) == fresh[k]) << CStringToUtf8(CString(texts[k]));
+    }
 }
