@@ -1,5 +1,7 @@
 #include "charts/drawing/DrawChartKind.h"
 
+#include <algorithm>
+
 #include "charts/drawing/DrawTools.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
@@ -26,6 +28,20 @@ void CDrawChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, 
         if (bKeepWidth)
             ptEnd.x += shift;
     }
+}
+
+int CDrawChartKind::SnapPlacedEndX(int x) const {
+    return std::min(SnapX(x), GetLastX());
+}
+
+int CDrawChartKind::CapPlacedEndX(int x) const {
+    return std::min(x, GetLastSlotX());
+}
+
+std::int64_t CDrawChartKind::DialogTimeOf(const DrawLineAnchor& a) const {
+    const DWORD first = GetFirstTime();
+    const int n = CountSteps(first, a.dwTime) + static_cast<int>(a.dOffset);
+    return static_cast<std::int64_t>(n == 0 ? first : StepTime(first, n));
 }
 
 void CDrawChartKind::SnapTimeToSeries(std::int64_t& t) const {

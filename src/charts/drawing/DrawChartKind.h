@@ -64,6 +64,10 @@ public:
     virtual bool AnchorToPoint(const DrawLineAnchor& anchor, int nPane, POINT& pt) const = 0;
     // Holds a moved or resized object's points within the data (see CDrawLayer::ClampToData).
     virtual void ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const;
+    // The x of a two-click object's second point from the rubber band's end: snapped, at most the data end.
+    virtual int SnapPlacedEndX(int x) const;
+    // The placed end x as it is stored: at most the last data slot.
+    virtual int CapPlacedEndX(int x) const;
 
     // Slot stepping for the properties dialog.
     // Times of the first and last data slot.
@@ -80,6 +84,8 @@ public:
     virtual void SnapTimeToSeries(std::int64_t& t) const;
     // Seconds between two slots, for the forward search above.
     virtual int GetSlotSeconds() const { return 60; }
+    // The time of the slot an anchor stands on, for the properties dialog.
+    virtual std::int64_t DialogTimeOf(const DrawLineAnchor& anchor) const;
     // The period code the properties dialog uses for this chart (16 time-share, -1 tick, the K-line period).
     virtual int GetPeriodCode() const = 0;
 

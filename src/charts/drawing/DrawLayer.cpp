@@ -361,7 +361,7 @@ void CDrawLayer::FinishPlacing() {
         const int tool = Tool();
         if (tool != kDrawToolNone && !IsOneClickTool(tool)) {
             m_ptBegin.x = m_pKind->SnapX(m_ptBegin.x);
-            const int endX = std::min(m_pKind->SnapX(m_ptEnd.x), m_pKind->GetLastX());
+            const int endX = m_pKind->SnapPlacedEndX(m_ptEnd.x);
             // The end's height on the line from the begin point through the pointer's last position.
             const POINT last = m_ptLastMouse;
             if (last.x != m_ptBegin.x && last.y != m_ptBegin.y) {
@@ -386,7 +386,8 @@ void CDrawLayer::FinishPlacing() {
         o->m_nToolType = tool;
         o->m_pt1 = m_ptBegin;
         o->m_pt2 = m_ptEnd;
-        o->m_pt2.x = std::min(o->m_pt2.x, m_pKind->GetLastSlotX());
+        o->m_pt2.x = m_pKind->CapPlacedEndX(o->m_pt2.x);
+        OrderPoints(*o);
         o->m_clr2 = m_crNew;
         if (tool == 22) {
             o->m_strText = m_text.text;
@@ -488,7 +489,10 @@ void CDrawLayer::DeleteAll() {
     ReleasePointerClip();
     m_kind.nTool = kDrawToolNone;
     m_pPainter->ClearZones();
-    g_bSnailCalendarShown = false;
+    if (ClearsSnailCalendar() && g_bSnailCalendarShown) {
+        g_bSnailCalendarShown = false;
+        SendSnailCalendarState(false);
+    }
     m_objects.clear();
     SaveDrawLines();
     Invalidate();

@@ -36,8 +36,10 @@ class CInputText;
 constexpr UINT WM_DRAW_SHOW_TEXT = WM_USER + 500;   // lParam: an owned CString payload to show
 constexpr UINT WM_DRAW_INSERT_TEXT = WM_USER + 501; // wParam: pane index
 constexpr UINT WM_DRAW_TOOL_DONE = WM_USER + 601;   // wParam: the finished tool's command (726 after a deletion)
+// The palette's colour for new objects, to the host view (lParam: the colour).
+constexpr UINT WM_DRAW_NEW_COLOR = WM_USER + 503;
 
-// The K-line chart's Snail Calendar box is shown; a delete-all clears it.
+// The K-line chart's Snail Calendar box is shown; a delete-all on the K-line and time-share charts clears it.
 extern bool g_bSnailCalendarShown;
 
 // The values one chart kind's five layers share.
@@ -64,7 +66,7 @@ public:
     CDrawChartKind* GetChartKind() const { return m_pKind; }
 
     // Called by the chart widget.
-    void Draw(CDC* pDC);
+    virtual void Draw(CDC* pDC);
     void DrawEditing(CDC* pDC);
     // True while the layer is placing, moving, resizing or hovering.
     bool OnMouseMove(int x, int y);
@@ -84,6 +86,8 @@ public:
 
     // Called by the chart host view.
     void DeleteSelected();
+    // Deletes every object of the pane; on the kinds that share it, it also hides the Snail Calendar box and
+    // tells the drawing-tool bar when the box was shown.
     void DeleteAll();
     bool EditProperties();
     void ApplyProperties(std::int64_t tFirst, COLORREF cr, std::int64_t tSecond, double dFirstPrice,
@@ -92,7 +96,7 @@ public:
     void OnThemeChanged();
 
     // Mapping and files.
-    void MapObjectsToPixels();
+    virtual void MapObjectsToPixels();
     void SaveDrawLines();
     void LoadDrawLines();
 
@@ -144,14 +148,18 @@ protected:
     virtual INT_PTR RunTextEntry(CInputText& dlg);
     // The display colour of an object from its chosen colour: the XOR colour for texts and arrows.
     virtual COLORREF DisplayColorOf(int nType, COLORREF crChosen) const;
-
-private:
-    int Tool() const { return m_kind.nTool; }
+    // Whether this kind's delete-all hides the Snail Calendar box (the K-line and time-share charts).
+    virtual bool ClearsSnailCalendar() const { return true; }
+    // A newly placed object's points before its anchors are taken (a chart kind may reorder them).
+    virtual void OrderPoints(CDrawLineObject& o) const {}
     CDrawLineHitZone& HotZone() const { return m_pPainter->HotZone(); }
     CVirtualScreen* Screen() const;
     CVirtualWnd* Widget() const;
     RECT PlotRect() const;
     void Invalidate();
+
+private:
+    int Tool() const { return m_kind.nTool; }
     void ClipPointer();
     void ReleasePointerClip();
     void PostToHost(UINT message, WPARAM wParam);

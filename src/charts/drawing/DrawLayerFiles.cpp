@@ -16,14 +16,10 @@ void CDrawLayer::MapObjectsToPixels() {
     if (m_pKind == nullptr || !m_pKind->HasData())
         return;
     m_pPainter->ClearZones();
-    const DWORD first = m_pKind->GetFirstTime(), last = m_pKind->GetLastTime();
+    // An anchor whose slot is not among the chart's data leaves its object without a zone (kept, not drawn).
     for (auto& o : m_objects) {
         const bool one = IsOneClickTool(o->m_nToolType);
         if (!m_pKind->NormalizeAnchor(o->m_begin) || (!one && !m_pKind->NormalizeAnchor(o->m_end)))
-            continue;
-        if (o->m_begin.dwTime < first || o->m_begin.dwTime > last)
-            continue;
-        if (!one && (o->m_end.dwTime < first || o->m_end.dwTime > last))
             continue;
         POINT b{}, e = o->m_pt2;
         if (!m_pKind->AnchorToPoint(o->m_begin, m_nPane, b) || (!one && !m_pKind->AnchorToPoint(o->m_end, m_nPane, e)))

@@ -65,16 +65,10 @@ bool CDrawLayer::EditProperties() {
         return false;
     const CDrawLineObject o = FindHotObject();
     CDlgDrawlineProprety dlg(Screen());
-    // The time of the slot the anchor stands on, counted from the chart's first slot.
-    auto timeOf = [this](const DrawLineAnchor& a) -> std::int64_t {
-        const DWORD first = m_pKind->GetFirstTime();
-        const int n = m_pKind->CountSteps(first, a.dwTime) + static_cast<int>(a.dOffset);
-        return static_cast<std::int64_t>(n == 0 ? first : m_pKind->StepTime(first, n));
-    };
-    dlg.m_tFirst = timeOf(o.m_begin);
+    dlg.m_tFirst = m_pKind->DialogTimeOf(o.m_begin);
     dlg.m_dFirstPrice = o.m_begin.fPrice;
     if (!IsOneClickTool(HotZone().nType))
-        dlg.m_tSecond = timeOf(o.m_end);
+        dlg.m_tSecond = m_pKind->DialogTimeOf(o.m_end);
     dlg.m_dSecondPrice = o.m_end.fPrice;
     dlg.m_crColor = o.m_clr2;
     dlg.m_nToolType = o.m_nToolType;

@@ -89,7 +89,7 @@ void CFenShiDrawLine::DrawXorText(CDC* pDC, POINT pt, const CString& text, const
                 CBitmap* oldBitmap = mem.SelectObject(&bitmap);
                 mem.FillSolidRect(0, 0, w, h, 0);
                 mem.SetBkMode(TRANSPARENT);
-                mem.SetTextColor(cr);
+                mem.SetTextColor(TextInk(cr));
                 mem.TextOut(0, 0, text);
                 if (PtInPlot(pt.x, pt.y) && PtInPlot(pt.x + w, pt.y + h))
                     pDC->BitBlt(pt.x, pt.y, w, h, &mem, 0, 0, SRCINVERT);

@@ -54,6 +54,10 @@ CString CFenShiDrawLine::LevelLabel(int nType, int nLevel) {
     return text;
 }
 
+COLORREF CFenShiDrawLine::LabelColor(COLORREF cr) const {
+    return XorColor(cr, DrawBackgroundColor());
+}
+
 void CFenShiDrawLine::PriceLabel(CDC* pDC, int y, COLORREF crLabel) {
     if (m_pChart == nullptr)
         return;
@@ -78,7 +82,7 @@ void CFenShiDrawLine::DrawLevels(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr, in
         const int step = ClampPixel(levels[i].dRatio * d);
         ys.push_back(pt1.y < pt2.y ? pt2.y - step : pt2.y + step);
     }
-    const COLORREF label = XorColor(cr, DrawBackgroundColor());
+    const COLORREF label = LabelColor(cr);
     for (int i = 0; i < count; ++i)
         if (strictlyInside(ys[i]))
             DrawXorText(pDC, POINT{m_rcPlot.left, ys[i] + 1}, LevelLabel(nKind, i), &m_labelFont, label);
@@ -222,7 +226,7 @@ void CFenShiDrawLine::DrawFibonacciCycle(CDC* pDC, POINT pt1, COLORREF cr) {
     font.lfCharSet = 134;
     if (m_pChart)
         m_dSlotWidth = m_pChart->GetSlotWidth();
-    const COLORREF label = XorColor(cr, DrawBackgroundColor());
+    const COLORREF label = LabelColor(cr);
     if (pt1.x > m_rcPlot.left && pt1.x < m_rcPlot.right) {
         DrawVerticalLine(pDC, PS_SOLID, cr, pt1);
         DrawXorText(pDC, POINT{pt1.x, m_rcPlot.top + 1}, CString(u"0"), &font, label);

@@ -259,6 +259,8 @@ bool CFenShiDrawLine::HitFan(const CDrawLineHitZone& z, POINT m, const float* pR
 }
 
 bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
+    if (CDrawLineHitZone ordered; OrderForShape(z, ordered))
+        return HitTestZone(ordered, m);
     const int x1 = z.pt1.x, y1 = z.pt1.y, x2 = z.pt2.x, y2 = z.pt2.y;
     POINT a = z.pt1, b = z.pt2, mp = m, unused = m;
     switch (z.nType) {

@@ -88,3 +88,22 @@ COLORREF DrawBackgroundColor() {
     const CColorManager* colours = CColorManager::GetInstance();
     return colours ? colours->GetColor(kThemeBackground) : RGB(0, 0, 0);
 }
+
+namespace {
+
+HWND g_hDrawToolBar = nullptr;
+
+} // namespace
+
+void SetDrawToolBarWnd(HWND hWnd) {
+    g_hDrawToolBar = hWnd;
+}
+
+HWND GetDrawToolBarWnd() {
+    return g_hDrawToolBar && ::IsWindow(g_hDrawToolBar) ? g_hDrawToolBar : nullptr;
+}
+
+void SendSnailCalendarState(bool bShown) {
+    if (HWND bar = GetDrawToolBarWnd())
+        ::SendMessage(bar, WM_DRAW_TOOLBAR_STATE, kDrawCmdSnailCalendar, bShown ? 1 : 0);
+}

@@ -5,6 +5,7 @@
 // chart kind. One table serves the chart host view's command mapping, the layers' PostToolCommand, the tips
 // and the palette. Also the XOR colour rule of the marks that are blitted onto the pane.
 
+#include "platform/Messages.h"
 #include "platform/Types.h"
 
 // Tool types with a meaning of their own besides the shapes.
@@ -14,6 +15,7 @@ constexpr int kDrawToolNone = 34;
 constexpr int kDrawToolLastShape = 32;
 
 // Commands that act on existing objects and set no tool.
+constexpr UINT kDrawCmdSnailCalendar = 719;
 constexpr UINT kDrawCmdNoTool = 697;
 constexpr UINT kDrawCmdCancelTool = 698; // sets the current tool to -1
 constexpr UINT kDrawCmdEraser = 726;
@@ -63,3 +65,11 @@ extern int g_nTickDrawTool;
 COLORREF XorColor(COLORREF a, COLORREF b);
 // Entry 48 of the current theme: the chart background that the XOR marks are combined with.
 COLORREF DrawBackgroundColor();
+
+// The main frame's drawing-tool bar window, which hears of the Snail Calendar box (WM_USER+3, wParam 719, lParam
+// 1 shown / 0 hidden). The frame sets it when it makes the bar and clears it when the bar goes; null: no bar.
+constexpr UINT WM_DRAW_TOOLBAR_STATE = WM_USER + 3;
+void SetDrawToolBarWnd(HWND hWnd);
+HWND GetDrawToolBarWnd();
+// Sends the box's state to the drawing-tool bar, when there is one.
+void SendSnailCalendarState(bool bShown);

@@ -7,7 +7,6 @@
 #include "charts/drawing/DrawTools.h"
 
 CDrawLineHitZone CFenShiDrawLine::s_hotZone;
-CDrawLineHitZone CKlineDrawLine::s_hotZone;
 CDrawLineHitZone CTickDrawLine::s_hotZone;
 
 namespace {
@@ -65,6 +64,10 @@ void CFenShiDrawLine::DrawAll(CDC* pDC) {
 void CFenShiDrawLine::DrawZone(CDC* pDC, const CDrawLineHitZone& zone) {
     if (pDC == nullptr)
         return;
+    if (CDrawLineHitZone ordered; OrderForShape(zone, ordered)) {
+        DrawZone(pDC, ordered);
+        return;
+    }
     // Fans start no further right than one slot past the data.
     if ((zone.nType == 5 || zone.nType == 7) && m_pChart && zone.pt1.x > m_pChart->GetFanLimitX())
         return;

@@ -12,8 +12,9 @@
 // Plot coordinates: x_p = x - plot left, y_p = plot bottom - y (y grows upwards). Slopes are computed in double
 // and kept as float; products of a coordinate and a slope are truncated toward zero before they are added.
 //
-// The three chart kinds share this engine: CKlineDrawLine and CTickDrawLine differ only by their own hot zone
-// (the zone last found under the pointer, shared by the five panes of one chart kind). Interface thread only.
+// The three chart kinds share this engine: CTickDrawLine differs only by its own hot zone (the zone last found
+// under the pointer, shared by the five panes of one chart kind); CKlineDrawLine (KlineDrawLine.h) also orders
+// reversed figures, colours its texts and labels its own way and draws the Snail Calendar. Interface thread only.
 
 #include <list>
 #include <vector>
@@ -53,7 +54,7 @@ public:
     const std::list<CDrawLineHitZone>& GetZones() const { return m_zones; }
 
     // Drawing.
-    void DrawAll(CDC* pDC);
+    virtual void DrawAll(CDC* pDC);
     void DrawZone(CDC* pDC, const CDrawLineHitZone& zone);
     void DrawHandles(CDC* pDC, const CDrawLineHitZone& zone);
     void DrawHandlesXor(CDC* pDC, const CDrawLineHitZone& zone);
@@ -118,6 +119,17 @@ public:
 
 protected:
     explicit CFenShiDrawLine(CDrawLineHitZone* pHotZone);
+    // A chart kind that draws a reversed figure from its left point gives the zone in that order (true when
+    // it changed anything); the time-share and tick painters keep the points as placed.
+    virtual bool OrderForShape(const CDrawLineHitZone& zone, CDrawLineHitZone& ordered) const { return false; }
+    // The colour handed to the XOR text drawer for a ratio tool's labels, and the ink that drawer puts into its
+    // mask for a given colour. Here the labels get the object's colour XOR the background and the ink is the
+    // given colour, so that a label shows the object's colour.
+    virtual COLORREF LabelColor(COLORREF cr) const;
+    virtual COLORREF TextInk(COLORREF cr) const { return cr; }
+    int GetPane() const { return m_nPane; }
+    // The painter's own font (Arial), which the level labels are written in.
+    const LOGFONTW& GetLabelFont() const { return m_labelFont; }
 
 private:
     void DrawArrow(CDC* pDC, POINT pt, COLORREF cr, const POINT (&glyph)[7]);
@@ -144,13 +156,8 @@ private:
     RECT m_rcPlot{};
 };
 
-// The K-line and tick chart painters: the same engine with their chart kind's own hot zone.
-class CKlineDrawLine : public CFenShiDrawLine {
-public:
-    CKlineDrawLine() : CFenShiDrawLine(&s_hotZone) {}
-    static CDrawLineHitZone s_hotZone;
-};
-
+// The tick chart painter: the same engine with its chart kind's own hot zone. The K-line painter is in
+// KlineDrawLayer.h.
 class CTickDrawLine : public CFenShiDrawLine {
 public:
     CTickDrawLine() : CFenShiDrawLine(&s_hotZone) {}

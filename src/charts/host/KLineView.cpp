@@ -97,8 +97,8 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_tabStrip.m_pKLine = &m_kline;
     m_tabStrip.m_pHost = this;
     for (int i = 0; i < kPaneCount; ++i) {
-        m_klineLayers[i].m_pChart = &m_kline;
-        m_klineLayers[i].m_nPane = i;
+        m_klineLayers[i].SetChart(&m_kline, i);
+        m_klineLayers[i].m_pToolTip = &m_toolTip;
     }
 
     if (!m_screen.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
@@ -226,6 +226,8 @@ void CKLineView::ApplySkin() {
         m_screen.InvalidateWnd(0, &m_titleBorder, nullptr);
         m_kline.ApplySplitterTheme();
         m_tradeLines.ApplySkin();
+        for (CKlineDrawLayer& layer : m_klineLayers)
+            layer.OnThemeChanged();
     }
     IBusinessWnd::ApplySkin();
 }
@@ -375,7 +377,7 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KLV_DRAW_COLOR:
         for (CKlineDrawLayer& layer : m_klineLayers)
-            layer.m_clrNewObject = static_cast<COLORREF>(lParam);
+            layer.m_crNew = static_cast<COLORREF>(lParam);
         return 0;
     case WM_KLV_CLEAR_PALETTE:
         return 0;

@@ -34,12 +34,13 @@
 
 class CMainView;
 
-// The view's private messages: the drawing layers' and the palette's, and the title bar's click messages.
-constexpr UINT WM_KLV_SHOW_TEXT = WM_USER + 500;     // lParam: an owned CString payload to show
-constexpr UINT WM_KLV_INSERT_TEXT = WM_USER + 501;   // wParam: pane index
+// The view's private messages: the drawing layers' and the palette's (their numbers are the drawing layer's),
+// and the title bar's click messages.
+constexpr UINT WM_KLV_SHOW_TEXT = WM_DRAW_SHOW_TEXT;
+constexpr UINT WM_KLV_INSERT_TEXT = WM_DRAW_INSERT_TEXT;
 constexpr UINT WM_KLV_PANE_MENU = WM_USER + 502;     // wParam, lParam: x, y in screen-window pixels
-constexpr UINT WM_KLV_DRAW_COLOR = WM_USER + 503;    // lParam: colour of new drawn objects
-constexpr UINT WM_KLV_CLEAR_PALETTE = WM_USER + 601; // the palette drops its selection
+constexpr UINT WM_KLV_DRAW_COLOR = WM_DRAW_NEW_COLOR;
+constexpr UINT WM_KLV_CLEAR_PALETTE = WM_DRAW_TOOL_DONE;
 constexpr UINT WM_KLV_RESTORE_HABITS = WM_USER + 3331;
 constexpr UINT WM_TITLE_DRAW_TOOL = WM_USER + 888;    // 1912
 constexpr UINT WM_TITLE_REFRESH = WM_USER + 889;      // 1913
@@ -149,8 +150,10 @@ public:
     void SetMainStyleCommand(UINT nCommand);
     // The command of the context menu that names a K-line period (0 for none).
     static UINT PeriodTickCommand(int nPeriod);
-    // The drawing tool of a palette command 697..726 (not 719); -2 for any other command.
+    // The drawing tool a drawing command sets (the catalogue's); -2 for a command that sets none.
     static int DrawToolOfCommand(UINT nCommand);
+    // Applies a drawing command 697..733; false for any other command.
+    bool OnDrawingCommand(UINT id);
     // TRUE when the command is one of the view's.
     bool HandleCommand(UINT nCommand);
 

@@ -120,11 +120,47 @@ void Tick(CMenu* pMenu, UINT nCommand, bool bOn = true) {
 } // namespace
 
 int CKLineView::DrawToolOfCommand(UINT nCommand) {
-    static const std::array<int, 30> kTools = {34, -1, 24, 0,  4,  1,  2,  21, 3,  25, 26, 27, 5,  7,  8,
-                                               10, 28, 14, 15, 11, 12, 22, 0,  19, 29, 30, 20, 31, 32, 33};
-    if (nCommand < 697 || nCommand > 726 || nCommand == 719)
-        return -2;
-    return kTools[nCommand - 697];
+    return ::DrawToolOfCommand(nCommand);
+}
+
+// The drawing commands 697..733 on the current chart kind's layers: the tool of the kind, the Snail Calendar
+// (K-line only), delete-selected and delete-all on every pane's layer, the properties of the hot pane's object.
+bool CKLineView::OnDrawingCommand(UINT id) {
+    if (id < kDrawCmdNoTool || id > 733)
+        return false;
+    if (const int tool = DrawToolOfCommand(id); tool != -2) {
+        if (m_nChartKind == 0)
+            g_nKlineDrawTool = tool;
+        else if (m_nChartKind == 1)
+            g_nFenShiDrawTool = tool;
+        else if (m_nChartKind == 2)
+            g_nTickDrawTool = tool;
+        return true;
+    }
+    if (m_nChartKind != 0)
+        return true;
+    switch (id) {
+    case kDrawCmdSnailCalendar:
+        m_klineLayers[0].ShowSnailCalendar();
+        break;
+    case kDrawCmdDeleteSelected:
+        for (CKlineDrawLayer& layer : m_klineLayers)
+            layer.DeleteSelected();
+        break;
+    case kDrawCmdDeleteAll:
+        for (CKlineDrawLayer& layer : m_klineLayers)
+            layer.DeleteAll();
+        break;
+    case kDrawCmdProperties: {
+        const int pane = CKlineDrawLayer::s_kind.nHotPane;
+        if (pane >= 0 && pane < kPaneCount)
+            m_klineLayers[pane].EditProperties();
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
 }
 
 // ---- context menus ---------------------------------------------------------------------------------------------
@@ -369,11 +405,8 @@ bool CKLineView::HandleCommand(UINT id) {
         }
         return true;
     }
-    if (const int tool = DrawToolOfCommand(id); tool != -2) {
-        if (m_nChartKind == 0)
-            CKlineDrawLayer::s_nCurrentTool = tool;
+    if (OnDrawingCommand(id))
         return true;
-    }
     if (id >= 33324 && id <= 33328) {
         SetPaneCount(static_cast<int>(id) - 33323);
         return true;

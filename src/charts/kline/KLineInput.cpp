@@ -55,7 +55,7 @@ void CKLineWnd::OnMouseEnter() {
     m_bMouseInside = TRUE;
     if (m_pDrawLayers)
         for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible && m_pDrawLayers[p].m_bButtonDownBusy)
+            if (Pane(p).bVisible)
                 m_pDrawLayers[p].ClipCursorToPane();
     if (TradeLinesLive())
         m_pTradeLines->OnMouseEnter();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/drawing/KlineDrawLayer.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
@@ -476,6 +477,9 @@ void CKLineWnd::RecalcPaneRange(int p) {
             pane.dGridStep = step;
         }
     }
+    // The pane's drawn objects follow its new value range and bar window.
+    if (m_pDrawLayers)
+        m_pDrawLayers[p].MapObjectsToPixels();
 }
 
 void CKLineWnd::DragScroll(int x) {

@@ -7,6 +7,7 @@
 
 #include "charts/drawing/DrawTools.h"
 #include "charts/drawing/FenShiDrawLine.h"
+#include "charts/drawing/KlineDrawLine.h"
 #include "platform/gdi/MemoryDC.h"
 #include "src/charts/drawing/TestChartKind.h"
 #include "support/Snapshot.h"

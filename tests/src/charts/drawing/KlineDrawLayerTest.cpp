@@ -1,0 +1,491 @@
+// Drawing on the K-line chart: bar slots, anchors folded through the bar store, placing and moving by mouse on a
+// live chart, the K-line painter's ordering and colours, the cycle tools through a zoom, the file names and the
+// Snail Calendar.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "charts/drawing/DrawLineFile.h"
+#include "charts/drawing/KlineDrawLayer.h"
+#include "core/AppDir.h"
+#include "platform/gdi/MemoryDC.h"
+#include "src/charts/kline/KLineTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+
+using namespace klinetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kDay = 86400;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kCyan = RGB(0, 200, 255);
+
+// A live K-line chart on a bare screen with its five drawing layers, daily bars from the store.
+struct DrawnChart : HostedChart {
+    CKlineDrawLayer layers[CKLineWnd::kPaneCount];
+    explicit DrawnChart(int width = 640, int height = 420) : HostedChart(width, height) {
+        chart.m_pDrawLayers = layers;
+        for (int p = 0; p < CKLineWnd::kPaneCount; ++p)
+            layers[p].SetChart(&chart, p);
+    }
+    ~DrawnChart() { chart.m_pDrawLayers = nullptr; }
+    CKlineDrawLayer& Main() { return layers[0]; }
+    int F() const { return chart.m_bars.nFirstVisible; }
+    int N() const { return chart.m_bars.nVisible; }
+    DWORD T(int i) const { return chart.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime; }
+    int Pitch() const { return chart.m_nBarWidth + chart.m_nHalfGap; }
+    int SlotX(int i) const { return chart.IndexToX(i) + chart.m_nHalfGap / 2; }
+    int YOf(float price, int pane = 0) const {
+        return CKLineWnd::SnapToInteger(chart.ValueToY(chart.ToAxisValue(price, pane, -1), pane));
+    }
+    void Mouse(UINT message, int x, int y) { host.Send(message, x, y, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0); }
+    void Click(int x, int y) {
+        Mouse(WM_MOUSEMOVE, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y);
+        Mouse(WM_LBUTTONUP, x, y);
+    }
+    void PaintDrawings() {
+        host.screen.InvalidateWnd(0, &chart, nullptr);
+        host.Paint();
+    }
+    // Ink of the drawing layer that the bare chart body does not have (layer 1 over layer 0).
+    bool Ink(int x, int y) { return Pixel(1, x, y) != Pixel(0, x, y); }
+};
+
+// Bars of every day from kStart - 99 days to kStart.
+void FileDailyBars(int count = 100) {
+    FileBars(kCode, PERIOD_DAY, WaveRows(kStart - static_cast<DWORD>(count - 1) * kDay, kDay, count));
+}
+
+std::unique_ptr<CDrawLineObject> Object(int type, DrawLineAnchor begin, DrawLineAnchor end = {}) {
+    auto o = std::make_unique<CDrawLineObject>();
+    o->m_nToolType = type;
+    o->m_begin = begin;
+    o->m_end = end;
+    o->m_clr = o->m_clr2 = kRed;
+    return o;
+}
+
+// Records what the drawing-tool bar is sent.
+class ToolBarWnd : public ParentWnd {};
+
+class KlineDrawTest : public ChartTest {
+protected:
+    void SetUp() override {
+        ChartTest::SetUp();
+        CConfig::GetInstance()->m_nIntSettings[12] = 0; // the price axis on the left: A = 81
+        g_nKlineDrawTool = kDrawToolNone;
+        CKlineDrawLine::s_hotZone = CDrawLineHitZone{};
+        g_bSnailCalendarShown = false;
+        g_tSnailCalendarBase = 0;
+    }
+    void TearDown() override {
+        SetDrawToolBarWnd(nullptr);
+        g_nKlineDrawTool = kDrawToolNone;
+        g_bSnailCalendarShown = false;
+        ChartTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(KlineDrawTest, BarSlotsDataEndAndSnapping) {
+    FileDailyBars();
+    struct Case {
+        int w;
+        bool axisLeft;
+        int slotF, slotF1; // slot x of bars F and F + 1
+    };
+    const Case cases[] = {{5, true, 82, 89}, {5, false, 1, 8}, {9, true, 83, 96}, {1, true, 81, 82}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "W " << c.w << (c.axisLeft ? " left axis" : " right axis"));
+        CConfig::GetInstance()->m_nIntSettings[12] = c.axisLeft ? 0 : 1;
+        DrawnChart d;
+        d.Show();
+        ASSERT_GT(d.N(), 3);
+        d.chart.m_nBarWidth = c.w;
+        d.chart.m_nHalfGap = c.w / 2;
+        CKlineDrawLayer& l = d.Main();
+        const int f = d.F(), p = d.Pitch();
+        EXPECT_EQ(l.SnapToBarSlot(d.chart.IndexToX(f)), c.slotF);
+        EXPECT_EQ(l.SnapToBarSlot(d.chart.IndexToX(f) + p - 1), c.slotF);
+        EXPECT_EQ(l.SnapToBarSlot(d.chart.IndexToX(f + 1)), c.slotF1);
+        // The data end is the right end of the last visible bar.
+        EXPECT_EQ(l.GetLastX(), d.chart.IndexToX(f + d.N()) - c.w / 2);
+        // A second point in the blank slots is held left of them, not at the last bar.
+        const int clamped = l.SnapToBarSlot(d.chart.m_nWidth, true);
+        EXPECT_EQ(clamped, d.SlotX(f + d.chart.GetVisibleBarCount() - d.chart.m_nRightBlank - 1));
+        const RECT plot = l.GetChartKind()->GetPlotRect(0);
+        EXPECT_EQ(plot.left, c.axisLeft ? 81 : 0);
+        EXPECT_EQ(plot.top, d.chart.GetPanePlotTop(0));
+        EXPECT_EQ(plot.right - plot.left, d.chart.m_nWidth - 81);
+        EXPECT_EQ(plot.bottom, plot.top + d.chart.GetPanePlotHeight(0));
+    }
+}
+
+// Offsets fold into bar times through the bar store at the mapping pass; an anchor whose bar is not stored
+// leaves its object undrawn and unchanged.
+TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
+    FileDailyBars();
+    DrawnChart d;
+    d.Show();
+    const int f = d.F(), last = d.chart.m_bars.nFirstFilled + d.chart.m_bars.nFilled - 1;
+    ASSERT_GE(f, 3);
+    ASSERT_EQ(d.T(last), kStart);
+    struct Case {
+        const char* what;
+        DWORD time;
+        double offset;
+        int bar; // the bar it folds to; -1: not stored
+    };
+    const Case cases[] = {
+        {"five bars right of F", d.T(f), 5.0, f + 5},
+        {"3.7 bars: the fraction is dropped", d.T(f), 3.7, f + 3},
+        {"ten bars from four before the last", d.T(last - 4), 10.0, last},
+        {"two bars left of F", d.T(f), -2.0, f - 2},
+        {"a time between two bars", d.T(f) + 3600, 0.0, -1},
+    };
+    CKlineDrawLayer& l = d.Main();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        l.m_objects.clear();
+        l.Append(Object(1, DrawLineAnchor{c.time, c.offset, 1250.0f}));
+        l.m_objects[0]->m_pt1 = POINT{-7, -7};
+        l.MapObjectsToPixels();
+        const CDrawLineObject& o = *l.m_objects[0];
+        if (c.bar < 0) {
+            EXPECT_TRUE(l.GetPainter()->GetZones().empty());
+            EXPECT_EQ(o.m_begin.dwTime, c.time);
+            EXPECT_EQ(o.m_pt1.x, -7);
+            continue;
+        }
+        ASSERT_EQ(l.GetPainter()->GetZones().size(), 1u);
+        EXPECT_EQ(o.m_begin.dwTime, d.T(c.bar));
+        EXPECT_EQ(o.m_begin.dOffset, 0.0);
+        EXPECT_EQ(o.m_pt1.x, d.SlotX(c.bar));
+        EXPECT_EQ(o.m_pt1.y, d.YOf(1250.0f));
+    }
+    // An arrow is drawn 8 pixels left of its slot, so that its glyph is centred on the bar.
+    l.m_objects.clear();
+    l.Append(Object(19, DrawLineAnchor{d.T(f + 2), 0.0, 1250.0f}));
+    l.MapObjectsToPixels();
+    EXPECT_EQ(l.m_objects[0]->m_pt1.x, d.SlotX(f + 2) - 8);
+    // A chart without bars maps nothing: the zones stay.
+    d.chart.m_bars.nVisible = 0;
+    l.m_objects.clear();
+    l.MapObjectsToPixels();
+    EXPECT_EQ(l.GetPainter()->GetZones().size(), 1u);
+}
+
+// A segment placed by two clicks on the live chart becomes anchors on its bars, is drawn along its line and
+// nowhere else, moves by whole bars, and is pulled back when dropped right of the data.
+TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
+    FileDailyBars();
+    DrawnChart d;
+    d.Show();
+    d.PaintDrawings();
+    const int f = d.F();
+    const POINT a{d.SlotX(f + 5), d.YOf(1262.0f)};
+    const POINT b{d.SlotX(f + 25), d.YOf(1238.0f)};
+    g_nKlineDrawTool = 0;
+    d.Click(a.x, a.y);
+    d.Mouse(WM_MOUSEMOVE, b.x, b.y);
+    d.Click(b.x, b.y);
+    PumpFor(20);
+    ASSERT_EQ(d.Main().GetCount(), 1);
+    EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
+    const CDrawLineObject& o = *d.Main().m_objects[0];
+    EXPECT_EQ(o.m_begin.dwTime, d.T(f + 5));
+    EXPECT_EQ(o.m_end.dwTime, d.T(f + 25));
+    EXPECT_EQ(o.m_begin.dOffset, 0.0);
+    EXPECT_EQ(d.host.parent.Count(WM_DRAW_TOOL_DONE), 1);
+
+    d.PaintDrawings();
+    LayerBits bits;
+    d.host.screen.GetLayerBits(1, &bits);
+    EXPECT_FALSE(SaveSnapshot("kline-draw-segment", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4).empty());
+    // Ink along the line (within a pixel of it at every tenth column), none away from it.
+    int along = 0;
+    for (int x = a.x + 2; x < b.x - 2; x += 10) {
+        const int y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        along += d.Ink(x, y) || d.Ink(x, y - 1) || d.Ink(x, y + 1);
+    }
+    EXPECT_EQ(along, (b.x - 4 - a.x - 2 + 9) / 10);
+    for (int x = a.x; x < b.x; x += 7) {
+        const int y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        EXPECT_FALSE(d.Ink(x, y - 12)) << x;
+        EXPECT_FALSE(d.Ink(x, y + 12)) << x;
+    }
+    EXPECT_FALSE(d.Ink(a.x - 6, a.y));
+    EXPECT_FALSE(d.Ink(b.x + 6, b.y));
+
+    // Picked up on the line, dropped three bars and a bit to the right: it moves by three whole bars.
+    const POINT mid{d.SlotX(f + 15), (a.y + b.y) / 2};
+    const POINT onLine{mid.x, a.y + (b.y - a.y) * (mid.x - a.x) / (b.x - a.x)};
+    d.Click(onLine.x, onLine.y);
+    d.Mouse(WM_MOUSEMOVE, onLine.x + 3 * d.Pitch() + 2, onLine.y);
+    d.Click(onLine.x + 3 * d.Pitch() + 2, onLine.y);
+    PumpFor(20);
+    ASSERT_EQ(d.Main().GetCount(), 1);
+    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(f + 8));
+    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(f + 28));
+
+    // Dropped with its end right of the visible bars: shifted back so that it ends on the last visible bar's
+    // slot, keeping its width.
+    const CDrawLineObject& moved = *d.Main().m_objects[0];
+    const POINT p1 = moved.m_pt1, p2 = moved.m_pt2;
+    const POINT grab{(p1.x + p2.x) / 2, p1.y + (p2.y - p1.y) * ((p1.x + p2.x) / 2 - p1.x) / (p2.x - p1.x)};
+    d.Click(grab.x, grab.y);
+    const int dropX = grab.x + (f + d.N() - 1 - (f + 28) + 6) * d.Pitch();
+    d.Mouse(WM_MOUSEMOVE, dropX, grab.y);
+    d.Click(dropX, grab.y);
+    PumpFor(20);
+    const int lastVisible = f + d.N() - 1;
+    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(lastVisible));
+    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(lastVisible - 20));
+}
+
+// Speed lines, Gann fans, regressions and cycle lines given right to left are drawn from their left point on
+// the K-line chart; the time-share painter draws nothing for them.
+TEST_F(KlineDrawTest, ReversedFansAreDrawnFromTheirLeftPoint) {
+    const RECT plot{50, 10, 450, 290};
+    auto inked = [&](CFenShiDrawLine& painter, int type) {
+        MemoryDC canvas(500, 300);
+        canvas.dc.FillSolidRect(0, 0, 500, 300, RGB(255, 255, 255));
+        painter.SetPlotRect(plot);
+        CDrawLineHitZone z;
+        z.nType = type;
+        z.pt1 = POINT{300, 200};
+        z.pt2 = POINT{150, 100};
+        z.crColor = kRed;
+        painter.DrawZone(&canvas.dc, z);
+        int ink = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left; x < plot.right; ++x)
+                ink += canvas.Raw(x, y) != RGB(255, 255, 255);
+        return ink;
+    };
+    for (const int type : {5, 7, 14}) {
+        SCOPED_TRACE(type);
+        CKlineDrawLine kline;
+        CFenShiDrawLine fenshi;
+        EXPECT_GT(inked(kline, type), 100);
+        EXPECT_EQ(inked(fenshi, type), 0);
+    }
+    // The hit test follows the drawing: the K-line fan is found on its base line right of the left point.
+    CKlineDrawLine kline;
+    kline.SetPlotRect(plot);
+    kline.AddZone(POINT{300, 200}, POINT{150, 100}, 7, kRed, nullptr);
+    const POINT onBase{200, 100 + (200 - 100) * (200 - 150) / (300 - 150)};
+    EXPECT_TRUE(kline.HitTest(onBase.x, onBase.y));
+}
+
+// A Gann fan placed right to left is stored with its left point first.
+TEST_F(KlineDrawTest, PlacedFanKeepsItsLeftPointFirst) {
+    FileDailyBars();
+    DrawnChart d;
+    d.Show();
+    d.PaintDrawings();
+    const int f = d.F();
+    g_nKlineDrawTool = 7;
+    d.Click(d.SlotX(f + 30), d.YOf(1240.0f));
+    d.Mouse(WM_MOUSEMOVE, d.SlotX(f + 10), d.YOf(1260.0f));
+    d.Click(d.SlotX(f + 10), d.YOf(1260.0f));
+    ASSERT_EQ(d.Main().GetCount(), 1);
+    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(f + 10));
+    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(f + 30));
+}
+
+// A Cycle Line over three bars spans three bars again after the candles widen.
+TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
+    FileDailyBars(300);
+    DrawnChart d;
+    d.chart.m_nBarWidth = 7;
+    d.chart.m_nHalfGap = 3;
+    d.Show();
+    const int last = d.F() + d.N() - 1;
+    d.Main().Append(
+        Object(14, DrawLineAnchor{d.T(last - 8), 0.0, 1250.0f}, DrawLineAnchor{d.T(last - 5), 0.0, 1250.0f}));
+    d.Main().MapObjectsToPixels();
+    EXPECT_EQ(d.Main().m_objects[0]->m_pt2.x - d.Main().m_objects[0]->m_pt1.x, 3 * 10);
+    d.chart.ZoomIn();
+    ASSERT_EQ(d.chart.m_nBarWidth, 9);
+    d.PaintDrawings();
+    const CDrawLineObject& o = *d.Main().m_objects[0];
+    EXPECT_EQ(o.m_pt2.x - o.m_pt1.x, 3 * 13);
+    EXPECT_EQ(o.m_pt1.x, d.SlotX(d.F() + d.N() - 1 - 8));
+    EXPECT_EQ(o.m_pt1.x - d.chart.IndexToX(d.F() + d.N() - 1 - 8), 4 / 2);
+    EXPECT_EQ(d.Main().GetPainter()->m_dSlotWidth, 13.0);
+}
+
+// Texts show the colour picked for them, arrows their colour through the XOR glyph, ratio labels their
+// object's colour: on creation, load and theme change, with the chosen colour kept in the object.
+TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {
+    FileDailyBars();
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        DrawnChart d;
+        d.Show();
+        d.PaintDrawings();
+        const int f = d.F();
+        CKlineDrawLayer& l = d.Main();
+        const COLORREF bg = DrawBackgroundColor();
+        // A new arrow takes the new-object colour, shown through the XOR glyph.
+        l.m_crNew = kCyan;
+        g_nKlineDrawTool = 19;
+        d.Click(d.SlotX(f + 4), d.YOf(1250.0f));
+        ASSERT_EQ(l.GetCount(), 1);
+        EXPECT_EQ(l.m_objects[0]->m_clr2, kCyan);
+        EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
+        // Loaded texts and labels: display colour = chosen colour.
+        l.Append(Object(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f}));
+        l.m_objects[1]->m_strText = u"WWWW";
+        l.m_objects[1]->m_font.lfHeight = -20;
+        l.m_objects[1]->m_font.lfWeight = FW_BOLD;
+        l.Append(Object(8, DrawLineAnchor{d.T(f + 20), 0.0, 1235.0f}, DrawLineAnchor{d.T(f + 30), 0.0, 1265.0f}));
+        l.OnThemeChanged();
+        EXPECT_EQ(l.m_objects[1]->m_clr, kRed);
+        EXPECT_EQ(l.m_objects[2]->m_clr, kRed);
+        EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
+        d.PaintDrawings();
+        auto count = [&](COLORREF c, RECT r) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    n += d.Pixel(1, x, y) == c;
+            return n;
+        };
+        const POINT arrow = l.m_objects[0]->m_pt1;
+        EXPECT_GT(count(kCyan, RECT{arrow.x, arrow.y, arrow.x + 16, arrow.y + 16}), 10);
+        const POINT text = l.m_objects[1]->m_pt1;
+        EXPECT_GT(count(kRed, RECT{text.x, text.y, text.x + 60, text.y + 24}), 20);
+        // The level labels at the plot's left edge show the object's colour, not its XOR.
+        const RECT plot = l.GetChartKind()->GetPlotRect(0);
+        const int top = std::min(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
+        const int bottom = std::max(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
+        EXPECT_GT(count(kRed, RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 10);
+        EXPECT_EQ(count(XorColor(kRed, bg), RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 0);
+        if (theme == 1) {
+            LayerBits bits;
+            d.host.screen.GetLayerBits(1, &bits);
+            SaveSnapshot("kline-draw-colours-dark", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+        }
+    }
+}
+
+// Pane 0 and pane 2 of a product have files of their own; the custom multiplier is not in the name.
+TEST_F(KlineDrawTest, FileNamesOfThePanes) {
+    const ProgramFolderLock folderLock;
+    CConfig* config = CConfig::GetInstance();
+    const CString savedAccount = config->m_strLoginAccount;
+    const fs::path account = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "klinedrawtest";
+    fs::remove_all(account);
+    fs::create_directories(account);
+    config->m_strLoginAccount = u"klinedrawtest";
+    DrawnChart d;
+    d.chart.m_nId = 101;
+    struct Case {
+        int period, minutes, pane;
+        const char* name;
+    };
+    const Case cases[] = {{5, 0, 0, "101_5.xml"},    {5, 0, 2, "101_5_2.xml"},    {16, 5, 0, "101_16.xml"},
+                          {16, 10, 0, "101_16.xml"}, {16, 10, 4, "101_16_4.xml"}, {1, 0, 1, "101_1_1.xml"}};
+    for (const Case& c : cases) {
+        d.chart.m_nPeriod = c.period;
+        d.chart.m_nCustomMinutes = c.minutes;
+        EXPECT_EQ(CStringToUtf8(d.layers[c.pane].GetChartKind()->GetFilePath(c.pane)),
+                  (account / "DrawLineData" / c.name).string());
+    }
+    d.chart.m_nId = 0;
+    EXPECT_TRUE(d.Main().GetChartKind()->GetFilePath(0).IsEmpty());
+    config->m_strLoginAccount = savedAccount;
+    fs::remove_all(account);
+}
+
+// The projected dates of the calendar in local time: whole days added from the base, the last 8 characters of
+// "%Y-%m-%d" shown; a time the local calendar cannot represent prints nothing.
+TEST(SnailCalendar, DatesFromTheBase) {
+    const char* savedTz = std::getenv("TZ");
+    const std::string saved = savedTz ? savedTz : "";
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    std::tm base{};
+    base.tm_year = 124;
+    base.tm_mon = 0;
+    base.tm_mday = 1;
+    const std::int64_t t = std::mktime(&base);
+    EXPECT_EQ(CStringToUtf8(CKlineDrawLine::CalendarDate(t)), "24-01-01");
+    const char* sun[9] = {"24-01-26", "24-02-05", "24-02-13", "24-02-26", "24-03-12",
+                          "24-03-31", "24-04-25", "24-05-26", "24-07-05"};
+    for (int r = 0; r < 9; ++r)
+        EXPECT_EQ(CStringToUtf8(CKlineDrawLine::CalendarDate(CKlineDrawLine::CalendarCell(t, 0, r))), sun[r]) << r;
+    // The last row of each column: 186, 219, 652 and 434 days.
+    EXPECT_EQ(CKlineDrawLine::CalendarCell(t, 1, 8) - t, 219 * std::int64_t{kDay});
+    EXPECT_EQ(CKlineDrawLine::CalendarCell(t, 2, 8) - t, 652 * std::int64_t{kDay});
+    EXPECT_EQ(CKlineDrawLine::CalendarCell(t, 3, 8) - t, 434 * std::int64_t{kDay});
+    EXPECT_TRUE(CKlineDrawLine::CalendarDate(std::int64_t{1} << 62).IsEmpty());
+    if (savedTz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// Command 719 toggles the box on the main pane and tells the drawing-tool bar each time; a delete-all hides it
+// and tells the bar too. The box starts at the plot's left edge (x 0 with the axis on the right).
+TEST_F(KlineDrawTest, SnailCalendarToggleAndDeleteAll) {
+    FileDailyBars();
+    ToolBarWnd bar;
+    bar.CreatePopup(CRect(0, 0, 10, 10));
+    SetDrawToolBarWnd(bar.GetSafeHwnd());
+    const COLORREF colour = RGB(250, 220, 40);
+    CConfig::GetInstance()->m_clrScheme[5] = colour;
+    for (const bool axisLeft : {true, false}) {
+        SCOPED_TRACE(axisLeft);
+        CConfig::GetInstance()->m_nIntSettings[12] = axisLeft ? 0 : 1;
+        bar.received.clear();
+        DrawnChart d;
+        d.Show();
+        d.PaintDrawings();
+        const int left = axisLeft ? 81 : 0;
+        const int top = d.chart.GetPanePlotTop(0);
+        EXPECT_NE(d.Pixel(1, left + 100, top), colour);
+        d.Main().ShowSnailCalendar();
+        EXPECT_TRUE(g_bSnailCalendarShown);
+        d.PaintDrawings();
+        // The frame: top edge and left edge of 212 x 144 at the plot's top left, nothing right of it.
+        EXPECT_EQ(d.Pixel(1, left + 100, top), colour);
+        EXPECT_EQ(d.Pixel(1, left, top + 70), colour);
+        EXPECT_EQ(d.Pixel(1, left + 211, top + 70), colour);
+        EXPECT_EQ(d.Pixel(1, left + 100, top + 143), colour);
+        EXPECT_NE(d.Pixel(1, left + 213, top + 70), colour);
+        EXPECT_NE(d.Pixel(1, left + 100, top + 145), colour);
+        if (!axisLeft) {
+            LayerBits bits;
+            d.host.screen.GetLayerBits(1, &bits);
+            SaveSnapshot("kline-snail-calendar", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+        }
+        d.Main().ShowSnailCalendar();
+        EXPECT_FALSE(g_bSnailCalendarShown);
+        d.PaintDrawings();
+        EXPECT_NE(d.Pixel(1, left + 100, top), colour);
+        d.Main().ShowSnailCalendar();
+        d.layers[3].DeleteAll();
+        EXPECT_FALSE(g_bSnailCalendarShown);
+        // A delete-all with the box hidden tells nothing.
+        d.Main().DeleteAll();
+        ASSERT_EQ(bar.Count(WM_DRAW_TOOLBAR_STATE), 4);
+        const LPARAM expected[4] = {1, 0, 1, 0};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bar.received[static_cast<std::size_t>(i)].wParam, 719u);
+            EXPECT_EQ(bar.received[static_cast<std::size_t>(i)].lParam, expected[i]);
+        }
+    }
+}
