@@ -36,8 +36,10 @@ public:
     virtual RECT GetPlotRect(int nPane) const = 0;
     // Whether the chart holds data that anchors can be resolved against (no mapping pass without it).
     virtual bool HasData() const = 0;
-    // x moved onto the slot grid.
+    // x moved onto the slot grid (a click).
     virtual int SnapX(int x) const = 0;
+    // The x of a mapped point moved onto the slot grid: the x of a slot stays where it is.
+    virtual int SnapMappedX(int x) const { return SnapX(x); }
     // The x one slot right of the last data slot, and the x of the last data slot itself.
     virtual int GetLastX() const = 0;
     virtual int GetLastSlotX() const = 0;

@@ -24,8 +24,8 @@ void CDrawLayer::MapObjectsToPixels() {
         POINT b{}, e = o->m_pt2;
         if (!m_pKind->AnchorToPoint(o->m_begin, m_nPane, b) || (!one && !m_pKind->AnchorToPoint(o->m_end, m_nPane, e)))
             continue;
-        b.x = m_pKind->SnapX(b.x);
-        e.x = m_pKind->SnapX(e.x);
+        b.x = m_pKind->SnapMappedX(b.x);
+        e.x = m_pKind->SnapMappedX(e.x);
         if (IsArrowTool(o->m_nToolType))
             b.x -= kArrowHalfWidth;
         if (HotZone().SameAs(*o)) {

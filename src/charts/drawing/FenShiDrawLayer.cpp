@@ -1,104 +1,185 @@
 #include "charts/drawing/FenShiDrawLayer.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "charts/drawing/DrawLineFile.h"
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/FenShiWnd.h"
-#include "core/AppDir.h"
-#include "core/LogWriter.h"
 
 namespace {
 
-HCURSOR g_cursors[CFenShiDrawLayer::kCursorCount] = {};
-bool g_bCursorsLoaded = false;
-
-// The pixel point of an anchor: the x of its minute plus the offset in minute slots, the y of its price. False
-// when the minute is not among the chart's points (the object keeps its last pixels).
-bool AnchorToPixel(const CFenShiWnd& chart, int nPane, const DrawAnchor& a, POINT& pt) {
-    for (int i = 0; i < chart.PointCount(); ++i) {
-        if (chart.m_points[static_cast<std::size_t>(i)]->dwTime != a.dwTime)
-            continue;
-        const double x = chart.IndexToX(i) + a.dOffset * chart.m_dStep;
-        const double y = chart.ValueToY(nPane, a.fPrice);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        pt.x = static_cast<int>(x);
-        pt.y = RoundToPixel(static_cast<float>(y));
-        return true;
-    }
-    return false;
-}
+// The new-object colour of a fresh layer.
+constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
+// The neighbouring slots searched for the one nearest to a pixel.
+constexpr int kNearSlots = 2;
 
 } // namespace
 
-void CFenShiDrawLayer::LoadDrawLines() {
-    m_objects.clear();
-    m_nSelected = -1;
+// ---- the chart kind ----------------------------------------------------------------------------------------
+
+int CFenShiChartKind::MinuteCount() const {
+    return m_pChart ? m_pChart->PointCount() : 0;
 }
 
-void CFenShiDrawLayer::MapObjectsToPixels() {
-    if (m_pChart == nullptr || m_pChart->PointCount() == 0)
-        return;
-    for (auto& object : m_objects) {
-        AnchorToPixel(*m_pChart, m_nPane, object->m_begin, object->m_pt1);
-        AnchorToPixel(*m_pChart, m_nPane, object->m_end, object->m_pt2);
+DWORD CFenShiChartKind::MinuteTime(int i) const {
+    return m_pChart->m_points[static_cast<std::size_t>(i)]->dwTime;
+}
+
+RECT CFenShiChartKind::GetPlotRect(int nPane) const {
+    if (m_pChart == nullptr)
+        return RECT{};
+    return RECT{kPlotLeft, m_pChart->GetPanePlotTop(nPane), m_pChart->m_nWidth - kPlotLeft,
+                m_pChart->GetPanePlotBottom(nPane)};
+}
+
+bool CFenShiChartKind::HasData() const {
+    return m_pChart != nullptr && m_pChart->HasPoints();
+}
+
+int CFenShiChartKind::SlotIndex(int x) const {
+    const double s = m_pChart->m_dStep;
+    if (s == 0.0)
+        return 0;
+    const double f = (x - kPlotLeft) / s;
+    if (!(std::fabs(f) < 1e8))
+        return f > 0 ? 100000000 : -100000000;
+    return RoundToPixel(static_cast<float>(f));
+}
+
+int CFenShiChartKind::SlotX(int i) const {
+    return ClampPixel(i * m_pChart->m_dStep + kPlotLeft);
+}
+
+int CFenShiChartKind::NearestSlot(int x) const {
+    if (m_pChart->m_dStep == 0.0)
+        return 0;
+    const int around = SlotIndex(x);
+    int best = around;
+    for (int i = around - kNearSlots; i <= around + kNearSlots; ++i)
+        if (std::abs(SlotX(i) - x) < std::abs(SlotX(best) - x))
+            best = i;
+    return best;
+}
+
+int CFenShiChartKind::SnapX(int x) const {
+    return SlotX(SlotIndex(x));
+}
+
+int CFenShiChartKind::GetLastX() const {
+    return SlotX(MinuteCount());
+}
+
+int CFenShiChartKind::GetLastSlotX() const {
+    return SlotX(MinuteCount() - 1);
+}
+
+double CFenShiChartKind::GetSlotWidth() const {
+    return m_pChart ? m_pChart->m_dStep : 0.0;
+}
+
+float CFenShiChartKind::PriceAtY(int y, int nPane) const {
+    return m_pChart ? m_pChart->YToValue(nPane, y) : 0.0f;
+}
+
+void CFenShiChartKind::GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& points) const {
+    if (m_pChart)
+        m_pChart->GetPointsBetween(x1, x2, nKind, points);
+}
+
+DrawLineAnchor CFenShiChartKind::AnchorOfPoint(POINT pt, int nPane) const {
+    const DWORD first = MinuteCount() > 0 ? MinuteTime(0) : 0;
+    return DrawLineAnchor{first, static_cast<double>(NearestSlot(pt.x)), m_pChart->YToValue(nPane, pt.y)};
+}
+
+bool CFenShiChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
+    if (a.dOffset == 0.0)
+        return true;
+    const int n = a.dOffset > -2e9 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
+    if (n != 0) {
+        const DWORD t = StepTime(a.dwTime, n);
+        if (t == 0)
+            return false;
+        a.dwTime = t;
     }
+    a.dOffset = 0.0;
+    return true;
 }
 
-void CFenShiDrawLayer::Draw(CDC* pDC) {
-    for (const auto& object : m_objects) {
-        const COLORREF c = object->m_clr == kDrawColourNotSet ? m_crNew : object->m_clr;
-        CPen pen(PS_SOLID, 1, c);
-        CPen* old = pDC->SelectObject(&pen);
-        pDC->MoveTo(object->m_pt1.x, object->m_pt1.y);
-        pDC->LineTo(object->m_pt2.x, object->m_pt2.y);
-        pDC->SelectObject(old);
+bool CFenShiChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& pt) const {
+    const int index = CountSteps(GetFirstTime(), a.dwTime);
+    if (index < 0)
+        return false;
+    const double s = m_pChart->m_dStep;
+    pt.x = ClampPixel(index * s + kPlotLeft + a.dOffset * s);
+    const double y = m_pChart->ValueToY(nPane, a.fPrice);
+    pt.y = std::fabs(y) < 1e8 ? RoundToPixel(static_cast<float>(y)) : ClampPixel(y);
+    return true;
+}
+
+DWORD CFenShiChartKind::GetFirstTime() const {
+    return MinuteCount() > 0 ? MinuteTime(0) : 0;
+}
+
+DWORD CFenShiChartKind::GetLastTime() const {
+    return MinuteCount() > 0 ? MinuteTime(MinuteCount() - 1) : 0;
+}
+
+bool CFenShiChartKind::IsSlotTime(DWORD t) const {
+    for (int i = 0; i < MinuteCount(); ++i)
+        if (MinuteTime(i) == t)
+            return true;
+    return false;
+}
+
+int CFenShiChartKind::CountSteps(DWORD a, DWORD b) const {
+    const int n = MinuteCount();
+    int i = 0;
+    while (i < n && MinuteTime(i) != a)
+        ++i;
+    for (int j = i; j < n; ++j)
+        if (MinuteTime(j) == b)
+            return j - i;
+    return -1;
+}
+
+DWORD CFenShiChartKind::StepTime(DWORD t, int n) const {
+    const int count = MinuteCount();
+    if (n > 0) {
+        for (int i = 0; i < count; ++i)
+            if (MinuteTime(i) == t)
+                return i + n < count ? MinuteTime(i + n) : 0;
+        return 0;
     }
+    for (int i = count - 1; i >= 0; --i)
+        if (MinuteTime(i) == t)
+            return i + n >= 0 ? MinuteTime(i + n) : 0;
+    return 0;
 }
 
-BOOL CFenShiDrawLayer::OnSetCursor() {
-    int n = -1;
-    if (m_bOverHandle)
-        n = kSelect;
-    else if (g_nFenShiDrawTool == 33 && m_bOverObject)
-        n = kErase;
-    else if (m_nSelected >= 0)
-        n = kMove;
-    else if (m_bOverObject)
-        n = kHover;
-    else if (g_nFenShiDrawTool >= 0 && g_nFenShiDrawTool <= 32)
-        n = kDraw;
-    if (n < 0)
-        return FALSE;
-    ::SetCursor(GetCursor(n));
-    return TRUE;
+CVirtualScreen* CFenShiChartKind::GetScreen() const {
+    return m_pChart ? m_pChart->m_pScreen : nullptr;
 }
 
-void CFenShiDrawLayer::OnDeleteKey() {
-    if (m_nSelected < 0 || m_nSelected >= GetCount())
-        return;
-    m_objects.erase(m_objects.begin() + m_nSelected);
-    m_nSelected = -1;
+CVirtualWnd* CFenShiChartKind::GetWidget() const {
+    return m_pChart;
 }
 
-void CFenShiDrawLayer::LoadCursors() {
-    if (g_bCursorsLoaded)
-        return;
-    g_bCursorsLoaded = true;
-    const char16_t* const names[kCursorCount] = {u"hover.cur", u"hmove.cur", u"hselect.cur", u"herase.cur",
-                                                 u"hdraw.cur"};
-    for (int i = 0; i < kCursorCount; ++i) {
-        const CString path = GetAppDir() + u"cursor/" + names[i];
-        g_cursors[i] = LoadCursorFromFile(path);
-        if (g_cursors[i] == nullptr) {
-            WriteLog(2, u"CFenShiDrawLayer: cursor %s missing; the arrow is used", names[i]);
-            g_cursors[i] = ::LoadCursor(nullptr, IDC_ARROW);
-        }
-    }
+CString CFenShiChartKind::GetFilePath(int nPane) const {
+    if (m_pChart == nullptr || m_pChart->m_nId == 0)
+        return CString();
+    return FenShiDrawLineFile(m_pChart->m_nId, nPane);
 }
 
-HCURSOR CFenShiDrawLayer::GetCursor(int n) {
-    if (!g_bCursorsLoaded)
-        LoadCursors();
-    return n >= 0 && n < kCursorCount ? g_cursors[n] : nullptr;
+// ---- the layer ---------------------------------------------------------------------------------------------
+
+DrawKindState CFenShiDrawLayer::s_kind{g_nFenShiDrawTool};
+
+CFenShiDrawLayer::CFenShiDrawLayer() : CDrawLayer(s_kind, std::make_unique<CFenShiDrawLine>()) {
+    m_crNew = kNewObjectColour;
+}
+
+void CFenShiDrawLayer::SetChart(CFenShiWnd* pChart, int nPane) {
+    m_chartKind.m_pChart = pChart;
+    SetChartKind(pChart ? &m_chartKind : nullptr, nPane);
 }

@@ -1,77 +1,184 @@
 #include "charts/drawing/TickDrawLayer.h"
 
 #include <cmath>
+#include <cstdlib>
 
-#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/drawing/DrawLineFile.h"
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/TickWnd.h"
 
 namespace {
 
-// The pixel point of an anchor: the x of its tick plus the offset in tick steps, the y of its price. False when
-// the tick is not in the chart's window (the object keeps its last pixels).
-bool AnchorToPixel(const CTickWnd& chart, int nPane, const DrawAnchor& a, POINT& pt) {
-    for (int i = chart.First(); i < chart.First() + chart.Count(); ++i) {
-        if (chart.Tick(i).dwTime != a.dwTime)
-            continue;
-        const double x = chart.IndexToX(i) + a.dOffset * chart.m_dStep;
-        const double y = chart.ValueToY(a.fPrice, nPane);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        pt.x = static_cast<int>(x);
-        pt.y = RoundToPixel(static_cast<float>(y));
-        return true;
-    }
-    return false;
-}
+// The new-object colour of a fresh layer.
+constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
+constexpr int kNearSlots = 2;
 
 } // namespace
 
-void CTickDrawLayer::LoadDrawLines() {
-    m_objects.clear();
-    m_nSelected = -1;
+// ---- the chart kind ----------------------------------------------------------------------------------------
+
+int CTickChartKind::First() const {
+    return m_pChart->First();
 }
 
-void CTickDrawLayer::MapObjectsToPixels() {
-    if (m_pChart == nullptr || m_pChart->Count() <= 0)
-        return;
-    for (auto& object : m_objects) {
-        AnchorToPixel(*m_pChart, m_nPane, object->m_begin, object->m_pt1);
-        AnchorToPixel(*m_pChart, m_nPane, object->m_end, object->m_pt2);
+int CTickChartKind::Count() const {
+    return m_pChart ? m_pChart->Count() : 0;
+}
+
+DWORD CTickChartKind::TickTime(int i) const {
+    return m_pChart->Tick(i).dwTime;
+}
+
+RECT CTickChartKind::GetPlotRect(int nPane) const {
+    if (m_pChart == nullptr)
+        return RECT{};
+    const int left = m_pChart->GetPlotLeft();
+    const int top = m_pChart->GetPanePlotTop(nPane);
+    // The bottom is the pane's top + 16 + its height - 26.
+    return RECT{left, top, left + m_pChart->m_nWidth - CTickWnd::kAxisWidth, m_pChart->GetPanePlotBottom(nPane)};
+}
+
+bool CTickChartKind::HasData() const {
+    return m_pChart != nullptr && m_pChart->HasTicks();
+}
+
+int CTickChartKind::SlotX(int k) const {
+    return ClampPixel(m_pChart->GetPlotLeft() + m_pChart->m_dStep * k);
+}
+
+int CTickChartKind::NearestSlot(int x) const {
+    if (m_pChart->m_dStep <= 0.0)
+        return 0;
+    const int around = m_pChart->XToIndex(x) - First();
+    int best = around;
+    for (int k = around - kNearSlots; k <= around + kNearSlots; ++k)
+        if (std::abs(SlotX(k) - x) < std::abs(SlotX(best) - x))
+            best = k;
+    return best;
+}
+
+int CTickChartKind::SnapX(int x) const {
+    return ClampPixel(m_pChart->IndexToX(m_pChart->XToIndex(x)));
+}
+
+int CTickChartKind::GetLastX() const {
+    return ClampPixel(m_pChart->IndexToX(First() + Count()));
+}
+
+int CTickChartKind::GetLastSlotX() const {
+    return ClampPixel(m_pChart->IndexToX(First() + Count() - 1));
+}
+
+double CTickChartKind::GetSlotWidth() const {
+    return m_pChart ? m_pChart->m_dStep : 0.0;
+}
+
+int CTickChartKind::GetFirstX() const {
+    return ClampPixel(m_pChart->IndexToX(First()));
+}
+
+float CTickChartKind::PriceAtY(int y, int nPane) const {
+    return m_pChart ? m_pChart->YToValue(y, nPane) : 0.0f;
+}
+
+void CTickChartKind::GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& points) const {
+    if (m_pChart)
+        m_pChart->GetPointsBetween(x1, x2, nKind, points);
+}
+
+DrawLineAnchor CTickChartKind::AnchorOfPoint(POINT pt, int nPane) const {
+    return DrawLineAnchor{TickTime(First()), static_cast<double>(NearestSlot(pt.x)), m_pChart->YToValue(pt.y, nPane)};
+}
+
+bool CTickChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
+    if (a.dOffset == 0.0)
+        return true;
+    const int n = a.dOffset > -2e9 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
+    if (n != 0) {
+        const DWORD t = StepTime(a.dwTime, n);
+        if (t == 0)
+            return false;
+        a.dwTime = t;
     }
+    a.dOffset = 0.0;
+    return true;
 }
 
-void CTickDrawLayer::Draw(CDC* pDC) {
-    for (const auto& object : m_objects) {
-        CPen pen(PS_SOLID, 1, object->m_clr == kDrawColourNotSet ? m_crNew : object->m_clr);
-        CPen* old = pDC->SelectObject(&pen);
-        pDC->MoveTo(object->m_pt1.x, object->m_pt1.y);
-        pDC->LineTo(object->m_pt2.x, object->m_pt2.y);
-        pDC->SelectObject(old);
+bool CTickChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& pt) const {
+    if (a.dwTime < GetFirstTime() || a.dwTime > GetLastTime())
+        return false;
+    const int k = CountSteps(GetFirstTime(), a.dwTime);
+    if (k < 0)
+        return false;
+    pt.x = ClampPixel(m_pChart->IndexToX(First() + k) + m_pChart->m_dStep * a.dOffset);
+    const double y = m_pChart->ValueToY(a.fPrice, nPane);
+    pt.y = std::fabs(y) < 1e8 ? RoundToPixel(static_cast<float>(y)) : ClampPixel(y);
+    return true;
+}
+
+// Over the visible ticks' x, keeping the width.
+void CTickChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool, int nHotType) const {
+    CDrawChartKind::ClampToData(ptBegin, ptEnd, true, nHotType);
+}
+
+DWORD CTickChartKind::GetFirstTime() const {
+    return Count() > 0 ? TickTime(First()) : 0;
+}
+
+DWORD CTickChartKind::GetLastTime() const {
+    return Count() > 0 ? TickTime(First() + Count() - 1) : 0;
+}
+
+bool CTickChartKind::IsSlotTime(DWORD t) const {
+    return CountSteps(t, t) == 0;
+}
+
+int CTickChartKind::CountSteps(DWORD a, DWORD b) const {
+    const int first = First(), end = First() + Count();
+    int i = first;
+    while (i < end && TickTime(i) != a)
+        ++i;
+    for (int j = i; j < end; ++j)
+        if (TickTime(j) == b)
+            return j - i;
+    return -1;
+}
+
+DWORD CTickChartKind::StepTime(DWORD t, int n) const {
+    const int first = First(), end = First() + Count();
+    for (int i = first; i < end; ++i) {
+        if (TickTime(i) != t)
+            continue;
+        if (n > 0)
+            return TickTime(std::min(i + n, end - 1));
+        return i + n >= first ? TickTime(i + n) : 0;
     }
+    return 0;
 }
 
-BOOL CTickDrawLayer::OnSetCursor() {
-    int n = -1;
-    if (m_bOverHandle)
-        n = CFenShiDrawLayer::kSelect;
-    else if (g_nTickDrawTool == 33 && m_bOverObject)
-        n = CFenShiDrawLayer::kErase;
-    else if (m_nSelected >= 0)
-        n = CFenShiDrawLayer::kMove;
-    else if (m_bOverObject)
-        n = CFenShiDrawLayer::kHover;
-    else if (g_nTickDrawTool >= 0 && g_nTickDrawTool <= 32)
-        n = CFenShiDrawLayer::kDraw;
-    if (n < 0)
-        return FALSE;
-    ::SetCursor(CFenShiDrawLayer::GetCursor(n));
-    return TRUE;
+CVirtualScreen* CTickChartKind::GetScreen() const {
+    return m_pChart ? m_pChart->m_pScreen : nullptr;
 }
 
-void CTickDrawLayer::OnDeleteKey() {
-    if (m_nSelected < 0 || m_nSelected >= GetCount())
-        return;
-    m_objects.erase(m_objects.begin() + m_nSelected);
-    m_nSelected = -1;
+CVirtualWnd* CTickChartKind::GetWidget() const {
+    return m_pChart;
+}
+
+CString CTickChartKind::GetFilePath(int nPane) const {
+    if (m_pChart == nullptr || m_pChart->m_nId == 0)
+        return CString();
+    return TickDrawLineFile(m_pChart->m_nId, nPane);
+}
+
+// ---- the layer ---------------------------------------------------------------------------------------------
+
+DrawKindState CTickDrawLayer::s_kind{g_nTickDrawTool};
+
+CTickDrawLayer::CTickDrawLayer() : CDrawLayer(s_kind, std::make_unique<CTickDrawLine>()) {
+    m_crNew = kNewObjectColour;
+}
+
+void CTickDrawLayer::SetChart(CTickWnd* pChart, int nPane) {
+    m_chartKind.m_pChart = pChart;
+    SetChartKind(pChart ? &m_chartKind : nullptr, nPane);
 }

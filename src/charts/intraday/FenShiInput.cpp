@@ -280,19 +280,12 @@ void CFenShiWnd::OnMouseMove(int x, int y) {
 
 void CFenShiWnd::OnMouseEnter() {
     m_bMouseInside = 1;
-    if (m_pDrawLayers == nullptr || m_pScreen == nullptr)
+    if (m_pDrawLayers == nullptr)
         return;
-    for (int p = 0; p < kPaneCount; ++p) {
-        if (!Pane(p).bVisible || !m_pDrawLayers[p].IsBusy())
-            continue;
-        const int top = GetPanePlotTop(p);
-        POINT a = m_pScreen->WndToClient(this, POINT{kAxisWidth, top});
-        POINT b = m_pScreen->WndToClient(this, POINT{m_nWidth - kAxisWidth, top + Pane(p).nHeight - 26});
-        m_pScreen->ClientToScreen(&a);
-        m_pScreen->ClientToScreen(&b);
-        const RECT clip{a.x, a.y, b.x, b.y};
-        ClipCursor(&clip);
-    }
+    // A layer that is placing, moving or resizing clips the pointer to its plot again.
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible)
+            m_pDrawLayers[p].ClipCursorToPane();
 }
 
 void CFenShiWnd::OnMouseLeave() {

@@ -158,18 +158,12 @@ BOOL CTickWnd::OnSetCursor(int x, int y) {
 
 void CTickWnd::OnMouseEnter() {
     m_bMouseInside = true;
-    if (m_pDrawLayers == nullptr || m_pScreen == nullptr)
+    if (m_pDrawLayers == nullptr)
         return;
-    for (int p = 0; p < kPaneCount; ++p) {
-        if (!Pane(p).bVisible || !m_pDrawLayers[p].IsBusy())
-            continue;
-        POINT a = m_pScreen->WndToClient(this, POINT{GetPlotLeft(), GetPanePlotTop(p)});
-        POINT b = m_pScreen->WndToClient(this, POINT{GetPlotLeft() + m_nWidth - kAxisWidth, GetPanePlotBottom(p)});
-        m_pScreen->ClientToScreen(&a);
-        m_pScreen->ClientToScreen(&b);
-        const RECT clip{a.x, a.y, b.x, b.y};
-        ClipCursor(&clip);
-    }
+    // A layer that is placing, moving or resizing clips the pointer to its plot again.
+    for (int p = 0; p < kPaneCount; ++p)
+        if (Pane(p).bVisible)
+            m_pDrawLayers[p].ClipCursorToPane();
 }
 
 void CTickWnd::OnMouseLeave() {

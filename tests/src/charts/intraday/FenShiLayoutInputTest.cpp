@@ -257,7 +257,12 @@ TEST_F(FenShiTest, DeleteWithASelectedIndicatorGoesToTheHostNotTheLayers) {
     h.Show(1);
     c.SelectIndicator(u"MACD");
     h.layers[1].Append(Object(1, u"", 1000, 1.0f));
-    h.layers[1].m_nSelected = 0;
+    // The object is under the pointer: the layer's hover names it through the time-share hot zone.
+    CFenShiDrawLine::s_hotZone = CDrawLineHitZone{};
+    CFenShiDrawLine::s_hotZone.nType = h.layers[1].m_objects[0]->m_nToolType;
+    CFenShiDrawLine::s_hotZone.pt1 = h.layers[1].m_objects[0]->m_pt1;
+    CFenShiDrawLine::s_hotZone.pt2 = h.layers[1].m_objects[0]->m_pt2;
+    h.layers[1].m_bHover = TRUE;
     PostedCommands(c.m_hNotify);
     c.m_nSelPane = 1;
     c.m_pSelSeries = c.m_subSeries[0].get();
@@ -279,7 +284,7 @@ TEST_F(FenShiTest, ADragBusyLayerConfinesThePointerToItsPane) {
     HostedFenShi h(1000, 500);
     CFenShiWnd& c = h.chart;
     h.Show(1);
-    h.layers[0].m_bButtonDownBusy = TRUE;
+    h.layers[0].m_bPlacing = TRUE;
     c.OnMouseEnter();
     RECT clip{};
     ASSERT_TRUE(GetClipCursor(&clip));
@@ -288,7 +293,7 @@ TEST_F(FenShiTest, ADragBusyLayerConfinesThePointerToItsPane) {
     h.host.screen.ClientToScreen(&origin);
     EXPECT_EQ(clip.left, origin.x);
     EXPECT_EQ(clip.top, origin.y);
-    EXPECT_EQ(clip.right - clip.left, 1000 - 202);
+    EXPECT_EQ(clip.right - clip.left, 1000 - 202 + 1); // the plot's right edge included
     c.OnMouseLeave();
     ASSERT_TRUE(GetClipCursor(&clip));
     EXPECT_GT(clip.right - clip.left, 1000) << "released";

@@ -12,8 +12,8 @@
 #include "charts/intraday/FenShiWnd.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
-#include "textres/TextRes.h"
 #include "src/charts/kline/KLineTestSupport.h"
+#include "textres/TextRes.h"
 
 namespace fenshitest {
 
@@ -119,10 +119,8 @@ struct HostedFenShi {
     CFenShiDrawLayer layers[CFenShiWnd::kPaneCount];
     HostedFenShi(int width, int height) : host(width, height) {
         chart.m_pDrawLayers = layers;
-        for (int p = 0; p < CFenShiWnd::kPaneCount; ++p) {
-            layers[p].m_pChart = &chart;
-            layers[p].m_nPane = p;
-        }
+        for (int p = 0; p < CFenShiWnd::kPaneCount; ++p)
+            layers[p].SetChart(&chart, p);
         host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, width, height});
     }
     // Shows the product, active, with two price decimals and n days.

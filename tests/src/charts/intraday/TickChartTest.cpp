@@ -36,10 +36,8 @@ struct HostedTick {
     CTickDrawLayer layers[CTickWnd::kPaneCount];
     HostedTick(int width, int height) : host(width, height) {
         chart.m_pDrawLayers = layers;
-        for (int p = 0; p < CTickWnd::kPaneCount; ++p) {
-            layers[p].m_pChart = &chart;
-            layers[p].m_nPane = p;
-        }
+        for (int p = 0; p < CTickWnd::kPaneCount; ++p)
+            layers[p].SetChart(&chart, p);
         host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, width, height});
     }
     void Show() {
@@ -452,8 +450,13 @@ TEST_F(TickChartTest, DeleteWithASelectedIndicatorGoesToTheHost) {
     CTickWnd& c = h.chart;
     c.m_hNotify = h.host.parent.GetSafeHwnd();
     h.Show();
+    // An object under the pointer: the layer's hover names it through the tick kind's hot zone.
     h.layers[0].Append(std::make_unique<CDrawLineObject>());
-    h.layers[0].m_nSelected = 0;
+    CTickDrawLine::s_hotZone = CDrawLineHitZone{};
+    CTickDrawLine::s_hotZone.nType = h.layers[0].m_objects[0]->m_nToolType;
+    CTickDrawLine::s_hotZone.pt1 = h.layers[0].m_objects[0]->m_pt1;
+    CTickDrawLine::s_hotZone.pt2 = h.layers[0].m_objects[0]->m_pt2;
+    h.layers[0].m_bHover = TRUE;
     c.m_nSelPane = 1;
     c.m_pSelSeries = c.m_subSeries[0].get();
     c.OnKeyDown(VK_DELETE);
