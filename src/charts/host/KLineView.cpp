@@ -107,6 +107,8 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_screen.AddLayer(0);
     m_screen.AddLayer(1);
     m_screen.AddLayer(2);
+    if (m_palette.Create(CDlgDrawTool::IDD, this))
+        m_palette.ShowWindow(SW_HIDE);
 
     const RECT empty{0, 0, 0, 0};
     m_screen.AddWnd(&m_title, nullptr, m_nTitleFlag, empty);
@@ -228,6 +230,8 @@ void CKLineView::ApplySkin() {
         m_tradeLines.ApplySkin();
         for (CKlineDrawLayer& layer : m_klineLayers)
             layer.OnThemeChanged();
+        if (m_palette.GetSafeHwnd())
+            m_palette.LoadImages();
     }
     IBusinessWnd::ApplySkin();
 }
@@ -380,7 +384,13 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             layer.m_crNew = static_cast<COLORREF>(lParam);
         return 0;
     case WM_KLV_CLEAR_PALETTE:
+        if (m_palette.GetSafeHwnd())
+            m_palette.ClearSelection();
         return 0;
+    case WM_SHOWWINDOW:
+        if (!wParam && m_palette.GetSafeHwnd() && m_palette.IsWindowVisible())
+            m_palette.ShowWindow(SW_HIDE);
+        return IBusinessWnd::WindowProc(message, wParam, lParam);
     default:
         return IBusinessWnd::WindowProc(message, wParam, lParam);
     }
@@ -625,6 +635,10 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         ApplySkin();
         break;
     case KLV_CODE_LANGUAGE:
+        if (m_palette.GetSafeHwnd()) {
+            m_palette.LoadTooltips();
+            m_palette.Invalidate();
+        }
         m_title.UpdateLang();
         m_kline.UpdateBarInfo();
         m_kline.Redraw();

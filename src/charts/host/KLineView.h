@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/host/TitleWnd.h"
 #include "charts/host/ZhiBiaoSwitchWnd.h"
@@ -38,7 +39,7 @@ class CMainView;
 // and the title bar's click messages.
 constexpr UINT WM_KLV_SHOW_TEXT = WM_DRAW_SHOW_TEXT;
 constexpr UINT WM_KLV_INSERT_TEXT = WM_DRAW_INSERT_TEXT;
-constexpr UINT WM_KLV_PANE_MENU = WM_USER + 502;     // wParam, lParam: x, y in screen-window pixels
+constexpr UINT WM_KLV_PANE_MENU = WM_USER + 502; // wParam, lParam: x, y in screen-window pixels
 constexpr UINT WM_KLV_DRAW_COLOR = WM_DRAW_NEW_COLOR;
 constexpr UINT WM_KLV_CLEAR_PALETTE = WM_DRAW_TOOL_DONE;
 constexpr UINT WM_KLV_RESTORE_HABITS = WM_USER + 3331;
@@ -152,8 +153,10 @@ public:
     static UINT PeriodTickCommand(int nPeriod);
     // The drawing tool a drawing command sets (the catalogue's); -2 for a command that sets none.
     static int DrawToolOfCommand(UINT nCommand);
-    // Applies a drawing command 697..733; false for any other command.
+    // Applies a drawing command 697..733 or 33442 (show the palette); false for any other command.
     bool OnDrawingCommand(UINT id);
+    // Shows the palette (not over the full tick list).
+    void ShowPalette();
     // TRUE when the command is one of the view's.
     bool HandleCommand(UINT nCommand);
 
@@ -176,6 +179,9 @@ public:
     CKLineTradeLines m_tradeLines;
     CKlineDrawLayer m_klineLayers[kPaneCount];
     CToolTipCtrl m_toolTip;
+    // The drawing-tool palette, made hidden with the view; placed at the title bar's top right at its first show.
+    CDlgDrawTool m_palette;
+    bool m_bPalettePlaced = false;
 
     int m_nSection = 1; // chart slot 1-4
     int m_nColumnWidth = 0;

@@ -126,6 +126,10 @@ int CKLineView::DrawToolOfCommand(UINT nCommand) {
 // The drawing commands 697..733 on the current chart kind's layers: the tool of the kind, the Snail Calendar
 // (K-line only), delete-selected and delete-all on every pane's layer, the properties of the hot pane's object.
 bool CKLineView::OnDrawingCommand(UINT id) {
+    if (id == kCmdPalette) {
+        ShowPalette();
+        return true;
+    }
     if (id < kDrawCmdNoTool || id > 733)
         return false;
     if (const int tool = DrawToolOfCommand(id); tool != -2) {
@@ -161,6 +165,19 @@ bool CKLineView::OnDrawingCommand(UINT id) {
         break;
     }
     return true;
+}
+
+void CKLineView::ShowPalette() {
+    if (m_nChartKind == 4 || !m_palette.GetSafeHwnd())
+        return;
+    if (!m_bPalettePlaced) {
+        m_bPalettePlaced = true;
+        const RECT title = m_screen.GetWndRect(&m_title);
+        CPoint corner(title.right, title.top);
+        m_screen.ClientToScreen(&corner);
+        m_palette.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_palette.ShowWindow(SW_SHOW);
 }
 
 // ---- context menus ---------------------------------------------------------------------------------------------
