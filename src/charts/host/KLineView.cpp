@@ -1,6 +1,7 @@
 #include "charts/host/KLineView.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -10,6 +11,7 @@
 #include "formula/FormularCompute.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/DetailData.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
@@ -96,9 +98,22 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_tradeLines.m_pToolTip = &m_toolTip;
     m_tabStrip.m_pKLine = &m_kline;
     m_tabStrip.m_pHost = this;
+    m_fenshi.m_pDrawLayers = m_fenshiLayers;
+    m_fenshi.m_pTabStrip = &m_tabStrip;
+    m_tick.m_pDrawLayers = m_tickLayers;
+    m_tick.m_pTabStrip = &m_tabStrip;
+    for (CIntradayChart* chart : std::initializer_list<CIntradayChart*>{&m_fenshi, &m_tick}) {
+        chart->m_pHost = this;
+        chart->m_nSlot = m_nSection;
+        chart->m_hNotify = m_hWnd;
+    }
     for (int i = 0; i < kPaneCount; ++i) {
         m_klineLayers[i].SetChart(&m_kline, i);
         m_klineLayers[i].m_pToolTip = &m_toolTip;
+        m_fenshiLayers[i].SetChart(&m_fenshi, i);
+        m_fenshiLayers[i].m_pToolTip = &m_toolTip;
+        m_tickLayers[i].SetChart(&m_tick, i);
+        m_tickLayers[i].m_pToolTip = &m_toolTip;
     }
 
     if (!m_screen.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
@@ -118,9 +133,19 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (habit->HasViewCount(0, m_nSection))
         m_kline.SetSubPaneCount(habit->LoadKLineViewCount(m_nSection));
     m_kline.LoadSubIndicatorHabit();
+    m_screen.AddWnd(&m_fenshi, nullptr, FALSE, empty);
+    if (habit->HasViewCount(1, m_nSection))
+        m_fenshi.SetSubPaneCount(habit->LoadFenshiViewCount(m_nSection));
+    m_fenshi.RestoreSubPaneIndicators();
+    m_screen.AddWnd(&m_tick, nullptr, FALSE, empty);
+    if (habit->HasViewCount(2, m_nSection))
+        m_tick.SetSubPaneCount(habit->LoadTickViewCount(m_nSection));
+    m_tick.RestoreSubPaneIndicators();
     m_screen.AddWnd(&m_stripBorder, nullptr, FALSE, empty);
     m_screen.AddWnd(&m_tabStrip, nullptr, FALSE, empty);
+    m_screen.AddWnd(&m_fullTicks, nullptr, FALSE, empty);
     m_nColumnWidth = 0;
+    ApplyPendingLayouts();
 
     if (m_toolTip.Create(&m_screen, TTS_ALWAYSTIP)) {
         m_toolTip.AddTool(&m_screen, u"", nullptr, 1);
@@ -176,7 +201,37 @@ void CKLineView::OnSize(UINT nType, int cx, int cy) {
 }
 
 CVirtualWnd* CKLineView::ChartOfKind(int nKind) {
-    return nKind == 0 ? &m_kline : nullptr;
+    switch (nKind) {
+    case 0:
+        return &m_kline;
+    case 1:
+        return &m_fenshi;
+    case 2:
+        return &m_tick;
+    case 4:
+        return &m_fullTicks;
+    default:
+        return nullptr;
+    }
+}
+
+void CKLineView::SetChartActive(int nKind, bool bActive) {
+    switch (nKind) {
+    case 0:
+        m_kline.SetActive(bActive ? TRUE : FALSE);
+        break;
+    case 1:
+        m_fenshi.SetActive(bActive);
+        break;
+    case 2:
+        m_tick.SetActive(bActive);
+        break;
+    case 4:
+        m_fullTicks.SetActive(bActive);
+        break;
+    default:
+        break;
+    }
 }
 
 void CKLineView::ShowStrip(BOOL bShow) {
@@ -203,22 +258,35 @@ void CKLineView::LayoutWidgets() {
             m_screen.ShowWnd(chart, TRUE);
     }
     const bool shifted = ConfigInt(kSettingInfoColumn) && ConfigInt(kSettingColumnLeft) && W > 0;
+    RECT chart{};
     if (!shifted) {
         m_screen.MoveWnd(&m_title, RECT{0, 0, W, 24});
         m_screen.MoveWnd(&m_titleBorder, RECT{0, 24, W, 25});
-        m_screen.MoveWnd(&m_kline, RECT{0, 25 * t, W, 25 * t + H - 24 * t - 22 * s});
+        chart = RECT{0, 25 * t, W, 25 * t + H - 24 * t - 22 * s};
         m_screen.MoveWnd(&m_tabStrip, RECT{0, H - 22, W, H});
     } else {
         const int dx = m_nChartKind == 4 ? 0 : 1;
         m_screen.MoveWnd(&m_title, RECT{dx, 0, W + dx, 24});
         m_screen.MoveWnd(&m_titleBorder, RECT{dx, 24, W + dx, 25});
-        m_screen.MoveWnd(&m_kline, RECT{1, 25 * t, W + 1, H - 23 * s});
+        chart = RECT{1, 25 * t, W + 1, H - 23 * s};
         m_screen.MoveWnd(&m_tabStrip, RECT{1, H - 22, W + 1, H});
     }
+    for (CVirtualWnd* wnd : std::initializer_list<CVirtualWnd*>{&m_kline, &m_fenshi, &m_tick})
+        m_screen.MoveWnd(wnd, chart);
+    m_screen.MoveWnd(&m_fullTicks, RECT{0, 25 * t, W, H});
 }
 
 int CKLineView::GetPaneCount() {
-    return m_nChartKind == 0 ? m_kline.GetPaneCount() : 0;
+    switch (m_nChartKind) {
+    case 0:
+        return m_kline.GetPaneCount();
+    case 1:
+        return m_fenshi.GetPaneCount();
+    case 2:
+        return m_tick.GetPaneCount();
+    default:
+        return 0;
+    }
 }
 
 void CKLineView::ApplySkin() {
@@ -227,8 +295,14 @@ void CKLineView::ApplySkin() {
         m_titleBorder.m_clrLine = CConfig::GetInstance()->IsWhiteTheme() ? kSeparatorLight : kSeparatorDark;
         m_screen.InvalidateWnd(0, &m_titleBorder, nullptr);
         m_kline.ApplySplitterTheme();
+        m_tick.ApplySkin();
+        m_fenshi.ApplySkin();
         m_tradeLines.ApplySkin();
         for (CKlineDrawLayer& layer : m_klineLayers)
+            layer.OnThemeChanged();
+        for (CFenShiDrawLayer& layer : m_fenshiLayers)
+            layer.OnThemeChanged();
+        for (CTickDrawLayer& layer : m_tickLayers)
             layer.OnThemeChanged();
         if (m_palette.GetSafeHwnd())
             m_palette.LoadImages();
@@ -398,13 +472,6 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- products and chart kinds ----------------------------------------------------------------------------------
 
-void CKLineView::LogMissingChart(int nKind) {
-    if (nKind < 0 || nKind > 8 || (m_nMissingLogged & (1u << nKind)))
-        return;
-    m_nMissingLogged |= 1u << nKind;
-    WriteLog(2, u"CKLineView: chart kind %d has no chart in this build; the chart area stays empty", nKind);
-}
-
 void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings) {
     if (nCodeId != m_nSubscribed) {
         CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribed, nCodeId, false);
@@ -415,6 +482,9 @@ void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, i
     m_bKeepDrawings = bKeepDrawings;
     if (IsBuilt()) {
         m_kline.SetProduct(nCodeId, bKeepDrawings);
+        m_fenshi.SetSymbol(nCodeId, bKeepDrawings != 0);
+        m_tick.SetSymbol(nCodeId, bKeepDrawings != 0);
+        m_fullTicks.SetSymbol(nCodeId);
         m_tabStrip.RefreshTabs();
         m_title.UpdateButtons();
     }
@@ -456,6 +526,9 @@ void CKLineView::ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nCha
         std::copy(cMarket, cMarket + 3, m_cMarket);
     if (IsBuilt()) {
         m_kline.SetProduct(product, 0);
+        m_fenshi.SetSymbol(product, false);
+        m_tick.SetSymbol(product, false);
+        m_fullTicks.SetSymbol(product);
         m_tabStrip.RefreshTabs();
         if (s_nLastClosedPeriod != 0)
             m_kline.SetPeriod(s_nLastClosedPeriod, TRUE);
@@ -474,29 +547,24 @@ void CKLineView::SwitchChart(int nKind) {
     if (nKind == m_nChartKind)
         return;
     const int old = m_nChartKind;
-    if (IsBuilt() && old >= 0 && old <= 2) {
-        if (old == 0)
-            m_kline.SetActive(FALSE);
-        if (CVirtualWnd* chart = ChartOfKind(old))
+    if (IsBuilt()) {
+        if (CVirtualWnd* chart = ChartOfKind(old)) {
+            SetChartActive(old, false);
             m_screen.ShowWnd(chart, FALSE);
-        ShowStrip(FALSE);
+            ShowStrip(FALSE);
+        }
     }
     m_nPrevChartKind = old;
     m_nChartKind = nKind;
     const bool running = CState::GetInstance()->IsRunning();
     if (IsBuilt()) {
-        if (nKind == 0 || nKind == 1 || nKind == 2) {
-            if (CVirtualWnd* chart = ChartOfKind(nKind)) {
-                m_screen.ShowWnd(chart, TRUE);
-                m_screen.SetFocusWnd(chart); // only when no widget has the focus yet
-                if (running && nKind == 0)
-                    m_kline.SetActive(TRUE);
-            } else {
-                LogMissingChart(nKind);
-            }
-            ShowStrip(m_nStripFlag ? TRUE : FALSE);
-        } else if (nKind == 4) {
-            LogMissingChart(nKind);
+        if (CVirtualWnd* chart = ChartOfKind(nKind)) {
+            m_screen.ShowWnd(chart, TRUE);
+            m_screen.SetFocusWnd(chart); // hiding the old chart gave up its focus
+            if (running)
+                SetChartActive(nKind, true);
+            if (nKind != 4)
+                ShowStrip(m_nStripFlag ? TRUE : FALSE);
         }
     }
     if (m_nPrevChartKind == 4 || nKind == 4 || nKind == 1)
@@ -515,6 +583,14 @@ void CKLineView::OnEnterEscKey(int bEnter) {
     if (bEnter) {
         switch (m_nChartKind) {
         case 0:
+            // The time-share chart opens on the day under the K-line chart's cursor (0: the current day), one
+            // day only.
+            m_fenshi.m_nDayTime = m_kline.GetCursorDayTime();
+            m_fenshi.m_nDays = 1;
+            if (m_fenshi.RequestData(true, false))
+                m_fenshi.UpdateBarInfo();
+            if (IsBuilt())
+                m_screen.InvalidateWnd(0, &m_fenshi, nullptr);
             SwitchChart(1);
             break;
         case 1:
@@ -602,6 +678,10 @@ BOOL CKLineView::Refresh() {
         m_kline.SetActive(TRUE);
     } else if (m_nChartKind == 1) {
         CData::GetInstance()->m_uptrend.ClearData(m_nCodeId);
+        if (IsBuilt())
+            m_fenshi.SetActive(true);
+    } else if (m_nChartKind == 2 && IsBuilt()) {
+        m_tick.SetActive(true);
     }
     return 1;
 }
@@ -615,8 +695,26 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
     switch (nCode) {
     case KLV_CODE_QUOTE:
     case KLV_CODE_QUOTE2:
+        m_fenshi.UpdateData(code, 0);
+        m_kline.UpdateData(code, FALSE);
+        m_tick.UpdateData(code, false);
+        break;
     case KLV_CODE_BARS:
+        m_kline.UpdateData(code, FALSE);
+        break;
+    case KLV_CODE_MINUTES:
+        m_fenshi.UpdateData(code, 0);
+        break;
+    case KLV_CODE_TICKS:
+        m_tick.UpdateData(code, false);
+        m_fullTicks.OnTicksChanged(code, false);
+        break;
+    case DETAIL_CODE_NEW_PRICE:
+        m_fullTicks.OnTicksChanged(code, false);
+        break;
     case KLV_CODE_REFRESH_ONE:
+        m_tick.UpdateData(code, false);
+        m_fenshi.UpdateData(code, 0);
         m_kline.UpdateData(code, FALSE);
         break;
     case KLV_CODE_BLOCKS:
@@ -631,6 +729,8 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         LayoutWidgets();
         m_screen.InvalidateWnd(0, &m_title, nullptr);
         m_kline.OnConfigChanged();
+        m_fenshi.RefreshLineColors();
+        m_tick.RefreshLineColors();
         m_screen.InvalidateWnd(0, &m_tabStrip, nullptr);
         ApplySkin();
         break;
@@ -642,14 +742,26 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         m_title.UpdateLang();
         m_kline.UpdateBarInfo();
         m_kline.Redraw();
+        m_fenshi.UpdateBarInfo();
+        m_screen.InvalidateWnd(0, &m_fenshi, nullptr);
+        m_tick.UpdateBarInfo();
+        m_screen.InvalidateWnd(0, &m_tick, nullptr);
+        m_fullTicks.UpdateButtonTexts();
         m_screen.InvalidateWnd(0, &m_tabStrip, nullptr);
         break;
     case KLV_CODE_FORMULAS:
         m_kline.OnFormulasChanged();
+        m_fenshi.OnFormulasChanged();
+        m_tick.OnFormulasChanged();
         m_tabStrip.RefreshTabs();
         break;
     case KLV_CODE_RELOAD:
         m_kline.UpdateData(m_nCodeId, TRUE);
+        // Only the shown time-share chart asks again: a hidden one stays inactive.
+        if (m_nChartKind == 1)
+            m_fenshi.SetActive(true);
+        m_tick.UpdateData(m_nCodeId, true);
+        m_fullTicks.OnTicksChanged(m_nCodeId, false);
         break;
     case KLV_CODE_DROP_PRODUCT:
         if (code == m_nCodeId) {
@@ -675,8 +787,12 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         break;
     case KLV_CODE_TIME_BASIS:
         CopyTimeZoneToEngine();
+        m_fenshi.UpdateData(m_nCodeId, 0);
         m_kline.UpdateData(m_nCodeId, FALSE);
+        m_tick.UpdateData(m_nCodeId, false);
         m_kline.Redraw();
+        m_screen.InvalidateWnd(0, &m_fenshi, nullptr);
+        m_screen.InvalidateWnd(0, &m_tick, nullptr);
         break;
     case KLV_CODE_USER_SETTING:
         m_kline.OnUsageHabitChanged();
@@ -689,23 +805,69 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
 
 // ---- state record ------------------------------------------------------------------------------------------------
 
+std::vector<BYTE> CKLineView::SaveChartLayout(int i) {
+    if (!IsBuilt())
+        return m_pendingLayouts[i];
+    std::vector<BYTE> layout;
+    switch (i) {
+    case 0:
+        layout.assign(static_cast<std::size_t>(m_kline.GetLayoutSize(TRUE)), 0);
+        m_kline.SaveLayout(&layout);
+        break;
+    case 1:
+        layout.assign(static_cast<std::size_t>(m_fenshi.GetLayoutSize(true)), 0);
+        m_fenshi.SaveLayout(&layout);
+        break;
+    default:
+        layout.assign(static_cast<std::size_t>(m_tick.GetLayoutSize(true)), 0);
+        m_tick.SaveLayout(&layout);
+        break;
+    }
+    return layout;
+}
+
+void CKLineView::RestoreChartLayout(int i, const BYTE* pData, int nLength) {
+    if (!IsBuilt()) {
+        m_pendingLayouts[i].assign(pData, pData + nLength);
+        return;
+    }
+    switch (i) {
+    case 0:
+        m_kline.RestoreLayout(pData, nLength);
+        break;
+    case 1:
+        m_fenshi.RestoreLayout(pData, nLength);
+        break;
+    default:
+        // The tick chart takes the layout, then makes it the program's last tick layout.
+        m_tick.ApplyLayout(pData, nLength);
+        m_tick.SaveLayout(nullptr);
+        break;
+    }
+}
+
+void CKLineView::ApplyPendingLayouts() {
+    for (int i = 0; i < kLayoutCount; ++i) {
+        std::vector<BYTE> layout;
+        layout.swap(m_pendingLayouts[i]);
+        if (!layout.empty())
+            RestoreChartLayout(i, layout.data(), static_cast<int>(layout.size()));
+    }
+}
+
 int CKLineView::GetSaveSize() {
     int n = 1 + kFixedSize + 4 * kLayoutCount;
-    n += IsBuilt() ? m_kline.GetLayoutSize(TRUE) : static_cast<int>(m_pendingLayouts[0].size());
-    n += static_cast<int>(m_pendingLayouts[1].size() + m_pendingLayouts[2].size());
+    if (IsBuilt())
+        return n + m_kline.GetLayoutSize(TRUE) + m_fenshi.GetLayoutSize(true) + m_tick.GetLayoutSize(true);
+    for (const auto& layout : m_pendingLayouts)
+        n += static_cast<int>(layout.size());
     return n;
 }
 
 std::vector<BYTE> CKLineView::SaveState() {
     std::vector<BYTE> layouts[kLayoutCount];
-    if (IsBuilt()) {
-        layouts[0].assign(static_cast<std::size_t>(m_kline.GetLayoutSize(TRUE)), 0);
-        m_kline.SaveLayout(&layouts[0]);
-    } else {
-        layouts[0] = m_pendingLayouts[0];
-    }
-    layouts[1] = m_pendingLayouts[1];
-    layouts[2] = m_pendingLayouts[2];
+    for (int i = 0; i < kLayoutCount; ++i)
+        layouts[i] = SaveChartLayout(i);
 
     BusinessWndState state;
     state.nKind = GetType();
@@ -814,11 +976,7 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
                          total - at - 4);
                 break;
             }
-            const BYTE* data = pRecord + at + 4;
-            if (i == 0 && IsBuilt())
-                m_kline.RestoreLayout(data, length);
-            else
-                m_pendingLayouts[i].assign(data, data + length);
+            RestoreChartLayout(i, pRecord + at + 4, length);
             at += 4 + length;
             hasLayouts = true;
         }

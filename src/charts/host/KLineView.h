@@ -11,9 +11,8 @@
 //   the 124-byte product form (BusinessWndState, kind 2, offset 24 holding 124), then three chart layouts,
 //   each a 32-bit byte count and that many bytes; total size 136 + the three counts.
 //
-// The time-share, tick and full-list charts are not part of this build yet: switching to their kinds shows
-// no chart (one log line per view and kind), and their layouts in a restored record are kept as they came
-// so that saving the page again loses nothing.
+// The full tick list of kind 4 fills the chart area under the title row, without the tab strip; Back never
+// returns to it.
 //
 // The linkage flag is the business window's second state word; linked views follow each other's product.
 // Interface thread only.
@@ -21,9 +20,14 @@
 #include <vector>
 
 #include "charts/drawing/DlgDrawTool.h"
+#include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/drawing/TickDrawLayer.h"
 #include "charts/host/TitleWnd.h"
 #include "charts/host/ZhiBiaoSwitchWnd.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "charts/intraday/FullFenBiWnd.h"
+#include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
 #include "platform/Controls.h"
@@ -178,6 +182,11 @@ public:
     CZhiBiaoSwitchWnd m_tabStrip;
     CKLineTradeLines m_tradeLines;
     CKlineDrawLayer m_klineLayers[kPaneCount];
+    CFenShiDrawLayer m_fenshiLayers[kPaneCount];
+    CTickDrawLayer m_tickLayers[kPaneCount];
+    CFenShiWnd m_fenshi;
+    CTickWnd m_tick;
+    CFullFenBiWnd m_fullTicks;
     CToolTipCtrl m_toolTip;
     // The drawing-tool palette, made hidden with the view; placed at the title bar's top right at its first show.
     CDlgDrawTool m_palette;
@@ -199,7 +208,7 @@ public:
     BOOL m_bKeepDrawings = FALSE;
     BOOL m_bBidLine = FALSE;
     BOOL m_bAskLine = FALSE;
-    // The time-share and tick layouts of the last restored record, kept until those charts take them.
+    // The chart layouts of a record restored before the view had its window, applied when it gets one.
     std::vector<BYTE> m_pendingLayouts[kLayoutCount];
 
 protected:
@@ -214,11 +223,15 @@ protected:
 private:
     bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
     CMainView* GetMainView() const;
-    // The chart widget of a kind, or null when the kind has none in this build.
+    // The chart widget of a kind 0, 1, 2 or 4; null for any other.
     CVirtualWnd* ChartOfKind(int nKind);
+    void SetChartActive(int nKind, bool bActive);
     void ShowStrip(BOOL bShow);
-    // One log line per kind that this build cannot show yet.
-    void LogMissingChart(int nKind);
+    // Hands each chart the layout kept for it before the view had its window.
+    void ApplyPendingLayouts();
+    // The chart layout i (0 K-line, 1 time-share, 2 tick) as the state record keeps it.
+    std::vector<BYTE> SaveChartLayout(int i);
+    void RestoreChartLayout(int i, const BYTE* pData, int nLength);
     // 1944 / 1945: collapse or restore the main view's quote-list or tick-view pane.
     void TogglePane(bool bQuoteList);
     void CopyTimeZoneToEngine();
@@ -230,6 +243,5 @@ private:
     void ToggleStrip();
     static bool FindMenuText(CMenu* pMenu, UINT nCommand, CString& text);
 
-    unsigned m_nMissingLogged = 0; // bit per kind already logged
     BOOL m_bPaneMenuOpen = FALSE;
 };

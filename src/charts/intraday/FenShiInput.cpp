@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/LayoutBytes.h"
 #include "core/GlobalTables.h"
@@ -171,7 +172,18 @@ void CFenShiWnd::OnKeyDown(UINT nChar) {
             SaveLayout(nullptr);
             UpdateBarInfo();
             Invalidate(2);
+        } else if (m_pHost) {
+            m_pHost->OnEnterEscKey(0);
         }
+        break;
+    case VK_RETURN:
+        if (m_pHost)
+            m_pHost->OnEnterEscKey(1);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (m_pHost)
+            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
         break;
     case VK_LEFT:
     case VK_RIGHT:
@@ -188,7 +200,7 @@ void CFenShiWnd::OnKeyDown(UINT nChar) {
             Invalidate(1);
         }
         break;
-    default: // Enter, Page Up and Page Down are the host view's
+    default:
         break;
     }
 }
@@ -373,12 +385,13 @@ void CFenShiWnd::OnRButtonDown(int x, int y) {
 }
 
 void CFenShiWnd::OnRButtonUp(int x, int y) {
-    // When no layer shows its object menu the host view opens its chart menu (once it links itself).
-    if (!HasPoints() || m_pDrawLayers == nullptr)
-        return;
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible && m_pDrawLayers[p].OnContextMenu(x, y))
-            return;
+    // When no layer shows its object menu the host view opens its chart menu.
+    if (HasPoints() && m_pDrawLayers != nullptr)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible && m_pDrawLayers[p].OnContextMenu(x, y))
+                return;
+    if (m_pHost)
+        m_pHost->ShowContextMenu();
 }
 
 BOOL CFenShiWnd::OnSetCursor(int, int) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "charts/drawing/TickDrawLayer.h"
+#include "charts/host/KLineView.h"
 #include "charts/intraday/LayoutBytes.h"
 #include "charts/intraday/TickWnd.h"
 #include "core/GlobalTables.h"
@@ -388,12 +389,13 @@ void CTickWnd::OnRButtonDown(int x, int y) {
 }
 
 void CTickWnd::OnRButtonUp(int x, int y) {
-    // When no layer shows its object menu the host view opens its chart menu (once it links itself).
-    if (!HasTicks() || m_pDrawLayers == nullptr)
-        return;
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible && m_pDrawLayers[p].ShowObjectMenu(x, y))
-            return;
+    // When no layer shows its object menu the host view opens its chart menu.
+    if (HasTicks() && m_pDrawLayers != nullptr)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible && m_pDrawLayers[p].ShowObjectMenu(x, y))
+                return;
+    if (m_pHost)
+        m_pHost->ShowContextMenu();
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------------------
@@ -407,7 +409,18 @@ void CTickWnd::OnKeyDown(UINT nChar) {
             SaveLayout(nullptr);
             UpdateBarInfo();
             Invalidate(2);
+        } else if (m_pHost) {
+            m_pHost->OnEnterEscKey(0);
         }
+        break;
+    case VK_RETURN:
+        if (m_pHost)
+            m_pHost->OnEnterEscKey(1);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (m_pHost)
+            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
         break;
     case VK_UP:
         ZoomIn();
@@ -430,7 +443,7 @@ void CTickWnd::OnKeyDown(UINT nChar) {
         if (HasTicks())
             StepCrossHair(nChar == VK_LEFT);
         break;
-    default: // Enter, Page Up and Page Down are the host view's
+    default:
         break;
     }
 }

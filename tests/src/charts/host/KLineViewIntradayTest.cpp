@@ -1,0 +1,416 @@
+// The chart host with its time-share chart, tick chart and full tick list: where they go, which of them is shown
+// and asks for data, the keys they hand to the host, the stores' notifications they take, their layouts in the
+// state record, and what the view shows in each kind.
+
+#include "HostTestSupport.h"
+#include "marketdata/State.h"
+#include "src/charts/intraday/FenShiTestSupport.h"
+#include "ui/skin/ColorManager.h"
+
+using namespace hosttest;
+using fenshitest::FileDay;
+using fenshitest::FileTicks;
+using fenshitest::kDaySeconds;
+using fenshitest::kToday;
+using fenshitest::Wave;
+
+namespace {
+
+class HostIntradayTest : public ChartTest {
+protected:
+    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
+    void SetUp() override {
+        ChartTest::SetUp();
+        ResetUserSettings();
+        SetHostFlags(0, 0, 1, 1);
+        CKLineView::s_nLastClosedProduct = 0;
+        CKLineView::s_nLastClosedPeriod = 0;
+        CFenShiWnd::ClearLayoutTemplate();
+        CTickWnd::ClearLayoutTemplate();
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        SetMarketClock(kToday + 10 * 3600, GetTickCount());
+        CDataInterface::DeleteInstance();
+        CState::GetInstance()->SetRunning(true);
+    }
+    void TearDown() override {
+        CState::GetInstance()->SetRunning(false);
+        SetHostFlags(1, 0, 1, 1);
+        CKLineView::s_nLastClosedProduct = 0;
+        CKLineView::s_nLastClosedPeriod = 0;
+        CFenShiWnd::ClearLayoutTemplate();
+        CTickWnd::ClearLayoutTemplate();
+        CTextRes::SetLangDir(CString());
+        CDataInterface::DeleteInstance();
+        SetTheme(0);
+        ChartTest::TearDown();
+    }
+};
+
+bool IsShown(CVirtualScreen& screen, CVirtualWnd* pWnd) {
+    screen.UpdateWindow();
+    screen.InvalidateWnd(0, pWnd, nullptr);
+    return screen.IsWndDirty(0, pWnd, nullptr) != FALSE;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A quote of the product: the full tick list shows nothing without one.
+void FileQuote(float price) {
+    wire::FeedQuote q = MakeQuote(kCode, kToday + 600 * 60, price, 1.0f);
+    q.fBuy = price + 0.05f;
+    q.fSell = price - 0.05f;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(kCode, q, 1));
+}
+
+// The minutes of the chart's newest day.
+int TodayPoints(const CFenShiWnd& chart) {
+    return chart.m_nDayCount > 0 ? chart.m_days.days[0].nCount : -1;
+}
+
+std::unique_ptr<CDrawLineObject> Object(int tool, DWORD t, float price) {
+    auto o = std::make_unique<CDrawLineObject>();
+    o->m_nToolType = tool;
+    o->m_begin = DrawAnchor{t, 0.0, price};
+    o->m_end = DrawAnchor{t + 600, 0.5, price + 1.0f};
+    o->m_clr = RGB(10, 20, 30);
+    return o;
+}
+
+} // namespace
+
+// ---- layout and kinds -------------------------------------------------------------------------------------------
+
+// The three charts take the one chart area of the placement; the full tick list spans the screen's width under
+// the title row and hides the tab strip.
+TEST_F(HostIntradayTest, ChartsShareTheChartAreaAndTheFullListSpansTheWidth) {
+    struct Case {
+        int infoColumn, columnLeft, title;
+        RECT chart, full;
+    };
+    const int W = 598;
+    const int H = 398;
+    const Case cases[] = {
+        {0, 0, 1, {0, 25, W, H - 21}, {0, 25, W, H}},
+        {0, 0, 0, {0, 0, W, H - 22}, {0, 0, W, H}},
+        {1, 1, 1, {1, 25, W + 1, H - 23}, {0, 25, W, H}},
+        {1, 1, 0, {1, 0, W + 1, H - 23}, {0, 0, W, H}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.infoColumn << c.columnLeft << c.title);
+        SetHostFlags(c.infoColumn, c.columnLeft, c.title, 1);
+        HostedView h(600, 400);
+        h.Show(kCode);
+        CKLineView& v = *h.view;
+        for (CVirtualWnd* chart : std::initializer_list<CVirtualWnd*>{&v.m_kline, &v.m_fenshi, &v.m_tick})
+            EXPECT_TRUE(SameRect(h.Rect(chart), c.chart));
+        EXPECT_TRUE(SameRect(h.Rect(&v.m_fullTicks), c.full));
+        v.SwitchChart(4);
+        EXPECT_TRUE(IsShown(v.m_screen, &v.m_fullTicks));
+        EXPECT_FALSE(IsShown(v.m_screen, &v.m_tabStrip));
+        // The shifted title bar goes back to the left edge over the full list.
+        EXPECT_EQ(h.Rect(&v.m_title).left, 0);
+        v.SwitchChart(1);
+        EXPECT_TRUE(IsShown(v.m_screen, &v.m_tabStrip));
+        EXPECT_FALSE(IsShown(v.m_screen, &v.m_fullTicks));
+    }
+}
+
+// Only the chart of the current kind is shown, has the keys and asks for data; the others are hidden and idle.
+TEST_F(HostIntradayTest, OnlyTheChartOfTheKindIsShownAndActive) {
+    FileDay(kToday, 100.0f, 600, Wave);
+    FileTicks(50, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 9); });
+    FileQuote(100.0f);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    for (const int kind : {1, 2, 4, 0, 2, 1}) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        EXPECT_EQ(v.GetChartKind(), kind);
+        EXPECT_EQ(v.m_kline.m_bActive != 0, kind == 0);
+        EXPECT_EQ(v.m_fenshi.m_bActive != 0, kind == 1);
+        EXPECT_EQ(v.m_tick.m_bActive, kind == 2);
+        EXPECT_EQ(v.m_fullTicks.m_bActive, kind == 4);
+        EXPECT_EQ(IsShown(v.m_screen, &v.m_kline), kind == 0);
+        EXPECT_EQ(IsShown(v.m_screen, &v.m_fenshi), kind == 1);
+        EXPECT_EQ(IsShown(v.m_screen, &v.m_tick), kind == 2);
+        EXPECT_EQ(IsShown(v.m_screen, &v.m_fullTicks), kind == 4);
+        CVirtualWnd* const charts[] = {&v.m_kline, &v.m_fenshi, &v.m_tick, nullptr, &v.m_fullTicks};
+        EXPECT_EQ(v.m_screen.GetFocusWnd(), charts[kind]);
+        const int panes[] = {v.m_kline.GetPaneCount(), v.m_fenshi.GetPaneCount(), v.m_tick.GetPaneCount(), 0, 0};
+        EXPECT_EQ(v.GetPaneCount(), panes[kind]);
+    }
+    // What the shown charts loaded from the stores.
+    v.SwitchChart(1);
+    EXPECT_EQ(v.m_fenshi.m_nDayCount, 1);
+    EXPECT_GE(TodayPoints(v.m_fenshi), 600);
+    v.SwitchChart(2);
+    EXPECT_EQ(v.m_tick.Count(), 50);
+    v.SwitchChart(4);
+    EXPECT_EQ(v.m_fullTicks.Count(), std::min(50, v.m_fullTicks.PageSize()));
+}
+
+// Enter on the K-line chart opens the time-share chart of the day under the cross-hair, one day only; without a
+// cursor day it shows the current day.
+TEST_F(HostIntradayTest, EnterOpensTheTimeShareOfTheCursorDay) {
+    const DWORD earlier = kToday - 2 * kDaySeconds;
+    FileBars(kCode, PERIOD_DAY, WaveRows(kToday - 9 * kDaySeconds, kDaySeconds, 10));
+    FileDay(earlier, 99.0f, 300, Wave);
+    FileDay(kToday, 100.0f, 500, Wave);
+    HostedView h(900, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CKLineWnd& k = v.m_kline;
+    const BarWindow& bars = k.m_bars;
+    ASSERT_GT(bars.nVisible, 3);
+    int bar = -1;
+    for (int i = bars.nFirstVisible; i < bars.nFirstVisible + bars.nVisible; ++i)
+        if (bars.rows[static_cast<std::size_t>(i)].m_dwTime == earlier)
+            bar = i;
+    ASSERT_GE(bar, 0);
+    k.m_bCrossHair = TRUE;
+    k.m_nMouseX = k.IndexToX(bar);
+    k.m_nMouseY = k.GetPaneTop(0) + 60;
+    v.m_fenshi.m_nDays = 3;
+    k.OnKeyDown(VK_RETURN);
+    ASSERT_EQ(v.GetChartKind(), 1);
+    EXPECT_EQ(v.m_fenshi.m_nDayTime, earlier);
+    EXPECT_EQ(v.m_fenshi.m_nDays, 1);
+    ASSERT_EQ(v.m_fenshi.m_nDayCount, 1);
+    EXPECT_EQ(v.m_fenshi.m_days.days[0].dwDay, earlier);
+
+    // Back on the K-line chart without the cross-hair: the current day.
+    v.OnEnterEscKey(0);
+    ASSERT_EQ(v.GetChartKind(), 0);
+    k.m_bCrossHair = FALSE;
+    k.OnKeyDown(VK_RETURN);
+    EXPECT_EQ(v.m_fenshi.m_nDayTime, 0u);
+    ASSERT_EQ(v.m_fenshi.m_nDayCount, 1);
+    EXPECT_EQ(v.m_fenshi.m_days.days[0].dwDay, kToday);
+}
+
+// The time-share and tick charts hand Enter, Esc (out of cross-hair mode) and Page Up/Down to their host.
+TEST_F(HostIntradayTest, IntradayChartsHandTheirKeysToTheHost) {
+    FileDay(kToday, 100.0f, 400, Wave);
+    FileTicks(40, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 7); });
+    CZiXuan& lists = CData::GetInstance()->m_zixuan;
+    ASSERT_EQ(lists.AddBlock(u"mine"), ZIXUAN_OK);
+    ASSERT_EQ(lists.AddCodes(u"mine", {kOther, kOther + 1}), ZIXUAN_OK);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    struct Step {
+        int from;  // the kind shown before the key
+        UINT key;  // typed into the chart of that kind
+        int kind;  // the kind after it
+        int backs; // Back requests so far
+    };
+    const Step steps[] = {
+        {0, VK_RETURN, 1, 0},                       // K-line -> time-share
+        {1, VK_RETURN, 2, 0},                       // time-share -> tick
+        {2, VK_ESCAPE, 1, 0},                       // back to the time-share chart
+        {1, VK_ESCAPE, 1, 1},                       // no earlier kind: the main view goes back
+        {1, VK_RETURN, 2, 1}, {2, VK_RETURN, 0, 1}, // tick -> K-line
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.from << " " << s.key);
+        ASSERT_EQ(v.GetChartKind(), s.from);
+        CVirtualWnd* chart = s.from == 0   ? static_cast<CVirtualWnd*>(&v.m_kline)
+                             : s.from == 1 ? static_cast<CVirtualWnd*>(&v.m_fenshi)
+                                           : &v.m_tick;
+        EXPECT_EQ(v.m_screen.GetFocusWnd(), chart);
+        chart->OnKeyDown(s.key);
+        PumpFor(10);
+        EXPECT_EQ(v.GetChartKind(), s.kind);
+        EXPECT_EQ(h.BackRequests(), s.backs);
+    }
+    // Esc in cross-hair mode only leaves the cross-hair.
+    v.SwitchChart(1);
+    v.m_fenshi.m_bCrossHair = 1;
+    v.m_fenshi.OnKeyDown(VK_ESCAPE);
+    EXPECT_EQ(v.GetChartKind(), 1);
+    EXPECT_EQ(v.m_fenshi.m_bCrossHair, 0);
+    // Page Down steps to the next product of the view's list, for every chart of it.
+    v.m_nListMode = 1;
+    v.m_strListName = u"mine";
+    v.m_tick.OnKeyDown(VK_NEXT);
+    EXPECT_EQ(v.m_nCodeId, kOther);
+    EXPECT_EQ(v.m_fenshi.m_nId, kOther);
+    EXPECT_EQ(v.m_tick.m_nId, kOther);
+    const BYTE key[3] = {1, 3, 4};
+    v.SetSymbol(kCode, key, 1, 0);
+    v.m_fenshi.OnKeyDown(VK_PRIOR);
+    EXPECT_TRUE(lists.ContainsCode(u"mine", v.m_nCodeId));
+}
+
+// ---- notifications and refresh -------------------------------------------------------------------------------
+
+// Each store code reaches the charts it names, for the view's product only.
+TEST_F(HostIntradayTest, DataCodesReachTheChartsOfTheProduct) {
+    FileDay(kToday, 100.0f, 300, Wave);
+    FileTicks(30, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 5); });
+    FileQuote(100.0f);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    struct Case {
+        int kind;
+        WPARAM code;
+    };
+    // Before each notification the stores get more data; the chart shows it only after the code.
+    const Case cases[] = {{1, KLV_CODE_MINUTES}, {1, KLV_CODE_QUOTE},       {1, KLV_CODE_REFRESH_ONE},
+                          {2, KLV_CODE_TICKS},   {2, KLV_CODE_QUOTE},       {2, KLV_CODE_REFRESH_ONE},
+                          {4, KLV_CODE_TICKS},   {4, DETAIL_CODE_NEW_PRICE}};
+    int level = 0;
+    int ticks = 30;
+    // What the chart took from the stores: the reference price, the ticks in view.
+    auto shown = [&v](int kind) -> double {
+        if (kind == 1)
+            return v.m_fenshi.m_fRefPrice;
+        return kind == 2 ? v.m_tick.Count() : v.m_fullTicks.Count();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " code " << c.code);
+        v.SwitchChart(c.kind);
+        const double before = shown(c.kind);
+        if (c.kind == 1) {
+            ++level;
+            FileDay(kToday, 100.0f + 0.5f * static_cast<float>(level), 300, Wave);
+        } else {
+            ticks += 5;
+            FileTicks(ticks, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 5); });
+        }
+        v.OnDataNotify(c.code, kOther);
+        EXPECT_EQ(shown(c.kind), before);
+        v.SendMessage(WM_USER + 1, c.code, kCode);
+        EXPECT_NE(shown(c.kind), before);
+    }
+}
+
+// Refresh on the time-share chart drops the product's minutes and asks again; on the tick chart it asks again.
+TEST_F(HostIntradayTest, RefreshAsksTheShownChartAgain) {
+    FileDay(kToday, 100.0f, 300, Wave);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    v.SwitchChart(1);
+    ASSERT_EQ(v.m_fenshi.m_nDayCount, 1);
+    v.m_dwLastRefresh = GetTickCount() - 6000;
+    EXPECT_EQ(v.Refresh(), 1);
+    EXPECT_EQ(v.m_fenshi.m_nDayCount, -1); // the store holds nothing of the product until the feed answers
+    EXPECT_TRUE(v.m_fenshi.m_bActive);
+    EXPECT_EQ(v.Refresh(), 0);
+}
+
+// ---- state record ----------------------------------------------------------------------------------------------
+
+// The three charts' layouts with their drawn objects save, restore into another view and save the same bytes.
+TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
+    FileDay(kToday, 100.0f, 300, Wave);
+    std::vector<BYTE> first;
+    {
+        HostedView h(800, 500);
+        h.Show(kCode);
+        CKLineView& v = *h.view;
+        v.SwitchChart(1);
+        v.m_fenshi.m_bCrossHair = 1;
+        v.m_fenshiLayers[0].Append(Object(3, kToday + 3600, 100.2f));
+        v.m_fenshiLayers[2].Append(Object(1, kToday + 7200, 1.5f));
+        v.m_tick.m_dStep = 0.25;
+        v.m_tickLayers[1].Append(Object(2, kToday + 600, 2.0f));
+        first = v.SaveState();
+        ASSERT_EQ(static_cast<int>(first.size()), v.GetSaveSize() - 1);
+        const int l1 = GetStateInt(first.data() + 124);
+        const int l2 = GetStateInt(first.data() + 128 + l1);
+        const int l3 = GetStateInt(first.data() + 132 + l1 + l2);
+        EXPECT_EQ(l2, v.m_fenshi.GetLayoutSize(true));
+        EXPECT_EQ(l3, v.m_tick.GetLayoutSize(true));
+        EXPECT_EQ(static_cast<int>(first.size()), 136 + l1 + l2 + l3);
+        EXPECT_EQ(GetStateInt(first.data() + 36), 1);
+    }
+    HostedView h(800, 500);
+    CKLineView& v = *h.view;
+    v.RestoreState(first.data(), static_cast<int>(first.size()));
+    EXPECT_EQ(v.GetChartKind(), 1);
+    EXPECT_EQ(v.m_fenshi.m_bCrossHair, 1);
+    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 1);
+    EXPECT_EQ(v.m_fenshiLayers[2].GetCount(), 1);
+    EXPECT_EQ(v.m_tickLayers[1].GetCount(), 1);
+    EXPECT_DOUBLE_EQ(v.m_tick.m_dStep, 0.25);
+    EXPECT_EQ(v.m_fenshi.m_nDayCount, 1);
+    EXPECT_EQ(v.SaveState(), first);
+
+    // A product form from another window keeps no drawings; a record that ends after the time-share layout
+    // leaves the tick chart as it is.
+    BusinessWndState form;
+    form.nKind = 1;
+    form.nTotalSize = BusinessWndState::kProductSize;
+    form.nCodeId = kCode;
+    BYTE record[BusinessWndState::kProductSize];
+    form.WriteProduct(record);
+    v.RestoreState(record, sizeof record);
+    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 0);
+    EXPECT_EQ(v.m_tickLayers[1].GetCount(), 0);
+
+    const int l1 = GetStateInt(first.data() + 124);
+    const int l2 = GetStateInt(first.data() + 128 + l1);
+    std::vector<BYTE> cut(first.begin(), first.begin() + 132 + l1 + l2);
+    PutStateInt(cut.data() + 12, static_cast<int>(cut.size()));
+    v.m_tick.m_dStep = 2.0;
+    v.RestoreState(cut.data(), static_cast<int>(cut.size()));
+    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 1);
+    EXPECT_DOUBLE_EQ(v.m_tick.m_dStep, 2.0);
+}
+
+// ---- pictures ------------------------------------------------------------------------------------------------
+
+// The host at 1280 x 800 in each intraday kind and both themes. The price line is painted in a colour nothing
+// else uses: its ink lies inside the chart's price plot and nowhere else of the view; the full list fills the
+// area under the title row down to the bottom.
+TEST_F(HostIntradayTest, PicturesOfEachKind) {
+    FileDay(kToday, 100.0f, 700, Wave);
+    FileTicks(400, [](int id) { return 100.0f + 0.3f * static_cast<float>(std::sin(id / 15.0)); });
+    FileQuote(100.1f);
+    CColorManager* colours = CColorManager::GetInstance();
+    constexpr COLORREF kLine = RGB(1, 254, 3);
+    for (const int theme : {0, 1}) {
+        fenshitest::SetChartTheme(theme);
+        COLORREF& entry = colours->m_crColor[theme == 1 ? CColorManager::kLightRow : 0][81];
+        const COLORREF saved = entry;
+        entry = kLine;
+        for (const int kind : {1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << "theme " << theme << " kind " << kind);
+            HostedView h(1280, 800);
+            h.Show(kCode);
+            CKLineView& v = *h.view;
+            v.SwitchChart(kind);
+            v.ApplySkin();
+            const char* names[] = {"", "fenshi", "tick", "", "fulltick"};
+            const Shown s = Capture(h.parent, std::string("chart_host_") + names[kind] + (theme ? "_light" : "_dark"));
+            const CRect all(0, 0, 1280, 800);
+            if (kind == 4) {
+                const RECT full = h.Rect(&v.m_fullTicks);
+                EXPECT_TRUE(SameRect(full, RECT{0, 25, 1278, 798}));
+                // Rows of ticks where the tab strip would be.
+                const COLORREF back = s.At(1270, 790);
+                EXPECT_GT(s.InkIn(CRect(1, 800 - 22, 1279, 799), back), 100);
+                EXPECT_EQ(s.CountOf(all, kLine), 0);
+                continue;
+            }
+            // The screen lies 1 px inside the view: widget coordinates + 1 are pixels of the picture.
+            CIntradayChart& chart = kind == 1 ? static_cast<CIntradayChart&>(v.m_fenshi) : v.m_tick;
+            const RECT area = h.Rect(&chart);
+            const int axisLeft = kind == 1 ? CFenShiWnd::kAxisWidth : 0;
+            const CRect plot(area.left + 1 + axisLeft, area.top + 1 + chart.GetPanePlotTop(0) - 1,
+                             area.right + 1 - CFenShiWnd::kAxisWidth + 1,
+                             area.top + 1 + chart.GetPanePlotBottom(0) + 1);
+            const int inside = s.CountOf(plot, kLine);
+            EXPECT_GT(inside, 300);
+            EXPECT_EQ(s.CountOf(all, kLine), inside);
+        }
+        entry = saved;
+    }
+    fenshitest::SetChartTheme(0);
+}
