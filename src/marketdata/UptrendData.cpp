@@ -95,7 +95,10 @@ bool CUptrendData::SaveUptrendPage(int nCode, DWORD dwDay, const wire::UptrendPa
             const wire::UptrendPageRow* rows = pPage->Rows();
             const std::uint32_t count = pPage->nCount;
             int last = 0;
-            const DWORD lastEnd = data->GetLastSessionEnd(nCode, SlotBase(dwDay, shift), dwDay);
+            // The end of the day's last session counts from the day stamp: a session opening the evening before
+            // ends on the stamp's own date (counted from the shifted slot base it would lie a day early, and the
+            // current day would be filled to its end hours ahead of the clock).
+            const DWORD lastEnd = data->GetLastSessionEnd(nCode, dwDay, dwDay);
             if (lastEnd != 0 && lastEnd < now) {
                 last = CountSessionMinutesOf(record) - 1;
             } else if (count > 0) {

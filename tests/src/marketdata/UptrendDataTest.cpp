@@ -81,6 +81,34 @@ TEST_F(UptrendDataTest, APageAfterTheSessionsCarriesTheLastPriceToTheEnd) {
     EXPECT_EQ(small.rows.size(), 100u);
 }
 
+// A session opening the evening before (23:00) ends on the day stamp's own date: while it runs, the page fills the
+// day up to the clock's minute only; once it has ended, to its last slot.
+TEST_F(UptrendDataTest, TheCurrentDayOfAnEveningSessionEndsAtTheClock) {
+    CData::GetInstance()->SaveCodeTime(kCode, 23 * 60);
+    const DWORD open = m_base + 23 * 3600u; // slot 0
+    struct Case {
+        DWORD clock;
+        int count;
+        DWORD last; // the time of the last slot
+    };
+    const Case cases[] = {
+        {kDay + 8 * 3600u, 9 * 60 + 1, kDay + 8 * 3600u},                     // 08:00, nine hours after the open
+        {kDay + 22 * 3600u + 1800u, 23 * 60 + 31, kDay + 22 * 3600u + 1800u}, // half an hour before the end
+        {kDay + 86400u + 8 * 3600u, 1441, open + 86400u},                     // the next morning: the whole day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock - kDay);
+        Store().Clear();
+        SetMarketClock(c.clock, GetTickCount());
+        const auto page = Page(kDay, 100.0f, {Minute(open + 60, 101.0f), Minute(kDay + 2 * 3600u, 99.0f)});
+        ASSERT_TRUE(Store().SaveUptrendPage(kCode, kDay, page.get()));
+        const TimeShareDay day = Day(kDay);
+        EXPECT_EQ(day.nCount, c.count);
+        EXPECT_EQ(day.rows[static_cast<std::size_t>(day.nCount - 1)].dwTime, c.last);
+        EXPECT_FLOAT_EQ(day.rows[static_cast<std::size_t>(day.nCount - 1)].fPrice, 99.0f);
+    }
+}
+
 TEST_F(UptrendDataTest, PagesForUnknownCodesAndDaysWithoutACloseServeLittle) {
     const auto page = Page(kDay, 0.0f, {Minute(m_base + 60, 101.0f)});
     EXPECT_FALSE(Store().SaveUptrendPage(kCode + 1, kDay, page.get()));
