@@ -97,6 +97,8 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_tradeLines.m_pKLine = &m_kline;
     m_tradeLines.m_pToolTip = &m_toolTip;
     m_tabStrip.m_pKLine = &m_kline;
+    m_tabStrip.m_pFenShi = &m_fenshi;
+    m_tabStrip.m_pTick = &m_tick;
     m_tabStrip.m_pHost = this;
     m_fenshi.m_pDrawLayers = m_fenshiLayers;
     m_fenshi.m_pTabStrip = &m_tabStrip;
@@ -323,15 +325,26 @@ void CKLineView::RebuildTradeLines() {
 void CKLineView::ShowBidLine(BOOL bShow) {
     m_bBidLine = bShow;
     m_kline.m_bShowBidLine = bShow;
-    if (IsBuilt())
-        m_kline.Redraw();
+    m_fenshi.m_bShowBidLine = bShow ? 1 : 0;
+    m_tick.m_bShowBidLine = bShow != 0;
+    InvalidateActiveChart();
 }
 
 void CKLineView::ShowAskLine(BOOL bShow) {
     m_bAskLine = bShow;
     m_kline.m_bShowAskLine = bShow;
-    if (IsBuilt())
-        m_kline.Redraw();
+    m_fenshi.m_bShowAskLine = bShow ? 1 : 0;
+    m_tick.m_bShowAskLine = bShow != 0;
+    InvalidateActiveChart();
+}
+
+void CKLineView::InvalidateActiveChart() {
+    if (!IsBuilt())
+        return;
+    if (m_nChartKind == 0)
+        m_screen.InvalidateWnd(2, &m_kline, nullptr);
+    else if (CVirtualWnd* chart = ChartOfKind(m_nChartKind))
+        m_screen.InvalidateWnd(0, chart, nullptr);
 }
 
 // ---- focus, keys and messages --------------------------------------------------------------------------------

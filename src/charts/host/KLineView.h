@@ -226,6 +226,8 @@ private:
     // The chart widget of a kind 0, 1, 2 or 4; null for any other.
     CVirtualWnd* ChartOfKind(int nKind);
     void SetChartActive(int nKind, bool bActive);
+    // The K-line chart on its live layer, the others whole.
+    void InvalidateActiveChart();
     void ShowStrip(BOOL bShow);
     // Hands each chart the layout kept for it before the view had its window.
     void ApplyPendingLayouts();
@@ -235,6 +237,16 @@ private:
     // 1944 / 1945: collapse or restore the main view's quote-list or tick-view pane.
     void TogglePane(bool bQuoteList);
     void CopyTimeZoneToEngine();
+
+    // The time-share or tick chart of the current kind; null for the K-line chart and the full list.
+    CIntradayChart* ActiveIntradayChart();
+    // The context menu's entries of the time-share (menu 184) and the tick chart (menu 183).
+    void FillTimeShareMenu(CMenu* pPopup);
+    void FillTickMenu(CMenu* pPopup);
+    // Shows nDays days of the time-share chart from the day dwDay (0: the current day).
+    void RequestTimeShareDays(DWORD dwDay, int nDays);
+    // 33443: the active chart's cross-hair on or off.
+    void ToggleCrossHair();
 
     // 32971 / 33479: the nearest in-cycle entry of the period list before or after the current one.
     void StepPeriod(bool bNext);

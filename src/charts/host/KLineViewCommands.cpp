@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/CustomPeriodDlg.h"
 #include "core/Config.h"
@@ -16,10 +17,13 @@
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
+#include "ui/skin/SelectDayDlg.h"
 
 namespace {
 
 constexpr UINT kMenuKLine = 105;
+constexpr UINT kMenuTimeShare = 184;
+constexpr UINT kMenuTick = 183;
 constexpr UINT kMenuIndicator = 157;
 constexpr UINT kCmdOrder = 8000;
 constexpr UINT kCmdHollowFalling = 8001;
@@ -117,6 +121,47 @@ void Tick(CMenu* pMenu, UINT nCommand, bool bOn = true) {
         pMenu->CheckMenuItem(nCommand, MF_BYCOMMAND | MF_CHECKED);
 }
 
+// The pane-count submenu of the time-share and tick menus: "1" and "+1".."+4", ticked at the chart's count.
+void FillIntradayPaneMenu(CMenu* pPanes, int nPanes) {
+    if (!pPanes)
+        return;
+    for (int n = 1; n <= 5; ++n) {
+        const UINT id = 33323 + static_cast<UINT>(n);
+        if (pPanes->GetMenuState(id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            Relabel(pPanes, id, PaneCountLabel(n));
+        else
+            pPanes->AppendMenu(MF_STRING, id, PaneCountLabel(n));
+    }
+    if (nPanes >= 1 && nPanes <= 5)
+        Tick(pPanes, 33323 + static_cast<UINT>(nPanes));
+}
+
+// The indicator names the time-share (kind 1) or the tick chart (kind 2) offers.
+std::vector<CString> IntradayNames(int nKind) {
+    const std::list<CString>& list = nKind == 1 ? g_lstFenShiIndicators : g_lstTickIndicators;
+    return std::vector<CString>(list.begin(), list.end());
+}
+
+// A definition may go on the time-share or tick chart when its list names it or a user made it (type 0).
+bool IntradayIndicatorAllowed(int nKind, const CString& name) {
+    const std::vector<CString> names = IntradayNames(nKind);
+    if (std::find(names.begin(), names.end(), name) != names.end())
+        return true;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const CFormularContent* f = store.FindFormula(name);
+    return f != nullptr && f->m_bSystem == 0;
+}
+
+// The days items of the time-share menu: 1 day 33346, 2..6 days 33340..33344, any other count 33345.
+UINT DaysCommand(int nDays) {
+    if (nDays == 1)
+        return 33346;
+    if (nDays >= 2 && nDays <= 6)
+        return 33340 + static_cast<UINT>(nDays - 2);
+    return 33345;
+}
+
 } // namespace
 
 int CKLineView::DrawToolOfCommand(UINT nCommand) {
@@ -193,21 +238,74 @@ void CKLineView::AppendChartModeMenu(CMenu* pMenu) {
     pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), Text(63511));
 }
 
+CIntradayChart* CKLineView::ActiveIntradayChart() {
+    if (m_nChartKind == 1)
+        return &m_fenshi;
+    if (m_nChartKind == 2)
+        return &m_tick;
+    return nullptr;
+}
+
+void CKLineView::FillTimeShareMenu(CMenu* pPopup) {
+    if (CMenu* indicators = pPopup->GetSubMenu(6)) {
+        const std::vector<CString> names = IntradayNames(1);
+        RemoveAt(indicators, 0);
+        CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
+        CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+    }
+    Tick(pPopup, kCmdCrossHair, m_fenshi.m_bCrossHair != 0);
+    Tick(pPopup, 33232);
+    if (m_fenshi.m_bData && m_fenshi.m_nDayCount != -1 && m_fenshi.m_days.days[0].nKept[2] == 0)
+        Tick(pPopup, DaysCommand(m_fenshi.m_nDays));
+    for (int pos : {13, 13, 11, 10, 9, 8, 7, 6, 2, 0, 5})
+        RemoveAt(pPopup, pos);
+    FillIntradayPaneMenu(pPopup->GetSubMenu(3), m_fenshi.GetPaneCount());
+    Relabel(pPopup, kCmdWatchList, Text(33481));
+    pPopup->InsertMenu(2, MF_BYPOSITION | MF_SEPARATOR, 0, u"");
+    pPopup->InsertMenu(0, MF_BYPOSITION | MF_STRING, kCmdOrder, Text(63540));
+}
+
+void CKLineView::FillTickMenu(CMenu* pPopup) {
+    if (CMenu* indicators = pPopup->GetSubMenu(5)) {
+        const std::vector<CString> names = IntradayNames(2);
+        CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
+        CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+    }
+    for (int pos : {12, 12, 10, 9, 8, 7, 6, 5, 2, 0, 5, 5, 4})
+        RemoveAt(pPopup, pos);
+    FillIntradayPaneMenu(pPopup->GetSubMenu(2), m_tick.GetPaneCount());
+    pPopup->InsertMenu(2, MF_BYPOSITION | MF_SEPARATOR, 0, u"");
+    pPopup->InsertMenu(0, MF_BYPOSITION | MF_STRING, kCmdOrder, Text(63540));
+    Relabel(pPopup, kCmdWatchList, Text(33481));
+    Tick(pPopup, kCmdCrossHair, m_tick.m_bCrossHair);
+    Tick(pPopup, 33231);
+}
+
 HMENU CKLineView::BuildContextMenu() {
-    if (m_nChartKind != 0)
-        return nullptr; // the time-share and tick charts bring their own menus with them
-    const CString selected = m_kline.GetSelectedObjectName();
+    if (m_nChartKind < 0 || m_nChartKind > 2)
+        return nullptr;
+    CIntradayChart* intraday = ActiveIntradayChart();
+    const CString selected = intraday ? intraday->GetSelectedObjectName() : m_kline.GetSelectedObjectName();
+    const UINT chartMenu = m_nChartKind == 0 ? kMenuKLine : (m_nChartKind == 1 ? kMenuTimeShare : kMenuTick);
     // The loaded menu stays the language table's; its first pop-up is taken out of it and handed on.
-    CMenu* owner = LoadLangMenu(static_cast<WORD>(selected.IsEmpty() ? kMenuKLine : kMenuIndicator));
+    CMenu* owner = LoadLangMenu(static_cast<WORD>(selected.IsEmpty() ? chartMenu : kMenuIndicator));
     if (!owner)
         return nullptr;
     CMenu* popup = owner->GetSubMenu(0);
     if (!popup)
         return nullptr;
     if (!selected.IsEmpty()) {
-        if (CMenu* panes = popup->GetSubMenu(15))
+        if (CMenu* panes = m_nChartKind == 0 ? popup->GetSubMenu(15) : nullptr)
             while (panes->GetMenuItemCount() > 5)
                 RemoveAt(panes, 5);
+    } else if (intraday) {
+        if (m_nChartKind == 1)
+            FillTimeShareMenu(popup);
+        else
+            FillTickMenu(popup);
+        AppendChartModeMenu(popup);
+        popup->DeleteMenu(kCmdStrip, MF_BYCOMMAND);
+        popup->AppendMenu(MF_STRING, kCmdStrip, u"指标栏");
     } else {
         if (CMenu* indicators = popup->GetSubMenu(10)) {
             CMainView::BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
@@ -308,26 +406,82 @@ void CKLineView::OnPaneCountMenu(int x, int y) {
     m_bPaneMenuOpen = FALSE;
     if (m >= 1 && m <= 5)
         SetPaneCount(m);
+    if (IsBuilt())
+        m_screen.InvalidateWnd(0, &m_tick, nullptr);
 }
 
 void CKLineView::SetPaneCount(int n) {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-    if (m_nChartKind == 0) {
+    switch (m_nChartKind) {
+    case 0:
         m_kline.SetSubPaneCount(n);
         habit->SetKLineViewCount(m_nSection, n);
         habit->SetFenshiViewCount(m_nSection, n);
         habit->SetTickViewCount(m_nSection, n);
-    } else {
+        break;
+    case 1:
+        m_fenshi.SetSubPaneCount(n);
+        habit->SetFenshiViewCount(m_nSection, n);
+        habit->SetTickViewCount(m_nSection, n);
+        break;
+    case 2:
+        m_tick.SetSubPaneCount(n);
+        habit->SetTickViewCount(m_nSection, n);
+        break;
+    default:
         return;
     }
     m_tabStrip.RefreshTabs();
 }
 
 void CKLineView::SelectIndicatorByName(const CString& name) {
-    if (m_nChartKind != 0 || !IsBuilt())
+    if (!IsBuilt())
         return;
-    m_kline.SelectIndicator(name);
+    if (m_nChartKind == 0) {
+        m_kline.SelectIndicator(name);
+    } else if ((m_nChartKind == 1 || m_nChartKind == 2) && IntradayIndicatorAllowed(m_nChartKind, name)) {
+        if (m_nChartKind == 1)
+            m_fenshi.SelectIndicator(name);
+        else
+            m_tick.SelectIndicator(name);
+    } else {
+        return;
+    }
     m_tabStrip.RefreshTabs();
+}
+
+void CKLineView::RequestTimeShareDays(DWORD dwDay, int nDays) {
+    m_fenshi.m_nDayTime = dwDay;
+    m_fenshi.m_nDays = nDays;
+    if (m_fenshi.RequestData(true, false))
+        m_fenshi.UpdateBarInfo();
+    if (IsBuilt())
+        m_screen.InvalidateWnd(0, &m_fenshi, nullptr);
+}
+
+void CKLineView::ToggleCrossHair() {
+    switch (m_nChartKind) {
+    case 0:
+        m_kline.m_bCrossHair = !m_kline.m_bCrossHair;
+        m_kline.SaveLayout(nullptr);
+        m_kline.UpdateBarInfo();
+        m_kline.Redraw();
+        break;
+    case 1:
+        m_fenshi.m_bCrossHair = m_fenshi.m_bCrossHair ? 0 : 1;
+        m_fenshi.SaveLayout(nullptr);
+        m_fenshi.UpdateBarInfo();
+        m_screen.InvalidateWnd(0, &m_fenshi, nullptr);
+        break;
+    case 2:
+        m_tick.m_bCrossHair = !m_tick.m_bCrossHair;
+        m_tick.SaveLayout(nullptr);
+        m_tick.UpdateBarInfo();
+        m_screen.InvalidateWnd(0, &m_tick, nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- commands ---------------------------------------------------------------------------------------------------
@@ -406,15 +560,25 @@ bool CKLineView::HandleCommand(UINT id) {
             return true;
         }
     if (id >= kFirstDynamicIndicator && id <= kLastDynamicIndicator) {
-        if (m_nChartKind != 0)
+        if (m_nChartKind < 0 || m_nChartKind > 2)
             return true;
+        // The entries the context menu of the kind shows, made again to find the command's name.
         CMenu scratch;
         scratch.CreatePopupMenu();
         for (int i = 0; i < 3; ++i)
             scratch.AppendMenu(MF_STRING, 0, u"");
-        CMainView::BuildIndicatorMenu(&scratch, 0, 1, 0, Text(6068), nullptr);
-        CMainView::BuildIndicatorMenu(&scratch, 1, 0, 0, Text(6069), nullptr);
-        CMainView::BuildIndicatorMenu(&scratch, 2, 0, 1, Text(6070), nullptr);
+        if (m_nChartKind == 0) {
+            CMainView::BuildIndicatorMenu(&scratch, 0, 1, 0, Text(6068), nullptr);
+            CMainView::BuildIndicatorMenu(&scratch, 1, 0, 0, Text(6069), nullptr);
+            CMainView::BuildIndicatorMenu(&scratch, 2, 0, 1, Text(6070), nullptr);
+        } else {
+            const std::vector<CString> names = IntradayNames(m_nChartKind);
+            int pos = 0;
+            if (m_nChartKind == 1)
+                CMainView::BuildIndicatorMenu(&scratch, pos++, 1, 0, Text(6068), &names);
+            CMainView::BuildIndicatorMenu(&scratch, pos++, 0, 0, Text(6069), &names);
+            CMainView::BuildIndicatorMenu(&scratch, pos, 0, 1, Text(6070), &names);
+        }
         CString text;
         if (FindMenuText(&scratch, id, text)) {
             const int blank = text.Find(u' ');
@@ -447,14 +611,30 @@ bool CKLineView::HandleCommand(UINT id) {
         SwitchChart(0);
         return true;
     case 33232:
+        RequestTimeShareDays(0, 1);
         SwitchChart(1);
         return true;
     case 33231:
         SwitchChart(2);
         return true;
     case 33380:
+        RequestTimeShareDays(m_kline.GetCursorDayTime(), 1);
         SwitchChart(1);
         return true;
+    case 33346:
+    case 33340:
+    case 33341:
+    case 33342:
+    case 33343:
+    case 33344:
+        RequestTimeShareDays(0, id == 33346 ? 1 : static_cast<int>(id) - 33340 + 2);
+        return true;
+    case 33345: {
+        CSelectDayDlg dlg(this);
+        if (dlg.DoModal() == IDOK)
+            RequestTimeShareDays(static_cast<DWORD>(dlg.m_tmSelectDay / 86400 * 86400), 1);
+        return true;
+    }
     case kCmdWatchList:
         CData::GetInstance()->m_zixuan.AddCode(u"自选板块", m_nCodeId);
         return true;
@@ -484,10 +664,13 @@ bool CKLineView::HandleCommand(UINT id) {
         StepIndicator(id == 32976);
         return true;
     case 33267:
-        if (m_nChartKind == 0) {
+        if (m_nChartKind == 0)
             m_kline.SetIndicatorOverlay(!m_kline.m_bZhiBiaoOverlay);
-            m_tabStrip.RefreshTabs();
-        }
+        else if (m_nChartKind == 1)
+            m_fenshi.SetMultiOverlay(m_fenshi.m_bMultiOverlay ? 0 : 1);
+        else
+            return true;
+        m_tabStrip.RefreshTabs();
         return true;
     case 33415:
         if (m_nChartKind > 2 || m_nChartKind < 0)
@@ -499,16 +682,15 @@ bool CKLineView::HandleCommand(UINT id) {
         config->m_nIntSettings[kSettingStrip] = 0;
         if (m_nChartKind == 0)
             m_kline.DeleteSelectedIndicator();
+        else if (m_nChartKind == 1)
+            m_fenshi.DeleteSelectedIndicator();
+        else
+            m_tick.DeleteSelectedIndicator();
         m_tabStrip.RefreshTabs();
         LayoutWidgets();
         return true;
     case kCmdCrossHair:
-        if (m_nChartKind == 0) {
-            m_kline.m_bCrossHair = !m_kline.m_bCrossHair;
-            m_kline.SaveLayout(nullptr);
-            m_kline.UpdateBarInfo();
-            m_kline.Redraw();
-        }
+        ToggleCrossHair();
         return true;
     case 33371:
         if (m_nChartKind == 0)
@@ -600,9 +782,10 @@ bool CKLineView::FindMenuText(CMenu* pMenu, UINT nCommand, CString& text) {
 }
 
 void CKLineView::StepIndicator(bool bAscending) {
-    if (m_nChartKind != 0)
+    if (m_nChartKind < 0 || m_nChartKind > 2)
         return;
-    const CString current = m_kline.GetActivePaneIndicatorName();
+    CIntradayChart* intraday = ActiveIntradayChart();
+    const CString current = intraday ? intraday->GetActivePaneIndicatorName() : m_kline.GetActivePaneIndicatorName();
     if (current.IsEmpty())
         return;
     std::vector<CString> names;
@@ -612,6 +795,13 @@ void CKLineView::StepIndicator(bool bAscending) {
         for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
             if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && !f->m_bMainChart)
                 names.push_back(f->m_strName);
+    }
+    if (intraday) {
+        // On the time-share and tick charts only the names of their list take part.
+        const std::vector<CString> offered = IntradayNames(m_nChartKind);
+        std::erase_if(names, [&offered](const CString& n) {
+            return std::find(offered.begin(), offered.end(), n) == offered.end();
+        });
     }
     if (names.empty())
         return;
@@ -624,6 +814,11 @@ void CKLineView::StepIndicator(bool bAscending) {
         next = (static_cast<std::size_t>(it - names.begin()) + 1) % names.size();
     else
         next = (static_cast<std::size_t>(it - names.begin()) + names.size() - 1) % names.size();
-    m_kline.SelectIndicator(names[next]);
+    if (m_nChartKind == 1)
+        m_fenshi.SelectIndicator(names[next]);
+    else if (m_nChartKind == 2)
+        m_tick.SelectIndicator(names[next]);
+    else
+        m_kline.SelectIndicator(names[next]);
     m_tabStrip.RefreshTabs();
 }

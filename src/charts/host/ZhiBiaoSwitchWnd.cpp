@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
@@ -27,6 +30,10 @@ bool Inside(const RECT& rc, int x, int y) {
 
 COLORREF Entry(int n) {
     return CColorManager::GetInstance()->GetColor(n);
+}
+
+bool Listed(const std::list<CString>& names, const CString& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 } // namespace
@@ -61,9 +68,13 @@ void CZhiBiaoSwitchWnd::RefreshTabs() {
     if (kind == 0 && m_pKLine) {
         m_pKLine->GetMainIndicators(priceNames);
         active = m_pKLine->GetActivePaneIndicatorName();
+    } else if (kind == 1 && m_pFenShi) {
+        active = m_pFenShi->GetActivePaneIndicatorName();
+    } else if (kind == 2 && m_pTick) {
+        active = m_pTick->GetActivePaneIndicatorName();
     }
     m_tabs.clear();
-    if (kind == 0) {
+    if (kind >= 0 && kind <= 2) {
         std::vector<const CFormularContent*> defs;
         CKLineData& store = CData::GetInstance()->m_kline;
         CMyLock lock(&store.m_lock);
@@ -73,6 +84,11 @@ void CZhiBiaoSwitchWnd::RefreshTabs() {
         std::sort(defs.begin(), defs.end(),
                   [](const CFormularContent* a, const CFormularContent* b) { return a->m_strName < b->m_strName; });
         for (const CFormularContent* f : defs) {
+            // The time-share and tick charts take the definitions of their name lists and those made by the user.
+            if (kind == 1 && !Listed(g_lstFenShiIndicators, f->m_strName) && f->m_bSystem != 0)
+                continue;
+            if (kind == 2 && !Listed(g_lstTickIndicators, f->m_strName) && f->m_bSystem != 0)
+                continue;
             if (m_nMode == 1 && !f->m_bCommon)
                 continue;
             if (m_nMode == 0 && (!f->m_bInStrip || f->m_bSystem == 1))
@@ -209,6 +225,19 @@ void CZhiBiaoSwitchWnd::ClickTab(int nIndex) {
             habit->SetFenshiViewCount(m_pHost->m_nSection, n);
             habit->SetTickViewCount(m_pHost->m_nSection, n);
         }
+    } else if (m_pHost->GetChartKind() == 1 && m_pFenShi) {
+        if (tab.bSelected && tab.bPricePane) {
+            m_pFenShi->RemoveOverlay(tab.strName);
+        } else if (!tab.bSelected) {
+            m_pFenShi->SelectIndicator(tab.strName);
+            const int n = m_pFenShi->GetPaneCount();
+            CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+            habit->SetFenshiViewCount(m_pHost->m_nSection, n);
+            habit->SetTickViewCount(m_pHost->m_nSection, n);
+        }
+    } else if (m_pHost->GetChartKind() == 2 && m_pTick && !tab.bSelected) {
+        m_pTick->SelectIndicator(tab.strName);
+        CUserUsageHabit::GetInstance()->SetTickViewCount(m_pHost->m_nSection, m_pTick->GetPaneCount());
     }
     RefreshTabs();
 }

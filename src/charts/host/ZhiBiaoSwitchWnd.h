@@ -12,8 +12,10 @@
 #include "platform/String.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 
+class CFenShiWnd;
 class CKLineWnd;
 class CKLineView;
+class CTickWnd;
 
 struct ZhiBiaoTab {
     CString strName;
@@ -59,6 +61,8 @@ public:
     int m_nWidth = 0;
     int m_nHeight = 0;
     CKLineWnd* m_pKLine = nullptr;
+    CFenShiWnd* m_pFenShi = nullptr;
+    CTickWnd* m_pTick = nullptr;
     CKLineView* m_pHost = nullptr;
     std::vector<ZhiBiaoTab> m_tabs;
     int m_nMode = 1; // 1 mode A, 0 mode B

@@ -3,8 +3,10 @@
 // state record, and what the view shows in each kind.
 
 #include "HostTestSupport.h"
+#include "app/TesseraApp.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
+#include "src/ui/frame/FrameTestSupport.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace hosttest;
@@ -413,4 +415,207 @@ TEST_F(HostIntradayTest, PicturesOfEachKind) {
         entry = saved;
     }
     fenshitest::SetChartTheme(0);
+}
+
+// ---- menus and commands ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The host with the program's texts and menus and the two name lists the time-share and tick charts offer.
+class HostIntradayCommandTest : public HostIntradayTest {
+protected:
+    void SetUp() override {
+        HostIntradayTest::SetUp();
+        UseProgramTexts();
+        for (const char16_t* name : {u"VOL", u"MACD", u"KD", u"KDJ", u"OBV", u"RSI", u"W&R", u"LW&R", u"PSY", u"ASI",
+                                     u"ROC", u"B3612", u"BIAS"}) {
+            g_lstFenShiIndicators.emplace_back(name);
+            g_lstTickIndicators.emplace_back(name);
+        }
+        FileDay(kToday, 100.0f, 400, Wave);
+        FileTicks(60, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 7); });
+    }
+    void TearDown() override {
+        g_lstFenShiIndicators.clear();
+        g_lstTickIndicators.clear();
+        HostIntradayTest::TearDown();
+    }
+};
+
+// The commands of a built pop-up and its sub-menus, with their check marks, in the pop-up's order.
+struct MenuItems {
+    std::map<UINT, bool> checked;
+    std::vector<UINT> top; // the pop-up's own items (0 for separators and sub-menus)
+    void Read(CMenu* pMenu, bool bTop = true) {
+        for (int i = 0; i < pMenu->GetMenuItemCount(); ++i) {
+            if (CMenu* sub = pMenu->GetSubMenu(i)) {
+                if (bTop)
+                    top.push_back(0);
+                Read(sub, false);
+                continue;
+            }
+            const UINT id = pMenu->GetMenuItemID(i);
+            if (bTop)
+                top.push_back(id);
+            if (id != 0)
+                checked[id] = (pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+        }
+    }
+    bool Has(UINT id) const { return checked.count(id) != 0; }
+    bool Ticked(UINT id) const { return Has(id) && checked.at(id); }
+};
+
+MenuItems BuildMenu(CKLineView& view) {
+    MenuItems items;
+    CMenu menu;
+    if (menu.Attach(view.BuildContextMenu()))
+        items.Read(&menu);
+    return items;
+}
+
+} // namespace
+
+// The time-share and tick menus: the order entry first, the strip switch last, the pane counts of the chart, the
+// kind's own switch, the days of the time-share chart and the cross-hair ticked; the entries the view takes out.
+TEST_F(HostIntradayCommandTest, TimeShareAndTickMenusOfferAndTickWhatTheChartShows) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    struct Case {
+        int kind;
+        UINT own;   // the kind's switch, ticked
+        UINT other; // the other intraday kind's switch, left in the menu
+        int panes;  // sub-pane count set before
+        bool crossHair;
+        std::vector<UINT> gone; // taken out
+    };
+    const Case cases[] = {
+        {1, 33232, 33231, 3, true, {33337, 32760, 32761, 32762, 32763}},
+        {2, 33231, 33232, 2, false, {33337, 32760, 32761, 32762, 32763, 32764}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        v.SwitchChart(c.kind);
+        v.SetPaneCount(c.panes);
+        if (c.kind == 1) {
+            v.HandleCommand(33341); // three days
+            v.m_fenshi.m_bCrossHair = c.crossHair ? 1 : 0;
+        } else {
+            v.m_tick.m_bCrossHair = c.crossHair;
+        }
+        const MenuItems items = BuildMenu(v);
+        ASSERT_FALSE(items.top.empty());
+        EXPECT_EQ(items.top.front(), 8000u);
+        EXPECT_EQ(items.top.back(), 50232u);
+        EXPECT_TRUE(items.Ticked(c.own));
+        EXPECT_TRUE(items.Has(c.other));
+        EXPECT_FALSE(items.Ticked(c.other));
+        EXPECT_TRUE(items.Has(33233));
+        EXPECT_TRUE(items.Has(33688));
+        EXPECT_EQ(items.Ticked(33443), c.crossHair);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_EQ(items.Ticked(33323 + static_cast<UINT>(n)), n == c.panes) << n;
+        for (UINT id : c.gone)
+            EXPECT_FALSE(items.Has(id)) << id;
+        for (UINT id : {8006u, 8007u, 8008u})
+            EXPECT_TRUE(items.Has(id)) << id;
+        EXPECT_EQ(items.Ticked(33341), c.kind == 1); // the time-share chart's three days
+    }
+    // A selected curve on the tick chart gives the indicator menu.
+    v.m_tick.m_pSelSeries = v.m_tick.m_subSeries[0].get();
+    ASSERT_FALSE(v.m_tick.GetSelectedObjectName().IsEmpty());
+    const MenuItems curve = BuildMenu(v);
+    EXPECT_TRUE(curve.Has(33415));
+    EXPECT_FALSE(curve.Has(8000));
+}
+
+// Commands on the time-share and tick charts: day requests, pane counts with the habits they store, the cross-hair.
+TEST_F(HostIntradayCommandTest, DayPaneAndCrossHairCommands) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    // The days commands show that many days without switching; 33232 shows the current day in the time-share chart.
+    struct Days {
+        UINT command;
+        int days;
+    };
+    for (const Days& d : {Days{33341, 3}, Days{33344, 6}, Days{33346, 1}, Days{33340, 2}}) {
+        SCOPED_TRACE(d.command);
+        v.HandleCommand(d.command);
+        EXPECT_EQ(v.GetChartKind(), 0);
+        EXPECT_EQ(v.m_fenshi.m_nDays, d.days);
+        EXPECT_EQ(v.m_fenshi.m_nDayTime, 0u);
+    }
+    v.m_fenshi.m_nDayTime = kToday - kDaySeconds;
+    v.HandleCommand(33232);
+    EXPECT_EQ(v.GetChartKind(), 1);
+    EXPECT_EQ(v.m_fenshi.m_nDays, 1);
+    EXPECT_EQ(v.m_fenshi.m_nDayTime, 0u);
+    ASSERT_EQ(v.m_fenshi.m_nDayCount, 1);
+
+    // A pane count stores the view count of the chart and of the charts after it.
+    struct Panes {
+        int kind;
+        int n;
+        int kline, fenshi, tick; // the slot's view counts afterwards
+    };
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->SetKLineViewCount(1, 2);
+    habit->SetFenshiViewCount(1, 2);
+    habit->SetTickViewCount(1, 2);
+    for (const Panes& p : {Panes{2, 4, 2, 2, 4}, Panes{1, 3, 2, 3, 3}, Panes{0, 5, 5, 5, 5}}) {
+        SCOPED_TRACE(p.kind);
+        v.SwitchChart(p.kind);
+        v.HandleCommand(33323 + static_cast<UINT>(p.n));
+        EXPECT_EQ(v.GetPaneCount(), p.n);
+        EXPECT_EQ(habit->LoadKLineViewCount(1), p.kline);
+        EXPECT_EQ(habit->LoadFenshiViewCount(1), p.fenshi);
+        EXPECT_EQ(habit->LoadTickViewCount(1), p.tick);
+    }
+
+    // 33443 turns the shown chart's cross-hair on and off.
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        auto on = [&] { return kind == 1 ? v.m_fenshi.m_bCrossHair != 0 : v.m_tick.m_bCrossHair; };
+        const bool before = on();
+        v.HandleCommand(33443);
+        EXPECT_NE(on(), before);
+        v.HandleCommand(33443);
+        EXPECT_EQ(on(), before);
+    }
+}
+
+// An indicator picked by name goes on the time-share or tick chart only when their list names it or a user made
+// it; the tab strip offers the same.
+TEST_F(HostIntradayCommandTest, IntradayChartsTakeTheirListedAndUserIndicators) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    v.SetPaneCount(2);
+    {
+        CKLineData& store = CData::GetInstance()->m_kline;
+        CMyLock lock(&store.m_lock);
+        ASSERT_NE(store.FindFormula(u"DMI"), nullptr);
+        ASSERT_NE(store.FindFormula(u"DMI")->m_bSystem, 0);
+    }
+    for (const int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        CIntradayChart& chart = kind == 1 ? static_cast<CIntradayChart&>(v.m_fenshi) : v.m_tick;
+        chart.m_nActiveSubPane = 1;
+        v.SelectIndicatorByName(u"RSI");
+        EXPECT_EQ(chart.GetActivePaneIndicatorName(), CString(u"RSI"));
+        v.SelectIndicatorByName(u"DMI"); // built in and not listed
+        EXPECT_EQ(chart.GetActivePaneIndicatorName(), CString(u"RSI"));
+        // The strip's tabs: listed names only (the shipped definitions are all built in), RSI selected.
+        v.m_tabStrip.m_nMode = 1;
+        v.m_tabStrip.RefreshTabs();
+        for (const ZhiBiaoTab& tab : v.m_tabStrip.m_tabs) {
+            EXPECT_NE(std::find(g_lstFenShiIndicators.begin(), g_lstFenShiIndicators.end(), tab.strName),
+                      g_lstFenShiIndicators.end())
+                << CStringToUtf8(tab.strName);
+            EXPECT_EQ(tab.bSelected != 0, tab.strName == CString(u"RSI"));
+        }
+    }
 }
