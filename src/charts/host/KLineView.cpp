@@ -83,6 +83,8 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     // Wiring: every widget learns the others it calls.
     m_title.m_pKLine = &m_kline;
+    m_title.m_pFenShi = &m_fenshi;
+    m_title.m_pTick = &m_tick;
     m_title.m_pHost = this;
     m_kline.m_pTradeLines = &m_tradeLines;
     m_kline.m_pZhiBiaoSwitch = &m_tabStrip;

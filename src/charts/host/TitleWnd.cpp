@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <list>
 
+#include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -19,6 +23,7 @@
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/ToolsView.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
@@ -527,6 +532,36 @@ void CTitleWnd::OnButtonClick(int nID) {
     case 26:
         m_pHost->PostMessage(WM_COMMAND, kCommandPalette, 0);
         return;
+    case 27:
+        if (m_pFenShi)
+            m_pFenShi->OnLButtonDblClk(0, 0);
+        return;
+    case 28:
+        if (m_pTick)
+            m_pTick->ScrollNewerPage();
+        return;
+    case 29:
+        if (m_pTick)
+            m_pTick->ScrollOlderPage();
+        return;
+    case 30:
+        if (m_pTick)
+            m_pTick->ZoomOut();
+        return;
+    case 31:
+        if (m_pTick)
+            m_pTick->ZoomIn();
+        return;
+    case 34:
+        if (m_pTick)
+            m_pTick->OnLButtonDblClk(0, 0);
+        return;
+    case 36:
+        // The chart tool strip's own position button sends the same.
+        if (CMainView* view = dynamic_cast<CMainView*>(m_pHost->GetParent()))
+            if (view->m_pToolsView && view->m_pToolsView->GetSafeHwnd())
+                view->m_pToolsView->PostMessage(WM_USER + 104, 0, 0);
+        return;
     case 37:
         m_pHost->m_screen.PostMessage(WM_TITLE_LEFT_PANEL, 0, 0);
         return;
@@ -543,6 +578,48 @@ void CTitleWnd::OnButtonClick(int nID) {
             m_pKLine->SetPeriod(period, TRUE);
         habit->SetChartSlotInt(m_pHost->m_nSection, u"MinuteType", nID);
     }
+}
+
+// ---- indicator drop-down -----------------------------------------------------------------------------------------
+
+HMENU CTitleWnd::BuildIndicatorMenu() {
+    const int kind = HostKind();
+    if (kind < 0 || kind > 2)
+        return nullptr;
+    // The K-line chart's entries sit in entry 10 of menu 105, the time-share and tick charts' in entry 5 of 183.
+    CMenu* owner = LoadLangMenu(static_cast<WORD>(kind == 0 ? 105 : 183));
+    CMenu* popup = owner ? owner->GetSubMenu(0) : nullptr;
+    const int entry = kind == 0 ? 10 : 5;
+    CMenu* target = popup ? popup->GetSubMenu(entry) : nullptr;
+    if (!target)
+        return nullptr;
+    CTextRes* texts = CTextRes::GetInstance();
+    auto text = [texts](UINT n) { return texts ? texts->LoadStringW(n, 1) : CString(); };
+    if (kind == 0) {
+        CMainView::BuildIndicatorMenu(target, 0, 1, 0, text(6068), nullptr);
+        CMainView::BuildIndicatorMenu(target, 1, 0, 0, text(6069), nullptr);
+        CMainView::BuildIndicatorMenu(target, 2, 0, 1, text(6070), nullptr);
+    } else {
+        const std::list<CString>& list = kind == 1 ? g_lstFenShiIndicators : g_lstTickIndicators;
+        const std::vector<CString> names(list.begin(), list.end());
+        CMainView::BuildIndicatorMenu(target, 0, 0, 0, text(6069), &names);
+        CMainView::BuildIndicatorMenu(target, 1, 0, 1, text(6070), &names);
+    }
+    // The pop-up is taken out of the language table's menu and handed on.
+    const HMENU result = popup->GetSubMenuHandle(entry);
+    popup->RemoveMenu(static_cast<UINT>(entry), MF_BYPOSITION);
+    return result;
+}
+
+void CTitleWnd::ShowIndicatorMenu() {
+    if (!m_pHost || !m_pHost->GetSafeHwnd() || !m_indicators.button.GetSafeHwnd())
+        return;
+    CMenu menu;
+    if (!menu.Attach(BuildIndicatorMenu()))
+        return;
+    CRect rc;
+    m_indicators.button.GetWindowRect(&rc);
+    menu.TrackPopupMenu(0, rc.left, rc.bottom + 1, m_pHost);
 }
 
 // ---- period and style selectors --------------------------------------------------------------------------------

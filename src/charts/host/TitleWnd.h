@@ -23,8 +23,10 @@
 #include "ui/frame/widgets/VirtualWnd.h"
 #include "ui/skin/PngButtonEx.h"
 
+class CFenShiWnd;
 class CKLineWnd;
 class CKLineView;
+class CTickWnd;
 
 // A product of a category of the product selector.
 struct TitleProduct {
@@ -110,8 +112,10 @@ public:
     void ChooseProduct(int nCode);
     void UpdateProduct(int nCodeId);
 
-    // The drop-downs of the indicator and price-line buttons.
-    void ShowIndicatorMenu() {}
+    // The indicator drop-down of the chart kind shown: the pop-up whose commands go to the host; null when the
+    // language tables have none. The caller destroys it.
+    HMENU BuildIndicatorMenu();
+    void ShowIndicatorMenu();
     void ShowPriceLineMenu() {}
 
     // The toggled look of the tool buttons: the drawing-tool button while the main view's drawing bar shows.
@@ -140,6 +144,8 @@ public:
     int m_nWidth = 0;
     int m_nHeight = 0;
     CKLineWnd* m_pKLine = nullptr;
+    CFenShiWnd* m_pFenShi = nullptr;
+    CTickWnd* m_pTick = nullptr;
     CKLineView* m_pHost = nullptr;
     std::vector<int> m_vecLeft;
     CFont m_font;

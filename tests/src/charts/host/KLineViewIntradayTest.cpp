@@ -3,11 +3,13 @@
 // state record, and what the view shows in each kind.
 
 #include "HostTestSupport.h"
+
 #include "app/TesseraApp.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 #include "ui/skin/ColorManager.h"
+#include <functional>
 
 using namespace hosttest;
 using fenshitest::FileDay;
@@ -617,5 +619,72 @@ TEST_F(HostIntradayCommandTest, IntradayChartsTakeTheirListedAndUserIndicators) 
                 << CStringToUtf8(tab.strName);
             EXPECT_EQ(tab.bSelected != 0, tab.strName == CString(u"RSI"));
         }
+    }
+}
+
+// The title bar's tools of the time-share and tick charts act on their chart.
+TEST_F(HostIntradayCommandTest, TitleToolsActOnTheIntradayCharts) {
+    FileTicks(900, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 7); });
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    v.SwitchChart(2);
+    CTickWnd& tick = v.m_tick;
+    ASSERT_TRUE(tick.IsFollowing());
+    struct Tool {
+        int id;
+        std::function<bool()> changed; // what the click did, read after it
+    };
+    const double step = tick.m_dStep;
+    const int lastId = tick.TickId(tick.First() + tick.Count() - 1);
+    const Tool tools[] = {
+        {29, [&] { return !tick.IsFollowing() && tick.TickId(tick.First() + tick.Count() - 1) < lastId; }}, // older
+        {28, [&] { return tick.IsFollowing(); }},                                                           // newer
+        {31, [&] { return tick.m_dStep == step * 2; }},                                                     // zoom in
+        {30, [&] { return tick.m_dStep == step; }},                                                         // zoom out
+        {34, [&] { return tick.m_bCrossHair; }},
+    };
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.id);
+        v.m_title.OnButtonClick(t.id);
+        EXPECT_TRUE(t.changed());
+    }
+    v.SwitchChart(1);
+    const int before = v.m_fenshi.m_bCrossHair;
+    v.m_title.OnButtonClick(27);
+    EXPECT_NE(v.m_fenshi.m_bCrossHair, before);
+}
+
+// The indicator drop-down of each kind: every definition on the K-line chart, the listed ones on the others.
+TEST_F(HostIntradayCommandTest, IndicatorDropDownOffersTheKindsIndicators) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(v.m_title.BuildIndicatorMenu()));
+        std::vector<CString> names;
+        std::function<void(CMenu*)> read = [&](CMenu* m) {
+            for (int i = 0; i < m->GetMenuItemCount(); ++i) {
+                if (CMenu* sub = m->GetSubMenu(i)) {
+                    read(sub);
+                } else if (m->GetMenuItemID(i) >= 41000) {
+                    CString text;
+                    m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+                    const int blank = text.Find(u' ');
+                    names.push_back(blank < 0 ? text : text.Left(blank));
+                }
+            }
+        };
+        read(&menu);
+        ASSERT_FALSE(names.empty());
+        const bool listedOnly = std::all_of(names.begin(), names.end(), [](const CString& n) {
+            return std::find(g_lstFenShiIndicators.begin(), g_lstFenShiIndicators.end(), n) !=
+                   g_lstFenShiIndicators.end();
+        });
+        EXPECT_EQ(listedOnly, kind != 0);
+        EXPECT_NE(std::find(names.begin(), names.end(), CString(u"MACD")), names.end());
     }
 }
