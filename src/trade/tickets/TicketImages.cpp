@@ -1,5 +1,6 @@
 #include "trade/tickets/TicketImages.h"
 
+#include "core/UserUsageHabit.h"
 #include "ui/skin/SkinImage.h"
 
 TicketImages::TicketImages() {
@@ -27,4 +28,10 @@ void DrawTicketLine(CDC* pDC, CFont* pFont, const CString& text, const CRect& rc
     CRect r = rc;
     pDC->DrawText(text, &r, nFormat);
     pDC->SelectObject(old);
+}
+
+bool TicketRedForRise() {
+    int theme = 0, chart = 0, mode = 0;
+    CUserUsageHabit::GetInstance()->GetDefaultModes(theme, chart, mode);
+    return mode != 0;
 }

@@ -28,3 +28,6 @@ TicketImages& GetTicketImages();
 constexpr UINT kTicketLineFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT;
 void DrawTicketLine(CDC* pDC, CFont* pFont, const CString& text, const CRect& rc, COLORREF clr,
                     UINT nFormat = kTicketLineFormat);
+
+// The user's rise/fall colour mode: true when rising values are drawn red (colour entry 173) and falling green.
+bool TicketRedForRise();

@@ -1,37 +1,88 @@
 #pragma once
 
 // CTradeWndEx: the one-click trade panel, a windowless widget the tick view shows above its tick list for the
-// tick view's product (the full width, 250 pixels high for dated products and 230 otherwise). This far it keeps
-// what the tick view asks of it: the product it is bound to, whether it is active, the expiry-row flag and its
-// companion tick list; it paints its background. Its buttons, inputs, quote line and table come with the order
-// tickets' panel. Interface thread only.
+// tick view's product (the full width, 250 pixels high for dated products and 230 otherwise). It shows the
+// product's name, last price with its arrow, change and relative change, a sell and a buy price button, the
+// trade-mode toggle, the lot input with its spin arrows and up to eight lot presets, a table of the day's figures
+// and the expiry time of dated products.
+//
+// A click on a price button acts by the trade mode of the trade settings, read at each click: 0 opens the order
+// ticket, 1 sends a one-click order on a single click, 2 on a double click (lots from the lot input; the range of
+// mode 1 from the product for the account type, that of mode 2 from the hidden range field). The toggle steps
+// 1 -> 0 at once and 0 -> 2 -> 1 only after the trade disclaimer was agreed to (skipped when the stored risk
+// notice answer or the run's skip flag is set); a visitor's toggle does nothing.
+//
+// The captions and tips follow the mode as the panel last refreshed them (creation, product switch, language
+// change, its own toggle). Interface thread only.
 
+#include <cstdint>
+#include <functional>
+
+#include "marketdata/MarketData.h"
 #include "platform/DC.h"
+#include "platform/Gdi.h"
+#include "platform/GdiPlus.h"
+#include "platform/String.h"
 #include "platform/Types.h"
+#include "trade/tickets/PriceButtonEx.h"
+#include "tradectrl/TradeEdit2.h"
+#include "ui/frame/widgets/VirtualBorderWnd.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 
 class CFenBiWnd;
+struct ZEP4_DATA_SYMBOL;
 
-class CTradeWndEx : public CVirtualWnd, public CVirtualButtonEventHandler {
+// Where the panel's clicks go: the trading module's entry points, replaced in tests.
+struct TradeWndExEntry {
+    void (*pfnOpenOrder)(int nCodeId, int nSide, double dPending);
+    bool (*pfnFlashOrder)(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
+};
+
+class CTradeWndEx : public CVirtualWnd, public CVirtualButtonEventHandler, public CPriceButtonExEventHandler {
 public:
+    enum : int {
+        ID_SELL = 6500,
+        ID_BUY = 6501,
+        ID_MODE = 6502,
+        ID_LOTS = 6510,
+        ID_RANGE = 6511,
+        ID_PRESET_FIRST = 6601,
+    };
+    static constexpr int kPresetCount = 8;
+    static constexpr COLORREF kBorderColor = RGB(71, 71, 71);
+    static constexpr COLORREF kLotFrameColor = RGB(1, 65, 153);
+    static constexpr COLORREF kLotFrameDisabled = RGB(212, 208, 200);
+
+    static TradeWndExEntry s_tradeEntry;
+
+    CTradeWndEx();
+    ~CTradeWndEx() override;
+
     void OnCreate(CVirtualScreen* pScreen, int cx, int cy) override;
     void OnSize(int cx, int cy) override;
     void OnDraw(int nLayer, CDC* pDC) override;
+    void OnLButtonDown(int x, int y) override;
     void OnButtonClick(int nID) override {}
+    void OnPriceButtonClick(int nID) override;
+    void OnPriceButtonDblClick(int nID) override;
 
-    // Binds the panel to the product (and activates it).
+    // Binds the panel to the product (and activates it): digits, mode texts, quote, product figures and defaults.
     void SetProduct(int nCode);
-    // Marks the panel active; any argument is ignored.
+    // Marks the panel active for good; any argument is ignored.
     void Activate(int nIgnored = 0);
     // Quotes of the code (-1: any) changed.
     void OnQuoteUpdate(int nCode);
-    // A trade symbol changed: limits the range field to that symbol's range.
+    // A trade symbol changed: limits the range field to that symbol's range of account type 0.
     void ClampRangeToProduct(unsigned int nSymbol);
-    // Stores whether the expiry row of a dated product is shown.
+    // Stores whether the expiry row of a dated product is shown and takes the expiry text.
     void UpdateProductInfo(int bShowExpiry);
+    // The toggle's caption by the current trade mode.
     void UpdateModeCaption();
-    // The lot presets take the theme's image strip again.
+    // The lot presets take the theme's image strip.
     void ApplyPresetImages();
+
+    // The preset caption of a lot value: "%.2f", whole numbers without their ".00".
+    static CString FormatPresetCaption(double dValue);
 
     CVirtualScreen* m_pScreen = nullptr;
     int m_nWidth = 0;
@@ -40,8 +91,75 @@ public:
     bool m_bProductSet = false;
     bool m_bActive = false;
     int m_bShowExpiry = 0;
-    CFenBiWnd* m_pFenBiWnd = nullptr; // the tick list under the panel; set by the tick view
+    CFenBiWnd* m_pFenBiWnd = nullptr; // the tick list under the panel; set and laid out by the tick view
+
+    CVirtualBorderWnd m_borderMiddle; // the line at y = 165
+    CVirtualBorderWnd m_borderBottom;
+    CPriceButtonEx m_btnSell;
+    CPriceButtonEx m_btnBuy;
+    CPriceButtonEx m_btnMode;
+    CPriceButtonEx m_btnPresets[kPresetCount];
+    CTradeEdit2 m_editLots;
+    CTradeEdit2 m_editRange; // the range of double-click orders; never placed, so never seen
+
+    int m_nDigits = 3;
+    MarketQuote m_quote; // m_bValid tells whether a quote is present
+    float m_fPrevLast = 0;
+    float m_fPrevBuy = 0;
+    float m_fPrevSell = 0;
+    std::int32_t m_nPrevTime = 0;
+    CString m_strBuyRate; // the product's two swap rates, "%.2f%%"
+    CString m_strSellRate;
+    double m_dLotStep = 0.01;
+    double m_dMinLots = 0.01;
+    double m_dMaxLots = 100.0;
+    std::uint16_t m_nMaxRange = 1;
+    double m_dPresets[kPresetCount] = {0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01};
+    int m_nPresetShown = kPresetCount;
+    CString m_strExpiry;
+
+    // Shows the trade disclaimer modally and returns its result; a test replaces it.
+    std::function<int()> m_fnTradeDisclaimer;
+
+    // Layout rectangles (panel coordinates).
+    CRect LotInputRect() const { return CRect(110, 120, 160, 136); }
+    CRect SpinUpRect() const;
+    CRect SpinDownRect() const;
+    CRect PresetRect(int nIndex) const;
 
 private:
     void Invalidate();
+    void Layout();
+    // Caption, tips and the inputs' enabling by the trade mode (the mode texts of creation and product switch).
+    void ApplyModeTexts();
+    void EnableInputs();
+    void RefreshQuote();
+    void UpdatePriceButtons();
+    void LoadProductFigures();
+    void LoadProductDefaults();
+    void ToggleMode();
+    // The trade symbol of the panel's product, null without one.
+    const ZEP4_DATA_SYMBOL* Symbol() const;
+    // The price digits the market dictionary gives the code (3 when unknown).
+    int DictDigits() const;
+    // 1 rising, -1 falling, 0 unchanged (single precision, tolerance 10^-(digits+1)).
+    int Direction(float fValue, float fReference) const;
+    COLORREF DirectionColor(int nDirection) const;
+    void SetFace(CPriceButtonEx& button, int nDirection);
+
+    void DrawTitle(CDC* pDC);
+    void DrawQuoteLine(CDC* pDC);
+    void DrawTable(CDC* pDC);
+    void DrawLotFrame(CDC* pDC);
+
+    CFont m_fontTitle;     // 25 px bold
+    CFont m_fontLast;      // 22 px bold
+    CFont m_fontTable;     // 12 px bold
+    CFont m_fontText;      // 12 px: buttons and labels
+    CFont m_fontInput;     // 13 px
+    CFont m_fontPrice;     // 16 px: price button captions
+    CBitmap m_bmpSpinUp;   // 690: disabled half, enabled half
+    CBitmap m_bmpSpinDown; // 689
+    int m_nSellFace = 0;   // the face image number the price buttons hold now (0: none)
+    int m_nBuyFace = 0;
 };

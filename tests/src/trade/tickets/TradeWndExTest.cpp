@@ -1,0 +1,442 @@
+// The one-click panel on a screen of its own, bound to XAUUSD (quote code XAU, lots 0.1 to 50 by 0.1, ranges
+// 30/40/20 by account type, presets 0.5 and 2): product defaults from OrderInfo.ini, preset captions, clicks and
+// double clicks by trade mode, the mode toggle with the disclaimer, the lot spin, the range clamp, the price
+// buttons' captions and faces, and the panel as pictures in both themes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Resources.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "support/Snapshot.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/TradeWndEx.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 250;
+
+std::vector<std::string> g_calls;
+
+void RecordOpen(int nCode, int nSide, double dPending) {
+    g_calls.push_back("open " + UnpackShortCode(static_cast<std::uint32_t>(nCode)) + " side " + std::to_string(nSide) +
+                      " pending " + std::to_string(static_cast<int>(dPending)));
+}
+
+bool RecordFlash(int nCode, int nSide, std::uint16_t nRange, double dLots) {
+    char lots[32];
+    std::snprintf(lots, sizeof lots, "%.2f", dLots);
+    g_calls.push_back("flash " + UnpackShortCode(static_cast<std::uint32_t>(nCode)) + " side " + std::to_string(nSide) +
+                      " range " + std::to_string(nRange) + " lots " + lots);
+    return true;
+}
+
+class TradeWndExTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        RegisterResourceImages();
+        m_user = CConfig::GetInstance()->m_strLoginAccount;
+        CConfig::GetInstance()->m_strLoginAccount = u"80001234";
+        std::filesystem::create_directories(Path("UserData/80001234"));
+        m_saved = CTradeWndEx::s_tradeEntry;
+        CTradeWndEx::s_tradeEntry = {&RecordOpen, &RecordFlash};
+        g_calls.clear();
+        CTradeData::GetInstance()->m_settings.TradeMode = 1;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        habit().m_bRiskNoticeNoShow = 0;
+        habit().m_bSkipTradeDisclaimer = 0;
+        m_symbol = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
+        m_symbol.minVolume = 0.1;
+        m_symbol.volumeStep = 0.1;
+        m_symbol.maxVolume = 50;
+        m_symbol.uRange_ = 30;
+        m_symbol.uRangeType4 = 40;
+        m_symbol.uRangeType2 = 20;
+        m_symbol.entries = {0.5, 2.0};
+        m_symbol.buyRate = -1.25;
+        m_symbol.saleRate = 0.5;
+        AddDictSymbol(Code(), u"XAU", 2, 1, u"黄金");
+    }
+    void TearDown() override {
+        CTradeWndEx::s_tradeEntry = m_saved;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        habit().m_bRiskNoticeNoShow = 0;
+        habit().m_bSkipTradeDisclaimer = 0;
+        CConfig::GetInstance()->m_strLoginAccount = m_user;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    static CUserUsageHabit& habit() { return *CUserUsageHabit::GetInstance(); }
+    static int Code() { return CodeIdOf("XAU"); }
+    std::string Path(const std::string& relative) const { return CStringToUtf8(GetAppDir()) + relative; }
+
+    // The product (after any change of m_symbol) and the panel bound to it on a hosted screen.
+    void Bind(CTradeWndEx& panel, HostedScreen& host) {
+        AddProduct(m_symbol);
+        host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, kWidth, kHeight));
+        panel.SetProduct(Code());
+    }
+    static void Quote(float buy, float sell, float last, float preClose) {
+        wire::FeedQuote q;
+        q.nCodeId = Code();
+        q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+        q.fPreClose = preClose;
+        q.fOpen = preClose;
+        q.fHigh = std::max(last, preClose) + 2;
+        q.fLow = std::min(last, preClose) - 2;
+        q.fPrice = last;
+        q.fChange = last - preClose;
+        const float ratio = (last - preClose) / preClose; // the relative change, first field of the kind part
+        std::memcpy(q.kind.bytes, &ratio, sizeof ratio);
+        q.fBuy = buy;
+        q.fSell = sell;
+        q.nTime = 1'699'833'600;
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(Code(), q, SAVE_MARKET_LISTED));
+    }
+    static CString Text(const CWnd& wnd) {
+        CString t;
+        wnd.GetWindowText(t);
+        return t;
+    }
+    // A click as the screen reports it: enter, down, up, leave.
+    static void Click(CPriceButtonEx& button) {
+        button.OnMouseEnter();
+        button.OnLButtonDown(5, 5);
+        button.OnLButtonUp(5, 5);
+        button.OnMouseLeave();
+    }
+    // A double click as the system reports it: down, up, double click, up.
+    static void DoubleClick(CPriceButtonEx& button) {
+        button.OnMouseEnter();
+        button.OnLButtonDown(5, 5);
+        button.OnLButtonUp(5, 5);
+        button.OnLButtonDblClk(5, 5);
+        button.OnLButtonUp(5, 5);
+        button.OnMouseLeave();
+    }
+
+    ZEP4_DATA_SYMBOL m_symbol;
+    TradeWndExEntry m_saved{};
+    CString m_user;
+};
+
+TEST_F(TradeWndExTest, PresetCaptionsDropOnlyAWholeNumbersDecimals) {
+    const struct {
+        double value;
+        const char16_t* caption;
+    } cases[] = {{0.5, u"0.50"},  {2.0, u"2"},    {1.0, u"1"},   {10.0, u"10"},
+                 {0.05, u"0.05"}, {0.1, u"0.10"}, {1.5, u"1.50"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CTradeWndEx::FormatPresetCaption(c.value), CString(c.caption)) << c.value;
+}
+
+TEST_F(TradeWndExTest, ProductPresetsAreShownAndFillTheLotInput) {
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    EXPECT_EQ(panel.m_nPresetShown, 8); // before any product: the eight defaults
+    Bind(panel, host);
+    ASSERT_EQ(panel.m_nPresetShown, 2);
+    EXPECT_EQ(panel.m_btnPresets[0].m_strCaption, CString(u"0.50"));
+    EXPECT_EQ(panel.m_btnPresets[1].m_strCaption, CString(u"2"));
+    EXPECT_TRUE(panel.m_btnPresets[2].m_strCaption.IsEmpty());
+    Click(panel.m_btnPresets[0]);
+    EXPECT_EQ(Text(panel.m_editLots), CString(u"0.50"));
+    Click(panel.m_btnPresets[1]);
+    EXPECT_EQ(Text(panel.m_editLots), CString(u"2.00"));
+
+    // Mode 0: the presets are disabled and a click leaves the input alone.
+    CTradeData::GetInstance()->m_settings.TradeMode = 0;
+    panel.SetProduct(Code());
+    EXPECT_FALSE(panel.m_btnPresets[0].m_bEnabled);
+    EXPECT_FALSE(panel.m_editLots.IsWindowEnabled());
+    const CString before = Text(panel.m_editLots);
+    Click(panel.m_btnPresets[1]);
+    EXPECT_EQ(Text(panel.m_editLots), before);
+
+    // A product without presets shows none.
+    CInterfaceSymbol::GetInstance()->Find(1)->entries.clear();
+    panel.SetProduct(Code());
+    EXPECT_EQ(panel.m_nPresetShown, 0);
+}
+
+TEST_F(TradeWndExTest, RememberedBandAndHandsBecomeTheInputs) {
+    const struct {
+        const char16_t* band;
+        const char16_t* hands;
+        std::uint16_t range;
+        const char16_t* rangeText;
+        const char16_t* lotsText;
+    } cases[] = {
+        {u"50", u"1.5", 30, u"30", u"1.50"}, // a Band above the symbol's range is cut to it
+        {u"12", u"0.3", 30, u"12", u"0.30"},
+        {u"0", u"0", 30, u"30", u"0.10"},  // no Band: the range; no Hands: the minimum
+        {u"0", u"0.05", 0, u"1", u"0.10"}, // range 0 without Band: 1; Hands below the minimum: the minimum
+        {u"20", u"2", 0, u"0", u"2.00"},   // a Band over a range of 0 becomes 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.band)) + "/" + CStringToUtf8(CString(c.hands)));
+        OrderInfoFile::WriteKey("XAUUSD", u"Band", c.band);
+        OrderInfoFile::WriteKey("XAUUSD", u"Hands", c.hands);
+        m_symbol.uRange_ = c.range;
+        ResetTradeSide();
+        AddDictSymbol(Code(), u"XAU", 2, 1, u"黄金");
+        HostedScreen host(kWidth, kHeight);
+        CTradeWndEx panel;
+        Bind(panel, host);
+        EXPECT_EQ(Text(panel.m_editRange), CString(c.rangeText));
+        EXPECT_EQ(Text(panel.m_editLots), CString(c.lotsText));
+        EXPECT_EQ(panel.m_nMaxRange, c.range != 0 ? c.range : 1);
+    }
+}
+
+TEST_F(TradeWndExTest, ClicksActByTheTradeModeReadAtEachClick) {
+    const struct {
+        int mode;
+        int accountType;
+        bool dbl;
+        bool sell;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, 0, false, true, {"open XAU side 1 pending 0"}},
+        {0, 0, true, false, {"open XAU side 0 pending 0"}}, // a double click opens the ticket once
+        {1, 0, false, true, {"flash XAU side 1 range 30 lots 0.70"}},
+        {1, 2, false, false, {"flash XAU side 0 range 20 lots 0.70"}},
+        {1, 4, false, false, {"flash XAU side 0 range 40 lots 0.70"}},
+        {1, 7, false, false, {"flash XAU side 0 range 1000 lots 0.70"}},
+        {1, 0, true, true, {"flash XAU side 1 range 30 lots 0.70"}}, // the double click's second half sends nothing
+        {2, 0, false, true, {}},
+        {2, 0, true, true, {"flash XAU side 1 range 25 lots 0.70"}}, // the range field's value
+        {2, 4, true, false, {"flash XAU side 0 range 25 lots 0.70"}},
+    };
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    panel.m_editLots.SetWindowTextW(u"0.70");
+    panel.m_editRange.SetWindowTextW(u"25");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.dbl ? " double " : " single ") + (c.sell ? "sell" : "buy"));
+        CTradeData::GetInstance()->m_settings.TradeMode = c.mode;
+        CTradeData::GetInstance()->GetAccount().Status = static_cast<std::uint8_t>(c.accountType);
+        g_calls.clear();
+        CPriceButtonEx& button = c.sell ? panel.m_btnSell : panel.m_btnBuy;
+        if (c.dbl)
+            DoubleClick(button);
+        else
+            Click(button);
+        EXPECT_EQ(g_calls, c.calls);
+    }
+}
+
+TEST_F(TradeWndExTest, TheModeToggleAsksTheDisclaimerOnlyOnTheWayUp) {
+    const struct {
+        const char* name;
+        int from;
+        int noShowAgain, skipForRun, visitor;
+        int answer; // of the disclaimer
+        int to;
+        int asked;
+    } cases[] = {
+        {"one-click back to normal, never asked", 1, 0, 0, 0, IDCANCEL, 0, 0},
+        {"normal to double-click agreed", 0, 0, 0, 0, IDOK, 2, 1},
+        {"double-click to one-click agreed", 2, 0, 0, 0, IDOK, 1, 1},
+        {"disagreed", 0, 0, 0, 0, IDCANCEL, 0, 1},
+        {"stored risk-notice answer skips", 0, 1, 0, 0, IDCANCEL, 2, 0},
+        {"the run's skip flag skips", 2, 0, 1, 0, IDCANCEL, 1, 0},
+        {"a visitor's toggle does nothing", 0, 0, 0, 1, IDOK, 0, 0},
+    };
+    const UINT captions[3] = {64000, 64006, 64003};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTradeData::GetInstance()->m_settings.TradeMode = c.from;
+        habit().m_bRiskNoticeNoShow = c.noShowAgain;
+        habit().m_bSkipTradeDisclaimer = c.skipForRun;
+        CState::GetInstance()->m_bVisitorLogin = c.visitor;
+        HostedScreen host(kWidth, kHeight);
+        CTradeWndEx panel;
+        Bind(panel, host);
+        int asked = 0;
+        panel.m_fnTradeDisclaimer = [&] {
+            ++asked;
+            return c.answer;
+        };
+        Click(panel.m_btnMode);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(CTradeData::GetInstance()->m_settings.TradeMode, c.to);
+        EXPECT_EQ(panel.m_btnMode.m_strCaption, CTextRes::GetInstance()->LoadStringW(captions[c.to]));
+        EXPECT_EQ(panel.m_btnSell.m_strTip,
+                  c.to == 0 ? CString() : CTextRes::GetInstance()->LoadStringW(captions[c.to]));
+        EXPECT_EQ(panel.m_btnBuy.m_strTip, panel.m_btnSell.m_strTip);
+        EXPECT_EQ(panel.m_editLots.IsWindowEnabled() != FALSE, c.to != 0);
+        EXPECT_EQ(panel.m_btnPresets[0].m_bEnabled != FALSE, c.to != 0);
+        const int stored =
+            IniReadInt(Utf8ToCString(Path("UserData/80001234/TradeSetting.ini")), u"TradeSet", u"TradeMode", -1);
+        EXPECT_EQ(stored, c.to != c.from ? c.to : -1); // saved only when it changed
+        std::filesystem::remove(Path("UserData/80001234/TradeSetting.ini"));
+        CState::GetInstance()->m_bVisitorLogin = 0;
+    }
+}
+
+TEST_F(TradeWndExTest, TheLotSpinStepsAndStopsAtTheMinimum) {
+    const struct {
+        const char16_t* from;
+        bool up;
+        const char16_t* to;
+    } cases[] = {
+        {u"0.50", true, u"0.60"},  {u"0.50", false, u"0.40"}, {u"0.20", false, u"0.10"},
+        {u"0.15", false, u"0.10"}, {u"0.10", false, u"0.10"}, {u"50.00", true, u"50.00"},
+    };
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.from)) + (c.up ? " up" : " down"));
+        panel.m_editLots.SetWindowTextW(c.from);
+        const CPoint p = (c.up ? panel.SpinUpRect() : panel.SpinDownRect()).CenterPoint();
+        panel.OnLButtonDown(p.x, p.y);
+        EXPECT_EQ(Text(panel.m_editLots), CString(c.to));
+    }
+    // Mode 0: the spin does nothing, nor does a press beside the boxes.
+    panel.m_editLots.SetWindowTextW(u"0.50");
+    CTradeData::GetInstance()->m_settings.TradeMode = 0;
+    panel.SetProduct(Code());
+    panel.m_editLots.SetWindowTextW(u"0.50");
+    const CPoint up = panel.SpinUpRect().CenterPoint();
+    panel.OnLButtonDown(up.x, up.y);
+    EXPECT_EQ(Text(panel.m_editLots), CString(u"0.50"));
+}
+
+TEST_F(TradeWndExTest, ARangeBeyondAChangedSymbolIsCut) {
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    ASSERT_EQ(Text(panel.m_editRange), CString(u"30"));
+    CInterfaceSymbol::GetInstance()->Find(1)->uRange_ = 10;
+    panel.ClampRangeToProduct(2); // another symbol
+    EXPECT_EQ(Text(panel.m_editRange), CString(u"30"));
+    panel.ClampRangeToProduct(1);
+    EXPECT_EQ(Text(panel.m_editRange), CString(u"10"));
+    CInterfaceSymbol::GetInstance()->Find(1)->uRange_ = 20;
+    panel.ClampRangeToProduct(1); // below the range: kept
+    EXPECT_EQ(Text(panel.m_editRange), CString(u"10"));
+}
+
+TEST_F(TradeWndExTest, PriceButtonsCaptionThePricesAndFaceTheirDirection) {
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    EXPECT_TRUE(panel.m_btnSell.m_strCaption.IsEmpty()); // no quote yet
+    EXPECT_TRUE(panel.m_btnBuy.m_strCaption.IsEmpty());
+
+    const struct {
+        float buy, sell;
+        int redForRise;
+        const char16_t* sellCaption;
+        const char16_t* buyCaption;
+        int sellFace, buyFace; // dark theme: 702 red, 703 green
+    } steps[] = {
+        {1930.40f, 1930.00f, 0, u"卖 1930.00", u"买 1930.40", 703, 703}, // first quote: both rose from nothing
+        {1930.20f, 1930.10f, 0, u"卖 1930.10", u"买 1930.20", 703, 702}, // sell rose, buy fell
+        {1930.20f, 1930.10f, 0, u"卖 1930.10", u"买 1930.20", 703, 702}, // unchanged keeps the faces
+        {1930.30f, 1930.00f, 1, u"卖 1930.00", u"买 1930.30", 703, 702}, // red for rise: rising red
+    };
+    for (const auto& s : steps) {
+        IniWriteInt(habit().SettingFile(), u"DefaultMode", u"UpDownColorMode", s.redForRise);
+        Quote(s.buy, s.sell, s.sell, 1925.0f);
+        panel.OnQuoteUpdate(-1);
+        EXPECT_EQ(panel.m_btnSell.m_strCaption, CString(s.sellCaption));
+        EXPECT_EQ(panel.m_btnBuy.m_strCaption, CString(s.buyCaption));
+        EXPECT_TRUE(panel.m_btnSell.m_bmpFace.GetSafeHandle());
+    }
+    // Another code's notice changes nothing.
+    Quote(1940.0f, 1939.0f, 1939.0f, 1925.0f);
+    panel.OnQuoteUpdate(CodeIdOf("XAG"));
+    EXPECT_EQ(panel.m_btnSell.m_strCaption, CString(u"卖 1930.00"));
+}
+
+// Ink of a colour in a box of the screen's layer 0.
+int InkCount(HostedScreen& host, const CRect& box, COLORREF colour) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            n += host.LayerPixel(0, x, y) == colour ? 1 : 0;
+    return n;
+}
+
+TEST_F(TradeWndExTest, ThePanelAsPicturesByModeThemeAndDirection) {
+    const struct {
+        const char* name;
+        int white;
+        int mode;
+        bool rising;
+        bool dated;
+    } cases[] = {
+        {"oneclick-panel-dark-mode0-rising", 0, 0, true, false},
+        {"oneclick-panel-dark-mode1-falling", 0, 1, false, false},
+        {"oneclick-panel-white-mode2-rising-dated", 1, 2, true, true},
+        {"oneclick-panel-white-mode0-falling", 1, 0, false, false},
+    };
+    CConfig* config = CConfig::GetInstance();
+    CColorManager* colours = CColorManager::GetInstance();
+    const int style = config->m_nStyle;
+    const int theme = colours->m_nTheme;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config->m_nStyle = c.white;
+        colours->m_nTheme = c.white;
+        m_symbol.type = c.dated ? 2 : 0;
+        m_symbol.starttime = c.dated ? 1'690'000'000 : 0;
+        m_symbol.endtime = c.dated ? 1'703'980'800 : 0;
+        ResetTradeSide();
+        CTradeData::GetInstance()->m_settings.TradeMode = c.mode;
+        AddDictSymbol(Code(), u"XAU", 2, 1, u"黄金");
+        const int height = c.dated ? 250 : 230;
+        HostedScreen host(kWidth, height);
+        CTradeWndEx panel;
+        AddProduct(m_symbol);
+        host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, kWidth, height));
+        Quote(1930.40f, 1930.00f, c.rising ? 1930.0f : 1920.0f, 1925.0f);
+        panel.SetProduct(Code());
+        panel.UpdateProductInfo(c.dated ? 1 : 0);
+        panel.ApplyPresetImages();
+        host.screen.InvalidateWnd(0, nullptr, nullptr);
+        host.Paint();
+        ASSERT_FALSE(SaveWindow(host.parent, c.name).empty());
+
+        EXPECT_EQ(host.LayerPixel(0, 3, 20), colours->GetColor(82));     // background
+        EXPECT_EQ(host.LayerPixel(0, 80, 140), colours->GetColor(86));   // the band behind toggle and presets
+        EXPECT_EQ(host.LayerPixel(0, 200, 112), colours->GetColor(166)); // its top line
+        EXPECT_EQ(host.LayerPixel(0, 200, 165), CTradeWndEx::kBorderColor);
+        EXPECT_EQ(host.LayerPixel(0, 109, 125), CTradeWndEx::kLotFrameColor); // the lot frame's left edge
+        const COLORREF inside = host.LayerPixel(0, 168, 121);
+        EXPECT_EQ(inside, c.mode == 0 ? CTradeWndEx::kLotFrameDisabled : RGB(255, 255, 255));
+        const CRect firstPreset = panel.PresetRect(0);
+        EXPECT_EQ(InkCount(host, firstPreset, CPriceButtonEx::kDisabledText) > 0, c.mode == 0);
+        // The last price in the colour of its direction, green for a rise (the colour mode is off).
+        const COLORREF priceColour = c.rising ? colours->GetColor(172) : colours->GetColor(173);
+        EXPECT_GT(InkCount(host, CRect(10, 40, 142, 65), priceColour), 20);
+        // The expiry row only for the dated product, never below the panel.
+        EXPECT_EQ(InkCount(host, CRect(0, 229, kWidth, 248), colours->GetColor(159)) > 0, c.dated);
+    }
+    config->m_nStyle = style;
+    colours->m_nTheme = theme;
+}
+
+} // namespace
