@@ -1,0 +1,244 @@
+// The one-click panel, the one-click pop-up, the close-position dialog and the stop-loss/take-profit dialog against a
+// demo platform of the test's own: the session controller logs account 31000001 in, XAUUSD's price is frozen by the
+// price hook and filed as the terminal's quote; what the platform did is read from the positions it pushes back
+// (one position per order) and from the windows' answers.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Resources.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "support/DemoServer.h"
+#include "support/Pump.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TradeWndEx.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+constexpr double kBid = 2650.00;
+constexpr double kAsk = 2650.40; // the platform's spread of XAUUSD: 40 points
+
+int GoldCode() {
+    return CodeIdOf("101");
+}
+
+class OneClickServerTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        UseProgramTexts(0);
+        RegisterResourceImages();
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        WriteConfigCopies(CStringToUtf8(GetAppDir()), server.Ports());
+        Json::Value price;
+        price["symbol"] = "XAUUSD";
+        price["bid"] = kBid;
+        price["freeze"] = true;
+        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        AddDictSymbol(GoldCode(), u"101", 2, 1, u"现货黄金");
+        BullionTradeStart(nullptr, "31000001", "demo0001", 0, TRUE, u"Demo");
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+                return controller->IsTradeLoggedIn() && gold && gold->pSymbol &&
+                       controller->m_mapSymbolParams.count("XAUUSD") != 0;
+            },
+            30000));
+        FileQuote(kBid, kAsk);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+    }
+    void TearDown() override {
+        if (controller) {
+            controller->SendMessage(WM_CLOSE, 0, 0);
+            delete controller;
+        }
+        server.Stop();
+        CData::GetInstance()->m_dict.m_mapSymbols.clear();
+        ProgramFolderFixture::TearDown();
+    }
+
+    // The terminal's quote of XAUUSD, pushed to the trade windows as the feed's would be.
+    void FileQuote(double bid, double ask) {
+        wire::FeedQuote q;
+        q.nCodeId = GoldCode();
+        q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+        q.fPreClose = static_cast<float>(bid - 10);
+        q.fOpen = q.fPreClose;
+        q.fHigh = static_cast<float>(ask + 5);
+        q.fLow = static_cast<float>(bid - 15);
+        q.fPrice = static_cast<float>(bid);
+        q.fChange = 10;
+        q.fBuy = static_cast<float>(ask);
+        q.fSell = static_cast<float>(bid);
+        q.nTime = 1'772'438'400;
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(GoldCode(), q, SAVE_MARKET_LISTED));
+        controller->PushQuoteToTradeWindows(GoldCode());
+    }
+
+    // Open positions of the account as the platform pushed them.
+    static int Positions() { return CTradeData::GetInstance()->GetPositionCount(); }
+
+    // The gold position rows the store shows (null when there is none).
+    static ZEP4_CHICANG_INDENT* FirstRow() {
+        const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+        return gold && !gold->positions.empty() ? gold->positions.front() : nullptr;
+    }
+    // One buy of the lots through the controller's one-click order, answered.
+    void OpenBuy(double lots) {
+        const int before = Positions();
+        ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, lots));
+        ASSERT_TRUE(WaitPopUp());
+        ASSERT_TRUE(PumpUntil([&] { return Positions() == before + 1 && FirstRow(); }, 10000));
+    }
+
+    // Waits until the pop-up has its answer.
+    bool WaitPopUp() {
+        CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+        return PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000);
+    }
+
+    DemoServer server;
+    CBullionTraderDlg* controller = nullptr;
+};
+
+TEST_F(OneClickServerTest, ThePanelTradesByItsModeWithOneOrderPerClickOrDoubleClick) {
+    HostedScreen host(360, 230);
+    CTradeWndEx panel;
+    host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, 360, 230));
+    struct Case {
+        int mode;
+        bool dbl;
+        bool sell;
+    } cases[] = {{1, false, false}, {2, true, true}, {1, true, true}};
+    int orders = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.dbl ? " double" : " single"));
+        CTradeData::GetInstance()->m_settings.TradeMode = c.mode;
+        panel.SetProduct(GoldCode());
+        panel.m_editLots.SetWindowTextW(u"0.10");
+        CPriceButtonEx& button = c.sell ? panel.m_btnSell : panel.m_btnBuy;
+        button.OnMouseEnter();
+        button.OnLButtonDown(5, 5);
+        button.OnLButtonUp(5, 5);
+        if (c.dbl) {
+            button.OnLButtonDblClk(5, 5);
+            button.OnLButtonUp(5, 5);
+        }
+        button.OnMouseLeave();
+        ASSERT_TRUE(WaitPopUp());
+        ++orders;
+        CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+        EXPECT_EQ(popUp->m_nResult, 0);
+        EXPECT_TRUE(popUp->m_bSuccess);
+        // A second order would have opened a second position by now.
+        PumpFor(1000);
+        EXPECT_EQ(Positions(), orders);
+    }
+}
+
+TEST_F(OneClickServerTest, NormalModeOpensTheTicketAndABusyPopUpRefusesAnotherOrder) {
+    HostedScreen host(360, 230);
+    CTradeWndEx panel;
+    host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, 360, 230));
+    CTradeData::GetInstance()->m_settings.TradeMode = 0;
+    panel.SetProduct(GoldCode());
+    panel.m_btnBuy.OnMouseEnter();
+    panel.m_btnBuy.OnLButtonDown(5, 5);
+    panel.m_btnBuy.OnLButtonUp(5, 5);
+    EXPECT_TRUE(controller->m_pDlgOdd->IsWindowVisible());
+    controller->m_pDlgOdd->ShowWindow(SW_HIDE);
+    PumpFor(300);
+    EXPECT_EQ(Positions(), 0);
+
+    // The first order is taken; a second one while it submits is refused, the pop-up hidden or not, and never sent.
+    CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+    TradeModule::GetInstance()->m_cCompanyValue = 1; // the first order waits a second before it goes out
+    ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, 0.1));
+    popUp->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(controller->SubmitFlashOrder(GoldCode(), 2, 30, 0.2));
+    EXPECT_TRUE(popUp->IsWindowVisible()); // shown and raised
+    EXPECT_FALSE(controller->SubmitFlashOrder(GoldCode(), 2, 30, 0.2));
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_TRUE(popUp->m_bSuccess);
+    PumpFor(1000);
+    ASSERT_EQ(Positions(), 1);
+    EXPECT_NEAR(FirstRow()->volume, 0.1, 1e-6);
+}
+
+TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFivePresses) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(1.0));
+    CDlgPingCang* dlg = controller->m_pDlgPingCang;
+    const struct {
+        const char16_t* lots;
+        int positionsAfter;
+    } steps[] = {{u"0.50", 1}, {u"0.50", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.positionsAfter);
+        ZEP4_CHICANG_INDENT* row = FirstRow();
+        ASSERT_NE(row, nullptr);
+        dlg->FillPositions(*row, 0, 1, 0);
+        dlg->Present();
+        dlg->m_editLots.SetWindowTextW(step.lots);
+        for (int i = 0; i < 5; ++i)
+            dlg->SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
+        EXPECT_EQ(dlg->m_nResult, 0);
+        PumpFor(1000); // a second close would have reached the platform by now
+        ASSERT_EQ(Positions(), step.positionsAfter);
+        if (step.positionsAfter)
+            EXPECT_NEAR(FirstRow()->volume, 0.5, 1e-6);
+        dlg->ShowWindow(SW_HIDE);
+    }
+}
+
+TEST_F(OneClickServerTest, StopLossAndTakeProfitAreSetThenRemoved) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.5));
+    CDlgSettingStopLoseWin* dlg = controller->m_pDlgStopLoseWin;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "set" : "removed");
+        ZEP4_CHICANG_INDENT* row = FirstRow();
+        ASSERT_NE(row, nullptr);
+        dlg->LoadPosition(*row, -1);
+        dlg->ShowDialog(-1);
+        for (const BOOL stopLoss : {TRUE, FALSE}) {
+            (stopLoss ? dlg->m_chkStopLoss : dlg->m_chkTakeProfit).m_bChecked = on;
+            dlg->SendMessage(stopLoss ? WM_SLTP_STOPLOSS : WM_SLTP_TAKEPROFIT, 0, 0);
+        }
+        const double stopLoss = on ? dlg->m_editStopLoss.GetValue() : 0;
+        const double takeProfit = on ? dlg->m_editTakeProfit.GetValue() : 0;
+        if (on) {
+            EXPECT_LT(stopLoss, kBid);
+            EXPECT_GT(takeProfit, kBid);
+        }
+        for (int i = 0; i < 5; ++i)
+            dlg->SendMessage(WM_SLTP_SUBMIT, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
+        EXPECT_EQ(dlg->m_nResult, 0);
+        ASSERT_TRUE(PumpUntil([&] { return FirstRow() && FirstRow()->stoploss == stopLoss; }, 10000));
+        EXPECT_DOUBLE_EQ(FirstRow()->takeprofit, takeProfit);
+        dlg->ShowWindow(SW_HIDE);
+    }
+}
+
+} // namespace
