@@ -42,6 +42,7 @@ class OneClickServerTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
+        ResetTradeSide();
         UseProgramTexts(0);
         RegisterResourceImages();
         std::string error;
@@ -74,7 +75,7 @@ protected:
             delete controller;
         }
         server.Stop();
-        CData::GetInstance()->m_dict.m_mapSymbols.clear();
+        ResetTradeSide();
         ProgramFolderFixture::TearDown();
     }
 
@@ -104,10 +105,18 @@ protected:
         const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
         return gold && !gold->positions.empty() ? gold->positions.front() : nullptr;
     }
-    // One buy of the lots through the controller's one-click order, answered.
-    void OpenBuy(double lots) {
+    // Open gold positions of a side (1 buy, 2 sell) with lots.
+    static int OpenRows(int dir) {
+        const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+        int n = 0;
+        for (const ZEP4_CHICANG_INDENT* row : gold->positions)
+            n += row->dir == dir && row->volume > 0.001 ? 1 : 0;
+        return n;
+    }
+    // One order of the lots (dir 1 buy, 2 sell) through the controller's one-click order, answered.
+    void OpenBuy(double lots, std::uint8_t dir = 1) {
         const int before = Positions();
-        ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, lots));
+        ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), dir, 30, lots));
         ASSERT_TRUE(WaitPopUp());
         ASSERT_TRUE(PumpUntil([&] { return Positions() == before + 1 && FirstRow(); }, 10000));
     }
@@ -239,6 +248,38 @@ TEST_F(OneClickServerTest, StopLossAndTakeProfitAreSetThenRemoved) {
         EXPECT_DOUBLE_EQ(FirstRow()->takeprofit, takeProfit);
         dlg->ShowWindow(SW_HIDE);
     }
+}
+
+TEST_F(OneClickServerTest, BatchCloseSendsEachSelectedBuyOnceAndASecondPressNothing) {
+    for (const double lots : {0.1, 0.2, 0.3})
+        ASSERT_NO_FATAL_FAILURE(OpenBuy(lots));
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.1, 2));
+    CDlgPingCang* dlg = controller->m_pDlgPingCang;
+    dlg->OpenBatchClose("XAUUSD", TRUE);
+    dlg->Present();
+    EXPECT_EQ(dlg->m_grid.GetRowCount() - 1, 3);
+    EXPECT_EQ(dlg->m_nSelected, 3);
+    BoxCloser boxes;
+    dlg->SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+    dlg->SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return OpenRows(1) == 0; }, 20000));
+    PumpFor(1000);
+    EXPECT_EQ(OpenRows(2), 1); // the sell stays
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], CString(u"尚未选择持仓单!"));
+    dlg->ShowWindow(SW_HIDE);
+}
+
+TEST_F(OneClickServerTest, CloseModeOneClosesAtOnceAtTheSeededPrice) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.2));
+    CTradeData::GetInstance()->m_settings.CloseMode = 1;
+    CDlgPingCang* dlg = controller->m_pDlgPingCang;
+    dlg->FillPositions(*FirstRow(), 0, 0, 1.0); // the caller's price is not the closing side's
+    EXPECT_DOUBLE_EQ(dlg->ClosingPrice(), kBid);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
+    EXPECT_EQ(dlg->m_nResult, 0);
+    ASSERT_TRUE(PumpUntil([&] { return OpenRows(1) == 0; }, 10000));
+    dlg->ShowWindow(SW_HIDE);
 }
 
 } // namespace
