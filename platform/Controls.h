@@ -528,12 +528,16 @@ public:
     CImageList* GetImageList(int nImageListType) const;
     COLORREF SetBkColor(COLORREF cr);
     COLORREF SetTextColor(COLORREF cr);
+    // The fill behind the rows' text (CLR_NONE: the list's background shows).
+    COLORREF SetTextBkColor(COLORREF cr);
+    COLORREF GetTextBkColor() const { return m_clrTextBk; }
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
     LPCTSTR GetControlClass() const override { return u"SysListView32"; }
 
 private:
     DWORD m_exLv = 0;
+    COLORREF m_clrTextBk = CLR_NONE;
     std::vector<DWORD_PTR> m_data;
     CImageList* m_imageLists[3] = {}; // by LVSIL_*
 };
@@ -554,6 +558,12 @@ constexpr UINT TVGN_NEXT = 0x0001;
 constexpr UINT TVGN_PARENT = 0x0003;
 constexpr UINT TVGN_CHILD = 0x0004;
 constexpr UINT TVGN_CARET = 0x0009;
+constexpr UINT TVHT_NOWHERE = 0x0001;
+constexpr UINT TVHT_ONITEMICON = 0x0002;
+constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+constexpr UINT TVHT_ONITEMINDENT = 0x0008;
+constexpr UINT TVHT_ONITEMSTATEICON = 0x0040;
+constexpr UINT TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
 
 struct TVITEM {
     UINT mask;
@@ -607,6 +617,9 @@ public:
     BOOL ItemHasChildren(HTREEITEM hItem) const;
     UINT GetCount() const;
     BOOL EnsureVisible(HTREEITEM hItem);
+    // The item at a point in client coordinates and where on it the point lies (TVHT_ONITEMSTATEICON: its check
+    // box, TVHT_ONITEMICON, TVHT_ONITEMLABEL, TVHT_ONITEMINDENT; TVHT_NOWHERE and null below the items).
+    HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
     LPCTSTR GetControlClass() const override { return u"SysTreeView32"; }

@@ -206,6 +206,7 @@ constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
 
 // Open / save file dialog. The filter is "Text (*.txt)|*.txt|All (*.*)|*.*||" as in the class library.
 class CFileDialog {

@@ -53,6 +53,9 @@ public:
         cd.iSubItem = index.column();
         m_ctl->NotifyParent(&cd.nmcd.hdr, NM_CUSTOMDRAW);
         QStyleOptionViewItem o(opt);
+        // The list's text background, unless custom draw gave the row its own.
+        if (cd.clrTextBk == CLR_DEFAULT && m_ctl->GetTextBkColor() != CLR_NONE && !(opt.state & QStyle::State_Selected))
+            cd.clrTextBk = m_ctl->GetTextBkColor();
         if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE)
             p->fillRect(opt.rect, QColor(GetRValue(cd.clrTextBk), GetGValue(cd.clrTextBk), GetBValue(cd.clrTextBk)));
         if (cd.clrText != CLR_DEFAULT) {
@@ -225,7 +228,18 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem) {
     if (!view) return -1;
     Mute mute(this);
     const int count = view->topLevelItemCount();
-    const int at = (nItem < 0 || nItem > count) ? count : nItem;
+    int at = (nItem < 0 || nItem > count) ? count : nItem;
+    // A sorted list places the row by its text (letter case ignored), whatever index it is given.
+    const DWORD sorted = GetStyle() & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
+    if (sorted) {
+        const QString text = ctrl::ToQ(lpszItem);
+        at = 0;
+        while (at < count) {
+            const int c = view->topLevelItem(at)->text(0).compare(text, Qt::CaseInsensitive);
+            if (sorted & LVS_SORTASCENDING ? c > 0 : c < 0) break;
+            ++at;
+        }
+    }
     auto* item = new QTreeWidgetItem();
     item->setText(0, ctrl::ToQ(lpszItem));
     for (int c = 0; c < view->columnCount(); ++c)
@@ -431,6 +445,13 @@ COLORREF CListCtrl::SetBkColor(COLORREF cr) {
         view->setPalette(p);
     }
     return cr;
+}
+
+COLORREF CListCtrl::SetTextBkColor(COLORREF cr) {
+    const COLORREF old = m_clrTextBk;
+    m_clrTextBk = cr;
+    if (QTreeWidget* view = Tree(this)) view->viewport()->update();
+    return old;
 }
 
 COLORREF CListCtrl::SetTextColor(COLORREF cr) {

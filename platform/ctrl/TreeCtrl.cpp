@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -299,4 +301,41 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     if (!IsOwnItem(hItem)) return FALSE;
     tree->scrollToItem(ItemOf(hItem));
     return TRUE;
+}
+
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+    QTreeWidget* tree = Tree(this);
+    UINT flags = TVHT_NOWHERE;
+    HTREEITEM hit = nullptr;
+    if (tree) {
+        const QPoint inView = tree->viewport()->mapFrom(tree, QPoint(pt.x, pt.y));
+        if (QTreeWidgetItem* item = tree->itemAt(inView)) {
+            hit = HandleOf(item);
+            const QRect row = tree->visualItemRect(item);
+            // The parts of the row as the item delegate lays them out: check box, icon, text.
+            QStyleOptionViewItem opt;
+            opt.initFrom(tree->viewport());
+            opt.rect = row;
+            opt.font = tree->font();
+            opt.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+            opt.features = QStyleOptionViewItem::HasDisplay;
+            if (!item->icon(0).isNull()) opt.features |= QStyleOptionViewItem::HasDecoration;
+            if (item->data(0, Qt::CheckStateRole).isValid()) opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            opt.text = item->text(0);
+            opt.icon = item->icon(0);
+            QStyle* style = tree->style();
+            const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
+            const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, tree);
+            if (inView.x() < row.left())
+                flags = TVHT_ONITEMINDENT;
+            else if ((opt.features & QStyleOptionViewItem::HasCheckIndicator) && check.contains(inView))
+                flags = TVHT_ONITEMSTATEICON;
+            else if ((opt.features & QStyleOptionViewItem::HasDecoration) && icon.contains(inView))
+                flags = TVHT_ONITEMICON;
+            else
+                flags = TVHT_ONITEMLABEL;
+        }
+    }
+    if (pFlags) *pFlags = flags;
+    return hit;
 }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -53,6 +55,55 @@ protected:
             box->EndDialog(answer);
     }
 };
+
+// Acts on the modal windows that come up, one step per window: each step gets the active window and answers
+// whether it handled it (a step for another kind of window leaves it alone).
+class ModalScript : public CWnd {
+public:
+    std::deque<std::function<bool(CWnd*)>> steps;
+    int handled = 0;
+    void Start() {
+        CreateEx(0, nullptr, u"modal script", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 15);
+    }
+    void Stop() {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (!active || steps.empty() || dynamic_cast<CDlgMessage*>(active))
+            return;
+        if (steps.front()(active)) {
+            steps.pop_front();
+            ++handled;
+        }
+    }
+};
+
+// A definition in the bar store's list (which owns it).
+struct DefSpec {
+    const char16_t* name;
+    const char16_t* group = u"";
+    const char16_t* description = u"";
+    int common = 0;
+    BYTE mainChart = 0;
+    int system = 0;
+};
+inline CFormularContent* AddDefinition(const DefSpec& d) {
+    auto* f = new CFormularContent();
+    f->m_strName = d.name;
+    f->m_strGroup = d.group;
+    f->m_strDescription = d.description;
+    f->m_strFormula = u"a:close;";
+    f->m_bCommon = d.common;
+    f->m_bMainChart = d.mainChart;
+    f->m_bSystem = d.system;
+    CData::GetInstance()->m_kline.AddFormula(f);
+    return f;
+}
 
 inline void Type(CWnd* wnd, const CString& text) {
     ASSERT_NE(wnd, nullptr);

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "FormulaUiTestSupport.h"
+#include "formula/FormulaStore.h"
+#include "formula_ui/DlgFormularFugai.h"
+#include "formula_ui/KlineDlgEditScreenStock.h"
+#include "formula_ui/KlineIndicatorsManage.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "textres/TextRes.h"
+
+namespace {
+
+using namespace formula_ui_test;
+
+class TestManager : public CKlineIndicatorsManage {
+public:
+    CString importPath;
+    int exports = 0;
+
+protected:
+    BOOL ChooseImportPath(CString& strPath) override {
+        strPath = importPath;
+        return !importPath.IsEmpty();
+    }
+    void RunExport() override { ++exports; }
+};
+using Manager = Scripted<TestManager>;
+
+std::vector<std::string> RootNames(CKlineTreeCtl& tree) {
+    std::vector<std::string> out;
+    for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
+        auto* f = reinterpret_cast<CFormularContent*>(tree.GetItemData(h));
+        out.push_back(f ? CStringToUtf8(f->m_strName) : "[" + CStringToUtf8(tree.GetItemText(h)) + "]");
+    }
+    return out;
+}
+
+HTREEITEM FindRoot(CKlineTreeCtl& tree, const CString& name) {
+    for (HTREEITEM h = tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
+        auto* f = reinterpret_cast<CFormularContent*>(tree.GetItemData(h));
+        if (f && f->m_strName == name)
+            return h;
+    }
+    return nullptr;
+}
+
+CRect ClientRectOf(CWnd& dlg, CWnd& child) {
+    CRect rc;
+    child.GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    return rc;
+}
+
+class FormulaManagerTest : public FormulaUiTest {
+protected:
+    void SetUp() override {
+        FormulaUiTest::SetUp();
+        savedGroups = GetFormulaGroupList(0);
+        GetFormulaGroupList(0) = {u"趋势", u"摆动"};
+        script.Start();
+    }
+    void TearDown() override {
+        script.Stop();
+        GetFormulaGroupList(0) = savedGroups;
+        g_nFormulaTab = 0;
+        FormulaUiTest::TearDown();
+    }
+    // Four own-pane frequently used definitions, a main-chart one, a built-in and a plain one.
+    void AddStandardSet() {
+        for (const char16_t* name : {u"C1", u"C2", u"C3", u"C4"})
+            AddDefinition({name, u"趋势", u"", 1, 0, 0});
+        AddDefinition({u"MAIN", u"趋势", u"", 1, 1, 0});
+        AddDefinition({u"KDJ", u"摆动", u"", 0, 0, 1});
+        AddDefinition({u"PLAIN", u"摆动", u"", 0, 0, 0});
+    }
+    std::vector<CString> savedGroups;
+    ModalScript script;
+};
+
+TEST_F(FormulaManagerTest, TheCaptionChoosesTabsViewAndButtons) {
+    AddStandardSet();
+    struct Case {
+        const char* what;
+        CString caption; // empty: the default
+        std::size_t tabs;
+        std::vector<std::string> roots;
+        std::vector<int> shown; // visible image buttons
+    };
+    const Case cases[] = {
+        {"management",
+         CString(),
+         4,
+         {"[趋势]", "[摆动]"},
+         {1, 2, 4, CKlineIndicatorsManage::IDC_MODIFY, CKlineIndicatorsManage::IDC_NEW,
+          CKlineIndicatorsManage::IDC_DELETE, CKlineIndicatorsManage::IDC_IMPORT, CKlineIndicatorsManage::IDC_EXPORT}},
+        {"add", LoadResText(4151), 1, {"C1", "C2", "C3", "C4", "KDJ", "MAIN", "PLAIN"}, {1, 2}},
+        {"remove", LoadResText(4154), 1, {"C1", "C2", "C3", "C4", "MAIN"}, {1, 2, CKlineIndicatorsManage::IDC_DELETE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_nFormulaTab = 3;
+        Manager dlg;
+        if (!c.caption.IsEmpty())
+            dlg.m_strCaption = c.caption;
+        CString caption;
+        std::vector<int> shown;
+        std::vector<std::string> roots;
+        CRect rcFirst, rcQuit;
+        dlg.script = [&](Manager& d) {
+            d.GetWindowText(caption);
+            roots = RootNames(d.m_tree);
+            for (CPngButtonEx* b : {&d.m_btnClose, &d.m_btnQuit, &d.m_btnToggle, &d.m_btnModify, &d.m_btnNew,
+                                    &d.m_btnDelete, &d.m_btnImport, &d.m_btnExport})
+                if (b->IsWindowVisible())
+                    shown.push_back(b->GetDlgCtrlID());
+            EXPECT_EQ(d.m_tab.GetTabs().size(), c.tabs);
+            if (d.GetMode() != CKlineIndicatorsManage::MODE_MANAGE) {
+                CPngButtonEx& moved = d.GetMode() == CKlineIndicatorsManage::MODE_ADD ? d.m_btnClose : d.m_btnDelete;
+                rcFirst = ClientRectOf(d, moved);
+                rcQuit = ClientRectOf(d, d.m_btnQuit);
+                EXPECT_EQ(TextOf(&moved), LoadResText(d.GetMode() == CKlineIndicatorsManage::MODE_ADD ? 4152 : 4036));
+            }
+            d.EndDialog(IDCANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(caption, c.caption.IsEmpty() ? CTextRes::GetInstance()->LoadStringW(63513, 1) : c.caption);
+        EXPECT_EQ(g_nFormulaTab, 0);
+        EXPECT_EQ(roots, c.roots);
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> expected = c.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        if (!rcFirst.IsRectEmpty()) {
+            EXPECT_EQ(rcQuit.top - rcFirst.top, 50);
+            EXPECT_EQ(rcQuit.left, rcFirst.left);
+        }
+    }
+}
+
+TEST_F(FormulaManagerTest, AddModeMarksOneDefinitionAtATimeAndStaysOpen) {
+    AddStandardSet();
+    Manager dlg;
+    dlg.m_strCaption = LoadResText(4151);
+    bool openAfterAdd = false;
+    CString text;
+    COLORREF colour = 0;
+    dlg.script = [&](Manager& d) {
+        d.m_tree.SelectItem(FindRoot(d.m_tree, u"PLAIN"));
+        d.SendMessage(WM_FORMULA_DLG_OK);
+        openAfterAdd = IsWindow(d.m_hWnd);
+        HTREEITEM plain = FindRoot(d.m_tree, u"PLAIN");
+        text = d.m_tree.GetItemText(plain);
+        colour = d.m_tree.GetItemColorFont(plain)->color;
+        d.SendMessage(WM_FORMULA_DLG_OK); // already frequently used
+        d.m_tree.SelectItem(nullptr);
+        d.SendMessage(WM_FORMULA_DLG_OK); // nothing selected
+        d.SendMessage(WM_FORMULA_DLG_CANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(openAfterAdd);
+    EXPECT_EQ(Store().FindFormula(u"PLAIN")->m_bCommon, 1);
+    EXPECT_EQ(text, CString(u"PLAIN (摆动) （") + LoadResText(4050) + u"）");
+    EXPECT_EQ(colour, CKlineTreeCtl::kCommonColor);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], LoadResText(4721));
+    EXPECT_EQ(boxes.texts[1], LoadResText(4720));
+}
+
+TEST_F(FormulaManagerTest, RemoveModeKeepsFourOwnPaneCommonsButLetsAMainChartOneGo) {
+    AddStandardSet();
+    Manager dlg;
+    dlg.m_strCaption = LoadResText(4154);
+    std::vector<std::string> rootsAfter;
+    dlg.script = [&](Manager& d) {
+        for (const char16_t* name : {u"C1", u"C4", u"MAIN"}) {
+            d.m_tree.SelectItem(FindRoot(d.m_tree, name));
+            d.SendMessage(CKlineIndicatorsManage::WM_DELETE);
+        }
+        rootsAfter = RootNames(d.m_tree);
+        d.SendMessage(WM_FORMULA_DLG_CANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(rootsAfter, (std::vector<std::string>{"C1", "C2", "C3", "C4"}));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], LoadResText(4719));
+    EXPECT_EQ(boxes.texts[1], LoadResText(4719));
+    ASSERT_NE(Store().FindFormula(u"MAIN"), nullptr); // unmarked, not deleted
+    EXPECT_EQ(Store().FindFormula(u"MAIN")->m_bCommon, 0);
+    EXPECT_EQ(Store().FindFormula(u"C1")->m_bCommon, 1);
+}
+
+TEST_F(FormulaManagerTest, TogglingTheMarkFollowsTheViewShown) {
+    AddStandardSet();
+    Manager dlg;
+    struct Seen {
+        std::vector<std::string> commonView;
+        CString plainText;
+        COLORREF plainColour = 0;
+        CString buttonText;
+    } seen;
+    dlg.script = [&](Manager& d) {
+        // The frequently-used view: un-marking takes the item out.
+        d.m_tab.SetCurSel(2);
+        PumpFor(20);
+        d.m_tree.SelectItem(FindRoot(d.m_tree, u"MAIN"));
+        d.SendMessage(CKlineIndicatorsManage::WM_TOGGLE_COMMON);
+        d.m_tree.SelectItem(FindRoot(d.m_tree, u"C2")); // the fourth own-pane one stays
+        d.SendMessage(CKlineIndicatorsManage::WM_TOGGLE_COMMON);
+        seen.commonView = RootNames(d.m_tree);
+        // The all view: marking and un-marking rewrite the item.
+        d.m_tab.SetCurSel(1);
+        PumpFor(20);
+        d.m_tree.SelectItem(FindRoot(d.m_tree, u"PLAIN"));
+        d.SendMessage(CKlineIndicatorsManage::WM_TOGGLE_COMMON);
+        seen.buttonText = TextOf(&d.m_btnToggle);
+        d.SendMessage(CKlineIndicatorsManage::WM_TOGGLE_COMMON);
+        HTREEITEM plain = FindRoot(d.m_tree, u"PLAIN");
+        seen.plainText = d.m_tree.GetItemText(plain);
+        seen.plainColour = d.m_tree.GetItemColorFont(plain)->color;
+        d.SendMessage(WM_FORMULA_DLG_OK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(seen.commonView, (std::vector<std::string>{"C1", "C2", "C3", "C4"}));
+    EXPECT_EQ(g_nFormulaTab, 1);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], LoadResText(4719));
+    EXPECT_EQ(seen.buttonText, LoadResText(4748));
+    EXPECT_EQ(seen.plainText, CString(u"PLAIN (摆动) "));
+    EXPECT_EQ(seen.plainColour, CKlineTreeCtl::kPlainColor);
+    EXPECT_EQ(Store().FindFormula(u"PLAIN")->m_bCommon, 0);
+    EXPECT_EQ(Store().FindFormula(u"MAIN")->m_bCommon, 0);
+}
+
+TEST_F(FormulaManagerTest, EnterAndDoubleClickOnTheTreeModifyButNeverClose) {
+    AddStandardSet();
+    AddDefinition({u"LOCKED", u"摆动"})->m_strLock2 = u"x";
+    struct Case {
+        const char* what;
+        CString caption;
+        const char16_t* selected;
+        bool viaDoubleClick;
+        int editors; // editor windows opened
+    };
+    const Case cases[] = {
+        {"Enter on a definition", CString(), u"PLAIN", false, 1},
+        {"double click on a definition", CString(), u"PLAIN", true, 1},
+        {"Enter on a locked one", CString(), u"LOCKED", false, 0},
+        {"double click on a locked one", CString(), u"LOCKED", true, 0},
+        {"Enter in the add mode", LoadResText(4151), u"PLAIN", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.handled = 0;
+        script.steps = {[](CWnd* w) {
+            auto* editor = dynamic_cast<CKlineDlgEditIndecator*>(w);
+            if (editor)
+                editor->SendMessage(WM_FORMULA_DLG_CANCEL);
+            return editor != nullptr;
+        }};
+        Manager dlg;
+        if (!c.caption.IsEmpty())
+            dlg.m_strCaption = c.caption;
+        bool open = false, modifyEnabled = true;
+        dlg.script = [&](Manager& d) {
+            d.m_tab.SetCurSel(1);
+            PumpFor(20);
+            d.m_tree.SelectItem(FindRoot(d.m_tree, c.selected));
+            modifyEnabled = d.m_btnModify.IsWindowEnabled();
+            if (c.viaDoubleClick) {
+                NMHDR hdr{};
+                d.m_tree.NotifyParent(&hdr, NM_DBLCLK);
+            } else {
+                d.m_tree.SetFocus();
+                MSG msg{d.m_tree.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+                EXPECT_TRUE(d.PreTranslateMessage(&msg));
+            }
+            PumpFor(60);
+            open = IsWindow(d.m_hWnd);
+            d.EndDialog(IDCANCEL);
+        };
+        dlg.DoModal();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(script.handled, c.editors);
+        EXPECT_EQ(modifyEnabled, CString(c.selected) != CString(u"LOCKED"));
+    }
+}
+
+TEST_F(FormulaManagerTest, ImportAsksAboutClashesAndShowsWhatCameIn) {
+    const auto dir = std::filesystem::temp_directory_path() / ("formula-manager-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const CString path = CString((dir / "in.xj").string().c_str());
+    {
+        CFormularContent a, z;
+        a.m_strName = u"A1";
+        a.m_strGroup = u"趋势";
+        a.m_strFormula = u"x:open;";
+        z.m_strName = u"Z9";
+        z.m_strGroup = u"新组";
+        z.m_strFormula = u"y:low;";
+        std::vector<CFormularContent*> list{&a, &z};
+        ASSERT_TRUE(ImportExportFnc(path, FALSE, CString(), &list));
+    }
+    boxes.texts.clear();
+    AddDefinition({u"A1", u"趋势"});
+    script.steps = {[](CWnd* w) {
+        auto* clash = dynamic_cast<CDlgFormularFugai*>(w);
+        if (clash)
+            clash->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFormularFugai::IDC_OVERWRITE, BN_CLICKED), 0);
+        return clash != nullptr;
+    }};
+    Manager dlg;
+    dlg.importPath = path;
+    std::vector<std::string> roots;
+    dlg.script = [&](Manager& d) {
+        d.m_tab.SetCurSel(1);
+        PumpFor(20);
+        d.SendMessage(CKlineIndicatorsManage::WM_IMPORT);
+        roots = RootNames(d.m_tree);
+        EXPECT_EQ(d.m_bReady, 1);
+        d.EndDialog(IDOK);
+    };
+    dlg.DoModal();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(script.handled, 1);
+    EXPECT_EQ(roots, (std::vector<std::string>{"A1", "Z9"}));
+    EXPECT_EQ(Store().FindFormula(u"A1")->m_strFormula, CString(u"x:open;"));
+    const auto& groups = GetFormulaGroupList(0);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), CString(u"新组")), groups.end());
+}
+
+TEST_F(FormulaManagerTest, PicturesInBothThemes) {
+    AddStandardSet();
+    for (int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        Manager dlg;
+        COLORREF background = 0;
+        int blueInk = 0;
+        dlg.script = [&](Manager& d) {
+            d.m_tab.SetCurSel(1);
+            PumpFor(20);
+            d.m_tree.SelectItem(FindRoot(d.m_tree, u"KDJ"));
+            PumpFor(20);
+            EXPECT_FALSE(SaveWindow(d, theme ? "formula_manager_light" : "formula_manager_dark").empty());
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(d.m_hWnd, pixels, width, height));
+            CRect rcWindow;
+            d.GetWindowRect(&rcWindow);
+            CPoint origin(0, 0);
+            d.ClientToScreen(&origin);
+            const int ox = origin.x - rcWindow.left, oy = origin.y - rcWindow.top;
+            const CRect tree = ClientRectOf(d, d.m_tree);
+            const CRect explain = ClientRectOf(d, *d.GetDlgItem(CKlineIndicatorsManage::IDC_EXPLAIN));
+            const std::uint32_t p = pixels[static_cast<std::size_t>(oy + tree.bottom + 2) * width + ox + tree.left + 4];
+            background = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            EXPECT_LT(tree.bottom + 2, explain.top);
+            // The frequently used items' text is blue inside the tree.
+            for (int y = tree.top; y < tree.bottom; ++y)
+                for (int x = tree.left; x < tree.right; ++x) {
+                    const std::uint32_t c = pixels[static_cast<std::size_t>(oy + y) * width + ox + x];
+                    if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60)
+                        ++blueInk;
+                }
+            d.EndDialog(IDCANCEL);
+        };
+        dlg.DoModal();
+        EXPECT_EQ(background, CColorManager::GetInstance()->GetColor(48));
+        EXPECT_GT(blueInk, 30);
+    }
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FormulaUiTestSupport.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
+#include "src/ui/skin/SkinWndSupport.h"
+#include "textres/TextRes.h"
+
+namespace {
+
+using namespace formula_ui_test;
+using StripDlg = Scripted<CDlgZhibiaoSetting>;
+
+std::vector<std::string> Names(CListCtrl& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        out.push_back(CStringToUtf8(reinterpret_cast<CFormularContent*>(list.GetItemData(i))->m_strName));
+    return out;
+}
+
+int IndexOf(CListCtrl& list, const CString& name) {
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (reinterpret_cast<CFormularContent*>(list.GetItemData(i))->m_strName == name)
+            return i;
+    return -1;
+}
+
+void SelectOnly(CListCtrl& list, std::initializer_list<const char16_t*> names) {
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    for (const char16_t* n : names)
+        list.SetItemState(IndexOf(list, n), LVIS_SELECTED, LVIS_SELECTED);
+}
+
+CString LibText(UINT n) {
+    return CTextRes::GetInstance()->LoadStringW(n, 1);
+}
+
+class StripSetupTest : public FormulaUiTest {
+protected:
+    void TearDown() override {
+        Store().m_listLoaded.RemoveAll();
+        FormulaUiTest::TearDown();
+    }
+};
+
+TEST_F(StripSetupTest, MarkAllStopsAboveThirtyLeftItems) {
+    for (int n : {30, 31}) {
+        SCOPED_TRACE(n);
+        Store().m_listFormula.RemoveAll();
+        boxes.texts.clear();
+        for (int i = 0; i < n; ++i)
+            AddDefinition({CString(u"F") + CString(std::to_string(100 + i).c_str()), u"g"});
+        for (int i = 0; i < 5; ++i)
+            AddDefinition({CString(u"C") + CString(std::to_string(i).c_str()), u"g", u"", 1});
+        StripDlg dlg;
+        int left = -1, right = -1;
+        dlg.script = [&](StripDlg& d) {
+            d.SendMessage(CDlgZhibiaoSetting::WM_MARK_ALL);
+            left = d.m_listLeft.GetItemCount();
+            right = d.m_listRight.GetItemCount();
+            d.SendMessage(WM_FORMULA_DLG_OK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        const bool refused = n > CDlgZhibiaoSetting::kMarkAllLimit;
+        EXPECT_EQ(left, refused ? n : 0);
+        EXPECT_EQ(right, refused ? 5 : n + 5);
+        EXPECT_EQ(boxes.texts.size(), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(boxes.texts[0], CString(u"显示数量超过 30 个."));
+        }
+        EXPECT_EQ(Store().FindFormula(u"F100")->m_bCommon, refused ? 0 : 1);
+    }
+}
+
+TEST_F(StripSetupTest, MovesActOnEachItemsOwnDefinitionAndOnlyOkWritesBack) {
+    AddDefinition({u"A(1)", u"g", u"一"});
+    AddDefinition({u"A", u"g", u"二"});
+    AddDefinition({u"B", u"g", u"三", 1});
+    AddDefinition({u"C", u"g", u"四", 1});
+    struct Case {
+        const char* what;
+        int mode;
+        bool ok;
+        std::vector<std::string> rightAfter; // in store order
+        int commonOfA1;
+    };
+    const Case cases[] = {
+        {"a name holding ( moves itself; OK writes back", 0, true, {"A(1)", "B"}, 1},
+        {"cancel keeps the store's marks", 0, false, {"A(1)", "B"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().FindFormula(u"A(1)")->m_bCommon = 0;
+        Store().FindFormula(u"B")->m_bCommon = 1;
+        Store().FindFormula(u"C")->m_bCommon = 1;
+        StripDlg dlg;
+        dlg.m_nMode = c.mode;
+        std::vector<std::string> right;
+        int selectedInRight = -1;
+        dlg.script = [&](StripDlg& d) {
+            SelectOnly(d.m_listLeft, {u"A(1)"});
+            d.SendMessage(CDlgZhibiaoSetting::WM_MARK);
+            selectedInRight = d.m_listRight.GetNextItem(-1, LVNI_SELECTED);
+            EXPECT_EQ(d.m_listRight.GetSelectedCount(), 1);
+            // A double click moves the first selected item only.
+            SelectOnly(d.m_listRight, {u"C"});
+            NMITEMACTIVATE nm{};
+            d.m_listRight.NotifyParent(&nm.hdr, NM_DBLCLK);
+            right = Names(d.m_listRight);
+            d.SendMessage(c.ok ? WM_FORMULA_DLG_OK : WM_FORMULA_DLG_CANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.ok ? IDOK : IDCANCEL);
+        EXPECT_EQ(right, c.rightAfter);
+        EXPECT_EQ(selectedInRight, 0);
+        EXPECT_EQ(Store().FindFormula(u"A(1)")->m_bCommon, c.commonOfA1);
+        EXPECT_EQ(Store().FindFormula(u"A")->m_bCommon, 0);
+        EXPECT_EQ(Store().FindFormula(u"C")->m_bCommon, c.ok ? 0 : 1);
+    }
+}
+
+TEST_F(StripSetupTest, RestoreBringsBackTheLoadedMarks) {
+    AddDefinition({u"A", u"g", u"", 1});
+    AddDefinition({u"B", u"g", u"", 0});
+    for (auto [name, common] : {std::pair{u"A", 0}, std::pair{u"B", 1}}) {
+        auto* loaded = new CFormularContent();
+        loaded->m_strName = name;
+        loaded->m_strGroup = u"g";
+        loaded->m_bCommon = common;
+        Store().PutFormula(loaded);
+    }
+    StripDlg dlg;
+    std::vector<std::string> right;
+    dlg.script = [&](StripDlg& d) {
+        d.SendMessage(CDlgZhibiaoSetting::WM_UNMARK_ALL);
+        d.SendMessage(CDlgZhibiaoSetting::WM_RESTORE);
+        right = Names(d.m_listRight);
+        d.SendMessage(WM_FORMULA_DLG_OK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(right, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(Store().FindFormula(u"A")->m_bCommon, 0);
+    EXPECT_EQ(Store().FindFormula(u"B")->m_bCommon, 1);
+}
+
+TEST_F(StripSetupTest, TheStripModeListsTheUsersOwnAndSearchFindsByName) {
+    AddDefinition({u"SYS", u"g", u"", 0, 0, 1});
+    AddDefinition({u"Abc", u"g", u"", 0, 0, 0});
+    AddDefinition({u"ABC", u"g", u"", 0, 0, 0})->m_bInStrip = 1;
+    AddDefinition({u"Zed", u"g", u"", 0, 0, 0});
+    StripDlg dlg;
+    dlg.m_nMode = 1;
+    struct Seen {
+        std::vector<std::string> left, right;
+        bool restoreShown = true;
+        CString caption, markText;
+        std::vector<int> selectedAfterSearch; // per search: the left list's selected item, or -1
+    } seen;
+    const char16_t* searches[] = {u"", u"nothing", u"abc", u"sys", u"zed"};
+    dlg.script = [&](StripDlg& d) {
+        seen.left = Names(d.m_listLeft);
+        seen.right = Names(d.m_listRight);
+        seen.restoreShown = d.m_btnRestore.IsWindowVisible();
+        d.GetWindowText(seen.caption);
+        seen.markText = TextOf(&d.m_btnMark);
+        for (const char16_t* s : searches) {
+            d.m_listLeft.SetItemState(-1, 0, LVIS_SELECTED);
+            d.SetDlgItemText(CDlgZhibiaoSetting::IDC_SEARCH_TEXT, s);
+            d.SendMessage(CDlgZhibiaoSetting::WM_SEARCH);
+            const int sel = d.m_listLeft.GetNextItem(-1, LVNI_SELECTED);
+            seen.selectedAfterSearch.push_back(sel < 0 ? -1 : sel);
+        }
+        d.SendMessage(WM_FORMULA_DLG_CANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(seen.left, (std::vector<std::string>{"Abc", "Zed"}));
+    EXPECT_EQ(seen.right, (std::vector<std::string>{"ABC"}));
+    EXPECT_FALSE(seen.restoreShown);
+    EXPECT_EQ(seen.caption, LibText(33391));
+    EXPECT_EQ(seen.markText, LibText(60811));
+    // "abc" finds the first in store order (Abc, in the left list); a built-in one selects nothing, silently.
+    EXPECT_EQ(seen.selectedAfterSearch, (std::vector<int>{-1, -1, 0, -1, 1}));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], LibText(60802));
+    EXPECT_EQ(boxes.texts[1], LibText(60805));
+}
+
+TEST_F(StripSetupTest, PicturesInBothThemes) {
+    AddDefinition({u"MA", u"趋势", u"均线", 1});
+    AddDefinition({u"KDJ", u"摆动", u"随机"});
+    for (int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        StripDlg dlg;
+        COLORREF background = 0, frame = 0, inList = 0;
+        int leftInk = 0, rightInk = 0;
+        const CColorManager* colours = CColorManager::GetInstance();
+        dlg.script = [&](StripDlg& d) {
+            d.m_listLeft.SetItemState(-1, 0, LVIS_SELECTED); // the rows in their own colours
+            EXPECT_FALSE(SaveWindow(d, theme ? "formula_strip_setup_light" : "formula_strip_setup_dark").empty());
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(d.m_hWnd, pixels, width, height));
+            CRect rcWindow;
+            d.GetWindowRect(&rcWindow);
+            CPoint origin(0, 0);
+            d.ClientToScreen(&origin);
+            const int ox = origin.x - rcWindow.left, oy = origin.y - rcWindow.top;
+            auto at = [&](int x, int y) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(oy + y) * width + ox + x];
+                return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            };
+            auto rectOf = [&](CWnd& w) {
+                CRect rc;
+                w.GetWindowRect(&rc);
+                d.ScreenToClient(&rc);
+                return rc;
+            };
+            const CRect left = rectOf(d.m_listLeft), right = rectOf(d.m_listRight);
+            frame = at(right.left - 1, right.top + 20);
+            background = at(right.left - 4, right.top + 20);
+            inList = at(right.left + right.Width() / 2, right.top + right.Height() / 2);
+            // The first row of each list: its text in the list's colour (edges smoothed).
+            auto countInk = [&](const CRect& list, COLORREF ink) {
+                int n = 0;
+                for (int y = list.top + 2; y < list.top + 20; ++y)
+                    for (int x = list.left + 2; x < list.right - 2; ++x)
+                        n += std::abs(GetRValue(at(x, y)) - GetRValue(ink)) < 24 &&
+                             std::abs(GetGValue(at(x, y)) - GetGValue(ink)) < 24 &&
+                             std::abs(GetBValue(at(x, y)) - GetBValue(ink)) < 24;
+                return n;
+            };
+            leftInk = countInk(left, colours->GetColor(112));
+            rightInk = countInk(right, RGB(99, 149, 255));
+            d.EndDialog(IDCANCEL);
+        };
+        dlg.DoModal();
+        EXPECT_EQ(background, colours->GetColor(48));
+        EXPECT_EQ(frame, colours->GetColor(166));
+        EXPECT_EQ(inList, colours->GetColor(94));
+        EXPECT_GT(leftInk, 5);
+        EXPECT_GT(rightInk, 5);
+    }
+}
+
+} // namespace
