@@ -6,6 +6,7 @@
 
 #include "platform/ControlStyles.h"
 #include "platform/Resources.h"
+#include "platform/ToolBarResource.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/Keyboard.h"
 
@@ -39,5 +40,7 @@ extern const StringTable kStringTables[];
 extern const int kStringTableCount;
 extern const ImageEntry kImages[];
 extern const int kImageCount;
+extern const ToolBarTemplate kToolBars[];
+extern const int kToolBarCount;
 
 } // namespace resdata

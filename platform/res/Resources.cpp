@@ -11,6 +11,7 @@
 #include "platform/Image.h"
 #include "platform/PlatformLog.h"
 #include "platform/Resources.h"
+#include "platform/ToolBarResource.h"
 #include "platform/res/ResourceData.h"
 
 namespace {
@@ -57,6 +58,12 @@ const MenuTemplate* FindMenuTemplate(UINT nIDResource) {
 const AcceleratorTable* FindAcceleratorTable(UINT nIDResource) {
     const AcceleratorTable* t = FindById(resdata::kAccelerators, resdata::kAcceleratorCount, nIDResource);
     if (!t) PlatformLog("resource: no accelerator table %u", nIDResource);
+    return t;
+}
+
+const ToolBarTemplate* FindToolBarTemplate(UINT nIDResource) {
+    const ToolBarTemplate* t = FindById(resdata::kToolBars, resdata::kToolBarCount, nIDResource);
+    if (!t) PlatformLog("resource: no tool bar %u", nIDResource);
     return t;
 }
 

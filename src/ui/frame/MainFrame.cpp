@@ -1,5 +1,8 @@
 #include "ui/frame/MainFrame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/TesseraApp.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -21,6 +24,7 @@
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/DrawLineBar.h"
 #include "ui/frame/ExitMarket.h"
 #include "ui/frame/MainView.h"
 
@@ -52,6 +56,9 @@ constexpr char16_t kLatestPageName[] = u"最新页面";
 constexpr UINT kMenuResource = 129;
 constexpr UINT kAcceleratorTable = 128;
 constexpr int kPaintTheme = 3;
+
+// The drawing-tool bar is made once per process.
+BOOL g_bToolDrawLineMade = FALSE;
 
 CDlgLogin* LoginWindow(bool bCreate) {
     CLoginWndManager* holder = CLoginWndManager::GetInstance();
@@ -148,6 +155,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WriteLog(1, u"cmainframe oncreate 12...");
     GetShortcutManager()->SetAccelerators(kAcceleratorTable);
     WriteLog(1, u"cmainframe oncreate 13...");
+    CreateToolDrawLine();
     WriteLog(1, u"cmainframe oncreate 14...");
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST);
     WriteLog(1, u"cmainframe oncreate 15...");
@@ -191,6 +199,37 @@ int CMainFrame::CreateMenuBar() {
 void CMainFrame::SetMainMenu(HMENU hMenu) {
     if (CMenuBar* bar = GetCommandBars() ? GetCommandBars()->GetMenuBar() : nullptr)
         bar->SetMenu(hMenu);
+}
+
+void CMainFrame::CreateToolDrawLine() {
+    if (g_bToolDrawLineMade)
+        return;
+    if (!CreateDrawLineBar(m_wndToolDrawLine, this)) {
+        WriteLog(1, u"cmainframe createtooldrawline fail...");
+        return;
+    }
+    g_bToolDrawLineMade = TRUE;
+    WriteLog(1, u"cmainframe createtooldrawline end...");
+}
+
+BOOL CMainFrame::IsToolDrawLineMade() {
+    return g_bToolDrawLineMade;
+}
+
+BOOL CMainFrame::OnDrawToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    if (const UINT text = DrawToolTipTextId(static_cast<UINT>(pNMHDR->idFrom))) {
+        // A copy in the record: the tip reads it after this handler has returned.
+        const CString tip = LoadResText(text);
+        const int n = std::min(tip.GetLength(), static_cast<int>(std::size(info->szText)) - 1);
+        for (int i = 0; i < n; ++i)
+            info->szText[i] = tip[i];
+        info->szText[n] = 0;
+        info->lpszText = nullptr;
+    }
+    if (pResult)
+        *pResult = 0;
+    return TRUE;
 }
 
 void CMainFrame::InitTray() {
@@ -671,6 +710,15 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNetBreakProcess(wParam);
     case WM_FRAME_CLOSE_POPUPS:
         return OnClosePopups(wParam);
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr && hdr->code == TTN_NEEDTEXTW && m_wndToolDrawLine.m_hWnd && hdr->hwndFrom == m_wndToolDrawLine.m_hWnd) {
+            LRESULT result = 0;
+            OnDrawToolTipText(static_cast<UINT>(wParam), hdr, &result);
+            return result;
+        }
+        break;
+    }
     case WM_QUERYOPEN:
         if (!m_bShownAfterLogin)
             return 0;

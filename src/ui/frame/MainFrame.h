@@ -19,6 +19,7 @@
 
 #include "platform/CommandBars.h"
 #include "platform/String.h"
+#include "platform/ToolBar.h"
 #include "ui/frame/QDStatusBar.h"
 
 class CMainView;
@@ -100,6 +101,15 @@ public:
     void SetMainMenu(HMENU hMenu);
     CQDStatusBar& GetStatusBar() { return m_wndStatusBar; }
     void InitTray();
+    // The floating drawing-tool bar, made once per process (the first frame has it).
+    void CreateToolDrawLine();
+    static BOOL IsToolDrawLineMade();
+    // The drawing-tool bar's window (null in a frame without it): the chart tools press and release its buttons
+    // through it (TB_PRESSBUTTON).
+    HWND GetToolDrawLineWnd() const { return m_wndToolDrawLine.GetSafeHwnd(); }
+    CToolBar& GetToolDrawLine() { return m_wndToolDrawLine; }
+    // TTN_NEEDTEXTW of the drawing-tool bar: the tool's text for the commands that have one. TRUE.
+    BOOL OnDrawToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     void AdjustFramePosition(bool bFullScreen);
     BOOL IsTrayAdded() const { return m_bTrayAdded; }
     // Timer 206 runs (from creation until ResetData, and again from EnterMainWindow).
@@ -107,6 +117,7 @@ public:
 
     // ---- state (declaration order of the frame's record) ----
     CQDStatusBar m_wndStatusBar;
+    CToolBar m_wndToolDrawLine;
     BOOL m_bExitApp = FALSE;
     BOOL m_bFullScreen = FALSE;
     int m_nColorScheme = 0;

@@ -124,6 +124,7 @@ public:
     int m_nChartMenuKind = -1;
     CSeparateBar* m_pHoverBar = nullptr;
     CToolsView* m_pToolsView = nullptr; // the default page's tool strip (null once the layout is cleared)
+    BOOL m_bControlBar = FALSE;         // a drawing command showed the frame's drawing-tool bar
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -72,7 +72,13 @@ TEST(ResGen, FaultsFailWithFileAndLine) {
         {"image 1 0 16 dot.svg\n", "test.res:1: image size out of range"},
         {"image 1 16 16 missing.svg\n", "test.res:1: cannot read SVG missing.svg"},
         {"dialog 5\n  size 10 10\n  style WS_POPUP | 1a\nend\n", "test.res:3: bad style '1a'"},
-        {"toolbar 1\n", "test.res:1: unknown resource kind 'toolbar'"},
+        {"ribbon 1\n", "test.res:1: unknown resource kind 'ribbon'"},
+        {"toolbar 1 16\n", "test.res:1: expected: toolbar ID WIDTH HEIGHT"},
+        {"toolbar 1 16 16\n  button 0 dot.svg\nend\n", "test.res:2: a button's command is 1 to 65535"},
+        {"toolbar 1 16 16\n  separator\nend\n", "test.res:1: a tool bar has at least one button"},
+        {"toolbar 1 16 16\n  button 5 dot.svg\n", "test.res:1: toolbar without end"},
+        {"image 2 16 16 dot.svg\ntoolbar 2 16 16\n  button 5 dot.svg\nend\n",
+         "test.res:2: image 2 is already defined at test.res:1"},
         {"strings neutral\n  x \"a\"\nend\n", "test.res:2: bad number 'x'"},
     };
     for (const Case& c : cases) {
@@ -88,11 +94,16 @@ TEST(ResGen, WritesTextsAsEscapedLiteralsAndStylesAsExpressions) {
                            "strings zh-CN\n  7 \"价格\\t\\\"1\\\" #2\"  # trailing comment\nend\n"
                            "dialog 9\n  size 20 10\n  control BUTTON 1 \"OK\" 1 2 3 4 style BS_DEFPUSHBUTTON exstyle WS_EX_CLIENTEDGE\n"
                            "  control STATIC -1 \"a\" 0 0 1 1 style ~WS_VISIBLE\nend\n"
-                           "image 3 4 4 background #FFFFFF dot.svg dot.svg\n");
+                           "image 3 4 4 background #FFFFFF dot.svg dot.svg\n"
+                           "toolbar 4 16 15\n  button 5 dot.svg\n  separator\n  button 6 dot.svg\nend\n");
     ASSERT_EQ(r.code, 0) << r.said;
     EXPECT_NE(r.output.find(R"({7, u"\u4EF7\u683C\x09" u"\"1\" #2"})"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("static_cast<DWORD>(BS_DEFPUSHBUTTON)"), std::string::npos);
     EXPECT_NE(r.output.find("static_cast<DWORD>(WS_EX_CLIENTEDGE)"), std::string::npos);
     EXPECT_NE(r.output.find("& ~static_cast<DWORD>(WS_VISIBLE)"), std::string::npos);
     EXPECT_NE(r.output.find("{3, kImage3, sizeof kImage3, 2}"), std::string::npos);
+    // A tool bar: its commands with 0 for the separator, and its pictures as the image of its number.
+    EXPECT_NE(r.output.find("kToolBar4Commands[] = {5, 0, 6, }"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("{4, 16, 15, kToolBar4Commands, 3}"), std::string::npos);
+    EXPECT_NE(r.output.find("{4, kImage4, sizeof kImage4, 2}"), std::string::npos);
 }
