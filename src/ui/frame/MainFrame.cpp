@@ -123,6 +123,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CBarFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     WriteLog(1, u"cmainframe oncreate 1...");
+    // The caption bar takes the system caption's place; the edges still size the frame.
+    ModifyStyle(WS_CAPTION, 0);
     WriteLog(1, u"cmainframe oncreate 2...");
     WriteLog(1, u"qdstatusbar::init ");
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR)) {
@@ -135,6 +137,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     }
     WriteLog(1, u"cmainframe oncreate 1...");
+    if (!m_wndTitleBar.Create(this)) {
+        WriteLog(1, u"cmainframe oncreate create toolbar fail...");
+        return -1;
+    }
     WriteLog(1, u"cmainframe oncreate 4...");
     if (!InitCommandBars()) {
         WriteLog(1, u"cmainframe oncreate 5...");
@@ -143,6 +149,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WriteLog(1, u"cmainframe oncreate 6...");
     CreateMenuBar();
     WriteLog(1, u"cmainframe oncreate 7...");
+    if (GetCommandBars())
+        m_wndTitleBar.SetMenuBar(GetCommandBars()->GetMenuBar());
     WriteLog(1, u"cmainframe oncreate 8...");
     if (!GetCommandBars() || !GetCommandBars()->GetMenuBar()) {
         WriteLog(1, u"cmainframe oncreate create commandbars fail...");
@@ -199,6 +207,12 @@ int CMainFrame::CreateMenuBar() {
 void CMainFrame::SetMainMenu(HMENU hMenu) {
     if (CMenuBar* bar = GetCommandBars() ? GetCommandBars()->GetMenuBar() : nullptr)
         bar->SetMenu(hMenu);
+    m_wndTitleBar.RecalcLayout();
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+    CBarFrameWnd::RecalcLayout(bNotify);
+    m_wndTitleBar.RecalcLayout();
 }
 
 void CMainFrame::CreateToolDrawLine() {
@@ -712,7 +726,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnClosePopups(wParam);
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        if (hdr && hdr->code == TTN_NEEDTEXTW && m_wndToolDrawLine.m_hWnd && hdr->hwndFrom == m_wndToolDrawLine.m_hWnd) {
+        if (hdr && hdr->code == TTN_NEEDTEXTW && m_wndToolDrawLine.m_hWnd &&
+            hdr->hwndFrom == m_wndToolDrawLine.m_hWnd) {
             LRESULT result = 0;
             OnDrawToolTipText(static_cast<UINT>(wParam), hdr, &result);
             return result;

@@ -21,6 +21,7 @@
 #include "platform/String.h"
 #include "platform/ToolBar.h"
 #include "ui/frame/QDStatusBar.h"
+#include "ui/frame/TitlBar.h"
 
 class CMainView;
 class CDlgLogin;
@@ -100,6 +101,9 @@ public:
     // The main view handed over a new main menu: the menu bar shows it.
     void SetMainMenu(HMENU hMenu);
     CQDStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CTitlBar& GetTitleBar() { return m_wndTitleBar; }
+    // The bars, then the caption bar's logo, menu bar and top bar.
+    void RecalcLayout(BOOL bNotify = TRUE) override;
     void InitTray();
     // The floating drawing-tool bar, made once per process (the first frame has it).
     void CreateToolDrawLine();
@@ -117,6 +121,7 @@ public:
 
     // ---- state (declaration order of the frame's record) ----
     CQDStatusBar m_wndStatusBar;
+    CTitlBar m_wndTitleBar;
     CToolBar m_wndToolDrawLine;
     BOOL m_bExitApp = FALSE;
     BOOL m_bFullScreen = FALSE;
