@@ -473,13 +473,14 @@ void CBarFrameWnd::RepositionBars(UINT nIDFirst, UINT nIDLast) {
     GetClientRect(&rest);
     // A menu bar still in the frame (not re-parented into a caption bar) takes the top row.
     if (CMenuBar* menuBar = m_pCommandBars ? m_pCommandBars->GetMenuBar() : nullptr) {
-        if (menuBar->m_hWnd && menuBar->GetParent() == this && menuBar->IsWindowVisible()) {
+        if (menuBar->m_hWnd && menuBar->GetParent() == this && (menuBar->GetStyle() & WS_VISIBLE)) {
             menuBar->MoveWindow(rest.left, rest.top, rest.Width(), CMenuBar::kBarHeight, TRUE);
             rest.top += CMenuBar::kBarHeight;
         }
     }
     for (CControlBar* bar : m_bars) {
-        if (!bar->m_hWnd || !bar->IsWindowVisible() || bar->GetParent() != this)
+        // The bar's own visibility: a frame made hidden lays its bars out too.
+        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE) || bar->GetParent() != this)
             continue;
         const UINT id = static_cast<UINT>(bar->GetDlgCtrlID());
         if (id < nIDFirst || id > nIDLast)

@@ -157,6 +157,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     }
     WriteLog(1, u"cmainframe oncreate 9...");
+    if (!m_wndToolBar.Create(this)) {
+        WriteLog(1, u"cmainframe oncreate toolbar fail...");
+        return -1;
+    }
     WriteLog(1, u"cmainframe oncreate 10...");
     CBarPaintManager::GetInstance()->SetTheme(kPaintTheme);
     WriteLog(1, u"cmainframe oncreate 11...");
@@ -701,6 +705,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && nID == CQDToolBar::kOverflowCommand) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        m_wndToolBar.ShowOverflowMenu();
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && nID == kExitCommand) {
         if (pHandlerInfo) {
             pHandlerInfo->pTarget = this;

@@ -21,6 +21,7 @@
 #include "platform/String.h"
 #include "platform/ToolBar.h"
 #include "ui/frame/QDStatusBar.h"
+#include "ui/frame/QDToolBar.h"
 #include "ui/frame/TitlBar.h"
 
 class CMainView;
@@ -102,6 +103,7 @@ public:
     void SetMainMenu(HMENU hMenu);
     CQDStatusBar& GetStatusBar() { return m_wndStatusBar; }
     CTitlBar& GetTitleBar() { return m_wndTitleBar; }
+    CQDToolBar& GetToolBar() { return m_wndToolBar; }
     // The bars, then the caption bar's logo, menu bar and top bar.
     void RecalcLayout(BOOL bNotify = TRUE) override;
     void InitTray();
@@ -122,6 +124,7 @@ public:
     // ---- state (declaration order of the frame's record) ----
     CQDStatusBar m_wndStatusBar;
     CTitlBar m_wndTitleBar;
+    CQDToolBar m_wndToolBar;
     CToolBar m_wndToolDrawLine;
     BOOL m_bExitApp = FALSE;
     BOOL m_bFullScreen = FALSE;

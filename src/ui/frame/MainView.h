@@ -125,6 +125,7 @@ public:
     CSeparateBar* m_pHoverBar = nullptr;
     CToolsView* m_pToolsView = nullptr; // the default page's tool strip (null once the layout is cleared)
     BOOL m_bControlBar = FALSE;         // a drawing command showed the frame's drawing-tool bar
+    int m_nToolBarIndex = 0;            // the main tool bar's current button + 9, as the tool bar tells it
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

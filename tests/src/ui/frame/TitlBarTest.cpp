@@ -65,7 +65,11 @@ TEST(CaptionBar, TakesTheSystemCaptionsPlace) {
     bar.GetClientRect(&client);
     const int height = client.Height();
     EXPECT_GT(height, 20);
-    EXPECT_EQ(host.frame.GetViewRect().top, height);
+    CRect toolBar;
+    host.frame.GetToolBar().GetWindowRect(&toolBar);
+    host.frame.ScreenToClient(&toolBar);
+    EXPECT_EQ(toolBar.top, height); // the main tool bar below the caption, then the view
+    EXPECT_EQ(host.frame.GetViewRect().top, toolBar.bottom);
     EXPECT_EQ(bar.m_rcLogo, CRect(0, 0, 220, height));
     EXPECT_EQ(bar.m_rcIcon, CRect(3, 0, 19, height));
     const CRect first = bar.GetMenuBar()->GetItemRect(0);
