@@ -705,6 +705,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && nID >= kTrayMainWindow && nID <= kTrayExit) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        OnTrayMenuCommand(nID);
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && nID == CQDToolBar::kOverflowCommand) {
         if (pHandlerInfo) {
             pHandlerInfo->pTarget = this;
@@ -736,6 +744,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNetBreakProcess(wParam);
     case WM_FRAME_CLOSE_POPUPS:
         return OnClosePopups(wParam);
+    case WM_FRAME_TRAY_NOTIFY:
+        return OnTrayNotify(wParam, lParam);
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+        if (OnTrayMenuItem(message, lParam))
+            return TRUE;
+        break;
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (hdr && hdr->code == TTN_NEEDTEXTW && m_wndToolDrawLine.m_hWnd &&

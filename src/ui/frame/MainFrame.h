@@ -23,6 +23,7 @@
 #include "ui/frame/QDStatusBar.h"
 #include "ui/frame/QDToolBar.h"
 #include "ui/frame/TitlBar.h"
+#include "ui/skin/PngMenu.h"
 
 class CMainView;
 class CDlgLogin;
@@ -34,6 +35,11 @@ constexpr WPARAM FRAME_ACTIVATE_SECOND_INSTANCE = 100;
 constexpr UINT WM_FRAME_NET_BREAK = WM_USER + 445;    // wParam: the text number to show
 constexpr UINT WM_FRAME_CLOSE_POPUPS = WM_USER + 446; // wParam 0 hide the pop-ups, 1 slide the full-screen bar
 constexpr UINT WM_FRAME_TRAY_NOTIFY = WM_USER + 7500;
+// The tray menu's commands.
+constexpr UINT kTrayMainWindow = 8525;
+constexpr UINT kTrayClientCentre = 8526;
+constexpr UINT kTrayDeposit = 8527;
+constexpr UINT kTrayExit = 8528;
 // Timers of the frame.
 constexpr UINT FRAME_TIMER_DAILY_RESET = 206;
 constexpr UINT FRAME_TIMER_SPEED_RETRY = 207;
@@ -86,6 +92,17 @@ public:
     void StartQuoteSpeedTest(int nOption);
     void StartTradeSpeedTest(int nOption);
     LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM nKind);
+
+    // ---- tray ----
+    // The icon's mouse messages: 1 for a foreign icon, else 0.
+    LRESULT OnTrayNotify(WPARAM nIconId, LPARAM nMouseMessage);
+    // Brings back the frame, the mini window or (before the first login) the login window.
+    void RestoreFromTray();
+    // The tray menu for the account's environment, rebuilt when the demo flag changed: main window and exit for
+    // a demo account, also client centre and deposit for a real one.
+    CPngMenu* BuildTrayMenu();
+    void OnTrayMenuCommand(UINT nID);
+    CPngMenu m_trayMenu;
 
     // ---- closing ----
     // The exit command (57665): m_bExitApp, then the close handling.
@@ -166,5 +183,7 @@ protected:
 private:
     void StopMarketData();
     void SweepPopups(bool bSkipTradeDialogs);
+    // WM_MEASUREITEM / WM_DRAWITEM of the tray menu's items (36 x 120 px); FALSE for other items.
+    BOOL OnTrayMenuItem(UINT message, LPARAM lParam);
     void RemoveTray();
 };
