@@ -14,8 +14,6 @@
 
 // WM_NOTIFY code of a finished navigation (the NMHDR's idFrom is the control's id).
 constexpr UINT BRN_DOCUMENTCOMPLETE = 0u - 900u;
-// WM_NOTIFY code of a link clicked on the page; GetClickedLink holds its href. The control does not follow it.
-constexpr UINT BRN_LINKCLICK = 0u - 901u;
 
 class CBrowserCtrl : public CControlWnd {
 public:
@@ -31,10 +29,6 @@ public:
     BOOL IsDocumentComplete() const { return m_bComplete; }
     // The page's text as shown (tests, accessibility).
     CString GetPageText() const;
-    // Shows HTML text as the page; relative pictures resolve in the folder strBaseDir.
-    void SetPageHtml(const CString& strHtml, const CString& strBaseDir);
-    // The href of the last link clicked.
-    CString GetClickedLink() const { return m_strClickedLink; }
 
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
@@ -42,6 +36,5 @@ public:
 
 private:
     CString m_strLocation;
-    CString m_strClickedLink;
     BOOL m_bComplete = FALSE;
 };

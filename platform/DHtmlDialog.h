@@ -1,19 +1,23 @@
 #pragma once
 
 // CDHtmlDialog: a dialog whose client area is a page. The page is an HTML file of the program folder (the dialog's
-// page, or one navigated to later); the dialog keeps its text, replaces the inner HTML of elements by id
-// (SetElementHtml: the text is data, never run), and shows it in a browser control over the whole client area.
+// page, or one navigated to later), shown in an HTML view over the whole client area; the browser engine starts
+// when the dialog is first shown, and what the dialog asks before is applied then, in order.
 //
-// Clicks are reported by element id: a click on a link around an element with an id, or on a link or element whose
-// id the page gives, reaches OnElementClick with that id; a link with any other address reaches OnBeforeNavigate,
-// which may cancel it, and otherwise loads it when it is a page of the program folder. Frames are shown by their
-// address as a link (the control shows no frames). Interface thread only.
+// The dialog keeps the page's text as it set it: SetElementHtml replaces the inner HTML of an element by id there
+// and in the page (handed to the page as data, never run as script), GetElementHtml reads it back.
+// Clicks reach OnElementClick with the id of each element around the click, innermost first, until one is
+// handled; the listener sits on the document, so elements set later report too. Every navigation of the page
+// itself reaches OnBeforeNavigate, which may cancel it; one that goes on loads only a page of the program folder.
+// Frames load from the program folder and the allowed origins only. Interface thread only.
 
 #include <memory>
+#include <vector>
 
-#include "platform/BrowserCtrl.h"
 #include "platform/Dialog.h"
 #include "platform/String.h"
+
+class CHtmlView;
 
 class CDHtmlDialog : public CDialog {
 public:
@@ -28,12 +32,21 @@ public:
     BOOL Navigate(const CString& strUrl);
     // Replaces the inner HTML of the element with the id; FALSE when the page has no such element.
     BOOL SetElementHtml(const CString& strId, const CString& strHtml);
-    // The inner HTML of the element with the id (empty when there is none).
+    // The inner HTML of the element with the id, as the dialog set it (empty when there is none).
     CString GetElementHtml(const CString& strId) const;
     // The page's whole text as the dialog keeps it.
     CString GetPageSource() const { return m_strSource; }
     // The page file shown.
     CString GetCurrentUrl() const { return m_strUrl; }
+    // Runs a script in the page (after the page has loaded).
+    void ExecScript(const CString& strScript);
+    // Scrolls the page's body to the offset.
+    void ScrollBodyTo(int x, int y);
+    // The web origins frames of the page may load from.
+    void SetAllowedOrigins(const std::vector<CString>& origins);
+    // The view showing the page (null before the window exists).
+    CHtmlView* GetHtmlView() const;
+
     // A click on the element with the id, as the page reports it.
     void ClickElement(const CString& strId);
     // A navigation the page asks for (a link or a script): OnBeforeNavigate first.
@@ -50,14 +63,15 @@ protected:
     // The page of a navigation was loaded.
     virtual void OnDocumentComplete(const CString& strUrl);
 
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnSize(UINT nType, int cx, int cy) override;
 
 private:
-    void Render();
+    class PageView;
+    friend class PageView;
 
     CString m_strPageFile;
     CString m_strUrl;
     CString m_strSource;
-    std::unique_ptr<CBrowserCtrl> m_pBrowser;
+    std::vector<CString> m_origins;
+    std::unique_ptr<PageView> m_pView;
 };

@@ -85,7 +85,8 @@ public:
     Impl* GetImpl() const { return m_impl.get(); }
 
     // Called by the engine glue.
-    virtual void OnBeforeNavigate2(const CString& strUrl, BOOL* pbCancel);
+    // bTopLevel: FALSE for a frame of the page.
+    virtual void OnBeforeNavigate2(const CString& strUrl, BOOL bTopLevel, BOOL* pbCancel);
     virtual void OnDocumentComplete(const CString& strUrl);
     // A page that failed to load (the engine shows its error page).
     virtual void OnNavigateError(const CString& strUrl);

@@ -78,25 +78,6 @@ void CBrowserCtrl::ConnectPeer() {
     if (!view)
         return;
     view->viewport()->installEventFilter(new MouseRoute(this, view));
-    HWND self = m_hWnd;
-    QObject::connect(view, &QTextBrowser::anchorClicked, view, [this, self](const QUrl& url) {
-        if (!IsWindow(self))
-            return;
-        m_strClickedLink = ctrl::FromQ(url.toString());
-        NMHDR hdr{};
-        NotifyParent(&hdr, BRN_LINKCLICK);
-    });
-}
-
-void CBrowserCtrl::SetPageHtml(const CString& strHtml, const CString& strBaseDir) {
-    auto* view = ctrl::WidgetAs<QTextBrowser>(this);
-    if (!view)
-        return;
-    QString dir = ctrl::ToQ(strBaseDir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    view->document()->setBaseUrl(QUrl::fromLocalFile(dir));
-    view->setHtml(ctrl::ToQ(strHtml));
 }
 
 BOOL CBrowserCtrl::Navigate(const CString& strUrl) {

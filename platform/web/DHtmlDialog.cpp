@@ -1,5 +1,7 @@
 #include "platform/DHtmlDialog.h"
 
+#include "platform/HtmlView.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -80,48 +82,42 @@ CString AttributeValue(const CString& text, int tagBegin, int tagEnd, const char
     return CString();
 }
 
-// Links become references to the id they carry (their own, or that of the first element inside them with one),
-// so a click reports the id; frames become links to their address.
-CString PrepareForView(const CString& source) {
-    CString out;
-    int pos = 0;
-    for (;;) {
-        const int lt = source.Find(u'<', pos);
-        if (lt < 0)
-            break;
-        const int gt = source.Find(u'>', lt);
-        if (gt < 0)
-            break;
-        out += source.Mid(pos, lt - pos);
-        const CString tag = source.Mid(lt, gt + 1 - lt);
-        const CString lower = Lower(tag);
-        if (lower.Left(3) == u"<a " || lower == u"<a>") {
-            CString id = AttributeValue(source, lt, gt, u"id");
-            const int close = Lower(source).Find(u"</a>", gt);
-            if (id.IsEmpty() && close > gt) {
-                for (int at = source.Find(u'<', gt); at >= 0 && at < close; at = source.Find(u'<', at + 1)) {
-                    const int end = source.Find(u'>', at);
-                    id = AttributeValue(source, at, end < 0 ? close : end, u"id");
-                    if (!id.IsEmpty())
-                        break;
-                }
-            }
-            const CString href = AttributeValue(source, lt, gt, u"href");
-            const CString target = (href.IsEmpty() || href == u"#") && !id.IsEmpty() ? u"#" + id : href;
-            out += u"<a href=\"" + target + u"\">";
-        } else if (lower.Left(8) == u"<iframe ") {
-            const CString src = AttributeValue(source, lt, gt, u"src");
-            out += u"<p><a href=\"" + src + u"\">" + src + u"</a></p>";
-        } else {
-            out += tag;
-        }
-        pos = gt + 1;
-    }
-    out += source.Mid(pos);
-    return out;
-}
-
 } // namespace
+
+// The view of the dialog's page: navigations and clicks go to the dialog.
+class CDHtmlDialog::PageView : public CHtmlView {
+public:
+    explicit PageView(CDHtmlDialog* dialog) : m_dialog(dialog) { SetClickRouting(FALSE, TRUE); }
+
+    // The navigation the dialog itself started (let through once asked).
+    CString m_strOwnNavigation;
+
+    void OnBeforeNavigate2(const CString& strUrl, BOOL bTopLevel, BOOL* pbCancel) override {
+        if (!bTopLevel)
+            return; // frames: the origin filter decides
+        m_dialog->OnBeforeNavigate(strUrl, pbCancel);
+        if (*pbCancel)
+            return;
+        if (strUrl == m_strOwnNavigation) {
+            m_strOwnNavigation.Empty();
+            return;
+        }
+        // Another page: the dialog loads it (and keeps its text) when it is one of the program folder.
+        *pbCancel = TRUE;
+        const CString url = strUrl;
+        m_dialog->Navigate(url);
+    }
+    void OnDocumentComplete(const CString& strUrl) override { m_dialog->OnDocumentComplete(strUrl); }
+    void OnElementClick(const std::vector<CString>& ids) override {
+        for (const CString& id : ids) {
+            if (m_dialog->OnElementClick(id))
+                return;
+        }
+    }
+
+private:
+    CDHtmlDialog* m_dialog;
+};
 
 CDHtmlDialog::CDHtmlDialog(const CString& strPageFile) : m_strPageFile(strPageFile) {}
 
@@ -131,8 +127,9 @@ BOOL CDHtmlDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     CRect client;
     GetClientRect(&client);
-    m_pBrowser = std::make_unique<CBrowserCtrl>();
-    m_pBrowser->Create(WS_CHILD | WS_VISIBLE, client, this, kBrowserId);
+    m_pView = std::make_unique<PageView>(this);
+    m_pView->SetAllowedOrigins(m_origins);
+    m_pView->Create(WS_CHILD | WS_VISIBLE, client, this, kBrowserId);
     Navigate(m_strPageFile);
     return TRUE;
 }
@@ -147,8 +144,10 @@ BOOL CDHtmlDialog::Navigate(const CString& strUrl) {
     }
     m_strUrl = path;
     m_strSource = text;
-    Render();
-    OnDocumentComplete(path);
+    if (m_pView && m_pView->m_hWnd) {
+        m_pView->m_strOwnNavigation = u"file://" + path;
+        m_pView->Navigate2(u"file://" + path);
+    }
     return TRUE;
 }
 
@@ -198,13 +197,30 @@ BOOL CDHtmlDialog::SetElementHtml(const CString& strId, const CString& strHtml) 
     if (!FindElement(m_strSource, strId, begin, end))
         return FALSE;
     m_strSource = m_strSource.Left(begin) + strHtml + m_strSource.Mid(end);
-    Render();
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->SetElementHtml(strId, strHtml);
     return TRUE;
 }
 
 CString CDHtmlDialog::GetElementHtml(const CString& strId) const {
     int begin = 0, end = 0;
     return FindElement(m_strSource, strId, begin, end) ? m_strSource.Mid(begin, end - begin) : CString();
+}
+
+void CDHtmlDialog::ExecScript(const CString& strScript) {
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->ExecScript(strScript);
+}
+
+void CDHtmlDialog::ScrollBodyTo(int x, int y) {
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->ScrollBodyTo(x, y);
+}
+
+void CDHtmlDialog::SetAllowedOrigins(const std::vector<CString>& origins) {
+    m_origins = origins;
+    if (m_pView)
+        m_pView->SetAllowedOrigins(origins);
 }
 
 void CDHtmlDialog::ClickElement(const CString& strId) {
@@ -226,28 +242,12 @@ void CDHtmlDialog::OnBeforeNavigate(const CString&, BOOL*) {}
 
 void CDHtmlDialog::OnDocumentComplete(const CString&) {}
 
-BOOL CDHtmlDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (hdr && hdr->code == BRN_LINKCLICK && m_pBrowser && hdr->hwndFrom == m_pBrowser->m_hWnd) {
-        const CString link = m_pBrowser->GetClickedLink();
-        if (link.Left(1) == u"#" && link.GetLength() > 1)
-            ClickElement(link.Mid(1));
-        else if (!link.IsEmpty() && link != u"#")
-            NavigateFromPage(link);
-        return TRUE;
-    }
-    return CDialog::OnNotify(wParam, lParam, pResult);
-}
-
 void CDHtmlDialog::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
-    if (m_pBrowser && m_pBrowser->m_hWnd)
-        m_pBrowser->MoveWindow(0, 0, cx, cy);
+    if (m_pView && m_pView->m_hWnd)
+        m_pView->MoveWindow(0, 0, cx, cy);
 }
 
-void CDHtmlDialog::Render() {
-    if (!m_pBrowser || !m_pBrowser->m_hWnd)
-        return;
-    const int slash = m_strUrl.ReverseFind(u'/');
-    m_pBrowser->SetPageHtml(PrepareForView(m_strSource), slash < 0 ? GetProgramDir() : m_strUrl.Left(slash + 1));
+CHtmlView* CDHtmlDialog::GetHtmlView() const {
+    return m_pView.get();
 }

@@ -219,7 +219,7 @@ protected:
             return false;
         }
         BOOL cancel = FALSE;
-        owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), &cancel);
+        owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), isMainFrame ? TRUE : FALSE, &cancel);
         if (isMainFrame)
             m_impl->refused = cancel != FALSE;
         return !cancel;
@@ -597,7 +597,7 @@ LRESULT CHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CControlWnd::WindowProc(message, wParam, lParam);
 }
 
-void CHtmlView::OnBeforeNavigate2(const CString&, BOOL*) {}
+void CHtmlView::OnBeforeNavigate2(const CString&, BOOL, BOOL*) {}
 
 void CHtmlView::OnDocumentComplete(const CString&) {}
 

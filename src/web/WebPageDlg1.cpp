@@ -81,6 +81,7 @@ CWebPageDlg1::CWebPageDlg1() : CDHtmlDialog(kPageDark) {}
 CWebPageDlg1::~CWebPageDlg1() = default;
 
 BOOL CWebPageDlg1::OnInitDialog() {
+    SetAllowedOrigins(ConfiguredWebOrigins());
     CDHtmlDialog::OnInitDialog();
     if (CConfig::GetInstance()->IsWhiteTheme())
         Navigate(kPageLight);
@@ -151,6 +152,7 @@ void CWebPageDlg1::LaunchQueued(int nType) {
 }
 
 void CWebPageDlg1::WebLogin(int nMsgId) {
+    SetAllowedOrigins(ConfiguredWebOrigins());
     m_nSelected = 0;
     m_nWantedId = nMsgId;
     ShowRightPane(nullptr, FALSE);

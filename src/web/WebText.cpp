@@ -1,5 +1,6 @@
 #include "web/WebText.h"
 
+#include "core/Config.h"
 #include "core/LogWriter.h"
 #include "platform/Desktop.h"
 
@@ -46,4 +47,14 @@ BOOL OpenWebLink(HWND hOwner, const CString& strUrl) {
 CString UrlForLog(const CString& strUrl) {
     const int cut = strUrl.FindOneOf(u"?#");
     return cut < 0 ? strUrl : strUrl.Left(cut);
+}
+
+std::vector<CString> ConfiguredWebOrigins() {
+    const CConfig* config = CConfig::GetInstance();
+    std::vector<CString> origins;
+    for (const CString& url : {config->m_strNewsRedirect, config->m_strReportRedirect, config->m_strReportUrl}) {
+        if (IsWebAddress(url))
+            origins.push_back(url);
+    }
+    return origins;
 }

@@ -2,6 +2,8 @@
 
 // Small text helpers of the web windows.
 
+#include <vector>
+
 #include "platform/Messages.h"
 #include "platform/String.h"
 
@@ -15,3 +17,6 @@ BOOL IsWebAddress(const CString& strUrl);
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
 // The address without its query and fragment, for log lines (queries carry session ids and tickets).
 CString UrlForLog(const CString& strUrl);
+// The web addresses of the current environment's server file (news, report and report redirect): the origins
+// the web windows' pages may load from besides the program folder.
+std::vector<CString> ConfiguredWebOrigins();

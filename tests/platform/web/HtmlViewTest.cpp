@@ -35,7 +35,7 @@ public:
     bool cancelNavigations = false;
 
     void OnClickLink(const CString& link) override { links.push_back(U8(link)); }
-    void OnBeforeNavigate2(const CString& url, BOOL* cancel) override {
+    void OnBeforeNavigate2(const CString& url, BOOL, BOOL* cancel) override {
         navigations.push_back(U8(url));
         *cancel = cancelNavigations;
     }

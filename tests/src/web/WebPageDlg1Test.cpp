@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/CoreMessages.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlView.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -46,6 +47,8 @@ class WebPageDlg1Test : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0); // tests may run as root
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
         std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
@@ -139,8 +142,9 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
 
     // A click on the second row marks it read and shows its detail.
     std::filesystem::remove(Path("webdlg/right.html"));
-    dlg.ClickElement(u"ButtonList2");
-    EXPECT_EQ(dlg.m_myMessages.records[1].unread, 0);
+    // The click in the page itself: the listener reports the row's id through the view.
+    dlg.GetHtmlView()->ExecScript(u"document.querySelector('#ButtonList2').click()");
+    ASSERT_TRUE(PumpUntil([&] { return dlg.m_myMessages.records[1].unread == 0; }, 10000));
     EXPECT_EQ(Count(List(), "new.png"), dlg.m_myMessages.count + dlg.m_notices.count - 1);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(Path("webdlg/right.html")); }, 10000));
     PumpFor(50);
@@ -168,6 +172,7 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
         return n;
     };
     EXPECT_GT(light(0, 0, width / 3, 100), 50);
+    EXPECT_GT(light(width / 3 + 20, 0, width, 100), 50); // the detail, inside its frame
     EXPECT_EQ(light(0, height / 2, width, height), 0);
     const std::uint32_t p = pixels[static_cast<std::size_t>(height - 5) * width + width / 2];
     EXPECT_LT((p >> 16) & 0xFF, 0x40u);
