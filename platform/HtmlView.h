@@ -56,6 +56,8 @@ public:
 
     // The origins ("scheme://host[:port]") the page may load from besides the program folder.
     void SetAllowedOrigins(const std::vector<CString>& origins);
+    // TRUE when the address may be loaded: the program folder, about:blank or an allowed origin.
+    BOOL IsAllowedAddress(const CString& strUrl) const;
     // The methods a page may call on window.external (set before the first page).
     void SetExternalMethods(const std::vector<CString>& names);
     // Link capture (on by default) and element-click reports (off by default); set before the first page.

@@ -535,6 +535,10 @@ void CHtmlView::SetAllowedOrigins(const std::vector<CString>& origins) {
     }
 }
 
+BOOL CHtmlView::IsAllowedAddress(const CString& strUrl) const {
+    return m_impl->IsAllowed(UrlOf(strUrl)) ? TRUE : FALSE;
+}
+
 void CHtmlView::SetExternalMethods(const std::vector<CString>& names) {
     m_impl->external.clear();
     for (const CString& n : names)
