@@ -2,12 +2,16 @@
 
 #include "platform/HtmlView.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <fstream>
 #include <sstream>
 
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformLog.h"
+#include "platform/ctrl/CtrlInternal.h"
 
 namespace {
 
@@ -102,10 +106,12 @@ public:
             m_strOwnNavigation.Empty();
             return;
         }
-        // Another page: the dialog loads it (and keeps its text) when it is one of the program folder.
+        // Another page: the dialog loads it (and keeps its text) when it is one of the program folder, once the
+        // engine has finished asking.
         *pbCancel = TRUE;
+        CDHtmlDialog* dialog = m_dialog;
         const CString url = strUrl;
-        m_dialog->Navigate(url);
+        QTimer::singleShot(0, ctrl::PeerWidget(this), [dialog, url] { dialog->Navigate(url); });
     }
     void OnDocumentComplete(const CString& strUrl) override { m_dialog->OnDocumentComplete(strUrl); }
     void OnElementClick(const std::vector<CString>& ids) override {

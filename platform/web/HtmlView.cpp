@@ -197,10 +197,15 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         CHtmlView* owner = m_impl->owner;
-        if (isMainFrame)
+        if (isMainFrame) {
             m_impl->blockLogged = false;
-        if (isMainFrame)
             m_impl->refused = true;
+        }
+        // The owner sees every navigation first: addresses of the page's own actions never load.
+        BOOL cancel = FALSE;
+        owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), isMainFrame ? TRUE : FALSE, &cancel);
+        if (cancel)
+            return false;
         if (!m_impl->IsAllowed(url)) {
             m_impl->NoteBlocked(url);
             const QString scheme = url.scheme().toLower();
@@ -218,11 +223,9 @@ protected:
             }
             return false;
         }
-        BOOL cancel = FALSE;
-        owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), isMainFrame ? TRUE : FALSE, &cancel);
         if (isMainFrame)
-            m_impl->refused = cancel != FALSE;
-        return !cancel;
+            m_impl->refused = false;
+        return true;
     }
     void javaScriptAlert(const QUrl&, const QString& msg) override {
         m_impl->owner->OnShowMessage(ctrl::FromQ(msg), MB_OK | MB_ICONEXCLAMATION);

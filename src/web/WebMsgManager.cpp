@@ -1,5 +1,6 @@
 #include "web/WebMsgManager.h"
 
+#include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"
 
 CWebPageDlg1* g_pWebPageDlg1 = nullptr;
@@ -9,7 +10,12 @@ MessageCentreOpener g_opener = nullptr;
 } // namespace
 
 CWebMsgManager::CWebMsgManager() {
-    // Lives until the process ends: closing the centre only hides it.
+    // Both live until the process ends: closing them only hides them.
+    auto* latest = new CWebPageDlg;
+    latest->Create(CWebPageDlg::IDD, nullptr);
+    latest->CenterWindow();
+    latest->ShowWindow(SW_HIDE);
+    g_pWebPageDlg = latest;
     auto* centre = new CWebPageDlg1;
     centre->Create(CWebPageDlg1::IDD, nullptr);
     centre->CenterWindow();
@@ -18,6 +24,8 @@ CWebMsgManager::CWebMsgManager() {
 }
 
 void RefreshWebMsgDialogs() {
+    if (g_pWebPageDlg && g_pWebPageDlg->m_hWnd && g_pWebPageDlg->IsWindowVisible())
+        g_pWebPageDlg->RefreshLanguage();
     if (g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
         g_pWebPageDlg1->RefreshLanguage();
 }

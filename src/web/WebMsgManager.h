@@ -1,8 +1,9 @@
 #pragma once
 
-// CWebMsgManager: made once by the session controller, it creates the message centre hidden and centred and keeps
-// it for the process's life in g_pWebPageDlg1. The controller registers its opener of the message centre here,
-// which the centre itself and the notice pop-up call. Interface thread only.
+// CWebMsgManager: made once by the session controller, it creates the latest-notice dialog and the message centre
+// hidden and centred and keeps them for the process's life in g_pWebPageDlg and g_pWebPageDlg1. The controller
+// registers its opener of the message centre here, which the centre itself and the notice pop-up call. Interface thread
+// only.
 
 class CWebPageDlg1;
 
@@ -14,7 +15,7 @@ public:
 // The message centre; null until the manager is made, never reset.
 extern CWebPageDlg1* g_pWebPageDlg1;
 
-// After a language switch: the centre redoes its texts when it is shown; hidden, it changes nothing.
+// After a language switch: each dialog redoes its texts when it is shown; hidden, it changes nothing.
 void RefreshWebMsgDialogs();
 
 // The session controller's opener of the message centre at a message (0: none), set while it holds the manager.

@@ -8,10 +8,17 @@
 
 #include "core/AppDir.h"
 #include "core/Config.h"
+#include "core/CoreMessages.h"
+#include "core/IniFile.h"
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "textres/TextRes.h"
+#include "web/UrlEncode.h"
+#include "web/WebPageDlg1.h"
 #include "web/WebText.h"
+
+CWebPageDlg* g_pWebPageDlg = nullptr;
 
 namespace {
 
@@ -20,12 +27,182 @@ constexpr const char16_t* kPageFile = u"updateInfo.html";
 constexpr const char* kSuccessPrefix = "{\"code\":\"success\""; // the first 17 characters
 constexpr size_t kMaxReply = 1024 * 1024;
 
+constexpr const char16_t* kPage = u"webdlg/WebPageDlg.htm";
+constexpr const char16_t* kSettingsFile = u"config/webmsg_account.ini";
+constexpr const char16_t* kSkipKey = u"SkipOldMsg";
+constexpr const char16_t* kCaption = u"最新公告";
+// Reply files of this dialog's own: the message centre's requests write theirs at the same time.
+constexpr const char16_t* kListReplyFile = u"config/webmsgN.txt";
+constexpr const char16_t* kDetailReplyFile = u"config/webmsgND.txt";
+constexpr const char16_t* kNoticeSort = u"{\"createtime\":-1}";
+constexpr int REQ_LATEST_DETAIL = 1;
+constexpr int REQ_LATEST_LIST = 2;
+
+CString Encoded(const CString& text) {
+    std::string out;
+    UrlEncodeUtf8(text, out);
+    return Utf8ToWide(out.c_str());
+}
+
+bool IsSuccessReply(const std::string& text) {
+    return text.compare(0, std::strlen(kSuccessPrefix), kSuccessPrefix) == 0;
+}
+
 CString MemberText(const Json::Value& data, const char* key) {
     const Json::Value& v = data[key];
     return v.isString() ? Utf8ToCString(v.asString()) : CString();
 }
 
 } // namespace
+
+CWebPageDlg::CWebPageDlg() : CDHtmlDialog(kPage) {}
+
+CWebPageDlg::~CWebPageDlg() = default;
+
+BOOL CWebPageDlg::OnInitDialog() {
+    CDHtmlDialog::OnInitDialog();
+    SetWindowPos(nullptr, 0, 0, 850, 550, SWP_NOMOVE | SWP_NOOWNERZORDER);
+    SetWindowText(kCaption);
+    LoadSettings();
+    return TRUE;
+}
+
+void CWebPageDlg::LoadSettings() {
+    m_strAccount = CConfig::GetInstance()->GetUserName();
+    m_bSkipOldMsg = IniReadInt(GetAppDir() + kSettingsFile, m_strAccount, kSkipKey, 0) != 0 ? 1 : 0;
+    RenderSkipOldMsg();
+}
+
+void CWebPageDlg::RenderSkipOldMsg() {
+    CString html = m_bSkipOldMsg ? u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"qd_chk1\" checked />"
+                                 : u"<div> <input type=\"checkbox\" class=\"vcen\" id=\"qd_chk1\" />";
+    html += CTextRes::GetInstance()->GetLangType() != 0 ? u"沒有新消息時不再提示" : u"没有新消息时不再提示";
+    html += u"</div>";
+    SetElementHtml(u"qd_text1", html);
+}
+
+void CWebPageDlg::OnSkipOldMsgClick() {
+    m_bSkipOldMsg = m_bSkipOldMsg ? 0 : 1;
+    if (!IniWriteString(GetAppDir() + kSettingsFile, m_strAccount, kSkipKey, m_bSkipOldMsg ? u"1" : u"0"))
+        WriteLog(1, u"CWebPageDlg SkipOldMsg not written for %s", m_strAccount.GetString());
+}
+
+void CWebPageDlg::RefreshLanguage() {
+    SetWindowText(kCaption);
+    RenderSkipOldMsg();
+}
+
+CString CWebPageDlg::RequestLatestNotices() {
+    CWebPageDlg* dlg = g_pWebPageDlg;
+    if (!dlg || !dlg->m_hWnd)
+        return CString();
+    dlg->RenderSkipOldMsg();
+    dlg->ShowWindow(SW_HIDE);
+    const CConfig* config = CConfig::GetInstance();
+    CString doc;
+    doc.Format(u"{\"companyId\":%s,\"type.column\":\"4\",\"lang\":\"%s\",\"channel.WKST\":\"1\"}",
+               config->GetCompanyId().GetString(), CTextRes::GetInstance()->GetLangType() == 0 ? u"zh_CN" : u"zh_TW");
+    CString url;
+    url.Format(u"%s/queryMsg/query?_limit=10&_skip=0&_doc=%s&_sort=%s", config->GetNewsRedirectUrl().GetString(),
+               Encoded(doc).GetString(), Encoded(kNoticeSort).GetString());
+    dlg->StartRequest(url, GetAppDir() + kListReplyFile, REQ_LATEST_LIST);
+    return CString();
+}
+
+void CWebPageDlg::StartRequest(const CString& strUrl, const CString& strFile, int nType) {
+    if (!m_pDownloadJob)
+        m_pDownloadJob = std::make_unique<DownloadJob>();
+    if (strUrl.Left(7) == u"http://")
+        m_pDownloadJob->StartGetToFile(strUrl, strFile, nType, m_hWnd);
+    else
+        m_pDownloadJob->StartPostToFile(strUrl, strFile, nType, 0, m_hWnd);
+}
+
+void CWebPageDlg::RequestFirstDetail() {
+    if (m_notices.count < 1)
+        return;
+    std::int64_t loginTime = 0;
+    const CString sid = CConfig::GetInstance()->GetWebSession(loginTime);
+    CString doc;
+    doc.Format(u"{\"dataid\":%d}", WebMsgId32(m_notices.records[0].dataid));
+    CString url;
+    url.Format(u"%s/queryMsg/query?_sid=%s&_limit=1&_skip=0&_doc=%s&_sort=%s",
+               CConfig::GetInstance()->GetNewsRedirectUrl().GetString(), Encoded(sid).GetString(),
+               Encoded(doc).GetString(), Encoded(kNoticeSort).GetString());
+    StartRequest(url, GetAppDir() + kDetailReplyFile, REQ_LATEST_DETAIL);
+}
+
+void CWebPageDlg::OnDownloadDone(int bDone, int nType) {
+    if (!bDone)
+        return;
+    std::printf("CWebPageDlg1 recv %d\n", nType);
+    if (nType == REQ_LATEST_LIST) {
+        std::string text;
+        ReadWebReplyFile(kListReplyFile, text);
+        if (IsSuccessReply(text))
+            ParseWebMsgList(text, false, CString(), 0, nType, m_notices);
+        RequestFirstDetail();
+    } else if (nType == REQ_LATEST_DETAIL || (nType > 100 && nType % 100 != 0)) {
+        std::string text;
+        ReadWebReplyFile(kDetailReplyFile, text);
+        m_strLastDetail = IsSuccessReply(text) ? text : std::string();
+    } else if (nType == 0 || nType % 100 == 0) {
+        WriteLog(1, u"CWebPageDlg web login reply %d ignored", nType);
+    }
+}
+
+LRESULT CWebPageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOWNLOAD_COMPLETE)
+        OnDownloadDone(static_cast<int>(wParam), static_cast<int>(lParam));
+    return CDHtmlDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CWebPageDlg::OnElementClick(const CString& strId) {
+    if (strId == u"ButtonOK") {
+        OnOK();
+        return TRUE;
+    }
+    if (strId == u"ButtonCancel") {
+        OnCancel();
+        return TRUE;
+    }
+    if (strId == u"qd_chk1") {
+        OnSkipOldMsgClick();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CWebPageDlg::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
+    // The page's own actions match at the start only: an address holding one inside is an ordinary link.
+    if (strUrl.Find(CommandLinkPrefix) == 0 || strUrl.Find(CloseLinkPrefix) == 0) {
+        *pbCancel = TRUE;
+        ShowWindow(SW_HIDE);
+        return;
+    }
+    if (IsWebAddress(strUrl)) {
+        *pbCancel = TRUE;
+        OpenWebLink(m_hWnd, strUrl);
+        return;
+    }
+    CString scheme = strUrl.Left(5);
+    scheme.MakeLower();
+    if (scheme != u"file:" && strUrl.Find(u"://") >= 0) {
+        *pbCancel = TRUE;
+        WriteLog(1, u"CWebPageDlg navigation refused: %s", UrlForLog(strUrl).GetString());
+    }
+}
+
+void CWebPageDlg::OnDocumentComplete(const CString&) {
+    ExecScript(u"document.body.style.overflow = 'auto'");
+}
+
+void CWebPageDlg::OnClose() {
+    CWnd* owner = GetOwner() ? GetOwner() : GetParent();
+    if (owner)
+        owner->SetForegroundWindow();
+    ShowWindow(SW_HIDE);
+}
 
 void CWebPageDlg::RequestVersionInfo(HWND hWnd) {
     CString base, companyId;
