@@ -2,7 +2,6 @@
 // filled once at start (at the time it fell due), and neither the next start nor a later one fills it again.
 
 #include <ctime>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -69,7 +68,6 @@ TEST(TradeReplayTest, ATriggerThatFellDueWhileDownIsExecutedOnceAtStart) {
     DemoServer::Options options;
     const std::filesystem::path data = MakeTempFolder("tessera-trade-replay");
     options.dataDir = data;
-    const std::filesystem::path portsFile = data.parent_path() / (data.filename().string() + "-ports.json");
     std::uint32_t orderId = 0;
     {
         DemoServer first(options);
@@ -96,10 +94,6 @@ TEST(TradeReplayTest, ATriggerThatFellDueWhileDownIsExecutedOnceAtStart) {
         const auto placed = c.Until(wire::kCodeOrderAdd);
         ASSERT_EQ(placed.size(), 2u);
         orderId = Body<wire::OrderAddMessage>(placed[1])->record.id;
-        Json::Value ports(Json::objectValue);
-        for (const auto& [name, port] : first.Ports())
-            ports[name] = port;
-        std::ofstream(portsFile) << ports.toStyledString();
         first.Kill();
     }
     // While the platform is down the price falls through the limit at 08:30.
@@ -110,7 +104,6 @@ TEST(TradeReplayTest, ATriggerThatFellDueWhileDownIsExecutedOnceAtStart) {
         SCOPED_TRACE(Iso(at));
         DemoServer::Options again = options;
         again.start = Iso(at);
-        again.extraArgs = {"--ports", portsFile.string()};
         DemoServer server(again);
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
@@ -138,5 +131,4 @@ TEST(TradeReplayTest, ATriggerThatFellDueWhileDownIsExecutedOnceAtStart) {
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    std::filesystem::remove(portsFile, ec);
 }
