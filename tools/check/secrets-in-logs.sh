@@ -31,10 +31,6 @@ EOF
 )
 [ ${#SECRETS[@]} -gt 0 ] || { echo "no passwords found in the fixture" >&2; exit 2; }
 
-# Only what this run writes is searched.
-STAMP="$RUN_TMP/.start"
-touch "$STAMP"
-
 (
     cd "$BUILD_DIR" || exit 2
     export QT_QPA_PLATFORM=offscreen TMPDIR="$RUN_TMP"
@@ -46,12 +42,12 @@ touch "$STAMP"
 )
 tail -n 3 "$RUN_TMP/ctest.txt"
 
-# Log files written during the run.
+# Every log file of the program folders (earlier runs' too) and of the run's temporary folder.
 mapfile -t LOGS < <(
     for folder in "$BUILD_DIR/app/log" "$BUILD_DIR/tests/log"; do
-        [ -d "$folder" ] && find "$folder" -type f -newer "$STAMP"
+        [ -d "$folder" ] && find "$folder" -type f
     done
-    find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' \) -newer "$STAMP"
+    find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' \)
 )
 echo "searched ${#LOGS[@]} log files for ${#SECRETS[@]} passwords and for token and session values"
 

@@ -108,6 +108,42 @@ TEST_F(TradeServerTest, ALoginSendsItsSequenceInOrderAndRefusalsAreOneAnswer) {
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }
 
+TEST_F(TradeServerTest, EachLoginKindInBothEnvironmentsReachesItsAccount) {
+    const struct {
+        const char* port;
+        bool phone;
+        const char* name;
+        const char* password;
+        const char* number; // the account the login reply names
+        const char* group;
+    } logins[] = {
+        {"trade_demo", false, "31000001", "demo0001", "31000001", "DEMO_FX_USD"},
+        {"trade_demo", true, "8613800000001", "demo0001", "31000001", "DEMO_FX_USD"},
+        {"trade_demo", false, "300000888", "guest888", "300000888", "DEMO_FX_USD"},
+        {"trade_real", false, "81000002", "real0002", "81000002", "REAL_FX_USD"},
+        {"trade_real", true, "8613800000001", "real0001", "81000001", "REAL_FX_USD"},
+    };
+    std::uint64_t instance = 200;
+    for (const auto& l : logins) {
+        SCOPED_TRACE(l.name);
+        Client c(server.Port(l.port), std::string(l.port) == "trade_demo" ? 1 : 0, ++instance);
+        wire::UserLogin login = AccountLogin(l.name, l.password).login;
+        if (l.phone) {
+            login.LoginType = wire::kLoginTypePhone;
+            login.Phone = l.name;
+            c.Send(wire::PhoneLoginRequest{login}, 2);
+        } else {
+            c.Send(wire::AccountLoginRequest{login}, 2);
+        }
+        const auto frames = c.Until(wire::kCodeListVersion);
+        ASSERT_GE(frames.size(), 4u);
+        const auto* reply = Body<wire::LoginReplyMessage>(frames[0]);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->record.user.m_szLoginName, l.number);
+        EXPECT_EQ(Body<wire::GroupGetMessage>(frames[3])->record.Name, l.group);
+    }
+}
+
 TEST_F(TradeServerTest, ASecondLoginKicksTheOlderSessionButNeverTheVisitors) {
     Client first(server.Port("trade_demo"));
     const std::uint32_t user = LogIn(first, "31000002", "demo0002");
