@@ -10,6 +10,7 @@
 #include "Store.h"
 #include "WebServer.h"
 #include "WebTestSupport.h"
+#include "server/trade/TradeClient.h"
 
 using namespace webtest;
 
@@ -172,6 +173,26 @@ TEST_F(WebServerTest, WebLoginByGetAndPostGivesALiveSessionThatExpires) {
     EXPECT_FALSE(WebSessionAccount(store, g["token"].asString(), now).has_value());
     EXPECT_FALSE(WebSessionAccount(store, g["sid"].asString(), g["expireTime"].asInt64()).has_value());
     store.Close();
+
+    // The message server takes the web login's session for that login while it lives, and not after.
+    auto messageLogin = [&](const std::string& sid) {
+        trade_test::Client c(server.Port("message_demo"));
+        wire::MessageLoginRequest r;
+        r.nWebLoginTime = now / 1000;
+        r.strSessionId = sid;
+        r.strLoginName = "31000001";
+        r.strCompanyId = "1";
+        r.strEnvironment = "demo";
+        c.Send(r, 1);
+        const auto answer = c.Until(wire::kCodeMessageLoginAnswer);
+        return answer.empty() ? -1 : trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult;
+    };
+    EXPECT_EQ(messageLogin(g["sid"].asString()), 0);
+    EXPECT_EQ(messageLogin(g["token"].asString()), 1);
+    Json::Value later(Json::objectValue);
+    later["advance_ms"] = Json::Int64(g["expireTime"].asInt64() - now + 1000);
+    ASSERT_TRUE(server.Hook("clock", later)["ok"].asBool());
+    EXPECT_EQ(messageLogin(g["sid"].asString()), 1);
 }
 
 TEST_F(WebServerTest, NewDemoAccountIsMadeBoundAndAcceptedByTheWebLogin) {
