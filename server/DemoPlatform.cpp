@@ -344,6 +344,7 @@ struct DemoPlatform::Impl {
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io);
         ctx->SetSimulator(MakeSimulator());
+        ctx->reloadSimulator = [this] { ctx->SetSimulator(MakeSimulator()); };
 
         components.push_back(std::make_unique<MarketServer>(*ctx));
         auto trade = std::make_unique<TradeComponent>(*ctx);

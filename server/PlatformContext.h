@@ -29,6 +29,9 @@ public:
     Store& store;
     asio::io_context& io;
     HookJournal journal;
+    // Builds the price simulator again from the store (instruments, sessions, holidays, price overrides) after a
+    // hook edited them; set by the platform before the hooks are registered.
+    std::function<void()> reloadSimulator;
 
     std::shared_ptr<PriceSimulator> Simulator() const {
         std::lock_guard<std::mutex> lock(m_mutex);

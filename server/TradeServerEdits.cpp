@@ -1,7 +1,7 @@
 // The live edit hooks of the trade servers: symbols, trading times, holidays, margin tiers and the company record
-// change in the store, the engine reads them again, the sessions concerned get the live message of the change,
-// and a symbol or trading-time edit bumps its group's list version (persisted) so that the next login asks for the
-// new list.
+// change in the store, the engine reads them again (after a holiday edit the price simulator is built again, so
+// prices and trading follow it), the sessions concerned get the live message of the change, and a symbol or
+// trading-time edit bumps its group's list version (persisted) so that the next login asks for the new list.
 //
 // Each hook takes {"action": ..., "fields": {column: value}}; only the columns below may be set, each with its type,
 // so a hook body never names anything else of the store.
@@ -317,7 +317,7 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
         if (action == "add" &&
             !(fields->Has("from_time") && fields->Has("to_time") && fields->Has("name") && fields->Has("symbols")))
             return HookResult::Fail("a new holiday needs from_time, to_time, name and symbols");
-        return RunHook([&](TradeEngine&) {
+        HookResult result = RunHook([&](TradeEngine&) {
             std::vector<wire::HolidayInfo> record;
             m_ctx.store.Transaction([&](Store& store) {
                 sqlite3* db = store.Handle();
@@ -333,6 +333,10 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                                              : toGroup(0, wire::HolidayUpdateMessage{record.at(0)});
             return r;
         });
+        // Prices and trading follow the holidays of the store from now on.
+        if (result.ok && m_ctx.reloadSimulator)
+            m_ctx.reloadSimulator();
+        return result;
     });
 
     hooks.Register("tier_edit", [this, toGroup](const Json::Value& body) {

@@ -387,6 +387,37 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
     EXPECT_EQ(std::find(names.begin(), names.end(), "EURGBP"), names.end());
 }
 
+TEST_F(TradeHooksTest, AHolidayEditClosesTheSymbolsItNamesUntilItIsSwitchedOff) {
+    Client c(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+    const std::int64_t now = server.Hook("clock")["now_ms"].asInt64() / 1000;
+    Json::Value add = Parse(R"({"action":"add","fields":{"name":"Closed","symbols":"XAUUSD"}})");
+    add["fields"]["from_time"] = Json::Int64(now - 3600);
+    add["fields"]["to_time"] = Json::Int64(now + 7200);
+    const Json::Value added = server.Hook("holiday_edit", add);
+    ASSERT_TRUE(added["ok"].asBool()) << added.toStyledString();
+    const std::string off =
+        R"({"action":"update","id":)" + std::to_string(added["id"].asInt64()) + R"(,"fields":{"enable":0}})";
+
+    // Each step: an edit (or none), then a market order of the symbol and its result.
+    const struct {
+        std::string edit;
+        const char* symbol;
+        std::uint32_t result;
+    } steps[] = {{"", "XAUUSD", 5}, {"", "EURUSD", 0}, {off, "XAUUSD", 0}};
+    std::uint32_t seq = 60;
+    for (const auto& step : steps) {
+        if (!step.edit.empty())
+            Hook("holiday_edit", step.edit.c_str());
+        ++seq;
+        c.Send(MarketOrder(user, seq, step.symbol), seq);
+        const auto answer = c.Until(wire::kCodeSimpleResponse);
+        ASSERT_NE(LastAnswer(answer), nullptr) << step.symbol;
+        EXPECT_EQ(LastAnswer(answer)->nResult, step.result) << step.symbol << " " << step.edit;
+    }
+}
+
 TEST_F(TradeHooksTest, MessageServerFaultsAndBadHookBodies) {
     Client c(server.Port("message_demo"));
     Hook("message_reject", R"({"result":7})");
