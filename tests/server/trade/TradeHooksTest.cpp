@@ -264,6 +264,43 @@ TEST_F(TradeHooksTest, ADisabledAccountIsToldEndedAndRefusedUntilEnabledAgain) {
     EXPECT_NE(LogIn(back, "31000002", "demo0002"), 0u);
 }
 
+TEST_F(TradeHooksTest, KickEndsTheAccountsSessionsAndTheDuplicateKickCanBeSwitchedOff) {
+    Client one(server.Port("trade_demo"), 1, 81);
+    const std::uint32_t user = LogIn(one, "31000002", "demo0002");
+    ASSERT_NE(user, 0u);
+    const Json::Value kicked = server.Hook("kick", Parse(R"({"account":"31000002","reason":3})"));
+    EXPECT_EQ(kicked["kicked"].asInt(), 1);
+    const auto notice = one.Until(wire::kCodeForcedLogout);
+    ASSERT_FALSE(notice.empty());
+    EXPECT_EQ(Body<wire::ForcedLogoutMessage>(notice.back())->nReason, 3u);
+    EXPECT_EQ(Body<wire::ForcedLogoutMessage>(notice.back())->nUserId, user);
+    EXPECT_TRUE(one.WaitClosed());
+
+    // A second login of the account: the older session stays while the kick is off, and goes once it is on.
+    const struct {
+        bool on;
+        bool olderKicked;
+    } rows[] = {{false, false}, {true, true}};
+    std::uint64_t instance = 90;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.on ? "on" : "off");
+        Json::Value body;
+        body["on"] = row.on;
+        Hook("duplicate_kick", body.toStyledString().c_str());
+        Client older(server.Port("trade_demo"), 1, ++instance);
+        ASSERT_NE(LogIn(older, "31000001", "demo0001"), 0u);
+        Client newer(server.Port("trade_demo"), 1, ++instance);
+        ASSERT_NE(LogIn(newer, "31000001", "demo0001"), 0u);
+        older.Send(wire::KeepAliveRequest{}, 7);
+        const auto codes = Codes(older.Until(wire::kCodeKeepAliveAnswer));
+        ASSERT_FALSE(codes.empty());
+        const bool noticed = std::find(codes.begin(), codes.end(), wire::kCodeForcedLogout) != codes.end();
+        EXPECT_EQ(noticed, row.olderKicked);
+        if (row.olderKicked)
+            EXPECT_TRUE(older.WaitClosed());
+    }
+}
+
 TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions) {
     Client demo(server.Port("trade_demo"));
     const wire::LoginReply login = LogInReply(demo, "31000001", "demo0001");
