@@ -355,6 +355,7 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         {"company_edit", R"({"order_delay":3})", &real, wire::kCodeCompanyGet, 3},
     };
     std::vector<wire::Frame> received;
+    std::vector<std::int64_t> ids; // of the records the edits made or changed
     for (const auto& e : edits) {
         const Json::Value answer = server.Hook(e.hook, Parse(e.body.c_str()));
         ASSERT_TRUE(answer["ok"].asBool()) << e.body << ": " << answer.toStyledString();
@@ -363,6 +364,39 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         ASSERT_FALSE(frames.empty()) << e.body;
         EXPECT_EQ(frames.back().nSeq, 0u) << e.body;
         received.push_back(frames.back());
+        ids.push_back(answer["id"].asInt64());
+    }
+    // The trading time and the tier added above, changed and then removed.
+    const std::string tradeTime = std::to_string(ids[3]), tier = std::to_string(ids[6]);
+    const struct {
+        const char* hook;
+        std::string body;
+        Client* to;
+        std::uint16_t code;
+    } changes[] = {
+        {"session_edit", R"({"action":"update","id":)" + tradeTime + R"(,"fields":{"end_minute":90}})", &demo,
+         wire::kCodeTradeTimeUpdate},
+        {"session_edit", R"({"action":"delete","id":)" + tradeTime + "}", &demo, wire::kCodeTradeTimeDelete},
+        {"tier_edit", R"({"action":"update","id":)" + tier + R"(,"fields":{"margin_init":550}})", &level,
+         wire::kCodeMarginLevelUpdate},
+        {"tier_edit", R"({"action":"delete","id":)" + tier + "}", &level, wire::kCodeMarginLevelDelete},
+    };
+    for (const auto& c : changes) {
+        const Json::Value answer = server.Hook(c.hook, Parse(c.body.c_str()));
+        ASSERT_TRUE(answer["ok"].asBool()) << c.body << ": " << answer.toStyledString();
+        const auto frames = c.to->Until(c.code);
+        ASSERT_FALSE(frames.empty()) << c.body;
+        const wire::Frame& f = frames.back();
+        if (const auto* m = Body<wire::TradeTimeUpdateMessage>(f))
+            EXPECT_EQ(m->record.EndTime, 90);
+        if (const auto* m = Body<wire::TradeTimeDeleteMessage>(f))
+            EXPECT_EQ(m->nId, ids[3]);
+        if (const auto* m = Body<wire::MarginLevelUpdateMessage>(f)) {
+            EXPECT_EQ(m->nId, ids[6]);
+            EXPECT_DOUBLE_EQ(m->level.MarginInit, 550);
+        }
+        if (const auto* m = Body<wire::MarginLevelDeleteMessage>(f))
+            EXPECT_EQ(m->nId, ids[6]);
     }
     // The real session heard of the holiday and the company and of nothing else.
     real.Send(wire::KeepAliveRequest{}, 5);
@@ -409,8 +443,8 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
     const auto frames = next.Until(wire::kCodeListVersion);
     ASSERT_FALSE(frames.empty());
     const auto& versions = Body<wire::ListVersionMessage>(frames.back())->record;
-    EXPECT_EQ(versions.SymbolListVersion, 4u); // shipped 1, then add, update, delete
-    EXPECT_EQ(versions.TradeTimeListVersion, 2u);
+    EXPECT_EQ(versions.SymbolListVersion, 4u);    // shipped 1, then add, update, delete
+    EXPECT_EQ(versions.TradeTimeListVersion, 4u); // shipped 1, then add, update, delete
     for (const wire::Frame& f : frames)
         if (const auto* company = Body<wire::CompanyMessage>(f))
             EXPECT_EQ(company->cFlag, 3);
