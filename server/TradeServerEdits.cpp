@@ -433,6 +433,8 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
         std::int64_t id = 1, delay = 0;
         std::string error;
         HookInt(body, "id", id, error);
+        if (!error.empty())
+            return HookResult::Fail(error);
         if (!HookInt(body, "order_delay", delay, error) || delay < 0 || delay > 255)
             return HookResult::Fail(error.empty() ? "\"order_delay\" is 0 to 255 seconds" : error);
         return RunHook([&](TradeEngine&) {

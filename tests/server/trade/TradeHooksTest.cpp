@@ -538,6 +538,7 @@ TEST_F(TradeHooksTest, MessageServerFaultsAndBadHookBodies) {
         {"holiday_edit", R"({"action":"update","id":99999,"fields":{"enable":0}})"},
         {"tier_edit", R"({"action":"delete","id":99999})"},
         {"company_edit", R"({"order_delay":300})"},
+        {"company_edit", R"({"id":"1","order_delay":3})"},
     };
     for (const auto& b : bad) {
         const Json::Value answer = server.Hook(b.hook, Parse(b.body));
