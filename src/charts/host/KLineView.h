@@ -163,6 +163,9 @@ public:
     void ShowPalette();
     // TRUE when the command is one of the view's.
     bool HandleCommand(UINT nCommand);
+    // Writes the product's reference-line file of the account (user data folder) anew with the prices and lets the
+    // K-line chart read it; false when the account name is not usable as a folder or the write failed.
+    bool WriteReferenceLines(const std::vector<float>& prices);
 
     // ---- notifications ----
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
@@ -245,6 +248,10 @@ private:
     void FillTickMenu(CMenu* pPopup);
     // Shows nDays days of the time-share chart from the day dwDay (0: the current day).
     void RequestTimeShareDays(DWORD dwDay, int nDays);
+    // 33244: a product from the chooser for this view, or every linked view.
+    void ChooseProduct();
+    // 32919: the reference-line dialog over the product's file of lines, written back on OK.
+    void EditReferenceLines();
     // 33443: the active chart's cross-hair on or off.
     void ToggleCrossHair();
 

@@ -6,16 +6,22 @@
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/CustomPeriodDlg.h"
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "core/XmlDocument.h"
 #include "marketdata/Data.h"
+#include "platform/FileSystem.h"
 #include "platform/Menu.h"
+#include "prefs/DlgProduct.h"
 #include "textres/TextRes.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/ReferenceLineDlg.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SelectDayDlg.h"
 
@@ -151,6 +157,21 @@ bool IntradayIndicatorAllowed(int nKind, const CString& name) {
     CMyLock lock(&store.m_lock);
     const CFormularContent* f = store.FindFormula(name);
     return f != nullptr && f->m_bSystem == 0;
+}
+
+// The file of a product's reference lines in the account's drawing folder; empty when the account name could
+// leave the user data folder.
+CString ReferenceLineFile(int nCodeId, CString* pFolder) {
+    const CString account = CConfig::GetInstance()->GetUserName();
+    if (account.IsEmpty() || account.Find(u'/') >= 0 || account.Find(u'\\') >= 0 || account == u"." || account == u"..")
+        return CString();
+    CString folder;
+    folder.Format(u"%sUserData/%s/DrawLineData", GetAppDir().GetString(), account.GetString());
+    if (pFolder)
+        *pFolder = folder;
+    CString path;
+    path.Format(u"%s/%d.xml", folder.GetString(), nCodeId);
+    return path;
 }
 
 // The days items of the time-share menu: 1 day 33346, 2..6 days 33340..33344, any other count 33345.
@@ -635,6 +656,22 @@ bool CKLineView::HandleCommand(UINT id) {
             RequestTimeShareDays(static_cast<DWORD>(dlg.m_tmSelectDay / 86400 * 86400), 1);
         return true;
     }
+    case 33244:
+        ChooseProduct();
+        return true;
+    case 33362: {
+        CDlgProduct dlg(this);
+        dlg.m_nMode = 3;
+        if (dlg.DoModal() == IDOK && dlg.m_pSelected)
+            m_kline.SetOverlayProduct(dlg.m_pSelected->nCodeId);
+        return true;
+    }
+    case kCmdOrder:
+        TradeModule::OpenOrderDlgForSymbol(m_nCodeId, 0, 0);
+        return true;
+    case 32919:
+        EditReferenceLines();
+        return true;
     case kCmdWatchList:
         CData::GetInstance()->m_zixuan.AddCode(u"自选板块", m_nCodeId);
         return true;
@@ -821,4 +858,62 @@ void CKLineView::StepIndicator(bool bAscending) {
     else
         m_kline.SelectIndicator(names[next]);
     m_tabStrip.RefreshTabs();
+}
+
+void CKLineView::ChooseProduct() {
+    CDlgProduct dlg(this);
+    dlg.m_nMode = 2;
+    if (dlg.DoModal() != IDOK || !dlg.m_pSelected || dlg.m_pSelected->nCodeId == -1)
+        return;
+    const SymbolInfo chosen = *dlg.m_pSelected;
+    const BYTE key[3] = {chosen.cType0, chosen.cType1, chosen.cMarketKind};
+    std::vector<CKLineView*> views{this};
+    CMainView* main = GetMainView();
+    if (m_nStateWord != 0 && main) {
+        views.clear();
+        for (const auto& entry : main->GetTree().GetLinkedViews())
+            views.push_back(entry.second);
+    }
+    for (CKLineView* view : views) {
+        view->m_nListMode = 0;
+        view->SetSymbol(chosen.nCodeId, key, -1, 0);
+        if (main && TradeModule::GetInstance()->HasController())
+            main->ShowSymbol(chosen.nCodeId, 0);
+    }
+}
+
+void CKLineView::EditReferenceLines() {
+    if (ReferenceLineFile(m_nCodeId, nullptr).IsEmpty()) {
+        WriteLog(2, u"CKLineView: no reference lines without a usable account name");
+        return;
+    }
+    m_kline.LoadReferenceLines(); // the file's prices
+    CReferenceLineDlg dlg(this);
+    dlg.m_nCodeId = m_nCodeId;
+    dlg.m_vecPrice = m_kline.m_refPrices;
+    if (dlg.DoModal() == IDOK)
+        WriteReferenceLines(dlg.m_vecPrice);
+}
+
+bool CKLineView::WriteReferenceLines(const std::vector<float>& prices) {
+    CString folder;
+    const CString path = ReferenceLineFile(m_nCodeId, &folder);
+    if (path.IsEmpty())
+        return false;
+    CString text = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    for (const float price : prices) {
+        CString line;
+        line.Format(u"<ReferenceLine price=\"%f\"/>", static_cast<double>(price));
+        text += line;
+    }
+    CreateDirectory((GetAppDir() + u"UserData").GetString());
+    CreateDirectory(folder.Left(folder.ReverseFind(u'/')).GetString());
+    CreateDirectory(folder.GetString());
+    CString status;
+    const bool written = XmlDocument::SaveFileText(path, text, status);
+    if (!written)
+        WriteLog(1, u"CKLineView: reference lines of code %d not written: %s", m_nCodeId, status.GetString());
+    m_kline.LoadReferenceLines();
+    m_kline.Redraw();
+    return written;
 }

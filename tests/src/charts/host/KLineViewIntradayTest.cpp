@@ -5,10 +5,13 @@
 #include "HostTestSupport.h"
 
 #include "app/TesseraApp.h"
+#include "core/AppDir.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 #include "ui/skin/ColorManager.h"
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace hosttest;
@@ -687,4 +690,30 @@ TEST_F(HostIntradayCommandTest, IndicatorDropDownOffersTheKindsIndicators) {
         EXPECT_EQ(listedOnly, kind != 0);
         EXPECT_NE(std::find(names.begin(), names.end(), CString(u"MACD")), names.end());
     }
+}
+
+// The reference lines go to the account's file of the product, prices with a '.', and the K-line chart reads them
+// back; an account name that would leave the user data folder writes nothing.
+TEST_F(HostIntradayCommandTest, ReferenceLinesAreWrittenForTheAccountAndRead) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CConfig* config = CConfig::GetInstance();
+    const CString savedAccount = config->m_strLoginAccount;
+    config->m_strLoginAccount = u"demo";
+    const std::filesystem::path folder = std::filesystem::path(CStringToUtf8(GetAppDir())) / "UserData" / "demo";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    ASSERT_TRUE(v.WriteReferenceLines({1234.5f, 0.25f}));
+    std::ifstream in(folder / "DrawLineData" / (std::to_string(kCode) + ".xml"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ReferenceLine price=\"1234.500000\"/>"
+                    "<ReferenceLine price=\"0.250000\"/>");
+    EXPECT_EQ(v.m_kline.m_refPrices, (std::vector<float>{1234.5f, 0.25f}));
+    for (const char16_t* bad : {u"../demo", u"..", u"a\\b", u""}) {
+        config->m_strLoginAccount = bad;
+        EXPECT_FALSE(v.WriteReferenceLines({1.0f}));
+    }
+    std::filesystem::remove_all(folder, ec);
+    config->m_strLoginAccount = savedAccount;
 }
