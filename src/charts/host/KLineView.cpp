@@ -5,6 +5,7 @@
 
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
@@ -164,8 +165,22 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                                            &data->m_buysell, CState::GetInstance(), CLangPublic::GetInstance(),
                                            CConfig::GetInstance(), CUserUsageHabit::GetInstance(), data})
         store->AddWnd(m_hWnd);
+    InstallHotKeyTargets();
     PostMessage(WM_KLV_RESTORE_HABITS, 0, 0);
     return 0;
+}
+
+void CKLineView::InstallHotKeyTargets() {
+    // The hot keys act on the active business window when it is a chart host.
+    HotKeyTargets& targets = GetHotKeyTargets();
+    targets.getKLineChartType = [] {
+        auto* view = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd());
+        return view ? view->GetChartKind() : -1;
+    };
+    targets.switchKLineChart = [](int nKind) {
+        if (auto* view = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd()))
+            view->SwitchChart(nKind);
+    };
 }
 
 void CKLineView::CopyTimeZoneToEngine() {

@@ -240,6 +240,8 @@ private:
     // 1944 / 1945: collapse or restore the main view's quote-list or tick-view pane.
     void TogglePane(bool bQuoteList);
     void CopyTimeZoneToEngine();
+    // The hot keys' chart-kind targets: the kind of the active chart host, and its switch.
+    static void InstallHotKeyTargets();
 
     // The time-share or tick chart of the current kind; null for the K-line chart and the full list.
     CIntradayChart* ActiveIntradayChart();

@@ -6,6 +6,7 @@
 
 #include "app/TesseraApp.h"
 #include "core/AppDir.h"
+#include "core/HotKey.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
@@ -716,4 +717,25 @@ TEST_F(HostIntradayCommandTest, ReferenceLinesAreWrittenForTheAccountAndRead) {
     }
     std::filesystem::remove_all(folder, ec);
     config->m_strLoginAccount = savedAccount;
+}
+
+// The hot keys read and switch the chart kind of the active chart host: the full tick list's key shows the list.
+TEST_F(HostIntradayTest, HotKeysSwitchTheActiveChartHost) {
+    FileTicks(50, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 9); });
+    FileQuote(100.0f);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    HotKeyTargets& targets = GetHotKeyTargets();
+    ASSERT_TRUE(targets.getKLineChartType && targets.switchKLineChart);
+    ASSERT_EQ(IBusinessWnd::GetActiveBusinessWnd(), &v);
+    EXPECT_EQ(targets.getKLineChartType(), 0);
+    targets.switchKLineChart(4);
+    EXPECT_EQ(v.GetChartKind(), 4);
+    EXPECT_EQ(targets.getKLineChartType(), 4);
+    EXPECT_GT(v.m_fullTicks.Count(), 0);
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    EXPECT_EQ(targets.getKLineChartType(), -1);
+    targets.switchKLineChart(0); // no chart host active: nothing
+    EXPECT_EQ(v.GetChartKind(), 4);
 }
