@@ -1,5 +1,6 @@
-// The chart host's chart switch on a 1920 x 1080 view with daily bars loaded: SwitchChart 0 -> 1 -> 2 -> 0,
-// each with its relayout and a repaint of the whole view. Budget: under 10 ms a switch.
+// The chart host's chart switch on a 1920 x 1080 view with its charts' data loaded (3,000 daily bars, a day of
+// minutes, 10,000 ticks): SwitchChart 0 -> 1 -> 2 -> 0, each with its relayout and a repaint of the whole view.
+// Budget: under 10 ms a switch.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,8 @@ constexpr DWORD kStart = 1500000000u;
 void FillStore(int bars) {
     chartbench::ResetHub({chartbench::kVolMacd});
     chartbench::SaveWaveBars(PERIOD_DAY, kStart, 86400, bars);
+    chartbench::SaveWaveMinutes(1);
+    chartbench::SaveWaveTicks(10000);
 }
 
 void BM_SwitchChart(benchmark::State& state) {
@@ -51,6 +54,8 @@ void BM_SwitchChart(benchmark::State& state) {
     state.counters["switch_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 3.0,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bars"] = view->m_kline.m_bars.nVisible;
+    state.counters["minutes"] = view->m_fenshi.PointCount();
+    state.counters["ticks"] = view->m_tick.Count();
     view->DestroyWindow();
     CState::GetInstance()->SetRunning(false);
 }

@@ -27,32 +27,10 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kCode = chartbench::kBenchCode;
-constexpr DWORD kToday = 1705363200u;
-constexpr DWORD kDay = 86400u;
-
 // A fresh hub holding one product with six full days of minutes and the two indicators.
 void FillStore() {
     chartbench::ResetHub({chartbench::kVolMacd});
-    CData* data = CData::GetInstance();
-    SetMarketClock(kToday + 10 * 3600, GetTickCount());
-    for (int d = 5; d >= 0; --d) {
-        const DWORD day = kToday - static_cast<DWORD>(d) * kDay;
-        const DWORD base = IsUptrendOneDayShift() ? day - kDay : day;
-        std::vector<std::uint32_t> page((sizeof(wire::UptrendPage) + sizeof(wire::UptrendPageRow) * 1440) / 4 + 1);
-        auto* head = reinterpret_cast<wire::UptrendPage*>(page.data());
-        *head = wire::UptrendPage{};
-        head->nCodeId = kCode;
-        head->nDay = day;
-        head->fClose = 1800.0f;
-        head->nCount = 1440;
-        auto* rows = reinterpret_cast<wire::UptrendPageRow*>(head + 1);
-        for (int i = 1; i <= 1440; ++i) {
-            const float c = 1800.0f + 10.0f * std::sin((i + d * 1440) / 40.0f) + 2.0f * std::sin(i / 3.0f);
-            rows[i - 1] = wire::UptrendPageRow{base + static_cast<std::uint32_t>(i) * 60, c, c,
-                                               100.0f + static_cast<float>((i * 37) % 300)};
-        }
-        data->m_uptrend.SaveUptrendPage(kCode, day, head);
-    }
+    chartbench::SaveWaveMinutes(6);
 }
 
 struct FenShiScene {
@@ -105,19 +83,7 @@ BENCHMARK(BM_FenShiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The same hub with 10,000 ticks of the product, one every 3 seconds.
 void FillTicks() {
     FillStore();
-    constexpr int kTicks = 10000;
-    std::vector<std::uint32_t> page((sizeof(wire::TickPage) + sizeof(wire::TickPageEntry) * kTicks) / 4 + 1);
-    auto* head = reinterpret_cast<wire::TickPage*>(page.data());
-    *head = wire::TickPage{};
-    head->nCodeId = kCode;
-    head->nCount = kTicks;
-    auto* rows = reinterpret_cast<wire::TickPageEntry*>(head + 1);
-    for (int i = 0; i < kTicks; ++i) {
-        const float c = 1800.0f + 10.0f * std::sin(i / 40.0f) + 2.0f * std::sin(i / 3.0f);
-        rows[i] = wire::TickPageEntry{kToday + static_cast<std::uint32_t>(i) * 3, c,
-                                      1.0f + static_cast<float>((i * 37) % 30), 0, static_cast<std::uint32_t>(i + 1)};
-    }
-    CData::GetInstance()->m_detail.SaveTickPage(kCode, head);
+    chartbench::SaveWaveTicks(10000);
 }
 
 struct TickScene {
