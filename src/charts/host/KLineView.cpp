@@ -972,6 +972,11 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     local.ReadProduct(merged, sizeof merged);
     if (local.nChartKind == -1)
         local.nChartKind = m_nChartKind;
+    if (local.nChartKind != 0 && local.nChartKind != 1 && local.nChartKind != 2 && local.nChartKind != 4 &&
+        local.nChartKind != -1) {
+        WriteLog(1, u"CKLineView: a page names chart kind %d; the K-line chart is shown", local.nChartKind);
+        local.nChartKind = 0;
+    }
     if (local.nColumnFlag == -1)
         local.nColumnFlag = m_nColumnFlag;
     if (local.nListMode == -1)

@@ -370,6 +370,16 @@ TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
     v.RestoreState(cut.data(), static_cast<int>(cut.size()));
     EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 1);
     EXPECT_DOUBLE_EQ(v.m_tick.m_dStep, 2.0);
+
+    // A chart kind no chart has (a damaged page) shows the K-line chart.
+    for (const int kind : {3, 7, -5}) {
+        SCOPED_TRACE(kind);
+        std::vector<BYTE> bad = first;
+        PutStateInt(bad.data() + 36, kind);
+        v.RestoreState(bad.data(), static_cast<int>(bad.size()));
+        EXPECT_EQ(v.GetChartKind(), 0);
+        v.SwitchChart(1);
+    }
 }
 
 // ---- pictures ------------------------------------------------------------------------------------------------
