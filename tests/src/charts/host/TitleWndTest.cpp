@@ -2,9 +2,14 @@
 // kind, the overflow menu, the period commands and the period and style labels.
 
 #include "HostTestSupport.h"
+
+#include <array>
+#include <set>
+
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
 #include "src/trading/TradeTestSupport.h"
+#include "src/ui/frame/FrameTestSupport.h"
 
 using namespace hosttest;
 
@@ -154,6 +159,37 @@ TEST_F(TitleTest, PeriodAndStyleLabels) {
     EXPECT_EQ(t.m_style.nCurrent, 33480);
     t.SetKlineTypeLabel(9);
     EXPECT_EQ(t.m_style.nCurrent, 33480);
+}
+
+// Each style's caption on the style button names the style its command sets, as the chart menu's entry of that
+// command does, in every language table.
+TEST_F(TitleTest, StyleCaptionsNameTheStyleOfTheirCommand) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    const std::array<UINT, 7> commands = {33471, 33472, 33473, 33480, 33474, 33478, 33477};
+    for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(lang->SetLanguage(language));
+        CMenu* menu = LoadLangMenu(105);
+        ASSERT_NE(menu, nullptr);
+        std::set<CString> captions;
+        for (int style = 0; style < 7; ++style) {
+            t.SetKlineTypeLabel(style);
+            ASSERT_EQ(t.m_style.nCurrent, static_cast<int>(commands[static_cast<std::size_t>(style)]));
+            CString caption;
+            t.m_style.button.GetWindowText(caption);
+            CString entry;
+            menu->GetMenuString(commands[static_cast<std::size_t>(style)], entry, MF_BYCOMMAND);
+            EXPECT_EQ(caption, entry) << style;
+            captions.insert(caption);
+        }
+        EXPECT_EQ(captions.size(), 7u); // seven different names
+    }
+    lang->SetLanguage(savedLanguage);
 }
 
 // The drop-down lists the market categories in key order, then 525059, then the watch list; a listed name is
