@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "textres/TextRes.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
 #include "ui/frame/MainView.h"
@@ -619,6 +620,46 @@ void CTitleWnd::ShowIndicatorMenu() {
         return;
     CRect rc;
     m_indicators.button.GetWindowRect(&rc);
+    menu.TrackPopupMenu(0, rc.left, rc.bottom + 1, m_pHost);
+}
+
+// ---- price-line drop-down ---------------------------------------------------------------------------------------
+
+HMENU CTitleWnd::BuildPriceLineMenu() {
+    const bool simplified = ClientLanguageType(CLangPublic::GetInstance()->m_nLangType) == 2;
+    CMenu owner;
+    if (!owner.LoadMenu(simplified ? 116 : 199))
+        return nullptr;
+    CMenu* popup = owner.GetSubMenu(0);
+    if (!popup)
+        return nullptr;
+    const ChartLineFlags& lines = GetChartLineFlags();
+    auto tick = [popup](UINT id, BOOL on) {
+        popup->CheckMenuItem(id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    };
+    tick(40012, lines.bBidLine);
+    tick(40013, lines.bAskLine);
+    tick(40015, lines.bDealAverageLine);
+    tick(40023, lines.bDealLine);
+    popup->DeleteMenu(40014, MF_BYCOMMAND);
+    popup->DeleteMenu(40016, MF_BYCOMMAND);
+    if (HostKind() != 0) {
+        popup->DeleteMenu(40023, MF_BYCOMMAND);
+        popup->DeleteMenu(40015, MF_BYCOMMAND);
+    }
+    const HMENU result = owner.GetSubMenuHandle(0);
+    owner.RemoveMenu(0, MF_BYPOSITION);
+    return result;
+}
+
+void CTitleWnd::ShowPriceLineMenu() {
+    if (!m_pHost || !m_pHost->GetSafeHwnd() || !m_priceLines.button.GetSafeHwnd())
+        return;
+    CMenu menu;
+    if (!menu.Attach(BuildPriceLineMenu()))
+        return;
+    CRect rc;
+    m_priceLines.button.GetWindowRect(&rc);
     menu.TrackPopupMenu(0, rc.left, rc.bottom + 1, m_pHost);
 }
 

@@ -116,7 +116,11 @@ public:
     // language tables have none. The caller destroys it.
     HMENU BuildIndicatorMenu();
     void ShowIndicatorMenu();
-    void ShowPriceLineMenu() {}
+    // The price-line drop-down (program menu 116, or 199 with traditional captions unless the trading side
+    // speaks simplified Chinese) with the chart tool strip's line switches ticked; null when the menu cannot be
+    // loaded. The caller destroys it.
+    HMENU BuildPriceLineMenu();
+    void ShowPriceLineMenu();
 
     // The toggled look of the tool buttons: the drawing-tool button while the main view's drawing bar shows.
     void UpdateToolChecks();

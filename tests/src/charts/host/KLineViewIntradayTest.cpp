@@ -4,16 +4,18 @@
 
 #include "HostTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "app/TesseraApp.h"
 #include "core/AppDir.h"
 #include "core/HotKey.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
+#include "ui/frame/ToolsView.h"
 #include "ui/skin/ColorManager.h"
-#include <filesystem>
-#include <fstream>
-#include <functional>
 
 using namespace hosttest;
 using fenshitest::FileDay;
@@ -748,4 +750,51 @@ TEST_F(HostIntradayTest, HotKeysSwitchTheActiveChartHost) {
     EXPECT_EQ(targets.getKLineChartType(), -1);
     targets.switchKLineChart(0); // no chart host active: nothing
     EXPECT_EQ(v.GetChartKind(), 4);
+}
+
+// The price-line drop-down: the bid, ask and delete entries for every kind, the trade and position-average lines
+// on the K-line chart only, ticked by the chart tool strip's switches; simplified or traditional captions.
+TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    ChartLineFlags& lines = GetChartLineFlags();
+    const ChartLineFlags saved = lines;
+    lines.bBidLine = TRUE;
+    lines.bAskLine = FALSE;
+    lines.bDealLine = TRUE;
+    lines.bDealAverageLine = FALSE;
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(v.m_title.BuildPriceLineMenu()));
+        MenuItems items;
+        items.Read(&menu);
+        EXPECT_TRUE(items.Ticked(40012));
+        EXPECT_TRUE(items.Has(40013));
+        EXPECT_FALSE(items.Ticked(40013));
+        EXPECT_TRUE(items.Has(40017));
+        EXPECT_FALSE(items.Has(40014));
+        EXPECT_FALSE(items.Has(40016));
+        EXPECT_EQ(items.Ticked(40023), kind == 0);
+        EXPECT_EQ(items.Has(40015), kind == 0);
+    }
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int language = lang->m_nLangType;
+    struct Caption {
+        int language;
+        const char16_t* bid;
+    };
+    for (const Caption& c :
+         {Caption{LANG_SIMPLIFIED_CHINESE, u"买价线"}, Caption{LANG_TRADITIONAL_CHINESE, u"買價線"}}) {
+        ASSERT_TRUE(lang->SetLanguage(c.language));
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(v.m_title.BuildPriceLineMenu()));
+        CString text;
+        menu.GetMenuString(40012, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, CString(c.bid));
+    }
+    lang->SetLanguage(language);
+    lines = saved;
 }
