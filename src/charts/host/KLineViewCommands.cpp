@@ -359,6 +359,9 @@ HMENU CKLineView::BuildContextMenu() {
             Tick(popup, 33323 + static_cast<UINT>(panes));
         Tick(popup, 33267, m_kline.m_bZhiBiaoOverlay);
         Tick(popup, m_kline.m_overlays.empty() ? 33363 : 33362);
+        const int adjustment = CConfig::GetInstance()->m_nMainViewMode;
+        if (adjustment >= 0 && adjustment <= 2)
+            Tick(popup, 33245 + static_cast<UINT>(adjustment));
         if (popup->GetMenuItemCount() > 20)
             while (popup->GetMenuItemCount() > 20)
                 RemoveAt(popup, 20);
@@ -754,6 +757,13 @@ bool CKLineView::HandleCommand(UINT id) {
         return true;
     case 33363:
         m_kline.RemoveAllOverlays();
+        return true;
+    case 33245:
+    case 33246:
+    case 33247:
+        // The price-adjustment mode; the K-line chart asks for its bars again.
+        config->m_nMainViewMode = static_cast<int>(id) - 33245;
+        m_kline.SetActive(TRUE);
         return true;
     case kCmdColumn:
         if (m_nChartKind == 4)

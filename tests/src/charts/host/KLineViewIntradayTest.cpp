@@ -798,3 +798,20 @@ TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
     lang->SetLanguage(language);
     lines = saved;
 }
+
+// The price-adjustment commands set the configuration's mode and leave the K-line chart asking for its bars.
+TEST_F(HostIntradayCommandTest, PriceAdjustmentCommandsSetTheMode) {
+    HostedView h(900, 600);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CConfig* config = CConfig::GetInstance();
+    const int saved = config->m_nMainViewMode;
+    for (const UINT id : {33247u, 33246u, 33245u}) {
+        SCOPED_TRACE(id);
+        v.m_kline.SetActive(FALSE);
+        EXPECT_TRUE(v.HandleCommand(id));
+        EXPECT_EQ(config->m_nMainViewMode, static_cast<int>(id) - 33245);
+        EXPECT_TRUE(v.m_kline.m_bActive);
+    }
+    config->m_nMainViewMode = saved;
+}
