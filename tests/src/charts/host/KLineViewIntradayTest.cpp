@@ -815,3 +815,33 @@ TEST_F(HostIntradayCommandTest, PriceAdjustmentCommandsSetTheMode) {
     }
     config->m_nMainViewMode = saved;
 }
+
+// Esc in the full tick list goes back to the chart shown before it, or to the K-line chart when none.
+TEST_F(HostIntradayTest, EscapeLeavesTheFullTickList) {
+    FileTicks(50, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 9); });
+    FileQuote(100.0f);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    struct Case {
+        int before; // the kind shown before the full list
+        int after;  // the kind Esc returns to
+    };
+    for (const Case& c : {Case{2, 2}, Case{1, 1}}) {
+        SCOPED_TRACE(c.before);
+        v.SwitchChart(c.before);
+        v.SwitchChart(4);
+        ASSERT_EQ(v.m_screen.GetFocusWnd(), &v.m_fullTicks);
+        MSG msg{};
+        msg.hwnd = v.m_screen.GetSafeHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_ESCAPE;
+        EXPECT_TRUE(v.PreTranslateMessage(&msg));
+        EXPECT_EQ(v.GetChartKind(), c.after);
+        EXPECT_EQ(v.m_nPrevChartKind, -1); // Back never returns to the list
+    }
+    v.SwitchChart(4);
+    v.m_nPrevChartKind = -1;
+    v.m_fullTicks.OnKeyDown(VK_ESCAPE);
+    EXPECT_EQ(v.GetChartKind(), 0);
+}
