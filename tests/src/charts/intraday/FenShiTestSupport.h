@@ -98,7 +98,8 @@ protected:
         klinetest::ChartTest::SetUp();
         CFenShiWnd::ClearLayoutTemplate();
         CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
-        SetMarketClock(kToday + 10 * 3600, GetTickCount());
+        // The morning after the trading day: the days the tests file are over, so the store keeps them whole.
+        SetMarketClock(kToday + kDaySeconds + 3600, GetTickCount());
     }
     void TearDown() override {
         CFenShiWnd::ClearLayoutTemplate();
