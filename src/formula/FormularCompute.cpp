@@ -12,28 +12,39 @@
 namespace {
 
 // Values buffers of one row count that engines of this thread left behind, so that the next engine over the same
-// rows neither allocates nor faults its buffers in again. Engines run on one thread each; the pool is the thread's.
+// rows neither allocates nor faults its buffers in again; "clean" ones hold the no-value marker in every slot.
+// Engines run on one thread each; the pool is the thread's.
 struct ValuesPool {
     static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
     int nRows = 0;
-    std::vector<std::unique_ptr<double[]>> buffers;
+    std::vector<std::unique_ptr<double[]>> used;
+    std::vector<std::unique_ptr<double[]>> clean;
 
-    std::unique_ptr<double[]> Take(int rows) {
-        if (rows != nRows || buffers.empty())
+    static std::unique_ptr<double[]> Pop(std::vector<std::unique_ptr<double[]>>& list) {
+        if (list.empty())
             return nullptr;
-        std::unique_ptr<double[]> buffer = std::move(buffers.back());
-        buffers.pop_back();
+        std::unique_ptr<double[]> buffer = std::move(list.back());
+        list.pop_back();
         return buffer;
     }
-    void Give(std::unique_ptr<double[]> buffer, int rows) {
+    std::unique_ptr<double[]> TakeClean(int rows) { return rows == nRows ? Pop(clean) : nullptr; }
+    // A buffer of any content, a used one first.
+    std::unique_ptr<double[]> TakeAny(int rows) {
+        if (rows != nRows)
+            return nullptr;
+        std::unique_ptr<double[]> buffer = Pop(used);
+        return buffer ? std::move(buffer) : Pop(clean);
+    }
+    void Give(std::unique_ptr<double[]> buffer, int rows, bool bClean) {
         if (!buffer || rows <= 0)
             return;
         if (rows != nRows) {
-            buffers.clear();
+            used.clear();
+            clean.clear();
             nRows = rows;
         }
-        if ((buffers.size() + 1) * static_cast<std::size_t>(rows) * sizeof(double) <= kMaxBytes)
-            buffers.push_back(std::move(buffer));
+        if ((used.size() + clean.size() + 1) * static_cast<std::size_t>(rows) * sizeof(double) <= kMaxBytes)
+            (bClean ? clean : used).push_back(std::move(buffer));
     }
 };
 
@@ -47,7 +58,19 @@ void GiveToPool(ARRAY_BE& series, int nRows) {
     const int capacity = series.GetCapacity();
     std::unique_ptr<double[]> buffer = series.DetachValues();
     if (buffer && capacity == nRows)
-        ThreadValuesPool().Give(std::move(buffer), nRows);
+        ThreadValuesPool().Give(std::move(buffer), nRows, false);
+}
+
+// A line's or variable's buffer goes back clean when only the slots recorded were written: those are marked again.
+void GiveToPool(ARRAY_BE& series, CFormularComputeParent::NoValueState& state, int nRows) {
+    if (!state.bClean || series.GetCapacity() != nRows || !series.m_pValues) {
+        GiveToPool(series, nRows);
+    } else {
+        if (state.nFrom <= state.nTo)
+            std::fill(series.m_pValues + state.nFrom, series.m_pValues + state.nTo + 1, FORMULA_NO_VALUE);
+        ThreadValuesPool().Give(series.DetachValues(), nRows, true);
+    }
+    state = CFormularComputeParent::NoValueState{};
 }
 
 CString LowerCopy(const CString& text) {
@@ -87,14 +110,14 @@ void CFormularComputeParent::Construct() {
 }
 
 CFormularComputeParent::~CFormularComputeParent() {
-    for (ARRAY_BE& line : m_line)
-        GiveToPool(line, m_nRows);
-    for (ARRAY_BE& var : m_var)
-        GiveToPool(var, m_nRows);
+    for (int i = 0; i < FORMULA_MAX_LINES; ++i)
+        GiveToPool(m_line[i], m_lineState[i], m_nRows);
+    for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i)
+        GiveToPool(m_var[i], m_varState[i], m_nRows);
     for (ARRAY_BE& temp : m_temp)
         GiveToPool(temp, m_nRows);
     for (std::unique_ptr<double[]>& buffer : m_freeValues)
-        ThreadValuesPool().Give(std::move(buffer), m_nRows);
+        ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
     if (m_bOwnDataObject)
         delete m_pDataObject; // owned only when the ownership flag says so
 }
@@ -108,7 +131,7 @@ void CFormularComputeParent::ResetTables() {
     m_nErrorPos = -1;
     m_bDeploy = 0;
     for (int i = 0; i < FORMULA_MAX_LINES; ++i) {
-        GiveToPool(m_line[i], m_nRows);
+        GiveToPool(m_line[i], m_lineState[i], m_nRows);
         m_line[i].ResetAttributes();
         m_strLineName[i].Empty();
         m_nLineType[i] = 0;
@@ -118,7 +141,7 @@ void CFormularComputeParent::ResetTables() {
     m_nLineCount = 0;
     m_nCurStatement = -1;
     for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i) {
-        GiveToPool(m_var[i], m_nRows);
+        GiveToPool(m_var[i], m_varState[i], m_nRows);
         m_var[i].ResetAttributes();
         m_strVarName[i].Empty();
     }
@@ -137,7 +160,7 @@ void CFormularComputeParent::ResetTables() {
     m_refArgMap.clear();
     m_indexRows.clear();
     for (std::unique_ptr<double[]>& buffer : m_freeValues)
-        ThreadValuesPool().Give(std::move(buffer), m_nRows);
+        ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
     m_freeValues.clear();
     m_arrTokens.clear();
     m_nTokenCount = 0;
@@ -209,21 +232,43 @@ BOOL CFormularComputeParent::AcquireValues(ARRAY_BE& series) {
         m_freeValues.pop_back();
         return TRUE;
     }
-    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().Take(m_nRows)) {
+    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().TakeAny(m_nRows)) {
         series.AdoptValues(std::move(buffer), m_nRows);
         return TRUE;
     }
     return series.AllocValues(m_nRows);
 }
 
-BOOL CFormularComputeParent::AllocNoValues(ARRAY_BE& series) {
-    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().Take(m_nRows)) {
-        series.FreeValues();
-        std::fill(buffer.get(), buffer.get() + m_nRows, FORMULA_NO_VALUE);
-        series.AdoptValues(std::move(buffer), m_nRows);
-        return TRUE;
+BOOL CFormularComputeParent::AllocNoValues(ARRAY_BE& series, NoValueState& state) {
+    state = NoValueState{};
+    ValuesPool& pool = ThreadValuesPool();
+    std::unique_ptr<double[]> buffer = pool.TakeClean(m_nRows);
+    if (!buffer) {
+        buffer = pool.TakeAny(m_nRows);
+        if (buffer)
+            std::fill(buffer.get(), buffer.get() + m_nRows, FORMULA_NO_VALUE);
     }
-    return series.AllocValues(m_nRows);
+    if (!buffer) {
+        if (!series.AllocValues(m_nRows))
+            return FALSE;
+    } else {
+        series.FreeValues();
+        series.AdoptValues(std::move(buffer), m_nRows);
+    }
+    state.bClean = m_nRows > 0;
+    return TRUE;
+}
+
+void CFormularComputeParent::NoteWritten(NoValueState& state, int nFrom, int nTo) {
+    if (nFrom > nTo)
+        return;
+    if (state.nFrom > state.nTo) {
+        state.nFrom = nFrom;
+        state.nTo = nTo;
+    } else {
+        state.nFrom = std::min(state.nFrom, nFrom);
+        state.nTo = std::max(state.nTo, nTo);
+    }
 }
 
 void CFormularComputeParent::ReleaseValues(ARRAY_BE& series) {

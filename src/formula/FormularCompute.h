@@ -214,8 +214,17 @@ public:
     // engines: FALSE when memory is exhausted.
     BOOL AcquireValues(ARRAY_BE& series);
     void ReleaseValues(ARRAY_BE& series);
+    // What is known of a line's or variable's buffer: every slot the no-value marker (bClean) but the slots
+    // [nFrom, nTo] (none when nFrom > nTo).
+    struct NoValueState {
+        bool bClean = false;
+        int nFrom = 0;
+        int nTo = -1;
+    };
     // A buffer of the row count whose every slot is the no-value marker, as ARRAY_BE::AllocValues gives.
-    BOOL AllocNoValues(ARRAY_BE& series);
+    BOOL AllocNoValues(ARRAY_BE& series, NoValueState& state);
+    // Records that the slots [nFrom, nTo] of a clean buffer were written.
+    static void NoteWritten(NoValueState& state, int nFrom, int nTo);
     // An argument series whose values buffer goes back to the engine when it leaves scope.
     class CScopedSeries {
     public:
@@ -328,6 +337,9 @@ private:
     int m_nStmtStart = 0;
     // Free values buffers of the row count.
     std::vector<std::unique_ptr<double[]>> m_freeValues;
+    // What is known of the lines' and variables' buffers.
+    NoValueState m_lineState[FORMULA_MAX_LINES];
+    NoValueState m_varState[FORMULA_MAX_VARIABLES];
 };
 
 class CFormularCompute : public CFormularComputeParent {

@@ -101,7 +101,7 @@ int CFormularComputeParent::DeclareLine(const CString& strName, int& nCode) {
     if (m_nLineCount >= FORMULA_MAX_LINES)
         return FALSE;
     const int n = m_nLineCount;
-    if (!AllocNoValues(m_line[n]))
+    if (!AllocNoValues(m_line[n], m_lineState[n]))
         throw std::bad_alloc();
     m_line[n].ResetAttributes();
     m_strLineName[n] = strName;
@@ -258,7 +258,7 @@ int CFormularComputeParent::CompileStatement(const CString& strStatement) {
                     if (m_nVarCount >= FORMULA_MAX_VARIABLES)
                         return Fail(FORMULA_TEXT_TOO_MANY_VARIABLES, i);
                     const int v = m_nVarCount;
-                    if (!AllocNoValues(m_var[v]))
+                    if (!AllocNoValues(m_var[v], m_varState[v]))
                         throw std::bad_alloc();
                     m_var[v].ResetAttributes();
                     m_strVarName[v] = name;

@@ -50,10 +50,14 @@ int CFormularComputeParent::EvalOperator(int nCode) {
 
 int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
     ARRAY_BE* pTarget = nullptr;
-    if (nTarget >= FT_LINE && nTarget < FT_LINE + m_nLineCount)
+    NoValueState* pState = nullptr;
+    if (nTarget >= FT_LINE && nTarget < FT_LINE + m_nLineCount) {
         pTarget = &m_line[nTarget - FT_LINE];
-    else if (nTarget >= FT_VARIABLE && nTarget < FT_VARIABLE + m_nVarCount)
+        pState = &m_lineState[nTarget - FT_LINE];
+    } else if (nTarget >= FT_VARIABLE && nTarget < FT_VARIABLE + m_nVarCount) {
         pTarget = &m_var[nTarget - FT_VARIABLE];
+        pState = &m_varState[nTarget - FT_VARIABLE];
+    }
     if (!pTarget)
         return FORMULA_RUN_FAILED;
     if (!value.IsValidRange(m_nRows)) {
@@ -61,14 +65,21 @@ int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
         pTarget->m_nEnd = value.m_nEnd;
         return RESULT_EMPTY_RANGE;
     }
+    // A value covering most of the buffer hands its own buffer over (below); a shorter one is copied.
     const int capacity = pTarget->GetCapacity();
+    const bool bMostSlots = 2LL * (static_cast<long long>(value.m_nEnd) - value.m_nBegin + 1) > capacity;
     double* const shown = value.m_pValues;
     std::unique_ptr<double[]> incoming =
-        capacity == m_nRows && value.GetCapacity() == capacity && pTarget->m_pValues ? value.DetachValues() : nullptr;
+        bMostSlots && capacity == m_nRows && value.GetCapacity() == capacity && pTarget->m_pValues
+            ? value.DetachValues()
+            : nullptr;
     if (!incoming) {
         if (!value.m_pValues && shown) // a view of another series' values: shown again, and copied
             value.AttachValues(shown, capacity);
-        return pTarget->Assign(value);
+        const int result = pTarget->Assign(value);
+        if (result == 0 && pTarget->m_pValues && value.m_pValues)
+            NoteWritten(*pState, pTarget->m_nBegin, std::min({pTarget->m_nEnd, capacity - 1, value.GetCapacity() - 1}));
+        return result;
     }
     // The value's own buffer becomes the target's, holding what a copy would leave there: the value's slots in
     // its range and the target's earlier ones outside it. The target's old buffer goes back to the value.
@@ -82,6 +93,7 @@ int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
     std::copy(old + last + 1, old + capacity, incoming.get() + last + 1);
     value.AdoptValues(pTarget->DetachValues(), capacity);
     pTarget->AdoptValues(std::move(incoming), capacity);
+    pState->bClean = false;
     return 0;
 }
 

@@ -92,13 +92,15 @@ int CFormularComputeParent::Evaluate() {
         if (GetSeries(nCode, value.s) == FORMULA_RUN_FAILED)
             return FORMULA_RUN_FAILED;
         ARRAY_BE& line = m_line[m_nLineCount];
-        if (!AllocNoValues(line))
+        if (!AllocNoValues(line, m_lineState[m_nLineCount]))
             return FORMULA_RUN_FAILED;
         line.m_nBegin = value.s.m_nBegin;
         line.m_nEnd = value.s.m_nEnd;
-        if (line.IsValidRange(m_nRows))
+        if (line.IsValidRange(m_nRows)) {
             std::copy(value.s.m_pValues + line.m_nBegin, value.s.m_pValues + line.m_nEnd + 1,
                       line.m_pValues + line.m_nBegin);
+            NoteWritten(m_lineState[m_nLineCount], line.m_nBegin, line.m_nEnd);
+        }
         m_strLineName[m_nLineCount].Empty();
         ++m_nLineCount;
     }

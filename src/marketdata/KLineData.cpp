@@ -906,8 +906,10 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
                 return false;
             }
             line.m_nCapacity = nEndRow + 1;
+            line.m_nZeroEnd = 0;
         }
-        // Slots the engine's line does not hand over read 0: those outside the part its copy overwrites.
+        // Slots the engine's line does not hand over read 0: those outside the part its copy overwrites. Of a buffer
+        // zeroed over the same rows before, only what the last copy wrote needs it again.
         const ARRAY_BE& source = engine->m_line[i];
         int copiedFrom = nEndRow, copiedTo = nEndRow - 1;
         if (source.m_pValues && source.m_nBegin >= 0 && source.m_nBegin <= source.m_nEnd) {
@@ -915,8 +917,16 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
             copiedTo = std::min({source.m_nEnd, nEndRow - 1, source.GetCapacity() - 1});
         }
         double* values = line.m_series.m_pValues;
-        std::fill(values, values + copiedFrom, 0.0);
-        std::fill(values + std::max(copiedFrom, copiedTo + 1), values + nEndRow, 0.0);
+        int zeroFrom = 0, zeroTo = nEndRow; // [zeroFrom, zeroTo) less the copied slots
+        if (line.m_nZeroEnd == nEndRow) {
+            zeroFrom = line.m_nWrittenFrom;
+            zeroTo = std::max(line.m_nWrittenFrom, line.m_nWrittenTo + 1);
+        }
+        std::fill(values + zeroFrom, values + std::max(zeroFrom, std::min(copiedFrom, zeroTo)), 0.0);
+        std::fill(values + std::max({zeroFrom, copiedFrom, copiedTo + 1}), values + zeroTo, 0.0);
+        line.m_nZeroEnd = nEndRow;
+        line.m_nWrittenFrom = copiedFrom;
+        line.m_nWrittenTo = copiedTo;
         const CString keptName = line.m_series.m_strName;
         CString engineName;
         int index = i;

@@ -22,4 +22,9 @@ public:
     int m_nReserved2 = 0;
     double m_dMin = 0.0; // over the computed range
     double m_dMax = 0.0;
+    // Kept by CalcIndicator: the slots [0, m_nZeroEnd) hold 0 but [m_nWrittenFrom, m_nWrittenTo], so that the next
+    // computation over as many rows zeroes only those again.
+    int m_nZeroEnd = 0;
+    int m_nWrittenFrom = 0;
+    int m_nWrittenTo = -1;
 };

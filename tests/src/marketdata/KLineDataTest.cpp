@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,39 @@ TEST_F(KLineDataTest, IndicatorLinesOverBarRows) {
     EXPECT_FALSE(Store().CalcIndicator(u"NONE", rows.data(), PERIOD_DAY, 0, 6, 0, &result));
     EXPECT_EQ(result.nLineCount, 0);
     EXPECT_FALSE(Store().CalcIndicator(u"MA3", nullptr, PERIOD_DAY, 0, 6, 0, &result));
+}
+
+TEST_F(KLineDataTest, RecomputingIntoTheSameLinesLeavesNothingOfTheLastComputation) {
+    auto* definition = new CFormularContent; // taken by the store
+    definition->m_strName = u"MA3";
+    definition->m_strFormula = u"M:MA(CLOSE,3);";
+    Store().AddFormula(definition);
+    // Closes 1 .. 12 but row 9 without a price: the average at k is k, none from 9 on.
+    std::vector<BarRow> rows(12);
+    for (int i = 0; i < 12; ++i) {
+        rows[i].m_dwTime = kMonday + static_cast<DWORD>(i) * 86400;
+        rows[i].m_fOpen = rows[i].m_fHigh = rows[i].m_fLow = rows[i].m_fClose = static_cast<float>(i + 1);
+    }
+    rows[9].m_fClose = std::numeric_limits<float>::quiet_NaN();
+    IndicatorResult result;
+    struct Step {
+        int start;     // first row with data
+        int begin;     // the line's first value
+        double lowest; // over the range, the missing prices left out
+        double highest;
+    } steps[] = {{0, 2, 2.0, 8.0}, {6, 8, 8.0, 8.0}, {6, 8, 8.0, 8.0}, {0, 2, 2.0, 8.0}, {3, 5, 5.0, 8.0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.start);
+        ASSERT_TRUE(Store().CalcIndicator(u"MA3", rows.data(), PERIOD_DAY, 0, 12, step.start, &result));
+        const CIndicatorLine& line = result.lines[0];
+        EXPECT_EQ(line.m_series.m_nBegin, step.begin);
+        for (int k = 0; k < step.begin; ++k)
+            EXPECT_EQ(line.m_series.m_pValues[k], 0.0) << "slot " << k;
+        for (int k = step.begin; k < 9; ++k)
+            EXPECT_DOUBLE_EQ(line.m_series.m_pValues[k], k) << "slot " << k;
+        EXPECT_DOUBLE_EQ(line.m_dMin, step.lowest);
+        EXPECT_DOUBLE_EQ(line.m_dMax, step.highest);
+    }
 }
 
 TEST_F(KLineDataTest, DefinitionsAndLoadedCopiesAreSeparateLists) {
