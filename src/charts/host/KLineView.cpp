@@ -21,6 +21,7 @@
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -362,6 +363,23 @@ void CKLineView::InvalidateActiveChart() {
         m_screen.InvalidateWnd(2, &m_kline, nullptr);
     else if (CVirtualWnd* chart = ChartOfKind(m_nChartKind))
         m_screen.InvalidateWnd(0, chart, nullptr);
+}
+
+void CKLineView::ShowDealAverageLine() {
+    ApplyTradeLineSwitch(m_tradeLines.m_bShowAverageLines, GetChartLineFlags().bDealAverageLine);
+}
+
+void CKLineView::ShowConsignLine() {
+    ApplyTradeLineSwitch(m_tradeLines.m_bShowOrderLines, GetChartLineFlags().bConsignLine);
+}
+
+void CKLineView::ApplyTradeLineSwitch(int& overlayFlag, BOOL bOn) {
+    if (!m_kline.m_panes.empty() && m_kline.m_panes[0]->bVisible) {
+        overlayFlag = bOn ? 1 : 0;
+        m_tradeLines.Rebuild(static_cast<std::uint32_t>(m_kline.m_nId));
+    }
+    if (IsBuilt())
+        m_kline.Redraw();
 }
 
 // ---- focus, keys and messages --------------------------------------------------------------------------------

@@ -134,6 +134,10 @@ public:
     int GetChartKind() const { return m_nChartKind; }
     void ShowBidLine(BOOL bShow);
     void ShowAskLine(BOOL bShow);
+    // Copy the tool strip's position-average-line or pending-order-line switch into the K-line chart's trade lines
+    // (while its main pane shows), rebuild them and redraw.
+    void ShowDealAverageLine();
+    void ShowConsignLine();
     // A trade event of the view's product (a position or order record, kind 3 or 7) for the price and order
     // lines, and their rebuild after the position list changed; both redraw the lines.
     void OnTradeEvent(const void* pRecord, int nKind, int nFlag);
@@ -225,6 +229,7 @@ protected:
 
 private:
     bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
+    void ApplyTradeLineSwitch(int& overlayFlag, BOOL bOn);
     CMainView* GetMainView() const;
     // The chart widget of a kind 0, 1, 2 or 4; null for any other.
     CVirtualWnd* ChartOfKind(int nKind);

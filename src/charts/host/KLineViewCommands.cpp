@@ -22,6 +22,7 @@
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
 #include "ui/frame/ReferenceLineDlg.h"
+#include "ui/frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SelectDayDlg.h"
 
@@ -37,6 +38,30 @@ constexpr UINT kCmdSolidRising = 8002;
 constexpr UINT kCmdSmooth = 8003;
 constexpr UINT kCmdPositionLines = 8004;
 constexpr UINT kCmdChartMode0 = 8006;
+constexpr UINT kCmdPriceLinesFirst = 40012;
+constexpr UINT kCmdPriceLinesLast = 40023;
+constexpr UINT WM_TOOLS_COMMAND = WM_USER + 101;
+
+// The tool strip's command for a price-line menu command; 0 for the ids of the range that have none.
+WPARAM ToolStripCommand(UINT id) {
+    switch (id) {
+    case 40012:
+        return 109; // ask line
+    case 40013:
+        return 110; // bid line
+    case 40014:
+    case 40023:
+        return 104; // position (deal) lines
+    case 40015:
+        return 111; // position-average line
+    case 40016:
+        return 112; // pending-order lines
+    case 40017:
+        return 113; // every price line off
+    default:
+        return 0;
+    }
+}
 constexpr UINT kCmdStrip = 50232;
 constexpr UINT kCmdColumn = 33350;
 constexpr UINT kCmdTitle = 33351;
@@ -796,6 +821,29 @@ bool CKLineView::HandleCommand(UINT id) {
                                                     : (id == kCmdSolidRising ? kSettingSolidRising : kSettingSmooth);
         config->m_nIntSettings[setting] = config->m_nIntSettings[setting] ? 0 : 1;
         config->NotifyCode16();
+        return true;
+    }
+    case kCmdPriceLinesFirst:
+    case 40013:
+    case 40014:
+    case 40015:
+    case 40016:
+    case 40017:
+    case 40018:
+    case 40019:
+    case 40020:
+    case 40021:
+    case 40022:
+    case kCmdPriceLinesLast: {
+        // The tool strip keeps the switches and tells every chart host; this view then draws its lines again.
+        CMainView* main = GetMainView();
+        const HWND strip = main && main->m_pToolsView ? main->m_pToolsView->m_hStrip : nullptr;
+        if (const WPARAM command = ToolStripCommand(id); command != 0 && strip && ::IsWindow(strip))
+            ::PostMessage(strip, WM_TOOLS_COMMAND, command, 0);
+        if (m_nChartKind == 0) {
+            m_tradeLines.Rebuild(static_cast<std::uint32_t>(m_kline.m_nId));
+            m_kline.Redraw();
+        }
         return true;
     }
     case kCmdPositionLines:

@@ -29,6 +29,9 @@ public:
     // "DealLine", "DealAverageLine" and "ConsignLine", default 0.
     static void LoadDealLineFlags();
 
+    // The strip's own window (CToolsWnd), which takes the price-line commands as WM_USER+101; null until it exists.
+    HWND m_hStrip = nullptr;
+
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
 };

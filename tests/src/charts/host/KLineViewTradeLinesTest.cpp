@@ -1,12 +1,18 @@
 // The chart host's price and order lines: the view links them to its K-line chart, slot and tool tip, gives them
 // the trade events the layout tree dispatches (records of the view's product) and the rebuilds after position
-// changes, and toggles the position lines by its menu command, stored as the slot's setting.
+// changes, toggles the position lines by its menu command, stored as the slot's setting, takes the tool strip's
+// average-line and pending-order-line switches, and hands the price-line menu commands to the tool strip.
+
+#include <initializer_list>
+#include <vector>
 
 #include "HostTestSupport.h"
 #include "marketdata/State.h"
 #include "src/charts/kline/TradeLinesTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 #include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/MainView.h"
+#include "ui/frame/ToolsView.h"
 
 using namespace hosttest;
 using namespace tradelinetest;
@@ -123,4 +129,101 @@ TEST_F(HostTradeLinesTest, DispatchedEventsAndRebuildsReachTheLinesOfTheProducts
     EXPECT_EQ(LinesOf(*shows, 7), 0);
     for (CKLineView* view : {shows.get(), other.get()})
         view->DestroyWindow();
+}
+
+TEST_F(HostTradeLinesTest, ToolStripSwitchesReachTheAverageAndOrderLines) {
+    AddPosition(u"7", product, 100, 1250, 1236);
+    AddOrder(31, u"XAUUSD", 200, 1262);
+    HostedView h(900, 600, 2);
+    CKLineView& v = *h.view;
+    h.Show(kCode);
+    ChartLineFlags& flags = GetChartLineFlags();
+    const ChartLineFlags kept = flags;
+    struct Case {
+        BOOL ChartLineFlags::*flag;
+        void (CKLineView::*apply)();
+        int CKLineTradeLines::*overlay;
+        BOOL on;
+        int orderLines; // lines of the pending order after the rebuild
+    } cases[] = {
+        {&ChartLineFlags::bConsignLine, &CKLineView::ShowConsignLine, &CKLineTradeLines::m_bShowOrderLines, TRUE, 1},
+        {&ChartLineFlags::bDealAverageLine, &CKLineView::ShowDealAverageLine, &CKLineTradeLines::m_bShowAverageLines,
+         TRUE, 1},
+        {&ChartLineFlags::bConsignLine, &CKLineView::ShowConsignLine, &CKLineTradeLines::m_bShowOrderLines, FALSE, 0},
+        {&ChartLineFlags::bDealAverageLine, &CKLineView::ShowDealAverageLine, &CKLineTradeLines::m_bShowAverageLines,
+         FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        flags.*c.flag = c.on;
+        (v.*c.apply)();
+        EXPECT_EQ(v.m_tradeLines.*c.overlay, c.on ? 1 : 0);
+        EXPECT_EQ(LinesOf(v, 31), c.orderLines);
+    }
+    // With the main pane hidden the switch waits for the next time the host applies it.
+    v.m_kline.m_panes[0]->bVisible = FALSE;
+    flags.bConsignLine = TRUE;
+    v.ShowConsignLine();
+    EXPECT_EQ(v.m_tradeLines.m_bShowOrderLines, 0);
+    EXPECT_EQ(LinesOf(v, 31), 0);
+    flags = kept;
+}
+
+namespace {
+
+// A window that keeps the commands posted to it as the tool strip takes them (WM_USER+101).
+class StripRecorder : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_USER + 101)
+            commands.push_back(wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST_F(HostTradeLinesTest, PriceLineCommandsGoToTheToolStripAndRebuildTheLines) {
+    ViewHost main(900, 600);
+    auto* view = main.MakePane<CKLineView>();
+    view->m_nSection = 2;
+    view->MoveWindow(0, 0, 900, 600);
+    view->m_tradeLines.m_bShowOrderLines = 1;
+    const BYTE key[3] = {1, 3, 4};
+    view->SetSymbol(kCode, key, -1, 0);
+    auto* tools = main.MakePane<CToolsView>();
+    main.view.m_pToolsView = tools;
+    StripRecorder strip;
+    strip.CreateEx(0, nullptr, u"strip", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    struct Case {
+        UINT command;
+        WPARAM posted; // 0: nothing
+    } cases[] = {{40012, 109}, {40013, 110}, {40014, 104}, {40023, 104}, {40015, 111},
+                 {40016, 112}, {40017, 113}, {40018, 0},   {40022, 0}};
+    for (const HWND stripWnd : {HWND{nullptr}, strip.m_hWnd}) {
+        tools->m_hStrip = stripWnd;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            strip.commands.clear();
+            // An order placed since the last rebuild shows once the command has rebuilt the lines.
+            AddOrder(c.command, u"XAUUSD", 300, 1258);
+            ASSERT_EQ(LinesOf(*view, c.command), 0);
+            EXPECT_TRUE(view->HandleCommand(c.command));
+            PumpFor(10);
+            EXPECT_EQ(LinesOf(*view, c.command), 1);
+            if (stripWnd && c.posted)
+                EXPECT_EQ(strip.commands, std::vector<WPARAM>{c.posted});
+            else
+                EXPECT_TRUE(strip.commands.empty());
+            Store().RemoveOrder(c.command);
+        }
+    }
+    main.view.m_pToolsView = nullptr;
+    for (IBusinessWnd* pane : std::initializer_list<IBusinessWnd*>{view, tools}) {
+        pane->DestroyWindow();
+        delete pane;
+    }
+    strip.DestroyWindow();
 }
