@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A COLORREF (red in the low byte) as a buffer pixel (blue in the low byte), fourth byte 0.
@@ -20,9 +24,20 @@ inline int Floor(float v) {
 
 } // namespace
 
-// Per channel trunc(P x f) + trunc(L x (1 - f)); the sum never passes 255.
+// Per channel trunc(P x f) + trunc(L x (1 - f)); the sum never passes 255. The three channels at once where the
+// processor has the vector unit: the same single-precision products, so the same pixels.
 inline void CTGraphics::Mix(std::uint32_t& p, std::uint32_t pixel, float f) {
     const float g = 1.0f - f;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](std::uint32_t v) {
+        return _mm_cvtepi32_ps(
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), zero), zero));
+    };
+    const __m128i sum = _mm_add_epi32(_mm_cvttps_epi32(_mm_mul_ps(channels(p), _mm_set1_ps(f))),
+                                      _mm_cvttps_epi32(_mm_mul_ps(channels(pixel), _mm_set1_ps(g))));
+    p = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero))) & 0xFFFFFFu;
+#else
     const std::uint32_t old = p;
     const auto part = [&](int shift) {
         return (static_cast<std::uint32_t>(static_cast<float>((old >> shift) & 0xFFu) * f) +
@@ -30,6 +45,7 @@ inline void CTGraphics::Mix(std::uint32_t& p, std::uint32_t pixel, float f) {
                << shift;
     };
     p = part(16) | part(8) | part(0);
+#endif
 }
 
 void CTGraphics::SetPoint(int x, int y, std::uint32_t pixel) {

@@ -71,6 +71,30 @@ TEST(TGraphics, BlendsByTheFractionOfThePosition) {
     EXPECT_EQ(b.At(4, 1), 0x00FFFFFFu);
 }
 
+TEST(TGraphics, EachChannelMixesOnItsOwnAndTheFourthByteEndsZero) {
+    // Every channel of the background and the colour differs, and the background's fourth byte is set: each mixed
+    // pixel holds trunc(old x f) + trunc(colour x (1 - f)) per channel, nothing carried between channels.
+    const std::uint32_t background = 0xFF305070u;
+    Buffer b(10, 6, background);
+    b.g.DrawLine(0, 0, 7, 3, RGB(200, 100, 20)); // stored red high: 0xC86414
+    const std::uint32_t colour = 0x00C86414u;
+    auto mixed = [](std::uint32_t old, std::uint32_t pixel, float f) {
+        std::uint32_t out = 0;
+        for (int shift : {0, 8, 16})
+            out |= (static_cast<std::uint32_t>(static_cast<float>((old >> shift) & 0xFFu) * f) +
+                    static_cast<std::uint32_t>(static_cast<float>((pixel >> shift) & 0xFFu) * (1.0f - f)))
+                   << shift;
+        return out;
+    };
+    float y = 3.0f / 7.0f;
+    for (int x = 1; x < 7; ++x, y += 3.0f / 7.0f) {
+        const int n = static_cast<int>(y);
+        const float f = y - static_cast<float>(n);
+        EXPECT_EQ(b.At(x, n), mixed(background, colour, f)) << x;
+        EXPECT_EQ(b.At(x, n + 1), mixed(background, colour, 1.0f - f)) << x;
+    }
+}
+
 TEST(TGraphics, FortyFiveDegreesTakesTheVerticalBranchAndOutsidePixelsAreSkipped) {
     Buffer b(8, 8, 0u);
     b.g.m_nOffsetX = 2;
