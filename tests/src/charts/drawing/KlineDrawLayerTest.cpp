@@ -489,3 +489,99 @@ TEST_F(KlineDrawTest, SnailCalendarToggleAndDeleteAll) {
         }
     }
 }
+
+// The properties dialog's times: the bar an anchor stands on; a typed time that is no bar's is moved onto the
+// visible bars.
+TEST_F(KlineDrawTest, PropertiesTimesOfTheBars) {
+    FileDailyBars();
+    DrawnChart d;
+    d.Show();
+    const CDrawChartKind* kind = d.Main().GetChartKind();
+    const int f = d.F(), last = f + d.N() - 1;
+    struct Anchor {
+        DWORD time;
+        double offset;
+        std::int64_t shown;
+    };
+    const Anchor anchors[] = {
+        {d.T(f + 3), 0.0, d.T(f + 3)}, {d.T(f), 2.0, d.T(f + 2)},     {d.T(f - 4), 0.0, d.T(f - 4)},
+        {d.T(f - 4), 1.0, d.T(f - 3)}, {d.T(f) + 5, 0.0, d.T(f) + 5}, // no bar's time: shown as it is
+    };
+    for (const Anchor& a : anchors)
+        EXPECT_EQ(kind->DialogTimeOf(DrawLineAnchor{a.time, a.offset, 1.0f}), a.shown) << a.time << " " << a.offset;
+    EXPECT_EQ(kind->GetPeriodCode(), PERIOD_DAY);
+    struct Typed {
+        std::int64_t typed, snapped;
+    };
+    const Typed typed[] = {{std::int64_t{d.T(last)} + 3 * kDay, d.T(last)},
+                           {std::int64_t{kStart} - 150 * kDay, d.T(f)}, // before every stored bar
+                           {std::int64_t{d.T(f + 5)} - kDay, d.T(f + 4)}};
+    for (const Typed& t : typed) {
+        std::int64_t v = t.typed;
+        if (!kind->IsSlotTime(static_cast<DWORD>(v)))
+            kind->SnapTimeToSeries(v);
+        EXPECT_EQ(v, t.snapped) << t.typed;
+    }
+    // Applied to a line: both times, offsets 0, both colours; the object is redrawn on its new bars.
+    CKlineDrawLayer& l = d.Main();
+    l.Append(Object(0, DrawLineAnchor{d.T(f + 1), 0.0, 1250.0f}, DrawLineAnchor{d.T(f + 6), 0.0, 1255.0f}));
+    l.MapObjectsToPixels();
+    CKlineDrawLine::s_hotZone = l.GetPainter()->GetZones().front();
+    l.ApplyProperties(std::int64_t{d.T(last)} + kDay, RGB(1, 2, 3), d.T(f + 2), 1240.0, 1245.0);
+    const CDrawLineObject& o = *l.m_objects[0];
+    EXPECT_EQ(o.m_begin.dwTime, d.T(last));
+    EXPECT_EQ(o.m_end.dwTime, d.T(f + 2));
+    EXPECT_EQ(o.m_clr, RGB(1, 2, 3));
+    EXPECT_EQ(o.m_clr2, RGB(1, 2, 3));
+    EXPECT_EQ(o.m_pt1.x, d.SlotX(last));
+}
+
+// A product change reloads the panes' files; a splitter move re-maps the objects below it and writes nothing.
+TEST_F(KlineDrawTest, ProductChangeReloadsAndSplitterMoveWritesNothing) {
+    const ProgramFolderLock folderLock;
+    CConfig* config = CConfig::GetInstance();
+    const CString savedAccount = config->m_strLoginAccount;
+    const fs::path account = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "klinedrawreload";
+    fs::remove_all(account);
+    fs::create_directories(account);
+    config->m_strLoginAccount = u"klinedrawreload";
+    FileDailyBars();
+    FileBars(kOther, PERIOD_DAY, WaveRows(kStart - 99 * kDay, kDay, 100));
+    {
+        DrawnChart d;
+        d.chart.SetSubPaneCount(2);
+        d.Show();
+        d.PaintDrawings();
+        CKlineDrawLayer& pane1 = d.layers[1];
+        const RECT plot = pane1.GetChartKind()->GetPlotRect(1);
+        g_nKlineDrawTool = 1;
+        const int x = d.SlotX(d.F() + 7), y = (plot.top + plot.bottom) / 2;
+        pane1.OnLButtonDown(x, y);
+        pane1.OnLButtonUp(x, y);
+        ASSERT_EQ(pane1.GetCount(), 1);
+        const DrawLineAnchor placed = pane1.m_objects[0]->m_begin;
+        const fs::path file = fs::path(CStringToUtf8(pane1.GetChartKind()->GetFilePath(1)));
+        EXPECT_EQ(file.filename().string(), std::to_string(kCode) + "_5_1.xml");
+        ASSERT_TRUE(fs::exists(file));
+        d.chart.SetProduct(kOther, FALSE);
+        EXPECT_EQ(pane1.GetCount(), 0);
+        d.chart.SetProduct(kCode, FALSE);
+        ASSERT_EQ(pane1.GetCount(), 1);
+        EXPECT_EQ(pane1.m_objects[0]->m_begin.dwTime, placed.dwTime);
+        EXPECT_NEAR(pane1.m_objects[0]->m_begin.fPrice, placed.fPrice, 1e-5);
+        // The splitter above pane 1 moves 30 pixels down: the line follows, the file stays as it was.
+        const auto written = fs::last_write_time(file);
+        const int before = pane1.m_objects[0]->m_pt1.y;
+        CVirtualSplitterWnd& splitter = d.chart.m_panes[1]->splitter;
+        RECT r = d.host.screen.GetWndRect(&splitter);
+        r.top += 30;
+        r.bottom += 30;
+        d.host.screen.MoveWnd(&splitter, r);
+        d.chart.OnSplitterMoved(1);
+        EXPECT_NE(pane1.m_objects[0]->m_pt1.y, before);
+        EXPECT_EQ(fs::last_write_time(file), written);
+    }
+    g_nKlineDrawTool = kDrawToolNone;
+    config->m_strLoginAccount = savedAccount;
+    fs::remove_all(account);
+}
