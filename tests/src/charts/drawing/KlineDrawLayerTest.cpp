@@ -312,6 +312,9 @@ TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
     const int last = d.F() + d.N() - 1;
     d.Main().Append(
         Object(14, DrawLineAnchor{d.T(last - 8), 0.0, 1250.0f}, DrawLineAnchor{d.T(last - 5), 0.0, 1250.0f}));
+    // A Fibonacci Cycle whose bar is not loaded: the re-grid leaves its anchors alone (its pixels are stale).
+    const DWORD notABar = d.T(last - 3) + 3600;
+    d.Main().Append(Object(15, DrawLineAnchor{notABar, 0.0, 1250.0f}, DrawLineAnchor{notABar, 0.0, 1250.0f}));
     d.Main().MapObjectsToPixels();
     EXPECT_EQ(d.Main().m_objects[0]->m_pt2.x - d.Main().m_objects[0]->m_pt1.x, 3 * 10);
     d.chart.ZoomIn();
@@ -322,6 +325,9 @@ TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
     EXPECT_EQ(o.m_pt1.x, d.SlotX(d.F() + d.N() - 1 - 8));
     EXPECT_EQ(o.m_pt1.x - d.chart.IndexToX(d.F() + d.N() - 1 - 8), 4 / 2);
     EXPECT_EQ(d.Main().GetPainter()->m_dSlotWidth, 13.0);
+    EXPECT_EQ(d.Main().m_objects[1]->m_begin.dwTime, notABar);
+    EXPECT_EQ(d.Main().m_objects[1]->m_begin.dOffset, 0.0);
+    EXPECT_EQ(d.Main().GetPainter()->GetZones().size(), 1u);
 }
 
 // Texts show the colour picked for them, arrows their colour through the XOR glyph, ratio labels their
