@@ -591,3 +591,68 @@ TEST_F(KlineDrawTest, ProductChangeReloadsAndSplitterMoveWritesNothing) {
     config->m_strLoginAccount = savedAccount;
     fs::remove_all(account);
 }
+
+// One object of every tool on the live chart: alone on the pane, each puts ink inside the plot and none left of
+// it (the price axis) or below it (the date band); all of them together make the picture.
+TEST_F(KlineDrawTest, EveryToolDrawsInsideThePlot) {
+    FileDailyBars();
+    DrawnChart d(1000, 560);
+    d.chart.m_nBarWidth = 7;
+    d.chart.m_nHalfGap = 3;
+    d.Show();
+    CKlineDrawLayer& l = d.Main();
+    const int f = d.F();
+    ASSERT_GT(d.N(), 40);
+    const RECT plot = l.GetChartKind()->GetPlotRect(0);
+    // The drawing layer without objects (the chart writes its own labels there too).
+    auto layer = [&]() {
+        LayerBits bits;
+        d.host.screen.GetLayerBits(1, &bits);
+        return std::vector<std::uint32_t>(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * 560);
+    };
+    d.PaintDrawings();
+    const std::vector<std::uint32_t> bare = layer();
+    std::vector<std::uint32_t> now;
+    auto ink = [&](int x, int y) {
+        return now[static_cast<std::size_t>(y * 1000 + x)] != bare[static_cast<std::size_t>(y * 1000 + x)];
+    };
+    std::vector<std::unique_ptr<CDrawLineObject>> all;
+    for (int t = 0; t <= kDrawToolLastShape; ++t) {
+        if (FindDrawTool(t) == nullptr || t == kDrawToolSnailCalendar)
+            continue;
+        SCOPED_TRACE(t);
+        const std::size_t k = all.size();
+        const int bar = f + 2 + static_cast<int>(k % 9) * 4;
+        const float price = 1268.0f - 9.0f * static_cast<float>(k / 9);
+        auto o = Object(t, DrawLineAnchor{d.T(bar), 0.0, price}, DrawLineAnchor{d.T(bar + 3), 0.0, price - 5});
+        if (t == 22) {
+            o->m_strText = u"Tx";
+            o->m_font.lfHeight = -12;
+        }
+        l.m_objects.clear();
+        l.Append(std::make_unique<CDrawLineObject>(*o));
+        l.MapObjectsToPixels();
+        d.PaintDrawings();
+        now = layer();
+        EXPECT_EQ(l.GetPainter()->GetZones().size(), 1u);
+        int inside = 0, outside = 0;
+        for (int y = plot.top; y <= plot.bottom; ++y)
+            for (int x = plot.left; x <= plot.right; ++x)
+                inside += ink(x, y);
+        for (int y = 0; y < d.chart.m_nDateAxisTop; ++y)
+            for (int x = 0; x < plot.left; ++x)
+                outside += ink(x, y);
+        for (int y = plot.bottom + 2; y < d.chart.m_nDateAxisTop; ++y)
+            for (int x = plot.left; x < plot.right; ++x)
+                outside += ink(x, y);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+        all.push_back(std::move(o));
+    }
+    l.m_objects = std::move(all);
+    l.MapObjectsToPixels();
+    d.PaintDrawings();
+    LayerBits bits;
+    d.host.screen.GetLayerBits(1, &bits);
+    SaveSnapshot("kline-draw-every-tool", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+}
