@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/drawing/KlineDrawLine.h"
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/intraday/TickWnd.h"
+#include "core/AppDir.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 
 using namespace fenshitest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -423,4 +429,83 @@ TEST_F(IntradayDrawTest, DeleteAllAndTheSnailCalendar) {
     ASSERT_EQ(bar.Count(WM_DRAW_TOOLBAR_STATE), 1);
     EXPECT_EQ(bar.received[0].wParam, 719u);
     EXPECT_EQ(bar.received[0].lParam, 0);
+}
+
+namespace {
+
+// Places a horizontal line on pane 1 of a chart, changes the product away and back, then moves the splitter
+// above pane 1: the line is reloaded from its file, follows the splitter, and the file is not written again.
+template <class Hosted, class Layer>
+void ExpectReloadAndSplitterMove(Hosted& h, Layer& pane1, const std::function<void(int)>& setProduct,
+                                 const char* fileName) {
+    ASSERT_TRUE(h.chart.m_panes[1]->bVisible);
+    const RECT plot = pane1.GetChartKind()->GetPlotRect(1);
+    const int x = pane1.GetChartKind()->SnapX((plot.left + plot.right) / 3);
+    const int y = (plot.top + plot.bottom) / 2;
+    pane1.OnLButtonDown(x, y);
+    pane1.OnLButtonUp(x, y);
+    ASSERT_EQ(pane1.GetCount(), 1);
+    const DrawLineAnchor placed = pane1.m_objects[0]->m_begin;
+    const fs::path file = fs::path(CStringToUtf8(pane1.GetChartKind()->GetFilePath(1)));
+    EXPECT_EQ(file.filename().string(), fileName);
+    ASSERT_TRUE(fs::exists(file));
+    setProduct(klinetest::kOther);
+    EXPECT_EQ(pane1.GetCount(), 0);
+    setProduct(kCode);
+    ASSERT_EQ(pane1.GetCount(), 1);
+    EXPECT_EQ(pane1.m_objects[0]->m_begin.dwTime, placed.dwTime);
+    EXPECT_NEAR(pane1.m_objects[0]->m_begin.fPrice, placed.fPrice, 1e-4);
+    const auto written = fs::last_write_time(file);
+    pane1.MapObjectsToPixels();
+    const int before = pane1.m_objects[0]->m_pt1.y;
+    CVirtualSplitterWnd& splitter = h.chart.m_panes[1]->splitter;
+    RECT r = h.host.screen.GetWndRect(&splitter);
+    r.top += 20;
+    r.bottom += 20;
+    h.host.screen.MoveWnd(&splitter, r);
+    h.chart.OnSplitterMoved(1);
+    EXPECT_NE(pane1.m_objects[0]->m_pt1.y, before);
+    EXPECT_EQ(fs::last_write_time(file), written);
+}
+
+// The account folder of the drawn-object files, made for the test and removed after it.
+struct AccountFolder {
+    ProgramFolderLock lock;
+    CString saved = CConfig::GetInstance()->m_strLoginAccount;
+    fs::path path = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "intradaydrawtest";
+    AccountFolder() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+        CConfig::GetInstance()->m_strLoginAccount = u"intradaydrawtest";
+    }
+    ~AccountFolder() {
+        CConfig::GetInstance()->m_strLoginAccount = saved;
+        fs::remove_all(path);
+    }
+};
+
+} // namespace
+
+TEST_F(IntradayDrawTest, TimeShareProductChangeReloadsAndSplitterMoveWritesNothing) {
+    AccountFolder account;
+    FileWeek();
+    HostedFenShi h(1000, 500);
+    h.chart.SetSubPaneCount(2);
+    h.Show(1);
+    h.Paint();
+    g_nFenShiDrawTool = 1;
+    ExpectReloadAndSplitterMove(
+        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code, false); }, (std::to_string(kCode) + "_1.xml").c_str());
+}
+
+TEST_F(IntradayDrawTest, TickProductChangeReloadsAndSplitterMoveWritesNothing) {
+    AccountFolder account;
+    FileTicks(200, TickWave);
+    HostedTickChart h(700, 400);
+    h.chart.SetSubPaneCount(2);
+    h.Show();
+    h.Paint();
+    g_nTickDrawTool = 1;
+    ExpectReloadAndSplitterMove(
+        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code, false); }, (std::to_string(kCode) + "_1.xml").c_str());
 }
