@@ -509,3 +509,90 @@ TEST_F(IntradayDrawTest, TickProductChangeReloadsAndSplitterMoveWritesNothing) {
     ExpectReloadAndSplitterMove(
         h, h.layers[1], [&](int code) { h.chart.SetSymbol(code, false); }, (std::to_string(kCode) + "_1.xml").c_str());
 }
+
+namespace {
+
+// One object of every tool on a live chart: alone on pane 0 each gets its zone and puts ink inside the plot and
+// none left of it or below it; all of them together make the picture. slotTime(k) is the time of the k-th slot,
+// price(k) a price of row k in the pane's range.
+template <class Hosted, class Layer>
+void ExpectEveryToolInsideThePlot(Hosted& h, Layer& l, const std::function<DWORD(int)>& slotTime,
+                                  const std::function<float(int)>& price, const std::string& picture) {
+    const RECT plot = l.GetChartKind()->GetPlotRect(0);
+    LayerBits bits;
+    h.host.screen.GetLayerBits(1, &bits);
+    const int width = bits.nWidth, height = bits.nHeight;
+    auto layer = [&]() {
+        LayerBits b;
+        h.host.screen.GetLayerBits(1, &b);
+        return std::vector<std::uint32_t>(b.pBits, b.pBits + static_cast<std::size_t>(width) * height);
+    };
+    h.Paint();
+    const std::vector<std::uint32_t> bare = layer();
+    std::vector<std::unique_ptr<CDrawLineObject>> all;
+    for (int t = 0; t <= kDrawToolLastShape; ++t) {
+        if (FindDrawTool(t) == nullptr || t == kDrawToolSnailCalendar || (t >= 11 && t <= 13))
+            continue; // the regression tools need the chart's points, drawn by the K-line test
+        SCOPED_TRACE(t);
+        const int k = static_cast<int>(all.size());
+        auto o = Object(t, DrawLineAnchor{slotTime(2 + (k % 9) * 4), 0.0, price(k / 9)},
+                        DrawLineAnchor{slotTime(5 + (k % 9) * 4), 0.0, price(k / 9 + 1)});
+        if (t == 22) {
+            o->m_strText = u"Tx";
+            o->m_font.lfHeight = -12;
+        }
+        l.m_objects.clear();
+        l.Append(std::make_unique<CDrawLineObject>(*o));
+        l.MapObjectsToPixels();
+        h.Paint();
+        const std::vector<std::uint32_t> now = layer();
+        auto ink = [&](int x, int y) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            return now[i] != bare[i];
+        };
+        EXPECT_EQ(l.GetPainter()->GetZones().size(), 1u);
+        int inside = 0, outside = 0;
+        for (int y = plot.top; y <= plot.bottom; ++y)
+            for (int x = plot.left; x <= plot.right; ++x)
+                inside += ink(x, y);
+        for (int y = 0; y < plot.bottom; ++y)
+            for (int x = 0; x < plot.left; ++x)
+                outside += ink(x, y);
+        for (int y = plot.bottom + 2; y < plot.bottom + 12 && y < height; ++y)
+            for (int x = plot.left; x < plot.right; ++x)
+                outside += ink(x, y);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+        all.push_back(std::move(o));
+    }
+    l.m_objects = std::move(all);
+    l.MapObjectsToPixels();
+    h.Paint();
+    SaveDrawingLayer(h, picture);
+}
+
+} // namespace
+
+TEST_F(IntradayDrawTest, EveryToolDrawsInsideThePlotOfTheTimeShareAndTickCharts) {
+    FileWeek();
+    FileTicks(200, TickWave);
+    {
+        HostedFenShi h(1000, 500);
+        h.Show(1);
+        h.chart.m_dStep = 2.0;
+        h.Paint();
+        ExpectEveryToolInsideThePlot(
+            h, h.layers[0], [&](int k) { return h.chart.m_points[static_cast<std::size_t>(k * 5)]->dwTime; },
+            [](int row) { return 100.25f - 0.12f * static_cast<float>(row); }, "fenshi-draw-every-tool");
+    }
+    {
+        HostedTickChart h(900, 400);
+        h.Show();
+        h.chart.m_dStep = 6.0;
+        h.Paint();
+        ASSERT_GT(h.N(), 40);
+        ExpectEveryToolInsideThePlot(
+            h, h.layers[0], [&](int k) { return h.T(h.F() + k); },
+            [](int row) { return 100.4f - 0.2f * static_cast<float>(row); }, "tick-draw-every-tool");
+    }
+}
