@@ -495,15 +495,19 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowMessageBox(*reinterpret_cast<const CString*>(lParam), 0, CString());
         return 0;
     case WM_KLV_INSERT_TEXT:
-        if (m_nChartKind == 0 && wParam < static_cast<WPARAM>(kPaneCount))
-            m_klineLayers[wParam].InsertText();
+        if (wParam < static_cast<WPARAM>(kPaneCount))
+            if (CDrawLayer* layer = DrawLayerOf(static_cast<int>(wParam)))
+                layer->InsertText();
         return 0;
     case WM_KLV_PANE_MENU:
         OnPaneCountMenu(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case WM_KLV_DRAW_COLOR:
-        for (CKlineDrawLayer& layer : m_klineLayers)
-            layer.m_crNew = static_cast<COLORREF>(lParam);
+        for (int p = 0; p < kPaneCount; ++p) {
+            m_klineLayers[p].m_crNew = static_cast<COLORREF>(lParam);
+            m_fenshiLayers[p].m_crNew = static_cast<COLORREF>(lParam);
+            m_tickLayers[p].m_crNew = static_cast<COLORREF>(lParam);
+        }
         return 0;
     case WM_KLV_CLEAR_PALETTE:
         if (m_palette.GetSafeHwnd())

@@ -165,6 +165,8 @@ public:
     bool OnDrawingCommand(UINT id);
     // Shows the palette (not over the full tick list).
     void ShowPalette();
+    // The drawing layer of a pane of the current chart kind; null for another kind or pane.
+    CDrawLayer* DrawLayerOf(int nPane);
     // TRUE when the command is one of the view's.
     bool HandleCommand(UINT nCommand);
     // Writes the product's reference-line file of the account (user data folder) anew with the prices and lets the

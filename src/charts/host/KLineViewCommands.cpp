@@ -232,30 +232,45 @@ bool CKLineView::OnDrawingCommand(UINT id) {
             g_nTickDrawTool = tool;
         return true;
     }
-    if (m_nChartKind != 0)
-        return true;
     switch (id) {
     case kDrawCmdSnailCalendar:
-        m_klineLayers[0].ShowSnailCalendar();
+        if (m_nChartKind == 0)
+            m_klineLayers[0].ShowSnailCalendar();
         break;
     case kDrawCmdDeleteSelected:
-        for (CKlineDrawLayer& layer : m_klineLayers)
-            layer.DeleteSelected();
-        break;
     case kDrawCmdDeleteAll:
-        for (CKlineDrawLayer& layer : m_klineLayers)
-            layer.DeleteAll();
+        // Objects are placed, selected and deleted on every pane of every chart kind: both reach all five layers.
+        for (int p = 0; p < kPaneCount; ++p)
+            if (CDrawLayer* layer = DrawLayerOf(p))
+                id == kDrawCmdDeleteAll ? layer->DeleteAll() : layer->DeleteSelected();
         break;
     case kDrawCmdProperties: {
-        const int pane = CKlineDrawLayer::s_kind.nHotPane;
-        if (pane >= 0 && pane < kPaneCount)
-            m_klineLayers[pane].EditProperties();
+        const int pane = m_nChartKind == 0   ? CKlineDrawLayer::s_kind.nHotPane
+                         : m_nChartKind == 1 ? CFenShiDrawLayer::s_kind.nHotPane
+                                             : CTickDrawLayer::s_kind.nHotPane;
+        if (CDrawLayer* layer = DrawLayerOf(pane))
+            layer->EditProperties();
         break;
     }
     default:
         break;
     }
     return true;
+}
+
+CDrawLayer* CKLineView::DrawLayerOf(int nPane) {
+    if (nPane < 0 || nPane >= kPaneCount)
+        return nullptr;
+    switch (m_nChartKind) {
+    case 0:
+        return &m_klineLayers[nPane];
+    case 1:
+        return &m_fenshiLayers[nPane];
+    case 2:
+        return &m_tickLayers[nPane];
+    default:
+        return nullptr;
+    }
 }
 
 void CKLineView::ShowPalette() {

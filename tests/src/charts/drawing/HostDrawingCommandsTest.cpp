@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
+#include "charts/drawing/KlineDrawLine.h"
 #include "marketdata/State.h"
 #include "src/charts/host/HostTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
@@ -121,4 +124,53 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     v.m_palette.GetWindowRect(&at);
     EXPECT_EQ(at.TopLeft(), CPoint(40, 50));
+}
+
+// On the time-share and tick charts too, 727 and 729 reach all five panes' layers of the shown kind (and no
+// other kind's), the properties go to the kind's hot pane, and the palette's colour reaches all fifteen layers.
+TEST_F(HostDrawingTest, DeleteCommandsReachAllFivePanesOfEveryKind) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    auto layersOf = [&](auto& array) {
+        std::array<CDrawLayer*, CKLineView::kPaneCount> out{};
+        for (int p = 0; p < CKLineView::kPaneCount; ++p)
+            out[static_cast<std::size_t>(p)] = &array[p];
+        return out;
+    };
+    const std::array<std::array<CDrawLayer*, CKLineView::kPaneCount>, 3> kinds = {
+        layersOf(v.m_klineLayers), layersOf(v.m_fenshiLayers), layersOf(v.m_tickLayers)};
+    CDrawLineHitZone* hot[3] = {&CKlineDrawLine::s_hotZone, &CFenShiDrawLine::s_hotZone, &CTickDrawLine::s_hotZone};
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        v.SwitchChart(kind);
+        ASSERT_EQ(v.GetChartKind(), kind);
+        for (int other = 0; other < 3; ++other)
+            for (CDrawLayer* layer : kinds[static_cast<std::size_t>(other)]) {
+                layer->m_objects.clear();
+                layer->Append(Segment(1000, 2000));
+                layer->m_objects.back()->m_pt1 = POINT{10, 10};
+                layer->m_objects.back()->m_pt2 = POINT{40, 30};
+            }
+        // The selected object: the kind's hot zone names the objects at (10, 10)-(40, 30).
+        *hot[kind] = CDrawLineHitZone{};
+        hot[kind]->nType = 0;
+        hot[kind]->pt1 = POINT{10, 10};
+        hot[kind]->pt2 = POINT{40, 30};
+        v.SendMessage(WM_COMMAND, 727, 0);
+        for (int other = 0; other < 3; ++other)
+            for (CDrawLayer* layer : kinds[static_cast<std::size_t>(other)])
+                EXPECT_EQ(layer->GetCount(), other == kind ? 0 : 1) << other;
+        for (CDrawLayer* layer : kinds[static_cast<std::size_t>(kind)])
+            layer->Append(Segment(1000, 2000));
+        v.SendMessage(WM_COMMAND, 729, 0);
+        for (int other = 0; other < 3; ++other)
+            for (CDrawLayer* layer : kinds[static_cast<std::size_t>(other)])
+                EXPECT_EQ(layer->GetCount(), other == kind ? 0 : 1) << other;
+        *hot[kind] = CDrawLineHitZone{};
+    }
+    v.SendMessage(WM_DRAW_NEW_COLOR, 0, static_cast<LPARAM>(RGB(4, 5, 6)));
+    for (const auto& layers : kinds)
+        for (const CDrawLayer* layer : layers)
+            EXPECT_EQ(layer->m_crNew, RGB(4, 5, 6));
 }
