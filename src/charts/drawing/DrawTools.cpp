@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 int g_nKlineDrawTool = kDrawToolNone;
@@ -100,7 +101,11 @@ void SetDrawToolBarWnd(HWND hWnd) {
 }
 
 HWND GetDrawToolBarWnd() {
-    return g_hDrawToolBar && ::IsWindow(g_hDrawToolBar) ? g_hDrawToolBar : nullptr;
+    if (g_hDrawToolBar)
+        return ::IsWindow(g_hDrawToolBar) ? g_hDrawToolBar : nullptr;
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    const HWND bar = frame ? frame->GetToolDrawLineWnd() : nullptr;
+    return bar && ::IsWindow(bar) ? bar : nullptr;
 }
 
 void SendSnailCalendarState(bool bShown) {

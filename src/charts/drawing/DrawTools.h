@@ -66,8 +66,9 @@ COLORREF XorColor(COLORREF a, COLORREF b);
 // Entry 48 of the current theme: the chart background that the XOR marks are combined with.
 COLORREF DrawBackgroundColor();
 
-// The main frame's drawing-tool bar window, which hears of the Snail Calendar box (WM_USER+3, wParam 719, lParam
-// 1 shown / 0 hidden). The frame sets it when it makes the bar and clears it when the bar goes; null: no bar.
+// The drawing-tool bar window that hears of the Snail Calendar box (WM_USER+3, wParam 719, lParam 1 shown / 0
+// hidden): the window set here when there is one (a stand-in for the bar; null clears it), else the main frame's
+// drawing-tool bar; null when neither exists.
 constexpr UINT WM_DRAW_TOOLBAR_STATE = WM_USER + 3;
 void SetDrawToolBarWnd(HWND hWnd);
 HWND GetDrawToolBarWnd();
