@@ -244,6 +244,16 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     return m_pDlgFlashTrade->ShowAndSubmit(&order);
 }
 
+void CBullionTraderDlg::RequestAllOrders() {
+    CQdConSession* session = GetSession();
+    if (!session)
+        return;
+    const std::uint32_t account = GetAccountId();
+    session->GetOrderList(0, account, 0);
+    session->GetPositionList(0, account, 0);
+    session->GetDealTodayList(account, 0);
+}
+
 // ---- chart lines -----------------------------------------------------------------------------------------------
 
 void CBullionTraderDlg::OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind, double dValue) {

@@ -3,19 +3,17 @@
 
 #include "trade/tickets/DlgFlashTradeShow.h"
 
-#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/ServerClock.h"
-#include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
-#include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
 #include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "tradectrl/BullionTradeWnd.h"
@@ -36,10 +34,6 @@ constexpr int kLongReason = 15;
 
 // The animation step of the submitting caption, shared by every pop-up.
 unsigned g_nSubmitStep = 0;
-
-std::int64_t TicksNow() {
-    return static_cast<std::int64_t>(GetTickCount64()) * 10000;
-}
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -77,7 +71,7 @@ BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder) {
     m_sentOrder.seq = CTradeData::NextClientSequence();
     CTradeData::GetInstance()->AddPendingRequest({m_sentOrder.seq, REQUEST_FLASH_ORDER});
     m_order = m_sentOrder;
-    m_submitStart = TicksNow();
+    m_submitStart = SubmitTicksNow();
     m_bSendPending = TRUE;
     if (!m_hWnd)
         return TRUE;
@@ -99,10 +93,8 @@ void CDlgFlashTradeShow::SetTrackedOrder(const ZEP4_DATA_ORDER* pOrder) {
 }
 
 void CDlgFlashTradeShow::OnSendTimer() {
-    m_lastTick = TicksNow();
-    const std::int64_t elapsedMs = (m_lastTick - m_submitStart) / 10000;
-    const std::int64_t delayMs = static_cast<std::int64_t>(TradeModule::GetInstance()->m_cCompanyValue) * 1000;
-    if (elapsedMs >= delayMs && m_bSendPending && m_bBusy) {
+    m_lastTick = SubmitTicksNow();
+    if (SendDelayPassed(m_submitStart) && m_bSendPending && m_bBusy) {
         m_bSendPending = FALSE;
         const ZEP4_DATA_ORDER& o = m_sentOrder;
         WriteLog(3,
@@ -117,10 +109,7 @@ void CDlgFlashTradeShow::OnSendTimer() {
         else
             WriteLog(1, u"one-click pop-up: no session to send request %u", m_sentOrder.seq);
     }
-    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
-    m_buttonAction.SetWindowText(kSteps[g_nSubmitStep % 3]);
-    m_buttonAction.Invalidate();
-    ++g_nSubmitStep;
+    AdvanceSubmitCaption(m_buttonAction, g_nSubmitStep);
     if (!m_bBusy) {
         KillTimer(FLASH_TIMER_SEND);
         m_buttonAction.SetWindowText(TicketText(7437));
@@ -153,13 +142,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     }
     if (m_hWnd)
         Invalidate();
-    TradeModule* module = TradeModule::GetInstance();
-    module->m_nLastSound = 0;
-    if (module->m_nSoundSwitch) {
-        CString path;
-        path.Format(u"%ssound/deal_build.wav", GetAppDir());
-        PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
-    }
+    PlayTradeSound(u"deal_build.wav", 0);
     m_order.id = m_order.pos = 0;
     m_shownOrder.id = m_shownOrder.pos = 0;
 }

@@ -276,7 +276,6 @@ private:
     void OnStatusButton();
     // Stop-loss and take-profit of the order being built, by the switches and the mode.
     void FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pSymbol);
-    void PlayTradeSound(const char16_t* file, int nLastSound);
     // The order, position and deal lists asked again (after a time-out the outcome of the request is open).
     void RequestAllTradeLists();
     void SwitchMode(int nOrderType);

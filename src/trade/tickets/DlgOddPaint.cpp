@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "core/Config.h"
-#include "core/UserUsageHabit.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
 #include "platform/WindowDC.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
@@ -45,24 +45,18 @@ COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
 }
 
-int UpDownMode() {
-    int theme = 0, chart = 0, mode = 0;
-    CUserUsageHabit::GetInstance()->GetDefaultModes(theme, chart, mode);
-    return mode;
-}
-
 COLORREF RiseColour() {
-    return Theme(UpDownMode() ? 173 : 172);
+    return Theme(TicketRedForRise() ? 173 : 172);
 }
 COLORREF FallColour() {
-    return Theme(UpDownMode() ? 172 : 173);
+    return Theme(TicketRedForRise() ? 172 : 173);
 }
 
 COLORREF AmountColour(double v) {
     if (v > 0.0001)
         return RiseColour();
     if (v < -0.0001)
-        return CColorManager::GetInstance()->GetDownColor(UpDownMode());
+        return CColorManager::GetInstance()->GetDownColor(TicketRedForRise());
     return Theme(174);
 }
 
@@ -112,23 +106,12 @@ BOOL CDlgOdd::OnInitDialog() {
     }
     m_buttonMore.Create(u"", none, this, 3001, WM_TICKET_MORE);
     m_buttonMore.m_Image.SetImage(692, 3, IMAGEOBJ_HORZ, u"png");
-    struct ButtonSpec {
-        CPngButtonEx* button;
-        UINT id;
-        CString caption;
-        UINT image;
-        UINT message;
-    } buttons[] = {
-        {&m_buttonSubmit, 1362, TicketText(23711), 640, WM_TICKET_SUBMIT},
-        {&m_buttonLogin, 1362, u"请登录", 640, WM_TICKET_LOGIN},
-        {&m_buttonCancel, 1363, TicketText(23714), 641, WM_TICKET_CANCEL},
-        {&m_buttonStatus, 1362, u"提交中.  ", 640, WM_TICKET_STATUS},
-    };
-    for (const ButtonSpec& spec : buttons) {
-        spec.button->Create(spec.caption, none, this, spec.id, spec.message);
-        spec.button->m_Image.SetImage(spec.image, 3, IMAGEOBJ_HORZ, u"png");
-        spec.button->m_clrText = RGB(255, 255, 255);
-    }
+    CreateTradeButtons(this, {
+                                 {&m_buttonSubmit, 1362, TicketText(23711), 640, WM_TICKET_SUBMIT},
+                                 {&m_buttonLogin, 1362, u"请登录", 640, WM_TICKET_LOGIN},
+                                 {&m_buttonCancel, 1363, TicketText(23714), 641, WM_TICKET_CANCEL},
+                                 {&m_buttonStatus, 1362, u"提交中.  ", 640, WM_TICKET_STATUS},
+                             });
     m_chkStopLoss.Create(TicketText(46162), none, this, 8001, WM_TICKET_STOPLOSS);
     m_chkTakeProfit.Create(TicketText(46165), none, this, 8002, WM_TICKET_TAKEPROFIT);
     m_chkPoints.Create(TicketText(46168), none, this, 2233, WM_TICKET_POINTS);
@@ -393,7 +376,7 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     DrawTicketText(pDC, sell, sellRect, price, 0, FALSE);
     DrawTicketText(pDC, buy, buyRect, price, 0, FALSE);
     if (m_bPriceMoved) {
-        const bool bSwapped = UpDownMode() != 0;
+        const bool bSwapped = TicketRedForRise() != 0;
         Gdiplus::Image* arrow = m_bPriceRose ? (bSwapped ? GetTicketImages().roseSwapped : GetTicketImages().rose)
                                              : (bSwapped ? GetTicketImages().fellSwapped : GetTicketImages().fell);
         DrawPngImage(pDC, arrow, sellRect.right + 2, sellRect.top + 5);

@@ -5,19 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
-#include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
-#include "platform/SystemTime.h"
 #include "platform/WinApp.h"
 #include "session/QdConSession.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
@@ -43,10 +41,6 @@ CString EditText(const CTradeEdit2& edit) {
 
 // The animation step of the submitting caption, shared by every ticket.
 unsigned g_nSubmitStep = 0;
-
-std::int64_t TicksNow() {
-    return static_cast<std::int64_t>(GetTickCount64()) * 10000;
-}
 
 double RoundToDigits(double value, int digits) {
     CString format;
@@ -311,7 +305,7 @@ void CDlgOdd::EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind) {
     m_order = order;
     (void)nKind; // kept in the order: HeldKind()
     m_bHeldAnswered = false;
-    m_submitStart = TicksNow();
+    m_submitStart = SubmitTicksNow();
     m_bSendPending = TRUE;
     m_nState = TICKET_STATE_SUBMITTING;
     m_bSubmitBusy = TRUE;
@@ -334,9 +328,7 @@ void CDlgOdd::OnSendTimer() {
         g_nSubmitStep = 0;
         return;
     }
-    const std::int64_t elapsedMs = (TicksNow() - m_submitStart) / 10000;
-    const std::int64_t delayMs = static_cast<std::int64_t>(TradeModule::GetInstance()->m_cCompanyValue) * 1000;
-    if (elapsedMs >= delayMs && m_bSendPending && m_nState == TICKET_STATE_SUBMITTING) {
+    if (SendDelayPassed(m_submitStart) && m_bSendPending && m_nState == TICKET_STATE_SUBMITTING) {
         m_bSendPending = FALSE;
         CBullionTraderDlg* controller = Controller();
         if (CQdConSession* session = controller ? controller->GetSession() : nullptr) {
@@ -348,12 +340,7 @@ void CDlgOdd::OnSendTimer() {
             WriteLog(1, u"order ticket: no session to send request %u", m_order.seq);
         }
     }
-    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
-    if (m_buttonStatus.m_hWnd) {
-        m_buttonStatus.SetWindowText(kSteps[g_nSubmitStep % 3]);
-        m_buttonStatus.Invalidate();
-    }
-    ++g_nSubmitStep;
+    AdvanceSubmitCaption(m_buttonStatus, g_nSubmitStep);
 }
 
 void CDlgOdd::OnTimeout() {
@@ -383,16 +370,6 @@ void CDlgOdd::OnTimeout() {
 }
 
 // ---- answers ---------------------------------------------------------------------------------------------------
-
-void CDlgOdd::PlayTradeSound(const char16_t* file, int nLastSound) {
-    TradeModule* module = TradeModule::GetInstance();
-    module->m_nLastSound = nLastSound;
-    if (!module->m_nSoundSwitch)
-        return;
-    CString path;
-    path.Format(u"%ssound/%s", GetAppDir(), CString(file));
-    PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
-}
 
 void CDlgOdd::OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult) {
     if (m_nState == TICKET_STATE_INPUT)
@@ -541,14 +518,8 @@ void CDlgOdd::LeaveResultState() {
 }
 
 void CDlgOdd::RequestAllTradeLists() {
-    CBullionTraderDlg* controller = Controller();
-    CQdConSession* session = controller ? controller->GetSession() : nullptr;
-    if (!session)
-        return;
-    const std::uint32_t account = controller->GetAccountId();
-    session->GetOrderList(0, account, 0);
-    session->GetPositionList(0, account, 0);
-    session->GetDealTodayList(account, 0);
+    if (CBullionTraderDlg* controller = Controller())
+        controller->RequestAllOrders();
 }
 
 void CDlgOdd::OnTimer(UINT_PTR nIDEvent) {

@@ -7,20 +7,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/AppDir.h"
 #include "core/LogWriter.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MoneyConversion.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/State.h"
-#include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
-#include "platform/SystemTime.h"
 #include "session/QdConSession.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/CurrentQuote.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "trading/BullionTraderDlg.h"
@@ -39,10 +37,6 @@ constexpr std::uint8_t kCloseOrderType = 8;
 
 // The animation step of the submitting caption, shared by every close dialog.
 unsigned g_nSubmitStep = 0;
-
-std::int64_t TicksNow() {
-    return static_cast<std::int64_t>(GetTickCount64()) * 10000;
-}
 
 CString EditText(const CWnd& edit) {
     CString text;
@@ -505,7 +499,7 @@ void CDlgPingCang::OnSubmit() {
 }
 
 void CDlgPingCang::StartSubmitting() {
-    m_submitStart = TicksNow();
+    m_submitStart = SubmitTicksNow();
     m_bSendPending = TRUE;
     SetState(TICKET_STATE_SUBMITTING);
     ShowControlsForState();
@@ -523,9 +517,7 @@ void CDlgPingCang::OnSendTimer() {
         g_nSubmitStep = 0;
         return;
     }
-    const std::int64_t elapsedMs = (TicksNow() - m_submitStart) / 10000;
-    const std::int64_t delayMs = static_cast<std::int64_t>(TradeModule::GetInstance()->m_cCompanyValue) * 1000;
-    if (elapsedMs >= delayMs && m_bSendPending) {
+    if (SendDelayPassed(m_submitStart) && m_bSendPending) {
         m_bSendPending = FALSE;
         SetTimer(CLOSEPOS_TIMER_TIMEOUT, 60000);
         CBullionTraderDlg* controller = Controller();
@@ -534,12 +526,7 @@ void CDlgPingCang::OnSendTimer() {
         else
             WriteLog(1, u"close dialog: no session to send request %u", m_order.seq);
     }
-    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
-    if (m_buttonStatus.m_hWnd) {
-        m_buttonStatus.SetWindowText(kSteps[g_nSubmitStep % 3]);
-        m_buttonStatus.Invalidate();
-    }
-    ++g_nSubmitStep;
+    AdvanceSubmitCaption(m_buttonStatus, g_nSubmitStep);
 }
 
 void CDlgPingCang::OnTimeout() {
@@ -558,16 +545,6 @@ void CDlgPingCang::OnTimeout() {
 
 // ---- answers ---------------------------------------------------------------------------------------------------
 
-void CDlgPingCang::PlayCloseSound() {
-    TradeModule* module = TradeModule::GetInstance();
-    module->m_nLastSound = 1;
-    if (!module->m_nSoundSwitch)
-        return;
-    CString path;
-    path.Format(u"%ssound/deal_close.wav", GetAppDir());
-    PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
-}
-
 void CDlgPingCang::OnCloseAnswer(const _st_Data2_Pos* pPosition, int nResult) {
     ShowControlsForState();
     if (m_nState != TICKET_STATE_SUBMITTING)
@@ -584,7 +561,7 @@ void CDlgPingCang::OnCloseAnswer(const _st_Data2_Pos* pPosition, int nResult) {
     if (m_bSuccess && controller && controller->m_pDlgIndent)
         controller->m_pDlgIndent->ShowPositionPage();
     SaveBand();
-    PlayCloseSound();
+    PlayTradeSound(u"deal_close.wav", 1);
     SetState(TICKET_STATE_RESULT);
     ShowControlsForState();
     if (m_hWnd)
@@ -702,14 +679,8 @@ void CDlgPingCang::OnCancelButton() {
 }
 
 void CDlgPingCang::RequestAllOrders() {
-    CBullionTraderDlg* controller = Controller();
-    CQdConSession* session = controller ? controller->GetSession() : nullptr;
-    if (!session)
-        return;
-    const std::uint32_t account = controller->GetAccountId();
-    session->GetOrderList(0, account, 0);
-    session->GetPositionList(0, account, 0);
-    session->GetDealTodayList(account, 0);
+    if (CBullionTraderDlg* controller = Controller())
+        controller->RequestAllOrders();
 }
 
 void CDlgPingCang::OnOK() {

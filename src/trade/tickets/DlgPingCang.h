@@ -236,7 +236,6 @@ private:
     void OnCancelButton();
     void LeaveResult();
     void UpdatePriceMove(const std::string& code);
-    void PlayCloseSound();
     void RequestAllOrders();
     void LayoutControls();
     int HitTest(CPoint point) const;

@@ -7,16 +7,16 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
-#include "core/UserUsageHabit.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
 #include "platform/Messages.h"
 #include "platform/WindowDC.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/SubmitCycle.h"
+#include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
-#include "trade/tickets/TicketImages.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
@@ -45,17 +45,11 @@ COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
 }
 
-bool RedForRise() {
-    int theme = 0, chart = 0, mode = 0;
-    CUserUsageHabit::GetInstance()->GetDefaultModes(theme, chart, mode);
-    return mode != 0;
-}
-
 COLORREF RiseColour() {
-    return Theme(RedForRise() ? 173 : 172);
+    return Theme(TicketRedForRise() ? 173 : 172);
 }
 COLORREF FallColour() {
-    return Theme(RedForRise() ? 172 : 173);
+    return Theme(TicketRedForRise() ? 172 : 173);
 }
 
 int ImageWidth(Gdiplus::Image* image) {
@@ -80,23 +74,13 @@ BOOL CDlgPingCang::OnInitDialog() {
     m_fontBold.CreateFont(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, FF_SWISS, u"宋体");
     const CRect none(0, 0, 10, 10);
-    struct ButtonSpec {
-        CPngButtonEx* button;
-        UINT id;
-        CString caption;
-        UINT image;
-        UINT message;
-    } buttons[] = {
-        {&m_buttonSubmit, 1364, TicketText(23711), 640, WM_CLOSEPOS_SUBMIT},
-        {&m_buttonCancel, 1365, TicketText(23714), 641, WM_CLOSEPOS_CANCEL},
-        {&m_buttonStatus, 2011, u"提交中...", 640, WM_CLOSEPOS_STATUS},
-    };
-    for (const ButtonSpec& spec : buttons) {
-        spec.button->Create(spec.caption, none, this, spec.id, spec.message);
-        spec.button->m_Image.SetImage(spec.image, 3, IMAGEOBJ_HORZ, u"png");
-        spec.button->m_clrText = RGB(255, 255, 255);
-        spec.button->SetFont(&m_fontBold);
-    }
+    CreateTradeButtons(this,
+                       {
+                           {&m_buttonSubmit, 1364, TicketText(23711), 640, WM_CLOSEPOS_SUBMIT},
+                           {&m_buttonCancel, 1365, TicketText(23714), 641, WM_CLOSEPOS_CANCEL},
+                           {&m_buttonStatus, 2011, u"提交中...", 640, WM_CLOSEPOS_STATUS},
+                       },
+                       &m_fontBold);
     m_radioBuy.Create(TicketText(23413), none, this, 1501, WM_CLOSEPOS_BUY);
     m_radioSell.Create(TicketText(23410), none, this, 1502, WM_CLOSEPOS_SELL);
     m_radioBuyPositions.Create(u"买仓", none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
@@ -306,7 +290,7 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
     DrawText16(pDC, format(m_quote.dSell), sell, price);
     DrawText16(pDC, format(m_quote.dBuy), buy, price);
     if (m_bPriceMoved) {
-        const bool swapped = RedForRise();
+        const bool swapped = TicketRedForRise();
         Gdiplus::Image* arrow = m_bPriceUp ? (swapped ? GetTicketImages().roseSwapped : GetTicketImages().rose)
                                            : (swapped ? GetTicketImages().fellSwapped : GetTicketImages().fell);
         const int w = ImageWidth(arrow);

@@ -5,17 +5,16 @@
 
 #include <cmath>
 
-#include "core/AppDir.h"
 #include "core/LogWriter.h"
 #include "core/Rounding.h"
 #include "marketdata/MoneyConversion.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/State.h"
-#include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
 #include "session/QdConSession.h"
 #include "trade/tickets/CurrentQuote.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
@@ -379,16 +378,6 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
     Invalidate();
 }
 
-void CDlgSettingStopLoseWin::PlaySetSound() {
-    TradeModule* module = TradeModule::GetInstance();
-    module->m_nLastSound = 3;
-    if (!module->m_nSoundSwitch)
-        return;
-    CString path;
-    path.Format(u"%ssound/pl_set.wav", GetAppDir());
-    PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
-}
-
 void CDlgSettingStopLoseWin::OnSetAnswer(const _st_Data2_Pos* pPosition, int nResult) {
     if (nResult != TICKET_RESULT_TIMEOUT && m_hWnd)
         KillTimer(SLTP_TIMER_TIMEOUT);
@@ -396,7 +385,7 @@ void CDlgSettingStopLoseWin::OnSetAnswer(const _st_Data2_Pos* pPosition, int nRe
         m_pos = *pPosition;
     m_nResult = nResult;
     SetState(TICKET_STATE_RESULT);
-    PlaySetSound();
+    PlayTradeSound(u"pl_set.wav", 3);
     ShowControlsForState();
     if (m_hWnd)
         Invalidate();
@@ -451,14 +440,8 @@ void CDlgSettingStopLoseWin::OnCancelButton() {
 }
 
 void CDlgSettingStopLoseWin::RequestAllOrders() {
-    CBullionTraderDlg* controller = Controller();
-    CQdConSession* session = controller ? controller->GetSession() : nullptr;
-    if (!session)
-        return;
-    const std::uint32_t account = controller->GetAccountId();
-    session->GetOrderList(0, account, 0);
-    session->GetPositionList(0, account, 0);
-    session->GetDealTodayList(account, 0);
+    if (CBullionTraderDlg* controller = Controller())
+        controller->RequestAllOrders();
 }
 
 void CDlgSettingStopLoseWin::OnOK() {
@@ -582,10 +565,7 @@ void CDlgSettingStopLoseWin::OnTimer(UINT_PTR nIDEvent) {
             g_nSubmitStep = 0;
             return;
         }
-        static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
-        m_buttonStatus.SetWindowText(kSteps[g_nSubmitStep % 3]);
-        m_buttonStatus.Invalidate();
-        ++g_nSubmitStep;
+        AdvanceSubmitCaption(m_buttonStatus, g_nSubmitStep);
         return;
     }
     default:

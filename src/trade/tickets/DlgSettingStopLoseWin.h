@@ -153,7 +153,6 @@ private:
     void ShowControlsForState();
     void SetInputLimits();
     void SetLevel(BOOL bStopLoss, double dValue);
-    void PlaySetSound();
     void RequestAllOrders();
     void OnCancelButton();
     void LayoutControls();

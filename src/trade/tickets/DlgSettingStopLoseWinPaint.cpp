@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "core/Config.h"
-#include "core/UserUsageHabit.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
 #include "platform/WindowDC.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
-#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketImages.h"
+#include "trade/tickets/TicketTexts.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
@@ -31,17 +31,11 @@ COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
 }
 
-int RedForRise() {
-    int theme = 0, chart = 0, mode = 0;
-    CUserUsageHabit::GetInstance()->GetDefaultModes(theme, chart, mode);
-    return mode;
-}
-
 COLORREF AmountColour(double v) {
     if (v > 0.0001)
-        return Theme(RedForRise() ? 173 : 172);
+        return Theme(TicketRedForRise() ? 173 : 172);
     if (v < -0.0001)
-        return CColorManager::GetInstance()->GetDownColor(RedForRise());
+        return CColorManager::GetInstance()->GetDownColor(TicketRedForRise());
     return Theme(174);
 }
 
@@ -67,23 +61,13 @@ BOOL CDlgSettingStopLoseWin::OnInitDialog() {
     m_fontText.CreateFont(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, FF_SWISS, u"宋体");
     const CRect none(0, 0, 10, 10);
-    struct ButtonSpec {
-        CPngButtonEx* button;
-        UINT id;
-        CString caption;
-        UINT image;
-        UINT message;
-    } buttons[] = {
-        {&m_buttonSubmit, 1001, TicketText(23711), 640, WM_SLTP_SUBMIT},
-        {&m_buttonCancel, 1002, TicketText(23714), 641, WM_SLTP_CANCEL},
-        {&m_buttonStatus, 1003, u"提交中", 640, WM_SLTP_STATUS},
-    };
-    for (const ButtonSpec& spec : buttons) {
-        spec.button->Create(spec.caption, none, this, spec.id, spec.message);
-        spec.button->m_Image.SetImage(spec.image, 3, IMAGEOBJ_HORZ, u"png");
-        spec.button->m_clrText = RGB(255, 255, 255);
-        spec.button->SetFont(&m_fontBold);
-    }
+    CreateTradeButtons(this,
+                       {
+                           {&m_buttonSubmit, 1001, TicketText(23711), 640, WM_SLTP_SUBMIT},
+                           {&m_buttonCancel, 1002, TicketText(23714), 641, WM_SLTP_CANCEL},
+                           {&m_buttonStatus, 1003, u"提交中", 640, WM_SLTP_STATUS},
+                       },
+                       &m_fontBold);
     m_chkStopLoss.Create(TicketText(46162), none, this, 1005, WM_SLTP_STOPLOSS);
     m_chkTakeProfit.Create(TicketText(46165), none, this, 1006, WM_SLTP_TAKEPROFIT);
     for (CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit})

@@ -1,0 +1,47 @@
+#include "trade/tickets/SubmitCycle.h"
+
+#include "core/AppDir.h"
+#include "platform/Desktop.h"
+#include "platform/SystemTime.h"
+#include "trading/TradeModule.h"
+#include "ui/skin/PngButtonEx.h"
+
+void CreateTradeButtons(CWnd* pParent, std::initializer_list<TradeButtonSpec> buttons, CFont* pFont) {
+    const CRect none(0, 0, 10, 10);
+    for (const TradeButtonSpec& spec : buttons) {
+        spec.button->Create(spec.caption, none, pParent, spec.id, spec.message);
+        spec.button->m_Image.SetImage(spec.image, 3, IMAGEOBJ_HORZ, u"png");
+        spec.button->m_clrText = RGB(255, 255, 255);
+        if (pFont)
+            spec.button->SetFont(pFont);
+    }
+}
+
+std::int64_t SubmitTicksNow() {
+    return static_cast<std::int64_t>(GetTickCount64()) * 10000;
+}
+
+bool SendDelayPassed(std::int64_t submitStart) {
+    const std::int64_t elapsedMs = (SubmitTicksNow() - submitStart) / 10000;
+    const std::int64_t delayMs = static_cast<std::int64_t>(TradeModule::GetInstance()->m_cCompanyValue) * 1000;
+    return elapsedMs >= delayMs;
+}
+
+void AdvanceSubmitCaption(CWnd& button, unsigned& step) {
+    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
+    if (button.m_hWnd) {
+        button.SetWindowText(kSteps[step % 3]);
+        button.Invalidate();
+    }
+    ++step;
+}
+
+void PlayTradeSound(const char16_t* file, int nLastSound) {
+    TradeModule* module = TradeModule::GetInstance();
+    module->m_nLastSound = nLastSound;
+    if (!module->m_nSoundSwitch)
+        return;
+    CString path;
+    path.Format(u"%ssound/%s", GetAppDir(), CString(file));
+    PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The parts of the request cycle that every trade window (order ticket, close, stop-loss/take-profit and one-click
+// windows) runs alike: its skinned action buttons, the send on the first 300 ms tick at or after the order-sending
+// delay, the animated "提交中" caption while submitting, and the answer's sound. Interface thread only.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/Gdi.h"
+#include "platform/String.h"
+#include "platform/Wnd.h"
+
+class CPngButtonEx;
+
+// One skinned action button: made hidden-sized under the window, posting its message, with a three-state image.
+struct TradeButtonSpec {
+    CPngButtonEx* button;
+    UINT id;
+    CString caption;
+    UINT image;
+    UINT message;
+};
+// Makes the buttons with white captions, in the font when one is given.
+void CreateTradeButtons(CWnd* pParent, std::initializer_list<TradeButtonSpec> buttons, CFont* pFont = nullptr);
+
+// Now in 100-ns ticks (the submit start the windows keep).
+std::int64_t SubmitTicksNow();
+// True once the trading module's order-sending delay (whole seconds) has passed since the submit start.
+bool SendDelayPassed(std::int64_t submitStart);
+// The next frame of the submitting caption ("提交中.  ", "提交中.. ", "提交中...") on the button; step counts on.
+void AdvanceSubmitCaption(CWnd& button, unsigned& step);
+
+// Remembers the sound as the last one asked for and plays sound/<file> of the program folder while the trading
+// module's sound switch is on.
+void PlayTradeSound(const char16_t* file, int nLastSound);
