@@ -282,4 +282,32 @@ TEST_F(OneClickServerTest, CloseModeOneClosesAtOnceAtTheSeededPrice) {
     dlg->ShowWindow(SW_HIDE);
 }
 
+TEST_F(OneClickServerTest, AStopLossHitByThePriceClosesThePositionAndHidesItsOpenDialog) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.3));
+    CDlgSettingStopLoseWin* dlg = controller->m_pDlgStopLoseWin;
+    dlg->LoadPosition(*FirstRow(), -1);
+    dlg->ShowDialog(-1);
+    dlg->m_chkStopLoss.m_bChecked = TRUE;
+    dlg->SendMessage(WM_SLTP_STOPLOSS, 0, 0);
+    const double stopLoss = dlg->m_editStopLoss.GetValue();
+    ASSERT_GT(stopLoss, 0);
+    dlg->SendMessage(WM_SLTP_SUBMIT, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
+    ASSERT_EQ(dlg->m_nResult, 0);
+    ASSERT_TRUE(PumpUntil([&] { return FirstRow() && FirstRow()->stoploss == stopLoss; }, 10000));
+    // The dialog open again on the position while the price falls through its stop-loss.
+    dlg->LoadPosition(*FirstRow(), -1);
+    dlg->ShowDialog(-1);
+    ASSERT_TRUE(dlg->IsWindowVisible());
+    Json::Value price;
+    price["symbol"] = "XAUUSD";
+    price["bid"] = stopLoss - 5; // anchored there, moving on from it
+    ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+    Json::Value clock;
+    clock["advance_ms"] = 60000;
+    ASSERT_TRUE(server.Hook("clock", clock)["ok"].asBool());
+    EXPECT_TRUE(PumpUntil([&] { return OpenRows(1) == 0; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg->IsWindowVisible(); }, 5000));
+}
+
 } // namespace
