@@ -310,4 +310,15 @@ TEST_F(OneClickServerTest, AStopLossHitByThePriceClosesThePositionAndHidesItsOpe
     EXPECT_TRUE(PumpUntil([&] { return !dlg->IsWindowVisible(); }, 5000));
 }
 
+TEST_F(OneClickServerTest, AOneClickOrderBeyondTheFreeMarginIsRefusedWithTheServersCode) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(50));
+    CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+    ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, 50));
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_FALSE(popUp->m_bSuccess);
+    EXPECT_EQ(popUp->m_nResult, 39);
+    PumpFor(500);
+    EXPECT_EQ(OpenRows(1), 1);
+}
+
 } // namespace
