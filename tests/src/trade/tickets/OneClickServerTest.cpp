@@ -321,4 +321,44 @@ TEST_F(OneClickServerTest, AOneClickOrderBeyondTheFreeMarginIsRefusedWithTheServ
     EXPECT_EQ(OpenRows(1), 1);
 }
 
+TEST_F(OneClickServerTest, TheStopLevelDialogBandsAroundItsOwnProductsPriceNotTheLastOnesShown) {
+    // Silver frozen and filed in the market-data store only: no snapshot of it is ever pushed to the trade windows.
+    Json::Value price;
+    price["symbol"] = "XAGUSD";
+    price["bid"] = 31.0;
+    price["freeze"] = true;
+    ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+    const int silver = CodeIdOf("102");
+    AddDictSymbol(silver, u"102", 3, 1, u"现货白银");
+    wire::FeedQuote q;
+    q.nCodeId = silver;
+    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+    q.fPrice = 31.0f;
+    q.fBuy = 31.04f;
+    q.fSell = 31.0f;
+    q.nTime = 1'772'438'400;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(silver, q, SAVE_MARKET_LISTED));
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.1));
+    const ZEP4_CHICANG_INDENT gold = *FirstRow();
+    ASSERT_TRUE(controller->SubmitFlashOrder(silver, 1, 0, 0.1));
+    ASSERT_TRUE(WaitPopUp());
+    const TradeProduct* silverProduct = CTradeData::GetInstance()->FindProductInfo("102");
+    ASSERT_NE(silverProduct, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !silverProduct->positions.empty(); }, 10000));
+    const ZEP4_CHICANG_INDENT silverRow = *silverProduct->positions.front();
+
+    CDlgSettingStopLoseWin* dlg = controller->m_pDlgStopLoseWin;
+    FileQuote(kBid + 1, kAsk + 1); // gold keeps moving
+    dlg->LoadPosition(gold, -1);
+    EXPECT_NEAR(dlg->ClosingPrice(), kBid + 1, 0.001);
+    dlg->LoadPosition(silverRow, -1);
+    dlg->ShowDialog(-1);
+    EXPECT_NEAR(dlg->ClosingPrice(), 31.0, 0.0005);
+    EXPECT_GT(dlg->m_dStopLossNear, 30.0);
+    EXPECT_LT(dlg->m_dStopLossNear, 31.0);
+    EXPECT_GT(dlg->m_dTakeProfitNear, 31.0);
+    EXPECT_LT(dlg->m_dTakeProfitNear, 32.0);
+    dlg->ShowWindow(SW_HIDE);
+}
+
 } // namespace
