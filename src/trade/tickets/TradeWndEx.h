@@ -117,6 +117,8 @@ public:
     double m_dPresets[kPresetCount] = {0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01};
     int m_nPresetShown = kPresetCount;
     CString m_strExpiry;
+    int m_nSellFace = 0; // the face image number each price button holds now (0: none yet)
+    int m_nBuyFace = 0;
 
     // Shows the trade disclaimer modally and returns its result; a test replaces it.
     std::function<int()> m_fnTradeDisclaimer;
@@ -160,6 +162,4 @@ private:
     CFont m_fontPrice;     // 16 px: price button captions
     CBitmap m_bmpSpinUp;   // 690: disabled half, enabled half
     CBitmap m_bmpSpinDown; // 689
-    int m_nSellFace = 0;   // the face image number the price buttons hold now (0: none)
-    int m_nBuyFace = 0;
 };

@@ -363,12 +363,20 @@ TEST_F(TradeWndExTest, PriceButtonsCaptionThePricesAndFaceTheirDirection) {
         panel.OnQuoteUpdate(-1);
         EXPECT_EQ(panel.m_btnSell.m_strCaption, CString(s.sellCaption));
         EXPECT_EQ(panel.m_btnBuy.m_strCaption, CString(s.buyCaption));
+        EXPECT_EQ(panel.m_nSellFace, s.sellFace);
+        EXPECT_EQ(panel.m_nBuyFace, s.buyFace);
         EXPECT_TRUE(panel.m_btnSell.m_bmpFace.GetSafeHandle());
     }
     // Another code's notice changes nothing.
     Quote(1940.0f, 1939.0f, 1939.0f, 1925.0f);
     panel.OnQuoteUpdate(CodeIdOf("XAG"));
     EXPECT_EQ(panel.m_btnSell.m_strCaption, CString(u"卖 1930.00"));
+    // In English the label is the side text's first letter: the button draws the caption's first character.
+    CTextRes::GetInstance()->SetLangType(2);
+    panel.OnQuoteUpdate(Code());
+    CTextRes::GetInstance()->SetLangType(0);
+    EXPECT_EQ(panel.m_btnSell.m_strCaption, CString(u"S 1939.00"));
+    EXPECT_EQ(panel.m_btnBuy.m_strCaption, CString(u"B 1940.00"));
 }
 
 // Ink of a colour in a box of the screen's layer 0.
