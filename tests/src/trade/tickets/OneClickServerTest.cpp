@@ -195,7 +195,7 @@ TEST_F(OneClickServerTest, NormalModeOpensTheTicketAndABusyPopUpRefusesAnotherOr
     EXPECT_NEAR(FirstRow()->volume, 0.1, 1e-6);
 }
 
-TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFivePresses) {
+TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFiveEnters) {
     ASSERT_NO_FATAL_FAILURE(OpenBuy(1.0));
     CDlgPingCang* dlg = controller->m_pDlgPingCang;
     const struct {
@@ -209,8 +209,8 @@ TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFivePresses) {
         dlg->FillPositions(*row, 0, 1, 0);
         dlg->Present();
         dlg->m_editLots.SetWindowTextW(step.lots);
-        for (int i = 0; i < 5; ++i)
-            dlg->SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+        for (int i = 0; i < 5; ++i) // Enter, five times
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
         EXPECT_EQ(dlg->m_nResult, 0);
         PumpFor(1000); // a second close would have reached the platform by now
@@ -240,8 +240,8 @@ TEST_F(OneClickServerTest, StopLossAndTakeProfitAreSetThenRemoved) {
             EXPECT_LT(stopLoss, kBid);
             EXPECT_GT(takeProfit, kBid);
         }
-        for (int i = 0; i < 5; ++i)
-            dlg->SendMessage(WM_SLTP_SUBMIT, 0, 0);
+        for (int i = 0; i < 5; ++i) // Enter, five times
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
         EXPECT_EQ(dlg->m_nResult, 0);
         ASSERT_TRUE(PumpUntil([&] { return FirstRow() && FirstRow()->stoploss == stopLoss; }, 10000));
