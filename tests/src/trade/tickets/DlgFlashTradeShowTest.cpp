@@ -279,23 +279,39 @@ bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
 }
 
 TEST_F(DlgFlashTradeShowTest, PicturesOfTheViews) {
-    const ZEP4_DATA_ORDER order = Order(1, 0.5);
-    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
-    ASSERT_FALSE(SaveWindow(m_dlg, "flash-submitting").empty());
-    // The separator lines above and below the order line.
-    EXPECT_TRUE(HasColour(m_dlg, CRect(100, 100, 340, 106), RGB(51, 51, 51)));
-    const ZEP4_CHICANG_INDENT row = Row();
-    m_dlg.OnOrderAnswer(&row, 0);
-    ASSERT_FALSE(SaveWindow(m_dlg, "flash-success").empty());
-    EXPECT_FALSE(m_dlg.m_bBusy);
-    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
-    m_dlg.OnOrderAnswer(nullptr, 39);
-    ASSERT_FALSE(SaveWindow(m_dlg, "flash-failure").empty());
-    ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
-    m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
-    ASSERT_FALSE(SaveWindow(m_dlg, "flash-timeout").empty());
-    EXPECT_TRUE(HasColour(m_dlg, CRect(0, 80, 441, 140), RGB(250, 0, 0)));
-    EXPECT_TRUE(HasColour(m_dlg, CRect(0, 100, 441, 300), RGB(0, 255, 255)));
+    CConfig* config = CConfig::GetInstance();
+    CColorManager* colours = CColorManager::GetInstance();
+    const int style = config->m_nStyle;
+    const int theme = colours->m_nTheme;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        config->m_nStyle = white;
+        colours->m_nTheme = white;
+        m_dlg.ApplySkin();
+        const std::string suffix = white ? "-white" : "-dark";
+        const ZEP4_DATA_ORDER order = Order(1, 0.5);
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        ASSERT_FALSE(SaveWindow(m_dlg, "flash-submitting" + suffix).empty());
+        // The theme's background, and the separator lines above and below the order line.
+        EXPECT_EQ(WindowPixel(m_dlg, 5, 120), colours->GetColor(107));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 100, 340, 106), RGB(51, 51, 51)));
+        const ZEP4_CHICANG_INDENT row = Row();
+        m_dlg.OnOrderAnswer(&row, 0);
+        ASSERT_FALSE(SaveWindow(m_dlg, "flash-success" + suffix).empty());
+        EXPECT_FALSE(m_dlg.m_bBusy);
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        m_dlg.OnOrderAnswer(nullptr, 39);
+        ASSERT_FALSE(SaveWindow(m_dlg, "flash-failure" + suffix).empty());
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
+        ASSERT_FALSE(SaveWindow(m_dlg, "flash-timeout" + suffix).empty());
+        EXPECT_TRUE(HasColour(m_dlg, CRect(0, 80, 441, 140), RGB(250, 0, 0)));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(0, 100, 441, 300), RGB(0, 255, 255)));
+        m_dlg.SetWindowPos(nullptr, 0, 0, CDlgFlashTradeShow::kWidth, CDlgFlashTradeShow::kHeight,
+                           SWP_NOMOVE | SWP_NOZORDER);
+    }
+    config->m_nStyle = style;
+    colours->m_nTheme = theme;
 }
 
 } // namespace
