@@ -336,44 +336,58 @@ bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
 }
 
 TEST_F(DlgSettingStopLoseWinTest, PicturesOfThePages) {
-    const COLORREF background = CColorManager::GetInstance()->GetColor(0);
-    Push(1930.40, 1930.00);
-    Open(1, 1925, 1935);
-    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-input").empty());
-    // Stop-loss at 1925 loses 0.00 x 100 ... from the open 1925: 0 is neutral; the take-profit gains, in rise.
-    EXPECT_EQ(m_dlg.m_strStopLossProfit, CString(u"0.00"));
-    EXPECT_EQ(m_dlg.m_strTakeProfitProfit, CString(u"1000.00"));
-    EXPECT_TRUE(HasColour(m_dlg, CRect(135, 131, 335, 151), CColorManager::GetInstance()->GetColor(172)));
-    EXPECT_TRUE(HasInk(m_dlg, CRect(230, 31, 310, 51), background)); // the near bound
-    EXPECT_FALSE(HasInk(m_dlg, CRect(311, 31, 460, 51), background));
+    CConfig* config = CConfig::GetInstance();
+    CColorManager* colours = CColorManager::GetInstance();
+    const int style = config->m_nStyle;
+    const int theme = colours->m_nTheme;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        config->m_nStyle = white;
+        colours->m_nTheme = white;
+        m_dlg.ApplySkin();
+        const std::string suffix = white ? "-white" : "-dark";
+        const COLORREF background = CColorManager::GetInstance()->GetColor(0);
+        Push(1930.40, 1930.00);
+        Open(1, 1925, 1935);
+        ASSERT_FALSE(SaveWindow(m_dlg, "sltp-input" + suffix).empty());
+        // Stop-loss at 1925 loses 0.00 x 100 ... from the open 1925: 0 is neutral; the take-profit gains, in rise.
+        EXPECT_EQ(m_dlg.m_strStopLossProfit, CString(u"0.00"));
+        EXPECT_EQ(m_dlg.m_strTakeProfitProfit, CString(u"1000.00"));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(135, 131, 335, 151), CColorManager::GetInstance()->GetColor(172)));
+        EXPECT_TRUE(HasInk(m_dlg, CRect(230, 31, 310, 51), background)); // the near bound
+        EXPECT_FALSE(HasInk(m_dlg, CRect(311, 31, 460, 51), background));
 
-    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
-    ASSERT_TRUE(Submit().empty());
-    _st_Data2_Pos pos;
-    pos.posid = 501;
-    pos.stoploss = 1926.0;
-    pos.takeprofit = 1935.0;
-    m_dlg.OnSetAnswer(&pos, 0);
-    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-success").empty());
-    EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 176, 78), background)); // icon 503
-    EXPECT_FALSE(m_dlg.m_editStopLoss.IsWindowVisible());
+        m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+        ASSERT_TRUE(Submit().empty());
+        _st_Data2_Pos pos;
+        pos.posid = 501;
+        pos.stoploss = 1926.0;
+        pos.takeprofit = 1935.0;
+        m_dlg.OnSetAnswer(&pos, 0);
+        ASSERT_FALSE(SaveWindow(m_dlg, "sltp-success" + suffix).empty());
+        EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 176, 78), background)); // icon 503
+        EXPECT_FALSE(m_dlg.m_editStopLoss.IsWindowVisible());
 
-    m_dlg.SendMessage(WM_SLTP_CANCEL, 0, 0);
-    Open(1, 1926, 1935);
-    m_dlg.m_editStopLoss.SetWindowTextW(u"1927.00");
-    ASSERT_TRUE(Submit().empty());
-    m_dlg.OnSetAnswer(nullptr, 102);
-    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-failure").empty());
-    EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 172, 74), background));  // icon 501
-    EXPECT_FALSE(HasInk(m_dlg, CRect(0, 133, 460, 190), background)); // the reason stays in its box
+        m_dlg.SendMessage(WM_SLTP_CANCEL, 0, 0);
+        Open(1, 1926, 1935);
+        m_dlg.m_editStopLoss.SetWindowTextW(u"1927.00");
+        ASSERT_TRUE(Submit().empty());
+        m_dlg.OnSetAnswer(nullptr, 102);
+        ASSERT_FALSE(SaveWindow(m_dlg, "sltp-failure" + suffix).empty());
+        EXPECT_TRUE(HasInk(m_dlg, CRect(140, 42, 172, 74), background));  // icon 501
+        EXPECT_FALSE(HasInk(m_dlg, CRect(0, 133, 460, 190), background)); // the reason stays in its box
 
-    m_dlg.SendMessage(WM_SLTP_SUBMIT, 0, 0); // "返回"
-    ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
-    ASSERT_TRUE(Submit().empty());
-    m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
-    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-timeout").empty());
-    EXPECT_TRUE(HasColour(m_dlg, CRect(30, 52, 330, 75), RGB(250, 0, 0)));
-    EXPECT_TRUE(HasColour(m_dlg, CRect(30, 75, 430, 200), RGB(0, 255, 255)));
+        m_dlg.SendMessage(WM_SLTP_SUBMIT, 0, 0); // "返回"
+        ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+        ASSERT_TRUE(Submit().empty());
+        m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
+        ASSERT_FALSE(SaveWindow(m_dlg, "sltp-timeout" + suffix).empty());
+        EXPECT_TRUE(HasColour(m_dlg, CRect(30, 52, 330, 75), RGB(250, 0, 0)));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(30, 75, 430, 200), RGB(0, 255, 255)));
+        m_dlg.SendMessage(WM_SLTP_CANCEL, 0, 0);
+    }
+    config->m_nStyle = style;
+    colours->m_nTheme = theme;
 }
 
 } // namespace
