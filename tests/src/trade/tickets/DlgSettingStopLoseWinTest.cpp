@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/Config.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -319,20 +322,30 @@ TEST_F(DlgSettingStopLoseWinTest, AnswersTimeOutAndALateAnswer) {
 
 // ---- pictures --------------------------------------------------------------------------------------------------
 
-bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) == colour)
+// Whether any pixel of the box, in one capture of the window, passes the test.
+template <class Test> bool AnyPixel(CWnd& wnd, const CRect& box, Test test) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!CaptureWindowPixels(wnd.m_hWnd, pixels, width, height)) {
+        ADD_FAILURE() << "the window could not be captured";
+        return false;
+    }
+    for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, height); ++y)
+        for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, width); ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            if (test(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)))
                 return true;
+        }
     return false;
 }
 
+bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
+    return AnyPixel(wnd, box, [&](COLORREF c) { return c == colour; });
+}
+
 bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) != background)
-                return true;
-    return false;
+    return AnyPixel(wnd, box, [&](COLORREF c) { return c != background; });
 }
 
 TEST_F(DlgSettingStopLoseWinTest, PicturesOfThePages) {
