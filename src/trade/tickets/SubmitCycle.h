@@ -13,7 +13,8 @@
 
 class CPngButtonEx;
 
-// One skinned action button: made hidden-sized under the window, posting its message, with a three-state image.
+// One skinned action button: made at a placeholder size under the window (its owner lays it out), posting its
+// message, with a three-state image.
 struct TradeButtonSpec {
     CPngButtonEx* button;
     UINT id;
