@@ -326,11 +326,14 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
             QStyle* style = tree->style();
             const QRect check = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
             const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, tree);
-            if (inView.x() < row.left())
+            // Left to right: indent, check box, icon, label (a margin before a part counts as the indent).
+            const bool hasCheck = opt.features & QStyleOptionViewItem::HasCheckIndicator;
+            const bool hasIcon = opt.features & QStyleOptionViewItem::HasDecoration;
+            if (inView.x() < row.left() || (hasCheck && inView.x() < check.left()))
                 flags = TVHT_ONITEMINDENT;
-            else if ((opt.features & QStyleOptionViewItem::HasCheckIndicator) && check.contains(inView))
+            else if (hasCheck && inView.x() <= check.right())
                 flags = TVHT_ONITEMSTATEICON;
-            else if ((opt.features & QStyleOptionViewItem::HasDecoration) && icon.contains(inView))
+            else if (hasIcon && inView.x() <= icon.right())
                 flags = TVHT_ONITEMICON;
             else
                 flags = TVHT_ONITEMLABEL;

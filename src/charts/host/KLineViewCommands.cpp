@@ -12,6 +12,7 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "core/XmlDocument.h"
+#include "formula_ui/FormulaCommands.h"
 #include "marketdata/Data.h"
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
@@ -751,6 +752,17 @@ bool CKLineView::HandleCommand(UINT id) {
         else
             return true;
         m_tabStrip.RefreshTabs();
+        return true;
+    case FORMULA_CMD_PARAMS:
+    case FORMULA_CMD_EDIT:
+    case FORMULA_CMD_EXPLAIN:
+        // The indicator selected in the K-line chart; recomputed after a first-button answer.
+        if (m_nChartKind == 0 && m_kline.m_pSelSeries &&
+            RunIndicatorCommand(id, m_kline.m_pSelSeries->m_strName, this)) {
+            m_kline.RecalcSelectedIndicator();
+            if (id == FORMULA_CMD_EDIT)
+                IBusinessWnd::SetActiveBusinessWnd(this);
+        }
         return true;
     case 33415:
         if (m_nChartKind > 2 || m_nChartKind < 0)

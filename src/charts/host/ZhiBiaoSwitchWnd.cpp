@@ -11,8 +11,10 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
 #include "marketdata/Data.h"
 #include "platform/Menu.h"
+#include "ui/frame/MainView.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
@@ -23,6 +25,8 @@ constexpr UINT kTextModeB = 60784;
 constexpr UINT kTextSettings = 8009;
 constexpr int kOverflowWidth = 50;
 constexpr int kSettingsWidth = 49;
+constexpr int kChartHostType = 2;
+constexpr WPARAM kCodeIndicatorsChanged = 24;
 
 bool Inside(const RECT& rc, int x, int y) {
     return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
@@ -151,9 +155,20 @@ void CZhiBiaoSwitchWnd::OnDraw(int nLayer, CDC* pDC) {
 }
 
 void CZhiBiaoSwitchWnd::OpenSettings() {
-    // The settings dialog belongs to the indicator dialogs; until it exists the strip keeps its tabs.
-    WriteLog(2, u"CZhiBiaoSwitchWnd: the indicator settings dialog (mode %d) is not part of this build",
-             m_nMode == 0 ? 1 : 0);
+    // Mode A (the frequently used indicators) edits their mark, mode B the strip mark of the user's own.
+    CDlgZhibiaoSetting dlg(m_pHost);
+    dlg.m_nMode = m_nMode == 1 ? 0 : 1;
+    if (dlg.DoModal() != IDOK)
+        return;
+    RefreshTabs();
+    auto* view = m_pHost ? dynamic_cast<CMainView*>(m_pHost->GetParent()) : nullptr;
+    if (!view)
+        return;
+    std::vector<IBusinessWnd*> charts;
+    CMainView::CollectWndsOfType(view->GetRoot(), kChartHostType, charts);
+    for (IBusinessWnd* chart : charts)
+        if (chart != m_pHost && chart->GetSafeHwnd())
+            chart->PostMessage(WM_USER + 1, kCodeIndicatorsChanged, 0);
 }
 
 int CZhiBiaoSwitchWnd::HitTab(int x) const {

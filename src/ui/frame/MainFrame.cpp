@@ -10,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/StockPublic.h"
+#include "formula_ui/FormulaCommands.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
@@ -24,6 +25,7 @@
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/BusinessWnd.h"
 #include "ui/frame/DrawLineBar.h"
 #include "ui/frame/ExitMarket.h"
 #include "ui/frame/MainView.h"
@@ -727,6 +729,18 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             return TRUE;
         }
         OnExit();
+        return TRUE;
+    }
+    if (nCode == CN_COMMAND && IsFormulaManagerCommand(nID)) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        RunFormulaManager(nID, this);
+        // The active chart host is made active again, so that what hangs off it is built with the changed formulas.
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        if (active && (nID == FORMULA_CMD_ADD_COMMON || nID == FORMULA_CMD_REMOVE_COMMON || active->GetType() == 2))
+            IBusinessWnd::SetActiveBusinessWnd(active);
         return TRUE;
     }
     return CBarFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -989,6 +989,46 @@ TEST(Controls, TreeItemsKeepTheirImagesAndSortOneLevelIgnoringCase) {
     dlg.DestroyWindow();
 }
 
+TEST(Controls, SortedListsPlaceRowsByTextAndTreesTellWhereAPointLies) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    CListCtrl sorted;
+    ASSERT_TRUE(sorted.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SORTASCENDING, CRect(0, 0, 200, 120), &dlg, 3001));
+    sorted.InsertColumn(0, u"", LVCFMT_LEFT, 180);
+    for (const char16_t* name : {u"silver", u"Gold", u"copper", u"Aluminium"}) {
+        const int at = sorted.InsertItem(0, name); // the index asked for is not where a sorted list puts it
+        sorted.SetItemData(at, static_cast<DWORD_PTR>(name[0]));
+    }
+    std::vector<CString> order;
+    for (int i = 0; i < sorted.GetItemCount(); ++i) {
+        order.push_back(sorted.GetItemText(i, 0));
+        EXPECT_EQ(sorted.GetItemData(i), static_cast<DWORD_PTR>(order.back()[0]));
+    }
+    EXPECT_EQ(order, (std::vector<CString>{u"Aluminium", u"copper", u"Gold", u"silver"}));
+
+    CTreeCtrl boxes;
+    ASSERT_TRUE(boxes.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_LINESATROOT,
+                             CRect(0, 130, 200, 250), &dlg, 3002));
+    HTREEITEM metals = boxes.InsertItem(u"Metals with a long label");
+    boxes.InsertItem(u"Gold", metals);
+    Pump();
+    // Along the first row: the expander's indent, then the check box, then the label; nothing below the items.
+    std::vector<UINT> parts;
+    for (int x = 0; x < 200; ++x) {
+        UINT flags = 0;
+        HTREEITEM hit = boxes.HitTest(CPoint(x, 5), &flags);
+        if (hit != metals)
+            continue;
+        if (parts.empty() || parts.back() != flags)
+            parts.push_back(flags);
+    }
+    EXPECT_EQ(parts, (std::vector<UINT>{TVHT_ONITEMINDENT, TVHT_ONITEMSTATEICON, TVHT_ONITEMLABEL}));
+    UINT flags = 0;
+    EXPECT_EQ(boxes.HitTest(CPoint(50, 110), &flags), nullptr);
+    EXPECT_EQ(flags, TVHT_NOWHERE);
+    dlg.DestroyWindow();
+}
+
 TEST(Controls, RichEditFormatsChangeNoTextAndWaitForRedrawingToComeBack) {
     ControlsDlg dlg;
     ASSERT_TRUE(dlg.Make());
