@@ -20,6 +20,10 @@
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/LangPublic.h"
+#include "formula/FormulaStore.h"
+#include "formula_ui/FormulaCommands.h"
+#include "formula_ui/KlineDlgEditScreenStock.h"
+#include "formula_ui/KlineIndicatorsManage.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
@@ -36,6 +40,7 @@
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/formula_ui/FormulaUiTestSupport.h"
 #include "support/DemoServer.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
@@ -49,6 +54,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -457,4 +463,99 @@ TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndFollowsTheAccountAn
     EXPECT_FALSE(mini->IsWindowVisible());
     EXPECT_TRUE(m_frame->IsWindowVisible());
     EXPECT_FALSE(TradeModule::GetInstance()->m_bMiniMode);
+}
+
+TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    std::vector<IBusinessWnd*> charts;
+    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+    ASSERT_FALSE(charts.empty());
+    auto* chart = dynamic_cast<CKLineView*>(charts.front());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.GetVisibleBarCount() > 0; }, 20000));
+    CKLineData& store = CData::GetInstance()->m_kline;
+    ASSERT_EQ(store.FindFormula(u"E2EMA"), nullptr);
+
+    // The user opens the manager from the menu command, makes a new indicator in the editor, tests it and
+    // closes the manager.
+    formula_ui_test::ModalScript script;
+    CString verdict;
+    script.steps = {
+        [](CWnd* w) {
+            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
+            if (manager)
+                manager->PostMessage(CKlineIndicatorsManage::WM_NEW);
+            return manager != nullptr;
+        },
+        [&](CWnd* w) {
+            auto* editor = dynamic_cast<CKlineDlgEditIndecator*>(w);
+            if (!editor)
+                return false;
+            editor->SetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, u"E2EMA");
+            editor->SetDlgItemText(CKlineDlgEditScreenStock::IDC_DESCRIPTION, u"three-bar average");
+            editor->m_editFormula.SetWindowText(u"m3:ma(close,3);");
+            editor->SendMessage(CKlineDlgEditScreenStock::WM_TEST);
+            verdict = formula_ui_test::TextOf(editor->GetDlgItem(CKlineDlgEditScreenStock::IDC_STATUS));
+            editor->PostMessage(WM_FORMULA_DLG_OK);
+            return true;
+        },
+        [](CWnd* w) {
+            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
+            if (manager)
+                manager->PostMessage(WM_FORMULA_DLG_OK);
+            return manager != nullptr;
+        },
+    };
+    script.Start();
+    m_frame->SendMessage(WM_COMMAND, FORMULA_CMD_MANAGE, 0);
+    script.Stop();
+    EXPECT_TRUE(script.steps.empty()) << script.steps.size() << " steps left";
+    EXPECT_FALSE(verdict.IsEmpty());
+    CFormularContent* made = store.FindFormula(u"E2EMA");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_strFormula, CString(u"m3:ma(close,3);"));
+
+    // The chart's indicator menu offers it, and the chart draws it in a pane of its own.
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 0, u"");
+    CMainView::BuildIndicatorMenu(&menu, 0, 0, 1, u"indicators", nullptr);
+    bool offered = false;
+    std::function<void(CMenu*)> walk = [&](CMenu* m) {
+        for (int i = 0; m && i < m->GetMenuItemCount(); ++i) {
+            CString text;
+            m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            offered = offered || text.Find(u"E2EMA") == 0;
+            walk(m->GetSubMenu(i));
+        }
+    };
+    walk(&menu);
+    EXPECT_TRUE(offered);
+    chart->m_kline.SelectIndicator(u"E2EMA");
+    auto drawn = [&] {
+        for (const auto& series : chart->m_kline.m_subSeries)
+            if (series && series->m_strName == CString(u"E2EMA") && series->m_result.nLineCount == 1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(drawn, 10000)) << "the chart computed no line of the new indicator";
+    PumpFor(300);
+    const Picture picture = Capture(m_frame->m_hWnd, "e2e-formula-on-chart");
+    // Its line, in the first default line colour, runs through the lowest pane of the chart.
+    const CRect chartRc = RectIn(chart, m_frame);
+    const COLORREF line = CColorManager::GetInstance()->GetColor(72);
+    int lineInk = 0;
+    for (int y = chartRc.bottom - chartRc.Height() / 4; y < chartRc.bottom; ++y)
+        for (int x = chartRc.left; x < chartRc.right; ++x)
+            lineInk += picture.At(x, y) == line;
+    EXPECT_GT(lineInk, 50);
+
+    // The store's save at shut-down and a fresh load keep it.
+    LoadSaveFormulas(FALSE, store.m_listFormula);
+    CFormulaList reloaded;
+    LoadSaveFormulas(TRUE, reloaded);
+    ASSERT_NE(reloaded.FindFormula(u"E2EMA"), nullptr);
+    EXPECT_EQ(reloaded.FindFormula(u"E2EMA")->m_strFormula, CString(u"m3:ma(close,3);"));
 }

@@ -123,15 +123,16 @@ TEST_F(ExportDialogTest, SelectionShowsTheDefinitionAndResetsThePasswordBox) {
     struct Step {
         const char* what;
         const char16_t* select; // item text start; null: type the password, then OK with nothing ticked
-        CString password, formula, description;
+        CString password, formula, description, setPassword;
     };
+    // Each step first types a password and ticks the set-password box, then selects.
     std::vector<Step> steps = {
-        {"typed, then a definition", u"KDJ", CString(), u"a:close;", u"随机"},
-        {"a protected one", u"SECRET", CString(), LoadResText(4661), u"暗"},
-        {"a locked one", u"LOCK", CString(), CString(), u"锁"},
-        {"OK with nothing ticked reads the password", nullptr, u"pw1", CString(), CString()},
-        {"kept for a definition", u"MA", u"pw1", u"a:close;", u"均线"},
-        {"emptied by a group", u"趋势", CString(), CString(), CString()},
+        {"typed, then a definition", u"KDJ", CString(), u"a:close;", u"随机", CString()},
+        {"a protected one", u"SECRET", CString(), LoadResText(4661), u"暗", CString()},
+        {"a locked one", u"LOCK", CString(), CString(), u"锁", CString()},
+        {"OK with nothing ticked reads the password", nullptr, u"pw1", CString(), CString(), u"ticked"},
+        {"kept for a definition", u"MA", u"pw1", u"a:close;", u"均线", u"ticked"},
+        {"emptied by a group", u"趋势", CString(), CString(), CString(), u"ticked"},
     };
     std::vector<std::vector<CString>> seen;
     bool fullEncryptShown = true;
@@ -140,8 +141,11 @@ TEST_F(ExportDialogTest, SelectionShowsTheDefinitionAndResetsThePasswordBox) {
         d.GetWindowText(caption);
         fullEncryptShown = d.GetDlgItem(CExportFormular::IDC_FULL_ENCRYPT)->IsWindowVisible() ||
                            d.GetDlgItem(CExportFormular::IDC_FULL_ENCRYPT_LABEL)->IsWindowVisible();
+        auto* setPassword = dynamic_cast<CButton*>(d.GetDlgItem(CExportFormular::IDC_SET_PASSWORD));
+        ASSERT_NE(setPassword, nullptr);
         for (const Step& s : steps) {
             d.SetDlgItemText(CExportFormular::IDC_NEW_PASSWORD, u"pw1");
+            setPassword->SetCheck(BST_CHECKED);
             if (s.select) {
                 d.m_tree.SelectItem(FindItem(d.m_tree, s.select));
             } else {
@@ -149,7 +153,8 @@ TEST_F(ExportDialogTest, SelectionShowsTheDefinitionAndResetsThePasswordBox) {
             }
             seen.push_back({TextOf(d.GetDlgItem(CExportFormular::IDC_NEW_PASSWORD)),
                             TextOf(d.GetDlgItem(CExportFormular::IDC_FORMULA)),
-                            TextOf(d.GetDlgItem(CExportFormular::IDC_DESCRIPTION))});
+                            TextOf(d.GetDlgItem(CExportFormular::IDC_DESCRIPTION)),
+                            setPassword->GetCheck() == BST_CHECKED ? CString(u"ticked") : CString()});
         }
         d.EndDialog(IDCANCEL);
     };
@@ -164,6 +169,7 @@ TEST_F(ExportDialogTest, SelectionShowsTheDefinitionAndResetsThePasswordBox) {
         EXPECT_EQ(seen[i][0], steps[i].password);
         EXPECT_EQ(seen[i][1], steps[i].formula);
         EXPECT_EQ(seen[i][2], steps[i].description);
+        EXPECT_EQ(seen[i][3], steps[i].setPassword);
     }
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], LoadResText(4940));
