@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FormulaUiTestSupport.h"
+#include "app/StockDoc.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DlgFormularFugai.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
@@ -64,6 +65,8 @@ protected:
         savedGroups = GetFormulaGroupList(0);
         GetFormulaGroupList(0) = {u"趋势", u"摆动"};
         script.Start();
+        if (g_imgDocIcons.GetImageCount() == 0)
+            doc = std::make_unique<CStockDoc>(); // the shared icons the trees show
     }
     void TearDown() override {
         script.Stop();
@@ -81,6 +84,7 @@ protected:
     }
     std::vector<CString> savedGroups;
     ModalScript script;
+    std::unique_ptr<CStockDoc> doc;
 };
 
 TEST_F(FormulaManagerTest, TheCaptionChoosesTabsViewAndButtons) {
@@ -368,6 +372,12 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
                     if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60)
                         ++blueInk;
                 }
+            // The grouped view: group items with the folder, definitions with the indicator picture.
+            d.m_tab.SetCurSel(0);
+            PumpFor(20);
+            for (HTREEITEM h = d.m_tree.GetRootItem(); h; h = d.m_tree.GetNextSiblingItem(h))
+                d.m_tree.Expand(h, TVE_EXPAND);
+            EXPECT_FALSE(SaveWindow(d, theme ? "formula_manager_groups_light" : "formula_manager_groups_dark").empty());
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();
