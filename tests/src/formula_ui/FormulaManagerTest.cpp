@@ -147,6 +147,53 @@ TEST_F(FormulaManagerTest, TheCaptionChoosesTabsViewAndButtons) {
     }
 }
 
+TEST_F(FormulaManagerTest, TheSelectionSetsTheButtonsAndTheExplanation) {
+    AddStandardSet();
+    CFormularContent* locked = AddDefinition({u"LOCKED", u"摆动", u"", 1});
+    locked->m_strLock2 = u"x";
+    locked->m_strExplain = u"locked one explained";
+    Store().FindFormula(u"PLAIN")->m_strExplain = u"plain explained";
+    struct Case {
+        const char* what;
+        const char16_t* select; // a definition's name, or a group's text in the grouped view
+        bool deleteOn, modifyOn, toggleOn;
+        CString toggleText;
+        CString explain;
+    };
+    const Case cases[] = {
+        {"a plain definition", u"PLAIN", true, true, true, LoadResText(4055), u"plain explained"},
+        {"a locked, frequently used one", u"LOCKED", true, false, true, LoadResText(4748), u"locked one explained"},
+        {"a group", u"摆动", false, false, false, LoadResText(4055), CString()},
+    };
+    Manager dlg;
+    std::vector<std::vector<CString>> seen;
+    dlg.script = [&](Manager& d) {
+        for (const Case& c : cases) {
+            HTREEITEM item = nullptr;
+            for (HTREEITEM g = d.m_tree.GetRootItem(); g && !item; g = d.m_tree.GetNextSiblingItem(g)) {
+                if (d.m_tree.GetItemText(g) == CString(c.select))
+                    item = g;
+                for (HTREEITEM h = d.m_tree.GetChildItem(g); h && !item; h = d.m_tree.GetNextSiblingItem(h))
+                    if (d.m_tree.GetItemText(h).Find(CString(c.select) + u" ") == 0)
+                        item = h;
+            }
+            d.m_tree.SelectItem(item);
+            auto on = [](CWnd& w) { return w.IsWindowEnabled() ? CString(u"on") : CString(u"off"); };
+            seen.push_back({on(d.m_btnDelete), on(d.m_btnModify), on(d.m_btnToggle), TextOf(&d.m_btnToggle),
+                            TextOf(d.GetDlgItem(CKlineIndicatorsManage::IDC_EXPLAIN))});
+        }
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        auto flag = [](bool b) { return b ? CString(u"on") : CString(u"off"); };
+        EXPECT_EQ(seen[i], (std::vector<CString>{flag(cases[i].deleteOn), flag(cases[i].modifyOn),
+                                                 flag(cases[i].toggleOn), cases[i].toggleText, cases[i].explain}));
+    }
+}
+
 TEST_F(FormulaManagerTest, AddModeMarksOneDefinitionAtATimeAndStaysOpen) {
     AddStandardSet();
     Manager dlg;
