@@ -327,9 +327,10 @@ TEST_F(FormulaManagerTest, EnterAndDoubleClickOnTheTreeModifyButNeverClose) {
                 NMHDR hdr{};
                 d.m_tree.NotifyParent(&hdr, NM_DBLCLK);
             } else {
+                // Enter typed on the tree, as the keyboard delivers it.
                 d.m_tree.SetFocus();
-                MSG msg{d.m_tree.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
-                EXPECT_TRUE(d.PreTranslateMessage(&msg));
+                EXPECT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
+                EXPECT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
             }
             PumpFor(60);
             open = IsWindow(d.m_hWnd);
