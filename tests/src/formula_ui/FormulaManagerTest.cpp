@@ -119,6 +119,7 @@ TEST_F(FormulaManagerTest, TheCaptionChoosesTabsViewAndButtons) {
         dlg.script = [&](Manager& d) {
             d.GetWindowText(caption);
             roots = RootNames(d.m_tree);
+            EXPECT_FALSE(SaveWindow(d, std::string("formula_manager_mode_") + c.what).empty());
             for (CPngButtonEx* b : {&d.m_btnClose, &d.m_btnQuit, &d.m_btnToggle, &d.m_btnModify, &d.m_btnNew,
                                     &d.m_btnDelete, &d.m_btnImport, &d.m_btnExport})
                 if (b->IsWindowVisible())
