@@ -93,13 +93,13 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
         if (CWnd* restore = GetDlgItem(IDC_RESTORE))
             restore->ShowWindow(SW_HIDE);
 
-    struct Spec {
+    struct ButtonDef {
         CPngButtonEx* button;
         int id;
         CString text;
         UINT message;
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {&m_btnOk, IDOK, LibText(kLibTextOk), WM_FORMULA_DLG_OK},
         {&m_btnCancel, IDCANCEL, LibText(kLibTextCancel), WM_FORMULA_DLG_CANCEL},
         {&m_btnSearch, IDC_SEARCH, LibText(kLibTextSearch), WM_SEARCH},
@@ -109,7 +109,7 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
         {&m_btnUnmarkAll, IDC_UNMARK_ALL, LibText(kLibTextUnmarkAll), WM_UNMARK_ALL},
         {&m_btnRestore, IDC_RESTORE, LibText(kLibTextRestore), WM_RESTORE},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : buttons) {
         // Created at the template button's place; the size handling lays them over it again.
         ReplaceTemplateButton(*this, *s.button, s.id, s.text, s.message);
     }

@@ -63,13 +63,13 @@ CKlineIndicatorsManage::Mode CKlineIndicatorsManage::GetMode() const {
 }
 
 void CKlineIndicatorsManage::CreateButtons() {
-    struct Spec {
+    struct ButtonDef {
         CPngButtonEx* button;
         int id;
         UINT text;
         UINT message;
     };
-    const Spec specs[] = {
+    const ButtonDef buttons[] = {
         {&m_btnClose, IDC_CLOSE, kTextClose, WM_FORMULA_DLG_OK},
         {&m_btnQuit, IDC_QUIT, kTextQuit, WM_FORMULA_DLG_CANCEL},
         {&m_btnToggle, IDC_TOGGLE_COMMON, kTextMarkCommon, WM_TOGGLE_COMMON},
@@ -79,7 +79,7 @@ void CKlineIndicatorsManage::CreateButtons() {
         {&m_btnImport, IDC_IMPORT, kTextImport, WM_IMPORT},
         {&m_btnExport, IDC_EXPORT, kTextExport, WM_EXPORT},
     };
-    for (const Spec& s : specs)
+    for (const ButtonDef& s : buttons)
         ReplaceTemplateButton(*this, *s.button, s.id, LoadResText(s.text), s.message);
 }
 

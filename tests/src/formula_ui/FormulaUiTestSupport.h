@@ -84,7 +84,7 @@ protected:
 };
 
 // A definition in the bar store's list (which owns it).
-struct DefSpec {
+struct DefinitionFields {
     const char16_t* name;
     const char16_t* group = u"";
     const char16_t* description = u"";
@@ -92,7 +92,7 @@ struct DefSpec {
     BYTE mainChart = 0;
     int system = 0;
 };
-inline CFormularContent* AddDefinition(const DefSpec& d) {
+inline CFormularContent* AddDefinition(const DefinitionFields& d) {
     auto* f = new CFormularContent();
     f->m_strName = d.name;
     f->m_strGroup = d.group;
