@@ -58,6 +58,10 @@ constexpr char16_t kLatestPageName[] = u"最新页面";
 constexpr UINT kMenuResource = 129;
 constexpr UINT kAcceleratorTable = 128;
 constexpr int kPaintTheme = 3;
+constexpr UINT kFirstSchemeCommand = 33211;
+constexpr UINT kLastSchemeCommand = 33220;
+constexpr UINT kFirstSkinCommand = 33447;
+constexpr UINT kLastSkinCommand = 33453;
 
 // The drawing-tool bar is made once per process.
 BOOL g_bToolDrawLineMade = FALSE;
@@ -707,6 +711,18 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && ((nID >= kFirstSchemeCommand && nID <= kLastSchemeCommand) ||
+                                (nID >= kFirstSkinCommand && nID <= kLastSkinCommand))) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        if (nID <= kLastSchemeCommand)
+            ApplyColorScheme(static_cast<int>(nID - kFirstSchemeCommand));
+        else
+            LoadSkinFile(nID);
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && nID >= kTrayMainWindow && nID <= kTrayExit) {
         if (pHandlerInfo) {
             pHandlerInfo->pTarget = this;

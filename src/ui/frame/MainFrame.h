@@ -93,6 +93,19 @@ public:
     void StartTradeSpeedTest(int nOption);
     LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM nKind);
 
+    // ---- colour schemes and skins ----
+    // The scheme's colour record, skin entry, colour-manager theme, then every window's look (33211-33220).
+    void ApplyColorScheme(int nScheme);
+    // One of the skin-file commands 33447-33453: its palette from the program folder's toolkit/styles/.
+    void LoadSkinFile(UINT nCommand);
+    void RefreshSkin();
+    // After login: the user's theme habit as the scheme (1 for any non-zero theme).
+    void ApplyUserTheme();
+    // The tool bar's background for a scheme.
+    static COLORREF ToolBarBackColor(int nScheme);
+    COLORREF m_clrToolBarBack = 0xB1B1B1;
+    UINT m_nSkinCommand = 0; // the skin-file command chosen last (not stored)
+
     // ---- tray ----
     // The icon's mouse messages: 1 for a foreign icon, else 0.
     LRESULT OnTrayNotify(WPARAM nIconId, LPARAM nMouseMessage);

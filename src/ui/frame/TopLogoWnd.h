@@ -38,6 +38,7 @@ public:
     void UpdateSwitchText();
     // Every image button takes its look for the scheme (the maximise button also by the frame's state).
     void ApplyColorScheme(int nScheme);
+    int GetScheme() const { return m_nScheme; }
     // The advertisement of position 101 for the account's environment.
     void ShowAdPicture();
 
