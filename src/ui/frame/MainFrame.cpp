@@ -471,7 +471,9 @@ void CMainFrame::ShowReLoginDlg(const CString& strText) {
     }
     ResetData();
     m_bShownAfterLogin = FALSE;
-    m_bFullScreen = FALSE;
+    // Full screen ends before the frame hides, so the login comes back to a frame with its bars.
+    if (m_bFullScreen)
+        OnToggleFullScreen();
     ShowWindow(SW_HIDE);
     ClosePopupWindows();
     if (!dlg)
@@ -711,6 +713,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && nID == kFullScreenCommand) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        OnToggleFullScreen();
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && ((nID >= kFirstSchemeCommand && nID <= kLastSchemeCommand) ||
                                 (nID >= kFirstSkinCommand && nID <= kLastSkinCommand))) {
         if (pHandlerInfo) {

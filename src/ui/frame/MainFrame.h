@@ -35,6 +35,7 @@ constexpr WPARAM FRAME_ACTIVATE_SECOND_INSTANCE = 100;
 constexpr UINT WM_FRAME_NET_BREAK = WM_USER + 445;    // wParam: the text number to show
 constexpr UINT WM_FRAME_CLOSE_POPUPS = WM_USER + 446; // wParam 0 hide the pop-ups, 1 slide the full-screen bar
 constexpr UINT WM_FRAME_TRAY_NOTIFY = WM_USER + 7500;
+constexpr UINT kFullScreenCommand = 33226;
 // The tray menu's commands.
 constexpr UINT kTrayMainWindow = 8525;
 constexpr UINT kTrayClientCentre = 8526;
@@ -105,6 +106,18 @@ public:
     static COLORREF ToolBarBackColor(int nScheme);
     COLORREF m_clrToolBarBack = 0xB1B1B1;
     UINT m_nSkinCommand = 0; // the skin-file command chosen last (not stored)
+
+    // ---- full screen ----
+    // Enters full-screen mode (after the hint, unless the user switched it off) or leaves it.
+    void OnToggleFullScreen();
+    // The hint before full screen: IDOK goes on.
+    virtual INT_PTR ShowFullScreenHint();
+    // The frame's place before full screen.
+    struct SavedPlacement {
+        CRect rcWindow;
+        BOOL bMaximized = FALSE;
+        BOOL bSaved = FALSE;
+    } m_savedPlacement;
 
     // ---- tray ----
     // The icon's mouse messages: 1 for a foreign icon, else 0.

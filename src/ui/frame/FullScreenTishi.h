@@ -1,0 +1,25 @@
+#pragma once
+
+// CFullScreenTishi: the hint shown before full-screen mode (template 218), modal. It names the key that leaves
+// full screen (the hot key of function 40, "F11" when there is none) and asks whether to show the hint again;
+// OK stores that choice as the user's "fullscreen" layout blob of type 6 ("1" or "0" in 128 bytes).
+
+#include "platform/Dialog.h"
+
+class CFullScreenTishi : public CDialog {
+public:
+    static constexpr UINT IDD = 218;
+    static constexpr int kBlobType = 6;
+    static constexpr int kBlobBytes = 128;
+
+    explicit CFullScreenTishi(CWnd* pParent = nullptr);
+
+    // Whether the hint is to be shown: the stored choice, "1" when none can be read.
+    static BOOL IsHintWanted();
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    int m_bAlwaysShow = 1;
+    CString m_strKey = u"F11";
+};
