@@ -713,6 +713,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo && OnFrameUpdate(nID, static_cast<CCmdUI*>(pExtra)))
+        return TRUE;
+    if (nCode == CN_COMMAND && !pHandlerInfo && OnFrameCommand(nID))
+        return TRUE;
     if (nCode == CN_COMMAND && nID == kFullScreenCommand) {
         if (pHandlerInfo) {
             pHandlerInfo->pTarget = this;

@@ -107,6 +107,15 @@ public:
     COLORREF m_clrToolBarBack = 0xB1B1B1;
     UINT m_nSkinCommand = 0; // the skin-file command chosen last (not stored)
 
+    // ---- commands ----
+    // The frame's own commands of the menus and bars (bar toggles, calculator, help and web pages, language,
+    // refresh); FALSE for a command that is not the frame's.
+    BOOL OnFrameCommand(UINT nID);
+    // Update handlers of "Edit Column" (32935) and "Close Window" (33210); FALSE for other commands.
+    BOOL OnFrameUpdate(UINT nID, CCmdUI* pCmdUI);
+    // The calculator the frame starts for a language type (we ship none).
+    static CString CalculatorPath(int nLangType);
+
     // ---- full screen ----
     // Enters full-screen mode (after the hint, unless the user switched it off) or leaves it.
     void OnToggleFullScreen();
@@ -209,6 +218,8 @@ protected:
 private:
     void StopMarketData();
     void SweepPopups(bool bSkipTradeDialogs);
+    CMenu* ViewSubMenu() const;
+    void ToggleBar(CControlBar& bar, int nMenuPosition);
     // WM_MEASUREITEM / WM_DRAWITEM of the tray menu's items (36 x 120 px); FALSE for other items.
     BOOL OnTrayMenuItem(UINT message, LPARAM lParam);
     void RemoveTray();

@@ -1,0 +1,144 @@
+// The main frame's own commands of the menus, the accelerators and the bars: the bar toggles, the calculator, the
+// help and web pages, the language switch, the refresh of every window, and the two update handlers.
+
+#include "core/AppDir.h"
+#include "core/ClientConfig.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "platform/Desktop.h"
+#include "platform/FileSystem.h"
+#include "ui/frame/BusinessWnd.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+
+namespace {
+
+constexpr UINT kToolBarToggle = 33221;
+constexpr UINT kStatusBarToggle = 33222;
+constexpr UINT kCalculator = 33454;
+constexpr UINT kHelpFile = 32965;
+constexpr UINT kFaq = 33752;
+constexpr UINT kService = 33753;
+constexpr UINT kService2 = 33428;
+constexpr UINT kQq = 33765;
+constexpr UINT kWebPage = 51058;
+constexpr UINT kWebPage2 = 33778;
+constexpr UINT kFirstLanguage = 32860;
+constexpr UINT kLastLanguage = 32862;
+constexpr UINT kPassToActive = 32978;
+constexpr UINT kActiveCommand = 33228;
+constexpr UINT kRefreshAll = 33774;
+constexpr UINT kEditColumn = 32935;
+constexpr UINT kCloseWindow = 33210;
+constexpr UINT kNoActions[] = {33690, 32968, 51052};
+constexpr int kFuncCtlAudioMenu = 11;
+constexpr int kHelpConfigItem = 10;
+constexpr int kUrlFaq = 10;
+constexpr int kUrlWebPage = 11;
+constexpr int kUrlService = 12;
+constexpr int kUrlQq = 13;
+
+void OpenAddress(HWND hWnd, const CString& address) {
+    if (!address.IsEmpty())
+        ShellExecute(hWnd, u"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace
+
+CString CMainFrame::CalculatorPath(int nLangType) {
+    return GetAppDir() + (nLangType == 0 ? u"Gainmeter_cn.exe" : u"Gainmeter_tr.exe");
+}
+
+// The view submenu of the main menu's system pop-up: submenu 1 with the audio menu shown, else 0.
+CMenu* CMainFrame::ViewSubMenu() const {
+    CMainView* view = GetMainView();
+    if (!view || !view->GetMainMenu())
+        return nullptr;
+    CMenu* system = CMenu::FromHandle(view->GetMainMenu())->GetSubMenu(0);
+    if (!system)
+        return nullptr;
+    return system->GetSubMenu(CClientConfig::GetInstance()->GetFuncCtl(kFuncCtlAudioMenu) ? 1 : 0);
+}
+
+void CMainFrame::ToggleBar(CControlBar& bar, int nMenuPosition) {
+    const BOOL hidden = !(bar.GetStyle() & WS_VISIBLE);
+    if (CMenu* sub = ViewSubMenu())
+        sub->CheckMenuItem(static_cast<UINT>(nMenuPosition), MF_BYPOSITION | (hidden ? MF_CHECKED : MF_UNCHECKED));
+    if (CMainView* view = GetMainView())
+        view->RefreshFrameLayout();
+    bar.ShowBar(hidden, FALSE);
+}
+
+BOOL CMainFrame::OnFrameCommand(UINT nID) {
+    for (UINT none : kNoActions)
+        if (nID == none)
+            return TRUE;
+    if (nID >= kFirstLanguage && nID <= kLastLanguage) {
+        const int language = static_cast<int>(nID - kFirstLanguage);
+        if (language != m_nMenuLanguage)
+            CLangPublic::GetInstance()->SetLanguage(language);
+        return TRUE;
+    }
+    CClientConfig* client = CClientConfig::GetInstance();
+    switch (nID) {
+    case kToolBarToggle:
+        ToggleBar(m_wndToolBar, 1);
+        return TRUE;
+    case kStatusBarToggle:
+        ToggleBar(m_wndStatusBar, 2);
+        return TRUE;
+    case kCalculator: {
+        // We ship no calculator: it starts only when one lies in the program folder.
+        const CString program = CalculatorPath(CLangPublic::GetInstance()->m_nLangType);
+        if (PathFileExists(program))
+            StartProcess(program, {});
+        else
+            WriteLog(1, u"calculator %s not found", program.GetString());
+        return TRUE;
+    }
+    case kHelpFile:
+        OpenAddress(m_hWnd, GetAppDir() + client->GetConfigString(kHelpConfigItem));
+        return TRUE;
+    case kFaq:
+        OpenAddress(m_hWnd, client->GetUrl(kUrlFaq));
+        return TRUE;
+    case kService:
+    case kService2:
+        OpenAddress(m_hWnd, client->GetUrl(kUrlService));
+        return TRUE;
+    case kQq:
+        OpenAddress(m_hWnd, client->GetUrl(kUrlQq));
+        return TRUE;
+    case kWebPage:
+    case kWebPage2:
+        OpenAddress(m_hWnd, client->GetUrl(kUrlWebPage));
+        return TRUE;
+    case kPassToActive:
+        if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->m_hWnd)
+            active->PostMessage(WM_COMMAND, kActiveCommand, 0);
+        return TRUE;
+    case kRefreshAll:
+        if (CMainView* view = GetMainView()) {
+            for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+                if (auto* pane = dynamic_cast<IBusinessWnd*>(child))
+                    pane->Refresh();
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CMainFrame::OnFrameUpdate(UINT nID, CCmdUI* pCmdUI) {
+    IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+    switch (nID) {
+    case kEditColumn:
+        pCmdUI->Enable(!active || active->GetType() == 1);
+        return TRUE;
+    case kCloseWindow:
+        pCmdUI->Enable(!active || active->m_nSoleRoot != 0); // the only window of the page stays
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
