@@ -17,6 +17,7 @@
 #include "textres/TextRes.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndState.h"
+#include "ui/frame/DrawLineBar.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/ToolsView.h"
@@ -90,6 +91,17 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return CView::OnCommand(wParam, lParam);
+}
+
+BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_COMMAND && !pHandlerInfo && nID >= kFirstDrawToolCommand && nID <= kLastDrawToolCommand) {
+        auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+        if (frame && frame->GetToolDrawLineWnd() && !frame->GetToolDrawLine().IsBarVisible()) {
+            frame->GetToolDrawLine().ShowBar(TRUE);
+            m_bControlBar = TRUE;
+        }
+    }
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainView::OnDestroy() {

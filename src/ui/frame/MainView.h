@@ -131,6 +131,8 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A drawing command (699-729) shows the frame's drawing-tool bar when it is hidden, then goes on as routed.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 private:
     static BOOL IsLatestPageName(const CString& strName);

@@ -103,3 +103,31 @@ TEST(DrawLineBar, MadeOncePerProcess) {
 }
 
 } // namespace
+
+namespace {
+
+// A drawing command shows the frame's hidden drawing-tool bar and the view remembers it did; in a process whose
+// first frame made the bar earlier, this frame has none and nothing shows.
+TEST(DrawLineBar, ADrawingCommandShowsTheBar) {
+    UseProgramTexts();
+    const BOOL madeBefore = CMainFrame::IsToolDrawLineMade();
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 700)));
+    auto* view = new CMainView; // deletes itself with its window
+    view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST);
+    frame->SetActiveView(view, FALSE);
+    EXPECT_EQ(frame->GetToolDrawLineWnd() != nullptr, !madeBefore);
+    frame->SendMessage(WM_COMMAND, 705, 0);
+    if (frame->GetToolDrawLineWnd()) {
+        EXPECT_TRUE(frame->GetToolDrawLine().IsBarVisible());
+        EXPECT_TRUE(view->m_bControlBar);
+        view->m_bControlBar = FALSE;
+        frame->SendMessage(WM_COMMAND, 705, 0); // shown already: the flag stays as it is
+        EXPECT_FALSE(view->m_bControlBar);
+    } else {
+        EXPECT_FALSE(view->m_bControlBar);
+    }
+    frame->DestroyWindow();
+}
+
+} // namespace
