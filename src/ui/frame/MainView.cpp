@@ -516,7 +516,7 @@ void CMainView::LoadStartupPage() {
 void CMainView::TellStatusBarPageName(const CString& strName) {
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && frame->GetStatusBar().m_hWnd)
-        frame->GetStatusBar().SetPaneText(0, strName);
+        frame->GetStatusBar().SendMessage(WM_STATUSBAR_PAGE_NAME, 0, reinterpret_cast<LPARAM>(strName.GetString()));
 }
 
 void CMainView::RefreshFrameLayout() {
