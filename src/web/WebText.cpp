@@ -1,5 +1,6 @@
 #include "web/WebText.h"
 
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "platform/Desktop.h"
@@ -49,10 +50,18 @@ CString UrlForLog(const CString& strUrl) {
     return cut < 0 ? strUrl : strUrl.Left(cut);
 }
 
+namespace {
+constexpr int kUrlItems = 21;
+}
+
 std::vector<CString> ConfiguredWebOrigins() {
     const CConfig* config = CConfig::GetInstance();
     std::vector<CString> origins;
-    for (const CString& url : {config->m_strNewsRedirect, config->m_strReportRedirect, config->m_strReportUrl}) {
+    std::vector<CString> urls = {config->m_strNewsRedirect, config->m_strReportRedirect, config->m_strReportUrl};
+    // The [URL] items of the interface language's section (past the last item the text is empty).
+    for (int item = 1; item <= kUrlItems; ++item)
+        urls.push_back(CClientConfig::GetInstance()->GetUrl(item));
+    for (const CString& url : urls) {
         if (IsWebAddress(url))
             origins.push_back(url);
     }

@@ -17,6 +17,6 @@ BOOL IsWebAddress(const CString& strUrl);
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
 // The address without its query and fragment, for log lines (queries carry session ids and tickets).
 CString UrlForLog(const CString& strUrl);
-// The web addresses of the current environment's server file (news, report and report redirect): the origins
-// the web windows' pages may load from besides the program folder.
+// The web addresses of the current environment's server file (the news and report services, the [URL] items of
+// the interface language): the origins the web windows' pages may load from besides the program folder.
 std::vector<CString> ConfiguredWebOrigins();

@@ -1,0 +1,328 @@
+#include "web/DlgReportHtml.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "core/AppDir.h"
+#include "core/BehaviorStats.h"
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/CoreMessages.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/WindowDC.h"
+#include "textres/TextRes.h"
+#include "trading/TradeData.h"
+#include "web/WebLogin.h"
+#include "web/WebMsgList.h"
+#include "web/WebText.h"
+
+namespace {
+
+constexpr UINT kTextTradeReport = 15003;
+constexpr UINT kTextReport = 33348;
+constexpr UINT kTextInstant = 46234;
+constexpr UINT kTextSsjp = 46282;
+constexpr UINT kTextCalendar = 62100;
+constexpr UINT kTextComment = 46285;
+constexpr UINT kTextVideo = 46288;
+constexpr int kPictureReportIcon = 13;
+constexpr int kPictureCalendarIcon = 15;
+constexpr int kFuncVideo = 1;
+constexpr int kConfigCalendarShellOpen = 8;
+
+AccountCenterOpener g_accountCenterOpener = nullptr;
+
+bool IsLoginType(int nType) {
+    return nType == 0 || (nType >= 100 && nType % 100 == 0);
+}
+
+bool IsSignOnType(int nType) {
+    return nType == 1 || (nType > 100 && nType % 100 != 0);
+}
+
+// Reads a reply file and empties it, so a second completion of the same request finds nothing.
+std::string TakeReplyFile(const char16_t* relativePath) {
+    std::string text;
+    ReadWebReplyFile(relativePath, text);
+    std::ofstream(CStringToUtf8(GetAppDir() + relativePath), std::ios::trunc);
+    return text;
+}
+
+bool VideoPagesEnabled() {
+    return CClientConfig::GetInstance()->GetFuncCtl(kFuncVideo);
+}
+
+CString UrlItem(const char16_t* key) {
+    return CClientConfig::GetInstance()->GetUrlString(key);
+}
+
+} // namespace
+
+void SetAccountCenterOpener(AccountCenterOpener opener) {
+    g_accountCenterOpener = opener;
+}
+
+CDlgReportHtml::CDlgReportHtml() : IBaseSkinDialog(IDD) {
+    CClientConfig* client = CClientConfig::GetInstance();
+    const CString reportIcon = client->GetPicture(kPictureReportIcon);
+    m_hIconReport = LoadIconFile(reportIcon.IsEmpty() ? GetAppDir() + u"img/html-logo.ico" : reportIcon);
+    const CString calendarIcon = client->GetPicture(kPictureCalendarIcon);
+    if (!calendarIcon.IsEmpty())
+        m_hIconCalendar = LoadIconFile(calendarIcon);
+}
+
+CDlgReportHtml::~CDlgReportHtml() = default;
+
+CString CDlgReportHtml::BusyPageUrl() {
+    return u"file://" + GetAppDir() +
+           (CConfig::GetInstance()->IsWhiteTheme() ? u"htmlpage/busy_white.html" : u"htmlpage/busy.html");
+}
+
+BOOL CDlgReportHtml::OnInitDialog() {
+    IBaseSkinDialog::OnInitDialog();
+    if (m_htmlView.CreateInPlace(IDC_HTML_VIEW, this))
+        m_htmlView.m_strName = LoadLangText(kTextReport);
+    SetWindowText(LoadLangText(kTextReport));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIconReport));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconReport));
+    SetWindowPos(nullptr, 0, 0, 900, 320, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow(); // no owner: the work area
+    NavigateView(BusyPageUrl());
+    return TRUE;
+}
+
+void CDlgReportHtml::NavigateView(const CString& strUrl) {
+    if (m_htmlView.m_hWnd)
+        m_htmlView.NavigateUrl(strUrl);
+}
+
+void CDlgReportHtml::ShowPage(int nType) {
+    m_nPageType = nType;
+    const CString busy = BusyPageUrl();
+    switch (nType) {
+    case 0:
+        if (CState::GetInstance()->m_bVisitorLogin)
+            return;
+        SetWindowText(LoadLangText(kTextTradeReport));
+        NavigateView(busy);
+        WebLogin(0);
+        CBehaviorStats::GetInstance()->Report("RiskControl", "ClickTradeReport", "1", "");
+        break;
+    case 2:
+        OpenWebLink(m_hWnd, UrlItem(u"NewsInstant"));
+        return;
+    case 3: {
+        SetWindowText(LoadLangText(kTextSsjp));
+        if (!VideoPagesEnabled())
+            return;
+        const CString url = UrlItem(u"NewsSsjp");
+        if (!url.IsEmpty()) {
+            NavigateView(busy);
+            NavigateView(url);
+        }
+        break;
+    }
+    case 4: {
+        const int shellOpen = CClientConfig::GetInstance()->GetConfigInt(kConfigCalendarShellOpen);
+        if (shellOpen == 0) {
+            OpenWebLink(m_hWnd, UrlItem(u"NewsCjrl"));
+            return;
+        }
+        if (shellOpen == 1) {
+            if (m_hIconCalendar) {
+                SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIconCalendar));
+                SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconCalendar));
+            }
+            SetWindowText(LoadLangText(kTextCalendar));
+            NavigateView(busy);
+            NavigateView(UrlItem(u"NewsCjrl"));
+        }
+        break;
+    }
+    case 5:
+        SetWindowText(LoadLangText(kTextComment));
+        NavigateView(UrlItem(u"NewsComment"));
+        break;
+    case 6:
+        SetWindowText(LoadLangText(kTextVideo));
+        if (!VideoPagesEnabled())
+            return;
+        NavigateView(busy);
+        NavigateView(UrlItem(u"NewsVideo"));
+        break;
+    default:
+        break;
+    }
+    Place(nType);
+}
+
+void CDlgReportHtml::Place(int nType) {
+    CSize size(900, 320);
+    if (nType == 0)
+        size = CSize(1242, 538);
+    else if (nType == 3 || nType == 5 || nType == 6)
+        size = CSize(1210, 628);
+    else if (nType == 4)
+        size = CSize(770, 628);
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    CenterWindow(); // no owner: the work area
+    ShowWindow(SW_SHOW);
+    BringWindowToTop();
+}
+
+void CDlgReportHtml::RefreshPage() {
+    switch (m_nPageType) {
+    case 0:
+        SetWindowText(LoadLangText(kTextTradeReport));
+        WebLogin(0);
+        break;
+    case 2:
+        SetWindowText(LoadLangText(kTextInstant));
+        NavigateView(UrlItem(u"NewsInstant"));
+        break;
+    case 3:
+        SetWindowText(LoadLangText(kTextSsjp));
+        if (!VideoPagesEnabled())
+            return;
+        NavigateView(UrlItem(u"NewsSsjp"));
+        break;
+    case 4:
+        SetWindowText(LoadLangText(kTextCalendar));
+        NavigateView(UrlItem(u"NewsCjrl"));
+        break;
+    case 5:
+        SetWindowText(LoadLangText(kTextComment));
+        NavigateView(UrlItem(u"NewsComment"));
+        break;
+    case 6:
+        SetWindowText(LoadLangText(kTextVideo));
+        if (!VideoPagesEnabled())
+            return;
+        NavigateView(UrlItem(u"NewsVideo"));
+        break;
+    default:
+        return;
+    }
+    Invalidate();
+}
+
+void CDlgReportHtml::ResetReport() {
+    m_bReportShown = 0;
+    NavigateView(BusyPageUrl());
+}
+
+CString CDlgReportHtml::WebLogin(int nType) {
+    CConfig* config = CConfig::GetInstance();
+    config->SetWebSession(CString(), 0, 0);
+    config->m_strWebToken.Empty();
+    config->m_strWebToken2.Empty();
+    const WebLoginRequest request = BuildSessionWebLoginRequest();
+    if (!request.url.IsEmpty())
+        StartRequest(request.url, GetAppDir() + WEB_LOGIN_REPLY_FILE, nType, request.body);
+    return CString();
+}
+
+void CDlgReportHtml::StartRequest(const CString& strUrl, const CString& strFile, int nType,
+                                  const std::string& strBody) {
+    if (!m_pDownload)
+        m_pDownload = std::make_unique<DownloadJob>();
+    if (strBody.empty() && strUrl.Find(u"http://") == 0)
+        m_pDownload->StartGetToFile(strUrl, strFile, nType, m_hWnd);
+    else
+        m_pDownload->StartPostToFile(strUrl, strFile, nType, strBody.empty() ? 0 : 1, m_hWnd, strBody);
+}
+
+LRESULT CDlgReportHtml::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOWNLOAD_COMPLETE && wParam != 0 && !OnDownloadDone(static_cast<int>(lParam)))
+        return 0;
+    if (message == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = CPoint(300, 200);
+    }
+    return IBaseSkinDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CDlgReportHtml::OnDownloadDone(int nType) {
+    std::printf("CDlgReportHtml recv %d\n", nType);
+    if (IsLoginType(nType))
+        OnLoginReply(nType);
+    else if (IsSignOnType(nType))
+        return OnSignOnReply(nType);
+    return TRUE;
+}
+
+void CDlgReportHtml::OnLoginReply(int nType) {
+    const WebLoginReply reply = ParseWebLoginReply(TakeReplyFile(WEB_LOGIN_REPLY_FILE));
+    if (!reply.success || reply.token.IsEmpty() || reply.sid.IsEmpty()) {
+        WriteLog(1, u"CDlgReportHtml web login refused or incomplete");
+        return;
+    }
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    CConfig* config = CConfig::GetInstance();
+    config->SetWebSession(reply.sid, static_cast<int>(now & 0xFFFFFFFFu), static_cast<int>(now >> 32));
+    config->m_strWebToken = reply.token;
+    const CString url =
+        BuildSsoRegisterUrl(config->GetNewsRedirectUrl(), config->GetReportRedirectUrl(), reply.sid, reply.customerId);
+    StartRequest(url, GetAppDir() + WEB_SSO_REPLY_FILE, nType == 0 ? 1 : nType + 1, std::string());
+}
+
+BOOL CDlgReportHtml::OnSignOnReply(int nType) {
+    const CString ticket = ParseSsoTicket(TakeReplyFile(WEB_SSO_REPLY_FILE));
+    if (ticket.IsEmpty()) {
+        WriteLog(1, u"CDlgReportHtml sign-on refused");
+        return TRUE;
+    }
+    CConfig* config = CConfig::GetInstance();
+    config->m_strWebToken2 = ticket;
+    if (nType > 100) {
+        if (g_accountCenterOpener)
+            g_accountCenterOpener(nType);
+        return FALSE;
+    }
+    if (m_nPageType != 0 || !m_htmlView.m_hWnd)
+        return TRUE;
+    const CString url =
+        BuildReportPageUrl(config->GetReportRedirectUrl(), ticket, CTextRes::GetInstance()->GetLangType(),
+                           GetDisplayTimeZone(), CTradeData::GetInstance()->GetAccountSessionId());
+    // The address carries the ticket and the session: only its place goes to the log.
+    WriteLog(1, u"CDlgReportHtml report page %s", UrlForLog(url).GetString());
+    m_htmlView.NavigateUrl(url);
+    m_bReportShown = 1;
+    return TRUE;
+}
+
+void CDlgReportHtml::OnOK() {
+    if (m_nPageType != 0)
+        ShowWindow(SW_HIDE);
+}
+
+void CDlgReportHtml::OnCancel() {
+    if (m_nPageType != 0)
+        ShowWindow(SW_HIDE);
+}
+
+void CDlgReportHtml::OnClose() {
+    if (m_htmlView.m_hWnd) {
+        m_htmlView.Stop();
+        m_htmlView.NavigateUrl(u"about:blank");
+        m_htmlView.NavigateUrl(GetAppDir() + u"htmlpage/busy.html");
+    }
+    ShowWindow(SW_HIDE);
+}
+
+void CDlgReportHtml::OnSize(UINT nType, int cx, int cy) {
+    IBaseSkinDialog::OnSize(nType, cx, cy);
+    m_rcClose = CRect(cx - 20, 3, cx - 5, 18);
+    if (m_htmlView.m_hWnd)
+        m_htmlView.MoveWindow(0, 0, cx, cy);
+    Invalidate();
+}
+
+void CDlgReportHtml::OnPaint() {
+    CPaintDC dc(this); // the view covers the client area
+}
