@@ -89,8 +89,6 @@ class HtmlViewTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0); // tests may run as root
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
         ASSERT_TRUE(host.CreateEx(0, u"HtmlViewHost", nullptr, WS_POPUP, CRect(40, 40, 440, 340), nullptr, 0));
     }
     void TearDown() override {

@@ -59,8 +59,6 @@ class QDHtmlViewTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0); // tests may run as root
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
         ShareProgramFolder("htmlpage");
         CConfig::GetInstance()->m_strReportUrl = Utf8ToCString(kReportSite + "/report");
         ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(30, 30, 530, 430), nullptr, 0));

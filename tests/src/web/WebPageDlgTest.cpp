@@ -108,8 +108,6 @@ class LatestNoticeDlgTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0); // tests may run as root
-        setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
         std::filesystem::copy(std::string(TESSERA_APP_DIR) + "/webdlg", Path("webdlg"),
