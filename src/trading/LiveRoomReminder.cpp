@@ -44,17 +44,19 @@ void CBullionTraderDlg::OnLiveReminderTimer() {
 void CBullionTraderDlg::RemindNextLive() {
     if (!m_pDlgLiveRoom || !m_pDlgLiveRoom->m_hWnd)
         return;
-    m_pDlgLiveRoom->m_bExpanded = FALSE;
+    m_pDlgLiveRoom->m_bCollapsed = 0;
     m_pDlgLiveRoom->UpdateState();
     m_pDlgLiveRoom->Invalidate();
-    m_pDlgLiveRoom->ShowProgramme(m_nextLive, 1, 1);
+    m_pDlgLiveRoom->SetLiveInfo(1, 1, m_nextLive);
 }
 
 void CBullionTraderDlg::ShowLiveRoom() {
     if (!m_pDlgLiveRoom || !m_pDlgLiveRoom->m_hWnd)
         return;
-    m_pDlgLiveRoom->MoveWindow(&m_pDlgLiveRoom->m_rcRemembered, TRUE);
-    m_pDlgLiveRoom->m_bExpanded = FALSE;
+    CRect place;
+    m_pDlgLiveRoom->GetPlacement(&place);
+    m_pDlgLiveRoom->MoveWindow(&place, TRUE);
+    m_pDlgLiveRoom->m_bCollapsed = 0;
     m_pDlgLiveRoom->UpdateState();
     m_pDlgLiveRoom->Invalidate();
     m_pDlgLiveRoom->BringWindowToTop();
