@@ -41,6 +41,7 @@
 #include "marketdata/State.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/HtmlView.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/GdiPlus.h"
@@ -281,6 +282,8 @@ BOOL CTesseraApp::InitInstance() {
     const CString fullPath(modulePath);
     const int slash = fullPath.ReverseFind(u'/');
     m_strAppDir = slash < 0 ? CString() : fullPath.Left(slash + 1);
+    // The web windows' one browser profile (cookies, storage), started only when a web window is first shown.
+    SetBrowserProfileFolder(m_strAppDir + u"UserData/browser");
 
     // One instance per user: the instance lock decides, whatever the running instance is doing. When its main
     // window exists it is asked to come to the front.
