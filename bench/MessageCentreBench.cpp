@@ -1,15 +1,22 @@
 // The message centre's list replies: a user-message reply and a notice reply with 1,000 messages between them
 // (typical titles and HTML content, 300 of them new, 2,000 ids already read), from reading the two reply files to
-// the list text handed to the page: parse, read-id test, render, and the read ids written back.
+// the list text handed to the page: parse, read-id test, render, and the read ids written back. Beside it, the
+// time from handing that list to a shown page until the page holds it (the engine's script call).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/AppDir.h"
+#include "platform/Application.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlView.h"
+#include "platform/Messages.h"
+#include "platform/Wnd.h"
 #include "web/WebMsgList.h"
 
 namespace {
@@ -83,6 +90,55 @@ void BM_ListRepliesToPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRepliesToPage)->Unit(benchmark::kMillisecond);
 
+// Runs the message loop until done() (at most 60 s).
+bool Pump(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        AfxPumpMessages(1);
+    return done();
+}
+
+void BM_ListHandedToShownPage(benchmark::State& state) {
+    const std::filesystem::path dir = CStringToUtf8(GetAppDir()) + "bench-pages";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "list.html", std::ios::binary) << "<html><body><div id=\"content-i3\"></div></body></html>";
+    WebMsgList mine, notices;
+    ParseWebMsgList(Reply(1, kUserMessages), true, CString(), 0, 2, mine);
+    ParseWebMsgList(Reply(1 + kUserMessages, kNotices), false, CString(), 0, 3, notices);
+    int rows = 0;
+    const CString html = RenderWebMsgRows(mine, &notices, u"zh", &rows);
+
+    CWnd host;
+    CHtmlView view;
+    host.CreateEx(0, nullptr, u"bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, 850, 560), nullptr, 0);
+    view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 850, 560), &host, 100);
+    view.Navigate2(Utf8ToCString((dir / "list.html").string()));
+    if (!Pump([&] { return view.IsDocumentComplete() != FALSE; }))
+        state.SkipWithError("the page did not load");
+    for (auto _ : state) {
+        view.SetElementHtml(u"content-i3", u"");
+        view.SetElementHtml(u"content-i3", html);
+        CString count;
+        view.ExecScript(u"String(document.querySelectorAll('#content-i3 li').length)",
+                        [&](const CString& r) { count = r.IsEmpty() ? u"0" : r; });
+        if (!Pump([&] { return !count.IsEmpty(); }) || count == u"0")
+            state.SkipWithError("the page did not take the list");
+    }
+    state.counters["rows"] = rows;
+    view.DestroyWindow();
+    host.DestroyWindow();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ListHandedToShownPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    PlatformInitApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
