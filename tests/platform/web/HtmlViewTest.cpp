@@ -14,6 +14,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/HtmlView.h"
+#include "platform/PlatformLog.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -26,9 +27,14 @@ std::string U8(const CString& s) {
     return CStringToUtf8(s);
 }
 
+std::vector<std::string> g_logLines;
+void RecordLog(int, const char* line) {
+    g_logLines.push_back(line);
+}
+
 class RecordingView : public CHtmlView {
 public:
-    std::vector<std::string> links, navigations, blocked, messages, calls;
+    std::vector<std::string> links, navigations, blocked, messages, calls, errors;
     std::vector<std::vector<std::string>> clicks;
     int completed = 0;
     int answer = IDOK;
@@ -40,6 +46,7 @@ public:
         *cancel = cancelNavigations;
     }
     void OnDocumentComplete(const CString&) override { ++completed; }
+    void OnNavigateError(const CString& url) override { errors.push_back(U8(url)); }
     int OnShowMessage(const CString& text, UINT type) override {
         messages.push_back(U8(text) + ((type & MB_OKCANCEL) ? " [ok/cancel]" : " [ok]"));
         return answer;
@@ -261,6 +268,28 @@ TEST_F(HtmlViewTest, OnlyTheProgramFolderAndAllowedOriginsLoad) {
     view.Navigate2(Utf8ToCString(site.Origin() + "/page"), navNoHistory | navNoReadFromCache | navNoWriteToCache);
     ASSERT_TRUE(PumpUntil([&] { return view.IsDocumentComplete() && site.hits.load() == 1; }, 20000));
     EXPECT_EQ(Eval("document.getElementById('t').textContent"), "remote page");
+}
+
+TEST_F(HtmlViewTest, APageThatDoesNotLoadIsLoggedWithoutItsQuery) {
+    MakeView();
+    ShowPage("start.html", "<html><body>start</body></html>");
+    // An allowed site where nothing listens: the engine's error page, and the address without its session.
+    const std::string site = "http://127.0.0.1:9";
+    view.SetAllowedOrigins({Utf8ToCString(site)});
+    g_logLines.clear();
+    const PlatformLogSink previous = SetPlatformLogSink(&RecordLog);
+    view.Navigate2(Utf8ToCString(site + "/report?sid=secret-sid&token=secret-token"));
+    const bool failed = PumpUntil([&] { return !view.errors.empty(); }, 30000);
+    SetPlatformLogSink(previous);
+    ASSERT_TRUE(failed);
+    bool logged = false;
+    for (const std::string& line : g_logLines) {
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+        logged = logged || line.find("page not loaded: " + site + "/report") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    // The view goes on working.
+    ShowPage("after.html", "<html><body>after</body></html>");
 }
 
 TEST_F(HtmlViewTest, PrintsToAPdfAndShowsThePage) {
