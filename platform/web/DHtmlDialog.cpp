@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -93,8 +94,9 @@ class CDHtmlDialog::PageView : public CHtmlView {
 public:
     explicit PageView(CDHtmlDialog* dialog) : m_dialog(dialog) { SetClickRouting(FALSE, TRUE); }
 
-    // The navigation the dialog itself started (let through once asked).
-    CString m_strOwnNavigation;
+    // The navigations the dialog itself started and the engine has not begun yet, in order (each let through once
+    // asked).
+    std::vector<CString> m_ownNavigations;
 
     void OnBeforeNavigate2(const CString& strUrl, BOOL bTopLevel, BOOL* pbCancel) override {
         if (!bTopLevel)
@@ -102,8 +104,9 @@ public:
         m_dialog->OnBeforeNavigate(strUrl, pbCancel);
         if (*pbCancel)
             return;
-        if (strUrl == m_strOwnNavigation) {
-            m_strOwnNavigation.Empty();
+        const auto own = std::find(m_ownNavigations.begin(), m_ownNavigations.end(), strUrl);
+        if (own != m_ownNavigations.end()) {
+            m_ownNavigations.erase(m_ownNavigations.begin(), own + 1);
             return;
         }
         // Another page: the dialog loads it (and keeps its text) when it is one of the program folder, once the
@@ -151,7 +154,7 @@ BOOL CDHtmlDialog::Navigate(const CString& strUrl) {
     m_strUrl = path;
     m_strSource = text;
     if (m_pView && m_pView->m_hWnd) {
-        m_pView->m_strOwnNavigation = u"file://" + path;
+        m_pView->m_ownNavigations.push_back(u"file://" + path);
         m_pView->Navigate2(u"file://" + path);
     }
     return TRUE;

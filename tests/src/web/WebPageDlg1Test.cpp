@@ -76,6 +76,7 @@ protected:
         desk::SetShellOpener(m_previousOpener);
         CConfig* config = CConfig::GetInstance();
         config->m_bDemo = 0;
+        config->m_nStyle = 0;
         config->m_strNewsRedirect.Empty();
         config->m_strLoginAccount.Empty();
         config->m_strWebSid.Empty();
@@ -269,4 +270,29 @@ TEST_F(WebPageDlg1Test, BadRepliesThroughTheFaultHook) {
         v["fault"] = "none";
         server.Hook("web_fault", v);
     }
+}
+
+TEST_F(WebPageDlg1Test, LightThemeShowsItsOwnPagesAndDetailFile) {
+    CConfig::GetInstance()->m_nStyle = 1;
+    dlg.ApplyTheme();
+    EXPECT_NE(U8(dlg.GetCurrentUrl()).find("WebPageDlg1_white.htm"), std::string::npos);
+    std::filesystem::remove(Path("webdlg/right.html"));
+    Open(0);
+    ASSERT_TRUE(WaitForNotices());
+    ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right_white.html") != std::string::npos; }, 10000))
+        << Right();
+    EXPECT_FALSE(std::filesystem::exists(Path("webdlg/right.html"))); // only the light theme's file is written
+    EXPECT_NE(ReadFile("webdlg/right_white.html").find(dlg.m_myMessages.records[0].title), std::string::npos);
+    PumpFor(800);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(dlg.m_hWnd, pixels, width, height));
+    SaveSnapshot("message-centre-light", width, height, pixels.data(), width * 4);
+    // The light page: its background low in the window, dark ink of the rows at the top left.
+    EXPECT_EQ(pixels[static_cast<std::size_t>(height - 5) * width + width / 2] & 0xFFFFFF, 0xF5F5F5u);
+    int dark = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < width / 3; ++x)
+            dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFF) < 0x80 ? 1 : 0;
+    EXPECT_GT(dark, 50);
 }
