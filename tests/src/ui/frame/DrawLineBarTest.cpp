@@ -58,6 +58,7 @@ TEST(DrawLineBar, FloatsHiddenInRowsOfThreeAndClosingTellsTheView) {
 
 TEST(DrawLineBar, TipTextsOfTheDrawingCommands) {
     UseProgramTexts();
+    RegisterResourceImages();
     auto* frame = new CMainFrame; // deletes itself with its window
     ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 700)));
     struct Case {
@@ -86,6 +87,7 @@ TEST(DrawLineBar, TipTextsOfTheDrawingCommands) {
 // the process made it.
 TEST(DrawLineBar, MadeOncePerProcess) {
     UseProgramTexts();
+    RegisterResourceImages();
     const BOOL madeBefore = CMainFrame::IsToolDrawLineMade();
     auto* first = new CMainFrame;
     auto* second = new CMainFrame;
@@ -110,6 +112,7 @@ namespace {
 // first frame made the bar earlier, this frame has none and nothing shows.
 TEST(DrawLineBar, ADrawingCommandShowsTheBar) {
     UseProgramTexts();
+    RegisterResourceImages();
     const BOOL madeBefore = CMainFrame::IsToolDrawLineMade();
     auto* frame = new CMainFrame; // deletes itself with its window
     ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 700)));
