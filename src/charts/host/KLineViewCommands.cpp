@@ -755,15 +755,24 @@ bool CKLineView::HandleCommand(UINT id) {
         return true;
     case FORMULA_CMD_PARAMS:
     case FORMULA_CMD_EDIT:
-    case FORMULA_CMD_EXPLAIN:
-        // The indicator selected in the K-line chart; recomputed after a first-button answer.
-        if (m_nChartKind == 0 && m_kline.m_pSelSeries &&
-            RunIndicatorCommand(id, m_kline.m_pSelSeries->m_strName, this)) {
-            m_kline.RecalcSelectedIndicator();
+    case FORMULA_CMD_EXPLAIN: {
+        // The indicator selected in the chart shown; recomputed after a first-button answer.
+        const CIndicatorSeries* selected = m_nChartKind == 0   ? m_kline.m_pSelSeries
+                                           : m_nChartKind == 1 ? m_fenshi.m_pSelSeries
+                                           : m_nChartKind == 2 ? m_tick.m_pSelSeries
+                                                               : nullptr;
+        if (selected && RunIndicatorCommand(id, selected->m_strName, this)) {
+            if (m_nChartKind == 0)
+                m_kline.RecalcSelectedIndicator();
+            else if (m_nChartKind == 1)
+                m_fenshi.RecalcSelectedIndicator();
+            else
+                m_tick.RecalcSelectedIndicator();
             if (id == FORMULA_CMD_EDIT)
                 IBusinessWnd::SetActiveBusinessWnd(this);
         }
         return true;
+    }
     case 33415:
         if (m_nChartKind > 2 || m_nChartKind < 0)
             return true;
