@@ -33,17 +33,7 @@ void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 }
 
 void MessageServer::ReopenAcceptors() {
-    for (size_t i = 0; i < m_endpoints.size(); ++i) {
-        std::string error;
-        if (m_acceptors[i].is_open())
-            continue;
-        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
-            m_ctx.log.Printf(1, "Message: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
-            continue;
-        }
-        Accept(i);
-    }
-    m_ctx.log.Write(3, "Message: accepting connections again");
+    ListenAgainWhereClosed(m_ctx.io, m_endpoints, m_acceptors, m_ctx.log, "Message", [this](size_t i) { Accept(i); });
 }
 
 void MessageServer::Accept(size_t which) {

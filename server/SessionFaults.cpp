@@ -97,3 +97,19 @@ bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, 
     out = std::move(a);
     return true;
 }
+
+void ListenAgainWhereClosed(asio::io_context& io, const std::vector<asio::ip::tcp::endpoint>& endpoints,
+                            std::vector<asio::ip::tcp::acceptor>& acceptors, ServerLog& log, const char* component,
+                            const std::function<void(size_t)>& accept) {
+    for (size_t i = 0; i < endpoints.size() && i < acceptors.size(); ++i) {
+        if (acceptors[i].is_open())
+            continue;
+        std::string error;
+        if (!ListenAgain(io, endpoints[i], acceptors[i], error)) {
+            log.Printf(1, "%s: cannot listen again on port %u: %s", component, endpoints[i].port(), error.c_str());
+            continue;
+        }
+        accept(i);
+    }
+    log.Printf(3, "%s: accepting connections again", component);
+}

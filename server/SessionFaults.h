@@ -7,6 +7,7 @@
 // Threading: a SessionFaults object belongs to its server's strand.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <json/value.h>
+
+#include "ServerLog.h"
 
 struct SessionFault {
     enum Kind { kDelay, kSwallow, kReject };
@@ -51,3 +54,9 @@ bool ParseRefuseMs(const Json::Value& body, std::int64_t& refuseMs, std::string&
 // Listens again on endpoint (after a drop hook closed the socket); false with the reason when the port is taken.
 bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
                  std::string& error);
+
+// Listens again on each endpoint whose acceptor a drop hook closed and hands its index to accept; a port that is
+// taken is logged under the component's name and stays closed.
+void ListenAgainWhereClosed(asio::io_context& io, const std::vector<asio::ip::tcp::endpoint>& endpoints,
+                            std::vector<asio::ip::tcp::acceptor>& acceptors, ServerLog& log, const char* component,
+                            const std::function<void(size_t)>& accept);

@@ -153,17 +153,7 @@ void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 }
 
 void TradeServer::ReopenAcceptors() {
-    for (size_t i = 0; i < m_endpoints.size(); ++i) {
-        std::string error;
-        if (m_acceptors[i].is_open())
-            continue;
-        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
-            m_ctx.log.Printf(1, "Trade: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
-            continue;
-        }
-        Accept(i);
-    }
-    m_ctx.log.Write(3, "Trade: accepting connections again");
+    ListenAgainWhereClosed(m_ctx.io, m_endpoints, m_acceptors, m_ctx.log, "Trade", [this](size_t i) { Accept(i); });
 }
 
 void TradeServer::Accept(size_t which) {
