@@ -53,7 +53,8 @@ TEST_F(WebServerTest, RepliesCarryContentLengthAndTheRawRequestFormsAreAccepted)
     // A bare URL as a header line, and raw braces, quotes and colons in the query.
     const std::string raw = RawRequest(
         port, "GET /news/demo/queryVersion?plat_type_key=wkst2&company_id=1&channel={\"WKST\":1} HTTP/1.1\r\n"
-              "Host: 127.0.0.1\r\nhttp://127.0.0.1:18080/news/demo\r\nConnection: close\r\n\r\n");
+              "Host: 127.0.0.1\r\nhttp://127.0.0.1:" +
+                  std::to_string(port) + "/news/demo\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(raw.rfind("HTTP/1.1 200", 0), 0u) << raw;
     EXPECT_NE(raw.find("Content-Length:"), std::string::npos);
     EXPECT_EQ(raw.find("chunked"), std::string::npos);
