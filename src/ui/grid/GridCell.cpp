@@ -732,24 +732,34 @@ CFont* CGridDefaultCell::GetFontObject() const {
 
 namespace {
 
-// FNV-1a over the bytes of each value added.
+// A multiplicative mix of one 64-bit word per value (texts: four code units a word). Cheap enough to run for
+// every cell the grid paints.
 class LookDigest {
 public:
     template <class T> LookDigest& Add(const T& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i)
-            m_hash = (m_hash ^ bytes[i]) * 1099511628211ULL;
+        static_assert(sizeof(T) <= sizeof(std::uint64_t));
+        std::uint64_t word = 0;
+        std::memcpy(&word, &value, sizeof(T));
+        return Mix(word);
+    }
+    LookDigest& Add(const char16_t* text, size_t n) {
+        Mix(n);
+        for (size_t i = 0; i < n; i += 4) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text + i, std::min<size_t>(4, n - i) * sizeof(char16_t));
+            Mix(word);
+        }
         return *this;
     }
-    LookDigest& Add(const CString& text) {
-        Add(text.GetLength());
-        for (int i = 0; i < text.GetLength(); ++i)
-            Add(text[i]);
-        return *this;
-    }
+    LookDigest& Add(const CString& text) { return Add(text.GetString(), static_cast<size_t>(text.GetLength())); }
     std::uint64_t Value() const { return m_hash; }
 
 private:
+    LookDigest& Mix(std::uint64_t word) {
+        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_hash ^= m_hash >> 29;
+        return *this;
+    }
     std::uint64_t m_hash = 14695981039346656037ULL;
 };
 
@@ -761,7 +771,9 @@ std::uint64_t CGridCellBase::GetLook() const {
     d.Add(GetTextClr()).Add(GetBackClr()).Add(GetSelBackClr());
     if (const LOGFONTW* lf = GetFont()) {
         d.Add(lf->lfHeight).Add(lf->lfWidth).Add(lf->lfWeight).Add(lf->lfItalic).Add(lf->lfUnderline);
-        d.Add(lf->lfStrikeOut).Add(lf->lfCharSet).Add(CString(lf->lfFaceName));
+        d.Add(lf->lfStrikeOut).Add(lf->lfCharSet);
+        const auto* face = lf->lfFaceName;
+        d.Add(face, static_cast<size_t>(std::find(face, face + LF_FACESIZE, u'\0') - face));
     }
     d.Add(m_nFlashMark).Add(m_nChangeMark).Add(m_nMouseState).Add(m_nCheckIcon).Add(m_nCheckDisabled).Add(m_nTag);
     d.Add(m_nMarkColour).Add(m_pPicture).Add(m_pBackBitmap).Add(m_nPictureCentred).Add(m_nHighlight);
