@@ -8,15 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/LangPublic.h"
@@ -25,8 +21,6 @@
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "login/DlgLogin.h"
-#include "login/DlgLoginSM.h"
-#include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DeepReportData.h"
@@ -34,15 +28,13 @@
 #include "marketdata/PriceMath.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
-#include "platform/SystemTime.h"
 #include "platform/wnd/Cursor.h"
-#include "platform/wnd/SyntheticInput.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/formula_ui/FormulaUiTestSupport.h"
+#include "support/DemoLogin.h"
 #include "support/DemoServer.h"
-#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
@@ -59,168 +51,9 @@
 
 namespace {
 
-constexpr const char* kAccount = "31000001"; // a demo account of the shipped fixture
-constexpr const char* kPassword = "demo0001";
-constexpr int kGoldCode = 3223601; // XAUUSD
+using namespace demo_login;
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels inside the rectangle (window coordinates) that differ from the colour.
-    int CountOtherThan(const CRect& rc, COLORREF colour) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(height, static_cast<int>(rc.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(width, static_cast<int>(rc.right)); ++x)
-                n += At(x, y) != colour;
-        return n;
-    }
-};
-
-Picture Capture(HWND hWnd, const std::string& name) {
-    PumpFor(100);
-    Picture p;
-    CaptureWindowPixels(hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
-    return p;
-}
-
-// A child window's rectangle in its top-level window's coordinates.
-CRect RectIn(CWnd* child, CWnd* top) {
-    CRect rc;
-    child->GetWindowRect(&rc);
-    CRect topRc;
-    top->GetWindowRect(&topRc);
-    rc.OffsetRect(-topRc.left, -topRc.top);
-    return rc;
-}
-
-// A click in the middle of the window, as the desktop delivers it.
-void Click(CWnd* wnd) {
-    CRect rc;
-    wnd->GetWindowRect(&rc);
-    const POINT pt{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2};
-    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, pt));
-    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, pt));
-    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, pt));
-    PumpFor(20);
-}
-
-// Types digits and lower-case letters into the window with the focus.
-void Type(const std::string& text) {
-    for (const char c : text) {
-        const UINT key = c >= 'a' && c <= 'z' ? static_cast<UINT>(c - 'a' + 'A') : static_cast<UINT>(c);
-        ASSERT_TRUE(SimulateKeyInput(key, TRUE)) << c;
-        ASSERT_TRUE(SimulateKeyInput(key, FALSE)) << c;
-    }
-    PumpFor(20);
-}
-
-// The program's lines of the day's log (this process only).
-std::string OwnLogText() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    const std::string file = CStringToUtf8(GetAppDir()) + "log/" + std::to_string(st.wYear) + "-" +
-                             std::to_string(st.wMonth) + "-" + std::to_string(st.wDay) + ".txt";
-    std::ostringstream pid;
-    pid << "[0x" << std::hex << getpid() << ":";
-    std::ifstream in(file);
-    std::string own;
-    for (std::string line; std::getline(in, line);)
-        if (line.find(pid.str()) != std::string::npos)
-            own += line + "\n";
-    return own;
-}
-
-class DemoLoginEndToEnd : public ProgramFolderFixture {
-protected:
-    void SetUp() override {
-        ProgramFolderFixture::SetUp();
-        // The URL-scheme handler, the autostart entry and the instance lock go to folders of this test.
-        m_home = MakeTempFolder("tessera-e2e-home");
-        for (const char* name : {"data", "config", "system", "run"})
-            std::filesystem::create_directories(m_home / name);
-        std::filesystem::permissions(m_home / "run", std::filesystem::perms::owner_all);
-        setenv("HOME", m_home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_home / "config").c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", (m_home / "system").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_home / "run").c_str(), 1);
-
-        // Folders other tests fill with copies of their own (the pages, the cursors) are not linked: a link would
-        // stay behind for them.
-        for (const char* name : {"lang", "img", "toolkit", "DATA", "linking.gif", "linking2.gif", "ScrollBar.bmp",
-                                 "tessera-demo.pem"})
-            ShareProgramFolder(name);
-        std::filesystem::create_directories(Path("log"));
-
-        std::string error;
-        ASSERT_TRUE(m_server.Start(&error)) << error;
-        WriteConfigCopies(std::filesystem::path(m_dir), m_server.Ports());
-        // Every line the program writes goes to the log, so that the search for secrets sees them all.
-        for (const char16_t* env : {u"config/demo/barfeed.ini", u"config/real/barfeed.ini"})
-            WritePrivateProfileString(u"log", u"client_loglevel", u"5", GetAppDir() + env);
-    }
-
-    void TearDown() override {
-        // The feed's threads end before anything they call into goes.
-        CDataInterface::DeleteInstance();
-        if (m_server.Running())
-            m_server.Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(m_home, ec);
-        ProgramFolderFixture::TearDown();
-    }
-
-    // Starts the terminal as the program does and logs in as a user would: the account and the password typed
-    // into the login window, the login button clicked, the risk notice of a first login agreed to. Leaves the
-    // login window's picture in e2e-login-window.png.
-    void LogInAsUser() {
-        auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
-        ASSERT_TRUE(app->InitInstance());
-
-        // The login window is shown, idle, with its gold login button.
-        CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
-        ASSERT_NE(login, nullptr);
-        ASSERT_TRUE(login->IsWindowVisible());
-        CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
-        ASSERT_NE(button, nullptr);
-        const Picture loginPicture = Capture(login->m_hWnd, "e2e-login-window");
-        const CRect buttonRc = RectIn(button, login);
-        const COLORREF face = loginPicture.At(buttonRc.left + 8, buttonRc.top + buttonRc.Height() / 2);
-        EXPECT_GT(GetRValue(face), 170);
-        EXPECT_LT(GetBValue(face), 110);
-
-        // The user types the account and the password and clicks the login button.
-        Click(login->GetAccountBox());
-        Type(kAccount);
-        Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD)));
-        Type(kPassword);
-        Click(button);
-
-        // A first login shows the risk notice; the user agrees.
-        CMainFrame* frame = CMainFrame::GetMainFrame();
-        ASSERT_NE(frame, nullptr);
-        CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000))
-            << "neither the risk notice nor the main window came; login status: " << CStringToUtf8(login->m_strStatus);
-        if (!frame->IsWindowVisible()) {
-            Click(notice->GetDlgItem(IDOK));
-            ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible(); }, 10000));
-        }
-        m_login = login;
-        m_frame = frame;
-    }
-
-    CDlgLogin* m_login = nullptr;
-    CMainFrame* m_frame = nullptr;
-    std::filesystem::path m_home;
-    DemoServer m_server;
-};
+class DemoLoginEndToEnd : public DemoLoginFixture {};
 
 } // namespace
 

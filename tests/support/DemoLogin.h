@@ -1,0 +1,64 @@
+#pragma once
+// End-to-end tests of the whole terminal against a tessera-server of the test's own. DemoLoginFixture starts the
+// server on free loopback ports, points a program folder of the test at it, and LogInAsUser() starts the terminal
+// as the program does and logs in as a user would (account and password typed, login button clicked, the risk
+// notice of a first login agreed to). The application object lives until the process ends, as the program's own
+// does: one login per process (ctest runs every test in a process of its own).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/Wnd.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/DemoServer.h"
+
+class CDlgLogin;
+class CMainFrame;
+
+namespace demo_login {
+
+inline constexpr const char* kAccount = "31000001"; // a demo account of the shipped fixture
+inline constexpr const char* kPassword = "demo0001";
+inline constexpr int kGoldCode = 3223601; // XAUUSD
+
+struct Picture {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const;
+    // Pixels inside the rectangle (window coordinates) that differ from the colour.
+    int CountOtherThan(const CRect& rc, COLORREF colour) const;
+};
+
+// The window's pixels after the loop has run a while, saved as NAME.png in the test output folder.
+Picture Capture(HWND hWnd, const std::string& name);
+// A child window's rectangle in its top-level window's coordinates.
+CRect RectIn(CWnd* child, CWnd* top);
+// A click in the middle of the window, as the desktop delivers it.
+void Click(CWnd* wnd);
+// Types digits and lower-case letters into the window with the focus.
+void Type(const std::string& text);
+// The program's lines of the day's log (this process only).
+std::string OwnLogText();
+
+} // namespace demo_login
+
+class DemoLoginFixture : public ProgramFolderFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the terminal and logs in with the demo account; leaves the login window's picture in
+    // e2e-login-window.png. Fails the test (fatally) if the main window does not come.
+    void LogInAsUser();
+
+    CDlgLogin* m_login = nullptr;
+    CMainFrame* m_frame = nullptr;
+    std::filesystem::path m_home;
+    DemoServer m_server;
+};
