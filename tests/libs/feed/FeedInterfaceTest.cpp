@@ -325,17 +325,17 @@ TEST_F(FeedInterfaceTest, TradeSideReportsKindOne) {
 // each other entry is skipped with a log line.
 TEST(FeedServerListTest, InitTakesOnlySoundEntries) {
     ThreadLogCapture log;
-    ServerList list(1, {{u"", 18103},
+    ServerList list(1, {{u"", 47103},
                         {u"127.0.0.1", 0},
                         {u"127.0.0.1", 65536},
                         {u"127.0.0.1", -5},
-                        {u"localhost", 18103},
+                        {u"localhost", 47103},
                         {u"127.0.0.1", 65535}});
     std::fill(list.Get()->Entries()[0].szHost, list.Get()->Entries()[0].szHost + 1024, u'h'); // unterminated
     const auto servers = feed_detail::CopyServerList(list.Get(), "market");
     ASSERT_EQ(servers.size(), 2u);
     EXPECT_EQ(servers[0].host, "localhost");
-    EXPECT_EQ(servers[0].port, 18103);
+    EXPECT_EQ(servers[0].port, 47103);
     EXPECT_EQ(servers[1].port, 65535);
     EXPECT_EQ(log.Count("skipped"), 4);
     EXPECT_EQ(log.Count("not terminated"), 1);

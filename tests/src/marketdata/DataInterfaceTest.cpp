@@ -231,7 +231,7 @@ TEST_F(FeedCallbackTest, RequestsAreLoggedAndSkippedWithoutTheirInterface) {
 }
 
 TEST_F(FeedCallbackTest, FirstStartAndExit) {
-    const ServerListBuffer servers(u"127.0.0.1", 18103);
+    const ServerListBuffer servers(u"127.0.0.1", 47103);
     Feed()->Initialize(servers.List());
     EXPECT_EQ(FakeMarket().Calls(), Calls{"Init"});
     EXPECT_EQ(FakeTrade().Calls(), Calls{"Init"});
@@ -245,7 +245,7 @@ TEST_F(FeedCallbackTest, FirstStartAndExit) {
 
 TEST_F(FeedCallbackTest, AMissingTradeSideLeavesBothInterfacesOut) {
     CDataInterface::SetFactories(&NoInterface, &MakeFakeMarket);
-    const ServerListBuffer servers(u"127.0.0.1", 18103);
+    const ServerListBuffer servers(u"127.0.0.1", 47103);
     Feed()->Initialize(servers.List());
     EXPECT_EQ(Feed()->GetTradeInterface(), nullptr);
     EXPECT_EQ(Feed()->GetMarketInterface(), nullptr); // not even asked for

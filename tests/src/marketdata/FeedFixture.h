@@ -240,7 +240,7 @@ protected:
 
     // Starts both fake interfaces the way the login window does.
     static void StartFeed() {
-        const ServerListBuffer servers(u"127.0.0.1", 18103);
+        const ServerListBuffer servers(u"127.0.0.1", 47103);
         CDataInterface::GetInstance()->Initialize(servers.List());
         FakeTrade().Reset();
         FakeMarket().Reset();
