@@ -232,6 +232,11 @@ ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<
 void WriteConfigCopies(const std::filesystem::path& programDir, const std::map<std::string, int>& ports) {
     const std::filesystem::path from = DemoServer::ProgramDir() / "config";
     const std::filesystem::path to = programDir / "config";
+    // A folder linked to the shipped config (a benchmark's program folder) is unlinked first: the copies with the
+    // test's ports must never land in the shipped files.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(to, ec))
+        std::filesystem::remove(to, ec);
     std::filesystem::create_directories(to);
     std::filesystem::copy(from, to,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
