@@ -1,19 +1,17 @@
 #include "MarketCatalog.h"
 
-#include <ctime>
+#include <chrono>
 
 namespace {
 
-// 00:00 UTC of the nth Sunday of a month.
+// 00:00 UTC of the nth Sunday of a month. Calendar arithmetic only: every price lookup asks for the season, and the
+// C library's time conversions (time-zone file locks and all) cost more than the rest of an order.
 std::int64_t NthSundayUtc(int year, int month, int nth) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = 1;
-    const std::int64_t first = timegm(&tm);
-    const int weekday = static_cast<int>((first / 86400 + 4) % 7); // 1970-01-01 was a Thursday
-    const int toSunday = (7 - weekday) % 7;
-    return first + (toSunday + 7 * (nth - 1)) * 86400LL;
+    using namespace std::chrono;
+    const year_month_weekday date =
+        std::chrono::year{year} / static_cast<unsigned>(month) / Sunday[static_cast<unsigned>(nth)];
+    const sys_days sunday{date};
+    return static_cast<std::int64_t>(sunday.time_since_epoch().count()) * 86400LL;
 }
 
 int WeekdayOf(std::int64_t day) {
@@ -51,10 +49,9 @@ int MarketCatalog::IndexOf(std::uint32_t codeId) const {
 }
 
 int MarketCatalog::SeasonOf(std::int64_t day) {
-    std::time_t t = static_cast<std::time_t>(day);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    const int year = tm.tm_year + 1900;
+    using namespace std::chrono;
+    const std::int64_t days = day >= 0 ? day / 86400 : (day - 86399) / 86400;
+    const int year = static_cast<int>(year_month_day{sys_days{std::chrono::days{days}}}.year());
     // United States daylight-saving time: from 02:00 EST of the second Sunday of March to 02:00 EDT of the first
     // Sunday of November (07:00 and 06:00 UTC).
     const std::int64_t start = NthSundayUtc(year, 3, 2) + 7 * 3600;

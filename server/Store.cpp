@@ -1,18 +1,75 @@
 #include "Store.h"
 
 #include <chrono>
+#include <map>
+#include <mutex>
 
 #include "ServerLog.h"
 
 // ---- Statement --------------------------------------------------------------------------------------------------
 
-Statement::Statement(sqlite3* db, const char* sql) : m_db(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+namespace {
+
+// Prepared statements kept for reuse, by connection and text: an order runs a dozen statements, and parsing them
+// anew each time took a fifth of the server's time per order. A statement in use is out of the pool, so two users
+// never share one.
+struct StatementPool {
+    static constexpr std::size_t kMaxIdle = 256;
+    std::mutex lock;
+    std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> idle;
+};
+
+StatementPool& Pool() {
+    static auto* pool = new StatementPool; // outlives every store, whatever the order of static destruction
+    return *pool;
+}
+
+void CloseConnection(sqlite3* db) {
+    Statement::ForgetConnection(db);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
+    StatementPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        const auto it = pool.idle.find({db, m_sql});
+        if (it != pool.idle.end()) {
+            m_stmt = it->second;
+            pool.idle.erase(it);
+            return;
+        }
+    }
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
         throw StoreError(std::string("prepare failed: ") + sqlite3_errmsg(db));
+    }
 }
 
 Statement::~Statement() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    StatementPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.idle.size() < StatementPool::kMaxIdle && pool.idle.emplace(std::make_pair(m_db, m_sql), m_stmt).second)
+            return;
+    }
     sqlite3_finalize(m_stmt);
+}
+
+void Statement::ForgetConnection(sqlite3* db) {
+    StatementPool& pool = Pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    for (auto it = pool.idle.begin(); it != pool.idle.end();)
+        if (it->first.first == db) {
+            sqlite3_finalize(it->second);
+            it = pool.idle.erase(it);
+        } else {
+            ++it;
+        }
 }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
@@ -219,16 +276,33 @@ CREATE TABLE request_log (
 )SQL";
 
 // Tables the reset hook and a fresh fill empty, children first.
-const char* const kTables[] = {"order_status_history", "deals",      "positions",   "orders",     "watchlists",
-                               "web_sessions",         "messages",   "swap_rates",  "settlements", "margin_levels",
-                               "trade_times",          "symbols",    "accounts",    "customers",   "trade_groups",
-                               "company",              "holidays",   "sessions",    "instruments", "price_overrides",
-                               "id_counters",          "hook_settings", "request_log"};
+const char* const kTables[] = {"order_status_history",
+                               "deals",
+                               "positions",
+                               "orders",
+                               "watchlists",
+                               "web_sessions",
+                               "messages",
+                               "swap_rates",
+                               "settlements",
+                               "margin_levels",
+                               "trade_times",
+                               "symbols",
+                               "accounts",
+                               "customers",
+                               "trade_groups",
+                               "company",
+                               "holidays",
+                               "sessions",
+                               "instruments",
+                               "price_overrides",
+                               "id_counters",
+                               "hook_settings",
+                               "request_log"};
 
 std::string TimeSuffix() {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count());
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
 }
 
 } // namespace
@@ -247,7 +321,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
             error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
-            sqlite3_close(m_db);
+            CloseConnection(m_db);
             m_db = nullptr;
             return false;
         }
@@ -264,7 +338,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         }
         if (verdict == "ok")
             break;
-        sqlite3_close(m_db);
+        CloseConnection(m_db);
         m_db = nullptr;
         if (attempt == 1) {
             error = "a fresh database " + file.string() + " fails its check: " + verdict;
@@ -289,7 +363,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         Migrate();
     } catch (const StoreError& e) {
         error = e.what();
-        sqlite3_close(m_db);
+        CloseConnection(m_db);
         m_db = nullptr;
         return false;
     }
@@ -301,6 +375,7 @@ void Store::Close() {
     if (!m_db)
         return;
     sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    Statement::ForgetConnection(m_db);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -334,8 +409,8 @@ void Store::Migrate() {
             version = static_cast<int>(st.Int(0));
     }
     if (version > kSchemaVersion)
-        throw StoreError("the database has schema version " + std::to_string(version) +
-                         ", newer than this server's " + std::to_string(kSchemaVersion));
+        throw StoreError("the database has schema version " + std::to_string(version) + ", newer than this server's " +
+                         std::to_string(kSchemaVersion));
     if (version < 1) {
         Transaction([](Store& s) {
             s.Exec(kSchemaV1);

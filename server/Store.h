@@ -39,6 +39,8 @@ public:
     // Runs to the end (for writes); throws StoreError on failure.
     void Run();
     void Reset();
+    // Finalizes the pooled statements of a connection about to close.
+    static void ForgetConnection(sqlite3* db);
 
     std::int64_t Int(int column) const;
     double Double(int column) const;
@@ -47,6 +49,7 @@ public:
 
 private:
     sqlite3* m_db;
+    std::string m_sql;
     sqlite3_stmt* m_stmt = nullptr;
 };
 

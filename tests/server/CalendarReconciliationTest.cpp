@@ -169,3 +169,20 @@ TEST(CalendarReconciliationTest, TheTerminalsDayBoundaryFallsOutsideTheSessions)
         }
     }
 }
+
+// Daylight saving starts at 07:00 UTC of the second Sunday of March and ends at 06:00 UTC of the first Sunday of
+// November, to the second, in years where those Sundays fall early and late in their weeks.
+TEST(CalendarReconciliationTest, SeasonChangesOnTheSecondOfTheDaylightSavingSwitch) {
+    struct Case {
+        std::int64_t start;
+        std::int64_t end;
+    };
+    for (const Case& c : {Case{1710054000, 1730613600},    // 2024: 10 March, 3 November
+                          Case{1772953200, 1793512800},    // 2026: 8 March, 1 November
+                          Case{1962860400, 1983420000}}) { // 2032: 14 March, 7 November
+        EXPECT_EQ(MarketCatalog::SeasonOf(c.start - 1), 0) << c.start;
+        EXPECT_EQ(MarketCatalog::SeasonOf(c.start), 1) << c.start;
+        EXPECT_EQ(MarketCatalog::SeasonOf(c.end - 1), 1) << c.end;
+        EXPECT_EQ(MarketCatalog::SeasonOf(c.end), 0) << c.end;
+    }
+}

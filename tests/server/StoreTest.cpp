@@ -37,10 +37,28 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
             ASSERT_TRUE(version.Step());
             EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
         }
-        for (const char* table : {"company", "trade_groups", "instruments", "sessions", "symbols", "trade_times",
-                                  "holidays", "margin_levels", "customers", "accounts", "web_sessions", "orders",
-                                  "order_status_history", "positions", "deals", "swap_rates", "watchlists",
-                                  "messages", "settlements", "price_overrides", "id_counters", "hook_settings"}) {
+        for (const char* table : {"company",
+                                  "trade_groups",
+                                  "instruments",
+                                  "sessions",
+                                  "symbols",
+                                  "trade_times",
+                                  "holidays",
+                                  "margin_levels",
+                                  "customers",
+                                  "accounts",
+                                  "web_sessions",
+                                  "orders",
+                                  "order_status_history",
+                                  "positions",
+                                  "deals",
+                                  "swap_rates",
+                                  "watchlists",
+                                  "messages",
+                                  "settlements",
+                                  "price_overrides",
+                                  "id_counters",
+                                  "hook_settings"}) {
             Statement st(store.Handle(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
             st.Bind(1, table);
             ASSERT_TRUE(st.Step());
@@ -87,6 +105,47 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the
+// same text is asked for again, and a store closed and opened again on the same file works with new statements.
+TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
+    const TempDir temp;
+    ServerLog log;
+    for (int round = 0; round < 2; ++round) {
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+        const char* rows = "SELECT value FROM (SELECT 1 AS value UNION ALL SELECT 2 UNION ALL SELECT 3) ORDER BY value";
+        {
+            Statement first(store.Handle(), rows);
+            ASSERT_TRUE(first.Step());
+            ASSERT_TRUE(first.Step());
+            EXPECT_EQ(first.Int(0), 2);
+        }
+        {
+            Statement again(store.Handle(), rows);
+            ASSERT_TRUE(again.Step());
+            EXPECT_EQ(again.Int(0), 1) << "round " << round;
+        }
+        {
+            Statement bound(store.Handle(), "SELECT ?1");
+            bound.Bind(1, 5);
+            ASSERT_TRUE(bound.Step());
+            EXPECT_EQ(bound.Int(0), 5);
+        }
+        Statement unbound(store.Handle(), "SELECT ?1");
+        ASSERT_TRUE(unbound.Step());
+        EXPECT_TRUE(unbound.IsNull(0));
+        // Two users of one text at once get statements of their own.
+        Statement other(store.Handle(), rows);
+        ASSERT_TRUE(other.Step());
+        Statement second(store.Handle(), rows);
+        ASSERT_TRUE(second.Step());
+        ASSERT_TRUE(other.Step());
+        EXPECT_EQ(other.Int(0), 2);
+        EXPECT_EQ(second.Int(0), 1);
+    }
+}
+
 TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {
     const std::string a = PasswordHash::Make("demo0001", 1000);
     const std::string b = PasswordHash::Make("demo0001", 1000);
@@ -95,8 +154,12 @@ TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {
     const char* wrong[] = {"demo0002", "", "demo00011", "DEMO0001"};
     for (const char* w : wrong)
         EXPECT_FALSE(PasswordHash::Verify(w, a)) << w;
-    const char* malformed[] = {"", "demo0001", "pbkdf2-sha256$0$00$00", "md5$1000$aa$bb",
-                               "pbkdf2-sha256$1000$zz$00", "pbkdf2-sha256$1000$0011$0011"};
+    const char* malformed[] = {"",
+                               "demo0001",
+                               "pbkdf2-sha256$0$00$00",
+                               "md5$1000$aa$bb",
+                               "pbkdf2-sha256$1000$zz$00",
+                               "pbkdf2-sha256$1000$0011$0011"};
     for (const char* m : malformed)
         EXPECT_FALSE(PasswordHash::Verify("demo0001", m)) << m;
     EXPECT_EQ(PasswordHash::Digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -122,10 +185,14 @@ TEST(ServerOptionsTest, CommandLinesAndTimes) {
     const struct {
         const char* text;
         std::int64_t value; // -1: refused
-    } times[] = {{"2026-03-02T08:00:00Z", 1772438400}, {"2026-03-02 08:00:00", 1772438400},
-                 {"2026-03-02", 1772409600},           {"1772438400", 1772438400},
-                 {"2026-13-02", -1},                   {"2026-03-02T25:00:00Z", -1},
-                 {"2026-03-02T08:00:00+08", -1},       {"", -1}};
+    } times[] = {{"2026-03-02T08:00:00Z", 1772438400},
+                 {"2026-03-02 08:00:00", 1772438400},
+                 {"2026-03-02", 1772409600},
+                 {"1772438400", 1772438400},
+                 {"2026-13-02", -1},
+                 {"2026-03-02T25:00:00Z", -1},
+                 {"2026-03-02T08:00:00+08", -1},
+                 {"", -1}};
     for (const auto& t : times) {
         const auto v = ParseUtcTime(t.text);
         EXPECT_EQ(v ? *v : -1, t.value) << t.text;
