@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr double kReversion = 0.02;       // pull of the daily walk towards the base price
-constexpr double kMinuteReach = 0.6;      // how far a minute's high and low reach beyond open and close
+constexpr double kReversion = 0.02;            // pull of the daily walk towards the base price
+constexpr double kMinuteReach = 0.6;           // how far a minute's high and low reach beyond open and close
 constexpr int kMinTicks = 8, kTickSpread = 23; // 8 to 30 ticks a minute
-constexpr size_t kPathCache = 512;        // day paths kept (about 30 KB each)
-constexpr std::int64_t kMaxDays = 40000;  // the walk never runs further than about a century from the origin
+constexpr size_t kPathCache = 512;             // day paths kept (about 30 KB each)
+constexpr std::int64_t kMaxDays = 40000;       // the walk never runs further than about a century from the origin
 
 std::uint64_t Mix(std::uint64_t x) {
     x += 0x9e3779b97f4a7c15ULL;
@@ -112,9 +112,8 @@ std::shared_ptr<const PriceSimulator::DayPath> PriceSimulator::Path(int k, std::
         p->down[j] =
             static_cast<float>(std::fabs(Gauss(Key(m_seed, inst.codeId, kReachDown, day, j))) * s * kMinuteReach);
         const bool holiday = m_catalog->InHoliday(inst, span->start + j * 60LL);
-        p->count[j] = holiday ? 0
-                              : static_cast<std::uint8_t>(kMinTicks +
-                                                          Key(m_seed, inst.codeId, kCount, day, j) % kTickSpread);
+        p->count[j] =
+            holiday ? 0 : static_cast<std::uint8_t>(kMinTicks + Key(m_seed, inst.codeId, kCount, day, j) % kTickSpread);
         p->prefix[j + 1] = p->prefix[j] + p->count[j];
     }
     m_paths[key] = p;
@@ -253,6 +252,7 @@ void PriceSimulator::SetAnchors(std::vector<PriceAnchor> anchors) {
     }
     m_dayBars.clear();
     m_noDayBar.clear();
+    m_daySoFar.clear();
 }
 
 std::vector<PriceAnchor> PriceSimulator::Anchors() const {
@@ -420,22 +420,31 @@ SimQuote PriceSimulator::QuoteAt(int k, std::int64_t t) {
         if (!p || p->span.start > t)
             continue;
         const int lastMinute = static_cast<int>(std::min<std::int64_t>(p->minutes - 1, (t - p->span.start) / 60));
-        std::uint32_t count = 0;
-        for (int m = 0; m <= lastMinute; ++m) {
-            const std::int64_t end = p->span.start + (m + 1) * 60LL;
-            if (end <= t) {
-                SimBar b;
-                if (!MinuteBar(k, end, b))
-                    continue;
-                if (count == 0)
-                    q.open = q.high = q.low = b.open;
-                q.high = std::max(q.high, b.high);
-                q.low = std::min(q.low, b.low);
-                count += b.ticks;
+        // The day's finished minutes are summed once and extended as the clock moves: late in the day a quote
+        // would otherwise walk every minute since the open (every order asks for several quotes).
+        const int finished = static_cast<int>(std::min<std::int64_t>(p->minutes, (t - p->span.start) / 60));
+        DaySoFar& sofar = m_daySoFar[k];
+        if (sofar.day != d || sofar.minutes > finished)
+            sofar = DaySoFar{d};
+        for (int m = sofar.minutes; m < finished; ++m) {
+            SimBar b;
+            if (!MinuteBar(k, p->span.start + (m + 1) * 60LL, b))
                 continue;
-            }
+            if (sofar.count == 0)
+                sofar.open = sofar.high = sofar.low = b.open;
+            sofar.high = std::max(sofar.high, b.high);
+            sofar.low = std::min(sofar.low, b.low);
+            sofar.count += b.ticks;
+        }
+        sofar.minutes = finished;
+        q.open = sofar.open;
+        q.high = sofar.high;
+        q.low = sofar.low;
+        std::uint32_t count = sofar.count;
+        // The minute under way, up to the moment asked.
+        if (finished <= lastMinute) {
             std::vector<SimTick> ticks;
-            TicksOfMinute(k, *p, m, ticks);
+            TicksOfMinute(k, *p, finished, ticks);
             for (const SimTick& x : ticks) {
                 if (x.time > t)
                     break;

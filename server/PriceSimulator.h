@@ -28,31 +28,31 @@
 #include "MarketCatalog.h"
 
 struct SimTick {
-    std::int64_t time = 0;     // seconds, UTC
-    std::int64_t bid = 0;      // in points of 10^-digits
+    std::int64_t time = 0; // seconds, UTC
+    std::int64_t bid = 0;  // in points of 10^-digits
     std::int64_t ask = 0;
-    std::uint32_t index = 0;   // 1-based number of the tick within its trading day
-    std::int64_t day = 0;      // trading day stamp
+    std::uint32_t index = 0; // 1-based number of the tick within its trading day
+    std::int64_t day = 0;    // trading day stamp
 };
 
 struct SimBar {
-    std::int64_t time = 0;     // end of the interval (daily bars: the trading day stamp)
+    std::int64_t time = 0;                               // end of the interval (daily bars: the trading day stamp)
     std::int64_t open = 0, high = 0, low = 0, close = 0; // bid points
     std::uint32_t ticks = 0;
 };
 
 struct PriceAnchor {
     std::uint32_t codeId = 0;
-    std::int64_t time = 0;     // seconds, UTC
-    std::int64_t bid = 0;      // points
+    std::int64_t time = 0; // seconds, UTC
+    std::int64_t bid = 0;  // points
     bool frozen = false;
 };
 
 // The state of a code at a time, as the quote record needs it.
 struct SimQuote {
-    SimTick last;                      // newest tick at or before the time (time 0: none yet)
+    SimTick last;                             // newest tick at or before the time (time 0: none yet)
     std::int64_t open = 0, high = 0, low = 0; // of the current trading day (bid points; 0 when no tick yet)
-    std::int64_t previousClose = 0;    // last bid of the previous trading day
+    std::int64_t previousClose = 0;           // last bid of the previous trading day
     std::uint32_t ticksToday = 0;
 };
 
@@ -92,10 +92,10 @@ private:
     struct DayPath {
         SessionSpan span;
         int minutes = 0;
-        std::vector<double> mid;          // minutes + 1 mids (log space already exponentiated)
-        std::vector<float> up, down;      // relative reach of each minute's high and low
-        std::vector<std::uint8_t> count;  // base ticks per minute (0 in a holiday minute)
-        std::vector<std::uint32_t> prefix;// base ticks before each minute (minutes + 1)
+        std::vector<double> mid;           // minutes + 1 mids (log space already exponentiated)
+        std::vector<float> up, down;       // relative reach of each minute's high and low
+        std::vector<std::uint8_t> count;   // base ticks per minute (0 in a holiday minute)
+        std::vector<std::uint32_t> prefix; // base ticks before each minute (minutes + 1)
     };
     using DayKey = std::pair<int, std::int64_t>;
 
@@ -118,7 +118,17 @@ private:
     std::vector<std::vector<PriceAnchor>> m_anchors;     // per instrument, by time
     std::vector<std::vector<std::int64_t>> m_anchorBase; // the path's own bid at each anchor
     std::map<DayKey, std::shared_ptr<const DayPath>> m_paths;
-    std::list<DayKey> m_pathOrder;                       // least recently made first
+    std::list<DayKey> m_pathOrder; // least recently made first
     std::map<DayKey, SimBar> m_dayBars;
     std::map<DayKey, bool> m_noDayBar;
+    // Per instrument: the open, high, low and tick count of a day's first finished minutes.
+    struct DaySoFar {
+        std::int64_t day = 0;
+        int minutes = 0;
+        std::int64_t open = 0;
+        std::int64_t high = 0;
+        std::int64_t low = 0;
+        std::uint32_t count = 0;
+    };
+    std::map<int, DaySoFar> m_daySoFar;
 };

@@ -9,7 +9,7 @@
 namespace {
 
 const std::filesystem::path kRuntime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
-constexpr std::int64_t kMonday = 1772409600; // 2026-03-02, winter time
+constexpr std::int64_t kMonday = 1772409600;    // 2026-03-02, winter time
 constexpr std::int64_t kChristmas = 1798156800; // 2026-12-25, a Friday
 
 std::shared_ptr<const MarketCatalog> ShippedCatalog() {
@@ -34,8 +34,8 @@ TEST_F(PriceSimulatorTest, TicksFallOnlyInsideSessionsAndOutsideHolidays) {
     for (const Instrument& inst : catalog->instruments) {
         const int k = catalog->IndexOf(inst.codeId);
         // A whole week from Saturday to Saturday, and the Christmas holiday.
-        for (const auto& [from, to] : {std::pair{kMonday - 2 * 86400, kMonday + 5 * 86400},
-                                       std::pair{kChristmas - 86400, kChristmas + 86400}}) {
+        for (const auto& [from, to] :
+             {std::pair{kMonday - 2 * 86400, kMonday + 5 * 86400}, std::pair{kChristmas - 86400, kChristmas + 86400}}) {
             std::vector<SimTick> ticks;
             sim.Ticks(k, from, to, ticks);
             ASSERT_FALSE(ticks.empty()) << inst.name;
@@ -168,4 +168,34 @@ TEST_F(PriceSimulatorTest, TheSameSeedGivesTheSamePricesWhateverIsAskedFirst) {
     EXPECT_GE(q.high, q.last.bid);
     EXPECT_LE(q.low, q.last.bid);
     EXPECT_EQ(q.ticksToday, q.last.index);
+}
+
+// Quotes asked one after another (the clock moving on, back, across a day, an anchor set on the way) are those a
+// simulator asked only once gives: what a quote remembers of earlier ones never shows.
+TEST_F(PriceSimulatorTest, AQuoteIsTheSameWhateverWasAskedBefore) {
+    const int k = Index("XAUUSD");
+    const std::uint32_t code = catalog->instruments[k].codeId;
+    auto fresh = [&](std::int64_t t, const std::vector<PriceAnchor>& anchors) {
+        PriceSimulator once(7, kMonday - 400 * 86400LL, catalog);
+        once.SetAnchors(anchors);
+        return once.QuoteAt(k, t);
+    };
+    std::vector<PriceAnchor> anchors;
+    const std::int64_t day2 = kMonday + 86400;
+    for (const std::int64_t t :
+         {kMonday + 9 * 3600, kMonday + 9 * 3600 + 59, kMonday + 10 * 3600, kMonday + 15 * 3600 + 1,
+          kMonday + 16 * 3600, day2 + 3600 + 30, kMonday + 9 * 3600, day2 + 3600 + 31}) {
+        if (t == kMonday + 16 * 3600) {
+            anchors = {PriceAnchor{code, kMonday + 12 * 3600, 250000, false}};
+            sim.SetAnchors(anchors);
+        }
+        const SimQuote got = sim.QuoteAt(k, t);
+        const SimQuote want = fresh(t, anchors);
+        EXPECT_EQ(got.open, want.open) << t;
+        EXPECT_EQ(got.high, want.high) << t;
+        EXPECT_EQ(got.low, want.low) << t;
+        EXPECT_EQ(got.ticksToday, want.ticksToday) << t;
+        EXPECT_EQ(got.last.bid, want.last.bid) << t;
+        EXPECT_EQ(got.last.time, want.last.time) << t;
+    }
 }
