@@ -142,16 +142,21 @@ TEST(LogScrubTest, SecretsBecomeStars) {
 }
 
 TEST_F(LogUploadTest, ArchiveHoldsScrubbedCopiesAndThePostSucceedsOnlyOnCodeZero) {
+    // The most the command takes: five files (three single days, then a day with its companion).
     Write(0, false, "[1] login password=secret1&x=1\n");
-    Write(0, true, "{\"token\":\"abc\"}\n");
+    Write(1, false, "{\"token\":\"abc\"}\n");
+    Write(2, false);
+    Write(3, false);
+    Write(3, true);
     const std::vector<std::string> names = CollectLogNames(Noon());
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 5u);
     const std::string archive = Path("log/log.zip");
     ASSERT_TRUE(PackLogArchive(names, archive));
     const std::map<std::string, std::string> entries = ReadZip(ReadFile("log/log.zip"));
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries.at(names[0]), "[1] login password=***&x=1\n");
     EXPECT_EQ(entries.at(names[1]), "{\"token\":\"***\"}\n");
+    EXPECT_EQ(entries.at(names[4]), "line\n");
 
     // The service keeps the archive; the archive is deleted after "code":"0".
     const std::string url = "http://127.0.0.1:" + std::to_string(server.Port("web")) + "/log/public/app/uploadLog";
