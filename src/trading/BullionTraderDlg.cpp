@@ -136,6 +136,8 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
         auto* mini = new CDlgMiniMode; // owner: the module, for the run
         mini->Create(CDlgMiniMode::IDD, hHost ? CWnd::FromHandle(hHost) : nullptr);
         module->m_pMiniModeWnd = mini;
+        // A trade window: the frame's sweep of pop-ups on entering mini mode must leave it alone.
+        module->AddTradeDialog(mini->m_hWnd);
     }
     TradeModule::GetInstance()->SetController(g_pController);
     if (bAutoStart) {

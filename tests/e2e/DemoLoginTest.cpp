@@ -45,6 +45,8 @@
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/TitlBar.h"
+#include "ui/frame/TopLogoWnd.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
@@ -253,7 +255,14 @@ TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndFollowsTheAccountAn
     ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     CData::GetInstance()->m_zixuan.AddCodes(LoadLangText(60066), {kGoldCode});
 
-    CDlgMiniMode::ShowMiniMode(TRUE);
+    // The user clicks the mini-mode button of the caption bar.
+    CWnd& miniButton = m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode];
+    ASSERT_TRUE(miniButton.IsWindowVisible());
+    Click(&miniButton);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible(); }, 5000))
+        << "the caption bar's button showed no mini window";
+    // It stays: what the frame does on the way (hiding its pop-ups) leaves the mini window alone.
+    PumpFor(300);
     EXPECT_TRUE(mini->IsWindowVisible());
     EXPECT_FALSE(m_frame->IsWindowVisible());
     EXPECT_TRUE(TradeModule::GetInstance()->m_bMiniMode);
