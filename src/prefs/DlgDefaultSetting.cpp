@@ -4,7 +4,9 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "platform/WinApp.h"
 #include "platform/WindowDC.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -79,6 +81,8 @@ BOOL CDlgDefaultSetting::OnInitDialog() {
     else
         ModifyStyle(WS_POPUP, WS_CHILD);
     CConfig::GetInstance()->AddWnd(m_hWnd);
+    // A language switch re-captions the confirm button.
+    CLangPublic::GetInstance()->AddWnd(m_hWnd);
     CreateOptionControls();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CenterWindow();
@@ -156,6 +160,8 @@ LRESULT CDlgDefaultSetting::ApplyDefaultModes(WPARAM, LPARAM) {
         chartMode = 2;
     habit->SetChartMode(chartMode);
     habit->SetUpDownColorMode(IsSelected(OPT_RED_UP) ? 1 : 0);
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->IsWindowVisible())
+        frame->ApplyUserTheme();
     OnOK();
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "platform/WinApp.h"
 #include "platform/WindowDC.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -132,6 +134,8 @@ void CDlgSysSetting::OnTabChanged(int nTab) {
 
 LRESULT CDlgSysSetting::OnSave() {
     m_page.ApplyDefaultModes();
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->m_hWnd)
+        frame->ApplyUserTheme();
     const CString name = GetAutoRunName();
     if (m_chkAutoRun.m_bChecked) {
         if (!SetRunValue(name))

@@ -6,6 +6,8 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
+#include "platform/WinApp.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -227,4 +229,54 @@ TEST_F(DlgDefaultSettingTest, PicturesOfThePageAndThePopup) {
                 EXPECT_EQ(pic.At(200, pic.height - 10), colours->GetColor(169));
             }
         }
+}
+
+// A language switch re-captions the confirm button only; the option captions keep the texts of the opening.
+TEST_F(DlgDefaultSettingTest, LanguageSwitchRecaptionsTheConfirmButton) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int language = lang->m_nLangType;
+    ASSERT_TRUE(lang->SetLanguage(LANG_SIMPLIFIED_CHINESE));
+    const CString chineseConfirm = LoadResText(4649);
+    Popup popup;
+    popup.m_bFirstRun = 1;
+    CString confirmBefore, confirmAfter, optionBefore, optionAfter;
+    popup.script = [&](Popup& d) {
+        d.m_btnConfirm.GetWindowText(confirmBefore);
+        d.m_options[D::OPT_CHART1].GetWindowText(optionBefore);
+        lang->SetLanguage(LANG_ENGLISH);
+        PumpFor(30);
+        d.m_btnConfirm.GetWindowText(confirmAfter);
+        d.m_options[D::OPT_CHART1].GetWindowText(optionAfter);
+        d.EndDialog(IDCANCEL);
+    };
+    popup.DoModal();
+    const CString englishConfirm = LoadResText(4649);
+    lang->SetLanguage(language);
+    ASSERT_NE(chineseConfirm, englishConfirm);
+    EXPECT_EQ(confirmBefore, chineseConfirm);
+    EXPECT_EQ(confirmAfter, englishConfirm);
+    EXPECT_EQ(optionAfter, optionBefore);
+}
+
+// With the main window up and shown, confirming the pop-up applies the chosen skin to it.
+TEST_F(DlgDefaultSettingTest, ConfirmReskinsTheShownMainWindow) {
+    CWinApp app;
+    CMainFrame& frame = *new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600)));
+    app.m_pMainWnd = &frame;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        frame.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        Popup popup;
+        popup.m_bFirstRun = 1;
+        popup.script = [&](Popup& d) {
+            d.SendMessage(D::WM_FIRST_OPTION + D::OPT_WHITE);
+            d.SendMessage(D::WM_APPLY);
+        };
+        EXPECT_EQ(popup.DoModal(), IDOK);
+        EXPECT_EQ(frame.m_nColorScheme, shown ? 1 : 0);
+    }
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+    CConfig::GetInstance()->m_nSchemeId = 0;
 }

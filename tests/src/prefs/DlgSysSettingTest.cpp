@@ -9,7 +9,9 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
+#include "platform/WinApp.h"
 #include "src/core/XdgHomeFixture.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -190,4 +192,37 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
         };
         EXPECT_GT(inkIn(second), 30);
     }
+}
+
+// With the main window up, saving switches its colour scheme to the chosen skin at once; Cancel leaves it.
+TEST_F(DlgSysSettingTest, SavingReskinsTheRunningMainWindow) {
+    CWinApp app;
+    CMainFrame& frame = *new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 600)));
+    app.m_pMainWnd = &frame;
+    const struct {
+        const char* name;
+        int option;
+        bool save;
+        int scheme;
+    } cases[] = {
+        {"white, cancelled", CDlgDefaultSetting::OPT_WHITE, false, 0},
+        {"white, saved", CDlgDefaultSetting::OPT_WHITE, true, 1},
+        {"black, saved", CDlgDefaultSetting::OPT_BLACK, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dlg dlg;
+        dlg.script = [&](Dlg& d) {
+            d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + c.option);
+            d.SendMessage(c.save ? CDlgSysSetting::WM_SAVE : CDlgSysSetting::WM_CANCEL_BUTTON);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.save ? IDOK : IDCANCEL);
+        EXPECT_EQ(frame.m_nColorScheme, c.scheme);
+        EXPECT_EQ(CConfig::GetInstance()->m_nSchemeId, c.scheme);
+        EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, c.scheme);
+    }
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+    CConfig::GetInstance()->m_nSchemeId = 0;
 }
