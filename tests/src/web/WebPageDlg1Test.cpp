@@ -296,3 +296,57 @@ TEST_F(WebPageDlg1Test, LightThemeShowsItsOwnPagesAndDetailFile) {
             dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFF) < 0x80 ? 1 : 0;
     EXPECT_GT(dark, 50);
 }
+
+// The rows' pictures in both themes: every badge of an unread row and the rows' bullet load from the page folder
+// and show in the list.
+TEST_F(WebPageDlg1Test, RowPicturesShowInBothThemes) {
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        CConfig::GetInstance()->m_nStyle = theme;
+        dlg.ApplyTheme();
+        // Every row new again.
+        std::filesystem::remove(Path("config/webmsg_account.ini"));
+        dlg.m_strReadIds.Empty();
+        Open(0);
+        ASSERT_TRUE(WaitForNotices());
+        ASSERT_TRUE(PumpUntil([&] { return Count(List(), "new.png") > 0; }, 10000)) << List();
+        const CString script =
+            u"(function () {"
+            u"  var images = Array.prototype.slice.call(document.querySelectorAll('#content-i3 img'));"
+            u"  var badges = images.filter(function (i) { return i.complete && i.naturalWidth === 30; });"
+            u"  var bullet = getComputedStyle(document.querySelector('#content-i3 li')).backgroundImage;"
+            u"  return images.length + '/' + badges.length + '/' + (bullet.indexOf('webdlg/images/list-bullet.png') >= "
+            u"0);"
+            u"})()";
+        auto run = [&] {
+            CString result;
+            dlg.GetHtmlView()->ExecScript(script, [&](const CString& r) { result = r.IsEmpty() ? u"-" : r; });
+            PumpUntil([&] { return !result.IsEmpty(); }, 5000);
+            return result;
+        };
+        const int rows = dlg.m_myMessages.count + dlg.m_notices.count;
+        CString expected;
+        expected.Format(u"%d/%d/true", rows, rows);
+        CString loaded;
+        PumpUntil([&] { return (loaded = run()) == expected; }, 10000);
+        EXPECT_EQ(loaded, expected);
+
+        PumpFor(300);
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(CaptureWindowPixels(dlg.m_hWnd, pixels, width, height));
+        SaveSnapshot(theme ? "message-centre-rows-light" : "message-centre-rows", width, height, pixels.data(),
+                     width * 4);
+        // The pictures' gold in the list's column, none in the lower half of the window, where no row is.
+        auto gold = [&](int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < width * 35 / 100; ++x)
+                    n += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) == 0xC8A040u;
+            return n;
+        };
+        EXPECT_GT(gold(0, 120), 3 * rows);
+        EXPECT_EQ(gold(height / 2, height), 0);
+    }
+    CConfig::GetInstance()->m_nStyle = 0;
+}
