@@ -61,6 +61,9 @@ CString UrlItem(const char16_t* key) {
     return CClientConfig::GetInstance()->GetUrlString(key);
 }
 
+// Numbers the report windows for their reply files.
+int g_nReportWindows = 0;
+
 } // namespace
 
 void SetAccountCenterOpener(AccountCenterOpener opener) {
@@ -68,6 +71,9 @@ void SetAccountCenterOpener(AccountCenterOpener opener) {
 }
 
 CDlgReportHtml::CDlgReportHtml() : IBaseSkinDialog(IDD) {
+    const int window = ++g_nReportWindows;
+    m_strLoginReplyFile.Format(u"config/redirect-report%d.txt", window);
+    m_strSsoReplyFile.Format(u"config/redirect1-report%d.txt", window);
     CClientConfig* client = CClientConfig::GetInstance();
     const CString reportIcon = client->GetPicture(kPictureReportIcon);
     m_hIconReport = LoadIconFile(reportIcon.IsEmpty() ? GetAppDir() + u"img/html-logo.ico" : reportIcon);
@@ -223,7 +229,7 @@ CString CDlgReportHtml::WebLogin(int nType) {
     config->m_strWebToken2.Empty();
     const WebLoginRequest request = BuildSessionWebLoginRequest();
     if (!request.url.IsEmpty())
-        StartRequest(request.url, GetAppDir() + WEB_LOGIN_REPLY_FILE, nType, request.body);
+        StartRequest(request.url, GetAppDir() + m_strLoginReplyFile, nType, request.body);
     return CString();
 }
 
@@ -257,7 +263,7 @@ BOOL CDlgReportHtml::OnDownloadDone(int nType) {
 }
 
 void CDlgReportHtml::OnLoginReply(int nType) {
-    const WebLoginReply reply = ParseWebLoginReply(TakeReplyFile(WEB_LOGIN_REPLY_FILE));
+    const WebLoginReply reply = ParseWebLoginReply(TakeReplyFile(m_strLoginReplyFile.GetString()));
     if (!reply.success || reply.token.IsEmpty() || reply.sid.IsEmpty()) {
         WriteLog(1, u"CDlgReportHtml web login refused or incomplete");
         return;
@@ -268,11 +274,11 @@ void CDlgReportHtml::OnLoginReply(int nType) {
     config->m_strWebToken = reply.token;
     const CString url =
         BuildSsoRegisterUrl(config->GetNewsRedirectUrl(), config->GetReportRedirectUrl(), reply.sid, reply.customerId);
-    StartRequest(url, GetAppDir() + WEB_SSO_REPLY_FILE, nType == 0 ? 1 : nType + 1, std::string());
+    StartRequest(url, GetAppDir() + m_strSsoReplyFile, nType == 0 ? 1 : nType + 1, std::string());
 }
 
 BOOL CDlgReportHtml::OnSignOnReply(int nType) {
-    const CString ticket = ParseSsoTicket(TakeReplyFile(WEB_SSO_REPLY_FILE));
+    const CString ticket = ParseSsoTicket(TakeReplyFile(m_strSsoReplyFile.GetString()));
     if (ticket.IsEmpty()) {
         WriteLog(1, u"CDlgReportHtml sign-on refused");
         return TRUE;

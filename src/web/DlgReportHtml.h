@@ -62,6 +62,10 @@ private:
     void StartRequest(const CString& strUrl, const CString& strFile, int nType, const std::string& strBody);
 
     std::unique_ptr<DownloadJob> m_pDownload;
+    // This window's reply files of the two sign-on steps, under the program folder: windows signing on at the same
+    // moment (the account centre's and the trade-list pane's after an account switch) each read their own.
+    CString m_strLoginReplyFile;
+    CString m_strSsoReplyFile;
 };
 
 // The session controller's opener of an account-centre action page (request types from 100) once the sign-on has

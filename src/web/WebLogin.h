@@ -11,9 +11,8 @@
 
 #include "platform/String.h"
 
-// The reply files of the two steps of the sign-on, under the program folder.
+// The message centre's reply file of the web login, under the program folder (each report window has its own pair).
 constexpr const char16_t* WEB_LOGIN_REPLY_FILE = u"config/redirect.txt";
-constexpr const char16_t* WEB_SSO_REPLY_FILE = u"config/redirect1.txt";
 
 struct WebLoginParams {
     CString userId;   // the trading login name

@@ -220,3 +220,20 @@ TEST_F(DlgReportHtmlTest, NewsAndCalendarPageTypes) {
     EXPECT_EQ(U8(dlg.m_htmlView.GetLocationURL()), kPages + "/instant");
     EXPECT_FALSE(dlg.IsWindowVisible());
 }
+
+// Two report windows signing on at the same moment (the account centre's and the trade-list pane's after an
+// account switch): each reads its own replies and shows its report.
+TEST_F(DlgReportHtmlTest, TwoWindowsSigningOnAtOnceEachShowTheirReport) {
+    CDlgReportHtml other;
+    ASSERT_TRUE(other.Create(CDlgReportHtml::IDD, nullptr));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        dlg.ResetReport();
+        other.ResetReport();
+        dlg.ShowPage(0);
+        other.ShowPage(0);
+        EXPECT_TRUE(PumpUntil([&] { return dlg.m_bReportShown == 1 && other.m_bReportShown == 1; }, 20000))
+            << dlg.m_bReportShown << " " << other.m_bReportShown;
+    }
+    other.DestroyWindow();
+}

@@ -231,7 +231,7 @@ TEST_F(WebSignOnTest, LoginRegisterAndReportPage) {
     EXPECT_TRUE(login.hasExpireTime);
 
     const CString ticket = ParseSsoTicket(Fetch(BuildSsoRegisterUrl(news, report, login.sid, login.customerId),
-                                                GetAppDir() + WEB_SSO_REPLY_FILE, 1, "", false));
+                                                GetAppDir() + u"config/redirect1.txt", 1, "", false));
     ASSERT_FALSE(ticket.IsEmpty());
     // The report page signs on with the ticket and lands on the account's deals.
     const std::string page =
