@@ -36,6 +36,11 @@ void SetBrowserProfileFolder(const CString& strFolder);
 // TRUE once the engine has been started in this process.
 BOOL IsBrowserEngineStarted();
 
+// What a right-click on a page shows under a view's context-menu policy (m_nContextMenuMode), given whether text
+// is selected and whether the click is in an editable field.
+enum class HtmlContextMenu { None, Engine, Custom };
+HtmlContextMenu ChooseHtmlContextMenu(int nMode, BOOL bSelection, BOOL bEditable);
+
 class CHtmlView : public CControlWnd {
 public:
     CHtmlView();

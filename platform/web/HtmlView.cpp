@@ -278,30 +278,22 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override {
         const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-        const bool selection = request && !request->selectedText().isEmpty();
-        const bool editable = request && request->isContentEditable();
-        switch (m_impl->owner->m_nContextMenuMode) {
-        case 0:
+        const BOOL selection = request && !request->selectedText().isEmpty();
+        const BOOL editable = request && request->isContentEditable();
+        switch (ChooseHtmlContextMenu(m_impl->owner->m_nContextMenuMode, selection, editable)) {
+        case HtmlContextMenu::None:
             e->accept();
             return;
-        case 2:
-            if (!selection && !editable) {
-                e->accept();
-                return;
-            }
-            break;
-        case 3:
-            if (!selection) {
-                const QPoint p = e->globalPos();
-                m_impl->owner->OnCustomContextMenu(POINT{p.x(), p.y()});
-                e->accept();
-                return;
-            }
-            break;
-        default:
-            break;
+        case HtmlContextMenu::Custom: {
+            const QPoint p = e->globalPos();
+            m_impl->owner->OnCustomContextMenu(POINT{p.x(), p.y()});
+            e->accept();
+            return;
         }
-        QWebEngineView::contextMenuEvent(e);
+        case HtmlContextMenu::Engine:
+            QWebEngineView::contextMenuEvent(e);
+            return;
+        }
     }
 
 private:
@@ -621,6 +613,19 @@ void CHtmlView::OnExternalCall(const CString&, const CString&) {}
 void CHtmlView::OnElementClick(const std::vector<CString>&) {}
 
 void CHtmlView::OnBlockedLink(const CString&) {}
+
+HtmlContextMenu ChooseHtmlContextMenu(int nMode, BOOL bSelection, BOOL bEditable) {
+    switch (nMode) {
+    case 0:
+        return HtmlContextMenu::None;
+    case 2:
+        return bSelection || bEditable ? HtmlContextMenu::Engine : HtmlContextMenu::None;
+    case 3:
+        return bSelection ? HtmlContextMenu::Engine : HtmlContextMenu::Custom;
+    default:
+        return HtmlContextMenu::Engine;
+    }
+}
 
 BOOL CHtmlView::OnCustomContextMenu(POINT) {
     return FALSE;

@@ -115,6 +115,34 @@ TEST_F(QDHtmlViewTest, CreatedInPlaceOfThePlaceholder) {
     EXPECT_NE(U8(GetHtmlPageDir()).back(), '/');
 }
 
+// What a right-click shows under each policy, and the policies the program's views carry: the plain view offers the
+// engine's menu everywhere, the calendar views none at all (not even over an edit field).
+TEST_F(QDHtmlViewTest, ContextMenuPolicies) {
+    using M = HtmlContextMenu;
+    const struct {
+        int mode;
+        BOOL selection, editable;
+        M shown;
+    } cases[] = {
+        {0, FALSE, FALSE, M::None},   {0, TRUE, FALSE, M::None},   {0, FALSE, TRUE, M::None},
+        {1, FALSE, FALSE, M::Engine}, {1, TRUE, TRUE, M::Engine},  {2, FALSE, FALSE, M::None},
+        {2, TRUE, FALSE, M::Engine},  {2, FALSE, TRUE, M::Engine}, {3, FALSE, FALSE, M::Custom},
+        {3, FALSE, TRUE, M::Custom},  {3, TRUE, FALSE, M::Engine}, {7, FALSE, FALSE, M::Engine},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseHtmlContextMenu(c.mode, c.selection, c.editable), c.shown)
+            << c.mode << " " << c.selection << " " << c.editable;
+
+    CQDHtmlView plain;
+    CCjrlView calendar;
+    ASSERT_TRUE(plain.CreateInPlace(kViewId, &host));
+    ASSERT_TRUE(placeholder.CreateEx(0, u"STATIC", nullptr, WS_CHILD, CRect(10, 20, 410, 320), &host, kViewId + 1));
+    ASSERT_TRUE(calendar.CreateInPlace(kViewId + 1, &host));
+    EXPECT_EQ(ChooseHtmlContextMenu(plain.m_nContextMenuMode, FALSE, TRUE), M::Engine);
+    EXPECT_EQ(ChooseHtmlContextMenu(calendar.m_nContextMenuMode, FALSE, TRUE), M::None);
+    EXPECT_EQ(ChooseHtmlContextMenu(calendar.m_nContextMenuMode, TRUE, FALSE), M::None);
+}
+
 TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
     struct Case {
         const char* link;
