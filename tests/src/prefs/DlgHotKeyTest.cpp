@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "PrefsTestSupport.h"
 #include "platform/Encoding.h"
@@ -180,6 +181,40 @@ TEST_F(DlgHotKeyTest, EditsAreNormalisedAndDuplicatesRefused) {
     EXPECT_EQ(KeyOf(Record(2)), "ctrl+z"); // untouched rows keep their text as stored
     EXPECT_EQ(KeyOf(Record(3)), "");
     EXPECT_EQ(KeyOf(Record(4)), "  ");
+}
+
+// Typed into the key cell through the grid's own editor: the text is checked when Enter ends the edit.
+TEST_F(DlgHotKeyTest, KeysTypedIntoTheCell) {
+    const struct {
+        const char* name;
+        std::vector<UINT> keys; // typed after the cell is focused, then Enter
+        const char16_t* shown;
+        std::size_t boxes;
+    } cases[] = {
+        {"f11 shown upper case", {'F', '1', '1'}, u"F11", 0},
+        {"a letter alone refused", {'Q'}, u"F5", 1},
+        {"another row's key refused", {'E', 'S', 'C'}, u"F5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dlg dlg;
+        PlainBoxCloser boxes;
+        CString shown;
+        dlg.script = [&](Dlg& d) {
+            d.m_grid.SetFocus();
+            d.m_grid.SetFocusCell(4, 1);
+            for (UINT key : c.keys)
+                PressKey(key);
+            PressKey(VK_RETURN);
+            PumpFor(100);
+            shown = d.m_grid.GetItemText(4, 1);
+            d.SendMessage(CDlgHotKey::WM_CANCEL_BUTTON);
+        };
+        dlg.DoModal();
+        EXPECT_EQ(shown, CString(c.shown));
+        EXPECT_EQ(boxes.texts.size(), c.boxes);
+        EXPECT_EQ(KeyOf(Record(3)), "F5") << "Cancel keeps the record";
+    }
 }
 
 TEST_F(DlgHotKeyTest, OnlyConfirmWritesTheRecords) {
