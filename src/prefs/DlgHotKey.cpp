@@ -243,6 +243,10 @@ LRESULT CDlgHotKey::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CANCEL_BUTTON:
         EndDialog(IDCANCEL);
         return 1;
+    case WM_HTMLVIEW_CLICKLINK:
+        // The help page offers no links to follow; the link's text is the receiver's to free.
+        delete reinterpret_cast<CString*>(wParam);
+        return 0;
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
