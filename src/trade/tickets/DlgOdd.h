@@ -24,6 +24,7 @@
 #include "trade/tickets/OrderInfoFile.h"
 #include "trade/tickets/OrderTargetInfo.h"
 #include "trade/tickets/TicketQuote.h"
+#include "tradectrl/TradeComboboxEx.h"
 #include "tradectrl/TradeEdit2.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/PngButtonEx.h"
@@ -241,8 +242,8 @@ public:
     CPngButtonEx m_buttonLogin;
     CPngButtonEx m_buttonLotPreset[5];
     CPngButtonEx m_buttonMore;
-    CComboBox m_comboProduct;
-    CComboBox m_comboValidity;
+    CTradeComboboxEx m_comboProduct;
+    CTradeComboboxEx m_comboValidity;
     CMySkinCheckBox m_chkStopLoss;
     CMySkinCheckBox m_chkTakeProfit;
     CMySkinCheckBox m_chkPoints;

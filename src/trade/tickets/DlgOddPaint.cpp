@@ -90,8 +90,13 @@ BOOL CDlgOdd::OnInitDialog() {
                               CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
 
     const CRect none(0, 0, 10, 10);
-    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 150, 200), this, 1119);
-    m_comboValidity.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 100), this, 1120);
+    for (CTradeComboboxEx* box : {&m_comboProduct, &m_comboValidity}) {
+        box->SetDropDown(TRUE);
+        box->SetAutoSort(FALSE);
+        box->SetReadOnly(TRUE);
+    }
+    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 150, 200), this, 1119);
+    m_comboValidity.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 100), this, 1120);
     m_comboProduct.SetFont(&m_fonts[4]);
     m_comboValidity.SetFont(&m_fonts[4]);
     m_comboValidity.AddString(TicketText(62512));
@@ -688,5 +693,8 @@ void CDlgOdd::ApplySkin() {
     UpdateSubmitImage();
     m_buttonMore.m_Image.SetImage(691 + (m_bExpanded ? 0 : 2) + (bWhite ? 1 : 0), 3, IMAGEOBJ_HORZ, u"png");
     m_buttonMore.m_clrBk = Theme(107);
+    // The lists keep the light face of the ticket's inputs in both themes.
+    m_comboProduct.SetSkin(CTradeComboboxEx::kSkinLight);
+    m_comboValidity.SetSkin(CTradeComboboxEx::kSkinLight);
     Invalidate();
 }
