@@ -1,0 +1,225 @@
+// The order ticket against a demo platform of the test's own: orders opened, modified and refused through the
+// session controller as a trader does, the platform's store read back from what it pushes, and the ticket's answer,
+// sound and remembered inputs checked.
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/wnd/SyntheticInput.h"
+#include "src/trade/tickets/DemoTradeFixture.h"
+#include "support/PlainBoxCloser.h"
+#include "support/SoundCapture.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/OrderInfoFile.h"
+#include "wire/SessionMessages.h"
+
+namespace {
+
+class TicketServerTest : public DemoTradeFixture {
+protected:
+    void SetUp() override {
+        // The user folder the login makes, where the ticket remembers its inputs.
+        m_user = CConfig::GetInstance()->m_strLoginAccount;
+        CConfig::GetInstance()->m_strLoginAccount = u"31000001";
+        DemoTradeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::filesystem::create_directories(Path("UserData/31000001"));
+        TradeModule::GetInstance()->m_nSoundSwitch = 1;
+        ticket = controller->m_pDlgOdd;
+        ASSERT_NE(ticket, nullptr);
+    }
+
+    // The ticket opened for XAUUSD as a chart's buy or sell does (side 1 buy, 2 sell).
+    void Open(int side, bool pending) {
+        controller->OpenOrderTicket(GoldCode(), side, pending ? 1 : 0, "XAUUSD");
+        ASSERT_TRUE(ticket->IsWindowVisible());
+        ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+    }
+    // A buy limit of the lots at the price, valid until cancelled.
+    void OpenBuyLimit(const char16_t* price, const char16_t* lots) {
+        ASSERT_NO_FATAL_FAILURE(Open(1, true));
+        ticket->SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
+        ticket->m_nValidity = 1;
+        ticket->m_editPrice.SetWindowTextW(price);
+        ticket->m_editLots.SetWindowTextW(lots);
+    }
+    // Submits through the button's message; the texts of the boxes shown meanwhile.
+    std::vector<CString> Submit() {
+        BoxCloser skinned;
+        PlainBoxCloser plain;
+        ticket->SendMessage(WM_TICKET_SUBMIT, 0, 0);
+        PumpFor(60);
+        std::vector<CString> all = skinned.texts;
+        all.insert(all.end(), plain.texts.begin(), plain.texts.end());
+        return all;
+    }
+    bool WaitResult() {
+        return PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000);
+    }
+    static const ZEP4_DATA_ORDER* OnlyOrder() {
+        const auto& orders = CTradeData::GetInstance()->GetOrders();
+        return orders.size() == 1 ? orders.begin()->second.get() : nullptr;
+    }
+    // How many times a sound file was asked for since the capture began.
+    static int Played(const SoundCapture& sounds, const char16_t* file) {
+        int n = 0;
+        for (const CString& name : sounds.Names())
+            n += name.Right(CString(file).GetLength()) == CString(file);
+        return n;
+    }
+    static void PressEnter() {
+        SimulateKeyInput(VK_RETURN, TRUE);
+        SimulateKeyInput(VK_RETURN, FALSE);
+        PumpFor(10);
+    }
+    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+
+    void TearDown() override {
+        DemoTradeFixture::TearDown();
+        CConfig::GetInstance()->m_strLoginAccount = m_user;
+    }
+
+    CDlgOdd* ticket = nullptr;
+    CString m_user;
+};
+
+} // namespace
+
+// A market buy: Enter submits; a second click on Submit and more Enters while it is submitting and after its answer
+// send nothing more. The platform holds one position at the ask, and the ticket shows it with its sound.
+TEST_F(TicketServerTest, MarketBuyIsSentOnceHoweverOftenItIsSubmitted) {
+    SoundCapture sounds;
+    ASSERT_NO_FATAL_FAILURE(Open(1, false));
+    ticket->m_editLots.SetWindowTextW(u"0.10");
+    ticket->SetFocus();
+    PressEnter();
+    ASSERT_EQ(ticket->m_nState, TICKET_STATE_SUBMITTING);
+    ticket->PostMessage(WM_TICKET_SUBMIT, 0, 0);
+    ticket->PostMessage(WM_TICKET_SUBMIT, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        PressEnter();
+    ASSERT_TRUE(WaitResult());
+    for (int i = 0; i < 5; ++i)
+        PressEnter();
+    PumpFor(1000);
+
+    EXPECT_TRUE(ticket->m_bSuccess);
+    EXPECT_EQ(ticket->m_nOrderType, 0);
+    ASSERT_EQ(Positions(), 1);
+    const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+    ASSERT_EQ(gold->positions.size(), 1u);
+    const ZEP4_CHICANG_INDENT* row = gold->positions.front();
+    EXPECT_EQ(row->dir, 1);
+    EXPECT_NEAR(row->volume, 0.10, 1e-6);
+    EXPECT_NEAR(row->openprice, kAsk, 1e-6);
+    EXPECT_EQ(ticket->m_targetInfo.strId, row->strPosId);
+    EXPECT_NEAR(ticket->m_targetInfo.dPrice, kAsk, 1e-6);
+    EXPECT_EQ(Played(sounds, u"deal_build.wav"), 1);
+    EXPECT_EQ(Played(sounds, u"pending_order.wav"), 0);
+    EXPECT_EQ(OrderInfoFile::ReadKey("XAUUSD", u"Hands"), CString(u"0.10"));
+}
+
+// A buy limit goes out as typed with its validity; the platform answers it twice (without, then with its record),
+// each with the pending sound. Modified from the list it is changed in place; modified again unchanged it is refused
+// before anything is sent. A dropped stop-loss line modifies the stored order with the dragged level only.
+TEST_F(TicketServerTest, PendingOrderIsPlacedModifiedAndAnUnchangedModificationIsRefused) {
+    SoundCapture sounds;
+    ASSERT_NO_FATAL_FAILURE(OpenBuyLimit(u"2640.00", u"0.20"));
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() && Played(sounds, u"pending_order.wav") == 2; }, 10000));
+    EXPECT_TRUE(ticket->m_bSuccess);
+    EXPECT_EQ(ticket->m_nOrderType, 1);
+    const ZEP4_DATA_ORDER stored = *OnlyOrder();
+    EXPECT_EQ(stored.dir, 1);
+    EXPECT_EQ(stored.Type, 2); // valid until cancelled
+    EXPECT_NEAR(stored.price, 2640.00, 1e-6);
+    EXPECT_NEAR(stored.volume, 0.20, 1e-6);
+    EXPECT_EQ(Played(sounds, u"deal_build.wav"), 0);
+    EXPECT_EQ(ticket->m_targetInfo.strId, CString(std::to_string(stored.id).c_str()));
+    EXPECT_EQ(Positions(), 0);
+
+    // Modified from the list: the same order number, the new price.
+    controller->OpenOrderEditFromChart(GoldCode(), stored.id, 4);
+    ASSERT_TRUE(ticket->m_bModify);
+    ticket->m_editPrice.SetWindowTextW(u"2641.00");
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    EXPECT_TRUE(ticket->m_bSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() && std::abs(OnlyOrder()->price - 2641.00) < 1e-6; }, 10000));
+    EXPECT_EQ(OnlyOrder()->id, stored.id);
+
+    // The same again, unchanged: refused with the no-change text, nothing sent.
+    controller->OpenOrderEditFromChart(GoldCode(), stored.id, 4);
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(46180));
+    EXPECT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+
+    // A dropped stop-loss line: the input shows the dragged level, the held order stays as stored.
+    controller->OpenSlTpFromChart(GoldCode(), stored.id, 5, 2630.00);
+    ASSERT_TRUE(ticket->m_bModify);
+    EXPECT_NEAR(ticket->m_modOrder.stoploss, OnlyOrder()->stoploss, 1e-9);
+    CString level;
+    ticket->m_editStopLoss.GetWindowText(level);
+    EXPECT_EQ(level, CString(u"2630.00"));
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    EXPECT_TRUE(ticket->m_bSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() && std::abs(OnlyOrder()->stoploss - 2630.00) < 1e-6; }, 10000));
+    EXPECT_NEAR(OnlyOrder()->price, 2641.00, 1e-6);
+}
+
+// With the simple response sent after the order event, a pending order still ends as a pending answer: pending
+// panel, the pending sound only and the pending keys remembered.
+TEST_F(TicketServerTest, PendingAnswerStaysPendingWhenTheSimpleResponseComesLast) {
+    Json::Value last;
+    last["count"] = 1;
+    ASSERT_TRUE(server.Hook("answer_last", last)["ok"].asBool());
+    SoundCapture sounds;
+    ASSERT_NO_FATAL_FAILURE(OpenBuyLimit(u"2640.00", u"0.30"));
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() != nullptr; }, 10000));
+    PumpFor(500);
+    EXPECT_TRUE(ticket->m_bSuccess);
+    EXPECT_EQ(ticket->m_nOrderType, 1);
+    EXPECT_FALSE(ticket->m_bModify);
+    EXPECT_EQ(ticket->m_targetInfo.strId, CString(std::to_string(OnlyOrder()->id).c_str()));
+    EXPECT_GE(Played(sounds, u"pending_order.wav"), 1);
+    EXPECT_EQ(Played(sounds, u"deal_build.wav"), 0);
+    EXPECT_EQ(Positions(), 0);
+}
+
+// Refusals by the platform: the ticket ends in its failure state with the server's code, nothing is stored, and the
+// next order goes through.
+TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
+    const int codes[] = {102, 8, 9, 10, 15, 17};
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        Json::Value reject;
+        reject["code"] = wire::kCodeOrderAdd;
+        reject["account"] = "31000001";
+        reject["count"] = 1;
+        reject["result"] = code;
+        ASSERT_TRUE(server.Hook("trade_reject", reject)["ok"].asBool());
+        ASSERT_NO_FATAL_FAILURE(Open(2, false));
+        ticket->m_editLots.SetWindowTextW(u"0.10");
+        ASSERT_TRUE(Submit().empty());
+        ASSERT_TRUE(WaitResult());
+        EXPECT_FALSE(ticket->m_bSuccess);
+        EXPECT_EQ(ticket->m_nResult, code);
+        EXPECT_EQ(Positions(), 0);
+        ticket->SendMessage(WM_TICKET_CANCEL, 0, 0);
+        PumpFor(20);
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(2, false));
+    ticket->m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    EXPECT_TRUE(ticket->m_bSuccess);
+    EXPECT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000));
+}
