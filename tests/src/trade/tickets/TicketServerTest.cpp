@@ -23,6 +23,8 @@ protected:
         // The user folder the login makes, where the ticket remembers its inputs.
         m_user = CConfig::GetInstance()->m_strLoginAccount;
         CConfig::GetInstance()->m_strLoginAccount = u"31000001";
+        m_demo = CConfig::GetInstance()->m_bDemo;
+        CConfig::GetInstance()->m_bDemo = 1;
         DemoTradeFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -80,10 +82,12 @@ protected:
     void TearDown() override {
         DemoTradeFixture::TearDown();
         CConfig::GetInstance()->m_strLoginAccount = m_user;
+        CConfig::GetInstance()->m_bDemo = m_demo;
     }
 
     CDlgOdd* ticket = nullptr;
     CString m_user;
+    BYTE m_demo = 0;
 };
 
 } // namespace
@@ -171,6 +175,21 @@ TEST_F(TicketServerTest, PendingOrderIsPlacedModifiedAndAnUnchangedModificationI
     EXPECT_TRUE(ticket->m_bSuccess);
     ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() && std::abs(OnlyOrder()->stoploss - 2630.00) < 1e-6; }, 10000));
     EXPECT_NEAR(OnlyOrder()->price, 2641.00, 1e-6);
+
+    // Cancelled on the platform while the ticket modifies it: refused with the order-gone text, nothing sent.
+    controller->OpenOrderEditFromChart(GoldCode(), stored.id, 4);
+    ASSERT_TRUE(ticket->m_bModify);
+    CTradeData* store = CTradeData::GetInstance();
+    const std::uint32_t sequence = CTradeData::NextClientSequence();
+    store->AddPendingRequest({sequence, REQUEST_CANCEL_ORDER});
+    controller->GetSession()->CancelOrder(stored.id, store->GetUser().nUserID, sequence,
+                                          store->GetTradeAccountGroupID());
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->GetOrders().empty(); }, 10000));
+    ticket->m_editPrice.SetWindowTextW(u"2642.00");
+    const std::vector<CString> gone = Submit();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0], T(46141));
+    EXPECT_NE(ticket->m_nState, TICKET_STATE_SUBMITTING);
 }
 
 // With the simple response sent after the order event, a pending order still ends as a pending answer: pending
@@ -194,10 +213,10 @@ TEST_F(TicketServerTest, PendingAnswerStaysPendingWhenTheSimpleResponseComesLast
     EXPECT_EQ(Positions(), 0);
 }
 
-// Refusals by the platform: the ticket ends in its failure state with the server's code, nothing is stored, and the
-// next order goes through.
+// Refusals by the platform: the ticket ends in its failure state with the server's code, nothing is stored, Cancel
+// hides it (a demo account is not sent to the deposit page for a margin refusal), and the next order goes through.
 TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
-    const int codes[] = {102, 8, 9, 10, 15, 17};
+    const int codes[] = {102, 8, 9, 10, 15, 17, 39};
     for (int code : codes) {
         SCOPED_TRACE(code);
         Json::Value reject;
@@ -215,7 +234,29 @@ TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
         EXPECT_EQ(Positions(), 0);
         ticket->SendMessage(WM_TICKET_CANCEL, 0, 0);
         PumpFor(20);
+        EXPECT_FALSE(ticket->IsWindowVisible());
     }
+    // In the real environment the margin refusal offers the deposit in place of Cancel, and the ticket stays.
+    CConfig::GetInstance()->m_bDemo = 0;
+    Json::Value reject;
+    reject["code"] = wire::kCodeOrderAdd;
+    reject["count"] = 1;
+    reject["result"] = 39;
+    ASSERT_TRUE(server.Hook("trade_reject", reject)["ok"].asBool());
+    ASSERT_NO_FATAL_FAILURE(Open(2, false));
+    ticket->m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(WaitResult());
+    CString caption;
+    ticket->m_buttonCancel.GetWindowText(caption);
+    EXPECT_EQ(caption, T(7072));
+    ticket->SendMessage(WM_TICKET_CANCEL, 0, 0);
+    PumpFor(20);
+    EXPECT_TRUE(ticket->IsWindowVisible());
+    EXPECT_EQ(ticket->m_nState, TICKET_STATE_RESULT);
+    CConfig::GetInstance()->m_bDemo = 1;
+    ticket->CloseTicket();
+
     ASSERT_NO_FATAL_FAILURE(Open(2, false));
     ticket->m_editLots.SetWindowTextW(u"0.10");
     ASSERT_TRUE(Submit().empty());
