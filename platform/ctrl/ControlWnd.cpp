@@ -77,6 +77,9 @@ void Peer::ApplyColors() {
     if (!widget || !msg || !parent) return;
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
+    // No text colour until the handler sets one, so that black, the device context's own, is obeyed too (a
+    // control shown red goes back to black).
+    dc.SetTextColor(CLR_INVALID);
     const COLORREF text0 = dc.GetTextColor(), bk0 = dc.GetBkColor();
     auto brush = reinterpret_cast<HBRUSH>(
         parent->SendMessage(msg, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(owner->m_hWnd)));

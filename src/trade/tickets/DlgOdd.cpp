@@ -447,6 +447,11 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                     UpdateDeviationBand();
                 }
                 EstimateSlTpProfit();
+                // Every typed value can move another input in or out of its band: the three ask their colours
+                // again (a control takes them when it is drawn).
+                for (CTradeEdit2* edit : {&m_editPrice, &m_editStopLoss, &m_editTakeProfit})
+                    if (edit->m_hWnd)
+                        edit->SendMessage(WM_PAINT);
                 Invalidate();
             }
             return 0;

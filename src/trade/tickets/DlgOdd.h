@@ -267,8 +267,12 @@ protected:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnCancel() override;
     void OnOK() override;
+    // Draws an out-of-band pending price, stop-loss or take-profit in red while it is typed.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
 private:
+    // Whether a stop-loss or take-profit input holds a level (neither empty, "0" nor the not-set text).
+    bool HoldsLevel(const CTradeEdit2& edit) const;
     // Enters the submitting state with the built order and its kind.
     void EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind);
     void OnSendTimer();

@@ -120,6 +120,38 @@ bool CDlgOdd::CheckSlTpRange(CString* pMessage, int nKind, double dReference, do
     return IsOutsideBand(m_nDigits, dValue, band);
 }
 
+bool CDlgOdd::HoldsLevel(const CTradeEdit2& edit) const {
+    CString text = EditText(edit);
+    text.Trim();
+    return text != u"0" && text != m_strNotSet && text != u"没有设置" && !text.IsEmpty();
+}
+
+HBRUSH CDlgOdd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    const HBRUSH brush = IBaseSkinDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (!pDC || !pWnd)
+        return brush;
+    const bool bBuy = m_nDirection == 1;
+    bool bOut = false;
+    if (pWnd == &m_editPrice) {
+        // A market order's price input holds the deviation range: never red.
+        if (m_nOrderType == 1) {
+            const double market = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.dBuy : m_quote.dSell;
+            bOut = market > 0 &&
+                   IsOutOfAllowedRange(_wtof(EditText(m_editPrice)), market, PendingPriceBandKind(m_nPendingKind));
+        }
+    } else if (pWnd == &m_editStopLoss || pWnd == &m_editTakeProfit) {
+        const bool bLoss = pWnd == &m_editStopLoss;
+        const CTradeEdit2& input = bLoss ? m_editStopLoss : m_editTakeProfit;
+        const double reference = SlTpReference();
+        if (HoldsLevel(input) && reference > 0)
+            bOut = IsOutOfAllowedRange(_wtof(EditText(input)), reference, bLoss == bBuy ? BAND_BELOW : BAND_ABOVE);
+    } else {
+        return brush;
+    }
+    pDC->SetTextColor(bOut ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    return brush;
+}
+
 // ---- submit ----------------------------------------------------------------------------------------------------
 
 void CDlgOdd::OnSubmitOrder() {
@@ -164,13 +196,8 @@ void CDlgOdd::OnSubmitOrder() {
             return;
         }
     }
-    auto isSet = [this](const CTradeEdit2& edit) {
-        CString text = EditText(edit);
-        text.Trim();
-        return text != u"0" && text != m_strNotSet && text != u"没有设置" && !text.IsEmpty();
-    };
-    const bool bTakeProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked && isSet(m_editTakeProfit);
-    const bool bStopLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked && isSet(m_editStopLoss);
+    const bool bTakeProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked && HoldsLevel(m_editTakeProfit);
+    const bool bStopLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked && HoldsLevel(m_editStopLoss);
     if (bTakeProfit &&
         CheckSlTpRange(&message, bBuy ? BAND_ABOVE : BAND_BELOW, reference, _wtof(EditText(m_editTakeProfit)))) {
         ShowMessageBoxEx(TicketText(63447) + message, TicketText(kCaption), 0);

@@ -2,136 +2,13 @@
 // 0.01 to 50 by 0.01, presets 0.1 0.5 1 2 10, slippage range 30) and a controller without a session: what it opens
 // with, what it refuses, the order it registers and when it hands it on, and how answers of the held request land.
 
-#include <gtest/gtest.h>
-
-#include "core/Config.h"
-#include "marketdata/State.h"
-#include "platform/Dialog.h"
-#include "platform/Encoding.h"
-#include "platform/Locale.h"
-#include "platform/Resources.h"
-#include "platform/SystemTime.h"
-#include "src/core/ProgramFolderFixture.h"
-#include "src/trading/SessionTestSupport.h"
-#include "src/trading/TradeTestSupport.h"
-#include "src/ui/skin/SkinWndSupport.h"
-#include "support/PlainBoxCloser.h"
-#include "support/Pump.h"
-#include "support/SoundCapture.h"
-#include "trade/tickets/DlgOdd.h"
-#include "trade/tickets/OrderInfoFile.h"
-#include "trading/BullionTraderDlg.h"
-#include "trading/TradeModule.h"
+#include "src/trade/tickets/DlgOddFixture.h"
 
 namespace {
 
-constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
+using namespace dlgodd;
 
-class QuietController : public CBullionTraderDlg {
-public:
-    BOOL OnInitDialog() override { return TRUE; }
-};
-
-class DlgOddTest : public ProgramFolderFixture {
-protected:
-    void SetUp() override {
-        ProgramFolderFixture::SetUp();
-        ResetTradeSide();
-        UseProgramTexts();
-        RegisterResourceImages();
-        m_user = CConfig::GetInstance()->m_strLoginAccount;
-        CConfig::GetInstance()->m_strLoginAccount = u"80001234";
-        std::filesystem::create_directories(Path("UserData/80001234"));
-        SetTradeTime(kMonday);
-        ZEP4_DATA_SYMBOL s = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
-        s.StopLevel = 50;
-        s.MaxStopL = 1000;
-        s.PipsRatio = 1;
-        s.minVolume = 0.01;
-        s.maxVolume = 50;
-        s.volumeStep = 0.01;
-        s.entries = {0.1, 0.5, 1, 2, 10};
-        s.uRange_ = 30;
-        m_pProduct = AddProduct(s);
-        ASSERT_NE(m_pProduct, nullptr);
-        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.StartTime = 0;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
-        }
-        ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
-        TradeSymbolParams params;
-        params.dMinVolume = 0.01;
-        params.dMaxVolume = 50;
-        params.dVolumeStep = 0.01;
-        m_controller.m_mapSymbolParams["XAUUSD"] = params;
-        TradeModule::GetInstance()->SetController(&m_controller);
-        TradeModule::GetInstance()->m_cCompanyValue = 0;
-        TradeModule::GetInstance()->m_nSoundSwitch = 1;
-        CState::GetInstance()->m_bVisitorLogin = 0;
-        ASSERT_TRUE(m_ticket.Create(CDlgOdd::IDD, nullptr));
-        Push(1930.40, 1930.00, 1930.20);
-        HoldTickCount(TRUE);
-    }
-    void TearDown() override {
-        HoldTickCount(FALSE);
-        TradeModule::GetInstance()->SetController(nullptr);
-        TradeModule::GetInstance()->m_cCompanyValue = 0;
-        if (m_ticket.m_hWnd)
-            m_ticket.DestroyWindow();
-        if (m_controller.m_hWnd)
-            m_controller.DestroyWindow();
-        CConfig::GetInstance()->m_strLoginAccount = m_user;
-        ResetTradeSide();
-        ProgramFolderFixture::TearDown();
-    }
-    void Push(double buy, double sell, double last, const char* code = "XAUUSD") {
-        TicketQuote q;
-        q.strCode = code;
-        q.dBuy = buy;
-        q.dSell = sell;
-        q.dLast = last;
-        m_ticket.RefreshQuote(q);
-    }
-    void Open(int side, bool pending) {
-        OrderTicketParam param;
-        param.nSide = side;
-        param.cPending = pending ? 1 : 0;
-        param.nProductId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
-        ASSERT_TRUE(m_ticket.AddProductComboBox(param));
-    }
-    static CString Text(const CTradeEdit2& edit) {
-        CString t;
-        edit.GetWindowText(t);
-        return t;
-    }
-    static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
-    // Submits and closes whatever box it shows; the texts of the boxes.
-    std::vector<CString> Submit() {
-        BoxCloser skinned;
-        PlainBoxCloser plain;
-        m_ticket.OnSubmitOrder();
-        PumpFor(30);
-        std::vector<CString> all = skinned.texts;
-        all.insert(all.end(), plain.texts.begin(), plain.texts.end());
-        return all;
-    }
-    void Tick(DWORD ms) {
-        AdvanceTickCount(ms);
-        m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_SEND, 0);
-    }
-
-    QuietController m_controller;
-    CDlgOdd m_ticket;
-    TradeProduct* m_pProduct = nullptr;
-    CString m_user;
-};
+class DlgOddTest : public DlgOddFixture {};
 
 TEST_F(DlgOddTest, OpensWithTheRememberedLotsHeldInsideTheProductsLimits) {
     struct Case {
@@ -539,56 +416,6 @@ TEST_F(DlgOddTest, DefaultLevelsAndPointsConversion) {
     m_ticket.m_chkPoints.m_bChecked = FALSE;
     m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
     EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925.00"));
-}
-
-} // namespace
-
-namespace {
-
-// Whether any pixel of the box differs from the colour.
-bool HasInkBesides(CWnd& wnd, const CRect& box, COLORREF background) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) != background)
-                return true;
-    return false;
-}
-
-TEST_F(DlgOddTest, PicturesOfTheInputResultAndFailurePanels) {
-    // Pending input: the limit and stop tiles in their colours.
-    Open(1, true);
-    m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth, CDlgOdd::kHeight, SWP_NOMOVE | SWP_NOZORDER);
-    m_ticket.ShowWindow(SW_SHOW);
-    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-pending").empty());
-    EXPECT_FALSE(m_ticket.m_editStopLoss.IsWindowVisible()); // the collapsed ticket has no stop-loss rows
-    EXPECT_FALSE(m_ticket.m_chkTakeProfit.IsWindowVisible());
-    const CRect limit = m_ticket.m_rcHitForTest(0);
-    EXPECT_EQ(WindowPixel(m_ticket, limit.left + 3, limit.top + 3), RGB(27, 119, 178));
-    const CRect stop = m_ticket.m_rcHitForTest(1);
-    EXPECT_EQ(WindowPixel(m_ticket, stop.left + 3, stop.top + 3), RGB(216, 39, 39));
-
-    // Market input, expanded: the separator line appears only then.
-    Open(1, false);
-    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
-    ASSERT_TRUE(m_ticket.m_bExpanded);
-    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-market-expanded").empty());
-    const int y = 40 + 5 * 24 - 5;
-    EXPECT_EQ(WindowPixel(m_ticket, 12, y), RGB(75, 75, 75));
-    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
-    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-market").empty());
-    EXPECT_NE(WindowPixel(m_ticket, 12, y), RGB(75, 75, 75));
-
-    // A time-out: the red first line of the hint.
-    m_ticket.m_editLots.SetWindowTextW(u"0.10");
-    ASSERT_TRUE(Submit().empty());
-    AdvanceTickCount(60000);
-    m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
-    ASSERT_FALSE(SaveWindow(m_ticket, "ticket-timeout").empty());
-    bool red = false;
-    for (int yy = 96; yy < 114 && !red; ++yy)
-        for (int x = 100; x < 400 && !red; ++x)
-            red = WindowPixel(m_ticket, x, yy) == RGB(250, 0, 0);
-    EXPECT_TRUE(red);
 }
 
 } // namespace

@@ -1,0 +1,280 @@
+// Pictures of the order ticket in the dark and the white skin, state by state, each saved to a sheet per skin and
+// checked for what it must show: the submit face by side and skin, the active tab, the pending tiles, the separator
+// only when expanded, red text in an out-of-band input, the result rows and the failure hints.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/trade/tickets/DlgOddFixture.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+using namespace dlgodd;
+
+// The ticket's pixels at one moment.
+struct Shot {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0xFFFFFFFF;
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // Pixels of the box with exactly the colour.
+    int Count(const CRect& box, COLORREF colour) const {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+    // Pixels of the box that differ from the colour.
+    int InkBesides(const CRect& box, COLORREF background) const {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                n += At(x, y) != background;
+        return n;
+    }
+};
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 24) {
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(GetRValue(a), GetRValue(b)) <= tolerance && d(GetGValue(a), GetGValue(b)) <= tolerance &&
+           d(GetBValue(a), GetBValue(b)) <= tolerance;
+}
+
+struct Skin {
+    int theme; // 0 dark, 1 white
+    const char* name;
+    COLORREF buyFace, sellFace;
+};
+
+const Skin kSkins[] = {
+    {0, "dark", RGB(0xC6, 0x28, 0x28), RGB(0x1B, 0x8A, 0x3A)},
+    {1, "white", RGB(0xE5, 0x39, 0x35), RGB(0x2E, 0x9E, 0x4F)},
+};
+
+class DlgOddPicturesTest : public DlgOddFixture {
+protected:
+    void TearDown() override {
+        UseSkin(0);
+        DlgOddFixture::TearDown();
+    }
+    void UseSkin(int theme) {
+        CConfig::GetInstance()->m_nStyle = theme;
+        CColorManager::GetInstance()->m_nTheme = theme;
+        if (m_ticket.m_hWnd)
+            m_ticket.ApplySkin();
+    }
+    static COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
+    // Shows the ticket at its size, adds it to the sheet and returns its pixels.
+    Shot Take(SnapshotSheet& sheet) {
+        m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth,
+                              m_ticket.m_bExpanded ? CDlgOdd::kExpandedHeight : CDlgOdd::kHeight,
+                              SWP_NOMOVE | SWP_NOZORDER);
+        m_ticket.ShowWindow(SW_SHOW);
+        m_ticket.Invalidate();
+        sheet.Add(m_ticket);
+        Shot shot;
+        CaptureWindowPixels(m_ticket.m_hWnd, shot.pixels, shot.width, shot.height);
+        return shot;
+    }
+    // A child control's rectangle in the ticket's client coordinates.
+    CRect RectOf(CWnd& child) {
+        CRect rc;
+        child.GetWindowRect(&rc);
+        m_ticket.ScreenToClient(&rc);
+        return rc;
+    }
+    // The middle of the submit face (left of its caption).
+    COLORREF SubmitFace(const Shot& shot) {
+        const CRect rc = RectOf(m_ticket.m_buttonSubmit);
+        return shot.At(rc.left + 6, rc.top + rc.Height() / 2);
+    }
+    // The stop-loss switch and input of a market ticket set to a level.
+    void StopLossAt(const char16_t* level) {
+        m_ticket.m_chkStopLoss.m_bChecked = TRUE;
+        m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
+        m_ticket.m_editStopLoss.SetWindowTextW(level);
+    }
+    ZEP4_CHICANG_INDENT Position(double stopLoss, double takeProfit) {
+        ZEP4_CHICANG_INDENT row;
+        row.strPosId = u"9001";
+        row.symbol = "XAUUSD";
+        row.volume = 0.2;
+        row.dir = 1;
+        row.openprice = 1930.40;
+        row.stoploss = stopLoss;
+        row.takeprofit = takeProfit;
+        return row;
+    }
+    ZEP4_DATA_ORDER Order() {
+        ZEP4_DATA_ORDER order;
+        order.id = 5001;
+        order.symbol = u"XAUUSD";
+        order.type = 2;
+        order.dir = 1;
+        order.price = 1925.00;
+        order.volume = 0.5;
+        order.status = 1;
+        order.Type = 2;
+        return order;
+    }
+};
+
+} // namespace
+
+TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
+    const int separatorY = 40 + 5 * 24 - 5;
+    for (const Skin& skin : kSkins) {
+        SCOPED_TRACE(skin.name);
+        UseSkin(skin.theme);
+        SnapshotSheet sheet(3);
+
+        // Market sell, collapsed: the sell face, the market tab active, no separator, the product box light.
+        Open(2, false);
+        Shot shot = Take(sheet);
+        EXPECT_TRUE(Near(SubmitFace(shot), skin.sellFace)) << std::hex << SubmitFace(shot);
+        EXPECT_EQ(shot.At(5, 5), Theme(2));
+        EXPECT_EQ(shot.At(120, 5), Theme(1));
+        EXPECT_NE(shot.At(12, separatorY), RGB(75, 75, 75));
+        const CRect product = RectOf(m_ticket.m_comboProduct);
+        EXPECT_TRUE(Near(shot.At(product.right - 35, product.CenterPoint().y), RGB(255, 255, 255), 12));
+
+        // Market buy, expanded: the buy face, the separator, a stop-loss above the buy price in red and the
+        // default take-profit in black.
+        Open(1, false);
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+        ASSERT_TRUE(m_ticket.m_bExpanded);
+        m_ticket.m_chkTakeProfit.m_bChecked = TRUE;
+        m_ticket.SendMessage(WM_TICKET_TAKEPROFIT, 0, 0);
+        StopLossAt(u"1935.00");
+        shot = Take(sheet);
+        EXPECT_TRUE(Near(SubmitFace(shot), skin.buyFace)) << std::hex << SubmitFace(shot);
+        EXPECT_EQ(shot.At(12, separatorY), RGB(75, 75, 75));
+        EXPECT_GT(shot.Count(RectOf(m_ticket.m_editStopLoss), RGB(255, 0, 0)), 0);
+        EXPECT_EQ(shot.Count(RectOf(m_ticket.m_editTakeProfit), RGB(255, 0, 0)), 0);
+        StopLossAt(u"1929.00"); // inside the band: black again
+        shot = Take(sheet);
+        EXPECT_EQ(shot.Count(RectOf(m_ticket.m_editStopLoss), RGB(255, 0, 0)), 0);
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+
+        // The four pending kinds: the pending tab active, both tiles, the face by the kind's side; a buy limit
+        // above the ask is red.
+        const struct {
+            UINT message;
+            bool buy;
+        } kinds[] = {{WM_TICKET_KIND_BUYLIMIT, true},
+                     {WM_TICKET_KIND_SELLLIMIT, false},
+                     {WM_TICKET_KIND_BUYSTOP, true},
+                     {WM_TICKET_KIND_SELLSTOP, false}};
+        for (const auto& kind : kinds) {
+            Open(1, true);
+            m_ticket.SendMessage(kind.message, 0, 0);
+            shot = Take(sheet);
+            EXPECT_TRUE(Near(SubmitFace(shot), kind.buy ? skin.buyFace : skin.sellFace)) << kind.message;
+            EXPECT_EQ(shot.At(120, 5), Theme(2));
+            EXPECT_EQ(shot.At(5, 5), Theme(1));
+            const CRect limit = m_ticket.m_rcHitForTest(0);
+            EXPECT_EQ(shot.At(limit.left + 3, limit.top + 3), RGB(27, 119, 178));
+            const CRect stop = m_ticket.m_rcHitForTest(1);
+            EXPECT_EQ(shot.At(stop.left + 3, stop.top + 3), RGB(216, 39, 39));
+            EXPECT_EQ(shot.Count(RectOf(m_ticket.m_editPrice), RGB(255, 0, 0)), 0); // the default price is in band
+        }
+        Open(1, true);
+        m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
+        m_ticket.m_editPrice.SetWindowTextW(u"1931.00");
+        shot = Take(sheet);
+        EXPECT_GT(shot.Count(RectOf(m_ticket.m_editPrice), RGB(255, 0, 0)), 0);
+
+        // Modification: one tab only, no product box.
+        const ZEP4_DATA_ORDER stored = Order();
+        CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+        m_ticket.FillFromOrder(stored, -1);
+        shot = Take(sheet);
+        EXPECT_EQ(shot.At(5, 5), Theme(2));
+        EXPECT_EQ(shot.At(120, 5), Theme(1));
+        EXPECT_FALSE(m_ticket.m_comboProduct.IsWindowVisible());
+        m_ticket.CloseTicket();
+
+        // Submitting: the status button alone, disabled.
+        Open(1, false);
+        m_ticket.m_editLots.SetWindowTextW(u"0.20");
+        ASSERT_TRUE(Submit().empty());
+        shot = Take(sheet);
+        EXPECT_TRUE(m_ticket.m_buttonStatus.IsWindowVisible());
+        EXPECT_FALSE(m_ticket.m_buttonStatus.IsWindowEnabled());
+        EXPECT_FALSE(m_ticket.m_buttonSubmit.IsWindowVisible());
+
+        // Market success without levels: no ink in the level rows; with levels: both rows.
+        const int W = CDlgOdd::kWidth;
+        const CRect stopLossRow(115, 140, W - 10, 165);
+        const CRect takeProfitRow(115, 170, W - 10, 195);
+        ZEP4_CHICANG_INDENT row = Position(0, 0);
+        m_ticket.OnHeldPositionEvent(row);
+        m_ticket.OnHeldRequestAnswer(0);
+        ASSERT_TRUE(m_ticket.m_bSuccess);
+        shot = Take(sheet);
+        EXPECT_EQ(shot.InkBesides(CRect(115, 140, W - 10, 200), Theme(0)), 0);
+        EXPECT_GT(shot.InkBesides(CRect(115, 90, W - 10, 140), Theme(0)), 0); // number, time and deal
+        row = Position(1925.00, 1940.00);
+        m_ticket.OnMarketOrderAnswer(&row, 0); // applied again in the result state
+        shot = Take(sheet);
+        EXPECT_GT(shot.InkBesides(stopLossRow, Theme(0)), 0);
+        EXPECT_GT(shot.InkBesides(takeProfitRow, Theme(0)), 0);
+        m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+
+        // Pending success: both level rows, unset ones with the not-set text.
+        Open(1, true);
+        m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
+        ASSERT_TRUE(Submit().empty());
+        ZEP4_DATA_ORDER placed = m_ticket.m_order;
+        placed.id = 5002;
+        placed.status = 1;
+        m_ticket.OnHeldOrderEvent(placed);
+        ASSERT_TRUE(m_ticket.m_bSuccess);
+        shot = Take(sheet);
+        EXPECT_GT(shot.InkBesides(stopLossRow, Theme(0)), 0);
+        EXPECT_GT(shot.InkBesides(takeProfitRow, Theme(0)), 0);
+        m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+
+        // Failures, a short and a long reason: the reason is drawn inside the ticket's width.
+        for (int code : {10, 39}) {
+            Open(1, false);
+            m_ticket.m_editLots.SetWindowTextW(u"0.20");
+            ASSERT_TRUE(Submit().empty());
+            m_ticket.OnHeldRequestAnswer(code);
+            ASSERT_FALSE(m_ticket.m_bSuccess);
+            shot = Take(sheet);
+            EXPECT_GT(shot.InkBesides(CRect(100, 60, W - 5, 200), Theme(0)), 0);
+            EXPECT_TRUE(m_ticket.m_buttonCancel.IsWindowVisible());
+            m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
+        }
+
+        // A time-out: the red first line of the hint.
+        Open(1, false);
+        m_ticket.m_editLots.SetWindowTextW(u"0.10");
+        ASSERT_TRUE(Submit().empty());
+        AdvanceTickCount(60000);
+        m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
+        shot = Take(sheet);
+        EXPECT_GT(shot.Count(CRect(100, 96, 400, 114), RGB(250, 0, 0)), 0);
+        m_ticket.SendMessage(WM_TICKET_STATUS, 0, 0);
+
+        // A visitor: only the login button.
+        CState::GetInstance()->m_bVisitorLogin = 1;
+        Open(1, false);
+        shot = Take(sheet);
+        EXPECT_TRUE(m_ticket.m_buttonLogin.IsWindowVisible());
+        EXPECT_FALSE(m_ticket.m_buttonSubmit.IsWindowVisible());
+        EXPECT_FALSE(m_ticket.m_buttonCancel.IsWindowVisible());
+        CState::GetInstance()->m_bVisitorLogin = 0;
+
+        EXPECT_FALSE(sheet.Save(std::string("ticket-states-") + skin.name).empty());
+    }
+}
