@@ -321,20 +321,18 @@ void CDlgFlashTradeShow::OnPaint() {
             dc.DrawText(s, &r, DT_WORDBREAK | DT_NOPREFIX);
             return r;
         };
-        const CString t144 = TicketText(62144), t500 = TicketText(62500), t503 = TicketText(62503);
+        const std::vector<CString> lines = TimeoutHintLines();
         const int left = x0 - 25;
         const CRect first = piece(TicketText(62141), left, top + 62, kTimeoutRed);
         const int lineHeight = dc.GetTextExtent(u"..").cy;
         CRect tail(first.right + 3, first.bottom - lineHeight, rc.right - 10, first.bottom);
         dc.SetTextColor(kHintCyan);
-        dc.DrawText(t144.Left(5), &tail, DT_SINGLELINE | DT_NOPREFIX);
+        dc.DrawText(lines[0], &tail, DT_SINGLELINE | DT_NOPREFIX);
         int y = first.bottom + 10;
-        const CString rest[] = {t144.Right(9) + TicketText(62147), TicketText(62150), TicketText(62153), t500.Left(20),
-                                t500.Right(8) + t503.Left(12),     t503.Right(6)};
-        for (int i = 0; i < 6; ++i) {
-            if (i == 3)
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (i == 4)
                 y += 10; // 20 before the fifth paragraph
-            y = piece(rest[i], left, y, kHintCyan).bottom + 10;
+            y = piece(lines[i], left, y, kHintCyan).bottom + 10;
         }
     } else {
         heading(GetTicketImages().failure, top + 40, TicketText(23543));

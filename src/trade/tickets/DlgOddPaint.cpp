@@ -517,14 +517,9 @@ void CDlgOdd::DrawFailurePanel(CDC* pDC, const CRect& rc) {
     DrawTicketText(pDC, TicketText(7748), CRect(100, 45, rc.right - 10, 70), text, 1, FALSE);
     if (bTimeout) {
         DrawTicketText(pDC, TicketText(7742), CRect(100, 72, rc.right - 10, 94), text, 0, FALSE);
-        const CString t144 = TicketText(62144);
-        const CString t500 = TicketText(62500);
-        const CString t503 = TicketText(62503);
-        const CString lines[] = {t144.Left(5),  t144.Right(9) + TicketText(62147), TicketText(62150), TicketText(62153),
-                                 t500.Left(20), t500.Right(8) + t503.Left(12),     t503.Right(6)};
         int y = 96;
         DrawTicketText(pDC, TicketText(62141), CRect(100, y, rc.right - 10, y + 18), kTimeoutRed, 3, FALSE);
-        for (const CString& line : lines) {
+        for (const CString& line : TimeoutHintLines()) {
             y += 18;
             DrawTicketText(pDC, line, CRect(100, y, rc.right - 10, y + 18), kHintCyan, 3, FALSE);
         }
@@ -683,6 +678,8 @@ void CDlgOdd::ApplySkin() {
     for (CPngButtonEx& preset : m_buttonLotPreset) {
         preset.m_clrBk = Theme(19);
         preset.m_Image.SetImage(bWhite ? 586 : 637, 2, IMAGEOBJ_HORZ, u"png");
+        // White captions would vanish on the white skin's light preset face.
+        preset.m_clrText = bWhite ? RGB(0, 0, 0) : RGB(255, 255, 255);
     }
     m_buttonCancel.m_Image.SetImage(bWhite ? 641 : 644, 3, IMAGEOBJ_HORZ, u"png");
     m_buttonStatus.m_Image.SetImage(bWhite ? 640 : 645, 3, IMAGEOBJ_HORZ, u"png");

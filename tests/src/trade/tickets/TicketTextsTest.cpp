@@ -1,0 +1,79 @@
+// The trade windows' texts that are shown cut by character counts, in each language's table: every cut falls between
+// words and leaves out nothing but blanks; and the texts the ticket's buttons show exist in every table.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/Encoding.h"
+#include "src/trading/SessionTestSupport.h"
+#include "trade/tickets/TicketTexts.h"
+
+namespace {
+
+CString WithoutBlanks(const CString& text) {
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] != u' ')
+            out += text[i];
+    return out;
+}
+
+bool IsLetter(char16_t c) {
+    return c < 128 && std::isalnum(static_cast<int>(c));
+}
+
+// Whether cutting the text after n characters splits a word of letters (a cut inside a Chinese text can only be
+// read by eye: the pictures show it).
+bool SplitsAWord(const CString& text, int n) {
+    return n > 0 && n < text.GetLength() && IsLetter(text[n - 1]) && IsLetter(text[n]);
+}
+
+class TicketTextsTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { UseProgramTexts(GetParam()); }
+    void TearDown() override { UseProgramTexts(0); }
+};
+
+} // namespace
+
+TEST_P(TicketTextsTest, TimeOutNoticeLinesKeepEveryWordWhole) {
+    const std::vector<CString> lines = TimeoutHintLines();
+    ASSERT_EQ(lines.size(), 7u);
+    CString shown;
+    for (const CString& line : lines) {
+        EXPECT_FALSE(line.IsEmpty());
+        shown += line;
+    }
+    CString whole;
+    for (UINT id : {62144u, 62147u, 62150u, 62153u, 62500u, 62503u})
+        whole += TicketText(id);
+    // Nothing is left out and nothing shown twice, blanks apart.
+    EXPECT_EQ(WithoutBlanks(shown), WithoutBlanks(whole)) << CStringToUtf8(shown);
+    const struct {
+        UINT id;
+        int head, tail; // characters shown from the start and from the end
+    } cuts[] = {{62144, 5, 9}, {62500, 20, 8}, {62503, 12, 6}};
+    for (const auto& cut : cuts) {
+        const CString text = TicketText(cut.id);
+        SCOPED_TRACE(CStringToUtf8(text));
+        EXPECT_FALSE(SplitsAWord(text, cut.head));
+        EXPECT_FALSE(SplitsAWord(text, text.GetLength() - cut.tail));
+        // The pieces neither overlap nor leave more than blanks between them.
+        ASSERT_LE(cut.head + cut.tail, text.GetLength());
+        EXPECT_TRUE(WithoutBlanks(text.Mid(cut.head, text.GetLength() - cut.head - cut.tail)).IsEmpty());
+    }
+}
+
+// The modification's caption takes the first four characters of text 46201 and its result button the first two of
+// text 61533.
+TEST_P(TicketTextsTest, CaptionCutsEndOnAWordAndTheButtonTextsExist) {
+    EXPECT_FALSE(SplitsAWord(TicketText(46201), 4)) << CStringToUtf8(TicketText(46201));
+    EXPECT_FALSE(SplitsAWord(TicketText(61533), 2)) << CStringToUtf8(TicketText(61533));
+    for (UINT id : {23711u, 23714u, 61533u, 61539u, 61542u, 61545u, 7072u, 43141u})
+        EXPECT_FALSE(TicketText(id).IsEmpty()) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TicketTextsTest, ::testing::Values(0, 1, 2));
