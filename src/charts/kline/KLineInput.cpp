@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/drawing/KlineDrawLine.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
@@ -129,6 +130,7 @@ void CKLineWnd::OnLButtonDblClk(int x, int y) {
     m_bCrossHair = !m_bCrossHair;
     SaveLayout(nullptr);
     UpdateBarInfo();
+    g_tSnailCalendarBase = 0; // the calendar counts from today again
     m_pSelOverlay = nullptr;
     m_nSelPane = -1;
     m_pSelSeries = nullptr;
@@ -327,6 +329,7 @@ void CKLineWnd::OnKeyDown(UINT nChar) {
             m_bCrossHair = FALSE;
             SaveLayout(nullptr);
             UpdateBarInfo();
+            g_tSnailCalendarBase = 0;
             Redraw();
         } else if (m_pHost) {
             m_pHost->OnEnterEscKey(0);
@@ -407,6 +410,16 @@ void CKLineWnd::UpdateBarInfo() {
     if (i < First() || i >= First() + Count())
         return;
     const BarRow& bar = Row(i);
+    if (g_bSnailCalendarShown && g_tSnailCalendarBase != static_cast<std::int64_t>(bar.m_dwTime)) {
+        // The calendar box counts from the bar under the cross-hair.
+        g_tSnailCalendarBase = bar.m_dwTime;
+        if (m_pScreen) {
+            const int top = GetPanePlotTop(0);
+            const RECT box{GetPlotLeft(), top, GetPlotLeft() + CKlineDrawLine::kCalendarWidth,
+                           top + CKlineDrawLine::kCalendarHeight};
+            m_pScreen->InvalidateWnd(1, this, &box);
+        }
+    }
     const bool havePrev = i - 1 >= m_bars.nFirstFilled;
     const float r = havePrev ? Row(i - 1).m_fClose : bar.m_fOpen;
     CColorManager* colours = CColorManager::GetInstance();

@@ -100,7 +100,7 @@ void CKLineWnd::GetBarsBetween(int x1, int x2, int nWhich, std::vector<POINT>& l
             v = r.m_fHigh;
         else if (nWhich == 3)
             v = r.m_fLow;
-        list.push_back(POINT{IndexToX(i) + m_nBarWidth / 2, SnapToInteger(ValueToY(ToAxisValue(v, 0, -1), 0))});
+        list.push_back(POINT{IndexToX(i) + m_nHalfGap / 2, SnapToInteger(ValueToY(ToAxisValue(v, 0, -1), 0))});
     }
 }
 

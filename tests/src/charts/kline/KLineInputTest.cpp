@@ -1,7 +1,10 @@
 // Input driven through the screen's window (and the host's key-downs): zoom by wheel and keys, the date-axis
 // drag, page keys, cross-hair stepping, selection by double click and the Delete key.
 
+#include <functional>
+
 #include "KLineTestSupport.h"
+#include "charts/drawing/KlineDrawLine.h"
 #include "platform/Messages.h"
 
 using namespace klinetest;
@@ -192,4 +195,85 @@ TEST_F(ChartTest, HoverListOfABarWithoutAPreviousBarAndAZeroReference) {
     ASSERT_EQ(c.m_hoverItems.size(), 15u);
     EXPECT_EQ(c.m_hoverItems[12].strText, CString(u"---"));
     EXPECT_EQ(c.m_hoverItems[14].strText, CString(u"---"));
+}
+
+TEST_F(ChartTest, SnailCalendarCountsFromTheBarUnderTheCrossHair) {
+    FileBars(kCode, PERIOD_MIN1, WaveRows(kStart, 60, 300));
+    HostedChart h(WidthFor(60), 500);
+    h.chart.m_nRightBlank = 0;
+    h.chart.SetPeriod(PERIOD_MIN1, FALSE);
+    h.Show();
+    SpyChart& c = h.chart;
+    struct CalendarState {
+        ~CalendarState() {
+            g_bSnailCalendarShown = false;
+            g_tSnailCalendarBase = 0;
+        }
+    } restore;
+    const int top = c.GetPanePlotTop(0);
+    const RECT box{c.GetPlotLeft(), top, c.GetPlotLeft() + 212, top + 144};
+    const RECT belowBox{c.GetPlotLeft(), top + 144, c.GetPlotLeft() + 212, top + 160};
+    const auto barTime = [&](int offset) {
+        return static_cast<std::int64_t>(
+            c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible + offset)].m_dwTime);
+    };
+    // Points the cross-hair at a bar of a freshly painted chart and notes what is to be repainted.
+    const auto pointAt = [&](int offset) {
+        h.Paint();
+        c.draws.clear();
+        c.m_nMouseX = c.IndexToX(c.m_bars.nFirstVisible + offset) + 2;
+        c.m_nMouseY = top + 40;
+        c.UpdateBarInfo();
+    };
+    const std::vector<int> drawingLayers{1, 2, -1}; // the direct layer is drawn over every repainted part
+
+    // Hidden: the base stays wherever the cross-hair is, and nothing is repainted.
+    c.m_bCrossHair = TRUE;
+    pointAt(5);
+    EXPECT_EQ(g_tSnailCalendarBase, 0);
+    h.host.Paint();
+    EXPECT_TRUE(c.draws.empty());
+
+    // Shown: the base follows the bar, and only the box is repainted, on the drawing layer and above.
+    g_bSnailCalendarShown = true;
+    pointAt(5);
+    EXPECT_EQ(g_tSnailCalendarBase, barTime(5));
+    EXPECT_TRUE(h.host.screen.IsWndDirty(1, &c, &box));
+    EXPECT_FALSE(h.host.screen.IsWndDirty(1, &c, &belowBox));
+    h.host.Paint();
+    EXPECT_EQ(c.draws, drawingLayers);
+    pointAt(5); // the same bar again: nothing to repaint
+    h.host.Paint();
+    EXPECT_TRUE(c.draws.empty());
+    pointAt(9);
+    EXPECT_EQ(g_tSnailCalendarBase, barTime(9));
+    h.host.Paint();
+    EXPECT_EQ(c.draws, drawingLayers);
+
+    // Outside the plot the base stays.
+    c.m_nMouseY = c.m_nDateAxisTop + 3;
+    c.UpdateBarInfo();
+    EXPECT_EQ(g_tSnailCalendarBase, barTime(9));
+
+    // Leaving the cross-hair by Esc and toggling it by a double click count from today again (after the double
+    // click's own look at the bar under the cursor).
+    const struct {
+        const char* way;
+        BOOL crossHairBefore;
+        std::function<void()> act;
+    } resets[] = {
+        {"Esc", TRUE, [&] { c.OnKeyDown(VK_ESCAPE); }},
+        {"double click off", TRUE, [&] { c.OnLButtonDblClk(c.m_nMouseX, c.m_nMouseY); }},
+        {"double click on", FALSE, [&] { c.OnLButtonDblClk(c.m_nMouseX, c.m_nMouseY); }},
+    };
+    for (const auto& r : resets) {
+        SCOPED_TRACE(r.way);
+        c.m_bCrossHair = TRUE;
+        pointAt(12);
+        ASSERT_EQ(g_tSnailCalendarBase, barTime(12));
+        c.m_bCrossHair = r.crossHairBefore;
+        r.act();
+        EXPECT_NE(c.m_bCrossHair, r.crossHairBefore);
+        EXPECT_EQ(g_tSnailCalendarBase, 0);
+    }
 }

@@ -198,3 +198,44 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
             EXPECT_EQ(panes[1]->nSplitterY, panes[0]->nHeight + 15);
     }
 }
+
+TEST_F(ChartTest, BarsBetweenSitAtTheDrawingToolsSlotPoint) {
+    struct Case {
+        int w;
+        int from, to; // bar offsets from the first visible bar
+        int nWhich;
+        std::size_t points;
+        int dx; // x of each point past IndexToX: half the half gap
+    };
+    const Case cases[] = {
+        {5, 10, 13, 1, 3, 1}, {9, 0, 4, 2, 4, 2},   {1, 2, 5, 3, 3, 0},  {65, 0, 3, 1, 3, 16},
+        {5, 10, 10, 1, 0, 1}, {5, 13, 10, 1, 0, 1}, {5, 0, 40, 1, 0, 1}, // past the visible bars: nothing
+    };
+    for (const Case& c : cases) {
+        Headless h(1081, 600);
+        h.Bars(30);
+        for (int i = 0; i < 30; ++i) {
+            BarRow& r = h.chart.m_bars.rows[static_cast<std::size_t>(1000 + i)];
+            r.m_fLow = 1200.0f + static_cast<float>(i);
+            r.m_fClose = 1220.0f + static_cast<float>(i);
+            r.m_fHigh = 1240.0f + static_cast<float>(i);
+        }
+        h.chart.m_nBarWidth = c.w;
+        h.chart.m_nHalfGap = c.w / 2;
+        h.chart.m_nRightBlank = 0;
+        h.chart.RecalcPaneRange(0);
+        SCOPED_TRACE(testing::Message() << "W" << c.w << " " << c.from << ".." << c.to << " kind " << c.nWhich);
+        std::vector<POINT> points;
+        const int pitch = c.w + c.w / 2;
+        h.chart.GetBarsBetween(h.chart.IndexToX(1000 + c.from) + pitch / 2, h.chart.IndexToX(1000 + c.to), c.nWhich,
+                               points);
+        ASSERT_EQ(points.size(), c.points);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const int i = 1000 + c.from + static_cast<int>(k);
+            const BarRow& r = h.chart.m_bars.rows[static_cast<std::size_t>(i)];
+            const float v = c.nWhich == 1 ? r.m_fClose : c.nWhich == 2 ? r.m_fHigh : r.m_fLow;
+            EXPECT_EQ(points[k].x, h.chart.IndexToX(i) + c.dx);
+            EXPECT_EQ(points[k].y, CKLineWnd::SnapToInteger(h.chart.ValueToY(v, 0)));
+        }
+    }
+}
