@@ -184,17 +184,62 @@ void CVirtualScreen::SetFocusWnd(CVirtualWnd* pWnd) {
 
 // ---- layers and dirty marking ------------------------------------------------------------------------------
 
-std::unique_ptr<_LayerInfo> CVirtualScreen::MakeLayer(int nLayer) const {
+std::unique_ptr<_LayerInfo> CVirtualScreen::MakeLayer(int nLayer, bool bOnWindow) const {
     auto layer = std::make_unique<_LayerInfo>();
     layer->nLayer = nLayer;
+    layer->bOnWindow = bOnWindow;
     layer->dc.CreateCompatibleDC(nullptr);
     const RECT client = ClientRect();
     void* bits = nullptr;
-    if (client.right > 0 && client.bottom > 0 && layer->bitmap.CreateDIBSection(client.right, client.bottom, &bits)) {
+    if (!bOnWindow && client.right > 0 && client.bottom > 0 &&
+        layer->bitmap.CreateDIBSection(client.right, client.bottom, &bits)) {
         layer->pBits = static_cast<std::uint32_t*>(bits);
         layer->dc.SelectObject(&layer->bitmap);
     }
     return layer;
+}
+
+_LayerInfo* CVirtualScreen::TopOnWindow() const {
+    return m_layers.size() >= 2 ? m_layers.back().get() : nullptr;
+}
+
+void CVirtualScreen::FitLayerBuffers() {
+    bool attach = false;
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        const bool onWindow = m_layers.size() >= 2 && i + 1 == m_layers.size();
+        if (m_layers[i]->bOnWindow == onWindow)
+            continue;
+        const int n = m_layers[i]->nLayer;
+        m_layers[i] = MakeLayer(n, onWindow);
+        attach = attach || onWindow;
+        AddDirtyRect(n, ClientRect());
+    }
+    if (attach)
+        AttachSurfaceNow();
+}
+
+void CVirtualScreen::AttachSurface(_LayerInfo* pTop, CDC* pWindowDC) const {
+    CBitmap* surface = pWindowDC ? pWindowDC->GetCurrentBitmap() : nullptr;
+    BITMAP bm{};
+    const RECT client = ClientRect();
+    if (!surface || !surface->GetBitmap(&bm) || bm.bmWidth != client.right || bm.bmHeight != client.bottom) {
+        pTop->pBits = nullptr; // a surface of another size than the client: wait for the next paint
+        return;
+    }
+    if (pTop->pBits != bm.bmBits) {
+        pTop->dc.SelectObject(surface);
+        pTop->pBits = static_cast<std::uint32_t*>(bm.bmBits);
+    }
+}
+
+void CVirtualScreen::AttachSurfaceNow() {
+    _LayerInfo* top = TopOnWindow();
+    if (!top || !GetSafeHwnd())
+        return;
+    if (CDC* pDC = GetDC()) {
+        AttachSurface(top, pDC);
+        ReleaseDC(pDC);
+    }
 }
 
 void CVirtualScreen::AddLayer(int nLayer) {
@@ -202,7 +247,8 @@ void CVirtualScreen::AddLayer(int nLayer) {
         return;
     auto pos = std::find_if(m_layers.begin(), m_layers.end(),
                             [nLayer](const std::unique_ptr<_LayerInfo>& l) { return l->nLayer > nLayer; });
-    m_layers.insert(pos, MakeLayer(nLayer));
+    m_layers.insert(pos, MakeLayer(nLayer, false));
+    FitLayerBuffers();
     AddDirtyRect(nLayer, ClientRect());
 }
 
@@ -315,6 +361,30 @@ void CVirtualScreen::PaintNodes(const std::vector<_WndNode*>& nodes, _LayerInfo*
 void CVirtualScreen::OnPaint() {
     CPaintDC dc(this);
     const RECT client = ClientRect();
+    if (_LayerInfo* top = TopOnWindow()) {
+        AttachSurface(top, &dc);
+        // Every part the window repaints is repainted on the top layer, the window's own pixels, also a part the
+        // system invalidated without any layer being dirty there.
+        CRgn invalid;
+        if (dc.GetClipRgn(&invalid) != 1)
+            invalid.CreateRectRgnIndirect(&client);
+        CRgn extra;
+        extra.CreateRectRgn(0, 0, 0, 0);
+        if (top->pDirtyRgn)
+            extra.CombineRgn(&invalid, top->pDirtyRgn.get(), RGN_DIFF);
+        else
+            extra.CopyRgn(&invalid);
+        RECT box{};
+        if (extra.GetRgnBox(&box) != NULLREGION && box.right > box.left && box.bottom > box.top) {
+            if (!top->pDirtyRgn) {
+                top->pDirtyRgn = std::make_unique<CRgn>();
+                top->pDirtyRgn->CreateRectRgn(0, 0, 0, 0);
+            }
+            top->pDirtyRgn->CombineRgn(top->pDirtyRgn.get(), &extra, RGN_OR);
+            top->dirtyRects.push_back(box);
+            m_nLowestDirty = m_nLowestDirty == -1 ? top->nLayer : std::min(m_nLowestDirty, top->nLayer);
+        }
+    }
     if (m_nLowestDirty != -1) {
         for (std::size_t i = 0; i < m_layers.size(); ++i) {
             _LayerInfo* layer = m_layers[i].get();
@@ -335,7 +405,7 @@ void CVirtualScreen::OnPaint() {
         }
         m_nLowestDirty = -1;
     }
-    if (!m_layers.empty())
+    if (m_layers.size() == 1)
         dc.BitBlt(0, 0, client.right, client.bottom, &m_layers.back()->dc, 0, 0, SRCCOPY);
     PaintNodes(m_roots, nullptr, &dc, -1);
 }
@@ -343,7 +413,8 @@ void CVirtualScreen::OnPaint() {
 void CVirtualScreen::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);
     for (auto& layer : m_layers)
-        layer = MakeLayer(layer->nLayer);
+        layer = MakeLayer(layer->nLayer, layer->bOnWindow);
+    AttachSurfaceNow();
     AddDirtyRect(0, RECT{0, 0, cx, cy});
 }
 

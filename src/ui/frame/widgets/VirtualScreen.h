@@ -10,8 +10,12 @@
 // the body, 1 and 2 for drawn objects and live overlays). Marking a rectangle dirty on a layer marks it on
 // every layer above too; at the next WM_PAINT each dirty layer is first refreshed from the layer below inside
 // its dirty region, then the widgets whose visible part meets a dirty rectangle draw on it, clipped to the
-// region; the top layer is copied to the window and the widgets draw with layer -1 straight on the window.
-// WM_SIZE makes every layer anew, empty, of the new size.
+// region; then the widgets draw with layer -1 straight on the window. With two layers or more the top layer's
+// pixels are the window's own retained surface, so a paint copies nothing more to the window: the whole part
+// the window repaints (its dirty region and whatever the system invalidated) counts as dirty on the top layer,
+// and what layer -1 drew stays on it until that part is repainted, as it stays on the window. A single layer
+// keeps its own buffer, copied to the window. WM_SIZE makes every layer below the top anew, empty, of the new
+// size, and marks everything dirty.
 //
 // Coordinates: window (client) coordinates of the screen, or widget coordinates relative to a widget's origin
 // (the sum of its own and every ancestor's left and top). A widget's visible rect is its rect in window
@@ -64,6 +68,7 @@ struct _LayerInfo {
     CDC dc;
     CBitmap bitmap;  // client size, 32 bits, top-down; selected into dc for the layer's life
     int nDcUses = 0; // nesting of GetWndDC on this layer
+    bool bOnWindow = false; // the top layer: dc draws on the window's surface, bitmap stays empty
     std::uint32_t* pBits = nullptr;
     std::unique_ptr<CRgn> pDirtyRgn; // null when clean
     std::vector<RECT> dirtyRects;
@@ -172,7 +177,15 @@ private:
     // The rectangle InvalidateWnd and IsWndDirty work on (window coordinates).
     RECT PartRect(const _WndNode* pNode, const RECT* pPart) const;
     BOOL IsNodeDirty(const _LayerInfo* pLayer, const _WndNode* pNode) const;
-    std::unique_ptr<_LayerInfo> MakeLayer(int nLayer) const;
+    // A layer with a buffer of its own, or (bOnWindow) one that draws on the window's surface once attached.
+    std::unique_ptr<_LayerInfo> MakeLayer(int nLayer, bool bOnWindow) const;
+    // The top layer when it lives on the window's surface (two layers or more), else null.
+    _LayerInfo* TopOnWindow() const;
+    // Makes the top layer (and only it) live on the window, remaking a layer that changes place as dirty.
+    void FitLayerBuffers();
+    // Points the top layer at the surface a DC of the window draws on (the surface changes with the size).
+    void AttachSurface(_LayerInfo* pTop, CDC* pWindowDC) const;
+    void AttachSurfaceNow();
     void PaintNodes(const std::vector<_WndNode*>& nodes, _LayerInfo* pLayer, CDC* pDC, int nLayer);
     _WndNode* HitTest(const std::vector<_WndNode*>& nodes, POINT pt) const;
     void CancelPointer();

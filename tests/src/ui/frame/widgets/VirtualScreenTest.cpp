@@ -368,7 +368,7 @@ TEST(VirtualScreenLayers, OverlayRepaintsOnlyItsLayerFromTheLayerBelow) {
     EXPECT_EQ(aside.m_draws, std::vector<int>{-1}); // touching edges do not meet
 }
 
-TEST(VirtualScreenLayers, SortedOnceEachAndEmptyAfterResize) {
+TEST(VirtualScreenLayers, SortedOnceEachAndAnewAfterResize) {
     ParentWnd parent;
     parent.CreatePopup(CRect(0, 0, 120, 80));
     CVirtualScreen screen;
@@ -391,14 +391,68 @@ TEST(VirtualScreenLayers, SortedOnceEachAndEmptyAfterResize) {
         ASSERT_NE(bits.pBits, nullptr);
         EXPECT_EQ(bits.nWidth, 90);
         EXPECT_EQ(bits.nHeight, 60);
+        if (layer == 2)
+            continue; // the top layer is the window's surface, which keeps what it showed
         bool empty = true;
         for (int i = 0; i < 90 * 60; ++i)
             empty = empty && bits.pBits[i] == 0;
         EXPECT_TRUE(empty) << "layer " << layer;
     }
+    // Everything is repainted at the next paint.
+    body.m_draws.clear();
+    screen.UpdateWindow();
+    EXPECT_EQ(body.m_draws, (std::vector<int>{0, 1, 2, -1}));
+    screen.GetLayerBits(2, &bits);
+    EXPECT_EQ(bits.pBits[90 * 60 - 1] & 0xFFFFFFu, 0xC82828u);
     screen.GetLayerBits(5, &bits);
     EXPECT_EQ(bits.pBits, nullptr);
     EXPECT_EQ(bits.nWidth, 0);
+}
+
+// The top layer is what the window shows: no copy of it is made. A part the system invalidates without any
+// layer being dirty there is repainted on the top layer from the layer below; what was drawn straight on the
+// window stays outside that part. A screen of one layer shows that layer.
+TEST(VirtualScreenLayers, TopLayerIsTheWindowsOwnPixels) {
+    HostedScreen host(200, 100);
+    LayeredWnd chart;
+    host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, 150, 100});
+    host.Paint();
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    for (const Probe& p : {Probe{100, 50, kCross}, Probe{15, 15, kObject}, Probe{50, 50, kBody}}) {
+        EXPECT_EQ(WindowPixel(host.screen, p.x, p.y), p.colour) << p.x << "," << p.y;
+        EXPECT_EQ(host.LayerPixel(2, p.x, p.y), p.colour) << p.x << "," << p.y;
+    }
+
+    CDC* direct = host.screen.GetWndDC(-1, &chart);
+    ASSERT_NE(direct, nullptr);
+    direct->SetPixel(5, 30, kMarker);
+    direct->SetPixel(60, 30, kMarker);
+    host.screen.ReleaseWndDC(-1, direct);
+    chart.m_draws.clear();
+    const RECT strip{0, 0, 10, 100};
+    host.screen.InvalidateRect(&strip, FALSE);
+    host.Paint();
+    EXPECT_EQ(chart.m_draws, (std::vector<int>{2, -1}));
+    EXPECT_EQ(WindowPixel(host.screen, 5, 30), kBody);
+    EXPECT_EQ(WindowPixel(host.screen, 60, 30), kMarker);
+    EXPECT_EQ(WindowPixel(host.screen, 100, 50), kCross);
+
+    ParentWnd parent;
+    parent.CreatePopup(CRect(0, 0, 120, 60));
+    CVirtualScreen single;
+    ASSERT_TRUE(single.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 60), &parent, 1));
+    single.AddLayer(0);
+    RecordingWnd body("B", nullptr);
+    body.m_clrBody = kBody;
+    single.AddWnd(&body, nullptr, TRUE, RECT{0, 0, 120, 60});
+    single.UpdateWindow();
+    EXPECT_EQ(WindowPixel(single, 60, 30), kBody);
+    LayerBits bits;
+    single.GetLayerBits(0, &bits);
+    EXPECT_EQ(bits.pBits[30 * 120 + 60] & 0xFFFFFFu, 0xC82828u); // its own buffer, copied to the window
 }
 
 TEST(VirtualScreenLayers, WndDcDrawsInTheLayerWithNestedUse) {
