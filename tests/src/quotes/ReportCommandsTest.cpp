@@ -288,6 +288,51 @@ TEST_F(ReportCommandsTest, GridMenuItemsByPage) {
     }
 }
 
+// The end of an edit of the lots cell remembers the lots of the selected product when they round to something at
+// four decimals and the quote is filled; anything else leaves what was remembered.
+TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyLotsThatRoundAboveZero) {
+    const int xau = Metal("XAU", 1, 0);
+    CTradeData::GetInstance()->m_settings.TradeMode = 1; // the lots column shows
+    CReportView::GetColumnList().push_back(ColumnEntry{QCOL_LOTS, 60});
+    MakeView();
+    SelectCode(xau);
+    CGridCtrl& grid = *view->m_gridManager.GetGrid();
+    const int row = view->m_gridManager.IndexOfRow(xau, 1);
+    grid.SelectRow(row);
+    int lotsColumn = -1;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        if (grid.GetItemData(grid.m_nHeaderMarkRow, col) == QCOL_LOTS)
+            lotsColumn = col;
+    ASSERT_GE(lotsColumn, 0);
+    TradeProduct* product = CTradeData::GetInstance()->FindProductInfo("XAU");
+    ASSERT_NE(product, nullptr);
+    MarketQuote& quote = view->m_gridManager.m_curPage.rows[0];
+
+    struct Case {
+        const char16_t* text;
+        bool filled;       // the quote has come from the store
+        double remembered; // the product's lots afterwards (0.5 before each case)
+    };
+    const Case cases[] = {
+        {u"0.0001", true, 0.0001}, {u"1.25", true, 1.25}, {u"0.00004", true, 0.5}, {u"0", true, 0.5},
+        {u"-2", true, 0.5},        {u"lots", true, 0.5},  {u"", true, 0.5},        {u"2", false, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.text)));
+        product->dLastMarketLots = 0.5;
+        quote.m_bValid = c.filled ? 1 : 0;
+        grid.SetItemText(row, lotsColumn, CString(c.text));
+        NM_GRIDVIEW note{};
+        note.hdr.hwndFrom = grid.GetSafeHwnd();
+        note.hdr.idFrom = kGridControlId;
+        note.hdr.code = GVN_ENDLABELEDIT;
+        note.iRow = row;
+        note.iColumn = lotsColumn;
+        view->SendMessage(WM_NOTIFY, kGridControlId, reinterpret_cast<LPARAM>(&note));
+        EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered);
+    }
+}
+
 // Tab twice within 300 ms switches the page once; the wheel wraps at both ends.
 TEST_F(ReportCommandsTest, TabAndWheel) {
     const int a = Metal("XAU", 1, 0);
