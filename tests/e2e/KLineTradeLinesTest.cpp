@@ -1,0 +1,257 @@
+// The K-line chart's trade lines against a tessera-server of the test's own: a position opened with a stop-loss
+// and a pending order come back from the server as lines over the chart; a stop-loss picked up and dropped a few
+// pixels higher opens the stop-loss dialog preset with the price under the mouse; "删除挂单" from the order's label
+// menu, once confirmed, cancels the order at the server, and its line goes when the server's removal arrives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "charts/kline/KLineTradeLines.h"
+#include "charts/kline/KLineWnd.h"
+#include "marketdata/NumberText.h"
+#include "platform/dlg/MenuInternal.h"
+#include "session/QdConSession.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeProduct.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/skin/DlgMessage.h"
+#include "wire/SessionMessages.h"
+
+namespace {
+
+using namespace demo_login;
+
+// The first item of a pending order's label menu, "删除挂单".
+constexpr UINT kCancelOrderItem = 1;
+
+// While it lives, chooses the cancel item of an open pop-up menu and confirms the skinned question box that
+// follows, as the user would; counts both.
+class MenuAndBoxAnswerer : public CWnd {
+public:
+    MenuAndBoxAnswerer() {
+        CreateEx(0, nullptr, u"answerer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~MenuAndBoxAnswerer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int menus = 0;
+    int boxes = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (menuimpl::IsMenuOpen()) {
+            menus += menuimpl::ChooseOpenMenuItem(kCancelOrderItem) ? 1 : 0;
+            return;
+        }
+        if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+            ++boxes;
+            box->m_btnFirst.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            box->m_btnFirst.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+    }
+};
+
+class KLineTradeLinesEndToEnd : public DemoLoginFixture {
+protected:
+    // The line of the kind for the position or order id, null when the overlay has none.
+    TradeLineItem* Line(std::uint16_t kind, std::uint32_t id = 0) {
+        for (auto& item : m_view->m_tradeLines.m_lines)
+            if (item->nKind == kind && (id == 0 || item->nId == id))
+                return item.get();
+        return nullptr;
+    }
+    // Mouse messages to the chart host's screen at a point of the K-line chart.
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) {
+        const POINT pt = m_view->m_screen.WndToClient(&m_view->m_kline, POINT{x, y});
+        m_view->m_screen.SendMessage(message, keys, MAKELPARAM(pt.x, pt.y));
+    }
+    void Click(int x, int y) {
+        Mouse(WM_MOUSEMOVE, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+        PumpFor(50);
+    }
+    // An x on the line (which starts at its label anchor) away from its label box and its settings button.
+    int FreeX(const TradeLineItem& item) const {
+        const RECT& plot = m_view->m_tradeLines.m_rcPlot;
+        for (int x = std::max<int>(item.nLabelX, plot.left) + 30; x < plot.right - 20; x += 25)
+            if (x + 12 < item.nBoxLeft || x - 12 > item.nBoxRight)
+                return x;
+        return plot.right - 21;
+    }
+
+    CKLineView* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    std::vector<IBusinessWnd*> charts;
+    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+    ASSERT_FALSE(charts.empty());
+    m_view = dynamic_cast<CKLineView*>(charts.front());
+    ASSERT_NE(m_view, nullptr);
+    CKLineWnd& kline = m_view->m_kline;
+    if (kline.m_nId != kGoldCode)
+        kline.SetProduct(kGoldCode, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return kline.m_bData && kline.m_bars.nVisible > 0; }, 20000)) << "no gold bars";
+    const TradeProduct* gold = store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(kGoldCode)));
+    ASSERT_NE(gold, nullptr);
+
+    // Position and order lines on, as the tool strip's two switches set them.
+    m_view->m_tradeLines.m_bShowOrderLines = 1;
+    m_view->m_tradeLines.ShowTradeLine(1);
+
+    Json::Value ask;
+    ask["symbol"] = gold->strTradeCode;
+    const Json::Value price = m_server.Hook("price", ask);
+    ASSERT_TRUE(price["ok"].asBool()) << price.toStyledString();
+    const double bid = price["bid"].asDouble();
+    // Levels below the price inside the chart's price band, far enough apart on the screen that a click on one
+    // is not a click on both.
+    const RECT band = m_view->m_tradeLines.ComputePlotRect();
+    const double low = kline.YToValue(band.bottom - 15, 0);
+    const double high = std::min(bid, static_cast<double>(kline.YToValue(band.top + 15, 0)));
+    ASSERT_LT(low, high) << "the price " << bid << " is below the chart's band";
+    const double stopLoss = std::round((low + 0.3 * (high - low)) * 100.0) / 100.0;
+    const double limit = std::round((low + 0.7 * (high - low)) * 100.0) / 100.0;
+    ASSERT_GT(kline.ValueToY(static_cast<float>(stopLoss), 0) - kline.ValueToY(static_cast<float>(limit), 0), 8.0);
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+
+    // A market buy with a stop-loss and a buy limit below the price, sent through the terminal's own session.
+    CQdConSession* session = controller->GetSession();
+    ASSERT_NE(session, nullptr);
+    auto send = [&](std::uint8_t type, double orderPrice, double sl) {
+        ZEP4_DATA_ORDER order;
+        CCommTools::ZeroStruct(&order);
+        order.type = type;
+        order.dir = 1;
+        order.symbol = CString(gold->strTradeCode.c_str());
+        order.volume = 0.1;
+        order.price = orderPrice;
+        order.stoploss = sl;
+        order.accountid = store->GetUser().nUserID;
+        order.seq = CTradeData::NextClientSequence();
+        order.Type = 2; // a pending order stays until cancelled
+        session->PendOrder(0, order);
+    };
+    send(wire::kOrderTypeMarket, price["ask"].asDouble(), stopLoss);
+    send(wire::kOrderTypeLimit, limit, 0.0);
+
+    // Both are stored when the server's answers arrive; the chart's lines are rebuilt from the store, as the
+    // session controller's list appliers have every registered chart host do. (A chart host restored from the
+    // saved layout is not registered with the view's tree, so it hears no trade events of its own.)
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const ZEP4_DATA_ORDER* pending = nullptr;
+            for (const auto& [id, order] : store->GetOrders())
+                if (order->type == wire::kOrderTypeLimit)
+                    pending = order.get();
+            return store->GetPositionCount() == 1 && pending != nullptr;
+        },
+        20000))
+        << "positions " << store->GetPositionCount() << ", orders " << store->GetOrders().size();
+    m_view->RebuildTradeLines();
+    ASSERT_TRUE(Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER))
+        << "lines " << m_view->m_tradeLines.m_lines.size();
+    TradeLineItem* slLine = Line(TRADE_LINE_POSITION_SL);
+    EXPECT_NEAR(slLine->dPrice, stopLoss, 1e-6);
+    EXPECT_EQ(slLine->nId, Line(TRADE_LINE_POSITION)->nId);
+    const std::uint32_t orderId = Line(TRADE_LINE_ORDER)->nId;
+    EXPECT_NEAR(Line(TRADE_LINE_ORDER)->dPrice, limit, 1e-6);
+
+    // The picture: right of its label box each level is a dashed line in one colour (7 pixels on, 4 off); the row
+    // 4 pixels above it is not.
+    PumpFor(300);
+    const Picture picture = Capture(m_frame->m_hWnd, "e2e-kline-trade-lines");
+    const CRect screenRc = RectIn(&m_view->m_screen, m_frame);
+    const POINT origin = m_view->m_screen.WndToClient(&kline, POINT{0, 0});
+    const int dx = screenRc.left + origin.x;
+    const int dy = screenRc.top + origin.y;
+    for (const TradeLineItem* line : {Line(TRADE_LINE_POSITION_SL), Line(TRADE_LINE_ORDER)}) {
+        SCOPED_TRACE(line->nKind);
+        const int left = dx + line->nBoxRight + 2;
+        const int right = dx + m_view->m_tradeLines.m_rcPlot.right - 2;
+        ASSERT_GT(right - left, 40);
+        const auto mostCommon = [&](int y, int* count) {
+            std::map<COLORREF, int> counts;
+            for (int x = left; x < right; ++x)
+                ++counts[picture.At(x, y)];
+            const auto it =
+                std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+            *count = it->second;
+            return it->first;
+        };
+        const int y = dy + line->nLineY;
+        int inkCount = 0;
+        int besideCount = 0;
+        const COLORREF ink = mostCommon(y, &inkCount);
+        const COLORREF beside = mostCommon(y - 4, &besideCount);
+        EXPECT_NE(ink, beside);
+        EXPECT_GT(inkCount * 10, (right - left) * 5); // 7 of every 11 pixels, less what the candles cover
+        int inkBeside = 0;
+        for (int x = left; x < right; ++x)
+            inkBeside += picture.At(x, y - 4) == ink ? 1 : 0;
+        EXPECT_LT(inkBeside * 10, right - left);
+    }
+
+    // The stop-loss picked up and dropped 12 pixels higher: the stop-loss dialog opens with the price there.
+    slLine = Line(TRADE_LINE_POSITION_SL);
+    const int x = FreeX(*slLine);
+    const int y = slLine->nLineY;
+    Mouse(WM_MOUSEMOVE, x, y);
+    ASSERT_TRUE(m_view->m_tradeLines.m_bLineHot);
+    Click(x, y);
+    ASSERT_TRUE(m_view->m_tradeLines.m_bPickedUp);
+    Mouse(WM_MOUSEMOVE, x, y - 12);
+    const double dropped = kline.YToValue(y - 12, 0);
+    Click(x, y - 12);
+    EXPECT_FALSE(m_view->m_tradeLines.m_bPickedUp);
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_NE(stops, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 3000));
+    EXPECT_NEAR(stops->m_position.stoploss, dropped, 1e-9);
+    EXPECT_GT(dropped, stopLoss); // higher on the screen, a higher price
+    stops->ShowWindow(SW_HIDE);
+    PumpFor(100);
+
+    // "删除挂单" from the order's label button, confirmed: the server cancels it and the line goes.
+    const TradeLineItem* orderLine = Line(TRADE_LINE_ORDER, orderId);
+    ASSERT_NE(orderLine, nullptr);
+    const int buttonX = orderLine->nBoxLeft + 10;
+    const int buttonY = (orderLine->nBoxTop + orderLine->nBoxBottom) / 2;
+    {
+        MenuAndBoxAnswerer answerer;
+        Mouse(WM_MOUSEMOVE, buttonX, buttonY);
+        Mouse(WM_LBUTTONDOWN, buttonX, buttonY, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, buttonX, buttonY);
+        EXPECT_EQ(answerer.menus, 1);
+        EXPECT_TRUE(PumpUntil([&] { return answerer.boxes >= 1; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return store->FindOrder(orderId) == nullptr; }, 20000)) << "order still stored";
+    }
+    m_view->RebuildTradeLines();
+    EXPECT_EQ(Line(TRADE_LINE_ORDER, orderId), nullptr);
+    EXPECT_NE(Line(TRADE_LINE_POSITION_SL), nullptr); // the position's lines stay
+}
