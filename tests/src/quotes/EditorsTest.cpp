@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "core/StockPublic.h"
@@ -15,6 +16,7 @@
 #include "quotes/ReportView.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
+#include "src/ui/skin/SkinWndSupport.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -211,6 +213,113 @@ TEST_F(BlockEditorTest, RenameKeepsEditsAndUnknownCodesStay) {
     std::vector<int> stored;
     store.GetBlockCodes(u"贵金属", stored);
     EXPECT_EQ(stored, (std::vector<int>{102, 101, 9999}));
+}
+
+// The share of the control's pixels in the window's picture that differ from the control's top left pixel (its
+// background).
+double InkShare(CWnd& window, CWnd& control) {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!CaptureWindowPixels(window.m_hWnd, pixels, width, height))
+        return 0;
+    CRect outer;
+    window.GetWindowRect(&outer);
+    CRect rc;
+    control.GetWindowRect(&rc);
+    rc.OffsetRect(-outer.left, -outer.top);
+    rc.DeflateRect(2, 2);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu; };
+    if (rc.IsRectEmpty() || rc.right > width || rc.bottom > height)
+        return 0;
+    const std::uint32_t background = at(rc.right - 2, rc.bottom - 2);
+    int ink = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            ink += at(x, y) != background ? 1 : 0;
+    return static_cast<double>(ink) / (rc.Width() * rc.Height());
+}
+
+// The buttons follow the block shown: the held products take no add, remove or rename (their order can still be
+// changed, and is stored); the watch list can be neither deleted nor renamed; a block of the user's allows all.
+TEST_F(BlockEditorTest, ButtonsFollowTheBlockAndThePictureShowsItsSymbols) {
+    CZiXuan& store = CData::GetInstance()->m_zixuan;
+    const CString watch(ZIXUAN_WATCH_BLOCK);
+    const CString held(ZIXUAN_HELD_BLOCK);
+    const std::vector<int> codes = Codes(300, 4);
+    ASSERT_EQ(store.AddCodes(watch, codes), ZIXUAN_OK);
+    store.AddBlock(held);
+    ASSERT_EQ(store.AddCodes(held, {300, 301}), ZIXUAN_OK);
+    ASSERT_EQ(store.AddBlock(u"金属"), ZIXUAN_OK);
+    CEditBlockStock editor(nullptr);
+    ASSERT_TRUE(editor.Create(CEditBlockStock::IDD, nullptr));
+    const auto show = [&](const CString& block) {
+        auto* combo = dynamic_cast<CComboBox*>(editor.GetDlgItem(2060));
+        ASSERT_NE(combo, nullptr);
+        combo->SetCurSel(IndexOf(block));
+        editor.SendMessage(WM_COMMAND, MAKEWPARAM(2060, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+        ASSERT_EQ(editor.CurrentBlock(), block);
+    };
+    struct Case {
+        const char16_t* block;
+        bool addAndRemove; // add 981, remove 978, remove all 1009
+        bool rename;       // 1229
+        bool remove;       // delete the block, 2058
+    };
+    const Case cases[] = {
+        {ZIXUAN_HELD_BLOCK, false, false, false},
+        {ZIXUAN_WATCH_BLOCK, true, false, false},
+        {u"金属", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.block)));
+        show(c.block);
+        for (const int id : {981, 978, 1009})
+            EXPECT_EQ(editor.GetDlgItem(id)->IsWindowEnabled() != FALSE, c.addAndRemove) << id;
+        EXPECT_EQ(editor.GetDlgItem(1229)->IsWindowEnabled() != FALSE, c.rename);
+        EXPECT_EQ(editor.GetDlgItem(2058)->IsWindowEnabled() != FALSE, c.remove);
+        for (const int id : {1010, 1011, 1012, 1013}) // the moves
+            EXPECT_TRUE(editor.GetDlgItem(id)->IsWindowEnabled()) << id;
+    }
+
+    // A move in the held products is stored on confirmation.
+    show(held);
+    EXPECT_EQ(editor.MoveDown(0), 1);
+    ASSERT_TRUE(editor.Confirm());
+    std::vector<int> stored;
+    store.GetBlockCodes(held, stored);
+    EXPECT_EQ(stored, (std::vector<int>{301, 300}));
+
+    // The picture: the watch list's four symbols in the block list.
+    show(watch);
+    editor.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(SaveWindow(editor, "quotes-block-editor").empty());
+    auto* list = static_cast<CListCtrl*>(editor.GetDlgItem(1014));
+    EXPECT_EQ(list->GetItemCount(), 4);
+    EXPECT_GT(InkShare(editor, *list), 0.01);
+    editor.DestroyWindow();
+}
+
+// The column editor's picture: the general list's titles on the left, the others on the right; the lots column's
+// row keeps the four buttons off.
+TEST_F(EditorsTest, ColumnEditorPictureShowsBothLists) {
+    CEditColumn editor(nullptr, 0);
+    std::map<int, PageInfo> tabs;
+    tabs[0] = PageInfo{CString(u"贵金属"), 525057};
+    tabs[1] = PageInfo{CString(ZIXUAN_WATCH_BLOCK), 255};
+    editor.SetTabs(tabs);
+    ASSERT_TRUE(editor.Create(CEditColumn::IDD, nullptr));
+    editor.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(SaveWindow(editor, "quotes-column-editor").empty());
+    auto* chosen = static_cast<CListCtrl*>(editor.GetDlgItem(CEditColumn::kChosenId));
+    auto* available = static_cast<CListCtrl*>(editor.GetDlgItem(CEditColumn::kAvailableId));
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(available, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(chosen->GetItemCount()), editor.m_arrChosen[0].size());
+    EXPECT_EQ(static_cast<std::size_t>(available->GetItemCount()), editor.m_arrAvailable[0].size());
+    EXPECT_GT(InkShare(editor, *chosen), 0.01);
+    EXPECT_GT(InkShare(editor, *available), 0.01);
+    editor.DestroyWindow();
 }
 
 } // namespace
