@@ -11,6 +11,7 @@
 #include "core/UserUsageHabit.h"
 #include "formula/FormularCompute.h"
 #include "marketdata/Data.h"
+#include "marketdata/BuySellData.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/NumberText.h"
@@ -113,6 +114,9 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         chart->m_nSlot = m_nSection;
         chart->m_hNotify = m_hWnd;
     }
+    m_column.m_pPriceWnd = &m_priceWnd;
+    m_column.m_pMarketWnd = &m_marketWnd;
+    m_column.m_pBottomWnd = &m_columnTicks;
     for (int i = 0; i < kPaneCount; ++i) {
         m_klineLayers[i].SetChart(&m_kline, i);
         m_klineLayers[i].m_pToolTip = &m_toolTip;
@@ -151,6 +155,13 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_screen.AddWnd(&m_tabStrip, nullptr, FALSE, empty);
     m_screen.AddWnd(&m_fullTicks, nullptr, FALSE, empty);
     m_nColumnWidth = 0;
+    if (m_bHasColumn) {
+        m_nColumnWidth = kColumnWidth;
+        m_screen.AddWnd(&m_columnBorder, nullptr, m_nColumnFlag, empty);
+        m_screen.AddWnd(&m_column, nullptr, m_nColumnFlag, empty);
+        if (CState::GetInstance()->IsRunning())
+            ActivateColumn();
+    }
     ApplyPendingLayouts();
 
     if (m_toolTip.Create(&m_screen, TTS_ALWAYSTIP)) {
@@ -264,9 +275,14 @@ void CKLineView::LayoutWidgets() {
         return;
     CRect client;
     GetClientRect(&client);
-    const int W = client.Width() - 2;
     const int H = client.Height() - 2;
-    m_screen.MoveWindow(1, 1, std::max(W, 0), std::max(H, 0), TRUE);
+    m_screen.MoveWindow(1, 1, std::max(client.Width() - 2, 0), std::max(H, 0), TRUE);
+    // The column, when shown, takes the right of the screen; everything else lays out in what is left.
+    const int W = client.Width() - 2 - (ColumnShown() ? m_nColumnWidth + 1 : 0);
+    if (ColumnShown()) {
+        m_screen.MoveWnd(&m_columnBorder, RECT{W, 0, W + 1, H});
+        m_screen.MoveWnd(&m_column, RECT{W + 1, 0, W + 1 + m_nColumnWidth, H});
+    }
 
     m_title.m_bShow = ConfigInt(kSettingTitle) != 0;
     m_nStripFlag = ConfigInt(kSettingStrip);
@@ -318,6 +334,8 @@ void CKLineView::ApplySkin() {
         m_tick.ApplySkin();
         m_fenshi.ApplySkin();
         m_tradeLines.ApplySkin();
+        if (m_bHasColumn)
+            m_priceWnd.ReloadButtonBitmaps();
         for (CKlineDrawLayer& layer : m_klineLayers)
             layer.OnThemeChanged();
         for (CFenShiDrawLayer& layer : m_fenshiLayers)
@@ -537,6 +555,8 @@ void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, i
         m_fenshi.SetSymbol(nCodeId, bKeepDrawings != 0);
         m_tick.SetSymbol(nCodeId, bKeepDrawings != 0);
         m_fullTicks.SetSymbol(nCodeId);
+        if (m_bHasColumn)
+            SetColumnSymbol(nCodeId);
         m_tabStrip.RefreshTabs();
         m_title.UpdateButtons();
     }
@@ -716,6 +736,8 @@ void CKLineView::NextSymbol(int bNext) {
 BOOL CKLineView::Refresh() {
     if (!IBusinessWnd::Refresh())
         return 0;
+    if (m_bHasColumn && IsBuilt())
+        ActivateColumn();
     if (m_nCodeId == 0) {
         const BYTE none[3] = {0, 0, 0};
         SelectProduct(CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId),
@@ -744,6 +766,8 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
     if (!IsBuilt())
         return 0;
     const int code = static_cast<int>(lParam);
+    if (m_bHasColumn)
+        NotifyColumn(nCode, code);
     switch (nCode) {
     case KLV_CODE_QUOTE:
     case KLV_CODE_QUOTE2:
@@ -853,6 +877,56 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         break;
     }
     return 0;
+}
+
+void CKLineView::ActivateColumn() {
+    m_priceWnd.Activate(1);
+    m_marketWnd.Activate(1);
+    m_columnTicks.SetActive(true);
+}
+
+void CKLineView::SetColumnSymbol(int nCodeId) {
+    m_priceWnd.SetSymbol(nCodeId);
+    m_marketWnd.SetSymbol(nCodeId);
+    m_columnTicks.SetSymbol(nCodeId);
+    // The ladder and the panel change height with the product.
+    m_column.RecalcLayout();
+}
+
+void CKLineView::NotifyColumn(WPARAM nCode, int nProduct) {
+    switch (nCode) {
+    case KLV_CODE_QUOTE:
+    case KLV_CODE_QUOTE2:
+    case KLV_CODE_REFRESH_ONE:
+        m_priceWnd.OnQuoteChanged(nProduct, false);
+        m_marketWnd.OnQuoteChanged(nProduct, false);
+        m_columnTicks.OnTicksChanged(nProduct, false);
+        break;
+    case BUYSELL_CODE_CHANGED:
+        m_priceWnd.OnQuoteChanged(nProduct, false);
+        break;
+    case KLV_CODE_TICKS:
+        m_columnTicks.OnTicksChanged(nProduct, false);
+        break;
+    case KLV_CODE_RELOAD:
+        m_priceWnd.OnQuoteChanged(m_nCodeId, true);
+        m_marketWnd.OnQuoteChanged(m_nCodeId, true);
+        m_columnTicks.OnTicksChanged(m_nCodeId, true);
+        break;
+    case KLV_CODE_CONFIG:
+        m_priceWnd.RedrawAll();
+        m_marketWnd.BuildRows();
+        m_screen.InvalidateWnd(0, &m_marketWnd, nullptr);
+        break;
+    case KLV_CODE_LANGUAGE:
+        m_priceWnd.UpdateButtons();
+        m_screen.InvalidateWnd(0, &m_priceWnd, nullptr);
+        m_marketWnd.BuildRows();
+        m_screen.InvalidateWnd(0, &m_marketWnd, nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- state record ------------------------------------------------------------------------------------------------

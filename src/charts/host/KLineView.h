@@ -14,6 +14,10 @@
 // The full tick list of kind 4 fills the chart area under the title row, without the tab strip; Back never
 // returns to it.
 //
+// The right column (price ladder, quote panel and tick list) is built with the view but used only by a view whose
+// has-column flag is set, which nothing in the program does: such a view places the column, 210 pixels wide behind
+// a 1-pixel separator, at the right of everything else, and feeds it the product, activation and notifications.
+//
 // The linkage flag is the business window's second state word; linked views follow each other's product.
 // Interface thread only.
 
@@ -23,8 +27,12 @@
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/drawing/TickDrawLayer.h"
+#include "charts/host/MarketWnd.h"
+#include "charts/host/PriceWnd.h"
 #include "charts/host/TitleWnd.h"
+#include "charts/host/TradeWnd.h"
 #include "charts/host/ZhiBiaoSwitchWnd.h"
+#include "charts/intraday/FenBiWnd.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/FullFenBiWnd.h"
 #include "charts/intraday/TickWnd.h"
@@ -92,6 +100,7 @@ public:
     static constexpr int kTitleHeight = 24;
     static constexpr int kStripHeight = 22;
     static constexpr int kDefaultFirstQueryId = 3223601;
+    static constexpr int kColumnWidth = 210;
 
     CKLineView();
     ~CKLineView() override;
@@ -196,6 +205,11 @@ public:
     CFenShiWnd m_fenshi;
     CTickWnd m_tick;
     CFullFenBiWnd m_fullTicks;
+    CVirtualBorderWnd m_columnBorder;
+    CTradeWnd m_column;
+    CPriceWnd m_priceWnd;
+    CMarketWnd m_marketWnd;
+    CFenBiWnd m_columnTicks;
     CToolTipCtrl m_toolTip;
     // The drawing-tool palette, made hidden with the view; placed at the title bar's top right at its first show.
     CDlgDrawTool m_palette;
@@ -231,6 +245,12 @@ protected:
 
 private:
     bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
+    // The right column is on the screen (has-column flag) and shown (column-shown flag).
+    bool ColumnShown() const { return m_bHasColumn && m_nColumnFlag; }
+    // Activation, product and notifications of the right column's widgets (has-column flag only).
+    void ActivateColumn();
+    void SetColumnSymbol(int nCodeId);
+    void NotifyColumn(WPARAM nCode, int nProduct);
     void ApplyTradeLineSwitch(int& overlayFlag, BOOL bOn);
     CMainView* GetMainView() const;
     // The chart widget of a kind 0, 1, 2 or 4; null for any other.

@@ -830,6 +830,10 @@ bool CKLineView::HandleCommand(UINT id) {
         if (m_nChartKind == 4)
             return true;
         m_nColumnFlag = m_nColumnFlag ? 0 : 1;
+        if (m_bHasColumn) {
+            m_screen.ShowWnd(&m_columnBorder, m_nColumnFlag);
+            m_screen.ShowWnd(&m_column, m_nColumnFlag);
+        }
         config->m_nIntSettings[kSettingInfoColumn] = m_nColumnFlag;
         LayoutWidgets();
         return true;

@@ -41,10 +41,12 @@ struct HostedView {
     ParentWnd parent;
     CKLineView* view = nullptr; // its window is destroyed, then the view deleted, by the fixture
 
-    HostedView(int width, int height, int slot = 1) {
+    // hasColumn: a view with the right column (a flag the program never sets).
+    HostedView(int width, int height, int slot = 1, bool hasColumn = false) {
         parent.CreatePopup(CRect(0, 0, width, height));
         view = new CKLineView();
         view->m_nSection = slot;
+        view->m_bHasColumn = hasColumn ? 1 : 0;
         view->CreatePane(&parent, CRect(0, 0, width, height), 100);
     }
     ~HostedView() {
