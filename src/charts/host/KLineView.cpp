@@ -10,8 +10,8 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularCompute.h"
-#include "marketdata/Data.h"
 #include "marketdata/BuySellData.h"
+#include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/NumberText.h"
@@ -32,6 +32,7 @@ constexpr int kSettingInfoColumn = 1;
 constexpr int kSettingColumnLeft = 2;
 constexpr int kSettingTitle = 6;
 constexpr int kSettingStrip = 20;
+constexpr int kRightBlankBars = 20; // the tool strip's position toggle
 constexpr COLORREF kSeparatorLight = RGB(185, 196, 203);
 constexpr COLORREF kSeparatorDark = RGB(53, 70, 84);
 
@@ -372,6 +373,20 @@ void CKLineView::ShowAskLine(BOOL bShow) {
     m_fenshi.m_bShowAskLine = bShow ? 1 : 0;
     m_tick.m_bShowAskLine = bShow != 0;
     InvalidateActiveChart();
+}
+
+void CKLineView::SetRightBlank(BOOL bOn) {
+    const int n = bOn ? kRightBlankBars : 0;
+    if (m_nChartKind == 0) {
+        m_kline.SetRightBlankBars(n);
+        m_kline.LayoutPanes();
+        m_kline.Redraw();
+    } else if (m_nChartKind == 2) {
+        m_tick.SetRightBlankBars(n);
+        m_tick.RecalcPaneLayout();
+        if (IsBuilt())
+            m_screen.InvalidateWnd(0, &m_tick, nullptr);
+    }
 }
 
 void CKLineView::InvalidateActiveChart() {

@@ -143,6 +143,8 @@ public:
     int GetChartKind() const { return m_nChartKind; }
     void ShowBidLine(BOOL bShow);
     void ShowAskLine(BOOL bShow);
+    // 20 empty bar slots right of the newest bar (or none) on the shown K-line or tick chart, laid out and redrawn.
+    void SetRightBlank(BOOL bOn);
     // Copy the tool strip's position-average-line or pending-order-line switch into the K-line chart's trade lines
     // (while its main pane shows), rebuild them and redraw.
     void ShowDealAverageLine();

@@ -22,6 +22,7 @@
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/QDToolBar.h"
 #include "ui/frame/ReferenceLineDlg.h"
 #include "ui/frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
@@ -611,6 +612,7 @@ bool CKLineView::HandleCommand(UINT id) {
         if (p.nCommand == id) {
             m_kline.SetPeriod(p.nPeriod, TRUE);
             SwitchChart(0);
+            CQDToolBar::SetCurrentCommand(p.nCommand);
             return true;
         }
     for (const FixedIndicator& f : kFixedIndicators)
@@ -730,8 +732,10 @@ bool CKLineView::HandleCommand(UINT id) {
         if (dlg.DoModal() == IDOK) {
             m_kline.SetPeriod(dlg.m_nResultPeriod, TRUE);
             SwitchChart(0);
+            CQDToolBar::SetCurrentCommand(kCmdCustomPeriod);
         } else {
             m_title.RestorePeriodLabel();
+            CQDToolBar::RestoreCurrentCommand();
         }
         return true;
     }

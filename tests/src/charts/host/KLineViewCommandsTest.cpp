@@ -4,7 +4,9 @@
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/CommandBars.h"
 #include "src/ui/frame/FrameTestSupport.h"
+#include "ui/frame/QDToolBar.h"
 
 using namespace hosttest;
 
@@ -141,6 +143,49 @@ TEST_F(HostCommandTest, PeriodCyclingWrapsAndCodeZeroSwitchesToTicks) {
     v.SendMessage(WM_COMMAND, 32971, 0); // an empty list changes nothing
     EXPECT_EQ(v.GetChartKind(), 2);
     list = saved;
+}
+
+// A period command marks its button on the main tool bar as the current one.
+TEST_F(HostCommandTest, PeriodCommandsMarkTheToolBarButton) {
+    CBarFrameWnd& frame = *new CBarFrameWnd; // deletes itself with its window
+    frame.Create(nullptr, u"frame", WS_POPUP, CRect(0, 0, 1000, 200));
+    {
+        CQDToolBar bar;
+        ASSERT_TRUE(bar.Create(&frame));
+        const UINT buttons[] = {32891, 32890, 32896, 32897};
+        bar.SetButtons(buttons, 4);
+        HostedView h(800, 500);
+        h.Show(kCode);
+        const std::pair<UINT, int> cases[] = {{32896, 2}, {32890, 1}, {50244, -1}, {32897, 3}};
+        for (const auto& [command, index] : cases) {
+            SCOPED_TRACE(command);
+            h.view->SendMessage(WM_COMMAND, command, 0);
+            EXPECT_EQ(bar.GetCurrentIndex(), index);
+        }
+    }
+    frame.DestroyWindow();
+}
+
+// The position toggle keeps 20 empty bar slots on the shown K-line or tick chart only.
+TEST_F(HostCommandTest, RightBlankActsOnTheShownKLineOrTickChart) {
+    struct Case {
+        int kind;
+        int kline, tick; // the blank slots after SetRightBlank(FALSE)
+        int tickOn;      // after SetRightBlank(TRUE): a tick chart holding no ticks keeps no blank
+    };
+    const Case cases[] = {{0, 0, 20, 20}, {1, 20, 20, 20}, {2, 20, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HostedView h(800, 500);
+        h.Show(kCode);
+        h.view->SwitchChart(c.kind);
+        h.view->SetRightBlank(FALSE);
+        EXPECT_EQ(h.view->m_kline.m_nRightBlank, c.kline);
+        EXPECT_EQ(h.view->m_tick.m_nRightBlank, c.tick);
+        h.view->SetRightBlank(TRUE);
+        EXPECT_EQ(h.view->m_kline.m_nRightBlank, 20);
+        EXPECT_EQ(h.view->m_tick.m_nRightBlank, c.tickOn);
+    }
 }
 
 // Toggles: 8001 twice gives the candles back; the strip, title and linkage commands flip their flags.
