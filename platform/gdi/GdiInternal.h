@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -72,8 +73,12 @@ struct FontData : GdiObjectData {
 
 struct BitmapData : GdiObjectData {
     BitmapData() : GdiObjectData(OBJ_BITMAP) {}
+    // Pixels come from calloc/malloc: a zero-filled bitmap of fresh pages is not written until it is drawn on.
+    struct FreeBits {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
     int width = 0, height = 0;
-    std::unique_ptr<std::uint32_t[]> bits;
+    std::unique_ptr<std::uint32_t[], FreeBits> bits;
     bool Allocate(int w, int h, std::uint32_t fill);
 };
 

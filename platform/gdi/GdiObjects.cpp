@@ -121,12 +121,15 @@ bool BitmapData::Allocate(int w, int h, std::uint32_t fill) {
         return false;
     }
     std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    bits.reset(new (std::nothrow) std::uint32_t[n]);
+    // calloc leaves pages it knows to be zero untouched; any other fill writes every pixel.
+    bits.reset(static_cast<std::uint32_t*>(fill == 0 ? std::calloc(n, sizeof(std::uint32_t))
+                                                     : std::malloc(n * sizeof(std::uint32_t))));
     if (!bits) {
         Log("out of memory for a bitmap of %d x %d", w, h);
         return false;
     }
-    std::fill(bits.get(), bits.get() + n, fill);
+    if (fill != 0)
+        std::fill(bits.get(), bits.get() + n, fill);
     width = w;
     height = h;
     return true;
