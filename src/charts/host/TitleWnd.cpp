@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <list>
+#include <map>
 
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
@@ -72,6 +73,20 @@ constexpr ToolRow kTickTools[] = {{34, 6140, u"kline-+Line.png", 2}, {29, 6125, 
                                   {28, 6124, u"kline-right.png", 2}, {31, 6126, u"zoom-out.png", 2},
                                   {30, 6127, u"zoom-in.png", 2},     {26, 4158, u"kline-linetool.png", 2},
                                   {36, 4158, u"KlinePos.png", 2}};
+
+// The tool strips are read-only and alike in every title bar: each file is read once per process (null for a
+// file that is missing). Interface thread only.
+Gdiplus::Image* SharedToolImage(const CString& path) {
+    static std::map<CString, std::unique_ptr<Gdiplus::Image>> images;
+    auto it = images.find(path);
+    if (it == images.end()) {
+        std::unique_ptr<Gdiplus::Image> image;
+        if (PathFileExists(path))
+            image.reset(Gdiplus::Image::FromFile(path.GetString()));
+        it = images.emplace(path, std::move(image)).first;
+    }
+    return it->second.get();
+}
 
 CString Text(UINT n) {
     CTextRes* texts = CTextRes::GetInstance();
@@ -203,11 +218,7 @@ void CTitleWnd::CreateTools() {
             b.m_nID = row.nID;
             b.m_pHandler = this;
             b.m_nFrameCount = row.nStates;
-            const CString path = imageDir + row.pszImage;
-            if (PathFileExists(path)) {
-                tool->image.reset(Gdiplus::Image::FromFile(path.GetString()));
-                b.m_pImage = tool->image.get();
-            }
+            b.m_pImage = SharedToolImage(imageDir + row.pszImage);
             b.m_strTipText = GetToolTipText(row.nID);
             m_pScreen->AddWnd(&b, this, FALSE, RECT{x - 34, 0, x - 10, 22});
             x -= 34;

@@ -37,9 +37,8 @@ struct TitleProduct {
 
 // One windowless tool button of a chart kind's tool row, with the image strip it owns.
 struct TitleTool {
-    CVirtualButton button;
-    std::unique_ptr<Gdiplus::Image> image;
-    UINT nMenuText = 0; // resource text of its overflow-menu entry
+    CVirtualButton button; // its image strip is shared by every title bar
+    UINT nMenuText = 0;    // resource text of its overflow-menu entry
 };
 
 // One drop-down or side button of the bar with the pair of values the selectors keep.
