@@ -257,6 +257,42 @@ CString CTitleWnd::GetToolTipText(int nID) {
     }
 }
 
+UINT CTitleWnd::GetMenuBitmap(int nID) {
+    switch (nID) {
+    case 15:
+    case 28:
+        return 608;
+    case 16:
+    case 29:
+        return 607;
+    case 17:
+    case 30:
+        return 609;
+    case 18:
+    case 31:
+        return 610;
+    case 21:
+    case 27:
+    case 34:
+        return 670;
+    case 26:
+        return 606;
+    default:
+        return 0;
+    }
+}
+
+CBitmap* CTitleWnd::MenuBitmap(UINT nID) {
+    if (nID == 0)
+        return nullptr;
+    auto it = m_menuBitmaps.find(nID);
+    if (it == m_menuBitmaps.end()) {
+        it = m_menuBitmaps.try_emplace(nID).first;
+        it->second.LoadBitmap(nID);
+    }
+    return it->second.GetSafeHandle() ? &it->second : nullptr;
+}
+
 std::vector<std::unique_ptr<TitleTool>>* CTitleWnd::ToolsOfKind(int nKind) {
     switch (nKind) {
     case 0:
@@ -306,6 +342,8 @@ HMENU CTitleWnd::BuildOverflowMenu() {
             else if (id == 36 && kind == 2)
                 caption = Text(33448);
             menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(id + 1), caption);
+            if (CBitmap* mark = MenuBitmap(GetMenuBitmap(id)))
+                menu.SetMenuItemBitmaps(static_cast<UINT>(id + 1), MF_BYCOMMAND, mark, mark);
         }
     }
     if (n >= 3)

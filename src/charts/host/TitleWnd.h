@@ -125,8 +125,10 @@ public:
     void UpdateToolChecks();
     // The tool tip of a tool id (empty for other ids).
     static CString GetToolTipText(int nID);
-    // The overflow menu of the hidden tools, the link and side-panel entries; null when empty. The caller
-    // destroys it.
+    // The 16 x 16 bitmap resource beside a tool's overflow-menu entry, 0 for none.
+    static UINT GetMenuBitmap(int nID);
+    // The overflow menu of the hidden tools (each with its bitmap as both check marks), the link and side-panel
+    // entries; null when empty. The caller destroys it.
     HMENU BuildOverflowMenu();
     // The tool row of a chart kind (null for other kinds).
     std::vector<std::unique_ptr<TitleTool>>* ToolsOfKind(int nKind);
@@ -177,4 +179,8 @@ private:
     void CreateTools();
     // The overflow menu's pick r (command id + 1), dispatched.
     void ShowOverflowMenu();
+    // A menu bitmap of GetMenuBitmap, loaded at its first use and kept while menus may show it.
+    CBitmap* MenuBitmap(UINT nID);
+
+    std::map<UINT, CBitmap> m_menuBitmaps;
 };

@@ -1,5 +1,5 @@
 // The chart title bar: how many tools hide at a width, where the tools, link and side buttons go per chart
-// kind, the overflow menu, the period commands and the period and style labels.
+// kind, the overflow menu and its marks, the period commands and the period and style labels.
 
 #include "HostTestSupport.h"
 
@@ -8,6 +8,7 @@
 
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
+#include "platform/Resources.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 
@@ -107,6 +108,32 @@ TEST_F(TitleTest, OverflowMenuListsTheHiddenTools) {
     for (int i = 0; i < menu.GetMenuItemCount(); ++i)
         ids.push_back(menu.GetMenuItemID(i));
     EXPECT_EQ(ids, (std::vector<UINT>{18, 37, 27, 26, 38, 39})); // zoom-in 17, marker 36, drawing 26 (id + 1)
+}
+
+// Every tool entry of the overflow menu but the position marker has its 16 x 16 mark among the resources.
+TEST_F(TitleTest, OverflowMenuMarksExistForTheToolsThatHaveThem) {
+    RegisterResourceImages();
+    HostedView h(1000, 400);
+    for (int kind = 0; kind <= 2; ++kind) {
+        SCOPED_TRACE(kind);
+        int marked = 0;
+        for (const auto& tool : *h.view->m_title.ToolsOfKind(kind)) {
+            const int id = tool->button.m_nID;
+            const UINT mark = CTitleWnd::GetMenuBitmap(id);
+            if (id == 36) {
+                EXPECT_EQ(mark, 0u);
+                continue;
+            }
+            CBitmap bitmap;
+            ASSERT_TRUE(bitmap.LoadBitmap(mark)) << id;
+            BITMAP info{};
+            bitmap.GetBitmap(&info);
+            EXPECT_EQ(info.bmWidth, 16) << id;
+            EXPECT_EQ(info.bmHeight, 16) << id;
+            ++marked;
+        }
+        EXPECT_EQ(marked, kind == 1 ? 2 : 6);
+    }
 }
 
 // Period command 4 from the time-share chart switches to the K-line chart first, sets 15 minutes and stores
