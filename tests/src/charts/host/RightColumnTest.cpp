@@ -235,6 +235,28 @@ TEST_F(RightColumnTest, OnlyAReleaseOverThePressedButtonClicks) {
         EXPECT_EQ(CPriceWnd::SideOfButton(id), side) << id;
 }
 
+// The product's name is centred over the ladder, or starts at the left edge when it is wider than the ladder.
+TEST_F(RightColumnTest, LadderHeaderCentresANameThatFits) {
+    AddSymbol(kFreshCodes, u"LONG", u"An exceedingly long product name that no ladder holds", 4, 2);
+    struct Case {
+        int code;
+        bool leftInk; // ink in the first ten pixels of the header
+    };
+    const Case cases[] = {{kCode, false}, {kFreshCodes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        HostedColumn h(210, 400);
+        h.Show(c.code);
+        h.host.screen.InvalidateWnd(0, &h.column, nullptr);
+        h.host.Paint();
+        bool ink = false;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 10; ++x)
+                ink = ink || h.host.LayerPixel(0, x, y) != Theme(82);
+        EXPECT_EQ(ink, c.leftInk);
+    }
+}
+
 // ---- the quote panel ---------------------------------------------------------------------------------------------
 
 TEST_F(RightColumnTest, PanelRowsPerKind) {
