@@ -89,15 +89,6 @@ std::span<const RowSpec> RowsOfKind(int nKind) {
     }
 }
 
-// Rounded to four decimals, at most 0.00001 from zero.
-bool IsZero(float v) {
-    return std::fabs(RoundByFormat(4, v)) <= 0.00001f;
-}
-
-bool Usable(float v) {
-    return !IsNoValueFloat(v) && !IsZero(v);
-}
-
 CString Dash() {
     return CString(u"---");
 }
@@ -109,6 +100,10 @@ CString PercentText(double v) {
 }
 
 } // namespace
+
+bool QuoteValueUsable(float v) {
+    return !IsNoValueFloat(v) && std::fabs(RoundByFormat(4, v)) > 0.00001f;
+}
 
 CMarketWnd::CMarketWnd() = default;
 
@@ -223,7 +218,7 @@ void CMarketWnd::BuildRows() {
             continue;
         }
         const float v = m_quote.GetFloat(4 * spec.nNumber);
-        const bool noPrice = !Usable(price);
+        const bool noPrice = !QuoteValueUsable(price);
         CString& text = row.strValue;
         switch (spec.fmt) {
         case Fmt::Price:
@@ -254,7 +249,7 @@ void CMarketWnd::BuildRows() {
                 text.Format(u"%0.2f", static_cast<double>(v));
             break;
         case Fmt::OneDecimal:
-            if (!Usable(v))
+            if (!QuoteValueUsable(v))
                 text = Dash();
             else
                 text.Format(u"%0.1f", std::trunc((static_cast<double>(v) + 0.05) * 10.0) / 10.0);
@@ -265,7 +260,7 @@ void CMarketWnd::BuildRows() {
         }
         switch (spec.clr) {
         case Clr::VsClose:
-            if (Usable(v) && Usable(close))
+            if (QuoteValueUsable(v) && QuoteValueUsable(close))
                 row.clrValue = GetChangeColor(v, close);
             break;
         case Clr::Sign:

@@ -15,6 +15,10 @@
 #include "platform/String.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 
+// A quote number that carries a value: not the no-value mark, and rounded to four decimals further from zero than
+// 0.00001.
+bool QuoteValueUsable(float v);
+
 struct MarketRow {
     CString strLabel;
     CString strValue;

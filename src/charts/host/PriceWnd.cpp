@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "charts/host/MarketWnd.h"
 #include "charts/intraday/TickListPaint.h"
 #include "charts/kline/ChartPaint.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
@@ -28,15 +28,6 @@ constexpr UINT kTextSell = 6029;
 constexpr UINT kTextBuy = 6030;
 constexpr UINT kTextUnquoted = 6114; // a price of 1e9: the product has no price on that side
 constexpr float kUnquotedPrice = 1e9f;
-
-// Rounded to four decimals, the value is further from zero than 0.00001.
-bool NonZero(float v) {
-    return std::fabs(RoundByFormat(4, v)) > 0.00001f;
-}
-
-bool Usable(float v) {
-    return !IsNoValueFloat(v) && NonZero(v);
-}
 
 } // namespace
 
@@ -275,7 +266,7 @@ void CPriceWnd::UpdateButtons() {
                 } else {
                     FormatPriceText(b.m_strText, m_nDigits, p, false);
                     const float close = m_quote.PreClose();
-                    if (Usable(p) && Usable(close))
+                    if (QuoteValueUsable(p) && QuoteValueUsable(close))
                         b.m_nColorIndex = GetPriceColorIndex(p, close);
                 }
             } else {
@@ -318,7 +309,6 @@ void CPriceWnd::OnPriceButton(int nID) {
     const int side = SideOfButton(nID);
     if (side < 0)
         return;
-    TradeModule::GetInstance();
     TradeModule::OpenOrderDlgForSymbol(m_nCode, side, 0);
 }
 
