@@ -921,6 +921,7 @@ void CKLineView::NotifyColumn(WPARAM nCode, int nProduct) {
         m_priceWnd.OnQuoteChanged(nProduct, false);
         break;
     case KLV_CODE_TICKS:
+    case DETAIL_CODE_NEW_PRICE:
         m_columnTicks.OnTicksChanged(nProduct, false);
         break;
     case KLV_CODE_RELOAD:

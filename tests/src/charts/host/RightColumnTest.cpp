@@ -553,6 +553,12 @@ TEST_F(RightColumnTest, AViewWithAColumnShowsItAtTheRightAndFeedsIt) {
         const Shown shown = Capture(view.m_screen, theme == 1 ? "host-right-column-light" : "host-right-column-dark");
         EXPECT_EQ(shown.At(692, 2), Theme(82));
         EXPECT_GT(shown.CountOf(CRect(735, 40, 789, 240), FaceColour(theme)), 2000);
+        // A pushed quote (a push that carries a last price) reaches the panel through the view's notification.
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(
+            kKind1, MakeQuote(kKind1, kQuoteTime + 60, 105.5f + theme, 1.0f, 4), SAVE_MARKET_PUSHED));
+        view.SendMessage(WM_USER + 1, KLV_CODE_QUOTE, kKind1);
+        ASSERT_FALSE(view.m_marketWnd.Rows().empty());
+        EXPECT_EQ(CStringToUtf8(view.m_marketWnd.Rows()[0].strValue), theme == 0 ? "105.50" : "106.50");
         // Command 33350 hides the column and gives its room back to the chart.
         view.SendMessage(WM_COMMAND, 33350, 0);
         EXPECT_EQ(v.Rect(&view.m_kline).right, 900);
