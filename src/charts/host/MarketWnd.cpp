@@ -33,20 +33,20 @@ constexpr int kTime = 13;
 enum class Fmt { Price, Change, Ratio, Ratio100, Volume, VolumeOrDash, TwoDecimals, OneDecimal, Percent };
 enum class Clr { VsClose, Sign, RatioSign, Volume, Default };
 
-struct RowSpec {
+struct RowRule {
     UINT nLabel;
     int nNumber;
     Fmt fmt;
     Clr clr;
 };
 
-constexpr RowSpec kKind4Rows[] = {
+constexpr RowRule kKind4Rows[] = {
     {6031, kPrice, Fmt::Price, Clr::VsClose}, {6032, kChange, Fmt::Change, Clr::Sign},
     {6033, kClose, Fmt::Price, Clr::Default}, {6034, 16, Fmt::Ratio, Clr::RatioSign},
     {6035, 17, Fmt::Ratio100, Clr::Volume},   {6036, kOpen, Fmt::Price, Clr::VsClose},
     {6037, kHigh, Fmt::Price, Clr::VsClose},  {6038, kLow, Fmt::Price, Clr::VsClose},
 };
-constexpr RowSpec kKind1Rows[] = {
+constexpr RowRule kKind1Rows[] = {
     {6039, kPrice, Fmt::Price, Clr::VsClose},        {6040, 21, Fmt::Price, Clr::VsClose},
     {6041, kChange, Fmt::Change, Clr::Sign},         {6042, kClose, Fmt::Price, Clr::Default},
     {6043, 19, Fmt::Ratio, Clr::RatioSign},          {6044, kOpen, Fmt::Price, Clr::VsClose},
@@ -55,7 +55,7 @@ constexpr RowSpec kKind1Rows[] = {
     {6049, kAmount, Fmt::VolumeOrDash, Clr::Volume}, {6050, 17, Fmt::TwoDecimals, Clr::Volume},
     {6051, 28, Fmt::OneDecimal, Clr::Volume},        {6052, 18, Fmt::Percent, Clr::Volume},
 };
-constexpr RowSpec kKind2Rows[] = {
+constexpr RowRule kKind2Rows[] = {
     {6053, kPrice, Fmt::Price, Clr::VsClose}, {6054, kCurVolume, Fmt::Volume, Clr::Volume},
     {6055, 23, Fmt::Price, Clr::VsClose},     {6056, kChange, Fmt::Change, Clr::Sign},
     {6057, kClose, Fmt::Price, Clr::Default}, {6058, 21, Fmt::Ratio, Clr::RatioSign},
@@ -64,7 +64,7 @@ constexpr RowSpec kKind2Rows[] = {
     {6063, 18, Fmt::Volume, Clr::Volume},     {6064, 19, Fmt::Volume, Clr::Volume},
 };
 // Kind 3: kind 2's first eleven labels over numbers of their own.
-constexpr RowSpec kKind3Rows[] = {
+constexpr RowRule kKind3Rows[] = {
     {6053, kPrice, Fmt::Price, Clr::VsClose}, {6054, kCurVolume, Fmt::Volume, Clr::Volume},
     {6055, 21, Fmt::Price, Clr::VsClose},     {6056, kChange, Fmt::Change, Clr::Sign},
     {6057, kClose, Fmt::Price, Clr::Default}, {6058, 19, Fmt::Ratio, Clr::RatioSign},
@@ -73,7 +73,7 @@ constexpr RowSpec kKind3Rows[] = {
     {6063, 18, Fmt::Volume, Clr::Volume},
 };
 
-std::span<const RowSpec> RowsOfKind(int nKind) {
+std::span<const RowRule> RowsOfKind(int nKind) {
     switch (nKind) {
     case 1:
         return kKind1Rows;
@@ -209,18 +209,18 @@ void CMarketWnd::BuildRows() {
     const COLORREF volumeColour = CConfig::GetInstance()->m_clrScheme[6];
     const float price = m_quote.GetFloat(4 * kPrice);
     const float close = m_quote.GetFloat(4 * kClose);
-    for (const RowSpec& spec : RowsOfKind(kind)) {
+    for (const RowRule& rule : RowsOfKind(kind)) {
         MarketRow row;
-        row.strLabel = LoadLangText(spec.nLabel);
-        row.clrValue = spec.clr == Clr::Volume ? volumeColour : normal;
+        row.strLabel = LoadLangText(rule.nLabel);
+        row.clrValue = rule.clr == Clr::Volume ? volumeColour : normal;
         if (!m_bQuoteLoaded) {
             m_rows.push_back(row);
             continue;
         }
-        const float v = m_quote.GetFloat(4 * spec.nNumber);
+        const float v = m_quote.GetFloat(4 * rule.nNumber);
         const bool noPrice = !QuoteValueUsable(price);
         CString& text = row.strValue;
-        switch (spec.fmt) {
+        switch (rule.fmt) {
         case Fmt::Price:
             FormatPriceText(text, m_nDigits, v, false);
             break;
@@ -258,7 +258,7 @@ void CMarketWnd::BuildRows() {
             text = IsNoValueFloat(v) ? Dash() : PercentText(static_cast<double>(v));
             break;
         }
-        switch (spec.clr) {
+        switch (rule.clr) {
         case Clr::VsClose:
             if (QuoteValueUsable(v) && QuoteValueUsable(close))
                 row.clrValue = GetChangeColor(v, close);
