@@ -20,6 +20,7 @@
 #include "ui/frame/DrawLineBar.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/PageManage.h"
 #include "ui/frame/ToolsView.h"
 #include "ui/skin/SeparateBar.h"
 
@@ -34,6 +35,8 @@ constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
+constexpr UINT kCmdSaveLayout = 33205;
+constexpr UINT kCmdManageLayouts = 33206;
 constexpr UINT kTickViewId = 102;
 constexpr int kDefaultFirstProduct = 3223601;
 constexpr double kTickViewRatio = 0.8;
@@ -85,12 +88,22 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kCmdSaveLayout || LOWORD(wParam) == kCmdManageLayouts) {
+        OpenPageManager(LOWORD(wParam) == kCmdSaveLayout);
+        return TRUE;
+    }
     if (LOWORD(wParam) == kCmdPeriodOrder) {
         CDlgZhouQiCiXu dlg(this);
         dlg.DoModal();
         return TRUE;
     }
     return CView::OnCommand(wParam, lParam);
+}
+
+INT_PTR CMainView::OpenPageManager(BOOL bSaveMode) {
+    CPageManage dlg(this);
+    dlg.m_bSaveMode = bSaveMode ? 1 : 0;
+    return dlg.DoModal();
 }
 
 BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
@@ -514,6 +527,7 @@ void CMainView::LoadStartupPage() {
 }
 
 void CMainView::TellStatusBarPageName(const CString& strName) {
+    m_strStatusPageName = strName;
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && frame->GetStatusBar().m_hWnd)
         frame->GetStatusBar().SendMessage(WM_STATUSBAR_PAGE_NAME, 0, reinterpret_cast<LPARAM>(strName.GetString()));

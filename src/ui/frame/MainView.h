@@ -81,6 +81,8 @@ public:
     int SetDefaultPage(const CString& strName);
     void SetPageList(const CLayoutInfoList& lst);
     const CLayoutInfoList& GetPageList() const { return m_lstPages; }
+    // The page list itself, for the page manager (which orders, renames and deletes entries in place).
+    CLayoutInfoList& PageList() { return m_lstPages; }
     // The first page stored as the latest page is shown under its localised name.
     void LocalizeLatestPageName();
     // Reads the user's page list from the local database (after login).
@@ -111,8 +113,12 @@ public:
     static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
     // Hands the view's menu to the frame's menu bar and lays the frame out again.
     void RefreshFrameLayout();
-    // The status bar shows the page name.
+    // The status bar shows the page name (the view keeps what it told it).
     void TellStatusBarPageName(const CString& strName);
+    // The name the status bar shows: the page shown now.
+    const CString& GetStatusPageName() const { return m_strStatusPageName; }
+    // The page manager (commands 33205 and 33206): save mode or manage mode. Its DoModal result.
+    INT_PTR OpenPageManager(BOOL bSaveMode);
 
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
@@ -141,5 +147,6 @@ private:
     CMenu m_menuMain;
     int m_nTradePopupPos = kTradePopupPos;
     CLayoutInfoList m_lstPages;
+    CString m_strStatusPageName;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
 };
