@@ -13,6 +13,7 @@
 #include "formula_ui/FormulaCommands.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
+#include "login/DlgNetTip.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -22,7 +23,9 @@
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "speedtest/TestServerPerformance.h"
+#include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
@@ -56,6 +59,8 @@ constexpr UINT kPaneManagerFloatMessage = WM_USER + 620;
 constexpr WPARAM kPaneClose = 3;
 constexpr char16_t kLatestPageName[] = u"最新页面";
 constexpr UINT kMenuResource = 129;
+constexpr int kNetTipMinWidth = 180;
+constexpr int kNetTipMinHeight = 109;
 constexpr UINT kAcceleratorTable = 128;
 constexpr int kPaintTheme = 3;
 constexpr UINT kFirstSchemeCommand = 33211;
@@ -179,6 +184,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WriteLog(1, u"cmainframe oncreate 15...");
     SetDailyResetTimer(true);
     WriteLog(1, u"cmainframe oncreate 16...");
+    if (CMainView* view = GetMainView())
+        m_wndDrag.Create(this, &view->GetPaneManager());
     WriteLog(1, u"cmainframe oncreate 17...");
     CState::GetInstance()->AddWnd(m_hWnd);
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
@@ -192,6 +199,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     WriteLog(1, u"cmainframe oncreate 20...");
     InitTray();
     WriteLog(1, u"cmainframe oncreate 21...");
+    PlaceNetTip();
     WriteLog(1, u"cmainframe oncreate 22...");
     KillTimer(FRAME_TIMER_QUOTE_FLUSH);
     SetTimer(FRAME_TIMER_QUOTE_FLUSH, kQuoteFlushPeriodMs, nullptr);
@@ -305,6 +313,43 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
     CBarFrameWnd::OnSize(nType, cx, cy);
     if (nType == SIZE_MAXIMIZED)
         AdjustFramePosition(m_bFullScreen != FALSE);
+    PlaceNetTip();
+    m_wndDrag.PlaceAids();
+}
+
+void CMainFrame::OnMove(int x, int y) {
+    CBarFrameWnd::OnMove(x, y);
+    PlaceNetTip();
+    m_wndDrag.PlaceAids();
+}
+
+// ---- the floating pane and the connection tip ------------------------------------------------------------------
+
+void CMainFrame::PlaceNetTip() {
+    if (CLoginWndManager::IsDestroyed() || !m_hWnd)
+        return;
+    CLoginWndManager* holder = CLoginWndManager::GetInstance();
+    CDlgNetTip* tip = holder ? holder->GetNetTip() : nullptr;
+    if (!tip || !tip->GetSafeHwnd())
+        return;
+    CRect rc, placed;
+    GetWindowRect(&rc);
+    if (NetTipRect(rc, placed))
+        tip->MoveWindow(&placed);
+}
+
+BOOL CMainFrame::NetTipRect(const CRect& rcFrame, CRect& rcTip) {
+    if (rcFrame.Width() <= kNetTipMinWidth || rcFrame.Height() < kNetTipMinHeight)
+        return FALSE;
+    rcTip.SetRect(rcFrame.right - 495, rcFrame.bottom - 143, rcFrame.right - 315, rcFrame.bottom - 35);
+    return TRUE;
+}
+
+CWnd* CMainFrame::DockedPaneCaption() {
+    auto* controller = dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
+    if (!controller || !controller->m_pDlgIndent || !controller->m_pDlgIndent->m_dlgTop.GetSafeHwnd())
+        return nullptr;
+    return &controller->m_pDlgIndent->m_dlgTop;
 }
 
 void CMainFrame::OnDestroy() {
@@ -704,6 +749,7 @@ void CMainFrame::OnClose() {
 // ---- routing ------------------------------------------------------------------------------------------------
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+    m_wndDrag.FilterMessage(pMsg, DockedPaneCaption());
     if (pMsg->message == WM_SYSCOMMAND && pMsg->hwnd == m_hWnd) {
         const UINT cmd = static_cast<UINT>(pMsg->wParam & 0xFFF0);
         if ((cmd == SC_MAXIMIZE || cmd == SC_MINIMIZE || cmd == SC_RESTORE) && !m_bShownAfterLogin)

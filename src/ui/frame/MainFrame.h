@@ -20,6 +20,7 @@
 #include "platform/CommandBars.h"
 #include "platform/String.h"
 #include "platform/ToolBar.h"
+#include "ui/frame/DragWnd.h"
 #include "ui/frame/QDStatusBar.h"
 #include "ui/frame/QDToolBar.h"
 #include "ui/frame/TitlBar.h"
@@ -173,11 +174,23 @@ public:
     // Timer 206 runs (from creation until ResetData, and again from EnterMainWindow).
     BOOL IsDailyResetRunning() const { return m_bDailyResetRunning; }
 
+    // ---- the floating pane and the connection tip ----
+    // The connection tip at the frame's bottom right (nothing once the login windows are gone, or for a frame of
+    // 180 px width or less or under 109 px height).
+    void PlaceNetTip();
+    // The tip's place for a frame rectangle: FALSE (stays where it is) for a frame of 180 px width or less or
+    // under 109 px height, else 180 x 108 px at the bottom right.
+    static BOOL NetTipRect(const CRect& rcFrame, CRect& rcTip);
+    CDragWnd& GetDragWnd() { return m_wndDrag; }
+    // The docked trade-list pane's caption bar, whose press drags the pane (null without the trading module's pane).
+    static CWnd* DockedPaneCaption();
+
     // ---- state (declaration order of the frame's record) ----
     CQDStatusBar m_wndStatusBar;
     CTitlBar m_wndTitleBar;
     CQDToolBar m_wndToolBar;
     CToolBar m_wndToolDrawLine;
+    CDragWnd m_wndDrag; // the floating pane window with its aim band and shadow
     BOOL m_bExitApp = FALSE;
     BOOL m_bFullScreen = FALSE;
     int m_nColorScheme = 0;
@@ -206,6 +219,7 @@ protected:
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnMove(int x, int y) override;
     void OnDestroy() override;
 
     // Asks whether to quit (CExitMarket): TRUE for OK.

@@ -82,6 +82,8 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     if (!LoadLangMainMenu())
         return -1;
+    if (!m_wndPaneManager.Create(this))
+        WriteLog(1, u"main view: the pane manager could not be made");
     LoadBusinessWndResources();
     LoadTradeLineResources();
     return 0;
@@ -130,6 +132,41 @@ void CMainView::OnDestroy() {
     FreeBusinessWndResources();
     FreeTradeLineResources();
     CView::OnDestroy();
+}
+
+// ---- the pane area and the edge strips ----------------------------------------------------------------------
+
+void CMainView::SetBottomReserve(int nHeight) {
+    m_nPaneHeight = nHeight;
+    m_wndTree.m_nBottomReserve = nHeight;
+    LayoutPaneArea();
+}
+
+void CMainView::LayoutPaneArea() {
+    if (!GetSafeHwnd())
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    const int h = m_nPaneHeight;
+    const int bottom = rc.bottom - 1 - h;
+    m_rcStrips[0].SetRect(rc.left + 1, rc.top + 3, rc.left + 3, bottom - 2);
+    m_rcStrips[1].SetRect(rc.left + 3, bottom - 2, rc.right - 3, bottom);
+    m_rcStrips[2].SetRect(rc.right - 3, rc.top + 3, rc.right - 1, bottom - 2);
+    m_rcStrips[3].SetRect(rc.left + 3, rc.top + 1, rc.right - 3, rc.top + 3);
+    m_rcPaneArea.SetRect(rc.left - 1, rc.bottom - h, rc.right + 1, rc.bottom + 1);
+    if (m_wndPaneManager.GetSafeHwnd() && !m_bPaneFloating) {
+        m_wndPaneManager.MoveWindow(&m_rcPaneArea);
+        m_wndPaneManager.ShowWindow(h > 0 ? SW_SHOW : SW_HIDE);
+        m_wndPaneManager.Invalidate();
+    }
+    if (m_wndTree.m_pRoot)
+        m_wndTree.RecalcLayout(nullptr);
+}
+
+// A resize keeps the docked band: the strips and the pane area follow the band's height as it is.
+void CMainView::OnSize(UINT nType, int cx, int cy) {
+    CView::OnSize(nType, cx, cy);
+    LayoutPaneArea();
 }
 
 // ---- main menu ----------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/String.h"
 #include "platform/WinApp.h"
 #include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/PaneManager.h"
 
 class IBusinessWnd;
 class CSeparateBar;
@@ -120,6 +121,15 @@ public:
     // The page manager (commands 33205 and 33206): save mode or manage mode. Its DoModal result.
     INT_PTR OpenPageManager(BOOL bSaveMode);
 
+    // ---- the docked pane area and the edge strips ----
+    // The docked band's height (0: none): the tree keeps it free, the pane manager fills it.
+    void SetBottomReserve(int nHeight);
+    // Edge strips and the pane area for the client rectangle and the band's height; the pane manager is placed
+    // (shown only with a band) and the tree laid out.
+    void LayoutPaneArea();
+    CPaneManager& GetPaneManager() { return m_wndPaneManager; }
+    int GetPaneHeight() const { return m_nPaneHeight; }
+
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
 
@@ -133,7 +143,13 @@ public:
     BOOL m_bControlBar = FALSE;         // a drawing command showed the frame's drawing-tool bar
     int m_nToolBarIndex = 0;            // the main tool bar's current button + 9, as the tool bar tells it
 
+    // Left, bottom, right and top edge strips (index 0-3), in client coordinates.
+    CRect m_rcStrips[4];
+    CRect m_rcPaneArea;
+    BOOL m_bPaneFloating = FALSE;
+
 protected:
+    void OnSize(UINT nType, int cx, int cy) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -148,5 +164,7 @@ private:
     int m_nTradePopupPos = kTradePopupPos;
     CLayoutInfoList m_lstPages;
     CString m_strStatusPageName;
+    int m_nPaneHeight = 0;
+    CPaneManager m_wndPaneManager;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
 };

@@ -41,11 +41,12 @@ struct ViewHost {
         pane->CreatePane(&view, CRect(0, 0, 10, 10), 100);
         return pane;
     }
-    // The child windows of the view.
+    // The child windows of the view but its pane manager (which lives as long as the view).
     std::vector<CWnd*> Children() {
         std::vector<CWnd*> out;
         for (CWnd* w = view.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
-            out.push_back(w);
+            if (w->m_hWnd != view.GetPaneManager().m_hWnd)
+                out.push_back(w);
         return out;
     }
 };
