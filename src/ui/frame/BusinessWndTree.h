@@ -51,6 +51,8 @@ public:
     // else the new split (the new root).
     ITreeNode* SplitNode(ITreeNode* pNode, IBusinessWnd* pWnd, int nDirection, double dRatio);
     void MaximizeWnd(IBusinessWnd* pWnd);
+    // pNew takes pOld's place in its parent split, or becomes the root.
+    void ReplaceNode(ITreeNode* pOld, ITreeNode* pNew) { ReplaceInParent(pOld, pNew); }
     // With a node: lays that node out. With null: the parent's client area less the bottom reserve goes to
     // the maximised window, else (less 3 px on every side) to the root.
     void RecalcLayout(ITreeNode* pNode);

@@ -750,6 +750,12 @@ void CMainFrame::OnClose() {
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     m_wndDrag.FilterMessage(pMsg, DockedPaneCaption());
+    if (pMsg->message == WM_MOUSEMOVE)
+        if (CMainView* view = GetMainView()) {
+            POINT pt{static_cast<short>(LOWORD(pMsg->lParam)), static_cast<short>(HIWORD(pMsg->lParam))};
+            ::ClientToScreen(pMsg->hwnd, &pt);
+            view->OnToolsHover(pt);
+        }
     if (pMsg->message == WM_SYSCOMMAND && pMsg->hwnd == m_hWnd) {
         const UINT cmd = static_cast<UINT>(pMsg->wParam & 0xFFF0);
         if ((cmd == SC_MAXIMIZE || cmd == SC_MINIMIZE || cmd == SC_RESTORE) && !m_bShownAfterLogin)

@@ -94,6 +94,8 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
         OpenPageManager(LOWORD(wParam) == kCmdSaveLayout);
         return TRUE;
     }
+    if (OnLayoutCommand(LOWORD(wParam)))
+        return TRUE;
     if (LOWORD(wParam) == kCmdPeriodOrder) {
         CDlgZhouQiCiXu dlg(this);
         dlg.DoModal();
@@ -343,6 +345,8 @@ int CMainView::LoadLayout(const BYTE* pBlob, int nSize) {
 void CMainView::ClearLayout() {
     m_pToolsView = nullptr;
     m_pHoverBar = nullptr;
+    m_pDragBar = nullptr;
+    m_bDragging = FALSE;
     m_wndTree.m_pMaximizedWnd = nullptr;
     IBusinessWnd::SetActiveBusinessWnd(nullptr);
     m_wndTree.RemoveAll();

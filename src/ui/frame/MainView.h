@@ -15,6 +15,7 @@
 //
 // Interface thread only.
 
+#include <functional>
 #include <vector>
 
 #include "localdb/RudevaVidov.h"
@@ -130,6 +131,30 @@ public:
     CPaneManager& GetPaneManager() { return m_wndPaneManager; }
     int GetPaneHeight() const { return m_nPaneHeight; }
 
+    // ---- layout editing ----
+    // A business window's layout request (WM_USER+100); pWnd null for a window no longer in the tree.
+    LRESULT OnLayoutRequest(WPARAM nCode, IBusinessWnd* pWnd);
+    // The window leaves the tree (its sibling takes the split's place); a window stays active.
+    void CloseBusinessWnd(IBusinessWnd* pWnd);
+    // A new empty pane beside the window (direction 1 below, 0 beside); null, with text 4735, for a window lower
+    // (1) or narrower (0) than 100 px.
+    IBusinessWnd* SplitBusinessWnd(int nDirection, IBusinessWnd* pWnd);
+    // The window replaced by one of the kind (1 quote list, 2 chart host; others none) with its state kept for
+    // Back; a window of that kind takes the record itself. The new window or null.
+    IBusinessWnd* ReplaceWndWithHistory(IBusinessWnd* pWnd, int nKind, const BYTE* pRecord, int nSize);
+    IBusinessWnd* ReplaceWnd(IBusinessWnd* pWnd, int nKind, const BYTE* pRecord, int nSize);
+    // The window's last Back entry comes back; without one a window that is no quote list becomes one.
+    void GoBack(IBusinessWnd* pWnd);
+    LRESULT OnOpenState(IBusinessWnd* pWnd, const BYTE* pRecord, int nSize);
+    // A new pane at an edge (strip 0 left, 1 bottom, 2 right, 3 top) with the share dRatio of the first child.
+    void AddEdgePane(double dRatio, int nStrip);
+    // Commands 33208-33210, 33229 and 33418-33421; FALSE for others.
+    BOOL OnLayoutCommand(UINT nID);
+    // The main frame's every mouse move: the chart tool strip shows while the pointer is over its place.
+    void OnToolsHover(CPoint ptScreen);
+    // Stands in for the message box when set (its answer); unset, the skinned box shows.
+    std::function<int(const CString&)> m_fnMessageBox;
+
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
 
@@ -148,7 +173,15 @@ public:
     CRect m_rcPaneArea;
     BOOL m_bPaneFloating = FALSE;
 
+    // Dragging: the hovered strip (-1 none) and bar, the drag in progress.
+    int m_nHoverStrip = -1;
+    BOOL m_bDragging = FALSE;
+    int m_nDragPos = 0;
+    BOOL m_bTracking = FALSE;
+
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     void OnDestroy() override;
@@ -157,6 +190,15 @@ protected:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 private:
+    int ShowViewMessage(UINT nTextId);
+    IBusinessWnd* FindRequestWnd(LPARAM lParam);
+    void ShowQuoteWindow(IBusinessWnd* pWnd);
+    void UpdateHover(CPoint ptClient);
+    int HoverDirection() const;
+    void DrawTrackLine();
+    BOOL BeginDrag();
+    void DragTo(CPoint ptClient);
+    void EndDrag();
     static BOOL IsLatestPageName(const CString& strName);
 
     CBusinessWndTree m_wndTree;
@@ -165,6 +207,10 @@ private:
     CLayoutInfoList m_lstPages;
     CString m_strStatusPageName;
     int m_nPaneHeight = 0;
+    int m_nDragDirection = 0;
+    int m_nDragStart = 0;
+    int m_nDragStrip = -1;
+    CSeparateBar* m_pDragBar = nullptr;
     CPaneManager m_wndPaneManager;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
 };
