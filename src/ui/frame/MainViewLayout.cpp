@@ -354,22 +354,41 @@ int CMainView::HoverDirection() const {
     return m_nHoverStrip;
 }
 
+// The XOR line from a to b (screen coordinates) on the window's client surface and on every visible window inside
+// it, so that it shows over the panes as on the screen; drawn twice it leaves every pixel as it was.
+static void DrawXorLine(CWnd* pWnd, CPoint a, CPoint b) {
+    CPoint from = a, to = b;
+    pWnd->ScreenToClient(&from);
+    pWnd->ScreenToClient(&to);
+    {
+        CClientDC dc(pWnd);
+        CPen pen(PS_SOLID, kTrackLineWidth, RGB(255, 255, 255));
+        CPen* old = dc.SelectObject(&pen);
+        const int oldRop = dc.SetROP2(R2_XORPEN);
+        dc.MoveTo(from);
+        dc.LineTo(to);
+        dc.SetROP2(oldRop);
+        dc.SelectObject(old);
+    }
+    for (CWnd* child = pWnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (child->IsWindowVisible())
+            DrawXorLine(child, a, b);
+}
+
 void CMainView::DrawTrackLine() {
-    CClientDC dc(this);
     CRect client;
     GetClientRect(&client);
-    CPen pen(PS_SOLID, kTrackLineWidth, RGB(255, 255, 255));
-    CPen* old = dc.SelectObject(&pen);
-    const int oldRop = dc.SetROP2(R2_XORPEN);
+    CPoint a, b;
     if (m_nDragDirection % 2 == 0) {
-        dc.MoveTo(m_nDragPos, client.top);
-        dc.LineTo(m_nDragPos, client.bottom);
+        a = CPoint(m_nDragPos, client.top);
+        b = CPoint(m_nDragPos, client.bottom);
     } else {
-        dc.MoveTo(client.left, m_nDragPos);
-        dc.LineTo(client.right, m_nDragPos);
+        a = CPoint(client.left, m_nDragPos);
+        b = CPoint(client.right, m_nDragPos);
     }
-    dc.SetROP2(oldRop);
-    dc.SelectObject(old);
+    ClientToScreen(&a);
+    ClientToScreen(&b);
+    DrawXorLine(this, a, b);
 }
 
 BOOL CMainView::BeginDrag() {
