@@ -7,6 +7,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/GridPublic.h"
+#include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/StockPublic.h"
@@ -191,6 +192,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
     CConfig::GetInstance()->AddWnd(m_hWnd);
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+    InstallHotKeyTargets();
     WriteLog(1, u"cmainframe oncreate 18...");
     if (g_pTestServerPerformance)
         g_pTestServerPerformance->SetNotify(m_hWnd, WM_FRAME_SPEED_TEST);
@@ -345,6 +347,22 @@ BOOL CMainFrame::NetTipRect(const CRect& rcFrame, CRect& rcTip) {
     return TRUE;
 }
 
+void CMainFrame::InstallHotKeyTargets() {
+    HotKeyTargets& targets = GetHotKeyTargets();
+    targets.hMainWnd = m_hWnd;
+    targets.getActiveBusinessWnd = [] {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        return active ? active->GetSafeHwnd() : nullptr;
+    };
+    targets.getActiveBusinessType = [] {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        return active && active->GetSafeHwnd() ? active->GetType() : 0;
+    };
+    targets.isFloatingFrame = [](HWND hWnd) {
+        return dynamic_cast<CFloatBarFrame*>(CWnd::FromHandle(hWnd)) != nullptr;
+    };
+}
+
 CWnd* CMainFrame::DockedPaneCaption() {
     auto* controller = dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
     if (!controller || !controller->m_pDlgIndent || !controller->m_pDlgIndent->m_dlgTop.GetSafeHwnd())
@@ -353,6 +371,13 @@ CWnd* CMainFrame::DockedPaneCaption() {
 }
 
 void CMainFrame::OnDestroy() {
+    if (GetHotKeyTargets().hMainWnd == m_hWnd) {
+        HotKeyTargets& targets = GetHotKeyTargets();
+        targets.hMainWnd = nullptr;
+        targets.getActiveBusinessWnd = nullptr;
+        targets.getActiveBusinessType = nullptr;
+        targets.isFloatingFrame = nullptr;
+    }
     RemoveTray();
     CBarFrameWnd::OnDestroy();
 }

@@ -184,6 +184,9 @@ public:
     CDragWnd& GetDragWnd() { return m_wndDrag; }
     // The docked trade-list pane's caption bar, whose press drags the pane (null without the trading module's pane).
     static CWnd* DockedPaneCaption();
+    // The hot keys' targets of the main window: this frame, the active business window and its type, and the
+    // floating frames that pass keys on (the drawing-tool bar's). Cleared again when this frame goes.
+    void InstallHotKeyTargets();
 
     // ---- state (declaration order of the frame's record) ----
     CQDStatusBar m_wndStatusBar;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/drawing/KlineDrawLayer.h"
+#include "charts/drawing/TickDrawLayer.h"
 #include "charts/host/KLineView.h"
-#include "charts/kline/KLineTradeLines.h"
-#include "charts/kline/PeriodOrderDlg.h"
 #include "charts/intraday/FenbiView.h"
+#include "charts/kline/KLineTradeLines.h"
+#include "charts/kline/KLineWnd.h"
+#include "charts/kline/PeriodOrderDlg.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -86,6 +90,11 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         WriteLog(1, u"main view: the pane manager could not be made");
     LoadBusinessWndResources();
     LoadTradeLineResources();
+    // The drawing layers' cursors and the chart panes' images, once for the program.
+    CDrawLayer::LoadCursors(CKlineDrawLayer::s_kind);
+    CDrawLayer::LoadCursors(CFenShiDrawLayer::s_kind);
+    CDrawLayer::LoadCursors(CTickDrawLayer::s_kind);
+    CKLineWnd::LoadPaneImages();
     return 0;
 }
 
@@ -133,6 +142,9 @@ void CMainView::OnDestroy() {
     ClearLayout();
     FreeBusinessWndResources();
     FreeTradeLineResources();
+    CDrawLayer::DestroyCursors(CKlineDrawLayer::s_kind);
+    CDrawLayer::DestroyCursors(CFenShiDrawLayer::s_kind);
+    CDrawLayer::DestroyCursors(CTickDrawLayer::s_kind);
     CView::OnDestroy();
 }
 

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "FrameTestSupport.h"
+#include "charts/drawing/FenShiDrawLayer.h"
+#include "charts/drawing/KlineDrawLayer.h"
+#include "charts/drawing/TickDrawLayer.h"
+#include "core/HotKey.h"
+#include "platform/Resources.h"
+#include "ui/frame/MainFrame.h"
+
+// What other windows find through the main window and its view once they exist.
+
+TEST(FrameTargets, HotKeysReachTheActiveBusinessWindowThroughTheFrame) {
+    UseProgramTexts();
+    RegisterResourceImages();
+    GetHotKeyTargets() = HotKeyTargets();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(
+        frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 700), nullptr, &context));
+    const HWND hFrame = frame->m_hWnd;
+    HotKeyTargets& targets = GetHotKeyTargets();
+    EXPECT_EQ(targets.hMainWnd, hFrame);
+    ASSERT_TRUE(targets.getActiveBusinessWnd);
+    ASSERT_TRUE(targets.getActiveBusinessType);
+
+    CMainView* view = frame->GetMainView();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* what;
+        int kind; // -1: no active window
+    } cases[] = {{"none", -1}, {"an empty pane", 0}, {"a quote list", 1}, {"a chart host", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IBusinessWnd* wnd = nullptr;
+        if (c.kind == 0)
+            wnd = new IBusinessWnd;
+        else if (c.kind == 1)
+            wnd = new CReportView;
+        else if (c.kind == 2)
+            wnd = new CKLineView;
+        if (wnd)
+            ASSERT_TRUE(wnd->CreatePane(view, CRect(0, 0, 100, 100), 100));
+        IBusinessWnd::SetActiveBusinessWnd(wnd);
+        EXPECT_EQ(targets.getActiveBusinessWnd(), wnd ? wnd->m_hWnd : nullptr);
+        EXPECT_EQ(targets.getActiveBusinessType(), wnd ? c.kind : 0);
+        if (wnd) {
+            wnd->DestroyWindow(); // leaves the active slot
+            delete wnd;
+            EXPECT_EQ(targets.getActiveBusinessWnd(), nullptr);
+        }
+    }
+    // The drawing-tool bar's floating frame passes keys on; the frame itself is the main window, not one of those.
+    ASSERT_TRUE(targets.isFloatingFrame);
+    EXPECT_FALSE(targets.isFloatingFrame(hFrame));
+    DestroyWindow(hFrame);
+    EXPECT_EQ(targets.hMainWnd, nullptr);
+    EXPECT_FALSE(targets.getActiveBusinessWnd);
+}
+
+TEST(FrameTargets, TheMainViewLoadsTheDrawingCursorsForItsLifetime) {
+    DrawKindState* kinds[] = {&CKlineDrawLayer::s_kind, &CFenShiDrawLayer::s_kind, &CTickDrawLayer::s_kind};
+    {
+        ViewHost host;
+        for (DrawKindState* kind : kinds) {
+            EXPECT_TRUE(kind->bCursorsLoaded);
+            for (HCURSOR cursor : kind->cursors)
+                EXPECT_NE(cursor, nullptr); // a missing file gives the arrow
+        }
+    }
+    for (DrawKindState* kind : kinds)
+        EXPECT_FALSE(kind->bCursorsLoaded);
+}
