@@ -26,6 +26,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PageManage.h"
 #include "ui/frame/ToolsView.h"
+#include "ui/skin/DlgMessage.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -40,6 +41,13 @@ constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
+constexpr UINT kCmdNewLayout = 33204;
+constexpr UINT kCmdSystemPage = 32980;
+constexpr UINT kCmdSystemPage2 = 33227;
+constexpr UINT kCmdNextPage = 32974;
+constexpr int kLastPageCommand = 40999;
+constexpr UINT kTextAskSaveNewLayout = 4964;
+constexpr UINT kTextNotice = 4744;
 constexpr UINT kCmdManageLayouts = 33206;
 constexpr UINT kTickViewId = 102;
 constexpr int kDefaultFirstProduct = 3223601;
@@ -99,18 +107,38 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) == kCmdSaveLayout || LOWORD(wParam) == kCmdManageLayouts) {
-        OpenPageManager(LOWORD(wParam) == kCmdSaveLayout);
+    if (RunViewCommand(LOWORD(wParam)))
         return TRUE;
-    }
-    if (OnLayoutCommand(LOWORD(wParam)))
-        return TRUE;
-    if (LOWORD(wParam) == kCmdPeriodOrder) {
+    return CView::OnCommand(wParam, lParam);
+}
+
+BOOL CMainView::IsViewCommand(UINT nID) {
+    return nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
+           nID == kCmdSystemPage || nID == kCmdSystemPage2 || nID == kCmdNextPage ||
+           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID);
+}
+
+BOOL CMainView::RunViewCommand(UINT nID) {
+    if (!IsViewCommand(nID))
+        return FALSE;
+    if (nID == kCmdSaveLayout || nID == kCmdManageLayouts) {
+        OpenPageManager(nID == kCmdSaveLayout);
+    } else if (nID == kCmdPeriodOrder) {
         CDlgZhouQiCiXu dlg(this);
         dlg.DoModal();
-        return TRUE;
+    } else if (nID == kCmdNewLayout) {
+        NewLayout();
+    } else if (nID == kCmdSystemPage || nID == kCmdSystemPage2) {
+        ShowSystemPage(nID == kCmdSystemPage2);
+    } else if (nID == kCmdNextPage || (nID >= kFirstPageCommand && nID <= kLastPageCommand)) {
+        if (nID == kCmdNextPage && ++m_nPageCounter > kFirstPageCommand + static_cast<int>(m_lstPages.size()))
+            m_nPageCounter = kFirstPageCommand;
+        RefreshFrameLayout();
+        TellStatusBarPageName(m_strPageName);
+    } else {
+        OnLayoutCommand(nID);
     }
-    return CView::OnCommand(wParam, lParam);
+    return TRUE;
 }
 
 INT_PTR CMainView::OpenPageManager(BOOL bSaveMode) {
@@ -120,6 +148,14 @@ INT_PTR CMainView::OpenPageManager(BOOL bSaveMode) {
 }
 
 BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    // The view's own commands, as the frame routes them from the menus and keys.
+    if (nCode == CN_COMMAND && IsViewCommand(nID)) {
+        if (pHandlerInfo)
+            pHandlerInfo->pTarget = this;
+        else
+            RunViewCommand(nID);
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && !pHandlerInfo && nID >= kFirstDrawToolCommand && nID <= kLastDrawToolCommand) {
         auto* frame = dynamic_cast<CMainFrame*>(GetParent());
         if (frame && frame->GetToolDrawLineWnd() && !frame->GetToolDrawLine().IsBarVisible()) {
@@ -546,6 +582,51 @@ void CMainView::InitDefaultPage2() {
     m_wndTree.SetLinked(main, TRUE);
     const BYTE type[3] = {0x01, 0x03, 0x04};
     main->FollowSymbol(FirstProduct(), type);
+}
+
+void CMainView::NewLayout() {
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (!frame || !frame->m_bFullScreen)
+        RefreshFrameLayout();
+    ClearLayout();
+    auto* pane = new IBusinessWnd; // owned by the tree once it is the root
+    if (pane->CreatePane(this, CRect(0, 0, 10, 10), BUSINESS_WND_ID)) {
+        pane->m_nSoleRoot = 0;
+        m_wndTree.m_pRoot = pane;
+        m_wndTree.RecalcLayout(nullptr);
+        pane->ActivateFirst();
+    } else {
+        delete pane;
+    }
+    m_strPageName = LoadText(kTextNewLayout);
+    TellStatusBarPageName(m_strPageName);
+    m_bNewLayout = 1;
+}
+
+void CMainView::ShowSystemPage(BOOL bSecond) {
+    if (m_bNewLayout) {
+        m_bNewLayout = 0;
+        const CString question = LoadText(kTextAskSaveNewLayout);
+        const int answer = m_fnMessageBox ? m_fnMessageBox(question)
+                                          : ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, LoadText(kTextNotice));
+        if (answer == MSGBOX_FIRST)
+            OpenPageManager(TRUE);
+        m_bNewLayout = 0;
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (frame && !frame->m_bFullScreen)
+        frame->SetMainMenu(m_menuMain.m_hMenu);
+    int size = 0;
+    std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
+    if (!blob || !LoadLayout(blob.get(), size)) {
+        if (bSecond)
+            InitDefaultPage2();
+        else
+            InitDefaultPage();
+    }
+    TellStatusBarPageName(CTextRes::GetInstance()->LoadStringW(bSecond ? kTextSystemPage2 : kTextSystemPage, 1));
+    RefreshFrameLayout();
+    SnapshotLayout();
 }
 
 void CMainView::LoadStartupPage() {

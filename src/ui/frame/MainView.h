@@ -107,6 +107,14 @@ public:
     // After login: the page marked as default, else the system page, else the built-in page. A page that cannot
     // be shown falls back to the next (one log line).
     void LoadStartupPage();
+    // "New Layout": one empty pane as the page, named as a new layout, the new-layout flag set.
+    void NewLayout();
+    // The system page (the second arrangement's fallback when bSecond), after asking whether a new layout is to
+    // be saved.
+    void ShowSystemPage(BOOL bSecond);
+    // The view's commands (pages, layout editing, period order): TRUE when nID is one, after running it.
+    BOOL RunViewCommand(UINT nID);
+    static BOOL IsViewCommand(UINT nID);
     // A product chosen anywhere: the first quote list selects it (unless bKeepList), the first tick view shows
     // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
     // category bytes when there is exactly one quote list), whether or not the page has a tick view.
@@ -150,6 +158,9 @@ public:
     void AddEdgePane(double dRatio, int nStrip);
     // Commands 33208-33210, 33229 and 33418-33421; FALSE for others.
     BOOL OnLayoutCommand(UINT nID);
+    static BOOL IsLayoutCommand(UINT nID);
+    static constexpr int kFirstPageCommand = 40000;
+    int m_nPageCounter = kFirstPageCommand;
     // The main frame's every mouse move: the chart tool strip shows while the pointer is over its place.
     void OnToolsHover(CPoint ptScreen);
     // Stands in for the message box when set (its answer); unset, the skinned box shows.

@@ -301,6 +301,11 @@ void CMainView::AddEdgePane(double dRatio, int nStrip) {
     m_wndTree.RecalcLayout(nullptr);
 }
 
+BOOL CMainView::IsLayoutCommand(UINT nID) {
+    return (nID >= ID_BW_NEW_LEFT && nID <= ID_BW_NEW_TOP) || nID == kCmdSplitHorz || nID == kCmdSplitVert ||
+           nID == kCmdCloseWnd || nID == kCmdQuoteWindow;
+}
+
 BOOL CMainView::OnLayoutCommand(UINT nID) {
     if (nID >= ID_BW_NEW_LEFT && nID <= ID_BW_NEW_TOP) {
         AddEdgePane(nID == ID_BW_NEW_BOTTOM || nID == ID_BW_NEW_RIGHT ? 0.7 : 0.3,
