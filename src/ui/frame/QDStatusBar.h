@@ -1,27 +1,122 @@
 #pragma once
 
-// CQDStatusBar: the main frame's status bar along the bottom (control id 59393). This far it holds its four panes
-// (the stretching message area, the connection icon, the clock and the time-zone box) and the name of the current
-// layout page (WM_USER+10); the message area, the connection light, the clock and the time-zone box come with the
-// status bar's own work.
+// CQDStatusBar: the main frame's status bar along the bottom (control id 59393). From left to right: the latest
+// trade-event message (icon, time, text), the client text of the configuration, the disclaimer link, the
+// connection icon (a click opens the server speed test, its tip says whether the trade side is connected), the
+// server clock in the display time zone and the time-zone box. It also keeps the name of the current layout
+// page (WM_USER+10) for the page manager.
+//
+// One bar exists: the constructor makes it the target of the static message operations, which the session
+// controller calls for every trade-event record. Interface thread only.
+
+#include <cstdint>
+#include <string>
 
 #include "platform/CommandBars.h"
+#include "platform/Controls.h"
+#include "platform/Gdi.h"
+#include "tradectrl/ImageObj.h"
 
-constexpr UINT WM_STATUSBAR_PAGE_NAME = WM_USER + 10; // lParam: the page name (LPCTSTR)
+struct TradeRowInfo;
+
+constexpr UINT WM_STATUSBAR_PAGE_NAME = WM_USER + 10;    // lParam: the page name (LPCTSTR)
+constexpr UINT WM_STATUSBAR_CLEAR_TICKER = WM_USER + 198; // no ticker band is kept: answered and ignored
+constexpr UINT WM_STATUSBAR_REPAINT = 1925;               // repaints the whole bar (consumed in PreTranslateMessage)
 
 class CQDStatusBar : public CStatusBar {
 public:
-    static constexpr int kHeight = 22;
+    static constexpr int kHeight = 30;
     static constexpr int kIconPaneWidth = 20;
     static constexpr int kZonePaneWidth = 132;
+    static constexpr UINT kZoneBoxId = 3103;
+    static constexpr UINT_PTR kTimerClock = 1;
+    static constexpr UINT_PTR kTimerConnection = 3;
+    static constexpr UINT_PTR kTimerIdle = 4;
+    static constexpr UINT_PTR kTimerZoneSkin = 5;
+    static constexpr UINT_PTR kConnectionTool = 1;
 
-    // The panes; FALSE when the bar has no window.
+    // The areas the bar draws and answers the mouse in (client coordinates, see Layout).
+    enum Area { kMessageIcon, kMessageTime, kMessageText, kClientText, kLink, kConnection, kClock, kZoneBox, kGrip,
+                kAreaCount };
+
+    CQDStatusBar();
+    ~CQDStatusBar() override;
+
+    // The panes, the timers and the data-change registrations; FALSE (one log line) when the bar has no window or
+    // the panes cannot be set.
     BOOL Init();
     // The current layout page's name (the latest page under its text of the language).
     const CString& GetPageName() const { return m_strPageName; }
 
+    // ---- trade-event messages (the session controller's calls) ----
+    static void ClearMessageText();
+    static void ShowMessageRecord(const TradeRowInfo& record);
+    // The shown text again under the product-name display mode now in force.
+    static void RefreshMessageRecord();
+    const CString& GetMessageTime() const { return m_strMessageTime; }
+    const CString& GetMessageText() const { return m_strMessageText; }
+    const std::string& GetMessageSymbol() const { return m_strMessageSymbol; }
+
+    // When text begins with the product's name of the naming mode's old language, that name becomes the name of
+    // its new language (product-name mode 2: Chinese to language 2, otherwise the reverse). TRUE when it changed.
+    static BOOL SwapSymbolName(CString& text, const std::string& symbol);
+    // The clock's text of a server time in the display time zone ("0" fields for time 0).
+    static CString FormatClock(std::int64_t serverTime);
+    // The connection icon shows "connected": the trade side is logged in or logging in, its data server is
+    // connected, and the session controller has no window or is logged in on its trade channel.
+    static BOOL IsConnectionGood();
+
+    CRect GetAreaRect(Area area) const { return m_rcArea[area]; }
+    BOOL IsLinkHovered() const { return m_bHover; }
+    // Text number of the connection tip now (connected or lost).
+    UINT GetConnectionTipText() const { return m_nTipText; }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+
+    // The dialogs the connection icon and the link open (modal); tests replace them.
+    virtual void OpenSpeedTest();
+    virtual void OpenDisclaimer();
+    // The connection tip window over a lost connection.
+    virtual void ShowNetTip();
 
 private:
+    LRESULT OnDataNotify(WPARAM nCode);
+    void SetPageName(const CString& strName);
+    void UpdateConnectionTip();
+    void InvalidateArea(Area area, BOOL bErase = TRUE);
+    // The theme's status-bar background stretched over rc in nParts equal pieces side by side.
+    void DrawBackground(CDC& dc, const CRect& rc, int nParts);
+    void DrawTransparentBitmap(CDC& dc, CBitmap& bitmap, int x, int y);
+
+    CFont m_fontLink;    // 12 px weight 520, underlined
+    CFont m_fontText;    // 12 px weight 520: client text and clock
+    CFont m_fontMessage; // 12 px normal: message time and text
+    CBitmap m_bmpLink;   // 384, magenta keyed
+    CBitmap m_bmpGrip;   // 418, magenta keyed
+    CImageObj m_imgMessage[2];     // dark 500, light 592
+    CImageObj m_imgConnection[4];  // dark good 594, dark lost 593, light good 597, light lost 596
+    CRect m_rcArea[kAreaCount];
+    BOOL m_bHover = FALSE;
+    BOOL m_bTracking = FALSE;
+    CToolTipCtrl m_tip;
+    UINT m_nTipText = 0;
+    int m_nClockWidth = 0;
+    int m_nSkinTheme = -1; // the colour theme the zone box was last skinned for
+    CString m_strMessageTime;
+    CString m_strMessageText;
+    std::string m_strMessageSymbol;
     CString m_strPageName;
 };
