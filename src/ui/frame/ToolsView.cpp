@@ -1,5 +1,6 @@
 #include "ui/frame/ToolsView.h"
 
+#include "core/Config.h"
 #include "core/UserUsageHabit.h"
 
 namespace {
@@ -21,8 +22,62 @@ int CToolsView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     if (m_btnFrame.m_hWnd)
         m_btnFrame.ShowWindow(SW_HIDE);
+    if (m_wndStrip.Create(GetParent()))
+        m_hStrip = m_wndStrip.m_hWnd;
     ApplySkin();
     return 0;
+}
+
+void CToolsView::OnDestroy() {
+    m_hStrip = nullptr;
+    if (m_wndStrip.m_hWnd)
+        m_wndStrip.DestroyWindow();
+    IBusinessWnd::OnDestroy();
+}
+
+void CToolsView::ApplySkin() {
+    m_wndStrip.ApplyTheme(CConfig::GetInstance()->IsWhiteTheme());
+    IBusinessWnd::ApplySkin();
+}
+
+// The strip lies over the view: its top edge one pixel down, the view's width, 24 px high.
+void CToolsView::OnSize(UINT nType, int cx, int cy) {
+    IBusinessWnd::OnSize(nType, cx, cy);
+    if (!m_wndStrip.m_hWnd || !GetParent())
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    ClientToScreen(&rc);
+    GetParent()->ScreenToClient(&rc);
+    m_wndStrip.MoveWindow(rc.left, rc.top + 1, rc.Width(), CToolsWnd::kHeight);
+}
+
+void CToolsView::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bLeaveTracking) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        TrackMouseEvent(&tme);
+        m_bLeaveTracking = TRUE;
+    }
+    if (m_wndStrip.m_hWnd) {
+        m_wndStrip.ShowWindow(SW_SHOW);
+        m_wndStrip.BringWindowToTop();
+    }
+    IBusinessWnd::OnMouseMove(nFlags, point);
+}
+
+LRESULT CToolsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSELEAVE:
+        m_bLeaveTracking = FALSE;
+        return IBusinessWnd::WindowProc(message, wParam, lParam);
+    case WM_USER + 1001:
+        return 0;
+    default:
+        return IBusinessWnd::WindowProc(message, wParam, lParam);
+    }
 }
 
 void CToolsView::LoadPriceLineFlags() {

@@ -1,11 +1,12 @@
 #pragma once
 
 // CToolsView: the chart tool strip's business window (kind 13), a band 3 px high over the main chart host of the
-// default page. This far it holds its place in the layout (no frame button) and the program-wide chart line
-// switches it shares with the chart hosts, with their two loaders from the user's "ChartParas" settings; the
-// strip of buttons comes with the frame's commands. Interface thread only.
+// default page, without a frame button. It owns the strip (CToolsWnd), a child of the main view laid over it and
+// shown when the mouse enters the band, and the program-wide chart line switches the strip shares with the chart
+// hosts, with their two loaders from the user's "ChartParas" settings. Interface thread only.
 
 #include "ui/frame/BusinessWnd.h"
+#include "ui/frame/ToolsWnd.h"
 
 // The chart line switches (section "ChartParas" of the user's settings).
 struct ChartLineFlags {
@@ -29,9 +30,22 @@ public:
     // "DealLine", "DealAverageLine" and "ConsignLine", default 0.
     static void LoadDealLineFlags();
 
-    // The strip's own window (CToolsWnd), which takes the price-line commands as WM_USER+101; null until it exists.
+    // The strip's theme, then the base look.
+    void ApplySkin() override;
+    CToolsWnd& GetStrip() { return m_wndStrip; }
+
+    // The strip's window, which takes the chart hosts' line commands as WM_USER+101; null until it exists.
     HWND m_hStrip = nullptr;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+
+private:
+    CToolsWnd m_wndStrip;
+    BOOL m_bLeaveTracking = FALSE;
 };
