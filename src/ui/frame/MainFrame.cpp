@@ -317,6 +317,11 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
         AdjustFramePosition(m_bFullScreen != FALSE);
     PlaceNetTip();
     m_wndDrag.PlaceAids();
+    if (m_wndFloatingBar.m_hWnd) {
+        CRect rc;
+        GetWindowRect(&rc);
+        m_wndFloatingBar.CenterOnFrame(rc.left, rc.right);
+    }
 }
 
 void CMainFrame::OnMove(int x, int y) {
@@ -490,8 +495,13 @@ LRESULT CMainFrame::OnNetBreakProcess(WPARAM nTextId) {
 }
 
 LRESULT CMainFrame::OnClosePopups(WPARAM nMode) {
-    if (nMode == 0)
+    if (nMode == 0) {
         HidePopupWindows();
+    } else if (nMode == 1 && m_bFullScreen) {
+        CFloatingToolbar& bar = GetFloatingToolbar();
+        bar.ShowOverFrame();
+        bar.StartSlide(false);
+    }
     return 1;
 }
 

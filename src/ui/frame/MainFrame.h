@@ -21,6 +21,7 @@
 #include "platform/String.h"
 #include "platform/ToolBar.h"
 #include "ui/frame/DragWnd.h"
+#include "ui/frame/FloatingToolbar.h"
 #include "ui/frame/QDStatusBar.h"
 #include "ui/frame/QDToolBar.h"
 #include "ui/frame/TitlBar.h"
@@ -122,6 +123,8 @@ public:
     void OnToggleFullScreen();
     // The hint before full screen: IDOK goes on.
     virtual INT_PTR ShowFullScreenHint();
+    // The full-screen bar, made hidden on first use.
+    CFloatingToolbar& GetFloatingToolbar();
     // The frame's place before full screen.
     struct SavedPlacement {
         CRect rcWindow;
@@ -194,6 +197,7 @@ public:
     CQDToolBar m_wndToolBar;
     CToolBar m_wndToolDrawLine;
     CDragWnd m_wndDrag; // the floating pane window with its aim band and shadow
+    CFloatingToolbar m_wndFloatingBar;
     BOOL m_bExitApp = FALSE;
     BOOL m_bFullScreen = FALSE;
     int m_nColorScheme = 0;

@@ -1,5 +1,6 @@
 // The main frame's full-screen mode (command 33226): after the hint, the frame loses its caption bar and tool bar,
-// stays on top and covers the screen; leaving brings back the bars and the placement the frame had.
+// stays on top and covers the screen, and the floating bar waits at the top edge; leaving brings back the bars and
+// the placement the frame had.
 
 #include "ui/frame/FullScreenTishi.h"
 #include "ui/frame/MainFrame.h"
@@ -16,9 +17,16 @@ INT_PTR CMainFrame::ShowFullScreenHint() {
     return hint.DoModal();
 }
 
+CFloatingToolbar& CMainFrame::GetFloatingToolbar() {
+    if (!m_wndFloatingBar.m_hWnd)
+        m_wndFloatingBar.Create(this);
+    return m_wndFloatingBar;
+}
+
 void CMainFrame::OnToggleFullScreen() {
     CMainView* view = GetMainView();
-    CMenu* menu = view && view->GetMainMenu() ? CMenu::FromHandle(view->GetMainMenu()) : nullptr;
+    CMenu* menu = ViewSubMenu();
+    CFloatingToolbar& bar = GetFloatingToolbar();
     if (!m_bFullScreen) {
         if (CFullScreenTishi::IsHintWanted() && ShowFullScreenHint() != IDOK)
             return;
@@ -31,6 +39,14 @@ void CMainFrame::OnToggleFullScreen() {
         m_wndToolBar.ShowBar(FALSE, FALSE);
         ShowWindow(SW_MAXIMIZE);
         AdjustFramePosition(true);
+        // Shown once the frame is on top, so that it lies above the frame.
+        if (bar.m_hWnd) {
+            bar.ShowOverFrame();
+            CRect rc;
+            GetWindowRect(&rc);
+            bar.CenterOnFrame(rc.left, rc.right);
+            bar.StartSlide(false);
+        }
         if (menu) {
             menu->CheckMenuItem(kToolBarToggle, MF_BYCOMMAND | MF_UNCHECKED);
             menu->EnableMenuItem(kToolBarToggle, MF_BYCOMMAND | MF_DISABLED);
@@ -38,6 +54,8 @@ void CMainFrame::OnToggleFullScreen() {
         }
     } else {
         m_bFullScreen = FALSE;
+        if (bar.m_hWnd)
+            bar.ShowWindow(SW_HIDE);
         ModifyStyleEx(WS_EX_TOPMOST, 0);
         m_wndTitleBar.ShowBar(TRUE, FALSE);
         m_wndToolBar.ShowBar(TRUE, FALSE);
