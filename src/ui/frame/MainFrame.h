@@ -27,6 +27,7 @@
 #include "ui/frame/TitlBar.h"
 #include "ui/skin/PngMenu.h"
 
+class CDialog;
 class CMainView;
 class CDlgLogin;
 
@@ -117,6 +118,13 @@ public:
     BOOL OnFrameUpdate(UINT nID, CCmdUI* pCmdUI);
     // The calculator the frame starts for a language type (we ship none).
     static CString CalculatorPath(int nLangType);
+    // Every dialog the frame's commands open runs modally through here.
+    virtual INT_PTR RunModalDialog(CDialog& dlg);
+    // The product of a new order: the active quote list's selected product, else the first linked chart host's,
+    // else the configured first product.
+    int NewOrderProduct() const;
+    // After login: the user's chart mode as the main view's chart arrangement, unless it is that already.
+    void ApplyChartMode();
 
     // ---- full screen ----
     // Enters full-screen mode (after the hint, unless the user switched it off) or leaves it.

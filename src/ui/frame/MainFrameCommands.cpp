@@ -1,15 +1,30 @@
 // The main frame's own commands of the menus, the accelerators and the bars: the bar toggles, the calculator, the
-// help and web pages, the language switch, the refresh of every window, and the two update handlers.
+// help and web pages, the language switch, the refresh of every window, the dialogs of other subsystems, the new
+// order, the log upload, and the two update handlers.
 
+#include "charts/host/KLineView.h"
 #include "core/AppDir.h"
+#include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "login/DialogMZSM.h"
+#include "login/DlgTestServerSpeed.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
+#include "prefs/DlgProduct.h"
+#include "prefs/DlgSysSetting.h"
+#include "quotes/ReportView.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
+#include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/LogUpload.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/ToolsWnd.h"
+#include "ui/frame/TopLogoWnd.h"
 
 namespace {
 
@@ -31,6 +46,22 @@ constexpr UINT kRefreshAll = 33774;
 constexpr UINT kEditColumn = 32935;
 constexpr UINT kCloseWindow = 33210;
 constexpr UINT kNoActions[] = {33690, 32968, 51052};
+constexpr UINT kSpeedTest = 33738;
+constexpr UINT kSystemSettings = 32933;
+constexpr UINT kSystemSettings2 = 51062;
+constexpr UINT kSystemSettings3 = 33773;
+constexpr UINT kProductLookup = 32967;
+constexpr UINT kDisclaimer = 32932;
+constexpr UINT kHomePage = 51053;
+constexpr UINT kRegisterReal = 51064;
+constexpr UINT kNewOrder = 50900;
+constexpr UINT kUploadLogs = 40026;
+constexpr int kUrlHome = 1;
+constexpr int kAllCategories = -1;
+constexpr int kDefaultFirstProduct = 3223601;
+// Rows whose callee (the trading module's account centre, trade-list pane, report pages and notices, the hot-key
+// dialog, the view's picture command) is not in this program yet: they log their command.
+constexpr UINT kNotYetAvailable[] = {32936, 33712, 51056, 33780, 51063, 51066, 33429, 51054, 51055, 51060, 33775};
 constexpr int kFuncCtlAudioMenu = 11;
 constexpr int kHelpConfigItem = 10;
 constexpr int kUrlFaq = 10;
@@ -44,6 +75,45 @@ void OpenAddress(HWND hWnd, const CString& address) {
 }
 
 } // namespace
+
+INT_PTR CMainFrame::RunModalDialog(CDialog& dlg) {
+    return dlg.DoModal();
+}
+
+int CMainFrame::NewOrderProduct() const {
+    IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+    if (auto* report = dynamic_cast<CReportView*>(active); report && report->m_hWnd)
+        if (const int code = report->GetCurrentSymbol(); code != 0)
+            return code;
+    if (CMainView* view = GetMainView())
+        if (CKLineView* linked = view->GetTree().FindKLineView(); linked && linked->m_nCodeId != 0)
+            return linked->m_nCodeId;
+    return CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
+}
+
+void CMainFrame::ApplyChartMode() {
+    CMainView* view = GetMainView();
+    if (!view)
+        return;
+    CBusinessWndTree& tree = view->GetTree();
+    const int arrangement = CToolsWnd::GetChartCombination(view);
+    switch (CUserUsageHabit::GetInstance()->m_nChartMode) {
+    case 0:
+        if (arrangement != CToolsWnd::kSingleChart)
+            tree.RemoveAllButMain();
+        break;
+    case 1:
+        if (arrangement != CToolsWnd::kTwoCharts)
+            tree.BuildChartLayout1();
+        break;
+    case 2:
+        if (arrangement != CToolsWnd::kFourCharts)
+            tree.BuildChartLayout2();
+        break;
+    default:
+        break;
+    }
+}
 
 CString CMainFrame::CalculatorPath(int nLangType) {
     return GetAppDir() + (nLangType == 0 ? u"Gainmeter_cn.exe" : u"Gainmeter_tr.exe");
@@ -73,6 +143,11 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     for (UINT none : kNoActions)
         if (nID == none)
             return TRUE;
+    for (UINT missing : kNotYetAvailable)
+        if (nID == missing) {
+            WriteLog(2, u"cmainframe command %u: not available in this build", nID);
+            return TRUE;
+        }
     if (nID >= kFirstLanguage && nID <= kLastLanguage) {
         const int language = static_cast<int>(nID - kFirstLanguage);
         if (language != m_nMenuLanguage)
@@ -105,9 +180,11 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     case kService:
     case kService2:
         OpenAddress(m_hWnd, client->GetUrl(kUrlService));
+        CBehaviorStats::GetInstance()->Report("Advisory", "Begin", "Live800", "");
         return TRUE;
     case kQq:
         OpenAddress(m_hWnd, client->GetUrl(kUrlQq));
+        CBehaviorStats::GetInstance()->Report("Advisory", "Begin", "QQ", "");
         return TRUE;
     case kWebPage:
     case kWebPage2:
@@ -116,6 +193,47 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     case kPassToActive:
         if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->m_hWnd)
             active->PostMessage(WM_COMMAND, kActiveCommand, 0);
+        return TRUE;
+    case kSpeedTest: {
+        CDlgTestServerSpeed dlg(this);
+        RunModalDialog(dlg);
+        return TRUE;
+    }
+    case kSystemSettings:
+    case kSystemSettings2:
+    case kSystemSettings3: {
+        CDlgSysSetting dlg(nID == kSystemSettings ? this : nullptr);
+        RunModalDialog(dlg);
+        return TRUE;
+    }
+    case kProductLookup: {
+        CDlgProduct dlg(this);
+        dlg.m_nMode = kAllCategories;
+        RunModalDialog(dlg);
+        return TRUE;
+    }
+    case kDisclaimer: {
+        CDialogMZSM dlg(this);
+        RunModalDialog(dlg);
+        return TRUE;
+    }
+    case kHomePage:
+        if (CConfig::GetInstance()->m_bDemo)
+            OpenAddress(m_hWnd, client->GetUrl(kUrlHome));
+        else
+            WriteLog(2, u"cmainframe command %u: the account centre is not available in this build", nID);
+        return TRUE;
+    case kRegisterReal:
+        if (IsVisitorLogin())
+            OpenAddress(m_hWnd, client->GetUrl(kUrlHome));
+        else
+            WriteLog(2, u"cmainframe command %u: opening a real account is not available in this build", nID);
+        return TRUE;
+    case kNewOrder:
+        TradeModule::OpenOrderDlgForSymbol(NewOrderProduct(), 0, 0);
+        return TRUE;
+    case kUploadLogs:
+        UploadLogs();
         return TRUE;
     case kRefreshAll:
         if (CMainView* view = GetMainView()) {
