@@ -14,6 +14,7 @@
 #include "login/DlgTestServerSpeed.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
+#include "prefs/DlgHotKey.h"
 #include "prefs/DlgProduct.h"
 #include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
@@ -59,9 +60,10 @@ constexpr UINT kUploadLogs = 40026;
 constexpr int kUrlHome = 1;
 constexpr int kAllCategories = -1;
 constexpr int kDefaultFirstProduct = 3223601;
-// Rows whose callee (the trading module's account centre, trade-list pane, report pages and notices, the hot-key
-// dialog, the view's picture command) is not in this program yet: they log their command.
-constexpr UINT kNotYetAvailable[] = {32936, 33712, 51056, 33780, 51063, 51066, 33429, 51054, 51055, 51060, 33775};
+constexpr UINT kHotKeys = 32936;
+// Rows whose callee (the trading module's account centre, trade-list pane, report pages and notices, the view's
+// picture command) is not in this program yet: they log their command.
+constexpr UINT kNotYetAvailable[] = {33712, 51056, 33780, 51063, 51066, 33429, 51054, 51055, 51060, 33775};
 constexpr int kFuncCtlAudioMenu = 11;
 constexpr int kHelpConfigItem = 10;
 constexpr int kUrlFaq = 10;
@@ -210,6 +212,13 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         CDlgProduct dlg(this);
         dlg.m_nMode = kAllCategories;
         RunModalDialog(dlg);
+        return TRUE;
+    }
+    case kHotKeys: {
+        CDlgHotKey dlg(this);
+        RunModalDialog(dlg);
+        if (CMainView* view = GetMainView())
+            view->RefreshFrameLayout();
         return TRUE;
     }
     case kDisclaimer: {

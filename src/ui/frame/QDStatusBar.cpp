@@ -54,6 +54,12 @@ constexpr int kHalvesFromWidth = 1501;
 constexpr int kProductNameMode2 = 2;
 constexpr int kClientTextItem = 2;
 
+constexpr const char16_t* kZoneNames[CQDStatusBar::kZoneCount] = {
+    u"GMT-12", u"GMT-11", u"GMT-10", u"GMT-9", u"GMT-8", u"GMT-7(洛杉矶)", u"GMT-6", u"GMT-5", u"GMT-4(纽约)",
+    u"GMT-3", u"GMT-2", u"GMT-1", u"GMT+0(服务器时间)", u"GMT+1(伦敦)", u"GMT+2(柏林)", u"GMT+3(莫斯科)", u"GMT+4",
+    u"GMT+5", u"GMT+6", u"GMT+7", u"GMT+8(北京,香港)", u"GMT+9(东京)", u"GMT+10(悉尼)", u"GMT+11", u"GMT+12"};
+constexpr int kZoneOffset = 12; // entry i is the display offset i - 12 hours
+
 CQDStatusBar* g_pStatusBar = nullptr; // the one bar, for the static operations
 
 bool IsOneOf(const CString& text, const char16_t* const (&names)[2]) {
@@ -137,7 +143,30 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         m_imgMessage[i].SetImage(kMessageImages[i], 1, IMAGEOBJ_HORZ, u"png");
     for (int i = 0; i < 4; ++i)
         m_imgConnection[i].SetImage(kConnectionImages[i], 1, IMAGEOBJ_HORZ, u"png");
+
+    m_wndZone.SetDropDown(TRUE);
+    m_wndZone.SetAutoSort(FALSE);
+    m_wndZone.SetReadOnly(TRUE);
+    if (!m_wndZone.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kZonePaneWidth, 24),
+                          this, kZoneBoxId))
+        return -1;
+    m_wndZone.SetFont(&m_fontText);
+    SkinZoneBox();
+    for (const char16_t* name : kZoneNames)
+        m_wndZone.AddString(name);
+    m_wndZone.SetCurSel(GetDisplayTimeZone() + kZoneOffset);
     return 0;
+}
+
+void CQDStatusBar::SkinZoneBox() {
+    m_nSkinTheme = CColorManager::GetInstance()->m_nTheme;
+    if (m_nSkinTheme == 1) {
+        m_wndZone.SetSkin(CTradeComboboxEx::kSkinLight);
+        m_wndZone.SetBkColor(kLightZoneBack);
+    } else {
+        m_wndZone.SetSkin(CTradeComboboxEx::kSkinDark);
+        m_wndZone.SetBkColor(CLR_NONE);
+    }
 }
 
 void CQDStatusBar::OnDestroy() {
@@ -179,6 +208,8 @@ void CQDStatusBar::OnSize(UINT nType, int cx, int cy) {
     }
     if (m_tip.m_hWnd)
         m_tip.SetToolRect(this, kConnectionTool, &m_rcArea[kConnection]);
+    if (m_wndZone.m_hWnd)
+        m_wndZone.MoveWindow(&m_rcArea[kZoneBox]);
 }
 
 void CQDStatusBar::InvalidateArea(Area area, BOOL bErase) {
@@ -319,7 +350,7 @@ void CQDStatusBar::OnTimer(UINT_PTR nIDEvent) {
         return;
     case kTimerZoneSkin:
         if (m_nSkinTheme != CColorManager::GetInstance()->m_nTheme)
-            m_nSkinTheme = CColorManager::GetInstance()->m_nTheme;
+            SkinZoneBox();
         return;
     default:
         return;
@@ -362,6 +393,29 @@ LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {
 
 void CQDStatusBar::SetPageName(const CString& strName) {
     m_strPageName = IsOneOf(strName, kLatestPageNames) ? LoadResText(kTextLatestPage) : strName;
+}
+
+// ---- time zone ------------------------------------------------------------------------------------------------
+
+BOOL CQDStatusBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kZoneBoxId && HIWORD(wParam) == CBN_SELCHANGE) {
+        const int selected = m_wndZone.GetCurSel();
+        if (selected >= 0 && selected < m_wndZone.GetCount())
+            SetDisplayTimeZone(selected - kZoneOffset);
+        return TRUE;
+    }
+    return CStatusBar::OnCommand(wParam, lParam);
+}
+
+void CQDStatusBar::SyncTimeZone() {
+    CQDStatusBar* bar = g_pStatusBar;
+    if (!bar || !bar->m_wndZone.m_hWnd)
+        return;
+    const int zone = GetDisplayTimeZone();
+    if (bar->m_wndZone.GetCurSel() == zone + kZoneOffset)
+        return;
+    bar->m_wndZone.SetCurSel(zone + kZoneOffset);
+    SetDisplayTimeZone(zone);
 }
 
 // ---- trade-event messages -------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
 #include "tradectrl/ImageObj.h"
+#include "tradectrl/TradeComboboxEx.h"
 
 struct TradeRowInfo;
 
@@ -34,6 +35,8 @@ public:
     static constexpr UINT_PTR kTimerIdle = 4;
     static constexpr UINT_PTR kTimerZoneSkin = 5;
     static constexpr UINT_PTR kConnectionTool = 1;
+    static constexpr int kZoneCount = 25; // GMT-12 to GMT+12
+    static constexpr COLORREF kLightZoneBack = 0xDEDEDE;
 
     // The areas the bar draws and answers the mouse in (client coordinates, see Layout).
     enum Area { kMessageIcon, kMessageTime, kMessageText, kClientText, kLink, kConnection, kClock, kZoneBox, kGrip,
@@ -53,6 +56,9 @@ public:
     static void ShowMessageRecord(const TradeRowInfo& record);
     // The shown text again under the product-name display mode now in force.
     static void RefreshMessageRecord();
+    // The time-zone box shows the display time zone: when it does not, that zone is selected and applied.
+    static void SyncTimeZone();
+    CTradeComboboxEx& GetZoneBox() { return m_wndZone; }
     const CString& GetMessageTime() const { return m_strMessageTime; }
     const CString& GetMessageText() const { return m_strMessageText; }
     const std::string& GetMessageSymbol() const { return m_strMessageSymbol; }
@@ -85,6 +91,7 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // The dialogs the connection icon and the link open (modal); tests replace them.
     virtual void OpenSpeedTest();
@@ -97,6 +104,8 @@ private:
     void SetPageName(const CString& strName);
     void UpdateConnectionTip();
     void InvalidateArea(Area area, BOOL bErase = TRUE);
+    // The zone box's skin for the colour theme now in force.
+    void SkinZoneBox();
     // The theme's status-bar background stretched over rc in nParts equal pieces side by side.
     void DrawBackground(CDC& dc, const CRect& rc, int nParts);
     void DrawTransparentBitmap(CDC& dc, CBitmap& bitmap, int x, int y);
@@ -112,6 +121,7 @@ private:
     BOOL m_bHover = FALSE;
     BOOL m_bTracking = FALSE;
     CToolTipCtrl m_tip;
+    CTradeComboboxEx m_wndZone;
     UINT m_nTipText = 0;
     int m_nClockWidth = 0;
     int m_nSkinTheme = -1; // the colour theme the zone box was last skinned for

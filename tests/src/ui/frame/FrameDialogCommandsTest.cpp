@@ -6,6 +6,7 @@
 #include "core/UserUsageHabit.h"
 #include "login/DialogMZSM.h"
 #include "login/DlgTestServerSpeed.h"
+#include "prefs/DlgHotKey.h"
 #include "prefs/DlgProduct.h"
 #include "prefs/DlgSysSetting.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -63,8 +64,10 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialog) {
     const std::type_index settings = typeid(CDlgSysSetting);
     const std::type_index product = typeid(CDlgProduct);
     const std::type_index disclaimer = typeid(CDialogMZSM);
+    const std::type_index hotKeys = typeid(CDlgHotKey);
     const Case cases[] = {{33738, speedTest, true}, {32933, settings, true},  {51062, settings, false},
-                          {33773, settings, false}, {32967, product, true},   {32932, disclaimer, true}};
+                          {33773, settings, false}, {32967, product, true},   {32932, disclaimer, true},
+                          {32936, hotKeys, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         host.frame.dialogs.clear();
@@ -80,7 +83,7 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialog) {
 // Rows whose callee this build lacks are handled with a log line and open nothing.
 TEST(FrameDialogCommands, MissingCalleesLogTheirCommand) {
     DialogFrameHost host;
-    for (const UINT command : {32936u, 33712u, 51056u, 33780u, 51063u, 51066u, 33429u, 51054u, 51055u, 51060u, 33775u}) {
+    for (const UINT command : {33712u, 51056u, 33780u, 51063u, 51066u, 33429u, 51054u, 51055u, 51060u, 33775u}) {
         SCOPED_TRACE(command);
         WebLogFile log;
         EXPECT_TRUE(host.frame.OnFrameCommand(command));

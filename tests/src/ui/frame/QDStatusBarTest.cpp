@@ -429,3 +429,72 @@ TEST(StatusBar, PictureInBothThemes) {
 }
 
 } // namespace
+
+namespace {
+
+// The time-zone box: 25 entries from GMT-12 to GMT+12 in the zone area; choosing entry i shows server time plus
+// i - 12 hours; SyncTimeZone brings the box to a zone set elsewhere; the box follows the theme at timer 5.
+TEST(StatusBar, TimeZoneBox) {
+    ProgramFolderLock lock; // the zone is saved in the user's settings
+    const int before = GetDisplayTimeZone();
+    SetDisplayTimeZone(0);
+    BarHost h(1000);
+    CTradeComboboxEx& box = h.bar.GetZoneBox();
+    ASSERT_EQ(box.GetCount(), CQDStatusBar::kZoneCount);
+    CRect rc;
+    box.GetWindowRect(&rc);
+    h.bar.ScreenToClient(&rc);
+    EXPECT_EQ(rc, h.bar.GetAreaRect(CQDStatusBar::kZoneBox));
+    EXPECT_EQ(box.GetCurSel(), 12);
+    struct Entry {
+        int index;
+        const char16_t* text;
+        int zone;
+    };
+    const Entry entries[] = {{0, u"GMT-12", -12},
+                             {5, u"GMT-7(洛杉矶)", -7},
+                             {12, u"GMT+0(服务器时间)", 0},
+                             {20, u"GMT+8(北京,香港)", 8},
+                             {24, u"GMT+12", 12}};
+    const std::int64_t t = 1765800000; // 2025-12-15 12:00:00 UTC
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.index);
+        CString text;
+        box.GetLBText(e.index, text);
+        EXPECT_EQ(text, CString(e.text));
+        box.SetCurSel(e.index);
+        h.bar.SendMessage(WM_COMMAND, MAKEWPARAM(CQDStatusBar::kZoneBoxId, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(box.m_hWnd));
+        EXPECT_EQ(GetDisplayTimeZone(), e.zone);
+        TimeParts parts;
+        ServerTimeToLocal(t, &parts);
+        EXPECT_EQ((parts.nHour - 12 + 24) % 24, (e.zone + 24) % 24);
+    }
+    box.SetCurSel(-1); // no valid choice: the zone stays
+    h.bar.SendMessage(WM_COMMAND, MAKEWPARAM(CQDStatusBar::kZoneBoxId, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(box.m_hWnd));
+    EXPECT_EQ(GetDisplayTimeZone(), 12);
+
+    SetDisplayTimeZone(3);
+    CQDStatusBar::SyncTimeZone();
+    EXPECT_EQ(box.GetCurSel(), 15);
+
+    struct Theme {
+        int theme;
+        int skin;
+        COLORREF face; // CLR_NONE: the skin's own
+    };
+    const Theme themes[] = {{1, CTradeComboboxEx::kSkinLight, CQDStatusBar::kLightZoneBack},
+                            {0, CTradeComboboxEx::kSkinDark, CLR_NONE}};
+    for (const Theme& th : themes) {
+        SCOPED_TRACE(th.theme);
+        CColorManager::GetInstance()->m_nTheme = th.theme;
+        h.bar.SendMessage(WM_TIMER, CQDStatusBar::kTimerZoneSkin, 0);
+        EXPECT_EQ(box.GetSkin(), th.skin);
+        if (th.face != CLR_NONE)
+            EXPECT_EQ(box.GetFaceColor(), th.face);
+    }
+    SetDisplayTimeZone(before);
+}
+
+} // namespace
