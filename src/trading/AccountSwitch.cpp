@@ -2,22 +2,33 @@
 // itself (log out, tear the session and the market data down, log in to the other account), the refresh after
 // it and the mini mode.
 
+#include <json/json.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/TesseraApp.h"
 #include "core/Cipher.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
+#include "login/LogicMessages.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
+#include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
-#include "textres/TextRes.h"
 #include "platform/WinApp.h"
+#include "prefs/DlgWaiting.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIntrest.h"
@@ -42,6 +53,14 @@ constexpr UINT kTextCaption = 31018;
 constexpr int kLoginModeSwitch = 3;
 constexpr int kLoginStateIdle = -1;
 constexpr UINT_PTR kConnectCountdownTimer = TIMER_TRADE_COUNTDOWN;
+constexpr int kStatusOneDemoAccount = 3;
+constexpr int kQueryRealToDemo = 1;
+constexpr int kQueryDemoToReal = 2;
+constexpr int kQueryOpenReal = 4;
+constexpr int kHttpOk = 200;
+constexpr int kUrlRegisterReal = 1;
+constexpr UINT kTextConfigCentreFailed = 26057;
+constexpr UINT kTextOtherDemoAccount = 64675;
 
 } // namespace
 
@@ -63,8 +82,8 @@ void CBullionTraderDlg::HandleDemoToRealResult(const RealSwitchResult& result) {
     const CString account = AnsiToCString(result.account);
     WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult start login real: acc=%s,bmatch=%d", account,
              match);
-    const CString password = result.password.empty() ? logic::GetInstance()->GetPassword()
-                                                     : AnsiToCString(result.password);
+    const CString password =
+        result.password.empty() ? logic::GetInstance()->GetPassword() : AnsiToCString(result.password);
     if (match && (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
         CConfig::GetInstance()->m_bDemo = 0;
         SwitchLoginEx(true, account, password);
@@ -159,7 +178,7 @@ bool CBullionTraderDlg::SwitchMiniMode(int bOn) {
     module->m_bMiniMode = bOn ? TRUE : FALSE;
     const CWnd* insertAfter = bOn ? &CWnd::wndTopMost : &CWnd::wndNoTopMost;
     for (CWnd* w : std::initializer_list<CWnd*>{this, m_pDlgOdd, m_pDlgIndent, m_pDlgPingCang, m_pDlgAccount,
-                                                 m_pDlgIntrest, m_pDlgStopLoseWin, m_pDlgLiveRoom})
+                                                m_pDlgIntrest, m_pDlgStopLoseWin, m_pDlgLiveRoom})
         if (w && w->m_hWnd)
             w->SetWindowPos(insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     CWnd* main = AfxGetMainWnd();
@@ -171,4 +190,174 @@ bool CBullionTraderDlg::SwitchMiniMode(int bOn) {
         module->m_pMiniModeWnd->ShowWindow(bOn ? SW_SHOW : SW_HIDE);
     Invalidate();
     return true;
+}
+
+// ---- starting a switch ---------------------------------------------------------------------------------------------
+
+void CBullionTraderDlg::ShowWaiting() {
+    if (m_pDlgWaiting && m_pDlgWaiting->m_hWnd)
+        m_pDlgWaiting->ShowWindow(SW_SHOW);
+}
+
+void CBullionTraderDlg::HideWaiting() {
+    if (m_pDlgWaiting && m_pDlgWaiting->m_hWnd)
+        m_pDlgWaiting->ShowWindow(SW_HIDE);
+}
+
+void CBullionTraderDlg::RequestConfigCentre(int bReal, UINT nReply, int nQueryType) {
+    CString account, password;
+    if (CLoginDlg* login = GetTradeLoginDlg()) {
+        login->ReadCredentials();
+        account = login->m_strAccount;
+        password = login->m_strPassword;
+    }
+    logic* pLogic = logic::GetInstance();
+    pLogic->StartDownload(pLogic->generanalloginconfigcenterurl(account, password, bReal), m_hWnd,
+                          static_cast<int>(nReply), nQueryType);
+}
+
+void CBullionTraderDlg::switchdemo2real() {
+    ShowWaiting();
+    RequestConfigCentre(0, WM_CONFIG_DOWNLOAD_DEMO_TO_REAL, kQueryDemoToReal);
+}
+
+void CBullionTraderDlg::toolbarClickRegisterRealAccount() {
+    ShowWaiting();
+    RequestConfigCentre(0, WM_CONFIG_DOWNLOAD_OPEN_REAL, kQueryOpenReal);
+}
+
+void CBullionTraderDlg::StartSwitchRealToDemo() {
+    ShowWaiting();
+    const CString phone = CTradeData::GetInstance()->GetUser().GetPhoneText();
+    if (!phone.IsEmpty()) {
+        CString password;
+        if (CLoginDlg* login = GetTradeLoginDlg()) {
+            login->ReadCredentials();
+            password = login->m_strPassword;
+        }
+        querybindaccount(phone, password, kQueryRealToDemo, m_hWnd);
+        return;
+    }
+    WriteLog(1, u"[realdemo] maindlg:: userinfo.phone is NULL!");
+    RequestConfigCentre(1, WM_CONFIG_DOWNLOAD_REAL_TO_DEMO, kQueryRealToDemo);
+}
+
+// ---- the login-config-centre answer --------------------------------------------------------------------------------
+
+void CBullionTraderDlg::_handlerloginconfigcenterresult(const DownloadResult& result, UINT nReply) {
+    WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult ret=%d,querytype=%d,errmsg=%s", result.status,
+             result.queryType, u"");
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const char* begin = result.data.data();
+    if (!reader->parse(begin, begin + result.data.size(), &root, &errors) || !root.isObject()) {
+        HideWaiting();
+        WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult parse json error[%s]!",
+                 Utf8ToCString(result.data).GetString());
+        ShowMessageBox(logic::GetHttpErrorText("NOT JSON FORMAT DATA", result.data));
+        return;
+    }
+    const Json::Value& phoneValue = root["mobilePhone"];
+    const std::string phone = phoneValue.isString() ? phoneValue.asString() : std::string();
+    if (phone.empty()) {
+        HideWaiting();
+        WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult mobilePhone is NULL!");
+        std::string code, message;
+        const Json::Value& list = root["errors"];
+        if (list.isArray() && !list.empty() && list[0].isObject()) {
+            const Json::Value& first = list[0];
+            code = first["code"].isConvertibleTo(Json::stringValue) ? first["code"].asString() : std::string();
+            message = first["message"].isString() ? first["message"].asString() : std::string();
+        }
+        const std::string error = root["error"].isString() ? root["error"].asString() : std::string();
+        CString text;
+        if (error.empty())
+            text = CTextRes::GetInstance()->LoadStringW(kTextConfigCentreFailed);
+        else if (std::atoi(code.c_str()) != 0)
+            text = logic::GetHttpErrorText(code, message);
+        else
+            text = Utf8ToCString(error);
+        ShowMessageBox(text);
+        return;
+    }
+    std::uint32_t relatedDemo = 0;
+    const Json::Value& related = root["relatedCustomer"];
+    if (related.isObject() && related["demoCustomerNumber"].isConvertibleTo(Json::uintValue))
+        relatedDemo = related["demoCustomerNumber"].asUInt();
+    const bool toReal = result.queryType == kQueryDemoToReal || result.queryType == kQueryOpenReal;
+    if (toReal && relatedDemo != 0 && relatedDemo != CTradeData::GetInstance()->GetUser().nID) {
+        // The demo account of the customer is another one: the user logs in again from the login window.
+        HideWaiting();
+        if (ShowMessageBox(CTextRes::GetInstance()->LoadStringW(kTextOtherDemoAccount), MB_OKCANCEL) == MSGBOX_FIRST)
+            ReturnToLogin();
+        return;
+    }
+    if (result.status == kHttpOk) {
+        CString password;
+        if (CLoginDlg* login = GetTradeLoginDlg()) {
+            login->ReadCredentials();
+            password = login->m_strPassword;
+        }
+        querybindaccount(Utf8ToCString(phone), password, result.queryType, m_hWnd);
+        return;
+    }
+    HideWaiting();
+    if (nReply == WM_CONFIG_DOWNLOAD_OPEN_REAL)
+        ShellExecute(nullptr, u"open", CClientConfig::GetInstance()->GetUrl(kUrlRegisterReal).GetString(), nullptr,
+                     nullptr, SW_SHOWNORMAL);
+    else
+        ShowMessageBox(logic::GetHttpErrorText(std::to_string(result.status), std::string()));
+}
+
+void CBullionTraderDlg::ReturnToLogin() {
+    CTradeData* store = CTradeData::GetInstance();
+    if (CQdConSession* session = GetSession()) {
+        CConfig::GetInstance()->Clear();
+        session->LogOut2(store->HasAccount(store->GetUser().nID), store->GetLoginCompanyId());
+    }
+    CState::GetInstance()->SetLoginInfo(0);
+    m_bSwitching = 0;
+    if (CLoginDlg* login = GetTradeLoginDlg())
+        login->SetLoginMode(0);
+    ReportLoginState(-1, kLoginStateIdle, 0);
+    Reset();
+    KillTimer(kConnectCountdownTimer);
+    DisconnectChannel(0);
+    DisconnectChannel(1);
+    CDataInterface::GetInstance()->InformExit();
+    CData::GetInstance()->Clear();
+    PromptReLogin(CString());
+}
+
+// ---- the real-to-demo answer ---------------------------------------------------------------------------------------
+
+void CBullionTraderDlg::handlerswitchreal2demo(const DemoSwitchResult& result) {
+    WriteLog(1, u"[realdemo] maindlg::'real->demo' end: status=%d,demoacc=%s,uuid=%s", result.status,
+             AnsiToCString(result.account).GetString(), AnsiToCString(result.uuid).GetString());
+    if (result.result != 0) {
+        HideWaiting();
+        if (!result.errorCode.empty() || !result.errorMessage.empty())
+            ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
+        else
+            ShowMessageBox(
+                logic::GetHttpErrorText("NOT JSON FORMAT DATA", result.resultText + " " + result.postFailText));
+        return;
+    }
+    if (result.status != kStatusOneDemoAccount) {
+        // The customer has no demo account, several, or one to confirm: the binding dialogs of the login window
+        // take these over; the controller only ends its wait.
+        HideWaiting();
+        return;
+    }
+    const CString account = AnsiToCString(result.account);
+    WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", account.GetString());
+    if (result.matchPassword &&
+        (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
+        CConfig::GetInstance()->m_bDemo = 1;
+        SwitchLoginEx(false, account, logic::GetInstance()->GetPassword());
+        return;
+    }
+    HideWaiting();
 }

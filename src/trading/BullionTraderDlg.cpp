@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
+#include "login/Logic.h"
+#include "login/LogicMessages.h"
 #include "login/LoginDlg.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataBase.h"
@@ -18,6 +21,7 @@
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
+#include "prefs/DlgWaiting.h"
 #include "textres/TextRes.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/SessionHelpers.h"
@@ -36,6 +40,10 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/MessagePushRecord.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "web/DlgAd.h"
+#include "web/DlgReportHtml.h"
 #include "web/NewPopDlg.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg1.h"
@@ -58,6 +66,8 @@ constexpr int IDC_STATUS_BUTTON = 1521;
 constexpr COLORREF kStatusButtonText = RGB(255, 255, 0);
 constexpr COLORREF kStatusButtonDisabled = RGB(128, 128, 128);
 constexpr int kCopyDataTop = 50;
+constexpr int kReportWidth = 1024;
+constexpr int kReportHeight = 600;
 constexpr UINT kMsgHelp = 0x0053; // WM_HELP
 
 // The code of a WM_USER+1 notification is its low byte.
@@ -72,6 +82,13 @@ void LocalSessionClock() {
 }
 
 } // namespace
+
+HWND FindPaneManagerWnd() {
+    CMainFrame* pFrame = CMainFrame::GetMainFrame();
+    CMainView* pView = pFrame ? pFrame->GetMainView() : nullptr;
+    CWnd* pManager = pView && pView->m_hWnd ? pView->GetDlgItem(kPaneManagerId) : nullptr;
+    return pManager ? pManager->m_hWnd : nullptr;
+}
 
 CBullionTraderDlg* GetBullionTraderDlg() {
     return g_pController;
@@ -224,8 +241,18 @@ void CBullionTraderDlg::CreateTradeWindows() {
     MakeHidden(m_pDlgIndent, pHost);
     MakeHidden(m_pDlgAccount, pHost);
     MakeHidden(m_pDlgIntrest, pHost);
+    for (CDlgReportHtml*& page : m_pDlgReport) {
+        MakeHidden(page, pHost);
+        if (page)
+            page->SetWindowPos(nullptr, 0, 0, kReportWidth, kReportHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MakeHidden(m_pDlgAd, pHost);
+    MakeHidden(m_pDlgWaiting, this);
+    SetAccountCenterOpener([](int nCode) { TradeModule::BuildAccountCenterUrl(nCode); });
     if (m_pDlgFlashTrade)
         m_pDlgFlashTrade->m_pSession = m_pSession.get();
+    if (const HWND hManager = FindPaneManagerWnd(); hManager && m_pDlgIndent)
+        ::PostMessage(hManager, WM_PANE_MANAGER, kPaneManagerClose, reinterpret_cast<LPARAM>(m_pDlgIndent->m_hWnd));
 }
 
 template <class Dialog> void CBullionTraderDlg::MakeHidden(Dialog*& pDialog, CWnd* pParent) {
@@ -259,6 +286,11 @@ void CBullionTraderDlg::DestroyTradeWindows() {
     DestroyHidden(m_pDlgIndent);
     DestroyHidden(m_pDlgAccount);
     DestroyHidden(m_pDlgIntrest);
+    for (CDlgReportHtml*& page : m_pDlgReport)
+        DestroyHidden(page);
+    DestroyHidden(m_pDlgAd);
+    DestroyHidden(m_pDlgWaiting);
+    SetAccountCenterOpener(nullptr);
     CloseAllNoticePopups();
     if (m_pStatusButton && m_pStatusButton->m_hWnd)
         m_pStatusButton->DestroyWindow();
@@ -278,6 +310,9 @@ void CBullionTraderDlg::ApplyUiLanguage() {
         m_pDlgAccount->UpdateLang();
     if (m_pDlgIntrest)
         m_pDlgIntrest->RefreshLanguage();
+    for (CDlgReportHtml* page : m_pDlgReport)
+        if (page && page->m_hWnd)
+            page->RefreshPage();
     Invalidate();
 }
 
@@ -309,8 +344,15 @@ void CBullionTraderDlg::CloseOtherDialogs() {
 
 void CBullionTraderDlg::HideTradeWindows() {
     CloseOtherDialogs();
-    for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgFlashTrade, m_pDlgAccount,
-                                                   m_pDlgIntrest, m_pDlgStopLoseWin}) {
+    if (m_pDlgIndent && m_pDlgIndent->m_hWnd && CMainFrame::GetMainFrame()) {
+        if (const HWND hManager = FindPaneManagerWnd()) {
+            m_pDlgIndent->PostMessage(WM_SIZE, SIZE_RESTORED, 0);
+            ::SendMessage(hManager, WM_PANE_MANAGER, kPaneManagerDock, reinterpret_cast<LPARAM>(m_pDlgIndent->m_hWnd));
+        }
+    }
+    for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgAd, m_pDlgPingCang, m_pDlgFlashTrade,
+                                                   m_pDlgAccount, m_pDlgIntrest, m_pDlgStopLoseWin, m_pDlgReport[0],
+                                                   m_pDlgReport[1], m_pDlgReport[2]}) {
         if (pWnd && pWnd->m_hWnd)
             pWnd->ShowWindow(SW_HIDE);
     }
@@ -468,6 +510,20 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return OnMsgServerPush(wParam, lParam);
     case WM_COPYDATA:
         return OnCopyData(wParam, lParam);
+    case WM_CONFIG_DOWNLOAD_DEMO_TO_REAL:
+    case WM_CONFIG_DOWNLOAD_REAL_TO_DEMO:
+    case WM_CONFIG_DOWNLOAD_OPEN_REAL:
+        if (const auto* pResult = reinterpret_cast<const DownloadResult*>(lParam))
+            _handlerloginconfigcenterresult(*pResult, message);
+        return 0;
+    case WM_DEMO_TO_REAL_RESULT:
+        if (const auto* pResult = reinterpret_cast<const RealSwitchResult*>(lParam))
+            HandleDemoToRealResult(*pResult);
+        return 0;
+    case WM_REAL_TO_DEMO_RESULT:
+        if (const auto* pResult = reinterpret_cast<const DemoSwitchResult*>(lParam))
+            handlerswitchreal2demo(*pResult);
+        return 0;
     case WM_NCHITTEST: {
         const CPoint screen(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
         CPoint client = screen;
@@ -521,16 +577,27 @@ LRESULT CBullionTraderDlg::OnStatusButton(WPARAM, LPARAM) {
 }
 
 LRESULT CBullionTraderDlg::OnTradeWndOrder(WPARAM, LPARAM lParam) {
-    if (!lParam)
+    const auto* pProduct = reinterpret_cast<const TradeProduct*>(lParam);
+    if (!pProduct || !CheckLoggedIn() || ActivateOpenTradeDialog())
         return 0;
-    if (m_nState[0] != CHANNEL_LOGGED_IN) {
-        PostMessageWithPayload(m_hWnd, WM_TRADE_SHOW_ERROR, 0,
-                               std::make_unique<CString>(CTextRes::GetInstance()->LoadStringW(kTextNotLoggedIn)));
-    }
+    int reason = 0;
+    if (!CheckTradeAllowed() || !CTradeData::GetInstance()->GetTradeState(pProduct->strTradeCode, &reason))
+        return 0;
+    ShowOrderTicket(static_cast<int>(pProduct->nCodeId), 0, 0, pProduct->strTradeCode);
     return 0;
 }
 
 LRESULT CBullionTraderDlg::OnAfterLogin(WPARAM, LPARAM) {
+    if (!CMainFrame::GetMainFrame() || !m_pDlgIndent || !m_pDlgIndent->m_hWnd)
+        return 0;
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    habit->m_bClosePane = habit->GetSettingInt(u"IndentInfo", u"ClosePane", 0);
+    habit->m_bFloatPane = habit->GetSettingInt(u"IndentInfo", u"FloatPane", 0);
+    if (habit->m_bClosePane)
+        return 0;
+    if (const HWND hManager = FindPaneManagerWnd())
+        ::SendMessage(hManager, WM_PANE_MANAGER, habit->m_bFloatPane ? kPaneManagerFloat : kPaneManagerDock,
+                      reinterpret_cast<LPARAM>(m_pDlgIndent->m_hWnd));
     return 0;
 }
 
@@ -634,6 +701,10 @@ LRESULT CBullionTraderDlg::OnCopyData(WPARAM, LPARAM lParam) {
                                    std::make_unique<CString>(CTextRes::GetInstance()->LoadStringW(kTextNotLoggedIn)));
         return 1;
     case 4:
+        if (m_pDlgIndent && m_pDlgIndent->m_hWnd && !m_pDlgIndent->IsWindowVisible()) {
+            m_pDlgIndent->ScrollAllGridsHome(SW_SHOW);
+            m_pDlgIndent->BringWindowToTop();
+        }
         return 1;
     case 5:
         ShowSwapPage();

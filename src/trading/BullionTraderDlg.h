@@ -52,9 +52,14 @@ class CDlgAccount;
 class CDlgIntrest;
 class CDlgMiniMode;
 class CDlgLiveRoom;
+class CDlgReportHtml;
+class CDlgAd;
 class CWebMsgManager;
 struct TradeProduct;
 struct RealSwitchResult;
+struct DemoSwitchResult;
+struct DownloadResult;
+class CDlgWaiting;
 
 // The trading module's start (the login window calls it through TradeModule): makes the controller, the login
 // progress window and the mini-mode window once, or resets them on a later start, and with the auto-start flag
@@ -66,6 +71,8 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
 CBullionTraderDlg* GetBullionTraderDlg();
 CLoginDlg* GetTradeLoginDlg();
 HWND GetTradeHostWnd();
+// The main window's pane manager (the main view's child kPaneManagerId); null without a main frame or view.
+HWND FindPaneManagerWnd();
 // The session clock in milliseconds (local clock at start, then the server clock every 500 ms).
 std::int64_t GetSessionClockMs();
 // The client language type of a UI language: 2 for 0, 3 for 1, 1 for 2.
@@ -212,6 +219,12 @@ public:
     CDlgIndent* m_pDlgIndent = nullptr;
     CDlgAccount* m_pDlgAccount = nullptr;
     CDlgIntrest* m_pDlgIntrest = nullptr;
+    // The three report pages: account centre, calendar, report.
+    CDlgReportHtml* m_pDlgReport[3] = {};
+    // The picture pop-up, kept hidden.
+    CDlgAd* m_pDlgAd = nullptr;
+    // The waiting pop-up of a running switch request.
+    CDlgWaiting* m_pDlgWaiting = nullptr;
     // Made by the first controller and never deleted: the message centre lives as long as the process.
     CWebMsgManager* m_pWebMsgManager = nullptr;
     std::unique_ptr<CSkinButton> m_pStatusButton;
@@ -232,6 +245,8 @@ public:
     // dialog submitting) before it opens anything; refusals are posted texts (WM_TRADE_SHOW_ERROR) or message boxes.
     // nSide: 1 buy, 2 sell, 0 none.
     void OpenOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol);
+    // Prepares the order ticket for the product and shows it (the checks have run).
+    void ShowOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol);
     // Chart lines: kinds 0..3 a position (1 its stop-loss, 2 its take-profit), 4 and above a pending order (4 its
     // price, 5 its stop-loss, 6 its take-profit).
     void OpenSlTpFromChart(int nCodeId, std::uint32_t nId, std::uint16_t nKind, double dValue);
@@ -316,8 +331,22 @@ public:
     // the running session is torn down.
     // A phone beginning with "86" is queried without it.
     void querybindaccount(const CString& strPhone, const CString& strPassword, int nQueryType, HWND hReply);
+    // The switches start with the waiting dialog shown: demo to real and the open-real-account request ask the
+    // login-config centre for the login account; real to demo asks for the bound accounts of the user's phone (the
+    // config centre first when the user record has none).
+    void switchdemo2real();
+    void toolbarClickRegisterRealAccount();
+    void StartSwitchRealToDemo();
+    // The config centre's answer (WM_USER+7701, +7702, +7704 in nReply).
+    void _handlerloginconfigcenterresult(const DownloadResult& result, UINT nReply);
     // Demo-to-real answer (WM_USER+1008).
     void HandleDemoToRealResult(const RealSwitchResult& result);
+    // Real-to-demo answer (WM_USER+1009).
+    void handlerswitchreal2demo(const DemoSwitchResult& result);
+    // Logs the session out and sends the user back to the login window (the main frame's re-login prompt).
+    void ReturnToLogin();
+    void ShowWaiting();
+    void HideWaiting();
     void SwitchLoginEx(bool bReal, const CString& strAccount, const CString& strPassword);
     // kind 0 real, 1 demo: logs out and logs in to the account; false when the account name was refused.
     bool SwitchAccount(int nKind, const CString& strAccount, const CString& strPassword);
@@ -400,6 +429,8 @@ protected:
     void StoreList(int nType, const zep4::ProtocolList* pList, std::uint16_t nListId, std::uint64_t nVersion);
 
 private:
+    // The login-config-centre address of the progress window's account, downloaded with the reply message.
+    void RequestConfigCentre(int bReal, UINT nReply, int nQueryType);
     // Makes a trade dialog from its template, hidden; DestroyHidden destroys and deletes it.
     template <class Dialog> void MakeHidden(Dialog*& pDialog, CWnd* pParent);
     template <class Dialog> void DestroyHidden(Dialog*& pDialog);

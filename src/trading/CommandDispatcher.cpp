@@ -19,6 +19,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/SystemTime.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/ProductInfo.h"
@@ -675,7 +676,10 @@ void CBullionTraderDlg::RequestNextPage(std::uint16_t nCode, std::uint32_t nOffs
 }
 
 void CBullionTraderDlg::ClosePositionPane() {
-    // The pane manager closes the position window (WM_USER+620, 3) once the main frame and the pane exist.
+    if (!m_pDlgIndent || !m_pDlgIndent->m_hWnd)
+        return;
+    if (const HWND hManager = FindPaneManagerWnd())
+        ::SendMessage(hManager, WM_PANE_MANAGER, kPaneManagerClose, reinterpret_cast<LPARAM>(m_pDlgIndent->m_hWnd));
 }
 
 // ---- group lists ------------------------------------------------------------------------------------------------

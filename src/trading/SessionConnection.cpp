@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/AppDir.h"
+#include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -28,6 +29,7 @@
 #include "trading/SessionHelpers.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -89,6 +91,7 @@ ServerEntry ReadEntry(int nChannel, const CString& strFile, int nIndex) {
 }
 
 void Progress(int nChannel, int nState, int nCode = 0) {
+    WriteLog(3, u"login progress: channel %d, state %d, code %d", nChannel, nState, nCode);
     ReportLoginState(nChannel, nState, nCode);
 }
 
@@ -487,6 +490,7 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
     m_pSession->GetPositionList(0, m_uAccountId, 0);
     m_pSession->KeepLive(pData->GetUser().nID, 0);
     m_bReconnectArmed = TRUE;
+    ClearWebMessages();
 }
 
 // ---- losses and forced logout -------------------------------------------------------------------------------------
@@ -550,9 +554,9 @@ void CBullionTraderDlg::OnKickOut(int nKind, int nCode) {
     const UINT text = (nCode == 1 || nCode == 2) ? kTextKickedSameAccount
                       : nCode == 3                ? kTextKickedDisabled
                                                   : kTextKickedOther;
-    // The main frame's re-login prompt shows this text once the frame exists.
     m_strReLoginPrompt = Text(text);
     WriteLog(1, u"re-login prompt %u", text);
+    PromptReLogin(m_strReLoginPrompt);
 }
 
 // ---- disconnecting ------------------------------------------------------------------------------------------------

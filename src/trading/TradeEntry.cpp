@@ -168,8 +168,11 @@ BOOL CBullionTraderDlg::PassEntryChecks(int nCodeId) {
 }
 
 void CBullionTraderDlg::OpenOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol) {
-    if (!PassEntryChecks(nCodeId))
-        return;
+    if (PassEntryChecks(nCodeId))
+        ShowOrderTicket(nCodeId, nSide, nPending, strSymbol);
+}
+
+void CBullionTraderDlg::ShowOrderTicket(int nCodeId, int nSide, int nPending, const std::string& strSymbol) {
     if (!m_pDlgOdd)
         return;
     OrderTicketParam param;

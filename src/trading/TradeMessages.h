@@ -27,6 +27,11 @@ constexpr UINT WM_TRADE_COMMANDS = WM_USER + 455;         // commands were queue
 constexpr UINT WM_TRADE_MESSAGE_PUSH = WM_USER + 456;     // wParam kind, lParam: owned JSON text
 constexpr UINT WM_PUSH_CLOSE = WM_USER + 500;             // a pop-up notice closed; wParam points at its handle
 constexpr UINT WM_PANE_MANAGER = WM_USER + 620;           // to the pane manager: 1 float, 2 dock, 3 close
+constexpr WPARAM kPaneManagerFloat = 1;
+constexpr WPARAM kPaneManagerDock = 2;
+constexpr WPARAM kPaneManagerClose = 3;
+// The pane manager is the main view's child with this control id.
+constexpr int kPaneManagerId = 1;
 constexpr UINT WM_TRADE_AFTER_LOGIN = WM_USER + 799;      // the application entered its main window
 constexpr UINT WM_TRADE_EVENT_RECORD = WM_USER + 3201;    // wParam: a trade-event record
 

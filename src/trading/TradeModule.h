@@ -57,7 +57,21 @@ public:
     static bool IsNotLoggedIn();
     // ==== end of the trade-entry block ======================================================================
 
+    // The account-centre action of a menu caption ("存款", "取款", ... "在线客服"); other captions do nothing.
+    static void DoAccountCenterMenu(const CString& strCaption);
+    // Opens the account-centre page of an action (101, 201, ... 601; the sign-on's answer code) with the ticket
+    // the first report page signed on with, or the report site itself without one; returns the address opened.
+    static CString BuildAccountCenterUrl(int nCode);
+
 private:
     CWnd* m_pController = nullptr;
     std::vector<HWND> m_tradeDialogs;
 };
+
+// The report pages of the session controller by code: -2 the first page signs on, -1 the third page signs on again,
+// 4 the calendar on the second page, other codes below 100 on the third page; 100 and above account-centre actions
+// signed on by the first page.
+void OpenReportPage(int nCode);
+// After a login: the first report page signs on for the new session, the stored message lists go and the latest
+// notices are asked again.
+void ClearWebMessages();

@@ -9,6 +9,7 @@
 #include "platform/Dialog.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 
 namespace {
@@ -131,6 +132,63 @@ TEST(AccountSwitchTest, MiniModeRefusedOnlyWhenSwitchingOnOverAMessageBox) {
     dlg.SwitchMiniMode(0);
     EXPECT_FALSE(module->m_bMiniMode);
     dlg.DestroyWindow();
+}
+
+// The login-config centre's answer to a switch request: a refusal is shown and ends the wait; a phone goes on to the
+// bound-account query of the same type; a customer whose demo account is another one is asked to log in again.
+TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccounts) {
+    ResetTradeSide();
+    UseProgramTexts();
+    CBullionTraderDlg dlg;
+    CItemUser user;
+    user.m_nID = 31000001;
+    CTradeData::GetInstance()->SetUserFromItem(user);
+    struct Case {
+        const char* what;
+        int status;
+        int queryType;
+        const char* body;
+        CString box;       // empty: none
+        const char* query; // the bound-account query's log line; null: none
+    };
+    const Case cases[] = {
+        {"not JSON", 200, 2, "<html>busy</html>", logic::GetHttpErrorText("NOT JSON FORMAT DATA", "<html>busy</html>"),
+         nullptr},
+        {"no phone, no error", 200, 2, R"({"mobilePhone":""})", CTextRes::GetInstance()->LoadStringW(26057), nullptr},
+        {"no phone, coded error", 200, 1, R"({"errors":[{"code":"1001","message":"bad"}],"error":"x"})",
+         logic::GetHttpErrorText("1001", "bad"), nullptr},
+        {"no phone, plain error", 200, 1, R"({"errors":[{"code":0}],"error":"忙"})", CString(u"忙"), nullptr},
+        {"another demo account", 200, 2,
+         R"({"mobilePhone":"13800000000","relatedCustomer":{"demoCustomerNumber":31000009}})",
+         CTextRes::GetInstance()->LoadStringW(64675), nullptr},
+        {"own demo account", 200, 2,
+         R"({"mobilePhone":"8613800000000","relatedCustomer":{"demoCustomerNumber":31000001}})", CString(),
+         "querybindaccount phone=13800000000,type=2"},
+        {"real to demo ignores the related demo", 200, 1,
+         R"({"mobilePhone":"13800000000","relatedCustomer":{"demoCustomerNumber":31000009}})", CString(),
+         "querybindaccount phone=13800000000,type=1"},
+        {"transfer failed", 500, 2, R"({"mobilePhone":"13800000000"})", logic::GetHttpErrorText("500", ""), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLog log("config-centre");
+        DownloadResult result;
+        result.status = c.status;
+        result.queryType = c.queryType;
+        result.data = c.body;
+        BoxCloser closer;
+        dlg._handlerloginconfigcenterresult(result, c.queryType == 1 ? WM_USER + 7702 : WM_USER + 7701);
+        if (c.box.IsEmpty()) {
+            EXPECT_TRUE(closer.texts.empty());
+        } else {
+            ASSERT_EQ(closer.texts.size(), 1u);
+            EXPECT_EQ(closer.texts[0], c.box);
+        }
+        EXPECT_EQ(log.Has("maindlg::querybindaccount"), c.query != nullptr);
+        if (c.query)
+            EXPECT_TRUE(log.Has(c.query));
+        logic::GetInstance()->WaitForRequests();
+    }
 }
 
 } // namespace

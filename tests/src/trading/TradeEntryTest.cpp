@@ -178,6 +178,51 @@ TEST_F(TradeEntryTest, BusyDialogIsRaisedInsteadOfOpeningAnother) {
     }
 }
 
+// WM_USER+111 from the trade window: the ticket for the record's product, or the first refusal; a product that is
+// not tradable opens nothing and says nothing.
+TEST_F(TradeEntryTest, TradeWindowRecordOpensTheTicketForItsProduct) {
+    struct Case {
+        const char* name;
+        bool record;
+        bool loggedIn;
+        int marketState;
+        int ticketState;
+        std::uint8_t tradeState;
+        UINT text;           // 0: none posted
+        bool ticketShown;    // visible afterwards
+        bool ticketPrepared; // prepared for the record's product
+    };
+    const Case cases[] = {
+        {"no record", false, true, NET_STATE_CONNECTED, 0, 1, 0, false, false},
+        {"not logged in", true, false, NET_STATE_CONNECTED, 0, 1, 32024, false, false},
+        {"ticket submitting: raised as it is", true, true, NET_STATE_CONNECTED, TICKET_STATE_SUBMITTING, 1, 0, true,
+         false},
+        {"market lost", true, true, NET_STATE_DISCONNECTED, 0, 1, 60754, false, false},
+        {"product closed for trading", true, true, NET_STATE_CONNECTED, 0, 3, 0, false, false},
+        {"all clear", true, true, NET_STATE_CONNECTED, 0, 1, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ticket.ShowWindow(SW_HIDE);
+        m_ticket.m_strSymbol.clear();
+        m_ticket.m_nState = c.ticketState;
+        m_dlg.m_bLoggedIn = c.loggedIn;
+        CState::GetInstance()->m_nMarketState = c.marketState;
+        m_pProduct->pSymbol->uTradeState = c.tradeState;
+        m_dlg.SendMessage(WM_TRADE_WND_ORDER, 0, c.record ? reinterpret_cast<LPARAM>(m_pProduct) : 0);
+        const std::vector<CString> posted = Posted();
+        if (c.text) {
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0], Text(c.text));
+        } else {
+            EXPECT_TRUE(posted.empty());
+        }
+        EXPECT_EQ(m_ticket.IsWindowVisible() != FALSE, c.ticketShown);
+        EXPECT_EQ(m_ticket.m_strSymbol == "XAUUSD", c.ticketPrepared);
+    }
+    m_ticket.m_nState = 0;
+}
+
 TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
     struct Case {
         const char* name;
