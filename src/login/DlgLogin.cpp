@@ -17,6 +17,7 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
+#include "prefs/DlgDefaultSetting.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
@@ -312,6 +313,17 @@ void CDlgLogin::OnLoginFinished() {
 
     ShowWindow(SW_HIDE);
     EnableLoginControls(0);
+
+    // The first-run choice of the default modes, asked once before the main window is first shown.
+    if (frame && !frame->IsWindowVisible() && habit->GetDisclaimerState()) {
+        frame->m_bFirstRunDialog = TRUE;
+        CDlgDefaultSettingFirst firstRun(frame);
+        firstRun.m_bFirstRun = 1;
+        firstRun.DoModal();
+        frame->m_bFirstRunDialog = FALSE;
+        if (frame->IsWindowVisible())
+            frame->ApplyUserTheme();
+    }
 
     if (frame && !frame->IsWindowVisible()) {
         const CString user = config->GetUserName();

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
+#include "login/DlgLoginSM.h"
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
 #include "login/LoginWndManager.h"
@@ -15,9 +16,11 @@
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
+#include "prefs/DlgDefaultSetting.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -128,6 +131,76 @@ TEST_F(DlgLoginFlowTest, DataNotificationsByCodeAndState) {
         EXPECT_EQ(m_dlg->GetStatusText(), c.status) << c.what;
     }
     m_dlg->ShowWindow(SW_HIDE);
+}
+
+namespace {
+
+// Ends the first-run pop-up as soon as it is the active window, noting whether the main frame carried its mark then.
+class FirstRunCloser : public CWnd {
+public:
+    explicit FirstRunCloser(const CMainFrame* frame) : m_frame(frame) {
+        CreateEx(0, nullptr, u"first-run closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~FirstRunCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int shown = 0;
+    bool markedWhileShown = false;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (auto* popUp = dynamic_cast<CDlgDefaultSettingFirst*>(CWnd::GetActiveWindow())) {
+            ++shown;
+            markedWhileShown = m_frame->m_bFirstRunDialog && popUp->m_bFirstRun;
+            popUp->EndDialog(IDCANCEL);
+        }
+    }
+
+private:
+    const CMainFrame* m_frame;
+};
+
+} // namespace
+
+// The hand-over asks the first-run choice of the default modes before the main window is first shown, while the
+// user's settings hold no answered risk notice or no chosen modes; the main frame carries its mark meanwhile.
+TEST_F(DlgLoginFlowTest, TheFirstRunChoiceComesFirstWhileItIsPending) {
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    m_app.m_pMainWnd = frame;
+    ASSERT_EQ(CConfig::GetInstance()->SetLoginAccount(u"31000001", u"", 0), LOGIN_ACCOUNT_SET);
+    struct Case {
+        const char* what;
+        const char* settings; // the user's setting.ini; null: none
+        bool frameShown;
+        bool popUp;
+    } cases[] = {
+        {"no settings", nullptr, false, true},
+        {"notice answered, modes never chosen", "[MZSM]\nNotShowAgain=0\n", false, true},
+        {"modes chosen, notice never answered", "[DefaultMode]\nLastTime=1772438400\n", false, true},
+        {"both", "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n", false, false},
+        {"main window shown already", nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Path("UserData"));
+        if (c.settings)
+            WriteFile("UserData/31000001/setting.ini", c.settings);
+        frame->ShowWindow(c.frameShown ? SW_SHOW : SW_HIDE);
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_nTradeReconnect = 0;
+        FirstRunCloser closer(frame);
+        m_dlg->OnLoginFinished();
+        EXPECT_EQ(closer.shown, c.popUp ? 1 : 0);
+        EXPECT_EQ(closer.markedWhileShown, c.popUp);
+        EXPECT_FALSE(frame->m_bFirstRunDialog);
+        if (CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM())
+            notice->ShowWindow(SW_HIDE);
+    }
+    m_app.m_pMainWnd = &m_main;
+    frame->DestroyWindow();
 }
 
 TEST_F(DlgLoginFlowTest, TheHandOverOfAReconnectOnlyClearsTheFlag) {
