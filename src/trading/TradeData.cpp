@@ -178,6 +178,8 @@ int CTradeData::GetNotifyWndCount() {
 // ---- identity and account ----------------------------------------------------------------------------------------
 
 void CTradeData::SetAccountFromItem(const CItemAccout& item) {
+    // The item's id is the account id: the account notices of the session name the account in use by it.
+    m_account.AccID = item.GetID();
     m_account.UserID = item.GetUserID();
     m_account.GroupID = item.GetGroupID();
     m_account.Enable = item.GetEnable();

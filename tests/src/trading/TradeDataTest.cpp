@@ -130,6 +130,7 @@ TEST_F(TradeSideTest, ServerTimeOfZeroIsIgnoredAndUnknownAccountsAreZero) {
 
 TEST_F(TradeSideTest, AccountAndUserFromTheLoginReply) {
     CItemAccout acc;
+    acc.m_nID = 31000001;
     acc.m_nUserID = 9;
     acc.m_nGroupID = 3;
     acc.m_dBalance = -12.5;
@@ -137,6 +138,7 @@ TEST_F(TradeSideTest, AccountAndUserFromTheLoginReply) {
     acc.m_nLastDealID = 44;
     Store().GetAccount().WarnAmount = 7; // a figure the login reply does not carry keeps its value
     Store().SetAccountFromItem(acc);
+    EXPECT_EQ(Store().GetTradeAccountID(), 31000001u);
     EXPECT_EQ(Store().GetAccount().GroupID, 3u);
     EXPECT_EQ(Store().GetTradeAccountGroupID(), 3u);
     EXPECT_DOUBLE_EQ(Store().GetAccount().Balance, -12.5);
