@@ -1,0 +1,237 @@
+// The session controller against a tessera-server of the test's own: a whole account login, the loss of a
+// logged-in session and its reconnect, refused logins, and the forced logouts of the platform (kick, disabled
+// account). The controller's timers run on the test clock, so countdowns and keep-alives are moved on, never waited
+// for; the server's answers are waited for with the message loop running.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "login/LoginDlg.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "support/DemoServer.h"
+#include "support/Pump.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/ServerRetText.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
+
+namespace {
+
+constexpr const char* kAccount = "31000001";
+constexpr const char* kPassword = "demo0001";
+constexpr int kLoginCode = 0x1307; // the account login, as the platform's hooks name requests
+
+CString Text(UINT id) {
+    return CTextRes::GetInstance()->LoadStringW(id);
+}
+
+class SessionServerTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts(0);
+        std::string error;
+        ASSERT_TRUE(m_server.Start(&error)) << error;
+        WriteConfigCopies(CStringToUtf8(GetAppDir()), m_server.Ports());
+        CConfig::GetInstance()->m_bLoginFromBackup = 0;
+        CConfig::GetInstance()->m_bUseBackupTradeList = 0;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        UseTestClock(TRUE);
+    }
+    void TearDown() override {
+        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
+            if (controller->m_hWnd)
+                controller->SendMessage(WM_CLOSE, 0, 0);
+            delete controller;
+        }
+        UseTestClock(FALSE);
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        m_server.Stop();
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+
+    // Starts the trading module with the account and waits for the main window's hand-over.
+    CBullionTraderDlg* LogIn(const char* password = kPassword) {
+        BullionTradeStart(nullptr, kAccount, password, 0, TRUE, u"Demo");
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        if (controller)
+            PumpUntil([&] { return controller->m_bMainShown; }, 30000);
+        return controller;
+    }
+    bool Hook(const std::string& name, const std::string& body) {
+        Json::Value value;
+        Json::Reader().parse(body, value);
+        const Json::Value answer = m_server.Hook(name, value);
+        EXPECT_TRUE(answer["ok"].asBool()) << name << ": " << answer.toStyledString();
+        return answer["ok"].asBool();
+    }
+    // The trade channel is lost and waits for its reconnect.
+    static bool WaitingToReconnect(const CBullionTraderDlg* controller) {
+        return controller->GetChannelState(0) == CBullionTraderDlg::CHANNEL_IDLE &&
+               IsTimerRunning(controller->m_hWnd, TIMER_TRADE_COUNTDOWN);
+    }
+    // The login progress states of the trade channel, in the order the log has them.
+    static std::vector<int> ProgressStates(const TestLog& log) {
+        std::vector<int> states;
+        const std::string text = log.Text();
+        const std::string marker = "login progress: channel 0, state ";
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+            states.push_back(std::stoi(text.substr(at + marker.size())));
+        return states;
+    }
+
+    DemoServer m_server;
+};
+
+TEST_F(SessionServerTest, AccountLoginReachesTheMainWindowOnceAndKeepsItsSecrets) {
+    TestLog log("e2e-session-login");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown) << "login status: " << CStringToUtf8(GetTradeLoginDlg()->m_strStatus);
+    EXPECT_TRUE(controller->IsTradeLoggedIn());
+    EXPECT_TRUE(controller->IsReconnectArmed());
+    // Logged in twice over: by the login reply and by the login information that follows it.
+    EXPECT_EQ(ProgressStates(log), (std::vector<int>{0, 2, 3, 5, 6, 6}));
+    // The group's symbols came in pages.
+    EXPECT_FALSE(CTradeData::GetInstance()->GetProducts().empty());
+    // Keep-alive every 10 s, each answered by the platform.
+    UINT period = 0;
+    ASSERT_TRUE(IsTimerRunning(controller->m_hWnd, TIMER_TRADE_KEEPALIVE, &period));
+    EXPECT_EQ(period, 10000u);
+    for (int round = 0; round < 2; ++round) {
+        const DWORD before = controller->GetKeepAliveTick(0);
+        AdvanceTestClock(10000);
+        EXPECT_TRUE(PumpUntil([&] { return controller->GetKeepAliveTick(0) != before; }, 10000)) << round;
+    }
+    // Neither the password nor the session token reaches the log.
+    const std::string token = CStringToUtf8(controller->GetSessionToken());
+    ASSERT_FALSE(token.empty());
+    EXPECT_FALSE(log.Has(kPassword));
+    EXPECT_FALSE(log.Has(token));
+}
+
+// A logged-in session the platform drops waits 5 to 20 s and connects to the same server again; a login refused
+// on the way back takes its code's path: 14 logs out and counts down again, 36 gives up.
+TEST_F(SessionServerTest, ALostSessionReconnectsToTheSameServerUnlessTheLoginIsRefusedWith36) {
+    struct Case {
+        const char* what;
+        int refusal; // 0: the login back is taken
+        bool loggedInAgain;
+        bool countingDownAgain;
+    } cases[] = {
+        {"login back taken", 0, true, false},
+        {"login back refused with 14", 14, false, true},
+        {"login back refused with 36", 36, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLog log("e2e-session-loss");
+        CBullionTraderDlg* controller = LogIn();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(controller->m_bMainShown);
+        const int index = controller->GetServerIndex(0);
+        if (c.refusal)
+            Hook("trade_reject", "{\"code\":" + std::to_string(kLoginCode) + ",\"account\":\"" + kAccount +
+                                     "\",\"count\":1,\"result\":" + std::to_string(c.refusal) + "}");
+        Hook("trade_drop", std::string("{\"account\":\"") + kAccount + "\"}");
+        ASSERT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
+        const int countdown = controller->GetTradeCountdown();
+        EXPECT_GE(countdown, 5);
+        EXPECT_LE(countdown, 20);
+        AdvanceTestClock(static_cast<DWORD>(countdown) * 1000 + 1000);
+        EXPECT_EQ(controller->GetServerIndex(0), index);
+        if (c.loggedInAgain) {
+            EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return log.Has("state 7, code " + std::to_string(c.refusal)); }, 20000));
+            PumpFor(100);
+            EXPECT_FALSE(controller->IsTradeLoggedIn());
+            EXPECT_EQ(GetTradeLoginDlg()->m_strStatus, GetServerRetText(c.refusal));
+            EXPECT_EQ(IsTimerRunning(controller->m_hWnd, TIMER_TRADE_COUNTDOWN) != FALSE, c.countingDownAgain);
+            EXPECT_EQ(controller->IsReconnectArmed() != FALSE, c.countingDownAgain);
+        }
+        controller->SendMessage(WM_CLOSE, 0, 0);
+        delete controller;
+        ResetTradeSide();
+    }
+}
+
+TEST_F(SessionServerTest, AWrongPasswordShowsTheRefusalWithItsCode) {
+    TestLog log("e2e-session-refused");
+    BullionTradeStart(nullptr, kAccount, "wrong-password", 0, TRUE, u"Demo");
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("state 7, code 1"); }, 30000));
+    PumpFor(100);
+    EXPECT_FALSE(controller->IsTradeLoggedIn());
+    EXPECT_FALSE(controller->m_bMainShown);
+    EXPECT_NE(GetTradeLoginDlg()->m_strStatus.Find(u"(1)"), -1) << CStringToUtf8(GetTradeLoginDlg()->m_strStatus);
+    EXPECT_FALSE(log.Has("wrong-password"));
+}
+
+// The platform's forced logouts: the re-login prompt by reason, no reconnect afterwards, even once the platform has
+// ended the session.
+TEST_F(SessionServerTest, AForcedLogoutPromptsByReasonAndNeverReconnects) {
+    struct Case {
+        const char* what;
+        const char* hook;
+        std::string body;
+        UINT prompt;
+    } cases[] = {
+        {"kicked for another login", "kick", std::string("{\"account\":\"") + kAccount + "\",\"reason\":1}", 26012},
+        {"kicked by the dealer", "kick", std::string("{\"account\":\"") + kAccount + "\",\"reason\":3}", 62576},
+        {"account disabled", "disable", std::string("{\"account\":\"") + kAccount + "\",\"enabled\":false}", 26012},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLog log("e2e-session-kick");
+        CBullionTraderDlg* controller = LogIn();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(controller->m_bMainShown);
+        const std::size_t connects = log.Count("Connect IP:");
+        ASSERT_TRUE(Hook(c.hook, c.body));
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsKicked(); }, 10000));
+        EXPECT_EQ(controller->m_strReLoginPrompt, Text(c.prompt));
+        EXPECT_FALSE(controller->IsReconnectArmed());
+        // The platform ends the session two seconds later; nothing connects again.
+        Hook("clock", "{\"advance_ms\":3000}");
+        PumpFor(300);
+        AdvanceTestClock(60000);
+        PumpFor(300);
+        EXPECT_EQ(controller->GetChannelState(0), CBullionTraderDlg::CHANNEL_IDLE);
+        EXPECT_EQ(log.Count("Connect IP:"), connects);
+        EXPECT_FALSE(IsTimerRunning(controller->m_hWnd, TIMER_TRADE_COUNTDOWN));
+        controller->SendMessage(WM_CLOSE, 0, 0);
+        delete controller;
+        ResetTradeSide();
+        Hook("disable", std::string("{\"account\":\"") + kAccount + "\",\"enabled\":true}");
+    }
+}
+
+// Visitors share their account: a forced logout does not concern them.
+TEST_F(SessionServerTest, AVisitorIgnoresAForcedLogout) {
+    TestLog log("e2e-session-visitor");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown);
+    CState::GetInstance()->m_bVisitorLogin = 1;
+    ASSERT_TRUE(Hook("kick", std::string("{\"account\":\"") + kAccount + "\",\"reason\":1}"));
+    // The platform ends the session all the same: what follows is a loss, with its reconnect.
+    Hook("clock", "{\"advance_ms\":3000}");
+    ASSERT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
+    EXPECT_FALSE(controller->IsKicked());
+    EXPECT_TRUE(controller->m_strReLoginPrompt.IsEmpty());
+    EXPECT_FALSE(log.Has("CMD_USER_FORCE_LOGOUT"));
+}
+
+} // namespace
