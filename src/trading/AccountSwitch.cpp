@@ -45,6 +45,7 @@
 
 namespace {
 
+constexpr int kStatusNoRealAccount = 1;
 constexpr int kStatusOneRealAccount = 4;
 constexpr int kServicePasswordAccepted = 4108;
 constexpr int kServicePasswordAccepted2 = 4114;
@@ -75,8 +76,24 @@ void CBullionTraderDlg::querybindaccount(const CString& strPhone, const CString&
 
 void CBullionTraderDlg::HandleDemoToRealResult(const RealSwitchResult& result) {
     WriteLog(1, u"[realdemo] maindlg::'demo->real' end:  status=%d", result.status);
-    if (result.status != kStatusOneRealAccount)
+    if (result.result != 0) {
+        HideWaiting();
+        ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
         return;
+    }
+    if (result.status == kStatusNoRealAccount) {
+        HideWaiting();
+        if (!result.errorMessage.empty())
+            ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
+        else
+            WriteLog(1, u"[realdemo] maindlg::'demo->real' the customer has no real account");
+        return;
+    }
+    if (result.status != kStatusOneRealAccount) {
+        // Two or more real accounts: the binding dialog of the login window takes it over.
+        HideWaiting();
+        return;
+    }
     const CustomerAccount* related = result.accounts.empty() ? nullptr : &result.accounts.front();
     const int match = related ? related->matchPassword : 0;
     const CString account = AnsiToCString(result.account);

@@ -37,28 +37,38 @@ TEST(AccountSwitchTest, RefusedAccountNameLeavesTheSession) {
     EXPECT_FALSE(dlg.m_bSwitchPending);
 }
 
-TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPassword) {
+TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPasswordAndShowsRefusals) {
     ResetTradeSide();
     UseProgramTexts();
     CBullionTraderDlg dlg;
     struct Case {
         const char* name;
+        int result; // 0: the query succeeded
         int status;
         int service;
         BYTE match;
         const char* account;
-        bool boxShown; // the refusal of the account name: the switch was attempted
+        const char* errorMessage;
+        CString box; // the refusal of the account name when the switch was attempted; empty: none
     };
+    const CString refused = CTextRes::GetInstance()->LoadStringW(64705);
     const Case cases[] = {
-        {"password to confirm (4109)", 4, 4109, 1, "../evil", false},
-        {"no match", 4, 4108, 0, "../evil", false},
-        {"another status", 2, 4108, 1, "../evil", false},
-        {"accepted (4108): the switch starts with the account", 4, 4108, 1, "../evil", true},
-        {"accepted (4114)", 4, 4114, 1, "../evil", true},
+        {"password to confirm (4109)", 0, 4, 4109, 1, "../evil", "", CString()},
+        {"no match", 0, 4, 4108, 0, "../evil", "", CString()},
+        {"another status", 0, 2, 4108, 1, "../evil", "", CString()},
+        {"accepted (4108): the switch starts with the account", 0, 4, 4108, 1, "../evil", "", refused},
+        {"accepted (4114)", 0, 4, 4114, 1, "../evil", "", refused},
+        {"query failed", -1, 4, 4108, 1, "../evil", "down", logic::GetErrorText("E7", "down")},
+        {"no real account, with the centre's message", 0, 1, 4108, 1, "../evil", "none",
+         logic::GetErrorText("E7", "none")},
+        {"no real account", 0, 1, 4108, 1, "../evil", "", CString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RealSwitchResult result;
+        result.result = c.result;
+        result.errorCode = "E7";
+        result.errorMessage = c.errorMessage;
         result.status = c.status;
         result.situation = c.service;
         result.account = c.account;
@@ -68,7 +78,12 @@ TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPassword) {
         result.accounts.push_back(related);
         BoxCloser closer;
         dlg.HandleDemoToRealResult(result);
-        EXPECT_EQ(closer.texts.size(), c.boxShown ? 1u : 0u);
+        if (c.box.IsEmpty()) {
+            EXPECT_TRUE(closer.texts.empty());
+        } else {
+            ASSERT_EQ(closer.texts.size(), 1u);
+            EXPECT_EQ(closer.texts[0], c.box);
+        }
         EXPECT_FALSE(dlg.m_bSwitchPending);
     }
 }
