@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
+#include "localdb/RudevaVidov.h"
 #include "login/LoginDlg.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -216,6 +218,56 @@ TEST_F(SessionServerTest, AForcedLogoutPromptsByReasonAndNeverReconnects) {
         ResetTradeSide();
         Hook("disable", std::string("{\"account\":\"") + kAccount + "\",\"enabled\":true}");
     }
+}
+
+// The symbol list stored under the version the platform announces is used again: no request while the version
+// holds, a request once the platform has changed a symbol, and a request when the stored copy is damaged.
+TEST_F(SessionServerTest, StoredSymbolListIsUsedWhileItsVersionHolds) {
+    ASSERT_TRUE(CRudevaVidov::GetInstance()->OpenDb(Utf8ToCString(kAccount)));
+    std::uint32_t group = 0;
+    const auto damage = [&] {
+        tagTradeInfoDB record;
+        record.nType = 0;
+        record.nGroupId = group;
+        ASSERT_TRUE(CRudevaVidov::GetInstance()->LoadTradeInfoBlobInfo1(&record));
+        std::vector<BYTE> bytes(record.nLength);
+        record.pData = bytes.data();
+        ASSERT_TRUE(CRudevaVidov::GetInstance()->LoadTradeInfoBlobInfo1(&record));
+        bytes[bytes.size() / 2] ^= 0x5A;
+        CRudevaVidov::GetInstance()->SaveTradeInfoBlobInfo1(&record);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool requested;
+    } steps[] = {
+        {"nothing stored", [] {}, true},
+        {"version unchanged", [] {}, false},
+        {"a symbol changed on the platform",
+         [&] { Hook("symbol_edit", R"({"action":"update","group":1,"symbol":"XAUUSD","fields":{"spread":41}})"); },
+         true},
+        {"stored again under the new version", [] {}, false},
+        {"stored copy damaged", damage, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        TestLog log("e2e-session-lists");
+        CBullionTraderDlg* controller = LogIn();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(controller->m_bMainShown);
+        const std::string text = log.Text();
+        const std::size_t line = text.find("GroupListVer: Symbol Need request");
+        ASSERT_NE(line, std::string::npos);
+        const std::string symbolLine = text.substr(line, text.find('\n', line) - line);
+        EXPECT_NE(symbolLine.find(step.requested ? "bNeedReq = 1" : "bNeedReq = 0"), std::string::npos) << symbolLine;
+        EXPECT_FALSE(CTradeData::GetInstance()->GetProducts().empty());
+        group = controller->m_uLoginGroupId;
+        controller->SendMessage(WM_CLOSE, 0, 0);
+        delete controller;
+        ResetTradeSide();
+    }
+    CRudevaVidov::GetInstance()->CloseDb();
 }
 
 // Visitors share their account: a forced logout does not concern them.
