@@ -29,7 +29,8 @@ namespace {
 
 constexpr const char* kAccount = "31000001";
 constexpr const char* kPassword = "demo0001";
-constexpr int kLoginCode = 0x1307; // the account login, as the platform's hooks name requests
+constexpr int kLoginCode = 0x1307;     // the account login, as the platform's hooks name requests
+constexpr int kKeepAliveCode = 0x1008; // the keep-alive request
 
 CString Text(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id);
@@ -268,6 +269,30 @@ TEST_F(SessionServerTest, StoredSymbolListIsUsedWhileItsVersionHolds) {
         ResetTradeSide();
     }
     CRudevaVidov::GetInstance()->CloseDb();
+}
+
+// The platform stops answering keep-alives: the session is lost 180 s after the last answer, not before, and the
+// controller counts down to its reconnect.
+TEST_F(SessionServerTest, UnansweredKeepAlivesLoseTheSession180SecondsAfterTheLastAnswer) {
+    TestLog log("e2e-session-keepalive");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown);
+    // One answered round, then every answer swallowed.
+    const DWORD before = controller->GetKeepAliveTick(0);
+    AdvanceTestClock(10000);
+    ASSERT_TRUE(PumpUntil([&] { return controller->GetKeepAliveTick(0) != before; }, 10000));
+    ASSERT_TRUE(Hook("trade_delay", "{\"code\":" + std::to_string(kKeepAliveCode) + ",\"account\":\"" + kAccount +
+                                        "\",\"count\":1000,\"swallow\":true}"));
+    for (int step = 0; step < 17; ++step) {
+        AdvanceTestClock(10000);
+        PumpFor(20);
+    }
+    EXPECT_TRUE(controller->IsTradeLoggedIn());
+    EXPECT_FALSE(log.Has("KEEPALIVE timeout DestroySocket"));
+    AdvanceTestClock(10000); // 180 s after the last answer
+    EXPECT_TRUE(PumpUntil([&] { return log.Has("KEEPALIVE timeout DestroySocket"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
 }
 
 // Visitors share their account: a forced logout does not concern them.
