@@ -31,6 +31,7 @@ constexpr const char* kAccount = "31000001";
 constexpr const char* kPassword = "demo0001";
 constexpr int kLoginCode = 0x1307;     // the account login, as the platform's hooks name requests
 constexpr int kKeepAliveCode = 0x1008; // the keep-alive request
+constexpr int kPositionListCode = 0x1905;
 
 CString Text(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id);
@@ -169,17 +170,41 @@ TEST_F(SessionServerTest, ALostSessionReconnectsToTheSameServerUnlessTheLoginIsR
     }
 }
 
-TEST_F(SessionServerTest, AWrongPasswordShowsTheRefusalWithItsCode) {
-    TestLog log("e2e-session-refused");
-    BullionTradeStart(nullptr, kAccount, "wrong-password", 0, TRUE, u"Demo");
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return log.Has("state 7, code 1"); }, 30000));
-    PumpFor(100);
-    EXPECT_FALSE(controller->IsTradeLoggedIn());
-    EXPECT_FALSE(controller->m_bMainShown);
-    EXPECT_NE(GetTradeLoginDlg()->m_strStatus.Find(u"(1)"), -1) << CStringToUtf8(GetTradeLoginDlg()->m_strStatus);
-    EXPECT_FALSE(log.Has("wrong-password"));
+// A refused login and a refused list of the login both end the attempt with the code in the text; the refused list
+// comes after a login that armed the reconnect, so a countdown follows.
+TEST_F(SessionServerTest, RefusalsEndTheLoginWithTheirCode) {
+    struct Case {
+        const char* what;
+        const char* password;
+        int listRefusal; // 0: none
+        int code;
+        bool countdown;
+    } cases[] = {
+        {"wrong password", "wrong-password", 0, 1, false},
+        {"position list refused", kPassword, 7, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestLog log("e2e-session-refused");
+        if (c.listRefusal)
+            Hook("trade_reject", "{\"code\":" + std::to_string(kPositionListCode) + ",\"account\":\"" + kAccount +
+                                     "\",\"count\":1,\"result\":" + std::to_string(c.listRefusal) + "}");
+        BullionTradeStart(nullptr, kAccount, c.password, 0, TRUE, u"Demo");
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return log.Has("state 7, code " + std::to_string(c.code)); }, 30000));
+        PumpFor(100);
+        EXPECT_FALSE(controller->IsTradeLoggedIn());
+        EXPECT_FALSE(controller->m_bMainShown);
+        const CString status = GetTradeLoginDlg()->m_strStatus;
+        EXPECT_NE(status.Find(CString(u"(") + Utf8ToCString(std::to_string(c.code)) + u")"), -1)
+            << CStringToUtf8(status);
+        EXPECT_EQ(IsTimerRunning(controller->m_hWnd, TIMER_TRADE_COUNTDOWN) != FALSE, c.countdown);
+        EXPECT_FALSE(log.Has("wrong-password"));
+        controller->SendMessage(WM_CLOSE, 0, 0);
+        delete controller;
+        ResetTradeSide();
+    }
 }
 
 // The platform's forced logouts: the re-login prompt by reason, no reconnect afterwards, even once the platform has
