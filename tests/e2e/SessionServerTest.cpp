@@ -170,6 +170,23 @@ TEST_F(SessionServerTest, ALostSessionReconnectsToTheSameServerUnlessTheLoginIsR
     }
 }
 
+// The platform drops the session and refuses connections for a while: the reconnect fails over the list (one
+// server here), the failure is reported and the controller counts down again instead of giving up.
+TEST_F(SessionServerTest, AReconnectToARefusingPlatformCountsDownAgain) {
+    TestLog log("e2e-session-refusing");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown);
+    ASSERT_TRUE(Hook("trade_drop", "{\"env\":\"demo\",\"refuse_ms\":600000}"));
+    ASSERT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
+    const std::size_t failures = log.Count("OnConnect Fail!");
+    AdvanceTestClock(static_cast<DWORD>(controller->GetTradeCountdown()) * 1000 + 1000);
+    ASSERT_TRUE(PumpUntil([&] { return log.Count("OnConnect Fail!") > failures; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
+    EXPECT_FALSE(controller->IsTradeLoggedIn());
+    EXPECT_TRUE(controller->IsReconnectArmed());
+}
+
 // A refused login and a refused list of the login both end the attempt with the code in the text; the refused list
 // comes after a login that armed the reconnect, so a countdown follows.
 TEST_F(SessionServerTest, RefusalsEndTheLoginWithTheirCode) {
