@@ -55,6 +55,9 @@ public:
     static bool PlaceFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
     // The session controller's window exists and its trade channel is not logged in.
     static bool IsNotLoggedIn();
+    // Account-centre action of a menu caption, and the account panel's external link (AccountCenterMenu.cpp).
+    static void DoAccountCenterMenu(const CString& strCaption);
+    static void RunExternalLink();
     // ==== end of the trade-entry block ======================================================================
 
     // The account-centre action of a menu caption ("存款", "取款", ... "在线客服"); other captions do nothing.

@@ -442,6 +442,8 @@ LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_USER + 517:
         return OnAccountHideButton();
+    case WM_USER + 518:
+        return OnDepositButton();
     case WM_USER + 520:
         return OnExpandButton();
     case WM_COMMAND: {

@@ -176,6 +176,17 @@ public:
     LRESULT OnAccountHideButton();
     // The hide switch's picture for the theme and the hidden state.
     void SetAccountHidePicture();
+    // The deposit button's picture: the environment's image file of the theme ([INDENT] gofrontimage_*).
+    void SetDepositPicture();
+    // The deposit button: nothing for a visitor; by [INDENT] gofrontid the account centre's deposit page (0) or
+    // the external link (1), nothing for another value.
+    LRESULT OnDepositButton();
+    // The account grid's rows, labels, widths, pictures and user data (the grid is never given a size).
+    void SetupAccountGrid();
+    // A click on the account grid: row 1 column 2 switches the figures' masking, row 2 column 2 opens the deposit.
+    void OnAccountGridClick(int row, int col);
+    // The login information was set: the strip again.
+    void OnAccountInfoChanged();
     LRESULT OnExpandButton();
 
     // ---- commands ----
@@ -241,6 +252,10 @@ public:
     CSize m_sizeFloat{0, 0};
     // Stands in for the trade disclaimer dialog when set (its answer: IDOK to go on); unset, the dialog runs.
     std::function<int()> m_fnTradeDisclaimer;
+    // Stand in for the trading module's account-centre action (by caption) and external link when set; unset,
+    // TradeModule::DoAccountCenterMenu and TradeModule::RunExternalLink run.
+    std::function<void(const CString&)> m_fnAccountCenterMenu;
+    std::function<void()> m_fnExternalLink;
     CDlgIndentTop m_dlgTop;
     CSkinButton m_buttonExpand;
     CSkinButton m_buttonClosePos;
@@ -250,6 +265,7 @@ public:
     CPngButtonEx m_buttonCloseMode;
     CPngButtonEx m_buttonCloseOption;
     CPngButtonEx m_buttonAccountHide; // 5007, the account column's hide switch
+    CPngButtonEx m_buttonDeposit;     // 5008, the account column's deposit button
     CString m_strExpandCaption;
     CString m_strCloseModeCaption;
     CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons
@@ -267,6 +283,7 @@ public:
     CtrlDll::CGridCtrl2 m_gridTodayWin;
     CtrlDll::CGridCtrl2 m_gridRealInfo;
     CtrlDll::CGridCtrl2 m_gridDetail[4];
+    CtrlDll::CGridCtrl2 m_gridAccount; // 1375: set up and kept, never given a size
     CString m_strPageCaption[INDENT_PAGE_COUNT];
     CString m_strAccountValue[9]; // entries 1..8 are the strip's values, top to bottom
     COLORREF m_clrEquity = 0;
@@ -309,4 +326,7 @@ private:
     void DeleteDetailRow(int grid, int row);
     void ClearDetailGrid(int grid);
     void RecolorPositionProfits();
+    // The masking switch of the hide button and the account grid (the grid's picture or the button's follows).
+    void ToggleAccountHide(bool bFromGrid);
+    void RunAccountCentreDeposit();
 };

@@ -256,6 +256,10 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const int row = info->iRow, col = info->iColumn;
     CBullionTraderDlg* controller = Controller();
     const int closeMode = CTradeData::GetInstance()->m_settings.CloseMode;
+    if (id == 1375 && code == NM_CLICK) {
+        OnAccountGridClick(row, col);
+        return TRUE;
+    }
     if (id == 1370) {
         if (code == NM_CLICK && row == 0 && col == 0) {
             CConfig::GetInstance()->CycleNameMode();

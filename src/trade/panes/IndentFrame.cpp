@@ -4,6 +4,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
@@ -13,6 +14,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -38,7 +40,18 @@ constexpr UINT kLabelFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLI
 constexpr int kMinTrackWidth = 1024, kMinTrackHeight = 22, kMinTrackHeightFree = 420;
 constexpr int kFloatWidthMin = 1130, kFloatHeightMin = 320;
 constexpr UINT kExpandId = 6001, kClosePosId = 5001, kCloseAllId = 5002, kModifyId = 5003, kCancelId = 5004,
-               kCloseModeId = 5005, kCloseOptionId = 5006, kAccountHideId = 5007;
+               kCloseModeId = 5005, kCloseOptionId = 5006, kAccountHideId = 5007, kDepositId = 5008;
+constexpr UINT kAccountGridId = 1375;
+// The account grid: 9 rows by 3 columns, row 0 hidden; labels of rows 1..8; the pictures of column 2 and their
+// strip frames (frames in the strip, frame shown).
+constexpr int kAccountRows = 9, kAccountCols = 3, kAccountRowHeight = 24;
+constexpr int kAccountColWidths[kAccountCols] = {80, 138, 22};
+constexpr UINT kAccountLabels[kAccountRows] = {0, 16018, 16021, 16024, 16027, 16030, 16033, 46156, 46159};
+constexpr UINT kAccountCellFormat = DT_SINGLELINE | DT_VCENTER;
+constexpr int kAccountHideRow = 1, kAccountDepositRow = 2, kAccountPictureCol = 2;
+constexpr UINT kDepositPicture = 653;
+constexpr const char16_t* kDepositCaption = u"存款"; // the account centre's deposit action
+constexpr int kGoFrontAccountCentre = 0, kGoFrontExternalLink = 1;
 // The hide switch's pictures: shown (4 states) and hidden (3 states) in the light theme, one for the dark theme.
 constexpr UINT kShownPicture = 654, kHiddenPicture = 662, kHidePictureDark = 659;
 constexpr UINT kClosePosText = 23340, kCloseAllText = 46111, kModifyText = 46114, kCancelText = 46117;
@@ -91,6 +104,8 @@ BOOL CDlgIndent::OnInitDialog() {
         p.grid->Create(CRect(0, 0, 0, 0), this, p.id);
         p.grid->SetWindowText(p.name);
     }
+    m_gridAccount.Create(CRect(0, 0, 0, 0), this, kAccountGridId);
+    SetupAccountGrid();
     for (int i = 0; i < 4; ++i)
         m_gridDetail[i].Create(CRect(0, 0, 0, 0), this, 2801 + static_cast<UINT>(i));
     ApplyCommissionName();
@@ -142,6 +157,8 @@ void CDlgIndent::CreateButtons() {
     }
     m_buttonAccountHide.Create(u"", none, this, kAccountHideId, WM_USER + 517);
     SetAccountHidePicture();
+    m_buttonDeposit.Create(u"", none, this, kDepositId, WM_USER + 518);
+    SetDepositPicture();
     m_buttonCloseOption.m_clrText = 0;
     m_buttonCloseOption.m_clrDisabledText = kDisabledGrey;
     m_strCloseModeCaption = PaneText(CloseModeText(mode));
@@ -219,6 +236,86 @@ void CDlgIndent::LayoutControls() {
             b.button->MoveWindow(b.left, top, b.right - b.left, 20);
     if (m_buttonAccountHide.GetSafeHwnd())
         m_buttonAccountHide.MoveWindow(219, top + 2, 20, 20);
+    if (m_buttonDeposit.GetSafeHwnd())
+        m_buttonDeposit.MoveWindow(219, top + 26, 20, 20);
+}
+
+void CDlgIndent::SetupAccountGrid() {
+    CtrlDll::CGridCtrl2& grid = m_gridAccount;
+    grid.SetGridBkColor(Theme(kPaneBack));
+    grid.SetGridLines(GVL_NONE);
+    grid.m_bEnableSelection = FALSE;
+    grid.m_bEditable = FALSE;
+    if (!grid.SetRowCount(kAccountRows) || !grid.SetColumnCount(kAccountCols)) {
+        WriteLog(1, u"CDlgIndent: the account grid could not take its rows");
+        return;
+    }
+    grid.SetFixedRowCount(0);
+    grid.SetFixedColumnCount(0);
+    grid.SetRowHeight(0, 0);
+    grid.SetItemText(0, 1, u"             ");
+    for (int col = 0; col < kAccountCols; ++col)
+        grid.SetColumnWidth(col, kAccountColWidths[col]);
+    for (int row = 1; row < kAccountRows; ++row) {
+        grid.SetRowHeight(row, kAccountRowHeight);
+        grid.SetItemText(row, 0, PaneText(kAccountLabels[row]));
+        for (int col = 0; col < kAccountCols; ++col) {
+            GV_ITEM item;
+            item.mask = GVIF_FORMAT;
+            item.row = row;
+            item.col = col;
+            item.nFormat = kAccountCellFormat;
+            grid.SetItem(&item);
+        }
+    }
+    const struct {
+        int row;
+        UINT picture;
+    } pictures[] = {{kAccountHideRow, kShownPicture}, {kAccountDepositRow, kDepositPicture}};
+    for (const auto& p : pictures) {
+        grid.SetCellImage(p.row, kAccountPictureCol, p.picture, 4, 1);
+        grid.SetItemUserData(p.row, kAccountPictureCol, 4, 0);
+    }
+}
+
+void CDlgIndent::SetDepositPicture() {
+    CClientConfig* config = CClientConfig::GetInstance();
+    const bool bWhite = CUserUsageHabit::GetInstance()->m_nTheme != 0;
+    m_buttonDeposit.m_Image.SetImage(bWhite ? config->GetGoFrontImageWhite() : config->GetGoFrontImageBlack(), 4,
+                                     IMAGEOBJ_HORZ, u"png");
+    if (m_buttonDeposit.GetSafeHwnd())
+        m_buttonDeposit.Invalidate();
+}
+
+LRESULT CDlgIndent::OnDepositButton() {
+    if (CState::GetInstance()->m_bVisitorLogin != 0)
+        return 0;
+    const int target = GetServerIniInt(u"INDENT", u"gofrontid");
+    if (target == kGoFrontAccountCentre)
+        RunAccountCentreDeposit();
+    else if (target == kGoFrontExternalLink)
+        m_fnExternalLink ? m_fnExternalLink() : TradeModule::RunExternalLink();
+    return 0;
+}
+
+void CDlgIndent::RunAccountCentreDeposit() {
+    const CString caption(kDepositCaption);
+    m_fnAccountCenterMenu ? m_fnAccountCenterMenu(caption) : TradeModule::DoAccountCenterMenu(caption);
+}
+
+void CDlgIndent::OnAccountGridClick(int row, int col) {
+    if (col != kAccountPictureCol)
+        return;
+    if (row == kAccountHideRow)
+        ToggleAccountHide(true);
+    else if (row == kAccountDepositRow)
+        RunAccountCentreDeposit();
+}
+
+void CDlgIndent::OnAccountInfoChanged() {
+    UpdateAccountStrip();
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CDlgIndent::SetAccountHidePicture() {
@@ -234,6 +331,11 @@ void CDlgIndent::SetAccountHidePicture() {
 LRESULT CDlgIndent::OnAccountHideButton() {
     if (CState::GetInstance()->m_bVisitorLogin != 0)
         return 0;
+    ToggleAccountHide(false);
+    return 0;
+}
+
+void CDlgIndent::ToggleAccountHide(bool bFromGrid) {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) == 0;
     const int hidden = m_bAccountHide ? 1 : 0;
@@ -241,11 +343,14 @@ LRESULT CDlgIndent::OnAccountHideButton() {
         habit->m_bAccountHide = hidden;
         habit->SetSettingInt(u"IndentInfo", u"AccountHide", hidden);
     }
-    SetAccountHidePicture();
+    if (bFromGrid)
+        m_gridAccount.SetCellImage(kAccountHideRow, kAccountPictureCol, m_bAccountHide ? kHiddenPicture : kShownPicture,
+                                   m_bAccountHide ? 3 : 4, 1);
+    else
+        SetAccountHidePicture();
     UpdateAccountStrip();
     if (m_hWnd)
         Invalidate();
-    return 0;
 }
 
 void CDlgIndent::OnPaint() {

@@ -22,7 +22,7 @@
 using namespace IndentColumns;
 
 namespace {
-constexpr UINT kCodePaneState = 133, kCodeSettings = 181, kCodeAccount = 174, kCodeSymbol = 152;
+constexpr UINT kCodePaneState = 133, kCodeSettings = 181, kCodeAccount = 174, kCodeSymbol = 152, kCodeLoginInfo = 21;
 constexpr UINT kCodeQuoteChanged = 1;
 constexpr int kStateFloating = 1, kStateClosed = 3;
 constexpr COLORREF kProfitFrame = 0xFF00FF;
@@ -68,6 +68,9 @@ LRESULT CDlgIndent::OnDataNotify(UINT code, LPARAM value) {
         break;
     case kCodeAccount:
         UpdateAccountStrip();
+        break;
+    case kCodeLoginInfo:
+        OnAccountInfoChanged();
         break;
     case DATA_CODE_DISPLAY_ZONE:
         RefreshTimeColumns();
@@ -117,6 +120,7 @@ void CDlgIndent::RecolorUpDown() {
 
 void CDlgIndent::ApplySkin() {
     SetAccountHidePicture();
+    SetDepositPicture();
     for (CtrlDll::CGridCtrl2* grid : {&m_gridChiCang, &m_gridTodayDeal, &m_gridGuaDan, &m_gridTodayWin, &m_gridRealInfo})
         ApplyGridSkin(grid, 0);
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row)
