@@ -237,6 +237,8 @@ public:
     CString m_strLastStatus;
     // The text of the re-login prompt of the last forced logout.
     CString m_strReLoginPrompt;
+    // The trade-list pane's quick-close flag as the close dialog reads it (the pane keeps both equal).
+    std::uint8_t m_bCloseOption = 1;
 
     // ==== trade entry, appliers, trade-event log, live list and account switching ====================================
     // (TradeEntry.cpp, OrderAppliers.cpp, TradeAppliers.cpp, TradeEventLog.cpp, LiveList.cpp, AccountSwitch.cpp)

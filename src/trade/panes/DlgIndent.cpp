@@ -18,6 +18,7 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeData.h"
+#include "ui/frame/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
 
 using namespace IndentColumns;
@@ -444,6 +445,16 @@ LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnAccountHideButton();
     case WM_USER + 518:
         return OnDepositButton();
+    case CtrlDll::WM_GRID_CELLTIP_ENTER:
+    case CtrlDll::WM_GRID_CELLTIP_LEAVE:
+        // The prices' tip shows only while a close mode other than 0 makes a price click close.
+        if (CToolTipCtrl* tip = FindToolTip(m_gridChiCang.GetSafeHwnd()))
+            tip->Activate(message == CtrlDll::WM_GRID_CELLTIP_ENTER &&
+                          CTradeData::GetInstance()->m_settings.CloseMode != 0);
+        break;
+    case WM_DESTROY:
+        RemoveToolTip(m_gridChiCang.GetSafeHwnd());
+        break;
     case WM_USER + 520:
         return OnExpandButton();
     case WM_COMMAND: {

@@ -269,6 +269,7 @@ public:
     CString m_strExpandCaption;
     CString m_strCloseModeCaption;
     CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons
+    CBitmap m_bmpBack;   // bitmap 1671, the grids' mouse-over picture in the black theme
     CFont m_fontTabBold;
     CFont m_fontButton;
     CFont m_fontTab;
@@ -328,5 +329,7 @@ private:
     void RecolorPositionProfits();
     // The masking switch of the hide button and the account grid (the grid's picture or the button's follows).
     void ToggleAccountHide(bool bFromGrid);
+    // The quick-close flag and the session controller's copy of it.
+    void SetCloseOption(std::uint8_t value);
     void RunAccountCentreDeposit();
 };

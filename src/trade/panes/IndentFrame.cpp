@@ -15,6 +15,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -57,7 +58,8 @@ constexpr UINT kShownPicture = 654, kHiddenPicture = 662, kHidePictureDark = 659
 constexpr UINT kClosePosText = 23340, kCloseAllText = 46111, kModifyText = 46114, kCancelText = 46117;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kDisabledGrey = RGB(100, 100, 100);
 constexpr int kButtonBack = 90;
-constexpr UINT kButtonBitmap = 507;
+constexpr UINT kButtonBitmap = 507, kBackBitmap = 1671;
+constexpr UINT kCloseModeTip = 63507;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -92,6 +94,7 @@ BOOL CDlgIndent::OnInitDialog() {
     CDialog::OnInitDialog();
     CreateFonts();
     m_bmpButton.LoadBitmap(kButtonBitmap);
+    m_bmpBack.LoadBitmap(kBackBitmap);
     struct Page {
         CtrlDll::CGridCtrl2* grid;
         UINT id;
@@ -109,6 +112,15 @@ BOOL CDlgIndent::OnInitDialog() {
     for (int i = 0; i < 4; ++i)
         m_gridDetail[i].Create(CRect(0, 0, 0, 0), this, 2801 + static_cast<UINT>(i));
     ApplyCommissionName();
+    // The positions grid's tip over the current prices, which the close mode switches on and off.
+    CreateToolTip(this, PaneText(kCloseModeTip));
+    CtrlDll::GridCellTip tip;
+    tip.nRowFrom = 1;
+    tip.nRowTo = -1;
+    tip.nColFrom = POS_CURRENT;
+    tip.nColTo = POS_CURRENT;
+    tip.strText = PaneText(kCloseModeTip);
+    m_gridChiCang.m_listCellTips.push_back(tip);
     CreateButtons();
     ShowPageControls();
     LayoutTabCaptions();

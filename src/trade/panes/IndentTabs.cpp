@@ -12,9 +12,11 @@
 #include <cmath>
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
@@ -28,6 +30,10 @@ constexpr int kStateFloating = 1, kStateClosed = 3;
 constexpr COLORREF kProfitFrame = 0xFF00FF;
 constexpr UINT kUpArrowWhite = 471, kDownArrowWhite = 472, kUpArrow = 678, kDownArrow = 679;
 constexpr UINT kExpandText = 60900, kExpandProfitText = 60903;
+// The grids' mouse-over picture in the white theme: the colour manager's bitmap kind 22.
+constexpr unsigned int kMouseOverBitmapKind = 22;
+constexpr int kButtonBack = 90, kCloseOptionText = 89;
+constexpr COLORREF kCloseOptionDisabled = 0x646464;
 
 bool Connected() {
     const int net = CState::GetInstance()->m_nMarketState;
@@ -137,6 +143,13 @@ void CDlgIndent::ApplySkin() {
     ApplyGridSkin(&m_gridDetail[DETAIL_DEALS], 0);
     ApplyGridSkinExceptColumn(&m_gridDetail[DETAIL_HOLDING], 4);
     ApplyGridSkinExceptColumn(&m_gridDetail[DETAIL_PROFIT], 5);
+    CBitmap* mouseOver = bDark ? CColorManager::GetInstance()->GetGdiObject(kMouseOverBitmapKind) : &m_bmpBack;
+    m_gridChiCang.m_pBitmap = mouseOver;
+    m_gridGuaDan.m_pBitmap = mouseOver;
+    for (CPngButtonEx* button : {&m_buttonModifyOrder, &m_buttonCancelOrder, &m_buttonCloseMode, &m_buttonCloseOption})
+        button->m_clrBk = CColorManager::GetInstance()->GetColor(kButtonBack);
+    m_buttonCloseOption.m_clrText = CColorManager::GetInstance()->GetColor(kCloseOptionText);
+    m_buttonCloseOption.m_clrDisabledText = kCloseOptionDisabled;
     RecolorUpDown();
     if (m_hWnd)
         Invalidate();
@@ -150,13 +163,20 @@ void CDlgIndent::SetCloseModeCaption(int mode) {
     }
     if (m_buttonCloseOption.GetSafeHwnd())
         m_buttonCloseOption.ShowWindow(SW_HIDE);
+    UpdateToolTipText(this, m_strCloseModeCaption);
+}
+
+void CDlgIndent::SetCloseOption(std::uint8_t value) {
+    m_bCloseOption = value;
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg())
+        controller->m_bCloseOption = value;
 }
 
 void CDlgIndent::RefreshCloseModeButton() {
     CTradeData* store = CTradeData::GetInstance();
     SetCloseModeCaption(store->m_settings.CloseMode);
     store->SaveTradeSetting();
-    m_bCloseOption = 1;
+    SetCloseOption(1);
     if (m_hWnd)
         Invalidate();
 }
@@ -195,7 +215,7 @@ int CDlgIndent::RunTradeDisclaimer() {
 }
 
 void CDlgIndent::OnQuickCloseToggle() {
-    m_bCloseOption = m_bCloseOption ? 0 : 1;
+    SetCloseOption(m_bCloseOption ? 0 : 1);
     if (m_hWnd)
         Invalidate();
 }

@@ -262,6 +262,9 @@ public:
     void AutoSizeRows();
     void AutoFitColumns();
     virtual void OnDraw(CDC* pDC);
+    // Drawn over a cell right after the cell, on every path that paints one (the whole grid or a single cell):
+    // the decorations of a derived grid. Nothing here.
+    virtual void DrawCellExtras(CDC* /*pDC*/, int /*nRow*/, int /*nCol*/, const CRect& /*rect*/) {}
     int GetScrollPos32(int nBar) const;
     BOOL SetScrollPos32(int nBar, int nPos);
 

@@ -5,10 +5,27 @@
 // style it with the theme (GridSkin.h). Beside the cells it keeps the trade lists' cell extras (a picture, the
 // pair of arrow pictures with their selector, the mouse-over picture, the click frame, two user numbers); they
 // travel with their cell when rows move and go with it. Interface thread only.
+//
+// How the extras show, drawn over the cell after its text:
+// - the cell picture (SetCellImage: picture resource, frames in its strip, frame shown counted from 1) centred in
+//   the cell; while the mouse is over the cell a strip of three frames or more shows its third (hover) frame;
+// - the arrow pair (SetCellTextLeftRightImage) at the cell's right end: the first picture while the selector
+//   (SetCellProductStatusEnable) is 1, the second while it is 0, none before it is set;
+// - while the mouse is over the cell: the grid's bitmap (m_pBitmap, magenta keyed) at the cell's right end when
+//   the cell shows the mouse-over picture, and a one-pixel frame in the cell's click-frame colour.
+// The cell of the last column of a data row is the row's button: a click on it (button down and up on that
+// cell) also sends GVN_CELLBUTTON with the row and column, after NM_CLICK.
+// Cell tips: while the mouse moves into a cell inside an enabled entry of m_listCellTips the grid posts
+// WM_GRID_CELLTIP_ENTER to its parent, and WM_GRID_CELLTIP_LEAVE when it leaves that range or the grid.
 
+#include <map>
+#include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/Gdi.h"
+#include "tradectrl/ImageObj.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace CtrlDll {
@@ -17,6 +34,18 @@ typedef GV_ITEM _GV_ITEM;
 
 // Notification of a cell button (the trade lists' cancel and close buttons), sent like NM_CLICK.
 constexpr int GVN_CELLBUTTON = 2126;
+// Posted to the parent when the mouse enters or leaves the cells of an enabled cell tip (wParam, lParam 0).
+constexpr UINT WM_GRID_CELLTIP_ENTER = WM_USER + 1110;
+constexpr UINT WM_GRID_CELLTIP_LEAVE = WM_USER + 1111;
+
+// One entry of a grid's cell-tip list: the rows and columns it covers (a last row or column of -1: the grid's
+// last) and its text.
+struct GridCellTip {
+    BOOL bEnable = TRUE;
+    int nRowFrom = 1, nRowTo = -1;
+    int nColFrom = 0, nColTo = -1;
+    CString strText;
+};
 
 // The trade lists' extras of one cell.
 struct GridCellExtras {
@@ -56,15 +85,34 @@ public:
     // The extras of a cell, or null when it has none.
     const GridCellExtras* GetCellExtras(int nRow, int nCol) const;
 
-    // The bitmap the owner gives the grid for its theme (not owned).
+    // The cell under the mouse (row and column -1 when none).
+    CCellID GetHoverCell() const { return m_cellHover; }
+    // The cell-tip entry covering a cell, or -1.
+    int FindCellTip(int nRow, int nCol) const;
+
+    // The bitmap the owner gives the grid for its theme (not owned): the mouse-over picture.
     CBitmap* m_pBitmap = nullptr;
+    // The cell tips (see the top of this file).
+    std::vector<GridCellTip> m_listCellTips;
+
+    ~CGridCtrl2() override;
 
 protected:
     void DestroyCell(int nRow, int nCol) override;
+    void DrawCellExtras(CDC* pDC, int nRow, int nCol, const CRect& rect) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
 
 private:
     GridCellExtras* Extras(int nRow, int nCol);
+    // A picture resource cut into nFrames, loaded once.
+    CImageObj* Picture(UINT nImage, int nFrames);
+    void SetHoverCell(const CCellID& cell);
     std::unordered_map<const CGridCellBase*, GridCellExtras> m_mapExtras;
+    std::map<std::pair<UINT, int>, std::unique_ptr<CImageObj>> m_mapPictures;
+    CCellID m_cellHover;
+    int m_nTipShown = -1; // the cell-tip entry the mouse is in, -1 none
 };
 
 } // namespace CtrlDll

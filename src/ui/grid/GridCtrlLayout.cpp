@@ -786,6 +786,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
         if (CGridCellBase* pCell = GetCell(row, col)) {
             pCell->SetCoords(row, col);
             pCell->Draw(pDC, row, col, rect, FALSE);
+            DrawCellExtras(pDC, row, col, rect);
             RememberPaintedLook(row, col, *pCell);
         }
     };
@@ -976,6 +977,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC) {
     if (pCell) {
         pCell->SetCoords(nRow, nCol);
         bResult = pCell->Draw(pDC, nRow, nCol, rect, TRUE);
+        DrawCellExtras(pDC, nRow, nCol, rect);
         RememberPaintedLook(nRow, nCol, *pCell);
         if (nRow >= m_nFixedRows && nCol >= m_nFixedCols) {
             CPen pen(PS_SOLID, 1, m_crGridLineColour);
