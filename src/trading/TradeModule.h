@@ -55,8 +55,7 @@ public:
     static bool PlaceFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
     // The session controller's window exists and its trade channel is not logged in.
     static bool IsNotLoggedIn();
-    // Account-centre action of a menu caption, and the account panel's external link (AccountCenterMenu.cpp).
-    static void DoAccountCenterMenu(const CString& strCaption);
+    // The account panel's external link (ExternalLink.cpp).
     static void RunExternalLink();
     // ==== end of the trade-entry block ======================================================================
 

@@ -65,6 +65,7 @@ BOOL CGridCtrl2::SetCellImage(int nRow, int nCol, UINT nImage, int nArg1, int nA
     pExtras->nImage = nImage;
     pExtras->nImageArg1 = nArg1;
     pExtras->nImageArg2 = nArg2;
+    InvalidateCellRect(nRow, nCol); // the painted-look check does not see the extras
     return TRUE;
 }
 
@@ -74,6 +75,7 @@ BOOL CGridCtrl2::SetCellTextLeftRightImage(int nRow, int nCol, UINT nLeftImage, 
         return FALSE;
     pExtras->nLeftImage = nLeftImage;
     pExtras->nRightImage = nRightImage;
+    InvalidateCellRect(nRow, nCol); // the painted-look check does not see the extras
     return TRUE;
 }
 
@@ -82,6 +84,7 @@ BOOL CGridCtrl2::SetCellProductStatusEnable(int nRow, int nCol, int nEnable) {
     if (!pExtras)
         return FALSE;
     pExtras->nStatusEnable = nEnable;
+    InvalidateCellRect(nRow, nCol); // the painted-look check does not see the extras
     return TRUE;
 }
 
@@ -90,6 +93,7 @@ BOOL CGridCtrl2::SetCellMouseMoveShowPic(int nRow, int nCol, int nShow) {
     if (!pExtras)
         return FALSE;
     pExtras->nMouseMoveShowPic = nShow;
+    InvalidateCellRect(nRow, nCol); // the painted-look check does not see the extras
     return TRUE;
 }
 
@@ -98,6 +102,7 @@ BOOL CGridCtrl2::SetItemMouseOnAndClickFrame(int nRow, int nCol, COLORREF crFram
     if (!pExtras)
         return FALSE;
     pExtras->crFrame = crFrame;
+    InvalidateCellRect(nRow, nCol); // the painted-look check does not see the extras
     return TRUE;
 }
 
