@@ -1,0 +1,181 @@
+// The trade-list pane's rows as the user sees them, in both themes: a winning and a losing position with their
+// profit colours, the frame that follows the mouse over a stop level, and a pending order's price arrow in the
+// theme's ink. Saved as pictures.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../../support/Pump.h"
+#include "../../../support/Snapshot.h"
+#include "../../core/ProgramFolderFixture.h"
+#include "../../trading/TradeTestSupport.h"
+#include "core/Config.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/State.h"
+#include "platform/Locale.h"
+#include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgIndent.h"
+#include "ui/skin/ColorManager.h"
+
+using namespace IndentColumns;
+
+namespace {
+
+struct Picture {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    int Count(const CRect& box, const std::function<bool(int r, int g, int b)>& match) const {
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(box.top)); y < box.bottom && y < height; ++y)
+            for (int x = std::max(0, static_cast<int>(box.left)); x < box.right && x < width; ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+                n += match((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
+            }
+        return n;
+    }
+    int Count(const CRect& box, COLORREF c) const {
+        return Count(box, [c](int r, int g, int b) { return RGB(r, g, b) == c; });
+    }
+};
+
+class IndentRowsPictureTest : public TradeSideTest {
+protected:
+    ProgramFolderLock folderLock; // the shared config link and the setting files live in the program folder
+    void SetUp() override {
+        TradeSideTest::SetUp();
+        RegisterResourceImages();
+        gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2);
+        gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
+        gold->dBuyPrice = 1901.40;
+        gold->dSellPrice = 1901.20;
+        CState::GetInstance()->m_nTradeLoginFlag = 2;
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+    }
+    void TearDown() override {
+        if (pane.m_hWnd)
+            pane.DestroyWindow();
+        CState::GetInstance()->m_nTradeLoginFlag = 0;
+        CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
+        CColorManager::GetInstance()->m_nTheme = 0;
+        CUserUsageHabit::GetInstance()->m_nTheme = 0;
+        TradeSideTest::TearDown();
+    }
+    ZEP4_CHICANG_INDENT* File(const char16_t* id, int dir, double open, double profit) {
+        ZEP4_CHICANG_INDENT h;
+        h.strPosId = id;
+        h.symbol = "XAUUSD";
+        h.volume = 1.0;
+        h.dir = static_cast<std::uint8_t>(dir);
+        h.openprice = open;
+        h.stoploss = dir == 1 ? open - 10 : open + 10;
+        h.floatprofit = profit;
+        h.totalprofit = profit;
+        h.pProduct = gold;
+        return Store().AddPositionObject(h);
+    }
+    Picture Take(const std::string& name) {
+        pane.Invalidate();
+        pane.UpdateWindow();
+        PumpFor(30);
+        Picture p;
+        EXPECT_TRUE(CaptureWindowPixels(pane.m_hWnd, p.pixels, p.width, p.height));
+        SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+        return p;
+    }
+    // A grid cell's rectangle in the pane's client coordinates.
+    CRect CellIn(CtrlDll::CGridCtrl2& grid, int row, int col) {
+        CRect cell, at;
+        EXPECT_TRUE(grid.GetCellRect(row, col, &cell));
+        grid.GetWindowRect(&at);
+        pane.ScreenToClient(&at);
+        cell.OffsetRect(at.left, at.top);
+        return cell;
+    }
+
+    TradeProduct* gold = nullptr;
+    CDlgIndent pane;
+};
+
+TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
+    const struct {
+        int theme;
+        const char* name;
+        // The pending order's arrow ink: white on the black theme, dark slate on the white one.
+        std::function<bool(int, int, int)> arrowInk;
+    } themes[] = {
+        {0, "black", [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }},
+        {1, "white", [](int r, int g, int b) { return r < 80 && g < 90 && b < 110; }},
+    };
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.name);
+        CColorManager::GetInstance()->m_nTheme = t.theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = t.theme;
+        ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+        pane.SetWindowPos(nullptr, 0, 0, 1300, 320, SWP_NOZORDER);
+        pane.ShowWindow(SW_SHOW);
+        if (pane.m_bExpand)
+            pane.OnExpandButton(); // the positions grid whole, its profit column in view
+        pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));  // a buy in profit
+        pane.InsertChiCangList(File(u"6", 2, 1899.00, -220.0)); // a sell at a loss
+        ZEP4_DATA_ORDER order;
+        order.id = 77;
+        order.symbol = u"XAUUSD";
+        order.dir = 1;
+        order.type = 2; // a buy limit: the down arrow
+        order.volume = 1.0;
+        order.price = 1890.00;
+        pane.InsertOrderRow(order);
+        pane.ApplySkin();
+
+        // Positions: the winner's profit in the rise colour, the loser's in the fall colour.
+        pane.ShowPositionPage();
+        Picture p = Take(std::string("indent-rows-") + t.name + "-positions");
+        const int winner = pane.m_gridChiCang.GetItemText(1, POS_ID) == CString(u"5") ? 1 : 2;
+        const int loser = 3 - winner;
+        EXPECT_GT(p.Count(CellIn(pane.m_gridChiCang, winner, POS_PROFIT), RiseColor()), 0);
+        EXPECT_EQ(p.Count(CellIn(pane.m_gridChiCang, winner, POS_PROFIT), FallColor()), 0);
+        EXPECT_GT(p.Count(CellIn(pane.m_gridChiCang, loser, POS_PROFIT), FallColor()), 0);
+
+        // The mouse over a stop level: the cell's click frame round it, and nowhere else.
+        const CRect stop = CellIn(pane.m_gridChiCang, 1, POS_STOPLOSS);
+        const CtrlDll::GridCellExtras* extras = pane.m_gridChiCang.GetCellExtras(1, POS_STOPLOSS);
+        ASSERT_NE(extras, nullptr);
+        const COLORREF frame = extras->crFrame;
+        CRect gridCell;
+        pane.m_gridChiCang.GetCellRect(1, POS_STOPLOSS, &gridCell);
+        CPoint at = gridCell.CenterPoint();
+        pane.m_gridChiCang.ClientToScreen(&at);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        PumpFor(10);
+        p = Take(std::string("indent-rows-") + t.name + "-hover");
+        EXPECT_GE(p.Count(stop, frame), stop.Width());
+        EXPECT_EQ(p.Count(CellIn(pane.m_gridChiCang, 2, POS_STOPLOSS), frame), 0);
+
+        // Pending orders: the price's arrow at the right end of its cell, in the theme's ink.
+        pane.ShowOrderPage();
+        p = Take(std::string("indent-rows-") + t.name + "-orders");
+        CRect price = CellIn(pane.m_gridGuaDan, 1, ORDER_PRICE);
+        const CRect arrow(price.right - 16, price.top, price.right, price.bottom);
+        const int withArrow = p.Count(arrow, t.arrowInk);
+        pane.m_gridGuaDan.SetCellProductStatusEnable(1, ORDER_PRICE, -1); // no arrow: the text's ink alone
+        const int withoutArrow = Take(std::string("indent-rows-") + t.name + "-orders-bare").Count(arrow, t.arrowInk);
+        EXPECT_GT(withArrow, withoutArrow + 10);
+        pane.DestroyWindow();
+        ResetTradeSide();
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2);
+        gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
+        gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
+        gold->dBuyPrice = 1901.40;
+        gold->dSellPrice = 1901.20;
+    }
+}
+
+} // namespace
