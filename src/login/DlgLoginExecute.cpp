@@ -148,6 +148,11 @@ LRESULT CDlgLogin::OnLoginClick(WPARAM wParam) {
     if (!isMobile && db && config->CheckUserDbVersion()) {
         db->CloseDb();
         db->DelUserDb();
+        // A fresh database takes the outdated one's place at once, marked with the current version: without it
+        // every write of the session would fail and the next login would discard the database again.
+        const std::vector<unsigned char> version = IntToBlob(config->m_nUserDbVersion);
+        if (db->OpenDb(m_strAccount))
+            db->SavUserConfigParamBlobInfo(105, version.data(), static_cast<int>(version.size()));
     }
 
     logic* pLogic = logic::GetInstance();

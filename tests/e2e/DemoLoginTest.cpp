@@ -15,8 +15,10 @@
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula/FormulaStore.h"
+#include "localdb/RudevaVidov.h"
 #include "formula_ui/FormulaCommands.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
@@ -127,6 +129,17 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     EXPECT_GT(mainPicture.CountOtherThan(rowsBand, RGB(255, 255, 255)), rowsBand.Width() * rowsBand.Height() / 2);
     const COLORREF cellBackground = mainPicture.At(goldCell.left + 3, goldCell.top + 3);
     EXPECT_GT(mainPicture.CountOtherThan(goldCell, cellBackground), 20);
+
+    // A first login replaces the user's database of no version with a fresh one marked with the current version,
+    // and it takes the session's writes (the pages, the settings).
+    int size = 0;
+    std::vector<unsigned char> version(4);
+    CRudevaVidov* db = CRudevaVidov::GetInstance();
+    ASSERT_TRUE(db->LoadUserConfigParamBlobInfo(105, nullptr, size));
+    ASSERT_EQ(size, 4);
+    ASSERT_TRUE(db->LoadUserConfigParamBlobInfo(105, version.data(), size));
+    EXPECT_EQ(version, IntToBlob(CONFIG_USER_DB_VERSION));
+    EXPECT_TRUE(db->SavUserConfigParamBlobInfo(105, version.data(), size));
 
     // No secret reached the log.
     const std::string log = OwnLogText();
