@@ -358,6 +358,8 @@ void CDlgOdd::OnOK() {
 }
 
 BOOL CDlgOdd::PreTranslateMessage(MSG* pMsg) {
+    if (m_toolTip.m_hWnd)
+        m_toolTip.RelayEvent(pMsg);
     // The program's hot keys never act while the ticket has the keys.
     constexpr UINT kHotKeyMessage = 0x0312;
     if (pMsg->message == kHotKeyMessage)

@@ -253,6 +253,8 @@ public:
     int m_nCancelTag = 0;              // 100: the cancel button carries the deposit caption
     int m_nHotCode = -1;
     int m_nPressedCode = -1;
+    CToolTipCtrl m_toolTip; // one tool over the left of the body (text 31018)
+    static constexpr UINT_PTR kToolId = 1;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -265,6 +267,8 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    // The hand over the header tabs while a new order is typed.
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     void OnCancel() override;
     void OnOK() override;
     // Draws an out-of-band pending price, stop-loss or take-profit in red while it is typed.

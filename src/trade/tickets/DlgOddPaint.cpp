@@ -148,6 +148,12 @@ BOOL CDlgOdd::OnInitDialog() {
     m_editStopLoss.EnableWindow(FALSE);
     m_editTakeProfit.EnableWindow(FALSE);
 
+    if (m_toolTip.Create(this)) {
+        const CRect area(0, 0, 170, 413);
+        m_toolTip.AddTool(this, TicketText(31018), &area, kToolId);
+        m_toolTip.Activate(TRUE);
+    }
+
     SetWindowPos(nullptr, 0, 0, kWidth, m_bExpanded ? kExpandedHeight : kHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowText(TicketText(46207));
@@ -550,6 +556,20 @@ LRESULT CDlgOdd::OnNcHitTest(CPoint point) {
     return CDialog::OnNcHitTest(point);
 }
 
+BOOL CDlgOdd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (nHitTest == HTCLIENT && m_nState == TICKET_STATE_INPUT && !m_bModify) {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        const int code = HitTest(point);
+        if (code == 1 || code == 2) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+            return TRUE;
+        }
+    }
+    return IBaseSkinDialog::OnSetCursor(pWnd, nHitTest, message);
+}
+
 void CDlgOdd::OnMouseMove(UINT nFlags, CPoint point) {
     IBaseSkinDialog::OnMouseMove(nFlags, point);
     if (m_nHotItem < 0) {
@@ -606,6 +626,8 @@ void CDlgOdd::UpdateLang() {
     m_strNotSet = TicketText(43141);
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
+    if (m_toolTip.m_hWnd)
+        m_toolTip.UpdateTipText(TicketText(31018), this, kToolId);
     m_radioBuy.SetWindowText(TicketText(12033));
     m_radioSell.SetWindowText(TicketText(12036));
     for (int k = 0; k < 4; ++k)

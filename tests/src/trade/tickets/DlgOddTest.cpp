@@ -419,3 +419,60 @@ TEST_F(DlgOddTest, DefaultLevelsAndPointsConversion) {
 }
 
 } // namespace
+
+namespace {
+
+// The pointer moved over a point of the ticket's client area, as the desktop moves it.
+void PointAt(CWnd& wnd, int x, int y) {
+    CPoint screen(x, y);
+    wnd.ClientToScreen(&screen);
+    SimulateMouseInput(WM_MOUSEMOVE, screen);
+    PumpFor(20);
+}
+
+HCURSOR CursorAt(CWnd& wnd, int x, int y) {
+    PointAt(wnd, x, y);
+    wnd.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+}
+
+} // namespace
+
+// The hand shows over the header tabs only while a new order is typed; the tip of the body's left part shows text
+// 31018 when the pointer rests there and nowhere else.
+TEST_F(DlgOddTest, HandOverTheTabsAndTheBodysTip) {
+    const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND);
+    Open(1, false);
+    m_ticket.SetWindowPos(nullptr, 100, 100, CDlgOdd::kWidth, CDlgOdd::kHeight, SWP_NOZORDER);
+    m_ticket.ShowWindow(SW_SHOW);
+    PumpFor(20);
+    EXPECT_EQ(CursorAt(m_ticket, 40, 15), hand);  // market tab
+    EXPECT_EQ(CursorAt(m_ticket, 120, 15), hand); // pending tab
+    EXPECT_NE(CursorAt(m_ticket, 300, 150), hand);
+
+    // The tip: the mouse messages the ticket relays, inside and outside the left part of the body.
+    m_ticket.m_toolTip.SetDelayTime(TTDT_INITIAL, 5);
+    const struct {
+        int x, y;
+        bool shown;
+    } points[] = {{40, 300, true}, {300, 150, false}, {165, 20, true}};
+    for (const auto& p : points) {
+        MSG m{m_ticket.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y), 0, {0, 0}};
+        m_ticket.m_toolTip.RelayEvent(&m);
+        PumpFor(60);
+        EXPECT_EQ(m_ticket.m_toolTip.GetShownText(), p.shown ? T(31018) : CString()) << p.x << "," << p.y;
+    }
+
+    ZEP4_DATA_ORDER stored;
+    stored.id = 78;
+    stored.symbol = u"XAUUSD";
+    stored.type = 2;
+    stored.dir = 1;
+    stored.price = 1925.00;
+    stored.volume = 0.5;
+    stored.status = 1;
+    stored.Type = 2;
+    CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+    m_ticket.FillFromOrder(stored, -1);
+    EXPECT_NE(CursorAt(m_ticket, 40, 15), hand); // modifying: no tab to switch to
+}
