@@ -278,3 +278,29 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         EXPECT_FALSE(sheet.Save(std::string("ticket-states-") + skin.name).empty());
     }
 }
+
+// In English: the new order's caption names the ticket, a modification's caption is the first word of its title and
+// the order number, and its single tab is widened to hold that title.
+TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTheWideModificationTab) {
+    UseProgramTexts(2);
+    TradeModule::GetInstance()->m_nLangCode = 1;
+    m_ticket.UpdateLang();
+    SnapshotSheet sheet(2);
+    Open(1, false);
+    CString caption;
+    m_ticket.GetWindowText(caption);
+    EXPECT_EQ(caption, u"Open Position For " + T(46207));
+    Take(sheet);
+
+    const ZEP4_DATA_ORDER stored = Order();
+    CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+    m_ticket.FillFromOrder(stored, -1);
+    m_ticket.GetWindowText(caption);
+    EXPECT_EQ(caption, CString(u"Edit #5001"));
+    const Shot shot = Take(sheet);
+    // The tab's title reaches past the 80 pixels of a Chinese tab.
+    EXPECT_GT(shot.InkBesides(CRect(92, 4, 150, 26), Theme(1)), 0);
+    EXPECT_FALSE(sheet.Save("ticket-english").empty());
+    TradeModule::GetInstance()->m_nLangCode = 0;
+    UseProgramTexts(0);
+}
