@@ -264,3 +264,37 @@ TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
     EXPECT_TRUE(ticket->m_bSuccess);
     EXPECT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000));
 }
+
+// The platform carries a market order out but its answer to the request never comes (the position it opened is
+// pushed): the ticket waits for its answer until the time-out, then shows the time-out panel with the status button,
+// no trade dialog stays blocked, and the status button hides the ticket and asks the lists again; nothing is sent
+// twice.
+TEST_F(TicketServerTest, SwallowedAnswerEndsInTheTimeOutAndTheListsBringTheOutcome) {
+    Json::Value swallow;
+    swallow["code"] = wire::kCodeOrderAdd;
+    swallow["account"] = "31000001";
+    swallow["count"] = 1;
+    swallow["swallow"] = true;
+    ASSERT_TRUE(server.Hook("trade_delay", swallow)["ok"].asBool());
+    ASSERT_NO_FATAL_FAILURE(Open(1, false));
+    ticket->m_editLots.SetWindowTextW(u"0.30");
+    ASSERT_TRUE(Submit().empty());
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->m_bSendPending; }, 5000)); // handed to the session library
+    PumpFor(1500);
+    EXPECT_EQ(ticket->m_nState, TICKET_STATE_SUBMITTING);
+    EXPECT_FALSE(controller->NoTradeDialogBusy());
+
+    ticket->SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0); // the 60 s have passed
+    EXPECT_EQ(ticket->m_nState, TICKET_STATE_RESULT);
+    EXPECT_EQ(ticket->m_nResult, TICKET_RESULT_TIMEOUT);
+    EXPECT_TRUE(ticket->m_buttonStatus.IsWindowVisible());
+    EXPECT_TRUE(ticket->m_buttonStatus.IsWindowEnabled());
+    EXPECT_TRUE(controller->NoTradeDialogBusy());
+
+    EXPECT_EQ(Positions(), 0); // the session holds back everything after the swallowed answer
+    ticket->SendMessage(WM_TICKET_STATUS, 0, 0);
+    EXPECT_FALSE(ticket->IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000));
+    PumpFor(500);
+    EXPECT_EQ(Positions(), 1);
+}
