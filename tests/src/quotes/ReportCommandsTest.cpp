@@ -17,6 +17,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"
+#include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -24,6 +25,7 @@
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
+#include "support/Snapshot.h"
 #include "ui/frame/BusinessWndState.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -286,6 +288,55 @@ TEST_F(ReportCommandsTest, GridMenuItemsByPage) {
         EXPECT_EQ((menu.GetMenuState(52221, MF_BYCOMMAND) & MF_GRAYED) == 0, c.sheetOn);
         menu.DestroyMenu();
     }
+}
+
+// While it lives, takes the picture of the first pop-up menu that opens, then closes it.
+class MenuGrabber : public CWnd {
+public:
+    MenuGrabber() {
+        CreateEx(0, nullptr, u"menu grabber", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~MenuGrabber() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (!menuimpl::IsMenuOpen())
+            return;
+        if (width == 0)
+            menuimpl::GrabOpenMenu(pixels, width, height);
+        EndMenu();
+    }
+};
+
+// The grid menu of a category page with a selected row, as the right button shows it: its eight items drawn.
+TEST_F(ReportCommandsTest, GridMenuPicture) {
+    const int xau = Metal("XAU", 1, 0);
+    MakeView();
+    SelectCode(xau);
+    MenuGrabber grabber;
+    view->OnGridRightClick();
+    ASSERT_GT(grabber.width, 0) << "no menu came up";
+    EXPECT_FALSE(
+        SaveSnapshot("quotes-grid-menu", grabber.width, grabber.height, grabber.pixels.data(), grabber.width * 4)
+            .empty());
+    // Eight rows of text over the menu's background: ink in each eighth of the height.
+    const std::uint32_t background = grabber.pixels[static_cast<std::size_t>(grabber.width) * 3 + 3] & 0xFFFFFFu;
+    int bandsWithInk = 0;
+    for (int band = 0; band < 8; ++band) {
+        int ink = 0;
+        for (int y = grabber.height * band / 8; y < grabber.height * (band + 1) / 8; ++y)
+            for (int x = 0; x < grabber.width; ++x)
+                ink += (grabber.pixels[static_cast<std::size_t>(y) * grabber.width + x] & 0xFFFFFFu) != background;
+        bandsWithInk += ink > 20 ? 1 : 0;
+    }
+    EXPECT_EQ(bandsWithInk, 8);
 }
 
 // The end of an edit of the lots cell remembers the lots of the selected product when they round to something at
