@@ -17,6 +17,7 @@
 #include "quotes/QuoteMessages.h"
 #include "quotes/ReportView.h"
 #include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
 
@@ -145,6 +146,8 @@ BOOL CReportView::PreTranslateMessage(MSG* pMsg) {
 
 // ---- grid notifications ----------------------------------------------------------------------------------------
 
+void (*CReportView::s_pfnOpenOrderTicket)(int, int, double) = &TradeModule::OpenOrderDlgForSymbol;
+
 void CReportView::OnGridClick(int row, int col) {
     CGridCtrl* grid = m_gridManager.GetGrid();
     if (!grid || CWnd::GetFocus() != grid)
@@ -154,6 +157,15 @@ void CReportView::OnGridClick(int row, int col) {
         CConfig::GetInstance()->CycleNameMode();
         return;
     }
+    if (row < grid->GetFixedRowCount())
+        return;
+    const LPARAM column = grid->GetItemData(grid->m_nHeaderMarkRow, col);
+    if (column != QCOL_BUY && column != QCOL_SELL)
+        return;
+    // A price of a quote not filled yet opens nothing.
+    const MarketQuote* q = m_gridManager.GetSelectedQuote();
+    if (q && q->m_bValid)
+        s_pfnOpenOrderTicket(q->m_nCodeId, column == QCOL_BUY ? 0 : 1, 0);
 }
 
 void CReportView::OnLotsEditBegin(int row, int col) {

@@ -148,6 +148,9 @@ public:
 
     // The list key of the last report view destroyed (three low bytes; 0 at start).
     static int s_nLastListKey;
+    // Where a click on a buy or sell price opens the order ticket: the trading module's entry point (code, side 0
+    // buy or 1 sell, pending flag). Tests look in between.
+    static void (*s_pfnOpenOrderTicket)(int nCodeId, int nSide, double dPending);
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

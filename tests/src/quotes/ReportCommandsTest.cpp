@@ -339,6 +339,69 @@ TEST_F(ReportCommandsTest, GridMenuPicture) {
     EXPECT_EQ(bandsWithInk, 8);
 }
 
+// A click on a buy or sell price of a filled quote opens the order ticket on that side; other cells, an unfilled
+// quote and a grid without the focus open nothing.
+TEST_F(ReportCommandsTest, PriceClicksOpenTheTicketOfTheirSide) {
+    const int xau = Metal("XAU", 1, 0);
+    MakeView();
+    SelectCode(xau);
+    CGridCtrl& grid = *view->m_gridManager.GetGrid();
+    const int row = view->m_gridManager.IndexOfRow(xau, 1);
+    ASSERT_GT(row, 0);
+    const auto columnOf = [&](LPARAM id) {
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            if (grid.GetItemData(grid.m_nHeaderMarkRow, col) == id)
+                return col;
+        return -1;
+    };
+    const int buy = columnOf(QCOL_BUY);
+    const int sell = columnOf(QCOL_SELL);
+    ASSERT_GE(buy, 0);
+    ASSERT_GE(sell, 0);
+    const int other = buy == 0 ? sell + 1 : 0;
+    static std::vector<std::vector<double>> opened;
+    opened.clear();
+    struct Restore {
+        decltype(CReportView::s_pfnOpenOrderTicket) saved = CReportView::s_pfnOpenOrderTicket;
+        ~Restore() { CReportView::s_pfnOpenOrderTicket = saved; }
+    } restore;
+    CReportView::s_pfnOpenOrderTicket = [](int code, int side, double pending) {
+        opened.push_back({static_cast<double>(code), static_cast<double>(side), pending});
+    };
+    MarketQuote& quote = view->m_gridManager.m_curPage.rows[0];
+    struct Case {
+        const char* what;
+        int col;
+        bool filled;
+        bool focused;
+        int side; // -1: nothing opens
+    };
+    const Case cases[] = {
+        {"buy price", buy, true, true, 0},
+        {"sell price", sell, true, true, 1},
+        {"another cell", other, true, true, -1},
+        {"unfilled quote", buy, false, true, -1},
+        {"grid without focus", sell, true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        quote.m_bValid = c.filled ? 1 : 0;
+        if (c.focused)
+            grid.SetFocus();
+        else
+            host.SetFocus();
+        grid.SelectRow(row);
+        view->OnGridClick(row, c.col);
+        if (c.side < 0) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], (std::vector<double>{static_cast<double>(xau), static_cast<double>(c.side), 0.0}));
+        }
+    }
+}
+
 // The end of an edit of the lots cell remembers the lots of the selected product when they round to something at
 // four decimals and the quote is filled; anything else leaves what was remembered.
 TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyLotsThatRoundAboveZero) {
