@@ -101,6 +101,10 @@ CString PercentText(double v) {
 
 } // namespace
 
+float FiniteOrNoValue(float v) {
+    return std::isfinite(v) ? v : NoValueFloat();
+}
+
 bool QuoteValueUsable(float v) {
     return !IsNoValueFloat(v) && std::fabs(RoundByFormat(4, v)) > 0.00001f;
 }
@@ -207,8 +211,8 @@ void CMarketWnd::BuildRows() {
     const int kind = CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info) ? info.cMarketKind : 0;
     const COLORREF normal = CColorManager::GetInstance()->GetColor(104);
     const COLORREF volumeColour = CConfig::GetInstance()->m_clrScheme[6];
-    const float price = m_quote.GetFloat(4 * kPrice);
-    const float close = m_quote.GetFloat(4 * kClose);
+    const float price = FiniteOrNoValue(m_quote.GetFloat(4 * kPrice));
+    const float close = FiniteOrNoValue(m_quote.GetFloat(4 * kClose));
     for (const RowRule& rule : RowsOfKind(kind)) {
         MarketRow row;
         row.strLabel = LoadLangText(rule.nLabel);
@@ -217,7 +221,7 @@ void CMarketWnd::BuildRows() {
             m_rows.push_back(row);
             continue;
         }
-        const float v = m_quote.GetFloat(4 * rule.nNumber);
+        const float v = FiniteOrNoValue(m_quote.GetFloat(4 * rule.nNumber));
         const bool noPrice = !QuoteValueUsable(price);
         CString& text = row.strValue;
         switch (rule.fmt) {

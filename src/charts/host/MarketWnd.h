@@ -18,6 +18,8 @@
 // A quote number that carries a value: not the no-value mark, and rounded to four decimals further from zero than
 // 0.00001.
 bool QuoteValueUsable(float v);
+// A number from the server that is not finite reads as the no-value mark ("---" in every format).
+float FiniteOrNoValue(float v);
 
 struct MarketRow {
     CString strLabel;

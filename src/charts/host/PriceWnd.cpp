@@ -212,8 +212,8 @@ bool CPriceWnd::LoadQuote(bool bNewId) {
         return false;
     }
     m_bQuoteLoaded = true;
-    m_fBuy[0][0] = m_quote.Buy();
-    m_fSell[0][0] = m_quote.Sell();
+    m_fBuy[0][0] = FiniteOrNoValue(m_quote.Buy());
+    m_fSell[0][0] = FiniteOrNoValue(m_quote.Sell());
     return true;
 }
 
@@ -265,7 +265,7 @@ void CPriceWnd::UpdateButtons() {
                     b.m_strText = LoadLangText(kTextUnquoted);
                 } else {
                     FormatPriceText(b.m_strText, m_nDigits, p, false);
-                    const float close = m_quote.PreClose();
+                    const float close = FiniteOrNoValue(m_quote.PreClose());
                     if (QuoteValueUsable(p) && QuoteValueUsable(close))
                         b.m_nColorIndex = GetPriceColorIndex(p, close);
                 }

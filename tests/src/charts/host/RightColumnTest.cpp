@@ -175,6 +175,7 @@ TEST_F(RightColumnTest, ButtonTextsAndColoursFromTheQuote) {
         {"no price yet", 1, 0.0f, 0.0f, 0.0f, u"---", u"---", 36, 36},
         {"kind 2 without prices", 2, 100.0f, 1e9f, 1e9f, nullptr, nullptr, 36, 36},
         {"kind 3 sells at 1e9 as a number", 3, 100.0f, 1e9f, 1e9f, u"1000000000.00", nullptr, 35, 36},
+        {"prices that are not numbers", 1, 100.0f, std::nanf(""), INFINITY, u"---", u"---", 36, 36},
     };
     int code = kFreshCodes;
     for (const Case& c : cases) {
@@ -341,10 +342,18 @@ TEST_F(RightColumnTest, PanelNumberFormats) {
         std::size_t row;
         const char* text;
     };
-    const Case cases[] = {{28, 12.35f, 12, "12.4"},  {28, -12.35f, 12, "-12.3"},
-                          {28, 0.0f, 12, "---"},     {28, NoValueFloat(), 12, "---"},
-                          {17, 3.456f, 11, "3.46"},  {17, NoValueFloat(), 11, "---"},
-                          {18, 45.5f, 13, "45.50%"}, {18, NoValueFloat(), 13, "---"}};
+    const Case cases[] = {{28, 12.35f, 12, "12.4"},
+                          {28, -12.35f, 12, "-12.3"},
+                          {28, 0.0f, 12, "---"},
+                          {28, NoValueFloat(), 12, "---"},
+                          {17, 3.456f, 11, "3.46"},
+                          {17, NoValueFloat(), 11, "---"},
+                          {18, 45.5f, 13, "45.50%"},
+                          {18, NoValueFloat(), 13, "---"},
+                          // Numbers that are not finite read as no value.
+                          {18, std::nanf(""), 13, "---"},
+                          {17, INFINITY, 11, "---"},
+                          {28, -INFINITY, 12, "---"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         h.panel.m_quote.SetFloat(4 * c.number, c.value);
