@@ -42,6 +42,12 @@ constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
 constexpr UINT kCmdNewLayout = 33204;
+// Data notification codes the view acts on.
+constexpr WPARAM kCodeRefreshCharts = 15;
+constexpr WPARAM kCodeLanguage = 23;
+constexpr WPARAM kCodeQuotesReset = 25;
+constexpr WPARAM kCodeAllInvalid = 29;
+constexpr WPARAM kCodeChartReload = 30;
 constexpr UINT kCmdSystemPage = 32980;
 constexpr UINT kCmdSystemPage2 = 33227;
 constexpr UINT kCmdNextPage = 32974;
@@ -94,8 +100,10 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     if (!LoadLangMainMenu())
         return -1;
+    CLangPublic::GetInstance()->AddWnd(m_hWnd);
     if (!m_wndPaneManager.Create(this))
         WriteLog(1, u"main view: the pane manager could not be made");
+    CConfig::GetInstance()->AddWnd(m_hWnd);
     LoadBusinessWndResources();
     LoadTradeLineResources();
     // The drawing layers' cursors and the chart panes' images, once for the program.
@@ -182,6 +190,40 @@ void CMainView::OnDestroy() {
     CDrawLayer::DestroyCursors(CFenShiDrawLayer::s_kind);
     CDrawLayer::DestroyCursors(CTickDrawLayer::s_kind);
     CView::OnDestroy();
+}
+
+// ---- data notifications --------------------------------------------------------------------------------------
+
+LRESULT CMainView::OnDataNotify(WPARAM nCode) {
+    switch (nCode) {
+    case kCodeRefreshCharts: {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        if (active && active->GetType() == 1)
+            RefreshFrameLayout();
+        if (active)
+            for (const auto& [number, chart] : m_wndTree.GetRegisteredViews())
+                chart->Refresh();
+        break;
+    }
+    case DATA_CODE_SCHEME:
+        Invalidate(TRUE);
+        break;
+    case kCodeLanguage:
+        LocalizeLatestPageName();
+        LoadLangMainMenu();
+        m_nChartMenuKind = -1;
+        if (CTextRes* texts = CTextRes::GetInstance())
+            texts->SetLangType(CLangPublic::GetInstance()->m_nLangType);
+        break;
+    case kCodeQuotesReset:
+    case kCodeAllInvalid:
+        if (CKLineView* main = m_wndTree.m_pMainKLineView; main && main->GetSafeHwnd() && main->GetType() == 2)
+            main->PostMessage(WM_DATA_CHANGED, kCodeChartReload, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 // ---- the pane area and the edge strips ----------------------------------------------------------------------

@@ -130,6 +130,10 @@ public:
     // The page manager (commands 33205 and 33206): save mode or manage mode. Its DoModal result.
     INT_PTR OpenPageManager(BOOL bSaveMode);
 
+    // WM_USER+1 of the language and configuration stores: 15 the chart hosts refresh, 16 repaint, 23 the language
+    // changed (menus, the latest page's name), 25 and 29 the main chart host reloads.
+    LRESULT OnDataNotify(WPARAM nCode);
+
     // ---- the docked pane area and the edge strips ----
     // The docked band's height (0: none): the tree keeps it free, the pane manager fills it.
     void SetBottomReserve(int nHeight);

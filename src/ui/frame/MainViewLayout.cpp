@@ -572,6 +572,8 @@ LRESULT CMainView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_ERASEBKGND:
         return 1;
+    case WM_DATA_CHANGED:
+        return OnDataNotify(wParam);
     default:
         break;
     }

@@ -10,6 +10,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "textres/TextRes.h"
 #include "ui/frame/FrameMessages.h"
 #include "ui/frame/ToolsView.h"
 
@@ -378,4 +379,34 @@ TEST(MainViewLayout, TheToolStripShowsWhileThePointerIsOverItsPlace) {
         host.view.OnToolsHover(c.pt);
         EXPECT_EQ(CountPosted(tools->m_hWnd, WM_USER + 1001, static_cast<WPARAM>(c.show)), 1);
     }
+}
+
+TEST(MainViewLayout, DataNotificationsReloadTheMainChartHostAndTheMenus) {
+    ViewHost host(1400, 800);
+    host.view.InitDefaultPage();
+    CKLineView* main = host.Tree().m_pMainKLineView;
+    ASSERT_NE(main, nullptr);
+    for (const auto& [code, reloads] : {std::pair{25, 1}, std::pair{29, 1}, std::pair{24, 0}, std::pair{30, 0}}) {
+        SCOPED_TRACE(code);
+        CountPosted(main->m_hWnd, WM_USER + 1, 30);
+        host.view.SendMessage(WM_USER + 1, code, 0);
+        EXPECT_EQ(CountPosted(main->m_hWnd, WM_USER + 1, 30), reloads);
+    }
+    // The registered chart hosts refresh while a window is active.
+    IBusinessWnd::SetActiveBusinessWnd(main);
+    ASSERT_FALSE(host.Tree().GetRegisteredViews().empty());
+    for (const auto& [number, chart] : host.Tree().GetRegisteredViews())
+        chart->m_dwLastRefresh = GetTickCount() - 60000;
+    host.view.SendMessage(WM_USER + 1, 15, 0);
+    for (const auto& [number, chart] : host.Tree().GetRegisteredViews())
+        EXPECT_LT(GetTickCount() - chart->m_dwLastRefresh, 30000u) << number;
+    // The language changed: the main menu is loaded again and the latest page shown under its name (from the
+    // language library as it is when the notice arrives; the library takes the new language last).
+    host.view.SetPageList({{u"最新页面", 1, 0}});
+    const CString latest = CTextRes::GetInstance()->LoadStringW(4630, 1);
+    const HMENU before = host.view.GetMainMenu();
+    host.view.SendMessage(WM_USER + 1, 23, 0);
+    EXPECT_NE(host.view.GetMainMenu(), nullptr);
+    EXPECT_NE(host.view.GetMainMenu(), before);
+    EXPECT_EQ(host.view.GetPageList().front().strName, latest);
 }
