@@ -224,12 +224,15 @@ void CPageManage::DeleteRow() {
             removed.push_back(i);
     pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const _LayoutInfo& p) { return p.strName == name; }),
                 pages.end());
-    m_list.DeleteString(static_cast<UINT>(row));
-    places.erase(places.begin() + row);
-    for (int r = 0; r < m_list.GetCount(); ++r) {
+    // Every row of an erased entry goes (a name listed twice goes twice); the others follow their entries.
+    for (int r = m_list.GetCount() - 1; r >= 0; --r) {
         const int place = places[static_cast<std::size_t>(r)];
         if (place < 0)
             continue;
+        if (std::binary_search(removed.begin(), removed.end(), place)) {
+            m_list.DeleteString(static_cast<UINT>(r));
+            continue;
+        }
         const auto before = std::lower_bound(removed.begin(), removed.end(), place) - removed.begin();
         m_list.SetItemData(r, reinterpret_cast<DWORD_PTR>(&pages[static_cast<std::size_t>(place - before)]));
     }

@@ -155,6 +155,23 @@ TEST_F(PageManageTest, DeleteRefusesTheDefaultSystemLatestAndShownPages) {
     }
 }
 
+TEST_F(PageManageTest, DeletingANameListedTwiceRemovesBothRowsAndKeepsTheRestPointingRight) {
+    View().SetPageList({{u"甲", 1, 0}, {u"重", 2, 0}, {u"乙", 3, 0}, {u"重", 4, 0}, {u"丙", 5, 0}});
+    ScriptedPageManage dlg(&View());
+    dlg.m_bSaveMode = 0;
+    dlg.answers = {MSGBOX_FIRST};
+    std::vector<std::string> rows;
+    dlg.script = [&](ScriptedPageManage& d) {
+        Select(d, 2);
+        Press(d, CPageManage::IDC_DELETE);
+        rows = Rows(d);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(rows, (std::vector<std::string>{Utf8(LoadResText(4629)) + "*", "甲", "乙", "丙"}));
+    EXPECT_EQ(Pages(View().GetPageList()), (std::vector<std::string>{"甲:1", "乙:2", "丙:3"}));
+}
+
 TEST_F(PageManageTest, ManageModeOrdersThePagesWithoutTheSystemRowOnlyOnOk) {
     struct Case {
         const char* what;
