@@ -125,6 +125,8 @@ public:
     int NewOrderProduct() const;
     // After login: the user's chart mode as the main view's chart arrangement, unless it is that already.
     void ApplyChartMode();
+    // A screen capture was written: the message with its path, then its folder opens.
+    virtual void OnScreenCaptured(const CString& strPath);
 
     // ---- full screen ----
     // Enters full-screen mode (after the hint, unless the user switched it off) or leaves it.

@@ -24,6 +24,7 @@
 #include "ui/frame/LogUpload.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/ScreenCapture.h"
 #include "ui/frame/ToolsWnd.h"
 #include "ui/frame/TopLogoWnd.h"
 
@@ -57,6 +58,7 @@ constexpr UINT kHomePage = 51053;
 constexpr UINT kRegisterReal = 51064;
 constexpr UINT kNewOrder = 50900;
 constexpr UINT kUploadLogs = 40026;
+constexpr UINT kScreenCapture = 33332;
 constexpr int kUrlHome = 1;
 constexpr int kAllCategories = -1;
 constexpr int kDefaultFirstProduct = 3223601;
@@ -77,6 +79,15 @@ void OpenAddress(HWND hWnd, const CString& address) {
 }
 
 } // namespace
+
+void CMainFrame::OnScreenCaptured(const CString& strPath) {
+    CString text;
+    text.Format(u"保存文件成功! [%s]", strPath.GetString());
+    ::MessageBox(m_hWnd, text, u"截屏", MB_OK);
+    // The folder opens in place of the file manager's selection of the file.
+    const int slash = strPath.ReverseFind(u'/');
+    OpenAddress(m_hWnd, slash > 0 ? strPath.Left(slash) : strPath);
+}
 
 INT_PTR CMainFrame::RunModalDialog(CDialog& dlg) {
     return dlg.DoModal();
@@ -243,6 +254,12 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         return TRUE;
     case kUploadLogs:
         UploadLogs();
+        return TRUE;
+    case kScreenCapture:
+        if (const CString path = CaptureScreenToFile(); !path.IsEmpty())
+            OnScreenCaptured(path);
+        else
+            WriteLog(1, u"screen capture failed");
         return TRUE;
     case kRefreshAll:
         if (CMainView* view = GetMainView()) {

@@ -3,6 +3,7 @@
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/LogWriter.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
@@ -125,6 +126,7 @@ void CMainFrame::OnTrayMenuCommand(UINT nID) {
     case kTrayClientCentre:
     case kTrayDeposit:
         // The account centre's pages open through the session controller once it offers them.
+        WriteLog(2, u"cmainframe command %u: the account centre is not available in this build", nID);
         break;
     case kTrayExit:
         m_trayMenu.DestroyMenu();
