@@ -18,6 +18,7 @@
 #include "prefs/DlgProduct.h"
 #include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndTree.h"
@@ -63,9 +64,20 @@ constexpr int kUrlHome = 1;
 constexpr int kAllCategories = -1;
 constexpr int kDefaultFirstProduct = 3223601;
 constexpr UINT kHotKeys = 32936;
-// Rows whose callee (the trading module's account centre, trade-list pane, report pages and notices, the view's
-// picture command) is not in this program yet: they log their command.
-constexpr UINT kNotYetAvailable[] = {33712, 51056, 33780, 51063, 51066, 33429, 51054, 51055, 51060, 33775};
+constexpr UINT kReportPage = 33429;
+constexpr UINT kTradeReport = 51055;
+constexpr int kReportPageCode = 4;
+constexpr int kTradeReportCode = 0;
+// The account centre's actions by the caption the trading module maps.
+struct AccountCentreRow {
+    UINT command;
+    const char16_t* caption;
+};
+constexpr AccountCentreRow kAccountCentreRows[] = {{33712, u"存款"},     {51056, u"存款"},     {33780, u"客户中心"},
+                                                   {51063, u"客户中心"}, {51066, u"推荐好友"}};
+// Rows whose callee (the trade-list pane, the queued notice, the view's picture command) is not in this program
+// yet: they log their command.
+constexpr UINT kNotYetAvailable[] = {51054, 51060, 33775};
 constexpr int kFuncCtlAudioMenu = 11;
 constexpr int kHelpConfigItem = 10;
 constexpr int kUrlFaq = 10;
@@ -156,6 +168,11 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     for (UINT none : kNoActions)
         if (nID == none)
             return TRUE;
+    for (const AccountCentreRow& row : kAccountCentreRows)
+        if (nID == row.command) {
+            TradeModule::DoAccountCenterMenu(row.caption);
+            return TRUE;
+        }
     for (UINT missing : kNotYetAvailable)
         if (nID == missing) {
             WriteLog(2, u"cmainframe command %u: not available in this build", nID);
@@ -241,13 +258,19 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         if (CConfig::GetInstance()->m_bDemo)
             OpenAddress(m_hWnd, client->GetUrl(kUrlHome));
         else
-            WriteLog(2, u"cmainframe command %u: the account centre is not available in this build", nID);
+            TradeModule::DoAccountCenterMenu(u"首页");
         return TRUE;
     case kRegisterReal:
         if (IsVisitorLogin())
             OpenAddress(m_hWnd, client->GetUrl(kUrlHome));
-        else
-            WriteLog(2, u"cmainframe command %u: opening a real account is not available in this build", nID);
+        else if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+            controller->toolbarClickRegisterRealAccount();
+        return TRUE;
+    case kReportPage:
+        OpenReportPage(kReportPageCode);
+        return TRUE;
+    case kTradeReport:
+        OpenReportPage(kTradeReportCode);
         return TRUE;
     case kNewOrder:
         TradeModule::OpenOrderDlgForSymbol(NewOrderProduct(), 0, 0);

@@ -3,7 +3,6 @@
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/LogWriter.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
@@ -124,9 +123,10 @@ void CMainFrame::OnTrayMenuCommand(UINT nID) {
         RestoreFromTray();
         break;
     case kTrayClientCentre:
+        TradeModule::DoAccountCenterMenu(u"客户中心");
+        break;
     case kTrayDeposit:
-        // The account centre's pages open through the session controller once it offers them.
-        WriteLog(2, u"cmainframe command %u: the account centre is not available in this build", nID);
+        TradeModule::DoAccountCenterMenu(u"存款");
         break;
     case kTrayExit:
         m_trayMenu.DestroyMenu();

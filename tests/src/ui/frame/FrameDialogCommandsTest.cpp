@@ -80,12 +80,10 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialog) {
     EXPECT_EQ(host.frame.productModes, std::vector<int>{-1}); // every category
 }
 
-// Rows whose callee this build lacks (the tray's account-centre items among them) are handled with a log line and
-// open nothing.
+// Rows whose callee this build lacks are handled with a log line and open nothing.
 TEST(FrameDialogCommands, MissingCalleesLogTheirCommand) {
     DialogFrameHost host;
-    for (const UINT command :
-         {33712u, 51056u, 33780u, 51063u, 51066u, 33429u, 51054u, 51055u, 51060u, 33775u, 8526u, 8527u}) {
+    for (const UINT command : {51054u, 51060u, 33775u}) {
         SCOPED_TRACE(command);
         WebLogFile log;
         host.frame.SendMessage(WM_COMMAND, command, 0);
