@@ -12,6 +12,7 @@
 #include "platform/WindowDC.h"
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/DlgMiniMode.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/TitlBar.h"
 #include "ui/skin/MemDCLy.h"
@@ -280,12 +281,18 @@ void CTopLogoWnd::ShowSwitchMenu() {
 BOOL CTopLogoWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case ID_SWITCH_TO_REAL:
-        if (!IsVisitorLogin())
+        if (!IsVisitorLogin()) {
             WriteLog(1, u"[realdemo] maindlg::switchaccountlogin 'demo->real' start");
+            if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+                controller->switchdemo2real();
+        }
         return TRUE;
     case ID_SWITCH_TO_DEMO:
-        if (!IsVisitorLogin())
+        if (!IsVisitorLogin()) {
             WriteLog(1, u"[realdemo] maindlg::switchaccountlogin 'real->demo' start");
+            if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+                controller->StartSwitchRealToDemo();
+        }
         return TRUE;
     default:
         return CWnd::OnCommand(wParam, lParam);
