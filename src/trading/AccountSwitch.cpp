@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <cstdlib>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "localdb/RudevaVidov.h"
+#include "login/DLgBindDemoAccount.h"
+#include "login/DlgConfirmPwd.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
@@ -54,7 +57,14 @@ constexpr UINT kTextCaption = 31018;
 constexpr int kLoginModeSwitch = 3;
 constexpr int kLoginStateIdle = -1;
 constexpr UINT_PTR kConnectCountdownTimer = TIMER_TRADE_COUNTDOWN;
+constexpr int kDemoStatusNone = 1;
+constexpr int kDemoStatusSeveral = 2;
 constexpr int kStatusOneDemoAccount = 3;
+constexpr int kDemoStatusRelated = 4;
+constexpr int kDemoStatusRelatedOther = 5;
+constexpr int kDemoStatusError = 6;
+constexpr int kPromptDemoAccount = 2;
+constexpr UINT kTextNewDemoFailed = 64702;
 constexpr int kQueryRealToDemo = 1;
 constexpr int kQueryDemoToReal = 2;
 constexpr int kQueryOpenReal = 4;
@@ -362,19 +372,82 @@ void CBullionTraderDlg::handlerswitchreal2demo(const DemoSwitchResult& result) {
                 logic::GetHttpErrorText("NOT JSON FORMAT DATA", result.resultText + " " + result.postFailText));
         return;
     }
-    if (result.status != kStatusOneDemoAccount) {
-        // The customer has no demo account, several, or one to confirm: the binding dialogs of the login window
-        // take these over; the controller only ends its wait.
+    const CString account = AnsiToCString(result.account);
+    const CString login = logic::GetInstance()->GetAccount();
+    switch (result.status) {
+    case kDemoStatusNone: {
+        WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo new one demoaccount: uuid=%s",
+                 AnsiToCString(result.uuid).GetString());
+        const TradeAccountExt& user = CTradeData::GetInstance()->GetUser();
+        logic::GetInstance()->StoreSwitchTexts(AnsiToCString(result.uuid), login, user.GetPhoneText());
+        return;
+    }
+    case kDemoStatusSeveral: {
+        WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo show bind one demo dlg: democount=%d",
+                 static_cast<int>(result.accounts.size()));
+        CDLgBindDemoAccount dlg(this);
+        dlg.SetAccounts(std::list<CustomerAccount>(result.accounts.begin(), result.accounts.end()));
+        dlg.m_strRealAccount = login;
+        dlg.m_nSituation = result.situation;
+        dlg.DoModal();
         HideWaiting();
         return;
     }
-    const CString account = AnsiToCString(result.account);
-    WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", account.GetString());
-    if (result.matchPassword &&
-        (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
-        CConfig::GetInstance()->m_bDemo = 1;
-        SwitchLoginEx(false, account, logic::GetInstance()->GetPassword());
+    case kStatusOneDemoAccount:
+        WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", account.GetString());
+        if (result.matchPassword &&
+            (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
+            CConfig::GetInstance()->m_bDemo = 1;
+            SwitchLoginEx(false, account, logic::GetInstance()->GetPassword());
+            return;
+        }
+        if (ConfirmDemoPassword(login, account, result.situation) != 1)
+            HideWaiting();
+        return;
+    case kDemoStatusRelated:
+    case kDemoStatusRelatedOther:
+        WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo confirm pwd related : demoacc=%s",
+                 account.GetString());
+        ConfirmDemoPassword(login, account, result.situation);
+        HideWaiting();
+        return;
+    case kDemoStatusError:
+        WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo ERROR!");
+        HideWaiting();
+        return;
+    default:
         return;
     }
-    HideWaiting();
+}
+
+INT_PTR CBullionTraderDlg::ConfirmDemoPassword(const CString& strReal, const CString& strDemo, int nSituation) {
+    CDlgConfirmPwd dlg(this);
+    dlg.SetRealAccount(strReal);
+    dlg.SetDemoAccount(strDemo);
+    dlg.m_nSituation = nSituation;
+    dlg.SetPrompt(kPromptDemoAccount);
+    return dlg.DoModal();
+}
+
+// ---- a new demo account and the binding dialogs' replies ----------------------------------------------------------
+
+void CBullionTraderDlg::handlernewdemo(const NewDemoResult& result) {
+    const CString account = AnsiToCString(result.demoAccount);
+    WriteLog(1, u"[realdemo] maindlg::handlernewdemo code=%d, demoacc=%d, errcode=%s, errmsg=%s", result.status,
+             std::atoi(result.demoAccount.c_str()), AnsiToCString(result.errorCode).GetString(),
+             AnsiToCString(result.errorMessage).GetString());
+    if (result.status != 0) {
+        HideWaiting();
+        ShowMessageBox(CTextRes::GetInstance()->LoadStringW(kTextNewDemoFailed));
+        return;
+    }
+    WriteLog(1, u"SwitchLoginEx: . bReal=%d, account=%s", 0, account.GetString());
+    if (SwitchAccount(1, account, AnsiToCString(result.password)))
+        m_bSwitchPending = true;
+}
+
+void CBullionTraderDlg::OnBindReplyForwarded(UINT nMessage, const BindResult& result) {
+    logic* pLogic = logic::GetInstance();
+    SwitchLoginEx(result.isReal != 0, AnsiToCString(result.customerNumber), AnsiToCString(result.password));
+    (nMessage == WM_BIND_REAL_RESULT ? pLogic->m_bRealBindPending : pLogic->m_bDemoBindPending) = 0;
 }

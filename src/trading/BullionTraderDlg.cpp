@@ -524,6 +524,18 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (const auto* pResult = reinterpret_cast<const DemoSwitchResult*>(lParam))
             handlerswitchreal2demo(*pResult);
         return 0;
+    case WM_NEW_DEMO_RESULT:
+        if (const auto* pResult = reinterpret_cast<const NewDemoResult*>(lParam))
+            handlernewdemo(*pResult);
+        return 0;
+    case WM_BIND_REAL_RESULT:
+    case WM_BIND_DEMO_RESULT:
+        // Only a bind that succeeded names an account to log in to.
+        if (const auto* pResult = reinterpret_cast<const BindResult*>(lParam); pResult && wParam == 0)
+            OnBindReplyForwarded(message, *pResult);
+        else
+            WriteLog(1, u"bind reply %u without a bound account ignored", message - WM_USER);
+        return 0;
     case WM_NCHITTEST: {
         const CPoint screen(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
         CPoint client = screen;

@@ -59,6 +59,8 @@ struct TradeProduct;
 struct RealSwitchResult;
 struct DemoSwitchResult;
 struct DownloadResult;
+struct NewDemoResult;
+struct BindResult;
 class CDlgWaiting;
 
 // The trading module's start (the login window calls it through TradeModule): makes the controller, the login
@@ -345,6 +347,12 @@ public:
     void HandleDemoToRealResult(const RealSwitchResult& result);
     // Real-to-demo answer (WM_USER+1009).
     void handlerswitchreal2demo(const DemoSwitchResult& result);
+    // A new demo account (WM_USER+1010): logs in to it, or shows the failure.
+    void handlernewdemo(const NewDemoResult& result);
+    // A binding dialog's success forwarded to the controller (WM_USER+4301 real, +4302 demo): logs in to the account.
+    void OnBindReplyForwarded(UINT nMessage, const BindResult& result);
+    // The password confirmation for the demo account of the real one; returns the dialog's result.
+    INT_PTR ConfirmDemoPassword(const CString& strReal, const CString& strDemo, int nSituation);
     // Logs the session out and sends the user back to the login window (the main frame's re-login prompt).
     void ReturnToLogin();
     void ShowWaiting();

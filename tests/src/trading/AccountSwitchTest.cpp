@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "SessionTestSupport.h"
 #include "TradeTestSupport.h"
+#include "login/DLgBindDemoAccount.h"
+#include "login/DlgConfirmPwd.h"
 #include "login/Logic.h"
+#include "login/LogicMessages.h"
 #include "platform/Dialog.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
@@ -204,6 +211,132 @@ TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccoun
             EXPECT_TRUE(log.Has(c.query));
         logic::GetInstance()->WaitForRequests();
     }
+}
+
+// Ends the modal dialog of a switch (a message box, the password confirmation, the demo-account choice) as soon as it
+// is the active window, keeping what it was.
+class SwitchDialogCloser : public CWnd {
+public:
+    SwitchDialogCloser() {
+        CreateEx(0, nullptr, u"switch dialog closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~SwitchDialogCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<std::string> shown; // "box: <text>", "confirm", "choose demo"
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (auto* box = dynamic_cast<CDlgMessage*>(active)) {
+            shown.push_back("box: " + CStringToUtf8(box->m_strMessage));
+            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (auto* confirm = dynamic_cast<CDlgConfirmPwd*>(active)) {
+            shown.emplace_back("confirm");
+            confirm->EndDialog(IDCANCEL);
+        } else if (auto* choose = dynamic_cast<CDLgBindDemoAccount*>(active)) {
+            shown.emplace_back("choose demo");
+            choose->EndDialog(IDCANCEL);
+        }
+    }
+};
+
+// The real-to-demo answer by its status: a failed query is shown, several demo accounts are offered for choice, one
+// demo account with an accepted password switches (here refused by the account-name check), any other is confirmed
+// with its password first, status 6 ends the wait.
+TEST(AccountSwitchTest, RealToDemoAnswerByStatus) {
+    ResetTradeSide();
+    UseProgramTexts();
+    CBullionTraderDlg dlg;
+    const std::string refused = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64705));
+    struct Case {
+        const char* what;
+        int result, status, service;
+        BYTE match;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"query failed", -1, 3, 4108, 1, {"box: " + CStringToUtf8(logic::GetErrorText("E7", "down"))}},
+        {"several demo accounts", 0, 2, 4109, 0, {"choose demo"}},
+        {"one demo account, password accepted", 0, 3, 4108, 1, {refused}},
+        {"one demo account, password to confirm", 0, 3, 4109, 1, {"confirm"}},
+        {"related demo account", 0, 4, 4108, 1, {"confirm"}},
+        {"related demo of another", 0, 5, 4108, 1, {"confirm"}},
+        {"server error", 0, 6, 4108, 1, {}},
+        {"unknown status", 0, 7, 4108, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoSwitchResult result;
+        result.result = c.result;
+        result.errorCode = "E7";
+        result.errorMessage = "down";
+        result.status = c.status;
+        result.situation = c.service;
+        result.matchPassword = c.match;
+        result.account = "../evil";
+        CustomerAccount demo;
+        demo.customerNumber = "31000002";
+        result.accounts = {demo, demo};
+        SwitchDialogCloser closer;
+        dlg.handlerswitchreal2demo(result);
+        EXPECT_EQ(closer.shown, c.shown);
+    }
+}
+
+// A new demo account and a binding dialog's success log in to the account they name (the switch is attempted: the
+// account-name check refuses these names); a failure or a bind without success logs in nowhere.
+TEST(AccountSwitchTest, NewDemoAccountAndBindRepliesLogInToTheirAccount) {
+    ResetTradeSide();
+    UseProgramTexts();
+    SwitchController dlg;
+    ASSERT_TRUE(dlg.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    const std::string refused = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64705));
+    struct Case {
+        const char* what;
+        std::function<void()> reply;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"new demo account failed",
+         [&] {
+             NewDemoResult r;
+             r.status = -2;
+             dlg.SendMessage(WM_NEW_DEMO_RESULT, 0, reinterpret_cast<LPARAM>(&r));
+         },
+         {"box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64702))}},
+        {"new demo account made",
+         [&] {
+             NewDemoResult r;
+             r.status = 0;
+             r.demoAccount = "../evil";
+             dlg.SendMessage(WM_NEW_DEMO_RESULT, 0, reinterpret_cast<LPARAM>(&r));
+         },
+         {refused}},
+        {"real bind forwarded",
+         [&] {
+             BindResult r;
+             r.isReal = 1;
+             r.customerNumber = "../evil";
+             dlg.SendMessage(WM_BIND_REAL_RESULT, 0, reinterpret_cast<LPARAM>(&r));
+         },
+         {refused}},
+        {"demo bind that failed",
+         [&] {
+             BindResult r;
+             r.customerNumber = "../evil";
+             dlg.SendMessage(WM_BIND_DEMO_RESULT, 1, reinterpret_cast<LPARAM>(&r));
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwitchDialogCloser closer;
+        c.reply();
+        EXPECT_EQ(closer.shown, c.shown);
+        EXPECT_FALSE(dlg.m_bSwitchPending);
+    }
+    dlg.DestroyWindow();
 }
 
 } // namespace
