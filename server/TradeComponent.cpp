@@ -1,5 +1,59 @@
 #include "TradeComponent.h"
 
+namespace {
+
+Json::Value AccountJson(const AccountState& a) {
+    Json::Value v(Json::objectValue);
+    v["balance"] = a.balance;
+    v["equity"] = a.equity;
+    v["margin"] = a.margin;
+    v["free_margin"] = a.freeMargin;
+    v["margin_level"] = a.marginLevel;
+    v["warning_amount"] = a.warningAmount;
+    v["stopout_amount"] = a.stopoutAmount;
+    return v;
+}
+
+Json::Value PositionJson(const TradePosition& p) {
+    Json::Value v(Json::objectValue);
+    v["id"] = Json::Int64(p.id);
+    v["symbol"] = p.symbol;
+    v["dir"] = p.dir;
+    v["volume"] = p.volume;
+    v["open_price"] = p.openPrice;
+    v["stop_loss"] = p.stopLoss;
+    v["take_profit"] = p.takeProfit;
+    v["swap"] = p.swap;
+    v["commission"] = p.commission;
+    return v;
+}
+
+Json::Value OrderJson(const TradeOrder& o) {
+    Json::Value v(Json::objectValue);
+    v["id"] = Json::Int64(o.id);
+    v["symbol"] = o.symbol;
+    v["dir"] = o.dir;
+    v["type"] = o.type;
+    v["volume"] = o.volume;
+    v["price"] = o.price;
+    return v;
+}
+
+Json::Value DealJson(const TradeDeal& d) {
+    Json::Value v(Json::objectValue);
+    v["id"] = Json::Int64(d.id);
+    v["position_id"] = Json::Int64(d.positionId);
+    v["symbol"] = d.symbol;
+    v["dir"] = d.dir;
+    v["reason"] = d.reason;
+    v["volume"] = d.volume;
+    v["price"] = d.price;
+    v["profit"] = d.profit;
+    return v;
+}
+
+} // namespace
+
 TradeComponent::TradeComponent(PlatformContext& ctx)
     : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)),
       m_engine(ctx.store, ctx.log, [&ctx] { return ctx.Simulator(); }) {}
@@ -36,6 +90,33 @@ void TradeComponent::RegisterHooks(HookServer& hooks) {
             }
         if (!r.data.isMember("settlement_id"))
             return HookResult::Fail("a settlement at this time was done already");
+        return r;
+    });
+    // Read only: an account's figures at the current prices, its open positions, pending orders and today's deals.
+    hooks.Register("account_state", [this](const Json::Value& body) {
+        std::int64_t accountId = 0;
+        std::string error;
+        if (!HookInt(body, "account_id", accountId, error))
+            return HookResult::Fail(error.empty() ? "account_id is missing" : error);
+        HookResult r;
+        Run([&](TradeEngine& engine) {
+            if (!engine.Account(accountId)) {
+                r = HookResult::Fail("no such account");
+                return std::vector<EngineEvent>{};
+            }
+            const std::int64_t now = m_ctx.clock.Now();
+            r.data["account"] = AccountJson(engine.Figures(accountId, now));
+            r.data["positions"] = Json::Value(Json::arrayValue);
+            for (const TradePosition& p : engine.OpenPositions(accountId))
+                r.data["positions"].append(PositionJson(p));
+            r.data["orders"] = Json::Value(Json::arrayValue);
+            for (const TradeOrder& o : engine.PendingOrders(accountId))
+                r.data["orders"].append(OrderJson(o));
+            r.data["deals"] = Json::Value(Json::arrayValue);
+            for (const TradeDeal& d : engine.Deals(accountId, now - now % 86400, now + 1))
+                r.data["deals"].append(DealJson(d));
+            return std::vector<EngineEvent>{};
+        });
         return r;
     });
 }

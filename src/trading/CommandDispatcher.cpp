@@ -127,6 +127,9 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         const auto* p = static_cast<zep4::CServerNotifySettlementAckCmd*>(pCommand);
         WriteLog(3, u"CMD_SERVER_NOTIFY_SETTLEMENT id(0x%x),weekend=%d,time=%lld.", p->GetRecordId(),
                  p->IsWeekend() ? 1 : 0, static_cast<long long>(p->GetTime()));
+        // A new trading day: the pane's day lists start empty again.
+        if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
+            m_pDlgIndent->ClearDayLists();
         break;
     }
     case wire::kCodeTradeServerTime: {

@@ -1,0 +1,212 @@
+// The trade-list pane against a demo platform of the test's own: the session controller logs account 31000001 in,
+// XAUUSD's price is set by the price hook and filed as the terminal's quote. What the pane lists and the account
+// strip shows is compared with the platform's own account state (its read-only account_state hook), formatted as
+// the pane formats it.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Locale.h"
+#include "platform/Resources.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "support/DemoServer.h"
+#include "support/Pump.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
+
+namespace {
+
+using namespace IndentColumns;
+
+constexpr double kSpread = 0.40; // the platform's spread of XAUUSD: 40 points
+
+int GoldCode() {
+    return CodeIdOf("101");
+}
+
+CString Money(double value) {
+    CString text;
+    text.Format(u"%.2f", value + (value < 0 ? -0.0001 : 0.0001));
+    return text;
+}
+
+class TradePaneServerTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts(0);
+        RegisterResourceImages();
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        WriteConfigCopies(CStringToUtf8(GetAppDir()), server.Ports());
+        SetServerPrice(2650.00);
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_nTradeLoginFlag = 2;
+        CState::GetInstance()->m_bVisitorLogin = 0;
+        AddDictSymbol(GoldCode(), u"101", 2, 1, u"现货黄金");
+        BullionTradeStart(nullptr, "31000001", "demo0001", 0, TRUE, u"Demo");
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+                return controller->IsTradeLoggedIn() && gold && gold->pSymbol &&
+                       controller->m_mapSymbolParams.count("XAUUSD") != 0;
+            },
+            30000));
+        pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        FileQuote(2650.00);
+        TradeModule::GetInstance()->m_cCompanyValue = 0;
+    }
+    void TearDown() override {
+        if (controller) {
+            controller->SendMessage(WM_CLOSE, 0, 0);
+            delete controller;
+        }
+        server.Stop();
+        CState::GetInstance()->m_nTradeLoginFlag = 0;
+        CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+
+    void SetServerPrice(double bid) {
+        Json::Value price;
+        price["symbol"] = "XAUUSD";
+        price["bid"] = bid;
+        price["freeze"] = true;
+        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+    }
+    // The terminal's quote of XAUUSD at the platform's price, pushed to the trade windows as the feed's would be.
+    void FileQuote(double bid) {
+        wire::FeedQuote q;
+        q.nCodeId = GoldCode();
+        q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+        q.fPreClose = static_cast<float>(bid - 10);
+        q.fOpen = q.fPreClose;
+        q.fHigh = static_cast<float>(bid + 20);
+        q.fLow = static_cast<float>(bid - 20);
+        q.fPrice = static_cast<float>(bid);
+        q.fBuy = static_cast<float>(bid + kSpread);
+        q.fSell = static_cast<float>(bid);
+        q.nTime = 1'772'438'400;
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(GoldCode(), q, SAVE_MARKET_LISTED));
+        controller->PushQuoteToTradeWindows(GoldCode());
+    }
+    // A one-click market order (dir 1 buy, 2 sell), answered and listed.
+    void Open(double lots, std::uint8_t dir) {
+        const int before = pane->m_gridChiCang.GetRowCount();
+        ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), dir, 30, lots));
+        CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+        ASSERT_TRUE(PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == before + 1; }, 10000));
+    }
+    // A buy limit order through the session, as the ticket sends one.
+    void PlaceLimit(double lots, double price) {
+        ZEP4_DATA_ORDER order;
+        CCommTools::ZeroStruct(&order);
+        order.type = 2;
+        order.dir = 1;
+        order.symbol = u"XAUUSD";
+        order.volume = lots;
+        order.price = price;
+        order.Type = 2; // good till cancelled
+        order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
+        order.seq = 9001;
+        const int before = pane->m_gridGuaDan.GetRowCount();
+        controller->GetSession()->PendOrder(0, order);
+        ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == before + 1; }, 10000));
+    }
+    Json::Value State() {
+        Json::Value body;
+        body["account_id"] = Json::Int64(CTradeData::GetInstance()->GetUser().nUserID);
+        const Json::Value state = server.Hook("account_state", body);
+        EXPECT_TRUE(state["ok"].asBool()) << state.toStyledString();
+        return state;
+    }
+    static int RowOf(CtrlDll::CGridCtrl2& grid, int idColumn, std::int64_t id) {
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (_wtoi(grid.GetItemText(row, idColumn)) == id)
+                return row;
+        return -1;
+    }
+    // Every position and pending order row and the strip's figures equal the platform's.
+    void ExpectPaneEqualsServer(const char* when) {
+        SCOPED_TRACE(when);
+        const Json::Value state = State();
+        const Json::Value& positions = state["positions"];
+        ASSERT_EQ(pane->m_gridChiCang.GetRowCount() - 1, static_cast<int>(positions.size()));
+        std::int64_t newest = 0;
+        for (const Json::Value& p : positions) {
+            const int row = RowOf(pane->m_gridChiCang, POS_ID, p["id"].asInt64());
+            ASSERT_GT(row, 0) << p["id"].asInt64();
+            EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, POS_LOTS), Money(p["volume"].asDouble()));
+            EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, POS_PRICE), Money(p["open_price"].asDouble()));
+            newest = std::max(newest, p["id"].asInt64());
+        }
+        EXPECT_EQ(RowOf(pane->m_gridChiCang, POS_ID, newest), 1); // newest on top
+        const Json::Value& orders = state["orders"];
+        ASSERT_EQ(pane->m_gridGuaDan.GetRowCount() - 1, static_cast<int>(orders.size()));
+        for (const Json::Value& o : orders) {
+            const int row = RowOf(pane->m_gridGuaDan, ORDER_ID, o["id"].asInt64());
+            ASSERT_GT(row, 0) << o["id"].asInt64();
+            EXPECT_EQ(pane->m_gridGuaDan.GetItemText(row, ORDER_LOTS), Money(o["volume"].asDouble()));
+            EXPECT_EQ(pane->m_gridGuaDan.GetItemText(row, ORDER_PRICE), Money(o["price"].asDouble()));
+        }
+        const Json::Value& account = state["account"];
+        const double balance = account["balance"].asDouble(), equity = account["equity"].asDouble();
+        const struct {
+            int row; // entry of the strip's values
+            double figure;
+        } strip[] = {{2, balance},
+                     {3, equity},
+                     {5, account["margin"].asDouble()},
+                     {6, account["free_margin"].asDouble()},
+                     {7, equity - balance}};
+        for (const auto& f : strip)
+            EXPECT_EQ(CStringToUtf8(pane->m_strAccountValue[f.row]), CStringToUtf8(Money(f.figure))) << f.row;
+    }
+
+    DemoServer server;
+    CBullionTraderDlg* controller = nullptr;
+    CDlgIndent* pane = nullptr;
+};
+
+TEST_F(TradePaneServerTest, ATradingRoundAndAPricePathLeaveThePaneEqualToThePlatform) {
+    Open(1.00, 1);
+    Open(0.50, 2);
+    Open(2.00, 1);
+    PlaceLimit(1.00, 2600.00);
+    ExpectPaneEqualsServer("after the orders");
+    EXPECT_EQ(pane->m_gridTodayDeal.GetRowCount() - 1, 3);
+
+    for (double bid : {2651.30, 2648.70, 2655.00}) {
+        SetServerPrice(bid);
+        FileQuote(bid);
+        ExpectPaneEqualsServer(("at bid " + std::to_string(bid)).c_str());
+    }
+
+    // The day's settlement empties the day lists and keeps the positions and orders.
+    ASSERT_TRUE(server.Hook("settle")["ok"].asBool());
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridTodayDeal.GetRowCount() == 1; }, 10000));
+    EXPECT_EQ(pane->m_gridTodayWin.GetRowCount(), 1);
+    EXPECT_EQ(pane->m_gridDetail[DETAIL_PROFIT].GetRowCount(), 1);
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount() - 1, 3);
+    EXPECT_EQ(pane->m_gridGuaDan.GetRowCount() - 1, 1);
+}
+
+} // namespace
