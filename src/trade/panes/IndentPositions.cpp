@@ -34,6 +34,8 @@ constexpr COLORREF kClickFrame = RGB(255, 0, 0);
 constexpr double kNearPoints = 20.0;
 constexpr double kZeroPrice = 0.001;
 constexpr int kAutoSizeExtra = 20;
+// Quote pushes running (interface thread only): their row updates leave the column widths to the push.
+int s_nQuotePushDepth = 0;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -293,7 +295,10 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
         }
         m_gridChiCang.SetItemText(row, col, CBullionTradeWnd::FormatPrice(level, digits));
     }
-    m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
+    // Inside a quote push the widths are taken once for all its rows: the same widths, since nothing is drawn
+    // in between.
+    if (s_nQuotePushDepth == 0)
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.RedrawRow(row);
 }
@@ -302,16 +307,23 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
     if (!quote)
         return;
     m_gridChiCang.SetRedraw(FALSE, FALSE);
+    bool bUpdated = false;
+    ++s_nQuotePushDepth;
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
         ZEP4_CHICANG_INDENT* stored = PositionOfRow(row);
         if (!stored)
             continue;
         const bool bOwnCode = stored->symbol.Get() == code;
-        if (bOwnCode)
+        if (bOwnCode) {
             ApplyQuoteToPositionRow(quote, stored, row);
-        else if (static_cast<int>(stored->convcodeid) == quoteId)
+            bUpdated = true;
+        } else if (static_cast<int>(stored->convcodeid) == quoteId) {
             RefreshProfitCell(stored, row);
+        }
     }
+    --s_nQuotePushDepth;
+    if (bUpdated)
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
     m_gridChiCang.SetRedraw(TRUE, TRUE);
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.Invalidate(FALSE);

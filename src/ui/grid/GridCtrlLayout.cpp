@@ -1031,11 +1031,9 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
     if (nCol < 0 || nCol >= m_nCols || GetColumnWidth(nCol) == 0)
         return FALSE;
     const UINT nStyle = nAutoSizeStyle ? nAutoSizeStyle : static_cast<UINT>(m_nAutoSizeColumnStyle);
+    // Texts are measured on a memory DC: a window's DC would copy and flush its surface for nothing drawn.
     CDC memDC;
-    CDC* pDC = GetSafeHwnd() ? GetDC() : nullptr;
-    const bool bWindowDC = pDC != nullptr;
-    if (!pDC && memDC.CreateCompatibleDC(nullptr))
-        pDC = &memDC;
+    CDC* pDC = memDC.CreateCompatibleDC(nullptr) ? &memDC : nullptr;
     int nWidth = 0;
     const int nStart = (nStyle & 1) ? 0 : m_nFixedRows;
     const int nEnd = (nStyle & 2) ? m_nRows - 1 : m_nFixedRows - 1;
@@ -1049,8 +1047,6 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
         if (w > nWidth)
             nWidth = w + 5;
     }
-    if (bWindowDC)
-        ReleaseDC(pDC);
     m_arColWidths[static_cast<size_t>(m_arColOrder[static_cast<size_t>(nCol)])] = nWidth;
     if (bResetScroll)
         ResetScrollBars();

@@ -1,0 +1,197 @@
+// The trade-list pane under a quote storm: 200 positions over ten products (two of them cross pairs whose profit
+// converts through a third product's quote) with their holding summary, the account strip and the account panel,
+// filed directly into the store; quotes pushed one product after the other through the session controller's push,
+// then the paints the platform makes for it (pane, grids, panel, all shown). Budget: 1,000 pushes a second keep
+// the interface thread under 10 % busy, that is a push with its paints under 100 us.
+//
+// BM_Push measures the push alone (the windows invalidated, nothing painted); BM_PushAndPaint the push and the
+// paints that follow. The share of painting is (PushAndPaint - Push) / PushAndPaint.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "marketdata/Data.h"
+#include "marketdata/MarketData.h"
+#include "marketdata/NumberText.h"
+#include "marketdata/State.h"
+#include "platform/Application.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "trade/panes/DlgAccount.h"
+#include "trade/panes/DlgIndent.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/InterfaceSymbol.h"
+#include "trading/TradeData.h"
+
+namespace {
+
+constexpr int kPositionsPerProduct = 20;
+
+struct ProductSpec {
+    const char16_t* name;
+    const char16_t* base;
+    const char16_t* profit;
+    int digits;
+    float price;
+};
+// Eight products priced in dollars (one with the dollar as base) and two cross pairs converting through USDJPY.
+constexpr ProductSpec kProducts[] = {
+    {u"XAUUSD", u"XAU", u"USD", 2, 2000.0f}, {u"XAGUSD", u"XAG", u"USD", 3, 24.5f},
+    {u"XPTUSD", u"XPT", u"USD", 2, 950.0f},  {u"XPDUSD", u"XPD", u"USD", 2, 1020.0f},
+    {u"EURUSD", u"EUR", u"USD", 5, 1.085f},  {u"GBPUSD", u"GBP", u"USD", 5, 1.265f},
+    {u"AUDUSD", u"AUD", u"USD", 5, 0.655f},  {u"USDJPY", u"USD", u"JPY", 3, 150.2f},
+    {u"EURJPY", u"EUR", u"JPY", 3, 163.0f},  {u"GBPJPY", u"GBP", u"JPY", 3, 190.0f},
+};
+constexpr int kProductCount = static_cast<int>(std::size(kProducts));
+
+wire::FeedQuote QuoteOf(int code, const ProductSpec& spec, int step) {
+    const float move = static_cast<float>((step % 7) - 3) * (spec.digits >= 5 ? 0.0001f : 0.05f);
+    wire::FeedQuote q;
+    q.nCodeId = code;
+    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+    q.fSell = spec.price + move;
+    q.fBuy = q.fSell + (spec.digits >= 5 ? 0.0002f : 0.3f);
+    q.fPrice = q.fSell;
+    q.fHigh = spec.price * 1.01f;
+    q.fLow = spec.price * 0.99f;
+    q.nTime = 1700000000 + step;
+    return q;
+}
+
+// The store, the controller's windows and the quote codes, made once for all runs.
+struct Scene {
+    CBullionTraderDlg controller;
+    CDlgIndent pane;
+    CDlgAccount account;
+    std::vector<int> codes;
+    int step = 0;
+
+    Scene() {
+        RegisterResourceImages();
+        CState::GetInstance()->m_nTradeLoginFlag = 2;
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CTradeData* store = CTradeData::GetInstance();
+        ZEP4_GROUP_INFO group;
+        group.Currency = u"USD";
+        store->SetAccountGroup(group);
+        ZEP4_ACCOUNT_INFO& figures = store->GetAccount();
+        figures.Balance = 1000000;
+        figures.Margin = 200000;
+        for (int i = 0; i < kProductCount; ++i) {
+            const ProductSpec& spec = kProducts[i];
+            ZEP4_DATA_SYMBOL s;
+            s.id = static_cast<std::uint32_t>(i + 1);
+            s.Name = spec.name;
+            s.Source = spec.name;
+            s.DipName = spec.name;
+            s.Digits = static_cast<std::uint8_t>(spec.digits);
+            s.Enable = 1;
+            s.uTradeState = 1;
+            s.Contract = 100;
+            s.marginInitial = 1000;
+            s.PipsRatio = 10;
+            s.strBaseCurrency_ = spec.base;
+            s.strProfitCurrency_ = spec.profit;
+            CInterfaceSymbol::GetInstance()->Add(s);
+            store->MapProduct(s);
+            const std::u16string name(spec.name);
+            const std::string narrow(name.begin(), name.end());
+            const int code = static_cast<int>(PackShortCode(narrow.c_str()));
+            auto info = std::make_unique<SymbolInfo>();
+            info->nCodeId = code;
+            info->nDigits = spec.digits;
+            info->nClientMask = 1;
+            std::copy(name.begin(), name.end(), info->szCode);
+            CData::GetInstance()->m_dict.m_mapSymbols[code] = std::move(info);
+            CData::GetInstance()->m_market.SaveOneMarket(code, QuoteOf(code, spec, 0), SAVE_MARKET_LISTED);
+            codes.push_back(code);
+        }
+        pane.Create(CDlgIndent::IDD, nullptr);
+        account.Create(CDlgAccount::IDD, nullptr);
+        controller.m_pDlgIndent = &pane;
+        controller.m_pDlgAccount = &account;
+        if (!pane.m_bExpand)
+            pane.OnExpandButton(); // the holding summary beside the positions
+        pane.SetWindowPos(nullptr, 0, 0, 1400, 420, SWP_NOZORDER);
+        pane.ShowWindow(SW_SHOW);
+        account.ShowWindow(SW_SHOW);
+        std::uint32_t id = 100;
+        for (int i = 0; i < kProductCount; ++i)
+            for (int k = 0; k < kPositionsPerProduct; ++k) {
+                _st_Data2_Pos p;
+                p.posid = id++;
+                p.symbol = kProducts[i].name;
+                p.volume = 0.1 * (1 + k % 5);
+                p.dr = static_cast<std::uint8_t>(k % 2 ? 1 : 2);
+                p.price = kProducts[i].price * (1.0 + 0.001 * (k % 9 - 4));
+                store->AddPosition(p);
+                controller.ApplyPositionAdd(p);
+            }
+        controller.PushQuoteToTradeWindows(0);
+        Paint();
+    }
+    ~Scene() {
+        controller.m_pDlgIndent = nullptr;
+        controller.m_pDlgAccount = nullptr;
+        pane.DestroyWindow();
+        account.DestroyWindow();
+    }
+    // The next product's quote, filed and pushed.
+    void Push() {
+        const int i = step % kProductCount;
+        CData::GetInstance()->m_market.SaveOneMarket(codes[i], QuoteOf(codes[i], kProducts[i], step / kProductCount + 1),
+                                                     SAVE_MARKET_LISTED);
+        controller.PushQuoteToTradeWindows(codes[i]);
+        ++step;
+    }
+    // The paints waiting after a push (no waiting for further events).
+    static void Paint() { AfxPumpMessages(0); }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void Label(benchmark::State& state, const Scene& scene) {
+    state.counters["positions"] = static_cast<double>(scene.pane.m_gridChiCang.GetRowCount() - 1);
+    state.counters["summary_rows"] = static_cast<double>(scene.pane.m_gridDetail[DETAIL_HOLDING].GetRowCount() - 1);
+}
+
+void BM_Push(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        scene.Push();
+        state.PauseTiming();
+        Scene::Paint(); // painted outside the measure, so every push starts from a painted pane
+        state.ResumeTiming();
+    }
+    Label(state, scene);
+}
+BENCHMARK(BM_Push)->Unit(benchmark::kMicrosecond);
+
+void BM_PushAndPaint(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state) {
+        scene.Push();
+        Scene::Paint();
+    }
+    Label(state, scene);
+}
+BENCHMARK(BM_PushAndPaint)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PlatformInitApplication(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
