@@ -2,9 +2,9 @@
 // the open-real-account request of the session controller.
 
 #include "core/ClientConfig.h"
-#include "core/LogWriter.h"
 #include "marketdata/State.h"
 #include "platform/Desktop.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 
 namespace {
@@ -18,5 +18,6 @@ void TradeModule::RunExternalLink() {
             ShellExecute(nullptr, u"open", url, nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }
-    WriteLog(1, u"RunExternalLink: the session controller's open-real-account request is not linked yet");
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg())
+        controller->toolbarClickRegisterRealAccount();
 }

@@ -312,10 +312,7 @@ LRESULT CDlgIndent::OnDepositButton() {
 
 void CDlgIndent::RunAccountCentreDeposit() {
     const CString caption(kDepositCaption);
-    if (m_fnAccountCenterMenu)
-        m_fnAccountCenterMenu(caption);
-    else // the trading module's account-centre menu comes with the session controller's report pages
-        WriteLog(1, u"CDlgIndent: account centre action %s not linked yet", caption);
+    m_fnAccountCenterMenu ? m_fnAccountCenterMenu(caption) : TradeModule::DoAccountCenterMenu(caption);
 }
 
 void CDlgIndent::OnAccountGridClick(int row, int col) {
