@@ -252,8 +252,8 @@ public:
     CSize m_sizeFloat{0, 0};
     // Stands in for the trade disclaimer dialog when set (its answer: IDOK to go on); unset, the dialog runs.
     std::function<int()> m_fnTradeDisclaimer;
-    // The trading module's account-centre action (by caption) and external link; the external link defaults to
-    // TradeModule::RunExternalLink when unset.
+    // Stand in for the trading module's account-centre action (by caption) and external link when set; unset,
+    // TradeModule::DoAccountCenterMenu and TradeModule::RunExternalLink run.
     std::function<void(const CString&)> m_fnAccountCenterMenu;
     std::function<void()> m_fnExternalLink;
     CDlgIndentTop m_dlgTop;
