@@ -160,9 +160,8 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     send(wire::kOrderTypeMarket, price["ask"].asDouble(), stopLoss);
     send(wire::kOrderTypeLimit, limit, 0.0);
 
-    // Both are stored when the server's answers arrive; the chart's lines are rebuilt from the store, as the
-    // session controller's list appliers have every registered chart host do. (A chart host restored from the
-    // saved layout is not registered with the view's tree, so it hears no trade events of its own.)
+    // Both are stored when the server's answers arrive, and the trade events bring their lines to the start-up
+    // chart (restored from the saved layout) on their own.
     ASSERT_TRUE(PumpUntil(
         [&] {
             const ZEP4_DATA_ORDER* pending = nullptr;
@@ -173,8 +172,8 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
         },
         20000))
         << "positions " << store->GetPositionCount() << ", orders " << store->GetOrders().size();
-    m_view->RebuildTradeLines();
-    ASSERT_TRUE(Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER); }, 5000))
         << "lines " << m_view->m_tradeLines.m_lines.size();
     TradeLineItem* slLine = Line(TRADE_LINE_POSITION_SL);
     EXPECT_NEAR(slLine->dPrice, stopLoss, 1e-6);
@@ -251,7 +250,7 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
         EXPECT_TRUE(PumpUntil([&] { return answerer.boxes >= 1; }, 3000));
         EXPECT_TRUE(PumpUntil([&] { return store->FindOrder(orderId) == nullptr; }, 20000)) << "order still stored";
     }
-    m_view->RebuildTradeLines();
-    EXPECT_EQ(Line(TRADE_LINE_ORDER, orderId), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return Line(TRADE_LINE_ORDER, orderId) == nullptr; }, 5000))
+        << "the cancelled order's line stays";
     EXPECT_NE(Line(TRADE_LINE_POSITION_SL), nullptr); // the position's lines stay
 }

@@ -84,8 +84,10 @@ public:
     IBusinessWnd* m_pTickView = nullptr;
     int m_nBottomReserve = 0; // height kept free under the tree for the docked panes
 
-private:
+    // Makes a chart host one of the tree's registered views (trade events and trade-line rebuilds reach those).
     void Register(CKLineView* pView);
+
+private:
     // Replaces pOld by pNew in pOld's parent split, or makes pNew the root.
     void ReplaceInParent(ITreeNode* pOld, ITreeNode* pNew);
 

@@ -353,6 +353,9 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
         return nullptr;
     }
     wnd->RestoreState(pRecord, nSize);
+    // A restored chart host hears trade events like one made new.
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd.get()))
+        m_wndTree.Register(chart);
     return wnd.release(); // owned by the tree node it becomes
 }
 
