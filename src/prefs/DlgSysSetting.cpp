@@ -134,8 +134,10 @@ void CDlgSysSetting::OnTabChanged(int nTab) {
 
 LRESULT CDlgSysSetting::OnSave() {
     m_page.ApplyDefaultModes();
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->m_hWnd)
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->m_hWnd) {
         frame->ApplyUserTheme();
+        frame->ApplyChartMode();
+    }
     const CString name = GetAutoRunName();
     if (m_chkAutoRun.m_bChecked) {
         if (!SetRunValue(name))
