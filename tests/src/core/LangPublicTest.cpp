@@ -134,6 +134,10 @@ TEST_F(LangPublicTest, MenusComeFromTheTableInForce) {
     std::ofstream(m_langDir / "langEn.txt", std::ios::binary)
         << "[strings]\n2022\tEnglish\n[menu 157]\nPOPUP\tChart\n  ITEM\t33416\tParameters\n  SEPARATOR\n"
            "  POPUP\tMore\tgrayed\n    ITEM\t33415\tDelete\tchecked\n  END\nEND\n";
+    // A table an earlier test of this process read stays loaded: pointing the library elsewhere and back reads it
+    // again with the menus.
+    CTextRes::SetLangDir(CString());
+    CTextRes::SetLangDir(CString(m_langDir.string()));
     EXPECT_EQ(LoadLangMenu(157), nullptr); // no table in force
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
     EXPECT_EQ(LoadLangMenu(999), nullptr);

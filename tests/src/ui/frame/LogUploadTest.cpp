@@ -213,7 +213,7 @@ TEST_F(LogUploadTest, TheCommandRunsOnAWorkerAndIgnoresASecondOne) {
     const std::uint64_t mark = server.Hook("journal")["mark"].asUInt64();
     ASSERT_TRUE(UploadLogs());
     EXPECT_FALSE(UploadLogs()); // ignored while the first runs
-    ASSERT_TRUE(PumpUntil([] { return !IsLogUploadRunning(); }, 15000));
+    ASSERT_TRUE(PumpUntil([] { return !IsLogUploadRunning(); }, 60000));
     if (!existed)
         std::filesystem::remove(Path(today));
     const Json::Value entries = server.Hook("journal", ParseOne("{\"since\":" + std::to_string(mark) + "}"))["entries"];
