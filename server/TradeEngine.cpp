@@ -32,6 +32,7 @@ void TradeEngine::LoadState() {
     sqlite3* db = m_store.Handle();
     m_symbols.clear();
     m_tiers.clear();
+    m_tradeTimes.clear();
     m_levelGroups.clear();
     m_accounts.clear();
     m_orders.clear();
@@ -105,6 +106,16 @@ void TradeEngine::LoadState() {
         t.marginMaint = static_cast<int>(l.Int(5));
         t.hedgedPercent = static_cast<int>(l.Int(6));
         m_tiers[t.symbolId].push_back(t);
+    }
+
+    Statement tt(db, "SELECT symbol_id, day_of_week, start_minute, end_minute, enable FROM trade_times");
+    while (tt.Step()) {
+        TradeTime t;
+        t.dayOfWeek = static_cast<int>(tt.Int(1));
+        t.startMinute = static_cast<int>(tt.Int(2));
+        t.endMinute = static_cast<int>(tt.Int(3));
+        t.enabled = tt.Int(4) != 0;
+        m_tradeTimes[static_cast<int>(tt.Int(0))].push_back(t);
     }
 
     Statement a(db, "SELECT id, number, env, currency, user_id, group_id, enabled, close_only, read_only, visitor, "
@@ -389,11 +400,20 @@ TradeResult TradeEngine::CheckSymbol(const TradeSymbol* s, const AccountState& a
         return TradeResult::CloseOnly;
     if (s->type == 2 && (t < s->startTime || (s->endTime && t >= s->endTime)))
         return TradeResult::MarketClosed;
+    // Open only inside the symbol's stored trading times (what the terminal checks too) while its feed is in a
+    // session and not on holiday: a trading time outside the feed's sessions has no prices to deal at.
+    if (!InTradingTime(*s, t))
+        return TradeResult::MarketClosed;
     const auto sim = m_simulator();
     const Instrument* inst = sim ? sim->Catalog().Find(s->codeId) : nullptr;
     if (!inst || !sim->Catalog().IsTrading(*inst, t))
         return TradeResult::MarketClosed;
     return TradeResult::Ok;
+}
+
+bool TradeEngine::InTradingTime(const TradeSymbol& s, std::int64_t t) const {
+    const auto it = m_tradeTimes.find(s.id);
+    return it != m_tradeTimes.end() && InTradeTimes(it->second, t);
 }
 
 int TradeEngine::ItemCount(std::int64_t accountId) const {

@@ -163,7 +163,8 @@ public:
     // when none is stored (a fresh database).
     void Load(std::int64_t now);
     std::int64_t ProcessedTime() const { return m_processed; }
-    // Reads symbols, tiers and accounts again after the store was edited outside the engine (the edit hooks).
+    // Reads symbols, tiers, trading times and accounts again after the store was edited outside the engine (the edit
+    // hooks).
     void Reload() { LoadState(); }
 
     // Requests (now: the clock's seconds).
@@ -209,6 +210,8 @@ private:
     // Checks shared by the requests: account may trade, symbol tradable and open at t.
     TradeResult CheckAccount(const AccountState& a, bool opening) const;
     TradeResult CheckSymbol(const TradeSymbol* s, const AccountState& a, std::int64_t t, bool opening);
+    // Inside one of the symbol's stored trading times at t.
+    bool InTradingTime(const TradeSymbol& s, std::int64_t t) const;
     int ItemCount(std::int64_t accountId) const;
 
     trade_rules::Conversion ConversionOf(const TradeSymbol& s, int dir, PriceView& view);
@@ -240,6 +243,7 @@ private:
 
     std::map<std::pair<int, std::string>, TradeSymbol> m_symbols; // (group, name)
     std::map<int, std::vector<MarginTier>> m_tiers;               // by symbol id
+    std::map<int, std::vector<TradeTime>> m_tradeTimes;           // by symbol id
     std::map<int, bool> m_levelGroups;                            // group id -> level-margin flag
     std::map<std::int64_t, AccountState> m_accounts;
     std::map<std::int64_t, TradeOrder> m_orders;       // pending only

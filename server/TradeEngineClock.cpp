@@ -115,6 +115,8 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         TradeOrder o = it->second;
         const AccountState& a = *Account(o.accountId);
         const TradeSymbol& s = *Symbol(a.groupId, o.symbol);
+        if (!InTradingTime(s, t))
+            continue; // outside its trading times nothing triggers
         const Prices prices = view.Dealing(s);
         if (!PendingTriggered(o.dir, o.type, o.price, prices))
             continue;
@@ -199,6 +201,8 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         TradePosition p = it->second;
         const AccountState& a = *Account(p.accountId);
         const TradeSymbol& s = *Symbol(a.groupId, p.symbol);
+        if (!InTradingTime(s, t))
+            continue;
         const Prices prices = view.Dealing(s);
         const int reason = StopHit(p.dir, p.stopLoss, p.takeProfit, prices);
         if (!reason)
@@ -228,11 +232,13 @@ void TradeEngine::StopOut(std::int64_t accountId, std::int64_t t, PriceView& vie
         ComputeFigures(a, view, nullptr);
         if (a.stopoutAmount <= 0 || a.equity > a.stopoutAmount)
             break;
-        // The worst loser first.
+        // The worst loser first, of the symbols that trade now.
         const TradePosition* worst = nullptr;
         double worstValue = 0;
         for (const auto& [id, p] : m_positions) {
             if (p.accountId != accountId)
+                continue;
+            if (const TradeSymbol* s = Symbol(a.groupId, p.symbol); !s || !InTradingTime(*s, t))
                 continue;
             const double value = FloatingProfit(p, view) + p.swap + p.commission;
             if (!worst || value < worstValue) {

@@ -117,6 +117,17 @@ bool ValidLots(const TradeSymbol& s, double lots) {
     return std::fabs(steps - std::round(steps)) <= 0.001;
 }
 
+bool InTradeTimes(const std::vector<TradeTime>& times, std::int64_t t) {
+    const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
+    const int weekday = static_cast<int>((day % 7 + 11) % 7); // 1970-01-01 was a Thursday
+    const int minute = static_cast<int>((t - day * 86400) / 60);
+    for (const TradeTime& time : times)
+        if (time.enabled && (time.dayOfWeek == weekday || (weekday == 0 && time.dayOfWeek == 7)) &&
+            time.startMinute <= minute && minute <= time.endMinute)
+            return true;
+    return false;
+}
+
 double MinStopDistance(const TradeSymbol& s) {
     return s.stopLevel / Pow10(s.digits);
 }

@@ -45,6 +45,14 @@ struct MarginTier {
     int hedgedPercent = 100;
 };
 
+// One trading time of a symbol: a weekday (0 or 7 Sunday .. 6 Saturday) and minutes of the UTC day, both ends
+// inclusive (a row of the trading-time list the terminal holds too).
+struct TradeTime {
+    int dayOfWeek = 0;
+    int startMinute = 0, endMinute = 0;
+    bool enabled = true;
+};
+
 namespace trade_rules {
 
 enum Direction { kBuy = 1, kSell = 2 };
@@ -78,6 +86,10 @@ int RangeForAccountType(const TradeSymbol& s, int accountType);
 
 // minVolume <= lots <= maxVolume and a whole number of steps (tolerance 0.001 of a step); finite.
 bool ValidLots(const TradeSymbol& s, double lots);
+
+// True when t (UTC seconds) falls in one of the enabled trading times, as the terminal decides whether a product
+// trades now: the weekday of t and its minute of the day within [startMinute, endMinute].
+bool InTradeTimes(const std::vector<TradeTime>& times, std::int64_t t);
 
 // Minimum and maximum distance of a stop or pending price from its reference, in price units.
 double MinStopDistance(const TradeSymbol& s);

@@ -1,7 +1,8 @@
 // The live edit hooks of the trade servers: symbols, trading times, holidays, margin tiers and the company record
 // change in the store, the engine reads them again (after a holiday edit the price simulator is built again, so
 // prices and trading follow it), the sessions concerned get the live message of the change, and a symbol or
-// trading-time edit bumps its group's list version (persisted) so that the next login asks for the new list.
+// trading-time edit bumps its group's list version (persisted) so that the next login asks for the new list. A new
+// symbol takes its model's trading times (each sent as an added trading time), since it trades only inside them.
 //
 // Each hook takes {"action": ..., "fields": {column: value}}; only the columns below may be set, each with its type,
 // so a hook body never names anything else of the store.
@@ -203,8 +204,9 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
         if (action == "add" && !body["from"].isString())
             return HookResult::Fail("\"from\" names the symbol of the group the new one starts as a copy of");
         return RunHook([&](TradeEngine& engine) {
-            std::int64_t id = 0, version = 0;
+            std::int64_t id = 0, version = 0, timeVersion = 0;
             std::vector<wire::DataSymbol> record;
+            std::vector<wire::TradeTimeInfo> times; // a new symbol's trading times
             m_ctx.store.Transaction([&](Store& store) {
                 sqlite3* db = store.Handle();
                 if (action == "add") {
@@ -222,6 +224,16 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                         throw StoreError("no symbol " + body["from"].asString() + " in group " +
                                          std::to_string(groupId));
                     id = sqlite3_last_insert_rowid(db);
+                    // The new symbol trades when its model does.
+                    Statement copyTimes(db,
+                                        "INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute, "
+                                        "holiday, enable, exclude1, exclude2) SELECT ?1, day_of_week, start_minute, "
+                                        "end_minute, holiday, enable, exclude1, exclude2 FROM trade_times WHERE "
+                                        "symbol_id = (SELECT id FROM symbols WHERE group_id = ?2 AND name = ?3)");
+                    copyTimes.Bind(1, id).Bind(2, groupId).Bind(3, body["from"].asString()).Run();
+                    times = StoredTradeTimes(db, "t.symbol_id = ?1", id);
+                    if (!times.empty())
+                        timeVersion = BumpVersion(db, "time_list_version", groupId);
                 } else {
                     Statement find(db, "SELECT id FROM symbols WHERE group_id = ?1 AND name = ?2");
                     find.Bind(1, groupId).Bind(2, name);
@@ -248,6 +260,10 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                 r.data["sent"] = toGroup(groupId, wire::SymbolAddMessage{record.at(0)});
             else
                 r.data["sent"] = toGroup(groupId, wire::SymbolUpdateMessage{record.at(0)});
+            for (const wire::TradeTimeInfo& t : times)
+                toGroup(groupId, wire::TradeTimeAddMessage{t});
+            if (timeVersion)
+                r.data["time_list_version"] = Json::Int64(timeVersion);
             m_ctx.log.Printf(3, "Trade: symbol %s of group %lld: %s (hook)", name.c_str(),
                              static_cast<long long>(groupId), action.c_str());
             return r;
@@ -258,17 +274,19 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
         const std::string action = Action(body);
         std::string error;
         std::int64_t id = 0;
-        if (action != "add" && action != "update" && action != "delete")
-            return HookResult::Fail("\"action\" is add, update or delete");
+        if (action != "add" && action != "update" && action != "delete" && action != "get")
+            return HookResult::Fail("\"action\" is add, update, delete or get");
         if (!ReadId(body, action == "add" ? "symbol_id" : "id", id, error))
             return HookResult::Fail(error);
         const auto fields = ReadFields(body, kTradeTimeColumns, error);
         if (!fields)
             return HookResult::Fail(error);
+        if (action == "get" && !fields->values.empty())
+            return HookResult::Fail("\"get\" sends the stored trading time and changes nothing");
         if (action == "add" &&
             !(fields->Has("day_of_week") && fields->Has("start_minute") && fields->Has("end_minute")))
             return HookResult::Fail("a new trading time needs day_of_week, start_minute and end_minute");
-        return RunHook([&](TradeEngine&) {
+        return RunHook([&](TradeEngine& engine) {
             std::int64_t groupId = 0, version = 0;
             std::vector<wire::TradeTimeInfo> record;
             m_ctx.store.Transaction([&](Store& store) {
@@ -283,6 +301,8 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                 if (record.empty())
                     throw StoreError("no trading time " + std::to_string(id));
                 groupId = GroupOfSymbol(db, record[0].SymbolID);
+                if (action == "get")
+                    return; // nothing changes: no new version
                 if (action == "delete")
                     Statement(db, "DELETE FROM trade_times WHERE id = ?1").Bind(1, id).Run();
                 else if (action == "update")
@@ -292,6 +312,11 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
             });
             HookResult r;
             r.data["id"] = Json::Int64(id);
+            if (action == "get") {
+                r.data["sent"] = toGroup(groupId, wire::TradeTimeGetMessage{record.at(0)});
+                return r;
+            }
+            engine.Reload(); // orders are taken by the new trading times from now on
             r.data["time_list_version"] = Json::Int64(version);
             if (action == "delete")
                 r.data["sent"] = toGroup(groupId, wire::TradeTimeDeleteMessage{static_cast<std::uint32_t>(id)});
@@ -307,13 +332,15 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
         const std::string action = Action(body);
         std::string error;
         std::int64_t id = 0;
-        if (action != "add" && action != "update")
-            return HookResult::Fail("\"action\" is add or update (a holiday is removed by \"deleted\": 1)");
-        if (action == "update" && !ReadId(body, "id", id, error))
+        if (action != "add" && action != "update" && action != "get")
+            return HookResult::Fail("\"action\" is add, update or get (a holiday is removed by \"deleted\": 1)");
+        if (action != "add" && !ReadId(body, "id", id, error))
             return HookResult::Fail(error);
         const auto fields = ReadFields(body, kHolidayColumns, error);
         if (!fields)
             return HookResult::Fail(error);
+        if (action == "get" && !fields->values.empty())
+            return HookResult::Fail("\"get\" sends the stored holiday and changes nothing");
         if (action == "add" &&
             !(fields->Has("from_time") && fields->Has("to_time") && fields->Has("name") && fields->Has("symbols")))
             return HookResult::Fail("a new holiday needs from_time, to_time, name and symbols");
@@ -329,12 +356,13 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
             });
             HookResult r;
             r.data["id"] = Json::Int64(id);
-            r.data["sent"] = action == "add" ? toGroup(0, wire::HolidayAddMessage{record.at(0)})
-                                             : toGroup(0, wire::HolidayUpdateMessage{record.at(0)});
+            r.data["sent"] = action == "add"   ? toGroup(0, wire::HolidayAddMessage{record.at(0)})
+                             : action == "get" ? toGroup(0, wire::HolidayGetMessage{record.at(0)})
+                                               : toGroup(0, wire::HolidayUpdateMessage{record.at(0)});
             return r;
         });
         // Prices and trading follow the holidays of the store from now on.
-        if (result.ok && m_ctx.reloadSimulator)
+        if (result.ok && action != "get" && m_ctx.reloadSimulator)
             m_ctx.reloadSimulator();
         return result;
     });

@@ -1,7 +1,8 @@
 // The session library against the real trade server: connected directly, through an HTTP CONNECT proxy and through
 // a SOCKS5 proxy with a user name and password (neither password nor token in a log line), it logs in and pages the
 // group's symbol list into its blob; the last page's byte count equals the announced total and DecodeEx of the stored
-// blob gives the pages' records. The position list pages by fifty with the next page's offset.
+// blob gives the pages' records. A trading time and a holiday sent again as they stand come out of the library as
+// fetched records equal to the listed ones. The position list pages by fifty with the next page's offset.
 
 #include <cstring>
 
@@ -138,6 +139,75 @@ TEST(SessionThroughServerTest, TheLibraryLogsInThroughProxiesAndPagesTheSymbolLi
         }
     }
     CGroupSymbolListAckCmd::ResetPaging();
+}
+
+TEST(SessionThroughServerTest, ATradingTimeAndAHolidaySentAsTheyStandReachTheLibraryAsFetchedRecords) {
+    DemoServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    zep4::CGroupTradeTimeListAckCmd::ResetPaging();
+    sessiontest::SessionRig rig;
+    rig.Connect(0, static_cast<std::uint16_t>(server.Port("trade_demo")));
+    ASSERT_TRUE(rig.events.Wait("connect 0"));
+    ZEP4_USERLOGIN login;
+    login.SetAccountLogin(u"31000001", u"demo0001");
+    rig.session->Login2(login);
+    ASSERT_TRUE(rig.events.Wait("cmd 0x1218"));
+
+    // A trading time as the group's list gives it, and a holiday as its live add gives it.
+    rig.session->GetGroupTradeTimeList(0, kDemoGroup, 0);
+    ASSERT_TRUE(rig.events.Wait("cmd 0x120C"));
+    auto page = Take<zep4::CGroupTradeTimeListAckCmd>(rig.store);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->Depack());
+    std::vector<ZEP4_TRADETIME_INFO> times;
+    ASSERT_TRUE(page->GetList(times));
+    ASSERT_FALSE(times.empty());
+    const ZEP4_TRADETIME_INFO listed = times.back();
+    Json::Value holiday;
+    holiday["action"] = "add";
+    holiday["fields"]["from_time"] = Json::Int64(1772668800);
+    holiday["fields"]["to_time"] = Json::Int64(1772755199);
+    holiday["fields"]["name"] = "Spring";
+    holiday["fields"]["symbols"] = "XAUUSD,XAGUSD";
+    const Json::Value added = server.Hook("holiday_edit", holiday);
+    ASSERT_TRUE(added["ok"].asBool()) << added.toStyledString();
+    ASSERT_TRUE(rig.events.Wait("cmd 0x1C01"));
+    auto add = Take<zep4::CHolidayAddAckCmd>(rig.store);
+    ASSERT_NE(add, nullptr);
+    ZEP4_HOLIDAY_INFO addedHoliday;
+    ASSERT_TRUE(add->GetInfo(addedHoliday));
+
+    // Each sent again as it stands: the library hands out the same records as fetched ones.
+    Json::Value get;
+    get["action"] = "get";
+    get["id"] = listed.ID;
+    ASSERT_TRUE(server.Hook("session_edit", get)["ok"].asBool());
+    get["id"] = added["id"];
+    ASSERT_TRUE(server.Hook("holiday_edit", get)["ok"].asBool());
+    ASSERT_TRUE(rig.events.Wait("cmd 0x1E04"));
+    ASSERT_TRUE(rig.events.Wait("cmd 0x1C04"));
+    auto time = Take<zep4::CTradeTimeGetAckCmd>(rig.store);
+    ASSERT_NE(time, nullptr);
+    ZEP4_TRADETIME_INFO fetched;
+    ASSERT_TRUE(time->GetInfo(fetched));
+    EXPECT_EQ(fetched.ID, listed.ID);
+    EXPECT_EQ(fetched.SymbolID, listed.SymbolID);
+    EXPECT_EQ(fetched.DayOfWeek, listed.DayOfWeek);
+    EXPECT_EQ(fetched.StartTime, listed.StartTime);
+    EXPECT_EQ(fetched.EndTime, listed.EndTime);
+    EXPECT_EQ(fetched.Enable, listed.Enable);
+    auto day = Take<zep4::CHolidayGetAckCmd>(rig.store);
+    ASSERT_NE(day, nullptr);
+    ZEP4_HOLIDAY_INFO fetchedHoliday;
+    ASSERT_TRUE(day->GetInfo(fetchedHoliday));
+    EXPECT_EQ(fetchedHoliday.ID, addedHoliday.ID);
+    EXPECT_EQ(fetchedHoliday.FromTime, 1772668800);
+    EXPECT_EQ(fetchedHoliday.ToTime, 1772755199);
+    EXPECT_EQ(fetchedHoliday.SymbolList, addedHoliday.SymbolList);
+    EXPECT_EQ(fetchedHoliday.name, AnsiToCString("Spring"));
+    EXPECT_EQ(fetchedHoliday.Enable, 1);
+    zep4::CGroupTradeTimeListAckCmd::ResetPaging();
 }
 
 TEST(SessionThroughServerTest, PositionsComeInPagesOfFiftyCarryingTheNextOffset) {

@@ -373,6 +373,69 @@ TEST_F(TradeEngineTest, PendingOrdersTriggerAndStopsHitAsPricesMove) {
     EXPECT_TRUE(engine->Advance(kTuesday + 400).empty());
 }
 
+TEST_F(TradeEngineTest, StoredTradingTimesDecideWhenASymbolTradesAndTriggers) {
+    Open(kTuesday);
+    SetBid("XAUUSD", kTuesday - 60, 2650.00);
+    SetBid("EURUSD", kTuesday - 60, 1.08000);
+    const std::int64_t acc = AccountId("31000001");
+    const std::int64_t goldId = [&] {
+        Statement st(store->Handle(), "SELECT s.id FROM symbols s JOIN accounts a ON a.group_id = s.group_id WHERE "
+                                      "a.id = ?1 AND s.name = 'XAUUSD'");
+        st.Bind(1, acc);
+        return st.Step() ? st.Int(0) : 0;
+    }();
+    ASSERT_NE(goldId, 0);
+    // Gold's Tuesday times as the store holds them (10:00 UTC lies inside them).
+    auto editTuesday = [&](const char* set) {
+        Statement(store->Handle(), (std::string("UPDATE trade_times SET ") + set +
+                                    " WHERE symbol_id = ?1 AND day_of_week = 2 AND start_minute <= 600")
+                                       .c_str())
+            .Bind(1, goldId)
+            .Run();
+        engine->Reload();
+    };
+    const TradeOrder limit = engine->PlaceOrder(Pending(acc, "XAUUSD", 1, 2, 1.0, 2645.00), kTuesday).back().order;
+    const int endMinute = [&] {
+        Statement st(store->Handle(), "SELECT MAX(end_minute) FROM trade_times WHERE symbol_id = ?1 AND "
+                                      "day_of_week = 2 AND start_minute <= 600");
+        st.Bind(1, goldId);
+        return st.Step() ? static_cast<int>(st.Int(0)) : 0;
+    }();
+    ASSERT_GT(endMinute, 600);
+
+    // Each step: an edit of gold's Tuesday times (or none), then a market order of the symbol and its result.
+    const std::string reopen = "end_minute = " + std::to_string(endMinute) + ", enable = 1";
+    const struct {
+        std::string edit;
+        const char* symbol;
+        std::uint32_t result;
+    } steps[] = {
+        {"end_minute = 599", "XAUUSD", 5}, // the session now ended a minute ago
+        {"", "EURUSD", 0},                 // other symbols trade on
+        {reopen, "XAUUSD", 0},
+        {"enable = 0", "XAUUSD", 5},
+    };
+    std::int64_t t = kTuesday;
+    for (const auto& step : steps) {
+        if (!step.edit.empty())
+            editTuesday(step.edit.c_str());
+        t += 5;
+        EXPECT_EQ(Last(engine->PlaceOrder(Market(acc, step.symbol, 1, 0.1), t)).result, step.result)
+            << step.symbol << " after " << step.edit;
+    }
+    // Closed, the ask falls through the limit: nothing triggers.
+    SetBid("XAUUSD", kTuesday + 60, 2644.50);
+    EXPECT_TRUE(engine->Advance(kTuesday + 90).empty());
+    ASSERT_EQ(engine->PendingOrders(acc).size(), 1u);
+    // Open again, the next tick fills it.
+    editTuesday(reopen.c_str());
+    const auto events = engine->Advance(kTuesday + 120);
+    const EngineEvent* fill = Find(events, EngineEvent::kOrderUpdate);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->order.id, limit.id);
+    EXPECT_EQ(fill->order.status, 2);
+}
+
 TEST_F(TradeEngineTest, StopOutClosesTheWorstLoserFirstUntilEquityIsAboveTheAmount) {
     Open(kTuesday);
     SetBid("XAUUSD", kTuesday - 60, 2650.00);

@@ -366,7 +366,8 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         received.push_back(frames.back());
         ids.push_back(answer["id"].asInt64());
     }
-    // The trading time and the tier added above, changed and then removed.
+    // The trading time and the tier added above, changed, sent again as they stand and then removed; the holiday
+    // sent again as it stands.
     const std::string tradeTime = std::to_string(ids[3]), tier = std::to_string(ids[6]);
     const struct {
         const char* hook;
@@ -376,6 +377,8 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
     } changes[] = {
         {"session_edit", R"({"action":"update","id":)" + tradeTime + R"(,"fields":{"end_minute":90}})", &demo,
          wire::kCodeTradeTimeUpdate},
+        {"session_edit", R"({"action":"get","id":)" + tradeTime + "}", &demo, wire::kCodeTradeTimeGet},
+        {"holiday_edit", R"({"action":"get","id":)" + std::to_string(ids[4]) + "}", &real, wire::kCodeHolidayGet},
         {"session_edit", R"({"action":"delete","id":)" + tradeTime + "}", &demo, wire::kCodeTradeTimeDelete},
         {"tier_edit", R"({"action":"update","id":)" + tier + R"(,"fields":{"margin_init":550}})", &level,
          wire::kCodeMarginLevelUpdate},
@@ -389,6 +392,14 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         const wire::Frame& f = frames.back();
         if (const auto* m = Body<wire::TradeTimeUpdateMessage>(f))
             EXPECT_EQ(m->record.EndTime, 90);
+        if (const auto* m = Body<wire::TradeTimeGetMessage>(f)) {
+            EXPECT_EQ(m->record.ID, ids[3]);
+            EXPECT_EQ(m->record.EndTime, 90);
+        }
+        if (const auto* m = Body<wire::HolidayGetMessage>(f)) {
+            EXPECT_EQ(m->record.ID, ids[4]);
+            EXPECT_EQ(m->record.name, "Closed");
+        }
         if (const auto* m = Body<wire::TradeTimeDeleteMessage>(f))
             EXPECT_EQ(m->nId, ids[3]);
         if (const auto* m = Body<wire::MarginLevelUpdateMessage>(f)) {
@@ -398,7 +409,7 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         if (const auto* m = Body<wire::MarginLevelDeleteMessage>(f))
             EXPECT_EQ(m->nId, ids[6]);
     }
-    // The real session heard of the holiday and the company and of nothing else.
+    // The real session heard of the holiday (added and sent again) and the company and of nothing else.
     real.Send(wire::KeepAliveRequest{}, 5);
     EXPECT_EQ(Codes(real.Until(wire::kCodeKeepAliveAnswer)), std::vector<std::uint16_t>{wire::kCodeKeepAliveAnswer});
 
@@ -443,8 +454,9 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
     const auto frames = next.Until(wire::kCodeListVersion);
     ASSERT_FALSE(frames.empty());
     const auto& versions = Body<wire::ListVersionMessage>(frames.back())->record;
-    EXPECT_EQ(versions.SymbolListVersion, 4u);    // shipped 1, then add, update, delete
-    EXPECT_EQ(versions.TradeTimeListVersion, 4u); // shipped 1, then add, update, delete
+    EXPECT_EQ(versions.SymbolListVersion, 4u); // shipped 1, then add, update, delete
+    // Shipped 1, then the new symbol's times, add, update, delete (sending a time again changes nothing).
+    EXPECT_EQ(versions.TradeTimeListVersion, 5u);
     for (const wire::Frame& f : frames)
         if (const auto* company = Body<wire::CompanyMessage>(f))
             EXPECT_EQ(company->cFlag, 3);
@@ -486,6 +498,70 @@ TEST_F(TradeHooksTest, AHolidayEditClosesTheSymbolsItNamesUntilItIsSwitchedOff) 
         const auto answer = c.Until(wire::kCodeSimpleResponse);
         ASSERT_NE(LastAnswer(answer), nullptr) << step.symbol;
         EXPECT_EQ(LastAnswer(answer)->nResult, step.result) << step.symbol << " " << step.edit;
+    }
+}
+
+TEST_F(TradeHooksTest, ATradingTimeEditClosesTheSymbolForOrdersUntilItIsReopened) {
+    Client c(server.Port("trade_demo"));
+    const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+    const std::int64_t now = server.Hook("clock")["now_ms"].asInt64() / 1000;
+    const int weekday = static_cast<int>((now / 86400 + 4) % 7), minute = static_cast<int>(now % 86400 / 60);
+
+    // Gold's trading times that hold now, from the group's list as the terminal pages it.
+    c.Send(wire::ListRequest<wire::kCodeGroupSymbolList>{0, 1, 0}, 2);
+    std::uint32_t gold = 0;
+    for (const auto& f : c.Until(wire::kCodeGroupSymbolList))
+        if (const auto* page = Body<wire::GroupSymbolListPage>(f))
+            for (const auto& r : page->records)
+                if (r.Name == "XAUUSD")
+                    gold = r.id;
+    ASSERT_NE(gold, 0u);
+    std::vector<wire::TradeTimeInfo> current;
+    std::uint32_t offset = 0;
+    for (int pages = 0; pages < 100; ++pages) {
+        c.Send(wire::ListRequest<wire::kCodeGroupTradeTimeList>{0, 1, offset}, 3);
+        const auto frames = c.Until(wire::kCodeGroupTradeTimeList);
+        ASSERT_FALSE(frames.empty());
+        const auto* page = Body<wire::GroupTradeTimeListPage>(frames.back());
+        for (const auto& r : page->records)
+            if (r.SymbolID == gold && r.Enable && r.DayOfWeek % 7 == weekday && r.StartTime <= minute &&
+                minute <= r.EndTime)
+                current.push_back(r);
+        offset = page->nNextOffset;
+        if (page->nFinished)
+            break;
+    }
+    ASSERT_FALSE(current.empty());
+
+    // Every one of them edited alike.
+    auto editAll = [&](const std::string& fields) {
+        for (const auto& r : current)
+            Hook("session_edit",
+                 (R"({"action":"update","id":)" + std::to_string(r.ID) + R"(,"fields":)" + fields + "}").c_str());
+    };
+    // Each step: an edit of those times (or none), then a market order of the symbol and its result.
+    const std::string endedBefore = R"({"end_minute":)" + std::to_string(minute - 1) + "}";
+    const struct {
+        std::string fields;
+        const char* symbol;
+        std::uint32_t result;
+    } steps[] = {
+        {endedBefore, "XAUUSD", 5},
+        {"", "EURUSD", 0},
+        {R"({"end_minute":1439})", "XAUUSD", 0},
+        {R"({"enable":0})", "XAUUSD", 5},
+        {R"({"enable":1})", "XAUUSD", 0},
+    };
+    std::uint32_t seq = 70;
+    for (const auto& step : steps) {
+        if (!step.fields.empty())
+            editAll(step.fields);
+        ++seq;
+        c.Send(MarketOrder(user, seq, step.symbol), seq);
+        const auto answer = c.Until(wire::kCodeSimpleResponse);
+        ASSERT_NE(LastAnswer(answer), nullptr) << step.symbol;
+        EXPECT_EQ(LastAnswer(answer)->nResult, step.result) << step.symbol << " after " << step.fields;
     }
 }
 
@@ -535,6 +611,9 @@ TEST_F(TradeHooksTest, MessageServerFaultsAndBadHookBodies) {
         {"symbol_edit", R"({"action":"update","group":1,"symbol":"NOSUCH","fields":{"spread":1}})"},
         {"symbol_edit", R"({"action":"add","group":1,"symbol":"XAUUSD","from":"XAUUSD"})"},
         {"session_edit", R"({"action":"add","symbol_id":1,"fields":{"day_of_week":1}})"},
+        {"session_edit", R"({"action":"get","id":1,"fields":{"enable":0}})"},
+        {"session_edit", R"({"action":"get","id":99999})"},
+        {"holiday_edit", R"({"action":"get","id":99999})"},
         {"holiday_edit", R"({"action":"update","id":99999,"fields":{"enable":0}})"},
         {"tier_edit", R"({"action":"delete","id":99999})"},
         {"company_edit", R"({"order_delay":300})"},

@@ -1,5 +1,5 @@
-// The trading rules the engine shares: dealing prices, lots, stop bands, triggers, margins (hedged and tiered) and
-// the terminal's profit arithmetic with its currency conversions.
+// The trading rules the engine shares: dealing prices, lots, stop bands, triggers, trading times, margins (hedged and
+// tiered) and the terminal's profit arithmetic with its currency conversions.
 
 #include <cmath>
 #include <limits>
@@ -132,6 +132,36 @@ TEST(TradeRulesTest, TriggersAndStopHitsReadTheRightSide) {
     EXPECT_EQ(StopHit(kSell, 100.50, 0, p), 16); // sell: stop-loss on the ask
     EXPECT_EQ(StopHit(kSell, 0, 100.50, p), 32);
     EXPECT_EQ(StopHit(kSell, 100.60, 100.40, p), 0);
+}
+
+TEST(TradeRulesTest, TradingTimesTakeTheWeekdayAndMinuteBothEndsInclusive) {
+    constexpr std::int64_t kTuesday = 1772496000; // 2026-03-03 00:00 UTC
+    constexpr std::int64_t kSunday = kTuesday - 2 * 86400;
+    const std::vector<TradeTime> times = {
+        {2, 600, 720, true},   // Tuesday 10:00-12:00
+        {2, 900, 960, false},  // Tuesday 15:00-16:00, switched off
+        {7, 1320, 1439, true}, // Sunday written as 7
+        {3, 0, 1439, true},    // all of Wednesday
+    };
+    const struct {
+        std::int64_t t;
+        bool open;
+    } cases[] = {
+        {kTuesday + 600 * 60, true},                    // the first minute
+        {kTuesday + 720 * 60 + 59, true},               // the last second of the last minute
+        {kTuesday + 721 * 60, false},                   // the minute after
+        {kTuesday + 599 * 60 + 59, false},              // just before
+        {kTuesday + 930 * 60, false},                   // inside a switched-off time
+        {kSunday + 1320 * 60, true},                    // Sunday as 7
+        {kSunday + 1319 * 60, false},                   // Sunday before its time
+        {kTuesday + 86400 + 1439 * 60 + 59, true},      // Wednesday's last second
+        {kTuesday - 86400 + 650 * 60, false},           // Monday: no time
+        {kTuesday + 7 * 86400 + 650 * 60, true},        // the next Tuesday
+        {kTuesday - 7 * 86400 * 3000 + 650 * 60, true}, // a Tuesday before 1970
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InTradeTimes(times, c.t), c.open) << c.t;
+    EXPECT_FALSE(InTradeTimes({}, kTuesday + 650 * 60)); // no times: never open
 }
 
 TEST(TradeRulesTest, MarginsHedgedAndTiered) {
