@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the demo platform and the terminal against it.
-# Builds only what it runs: the terminal, tessera-server and the program folder they load.
+# Builds only what it runs: the terminal, tessera-server and the program folder they load (the seed indicator store
+# included).
 # With no display set, both run under Xvfb on display :99 (XVFB_DISPLAY=:57 picks another one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/ci/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR" --target tessera tessera-server tessera_runtime
+cmake --build "$BUILD_DIR" --target tessera tessera-server tessera_runtime tessera_formula_seed_file
 APP="$BUILD_DIR/app"
 DATA="$APP/server-data"
 PORTS="$DATA/ports.json"
