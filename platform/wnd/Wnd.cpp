@@ -1699,8 +1699,30 @@ CWnd* CWnd::GetParent() const {
 }
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
-    if (!Alive(this) || !(m_pImpl->style & WS_CHILD) || !Alive(pWndNewParent) || pWndNewParent == this)
+    if (!Alive(this) || !Alive(pWndNewParent) || pWndNewParent == this)
         return nullptr;
+    if (!(m_pImpl->style & WS_CHILD) || !m_pImpl->parent) {
+        // A top-level window (a pop-up, or one whose style was already switched to a child's) given a parent is
+        // put inside it, as docking a pop-up pane expects: it leaves the top-level list and its owner, becomes a
+        // child (its rectangle now read in the parent's client area) and keeps its visibility. A parent inside
+        // the window itself is refused.
+        if (pWndNewParent->GetTopLevelParent() == this)
+            return nullptr;
+        CWnd* oldOwner = m_pImpl->owner;
+        if (g_active == m_hWnd)
+            g_active = nullptr;
+        g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), this), g_topLevels.end());
+        m_pImpl->owner = nullptr;
+        m_pImpl->style = (m_pImpl->style & ~WS_POPUP) | WS_CHILD;
+        m_pImpl->parent = pWndNewParent;
+        ImplOf(pWndNewParent)->children.insert(ImplOf(pWndNewParent)->children.begin(), this);
+        const bool shown = !m_pImpl->widget->isHidden();
+        m_pImpl->widget->setParent(ImplOf(pWndNewParent)->widget); // a child widget from now on
+        SetWidgetGeometry(this);
+        if (shown)
+            m_pImpl->widget->show();
+        return oldOwner;
+    }
     CWnd* old = m_pImpl->parent;
     if (old == pWndNewParent)
         return old;

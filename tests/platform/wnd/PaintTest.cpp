@@ -308,4 +308,45 @@ TEST(Paint, HiddenWindowsNeverShowOverTheirVisibleSiblings) {
     }
 }
 
+// Docking a pane made as a pop-up: given a parent, the pop-up (as it is, or with its style switched to a child's
+// first) becomes that window's child, leaves the top-level windows and is drawn inside the parent where it is moved.
+TEST(Paint, APopUpGivenAParentIsDrawnInsideIt) {
+    for (const bool styledFirst : {false, true}) {
+        SCOPED_TRACE(styledFirst ? "styled as a child first" : "as a pop-up");
+        PaintedWnd frame;
+        frame.fill = RGB(90, 90, 90);
+        PaintedWnd pane;
+        pane.fill = RGB(200, 30, 30);
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(300, 300, 500, 420), nullptr, 0));
+        ASSERT_TRUE(pane.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 60), &frame, 0));
+        ASSERT_EQ(pane.GetParent(), &frame); // its owner while it is a pop-up
+        ASSERT_FALSE(frame.IsChild(&pane));
+
+        EXPECT_EQ(frame.SetParent(&pane), nullptr) << "a window inside the pop-up cannot take it";
+        if (styledFirst)
+            pane.ModifyStyle(WS_POPUP, WS_CHILD);
+        EXPECT_NE(pane.SetParent(&frame), nullptr);
+        pane.MoveWindow(CRect(40, 30, 160, 90));
+        EXPECT_EQ(pane.GetParent(), &frame);
+        EXPECT_TRUE(frame.IsChild(&pane));
+        EXPECT_NE(pane.GetStyle() & WS_CHILD, 0u);
+        EXPECT_TRUE(pane.IsWindowVisible());
+        bool topLevel = false;
+        for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            topLevel = topLevel || h == pane.m_hWnd;
+        EXPECT_FALSE(topLevel);
+
+        frame.UpdateWindow();
+        pane.UpdateWindow();
+        PumpFor(20);
+        const Grab g = GrabWindow(frame);
+        EXPECT_EQ(g.At(45, 35), 0xC81E1Eu) << "the pane's fill inside its place";
+        EXPECT_EQ(g.At(10, 10), 0x5A5A5Au) << "the frame's fill outside it";
+        EXPECT_EQ(g.At(165, 95), 0x5A5A5Au);
+        CRect rc;
+        pane.GetWindowRect(&rc);
+        EXPECT_EQ(rc, CRect(340, 330, 460, 390)) << "the pane's rectangle is read in the frame's client area";
+    }
+}
+
 } // namespace
