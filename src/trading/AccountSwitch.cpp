@@ -186,6 +186,7 @@ void CBullionTraderDlg::OnSwitchAccountDone() {
         mini->RefreshCustomProductList();
     }
     CTradeData::GetInstance()->LoadTradeSetting();
+    RefreshAllTradeDialogs();
     const CState* state = CState::GetInstance();
     auto connected = [](int s) { return s == NET_STATE_CONNECTED || s == NET_STATE_RECONNECTED ? 1 : 0; };
     WriteLog(1, u"switch account success. realquoteconnect=%d, klinequoteconnect=%d",

@@ -42,6 +42,7 @@
 #include "trading/MessagePushRecord.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
+#include "ui/frame/QDStatusBar.h"
 #include "web/DlgAd.h"
 #include "web/DlgReportHtml.h"
 #include "web/NewPopDlg.h"
@@ -619,6 +620,7 @@ LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM wParam, LPARAM) {
         return 0;
     if (m_pDlgIndent)
         m_pDlgIndent->AddRealInfoRow(pRecord);
+    CQDStatusBar::ShowMessageRecord(*pRecord);
     WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", static_cast<long long>(pRecord->time),
              static_cast<int>(pRecord->kind), pRecord->strType.GetString(), pRecord->strContent.GetString());
     return 0;

@@ -30,6 +30,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/QDStatusBar.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -450,6 +451,8 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
         CString account;
         account.Format(u"%u", pInfo->AccID);
         WriteLog(1, u"logininfo : account=%s, token=***", account.GetString());
+        // The ticker's last message belongs to the account logged in before.
+        CQDStatusBar::ClearMessageText();
     } else {
         if (m_bSwitching) {
             m_bSwitching = 0;

@@ -22,6 +22,7 @@ void TradeModule::Start(CWnd* pLoginWnd, const CString& strAccount, const CStrin
     m_hNotifyWnd = pLoginWnd ? pLoginWnd->m_hWnd : nullptr;
     m_nNotifyMsg = kLoginProgressMessage;
     m_nStartFlag = nStartFlag;
+    m_strUserName = strAccount;
     const CString environment = CConfig::GetInstance()->m_bDemo ? u"Demo" : u"Real";
     BullionTradeStart(pMainWnd ? pMainWnd->m_hWnd : nullptr, CStringToAnsi(strAccount).c_str(),
                       CStringToAnsi(strPassword).c_str(), CTextRes::GetInstance()->GetLangType(), TRUE, environment);

@@ -9,6 +9,7 @@
 #include "platform/Wnd.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TradeModule {
@@ -22,6 +23,17 @@ public:
     void StopSession();
     // Stops the session's pending work and lets the session controller go.
     void Shutdown();
+    // The user folder name: the account the last Start logged in with (UserData/<user>/).
+    CString GetUserName() const { return m_strUserName; }
+    // The quote codes of gold and silver against the dollar as the client configuration names them.
+    static CString GetXauusdCode();
+    static CString GetXagusdCode();
+    // The chart's trade button hands its text here; no text command exists, so it does nothing.
+    static void RunStringCommand(const std::string& strCommand);
+    // Shows the message centre at a queued notice (no text) while the session controller holds the notice windows.
+    static void ShowQueuedNotice(int nMsgId);
+    // Shows a quote code in the main view's panes (CMainView::ShowSymbol) while the session controller has a window.
+    static void ForwardDataUpdate(int nCodeId, int nKeepList);
     // TRUE when the window is one of the trade dialogs (the pop-up sweep leaves them alone).
     BOOL IsTradeDialog(HWND hWnd) const;
     // A session controller exists and has a window (a login is running or done).
@@ -67,6 +79,7 @@ public:
 
 private:
     CWnd* m_pController = nullptr;
+    CString m_strUserName;
     std::vector<HWND> m_tradeDialogs;
 };
 
@@ -77,3 +90,19 @@ void OpenReportPage(int nCode);
 // After a login: the first report page signs on for the new session, the stored message lists go and the latest
 // notices are asked again.
 void ClearWebMessages();
+
+// ==== refreshes and pop-ups of the trade windows (TradeWindows.cpp): nothing while the session controller has no
+// window ====
+// After the product data or the name mode changed: the trade-list pane's product names, the order ticket's
+// captions, the mini mode's product list, the main view's symbol panes and the status bar's last trade message.
+void RefreshTradeWindows();
+// After a theme change or an account switch: every trade window that has one re-applies its skin, the mini mode last.
+void RefreshAllTradeDialogs();
+// Hands a data-change code of the main view to the mini mode's handler and returns its answer; without the mini
+// mode window the code itself.
+LRESULT ForwardDataUpdateToMiniMode(int nCode);
+// Shows the message centre (the latest-notice pop-up hidden) signed on afresh at the message of that number. The
+// text is not used: the centre finds a message by its number.
+void ShowPendingPopup(int nMsgId, const CString& strText);
+// The contract sheet of a quote code's product, modal; nothing when the trade side has no sheet for it.
+void ShowContractSpecifications(int nCodeId);

@@ -48,6 +48,9 @@ constexpr WPARAM kCodeLanguage = 23;
 constexpr WPARAM kCodeQuotesReset = 25;
 constexpr WPARAM kCodeAllInvalid = 29;
 constexpr WPARAM kCodeChartReload = 30;
+// Codes the view sends its panes when the product data changed.
+constexpr WPARAM kCodeQuotesChanged = 1;
+constexpr WPARAM kCodeProductsReloaded = 38;
 constexpr UINT kCmdSystemPage = 32980;
 constexpr UINT kCmdSystemPage2 = 33227;
 constexpr UINT kCmdNextPage = 32974;
@@ -733,6 +736,21 @@ void CMainView::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusi
     auto* bar = static_cast<CSeparateBar*>(pNode);
     CollectWndsOfType(bar->m_pFirst, nType, out);
     CollectWndsOfType(bar->m_pSecond, nType, out);
+}
+
+void CMainView::RefreshSymbolViews() {
+    std::vector<IBusinessWnd*> reports, ticks, charts;
+    CollectWndsOfType(GetRoot(), 1, reports);
+    CollectWndsOfType(GetRoot(), 12, ticks);
+    CollectWndsOfType(GetRoot(), 2, charts);
+    if (!ticks.empty()) {
+        auto* tick = static_cast<CFenbiView*>(ticks.front());
+        tick->SetSymbol(tick->GetSymbol());
+    }
+    for (IBusinessWnd* chart : charts)
+        chart->PostMessage(WM_DATA_CHANGED, kCodeProductsReloaded, 0);
+    if (!reports.empty())
+        reports.front()->PostMessage(WM_DATA_CHANGED, kCodeQuotesChanged, 0);
 }
 
 void CMainView::ShowSymbol(int nCodeId, int bKeepList) {

@@ -119,6 +119,9 @@ public:
     // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
     // category bytes when there is exactly one quote list), whether or not the page has a tick view.
     void ShowSymbol(int nCodeId, int bKeepList);
+    // After the product data changed: the first tick view shows its product again, every chart host gets data
+    // code 38 and the first quote list code 1.
+    void RefreshSymbolViews();
     // Every business window under the node whose kind is nType, in tree order (first child first).
     static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
     // Hands the view's menu to the frame's menu bar and lays the frame out again.
