@@ -227,6 +227,10 @@ public:
     std::string m_strEnteredPassword;
     int m_bRealBindPending = 0;
     int m_bDemoBindPending = 0;
+    // The session controller's demo bind ahead of the add-real-account page: set until the bind's reply
+    // (WM_USER+4302) arrives, with the page's ask flag (0 asks the user first).
+    int m_bNoRealAccount = 0;
+    int m_nNoRealAccountAsk = 0;
 
     // ---- reply fields of the last request (guarded by m_csData) ----
     mutable std::recursive_mutex m_csData;

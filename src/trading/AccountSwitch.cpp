@@ -16,6 +16,7 @@
 #include "core/LogWriter.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DLgBindDemoAccount.h"
+#include "login/DlgBindRealAccount.h"
 #include "login/DlgConfirmPwd.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
@@ -49,9 +50,15 @@
 namespace {
 
 constexpr int kStatusNoRealAccount = 1;
+constexpr int kStatusRealAccounts = 2;
+constexpr int kStatusRealAccountsOther = 3;
 constexpr int kStatusOneRealAccount = 4;
 constexpr int kServicePasswordAccepted = 4108;
 constexpr int kServicePasswordAccepted2 = 4114;
+constexpr int kServicePasswordToConfirm = 4109;
+constexpr UINT kTextNoRealCaption = 64669;
+constexpr UINT kTextNoRealAccount = 64672;
+constexpr int kPromptRealAccount = 1;
 constexpr UINT kTextAccountRefused = 64705;
 constexpr UINT kTextCaption = 31018;
 constexpr int kLoginModeSwitch = 3;
@@ -73,6 +80,11 @@ constexpr int kUrlRegisterReal = 1;
 constexpr UINT kTextConfigCentreFailed = 26057;
 constexpr UINT kTextOtherDemoAccount = 64675;
 
+// The service codes that say the typed password was accepted for the related account.
+bool IsPasswordAccepted(int nService) {
+    return nService == kServicePasswordAccepted || nService == kServicePasswordAccepted2;
+}
+
 } // namespace
 
 void CBullionTraderDlg::querybindaccount(const CString& strPhone, const CString& strPassword, int nQueryType,
@@ -93,32 +105,124 @@ void CBullionTraderDlg::HandleDemoToRealResult(const RealSwitchResult& result) {
     }
     if (result.status == kStatusNoRealAccount) {
         HideWaiting();
-        if (!result.errorMessage.empty())
+        if (!result.errorMessage.empty()) {
             ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
-        else
-            WriteLog(1, u"[realdemo] maindlg::'demo->real' the customer has no real account");
+            return;
+        }
+        // The demo-to-real query names the customer's phone in the account field.
+        const std::string& phone = result.phone.empty() ? result.account : result.phone;
+        _HandlerNoRealAccount(AnsiToCString(phone), AnsiToCString(result.uuid), 0);
         return;
     }
-    if (result.status != kStatusOneRealAccount) {
-        // Two or more real accounts: the binding dialog of the login window takes it over.
+    const CString account = AnsiToCString(result.account);
+    const CustomerAccount* related = result.accounts.empty() ? nullptr : &result.accounts.front();
+    if (result.status == kStatusRealAccounts || result.status == kStatusRealAccountsOther) {
+        WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult show bind real dlg: acc=%s", account);
+        CDlgBindRealAccount dlg(this);
+        dlg.m_strRealAccount = account;
+        dlg.m_strDemoAccount = logic::GetInstance()->GetAccount();
+        if (related)
+            dlg.m_account = *related;
+        dlg.m_nSituation = result.situation;
+        dlg.SetPrompt();
+        dlg.DoModal();
         HideWaiting();
         return;
     }
-    const CustomerAccount* related = result.accounts.empty() ? nullptr : &result.accounts.front();
+    if (result.status != kStatusOneRealAccount)
+        return;
     const int match = related ? related->matchPassword : 0;
-    const CString account = AnsiToCString(result.account);
     WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult start login real: acc=%s,bmatch=%d", account,
              match);
     const CString password =
         result.password.empty() ? logic::GetInstance()->GetPassword() : AnsiToCString(result.password);
-    if (match && (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
+    if (match && IsPasswordAccepted(result.situation)) {
         CConfig::GetInstance()->m_bDemo = 0;
         SwitchLoginEx(true, account, password);
         return;
     }
-    // The typed password is not known to fit the real account: the password confirmation of the login window
-    // asks for it; until that dialog exists the session stays as it is.
-    WriteLog(1, u"[realdemo] maindlg::'demo->real' password to confirm: acc=%s", account);
+    if (ConfirmRealPassword(account) != 1)
+        HideWaiting();
+}
+
+void CBullionTraderDlg::OnBindCustomerResult(const RealSwitchResult* pResult) {
+    if (!pResult) {
+        HideWaiting();
+        return;
+    }
+    const RealSwitchResult& result = *pResult;
+    if (result.result != 0) {
+        HideWaiting();
+        if (!result.errorCode.empty() && !result.errorMessage.empty())
+            ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
+        else if (!result.postFailText.empty())
+            ShowMessageBox(
+                logic::GetHttpErrorText("NOT JSON FORMAT DATA", result.resultText + " " + result.postFailText));
+        else
+            ShowMessageBox(logic::GetErrorText(result.errorCode, result.errorMessage));
+        return;
+    }
+    logic* pLogic = logic::GetInstance();
+    const CustomerAccount* first = result.accounts.empty() ? nullptr : &result.accounts.front();
+    const CString relatedAccount = first ? AnsiToCString(first->customerNumber) : AnsiToCString(result.account);
+    // Status 0: the customer has a related real account.
+    if (result.status != 0) {
+        if (first && first->matchPassword && IsPasswordAccepted(result.situation)) {
+            const CString password =
+                result.password.empty() ? pLogic->GetPassword() : AnsiToCString(result.password);
+            SwitchLoginEx(true, relatedAccount, password);
+        } else if (ConfirmRealPassword(relatedAccount) != 1) {
+            HideWaiting();
+        }
+        return;
+    }
+    if (first && !first->customerNumber.empty() && !first->matchPassword) {
+        if (ConfirmRealPassword(relatedAccount) != 1)
+            HideWaiting();
+        return;
+    }
+    if (!result.errorMessage.empty()) {
+        HideWaiting();
+        CString text;
+        text.Format(u"%s%s", AnsiToCString(result.errorCode).GetString(),
+                    AnsiToCString(result.errorMessage).GetString());
+        ShowMessageBox(text);
+        return;
+    }
+    if ((!result.phone.empty() || !result.uuid.empty()) && result.situation != kServicePasswordToConfirm) {
+        _HandlerNoRealAccount(AnsiToCString(result.phone), AnsiToCString(result.uuid), result.openReal);
+        return;
+    }
+    // The login account is bound to the customer first; its reply (WM_USER+4302) opens the add-real-account page.
+    pLogic->m_bNoRealAccount = 1;
+    pLogic->m_nNoRealAccountAsk = result.openReal;
+    pLogic->StartBind(pLogic->GetAccount(), pLogic->GetPassword(), 0, m_hWnd);
+}
+
+void CBullionTraderDlg::_HandlerNoRealAccount(const CString& strPhone, const CString& strUuid, int nAsk) {
+    HideWaiting();
+    logic* pLogic = logic::GetInstance();
+    const CString phone = strPhone.IsEmpty() ? pLogic->GetPhone() : strPhone;
+    if (phone.IsEmpty() || strUuid.IsEmpty())
+        WriteLog(2, u"_HandlerNoRealAccount: phone %s null, uuid %s null", phone.IsEmpty() ? u"is" : u"not",
+                 strUuid.IsEmpty() ? u"is" : u"not");
+    if (nAsk == 0) {
+        CTextRes* texts = CTextRes::GetInstance();
+        if (ShowMessageBox(texts->LoadStringW(kTextNoRealAccount), MB_YESNO, texts->LoadStringW(kTextNoRealCaption)) !=
+            MSGBOX_FIRST)
+            return;
+    }
+    const CString url = CClientConfig::GetInstance()->GetPhoneAddInfoUrl() +
+                        pLogic->BuildWebPageParams(pLogic->m_nCompanyId, pLogic->GetAccount(), phone, u"86", strUuid);
+    ShellExecute(nullptr, u"open", url.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+INT_PTR CBullionTraderDlg::ConfirmRealPassword(const CString& strReal) {
+    CDlgConfirmPwd dlg(this);
+    dlg.SetRealAccount(strReal);
+    dlg.SetDemoAccount(logic::GetInstance()->GetAccount());
+    dlg.SetPrompt(kPromptRealAccount);
+    return dlg.DoModal();
 }
 
 void CBullionTraderDlg::SwitchLoginEx(bool bReal, const CString& strAccount, const CString& strPassword) {
@@ -397,7 +501,7 @@ void CBullionTraderDlg::handlerswitchreal2demo(const DemoSwitchResult& result) {
     case kStatusOneDemoAccount:
         WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", account.GetString());
         if (result.matchPassword &&
-            (result.situation == kServicePasswordAccepted || result.situation == kServicePasswordAccepted2)) {
+            IsPasswordAccepted(result.situation)) {
             CConfig::GetInstance()->m_bDemo = 1;
             SwitchLoginEx(false, account, logic::GetInstance()->GetPassword());
             return;
@@ -449,6 +553,14 @@ void CBullionTraderDlg::handlernewdemo(const NewDemoResult& result) {
 
 void CBullionTraderDlg::OnBindReplyForwarded(UINT nMessage, const BindResult& result) {
     logic* pLogic = logic::GetInstance();
+    if (nMessage == WM_BIND_DEMO_RESULT && pLogic->m_bNoRealAccount) {
+        pLogic->m_bNoRealAccount = 0;
+        pLogic->m_bDemoBindPending = 0;
+        _HandlerNoRealAccount(AnsiToCString(result.mobilePhone), AnsiToCString(result.uuid),
+                              pLogic->m_nNoRealAccountAsk);
+        pLogic->m_nNoRealAccountAsk = 0;
+        return;
+    }
     SwitchLoginEx(result.isReal != 0, AnsiToCString(result.customerNumber), AnsiToCString(result.password));
     (nMessage == WM_BIND_REAL_RESULT ? pLogic->m_bRealBindPending : pLogic->m_bDemoBindPending) = 0;
 }

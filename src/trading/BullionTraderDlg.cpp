@@ -529,13 +529,22 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         if (const auto* pResult = reinterpret_cast<const NewDemoResult*>(lParam))
             handlernewdemo(*pResult);
         return 0;
+    case WM_BOUND_ACCOUNTS_RESULT:
+        OnBindCustomerResult(reinterpret_cast<const RealSwitchResult*>(lParam));
+        return 0;
     case WM_BIND_REAL_RESULT:
     case WM_BIND_DEMO_RESULT:
         // Only a bind that succeeded names an account to log in to.
-        if (const auto* pResult = reinterpret_cast<const BindResult*>(lParam); pResult && wParam == 0)
+        if (const auto* pResult = reinterpret_cast<const BindResult*>(lParam); pResult && wParam == 0) {
             OnBindReplyForwarded(message, *pResult);
-        else
+        } else {
             WriteLog(1, u"bind reply %u without a bound account ignored", message - WM_USER);
+            // The controller's own bind ahead of the add-real-account page failed: the page is not offered later.
+            if (message == WM_BIND_DEMO_RESULT && logic::GetInstance()->m_bNoRealAccount) {
+                logic::GetInstance()->m_bNoRealAccount = 0;
+                HideWaiting();
+            }
+        }
         return 0;
     case WM_NCHITTEST: {
         const CPoint screen(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));

@@ -349,8 +349,16 @@ public:
     void handlerswitchreal2demo(const DemoSwitchResult& result);
     // A new demo account (WM_USER+1010): logs in to it, or shows the failure.
     void handlernewdemo(const NewDemoResult& result);
-    // A binding dialog's success forwarded to the controller (WM_USER+4301 real, +4302 demo): logs in to the account.
+    // The customer's accounts before a bind (WM_USER+7703): log in to the related real account, confirm its
+    // password, offer the add-real-account page, or bind the login account first.
+    void OnBindCustomerResult(const RealSwitchResult* pResult);
+    // A binding dialog's success forwarded to the controller (WM_USER+4301 real, +4302 demo): logs in to the account;
+    // the controller's own demo bind ahead of the add-real-account page opens that page instead.
     void OnBindReplyForwarded(UINT nMessage, const BindResult& result);
+    // Offers (nAsk 0: asks first) and opens the add-real-account page for the customer's phone and uuid.
+    void _HandlerNoRealAccount(const CString& strPhone, const CString& strUuid, int nAsk);
+    // The password confirmation of the real account for the login account; returns the dialog's result.
+    INT_PTR ConfirmRealPassword(const CString& strReal);
     // The password confirmation for the demo account of the real one; returns the dialog's result.
     INT_PTR ConfirmDemoPassword(const CString& strReal, const CString& strDemo, int nSituation);
     // Logs the session out and sends the user back to the login window (the main frame's re-login prompt).

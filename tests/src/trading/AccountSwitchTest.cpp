@@ -10,10 +10,13 @@
 #include "SessionTestSupport.h"
 #include "TradeTestSupport.h"
 #include "login/DLgBindDemoAccount.h"
+#include "login/DlgBindRealAccount.h"
 #include "login/DlgConfirmPwd.h"
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
 #include "platform/Dialog.h"
+#include "platform/desk/ShellOpener.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
@@ -24,6 +27,43 @@ namespace {
 class SwitchController : public CBullionTraderDlg {
 public:
     BOOL OnInitDialog() override { return TRUE; }
+};
+
+// Ends the modal dialog of a switch (a message box, the password confirmation, the demo-account choice) as soon as it
+// is the active window, keeping what it was.
+class SwitchDialogCloser : public CWnd {
+public:
+    SwitchDialogCloser() {
+        CreateEx(0, nullptr, u"switch dialog closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~SwitchDialogCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<std::string> shown; // "box: <text>", "confirm", "choose demo", "bind real"
+    bool yes = false;               // a question box is answered with its first button
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (auto* box = dynamic_cast<CDlgMessage*>(active)) {
+            shown.push_back("box: " + CStringToUtf8(box->m_strMessage));
+            if (yes)
+                box->EndDialog(MSGBOX_FIRST);
+            else
+                box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (auto* confirm = dynamic_cast<CDlgConfirmPwd*>(active)) {
+            shown.emplace_back("confirm");
+            confirm->EndDialog(IDCANCEL);
+        } else if (auto* bind = dynamic_cast<CDlgBindRealAccount*>(active)) {
+            shown.emplace_back("bind real");
+            bind->EndDialog(IDCANCEL);
+        } else if (auto* choose = dynamic_cast<CDLgBindDemoAccount*>(active)) {
+            shown.emplace_back("choose demo");
+            choose->EndDialog(IDCANCEL);
+        }
+    }
 };
 
 TEST(AccountSwitchTest, RefusedAccountNameLeavesTheSession) {
@@ -44,31 +84,36 @@ TEST(AccountSwitchTest, RefusedAccountNameLeavesTheSession) {
     EXPECT_FALSE(dlg.m_bSwitchPending);
 }
 
-TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPasswordAndShowsRefusals) {
+// The demo-to-real answer by its status: a failed query is shown; one real account with an accepted password
+// switches (here refused by the account-name check), else its password is confirmed; several real accounts go to
+// the bind dialog; no real account shows the centre's message or offers the add-real-account page.
+TEST(AccountSwitchTest, DemoToRealAnswerByStatus) {
     ResetTradeSide();
     UseProgramTexts();
     CBullionTraderDlg dlg;
+    const std::string refused = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64705));
+    const std::string noReal = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64672));
     struct Case {
         const char* name;
         int result; // 0: the query succeeded
         int status;
         int service;
         BYTE match;
-        const char* account;
         const char* errorMessage;
-        CString box; // the refusal of the account name when the switch was attempted; empty: none
+        std::vector<std::string> shown;
     };
-    const CString refused = CTextRes::GetInstance()->LoadStringW(64705);
     const Case cases[] = {
-        {"password to confirm (4109)", 0, 4, 4109, 1, "../evil", "", CString()},
-        {"no match", 0, 4, 4108, 0, "../evil", "", CString()},
-        {"another status", 0, 2, 4108, 1, "../evil", "", CString()},
-        {"accepted (4108): the switch starts with the account", 0, 4, 4108, 1, "../evil", "", refused},
-        {"accepted (4114)", 0, 4, 4114, 1, "../evil", "", refused},
-        {"query failed", -1, 4, 4108, 1, "../evil", "down", logic::GetErrorText("E7", "down")},
-        {"no real account, with the centre's message", 0, 1, 4108, 1, "../evil", "none",
-         logic::GetErrorText("E7", "none")},
-        {"no real account", 0, 1, 4108, 1, "../evil", "", CString()},
+        {"password to confirm (4109)", 0, 4, 4109, 1, "", {"confirm"}},
+        {"no match", 0, 4, 4108, 0, "", {"confirm"}},
+        {"accepted (4108): the switch starts with the account", 0, 4, 4108, 1, "", {refused}},
+        {"accepted (4114)", 0, 4, 4114, 1, "", {refused}},
+        {"several real accounts", 0, 2, 4108, 1, "", {"bind real"}},
+        {"real accounts of the phone", 0, 3, 4109, 0, "", {"bind real"}},
+        {"unknown status", 0, 5, 4108, 1, "", {}},
+        {"query failed", -1, 4, 4108, 1, "down", {"box: " + CStringToUtf8(logic::GetErrorText("E7", "down"))}},
+        {"no real account, with the centre's message", 0, 1, 4108, 1, "none",
+         {"box: " + CStringToUtf8(logic::GetErrorText("E7", "none"))}},
+        {"no real account: the page is offered, declined here", 0, 1, 4108, 1, "", {noReal}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,19 +123,15 @@ TEST(AccountSwitchTest, DemoToRealAnswerSwitchesOnlyWithAcceptedPasswordAndShows
         result.errorMessage = c.errorMessage;
         result.status = c.status;
         result.situation = c.service;
-        result.account = c.account;
+        result.account = "../evil";
         result.password = "pw";
         CustomerAccount related;
+        related.customerNumber = "../evil";
         related.matchPassword = c.match;
         result.accounts.push_back(related);
-        BoxCloser closer;
+        SwitchDialogCloser closer;
         dlg.HandleDemoToRealResult(result);
-        if (c.box.IsEmpty()) {
-            EXPECT_TRUE(closer.texts.empty());
-        } else {
-            ASSERT_EQ(closer.texts.size(), 1u);
-            EXPECT_EQ(closer.texts[0], c.box);
-        }
+        EXPECT_EQ(closer.shown, c.shown);
         EXPECT_FALSE(dlg.m_bSwitchPending);
     }
 }
@@ -213,36 +254,6 @@ TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccoun
     }
 }
 
-// Ends the modal dialog of a switch (a message box, the password confirmation, the demo-account choice) as soon as it
-// is the active window, keeping what it was.
-class SwitchDialogCloser : public CWnd {
-public:
-    SwitchDialogCloser() {
-        CreateEx(0, nullptr, u"switch dialog closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 20);
-    }
-    ~SwitchDialogCloser() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<std::string> shown; // "box: <text>", "confirm", "choose demo"
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        CWnd* active = CWnd::GetActiveWindow();
-        if (auto* box = dynamic_cast<CDlgMessage*>(active)) {
-            shown.push_back("box: " + CStringToUtf8(box->m_strMessage));
-            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-        } else if (auto* confirm = dynamic_cast<CDlgConfirmPwd*>(active)) {
-            shown.emplace_back("confirm");
-            confirm->EndDialog(IDCANCEL);
-        } else if (auto* choose = dynamic_cast<CDLgBindDemoAccount*>(active)) {
-            shown.emplace_back("choose demo");
-            choose->EndDialog(IDCANCEL);
-        }
-    }
-};
-
 // The real-to-demo answer by its status: a failed query is shown, several demo accounts are offered for choice, one
 // demo account with an accepted password switches (here refused by the account-name check), any other is confirmed
 // with its password first, status 6 ends the wait.
@@ -337,6 +348,177 @@ TEST(AccountSwitchTest, NewDemoAccountAndBindRepliesLogInToTheirAccount) {
         EXPECT_FALSE(dlg.m_bSwitchPending);
     }
     dlg.DestroyWindow();
+}
+
+
+std::vector<std::string> g_opened;
+
+bool RecordOpen(const char* url) {
+    g_opened.emplace_back(url);
+    return true;
+}
+
+constexpr const char* kAddRealPage = "https://open.example/add";
+
+// The customer without a real account: the add-real-account page of the client configuration with the customer's
+// encrypted query, offered first unless the request was an open-real-account one; and the customer's accounts before
+// a bind (WM_USER+7703) by what they hold.
+class NoRealAccountTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ResetTradeSide();
+        UseProgramTexts();
+        WriteFile("config/qdclt.ini", std::string("[PhoneAccount]\nAddInfoUrl=") + kAddRealPage + "\n");
+        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        g_opened.clear();
+        logic* pLogic = logic::GetInstance();
+        pLogic->SetLoginInfo(u"13800000000", u"31000001", u"pw", 0, 0);
+        pLogic->m_bNoRealAccount = 0;
+        pLogic->m_nNoRealAccountAsk = 0;
+        ASSERT_TRUE(m_dlg.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    }
+    void TearDown() override {
+        logic::GetInstance()->WaitForRequests();
+        PumpFor(20);
+        m_dlg.DestroyWindow();
+        desk::SetShellOpener(m_previousOpener);
+        logic::GetInstance()->m_bNoRealAccount = 0;
+        ResetTradeSide();
+        ProgramFolderFixture::TearDown();
+    }
+    static bool OpenedAddRealPage() {
+        return g_opened.size() == 1 && g_opened[0].rfind(std::string(kAddRealPage) + "?&openFrom=wk_st", 0) == 0 &&
+               g_opened[0].find("&uuid=") != std::string::npos && g_opened[0].find("&login=") != std::string::npos;
+    }
+
+    SwitchController m_dlg;
+    desk::ShellOpener m_previousOpener = nullptr;
+};
+
+TEST_F(NoRealAccountTest, PageIsOfferedOrOpenedByTheAskFlag) {
+    const std::string question = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64672));
+    struct Case {
+        const char* what;
+        int ask;
+        bool yes;
+        std::vector<std::string> shown;
+        bool opened;
+    } cases[] = {
+        {"asked, confirmed", 0, true, {question}, true},
+        {"asked, declined", 0, false, {question}, false},
+        {"not asked", 1, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_opened.clear();
+        SwitchDialogCloser closer;
+        closer.yes = c.yes;
+        m_dlg._HandlerNoRealAccount(u"", u"u-1", c.ask); // an empty phone is the login's
+        EXPECT_EQ(closer.shown, c.shown);
+        EXPECT_EQ(OpenedAddRealPage(), c.opened);
+    }
+    // Without phone and uuid the page still opens, with a log line saying what was missing.
+    logic::GetInstance()->m_strPhone.Empty();
+    TestLog log("no-real-account");
+    g_opened.clear();
+    m_dlg._HandlerNoRealAccount(u"", u"", 1);
+    EXPECT_TRUE(log.Has("_HandlerNoRealAccount: phone is null, uuid is null"));
+    EXPECT_EQ(g_opened.size(), 1u);
+}
+
+TEST_F(NoRealAccountTest, BoundAccountsBeforeABindByWhatTheyHold) {
+    const std::string refused = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64705));
+    const std::string question = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64672));
+    struct Case {
+        const char* what;
+        bool record;
+        int result;
+        int status; // 0: a related real account exists
+        BYTE match;
+        int service;
+        const char* errorMessage;
+        const char* phone;
+        int openReal;
+        std::vector<std::string> shown;
+        bool opened;
+        bool bindSent;
+    };
+    const Case cases[] = {
+        {"no record", false, 0, 0, 0, 4108, "", "", 0, {}, false, false},
+        {"query failed", true, -1, 0, 0, 4108, "down", "", 0,
+         {"box: " + CStringToUtf8(logic::GetErrorText("E9", "down"))}, false, false},
+        {"real account of the phone, password accepted", true, 0, 1, 1, 4108, "", "", 0, {refused}, false, false},
+        {"real account of the phone, password to confirm", true, 0, 1, 1, 4109, "", "", 0, {"confirm"}, false, false},
+        {"related real, password not matching", true, 0, 0, 0, 4108, "", "", 0, {"confirm"}, false, false},
+        {"related real, the centre's message", true, 0, 0, 1, 4108, "busy", "", 0, {"box: E9busy"}, false, false},
+        {"related real, phone, asked first", true, 0, 0, 1, 4108, "", "13800000000", 0, {question}, false, false},
+        {"related real, phone, open-real request", true, 0, 0, 1, 4108, "", "13800000000", 1, {}, true, false},
+        {"related real, password to confirm: bind first", true, 0, 0, 1, 4109, "", "13800000000", 0, {}, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_opened.clear();
+        logic::GetInstance()->m_bNoRealAccount = 0;
+        RealSwitchResult result;
+        result.result = c.result;
+        result.status = c.status;
+        result.situation = c.service;
+        result.errorCode = "E9";
+        result.errorMessage = c.errorMessage;
+        result.phone = c.phone;
+        result.openReal = c.openReal;
+        CustomerAccount related;
+        related.customerNumber = "../evil";
+        related.matchPassword = c.match;
+        result.accounts.push_back(related);
+        TestLog log("bound-accounts");
+        SwitchDialogCloser closer;
+        m_dlg.SendMessage(WM_BOUND_ACCOUNTS_RESULT, 0, c.record ? reinterpret_cast<LPARAM>(&result) : 0);
+        EXPECT_EQ(closer.shown, c.shown);
+        EXPECT_EQ(OpenedAddRealPage(), c.opened);
+        EXPECT_EQ(log.Has("[realdemo]: post request BindCustomer demo acc=31000001"), c.bindSent);
+        EXPECT_EQ(logic::GetInstance()->m_bNoRealAccount, c.bindSent ? 1 : 0);
+        logic::GetInstance()->WaitForRequests();
+        // The bind reaches no account centre here: its failure takes the pending page back.
+        PumpFor(50);
+        EXPECT_EQ(logic::GetInstance()->m_bNoRealAccount, 0);
+        EXPECT_TRUE(g_opened.size() <= 1u);
+        EXPECT_FALSE(m_dlg.m_bSwitchPending);
+    }
+}
+
+// The demo bind the controller sent ahead of the page: its success opens the page with the customer's texts and
+// switches nowhere; the same reply without that bind pending logs in to the account it names.
+TEST_F(NoRealAccountTest, DemoBindReplyOpensThePageOnlyWhenItWasOurs) {
+    const std::string refused = "box: " + CStringToUtf8(CTextRes::GetInstance()->LoadStringW(64705));
+    struct Case {
+        const char* what;
+        int pending;
+        WPARAM parse;
+        std::vector<std::string> shown;
+        bool opened;
+    } cases[] = {
+        {"our bind succeeded", 1, 0, {}, true},
+        {"our bind failed", 1, 1, {}, false},
+        {"a dialog's bind", 0, 0, {refused}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_opened.clear();
+        logic::GetInstance()->m_bNoRealAccount = c.pending;
+        logic::GetInstance()->m_nNoRealAccountAsk = 1;
+        BindResult reply;
+        reply.customerNumber = "../evil";
+        reply.mobilePhone = "13800000000";
+        reply.uuid = "u-1";
+        SwitchDialogCloser closer;
+        m_dlg.SendMessage(WM_BIND_DEMO_RESULT, c.parse, reinterpret_cast<LPARAM>(&reply));
+        EXPECT_EQ(closer.shown, c.shown);
+        EXPECT_EQ(OpenedAddRealPage(), c.opened);
+        EXPECT_EQ(logic::GetInstance()->m_bNoRealAccount, 0);
+    }
 }
 
 } // namespace
