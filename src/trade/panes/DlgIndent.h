@@ -247,7 +247,7 @@ public:
     CRect m_rcNotice[3];
     CRect m_rcNoticeIcon;
     CRect m_rcGridArea;
-    // The floating frame's border (width and height it adds) as the pane manager reports it, and the size given.
+    // The floating frame's border (width and height it adds) as the pane manager last gave it, and the size given.
     CSize m_sizeFrameBorder{0, 0};
     CSize m_sizeFloat{0, 0};
     // Stands in for the trade disclaimer dialog when set (its answer: IDOK to go on); unset, the dialog runs.

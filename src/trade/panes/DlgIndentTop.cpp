@@ -5,6 +5,9 @@
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgIndent.h"
+#include "ui/frame/DragWnd.h"
+#include "ui/frame/PaneManager.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -75,16 +78,34 @@ void CDlgIndentTop::OnPaint() {
         mem.SelectObject(old);
 }
 
+CPaneManager* CDlgIndentTop::FindPaneManager() {
+    CPaneManager* manager = CPaneManager::GetInstance();
+    m_hPaneManager = manager ? manager->GetSafeHwnd() : nullptr;
+    if (!m_hPaneManager)
+        return nullptr;
+    m_nPaneState = manager->m_nState;
+    return manager;
+}
+
 LRESULT CDlgIndentTop::OnFloatButton() {
+    CPaneManager* manager = FindPaneManager();
+    if (const auto* pane = dynamic_cast<const CDlgIndent*>(GetParent())) {
+        m_nSizeMode = pane->m_nSizeMode;
+        if (manager) {
+            manager->m_nSizeMode = m_nSizeMode;
+            if (manager->m_pFloatWnd)
+                manager->m_pFloatWnd->m_bCompact = m_nSizeMode ? TRUE : FALSE;
+        }
+    }
     const int code = m_nPaneState == 1 ? 2 : (m_nPaneState == 2 ? 1 : 0);
-    if (code && m_hPaneManager)
+    if (code && manager)
         ::PostMessage(m_hPaneManager, WM_PANE_REQUEST, static_cast<WPARAM>(code),
                       reinterpret_cast<LPARAM>(GetParent() ? GetParent()->m_hWnd : nullptr));
     return 1;
 }
 
 LRESULT CDlgIndentTop::OnCloseButton() {
-    if (m_hPaneManager)
+    if (FindPaneManager())
         ::PostMessage(m_hPaneManager, WM_PANE_REQUEST, 3, 0);
     return 1;
 }

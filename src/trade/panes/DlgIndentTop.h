@@ -7,6 +7,8 @@
 #include "platform/Dialog.h"
 #include "ui/skin/SkinButton.h"
 
+class CPaneManager;
+
 class CDlgIndentTop : public CDialog {
 public:
     static constexpr UINT IDD = 272;
@@ -27,8 +29,9 @@ public:
     CSkinButton m_buttonFloat;
     CSkinButton m_buttonClose;
     CBitmap m_bmpButton;
-    // The window of the pane manager (requests WM_USER+620) and its last reported state: 1 floating, 2 docked,
-    // 3 closed.
+    // The window of the pane manager (requests WM_USER+620) and its state: 1 floating, 2 docked, 3 closed. The
+    // pane manager's report (code 133) gives the state; a button press reads both from the pane manager itself,
+    // which is made with the main window, after the pane.
     HWND m_hPaneManager = nullptr;
     int m_nPaneState = 2;
     int m_nSizeMode = 1; // the pane's size-mode flag handed over with a float request
@@ -41,4 +44,6 @@ protected:
 
 private:
     void PlaceButtons(int top);
+    // The main view's pane manager, its window and state taken over; null without one.
+    CPaneManager* FindPaneManager();
 };

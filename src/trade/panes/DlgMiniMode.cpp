@@ -16,6 +16,7 @@
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/ColorManager.h"
@@ -620,7 +621,8 @@ LRESULT CDlgMiniMode::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         chooser.DoModal();
         return 0;
     }
-    case kMsgListPane: // the trade-list pane is shown by the session controller's pane entry, not built yet
+    case kMsgListPane:
+        ShowTradeListPane();
         return 1;
     default:
         return CDialog::WindowProc(message, wParam, lParam);

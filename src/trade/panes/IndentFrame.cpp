@@ -15,6 +15,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/PaneManager.h"
 #include "ui/frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
@@ -515,6 +516,8 @@ void CDlgIndent::RestoreFloatSize() {
     height = height < kFloatHeightMin ? kFloatHeightMin : height;
     habit->m_nFloatWidth = width;
     habit->m_nFloatHeight = height;
+    if (const CPaneManager* manager = CPaneManager::GetInstance())
+        m_sizeFrameBorder = manager->GetFrameBorder();
     m_sizeFloat = CSize(width + m_sizeFrameBorder.cx, height - m_sizeFrameBorder.cy);
     if (!m_hWnd)
         return;

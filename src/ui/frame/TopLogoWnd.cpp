@@ -13,6 +13,7 @@
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/TitlBar.h"
 #include "ui/skin/MemDCLy.h"
@@ -38,7 +39,6 @@ constexpr UINT kTextSwitchDemo = 7163;
 constexpr UINT kTextSwitchReal = 7160;
 constexpr int kAdPosition = 101;
 constexpr WPARAM kCodeLanguage = 23;
-constexpr UINT kTradeListCommand = 51054;
 constexpr char16_t kVisitorCaption[] = u"游客";
 constexpr char16_t kRealItem[] = u"真实";
 constexpr char16_t kDemoItem[] = u"模拟";
@@ -323,8 +323,7 @@ LRESULT CTopLogoWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_TOPBAR_TRADE_LIST:
-        if (frame)
-            frame->SendMessage(WM_COMMAND, kTradeListCommand, 0);
+        ShowTradeListPane();
         return 0;
     case WM_TOPBAR_SWITCH:
         ShowSwitchMenu();

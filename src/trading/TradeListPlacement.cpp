@@ -1,0 +1,113 @@
+// Placement of the trade-list pane on request of the frame, the mini window and the trade dialogs.
+
+#include "trading/TradeListPlacement.h"
+
+#include "trade/panes/DlgIndent.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+#include "ui/frame/PaneManager.h"
+
+namespace {
+
+// The pane of the session controller, or null while the controller or either window is missing.
+CDlgIndent* Pane() {
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    if (!controller || !controller->m_hWnd || !controller->m_pDlgIndent || !controller->m_pDlgIndent->m_hWnd)
+        return nullptr;
+    return controller->m_pDlgIndent;
+}
+
+// The pane manager's last carried-out request: 1 floating, 2 docked, 3 closed; 0 without a pane manager.
+int PaneManagerMode() {
+    const HWND hManager = FindPaneManagerWnd();
+    const auto* manager = hManager ? dynamic_cast<const CPaneManager*>(CWnd::FromHandle(hManager)) : nullptr;
+    return manager ? manager->m_nState : 0;
+}
+
+void RequestPlace(const CDlgIndent* pane, WPARAM place) {
+    if (const HWND hManager = FindPaneManagerWnd())
+        ::PostMessage(hManager, WM_PANE_MANAGER, place, reinterpret_cast<LPARAM>(pane->m_hWnd));
+}
+
+// The toggle by the pane manager's mode, then the pane on top.
+void PlaceByMode(CDlgIndent* pane) {
+    switch (PaneManagerMode()) {
+    case CPaneManager::kStateFloating:
+        pane->ScrollAllGridsHome(SW_SHOW);
+        RequestPlace(pane, kPaneManagerDock);
+        break;
+    case CPaneManager::kStateDocked:
+        pane->ScrollAllGridsHome(SW_SHOW);
+        RequestPlace(pane, kPaneManagerFloat);
+        break;
+    case CPaneManager::kStateClosed:
+        pane->RestoreFloatSize();
+        RequestPlace(pane, kPaneManagerDock);
+        break;
+    default:
+        RequestPlace(pane, kPaneManagerFloat);
+        break;
+    }
+    pane->BringWindowToTop();
+}
+
+// A hidden pane shown floating (the mini window's way, where no docked place is on screen).
+void ShowFloating(CDlgIndent* pane) {
+    pane->CenterWindow();
+    pane->ScrollAllGridsHome(SW_SHOW);
+    RequestPlace(pane, kPaneManagerFloat);
+    pane->BringWindowToTop();
+}
+
+bool InMiniMode() {
+    return TradeModule::GetInstance()->m_bMiniMode != FALSE;
+}
+
+} // namespace
+
+void ShowTradeListPane() {
+    CDlgIndent* pane = Pane();
+    if (!pane)
+        return;
+    pane->CenterWindow();
+    PlaceByMode(pane);
+}
+
+void ShowTradeListAfterClose() {
+    CDlgIndent* pane = Pane();
+    if (!pane)
+        return;
+    pane->ShowProfitPage();
+    if (pane->IsWindowVisible())
+        return;
+    pane->CenterWindow();
+    PlaceByMode(pane);
+}
+
+void ShowPendingOrderList() {
+    CDlgIndent* pane = Pane();
+    if (!pane)
+        return;
+    pane->ShowOrderPage();
+    if (InMiniMode() && !pane->IsWindowVisible())
+        ShowFloating(pane);
+}
+
+void ShowPositionList() {
+    CDlgIndent* pane = Pane();
+    if (!pane)
+        return;
+    pane->ShowPositionPage();
+    if (pane->IsWindowVisible())
+        return;
+    if (InMiniMode())
+        ShowFloating(pane);
+    else
+        RequestPlace(pane, kPaneManagerDock);
+}
+
+void RefreshHoldingSummaryRow(int, const std::string& strCode) {
+    if (CDlgIndent* pane = Pane())
+        pane->RefreshHoldingSummary(strCode);
+}
