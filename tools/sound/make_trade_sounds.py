@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the four sounds of the trade windows into a folder (the program plays them from sound/ of its folder):
+"""Writes the five sounds of the trade windows into a folder (the program plays them from sound/ of its folder):
 deal_build.wav (a position opened: two notes rising), pending_order.wav (a pending order placed or changed: one
-note), deal_close.wav (a position closed: two notes falling) and pl_set.wav (stop-loss or take-profit set: three
-short ticks). Short sine tones of our own, 16-bit mono PCM at 22,050 Hz, each note faded in and out so that it
+note), deal_close.wav (a position closed: two notes falling), pl_set.wav (stop-loss or take-profit set: three
+short ticks) and margin_warn.wav (the equity fell to the warning line: a low note twice, longer). Short sine tones of our own, 16-bit mono PCM at 22,050 Hz, each note faded in and out so that it
 does not click. The output is the same on every run.
 
 Usage: make_trade_sounds.py FOLDER"""
@@ -23,6 +23,7 @@ SOUNDS = {
     "pending_order.wav": [(740, 0.16)],
     "deal_close.wav": [(880, 0.09), (0, 0.02), (587, 0.14)],
     "pl_set.wav": [(1175, 0.035), (0, 0.03), (1175, 0.035), (0, 0.03), (1175, 0.035)],
+    "margin_warn.wav": [(440, 0.22), (0, 0.08), (440, 0.22), (0, 0.08), (330, 0.35)],
 }
 
 

@@ -60,7 +60,7 @@ CBullionTraderDlg* CDlgPingCang::Controller() {
 
 bool CDlgPingCang::CloseOptionOn() {
     CBullionTraderDlg* controller = Controller();
-    return !controller || !controller->m_pDlgIndent || controller->m_pDlgIndent->m_bCloseOption != 0;
+    return !controller || controller->m_bCloseOption != 0;
 }
 
 std::string CDlgPingCang::TradeCode() const {

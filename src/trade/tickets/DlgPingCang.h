@@ -248,7 +248,7 @@ private:
     const TradeProduct* Product() const;
     std::string TradeCode() const;
     static CBullionTraderDlg* Controller();
-    // The close-option switch of the trade-list pane (on when there is no pane).
+    // The session controller's copy of the trade-list pane's quick-close switch (on without a controller).
     static bool CloseOptionOn();
 
     CFont m_fontBold;

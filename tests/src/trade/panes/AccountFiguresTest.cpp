@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "core/AppDir.h"
 #include "core/UserUsageHabit.h"
+#include "support/SoundCapture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
@@ -118,11 +123,28 @@ TEST(AccountFiguresTest, MarginWarningSoundsOncePerCrossing) {
         SCOPED_TRACE(s.name);
         module->m_nSoundSwitch = s.soundSwitch;
         module->m_nLastSound = -1;
+        const SoundCapture sounds;
         EXPECT_EQ(CheckMarginWarning(s.warn, s.equity, latch), s.warned);
         EXPECT_EQ(latch, s.latchAfter);
         EXPECT_EQ(module->m_nLastSound, s.warned ? 4 : -1);
+        // The sound of the program folder, only while the switch is on.
+        const std::vector<CString> played = sounds.Names();
+        ASSERT_EQ(played.size(), s.warned && s.soundSwitch ? 1u : 0u);
+        if (!played.empty())
+            EXPECT_EQ(played[0], GetAppDir() + u"sound/margin_warn.wav");
     }
     module->m_nSoundSwitch = savedSwitch;
+}
+
+TEST(AccountFiguresTest, TheMarginWarningSoundIsShippedAsAWave) {
+    std::ifstream file(TESSERA_APP_DIR "/sound/margin_warn.wav", std::ios::binary);
+    ASSERT_TRUE(file) << "sound/margin_warn.wav is missing from the program folder";
+    char header[44] = {};
+    ASSERT_TRUE(file.read(header, sizeof header));
+    EXPECT_EQ(std::string(header, 4), "RIFF");
+    EXPECT_EQ(std::string(header + 8, 8), "WAVEfmt ");
+    file.seekg(0, std::ios::end);
+    EXPECT_GT(static_cast<long>(file.tellg()), 44 + 22050 / 2) << "at least half a second of sound";
 }
 
 TEST(AccountFiguresTest, UpDownColourInSinglePrecisionByTheColourMode) {

@@ -135,6 +135,33 @@ TEST_F(IndentRelabelTest, LanguageSwitchRewritesHeadersAndWords) {
     EXPECT_NE(Text(29264), "");
 }
 
+TEST_F(IndentRelabelTest, PositionHeadersNameTheirColumns) {
+    ASSERT_NO_FATAL_FAILURE(ListOneOfEach());
+    const struct {
+        int col;
+        const char* gb;
+        const char* en;
+    } headers[] = {
+        {POS_PRODUCT, "品种", "Product"},         {POS_DIRECTION, "方向", "Side"},
+        {POS_LOTS, "手数", "Lots"},               {POS_PRICE, "开仓价", "Open Price"},
+        {POS_CURRENT, "当前价", "Current Price"}, {POS_STOPLOSS, "止损", "Stop-loss"},
+        {POS_TAKEPROFIT, "止盈", "Take-profit"},  {POS_SWAP, "隔夜利息", "Swap"},
+        {POS_PROFIT, "浮动盈亏", "Floating P/L"}, {POS_TIME, "开仓时间", "Open Time"},
+        {POS_ID, "持仓单号", "Position"},
+    };
+    for (const int lang : {LANG_TYPE_GB, LANG_TYPE_EN}) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        pane.UpdateLang();
+        for (const auto& h : headers) {
+            SCOPED_TRACE(h.col);
+            EXPECT_EQ(Cell(pane.m_gridChiCang, 0, h.col), lang == LANG_TYPE_GB ? h.gb : h.en);
+        }
+    }
+    // The row under the headers: the product's name first, the position's id last.
+    EXPECT_EQ(Cell(pane.m_gridChiCang, 1, POS_ID), "5");
+    EXPECT_EQ(Cell(pane.m_gridChiCang, 1, POS_LOTS), "0.10");
+}
+
 TEST_F(IndentRelabelTest, TimeZoneChangeRewritesEveryTimeCell) {
     SetDisplayTimeZone(8);
     ASSERT_NO_FATAL_FAILURE(ListOneOfEach());

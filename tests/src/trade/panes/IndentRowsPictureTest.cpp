@@ -20,6 +20,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "ui/frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;
@@ -175,6 +176,45 @@ TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
         gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
         gold->dBuyPrice = 1901.40;
         gold->dSellPrice = 1901.20;
+    }
+}
+
+TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    pane.SetWindowPos(nullptr, 0, 0, 1300, 320, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    if (pane.m_bExpand)
+        pane.OnExpandButton();
+    pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+    pane.ShowPositionPage();
+    CToolTipCtrl* tip = FindToolTip(pane.m_gridChiCang.m_hWnd);
+    ASSERT_NE(tip, nullptr);
+    const auto mouseTo = [&](int col, int dx) {
+        CRect cell;
+        ASSERT_TRUE(pane.m_gridChiCang.GetCellRect(1, col, &cell));
+        CPoint at = cell.CenterPoint() + CPoint(dx, 0);
+        pane.m_gridChiCang.ClientToScreen(&at);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        PumpFor(20);
+    };
+    for (const int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Store().m_settings.CloseMode = static_cast<std::uint8_t>(mode);
+        pane.RefreshCloseModeButton();
+        mouseTo(POS_PRODUCT, 0);
+        mouseTo(POS_CURRENT, 0); // into the prices' range: the pane switches the tip
+        mouseTo(POS_CURRENT, 2); // the next move over the price is the one the tip times
+        if (mode == 0) {
+            PumpFor(400);
+            EXPECT_FALSE(tip->IsShown());
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return tip->IsShown() != FALSE; }, 2000));
+            EXPECT_EQ(tip->GetShownText(), pane.m_strCloseModeCaption);
+            EXPECT_EQ(pane.m_strCloseModeCaption, PaneText(CloseModeText(mode)));
+        }
+        mouseTo(POS_PRODUCT, 0); // out of the range: switched off and gone
+        PumpFor(200);
+        EXPECT_FALSE(tip->IsShown());
     }
 }
 

@@ -215,7 +215,7 @@ TEST_F(DlgPingCangTest, LotStepRuleOfTheProductTable) {
 }
 
 TEST_F(DlgPingCangTest, TheRangeFollowsTheAccountTypeInTheLimitTheCheckAndTheOrder) {
-    CDlgIndent pane; // holds the close-option switch
+    CDlgIndent pane; // its own quick-close flag is not the dialog's
     m_controller.m_pDlgIndent = &pane;
     struct Case {
         std::uint8_t accountType;
@@ -240,7 +240,8 @@ TEST_F(DlgPingCangTest, TheRangeFollowsTheAccountTypeInTheLimitTheCheckAndTheOrd
         SCOPED_TRACE(std::to_string(c.accountType) + "/" + std::to_string(c.closeMode));
         CTradeData::GetInstance()->GetAccount().Status = c.accountType;
         CTradeData::GetInstance()->m_settings.CloseMode = c.closeMode;
-        pane.m_bCloseOption = c.optionOn ? 1 : 0;
+        m_controller.m_bCloseOption = c.optionOn ? 1 : 0;
+        pane.m_bCloseOption = c.optionOn ? 0 : 1; // the controller's copy is the one read
         m_dlg.m_nState = TICKET_STATE_INPUT;
         Load(*AddPosition(7002, 1, 1.00, 1920.00));
         EXPECT_EQ(m_dlg.RangeMaximum(), c.maximum);
