@@ -514,6 +514,12 @@ LRESULT CBullionTraderDlg::OnChannelLost(WPARAM wParam, LPARAM) {
     zep4::CGroupSymbolListAckCmd::ResetPaging();
     zep4::CGroupTradeTimeListAckCmd::ResetPaging();
     if (m_bReconnectArmed) {
+        // The connection is gone, so no logout is sent: it would make the session library drop the unanswered
+        // orders it sends again after the login back.
+        if (m_nState[0] == CHANNEL_LOGGED_IN) {
+            KillTimer(TIMER_TRADE_KEEPALIVE);
+            m_nState[0] = CHANNEL_CONNECTING;
+        }
         Reset();
         SetLoginModeOfWindow();
         StartCountdown();

@@ -87,6 +87,49 @@ protected:
         controller->PushQuoteToTradeWindows(GoldCode());
     }
 
+    // Calls a hook of the platform with a JSON text and returns its answer; a refused hook fails the test.
+    Json::Value Hook(const char* name, const std::string& json) const {
+        Json::Value body;
+        Json::Reader reader;
+        EXPECT_TRUE(reader.parse(json, body)) << json;
+        const Json::Value answer = server.Hook(name, body);
+        EXPECT_TRUE(answer["ok"].asBool()) << name << ": " << answer.toStyledString();
+        return answer;
+    }
+    // The company's order-sending delay, as the platform pushes it to the logged-in session.
+    void SetCompanyDelay(int seconds) {
+        Hook("company_edit", "{\"id\":1,\"order_delay\":" + std::to_string(seconds) + "}");
+        ASSERT_TRUE(PumpUntil([&] { return TradeModule::GetInstance()->m_cCompanyValue == seconds; }, 10000));
+    }
+    // XAUUSD's slippage range for accounts of type 0 (0: no range check), once the terminal's record has it.
+    void SetGoldRange(int points) {
+        Hook("symbol_edit", "{\"action\":\"update\",\"group\":1,\"symbol\":\"XAUUSD\",\"fields\":{\"range0\":" +
+                                std::to_string(points) + "}}");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+                return gold && gold->pSymbol && gold->pSymbol->uRange_ == static_cast<unsigned>(points);
+            },
+            10000));
+    }
+    // XAUUSD's platform price frozen at the bid.
+    void FreezeGold(double bid) const {
+        Hook("price", "{\"symbol\":\"XAUUSD\",\"bid\":" + std::to_string(bid) + ",\"freeze\":true}");
+    }
+    // A holiday over XAUUSD from an hour ago to a day ahead of the platform's clock; returns its id.
+    std::int64_t AddGoldHoliday() const {
+        const std::int64_t now = Hook("clock", "{\"advance_ms\":0}")["now_ms"].asInt64() / 1000;
+        return Hook("holiday_edit", "{\"action\":\"add\",\"fields\":{\"from_time\":" + std::to_string(now - 3600) +
+                                        ",\"to_time\":" + std::to_string(now + 86400) +
+                                        ",\"name\":\"Closed\",\"symbols\":\"XAUUSD\"}}")["id"]
+            .asInt64();
+    }
+    // Removes the holiday; the platform builds its prices again, so gold is frozen again where it was.
+    void RemoveHoliday(std::int64_t id) const {
+        Hook("holiday_edit", "{\"action\":\"update\",\"id\":" + std::to_string(id) + ",\"fields\":{\"enable\":0,\"deleted\":1}}");
+        FreezeGold(kBid);
+    }
+
     // Open positions of the account as the platform pushed them.
     static int Positions() { return CTradeData::GetInstance()->GetPositionCount(); }
 

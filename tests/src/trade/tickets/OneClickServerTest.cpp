@@ -7,44 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "src/trade/tickets/DemoTradeFixture.h"
+#include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "src/ui/frame/widgets/WidgetTestSupport.h"
-#include "trade/tickets/DlgFlashTradeShow.h"
-#include "trade/tickets/DlgPingCang.h"
-#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TradeWndEx.h"
 
 namespace {
 
-class OneClickServerTest : public DemoTradeFixture {
-protected:
-    // The gold position rows the store shows (null when there is none).
-    static ZEP4_CHICANG_INDENT* FirstRow() {
-        const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-        return gold && !gold->positions.empty() ? gold->positions.front() : nullptr;
-    }
-    // Open gold positions of a side (1 buy, 2 sell) with lots.
-    static int OpenRows(int dir) {
-        const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-        int n = 0;
-        for (const ZEP4_CHICANG_INDENT* row : gold->positions)
-            n += row->dir == dir && row->volume > 0.001 ? 1 : 0;
-        return n;
-    }
-    // One order of the lots (dir 1 buy, 2 sell) through the controller's one-click order, answered.
-    void OpenBuy(double lots, std::uint8_t dir = 1) {
-        const int before = Positions();
-        ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), dir, 30, lots));
-        ASSERT_TRUE(WaitPopUp());
-        ASSERT_TRUE(PumpUntil([&] { return Positions() == before + 1 && FirstRow(); }, 10000));
-    }
-
-    // Waits until the pop-up has its answer.
-    bool WaitPopUp() {
-        CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
-        return PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000);
-    }
-};
+class OneClickServerTest : public TradeWindowsServerFixture {};
 
 TEST_F(OneClickServerTest, ThePanelTradesByItsModeWithOneOrderPerClickOrDoubleClick) {
     HostedScreen host(360, 230);
