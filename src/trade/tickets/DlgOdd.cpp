@@ -329,7 +329,8 @@ void CDlgOdd::OnCancelButton() {
                                   : controller->m_pDlgIndent->ShowOrderPage();
         } else if (m_nCancelTag == 100) {
             // The deposit page of the account centre; the ticket keeps showing the result.
-            WriteLog(1, u"order ticket: deposit asked after result 39");
+            const CString deposit(u"存款");
+            m_fnAccountCenterMenu ? m_fnAccountCenterMenu(deposit) : TradeModule::DoAccountCenterMenu(deposit);
             return;
         }
     }

@@ -14,6 +14,7 @@
 // skin). Interface thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -251,6 +252,8 @@ public:
     CMySkinRadioButton m_radioSell;    // 2201
     CMySkinRadioButton m_radioKind[4]; // kinds 0..3: 2206, 2205, 2204, 2203
     int m_nCancelTag = 0;              // 100: the cancel button carries the deposit caption
+    // The account-centre action the deposit caption runs; unset, TradeModule::DoAccountCenterMenu runs.
+    std::function<void(const CString&)> m_fnAccountCenterMenu;
     int m_nHotCode = -1;
     int m_nPressedCode = -1;
     CToolTipCtrl m_toolTip; // one tool over the left of the body (text 31018)

@@ -154,7 +154,8 @@ TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
         PumpFor(20);
         EXPECT_FALSE(ticket->IsWindowVisible());
     }
-    // In the real environment the margin refusal offers the deposit in place of Cancel, and the ticket stays.
+    // In the real environment the margin refusal offers the deposit in place of Cancel: it opens the account centre's
+    // deposit page, and the ticket stays.
     CConfig::GetInstance()->m_bDemo = 0;
     Json::Value reject;
     reject["code"] = wire::kCodeOrderAdd;
@@ -168,7 +169,11 @@ TEST_F(TicketServerTest, RefusedOrdersEndWithTheServersCode) {
     CString caption;
     ticket->m_buttonCancel.GetWindowText(caption);
     EXPECT_EQ(caption, T(7072));
+    std::vector<CString> actions;
+    ticket->m_fnAccountCenterMenu = [&](const CString& action) { actions.push_back(action); };
     ticket->SendMessage(WM_TICKET_CANCEL, 0, 0);
+    ticket->m_fnAccountCenterMenu = nullptr;
+    EXPECT_EQ(actions, std::vector<CString>{CString(u"存款")}); // the account centre's deposit page
     PumpFor(20);
     EXPECT_TRUE(ticket->IsWindowVisible());
     EXPECT_EQ(ticket->m_nState, TICKET_STATE_RESULT);
