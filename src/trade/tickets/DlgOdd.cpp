@@ -8,6 +8,7 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -438,8 +439,15 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnDataChanged(wParam, lParam);
         return 0;
     case WM_SHOWWINDOW:
-        if (!wParam)
+        if (!wParam) {
             m_nPressedCode = -1;
+            if (m_nSubscribedCode != 0) {
+                CDataInterface* feed = CDataInterface::GetInstance();
+                feed->RemoveSubscription(m_nSubscribedCode, true);
+                feed->SendSubscription(true);
+                m_nSubscribedCode = 0;
+            }
+        }
         break;
     case WM_COMMAND:
         switch (HIWORD(wParam)) {

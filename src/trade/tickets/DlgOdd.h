@@ -217,6 +217,7 @@ public:
     int m_nOrderKind = 1; // the type of an order being modified
     float m_fLotPresets[5] = {};
     int m_nLotPresetCount = 0;
+    int m_nSubscribedCode = 0; // market-data code of the product whose quotes the ticket subscribed, 0 none
     std::map<std::string, TicketQuote> m_mapQuotes;     // latest snapshot per code
     std::map<std::string, TicketQuote> m_mapPrevQuotes; // the one before
     BOOL m_bPriceMoved = FALSE;

@@ -8,6 +8,7 @@
 #include "core/ClientConfig.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
 #include "marketdata/TradingSessionChecks.h"
@@ -205,6 +206,12 @@ void CDlgOdd::ApplyProduct(const TradeProduct& product) {
     m_nContract = symbol->Contract;
     m_dPipValue = store->PipsToValue(m_strSymbol);
     m_dPointSize = store->GetPointSize(m_strSymbol);
+    // The ticket's quote subscription follows the applied product (released when the ticket hides).
+    const int code = static_cast<int>(product.nCodeId);
+    if (code != m_nSubscribedCode && m_hWnd) {
+        CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribedCode, code, true);
+        m_nSubscribedCode = code;
+    }
     if (m_editLots.m_hWnd) {
         m_editLots.m_nDecimals = 2;
         m_editLots.m_dMin = 0;

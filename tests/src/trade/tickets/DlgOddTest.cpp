@@ -2,6 +2,7 @@
 // 0.01 to 50 by 0.01, presets 0.1 0.5 1 2 10, slippage range 30) and a controller without a session: what it opens
 // with, what it refuses, the order it registers and when it hands it on, and how answers of the held request land.
 
+#include "marketdata/DataInterface.h"
 #include "src/trade/tickets/DlgOddFixture.h"
 
 namespace {
@@ -475,4 +476,36 @@ TEST_F(DlgOddTest, HandOverTheTabsAndTheBodysTip) {
     CTradeData::GetInstance()->AddOrUpdateOrder(stored);
     m_ticket.FillFromOrder(stored, -1);
     EXPECT_NE(CursorAt(m_ticket, 40, 15), hand); // modifying: no tab to switch to
+}
+
+// The ticket's quote subscription follows its product: opened again for the same product it adds nothing, opened
+// for another it moves there, and hiding the ticket releases it.
+TEST_F(DlgOddTest, QuoteSubscriptionFollowsTheProductAndEndsOnHide) {
+    ZEP4_DATA_SYMBOL silver = MakeSymbol(2, u"XAGUSD", u"XAG", 3);
+    silver.minVolume = 0.01;
+    silver.maxVolume = 50;
+    silver.volumeStep = 0.01;
+    ASSERT_NE(AddProduct(silver), nullptr);
+    AddDictSymbol(CodeIdOf("XAG"), u"XAG", 3, 1, u"白银");
+    const int gold = CodeIdOf("XAU");
+    const int silverCode = CodeIdOf("XAG");
+    const SubscriptionSet& set = CDataInterface::GetInstance()->GetSubscriptionSet();
+    const int goldBefore = set.GetCount(gold);
+    const int silverBefore = set.GetCount(silverCode);
+
+    m_ticket.ShowWindow(SW_SHOW);
+    Open(1, false);
+    EXPECT_EQ(set.GetCount(gold), goldBefore + 1);
+    Open(2, false);
+    EXPECT_EQ(set.GetCount(gold), goldBefore + 1);
+    OrderTicketParam param;
+    param.nSide = 1;
+    param.nProductId = static_cast<std::uint32_t>(silverCode);
+    ASSERT_TRUE(m_ticket.AddProductComboBox(param));
+    EXPECT_EQ(set.GetCount(gold), goldBefore);
+    EXPECT_EQ(set.GetCount(silverCode), silverBefore + 1);
+
+    m_ticket.ShowWindow(SW_HIDE);
+    EXPECT_EQ(set.GetCount(silverCode), silverBefore);
+    EXPECT_EQ(m_ticket.m_nSubscribedCode, 0);
 }
