@@ -279,9 +279,9 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
     }
 }
 
-// In English: the new order's caption names the ticket, a modification's caption is the first word of its title and
-// the order number, and its single tab is widened to hold that title.
-TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTheWideModificationTab) {
+// In English: the new order's caption names the ticket and both tab titles end inside their 80-pixel tabs; a
+// modification's caption is the first word of its title and the order number.
+TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     UseProgramTexts(2);
     TradeModule::GetInstance()->m_nLangCode = 1;
     m_ticket.UpdateLang();
@@ -290,7 +290,9 @@ TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTheWideModificationTab) {
     CString caption;
     m_ticket.GetWindowText(caption);
     EXPECT_EQ(caption, u"Open Position For " + T(46207));
-    Take(sheet);
+    const Shot order = Take(sheet);
+    EXPECT_GT(order.InkBesides(CRect(92, 4, 168, 26), Theme(1)), 0);
+    EXPECT_EQ(order.InkBesides(CRect(170, 4, 400, 26), Theme(1)), 0);
 
     const ZEP4_DATA_ORDER stored = Order();
     CTradeData::GetInstance()->AddOrUpdateOrder(stored);
@@ -298,8 +300,7 @@ TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTheWideModificationTab) {
     m_ticket.GetWindowText(caption);
     EXPECT_EQ(caption, CString(u"Edit #5001"));
     const Shot shot = Take(sheet);
-    // The tab's title reaches past the 80 pixels of a Chinese tab.
-    EXPECT_GT(shot.InkBesides(CRect(92, 4, 150, 26), Theme(1)), 0);
+    EXPECT_GT(shot.InkBesides(CRect(12, 4, 88, 26), Theme(1)), 0);
     EXPECT_FALSE(sheet.Save("ticket-english").empty());
     TradeModule::GetInstance()->m_nLangCode = 0;
     UseProgramTexts(0);

@@ -67,11 +67,15 @@ TEST_P(TicketTextsTest, TimeOutNoticeLinesKeepEveryWordWhole) {
     }
 }
 
-// The modification's caption takes the first four characters of text 46201 and its result button the first two of
-// text 61533.
+// The modification's caption takes the first four characters of text 46201, its result button the first two of
+// text 61533 and the one-click pop-up's caption the first four of text 46243.
 TEST_P(TicketTextsTest, CaptionCutsEndOnAWordAndTheButtonTextsExist) {
-    EXPECT_FALSE(SplitsAWord(TicketText(46201), 4)) << CStringToUtf8(TicketText(46201));
-    EXPECT_FALSE(SplitsAWord(TicketText(61533), 2)) << CStringToUtf8(TicketText(61533));
+    const struct {
+        UINT id;
+        int shown;
+    } cuts[] = {{46201, 4}, {61533, 2}, {46243, 4}};
+    for (const auto& cut : cuts)
+        EXPECT_FALSE(SplitsAWord(TicketText(cut.id), cut.shown)) << CStringToUtf8(TicketText(cut.id));
     for (UINT id : {23711u, 23714u, 61533u, 61539u, 61542u, 61545u, 7072u, 43141u})
         EXPECT_FALSE(TicketText(id).IsEmpty()) << id;
 }
