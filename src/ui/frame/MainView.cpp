@@ -38,6 +38,8 @@ constexpr UINT kMenuSimplified = 129;
 constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
+constexpr UINT kCmdDeposit = 51056;
+constexpr UINT kDepositItemPos = 2;
 constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
@@ -48,9 +50,9 @@ constexpr WPARAM kCodeLanguage = 23;
 constexpr WPARAM kCodeQuotesReset = 25;
 constexpr WPARAM kCodeAllInvalid = 29;
 constexpr WPARAM kCodeChartReload = 30;
-// Codes the view sends its panes when the product data changed.
-constexpr WPARAM kCodeQuotesChanged = 1;
-constexpr WPARAM kCodeProductsReloaded = 38;
+constexpr WPARAM kCodeChartsReloaded = 38;
+constexpr WPARAM kCodeQuotesReloaded = 1;
+constexpr WPARAM kCodeColumnsChanged = 17;
 constexpr UINT kCmdSystemPage = 32980;
 constexpr UINT kCmdSystemPage2 = 33227;
 constexpr UINT kCmdNextPage = 32974;
@@ -126,7 +128,7 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainView::IsViewCommand(UINT nID) {
     return nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
            nID == kCmdSystemPage || nID == kCmdSystemPage2 || nID == kCmdNextPage ||
-           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID);
+           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) || IsWindowCommand(nID);
 }
 
 BOOL CMainView::RunViewCommand(UINT nID) {
@@ -146,8 +148,8 @@ BOOL CMainView::RunViewCommand(UINT nID) {
             m_nPageCounter = kFirstPageCommand;
         RefreshFrameLayout();
         TellStatusBarPageName(m_strPageName);
-    } else {
-        OnLayoutCommand(nID);
+    } else if (!OnLayoutCommand(nID)) {
+        OnWindowCommand(nID);
     }
     return TRUE;
 }
@@ -159,14 +161,8 @@ INT_PTR CMainView::OpenPageManager(BOOL bSaveMode) {
 }
 
 BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-    // The view's own commands, as the frame routes them from the menus and keys.
-    if (nCode == CN_COMMAND && IsViewCommand(nID)) {
-        if (pHandlerInfo)
-            pHandlerInfo->pTarget = this;
-        else
-            RunViewCommand(nID);
-        return TRUE;
-    }
+    // The view's own commands, as the frame routes them from the menus and keys. A drawing command shows the
+    // frame's drawing-tool bar when it is hidden.
     if (nCode == CN_COMMAND && !pHandlerInfo && nID >= kFirstDrawToolCommand && nID <= kLastDrawToolCommand) {
         auto* frame = dynamic_cast<CMainFrame*>(GetParent());
         if (frame && frame->GetToolDrawLineWnd() && !frame->GetToolDrawLine().IsBarVisible()) {
@@ -174,6 +170,15 @@ BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
             m_bControlBar = TRUE;
         }
     }
+    if (nCode == CN_COMMAND && IsViewCommand(nID)) {
+        if (pHandlerInfo)
+            pHandlerInfo->pTarget = this;
+        else
+            RunViewCommand(nID);
+        return TRUE;
+    }
+    if (nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo && OnUpdateViewCommand(nID, static_cast<CCmdUI*>(pExtra)))
+        return TRUE;
     return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -295,6 +300,12 @@ BOOL CMainView::LoadLangMainMenu() {
     m_menuMain.Attach(menu.Detach());
     if (CClientConfig::GetInstance()->GetFuncCtl(CLIENT_FUNCCTL_ONLYCHSIMPLE))
         m_menuMain.DeleteMenu(kCommandTraditional, MF_BYCOMMAND);
+    // A tool-bar slot of the deposit button puts it in the trade pop-up under the slot's caption.
+    if (const int slot = CClientConfig::GetInstance()->FindToolbarSlot(); slot > 0)
+        if (CMenu* trade = m_menuMain.GetSubMenu(m_nTradePopupPos);
+            trade && trade->GetMenuItemCount() > kDepositItemPos)
+            trade->ModifyMenu(kDepositItemPos, MF_BYPOSITION | MF_STRING, kCmdDeposit,
+                              CClientConfig::GetInstance()->GetToolbarButtonName(slot));
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->SetMainMenu(m_menuMain.m_hMenu);
     return TRUE;
@@ -738,19 +749,63 @@ void CMainView::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusi
     CollectWndsOfType(bar->m_pSecond, nType, out);
 }
 
-void CMainView::RefreshSymbolViews() {
-    std::vector<IBusinessWnd*> reports, ticks, charts;
-    CollectWndsOfType(GetRoot(), 1, reports);
-    CollectWndsOfType(GetRoot(), 12, ticks);
+void CMainView::ReskinTree(ITreeNode* pNode) {
+    if (!pNode)
+        return;
+    if (IBusinessWnd* wnd = AsWnd(pNode)) {
+        if (wnd->GetSafeHwnd())
+            wnd->ApplySkin();
+        return;
+    }
+    auto* bar = static_cast<CSeparateBar*>(pNode);
+    ReskinTree(bar->m_pFirst);
+    ReskinTree(bar->m_pSecond);
+}
+
+void CMainView::CollectKLineViews(std::vector<CKLineView*>& out) {
+    std::vector<IBusinessWnd*> charts;
     CollectWndsOfType(GetRoot(), 2, charts);
+    for (IBusinessWnd* wnd : charts)
+        out.push_back(static_cast<CKLineView*>(wnd));
+}
+
+void CMainView::RefreshKLineSymbols() {
+    std::vector<CKLineView*> charts;
+    CollectKLineViews(charts);
+    for (CKLineView* chart : charts) {
+        if (!chart->GetSafeHwnd())
+            continue;
+        const int code = chart->m_nCodeId;
+        const BYTE market[3] = {chart->m_cMarket[0], chart->m_cMarket[1], chart->m_cMarket[2]};
+        chart->SetSymbol(0, market, -1, 1);
+        chart->SetSymbol(code, market, -1, 1);
+    }
+}
+
+void CMainView::RefreshSymbolViews() {
+    std::vector<IBusinessWnd*> ticks, reports;
+    CollectWndsOfType(GetRoot(), 12, ticks);
+    CollectWndsOfType(GetRoot(), 1, reports);
     if (!ticks.empty()) {
         auto* tick = static_cast<CFenbiView*>(ticks.front());
         tick->SetSymbol(tick->GetSymbol());
     }
-    for (IBusinessWnd* chart : charts)
-        chart->PostMessage(WM_DATA_CHANGED, kCodeProductsReloaded, 0);
-    if (!reports.empty())
-        reports.front()->PostMessage(WM_DATA_CHANGED, kCodeQuotesChanged, 0);
+    std::vector<CKLineView*> charts;
+    CollectKLineViews(charts);
+    for (CKLineView* chart : charts)
+        if (chart->GetSafeHwnd())
+            chart->PostMessage(WM_DATA_CHANGED, kCodeChartsReloaded, 0);
+    if (!reports.empty() && reports.front()->GetSafeHwnd())
+        reports.front()->PostMessage(WM_DATA_CHANGED, kCodeQuotesReloaded, 0);
+}
+
+void CMainView::RefreshReportView() {
+    std::vector<IBusinessWnd*> reports;
+    CollectWndsOfType(GetRoot(), 1, reports);
+    if (reports.empty() || !reports.front()->GetSafeHwnd())
+        return;
+    reports.front()->Refresh();
+    reports.front()->PostMessage(WM_DATA_CHANGED, kCodeColumnsChanged, 0);
 }
 
 void CMainView::ShowSymbol(int nCodeId, int bKeepList) {

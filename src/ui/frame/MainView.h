@@ -28,6 +28,9 @@
 class IBusinessWnd;
 class CSeparateBar;
 class CToolsView;
+class CKLineView;
+class CDialog;
+class CCmdUI;
 
 class CMainView : public CView {
     DECLARE_DYNCREATE(CMainView)
@@ -119,11 +122,20 @@ public:
     // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
     // category bytes when there is exactly one quote list), whether or not the page has a tick view.
     void ShowSymbol(int nCodeId, int bKeepList);
-    // After the product data changed: the first tick view shows its product again, every chart host gets data
-    // code 38 and the first quote list code 1.
-    void RefreshSymbolViews();
     // Every business window under the node whose kind is nType, in tree order (first child first).
     static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
+    // Every business window under the node takes the current look (the frame's colour schemes and skins).
+    static void ReskinTree(ITreeNode* pNode);
+    // Every chart host renews its data subscription: switched to no product and back to its own (its period
+    // stays). The session controller calls it.
+    void RefreshKLineSymbols();
+    // After the data was reloaded: the first tick view shows its product again, every chart host hears code 38
+    // and the first quote list code 1 (WM_USER+1, posted).
+    void RefreshSymbolViews();
+    // The first quote list refreshes and hears code 17.
+    void RefreshReportView();
+    // The chart hosts of the page, in tree order.
+    void CollectKLineViews(std::vector<CKLineView*>& out);
     // Hands the view's menu to the frame's menu bar and lays the frame out again.
     void RefreshFrameLayout();
     // The status bar shows the page name (the view keeps what it told it).
@@ -176,6 +188,34 @@ public:
     // The active business window changed (the menus follow it once they exist).
     void OnActiveWndChanged() {}
 
+    // ---- commands of the main menu and the business windows ----
+    // The window kinds, Back, the category tabs, the pane counts, the commands passed on to the active window,
+    // the dialogs and the trading module's actions: TRUE when nID is one, after running it.
+    BOOL OnWindowCommand(UINT nID);
+    static BOOL IsWindowCommand(UINT nID);
+    // The update handlers of the overlay switch, the reference line, the price adjustment and the pane counts;
+    // FALSE for other commands.
+    BOOL OnUpdateViewCommand(UINT nID, CCmdUI* pCmdUI);
+    // A watch-list command of a quote list (WM_USER+300): 32766 a new block, 32760-32765 the product into that
+    // block. 1.
+    LRESULT OnWatchListCommand(WPARAM nCommand, int nCodeId);
+    // The product a new order opens with: the active quote list's selected product, else the first linked chart
+    // host's, else the configured first product.
+    int NewOrderProduct();
+    // The 124-byte record that opens a chart host of the chart kind in the window's place: the active quote
+    // list's product and tab, a record of kind 3's product, else the first product to show.
+    std::vector<BYTE> ChartRecordFor(IBusinessWnd* pWnd, int nChartKind);
+    // The text the pane-count sub-menu marks last.
+    const CString& GetMarkedPaneCount() const { return m_strMarkedPaneCount; }
+    // After a language change or a login: the main menu again with its hot-key texts, the language's item and
+    // the frame's colour scheme checked.
+    void ReloadMainMenu();
+    // Every item of the menu and its sub-menus shows its hot key after a tab: a hot key of the user's list by the
+    // item's name, else the fixed keys of print, exit and close window.
+    static void AppendHotKeyTexts(CMenu* pMenu);
+    // Stands in for the modal dialogs the commands open when set (its result); unset, they run modally.
+    std::function<INT_PTR(CDialog&)> m_fnRunDialog;
+
     CString m_strPageName;
     int m_bNewLayout = 0;
     std::vector<BYTE> m_snapshot;
@@ -209,6 +249,14 @@ protected:
 
 private:
     int ShowViewMessage(UINT nTextId);
+    int ShowViewText(const CString& strText);
+    INT_PTR RunViewDialog(CDialog& dlg);
+    void RunWindowKindCommand(UINT nID);
+    void BackCommand();
+    void SelectCategoryByCommand(UINT nID);
+    void SelectCategoryByMenuText(UINT nID);
+    void MarkPaneCount(UINT nID);
+    void ShowAccountPanel();
     IBusinessWnd* FindRequestWnd(LPARAM lParam);
     void ShowQuoteWindow(IBusinessWnd* pWnd);
     void UpdateHover(CPoint ptClient);
@@ -231,4 +279,5 @@ private:
     CSeparateBar* m_pDragBar = nullptr;
     CPaneManager m_wndPaneManager;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
+    CString m_strMarkedPaneCount;
 };

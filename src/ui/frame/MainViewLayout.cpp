@@ -21,7 +21,8 @@
 namespace {
 
 constexpr UINT WM_OPEN_STATE = WM_USER + 200;
-constexpr UINT WM_TOOLS_SHOW = WM_USER + 1001; // to the tool strip: wParam 0 show, 1 hide
+constexpr UINT WM_WATCH_LIST_COMMAND = WM_USER + 300; // from the quote lists: wParam command, lParam product
+constexpr UINT WM_TOOLS_SHOW = WM_USER + 1001;        // to the tool strip: wParam 0 show, 1 hide
 constexpr UINT kTextTooSmall = 4735;
 constexpr UINT kTextNoActive = 4736;
 constexpr UINT kTextNothingToClose = 4737;
@@ -68,10 +69,13 @@ int Clamp(int v, int lo, int hi) {
 } // namespace
 
 int CMainView::ShowViewMessage(UINT nTextId) {
-    const CString text = LoadResText(nTextId);
+    return ShowViewText(LoadResText(nTextId));
+}
+
+int CMainView::ShowViewText(const CString& strText) {
     if (m_fnMessageBox)
-        return m_fnMessageBox(text);
-    return ShowMessageBox(text, 0, GetSafeHwnd());
+        return m_fnMessageBox(strText);
+    return ShowMessageBox(strText, 0, GetSafeHwnd());
 }
 
 IBusinessWnd* CMainView::FindRequestWnd(LPARAM lParam) {
@@ -186,7 +190,8 @@ void CMainView::ShowQuoteWindow(IBusinessWnd* pWnd) {
 }
 
 IBusinessWnd* CMainView::ReplaceWndWithHistory(IBusinessWnd* pWnd, int nKind, const BYTE* pRecord, int nSize) {
-    if (!pWnd || pWnd->GetType() == 1)
+    // A quote list is replaced as any other window (a chart opened from it comes in its place).
+    if (!pWnd)
         return nullptr;
     std::vector<BYTE> state = pWnd->SaveState();
     if (nKind == pWnd->GetType()) {
@@ -574,6 +579,8 @@ LRESULT CMainView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_DATA_CHANGED:
         return OnDataNotify(wParam);
+    case WM_WATCH_LIST_COMMAND:
+        return OnWatchListCommand(wParam, static_cast<int>(lParam));
     default:
         break;
     }
