@@ -16,6 +16,8 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "formula/FormulaStore.h"
+#include "marketdata/Data.h"
 #include "platform/Dialog.h"
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
@@ -109,6 +111,7 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!m_wndPaneManager.Create(this))
         WriteLog(1, u"main view: the pane manager could not be made");
     CConfig::GetInstance()->AddWnd(m_hWnd);
+    CData::GetInstance()->m_zixuan.AddWnd(m_hWnd); // the watch-list store's changes
     LoadBusinessWndResources();
     LoadTradeLineResources();
     // The drawing layers' cursors and the chart panes' images, once for the program.
@@ -197,6 +200,11 @@ void CMainView::OnDestroy() {
     CDrawLayer::DestroyCursors(CKlineDrawLayer::s_kind);
     CDrawLayer::DestroyCursors(CFenShiDrawLayer::s_kind);
     CDrawLayer::DestroyCursors(CTickDrawLayer::s_kind);
+    // The frame's menu bar lets go of the menu before it goes.
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        if (CMenuBar* bar = frame->GetCommandBars() ? frame->GetCommandBars()->GetMenuBar() : nullptr)
+            bar->SetMenu(nullptr);
+    m_menuMain.DestroyMenu();
     CView::OnDestroy();
 }
 
@@ -216,13 +224,21 @@ LRESULT CMainView::OnDataNotify(WPARAM nCode) {
     case DATA_CODE_SCHEME:
         Invalidate(TRUE);
         break;
-    case kCodeLanguage:
+    case kCodeLanguage: {
+        CConfig::GetInstance()->RefreshTexts(); // the period and hot-key names of the language
         LocalizeLatestPageName();
-        LoadLangMainMenu();
+        ReloadMainMenu();
+        CKLineData& bars = CData::GetInstance()->m_kline;
+        {
+            CMyLock lock(&bars.m_lock);
+            RebuildFormulaGroupList(bars.m_listFormula);
+        }
         m_nChartMenuKind = -1;
+        OnActiveWndChanged();
         if (CTextRes* texts = CTextRes::GetInstance())
             texts->SetLangType(CLangPublic::GetInstance()->m_nLangType);
         break;
+    }
     case kCodeQuotesReset:
     case kCodeAllInvalid:
         if (CKLineView* main = m_wndTree.m_pMainKLineView; main && main->GetSafeHwnd() && main->GetType() == 2)
