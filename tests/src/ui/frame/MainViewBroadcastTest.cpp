@@ -107,6 +107,9 @@ TEST(MainViewBroadcast, ALanguageChangeReloadsTheMenuWithItsHotKeysAndMarks) {
     CString exitText;
     system->GetMenuString(57665, exitText, MF_BYCOMMAND);
     EXPECT_EQ(exitText, LoadResText(4153) + u"\tCtrl+Alt+X");
+    CString closeText;
+    CMenu::FromHandle(host.view.GetMainMenu())->GetSubMenu(1)->GetMenuString(33210, closeText, MF_BYCOMMAND);
+    EXPECT_EQ(closeText, LoadResText(4967) + u"\tCtrl+F4");
     const int language = CLangPublic::GetInstance()->m_nLangType;
     CMenu* languages = system->GetSubMenu(0);
     ASSERT_NE(languages, nullptr);
