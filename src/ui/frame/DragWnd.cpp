@@ -162,6 +162,8 @@ void CDragWnd::Attach(CWnd* pPane, const CRect& rc) {
     if (!pPane || !pPane->GetSafeHwnd() || m_pPane)
         return;
     m_pPane = pPane;
+    // Only a child window moves into another: a pane made as a pop-up becomes one first.
+    pPane->ModifyStyle(WS_POPUP, WS_CHILD);
     pPane->SetParent(m_pOtherParent ? m_pOtherParent : this);
     if (!m_pOtherParent) {
         m_bMayShow = TRUE;

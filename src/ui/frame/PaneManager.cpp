@@ -83,6 +83,8 @@ LRESULT CPaneManager::OnPaneRequest(WPARAM nState, CWnd* pWnd) {
             CRect rc;
             pWnd->GetWindowRect(&rc);
             m_pContent = pWnd;
+            // Only a child window moves into another: a pane made as a pop-up becomes one first.
+            pWnd->ModifyStyle(WS_POPUP, WS_CHILD);
             pWnd->SetParent(this);
             pWnd->ShowWindow(SW_SHOW);
             if (m_nPrevState != kStateDocked)

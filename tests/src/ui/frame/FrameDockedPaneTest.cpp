@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "FrameTestSupport.h"
+#include "core/Config.h"
+#include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "trade/panes/DlgIndent.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/PaneManager.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+struct Picture {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    COLORREF At(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // The number of distinct colours inside rc (a pane that drew nothing has one).
+    int ColoursIn(const CRect& rc) const {
+        std::vector<COLORREF> seen;
+        for (int y = rc.top; y < rc.bottom; y += 2)
+            for (int x = rc.left; x < rc.right; x += 2)
+                if (std::find(seen.begin(), seen.end(), At(x, y)) == seen.end())
+                    seen.push_back(At(x, y));
+        return static_cast<int>(seen.size());
+    }
+};
+
+CRect RectIn(CWnd& wnd, CWnd& in) {
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    in.ScreenToClient(&rc);
+    return rc;
+}
+
+} // namespace
+
+// The frame with its default page and the trade-list pane docked in the band at the bottom of the view, in the
+// dark and the light theme.
+TEST(FrameDockedPane, TheTradeListPaneFillsABandUnderThePageInBothThemes) {
+    ProgramFolderLock folderLock; // the pane reads its settings from the program folder
+    UseProgramTexts();
+    RegisterResourceImages();
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        CConfig::GetInstance()->m_nStyle = theme;
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
+        auto* frame = new CMainFrame; // deletes itself with its window
+        ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 800), nullptr,
+                                  &context));
+        const HWND hFrame = frame->m_hWnd;
+        CMainView* view = frame->GetMainView();
+        ASSERT_NE(view, nullptr);
+        view->InitDefaultPage();
+        auto pane = std::make_unique<CDlgIndent>();
+        ASSERT_TRUE(pane->Create(CDlgIndent::IDD, nullptr));
+        view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, 2, reinterpret_cast<LPARAM>(pane->m_hWnd));
+        PumpFor(60);
+
+        Picture shot;
+        ASSERT_TRUE(CaptureWindowPixels(hFrame, shot.pixels, shot.width, shot.height));
+        SaveSnapshot(std::string("frame_docked_pane_") + (theme == 1 ? "light" : "dark"), shot.width, shot.height,
+                     shot.pixels.data(), shot.width * 4);
+
+        // The band is the small mode's 220 px along the bottom of the view, and the pane fills it.
+        EXPECT_EQ(view->GetPaneHeight(), 220);
+        CRect client;
+        view->GetClientRect(&client);
+        const CRect band = RectIn(view->GetPaneManager(), *view);
+        EXPECT_EQ(band.bottom, client.bottom + 1);
+        EXPECT_EQ(band.Height(), 220 + 1);
+        EXPECT_EQ(pane->GetParent(), &view->GetPaneManager());
+        CRect paneRect = RectIn(*pane, *frame);
+        EXPECT_EQ(RectIn(*pane, *view), CRect(band.left, band.top, band.right, band.bottom));
+        // The pane drew its caption bar and grids there; the page's windows end above the band.
+        paneRect.IntersectRect(paneRect, CRect(0, 0, shot.width, shot.height));
+        EXPECT_GT(shot.ColoursIn(paneRect), 3);
+        std::vector<IBusinessWnd*> leaves;
+        Leaves(view->GetRoot(), leaves);
+        ASSERT_FALSE(leaves.empty());
+        for (IBusinessWnd* leaf : leaves)
+            EXPECT_LE(RectIn(*leaf, *view).bottom, band.top) << leaf->GetType();
+        // The bottom strip lies between the page and the band.
+        EXPECT_EQ(view->m_rcStrips[1].bottom, band.top - 1);
+
+        view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, 3, 0);
+        DestroyWindow(hFrame);
+    }
+    CConfig::GetInstance()->m_nStyle = 0;
+    CColorManager::GetInstance()->m_nTheme = 0;
+}
