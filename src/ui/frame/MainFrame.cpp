@@ -854,10 +854,14 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             return TRUE;
         }
         RunFormulaManager(nID, this);
-        // The active chart host is made active again, so that what hangs off it is built with the changed formulas.
+        // The chart pop-up goes and the active window is made active again, which builds the pop-up and what else
+        // hangs off it with the changed formulas.
         IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
-        if (active && (nID == FORMULA_CMD_ADD_COMMON || nID == FORMULA_CMD_REMOVE_COMMON || active->GetType() == 2))
-            IBusinessWnd::SetActiveBusinessWnd(active);
+        if (nID == FORMULA_CMD_ADD_COMMON || nID == FORMULA_CMD_REMOVE_COMMON || (active && active->GetType() == 2)) {
+            DropChartPopup();
+            if (active)
+                IBusinessWnd::SetActiveBusinessWnd(active);
+        }
         return TRUE;
     }
     return CBarFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -128,6 +128,17 @@ public:
     // A screen capture was written: the message with its path, then its folder opens.
     virtual void OnScreenCaptured(const CString& strPath);
 
+    // ---- the chart pop-up of the main menu ----
+    // Show: unless one is in, the chart-analysis menu of the language is loaded (its second entry disabled) and
+    // its first pop-up goes into the main menu under text 4168; for an active time-share or tick chart its
+    // indicator entries are filled from that chart's list. Hide: the pop-up leaves the main menu, its menu is
+    // destroyed, the view builds its chart menus again next time and the drawing-tool bar hides.
+    void ShowChartPopup(bool bShow);
+    // The chart-analysis menu of a language type: 178, 441 or 1428 (0 for another value).
+    static UINT ChartMenuId(int nLangType);
+    // The chart-analysis menu kept while its first pop-up is in the main menu (null otherwise).
+    HMENU GetChartMenu() const { return m_menuChart.m_hMenu; }
+
     // ---- full screen ----
     // Enters full-screen mode (after the hint, unless the user switched it off) or leaves it.
     void OnToggleFullScreen();
@@ -152,6 +163,7 @@ public:
     CPngMenu* BuildTrayMenu();
     void OnTrayMenuCommand(UINT nID);
     CPngMenu m_trayMenu;
+    CMenu m_menuChart;
 
     // ---- closing ----
     // The exit command (57665): m_bExitApp, then the close handling.
@@ -248,6 +260,8 @@ protected:
 
 private:
     void StopMarketData();
+    // The chart pop-up leaves the main menu and its menu is destroyed; the view builds its chart menus again.
+    void DropChartPopup();
     void SweepPopups(bool bSkipTradeDialogs);
     CMenu* ViewSubMenu() const;
     void ToggleBar(CControlBar& bar, int nMenuPosition);

@@ -37,6 +37,7 @@ constexpr char16_t kLatestPage[] = u"最新页面";
 constexpr char16_t kLatestPageBig5[] = u"最新頁面";
 constexpr BYTE kWindowTag = 1;
 constexpr UINT kMenuSimplified = 129;
+constexpr UINT kChartPopupPos = 2; // behind the second pop-up
 constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
@@ -289,6 +290,7 @@ void CMainView::OnSize(UINT nType, int cx, int cy) {
 
 BOOL CMainView::LoadLangMainMenu() {
     m_nTradePopupPos = kTradePopupPos;
+    m_nChartPopupPos = -1;
     UINT menuId = 0;
     switch (CLangPublic::GetInstance()->m_nLangType) {
     case LANG_SIMPLIFIED_CHINESE:
@@ -325,6 +327,25 @@ BOOL CMainView::LoadLangMainMenu() {
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->SetMainMenu(m_menuMain.m_hMenu);
     return TRUE;
+}
+
+BOOL CMainView::InsertChartPopup(HMENU hPopup, const CString& strCaption) {
+    if (!m_menuMain.m_hMenu || !hPopup || m_nChartPopupPos >= 0)
+        return FALSE;
+    if (!m_menuMain.InsertMenu(kChartPopupPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup),
+                               strCaption))
+        return FALSE;
+    m_nChartPopupPos = kChartPopupPos;
+    ++m_nTradePopupPos;
+    return TRUE;
+}
+
+void CMainView::RemoveChartPopup() {
+    if (m_nChartPopupPos < 0)
+        return;
+    m_menuMain.RemoveMenu(static_cast<UINT>(m_nChartPopupPos), MF_BYPOSITION);
+    m_nChartPopupPos = -1;
+    m_nTradePopupPos = kTradePopupPos;
 }
 
 // ---- saving ------------------------------------------------------------------------------------------------

@@ -99,6 +99,16 @@ public:
     HMENU GetMainMenu() const { return m_menuMain.m_hMenu; }
     // The position of the trade pop-up in the main menu.
     int GetTradePopupPos() const { return m_nTradePopupPos; }
+    // The chart pop-up (a menu the main frame keeps) goes in behind the second pop-up under the caption and the
+    // pop-ups behind it move one position on. FALSE without a main menu or while one is in.
+    BOOL InsertChartPopup(HMENU hPopup, const CString& strCaption);
+    // The chart pop-up leaves the main menu (its menu stays the frame's) and the positions move back.
+    void RemoveChartPopup();
+    // The chart pop-up's position in the main menu, -1 while it is out.
+    int GetChartPopupPos() const { return m_nChartPopupPos; }
+    // Makes the entry at nPos of pMenu a pop-up titled strCaption of the definitions whose type is 0 (made by the
+    // user; commands 45000 + n), greyed when there is none.
+    static void BuildFormulaMenu(CMenu* pMenu, int nPos, const CString& strCaption);
 
     // ---- default pages and the product shown ----
     // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
@@ -270,6 +280,7 @@ private:
     CBusinessWndTree m_wndTree;
     CMenu m_menuMain;
     int m_nTradePopupPos = kTradePopupPos;
+    int m_nChartPopupPos = -1;
     CLayoutInfoList m_lstPages;
     CString m_strStatusPageName;
     int m_nPaneHeight = 0;

@@ -13,6 +13,7 @@ namespace {
 constexpr UINT kFirstMainCommand = 41000;
 constexpr UINT kFirstSubPaneCommand = 42000;
 constexpr UINT kFirstGroupCommand = 43000;
+constexpr UINT kFirstFormulaCommand = 45000;
 constexpr UINT kTextNoGroup = 4660;
 
 CString ItemText(const CFormularContent& f) {
@@ -64,4 +65,22 @@ void CMainView::BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroup
     } else {
         pMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(handle), strCaption);
     }
+}
+
+void CMainView::BuildFormulaMenu(CMenu* pMenu, int nPos, const CString& strCaption) {
+    if (!pMenu || nPos < 0)
+        return;
+    CMenu popup;
+    popup.CreatePopupMenu();
+    UINT n = 0;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    {
+        CMyLock lock(&store.m_lock);
+        for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+            if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && f->m_bSystem == 0)
+                popup.AppendMenu(MF_STRING, kFirstFormulaCommand + n++, ItemText(*f));
+    }
+    pMenu->DeleteMenu(static_cast<UINT>(nPos), MF_BYPOSITION); // a missing entry is appended
+    pMenu->InsertMenu(static_cast<UINT>(nPos), MF_BYPOSITION | MF_POPUP | (n == 0 ? MF_GRAYED : MF_ENABLED),
+                      reinterpret_cast<UINT_PTR>(popup.Detach()), strCaption);
 }
