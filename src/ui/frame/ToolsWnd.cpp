@@ -22,7 +22,6 @@ constexpr WPARAM kCodeLanguage = 23;
 constexpr UINT_PTR kStripTool = 1;
 constexpr int kBorderColour = 2;
 constexpr WPARAM kLayoutRestore = 2;
-constexpr int kRightBlankBars = 20;
 constexpr COLORREF kLightBack = 0xFAFAFA;
 constexpr COLORREF kDarkBack = 0x141414;
 constexpr int kMainGridQuoteList = 0;
@@ -60,15 +59,6 @@ void ShowPositionLines(CKLineView* view, BOOL bOn) {
     view->m_tradeLines.ShowTradeLine(bOn ? 1 : 0);
     if (view->GetChartKind() == 0)
         view->m_kline.Redraw();
-}
-
-// The empty space right of the newest bar on the host's K-line or tick chart.
-void SetRightBlank(CKLineView* view, BOOL bOn) {
-    const int bars = bOn ? kRightBlankBars : 0;
-    if (view->GetChartKind() == 0)
-        view->m_kline.SetRightBlankBars(bars);
-    else if (view->GetChartKind() == 2)
-        view->m_tick.SetRightBlankBars(bars);
 }
 
 } // namespace
@@ -332,7 +322,7 @@ void CToolsWnd::ToggleDeal() {
 void CToolsWnd::TogglePosition() {
     m_bPositionToggle = !m_bPositionToggle;
     for (CKLineView* view : RegisteredChartHosts(MainView()))
-        SetRightBlank(view, m_bPositionToggle);
+        view->SetRightBlank(m_bPositionToggle);
 }
 
 void CToolsWnd::ToggleColumn(WPARAM nColumn) {

@@ -97,19 +97,25 @@ TEST_F(ToolStripTest, LineCommandRules) {
 }
 
 // The strip's own deal toggle (WM_USER+103) flips the deal line for the hosts and leaves the pending-order line;
-// the position toggle (WM_USER+104) flips between its two states; WM_USER+105 does nothing.
+// the position toggle (WM_USER+104) flips between its two states and hands each state to the hosts' charts (the
+// 20 empty bars right of the newest bar go; a chart without bars has nothing to make room beside, so they stay
+// away); WM_USER+105 does nothing.
 TEST_F(ToolStripTest, StripTogglesOfItsOwn) {
     CKLineView* main = host->Tree().m_pMainKLineView;
+    main->m_nChartKind = 0; // the K-line chart shows
     ASSERT_TRUE(strip->GetDealToggle());
     struct Step {
         UINT message;
         BOOL dealToggle;
         BOOL deal;
         BOOL position;
+        int rightBlank;
     };
-    const Step steps[] = {{WM_STRIP_DEAL_TOGGLE, FALSE, FALSE, TRUE}, {WM_STRIP_DEAL_TOGGLE, TRUE, TRUE, TRUE},
-                          {WM_STRIP_POSITION, TRUE, TRUE, FALSE},     {WM_STRIP_POSITION, TRUE, TRUE, TRUE},
-                          {WM_STRIP_RESERVED, TRUE, TRUE, TRUE}};
+    const Step steps[] = {{WM_STRIP_DEAL_TOGGLE, FALSE, FALSE, TRUE, 20},
+                          {WM_STRIP_DEAL_TOGGLE, TRUE, TRUE, TRUE, 20},
+                          {WM_STRIP_POSITION, TRUE, TRUE, FALSE, 0},
+                          {WM_STRIP_POSITION, TRUE, TRUE, TRUE, 0},
+                          {WM_STRIP_RESERVED, TRUE, TRUE, TRUE, 0}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.message);
         strip->SendMessage(s.message, 0, 0);
@@ -117,6 +123,7 @@ TEST_F(ToolStripTest, StripTogglesOfItsOwn) {
         EXPECT_EQ(GetChartLineFlags().bDealLine, s.deal);
         EXPECT_EQ(main->m_tradeLines.m_bShowPositionLines, s.dealToggle);
         EXPECT_EQ(strip->GetPositionToggle(), s.position);
+        EXPECT_EQ(main->m_kline.m_nRightBlank, s.rightBlank);
         EXPECT_FALSE(GetChartLineFlags().bConsignLine);
     }
     EXPECT_EQ(Stored(u"DealLine"), 1);
