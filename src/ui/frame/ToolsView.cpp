@@ -61,10 +61,7 @@ void CToolsView::OnMouseMove(UINT nFlags, CPoint point) {
         TrackMouseEvent(&tme);
         m_bLeaveTracking = TRUE;
     }
-    if (m_wndStrip.m_hWnd) {
-        m_wndStrip.ShowWindow(SW_SHOW);
-        m_wndStrip.BringWindowToTop();
-    }
+    ShowStrip(TRUE);
     IBusinessWnd::OnMouseMove(nFlags, point);
 }
 
@@ -73,10 +70,22 @@ LRESULT CToolsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSELEAVE:
         m_bLeaveTracking = FALSE;
         return IBusinessWnd::WindowProc(message, wParam, lParam);
-    case WM_USER + 1001:
+    case WM_USER + 1001: // from the main view's hover test: 0 the pointer is at the band (or a window was restored)
+        ShowStrip(wParam == 0);
         return 0;
     default:
         return IBusinessWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CToolsView::ShowStrip(BOOL bShow) {
+    if (!m_wndStrip.m_hWnd)
+        return;
+    if (bShow) {
+        m_wndStrip.ShowWindow(SW_SHOW);
+        m_wndStrip.BringWindowToTop();
+    } else if (!m_wndStrip.IsMouseOver()) {
+        m_wndStrip.ShowWindow(SW_HIDE);
     }
 }
 

@@ -2,8 +2,8 @@
 
 // CToolsView: the chart tool strip's business window (kind 13), a band 3 px high over the main chart host of the
 // default page, without a frame button. It owns the strip (CToolsWnd), a child of the main view laid over it and
-// shown when the mouse enters the band, and the program-wide chart line switches the strip shares with the chart
-// hosts, with their two loaders from the user's "ChartParas" settings. Interface thread only.
+// shown when the mouse enters the band or comes near it, and the program-wide chart line switches the strip shares with
+// the chart hosts, with their two loaders from the user's "ChartParas" settings. Interface thread only.
 
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/ToolsWnd.h"
@@ -33,6 +33,10 @@ public:
     // The strip's theme, then the base look.
     void ApplySkin() override;
     CToolsWnd& GetStrip() { return m_wndStrip; }
+    // Shows the strip over the band and brings it to the top, or hides it unless the pointer is on it (then it
+    // hides itself when the pointer leaves it). The main view's hover test asks for either with WM_USER+1001
+    // (wParam 0 show, 1 hide), so the strip also comes over a maximised chart host.
+    void ShowStrip(BOOL bShow);
 
     // The strip's window, which takes the chart hosts' line commands as WM_USER+101; null until it exists.
     HWND m_hStrip = nullptr;

@@ -58,6 +58,8 @@ public:
     const std::vector<int>& GetCombinationChoices() const { return m_lastChoices; }
     BOOL GetDealToggle() const { return m_bDealToggle; }
     BOOL GetPositionToggle() const { return m_bPositionToggle; }
+    // The pointer is on the strip (it hides when the pointer leaves).
+    BOOL IsMouseOver() const { return m_bTracking; }
     // The tip text shown for the button under the pointer (empty over no button).
     const CString& GetTipText() const { return m_strTip; }
 

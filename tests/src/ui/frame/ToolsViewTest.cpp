@@ -195,6 +195,47 @@ TEST_F(ToolStripTest, ChartCombinations) {
 
 // The strip shows when the mouse enters the tools view and hides when it leaves the strip; a click on a button
 // reaches its command, and the tip follows the button under the pointer.
+// The main view's hover test: the pointer near the band shows the strip, elsewhere hides it, but not while the
+// pointer is on the strip (which hides itself when the pointer leaves). Over a maximised chart host the strip comes
+// over the host's top.
+TEST_F(ToolStripTest, HoverNearTheBandShowsAndHidesTheStrip) {
+    auto Hover = [&](CPoint screen) {
+        host->view.OnToolsHover(screen);
+        PumpFor(10);
+    };
+    auto Visible = [&] { return (strip->GetStyle() & WS_VISIBLE) != 0; };
+    CRect band;
+    tools->GetWindowRect(&band);
+    const CPoint near(band.left + 40, band.top - 3), away(band.left + 40, band.bottom + 200);
+    Hover(near);
+    EXPECT_TRUE(Visible());
+    Hover(away);
+    EXPECT_FALSE(Visible());
+
+    Hover(near);
+    CPoint on(30, 12);
+    strip->ClientToScreen(&on);
+    SimulateMouseInput(WM_MOUSEMOVE, on);
+    PumpFor(10);
+    ASSERT_TRUE(strip->IsMouseOver());
+    Hover(on); // below the band's sensitive edge, on the strip
+    EXPECT_TRUE(Visible());
+    SimulateMouseInput(WM_MOUSEMOVE, away);
+    PumpUntil([&] { return !Visible(); }, 1000);
+    EXPECT_FALSE(Visible());
+
+    CKLineView* main = host->Tree().m_pMainKLineView;
+    host->Tree().MaximizeWnd(main);
+    CRect chart;
+    main->GetWindowRect(&chart);
+    Hover(CPoint(chart.left + 40, chart.top + 1));
+    EXPECT_TRUE(Visible());
+    CRect stripRect;
+    strip->GetWindowRect(&stripRect);
+    EXPECT_EQ(stripRect.top, chart.top + 1);
+    EXPECT_EQ(stripRect.Width(), chart.Width());
+}
+
 TEST_F(ToolStripTest, MouseShowsTheStripAndClicksItsButtons) {
     // The pointer over a point of the strip.
     auto MoveTo = [&](CPoint at) {
