@@ -1,0 +1,201 @@
+// The frame's rows that reach a live session controller: the account-centre captions of the menus, tool bar and
+// tray sign on through the controller's first report page against the demo platform and open the action's page;
+// the caption bar's real/demo commands start the controller's switches. A visitor gets neither the switch nor its
+// menu, and the switch button reads "游客".
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/TesseraApp.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "login/Logic.h"
+#include "platform/Encoding.h"
+#include "platform/desk/ShellOpener.h"
+#include "prefs/DlgWaiting.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "src/trading/SessionTestSupport.h"
+#include "src/web/WebLogFile.h"
+#include "support/DemoServer.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/TopLogoWnd.h"
+
+namespace {
+
+std::vector<std::string> g_opened;
+bool RecordOpen(const char* url) {
+    g_opened.emplace_back(url);
+    return true;
+}
+
+// Ends a menu still open 300 ms after it was made and tells whether there was one.
+class MenuGuard : public CWnd {
+public:
+    MenuGuard() {
+        CreateEx(0, nullptr, u"menu guard", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 300, nullptr);
+    }
+    ~MenuGuard() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    bool ended = false;
+
+protected:
+    void OnTimer(UINT_PTR) override { ended = ended || EndMenu() != FALSE; }
+};
+
+class FrameSessionRowsTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ShareProgramFolder("lang");
+        ShareProgramFolder("htmlpage");
+        if (CLangPublic::GetInstance()->m_nLangType == LANG_NONE)
+            CLangPublic::GetInstance()->Init();
+        m_nTextLanguage = CTextRes::GetInstance()->GetLangType();
+        g_opened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        CConfig* config = CConfig::GetInstance();
+        config->m_bDemo = 1;
+        config->m_strCompanyId = u"1";
+        CTradeData::GetInstance()->SetLoginName(u"31000001");
+        CTradeData::GetInstance()->SetLoginPassword(u"demo0001");
+        ASSERT_TRUE(BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo"));
+        frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 700));
+        ASSERT_TRUE(frame.m_hWnd);
+    }
+    void TearDown() override {
+        logic::GetInstance()->WaitForRequests();
+        PumpFor(50);
+        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
+            if (controller->m_hWnd)
+                controller->SendMessage(WM_CLOSE, 0, 0);
+            delete controller;
+        }
+        if (frame.m_hWnd)
+            frame.DestroyWindow();
+        desk::SetShellOpener(m_previousOpener);
+        CTextRes::GetInstance()->SetLangType(m_nTextLanguage); // the controller sets its own
+        CConfig* config = CConfig::GetInstance();
+        config->m_bDemo = 0;
+        config->m_strNewsRedirect.Empty();
+        config->m_strReportRedirect.Empty();
+        config->SetWebSession(CString(), 0, 0);
+        config->m_strWebToken.Empty();
+        config->m_strWebToken2.Empty();
+        std::error_code ec;
+        std::filesystem::remove(Path("tessera-demo.pem"), ec);
+        ProgramFolderFixture::TearDown();
+    }
+    // The web sign-on of the demo platform's web service.
+    void UseDemoPlatform() {
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        WriteFile("config/qdclt.ini", "[PhoneAccount]\nLoginName=tessera-demo\n");
+        const std::string web = "http://127.0.0.1:" + std::to_string(server.Port("web"));
+        CConfig* config = CConfig::GetInstance();
+        config->m_strNewsRedirect = Utf8ToCString(web + "/news/demo");
+        config->m_strReportRedirect = Utf8ToCString(web + "/report/demo");
+    }
+    CTopLogoWnd& TopBar() { return frame.GetTitleBar().m_wndTopLogo; }
+
+    CMainFrame& frame = *new CMainFrame; // deletes itself with its window
+    DemoServer server;
+    desk::ShellOpener m_previousOpener = nullptr;
+    int m_nTextLanguage = 0;
+};
+
+// Each caption's command signs on through the controller and opens its action's page of the report site.
+TEST_F(FrameSessionRowsTest, AccountCentreRowsOpenTheirPagesAfterTheSignOn) {
+    UseDemoPlatform();
+    const struct {
+        UINT command;
+        const char* page;
+    } cases[] = {
+        {33712, "/fundDepositOnline.do"},
+        {51056, "/fundDepositOnline.do"},
+        {8527, "/fundDepositOnline.do"},
+        {33780, "/index.do"},
+        {51063, "/index.do"},
+        {8526, "/index.do"},
+        {51066, "/recommendActivity.do"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        g_opened.clear();
+        frame.SendMessage(WM_COMMAND, c.command, 0);
+        ASSERT_TRUE(PumpUntil([] { return !g_opened.empty(); }, 20000));
+        ASSERT_EQ(g_opened.size(), 1u);
+        EXPECT_NE(g_opened[0].find("/report/demo/rgsLogin.rgs?"), std::string::npos) << g_opened[0];
+        EXPECT_NE(g_opened[0].find("&token="), std::string::npos) << g_opened[0];
+        EXPECT_NE(g_opened[0].find(c.page), std::string::npos) << g_opened[0];
+    }
+}
+
+// The caption bar's switch commands log their start and have the controller ask the login-configuration centre
+// for the demo-to-real (real flag 0) or the real-to-demo (1) switch, with its waiting window up; a visitor's do
+// nothing and the switch button reads "游客".
+TEST_F(FrameSessionRowsTest, RealDemoSwitchStartsTheControllersSwitchButNotForAVisitor) {
+    CTesseraApp app;                                                   // the visitor flag is the application's
+    CConfig::GetInstance()->m_strNewsRedirect = u"http://127.0.0.1:9"; // the centre's answer is not waited for
+    BoxCloser boxes;                                                   // its failure is shown in a box
+    const struct {
+        int visitor;
+        UINT command;
+        const char* start;
+        const char* request;
+    } cases[] = {
+        {0, 1825, "'demo->real' start", "breal=0"},
+        {0, 1826, "'real->demo' start", "breal=1"},
+        {1, 1825, nullptr, nullptr},
+        {1, 1826, nullptr, nullptr},
+    };
+    CDlgWaiting* waiting = GetBullionTraderDlg()->m_pDlgWaiting;
+    ASSERT_NE(waiting, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + 10000 * c.visitor);
+        app.m_bVisitorLogin = c.visitor;
+        waiting->ShowWindow(SW_HIDE);
+        std::string text;
+        {
+            WebLogFile log;
+            TopBar().SendMessage(WM_COMMAND, c.command, 0);
+            EXPECT_EQ(waiting->IsWindowVisible() != FALSE, c.start != nullptr);
+            logic::GetInstance()->WaitForRequests();
+            text = log.Text();
+        }
+        EXPECT_EQ(text.find("[realdemo] maindlg::switchaccountlogin") != std::string::npos, c.start != nullptr);
+        EXPECT_EQ(text.find("logic::generanalloginconfigcenterurl") != std::string::npos, c.start != nullptr);
+        if (c.start) {
+            EXPECT_NE(text.find(c.start), std::string::npos);
+            EXPECT_NE(text.find(c.request), std::string::npos);
+        }
+        PumpFor(100); // the centre's failed answer reaches the controller
+    }
+
+    // The visitor's switch button and its menu, which does not open (a menu would wait for a choice here).
+    app.m_bVisitorLogin = 1;
+    CRect rc;
+    TopBar().GetClientRect(&rc);
+    TopBar().SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    CString caption;
+    TopBar().m_buttons[CTopLogoWnd::kSwitch].GetWindowText(caption);
+    EXPECT_EQ(caption, CString(u"游客"));
+    MenuGuard guard;
+    TopBar().SendMessage(WM_TOPBAR_SWITCH, 0, 0);
+    PumpFor(400);
+    EXPECT_FALSE(guard.ended);
+}
+
+} // namespace
