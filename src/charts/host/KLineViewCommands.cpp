@@ -44,13 +44,15 @@ constexpr UINT kCmdPriceLinesFirst = 40012;
 constexpr UINT kCmdPriceLinesLast = 40023;
 constexpr UINT WM_TOOLS_COMMAND = WM_USER + 101;
 
-// The tool strip's command for a price-line menu command; 0 for the ids of the range that have none.
+// The tool strip's command for a price-line menu command; 0 for the ids of the range that have none. The menu's
+// 40012 is the bid line (captioned and ticked so) and 40013 the ask line: they go to the strip's bid-line (110)
+// and ask-line (109) switches.
 WPARAM ToolStripCommand(UINT id) {
     switch (id) {
     case 40012:
-        return 109; // ask line
-    case 40013:
         return 110; // bid line
+    case 40013:
+        return 109; // ask line
     case 40014:
     case 40023:
         return 104; // position (deal) lines
@@ -315,6 +317,8 @@ void CKLineView::FillTimeShareMenu(CMenu* pPopup) {
         RemoveAt(indicators, 0);
         CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
         CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+        if (const CMainView* view = GetMainView())
+            view->BuildPageMenu(indicators, 2, &names);
     }
     Tick(pPopup, kCmdCrossHair, m_fenshi.m_bCrossHair != 0);
     Tick(pPopup, 33232);
@@ -333,6 +337,8 @@ void CKLineView::FillTickMenu(CMenu* pPopup) {
         const std::vector<CString> names = IntradayNames(2);
         CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
         CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+        if (const CMainView* view = GetMainView())
+            view->BuildPageMenu(indicators, 2, &names);
     }
     for (int pos : {12, 12, 10, 9, 8, 7, 6, 5, 2, 0, 5, 5, 4})
         RemoveAt(pPopup, pos);
@@ -374,6 +380,8 @@ HMENU CKLineView::BuildContextMenu() {
             CMainView::BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
             CMainView::BuildIndicatorMenu(indicators, 1, 0, 0, Text(6069), nullptr);
             CMainView::BuildIndicatorMenu(indicators, 2, 0, 1, Text(6070), nullptr);
+            if (const CMainView* view = GetMainView())
+                view->BuildPageMenu(indicators, 3, nullptr);
         }
         popup->DeleteMenu(33347, MF_BYCOMMAND);
         RemoveAt(popup, 21);
@@ -651,6 +659,12 @@ bool CKLineView::HandleCommand(UINT id) {
             const int blank = text.Find(u' ');
             SelectIndicatorByName(blank < 0 ? text : text.Left(blank));
         }
+        return true;
+    }
+    if (id >= CMainView::kFirstPageMenuCommand && id <= CMainView::kLastPageMenuCommand) {
+        // Showing a page destroys this view: the main view does it once this command has returned.
+        if (CMainView* view = GetMainView())
+            view->PostMessage(WM_COMMAND, id, 0);
         return true;
     }
     if (OnDrawingCommand(id))

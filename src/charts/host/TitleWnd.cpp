@@ -645,15 +645,20 @@ HMENU CTitleWnd::BuildIndicatorMenu() {
         return nullptr;
     CTextRes* texts = CTextRes::GetInstance();
     auto text = [texts](UINT n) { return texts ? texts->LoadStringW(n, 1) : CString(); };
+    const auto* view = dynamic_cast<const CMainView*>(m_pHost->GetParent());
     if (kind == 0) {
         CMainView::BuildIndicatorMenu(target, 0, 1, 0, text(6068), nullptr);
         CMainView::BuildIndicatorMenu(target, 1, 0, 0, text(6069), nullptr);
         CMainView::BuildIndicatorMenu(target, 2, 0, 1, text(6070), nullptr);
+        if (view)
+            view->BuildPageMenu(target, 3, nullptr);
     } else {
         const std::list<CString>& list = kind == 1 ? g_lstFenShiIndicators : g_lstTickIndicators;
         const std::vector<CString> names(list.begin(), list.end());
         CMainView::BuildIndicatorMenu(target, 0, 0, 0, text(6069), &names);
         CMainView::BuildIndicatorMenu(target, 1, 0, 1, text(6070), &names);
+        if (view)
+            view->BuildPageMenu(target, 2, &names);
     }
     // The pop-up is taken out of the language table's menu and handed on.
     const HMENU result = popup->GetSubMenuHandle(entry);

@@ -132,7 +132,8 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainView::IsViewCommand(UINT nID) {
     return nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
            nID == kCmdSystemPage || nID == kCmdSystemPage2 || nID == kCmdNextPage ||
-           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) || IsWindowCommand(nID);
+           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) || IsWindowCommand(nID) ||
+           (nID >= kFirstPageMenuCommand && nID <= kLastPageMenuCommand);
 }
 
 BOOL CMainView::RunViewCommand(UINT nID) {
@@ -152,6 +153,8 @@ BOOL CMainView::RunViewCommand(UINT nID) {
             m_nPageCounter = kFirstPageCommand;
         RefreshFrameLayout();
         TellStatusBarPageName(m_strPageName);
+    } else if (nID >= kFirstPageMenuCommand && nID <= kLastPageMenuCommand) {
+        LoadPageFromMenu(nID);
     } else if (!OnLayoutCommand(nID)) {
         OnWindowCommand(nID);
     }

@@ -79,6 +79,16 @@ public:
     // With a name list only the definitions it names are listed. A missing entry is appended.
     static void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
                                    const std::vector<CString>* pNames);
+    // Makes the entry at nPos of pMenu (appended when missing) a pop-up titled text 4045 listing the saved pages in
+    // list order, page i as command kFirstPageMenuCommand + i: a range no menu or command table uses, because the
+    // chart hosts read 40012-40023 and 41000-50000 as their own. The chart menus hand over their indicator name
+    // list; it does not filter pages.
+    void BuildPageMenu(CMenu* pMenu, int nPos, const std::vector<CString>* pNames) const;
+    // Shows the page of a page-menu command: 1; 0 when the page is gone or does not read (the page shown then
+    // stays, one log line). Chart hosts post the command here, as showing a page destroys them.
+    int LoadPageFromMenu(UINT nID);
+    static constexpr UINT kFirstPageMenuCommand = 54000;
+    static constexpr UINT kLastPageMenuCommand = kFirstPageMenuCommand + kMaxPages - 1;
 
     // The order of the named page, or the number of pages when none has the name.
     int GetPageOrder(const CString& strName) const;

@@ -200,7 +200,7 @@ TEST_F(HostTradeLinesTest, PriceLineCommandsGoToTheToolStripAndRebuildTheLines) 
     struct Case {
         UINT command;
         WPARAM posted; // 0: nothing
-    } cases[] = {{40012, 109}, {40013, 110}, {40014, 104}, {40023, 104}, {40015, 111},
+    } cases[] = {{40012, 110}, {40013, 109}, {40014, 104}, {40023, 104}, {40015, 111},
                  {40016, 112}, {40017, 113}, {40018, 0},   {40022, 0}};
     for (const HWND stripWnd : {HWND{nullptr}, strip.m_hWnd}) {
         tools->m_hStrip = stripWnd;
