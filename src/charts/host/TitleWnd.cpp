@@ -5,6 +5,7 @@
 #include <iterator>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
@@ -59,20 +60,21 @@ constexpr std::array<StyleEntry, 7> kStyles = {
 
 struct ToolRow {
     int nID;
+    UINT nBitmap;
     UINT nMenuText;
     const char16_t* pszImage;
     int nStates;
 };
 // The tool rows of the K-line, time-share and tick kinds, in list order.
-constexpr ToolRow kKLineTools[] = {{21, 6140, u"kline-+Line.png", 2},   {16, 6125, u"kline-left.png", 2},
-                                   {15, 6124, u"kline-right.png", 2},   {18, 6126, u"zoom-out.png", 2},
-                                   {17, 6127, u"zoom-in.png", 2},       {36, 6128, u"KlinePos.png", 3},
-                                   {26, 4158, u"kline-linetool.png", 2}};
-constexpr ToolRow kFenShiTools[] = {{27, 6140, u"kline-+Line.png", 2}, {26, 4158, u"kline-linetool.png", 2}};
-constexpr ToolRow kTickTools[] = {{34, 6140, u"kline-+Line.png", 2}, {29, 6125, u"kline-left.png", 2},
-                                  {28, 6124, u"kline-right.png", 2}, {31, 6126, u"zoom-out.png", 2},
-                                  {30, 6127, u"zoom-in.png", 2},     {26, 4158, u"kline-linetool.png", 2},
-                                  {36, 4158, u"KlinePos.png", 2}};
+constexpr ToolRow kKLineTools[] = {{21, 302, 6140, u"kline-+Line.png", 2},   {16, 186, 6125, u"kline-left.png", 2},
+                                   {15, 185, 6124, u"kline-right.png", 2},   {18, 303, 6126, u"zoom-out.png", 2},
+                                   {17, 304, 6127, u"zoom-in.png", 2},       {36, 605, 6128, u"KlinePos.png", 3},
+                                   {26, 606, 4158, u"kline-linetool.png", 2}};
+constexpr ToolRow kFenShiTools[] = {{27, 302, 6140, u"kline-+Line.png", 2}, {26, 606, 4158, u"kline-linetool.png", 2}};
+constexpr ToolRow kTickTools[] = {{34, 302, 6140, u"kline-+Line.png", 2}, {29, 186, 6125, u"kline-left.png", 2},
+                                  {28, 185, 6124, u"kline-right.png", 2}, {31, 303, 6126, u"zoom-out.png", 2},
+                                  {30, 304, 6127, u"zoom-in.png", 2},     {26, 606, 4158, u"kline-linetool.png", 2},
+                                  {36, 606, 4158, u"KlinePos.png", 2}};
 
 // The tool strips are read-only and alike in every title bar: each file is read once per process (null for a
 // file that is missing). Interface thread only.
@@ -208,7 +210,8 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
 void CTitleWnd::CreateTools() {
     const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
     int x = m_nWidth;
-    auto build = [&](const ToolRow* rows, std::size_t count, std::vector<std::unique_ptr<TitleTool>>& list) {
+    auto build = [&](const ToolRow* rows, std::size_t count, std::vector<std::unique_ptr<TitleTool>>& list,
+                     bool bBitmaps) {
         list.clear();
         for (std::size_t i = count; i-- > 0;) {
             const ToolRow& row = rows[i];
@@ -219,15 +222,18 @@ void CTitleWnd::CreateTools() {
             b.m_pHandler = this;
             b.m_nFrameCount = row.nStates;
             b.m_pImage = SharedToolImage(imageDir + row.pszImage);
+            // The bitmap is only ever drawn without the theme's image, so it is made only then.
+            if (bBitmaps && !b.m_pImage && !MakeToolRows(row.nBitmap, b.m_bitmap))
+                WriteLog(1, u"CTitleWnd: tool %d has neither an image nor bitmap %u", row.nID, row.nBitmap);
             b.m_strTipText = GetToolTipText(row.nID);
-            m_pScreen->AddWnd(&b, this, FALSE, RECT{x - 34, 0, x - 10, 22});
+            m_pScreen->AddWnd(&b, this, FALSE, RECT{x - 34, 0, x - 34 + kToolWidth, kToolHeight});
             x -= 34;
             list.insert(list.begin(), std::move(tool));
         }
     };
-    build(kKLineTools, std::size(kKLineTools), m_lstKLineTools);
-    build(kFenShiTools, std::size(kFenShiTools), m_lstFenShiTools);
-    build(kTickTools, std::size(kTickTools), m_lstTickTools);
+    build(kKLineTools, std::size(kKLineTools), m_lstKLineTools, false);
+    build(kFenShiTools, std::size(kFenShiTools), m_lstFenShiTools, true);
+    build(kTickTools, std::size(kTickTools), m_lstTickTools, true);
 }
 
 CString CTitleWnd::GetToolTipText(int nID) {
@@ -280,6 +286,39 @@ UINT CTitleWnd::GetMenuBitmap(int nID) {
     default:
         return 0;
     }
+}
+
+BOOL CTitleWnd::MakeToolRows(UINT nBitmap, CBitmap& rows) {
+    constexpr int cx = kToolWidth;
+    constexpr int cy = kToolHeight;
+    constexpr int kSide = 16;
+    constexpr std::uint32_t kKey = 0xFFFF00FFu; // magenta, the button's transparent colour
+    CBitmap pair;
+    BITMAP info{};
+    if (!pair.LoadBitmap(nBitmap) || !pair.GetBitmap(&info) || info.bmWidth < kSide || info.bmHeight < kSide)
+        return FALSE;
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(info.bmWidth) * info.bmHeight);
+    pair.GetBitmapBits(static_cast<DWORD>(source.size() * sizeof(std::uint32_t)), source.data());
+    void* bits = nullptr;
+    if (!rows.CreateDIBSection(cx, 2 * cy, &bits))
+        return FALSE;
+    auto* target = static_cast<std::uint32_t*>(bits);
+    std::fill(target, target + static_cast<std::size_t>(cx) * 2 * cy, kKey);
+    const int states = std::min(2, info.bmHeight / kSide);
+    const int left = (cx - kSide) / 2;
+    const int top = (cy - kSide) / 2;
+    for (int row = 0; row < 2; ++row) {
+        const int state = std::min(row, states - 1);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const int tx = left + x;
+                const int ty = row * cy + top + y;
+                if (tx >= 0 && tx < cx && ty >= row * cy && ty < (row + 1) * cy)
+                    target[static_cast<std::size_t>(ty) * cx + tx] =
+                        source[static_cast<std::size_t>(state * kSide + y) * info.bmWidth + x];
+            }
+    }
+    return TRUE;
 }
 
 CBitmap* CTitleWnd::MenuBitmap(UINT nID) {
@@ -439,7 +478,7 @@ void CTitleWnd::LayoutControls() {
         int j = n - 3;
         for (auto& tool : *list) {
             if (j < static_cast<int>(list->size())) {
-                m_pScreen->MoveWnd(&tool->button, RECT{x, 0, x + 24, 22});
+                m_pScreen->MoveWnd(&tool->button, RECT{x, 0, x + kToolWidth, kToolHeight});
                 x += 25;
             }
             ++j;

@@ -70,6 +70,8 @@ public:
     static constexpr int kDayCommand = 9;
     static constexpr int kCustomCommand = 14;
     static constexpr int kFirstStyleCommand = 33471;
+    static constexpr int kToolWidth = 24;
+    static constexpr int kToolHeight = 22;
 
     CTitleWnd();
     ~CTitleWnd() override;
@@ -127,6 +129,10 @@ public:
     static CString GetToolTipText(int nID);
     // The 16 x 16 bitmap resource beside a tool's overflow-menu entry, 0 for none.
     static UINT GetMenuBitmap(int nID);
+    // A time-share or tick tool's picture when the theme has no image for it: the button's two rows (normal above
+    // selected) made from bitmap resource nBitmap, whose 16 x 16 states (one or two) are stacked; each state sits
+    // centred on magenta, and a single state serves both rows. FALSE without the resource.
+    static BOOL MakeToolRows(UINT nBitmap, CBitmap& rows);
     // The overflow menu of the hidden tools (each with its bitmap as both check marks), the link and side-panel
     // entries; null when empty. The caller destroys it.
     HMENU BuildOverflowMenu();

@@ -271,3 +271,68 @@ TEST_F(TitleTest, ProductMenuOrderAndListedNames) {
     }
     ResetTradeSide();
 }
+
+// The time-share and tick tools' own pictures, drawn when the theme has no image: each 16 x 16 state centred in
+// the 24 x 22 button, the normal state in the border grey, the selected one in gold (one-state pictures show the
+// same in both), magenta never showing, on a dark and on a light bar. Every time-share and tick tool has a picture.
+TEST_F(TitleTest, ToolBitmapsCentredOnBothBackgrounds) {
+    RegisterResourceImages();
+    constexpr COLORREF kGrey = RGB(0x9A, 0xA5, 0xB1);
+    constexpr COLORREF kGold = RGB(0xC8, 0xA0, 0x40);
+    constexpr COLORREF kMagenta = RGB(255, 0, 255);
+    struct Picture {
+        UINT bitmap;
+        bool twoStates;
+    };
+    const Picture pictures[] = {{185, true}, {186, true},  {302, true}, {303, true},
+                                {304, true}, {605, false}, {606, false}};
+    constexpr int kCell = 30;
+    constexpr int kBand = 52; // a background band: the normal row, then the selected row
+    const COLORREF backgrounds[] = {RGB(0x1F, 0x22, 0x28), RGB(0xF4, 0xF6, 0xF8)};
+    const int width = 8 + kCell * static_cast<int>(std::size(pictures));
+    HostedScreen host(width, 2 * kBand);
+    RecordingWnd bands[2] = {{"dark", nullptr}, {"light", nullptr}};
+    std::vector<std::unique_ptr<CVirtualButton>> buttons;
+    for (int b = 0; b < 2; ++b) {
+        bands[b].m_clrBody = backgrounds[b];
+        host.screen.AddWnd(&bands[b], nullptr, TRUE, RECT{0, b * kBand, width, (b + 1) * kBand});
+        for (std::size_t i = 0; i < std::size(pictures); ++i)
+            for (int selected = 0; selected < 2; ++selected) {
+                auto button = std::make_unique<CVirtualButton>();
+                ASSERT_TRUE(CTitleWnd::MakeToolRows(pictures[i].bitmap, button->m_bitmap)) << pictures[i].bitmap;
+                const int left = 4 + kCell * static_cast<int>(i);
+                const int top = 4 + selected * 24;
+                host.screen.AddWnd(button.get(), &bands[b], TRUE,
+                                   RECT{left, top, left + CTitleWnd::kToolWidth, top + CTitleWnd::kToolHeight});
+                button->m_bSelected = selected; // after the creation, which clears it
+                buttons.push_back(std::move(button));
+            }
+    }
+    const Shown shown = Capture(host.parent, "title-tool-bitmaps");
+    for (int b = 0; b < 2; ++b)
+        for (std::size_t i = 0; i < std::size(pictures); ++i)
+            for (int selected = 0; selected < 2; ++selected) {
+                SCOPED_TRACE(testing::Message() << pictures[i].bitmap << " band " << b << " selected " << selected);
+                const int left = 4 + kCell * static_cast<int>(i);
+                const int top = b * kBand + 4 + selected * 24;
+                const CRect button(left, top, left + CTitleWnd::kToolWidth, top + CTitleWnd::kToolHeight);
+                const CRect picture(left + 4, top + 3, left + 20, top + 19); // the centred 16 x 16 state
+                EXPECT_EQ(shown.CountOf(button, kMagenta), 0);
+                EXPECT_EQ(shown.InkIn(button, backgrounds[b]), shown.InkIn(picture, backgrounds[b]));
+                const bool gold = selected && pictures[i].twoStates;
+                EXPECT_GT(shown.CountOf(picture, gold ? kGold : kGrey), 10);
+                if (gold) {
+                    EXPECT_EQ(shown.CountOf(picture, kGrey), 0);
+                }
+            }
+    // Between the buttons the bands show through.
+    EXPECT_EQ(shown.At(2, 2), backgrounds[0]);
+    EXPECT_EQ(shown.At(2, kBand + 2), backgrounds[1]);
+
+    HostedView h(1000, 400);
+    for (int kind : {1, 2})
+        for (const auto& tool : *h.view->m_title.ToolsOfKind(kind))
+            EXPECT_TRUE(tool->button.m_pImage || tool->button.m_bitmap.GetSafeHandle()) << tool->button.m_nID;
+    for (const auto& tool : *h.view->m_title.ToolsOfKind(0))
+        EXPECT_EQ(tool->button.m_bitmap.GetSafeHandle(), nullptr) << tool->button.m_nID;
+}
