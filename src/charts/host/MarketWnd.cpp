@@ -2,14 +2,11 @@
 
 #include "charts/host/MarketWnd.h"
 
-#include <cmath>
 #include <span>
 
-#include "charts/intraday/TickListPaint.h"
 #include "charts/kline/ChartPaint.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
@@ -101,41 +98,9 @@ CString PercentText(double v) {
 
 } // namespace
 
-float FiniteOrNoValue(float v) {
-    return std::isfinite(v) ? v : NoValueFloat();
-}
-
-bool QuoteValueUsable(float v) {
-    return !IsNoValueFloat(v) && std::fabs(RoundByFormat(4, v)) > 0.00001f;
-}
-
 CMarketWnd::CMarketWnd() = default;
 
-CMarketWnd::~CMarketWnd() {
-    if (!m_bBound)
-        return;
-    SymbolInfo info;
-    if (CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info))
-        CancelDataRequest(m_nRequestId, KindWordOf(info), m_nCode);
-}
-
-void CMarketWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
-    m_pScreen = pScreen;
-    m_nWidth = cx;
-    m_nHeight = cy;
-    m_bBound = FALSE;
-    m_nRequestId = 0;
-}
-
-void CMarketWnd::OnSize(int cx, int cy) {
-    m_nWidth = cx;
-    m_nHeight = cy;
-}
-
-void CMarketWnd::Invalidate() {
-    if (m_pScreen)
-        m_pScreen->InvalidateWnd(0, this, nullptr);
-}
+CMarketWnd::~CMarketWnd() = default;
 
 void CMarketWnd::Activate(int) {
     m_bActive = TRUE;
@@ -145,9 +110,7 @@ void CMarketWnd::Activate(int) {
 }
 
 void CMarketWnd::SetSymbol(int nCode) {
-    m_bBound = TRUE;
-    m_nCode = nCode;
-    m_nDigits = ChartProductDigits(nCode);
+    Bind(nCode);
     m_rows.clear();
     if (LoadQuote(true))
         BuildRows();
@@ -194,15 +157,7 @@ int CMarketWnd::GetHeight() {
 }
 
 COLORREF CMarketWnd::GetChangeColor(float v, float ref) {
-    const int d = TickColorDigits(m_nCode);
-    const float t = static_cast<float>(std::pow(10.0, -(d + 1)));
-    const float diff = v - ref;
-    const CConfig* config = CConfig::GetInstance();
-    if (diff > t)
-        return config->m_clrScheme[35];
-    if (diff < -t)
-        return config->m_clrScheme[37];
-    return config->m_clrScheme[36];
+    return CConfig::GetInstance()->m_clrScheme[GetPriceColorIndex(v, ref)];
 }
 
 void CMarketWnd::BuildRows() {

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "charts/host/MarketWnd.h"
-#include "charts/intraday/TickListPaint.h"
 #include "charts/kline/ChartPaint.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -21,9 +19,6 @@ namespace {
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kLadderRule = RGB(71, 71, 71);
-constexpr int kColorRise = 35;
-constexpr int kColorFlat = 36;
-constexpr int kColorFall = 37;
 constexpr UINT kTextSell = 6029;
 constexpr UINT kTextBuy = 6030;
 constexpr UINT kTextUnquoted = 6114; // a price of 1e9: the product has no price on that side
@@ -109,21 +104,11 @@ void CPriceButton::OnDraw(int nLayer, CDC* pDC) {
 
 CPriceWnd::CPriceWnd() = default;
 
-CPriceWnd::~CPriceWnd() {
-    if (!m_bBound)
-        return;
-    SymbolInfo info;
-    if (CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info))
-        CancelDataRequest(m_nRequestId, KindWordOf(info), m_nCode);
-}
+CPriceWnd::~CPriceWnd() = default;
 
 void CPriceWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
-    m_pScreen = pScreen;
-    m_nWidth = cx;
-    m_nHeight = cy;
+    CColumnQuoteWnd::OnCreate(pScreen, cx, cy);
     m_bActive = FALSE;
-    m_bBound = FALSE;
-    m_nRequestId = 0;
     for (int i = 0; i < kLevels; ++i) {
         CPriceButton* pair[2] = {&m_btnBuy[i], &m_btnSell[i]};
         for (int side = 0; side < 2; ++side) {
@@ -144,15 +129,9 @@ void CPriceWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
 }
 
 void CPriceWnd::OnSize(int cx, int cy) {
-    m_nWidth = cx;
-    m_nHeight = cy;
+    CColumnQuoteWnd::OnSize(cx, cy);
     if (m_bBound)
         LayoutButtons();
-}
-
-void CPriceWnd::Invalidate() {
-    if (m_pScreen)
-        m_pScreen->InvalidateWnd(0, this, nullptr);
 }
 
 int CPriceWnd::MarketKind() {
@@ -181,9 +160,7 @@ void CPriceWnd::Activate(int) {
 }
 
 void CPriceWnd::SetSymbol(int nCode) {
-    m_bBound = TRUE;
-    m_nCode = nCode;
-    m_nDigits = ChartProductDigits(nCode);
+    Bind(nCode);
     ShowButtons();
     LayoutButtons();
     LoadQuote(true);
@@ -238,17 +215,6 @@ void CPriceWnd::LayoutButtons() {
         m_pScreen->MoveWnd(&m_btnSell[level - 1], RECT{left, sell, left + kButtonWidth, sell + kRowHeight});
         m_pScreen->MoveWnd(&m_btnBuy[level - 1], RECT{left, buy, left + kButtonWidth, buy + kRowHeight});
     }
-}
-
-int CPriceWnd::GetPriceColorIndex(float p, float ref) {
-    const int d = TickColorDigits(m_nCode);
-    const float t = static_cast<float>(std::pow(10.0, -(d + 1)));
-    const float diff = p - ref;
-    if (diff > t)
-        return kColorRise;
-    if (diff < -t)
-        return kColorFall;
-    return kColorFlat;
 }
 
 void CPriceWnd::UpdateButtons() {

@@ -12,7 +12,7 @@
 //
 // Interface thread only.
 
-#include "marketdata/MarketData.h"
+#include "charts/host/ColumnQuoteWnd.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -60,7 +60,7 @@ private:
     CFont m_font;
 };
 
-class CPriceWnd : public CVirtualWnd, public CPriceButtonEventHandler {
+class CPriceWnd : public CColumnQuoteWnd, public CPriceButtonEventHandler {
 public:
     static constexpr int kLevels = 5;
     static constexpr int kHeaderHeight = 40;
@@ -70,10 +70,10 @@ public:
     CPriceWnd();
     ~CPriceWnd() override;
 
+    // Inactive and unbound, its price buttons added under it, hidden.
     void OnCreate(CVirtualScreen* pScreen, int cx, int cy) override;
     void OnSize(int cx, int cy) override;
     void OnDraw(int nLayer, CDC* pDC) override;
-    BOOL CanFocus() override { return FALSE; }
 
     // Marks the ladder active (the argument is not read); a bound ladder loads its quote anew and repaints.
     void Activate(int bIgnored);
@@ -90,8 +90,6 @@ public:
     int GetLevelCount();
     // The header band and two rows a level: 80 or 240 pixels.
     int LadderHeight() { return kHeaderHeight + 2 * kRowHeight * GetLevelCount(); }
-    // 35 (rise), 37 (fall) or 36 (flat): p against ref with the tolerance of the product's dictionary digits.
-    int GetPriceColorIndex(float p, float ref);
     // The ticket side of a button: 0 (buy) for ids 0..4, 1 (sell) for 5..9, -1 for any other id.
     static int SideOfButton(int nID);
     void OnPriceButton(int nID) override;
@@ -99,16 +97,6 @@ public:
     // The top of the row of a level (1..L) on a side (0 buy, 1 sell).
     int RowTop(int nSide, int nLevel);
 
-    CVirtualScreen* m_pScreen = nullptr;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    BOOL m_bActive = FALSE;
-    BOOL m_bBound = FALSE;
-    int m_nCode = 0;
-    int m_nDigits = 3;
-    MarketQuote m_quote;
-    bool m_bQuoteLoaded = false;
-    int m_nRequestId = 0;
     float m_fBuy[kLevels][2] = {};  // {price, volume}
     float m_fSell[kLevels][2] = {}; // {price, volume}
     CPriceButton m_btnBuy[kLevels];
@@ -118,7 +106,6 @@ private:
     bool LoadQuote(bool bNewId);
     void ShowButtons();
     void LayoutButtons();
-    void Invalidate();
     int MarketKind();
 
     CFont m_fontHeader; // configuration font 4
