@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/charts/kline/KLineTestSupport.h"
@@ -35,6 +36,24 @@ inline void ResetUserSettings() {
     std::error_code ec;
     std::filesystem::remove(CStringToUtf8(CUserUsageHabit::GetInstance()->SettingFile()), ec);
 }
+
+// A chart test for chart hosts: the program folder held (its user settings file, which other tests empty), no
+// stored habits, the host switches the tests expect (no column, title and strip shown) and the market running.
+class HostFixture : public ChartTest {
+protected:
+    ProgramFolderLock m_folderLock;
+    void SetUp() override {
+        ChartTest::SetUp();
+        ResetUserSettings();
+        SetHostFlags(0, 0, 1, 1);
+        CState::GetInstance()->SetRunning(true);
+    }
+    void TearDown() override {
+        CState::GetInstance()->SetRunning(false);
+        SetHostFlags(1, 0, 1, 1);
+        ChartTest::TearDown();
+    }
+};
 
 // A chart host of client size width x height in a recording top-level parent.
 struct HostedView {

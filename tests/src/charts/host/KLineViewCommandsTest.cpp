@@ -12,21 +12,12 @@ using namespace hosttest;
 
 namespace {
 
-class HostCommandTest : public ChartTest {
+class HostCommandTest : public HostFixture {
 protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
-        ChartTest::SetUp();
+        HostFixture::SetUp();
         UseProgramTexts();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
-        CState::GetInstance()->SetRunning(true);
         FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 200 * 86400, 86400, 120));
-    }
-    void TearDown() override {
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
-        ChartTest::TearDown();
     }
 };
 

@@ -26,13 +26,10 @@ using fenshitest::Wave;
 
 namespace {
 
-class HostIntradayTest : public ChartTest {
+class HostIntradayTest : public HostFixture {
 protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
-        ChartTest::SetUp();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
+        HostFixture::SetUp();
         CKLineView::s_nLastClosedProduct = 0;
         CKLineView::s_nLastClosedPeriod = 0;
         CFenShiWnd::ClearLayoutTemplate();
@@ -40,11 +37,8 @@ protected:
         CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
         SetMarketClock(kToday + 10 * 3600, GetTickCount());
         CDataInterface::DeleteInstance();
-        CState::GetInstance()->SetRunning(true);
     }
     void TearDown() override {
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
         CKLineView::s_nLastClosedProduct = 0;
         CKLineView::s_nLastClosedPeriod = 0;
         CFenShiWnd::ClearLayoutTemplate();
@@ -52,7 +46,7 @@ protected:
         CTextRes::SetLangDir(CString());
         CDataInterface::DeleteInstance();
         SetTheme(0);
-        ChartTest::TearDown();
+        HostFixture::TearDown();
     }
 };
 

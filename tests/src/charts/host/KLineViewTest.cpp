@@ -10,25 +10,19 @@ using namespace hosttest;
 
 namespace {
 
-class HostTest : public ChartTest {
+class HostTest : public HostFixture {
 protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
-        ChartTest::SetUp();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
+        HostFixture::SetUp();
         CKLineView::s_nLastClosedProduct = 0;
         CKLineView::s_nLastClosedPeriod = 0;
         CDataInterface::DeleteInstance();
-        CState::GetInstance()->SetRunning(true);
     }
     void TearDown() override {
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
         CKLineView::s_nLastClosedProduct = 0;
         CKLineView::s_nLastClosedPeriod = 0;
         CDataInterface::DeleteInstance();
-        ChartTest::TearDown();
+        HostFixture::TearDown();
     }
     static int Subscribed(int code) { return CDataInterface::GetInstance()->GetSubscriptionSet().GetCount(code); }
 };

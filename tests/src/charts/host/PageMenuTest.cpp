@@ -56,15 +56,11 @@ CString SavedPagesCaption() {
 } // namespace
 
 // A main view with a user database of its own; its page is one chart host.
-class PageMenuTest : public ChartTest {
+class PageMenuTest : public HostFixture {
 protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
-        ChartTest::SetUp();
+        HostFixture::SetUp();
         UseProgramTexts();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
-        CState::GetInstance()->SetRunning(true);
         char tmpl[] = "/tmp/tessera-pagemenu-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         m_dir = tmpl;
@@ -79,9 +75,7 @@ protected:
         CRudevaVidov::SetBaseDir(CString());
         std::error_code ec;
         fs::remove_all(m_dir, ec);
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
-        ChartTest::TearDown();
+        HostFixture::TearDown();
     }
     CMainView& Main() { return m_main->view; }
     // The page becomes a single chart host showing the product.

@@ -16,21 +16,7 @@ using namespace hosttest;
 
 namespace {
 
-class TitleTest : public ChartTest {
-protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
-    void SetUp() override {
-        ChartTest::SetUp();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
-        CState::GetInstance()->SetRunning(true);
-    }
-    void TearDown() override {
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
-        ChartTest::TearDown();
-    }
-};
+using TitleTest = HostFixture;
 
 // The left edge of a child button in the title bar's coordinates (the screen window's client coordinates).
 int LeftOf(CKLineView& v, TitleButton& b) {

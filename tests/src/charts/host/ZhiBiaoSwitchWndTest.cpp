@@ -9,20 +9,11 @@ using namespace hosttest;
 
 namespace {
 
-class TabStripTest : public ChartTest {
+class TabStripTest : public HostFixture {
 protected:
-    ProgramFolderLock m_folderLock; // the user settings file of the program folder, which other tests empty
     void SetUp() override {
-        ChartTest::SetUp();
-        ResetUserSettings();
-        SetHostFlags(0, 0, 1, 1);
-        CState::GetInstance()->SetRunning(true);
+        HostFixture::SetUp();
         FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 200 * 86400, 86400, 120));
-    }
-    void TearDown() override {
-        CState::GetInstance()->SetRunning(false);
-        SetHostFlags(1, 0, 1, 1);
-        ChartTest::TearDown();
     }
     // Marks the definitions: frequently used (mode A) and strip-marked user ones (mode B).
     static void Mark(const CString& name, int common, int inStrip, int system) {
