@@ -786,8 +786,14 @@ bool CKLineView::HandleCommand(UINT id) {
                 m_fenshi.RecalcSelectedIndicator();
             else
                 m_tick.RecalcSelectedIndicator();
-            if (id == FORMULA_CMD_EDIT)
+            if (id == FORMULA_CMD_EDIT) {
+                // The main menu's chart pop-up lists the formulas: it goes, to be built again on activation.
+                if (CMainView* main = GetMainView()) {
+                    main->RemoveChartPopup();
+                    main->m_nChartMenuKind = -1;
+                }
                 IBusinessWnd::SetActiveBusinessWnd(this);
+            }
         }
         return true;
     }

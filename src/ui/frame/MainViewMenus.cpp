@@ -1,5 +1,5 @@
-// CMainView: the indicator entries of the chart menus, built from the bar store's formula list, and the page
-// entries, which show a saved page.
+// CMainView: the indicator entries of the chart menus, built from the bar store's formula list, the page entries,
+// which show a saved page, and the chart pop-up of the main menu.
 
 #include <algorithm>
 #include <map>

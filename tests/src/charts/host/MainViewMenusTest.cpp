@@ -1,7 +1,8 @@
-// The page entries of the chart host's menus: the context menu of every chart kind and the title bar's indicator
-// drop-down list the saved pages; a chosen entry shows its page through the main view once the host's command has
-// returned (the host is one of the windows the new page replaces); a page that is gone or does not read leaves the
-// page shown; the price-line commands next to the page commands stay the host's own.
+// The main view's menu services of the chart hosts. The page entries of the chart host's menus: the context menu
+// and the title bar's indicator drop-down list the saved pages; a chosen entry shows its page through the main view
+// once the host's command has returned (the host is one of the windows the new page replaces); a page that is gone
+// or does not read leaves the page shown; the price-line commands next to the page commands stay the host's own.
+// The chart pop-up of the main menu, which the host's formula editing drops.
 
 #include <filesystem>
 #include <memory>
@@ -203,4 +204,51 @@ TEST_F(PageMenuTest, BidLineCommandTogglesTheBidLine) {
     host->SendMessage(WM_COMMAND, 40012, 0);
     PumpFor(30);
     EXPECT_EQ(GetChartLineFlags().bBidLine, before.bBidLine);
+}
+
+// The chart pop-up goes in behind the second pop-up and out again, the trade pop-up found at its place in both
+// states; the pop-up taken out stays the caller's; a main menu loaded again meanwhile (the pop-up went with the old
+// one) is left as it is.
+TEST_F(PageMenuTest, ChartPopupComesAndGoesWithTheTradePopupFound) {
+    CMainView& v = Main();
+    CMenu* menu = CMenu::FromHandle(v.GetMainMenu());
+    ASSERT_NE(menu, nullptr);
+    auto caption = [&](int pos) {
+        CString text;
+        menu->GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
+        return text;
+    };
+    const int items = menu->GetMenuItemCount();
+    const int trade = v.GetTradePopupPos();
+    const CString tradeCaption = caption(trade);
+    ASSERT_FALSE(tradeCaption.IsEmpty());
+
+    CMenu chart;
+    ASSERT_TRUE(chart.CreatePopupMenu());
+    chart.AppendMenu(MF_STRING, 33233, u"K");
+    v.InsertChartPopup(chart.m_hMenu, u"chart");
+    v.InsertChartPopup(chart.m_hMenu, u"again"); // one at a time
+    ASSERT_EQ(menu->GetMenuItemCount(), items + 1);
+    EXPECT_EQ(v.GetChartPopupPos(), 2);
+    EXPECT_EQ(caption(2), CString(u"chart"));
+    EXPECT_EQ(caption(v.GetTradePopupPos()), tradeCaption);
+
+    v.RemoveChartPopup();
+    EXPECT_EQ(menu->GetMenuItemCount(), items);
+    EXPECT_EQ(v.GetChartPopupPos(), -1);
+    EXPECT_EQ(v.GetTradePopupPos(), trade);
+    EXPECT_EQ(caption(trade), tradeCaption);
+    EXPECT_TRUE(IsMenu(chart.m_hMenu));
+    v.RemoveChartPopup(); // nothing in: nothing goes
+    EXPECT_EQ(menu->GetMenuItemCount(), items);
+
+    // In, then the main menu loaded again (a language change): the new menu keeps all its pop-ups.
+    v.InsertChartPopup(chart.m_hMenu, u"chart");
+    ASSERT_TRUE(v.LoadLangMainMenu());
+    menu = CMenu::FromHandle(v.GetMainMenu());
+    v.RemoveChartPopup();
+    EXPECT_EQ(menu->GetMenuItemCount(), items);
+    EXPECT_EQ(v.GetChartPopupPos(), -1);
+    EXPECT_EQ(caption(v.GetTradePopupPos()), tradeCaption);
+    chart.Detach(); // it went with the old main menu
 }
