@@ -39,6 +39,25 @@ struct Peer : QObject {
     void ApplyColors();
 };
 
+namespace {
+
+// The widget a control's key delivery hands its key to (interface thread); null outside a delivery.
+QObject* g_keyTarget = nullptr;
+
+// Marks a delivery of a key to its target widget, nesting.
+class KeyTargetScope {
+public:
+    explicit KeyTargetScope(QObject* target) : was(g_keyTarget) { g_keyTarget = target; }
+    ~KeyTargetScope() { g_keyTarget = was; }
+    KeyTargetScope(const KeyTargetScope&) = delete;
+    KeyTargetScope& operator=(const KeyTargetScope&) = delete;
+
+private:
+    QObject* was;
+};
+
+} // namespace
+
 QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
 QString ToQ(LPCTSTR s) { return s ? QString::fromUtf16(s) : QString(); }
 CString FromQ(const QString& s) {
@@ -130,6 +149,11 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     case QEvent::KeyPress: {
+        // A delivered key its target did not use, passed on to the widgets around it (a read-only field's
+        // character reaching its combo box): the widget's own handling may still use it, but it is not routed
+        // through the window again, which would hand it straight back to the target.
+        if (g_keyTarget && watched != g_keyTarget)
+            return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         const UINT vk = wndimpl::VirtualKeyFromQt(ke->key(), ke->nativeVirtualKey(), ke->modifiers() & Qt::KeypadModifier);
         HWND self = owner->m_hWnd;
@@ -166,6 +190,7 @@ void Peer::DeliverDefaultKey(UINT message, WPARAM wParam) {
                          !(routing->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && routing->text().at(0).isPrint();
     bypass = true;
     wndimpl::ControlKeyScope scope;
+    KeyTargetScope targetScope(target);
     if (message == WM_KEYDOWN && !textual) {
         QKeyEvent copy(QEvent::KeyPress, routing->key(), routing->modifiers(), routing->text());
         QApplication::sendEvent(target, &copy);
@@ -189,6 +214,7 @@ void Peer::DeliverSentKey(UINT message, WPARAM wParam) {
                  {VK_BACK, Qt::Key_Backspace}, {VK_SPACE, Qt::Key_Space}};
     bypass = true;
     wndimpl::ControlKeyScope scope;
+    KeyTargetScope targetScope(target);
     if (message == WM_KEYDOWN) {
         for (const auto& k : kKeys)
             if (k.vk == wParam) {

@@ -866,6 +866,64 @@ TEST(Controls, AReadOnlyEditKeepsItsTextAndPassesNoKeyToTheDialog) {
     dlg.DestroyWindow();
 }
 
+TEST(Controls, AKeyToAnEditableComboTypesOnceOrStopsAtItsLockedFieldAndPassesNoKeyToTheDialog) {
+    enum How { Sent, SentKeyDown, Typed };
+    const struct {
+        How how;
+        UINT key;
+        const char16_t* text; // the box's text after the key, when its field takes typing
+    } steps[] = {
+        {Sent, u'7', u"1.257"},           {Sent, 8, u"1.25"},
+        {SentKeyDown, VK_LEFT, u"1.25"},  {Sent, u'9', u"1.295"},
+        {SentKeyDown, VK_HOME, u"1.295"}, {Typed, '4', u"41.295"},
+        {SentKeyDown, VK_END, u"41.295"}, {Typed, VK_BACK, u"41.29"},
+        {Typed, VK_LEFT, u"41.29"},       {Typed, '0', u"41.209"},
+    };
+    const struct {
+        DWORD kind;
+        BOOL readOnly;
+    } boxes[] = {{CBS_DROPDOWN, FALSE}, {CBS_DROPDOWN, TRUE}, {CBS_SIMPLE, FALSE}, {CBS_SIMPLE, TRUE}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << "kind " << b.kind << " read-only " << b.readOnly);
+        KeyCountDlg dlg;
+        ASSERT_TRUE(dlg.Make());
+        CComboBox box;
+        ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.kind, CRect(10, 200, 150, 300), &dlg, 1099));
+        box.AddString(u"1.25");
+        box.AddString(u"2.50");
+        auto* field = dynamic_cast<CEdit*>(box.GetDlgItem(CComboBox::kEditId));
+        ASSERT_NE(field, nullptr);
+        field->SetReadOnly(b.readOnly);
+        dlg.ShowWindow(SW_SHOW);
+        box.SetWindowText(u"1.25");
+        box.SetFocus();
+        Pump();
+        dlg.commands.clear();
+        for (const auto& s : steps) {
+            SCOPED_TRACE(testing::Message() << "key " << s.key << " how " << s.how);
+            const int before = dlg.Count(1099, CBN_EDITCHANGE);
+            CString was;
+            box.GetWindowText(was);
+            if (s.how == Sent)
+                box.SendMessage(WM_CHAR, s.key, 1);
+            if (s.how == SentKeyDown)
+                box.SendMessage(WM_KEYDOWN, s.key, 1);
+            if (s.how == Typed) {
+                SimulateKeyInput(s.key, TRUE);
+                SimulateKeyInput(s.key, FALSE);
+                Pump();
+            }
+            CString text;
+            box.GetWindowText(text);
+            EXPECT_EQ(text, b.readOnly ? CString(u"1.25") : CString(s.text));
+            EXPECT_EQ(dlg.Count(1099, CBN_EDITCHANGE) - before, text != was ? 1 : 0);
+            EXPECT_EQ(dlg.chars, 0);
+            EXPECT_EQ(dlg.keys, 0);
+        }
+        dlg.DestroyWindow();
+    }
+}
+
 TEST(Controls, ComboEditPartIsAChildWindowAClassCanTakeOver) {
     ControlsDlg dlg;
     ASSERT_TRUE(dlg.Make());
