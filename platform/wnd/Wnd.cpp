@@ -68,6 +68,11 @@ struct CWnd::Impl {
     WndWidget* widget = nullptr;
     std::unique_ptr<CBitmap> surfaceBitmap; // the client area's pixels
     QImage surface;                         // a view of surfaceBitmap's bits
+    // The surface is sized lazily: a resize only notes the new size, and the first use after the last resize
+    // (a paint, a DC, a capture) makes the surface of the client's size. surfaceKept is the part of the
+    // surface's pixels that every resize since its making left inside the client; they stay where they are.
+    bool surfaceStale = true;
+    QSize surfaceKept;
     QRegion invalid;                        // client coordinates
     bool eraseNeeded = false;
     int paintDepth = 0;
@@ -275,27 +280,61 @@ CRect ClientRectOf(const CWnd* w) {
     return CRect(0, 0, std::max(0, d->rc.Width() - 2 * d->inset), std::max(0, d->rc.Height() - 2 * d->inset));
 }
 
-// The client surface follows the client size; what was drawn stays where it was.
+// The client surface follows the client size; what was drawn stays where it was. Windows are resized many
+// times while a page is laid out and painted once: the new size is only noted here, and EnsureSurface makes the
+// surface when it is used.
 void ResizeSurface(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
-    CRect client = ClientRectOf(w);
-    const int cw = std::max(1, client.Width());
-    const int ch = std::max(1, client.Height());
-    if (d->surfaceBitmap && d->surface.width() == cw && d->surface.height() == ch)
-        return;
-    auto bitmap = std::make_unique<CBitmap>();
-    void* bits = nullptr;
-    if (!bitmap->CreateDIBSection(cw, ch, &bits) || !bits)
-        return;
-    QImage view(static_cast<uchar*>(bits), cw, ch, cw * 4, QImage::Format_RGB32);
-    view.fill(ToQColor(BackgroundColour(w)));
-    if (d->surfaceBitmap) {
-        QPainter p(&view);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, d->surface);
+    const CRect client = ClientRectOf(w);
+    const QSize size(std::max(1, client.Width()), std::max(1, client.Height()));
+    if (!d->surfaceStale) {
+        if (d->surface.size() == size)
+            return;
+        d->surfaceKept = d->surface.size();
     }
-    d->surface = view;
-    d->surfaceBitmap = std::move(bitmap);
+    d->surfaceKept = d->surfaceKept.boundedTo(size);
+    d->surfaceStale = true;
+}
+
+// Makes the surface of the client's size when a resize left it stale: the pixels every resize kept inside the
+// client stay, the rest takes the class background. False when there is no surface.
+bool EnsureSurface(CWnd* w) {
+    CWnd::Impl* d = ImplOf(w);
+    if (!d->surfaceStale)
+        return d->surfaceBitmap != nullptr;
+    const CRect client = ClientRectOf(w);
+    const QSize size(std::max(1, client.Width()), std::max(1, client.Height()));
+    const QColor background = ToQColor(BackgroundColour(w));
+    QSize kept(0, 0);
+    if (d->surfaceBitmap)
+        kept = d->surfaceKept.boundedTo(d->surface.size()).expandedTo(QSize(0, 0));
+    if (!d->surfaceBitmap || d->surface.size() != size) {
+        auto bitmap = std::make_unique<CBitmap>();
+        void* bits = nullptr;
+        if (!bitmap->CreateDIBSection(size.width(), size.height(), &bits) || !bits) {
+            // Refused (logged): the old surface stays, until the next resize tries again.
+            d->surfaceStale = false;
+            return d->surfaceBitmap != nullptr;
+        }
+        QImage view(static_cast<uchar*>(bits), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+        if (!kept.isEmpty()) {
+            const int bytes = kept.width() * 4;
+            for (int y = 0; y < kept.height(); ++y)
+                std::memcpy(view.scanLine(y), d->surface.constScanLine(y), static_cast<std::size_t>(bytes));
+        }
+        d->surface = view;
+        d->surfaceBitmap = std::move(bitmap);
+    }
+    // The background where nothing was kept: right of the kept part, then below it.
+    QPainter p(&d->surface);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (kept.width() < size.width())
+        p.fillRect(QRect(kept.width(), 0, size.width() - kept.width(), kept.height()), background);
+    if (kept.height() < size.height())
+        p.fillRect(QRect(0, kept.height(), size.width(), size.height() - kept.height()), background);
+    d->surfaceStale = false;
+    d->surfaceKept = size;
+    return true;
 }
 
 void SetWidgetGeometry(CWnd* w);
@@ -501,6 +540,7 @@ void WndWidget::paintEvent(QPaintEvent* e) {
         PaintNow(wnd);
     if (!wnd)
         return; // destroyed while painting
+    EnsureSurface(wnd);
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     if ((d->exStyle & WS_EX_LAYERED) && (d->layerFlags & (LWA_ALPHA | LWA_COLORKEY))) {
@@ -853,7 +893,7 @@ bool wndimpl::GetSurface(const CWnd* pWnd, SurfaceView& view) {
     if (!Alive(pWnd))
         return false;
     CWnd::Impl* d = ImplOf(pWnd);
-    if (!d->surfaceBitmap)
+    if (!EnsureSurface(const_cast<CWnd*>(pWnd)))
         return false;
     view.bitmap = d->surfaceBitmap.get();
     view.bits = reinterpret_cast<std::uint32_t*>(d->surface.bits());
@@ -905,7 +945,7 @@ void wndimpl::FillBackground(CWnd* pWnd, const std::vector<RECT>& rects) {
         return;
     CWnd::Impl* d = ImplOf(pWnd);
     COLORREF colour = 0;
-    if (d->surface.isNull() || !wndimpl::BrushColour(d->classBrush, colour))
+    if (!wndimpl::BrushColour(d->classBrush, colour) || !EnsureSurface(pWnd))
         return;
     QPainter p(&d->surface);
     QColor c = ToQColor(colour);
@@ -1187,6 +1227,7 @@ void DestroyImpl(CWnd* w, bool fromDestructor) {
     }
     d->surface = QImage();
     d->surfaceBitmap.reset();
+    d->surfaceStale = false;
     d->children.clear();
     d->parent = nullptr;
     d->destroying = false;

@@ -350,3 +350,54 @@ TEST(Paint, APopUpGivenAParentIsDrawnInsideIt) {
 }
 
 } // namespace
+
+// Resizes between two paints: what was drawn stays where it was, pixels a smaller size cut off are gone even
+// when the window grows again before it is painted, and what comes into view takes the class background.
+TEST(Paint, ResizesBetweenPaintsKeepWhatEverySizeLeftInside) {
+    class Untouched : public CWnd { // validates its paints without drawing
+    public:
+        void OnPaint() override { CPaintDC dc(this); }
+        BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    };
+    const COLORREF back = GetSysColor(COLOR_WINDOW);
+    const std::uint32_t backRgb = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+    const struct {
+        const char* name;
+        std::vector<CSize> sizes; // from 120 x 80, without a paint between them
+        int width, height;        // the window at the end
+        CPoint kept, lost;        // a drawn pixel that stays; one that takes the background
+        bool cornerKept;          // the last pixel of the window still shows the drawing
+    } cases[] = {
+        {"grown", {{160, 100}}, 160, 100, {110, 70}, {130, 90}, false},
+        {"shrunk", {{60, 40}}, 60, 40, {50, 30}, {-1, -1}, true},
+        {"shrunk, then grown back", {{60, 40}, {120, 80}}, 120, 80, {50, 30}, {100, 70}, false},
+        {"narrowed, then made low, then grown", {{40, 80}, {120, 30}, {150, 90}}, 150, 90, {30, 20}, {30, 50}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Untouched w;
+        ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(40, 40, 160, 120), nullptr, 0));
+        w.UpdateWindow();
+        {
+            CClientDC dc(&w);
+            dc.FillSolidRect(CRect(0, 0, 120, 80), RGB(200, 30, 30));
+        }
+        for (const CSize& s : c.sizes)
+            w.SetWindowPos(nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Grab g = GrabWindow(w);
+        ASSERT_EQ(g.width, c.width);
+        ASSERT_EQ(g.height, c.height);
+        EXPECT_EQ(g.At(c.kept.x, c.kept.y), 0xC81E1Eu);
+        EXPECT_EQ(g.At(0, 0), 0xC81E1Eu);
+        if (c.lost.x >= 0)
+            EXPECT_EQ(g.At(c.lost.x, c.lost.y), backRgb);
+        EXPECT_EQ(g.At(c.width - 1, c.height - 1), c.cornerKept ? 0xC81E1Eu : backRgb);
+        // A client DC after the last resize draws on a surface of the new size.
+        {
+            CClientDC dc(&w);
+            dc.FillSolidRect(CRect(c.width - 4, c.height - 4, c.width, c.height), RGB(20, 40, 220));
+        }
+        EXPECT_EQ(GrabWindow(w).At(c.width - 1, c.height - 1), 0x1428DCu);
+        w.DestroyWindow();
+    }
+}
