@@ -8,6 +8,8 @@
 # tsan: the test programs whose code runs threads (network libraries, web requests and usage events, the log,
 #       locks, messages posted from workers, the demo platform) built with ThreadSanitizer in build-tsan/.
 # Builds run under nice with JOBS parallel jobs (default 4): a sanitizer build of everything is heavy.
+# TESTS="test_src_quotes test_src_ui_grid ..." limits the asan run to those test programs (and what they need):
+# each is built and run whole, its output kept in build-asan/<program>.asan.log.
 # The only suppressions are those of tools/ci/sanitizers/ (the toolkit, fontconfig and the sound system, each
 # explained there); a finding in our own code fails the run. Exit status: 0 when every run passed.
 set -euo pipefail
@@ -34,11 +36,25 @@ if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
     BUILD="$ROOT/build-asan"
     # The generators that run during the build are sanitized too; their leaks at exit are not findings.
     ASAN_OPTIONS=detect_leaks=0 configure "$BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-    ASAN_OPTIONS=detect_leaks=0 nice ninja -C "$BUILD" -j "$JOBS"
+    read -r -a chosen <<<"${TESTS:-}"
+    ASAN_OPTIONS=detect_leaks=0 nice ninja -C "$BUILD" -j "$JOBS" "${chosen[@]}"
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    (cd "$BUILD" && nice ctest -j "$JOBS" --timeout 1200 --output-on-failure) || status=1
+    if [ ${#chosen[@]} -eq 0 ]; then
+        (cd "$BUILD" && nice ctest -j "$JOBS" --timeout 1200 --output-on-failure) || status=1
+    fi
+    for t in "${chosen[@]}"; do
+        echo "== AddressSanitizer + UndefinedBehaviorSanitizer: $t"
+        log="$BUILD/$t.asan.log"
+        (cd "$BUILD" && nice "./tests/$t" --gtest_brief=1) >"$log" 2>&1 || true
+        tail -3 "$log"
+        if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log" ||
+            ! grep -q "\[  PASSED  \]" "$log" || grep -q "\[  FAILED  \]" "$log"; then
+            echo "   findings or failures: $log"
+            status=1
+        fi
+    done
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
