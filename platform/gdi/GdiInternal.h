@@ -71,14 +71,18 @@ struct FontData : GdiObjectData {
     int faceHeight = 0;
 };
 
+// Frees a bitmap's pixels, or keeps a large buffer for the next large bitmap.
+struct FreeBitmapBits {
+    std::size_t capacity = 0; // pixels the buffer holds
+    void operator()(std::uint32_t* p) const;
+};
+
 struct BitmapData : GdiObjectData {
     BitmapData() : GdiObjectData(OBJ_BITMAP) {}
-    // Pixels come from calloc/malloc: a zero-filled bitmap of fresh pages is not written until it is drawn on.
-    struct FreeBits {
-        void operator()(std::uint32_t* p) const { std::free(p); }
-    };
+    // Pixels come from calloc/malloc, or for a large bitmap from the buffers large bitmaps freed lately (a page
+    // laid out makes and frees many window-sized bitmaps, and fresh memory faults at its first write of each page).
     int width = 0, height = 0;
-    std::unique_ptr<std::uint32_t[], FreeBits> bits;
+    std::unique_ptr<std::uint32_t[], FreeBitmapBits> bits;
     bool Allocate(int w, int h, std::uint32_t fill);
 };
 

@@ -114,6 +114,84 @@ CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data) {
     return MakeWrapper(data.get());
 }
 
+namespace {
+
+// Buffers of freed large bitmaps, kept for the next bitmap that fits (any thread, under the mutex). Not used
+// under AddressSanitizer, which is to see every buffer freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBuffers = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBuffers = false;
+#else
+constexpr bool kPoolBuffers = true;
+#endif
+#else
+constexpr bool kPoolBuffers = true;
+#endif
+constexpr std::size_t kPoolMinPixels = 64 * 1024;        // 256 KiB: smaller buffers go back to the allocator
+constexpr std::size_t kPoolMaxPixels = 12 * 1024 * 1024; // 48 MiB kept at most
+constexpr std::size_t kPoolMaxBuffers = 8;
+
+struct BufferPool {
+    struct Buffer {
+        std::uint32_t* p;
+        std::size_t capacity;
+    };
+    std::mutex mutex;
+    std::vector<Buffer> free; // oldest first
+    std::size_t pixels = 0;
+};
+
+BufferPool& Pool() {
+    static BufferPool* pool = new BufferPool; // lives for the process: bitmaps of static objects die late
+    return *pool;
+}
+
+// The smallest kept buffer of at least n pixels and at most twice that, or null.
+std::uint32_t* TakeBuffer(std::size_t n, std::size_t& capacity) {
+    if (!kPoolBuffers || n < kPoolMinPixels)
+        return nullptr;
+    BufferPool& pool = Pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    auto best = pool.free.end();
+    for (auto it = pool.free.begin(); it != pool.free.end(); ++it)
+        if (it->capacity >= n && it->capacity / 2 <= n && (best == pool.free.end() || it->capacity < best->capacity))
+            best = it;
+    if (best == pool.free.end())
+        return nullptr;
+    std::uint32_t* p = best->p;
+    capacity = best->capacity;
+    pool.pixels -= capacity;
+    pool.free.erase(best);
+    return p;
+}
+
+} // namespace
+
+void FreeBitmapBits::operator()(std::uint32_t* p) const {
+    if (!p)
+        return;
+    if (!kPoolBuffers || capacity < kPoolMinPixels || capacity > kPoolMaxPixels) {
+        std::free(p);
+        return;
+    }
+    std::vector<std::uint32_t*> dropped;
+    {
+        BufferPool& pool = Pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.free.push_back({p, capacity});
+        pool.pixels += capacity;
+        while (pool.free.size() > kPoolMaxBuffers || pool.pixels > kPoolMaxPixels) {
+            dropped.push_back(pool.free.front().p);
+            pool.pixels -= pool.free.front().capacity;
+            pool.free.erase(pool.free.begin());
+        }
+    }
+    for (std::uint32_t* d : dropped)
+        std::free(d);
+}
+
 bool BitmapData::Allocate(int w, int h, std::uint32_t fill) {
     if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide ||
         static_cast<long long>(w) * h > kMaxBitmapPixels) {
@@ -121,15 +199,22 @@ bool BitmapData::Allocate(int w, int h, std::uint32_t fill) {
         return false;
     }
     std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    // calloc leaves pages it knows to be zero untouched; any other fill writes every pixel.
-    bits.reset(static_cast<std::uint32_t*>(fill == 0 ? std::calloc(n, sizeof(std::uint32_t))
-                                                     : std::malloc(n * sizeof(std::uint32_t))));
-    if (!bits) {
-        Log("out of memory for a bitmap of %d x %d", w, h);
-        return false;
+    std::size_t capacity = n;
+    std::uint32_t* p = TakeBuffer(n, capacity);
+    if (p) {
+        std::fill(p, p + n, fill);
+    } else {
+        // calloc leaves pages it knows to be zero untouched; any other fill writes every pixel.
+        p = static_cast<std::uint32_t*>(fill == 0 ? std::calloc(n, sizeof(std::uint32_t))
+                                                  : std::malloc(n * sizeof(std::uint32_t)));
+        if (!p) {
+            Log("out of memory for a bitmap of %d x %d", w, h);
+            return false;
+        }
+        if (fill != 0)
+            std::fill(p, p + n, fill);
     }
-    if (fill != 0)
-        std::fill(bits.get(), bits.get() + n, fill);
+    bits = std::unique_ptr<std::uint32_t[], FreeBitmapBits>(p, FreeBitmapBits{capacity});
     width = w;
     height = h;
     return true;

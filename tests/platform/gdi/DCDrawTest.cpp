@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -754,6 +755,53 @@ TEST(DCDraw, BitmapBitsInAndOut) {
     EXPECT_EQ(rows[12], 30);
     EXPECT_EQ(rows[14], 10);
     d.old = d.dc.SelectObject(&d.bitmap);
+}
+
+// A large bitmap's memory is used again by the next large bitmap: each new bitmap starts with its own fill,
+// never with the pixels of the bitmap freed before it, whichever way it is made and whatever its size.
+TEST(DCDraw, ANewLargeBitmapNeverShowsTheBitmapFreedBeforeIt) {
+    enum class How { Compatible, DibSection, FromBits };
+    const struct {
+        const char* name;
+        How how;
+        int width, height;
+        std::uint32_t pixel; // every pixel of the new bitmap
+    } cases[] = {
+        {"compatible, same size", How::Compatible, 640, 480, 0xFF000000u},
+        {"compatible, a little smaller", How::Compatible, 600, 450, 0xFF000000u},
+        {"DIB section, same size", How::DibSection, 640, 480, 0u},
+        {"DIB section, a little smaller", How::DibSection, 620, 400, 0u},
+        {"from bits", How::FromBits, 640, 480, 0x000A141Eu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CBitmap old;
+            ASSERT_TRUE(old.CreateBitmap(640, 480, 1, 32, nullptr));
+            std::fill(old.GetBits(), old.GetBits() + 640 * 480, 0xFF5A7B9Cu);
+        }
+        CBitmap fresh;
+        const std::vector<std::uint32_t> given(static_cast<std::size_t>(c.width) * c.height, 0x000A141Eu);
+        switch (c.how) {
+        case How::Compatible: {
+            CDC screen;
+            ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+            ASSERT_TRUE(fresh.CreateCompatibleBitmap(&screen, c.width, c.height));
+            break;
+        }
+        case How::DibSection: {
+            void* bits = nullptr;
+            ASSERT_TRUE(fresh.CreateDIBSection(c.width, c.height, &bits));
+            break;
+        }
+        case How::FromBits:
+            ASSERT_TRUE(fresh.CreateBitmap(c.width, c.height, 1, 32, given.data()));
+            break;
+        }
+        const std::uint32_t* bits = fresh.GetBits();
+        const std::size_t n = static_cast<std::size_t>(c.width) * c.height;
+        EXPECT_EQ(std::count(bits, bits + n, c.pixel), static_cast<std::ptrdiff_t>(n));
+    }
 }
 
 } // namespace
