@@ -2,10 +2,14 @@
 
 #include "platform/Image.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <QByteArray>
@@ -91,11 +95,60 @@ BOOL LoadBitmapFromMemory(const void* data, std::size_t size, CBitmap& bitmap) {
     return FillBitmap(bitmap, img);
 }
 
+namespace {
+
+// Image files decoded lately, by path, with the size and change time they had then (any thread, under the mutex):
+// windows made again (a page loaded anew, a theme applied) load the same pictures each time. A file changed since
+// is read again.
+struct DecodedFile {
+    std::int64_t size = 0;
+    std::int64_t changedNs = 0;
+    QImage image; // premultiplied
+};
+struct DecodedFiles {
+    std::mutex mutex;
+    std::unordered_map<std::string, DecodedFile> files;
+    qint64 bytes = 0;
+};
+constexpr qint64 kMaxDecodedBytes = 32LL * 1024 * 1024; // all kept images together; past it the cache starts anew
+constexpr qint64 kMaxDecodedImageBytes = 4LL * 1024 * 1024;
+
+DecodedFiles& Decoded() {
+    static DecodedFiles* decoded = new DecodedFiles; // lives for the process: bitmaps load until its very end
+    return *decoded;
+}
+
+bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& changedNs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    size = static_cast<std::int64_t>(st.st_size);
+    changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
 BOOL LoadBitmapFromFile(LPCTSTR lpszPath, CBitmap& bitmap) {
     if (!lpszPath)
         return FALSE;
     // Names resolve as the program's file functions do (separators, letter case).
-    QString path = QString::fromStdString(ResolvePathNative(CString(lpszPath)));
+    const std::string native = ResolvePathNative(CString(lpszPath));
+    std::int64_t size = 0, changedNs = 0;
+    const bool stamped = FileStamp(native, size, changedNs);
+    if (stamped) {
+        QImage known;
+        {
+            DecodedFiles& decoded = Decoded();
+            std::lock_guard<std::mutex> lock(decoded.mutex);
+            auto it = decoded.files.find(native);
+            if (it != decoded.files.end() && it->second.size == size && it->second.changedNs == changedNs)
+                known = it->second.image;
+        }
+        if (!known.isNull())
+            return FillBitmap(bitmap, known);
+    }
+    QString path = QString::fromStdString(native);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         gdi::Log("image file %s cannot be opened", qPrintable(path));
@@ -110,6 +163,19 @@ BOOL LoadBitmapFromFile(LPCTSTR lpszPath, CBitmap& bitmap) {
     if (!img.loadFromData(bytes)) {
         gdi::Log("image file %s does not decode", qPrintable(path));
         return FALSE;
+    }
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (stamped && img.sizeInBytes() <= kMaxDecodedImageBytes) {
+        DecodedFiles& decoded = Decoded();
+        std::lock_guard<std::mutex> lock(decoded.mutex);
+        DecodedFile& entry = decoded.files[native];
+        decoded.bytes -= entry.image.sizeInBytes();
+        if (decoded.bytes + img.sizeInBytes() > kMaxDecodedBytes) {
+            decoded.files.clear();
+            decoded.bytes = 0;
+        }
+        decoded.files[native] = DecodedFile{size, changedNs, img};
+        decoded.bytes += img.sizeInBytes();
     }
     return FillBitmap(bitmap, img);
 }

@@ -1,6 +1,8 @@
 // Images by file and resource number, image lists, and the alpha / anti-aliasing facade.
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -50,6 +52,42 @@ TEST(Image, LoadsFilesIntoPremultipliedBitmaps) {
     auto bytes = ReadAll(path);
     bytes.resize(bytes.size() / 2); // truncated
     EXPECT_FALSE(LoadBitmapFromMemory(bytes.data(), bytes.size(), missing));
+}
+
+// A picture file loaded again gives the same picture; changed on disk since (in size, or only in its time, as
+// a file written again with pixels of the same count and the same encoded length), it gives the new one.
+TEST(Image, AFileLoadedAgainShowsWhatItHoldsNow) {
+    const std::string path = SnapshotPath("image_reloaded");
+    const std::uint32_t red[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const std::uint32_t blue[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    const std::uint32_t green[6] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    ASSERT_TRUE(SavePixelsAsPng(path, 2, 2, red, 8));
+    const auto firstTime = std::filesystem::last_write_time(path);
+    const struct {
+        const char* name;
+        const std::uint32_t* pixels;
+        int width;
+        int seconds; // the file's time, after the first writing's
+    } steps[] = {
+        {"unchanged", red, 2, 0},
+        {"other pixels of the same length, a later time", blue, 2, 5},
+        {"longer, the same time", green, 3, 5},
+    };
+    auto length = std::filesystem::file_size(path);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.pixels != red) {
+            ASSERT_TRUE(SavePixelsAsPng(path, step.width, 2, step.pixels, step.width * 4));
+            std::filesystem::last_write_time(path, firstTime + std::chrono::seconds(step.seconds));
+            // Each change is seen by one of the two alone: the length, or the time.
+            EXPECT_EQ(std::filesystem::file_size(path) == length, step.width == 2);
+            length = std::filesystem::file_size(path);
+        }
+        CBitmap bm;
+        ASSERT_TRUE(LoadBitmapFromFile(CString(path), bm));
+        EXPECT_EQ(bm.GetWidth(), step.width);
+        EXPECT_EQ(bm.GetBits()[3], step.pixels[0]);
+    }
 }
 
 TEST(Image, ResourcesComeFromTheRegisteredSource) {
