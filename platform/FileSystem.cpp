@@ -27,17 +27,32 @@ bool IsDir(const std::string& path) {
 
 // Entries of the folder whose name equals name without regard to case; the first in byte order wins
 // so that the choice is stable when several spellings exist.
+bool IsAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool EqualNoCaseAscii(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
 bool FindNoCase(const std::string& folder, const std::string& name, std::string& found) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return false;
     const CString wanted = Utf8ToCString(name);
+    const bool asciiName = IsAscii(name);
     bool any = false;
     while (dirent* e = ::readdir(dir)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..")
             continue;
-        if (Utf8ToCString(entry).CompareNoCase(wanted) == 0 && (!any || entry < found)) {
+        // Two ASCII names compare byte by byte; any other pair as text.
+        const bool same = asciiName && IsAscii(entry) ? EqualNoCaseAscii(entry, name)
+                                                      : Utf8ToCString(entry).CompareNoCase(wanted) == 0;
+        if (same && (!any || entry < found)) {
             found = entry;
             any = true;
         }
@@ -75,8 +90,20 @@ std::string ResolvePathNative(const CString& path) {
         pos = next + 1;
     }
     std::string out = given[0] == '/' ? "/" : "";
+    // The longest leading part that exists as given stays as given: only what follows it is looked for.
+    std::size_t first = 0;
+    for (std::size_t k = parts.size(); k-- > 1;) {
+        std::string prefix = out;
+        for (std::size_t i = 0; i < k; ++i)
+            prefix += parts[i] + (i + 1 < k ? "/" : "");
+        if (Exists(prefix)) {
+            out = prefix + '/';
+            first = k;
+            break;
+        }
+    }
     bool lost = false; // once a component has no match, the rest is kept as given
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (std::size_t i = first; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string candidate = out + part;
         if (!lost && part != "." && part != ".." && !Exists(candidate)) {

@@ -47,6 +47,9 @@ TEST_F(FileSystemTest, ResolvesNamesWithoutLetterCase) {
         {u"/img/skin/new.png", "Img/Skin/new.png"},       // a new file goes into the existing folders
         {u"/img/NewFolder/x.png", "Img/NewFolder/x.png"}, // missing parts are kept as given
         {u"/img/", "Img/"},
+        {u"/Img/skin/BUTTON.png", "Img/Skin/Button.PNG"},                 // the start exists as given
+        {u"/Img/Skin/../skin/button.png", "Img/Skin/../Skin/Button.PNG"}, // a step back, then a name to find
+        {u"/Img/Skin/Button.PNG/more", "Img/Skin/Button.PNG/more"},       // below a file: kept
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolvePathNative(Dir() + c.given), Native(c.resolved)) << CStringToUtf8(c.given);
