@@ -25,8 +25,9 @@ std::string Narrow(const CString& s) {
     return out;
 }
 
-// A whole decimal integer in the value (surrounding blanks allowed); false otherwise.
-bool ParseInt(const CString& value, long long& out) {
+// The whole value as one number (surrounding blanks and a leading '+' allowed); false otherwise. The format
+// arguments go to std::from_chars, so a decimal point is '.' whatever the locale.
+template <typename T, typename... Format> bool ParseWhole(const CString& value, T& out, Format... format) {
     std::string s = Narrow(value);
     const auto first = s.find_first_not_of(" \t");
     const auto last = s.find_last_not_of(" \t");
@@ -35,22 +36,18 @@ bool ParseInt(const CString& value, long long& out) {
     s = s.substr(first, last - first + 1);
     const char* b = s.data() + (s[0] == '+' ? 1 : 0);
     const char* e = s.data() + s.size();
-    const auto r = std::from_chars(b, e, out);
+    const auto r = std::from_chars(b, e, out, format...);
     return r.ec == std::errc() && r.ptr == e;
 }
 
-// A finite decimal number, read with '.' whatever the locale.
+// A whole decimal integer.
+bool ParseInt(const CString& value, long long& out) {
+    return ParseWhole(value, out);
+}
+
+// A finite decimal number.
 bool ParseNumber(const CString& value, double& out) {
-    std::string s = Narrow(value);
-    const auto first = s.find_first_not_of(" \t");
-    const auto last = s.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    s = s.substr(first, last - first + 1);
-    const char* b = s.data() + (s[0] == '+' ? 1 : 0);
-    const char* e = s.data() + s.size();
-    const auto r = std::from_chars(b, e, out, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+    return ParseWhole(value, out, std::chars_format::general) && std::isfinite(out);
 }
 
 int HexDigit(char16_t c) {
@@ -291,40 +288,37 @@ CString KindFolder(const char16_t* folder) {
     return dir;
 }
 
+// <kind folder>/<stem>.xml for the main pane, <stem>_<pane>.xml for the others; empty without a folder.
+CString PaneFile(const char16_t* folder, const CString& stem, int nPane) {
+    const CString dir = KindFolder(folder);
+    if (dir.IsEmpty())
+        return dir;
+    CString path;
+    if (nPane == 0)
+        path.Format(u"%s/%s.xml", dir, stem);
+    else
+        path.Format(u"%s/%s_%d.xml", dir, stem, nPane);
+    return path;
+}
+
+CString Numbered(int n) {
+    CString s;
+    s.Format(u"%d", n);
+    return s;
+}
+
 } // namespace
 
 CString FenShiDrawLineFile(int nCodeId, int nPane) {
-    const CString dir = KindFolder(u"/FenShi_DrawLineData");
-    if (dir.IsEmpty())
-        return dir;
-    CString path;
-    if (nPane == 0)
-        path.Format(u"%s/%d.xml", dir, nCodeId);
-    else
-        path.Format(u"%s/%d_%d.xml", dir, nCodeId, nPane);
-    return path;
+    return PaneFile(u"/FenShi_DrawLineData", Numbered(nCodeId), nPane);
 }
 
 CString KlineDrawLineFile(int nCodeId, int nPeriod, int nPane) {
-    const CString dir = KindFolder(u"/DrawLineData");
-    if (dir.IsEmpty())
-        return dir;
-    CString path;
-    if (nPane == 0)
-        path.Format(u"%s/%d_%d.xml", dir, nCodeId, nPeriod);
-    else
-        path.Format(u"%s/%d_%d_%d.xml", dir, nCodeId, nPeriod, nPane);
-    return path;
+    CString stem;
+    stem.Format(u"%d_%d", nCodeId, nPeriod);
+    return PaneFile(u"/DrawLineData", stem, nPane);
 }
 
 CString TickDrawLineFile(int nCodeId, int nPane) {
-    const CString dir = KindFolder(u"/TickDrawLineData");
-    if (dir.IsEmpty())
-        return dir;
-    CString path;
-    if (nPane == 0)
-        path.Format(u"%s/%d.xml", dir, nCodeId);
-    else
-        path.Format(u"%s/%d_%d.xml", dir, nCodeId, nPane);
-    return path;
+    return PaneFile(u"/TickDrawLineData", Numbered(nCodeId), nPane);
 }
