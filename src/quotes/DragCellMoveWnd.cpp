@@ -7,9 +7,7 @@
 #include "ui/grid/DragMoveCellHander.h"
 
 namespace {
-constexpr int kStartDistance = 5; // the pointer must move farther than this to start a drag
-constexpr int kMoveDistance = 3;  // moves within this of the last point are not remembered
-constexpr int kFadeSpan = 70;     // percent of full opacity at the start of a glide
+constexpr int kFadeSpan = 70; // percent of full opacity at the start of a glide
 } // namespace
 
 void CDragCellMoveWnd::AddTargetClass(TargetClass pClass, int nMode) {
@@ -32,27 +30,12 @@ void CDragCellMoveWnd::Reset() {
 }
 
 BOOL CDragCellMoveWnd::DragTo(int x, int y) {
-    if (!m_bPressed)
-        return FALSE;
-    if (!m_bStarted) {
-        if (std::abs(x - m_nPressX) > kStartDistance || std::abs(y - m_nPressY) > kStartDistance) {
-            m_bStarted = TRUE;
-            m_bFirstMove = TRUE;
-            if (GetSafeHwnd())
-                KillTimer(kGlideTimer);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    m_bFirstMove = FALSE;
-    if (GetSafeHwnd())
-        SetWindowPos(&wndTopMost, x - m_nGrabX, y - m_nGrabY, m_rcDrag.Width(), m_rcDrag.Height(),
-                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (std::abs(x - m_nLastX) > kMoveDistance || std::abs(y - m_nLastY) > kMoveDistance) {
-        m_nLastX = x;
-        m_nLastY = y;
-    }
-    return TRUE;
+    const BOOL bWasStarted = m_bStarted;
+    const BOOL bOwned = CDragShowWnd::DragTo(x, y);
+    // A drag that starts stops a glide still running from the previous one.
+    if (!bWasStarted && m_bStarted && GetSafeHwnd())
+        KillTimer(kGlideTimer);
+    return bOwned;
 }
 
 void CDragCellMoveWnd::EndDrag(int bCancel, int x, int y) {
