@@ -29,6 +29,29 @@ constexpr std::size_t kTextSlotBytes = 512;
 constexpr std::size_t kPeriodBytes = 8;
 constexpr std::size_t kColumnBytes = 8;
 
+// A blob read the library's way: load(nullptr, size) asks for its size, load(buffer, size) reads it. Empty when
+// either step fails or the blob is empty; the bytes are cut to the size the read reports.
+template <typename Load> std::vector<unsigned char> ReadSizedBlob(Load load) {
+    int size = 0;
+    if (!load(nullptr, size) || size <= 0)
+        return {};
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
+    if (!load(data.data(), size) || size <= 0)
+        return {};
+    data.resize(std::min<std::size_t>(data.size(), static_cast<std::size_t>(size)));
+    return data;
+}
+
+// The blob's bytes in a buffer of their own and its size in size; null (size 0) for an empty blob.
+std::unique_ptr<unsigned char[]> OwnedCopy(const std::vector<unsigned char>& blob, int& size) {
+    size = static_cast<int>(blob.size());
+    if (blob.empty())
+        return nullptr;
+    auto out = std::make_unique<unsigned char[]>(blob.size());
+    std::memcpy(out.get(), blob.data(), blob.size());
+    return out;
+}
+
 // The market-list key whose presence in the hub makes the column list of that blob be saved.
 struct ColumnBlobKey {
     int key;
@@ -162,44 +185,22 @@ void CConfig::ColorsFromBlob(const std::vector<unsigned char>& blob, COLORREF* c
 
 std::vector<unsigned char> CConfig::ReadLayoutBlob(bool user, int type, const CString& name) {
     CRudevaVidov* db = CRudevaVidov::GetInstance();
-    int size = 0;
-    const int found = user ? db->LoadUserLayoutBlobInfo(type, name, nullptr, size)
-                           : db->LoadDefaultLayoutBlobInfo(type, name, nullptr, size);
-    if (!found || size <= 0)
-        return {};
-    std::vector<unsigned char> data(static_cast<std::size_t>(size));
-    const int ok = user ? db->LoadUserLayoutBlobInfo(type, name, data.data(), size)
-                        : db->LoadDefaultLayoutBlobInfo(type, name, data.data(), size);
-    if (!ok || size <= 0)
-        return {};
-    data.resize(std::min<std::size_t>(data.size(), static_cast<std::size_t>(size)));
-    return data;
+    return ReadSizedBlob([&](void* data, int& size) {
+        return user ? db->LoadUserLayoutBlobInfo(type, name, data, size)
+                    : db->LoadDefaultLayoutBlobInfo(type, name, data, size);
+    });
 }
 
 // ---- blob access ---------------------------------------------------------------------------------------------
 
 std::vector<unsigned char> CConfig::LoadUserBlob(int type) {
     CRudevaVidov* db = CRudevaVidov::GetInstance();
-    int size = 0;
-    if (!db->LoadUserConfigParamBlobInfo(type, nullptr, size) || size <= 0)
-        return {};
-    std::vector<unsigned char> data(static_cast<std::size_t>(size));
-    if (!db->LoadUserConfigParamBlobInfo(type, data.data(), size) || size <= 0)
-        return {};
-    data.resize(std::min<std::size_t>(data.size(), static_cast<std::size_t>(size)));
-    return data;
+    return ReadSizedBlob([&](void* data, int& size) { return db->LoadUserConfigParamBlobInfo(type, data, size); });
 }
 
 std::vector<unsigned char> CConfig::LoadDefaultBlob(int type) {
     CRudevaVidov* db = CRudevaVidov::GetInstance();
-    int size = 0;
-    if (!db->LoadDefaultConfigParamBlobInfo(type, nullptr, size) || size <= 0)
-        return {};
-    std::vector<unsigned char> data(static_cast<std::size_t>(size));
-    if (!db->LoadDefaultConfigParamBlobInfo(type, data.data(), size) || size <= 0)
-        return {};
-    data.resize(std::min<std::size_t>(data.size(), static_cast<std::size_t>(size)));
-    return data;
+    return ReadSizedBlob([&](void* data, int& size) { return db->LoadDefaultConfigParamBlobInfo(type, data, size); });
 }
 
 BOOL CConfig::SaveUserBlob(int type, const std::vector<unsigned char>& data) {
@@ -344,23 +345,11 @@ std::vector<unsigned char> IntToBlob(int value) {
 }
 
 std::unique_ptr<unsigned char[]> CConfig::LoadDefaultParamBlob(int& size) const {
-    const std::vector<unsigned char> blob = LoadDefaultBlob(1);
-    size = static_cast<int>(blob.size());
-    if (blob.empty())
-        return nullptr;
-    auto out = std::make_unique<unsigned char[]>(blob.size());
-    std::memcpy(out.get(), blob.data(), blob.size());
-    return out;
+    return OwnedCopy(LoadDefaultBlob(1), size);
 }
 
 std::unique_ptr<unsigned char[]> CConfig::LoadUserLayoutBlob(const CString& name, int& size) const {
-    const std::vector<unsigned char> blob = ReadLayoutBlob(true, 1, name);
-    size = static_cast<int>(blob.size());
-    if (blob.empty())
-        return nullptr;
-    auto out = std::make_unique<unsigned char[]>(blob.size());
-    std::memcpy(out.get(), blob.data(), blob.size());
-    return out;
+    return OwnedCopy(ReadLayoutBlob(true, 1, name), size);
 }
 
 // ---- period list ---------------------------------------------------------------------------------------------

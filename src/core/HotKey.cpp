@@ -124,16 +124,9 @@ HotKeyRecord ReadHotKeyRecord(const unsigned char* in) {
 
 void CConfig::LoadHotKeys() {
     FreeHotKeys();
-    CRudevaVidov* db = CRudevaVidov::GetInstance();
-    int size = 0;
-    if (db->LoadUserConfigParamBlobInfo(kBlobHotKeys, nullptr, size) && size > 0) {
-        std::vector<unsigned char> blob(static_cast<std::size_t>(size));
-        if (db->LoadUserConfigParamBlobInfo(kBlobHotKeys, blob.data(), size) && size > 0) {
-            const std::size_t real = std::min<std::size_t>(blob.size(), static_cast<std::size_t>(size));
-            for (std::size_t off = 0; off + HOTKEY_RECORD_BYTES <= real; off += HOTKEY_RECORD_BYTES)
-                m_lstHotKeys.push_back(new HotKeyRecord(ReadHotKeyRecord(blob.data() + off)));
-        }
-    }
+    const std::vector<unsigned char> blob = LoadUserBlob(kBlobHotKeys);
+    for (std::size_t off = 0; off + HOTKEY_RECORD_BYTES <= blob.size(); off += HOTKEY_RECORD_BYTES)
+        m_lstHotKeys.push_back(new HotKeyRecord(ReadHotKeyRecord(blob.data() + off)));
     if (m_lstHotKeys.empty()) {
         for (const DefaultHotKey& d : kDefaultTable)
             m_lstHotKeys.push_back(NewRecord(d.id, d.key, CString()));
