@@ -67,6 +67,14 @@ void DownloadJob::StartPostToFile(const CString& strUrl, const CString& strFile,
     std::thread(&DownloadJob::CurlWorker, Request{strUrl, bPost, strFile, nRequestType, hWnd, strBody}).detach();
 }
 
+void DownloadJob::StartToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd,
+                              const std::string& strBody) {
+    if (!bPost && strUrl.Find(u"http://") == 0)
+        StartGetToFile(strUrl, strFile, nRequestType, hWnd);
+    else
+        StartPostToFile(strUrl, strFile, nRequestType, bPost, hWnd, strBody);
+}
+
 void DownloadJob::GetWorker(Request request) {
     const std::string strUrl = CStringToUtf8(request.strUrl);
     http_detail::TransferOptions options;

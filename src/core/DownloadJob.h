@@ -27,6 +27,10 @@ public:
     // reply with a status below 400; the whole body is written, zero bytes included.
     void StartPostToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd,
                          const std::string& strBody = std::string());
+    // The web windows' choice between the two: the plain GET for an "http://" address that posts nothing, the
+    // web-service path for anything else.
+    void StartToFile(const CString& strUrl, const CString& strFile, int nRequestType, int bPost, HWND hWnd,
+                     const std::string& strBody = std::string());
 
     // The worker's own copy of one start.
     struct Request {

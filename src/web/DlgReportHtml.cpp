@@ -61,6 +61,31 @@ CString UrlItem(const char16_t* key) {
     return CClientConfig::GetInstance()->GetUrlString(key);
 }
 
+// The news pages by type: caption, the [URL] item of the address, and whether the video switch gates the page.
+struct NewsPage {
+    int nType;
+    UINT nCaption;
+    const char16_t* pszUrlItem;
+    bool bVideo;
+};
+constexpr NewsPage kNewsPages[] = {
+    {2, kTextInstant, u"NewsInstant", false}, {3, kTextSsjp, u"NewsSsjp", true},
+    {4, kTextCalendar, u"NewsCjrl", false},   {5, kTextComment, u"NewsComment", false},
+    {6, kTextVideo, u"NewsVideo", true},
+};
+
+const NewsPage* FindNewsPage(int nType) {
+    for (const NewsPage& page : kNewsPages)
+        if (page.nType == nType)
+            return &page;
+    return nullptr;
+}
+
+CString NewsPageUrl(int nType) {
+    const NewsPage* page = FindNewsPage(nType);
+    return page ? UrlItem(page->pszUrlItem) : CString();
+}
+
 // Numbers the report windows for their reply files.
 int g_nReportWindows = 0;
 
@@ -120,13 +145,12 @@ void CDlgReportHtml::ShowPage(int nType) {
         CBehaviorStats::GetInstance()->Report("RiskControl", "ClickTradeReport", "1", "");
         break;
     case 2:
-        OpenWebLink(m_hWnd, UrlItem(u"NewsInstant"));
+        OpenWebLink(m_hWnd, NewsPageUrl(nType));
         return;
     case 3: {
-        SetWindowText(LoadLangText(kTextSsjp));
-        if (!VideoPagesEnabled())
+        if (!CaptionNewsPage(nType))
             return;
-        const CString url = UrlItem(u"NewsSsjp");
+        const CString url = NewsPageUrl(nType);
         if (!url.IsEmpty()) {
             NavigateView(busy);
             NavigateView(url);
@@ -136,7 +160,7 @@ void CDlgReportHtml::ShowPage(int nType) {
     case 4: {
         const int shellOpen = CClientConfig::GetInstance()->GetConfigInt(kConfigCalendarShellOpen);
         if (shellOpen == 0) {
-            OpenWebLink(m_hWnd, UrlItem(u"NewsCjrl"));
+            OpenWebLink(m_hWnd, NewsPageUrl(nType));
             return;
         }
         if (shellOpen == 1) {
@@ -144,22 +168,21 @@ void CDlgReportHtml::ShowPage(int nType) {
                 SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIconCalendar));
                 SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconCalendar));
             }
-            SetWindowText(LoadLangText(kTextCalendar));
+            CaptionNewsPage(nType);
             NavigateView(busy);
-            NavigateView(UrlItem(u"NewsCjrl"));
+            NavigateView(NewsPageUrl(nType));
         }
         break;
     }
     case 5:
-        SetWindowText(LoadLangText(kTextComment));
-        NavigateView(UrlItem(u"NewsComment"));
+        CaptionNewsPage(nType);
+        NavigateView(NewsPageUrl(nType));
         break;
     case 6:
-        SetWindowText(LoadLangText(kTextVideo));
-        if (!VideoPagesEnabled())
+        if (!CaptionNewsPage(nType))
             return;
         NavigateView(busy);
-        NavigateView(UrlItem(u"NewsVideo"));
+        NavigateView(NewsPageUrl(nType));
         break;
     default:
         break;
@@ -181,38 +204,22 @@ void CDlgReportHtml::Place(int nType) {
     BringWindowToTop();
 }
 
+BOOL CDlgReportHtml::CaptionNewsPage(int nType) {
+    const NewsPage* page = FindNewsPage(nType);
+    if (!page)
+        return FALSE;
+    SetWindowText(LoadLangText(page->nCaption));
+    return !page->bVideo || VideoPagesEnabled();
+}
+
 void CDlgReportHtml::RefreshPage() {
-    switch (m_nPageType) {
-    case 0:
+    if (m_nPageType == 0) {
         SetWindowText(LoadLangText(kTextTradeReport));
         WebLogin(0);
-        break;
-    case 2:
-        SetWindowText(LoadLangText(kTextInstant));
-        NavigateView(UrlItem(u"NewsInstant"));
-        break;
-    case 3:
-        SetWindowText(LoadLangText(kTextSsjp));
-        if (!VideoPagesEnabled())
+    } else {
+        if (!CaptionNewsPage(m_nPageType))
             return;
-        NavigateView(UrlItem(u"NewsSsjp"));
-        break;
-    case 4:
-        SetWindowText(LoadLangText(kTextCalendar));
-        NavigateView(UrlItem(u"NewsCjrl"));
-        break;
-    case 5:
-        SetWindowText(LoadLangText(kTextComment));
-        NavigateView(UrlItem(u"NewsComment"));
-        break;
-    case 6:
-        SetWindowText(LoadLangText(kTextVideo));
-        if (!VideoPagesEnabled())
-            return;
-        NavigateView(UrlItem(u"NewsVideo"));
-        break;
-    default:
-        return;
+        NavigateView(NewsPageUrl(m_nPageType));
     }
     Invalidate();
 }
@@ -237,10 +244,7 @@ void CDlgReportHtml::StartRequest(const CString& strUrl, const CString& strFile,
                                   const std::string& strBody) {
     if (!m_pDownload)
         m_pDownload = std::make_unique<DownloadJob>();
-    if (strBody.empty() && strUrl.Find(u"http://") == 0)
-        m_pDownload->StartGetToFile(strUrl, strFile, nType, m_hWnd);
-    else
-        m_pDownload->StartPostToFile(strUrl, strFile, nType, strBody.empty() ? 0 : 1, m_hWnd, strBody);
+    m_pDownload->StartToFile(strUrl, strFile, nType, strBody.empty() ? 0 : 1, m_hWnd, strBody);
 }
 
 LRESULT CDlgReportHtml::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -54,6 +54,9 @@ protected:
 
 private:
     void NavigateView(const CString& strUrl);
+    // Captions the window for the news page of the type; FALSE for another type or a page the video switch keeps
+    // from loading.
+    BOOL CaptionNewsPage(int nType);
     void Place(int nType);
     // Returns FALSE when the message is not to go on to the default handling.
     BOOL OnDownloadDone(int nType);

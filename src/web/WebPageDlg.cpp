@@ -112,10 +112,7 @@ CString CWebPageDlg::RequestLatestNotices() {
 void CWebPageDlg::StartRequest(const CString& strUrl, const CString& strFile, int nType) {
     if (!m_pDownloadJob)
         m_pDownloadJob = std::make_unique<DownloadJob>();
-    if (strUrl.Left(7) == u"http://")
-        m_pDownloadJob->StartGetToFile(strUrl, strFile, nType, m_hWnd);
-    else
-        m_pDownloadJob->StartPostToFile(strUrl, strFile, nType, 0, m_hWnd);
+    m_pDownloadJob->StartToFile(strUrl, strFile, nType, 0, m_hWnd);
 }
 
 void CWebPageDlg::RequestFirstDetail() {
@@ -180,17 +177,8 @@ void CWebPageDlg::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
         ShowWindow(SW_HIDE);
         return;
     }
-    if (IsWebAddress(strUrl)) {
+    if (DivertPageLink(m_hWnd, strUrl, u"CWebPageDlg"))
         *pbCancel = TRUE;
-        OpenWebLink(m_hWnd, strUrl);
-        return;
-    }
-    CString scheme = strUrl.Left(5);
-    scheme.MakeLower();
-    if (scheme != u"file:" && strUrl.Find(u"://") >= 0) {
-        *pbCancel = TRUE;
-        WriteLog(1, u"CWebPageDlg navigation refused: %s", UrlForLog(strUrl).GetString());
-    }
 }
 
 void CWebPageDlg::OnDocumentComplete(const CString&) {

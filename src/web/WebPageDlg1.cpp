@@ -121,10 +121,7 @@ void CWebPageDlg1::StartRequest(int nType, const CString& strUrl, const CString&
 void CWebPageDlg1::Launch(int nType, const Channel& c) {
     if (!m_pDownload)
         m_pDownload = std::make_unique<DownloadJob>();
-    if (!c.post && c.url.Find(u"http://") == 0)
-        m_pDownload->StartGetToFile(c.url, c.file, nType, m_hWnd);
-    else
-        m_pDownload->StartPostToFile(c.url, c.file, nType, c.post ? 1 : 0, m_hWnd, c.body);
+    m_pDownload->StartToFile(c.url, c.file, nType, c.post ? 1 : 0, m_hWnd, c.body);
 }
 
 bool CWebPageDlg1::TakeReply(int nType) {
@@ -506,15 +503,6 @@ void CWebPageDlg1::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
         ShowWindow(SW_HIDE);
         return;
     }
-    if (IsWebAddress(strUrl)) {
+    if (DivertPageLink(m_hWnd, strUrl, u"CWebPageDlg1"))
         *pbCancel = TRUE;
-        OpenWebLink(m_hWnd, strUrl);
-        return;
-    }
-    CString lower = strUrl.Left(5);
-    lower.MakeLower();
-    if (lower != u"file:" && strUrl.Find(u"://") >= 0) {
-        *pbCancel = TRUE;
-        WriteLog(1, u"CWebPageDlg1 navigation refused: %s", UrlForLog(strUrl).GetString());
-    }
 }

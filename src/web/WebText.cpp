@@ -50,6 +50,20 @@ CString UrlForLog(const CString& strUrl) {
     return cut < 0 ? strUrl : strUrl.Left(cut);
 }
 
+BOOL DivertPageLink(HWND hOwner, const CString& strUrl, const char16_t* pszDialog) {
+    if (IsWebAddress(strUrl)) {
+        OpenWebLink(hOwner, strUrl);
+        return TRUE;
+    }
+    CString scheme = strUrl.Left(5);
+    scheme.MakeLower();
+    if (scheme != u"file:" && strUrl.Find(u"://") >= 0) {
+        WriteLog(1, u"%s navigation refused: %s", pszDialog, UrlForLog(strUrl).GetString());
+        return TRUE;
+    }
+    return FALSE;
+}
+
 namespace {
 constexpr int kUrlItems = 21;
 }

@@ -17,6 +17,10 @@ BOOL IsWebAddress(const CString& strUrl);
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
 // The address without its query and fragment, for log lines (queries carry session ids and tickets).
 CString UrlForLog(const CString& strUrl);
+// Where a web dialog's page may go once the dialog's own actions are matched: a web address opens with the shell,
+// a local file loads, any other scheme is refused with a log line naming the dialog. TRUE when the view must not
+// follow the link.
+BOOL DivertPageLink(HWND hOwner, const CString& strUrl, const char16_t* pszDialog);
 // The web addresses of the current environment's server file (the news and report services, the [URL] items of
 // the interface language): the origins the web windows' pages may load from besides the program folder.
 std::vector<CString> ConfiguredWebOrigins();
