@@ -198,8 +198,9 @@ TEST_F(DlgReportHtmlTest, NewsAndCalendarPageTypes) {
         g_opened.clear();
         dlg.ShowPage(c.type);
         EXPECT_EQ(dlg.IsWindowVisible() != FALSE, c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(WindowSize(), c.size);
+        }
         CString caption;
         dlg.GetWindowText(caption);
         EXPECT_EQ(U8(caption), *c.caption ? c.caption : "before");

@@ -158,8 +158,11 @@ TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
         view.m_bOpenLinksInBrowser = TRUE;
         ASSERT_TRUE(view.CreateInPlace(kViewId, &host));
         ShowLinks(view);
-        const Case cases[] = {
-            {"secure", {secure}}, {"caps", {}}, {"eight", {"http://a"}}, {"seven", {}}, {"site", {site}}};
+        const Case cases[] = {{"secure", {secure}, false, false},
+                              {"caps", {}, false, false},
+                              {"eight", {"http://a"}, false, false},
+                              {"seven", {}, false, false},
+                              {"site", {site}, false, false}};
         for (const Case& c : cases) {
             g_opened.clear();
             Click(view, c.link);
@@ -180,7 +183,8 @@ TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
         EXPECT_EQ(view.m_nContextMenuMode, 0);
         EXPECT_EQ(view.GetLocationURL(), u"file://" + GetCalendarPagePath()); // its own start page
         ShowLinks(view);
-        const Case cases[] = {{"caps", {}, false}, {"secure", {secure}, false}, {"site", {}, true}};
+        const Case cases[] = {
+            {"caps", {}, false, false}, {"secure", {secure}, false, false}, {"site", {}, true, false}};
         for (const Case& c : cases) {
             g_opened.clear();
             Click(view, c.link);

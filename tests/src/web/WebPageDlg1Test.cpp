@@ -191,8 +191,9 @@ TEST_F(WebPageDlg1Test, ExpiredSessionLogsInAgainOnClick) {
         dlg.m_nSelected = -1; // a web login sets it to 0, a detail request leaves it
         dlg.ClickElement(u"ButtonList1");
         EXPECT_EQ(dlg.m_nSelected == 0, c.login) << c.expire;
-        if (c.login)
+        if (c.login) {
             EXPECT_NE(Right().find("busy.html"), std::string::npos) << Right();
+        }
         PumpFor(600);
     }
 }

@@ -67,8 +67,9 @@ TEST_F(WebPageDlgTest, ReplyTable) {
         EXPECT_EQ(p.ok, c.ok) << c.reply;
         EXPECT_EQ(p.force, c.force) << c.reply;
         EXPECT_EQ(p.version, c.version) << c.reply;
-        if (p.ok)
+        if (p.ok) {
             EXPECT_EQ(p.comment, "updateInfo.html");
+        }
         // The file is gone after every reading, so a second reading has nothing.
         EXPECT_FALSE(Exists("config/MsgVersion.txt")) << c.reply;
         EXPECT_FALSE(Parse(WEB_REQUEST_VERSION).ok);
@@ -225,8 +226,9 @@ TEST_F(LatestNoticeDlgTest, NavigationFilter) {
         dlg.NavigateFromPage(Utf8ToCString(c.url));
         EXPECT_EQ(!dlg.IsWindowVisible(), c.hides) << c.url;
         EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u) << c.url;
-        if (c.opened && !g_opened.empty())
+        if (c.opened && !g_opened.empty()) {
             EXPECT_EQ(g_opened[0], c.opened);
+        }
         EXPECT_EQ(CStringToUtf8(dlg.GetCurrentUrl()).find("local.html") != std::string::npos, c.loads) << c.url;
     }
 }
