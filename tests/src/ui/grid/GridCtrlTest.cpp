@@ -203,6 +203,56 @@ TEST_F(GridModelTest, PageDownStopsAtTheMaximumAndLineUpAtTheTop) {
     EXPECT_EQ(grid.GetScrollPos32(SB_VERT), 0);
 }
 
+// Horizontal scrolling on the grid's own bar: by pixels in the normal mode (a line is the next column's width, a
+// page the data area's), by one column a step in the row-scroll mode; both stop at the ends of the bar's range.
+TEST_F(GridModelTest, HorizontalScrollStepsInBothModes) {
+    grid.m_bOwnHorzScrollBar = TRUE;
+    FillPriceGrid(grid, 5, 20); // 20 x 72 pixels in 400
+    ASSERT_EQ(grid.m_nHScrollMax, 1440 - 1);
+    grid.SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+    const int nPage = grid.GetScrollPos32(SB_HORZ); // the data area's width
+    const int nLast = 1440 - nPage;                 // the bar's range ends a page before the last pixel
+    ASSERT_GT(nPage, 144);
+    ASSERT_GT(nLast, 72 + nPage);
+
+    grid.m_bRowScrollMode = TRUE;
+    grid.m_nListRowCount = 5;
+    grid.ResetScrollBars();
+    const int nLastColumn = grid.m_nHScrollMax; // columns that can scroll out at the left
+    ASSERT_GE(nLastColumn, 3);
+
+    struct Step {
+        UINT code;
+        int normal;
+        int rowScroll;
+    };
+    const Step steps[] = {
+        {SB_LINELEFT, 0, 0}, // already at the left end
+        {SB_LINERIGHT, 72, 1},
+        {SB_LINERIGHT, 144, 2},
+        {SB_LINELEFT, 72, 1},
+        {SB_PAGERIGHT, 72 + nPage, 2},
+        {SB_BOTTOM, nLast, nLastColumn},
+        {SB_LINERIGHT, nLast, nLastColumn}, // already at the right end
+        {SB_PAGELEFT, nLast - nPage, nLastColumn - 1},
+        {SB_TOP, 0, 0},
+        {SB_ENDSCROLL, 0, 0}, // not a move
+    };
+    for (const BOOL rowScroll : {FALSE, TRUE}) {
+        grid.m_bRowScrollMode = rowScroll;
+        grid.ResetScrollBars();
+        grid.SendMessage(WM_HSCROLL, SB_TOP, 0);
+        for (const Step& s : steps) {
+            grid.SendMessage(WM_HSCROLL, s.code, 0);
+            const int expected = rowScroll ? s.rowScroll : s.normal;
+            EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), expected) << "row scroll " << rowScroll << " code " << s.code;
+            if (rowScroll) {
+                EXPECT_EQ(grid.m_nScrollColOffset, expected) << "code " << s.code;
+            }
+        }
+    }
+}
+
 TEST_F(GridModelTest, RowScrollVirtualHeightRoundsUpToAWholeRow) {
     // 8 non-fixed rows of 30 in a data area of 245 (not a multiple of 30) over a list of 10.
     grid.m_bRowScrollMode = TRUE;
