@@ -15,6 +15,15 @@ void ClampScrollInfo(SCROLLINFO& si) {
     const int nTop = std::max(si.nMin, si.nMax - std::max(static_cast<int>(si.nPage) - 1, 0));
     si.nPos = std::clamp(si.nPos, si.nMin, nTop);
 }
+
+// Where a thumb message puts the thumb. The 16-bit position of the message cannot carry the pixel positions of
+// long lists: the bar's 32-bit tracking position is used whenever the bar is there.
+int ThumbPosition(CGridScrollBar* pBar, UINT nPos) {
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, static_cast<int>(nPos)};
+    if (pBar && pBar->GetSafeHwnd())
+        pBar->GetScrollInfo(&si, SIF_TRACKPOS);
+    return si.nTrackPos;
+}
 } // namespace
 
 CRect CGridCtrl::GetClientAreaRect() const {
@@ -578,16 +587,10 @@ void CGridCtrl::OnVScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
         }
         break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        // The 16-bit position of the message cannot carry the pixel positions of long lists: the bar's
-        // 32-bit tracking position is used whenever the bar is there.
-        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, static_cast<int>(nPos)};
-        if (m_pVertScrollBar && m_pVertScrollBar->GetSafeHwnd())
-            m_pVertScrollBar->GetScrollInfo(&si, SIF_TRACKPOS);
-        nNewPos = si.nTrackPos;
+    case SB_THUMBTRACK:
+        nNewPos = ThumbPosition(m_pVertScrollBar.get(), nPos);
         bThumb = true;
         break;
-    }
     case SB_TOP:
         if (scrollPos > 0) {
             nNewPos = 0;
@@ -644,45 +647,12 @@ void CGridCtrl::OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
     int nNewPos = scrollPos;
     bool bAll = false;
     bool bThumb = false;
-    if (m_bRowScrollMode) {
-        switch (nSBCode) {
-        case SB_LINERIGHT:
-        case SB_PAGERIGHT:
-            nNewPos = std::min(scrollPos + 1, m_nHScrollMax);
-            break;
-        case SB_LINELEFT:
-        case SB_PAGELEFT:
-            nNewPos = std::max(scrollPos - 1, 0);
-            break;
-        case SB_TOP: // SB_LEFT
-            nNewPos = 0;
-            bAll = true;
-            break;
-        case SB_BOTTOM: // SB_RIGHT
-            nNewPos = m_nHScrollMax;
-            bAll = true;
-            break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: {
-            SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, static_cast<int>(nPos)};
-            if (m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd())
-                m_pHorzScrollBar->GetScrollInfo(&si, SIF_TRACKPOS);
-            nNewPos = si.nTrackPos;
-            bThumb = true;
-            break;
-        }
-        default:
-            return;
-        }
-        SetScrollPos32(SB_HORZ, nNewPos);
-        m_nScrollColOffset = GetScrollPos32(SB_HORZ);
-        m_idTopLeftCell = CCellID();
-        Invalidate();
-        return;
-    }
+    // The row-scroll mode moves by whole columns: a line or a page is one column.
     switch (nSBCode) {
     case SB_LINERIGHT:
-        if (scrollPos < m_nHScrollMax) {
+        if (m_bRowScrollMode) {
+            nNewPos = std::min(scrollPos + 1, m_nHScrollMax);
+        } else if (scrollPos < m_nHScrollMax) {
             int col = idTopLeft.col;
             while (col < m_nCols && GetColumnWidth(col) == 0)
                 ++col;
@@ -690,7 +660,9 @@ void CGridCtrl::OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
         }
         break;
     case SB_LINELEFT:
-        if (scrollPos > 0 && idTopLeft.col > m_nFixedCols) {
+        if (m_bRowScrollMode) {
+            nNewPos = std::max(scrollPos - 1, 0);
+        } else if (scrollPos > 0 && idTopLeft.col > m_nFixedCols) {
             int col = idTopLeft.col - 1;
             while (col > m_nFixedCols && GetColumnWidth(col) == 0)
                 --col;
@@ -698,10 +670,12 @@ void CGridCtrl::OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
         }
         break;
     case SB_PAGERIGHT:
-        nNewPos = std::min(m_nHScrollMax, scrollPos + static_cast<int>(rect.right) - nFixedWidth);
+        nNewPos = m_bRowScrollMode ? std::min(scrollPos + 1, m_nHScrollMax)
+                                   : std::min(m_nHScrollMax, scrollPos + static_cast<int>(rect.right) - nFixedWidth);
         break;
     case SB_PAGELEFT:
-        nNewPos = std::max(0, scrollPos - (static_cast<int>(rect.right) - nFixedWidth));
+        nNewPos = m_bRowScrollMode ? std::max(scrollPos - 1, 0)
+                                   : std::max(0, scrollPos - (static_cast<int>(rect.right) - nFixedWidth));
         break;
     case SB_TOP: // SB_LEFT
         nNewPos = 0;
@@ -712,23 +686,23 @@ void CGridCtrl::OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar) {
         bAll = true;
         break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SCROLLINFO si{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, static_cast<int>(nPos)};
-        if (m_pHorzScrollBar && m_pHorzScrollBar->GetSafeHwnd())
-            m_pHorzScrollBar->GetScrollInfo(&si, SIF_TRACKPOS);
-        nNewPos = si.nTrackPos;
+    case SB_THUMBTRACK:
+        nNewPos = ThumbPosition(m_pHorzScrollBar.get(), nPos);
         bThumb = true;
         break;
-    }
     default:
         return;
     }
     SetScrollPos32(SB_HORZ, nNewPos);
     m_idTopLeftCell = CCellID();
-    if (bAll)
+    if (m_bRowScrollMode) {
+        m_nScrollColOffset = GetScrollPos32(SB_HORZ);
         Invalidate();
-    else if (bThumb ? GetTopleftNonFixedCell() != idTopLeft : GetScrollPos32(SB_HORZ) != scrollPos)
+    } else if (bAll) {
+        Invalidate();
+    } else if (bThumb ? GetTopleftNonFixedCell() != idTopLeft : GetScrollPos32(SB_HORZ) != scrollPos) {
         InvalidateRect(&right, TRUE);
+    }
 }
 
 // ---- painting ----
