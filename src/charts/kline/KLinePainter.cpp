@@ -571,18 +571,10 @@ void CKLineWnd::GetPriceMarkRects(std::vector<RECT>& list) {
 
 namespace {
 
-// A price tag: rounded box in the tag frame colour filled with the tag fill, the text centred.
+// A price tag: the charts' label box, 5 pixels wider than asked.
 void DrawTag(CDC* pDC, RECT box, const CString& text) {
     box.right += 5;
-    CPen pen(PS_SOLID, 1, CColorManager::GetInstance()->GetColor(69));
-    CBrush fill(CConfig::GetInstance()->m_clrScheme[20]);
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = pDC->SelectObject(&fill);
-    pDC->RoundRect(box.left, box.top, box.right, box.bottom, 2, 2);
-    pDC->SelectObject(oldBrush);
-    pDC->SelectObject(oldPen);
-    pDC->SetTextColor(CColorManager::GetInstance()->GetColor(52));
-    pDC->DrawText(text, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawChartLabelBox(pDC, box, text);
 }
 
 } // namespace
