@@ -194,8 +194,9 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         for (int p : c.visible)
             got.push_back(panes[static_cast<std::size_t>(p)]->nHeight);
         EXPECT_EQ(got, c.heights) << c.height << " with " << c.visible.size();
-        if (c.visible.size() >= 2) // a sub-pane's splitter sits under the main pane and the date band
+        if (c.visible.size() >= 2) { // a sub-pane's splitter sits under the main pane and the date band
             EXPECT_EQ(panes[1]->nSplitterY, panes[0]->nHeight + 15);
+        }
     }
 }
 
