@@ -27,6 +27,16 @@ float Finite(float v) {
     return std::isfinite(v) ? v : 0.0f;
 }
 
+// A stored bar takes a page row's time, prices and volume.
+void TakePageBar(BarRow& row, const wire::BarPageRow& in) {
+    row.m_dwTime = in.nTime;
+    row.m_fOpen = in.fOpen;
+    row.m_fHigh = in.fHigh;
+    row.m_fLow = in.fLow;
+    row.m_fClose = in.fClose;
+    row.m_fVolume = in.fVolume;
+}
+
 // The page volume as the integer volume: truncated toward zero, 0 for a value that has no integer.
 std::int32_t TruncatedVolume(float v) {
     if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
@@ -391,12 +401,7 @@ bool CKLineData::SaveKLinePage(int nCode, int nPeriod, const wire::BarPage* pPag
         BarRow* row = nullptr;
         if (found < 0) {
             row = &added.emplace_back();
-            row->m_dwTime = in.nTime;
-            row->m_fOpen = in.fOpen;
-            row->m_fHigh = in.fHigh;
-            row->m_fLow = in.fLow;
-            row->m_fClose = in.fClose;
-            row->m_fVolume = in.fVolume;
+            TakePageBar(*row, in);
         } else if (bars[static_cast<std::size_t>(found)].m_dwLive != 0 && edgeRow) {
             // The live close is the later price: keep it and the time, merge the rest.
             row = &bars[static_cast<std::size_t>(found)];
@@ -406,12 +411,7 @@ bool CKLineData::SaveKLinePage(int nCode, int nPeriod, const wire::BarPage* pPag
             row->m_fLow = std::min(row->m_fLow, in.fLow);
         } else {
             row = &bars[static_cast<std::size_t>(found)];
-            row->m_dwTime = in.nTime;
-            row->m_fOpen = in.fOpen;
-            row->m_fHigh = in.fHigh;
-            row->m_fLow = in.fLow;
-            row->m_fClose = in.fClose;
-            row->m_fVolume = in.fVolume;
+            TakePageBar(*row, in);
         }
         row->m_fAmount = in.fAmount;
         row->m_dwLive = 0;
