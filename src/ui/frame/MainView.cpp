@@ -21,6 +21,7 @@
 #include "platform/Dialog.h"
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndState.h"
 #include "ui/frame/DrawLineBar.h"
@@ -48,6 +49,7 @@ constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
 constexpr UINT kCmdNewLayout = 33204;
 // Data notification codes the view acts on.
+constexpr WPARAM kCodeMiniModeData = 13;
 constexpr WPARAM kCodeRefreshCharts = 15;
 constexpr WPARAM kCodeLanguage = 23;
 constexpr WPARAM kCodeQuotesReset = 25;
@@ -216,6 +218,10 @@ void CMainView::OnDestroy() {
 
 LRESULT CMainView::OnDataNotify(WPARAM nCode) {
     switch (nCode) {
+    case kCodeMiniModeData:
+        if (TradeModule::GetInstance()->HasController() && TradeModule::GetInstance()->m_bMiniMode)
+            return ForwardDataUpdateToMiniMode(static_cast<int>(nCode));
+        break;
     case kCodeRefreshCharts: {
         IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
         if (active && active->GetType() == 1)
@@ -319,6 +325,7 @@ BOOL CMainView::LoadLangMainMenu() {
     }
     m_menuMain.DestroyMenu();
     m_menuMain.Attach(menu.Detach());
+    m_bFirstItemRemoved = FALSE;
     if (CClientConfig::GetInstance()->GetFuncCtl(CLIENT_FUNCCTL_ONLYCHSIMPLE))
         m_menuMain.DeleteMenu(kCommandTraditional, MF_BYCOMMAND);
     // A tool-bar slot of the deposit button puts it in the trade pop-up under the slot's caption.

@@ -205,8 +205,13 @@ public:
     // Stands in for the message box when set (its answer); unset, the skinned box shows.
     std::function<int(const CString&)> m_fnMessageBox;
 
-    // The active business window changed (the menus follow it once they exist).
-    void OnActiveWndChanged() {}
+    // The active business window changed: the chart pop-up comes into the main menu for a chart host (with the
+    // chart's pane counts and indicator lists) and goes for any other window; the items the configuration hides
+    // leave the menu.
+    void OnActiveWndChanged();
+    // The chart pop-up for the active chart host's chart (bTimeShare: a time-share or tick chart), built again
+    // only when that chart's kind is not the one last built.
+    void UpdateChartMenus(int bTimeShare);
 
     // ---- commands of the main menu and the business windows ----
     // The window kinds, Back, the category tabs, the pane counts, the commands passed on to the active window,
@@ -301,4 +306,5 @@ private:
     CPaneManager m_wndPaneManager;
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
     CString m_strMarkedPaneCount;
+    BOOL m_bFirstItemRemoved = FALSE; // the configuration's removal of the system pop-up's first item ran
 };

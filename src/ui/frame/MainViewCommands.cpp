@@ -7,6 +7,7 @@
 #include <iterator>
 #include <list>
 
+#include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -14,6 +15,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "platform/Dialog.h"
+#include "platform/wnd/Cursor.h"
 #include "quotes/DlgEditBlockName.h"
 #include "quotes/EditBlockStock.h"
 #include "quotes/ReportView.h"
@@ -78,6 +80,26 @@ constexpr UINT kTextSeparatorItem = 104;
 constexpr UINT kTextPrintItem = 4966;
 constexpr UINT kTextExitItem = 4153;
 constexpr UINT kTextCloseWindowItem = 4967;
+// The chart pop-up: its entries, the pane-count sub-menu's items and the indicator lists' titles.
+constexpr int kPaneCountMenuPos = 9;
+constexpr int kFirstRebuiltPaneItem = 2;
+constexpr int kRebuiltPaneItems = 3;
+constexpr int kMaxPaneCount = 5;
+constexpr UINT kTextThirdPane = 2037; // 2037-2039: three, four and five panes
+constexpr int kSubPaneMenuPos = 3;
+constexpr int kMainMenuPos = 4;
+constexpr int kGroupsPos = 5;
+constexpr int kFormulasPos = 6;
+constexpr UINT kTextSubPaneIndicators = 4169;
+constexpr UINT kTextMainIndicators = 4170;
+constexpr UINT kTextIndicatorGroups = 4171;
+constexpr UINT kTextOtherFormulas = 4172;
+// Items the configuration takes out of the main menu.
+constexpr UINT kCmdHiddenInSystem = 33212;
+constexpr UINT kCmdHiddenInTrade = 33843;
+constexpr UINT kCmdLiving = 33778;
+constexpr UINT kCmdFinanceVideo = 33846;
+constexpr int kMinItemsForRemoval = 5;
 constexpr char16_t kOwnBlock[] = u"自选板块";
 constexpr char16_t kHeldBlock[] = u"持有品种";
 
@@ -147,6 +169,31 @@ int ConfiguredFirstProduct() {
 int FirstProductToShow() {
     const int first = CData::GetInstance()->m_dict.GetFirstQueryCode();
     return first != 0 ? first : ConfiguredFirstProduct();
+}
+
+// Deletes the command's items from the menu and every sub-menu.
+void DeleteCommandEverywhere(CMenu* pMenu, UINT nID) {
+    while (CMenu* holder = SubMenuHolding(pMenu, nID))
+        if (!holder->DeleteMenu(nID, MF_BYCOMMAND))
+            return;
+}
+
+// The items the configuration hides leave the main menu. The system pop-up's first item goes once per loaded menu:
+// every change of the active window comes here.
+void TrimMainMenu(CMenu& menu, int nTradePopupPos, BOOL& bFirstItemRemoved) {
+    CClientConfig* client = CClientConfig::GetInstance();
+    DeleteCommandEverywhere(menu.GetSubMenu(0), kCmdHiddenInSystem);
+    if (CMenu* trade = menu.GetSubMenu(nTradePopupPos))
+        trade->DeleteMenu(kCmdHiddenInTrade, MF_BYCOMMAND);
+    if (client->GetIniInt(u"FUNCCTL", u"mn_living", 0) == 0)
+        DeleteCommandEverywhere(&menu, kCmdLiving);
+    if (client->GetIniInt(u"FUNCCTL", u"mn_financevideo", 1) == 0)
+        DeleteCommandEverywhere(&menu, kCmdFinanceVideo);
+    if (!bFirstItemRemoved && client->GetIniInt(u"FUNCCTL", u"mn_rm0item", 0) != 0)
+        if (CMenu* system = menu.GetSubMenu(0); system && system->GetMenuItemCount() >= kMinItemsForRemoval) {
+            system->DeleteMenu(0, MF_BYPOSITION);
+            bFirstItemRemoved = TRUE;
+        }
 }
 
 // The item's text up to a tab character.
@@ -562,4 +609,78 @@ void CMainView::AppendHotKeyTexts(CMenu* pMenu) {
                               shown);
         }
     }
+}
+
+// ---- the chart pop-up ---------------------------------------------------------------------------------------
+
+void CMainView::OnActiveWndChanged() {
+    CMainFrame* frame = FrameOf(this);
+    auto* chart = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd());
+    if (chart && !chart->GetSafeHwnd())
+        chart = nullptr;
+    if (!chart) {
+        if (frame && GetChartPopupPos() >= 0)
+            frame->ShowChartPopup(false);
+        m_nChartMenuKind = -1;
+        if (frame && frame->GetToolDrawLineWnd() && frame->GetToolDrawLine().IsBarVisible())
+            frame->GetToolDrawLine().ShowBar(FALSE);
+    } else {
+        // The pop-up stays in the main menu while a chart host is active: the pane-count commands mark its items.
+        if (frame)
+            frame->ShowChartPopup(true);
+        const int kind = chart->GetChartKind();
+        if (kind == 0)
+            UpdateChartMenus(0);
+        else if (kind == 1 || kind == 2)
+            UpdateChartMenus(1);
+        RefreshFrameLayout();
+    }
+    TrimMainMenu(m_menuMain, GetTradePopupPos(), m_bFirstItemRemoved);
+}
+
+void CMainView::UpdateChartMenus(int bTimeShare) {
+    auto* chart = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd());
+    if (!chart || !chart->GetSafeHwnd())
+        return;
+    const int kind = chart->GetChartKind();
+    if (kind == m_nChartMenuKind)
+        return;
+    ::ClipCursor(nullptr);
+    CMenu* popup = GetChartPopupPos() >= 0 ? m_menuMain.GetSubMenu(GetChartPopupPos()) : nullptr;
+    if (CMenu* counts = popup ? popup->GetSubMenu(kPaneCountMenuPos) : nullptr) {
+        for (int i = 0; i < kRebuiltPaneItems && counts->GetMenuItemCount() > kFirstRebuiltPaneItem; ++i)
+            counts->DeleteMenu(kFirstRebuiltPaneItem, MF_BYPOSITION);
+        const int panes = chart->GetPaneCount();
+        const int count = kind == 0 ? kMaxPaneCount : panes;
+        // Two panes need no more items; three add one; the K-line chart's five add three.
+        if (count == 3)
+            counts->AppendMenu(MF_STRING, kFirstPaneCount + 2, LoadResText(kTextThirdPane));
+        if (count == kMaxPaneCount)
+            for (UINT i = 0; i < 3; ++i)
+                counts->AppendMenu(MF_STRING, kFirstPaneCount + 2 + i, LoadResText(kTextThirdPane + i));
+        if (count != 2 && count != 3 && panes >= 1 && panes <= counts->GetMenuItemCount()) {
+            counts->CheckMenuItem(static_cast<UINT>(panes - 1), MF_BYPOSITION | MF_CHECKED);
+            RefreshFrameLayout();
+        }
+    }
+    AppendHotKeyTexts(&m_menuMain);
+    if (CMainFrame* frame = FrameOf(this); frame && frame->GetToolDrawLineWnd())
+        frame->GetToolDrawLine().ShowBar(m_bControlBar);
+    if (popup)
+        popup->EnableMenuItem(kMainMenuPos, MF_BYPOSITION | (bTimeShare ? MF_GRAYED : MF_ENABLED));
+    if (popup && kind >= 0 && kind <= 2) {
+        std::vector<CString> names;
+        if (kind == 1)
+            names.assign(g_lstFenShiIndicators.begin(), g_lstFenShiIndicators.end());
+        else if (kind == 2)
+            names.assign(g_lstTickIndicators.begin(), g_lstTickIndicators.end());
+        const std::vector<CString>* restriction = kind == 0 ? nullptr : &names;
+        BuildIndicatorMenu(popup->GetSubMenu(kSubPaneMenuPos), 0, 0, 0, LoadResText(kTextSubPaneIndicators),
+                           restriction);
+        BuildIndicatorMenu(popup->GetSubMenu(kMainMenuPos), 1, 1, 0, LoadResText(kTextMainIndicators), restriction);
+        BuildIndicatorMenu(popup, kGroupsPos, 0, 1, LoadResText(kTextIndicatorGroups), restriction);
+        BuildFormulaMenu(popup, kFormulasPos, LoadResText(kTextOtherFormulas));
+    }
+    RefreshFrameLayout();
+    m_nChartMenuKind = kind;
 }
