@@ -345,6 +345,10 @@ void CBullionTraderDlg::CloseOtherDialogs() {
 
 void CBullionTraderDlg::HideTradeWindows() {
     CloseOtherDialogs();
+    // The pane's rows name records of the store the reset empties: they go with them, and the next login's lists
+    // build them again.
+    if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
+        m_pDlgIndent->ClearPane();
     if (m_pDlgIndent && m_pDlgIndent->m_hWnd && CMainFrame::GetMainFrame()) {
         if (const HWND hManager = FindPaneManagerWnd()) {
             m_pDlgIndent->PostMessage(WM_SIZE, SIZE_RESTORED, 0);

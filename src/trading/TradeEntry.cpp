@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/LogWriter.h"
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
@@ -29,6 +30,7 @@
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/skin/DlgMessage.h"
+#include "ui/skin/SkinButton.h"
 
 namespace {
 
@@ -248,13 +250,17 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
 }
 
 void CBullionTraderDlg::RequestAllOrders() {
-    CQdConSession* session = GetSession();
-    if (!session)
+    if (!m_hWnd)
         return;
-    const std::uint32_t account = GetAccountId();
-    session->GetOrderList(0, account, 0);
-    session->GetPositionList(0, account, 0);
-    session->GetDealTodayList(account, 0);
+    // The session is dropped and logged in again: the reset empties the store and the trade-list pane, and the new
+    // login files every list and builds its rows afresh. Asking the lists again on the running session would file
+    // the positions in the store while their rows, built once per login, stayed as they were.
+    PostMessage(WM_TRADE_LOST, 0, 0);
+    if (m_pStatusButton && m_pStatusButton->m_hWnd)
+        m_pStatusButton->ShowWindow(SW_HIDE);
+    OnStartConnect(0, 0);
+    Invalidate();
+    WriteLog(1, u"Request all indent list.");
 }
 
 // ---- chart lines -----------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@
 #include "src/trading/TradeTestSupport.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
+#include "trading/TradeEntryHelpers.h"
 #include "trading/TradeMessages.h"
 
 namespace {
@@ -32,6 +35,7 @@ constexpr const char* kPassword = "demo0001";
 constexpr int kLoginCode = 0x1307;     // the account login, as the platform's hooks name requests
 constexpr int kKeepAliveCode = 0x1008; // the keep-alive request
 constexpr int kPositionListCode = 0x1905;
+constexpr int kOrderAddCode = 0x1701; // a new order
 
 CString Text(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id);
@@ -351,6 +355,70 @@ TEST_F(SessionServerTest, AVisitorIgnoresAForcedLogout) {
     EXPECT_FALSE(controller->IsKicked());
     EXPECT_TRUE(controller->m_strReLoginPrompt.IsEmpty());
     EXPECT_FALSE(log.Has("CMD_USER_FORCE_LOGOUT"));
+}
+
+
+// A market order whose answers never came (the ticket's time-out) leaves its position out of the store and the pane;
+// asking every list again drops the session, and the login that follows the countdown files the position with its
+// row, and the earlier position's row once, not twice.
+TEST_F(SessionServerTest, AskingEveryListAgainBuildsTheRowOfAPositionWhoseAnswersWereLost) {
+    Json::Value price;
+    price["symbol"] = "XAUUSD";
+    price["bid"] = 2650.0;
+    price["freeze"] = true;
+    ASSERT_TRUE(m_server.Hook("price", price)["ok"].asBool());
+    TestLog log("e2e-request-all");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown);
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    // The market side has delivered its dictionary (no feed runs here): list rows are built as soon as lists arrive.
+    CTradeData::GetInstance()->SetMarketDictionaryReady(true);
+    auto positionRows = [&] {
+        int rows = 0;
+        for (int row = 1; row < pane->m_gridChiCang.GetRowCount(); ++row)
+            rows += pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_ID).IsEmpty() ? 0 : 1;
+        return rows;
+    };
+    auto storedPositions = [] {
+        std::map<std::uint32_t, _st_Data2_Pos> positions;
+        CTradeData::GetInstance()->CopyPositionMap(positions);
+        return positions;
+    };
+    auto sendMarketOrder = [&] {
+        ZEP4_DATA_ORDER order;
+        CCommTools::ZeroStruct(&order);
+        order.type = 1;
+        order.dir = 1;
+        order.symbol = u"XAUUSD";
+        order.volume = 0.01;
+        order.price = 2651.0;
+        order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
+        order.seq = CTradeData::NextClientSequence();
+        controller->GetSession()->PendOrder(0, order);
+    };
+    // One position the terminal saw open.
+    sendMarketOrder();
+    ASSERT_TRUE(PumpUntil([&] { return positionRows() == 1; }, 10000));
+    // A second one whose answers the platform swallows: carried out, never told.
+    Hook("trade_delay", "{\"code\":" + std::to_string(kOrderAddCode) + ",\"account\":\"" + kAccount +
+                            "\",\"count\":1,\"swallow\":true}");
+    sendMarketOrder();
+    PumpFor(1000);
+    ASSERT_EQ(storedPositions().size(), 1u);
+    ASSERT_EQ(positionRows(), 1);
+
+    controller->RequestAllOrders();
+    EXPECT_TRUE(log.Has("Request all indent list."));
+    ASSERT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
+    AdvanceTestClock(static_cast<DWORD>(controller->GetTradeCountdown()) * 1000 + 1000);
+    ASSERT_TRUE(PumpUntil([&] { return controller->m_bMainShown && positionRows() == 2; }, 20000))
+        << "rows " << positionRows() << ", stored " << storedPositions().size();
+    PumpFor(200);
+    EXPECT_EQ(positionRows(), 2);
+    for (const auto& [id, position] : storedPositions())
+        EXPECT_NE(CTradeData::GetInstance()->FindPositionObject(PositionKey(id)), nullptr) << id;
 }
 
 } // namespace
