@@ -117,8 +117,9 @@ void DemoLoginFixture::SetUp() {
         WritePrivateProfileString(u"log", u"client_loglevel", u"5", GetAppDir() + env);
     // The user has chosen the default modes before, so the hand-over shows no first-run pop-up (a modal dialog
     // nobody would close); the risk notice is still unanswered and comes as on a first login.
-    WriteFile(std::string("UserData/") + demo_login::kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
+    if (m_bUserSettingsWritten)
+        WriteFile(std::string("UserData/") + demo_login::kAccount + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
 }
 
 void DemoLoginFixture::TearDown() {

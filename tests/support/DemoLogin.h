@@ -57,6 +57,9 @@ protected:
     // e2e-login-window.png. Fails the test (fatally) if the main window does not come.
     void LogInAsUser();
 
+    // The user's setting file is laid down before the start so that the first-run choice of the default modes does
+    // not come; a fixture that wants a user's very first login clears this in its constructor.
+    bool m_bUserSettingsWritten = true;
     CDlgLogin* m_login = nullptr;
     CMainFrame* m_frame = nullptr;
     std::filesystem::path m_home;
