@@ -26,6 +26,7 @@
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
+#include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 
 namespace {
@@ -357,7 +358,6 @@ TEST_F(SessionServerTest, AVisitorIgnoresAForcedLogout) {
     EXPECT_FALSE(log.Has("CMD_USER_FORCE_LOGOUT"));
 }
 
-
 // A market order whose answers never came (the ticket's time-out) leaves its position out of the store and the pane;
 // asking every list again drops the session, and the login that follows the countdown files the position with its
 // row, and the earlier position's row once, not twice.
@@ -419,6 +419,41 @@ TEST_F(SessionServerTest, AskingEveryListAgainBuildsTheRowOfAPositionWhoseAnswer
     EXPECT_EQ(positionRows(), 2);
     for (const auto& [id, position] : storedPositions())
         EXPECT_NE(CTradeData::GetInstance()->FindPositionObject(PositionKey(id)), nullptr) << id;
+}
+
+// A market order the platform refuses with 11 makes the open-failed trade event with the code's text; the event
+// reaches the controller's windows and no position is filed.
+TEST_F(SessionServerTest, AMarketOrderRefusedWith11GivesTheOpenFailedEvent) {
+    TestLog log("e2e-order-refused");
+    CBullionTraderDlg* controller = LogIn();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_bMainShown);
+    Hook("trade_reject",
+         "{\"code\":" + std::to_string(kOrderAddCode) + ",\"account\":\"" + kAccount + "\",\"count\":1,\"result\":11}");
+    ZEP4_DATA_ORDER order;
+    CCommTools::ZeroStruct(&order);
+    order.type = 1;
+    order.dir = 1;
+    order.symbol = u"XAUUSD";
+    order.volume = 0.01;
+    order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
+    order.seq = CTradeData::NextClientSequence();
+    CTradeData::GetInstance()->AddPendingRequest(PendingRequest{order.seq, 1}); // a market order of the ticket
+    controller->GetSession()->PendOrder(0, order);
+    CString simplified;
+    GetServerRetTextPair(11, simplified);
+    const CString expected = CString(u"开仓失败！") + simplified;
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            const TradeRowInfo* latest = CTradeMessageCenter::GetInstance()->GetLatest();
+            return latest && latest->strContent.Find(u"开仓失败！") == 0;
+        },
+        10000));
+    EXPECT_EQ(CTradeMessageCenter::GetInstance()->GetLatest()->strContent, expected);
+    EXPECT_TRUE(PumpUntil([&] { return log.Has("content=" + CStringToUtf8(expected)); }, 5000));
+    std::map<std::uint32_t, _st_Data2_Pos> positions;
+    CTradeData::GetInstance()->CopyPositionMap(positions);
+    EXPECT_TRUE(positions.empty());
 }
 
 } // namespace
