@@ -168,8 +168,7 @@ void CBullionTraderDlg::OnBindCustomerResult(const RealSwitchResult* pResult) {
     // Status 0: the customer has a related real account.
     if (result.status != 0) {
         if (first && first->matchPassword && IsPasswordAccepted(result.situation)) {
-            const CString password =
-                result.password.empty() ? pLogic->GetPassword() : AnsiToCString(result.password);
+            const CString password = result.password.empty() ? pLogic->GetPassword() : AnsiToCString(result.password);
             SwitchLoginEx(true, relatedAccount, password);
         } else if (ConfirmRealPassword(relatedAccount) != 1) {
             HideWaiting();
@@ -500,8 +499,7 @@ void CBullionTraderDlg::handlerswitchreal2demo(const DemoSwitchResult& result) {
     }
     case kStatusOneDemoAccount:
         WriteLog(1, u"[realdemo] maindlg::handlerswitchreal2demo start login demo: acc=%s", account.GetString());
-        if (result.matchPassword &&
-            IsPasswordAccepted(result.situation)) {
+        if (result.matchPassword && IsPasswordAccepted(result.situation)) {
             CConfig::GetInstance()->m_bDemo = 1;
             SwitchLoginEx(false, account, logic::GetInstance()->GetPassword());
             return;
