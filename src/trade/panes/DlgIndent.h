@@ -294,6 +294,8 @@ public:
     // Quote ids last added to the subscription set, one per listed row: positions, pending orders.
     std::vector<int> m_listPositionQuoteIds;
     std::vector<int> m_listOrderQuoteIds;
+    // The positions columns (bit c for column c) whose texts changed since the quote push began.
+    std::uint64_t m_nChangedPositionColumns = 0;
 
 protected:
     void OnPaint() override;
@@ -323,6 +325,8 @@ private:
     // Digits of a position: the display rule's, else the symbol's.
     int RuleDigits(const std::string& code, int* pScale = nullptr) const;
     void StylePositionRow(int row);
+    // A positions cell's text; a change marks its column in m_nChangedPositionColumns.
+    void SetPositionText(int row, int col, const CString& text);
     void FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digits, const TradeProduct* product);
     void DeleteDetailRow(int grid, int row);
     void ClearDetailGrid(int grid);

@@ -251,7 +251,7 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
                      sell, digits);
         } else {
             const CString text = CBullionTradeWnd::FormatPrice(record->dir == 1 ? sell : buy, digits);
-            m_gridChiCang.SetItemText(row, POS_CURRENT, text);
+            SetPositionText(row, POS_CURRENT, text);
             WriteLog(2, u"update chicang:buy_price=%.5f, sale_price=%.5f, close_pirce=%s", buy, sell, text);
         }
     }
@@ -269,18 +269,19 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
 
     CString lots;
     lots.Format(u"%.2f", record->volume);
-    m_gridChiCang.SetItemText(row, POS_LOTS, lots);
-    m_gridChiCang.SetItemText(row, POS_SWAP, TruncCentsText(record->swap));
-    m_gridChiCang.SetItemText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
+    SetPositionText(row, POS_LOTS, lots);
+    SetPositionText(row, POS_SWAP, TruncCentsText(record->swap));
+    SetPositionText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
     m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
-    m_gridChiCang.SetItemText(row, POS_COMMISSION, TruncCentsText(record->commission));
+    SetPositionText(row, POS_COMMISSION, TruncCentsText(record->commission));
 
     const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
     for (const auto& [col, level] : levels) {
-        m_gridChiCang.SetItemText(row, col, u"");
         m_gridChiCang.SetItemFgColour(row, col, Theme(kStopText));
-        if (level <= Pow10(-digits))
+        if (level <= Pow10(-digits)) {
+            SetPositionText(row, col, u"");
             continue;
+        }
         if (scale != 0 && product) {
             double distance = 0;
             if (product->pSymbol) {
@@ -293,7 +294,7 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
             if (WithinNearPoints(distance, 0, 1))
                 m_gridChiCang.SetItemFgColour(row, col, kNearMark);
         }
-        m_gridChiCang.SetItemText(row, col, CBullionTradeWnd::FormatPrice(level, digits));
+        SetPositionText(row, col, CBullionTradeWnd::FormatPrice(level, digits));
     }
     // Inside a quote push the widths are taken once for all its rows: the same widths, since nothing is drawn
     // in between.
@@ -308,6 +309,7 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
         return;
     m_gridChiCang.SetRedraw(FALSE, FALSE);
     bool bUpdated = false;
+    m_nChangedPositionColumns = 0;
     ++s_nQuotePushDepth;
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
         ZEP4_CHICANG_INDENT* stored = PositionOfRow(row);
@@ -322,8 +324,10 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
         }
     }
     --s_nQuotePushDepth;
+    // Only the columns whose texts the push changed are sized again: a column's width follows from its own cells,
+    // so the others keep the width the last sizing gave them, the width a sizing of every column would give.
     if (bUpdated)
-        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, m_nChangedPositionColumns);
     m_gridChiCang.SetRedraw(TRUE, TRUE);
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.Invalidate(FALSE);
@@ -343,19 +347,26 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
         colour = difference > 0 ? RiseColor() : FallColor();
     m_gridChiCang.SetItemFgColour(row, POS_CURRENT, colour);
     const CString text = CBullionTradeWnd::FormatPrice(current, digits);
-    m_gridChiCang.SetItemText(row, POS_CURRENT, text);
+    SetPositionText(row, POS_CURRENT, text);
     WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
-    m_gridChiCang.SetItemText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
+    SetPositionText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
     UpdateChiCangList(stored, row, digits, std::fabs(current) < tolerance);
 }
 
 void CDlgIndent::RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row) {
     if (!stored)
         return;
-    m_gridChiCang.SetItemText(row, POS_PROFIT, TruncCentsText(stored->floatprofit));
+    SetPositionText(row, POS_PROFIT, TruncCentsText(stored->floatprofit));
     m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(stored->floatprofit));
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.RedrawCell(row, POS_PROFIT);
+}
+
+void CDlgIndent::SetPositionText(int row, int col, const CString& text) {
+    if (m_gridChiCang.GetItemText(row, col) == text)
+        return;
+    m_gridChiCang.SetItemText(row, col, text);
+    m_nChangedPositionColumns |= std::uint64_t{1} << col;
 }
 
 void CDlgIndent::MarkNearOrderPrices(std::string code) {

@@ -13,8 +13,12 @@ constexpr int kPictureMargin = 3;
 CGridCtrl2::~CGridCtrl2() = default;
 
 void CGridCtrl2::AutoSizeColumns(UINT nAutoSizeStyle, int nExtra) {
+    AutoSizeColumns(nAutoSizeStyle, nExtra, ~std::uint64_t{0});
+}
+
+void CGridCtrl2::AutoSizeColumns(UINT nAutoSizeStyle, int nExtra, std::uint64_t nColumns) {
     for (int col = 0; col < GetColumnCount(); ++col) {
-        if (GetColumnWidth(col) <= 0)
+        if (GetColumnWidth(col) <= 0 || (col < 64 && !(nColumns >> col & 1)))
             continue;
         AutoSizeColumn(col, nAutoSizeStyle, FALSE);
         SetColumnWidth(col, GetColumnWidth(col) + nExtra);

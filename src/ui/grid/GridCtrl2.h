@@ -18,6 +18,7 @@
 // Cell tips: while the mouse moves into a cell inside an enabled entry of m_listCellTips the grid posts
 // WM_GRID_CELLTIP_ENTER to its parent, and WM_GRID_CELLTIP_LEAVE when it leaves that range or the grid.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -69,6 +70,9 @@ public:
     // Sizes every shown column to its contents (the rows chosen by the style, 0 for the grid's own), then
     // gives each nExtra more pixels.
     void AutoSizeColumns(UINT nAutoSizeStyle = 0, int nExtra = 0);
+    // The same for the columns whose bit is set in nColumns (bit c for column c; the columns from 64 on are
+    // always sized).
+    void AutoSizeColumns(UINT nAutoSizeStyle, int nExtra, std::uint64_t nColumns);
     // Searches from the item's row (0: the first row) for a row whose cell in the item's column has the item's
     // text: TRUE with item->row set to it, FALSE when none has.
     BOOL FindItem(_GV_ITEM* pItem) const;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../../trading/TradeTestSupport.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -132,6 +134,52 @@ TEST_F(IndentListsTest, QuotePushRepricesOwnRowsAndConvertedProfitOnly) {
     EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_CURRENT), xauPrice);
     EXPECT_EQ(pane.m_gridChiCang.GetItemFgColour(1, POS_PROFIT), RiseColor());
     pane.OnQuoteUpdate(nullptr, 0, "EURUSD"); // nothing
+}
+
+TEST_F(IndentListsTest, APushLeavesTheWidthsASizingOfEveryColumnGives) {
+    euro->dBuyPrice = 1.10002;
+    euro->dSellPrice = 1.10000;
+    gold->dBuyPrice = 1901.40;
+    gold->dSellPrice = 1901.20;
+    ZEP4_CHICANG_INDENT* eur = File(u"7", "EURUSD", euro, 1, 1.0, 1.09000);
+    ZEP4_CHICANG_INDENT* xau = File(u"8", "XAUUSD", gold, 2, 1.0, 1900.0);
+    xau->convcodeid = static_cast<std::uint32_t>(CodeIdOf("EUR"));
+    pane.InsertChiCangList(eur);
+    pane.InsertChiCangList(xau);
+    const auto widths = [&] {
+        std::vector<int> w;
+        for (int col = 0; col < pane.m_gridChiCang.GetColumnCount(); ++col)
+            w.push_back(pane.m_gridChiCang.GetColumnWidth(col));
+        return w;
+    };
+    // Prices and profits that widen and narrow their columns, own rows and a converted profit together.
+    const struct {
+        const char* name;
+        double sell, eurProfit, xauProfit, eurSwap;
+    } pushes[] = {
+        {"same texts", 1.10000, 0.0, 0.0, 0.0},
+        {"wider price and profits", 1234.56789, 1234567.5, -98765432.1, 0.0},
+        {"narrow again", 1.1, 1.0, 2.0, 0.0},
+        {"a swap booked", 1.1, 1.0, 2.0, -12345.67},
+        {"only the converted profit widens", 1.1, 1.0, 2000000000.0, -12345.67},
+    };
+    for (const auto& p : pushes) {
+        SCOPED_TRACE(p.name);
+        eur->floatprofit = p.eurProfit;
+        eur->swap = p.eurSwap;
+        xau->floatprofit = p.xauProfit;
+        euro->dSellPrice = p.sell;
+        euro->dBuyPrice = p.sell + 0.00002;
+        TicketQuote quote;
+        quote.strCode = "EURUSD";
+        quote.dSell = euro->dSellPrice;
+        quote.dBuy = euro->dBuyPrice;
+        pane.OnQuoteUpdate(&quote, CodeIdOf("EUR"), "EURUSD");
+        const std::vector<int> afterPush = widths();
+        pane.m_gridChiCang.AutoSizeColumns(0, 20);
+        EXPECT_EQ(afterPush, widths());
+    }
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_PROFIT), CString(u"2000000000.00"));
 }
 
 TEST_F(IndentListsTest, StopLevelWithinTwentyPointsIsMarked) {
