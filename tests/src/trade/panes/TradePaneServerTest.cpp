@@ -20,6 +20,7 @@
 #include "src/trading/TradeTestSupport.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
+#include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trading/BullionTraderDlg.h"
@@ -116,7 +117,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == before + 1; }, 10000));
     }
     // A buy limit order through the session, as the ticket sends one.
-    void PlaceLimit(double lots, double price) {
+    void PlaceLimit(double lots, double price, std::uint32_t seq = 9001) {
         ZEP4_DATA_ORDER order;
         CCommTools::ZeroStruct(&order);
         order.type = 2;
@@ -126,7 +127,7 @@ protected:
         order.price = price;
         order.Type = 2; // good till cancelled
         order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
-        order.seq = 9001;
+        order.seq = seq;
         const int before = pane->m_gridGuaDan.GetRowCount();
         controller->GetSession()->PendOrder(0, order);
         ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == before + 1; }, 10000));
@@ -158,7 +159,9 @@ protected:
             EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, POS_PRICE), Money(p["open_price"].asDouble()));
             newest = std::max(newest, p["id"].asInt64());
         }
-        EXPECT_EQ(RowOf(pane->m_gridChiCang, POS_ID, newest), 1); // newest on top
+        if (!positions.empty()) {
+            EXPECT_EQ(RowOf(pane->m_gridChiCang, POS_ID, newest), 1); // newest on top
+        }
         const Json::Value& orders = state["orders"];
         ASSERT_EQ(pane->m_gridGuaDan.GetRowCount() - 1, static_cast<int>(orders.size()));
         for (const Json::Value& o : orders) {
@@ -207,6 +210,40 @@ TEST_F(TradePaneServerTest, ATradingRoundAndAPricePathLeaveThePaneEqualToThePlat
     EXPECT_EQ(pane->m_gridDetail[DETAIL_PROFIT].GetRowCount(), 1);
     EXPECT_EQ(pane->m_gridChiCang.GetRowCount() - 1, 3);
     EXPECT_EQ(pane->m_gridGuaDan.GetRowCount() - 1, 1);
+}
+
+TEST_F(TradePaneServerTest, ModifiedAndCancelledPendingOrdersLeaveThePaneEqualToThePlatform) {
+    PlaceLimit(1.00, 2600.00, 9001);
+    PlaceLimit(1.00, 2590.00, 9002);
+    ExpectPaneEqualsServer("two limits");
+    const Json::Value orders = State()["orders"];
+    ASSERT_EQ(orders.size(), 2u);
+    const auto storedOrder = [](std::int64_t id) {
+        const ZEP4_DATA_ORDER* order = CTradeData::GetInstance()->FindOrder(static_cast<std::uint32_t>(id));
+        return order ? *order : ZEP4_DATA_ORDER{};
+    };
+    const std::int64_t modified = orders[0]["id"].asInt64(), cancelled = orders[1]["id"].asInt64();
+
+    // The first to 2.00 lots at 2580.00, as the ticket's modify sends it.
+    ZEP4_DATA_ORDER change = storedOrder(modified);
+    ASSERT_EQ(change.id, static_cast<std::uint32_t>(modified));
+    change.volume = 2.00;
+    change.price = 2580.00;
+    change.seq = 9101;
+    controller->GetSession()->UpdateOrder(change);
+    const int row = RowOf(pane->m_gridGuaDan, ORDER_ID, modified);
+    ASSERT_GT(row, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetItemText(row, ORDER_LOTS) == CString(u"2.00"); }, 10000));
+    ExpectPaneEqualsServer("one modified");
+
+    // The second cancelled: its row goes, the modified one stays.
+    const ZEP4_DATA_ORDER gone = storedOrder(cancelled);
+    ASSERT_EQ(gone.id, static_cast<std::uint32_t>(cancelled));
+    controller->GetSession()->CancelOrder(gone.id, gone.accountid, 9102, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 2; }, 10000));
+    EXPECT_EQ(RowOf(pane->m_gridGuaDan, ORDER_ID, cancelled), -1);
+    ExpectPaneEqualsServer("one cancelled");
+    EXPECT_EQ(pane->GetOrderTabCaption(), PaneText(16009) + u"(1)");
 }
 
 } // namespace
