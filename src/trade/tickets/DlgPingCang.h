@@ -238,6 +238,8 @@ private:
     void UpdatePriceMove(const std::string& code);
     void RequestAllOrders();
     void LayoutControls();
+    // Shrinks the batch grid's columns in proportion when together they are wider than the grid.
+    void FitGridColumns();
     int HitTest(CPoint point) const;
     void DrawInputPage(CDC* pDC, int nTop);
     void DrawQuoteRow(CDC* pDC, int nTop);

@@ -447,5 +447,20 @@ void CDlgPingCang::ApplySkin() {
         button->Invalidate();
     }
     ApplyGridSkin(&m_grid, 1);
+    FitGridColumns();
     Invalidate();
+}
+
+void CDlgPingCang::FitGridColumns() {
+    // The skin sizes the columns to their texts; the batch grid keeps all five, the profit last, inside its width.
+    CRect rc;
+    m_grid.GetClientRect(&rc);
+    int total = 0;
+    for (int col = 0; col < m_grid.GetColumnCount(); ++col)
+        total += m_grid.GetColumnWidth(col);
+    if (total <= rc.Width() || rc.Width() <= 0)
+        return;
+    for (int col = 0; col < m_grid.GetColumnCount(); ++col)
+        m_grid.SetColumnWidth(col, m_grid.GetColumnWidth(col) * rc.Width() / total);
+    m_grid.Invalidate();
 }

@@ -778,16 +778,36 @@ TEST_F(DlgPingCangTest, AThemeSwitchRepaintsTheButtonsAndThePage) {
     CColorManager::GetInstance()->m_nTheme = theme;
 }
 
-TEST_F(DlgPingCangBatchTest, PictureOfTheBatchPage) {
+// The batch page in both themes: the selection count in its green, the total of +1500 in the batch rise colour and
+// the page's background from the theme.
+TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
     m_dlg.ShowWindow(SW_SHOW);
-    PumpFor(50);
-    ASSERT_FALSE(SaveWindow(m_dlg, "closepos-batch").empty());
-    CRect rc;
-    m_dlg.GetClientRect(&rc);
-    EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
-    EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
-    EXPECT_TRUE(HasColour(m_dlg, CRect(100, 151, 180, 171), RGB(0, 250, 0))); // the total of +1500
-    EXPECT_TRUE(m_dlg.m_grid.IsWindowVisible());
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        CConfig::GetInstance()->m_nStyle = white;
+        CColorManager::GetInstance()->m_nTheme = white;
+        m_dlg.ApplySkin();
+        PumpFor(50);
+        ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-batch-white" : "closepos-batch").empty());
+        CRect rc;
+        m_dlg.GetClientRect(&rc);
+        EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
+        EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 151, 180, 171), RGB(0, 250, 0))); // the total of +1500
+        EXPECT_EQ(WindowPixel(m_dlg, 5, rc.bottom - 5), CColorManager::GetInstance()->GetColor(0));
+        EXPECT_TRUE(m_dlg.m_grid.IsWindowVisible());
+        // Every column, the profit last, lies inside the grid.
+        CRect grid;
+        m_dlg.m_grid.GetClientRect(&grid);
+        int columns = 0;
+        for (int col = 0; col < m_dlg.m_grid.GetColumnCount(); ++col)
+            columns += m_dlg.m_grid.GetColumnWidth(col);
+        EXPECT_LE(columns, grid.Width());
+    }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
 }
 
 } // namespace
