@@ -21,6 +21,7 @@
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 
 CDlgOdd::CDlgOdd() : IBaseSkinDialog(IDD) {
@@ -323,11 +324,8 @@ void CDlgOdd::CloseTicket() {
 
 void CDlgOdd::OnCancelButton() {
     if (m_nState == TICKET_STATE_RESULT) {
-        CBullionTraderDlg* controller = Controller();
         if (m_bSuccess) {
-            if (controller && controller->m_pDlgIndent)
-                m_nOrderType == 0 ? controller->m_pDlgIndent->ShowPositionPage()
-                                  : controller->m_pDlgIndent->ShowOrderPage();
+            m_nOrderType == 0 ? ShowPositionList() : ShowPendingOrderList();
         } else if (m_nCancelTag == 100) {
             // The deposit page of the account centre; the ticket keeps showing the result.
             const CString deposit(u"存款");

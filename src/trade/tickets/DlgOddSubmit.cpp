@@ -21,6 +21,7 @@
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
@@ -511,11 +512,9 @@ void CDlgOdd::OnHeldPositionEvent(const ZEP4_CHICANG_INDENT& row) {
 }
 
 void CDlgOdd::LeaveResultState() {
-    CBullionTraderDlg* controller = Controller();
     if (m_bModify) {
         if (m_bSuccess) {
-            if (controller && controller->m_pDlgIndent)
-                controller->m_pDlgIndent->ShowOrderPage();
+            ShowPendingOrderList();
             if (m_hWnd)
                 ShowWindow(SW_HIDE);
         } else if (m_nResult != TICKET_RESULT_TIMEOUT) {

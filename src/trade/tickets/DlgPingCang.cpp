@@ -23,6 +23,7 @@
 #include "trade/tickets/TradeRules.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -558,8 +559,8 @@ void CDlgPingCang::OnCloseAnswer(const _st_Data2_Pos* pPosition, int nResult) {
     m_nResult = nResult;
     m_bSuccess = nResult == 0;
     CBullionTraderDlg* controller = Controller();
-    if (m_bSuccess && controller && controller->m_pDlgIndent)
-        controller->m_pDlgIndent->ShowPositionPage();
+    if (m_bSuccess)
+        ShowPositionList();
     SaveBand();
     PlayTradeSound(u"deal_close.wav", 1);
     SetState(TICKET_STATE_RESULT);
@@ -651,8 +652,7 @@ void CDlgPingCang::ShowControlsForState() {
 void CDlgPingCang::LeaveResult() {
     CBullionTraderDlg* controller = Controller();
     if (m_bSuccess) {
-        if (controller && controller->m_pDlgIndent)
-            controller->m_pDlgIndent->ShowPositionPage();
+        ShowPositionList();
         if (m_hWnd)
             ShowWindow(SW_HIDE);
         return;
@@ -668,9 +668,8 @@ void CDlgPingCang::LeaveResult() {
 }
 
 void CDlgPingCang::OnCancelButton() {
-    CBullionTraderDlg* controller = Controller();
-    if (m_nState == TICKET_STATE_RESULT && m_bSuccess && controller && controller->m_pDlgIndent)
-        controller->m_pDlgIndent->ShowProfitPage();
+    if (m_nState == TICKET_STATE_RESULT && m_bSuccess)
+        ShowTradeListAfterClose();
     m_targetOrder.id = 0;
     m_targetOrder.pos = 0;
     m_targetPos.posid = 0;

@@ -9,6 +9,7 @@
 
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "trade/panes/DlgIndent.h"
 #include "trade/tickets/TradeWndEx.h"
 
 namespace {
@@ -97,11 +98,15 @@ TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFiveEnters) {
             dlg->SendMessage(WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(PumpUntil([&] { return dlg->m_nState == TICKET_STATE_RESULT; }, 20000));
         EXPECT_EQ(dlg->m_nResult, 0);
+        EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_POSITIONS); // the answer shows the positions
         PumpFor(1000); // a second close would have reached the platform by now
         ASSERT_EQ(Positions(), step.positionsAfter);
-        if (step.positionsAfter)
+        if (step.positionsAfter) {
             EXPECT_NEAR(FirstRow()->volume, 0.5, 1e-6);
-        dlg->ShowWindow(SW_HIDE);
+        }
+        dlg->SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
+        EXPECT_FALSE(dlg->IsWindowVisible());
+        EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_PROFIT); // cancel shows the closed profits
     }
 }
 

@@ -13,6 +13,7 @@
 #include "src/trade/tickets/DemoTradeFixture.h"
 #include "support/PlainBoxCloser.h"
 #include "support/SoundCapture.h"
+#include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "wire/SessionMessages.h"

@@ -63,6 +63,11 @@ TEST_F(TicketServerTest, PendingOrderIsPlacedModifiedAndAnUnchangedModificationI
     EXPECT_EQ(Played(sounds, u"deal_build.wav"), 0);
     EXPECT_EQ(ticket->m_targetInfo.strId, CString(std::to_string(stored.id).c_str()));
     EXPECT_EQ(Positions(), 0);
+    // Cancel on the result shows the trade list's pending orders.
+    controller->m_pDlgIndent->m_nCurTab = INDENT_PAGE_DEALS;
+    ticket->SendMessage(WM_TICKET_CANCEL, 0, 0);
+    EXPECT_FALSE(ticket->IsWindowVisible());
+    EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_ORDERS);
 
     // Modified from the list: the same order number, the new price.
     controller->OpenOrderEditFromChart(GoldCode(), stored.id, 4);
@@ -73,6 +78,11 @@ TEST_F(TicketServerTest, PendingOrderIsPlacedModifiedAndAnUnchangedModificationI
     EXPECT_TRUE(ticket->m_bSuccess);
     ASSERT_TRUE(PumpUntil([&] { return OnlyOrder() && std::abs(OnlyOrder()->price - 2641.00) < 1e-6; }, 10000));
     EXPECT_EQ(OnlyOrder()->id, stored.id);
+    // Submit on a modification's success hides the ticket and shows the pending orders.
+    controller->m_pDlgIndent->m_nCurTab = INDENT_PAGE_DEALS;
+    ticket->SendMessage(WM_TICKET_SUBMIT, 0, 0);
+    EXPECT_FALSE(ticket->IsWindowVisible());
+    EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_ORDERS);
 
     // The same again, unchanged: refused with the no-change text, nothing sent.
     controller->OpenOrderEditFromChart(GoldCode(), stored.id, 4);
