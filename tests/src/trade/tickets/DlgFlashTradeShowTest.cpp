@@ -14,6 +14,7 @@
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Pump.h"
@@ -270,14 +271,6 @@ TEST_F(DlgFlashTradeShowTest, TheControllersOneClickOrderChecksLotsAndVisitors) 
     }
 }
 
-bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) == colour)
-                return true;
-    return false;
-}
-
 TEST_F(DlgFlashTradeShowTest, PicturesOfTheViews) {
     CConfig* config = CConfig::GetInstance();
     CColorManager* colours = CColorManager::GetInstance();
@@ -299,9 +292,15 @@ TEST_F(DlgFlashTradeShowTest, PicturesOfTheViews) {
         m_dlg.OnOrderAnswer(&row, 0);
         ASSERT_FALSE(SaveWindow(m_dlg, "flash-success" + suffix).empty());
         EXPECT_FALSE(m_dlg.m_bBusy);
+        const COLORREF background = colours->GetColor(107);
+        const CRect iconTop(137, 50, 160, 58); // the success icon starts 50 px down
+        EXPECT_TRUE(HasInk(m_dlg, iconTop, background));
         ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
         m_dlg.OnOrderAnswer(nullptr, 39);
         ASSERT_FALSE(SaveWindow(m_dlg, "flash-failure" + suffix).empty());
+        // The failure icon sits 20 px lower.
+        EXPECT_FALSE(HasInk(m_dlg, CRect(137, 50, 160, 68), background));
+        EXPECT_TRUE(HasInk(m_dlg, iconTop + CPoint(0, 20), background));
         ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
         m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
         ASSERT_FALSE(SaveWindow(m_dlg, "flash-timeout" + suffix).empty());

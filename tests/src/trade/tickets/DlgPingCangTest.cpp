@@ -16,6 +16,7 @@
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/PlainBoxCloser.h"
@@ -689,23 +690,6 @@ TEST_F(DlgPingCangBatchTest, ProductChoiceAndAnUnknownCode) {
 }
 
 // ---- pictures --------------------------------------------------------------------------------------------------
-
-// Whether any pixel of the box differs from the colour.
-bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) != background)
-                return true;
-    return false;
-}
-
-bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            if (WindowPixel(wnd, x, y) == colour)
-                return true;
-    return false;
-}
 
 TEST_F(DlgPingCangTest, PicturesOfThePages) {
     const COLORREF background = CColorManager::GetInstance()->GetColor(0);

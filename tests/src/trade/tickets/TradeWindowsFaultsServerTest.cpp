@@ -97,8 +97,9 @@ TEST_F(TradeWindowsFaultsServerTest, RefusedClosesEndInTheFailurePageWithTheirNo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(OpenBuy(0.5));
-        if (c.beforeLoad)
+        if (c.beforeLoad) {
             ASSERT_NO_FATAL_FAILURE(c.beforeLoad());
+        }
         dlg->FillPositions(*FirstRow(), 0, 1, 0);
         dlg->Present();
         ASSERT_NO_FATAL_FAILURE(c.afterLoad());
@@ -120,8 +121,9 @@ TEST_F(TradeWindowsFaultsServerTest, RefusedClosesEndInTheFailurePageWithTheirNo
         ExpectFailureNotice(u"市价平仓", u"平仓失败！", c.code);
         EXPECT_TRUE(controller->NoTradeDialogBusy());
         dlg->ShowWindow(SW_HIDE);
-        if (c.undo)
+        if (c.undo) {
             ASSERT_NO_FATAL_FAILURE(c.undo());
+        }
         PumpFor(300);
     }
 }
