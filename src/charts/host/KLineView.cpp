@@ -406,6 +406,10 @@ void CKLineView::ShowConsignLine() {
     ApplyTradeLineSwitch(m_tradeLines.m_bShowOrderLines, GetChartLineFlags().bConsignLine);
 }
 
+void CKLineView::OnTradeButton() {
+    TradeModule::RunStringCommand(std::string());
+}
+
 void CKLineView::ApplyTradeLineSwitch(int& overlayFlag, BOOL bOn) {
     if (!m_kline.m_panes.empty() && m_kline.m_panes[0]->bVisible) {
         overlayFlag = bOn ? 1 : 0;

@@ -149,6 +149,8 @@ public:
     // (while its main pane shows), rebuild them and redraw.
     void ShowDealAverageLine();
     void ShowConsignLine();
+    // The trade button: its text command, which is empty, goes to the trading module.
+    void OnTradeButton();
     // A trade event of the view's product (a position or order record, kind 3 or 7) for the price and order
     // lines, and their rebuild after the position list changed; both redraw the lines.
     void OnTradeEvent(const void* pRecord, int nKind, int nFlag);
