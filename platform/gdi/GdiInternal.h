@@ -83,13 +83,18 @@ struct BitmapData : GdiObjectData {
     // laid out makes and frees many window-sized bitmaps, and fresh memory faults at its first write of each page).
     int width = 0, height = 0;
     std::unique_ptr<std::uint32_t[], FreeBitmapBits> bits;
-    bool Allocate(int w, int h, std::uint32_t fill);
+    // Pixels of the fill, or left as the memory holds them when filled is false.
+    bool Allocate(int w, int h, std::uint32_t fill, bool filled = true);
 };
 
 struct RegionData : GdiObjectData {
     RegionData() : GdiObjectData(OBJ_REGION) {}
     std::vector<RECT> rects; // disjoint, banded: sorted by top, then left
 };
+
+// A 32-bit section whose pixels are left as the memory holds them, for a caller that writes every one (a
+// window's surface); *ppvBits gets its bits. Null when the size is refused.
+HBITMAP CreateUnfilledSection(int width, int height, void** ppvBits);
 
 // Registers a new object under its handle (the data's address) and returns the handle.
 HGDIOBJ Register(const std::shared_ptr<GdiObjectData>& data);

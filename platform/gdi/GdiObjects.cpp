@@ -192,7 +192,7 @@ void FreeBitmapBits::operator()(std::uint32_t* p) const {
         std::free(d);
 }
 
-bool BitmapData::Allocate(int w, int h, std::uint32_t fill) {
+bool BitmapData::Allocate(int w, int h, std::uint32_t fill, bool filled) {
     if (w <= 0 || h <= 0 || w > kMaxBitmapSide || h > kMaxBitmapSide ||
         static_cast<long long>(w) * h > kMaxBitmapPixels) {
         Log("bitmap of %d x %d refused", w, h);
@@ -202,16 +202,17 @@ bool BitmapData::Allocate(int w, int h, std::uint32_t fill) {
     std::size_t capacity = n;
     std::uint32_t* p = TakeBuffer(n, capacity);
     if (p) {
-        std::fill(p, p + n, fill);
+        if (filled)
+            std::fill(p, p + n, fill);
     } else {
         // calloc leaves pages it knows to be zero untouched; any other fill writes every pixel.
-        p = static_cast<std::uint32_t*>(fill == 0 ? std::calloc(n, sizeof(std::uint32_t))
-                                                  : std::malloc(n * sizeof(std::uint32_t)));
+        p = static_cast<std::uint32_t*>(filled && fill == 0 ? std::calloc(n, sizeof(std::uint32_t))
+                                                            : std::malloc(n * sizeof(std::uint32_t)));
         if (!p) {
             Log("out of memory for a bitmap of %d x %d", w, h);
             return false;
         }
-        if (fill != 0)
+        if (filled && fill != 0)
             std::fill(p, p + n, fill);
     }
     bits = std::unique_ptr<std::uint32_t[], FreeBitmapBits>(p, FreeBitmapBits{capacity});
@@ -867,6 +868,18 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT /*usage*/, vo
         *ppvBits = b->bits.get();
     return static_cast<HBITMAP>(Register(b));
 }
+
+namespace gdi {
+
+HBITMAP CreateUnfilledSection(int width, int height, void** ppvBits) {
+    auto b = std::make_shared<BitmapData>();
+    if (!b->Allocate(width, height, 0u, false))
+        return nullptr;
+    *ppvBits = b->bits.get();
+    return static_cast<HBITMAP>(Register(b));
+}
+
+} // namespace gdi
 
 int GetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi, UINT /*usage*/) {
     auto b = LookupAs<BitmapData>(hbm, OBJ_BITMAP);

@@ -32,6 +32,7 @@
 #include "platform/SystemTime.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/WindowRegistry.h"
 #include "platform/wnd/WndInternal.h"
@@ -311,7 +312,7 @@ bool EnsureSurface(CWnd* w) {
     if (!d->surfaceBitmap || d->surface.size() != size) {
         auto bitmap = std::make_unique<CBitmap>();
         void* bits = nullptr;
-        if (!bitmap->CreateDIBSection(size.width(), size.height(), &bits) || !bits) {
+        if (!bitmap->Attach(gdi::CreateUnfilledSection(size.width(), size.height(), &bits)) || !bits) {
             // Refused (logged): the old surface stays, until the next resize tries again.
             d->surfaceStale = false;
             return d->surfaceBitmap != nullptr;

@@ -150,8 +150,9 @@ TEST(DCDraw, EllipsesAndRoundRectsCoverTheirBoxSymmetrically) {
                 // A one-pixel outline: the first pixel inward from each side's middle is the brush.
                 EXPECT_EQ(m.Raw(covered.left, cy), kBlack);
                 EXPECT_EQ(m.Raw(cx, covered.top), kBlack);
-                if (covered.right - covered.left > 4)
+                if (covered.right - covered.left > 4) {
                     EXPECT_EQ(m.Raw(covered.left + 1, cy), kRed);
+                }
             }
         }
     }

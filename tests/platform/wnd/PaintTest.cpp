@@ -389,8 +389,9 @@ TEST(Paint, ResizesBetweenPaintsKeepWhatEverySizeLeftInside) {
         ASSERT_EQ(g.height, c.height);
         EXPECT_EQ(g.At(c.kept.x, c.kept.y), 0xC81E1Eu);
         EXPECT_EQ(g.At(0, 0), 0xC81E1Eu);
-        if (c.lost.x >= 0)
+        if (c.lost.x >= 0) {
             EXPECT_EQ(g.At(c.lost.x, c.lost.y), backRgb);
+        }
         EXPECT_EQ(g.At(c.width - 1, c.height - 1), c.cornerKept ? 0xC81E1Eu : backRgb);
         // A client DC after the last resize draws on a surface of the new size.
         {
