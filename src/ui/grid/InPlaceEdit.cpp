@@ -98,6 +98,19 @@ LRESULT SendInPlaceEditNotify(CWnd* pEditor, UINT nCode, int nRow, int nCol, con
     return pOwner->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
 }
 
+void EndInPlaceEdit(CWnd* pEditor, BOOL& bEnded, int nRow, int nCol, UINT nLastKey) {
+    CInPlaceEndGuard guard;
+    if (!guard.IsFirst() || bEnded || !pEditor->GetSafeHwnd())
+        return;
+    bEnded = TRUE;
+    CString text;
+    pEditor->GetWindowText(text);
+    const HWND hSelf = pEditor->m_hWnd;
+    SendInPlaceEditNotify(pEditor, GVN_ENDLABELEDIT, nRow, nCol, text, nLastKey);
+    if (IsWindow(hSelf))
+        ::PostMessage(hSelf, WM_CLOSE, 0, 0);
+}
+
 // ---- CInPlaceEdit ----
 
 CInPlaceEdit::CInPlaceEdit() = default;
@@ -238,16 +251,7 @@ void CInPlaceEdit::GrowToText() {
 }
 
 void CInPlaceEdit::EndEdit() {
-    CInPlaceEndGuard guard;
-    if (!guard.IsFirst() || m_bEnded || !GetSafeHwnd())
-        return;
-    m_bEnded = TRUE;
-    CString text;
-    GetWindowText(text);
-    const HWND hSelf = m_hWnd;
-    SendInPlaceEditNotify(this, GVN_ENDLABELEDIT, m_nRow, m_nColumn, text, m_nLastChar);
-    if (IsWindow(hSelf))
-        PostMessage(WM_CLOSE);
+    EndInPlaceEdit(this, m_bEnded, m_nRow, m_nColumn, m_nLastChar);
 }
 
 void CInPlaceEdit::OnTextChange() {

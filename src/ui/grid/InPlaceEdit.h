@@ -50,6 +50,10 @@ InPlaceFirstKey ClassifyInPlaceFirstKey(UINT nFirstChar, bool bTypeTabAndSpace);
 // Sends the end-of-edit record {editor, id, code, row, column, text, key} to the editor's owner (the grid);
 // returns the owner's answer.
 LRESULT SendInPlaceEditNotify(CWnd* pEditor, UINT nCode, int nRow, int nCol, const CString& strText, UINT nLastKey);
+// Ends an editor's edit once: reports its text and the key that ended it to the owner (GVN_ENDLABELEDIT), then
+// closes the editor unless the report destroyed it. Does nothing while another end is under way, once bEnded is
+// set, or without a window.
+void EndInPlaceEdit(CWnd* pEditor, BOOL& bEnded, int nRow, int nCol, UINT nLastKey);
 
 class CInPlaceEdit : public CEdit {
 public:

@@ -145,16 +145,7 @@ void CInPlaceList::LeaveWithKey(UINT nKey) {
 }
 
 void CInPlaceList::EndEdit() {
-    CInPlaceEndGuard guard;
-    if (!guard.IsFirst() || m_bEnded || !GetSafeHwnd())
-        return;
-    m_bEnded = TRUE;
-    CString text;
-    GetWindowText(text);
-    const HWND hSelf = m_hWnd;
-    SendInPlaceEditNotify(this, GVN_ENDLABELEDIT, m_nRow, m_nCol, text, m_nLastChar);
-    if (IsWindow(hSelf))
-        PostMessage(WM_CLOSE);
+    EndInPlaceEdit(this, m_bEnded, m_nRow, m_nCol, m_nLastChar);
 }
 
 void CInPlaceList::OnKillFocus(CWnd* pNewWnd) {
