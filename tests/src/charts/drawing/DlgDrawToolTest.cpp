@@ -10,7 +10,9 @@
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
 #include "platform/Encoding.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
@@ -93,9 +95,12 @@ struct PaletteRig {
     }
 };
 
+// The palette's pictures are read from the program folder's img/, which other test processes may empty meanwhile:
+// the lock keeps them out for the whole test.
 class PaletteTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ShareProgramFolder("img");
         CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
         CTextRes::GetInstance()->SetLangType(0);
         SetTheme(1);
@@ -110,6 +115,7 @@ protected:
         CConfig::GetInstance()->m_nStyle = theme;
         CColorManager::GetInstance()->m_nTheme = theme;
     }
+    const ProgramFolderLock m_folderLock;
 };
 
 } // namespace
