@@ -19,6 +19,7 @@
 #include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndTree.h"
@@ -28,6 +29,7 @@
 #include "ui/frame/ScreenCapture.h"
 #include "ui/frame/ToolsWnd.h"
 #include "ui/frame/TopLogoWnd.h"
+#include "web/WebPageDlg.h"
 
 namespace {
 
@@ -75,9 +77,10 @@ struct AccountCentreRow {
 };
 constexpr AccountCentreRow kAccountCentreRows[] = {{33712, u"存款"},     {51056, u"存款"},     {33780, u"客户中心"},
                                                    {51063, u"客户中心"}, {51066, u"推荐好友"}};
-// Rows whose callee (the trade-list pane, the queued notice, the view's picture command) is not in this program
-// yet: they log their command.
-constexpr UINT kNotYetAvailable[] = {51054, 51060, 33775};
+// Rows whose callee (the view's picture command) is not in this program yet: they log their command.
+constexpr UINT kNotYetAvailable[] = {33775};
+constexpr UINT kTradeListPane = 51054;
+constexpr UINT kQueuedNotice = 51060;
 constexpr int kFuncCtlAudioMenu = 11;
 constexpr int kHelpConfigItem = 10;
 constexpr int kUrlFaq = 10;
@@ -88,6 +91,13 @@ constexpr int kUrlQq = 13;
 void OpenAddress(HWND hWnd, const CString& address) {
     if (!address.IsEmpty())
         ShellExecute(hWnd, u"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The notice the session controller holds back: the newest of the latest-notice pop-up's last list (0: none).
+int QueuedNoticeId() {
+    if (!g_pWebPageDlg || !g_pWebPageDlg->m_hWnd || g_pWebPageDlg->m_notices.records.empty())
+        return 0;
+    return static_cast<int>(g_pWebPageDlg->m_notices.records.front().dataid);
 }
 
 } // namespace
@@ -245,8 +255,10 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     case kHotKeys: {
         CDlgHotKey dlg(this);
         RunModalDialog(dlg);
-        if (CMainView* view = GetMainView())
+        if (CMainView* view = GetMainView()) {
+            CMainView::AppendHotKeyTexts(CMenu::FromHandle(view->GetMainMenu()));
             view->RefreshFrameLayout();
+        }
         return TRUE;
     }
     case kDisclaimer: {
@@ -271,6 +283,13 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         return TRUE;
     case kTradeReport:
         OpenReportPage(kTradeReportCode);
+        return TRUE;
+    case kTradeListPane:
+        ShowTradeListPane();
+        return TRUE;
+    case kQueuedNotice:
+        if (const int notice = QueuedNoticeId(); notice != 0)
+            TradeModule::ShowQueuedNotice(notice);
         return TRUE;
     case kNewOrder:
         TradeModule::OpenOrderDlgForSymbol(NewOrderProduct(), 0, 0);

@@ -7,6 +7,8 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/ColorManager.h"
@@ -71,9 +73,14 @@ void CMainFrame::ApplyColorScheme(int nScheme) {
     colours->m_nTheme = nScheme;
     for (const SchemeCopy& copy : kSchemeCopies)
         config->m_clrScheme[copy.nTable] = colours->GetColor(copy.nEntry);
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+        RefreshAllTradeDialogs();
     config->NotifyWnds(kCodeSchemeChanged, 0);
-    if (CMainView* view = GetMainView())
+    if (CMainView* view = GetMainView()) {
         view->RefreshFrameLayout();
+        if (ITreeNode* root = view->GetRoot())
+            CMainView::ReskinTree(root);
+    }
     m_wndToolBar.ApplyTheme(nScheme == 1);
     m_clrToolBarBack = ToolBarBackColor(nScheme);
     m_wndToolBar.Invalidate();

@@ -80,10 +80,23 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialog) {
     EXPECT_EQ(host.frame.productModes, std::vector<int>{-1}); // every category
 }
 
+// After the hot-key dialog the main menu's items show their keys again (the exit item its fixed one).
+TEST(FrameDialogCommands, HotKeyDialogPutsTheKeysIntoTheMenu) {
+    DialogFrameHost host;
+    CMenu* menu = CMenu::FromHandle(host.view->GetMainMenu());
+    ASSERT_NE(menu, nullptr);
+    CString exit;
+    menu->GetMenuString(57665, exit, MF_BYCOMMAND);
+    EXPECT_EQ(exit.Find(u'\t'), -1);
+    host.frame.SendMessage(WM_COMMAND, 32936, 0);
+    menu->GetMenuString(57665, exit, MF_BYCOMMAND);
+    EXPECT_EQ(exit, LoadResText(4153) + u"\tCtrl+Alt+X");
+}
+
 // Rows whose callee this build lacks are handled with a log line and open nothing.
 TEST(FrameDialogCommands, MissingCalleesLogTheirCommand) {
     DialogFrameHost host;
-    for (const UINT command : {51054u, 51060u, 33775u}) {
+    for (const UINT command : {33775u}) {
         SCOPED_TRACE(command);
         WebLogFile log;
         host.frame.SendMessage(WM_COMMAND, command, 0);

@@ -22,11 +22,19 @@
 #include "support/DemoServer.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/BusinessWnd.h"
+#include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/frame/PaneManager.h"
 #include "ui/frame/TopLogoWnd.h"
+#include "web/WebMsgManager.h"
+#include "web/WebPageDlg.h"
+#include "web/WebPageDlg1.h"
 
 namespace {
 
@@ -72,8 +80,14 @@ protected:
         ASSERT_TRUE(BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo"));
         frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 700));
         ASSERT_TRUE(frame.m_hWnd);
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, AFX_IDW_PANE_FIRST);
+        frame.SetActiveView(view, FALSE);
+        frame.RecalcLayout();
+        app.m_pMainWnd = &frame; // the trading module finds the pane manager through the main window
     }
     void TearDown() override {
+        app.m_pMainWnd = nullptr; // destroying the main window would end the message loop of the tests that follow
+        IBusinessWnd::SetActiveBusinessWnd(nullptr);
         logic::GetInstance()->WaitForRequests();
         PumpFor(50);
         if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
@@ -81,8 +95,10 @@ protected:
                 controller->SendMessage(WM_CLOSE, 0, 0);
             delete controller;
         }
-        if (frame.m_hWnd)
+        if (frame.m_hWnd) {
+            view->ClearLayout();
             frame.DestroyWindow();
+        }
         desk::SetShellOpener(m_previousOpener);
         CTextRes::GetInstance()->SetLangType(m_nTextLanguage); // the controller sets its own
         CConfig* config = CConfig::GetInstance();
@@ -110,7 +126,9 @@ protected:
     }
     CTopLogoWnd& TopBar() { return frame.GetTitleBar().m_wndTopLogo; }
 
+    CTesseraApp app;                     // the visitor flag is the application's
     CMainFrame& frame = *new CMainFrame; // deletes itself with its window
+    CMainView* view = new CMainView;     // deletes itself with its window
     DemoServer server;
     desk::ShellOpener m_previousOpener = nullptr;
     int m_nTextLanguage = 0;
@@ -147,7 +165,6 @@ TEST_F(FrameSessionRowsTest, AccountCentreRowsOpenTheirPagesAfterTheSignOn) {
 // for the demo-to-real (real flag 0) or the real-to-demo (1) switch, with its waiting window up; a visitor's do
 // nothing and the switch button reads "游客".
 TEST_F(FrameSessionRowsTest, RealDemoSwitchStartsTheControllersSwitchButNotForAVisitor) {
-    CTesseraApp app;                                                   // the visitor flag is the application's
     CConfig::GetInstance()->m_strNewsRedirect = u"http://127.0.0.1:9"; // the centre's answer is not waited for
     BoxCloser boxes;                                                   // its failure is shown in a box
     const struct {
@@ -196,6 +213,78 @@ TEST_F(FrameSessionRowsTest, RealDemoSwitchStartsTheControllersSwitchButNotForAV
     TopBar().SendMessage(WM_TOPBAR_SWITCH, 0, 0);
     PumpFor(400);
     EXPECT_FALSE(guard.ended);
+}
+
+// The trade-list command of the menus and of the top bar's button moves the controller's pane between floating
+// and docked through the pane manager.
+TEST_F(FrameSessionRowsTest, TradeListCommandMovesThePane) {
+    CDlgIndent* pane = GetBullionTraderDlg()->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    CPaneManager& manager = view->GetPaneManager();
+    ASSERT_EQ(manager.m_nState, CPaneManager::kStateDocked);
+    const struct {
+        bool topBar;
+        int state;
+    } steps[] = {{false, CPaneManager::kStateFloating}, {true, CPaneManager::kStateDocked}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.topBar);
+        if (s.topBar)
+            TopBar().SendMessage(WM_TOPBAR_TRADE_LIST, 0, 0);
+        else
+            frame.SendMessage(WM_COMMAND, 51054, 0);
+        EXPECT_TRUE(PumpUntil([&] { return manager.m_nState == s.state; }, 2000));
+        EXPECT_TRUE(pane->IsWindowVisible());
+    }
+}
+
+// 51060 opens the message centre at the notice the controller holds back (the newest of the latest notices); with
+// none it opens nothing.
+TEST_F(FrameSessionRowsTest, QueuedNoticeCommandOpensTheMessageCentre) {
+    ASSERT_TRUE(g_pWebPageDlg && g_pWebPageDlg->m_hWnd && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd);
+    g_pWebPageDlg1->ShowWindow(SW_HIDE);
+    g_pWebPageDlg->m_notices.Clear();
+    frame.SendMessage(WM_COMMAND, 51060, 0);
+    EXPECT_FALSE(g_pWebPageDlg1->IsWindowVisible());
+
+    WebMsgItem newest, older;
+    newest.dataid = 4711;
+    older.dataid = 4700;
+    g_pWebPageDlg->m_notices.records = {newest, older};
+    g_pWebPageDlg->m_notices.count = 2;
+    frame.SendMessage(WM_COMMAND, 51060, 0);
+    EXPECT_TRUE(g_pWebPageDlg1->IsWindowVisible());
+    EXPECT_EQ(g_pWebPageDlg1->m_nWantedId, 4711);
+    g_pWebPageDlg1->ShowWindow(SW_HIDE);
+    g_pWebPageDlg->m_notices.Clear();
+}
+
+// A colour scheme reaches the controller's trade windows and every window of the view's tree.
+TEST_F(FrameSessionRowsTest, ColourSchemeReskinsTheTradeWindowsAndTheTree) {
+    class SkinCountingPane : public IBusinessWnd {
+    public:
+        void ApplySkin() override {
+            ++m_nSkins;
+            IBusinessWnd::ApplySkin();
+        }
+        int m_nSkins = 0;
+    };
+    auto* first = new SkinCountingPane; // owned by the tree once placed
+    auto* second = new SkinCountingPane;
+    first->CreatePane(view, CRect(0, 0, 10, 10), 100);
+    second->CreatePane(view, CRect(0, 0, 10, 10), 100);
+    view->GetTree().m_pRoot = first;
+    view->GetTree().SplitNode(first, second, 1, 0.5);
+    constexpr COLORREF kUntouched = 0x123456;
+    COLORREF& gridLines = GetBullionTraderDlg()->m_pDlgIndent->m_gridChiCang.m_crGridLineColour;
+    gridLines = kUntouched;
+    first->m_nSkins = second->m_nSkins = 0;
+
+    frame.ApplyColorScheme(1);
+
+    EXPECT_NE(gridLines, kUntouched);
+    EXPECT_EQ(first->m_nSkins, 1);
+    EXPECT_EQ(second->m_nSkins, 1);
+    frame.ApplyColorScheme(0);
 }
 
 } // namespace
