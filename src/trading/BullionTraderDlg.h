@@ -259,8 +259,8 @@ public:
     // The one-click order: the login and connection checks first, then the product, the open-item limit and the
     // lots; the one-click pop-up takes the order. TRUE when it did.
     BOOL SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t nSlippage, double dLots);
-    // Every list of the account again: the trade channel is handled as lost (reset, countdown to the reconnect) and
-    // the connect runs at once when the channel is idle; the next login asks for the lists.
+    // Every list of the account again: the trade channel is handled as lost (the session reset) and connects again at
+    // once; the new login asks for the lists.
     void RequestAllOrders();
     BOOL NoTradeDialogBusy() const;
     // Shows and raises the first submitting dialog (ticket, stop levels, close); 0 when none is submitting.

@@ -254,8 +254,9 @@ void CBullionTraderDlg::RequestAllOrders() {
         return;
     // The session is dropped and logged in again: the reset empties the store and the trade-list pane, and the new
     // login files every list and builds its rows afresh. Asking the lists again on the running session would file
-    // the positions in the store while their rows, built once per login, stayed as they were.
-    PostMessage(WM_TRADE_LOST, 0, 0);
+    // the positions in the store while their rows, built once per login, stayed as they were. The loss is handled
+    // before the connect, so the reconnect runs at once instead of after the loss's countdown.
+    OnChannelLost(0, 0);
     if (m_pStatusButton && m_pStatusButton->m_hWnd)
         m_pStatusButton->ShowWindow(SW_HIDE);
     OnStartConnect(0, 0);

@@ -359,8 +359,8 @@ TEST_F(SessionServerTest, AVisitorIgnoresAForcedLogout) {
 }
 
 // A market order whose answers never came (the ticket's time-out) leaves its position out of the store and the pane;
-// asking every list again drops the session, and the login that follows the countdown files the position with its
-// row, and the earlier position's row once, not twice.
+// asking every list again drops the session and logs in at once: the new login files the position with its row, and
+// the earlier position's row once, not twice.
 TEST_F(SessionServerTest, AskingEveryListAgainBuildsTheRowOfAPositionWhoseAnswersWereLost) {
     Json::Value price;
     price["symbol"] = "XAUUSD";
@@ -411,8 +411,7 @@ TEST_F(SessionServerTest, AskingEveryListAgainBuildsTheRowOfAPositionWhoseAnswer
 
     controller->RequestAllOrders();
     EXPECT_TRUE(log.Has("Request all indent list."));
-    ASSERT_TRUE(PumpUntil([&] { return WaitingToReconnect(controller); }, 10000));
-    AdvanceTestClock(static_cast<DWORD>(controller->GetTradeCountdown()) * 1000 + 1000);
+    EXPECT_FALSE(controller->m_bMainShown); // the session was reset
     ASSERT_TRUE(PumpUntil([&] { return controller->m_bMainShown && positionRows() == 2; }, 20000))
         << "rows " << positionRows() << ", stored " << storedPositions().size();
     PumpFor(200);
