@@ -120,9 +120,6 @@ public:
     static CString CalculatorPath(int nLangType);
     // Every dialog the frame's commands open runs modally through here.
     virtual INT_PTR RunModalDialog(CDialog& dlg);
-    // The product of a new order: the active quote list's selected product, else the first linked chart host's,
-    // else the configured first product.
-    int NewOrderProduct() const;
     // After login: the user's chart mode as the main view's chart arrangement, unless it is that already.
     void ApplyChartMode();
     // A screen capture was written: the message with its path, then its folder opens.

@@ -2,7 +2,6 @@
 // help and web pages, the language switch, the refresh of every window, the dialogs of other subsystems, the new
 // order, the log upload, and the two update handlers.
 
-#include "charts/host/KLineView.h"
 #include "core/AppDir.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
@@ -17,7 +16,6 @@
 #include "prefs/DlgHotKey.h"
 #include "prefs/DlgProduct.h"
 #include "prefs/DlgSysSetting.h"
-#include "quotes/ReportView.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
@@ -60,11 +58,11 @@ constexpr UINT kDisclaimer = 32932;
 constexpr UINT kHomePage = 51053;
 constexpr UINT kRegisterReal = 51064;
 constexpr UINT kNewOrder = 50900;
+constexpr UINT kViewNewOrder = 33763;
 constexpr UINT kUploadLogs = 40026;
 constexpr UINT kScreenCapture = 33332;
 constexpr int kUrlHome = 1;
 constexpr int kAllCategories = -1;
-constexpr int kDefaultFirstProduct = 3223601;
 constexpr UINT kHotKeys = 32936;
 constexpr UINT kReportPage = 33429;
 constexpr UINT kTradeReport = 51055;
@@ -113,17 +111,6 @@ void CMainFrame::OnScreenCaptured(const CString& strPath) {
 
 INT_PTR CMainFrame::RunModalDialog(CDialog& dlg) {
     return dlg.DoModal();
-}
-
-int CMainFrame::NewOrderProduct() const {
-    IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
-    if (auto* report = dynamic_cast<CReportView*>(active); report && report->m_hWnd)
-        if (const int code = report->GetCurrentSymbol(); code != 0)
-            return code;
-    if (CMainView* view = GetMainView())
-        if (CKLineView* linked = view->GetTree().FindKLineView(); linked && linked->m_nCodeId != 0)
-            return linked->m_nCodeId;
-    return CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
 }
 
 void CMainFrame::ApplyChartMode() {
@@ -291,8 +278,9 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         if (const int notice = QueuedNoticeId(); notice != 0)
             TradeModule::ShowQueuedNotice(notice);
         return TRUE;
-    case kNewOrder:
-        TradeModule::OpenOrderDlgForSymbol(NewOrderProduct(), 0, 0);
+    case kNewOrder: // the main view's new order
+        if (CMainView* view = GetMainView())
+            view->OnWindowCommand(kViewNewOrder);
         return TRUE;
     case kUploadLogs:
         UploadLogs();

@@ -132,14 +132,4 @@ TEST_F(FrameChartMode, ApplyChartModeBuildsTheArrangement) {
     habit->m_nChartMode = before;
 }
 
-// A new order's product: the first linked chart host's, else the configured first product.
-TEST_F(FrameChartMode, NewOrderProduct) {
-    DialogFrameHost host;
-    EXPECT_EQ(host.frame.NewOrderProduct(), 3223601);
-    CKLineView* chart = host.view->GetTree().CreateKLineView(0, TRUE, 0, 1);
-    ASSERT_NE(chart, nullptr);
-    chart->m_nCodeId = 4242;
-    EXPECT_EQ(host.frame.NewOrderProduct(), 4242);
-}
-
 } // namespace
