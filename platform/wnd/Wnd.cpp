@@ -1747,9 +1747,10 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
         // A top-level window (a pop-up, or one whose style was already switched to a child's) given a parent is
         // put inside it, as docking a pop-up pane expects: it leaves the top-level list and its owner, becomes a
         // child (its rectangle now read in the parent's client area) and keeps its visibility. A parent inside
-        // the window itself is refused.
-        if (pWndNewParent->GetTopLevelParent() == this)
-            return nullptr;
+        // the window itself, or inside a window it owns, is refused.
+        for (QWidget* w = ImplOf(pWndNewParent)->widget; w; w = w->parentWidget())
+            if (w == m_pImpl->widget)
+                return nullptr;
         CWnd* oldOwner = m_pImpl->owner;
         if (g_active == m_hWnd)
             g_active = nullptr;
@@ -1759,7 +1760,9 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
         m_pImpl->parent = pWndNewParent;
         ImplOf(pWndNewParent)->children.insert(ImplOf(pWndNewParent)->children.begin(), this);
         const bool shown = !m_pImpl->widget->isHidden();
-        m_pImpl->widget->setParent(ImplOf(pWndNewParent)->widget); // a child widget from now on
+        // A child widget from now on (the window type goes even when the new parent's widget already held it).
+        m_pImpl->widget->setParent(ImplOf(pWndNewParent)->widget,
+                                   m_pImpl->widget->windowFlags() & ~Qt::WindowType_Mask);
         SetWidgetGeometry(this);
         if (shown)
             m_pImpl->widget->show();

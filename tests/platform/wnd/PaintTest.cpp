@@ -322,7 +322,7 @@ TEST(Paint, APopUpGivenAParentIsDrawnInsideIt) {
         ASSERT_EQ(pane.GetParent(), &frame); // its owner while it is a pop-up
         ASSERT_FALSE(frame.IsChild(&pane));
 
-        EXPECT_EQ(frame.SetParent(&pane), nullptr) << "a window inside the pop-up cannot take it";
+        EXPECT_EQ(frame.SetParent(&pane), nullptr) << "the pop-up's owner cannot go inside it";
         if (styledFirst)
             pane.ModifyStyle(WS_POPUP, WS_CHILD);
         EXPECT_NE(pane.SetParent(&frame), nullptr);
@@ -340,7 +340,8 @@ TEST(Paint, APopUpGivenAParentIsDrawnInsideIt) {
         pane.UpdateWindow();
         PumpFor(20);
         const Grab g = GrabWindow(frame);
-        EXPECT_EQ(g.At(45, 35), 0xC81E1Eu) << "the pane's fill inside its place";
+        EXPECT_EQ(g.At(150, 80), 0xC81E1Eu) << "the pane's fill inside its place";
+        EXPECT_EQ(g.At(70, 50), 0x283CC8u) << "the pane's own square, drawn over the frame's";
         EXPECT_EQ(g.At(10, 10), 0x5A5A5Au) << "the frame's fill outside it";
         EXPECT_EQ(g.At(165, 95), 0x5A5A5Au);
         CRect rc;
