@@ -45,28 +45,8 @@ protected:
         CConfig::GetInstance()->m_strLoginAccount = u"80001234";
         std::filesystem::create_directories(Path("UserData/80001234"));
         SetTradeTime(kMonday);
-        ZEP4_DATA_SYMBOL s = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
-        s.StopLevel = 50;
-        s.MaxStopL = 1000;
-        s.PipsRatio = 1;
-        s.minVolume = 0.01;
-        s.maxVolume = 50;
-        s.volumeStep = 0.01;
-        s.entries = {0.1, 0.5, 1, 2, 10};
-        s.uRange_ = 30;
-        m_pProduct = AddProduct(s);
+        SeedStore();
         ASSERT_NE(m_pProduct, nullptr);
-        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.StartTime = 0;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
-        }
         ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
         TradeSymbolParams params;
         params.dMinVolume = 0.01;
@@ -92,6 +72,30 @@ protected:
         CConfig::GetInstance()->m_strLoginAccount = m_user;
         ResetTradeSide();
         ProgramFolderFixture::TearDown();
+    }
+    // The store's one product with its dictionary entry and trading times (again after a reconnect emptied it).
+    void SeedStore() {
+        ZEP4_DATA_SYMBOL s = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
+        s.StopLevel = 50;
+        s.MaxStopL = 1000;
+        s.PipsRatio = 1;
+        s.minVolume = 0.01;
+        s.maxVolume = 50;
+        s.volumeStep = 0.01;
+        s.entries = {0.1, 0.5, 1, 2, 10};
+        s.uRange_ = 30;
+        m_pProduct = AddProduct(s);
+        AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
+        for (std::uint32_t day = 0; day < 7; ++day) {
+            ZEP4_TRADETIME_INFO t;
+            t.ID = 10 + day;
+            t.SymbolID = 1;
+            t.DayOfWeek = day;
+            t.StartTime = 0;
+            t.EndTime = 1439;
+            t.Enable = 1;
+            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+        }
     }
     void Push(double buy, double sell, double last, const char* code = "XAUUSD") {
         TicketQuote q;

@@ -264,7 +264,10 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
         shot = Take(sheet);
         EXPECT_GT(shot.Count(CRect(100, 96, 400, 114), RGB(250, 0, 0)), 0);
+        // The status button asks for every list again: the reconnect empties the store, which the next states
+        // need filled.
         m_ticket.SendMessage(WM_TICKET_STATUS, 0, 0);
+        SeedStore();
 
         // A visitor: only the login button.
         CState::GetInstance()->m_bVisitorLogin = 1;
