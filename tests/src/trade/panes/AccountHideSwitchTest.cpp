@@ -11,6 +11,7 @@
 #include "marketdata/State.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 
 namespace {
@@ -22,6 +23,8 @@ protected:
 
     void SetUp() override {
         TradeSideTest::SetUp();
+        // The pane's labels are drawn from the built texts whether or not another test linked them first.
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
         RegisterResourceImages();
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
@@ -88,7 +91,14 @@ TEST_F(AccountHideSwitchTest, ClicksToggleTheFiguresAndTheSetting) {
         return n;
     };
     EXPECT_GT(count(rc, 0x2B3A4A), 3);
-    EXPECT_EQ(count(CRect(0, rc.bottom + 2, 240, height), 0x2B3A4A), 0);
+    // None beside it nor below the deposit button under it (whose picture is the configuration's and may share
+    // the ink).
+    CRect deposit;
+    pane.m_buttonDeposit.GetWindowRect(&deposit);
+    pane.ScreenToClient(&deposit);
+    EXPECT_EQ(deposit.left, rc.left);
+    EXPECT_EQ(count(CRect(0, 0, rc.left - 2, height), 0x2B3A4A), 0);
+    EXPECT_EQ(count(CRect(rc.left, deposit.bottom + 2, 240, height), 0x2B3A4A), 0);
 }
 
 } // namespace

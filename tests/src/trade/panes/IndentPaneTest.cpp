@@ -17,6 +17,7 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
+#include "textres/TextRes.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
@@ -58,6 +59,8 @@ protected:
     ProgramFolderLock folderLock;
     void SetUp() override {
         TradeSideTest::SetUp();
+        // The captions are drawn from the built texts whether or not another test linked them first.
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
