@@ -50,16 +50,7 @@ protected:
         m_pProduct->dBuyPrice = 1210.456;
         m_pProduct->dSellPrice = 1209.444;
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.StartTime = 0;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            Store().AddOrUpdateTradeTime(t);
-        }
+        AddAllWeekTradingTimes(1);
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         ASSERT_TRUE(m_dlg.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
         m_dlg.m_pDlgOdd = &m_ticket;

@@ -84,3 +84,18 @@ inline int CodeIdOf(const std::string& quoteCode) {
 inline void SetTradeTime(std::int64_t t) {
     SetTradeClock(t, GetTickCount());
 }
+
+// The symbol traded round the clock on every day of the week (trading-time ids symbolId * 10 + day), so the trade
+// windows find it open whatever the trade clock says.
+inline void AddAllWeekTradingTimes(std::uint32_t symbolId) {
+    for (std::uint32_t day = 0; day < 7; ++day) {
+        ZEP4_TRADETIME_INFO t;
+        t.ID = symbolId * 10 + day;
+        t.SymbolID = symbolId;
+        t.DayOfWeek = static_cast<std::uint8_t>(day);
+        t.StartTime = 0;
+        t.EndTime = 1439;
+        t.Enable = 1;
+        CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
+    }
+}

@@ -81,16 +81,7 @@ protected:
         TradeLinesChartTest::SetUp();
         UseProgramTexts();
         SetTradeTime(kMonday);
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.StartTime = 0;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            Store().AddOrUpdateTradeTime(t);
-        }
+        AddAllWeekTradingTimes(1);
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
         m_controller.m_pDlgOdd = &m_ticket;

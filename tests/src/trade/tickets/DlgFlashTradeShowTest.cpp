@@ -53,15 +53,7 @@ protected:
         m_pGold->dBuyPrice = 1930.40;
         m_pGold->dSellPrice = 1930.00;
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
-        }
+        AddAllWeekTradingTimes(1);
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CState::GetInstance()->m_bVisitorLogin = 0;
         ASSERT_TRUE(m_controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));

@@ -86,16 +86,7 @@ protected:
         s.uRange_ = 30;
         m_pProduct = AddProduct(s);
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
-        for (std::uint32_t day = 0; day < 7; ++day) {
-            ZEP4_TRADETIME_INFO t;
-            t.ID = 10 + day;
-            t.SymbolID = 1;
-            t.DayOfWeek = day;
-            t.StartTime = 0;
-            t.EndTime = 1439;
-            t.Enable = 1;
-            CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
-        }
+        AddAllWeekTradingTimes(1);
     }
     void Push(double buy, double sell, double last, const char* code = "XAUUSD") {
         TicketQuote q;
