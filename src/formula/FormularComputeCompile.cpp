@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "formula/FormulaNumbers.h"
 #include "formula/FormulaTables.h"
 #include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
@@ -35,16 +36,6 @@ double ParseNumber(const std::u16string& text) {
     if (result.ec != std::errc())
         return 0.0;
     return value;
-}
-
-int TruncateToInt(double v) {
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 const COLORREF kNamedColors[] = {
@@ -221,7 +212,7 @@ int CFormularComputeParent::CompileStatement(const CString& strStatement) {
             } else {
                 if (m_nIntCount >= FORMULA_MAX_INTS)
                     return Fail(FORMULA_TEXT_TOO_MANY_INTS, i);
-                m_nIntConst[m_nIntCount] = TruncateToInt(value);
+                m_nIntConst[m_nIntCount] = IntPart(value);
                 nCode = FT_INT + m_nIntCount++;
             }
             if (!PushToken(nCode, i))

@@ -6,14 +6,10 @@
 #include <climits>
 #include <cmath>
 
+#include "formula/FormulaNumbers.h"
 #include "formula/FormularCompute.h"
 #include "marketdata/KLineData.h"
 
-namespace {
-
-constexpr int RESULT_EMPTY_RANGE = 999;
-
-// Integer part (truncated toward zero) as an int; a missing value reads 0, huge values are clamped.
 int IntPart(double v) {
     if (std::isnan(v))
         return 0;
@@ -23,6 +19,10 @@ int IntPart(double v) {
         return INT_MIN;
     return static_cast<int>(v);
 }
+
+namespace {
+
+constexpr int RESULT_EMPTY_RANGE = 999;
 
 bool ValidRange(int b, int e, int rows) {
     return b >= 0 && b <= e && e <= rows - 1;
