@@ -6,36 +6,23 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <cmath>
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "marketdata/Data.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
-#include "platform/Resources.h"
-#include "src/core/ProgramFolderFixture.h"
-#include "src/trading/SessionTestSupport.h"
-#include "src/trading/TradeTestSupport.h"
-#include "support/DemoServer.h"
+#include "src/trading/DemoTradeFixture.h"
 #include "support/Pump.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
-#include "trading/TradeModule.h"
 
 namespace {
 
 using namespace IndentColumns;
-
-constexpr double kSpread = 0.40; // the platform's spread of XAUUSD: 40 points
-
-int GoldCode() {
-    return CodeIdOf("101");
-}
 
 CString Money(double value) {
     CString text;
@@ -43,70 +30,26 @@ CString Money(double value) {
     return text;
 }
 
-class TradePaneServerTest : public ProgramFolderFixture {
+class TradePaneServerTest : public DemoTradeFixture {
 protected:
     void SetUp() override {
-        ProgramFolderFixture::SetUp();
-        ResetTradeSide();
-        UseProgramTexts(0);
-        RegisterResourceImages();
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        WriteConfigCopies(CStringToUtf8(GetAppDir()), server.Ports());
-        SetServerPrice(2650.00);
-        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CState::GetInstance()->m_nTradeLoginFlag = 2;
-        CState::GetInstance()->m_bVisitorLogin = 0;
-        AddDictSymbol(GoldCode(), u"101", 2, 1, u"现货黄金");
-        BullionTradeStart(nullptr, "31000001", "demo0001", 0, TRUE, u"Demo");
-        controller = GetBullionTraderDlg();
-        ASSERT_NE(controller, nullptr);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-                return controller->IsTradeLoggedIn() && gold && gold->pSymbol &&
-                       controller->m_mapSymbolParams.count("XAUUSD") != 0;
-            },
-            30000));
+        DemoTradeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         pane = controller->m_pDlgIndent;
         ASSERT_NE(pane, nullptr);
-        FileQuote(2650.00);
-        TradeModule::GetInstance()->m_cCompanyValue = 0;
     }
     void TearDown() override {
-        if (controller) {
-            controller->SendMessage(WM_CLOSE, 0, 0);
-            delete controller;
-        }
-        server.Stop();
+        DemoTradeFixture::TearDown();
         CState::GetInstance()->m_nTradeLoginFlag = 0;
         CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
-        ResetTradeSide();
-        ProgramFolderFixture::TearDown();
     }
 
-    void SetServerPrice(double bid) {
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = bid;
-        price["freeze"] = true;
-        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
-    }
-    // The terminal's quote of XAUUSD at the platform's price, pushed to the trade windows as the feed's would be.
-    void FileQuote(double bid) {
-        wire::FeedQuote q;
-        q.nCodeId = GoldCode();
-        q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
-        q.fPreClose = static_cast<float>(bid - 10);
-        q.fOpen = q.fPreClose;
-        q.fHigh = static_cast<float>(bid + 20);
-        q.fLow = static_cast<float>(bid - 20);
-        q.fPrice = static_cast<float>(bid);
-        q.fBuy = static_cast<float>(bid + kSpread);
-        q.fSell = static_cast<float>(bid);
-        q.nTime = 1'772'438'400;
-        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(GoldCode(), q, SAVE_MARKET_LISTED));
-        controller->PushQuoteToTradeWindows(GoldCode());
+    // The platform's price and the terminal's quote of XAUUSD moved to the bid, at the platform's spread.
+    void MovePrice(double bid) {
+        FreezeGold(bid);
+        FileQuote(bid, bid + (kAsk - kBid));
     }
     // A one-click market order (dir 1 buy, 2 sell), answered and listed.
     void Open(double lots, std::uint8_t dir) {
@@ -184,8 +127,6 @@ protected:
             EXPECT_EQ(CStringToUtf8(pane->m_strAccountValue[f.row]), CStringToUtf8(Money(f.figure))) << f.row;
     }
 
-    DemoServer server;
-    CBullionTraderDlg* controller = nullptr;
     CDlgIndent* pane = nullptr;
 };
 
@@ -198,8 +139,7 @@ TEST_F(TradePaneServerTest, ATradingRoundAndAPricePathLeaveThePaneEqualToThePlat
     EXPECT_EQ(pane->m_gridTodayDeal.GetRowCount() - 1, 3);
 
     for (double bid : {2651.30, 2648.70, 2655.00}) {
-        SetServerPrice(bid);
-        FileQuote(bid);
+        MovePrice(bid);
         ExpectPaneEqualsServer(("at bid " + std::to_string(bid)).c_str());
     }
 

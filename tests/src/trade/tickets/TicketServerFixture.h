@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/wnd/SyntheticInput.h"
-#include "src/trade/tickets/DemoTradeFixture.h"
+#include "src/trading/DemoTradeFixture.h"
 #include "support/PlainBoxCloser.h"
 #include "support/SoundCapture.h"
 #include "trade/panes/DlgIndent.h"

@@ -4,7 +4,7 @@
 // a demo platform of the test's own (DemoTradeFixture): positions opened by one-click orders and read back from what
 // the platform pushes.
 
-#include "src/trade/tickets/DemoTradeFixture.h"
+#include "src/trading/DemoTradeFixture.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
