@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,11 @@
 #include "platform/Encoding.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
-#include "src/core/ProgramFolderFixture.h"
-#include "support/DemoServer.h"
+#include "support/DemoWebFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
 #include "web/DlgReportHtml.h"
 
 namespace {
@@ -34,28 +31,17 @@ bool RecordOpen(const char* url) {
     return true;
 }
 
-class DlgReportHtmlTest : public ProgramFolderFixture {
+class DlgReportHtmlTest : public DemoWebFixture {
 protected:
     void SetUp() override {
-        ProgramFolderFixture::SetUp();
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
-                                   std::filesystem::copy_options::overwrite_existing);
-        WriteFile("config/qdclt.ini", "[PhoneAccount]\nLoginName=tessera-demo\n[CONFIGVALUE]\ncalendar-shellopen=1\n");
+        DemoWebFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWebService("[CONFIGVALUE]\ncalendar-shellopen=1\n"));
+        UseDemoAccount();
         WriteFile("config/qdsvrdemo.ini", "[URL]\nNewsInstant=" + kPages + "/instant\nNewsSsjp=" + kPages +
                                               "/ssjp\nNewsCjrl=" + kPages + "/cjrl\nNewsComment=" + kPages +
                                               "/comment\nNewsVideo=" + kPages + "/video\n");
         ShareProgramFolder("htmlpage");
         ShareProgramFolder("lang");
-        web = "http://127.0.0.1:" + std::to_string(server.Port("web"));
-        CConfig* config = CConfig::GetInstance();
-        config->m_strNewsRedirect = Utf8ToCString(web + "/news/demo");
-        config->m_strReportRedirect = Utf8ToCString(web + "/report/demo");
-        config->m_bDemo = 1;
-        config->m_strCompanyId = u"1";
-        CTradeData::GetInstance()->SetLoginName(u"31000001");
-        CTradeData::GetInstance()->SetLoginPassword(u"demo0001");
         CTextRes::GetInstance()->SetLangType(0);
         g_opened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordOpen);
@@ -65,16 +51,7 @@ protected:
         dlg.DestroyWindow();
         desk::SetShellOpener(m_previousOpener);
         CState::GetInstance()->m_bVisitorLogin = 0;
-        CConfig* config = CConfig::GetInstance();
-        config->m_bDemo = 0;
-        config->m_strNewsRedirect.Empty();
-        config->m_strReportRedirect.Empty();
-        config->SetWebSession(CString(), 0, 0);
-        config->m_strWebToken.Empty();
-        config->m_strWebToken2.Empty();
-        std::error_code ec;
-        std::filesystem::remove(Path("tessera-demo.pem"), ec);
-        ProgramFolderFixture::TearDown();
+        DemoWebFixture::TearDown();
     }
     std::string PageText() {
         CString text = u"?";
@@ -103,8 +80,6 @@ protected:
 
     // Pages of the news items: a site the environment names (nothing listens there).
     const std::string kPages = "http://127.0.0.1:9/news";
-    DemoServer server;
-    std::string web;
     CDlgReportHtml dlg;
     desk::ShellOpener m_previousOpener = nullptr;
 };

@@ -14,13 +14,11 @@
 #include "platform/HtmlView.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
-#include "src/core/ProgramFolderFixture.h"
-#include "support/DemoServer.h"
+#include "support/DemoWebFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg1.h"
 
@@ -43,29 +41,26 @@ bool RecordOpen(const char* url) {
     return true;
 }
 
-class WebPageDlg1Test : public ProgramFolderFixture {
+class WebPageDlg1Test : public DemoWebFixture {
 protected:
+    WebPageDlg1Test() : DemoWebFixture(RealClock()) {}
+    // The session expiry the platform gives is compared with this machine's clock.
+    static DemoServer::Options RealClock() {
+        DemoServer::Options options;
+        options.virtualClock = false;
+        return options;
+    }
     void SetUp() override {
-        ProgramFolderFixture::SetUp();
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
-                                   std::filesystem::copy_options::overwrite_existing);
-        WriteFile("config/qdclt.ini", "[PhoneAccount]\nLoginName=tessera-demo\n");
+        DemoWebFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWebService());
+        UseDemoAccount();
         // The pages: a copy of the program's (the detail pane writes there), the busy pages shared.
         std::filesystem::copy(std::string(TESSERA_APP_DIR) + "/webdlg", Path("webdlg"),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         ShareProgramFolder("htmlpage");
         ShareProgramFolder("lang");
-        CConfig* config = CConfig::GetInstance();
-        config->m_strNewsRedirect =
-            Utf8ToCString("http://127.0.0.1:" + std::to_string(server.Port("web")) + "/news/demo");
-        config->m_bDemo = 1;
-        config->m_strCompanyId = u"1";
-        config->m_strLoginAccount = u"31000001";
-        CTradeData::GetInstance()->SetLoginName(u"31000001");
-        CTradeData::GetInstance()->SetLoginPassword(u"demo0001");
+        CConfig::GetInstance()->m_strLoginAccount = u"31000001";
         CTextRes::GetInstance()->SetLangType(0);
         g_opened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordOpen);
@@ -75,16 +70,11 @@ protected:
         dlg.DestroyWindow();
         desk::SetShellOpener(m_previousOpener);
         CConfig* config = CConfig::GetInstance();
-        config->m_bDemo = 0;
         config->m_nStyle = 0;
-        config->m_strNewsRedirect.Empty();
         config->m_strLoginAccount.Empty();
-        config->m_strWebSid.Empty();
-        config->m_strWebToken.Empty();
         std::error_code ec;
-        std::filesystem::remove(Path("tessera-demo.pem"), ec);
         std::filesystem::remove_all(Path("webdlg"), ec);
-        ProgramFolderFixture::TearDown();
+        DemoWebFixture::TearDown();
     }
     // What the session controller's opener does.
     void Open(int nMsgId) {
@@ -99,13 +89,6 @@ protected:
         return PumpUntil([&] { return dlg.m_notices.count > 0; }, 15000);
     }
 
-    // The session expiry the platform gives is compared with this machine's clock.
-    static DemoServer::Options RealClock() {
-        DemoServer::Options options;
-        options.virtualClock = false;
-        return options;
-    }
-    DemoServer server{RealClock()};
     CWebPageDlg1 dlg;
     desk::ShellOpener m_previousOpener = nullptr;
 };

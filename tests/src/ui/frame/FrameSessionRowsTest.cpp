@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,18 +12,15 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/Logic.h"
-#include "platform/Encoding.h"
 #include "platform/desk/ShellOpener.h"
 #include "prefs/DlgWaiting.h"
-#include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/web/WebLogFile.h"
-#include "support/DemoServer.h"
+#include "support/DemoWebFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/BusinessWndTree.h"
@@ -61,10 +57,10 @@ protected:
     void OnTimer(UINT_PTR) override { ended = ended || EndMenu() != FALSE; }
 };
 
-class FrameSessionRowsTest : public ProgramFolderFixture {
+class FrameSessionRowsTest : public DemoWebFixture {
 protected:
     void SetUp() override {
-        ProgramFolderFixture::SetUp();
+        DemoWebFixture::SetUp();
         ShareProgramFolder("lang");
         ShareProgramFolder("htmlpage");
         if (CLangPublic::GetInstance()->m_nLangType == LANG_NONE)
@@ -72,11 +68,7 @@ protected:
         m_nTextLanguage = CTextRes::GetInstance()->GetLangType();
         g_opened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordOpen);
-        CConfig* config = CConfig::GetInstance();
-        config->m_bDemo = 1;
-        config->m_strCompanyId = u"1";
-        CTradeData::GetInstance()->SetLoginName(u"31000001");
-        CTradeData::GetInstance()->SetLoginPassword(u"demo0001");
+        UseDemoAccount();
         ASSERT_TRUE(BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo"));
         frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 700));
         ASSERT_TRUE(frame.m_hWnd);
@@ -101,42 +93,20 @@ protected:
         }
         desk::SetShellOpener(m_previousOpener);
         CTextRes::GetInstance()->SetLangType(m_nTextLanguage); // the controller sets its own
-        CConfig* config = CConfig::GetInstance();
-        config->m_bDemo = 0;
-        config->m_strNewsRedirect.Empty();
-        config->m_strReportRedirect.Empty();
-        config->SetWebSession(CString(), 0, 0);
-        config->m_strWebToken.Empty();
-        config->m_strWebToken2.Empty();
-        std::error_code ec;
-        std::filesystem::remove(Path("tessera-demo.pem"), ec);
-        ProgramFolderFixture::TearDown();
-    }
-    // The web sign-on of the demo platform's web service.
-    void UseDemoPlatform() {
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        std::filesystem::copy_file(std::string(TESSERA_APP_DIR) + "/public.pem", Path("tessera-demo.pem"),
-                                   std::filesystem::copy_options::overwrite_existing);
-        WriteFile("config/qdclt.ini", "[PhoneAccount]\nLoginName=tessera-demo\n");
-        const std::string web = "http://127.0.0.1:" + std::to_string(server.Port("web"));
-        CConfig* config = CConfig::GetInstance();
-        config->m_strNewsRedirect = Utf8ToCString(web + "/news/demo");
-        config->m_strReportRedirect = Utf8ToCString(web + "/report/demo");
+        DemoWebFixture::TearDown();
     }
     CTopLogoWnd& TopBar() { return frame.GetTitleBar().m_wndTopLogo; }
 
     CTesseraApp app;                     // the visitor flag is the application's
     CMainFrame& frame = *new CMainFrame; // deletes itself with its window
     CMainView* view = new CMainView;     // deletes itself with its window
-    DemoServer server;
     desk::ShellOpener m_previousOpener = nullptr;
     int m_nTextLanguage = 0;
 };
 
 // Each caption's command signs on through the controller and opens its action's page of the report site.
 TEST_F(FrameSessionRowsTest, AccountCentreRowsOpenTheirPagesAfterTheSignOn) {
-    UseDemoPlatform();
+    StartWebService();
     const struct {
         UINT command;
         const char* page;
