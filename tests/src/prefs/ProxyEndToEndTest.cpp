@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackProxy.h"
 #include "PrefsTestSupport.h"
 #include "login/LoginDlg.h"
 #include "platform/Encoding.h"
@@ -24,13 +23,13 @@
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/DemoServer.h"
+#include "support/LoopbackProxy.h"
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 #include "wire/WireLog.h"
 
 namespace {
 
-using prefstest::LoopbackProxy;
 using Dlg = Scripted<CDlgSetWeb>;
 
 constexpr const char* kAccount = "31000001"; // a demo account of the platform's fixture

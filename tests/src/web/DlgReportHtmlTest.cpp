@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "WebLogFile.h"
 #include "core/Config.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -16,6 +15,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/WebLogFile.h"
 #include "textres/TextRes.h"
 #include "web/DlgReportHtml.h"
 

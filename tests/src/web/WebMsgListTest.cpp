@@ -7,7 +7,7 @@
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "src/web/WebLogFile.h"
+#include "support/WebLogFile.h"
 #include "web/WebMsgList.h"
 
 namespace {

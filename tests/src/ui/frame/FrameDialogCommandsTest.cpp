@@ -10,8 +10,8 @@
 #include "prefs/DlgProduct.h"
 #include "prefs/DlgSysSetting.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "src/web/WebLogFile.h"
 #include "support/Pump.h"
+#include "support/WebLogFile.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/ToolsWnd.h"
 

@@ -19,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-namespace prefstest {
-
 class LoopbackProxy {
 public:
     enum Kind { Http, Socks5 };
@@ -270,4 +268,3 @@ private:
     std::vector<std::string> m_tunnels;
 };
 
-} // namespace prefstest
