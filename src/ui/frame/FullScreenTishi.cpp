@@ -5,9 +5,9 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "localdb/RudevaVidov.h"
-#include "core/UserUsageHabit.h"
 #include "platform/Controls.h"
 #include "platform/WindowDC.h"
+#include "ui/frame/QuestionButtons.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -22,10 +22,6 @@ struct ControlText {
     UINT nText;
 };
 constexpr int IDC_ICON_PLACE = 1062;
-constexpr UINT kTextOkButton = 23711;
-constexpr UINT kTextCancelButton = 23714;
-constexpr UINT kOkMessage = WM_USER + 111;
-constexpr UINT kCancelMessage = WM_USER + 112;
 constexpr UINT kQuestionPicture = 695;
 constexpr int kColourBackground = 48;
 constexpr int kColourButtonText = 89; // also the texts of the statics
@@ -51,7 +47,6 @@ BOOL CFullScreenTishi::IsHintWanted() {
 
 BOOL CFullScreenTishi::OnInitDialog() {
     CDialog::OnInitDialog();
-    CColorManager* colours = CColorManager::GetInstance();
     std::list<HotKeyRecord*> keys;
     for (const HotKeyRecord* key : CConfig::GetInstance()->GetHotKeys(keys))
         if (key && key->nId == kHotKeyFunction)
@@ -63,48 +58,13 @@ BOOL CFullScreenTishi::OnInitDialog() {
     CheckDlgButton(IDC_ALWAYS_SHOW, m_bAlwaysShow ? BST_CHECKED : BST_UNCHECKED);
 
     m_picture.SetImage(kQuestionPicture, 1, IMAGEOBJ_HORZ, u"png");
-    LOGFONT lf{};
-    lf.lfHeight = -13;
-    lf.lfWeight = FW_NORMAL;
-    const CString face = u"宋体";
-    for (int i = 0; i < face.GetLength(); ++i)
-        lf.lfFaceName[i] = face[i];
-    m_fontButton.CreateFontIndirect(&lf);
-    const bool light = CUserUsageHabit::GetInstance()->m_nTheme == 1;
-    struct Button {
-        CPngButtonEx& button;
-        int nID;
-        UINT nText;
-        UINT nMessage;
-        UINT nImage;
-    };
-    const Button buttons[] = {{m_btnOk, IDOK, kTextOkButton, kOkMessage, light ? 640u : 645u},
-                              {m_btnCancel, IDCANCEL, kTextCancelButton, kCancelMessage, light ? 641u : 644u}};
-    for (const Button& b : buttons) {
-        CRect rc;
-        if (CWnd* placeholder = GetDlgItem(b.nID)) {
-            placeholder->GetWindowRect(&rc);
-            ScreenToClient(&rc);
-            placeholder->ShowWindow(SW_HIDE);
-        }
-        b.button.Create(LoadResText(b.nText), rc, this, static_cast<UINT>(b.nID), b.nMessage);
-        b.button.m_Image.SetImage(b.nImage, 3, IMAGEOBJ_HORZ, u"png");
-        b.button.m_pTextFont = &m_fontButton;
-        b.button.m_clrText = b.button.m_clrDisabledText = colours->GetColor(kColourButtonText);
-        b.button.m_clrBk = b.button.m_clrPressedBk = colours->GetColor(kColourBackground);
-    }
+    CreateQuestionButtons(*this, m_btnOk, m_btnCancel, m_fontButton);
     return TRUE;
 }
 
 LRESULT CFullScreenTishi::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kOkMessage) {
-        OnOK();
+    if (RouteQuestionButton(*this, message))
         return 0;
-    }
-    if (message == kCancelMessage) {
-        OnCancel();
-        return 0;
-    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
