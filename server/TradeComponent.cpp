@@ -1,55 +1,66 @@
 #include "TradeComponent.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
-Json::Value AccountJson(const AccountState& a) {
+// An object of the named members.
+Json::Value Object(std::initializer_list<std::pair<const char*, Json::Value>> members) {
     Json::Value v(Json::objectValue);
-    v["balance"] = a.balance;
-    v["equity"] = a.equity;
-    v["margin"] = a.margin;
-    v["free_margin"] = a.freeMargin;
-    v["margin_level"] = a.marginLevel;
-    v["warning_amount"] = a.warningAmount;
-    v["stopout_amount"] = a.stopoutAmount;
+    for (const auto& [name, value] : members)
+        v[name] = value;
     return v;
+}
+
+// An array of the records, each written by toJson.
+template <class Records, class ToJson> Json::Value ArrayOf(const Records& records, ToJson toJson) {
+    Json::Value v(Json::arrayValue);
+    for (const auto& record : records)
+        v.append(toJson(record));
+    return v;
+}
+
+Json::Value AccountJson(const AccountState& a) {
+    return Object({{"balance", a.balance},
+                   {"equity", a.equity},
+                   {"margin", a.margin},
+                   {"free_margin", a.freeMargin},
+                   {"margin_level", a.marginLevel},
+                   {"warning_amount", a.warningAmount},
+                   {"stopout_amount", a.stopoutAmount}});
 }
 
 Json::Value PositionJson(const TradePosition& p) {
-    Json::Value v(Json::objectValue);
-    v["id"] = Json::Int64(p.id);
-    v["symbol"] = p.symbol;
-    v["dir"] = p.dir;
-    v["volume"] = p.volume;
-    v["open_price"] = p.openPrice;
-    v["stop_loss"] = p.stopLoss;
-    v["take_profit"] = p.takeProfit;
-    v["swap"] = p.swap;
-    v["commission"] = p.commission;
-    return v;
+    return Object({{"id", Json::Int64(p.id)},
+                   {"symbol", p.symbol},
+                   {"dir", p.dir},
+                   {"volume", p.volume},
+                   {"open_price", p.openPrice},
+                   {"stop_loss", p.stopLoss},
+                   {"take_profit", p.takeProfit},
+                   {"swap", p.swap},
+                   {"commission", p.commission}});
 }
 
 Json::Value OrderJson(const TradeOrder& o) {
-    Json::Value v(Json::objectValue);
-    v["id"] = Json::Int64(o.id);
-    v["symbol"] = o.symbol;
-    v["dir"] = o.dir;
-    v["type"] = o.type;
-    v["volume"] = o.volume;
-    v["price"] = o.price;
-    return v;
+    return Object({{"id", Json::Int64(o.id)},
+                   {"symbol", o.symbol},
+                   {"dir", o.dir},
+                   {"type", o.type},
+                   {"volume", o.volume},
+                   {"price", o.price}});
 }
 
 Json::Value DealJson(const TradeDeal& d) {
-    Json::Value v(Json::objectValue);
-    v["id"] = Json::Int64(d.id);
-    v["position_id"] = Json::Int64(d.positionId);
-    v["symbol"] = d.symbol;
-    v["dir"] = d.dir;
-    v["reason"] = d.reason;
-    v["volume"] = d.volume;
-    v["price"] = d.price;
-    v["profit"] = d.profit;
-    return v;
+    return Object({{"id", Json::Int64(d.id)},
+                   {"position_id", Json::Int64(d.positionId)},
+                   {"symbol", d.symbol},
+                   {"dir", d.dir},
+                   {"reason", d.reason},
+                   {"volume", d.volume},
+                   {"price", d.price},
+                   {"profit", d.profit}});
 }
 
 } // namespace
@@ -106,15 +117,9 @@ void TradeComponent::RegisterHooks(HookServer& hooks) {
             }
             const std::int64_t now = m_ctx.clock.Now();
             r.data["account"] = AccountJson(engine.Figures(accountId, now));
-            r.data["positions"] = Json::Value(Json::arrayValue);
-            for (const TradePosition& p : engine.OpenPositions(accountId))
-                r.data["positions"].append(PositionJson(p));
-            r.data["orders"] = Json::Value(Json::arrayValue);
-            for (const TradeOrder& o : engine.PendingOrders(accountId))
-                r.data["orders"].append(OrderJson(o));
-            r.data["deals"] = Json::Value(Json::arrayValue);
-            for (const TradeDeal& d : engine.Deals(accountId, now - now % 86400, now + 1))
-                r.data["deals"].append(DealJson(d));
+            r.data["positions"] = ArrayOf(engine.OpenPositions(accountId), PositionJson);
+            r.data["orders"] = ArrayOf(engine.PendingOrders(accountId), OrderJson);
+            r.data["deals"] = ArrayOf(engine.Deals(accountId, now - now % 86400, now + 1), DealJson);
             return std::vector<EngineEvent>{};
         });
         return r;
