@@ -70,8 +70,9 @@ TEST_F(LogicPackingTest, CenterParameterCutsEqualChunksAndEncodesWhole) {
         ASSERT_EQ(blocks.size(), c.chunks.size()) << c.length;
         std::string joined;
         for (size_t i = 0; i < blocks.size(); ++i) {
-            if (c.chunks[i])
+            if (c.chunks[i]) {
                 EXPECT_EQ(blocks[i].size(), c.chunks[i]) << c.length << " chunk " << i;
+            }
             joined += blocks[i];
         }
         EXPECT_EQ(joined, plain);
@@ -225,11 +226,13 @@ TEST_F(LoginWebTest, PhoneLoginStatusesAndSituationsFromTheServer) {
         const PhoneLoginResult& r = g_captured.phone[0];
         EXPECT_EQ(r.result, 0) << c.phone;
         EXPECT_EQ(r.status, c.status) << c.phone << " " << c.password;
-        if (c.status == 16)
+        if (c.status == 16) {
             EXPECT_EQ(r.envReal, c.envReal) << c.phone;
+        }
         EXPECT_EQ(r.situation, c.situation) << c.phone;
-        if (*c.account)
+        if (*c.account) {
             EXPECT_EQ(r.account, c.account) << c.phone;
+        }
         EXPECT_EQ(r.password, c.password);
     }
 

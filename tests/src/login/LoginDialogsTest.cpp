@@ -107,8 +107,9 @@ TEST(SpeedTestRulesTest, UnmeasuredLinesStayLastInBothDirections) {
         int result = 0;
         EXPECT_EQ(CompareSpeedLines(*c.a, *c.b, c.column, c.ascending, result), c.decided)
             << CStringToUtf8(c.a->strHost) << CStringToUtf8(c.b->strHost) << c.column;
-        if (c.decided)
+        if (c.decided) {
             EXPECT_EQ(result, c.result) << CStringToUtf8(c.a->strHost) << CStringToUtf8(c.b->strHost);
+        }
     }
 }
 

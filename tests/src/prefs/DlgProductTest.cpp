@@ -125,8 +125,9 @@ TEST_F(DlgProductTest, TabsFromTheSelectBlockSection) {
             EXPECT_EQ(dlg.m_arrTabCategory[i], c.categories[i]);
             EXPECT_EQ(titles[i], CString(c.titles[i]));
         }
-        if (c.categories.empty())
+        if (c.categories.empty()) {
             EXPECT_EQ(rows, 0) << "no tabs: an empty list";
+        }
     }
 }
 
@@ -180,8 +181,9 @@ TEST_F(DlgProductTest, PagingThroughACategory) {
             for (std::size_t i = 0; i < c.steps.size(); ++i) {
                 const Step& s = c.steps[i];
                 SCOPED_TRACE(testing::Message() << "step " << i);
-                if (s.message)
+                if (s.message) {
                     EXPECT_EQ(d.SendMessage(s.message), 1);
+                }
                 const std::vector<CString> codes = Codes(d);
                 ASSERT_EQ(static_cast<int>(codes.size()), s.rows);
                 EXPECT_EQ(codes.front(), Code(u'A', s.first));
@@ -331,8 +333,9 @@ TEST_F(DlgProductTest, ConfirmByMode) {
             EXPECT_EQ(dlg.m_pSelected, nullptr);
         }
         ASSERT_EQ(closer.texts.size(), c.message ? 1u : 0u);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(closer.texts[0], LoadResText(4937));
+        }
     }
 }
 

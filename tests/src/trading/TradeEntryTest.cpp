@@ -164,8 +164,9 @@ TEST_F(TradeEntryTest, BusyDialogIsRaisedInsteadOfOpeningAnother) {
         EXPECT_TRUE(c.raised->IsWindowVisible());
         EXPECT_EQ(m_ticket.m_param.nSide, 0); // the ticket was not prepared for a new order
         for (CWnd* w : std::initializer_list<CWnd*>{&m_ticket, &m_close, &m_stops})
-            if (w != c.raised)
+            if (w != c.raised) {
                 EXPECT_FALSE(w->IsWindowVisible());
+            }
     }
 }
 
@@ -261,8 +262,9 @@ TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
             EXPECT_TRUE(plain.texts.empty());
         }
         EXPECT_EQ(skinned.texts.size(), c.lotsBox ? 1u : 0u);
-        if (c.lotsBox)
+        if (c.lotsBox) {
             EXPECT_EQ(skinned.texts[0], CString(u"闪电下单手数不能小于等于0！"));
+        }
         if (c.taken) {
             // A one-click sell at the sell price rounded to the digits; type, status and validity 1; kind 2.
             EXPECT_EQ(m_flash.m_order.seq, before + 1);
