@@ -12,8 +12,8 @@
 #include "core/Config.h"
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
 
 namespace {
@@ -64,11 +64,5 @@ BENCHMARK(BM_SwitchChart)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -9,8 +9,8 @@
 
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
-#include "platform/Application.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 
@@ -155,11 +155,5 @@ BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

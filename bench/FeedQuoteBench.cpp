@@ -16,9 +16,9 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "wire/Codec.h"
 
 namespace {
@@ -167,11 +167,5 @@ BENCHMARK(BM_PushedQuotesToAWindow)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display needed
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

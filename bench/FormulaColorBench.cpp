@@ -5,7 +5,7 @@
 
 #include "formula_ui/FormulaCheck.h"
 #include "formula_ui/RichEditFormular.h"
-#include "platform/Application.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -91,11 +91,5 @@ BENCHMARK(BM_OneKeystroke)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace {
@@ -102,11 +102,5 @@ BENCHMARK(BM_ScrollOnePage)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

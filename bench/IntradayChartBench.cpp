@@ -17,8 +17,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
-#include "platform/Application.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
@@ -137,11 +137,5 @@ BENCHMARK(BM_TickFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

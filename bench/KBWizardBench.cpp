@@ -7,11 +7,11 @@
 
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
-#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/String.h"
+#include "support/BenchMain.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {
@@ -94,11 +94,8 @@ BENCHMARK(BM_KeystrokeCommonPinyinPainted)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    RegisterResourceImages(); // as the program does at start-up: the wizard's image list
-    FillDictionary();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv, [] {
+        RegisterResourceImages(); // as the program does at start-up: the wizard's image list
+        FillDictionary();
+    });
 }

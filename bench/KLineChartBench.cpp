@@ -15,9 +15,9 @@
 #include "charts/kline/TGraphics.h"
 #include "core/Config.h"
 #include "marketdata/Data.h"
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
@@ -318,11 +318,5 @@ BENCHMARK(BM_DeviceLines)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

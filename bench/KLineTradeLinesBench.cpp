@@ -7,16 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
-#include "core/AppDir.h"
 #include "core/Config.h"
-#include "platform/Application.h"
-#include "platform/Encoding.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
@@ -88,12 +85,9 @@ void FillTradeStore() {
     store->AddProductInfo(HoldingDelta{"XAUUSD", 2, 25.0, 25.0 * 1800.0, 0});
 }
 
-// The overlay's images come from the built program folder: its img/ is linked beside the benchmark.
+// The overlay's images come from the built program folder.
 void LoadImages() {
-    const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir())) / "img";
-    std::error_code ec;
-    if (!std::filesystem::exists(here, ec))
-        std::filesystem::create_directory_symlink(std::filesystem::path(TESSERA_APP_DIR) / "img", here, ec);
+    ShowProgramFolders({"img"});
     LoadTradeLineResources();
 }
 
@@ -208,12 +202,5 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    LoadImages();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv, LoadImages);
 }

@@ -11,9 +11,9 @@
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
@@ -164,11 +164,5 @@ BENCHMARK(BM_KlineMappingPassOf500)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -2,17 +2,13 @@
 // 1920 x 1080 main view, laid out and painted once, should take under 30 ms; so should the second chart-mode
 // arrangement built around the page's first chart host on the same view.
 
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
 #include "charts/host/KLineView.h"
-#include "core/AppDir.h"
-#include "platform/Application.h"
-#include "platform/Encoding.h"
 #include "platform/Image.h"
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
+#include "support/BenchMain.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/MainView.h"
 
@@ -75,18 +71,8 @@ BENCHMARK(BM_BuildChartLayout2)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    RegisterResourceImages();
-    // The panes read their button images from the theme folders beside the executable: the benchmark's folder
-    // shows the program folder's (build/app/img), as an installed program finds its own.
-    const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir()));
-    std::error_code ec;
-    if (!std::filesystem::exists(here / "img", ec))
-        std::filesystem::create_directory_symlink(here / ".." / "app" / "img", here / "img", ec);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv, [] {
+        RegisterResourceImages();
+        ShowProgramFolders({"img"}); // the panes' button images, from the theme folders
+    });
 }

@@ -14,8 +14,8 @@
 #include "localdb/RudevaVidov.h"
 #include "login/LoginDlg.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Encoding.h"
+#include "support/BenchMain.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "support/SessionClient.h"
@@ -157,9 +157,5 @@ BENCHMARK(BM_LoginListsStored)->UseManualTime()->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -2,17 +2,13 @@
 // an empty main view, the frame's part of entering the main window (shown at 1920 x 1080, the start-up page, here
 // the shipped system page, and the frame layout) until every window has painted once. Goal: 150 ms.
 
-#include <filesystem>
-
 #include <benchmark/benchmark.h>
 
-#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "platform/Application.h"
-#include "platform/Encoding.h"
 #include "platform/Image.h"
 #include "platform/WinApp.h"
+#include "support/BenchMain.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 
@@ -61,19 +57,9 @@ BENCHMARK(BM_MainWindowFirstFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    RegisterResourceImages();
-    // The program folder's runtime folders, seen from the benchmark's folder as an installed program sees its own.
-    const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir()));
-    std::error_code ec;
-    for (const char* name : {"img", "lang", "config", "DATA", "toolkit"})
-        if (!std::filesystem::exists(here / name, ec))
-            std::filesystem::create_directory_symlink(here / ".." / "app" / name, here / name, ec);
-    CLangPublic::GetInstance()->Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv, [] {
+        RegisterResourceImages();
+        ShowProgramFolders({"img", "lang", "config", "DATA", "toolkit"});
+        CLangPublic::GetInstance()->Init();
+    });
 }

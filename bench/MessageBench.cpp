@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -53,11 +53,5 @@ BENCHMARK(BM_PostFromWorkerHandledOnInterfaceThread)->Arg(100000)->Unit(benchmar
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display needed
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "core/AppDir.h"
-#include "platform/Application.h"
 #include "platform/Encoding.h"
 #include "platform/HtmlView.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "web/WebMsgList.h"
 
 namespace {
@@ -134,11 +134,5 @@ BENCHMARK(BM_ListHandedToShownPage)->Unit(benchmark::kMillisecond)->UseRealTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -14,9 +14,9 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
+#include "support/BenchMain.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
@@ -146,14 +146,9 @@ BENCHMARK(BM_Rebuild)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    // The block's name is a text of the language tables, which the build lays out in the program folder.
-    CTextRes::SetLangDir(GetAppDir() + u"../app/lang");
-    CLangPublic::GetInstance()->Init();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv, [] {
+        // The block's name is a text of the language tables, which the build lays out in the program folder.
+        CTextRes::SetLangDir(GetAppDir() + u"../app/lang");
+        CLangPublic::GetInstance()->Init();
+    });
 }

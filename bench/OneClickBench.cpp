@@ -17,10 +17,10 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "support/BenchMain.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "textres/TextRes.h"
@@ -208,11 +208,5 @@ BENCHMARK(BM_OneClickOrder)->UseManualTime()->Iterations(kSamples)->Unit(benchma
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -13,7 +13,7 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
+#include "support/BenchMain.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
@@ -182,11 +182,5 @@ BENCHMARK(BM_OtherProductQuote)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -157,9 +157,5 @@ BENCHMARK(BM_RandomLines)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

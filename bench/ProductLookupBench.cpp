@@ -10,9 +10,9 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
-#include "platform/Application.h"
 #include "platform/Wnd.h"
 #include "prefs/DlgProduct.h"
+#include "support/BenchMain.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 
@@ -92,9 +92,5 @@ BENCHMARK(BM_TabChangeOnPageThree)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -10,7 +10,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/NumberText.h"
-#include "platform/Application.h"
+#include "support/BenchMain.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
@@ -96,11 +96,5 @@ BENCHMARK(BM_PushQuoteOneProduct100Holdings)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -14,18 +14,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ReportBenchStore.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataBase.h"
 #include "marketdata/NumberText.h"
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "quotes/DeepReportWnd.h"
+#include "support/BenchMain.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 #include "wire/MarketRecords.h"
-#include "ReportBenchStore.h"
 
 namespace {
 
@@ -152,11 +152,5 @@ BENCHMARK(BM_BusySecondAt10000Updates)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -17,10 +17,10 @@
 #include "marketdata/MarketTime.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 
 namespace {
 
@@ -194,11 +194,5 @@ BENCHMARK(BM_GetOneMarket);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display needed
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -10,17 +10,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ReportBenchStore.h"
 #include "core/StockPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "quotes/GridManager.h"
+#include "support/BenchMain.h"
 #include "trading/TradeData.h"
 #include "wire/MarketRecords.h"
-#include "ReportBenchStore.h"
 
 namespace {
 
@@ -119,11 +119,5 @@ BENCHMARK(BM_FullRepaint60x25)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
 #include "session/Commands.h"
 #include "session/RecordConvert.h"
+#include "support/BenchMain.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
@@ -142,11 +142,5 @@ BENCHMARK(BM_DrainOneLoginOfLists)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display needed
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -18,9 +18,9 @@
 #include "marketdata/MarketData.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
-#include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "support/BenchMain.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
@@ -187,11 +187,5 @@ BENCHMARK(BM_PushAndPaint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Application.h"
 #include "platform/DC.h"
 #include "platform/Wnd.h"
+#include "support/BenchMain.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 namespace {
@@ -99,11 +99,5 @@ BENCHMARK(BM_WholeChartRepaint)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    PlatformInitApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunPlatformBenchmarks(argc, argv);
 }
