@@ -128,10 +128,11 @@ TEST(SessionThroughServerTest, TheLibraryLogsInThroughProxiesAndPagesTheSymbolLi
             }
             EXPECT_EQ(decoded.back().Name, AnsiToCString("XAUUSD.c" + std::to_string(kAddedSymbols - 1)));
         }
-        if (route.type == PROXY_TYPE_SOCKS5)
+        if (route.type == PROXY_TYPE_SOCKS5) {
             EXPECT_EQ(proxy->Opening(), "proxyuser:proxy-secret-7 127.0.0.1:" + std::to_string(port));
-        else if (route.type == PROXY_TYPE_HTTP)
+        } else if (route.type == PROXY_TYPE_HTTP) {
             EXPECT_EQ(proxy->Opening().rfind("CONNECT 127.0.0.1:" + std::to_string(port) + " HTTP/1.1\r\n", 0), 0u);
+        }
         for (const auto& line : log.Lines()) {
             EXPECT_EQ(line.find("secret"), std::string::npos) << line;
             EXPECT_EQ(line.find("demo0001"), std::string::npos) << line;
@@ -262,8 +263,9 @@ TEST(SessionThroughServerTest, PositionsComeInPagesOfFiftyCarryingTheNextOffset)
         EXPECT_EQ(page->records.size(), p.records) << p.offset;
         EXPECT_EQ(page->nNextOffset, p.next) << p.offset;
         EXPECT_EQ(page->nFinished, p.finished) << p.offset;
-        if (!page->records.empty())
+        if (!page->records.empty()) {
             EXPECT_EQ(page->records.front().orderid, 9000 + p.offset) << p.offset;
+        }
     }
     EXPECT_EQ(server.Stop(), 0);
     std::error_code ec;

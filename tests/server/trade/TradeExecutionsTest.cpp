@@ -107,12 +107,15 @@ TEST_F(TradeExecutionsTest, TriggersAndStopsArriveUnaskedInTheTerminalsOrder) {
         EXPECT_EQ(Codes(frames), row.codes);
         for (const wire::Frame& f : frames)
             EXPECT_EQ(f.nSeq, 0u) << std::hex << f.wCode;
-        if (const auto* order = frames.empty() ? nullptr : Body<wire::OrderUpdateMessage>(frames.front()))
+        if (const auto* order = frames.empty() ? nullptr : Body<wire::OrderUpdateMessage>(frames.front())) {
             EXPECT_EQ(order->record.status, 2);
-        if (const auto* position = frames.empty() ? nullptr : Body<wire::PositionUpdateMessage>(frames.front()))
+        }
+        if (const auto* position = frames.empty() ? nullptr : Body<wire::PositionUpdateMessage>(frames.front())) {
             EXPECT_EQ(position->record.Status, 2);
+        }
         for (const wire::Frame& f : frames)
-            if (const auto* deal = Body<wire::DealAddMessage>(f))
+            if (const auto* deal = Body<wire::DealAddMessage>(f)) {
                 EXPECT_EQ(deal->record.Reason, row.reason);
+            }
     }
 }

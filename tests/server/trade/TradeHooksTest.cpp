@@ -296,8 +296,9 @@ TEST_F(TradeHooksTest, KickEndsTheAccountsSessionsAndTheDuplicateKickCanBeSwitch
         ASSERT_FALSE(codes.empty());
         const bool noticed = std::find(codes.begin(), codes.end(), wire::kCodeForcedLogout) != codes.end();
         EXPECT_EQ(noticed, row.olderKicked);
-        if (row.olderKicked)
+        if (row.olderKicked) {
             EXPECT_TRUE(older.WaitClosed());
+        }
     }
 }
 
@@ -390,8 +391,9 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
         const auto frames = c.to->Until(c.code);
         ASSERT_FALSE(frames.empty()) << c.body;
         const wire::Frame& f = frames.back();
-        if (const auto* m = Body<wire::TradeTimeUpdateMessage>(f))
+        if (const auto* m = Body<wire::TradeTimeUpdateMessage>(f)) {
             EXPECT_EQ(m->record.EndTime, 90);
+        }
         if (const auto* m = Body<wire::TradeTimeGetMessage>(f)) {
             EXPECT_EQ(m->record.ID, ids[3]);
             EXPECT_EQ(m->record.EndTime, 90);
@@ -400,14 +402,16 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
             EXPECT_EQ(m->record.ID, ids[4]);
             EXPECT_EQ(m->record.name, "Closed");
         }
-        if (const auto* m = Body<wire::TradeTimeDeleteMessage>(f))
+        if (const auto* m = Body<wire::TradeTimeDeleteMessage>(f)) {
             EXPECT_EQ(m->nId, ids[3]);
+        }
         if (const auto* m = Body<wire::MarginLevelUpdateMessage>(f)) {
             EXPECT_EQ(m->nId, ids[6]);
             EXPECT_DOUBLE_EQ(m->level.MarginInit, 550);
         }
-        if (const auto* m = Body<wire::MarginLevelDeleteMessage>(f))
+        if (const auto* m = Body<wire::MarginLevelDeleteMessage>(f)) {
             EXPECT_EQ(m->nId, ids[6]);
+        }
     }
     // The real session heard of the holiday (added and sent again) and the company and of nothing else.
     real.Send(wire::KeepAliveRequest{}, 5);
@@ -458,8 +462,9 @@ TEST_F(TradeHooksTest, LiveEditsReachTheSessionsOfTheGroupAndBumpTheListVersions
     // Shipped 1, then the new symbol's times, add, update, delete (sending a time again changes nothing).
     EXPECT_EQ(versions.TradeTimeListVersion, 5u);
     for (const wire::Frame& f : frames)
-        if (const auto* company = Body<wire::CompanyMessage>(f))
+        if (const auto* company = Body<wire::CompanyMessage>(f)) {
             EXPECT_EQ(company->cFlag, 3);
+        }
     next.Send(wire::ListRequest<wire::kCodeGroupSymbolList>{0, 1, 0}, 2);
     const auto page = next.Until(wire::kCodeGroupSymbolList);
     ASSERT_FALSE(page.empty());

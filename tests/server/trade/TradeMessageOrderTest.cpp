@@ -147,8 +147,9 @@ TEST_F(TradeMessageOrderTest, EachRequestQueuesItsMessagesInOrderWithItsSequence
                     EXPECT_EQ(p->record.Status, row.positionStatus) << seq;
                     EXPECT_DOUBLE_EQ(p->record.stoploss, row.stopLoss) << seq;
                 }
-                if (const auto* d = Body<wire::DealAddMessage>(f))
+                if (const auto* d = Body<wire::DealAddMessage>(f)) {
                     EXPECT_EQ(d->record.orderid, orderId) << seq;
+                }
             }
             EXPECT_EQ(codes, row.codes) << seq;
             ASSERT_NE(answer, nullptr) << seq;

@@ -73,9 +73,10 @@ TEST_F(WebServerTest, AccountServerNamesThePortsReallyListenedOn) {
     EXPECT_NE(a.body.find("Port=\"" + std::to_string(server.Port("market_demo")) + "\" Type=\"QUOTE\""),
               std::string::npos)
         << a.body;
-    if (server.Port("trade_demo") > 0)
+    if (server.Port("trade_demo") > 0) {
         EXPECT_NE(a.body.find("Port=\"" + std::to_string(server.Port("trade_demo")) + "\" Type=\"QDGAMESVR\""),
                   std::string::npos);
+    }
     // A phone names its bound account; an unknown name is not found.
     EXPECT_NE(Call("GET", "/ams/servers?account=8613800000001&env=real")
                   .body.find("Port=\"" + std::to_string(server.Port("market_real")) + "\""),
@@ -359,8 +360,9 @@ TEST_F(WebServerTest, LogServiceTakesReportsAndUploadsWithOrWithoutBoundary) {
         server.Hook("journal", ParseJson("{\"since\":" + std::to_string(mark) + "}"))["entries"];
     int uploads = 0;
     for (const Json::Value& e : entries) {
-        if (e["path"] == "startLog")
+        if (e["path"] == "startLog") {
             EXPECT_EQ(e["body"].asString(), start);
+        }
         if (e["path"] == "uploadLog") {
             ++uploads;
             EXPECT_EQ(e["customerNo"].asString(), "13800000001");
