@@ -39,8 +39,10 @@ struct CaptionCode {
     const char16_t* caption;
     int code;
 };
+// The home page (the real environment's 51053) signs on like the others; its answer code 701 builds the index page.
 constexpr CaptionCode kCaptionCodes[] = {
-    {u"存款", 100}, {u"取款", 200}, {u"更改密码", 300}, {u"更改个人资料", 400}, {u"客户中心", 500}, {u"推荐好友", 600},
+    {u"存款", 100},     {u"取款", 200},     {u"更改密码", 300}, {u"更改个人资料", 400},
+    {u"客户中心", 500}, {u"推荐好友", 600}, {u"首页", 700},
 };
 
 CDlgReportHtml* ReportPage(int nPage) {
@@ -55,12 +57,17 @@ void OpenAddress(const CString& url) {
 
 } // namespace
 
+int TradeModule::AccountCenterPageCode(const CString& strCaption) {
+    for (const CaptionCode& entry : kCaptionCodes)
+        if (strCaption == entry.caption)
+            return entry.code;
+    return 0;
+}
+
 void TradeModule::DoAccountCenterMenu(const CString& strCaption) {
-    for (const CaptionCode& entry : kCaptionCodes) {
-        if (strCaption == entry.caption) {
-            OpenReportPage(entry.code);
-            return;
-        }
+    if (const int code = AccountCenterPageCode(strCaption)) {
+        OpenReportPage(code);
+        return;
     }
     if (strCaption == u"在线客服") {
         OpenAddress(CClientConfig::GetInstance()->GetUrl(kUrlOnlineService));

@@ -71,8 +71,11 @@ public:
     static void RunExternalLink();
     // ==== end of the trade-entry block ======================================================================
 
-    // The account-centre action of a menu caption ("存款", "取款", ... "在线客服"); other captions do nothing.
+    // The account-centre action of a menu caption ("存款", "取款", ... "首页", "在线客服"); other captions do nothing.
     static void DoAccountCenterMenu(const CString& strCaption);
+    // The report-page code of a caption's account-centre page (100 deposit ... 700 home page); 0 for a caption
+    // without one.
+    static int AccountCenterPageCode(const CString& strCaption);
     // Opens the account-centre page of an action (101, 201, ... 601; the sign-on's answer code) with the ticket
     // the first report page signed on with, or the report site itself without one; returns the address opened.
     static CString BuildAccountCenterUrl(int nCode);

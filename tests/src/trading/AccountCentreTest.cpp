@@ -102,6 +102,24 @@ TEST_F(AccountCentreTest, LanguageAndAMissingTicket) {
     EXPECT_EQ(g_opened, std::vector<std::string>{kSite});
 }
 
+// Every caption of the account-centre menus that opens a page signs on for it; the home page (the real
+// environment's menu item) answers with 701, the index page.
+TEST_F(AccountCentreTest, MenuCaptionsSignOnForTheirPage) {
+    struct Case {
+        const char16_t* caption;
+        int code;
+    } cases[] = {
+        {u"存款", 100},     {u"取款", 200},     {u"更改密码", 300}, {u"更改个人资料", 400},
+        {u"客户中心", 500}, {u"推荐好友", 600}, {u"首页", 700},     {u"在线客服", 0},
+        {u"合约细则", 0},   {u"平台演示", 0},   {u"常见问题", 0},   {u"首", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TradeModule::AccountCenterPageCode(c.caption), c.code) << CStringToUtf8(CString(c.caption));
+    WriteUrls("");
+    EXPECT_EQ(CStringToUtf8(TradeModule::BuildAccountCenterUrl(TradeModule::AccountCenterPageCode(u"首页") + 1)),
+              std::string(kHead) + "/index.do?home=1");
+}
+
 TEST_F(AccountCentreTest, MenuCaptionsOutsideTheReportPages) {
     WriteUrls("");
     struct Case {
