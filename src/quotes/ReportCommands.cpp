@@ -18,6 +18,7 @@
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniProduct.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
@@ -305,6 +306,9 @@ BOOL CReportView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case 50012:
         if (CWnd* main = AfxGetMainWnd())
             main->PostMessage(WM_COMMAND, 33487, 0);
+        return TRUE;
+    case 52221:
+        ShowContractSpecifications(GetCurrentSymbol());
         return TRUE;
     default:
         break;

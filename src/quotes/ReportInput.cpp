@@ -155,6 +155,7 @@ void CReportView::OnGridClick(int row, int col) {
     if (row == grid->m_nHeaderMarkRow && col == 1) {
         WriteLog(1, u"click reportview head");
         CConfig::GetInstance()->CycleNameMode();
+        RefreshTradeWindows();
         return;
     }
     if (row < grid->GetFixedRowCount())

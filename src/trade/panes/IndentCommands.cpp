@@ -263,7 +263,7 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (id == 1370) {
         if (code == NM_CLICK && row == 0 && col == 0) {
             CConfig::GetInstance()->CycleNameMode();
-            RefreshProductNames();
+            RefreshTradeWindows();
         } else if (code == NM_CLICK && row > 0 && col == POS_CURRENT) {
             ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
             if (position && TradeGate(position->symbol.Get(), true) && closeMode != 2 && controller &&
@@ -316,7 +316,7 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (id == 1372) {
         if (code == NM_CLICK && row == 0 && col == 0) {
             CConfig::GetInstance()->CycleNameMode();
-            RefreshProductNames();
+            RefreshTradeWindows();
         } else if (code == NM_CLICK && row > 0 && col >= ORDER_PRICE && col <= ORDER_TAKEPROFIT) {
             m_gridGuaDan.SetFocusCell(row, col);
             OnGridCommand(kCmdModify);
@@ -351,7 +351,7 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if ((id == 1371 && code == NM_CLICK && row == 0 && col == DEAL_PRODUCT) ||
         (id == 1373 && code == NM_CLICK && row == 0 && col == 0)) {
         CConfig::GetInstance()->CycleNameMode();
-        RefreshProductNames();
+        RefreshTradeWindows();
         *pResult = 0;
         return TRUE;
     }

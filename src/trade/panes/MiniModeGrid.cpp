@@ -501,8 +501,9 @@ void CDlgMiniMode::OnGridMenuCommand(UINT nID) {
         for (std::size_t i = 0; i < std::size(kOptional); ++i)
             flags[i] = FindColumnById(kOptional[i].id) >= 0 ? 1 : 0;
     if (nID == kCmdContractSpec) {
-        // The contract specification is opened by the session controller's entry, not built yet.
-        WriteLog(1, u"CDlgMiniMode: contract specification of row %d", m_gridQuote.GetFocusCell().row);
+        const int row = m_gridQuote.GetFocusCell().row;
+        if (row > 0 && row < m_gridQuote.GetRowCount())
+            ShowContractSpecifications(static_cast<int>(m_gridQuote.GetItemData(row, 0)));
     } else {
         const std::size_t i = nID - kCmdHigh;
         flags[i] = flags[i] ? 0 : 1;
