@@ -340,6 +340,7 @@ void CDlgLogin::OnLoginFinished() {
     }
 
     LoadUserTimeZone();
+    CQDStatusBar::SyncTimeZone();
 
     CTesseraApp* app = CTesseraApp::GetApp();
     const bool remember = m_bNewSkin ? m_bRememberMark != 0 : m_chkRemember.m_hWnd && m_chkRemember.GetCheck() != 0;

@@ -14,6 +14,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DLgBindDemoAccount.h"
 #include "login/DlgBindRealAccount.h"
@@ -25,6 +26,7 @@
 #include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
@@ -44,6 +46,11 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/frame/QDStatusBar.h"
+#include "ui/frame/QDToolBar.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/DlgLiveRoom.h"
 
@@ -79,6 +86,9 @@ constexpr int kHttpOk = 200;
 constexpr int kUrlRegisterReal = 1;
 constexpr UINT kTextConfigCentreFailed = 26057;
 constexpr UINT kTextOtherDemoAccount = 64675;
+constexpr WPARAM kCodeTextsChanged = 23;
+constexpr UINT kCmdRefreshCharts = 33235; // the main view: every chart host refreshes
+constexpr int kZoneComboOffset = 12;      // item 0 of the status bar's zone combo is GMT-12
 
 // The service codes that say the typed password was accepted for the related account.
 bool IsPasswordAccepted(int nService) {
@@ -281,15 +291,70 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     return true;
 }
 
+void CBullionTraderDlg::CompleteAccountSwitch() {
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    int theme = habit->m_nTheme, chartMode = habit->m_nChartMode, colourMode = habit->m_nUpDownColorMode;
+    if (habit->HasChartMode())
+        habit->GetDefaultModes(theme, chartMode, colourMode);
+    habit->SetTheme(theme);
+    habit->SetChartMode(chartMode);
+    habit->SetUpDownColorMode(colourMode);
+    CConfig* config = CConfig::GetInstance();
+    config->m_nStyle = theme != 0 ? 1 : 0;
+    CColorManager::GetInstance()->m_nTheme = theme != 0 ? 1 : 0;
+    if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd && frame->IsWindowVisible())
+        frame->ApplyChartMode();
+    habit->LoadRiskNoticeFlag();
+    habit->GetDefaultModes(habit->m_nTheme, habit->m_nChartMode, habit->m_nUpDownColorMode);
+    config->LoadAll();
+    config->LoadHotKeys();
+    m_bReconnectArmed = FALSE;
+    OnChannelLost(1, 0);
+    ConnectMessageChannel();
+    // The web messages of the old account go with every successful login (ClearWebMessages).
+}
+
 void CBullionTraderDlg::OnSwitchAccountDone() {
     m_bSwitchPending = false;
+    CQDToolBar::Rebuild();
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->m_hWnd && main != this)
+        main->PostMessage(WM_USER + 1, kCodeTextsChanged, 0);
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CMainView* view = frame && frame->m_hWnd ? frame->GetMainView() : nullptr;
+    if (view && !view->m_hWnd)
+        view = nullptr;
+    if (view) {
+        view->LoadLangMainMenu();
+        view->RefreshFrameLayout();
+    }
     CConfig::GetInstance()->LoadTradeServers();
     if (auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd)) {
         mini->NotifySwitchAccount();
         mini->RefreshCustomProductList();
     }
     CTradeData::GetInstance()->LoadTradeSetting();
+    if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
+        m_pDlgIndent->Invalidate();
+    if (view) {
+        view->RefreshSymbolViews();
+        view->SendMessage(WM_COMMAND, kCmdRefreshCharts, 0);
+    }
+    // The status bar's zone follows the new user's stored zone.
+    if (frame && frame->m_hWnd) {
+        CTradeComboboxEx& zones = frame->GetStatusBar().GetZoneBox();
+        if (zones.m_hWnd) {
+            LoadUserTimeZone();
+            CQDStatusBar::SyncTimeZone();
+            const int zone = zones.GetCurSel() - kZoneComboOffset;
+            SetDisplayTimeZone(zone);
+            CUserUsageHabit::GetInstance()->SetTimeZone(zone);
+        }
+    }
     RefreshAllTradeDialogs();
+    // The ticket's product list named the old account's products.
+    if (m_pDlgOdd && m_pDlgOdd->m_hWnd && m_pDlgOdd->m_comboProduct.m_hWnd)
+        m_pDlgOdd->m_comboProduct.ResetContent();
     const CState* state = CState::GetInstance();
     auto connected = [](int s) { return s == NET_STATE_CONNECTED || s == NET_STATE_RECONNECTED ? 1 : 0; };
     WriteLog(1, u"switch account success. realquoteconnect=%d, klinequoteconnect=%d",

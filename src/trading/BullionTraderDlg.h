@@ -369,6 +369,9 @@ public:
     void SwitchLoginEx(bool bReal, const CString& strAccount, const CString& strPassword);
     // kind 0 real, 1 demo: logs out and logs in to the account; false when the account name was refused.
     bool SwitchAccount(int nKind, const CString& strAccount, const CString& strPassword);
+    // The new account's login information came during a switch: its habits, configuration and hot keys, and the
+    // message channel connected again for it.
+    void CompleteAccountSwitch();
     // The new account's lists are loaded.
     void OnSwitchAccountDone();
     // On (1) or off (0); switching on is refused while a plain message box is open. True when it acted.

@@ -26,6 +26,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/QDToolBar.h"
 
 namespace {
 
@@ -946,6 +947,7 @@ void CBullionTraderDlg::ShowMainWindow() {
         CConfig::GetInstance()->SaveLoginAccount();
     if (m_bSwitchPending)
         OnSwitchAccountDone();
+    CQDToolBar::Rebuild();
     m_nLoginMode = 2;
     if (pLogin)
         pLogin->SetLoginMode(2);

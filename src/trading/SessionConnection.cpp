@@ -1,7 +1,6 @@
 // The session controller's connection logic: server lists, the trade and message channels, fail-over to the next
 // server and to the backup list, reconnect countdowns, keep-alive and the timers.
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -24,12 +23,14 @@
 #include "platform/SystemTime.h"
 #include "prefs/ProxySetting.h"
 #include "textres/TextRes.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/SessionHelpers.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/frame/QDStatusBar.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
@@ -55,6 +56,7 @@ constexpr int kLoginInfoLength = 1177; // logged with the login reply, as the re
 constexpr DWORD kDisconnectPauseMs = 20;
 constexpr UINT kDeviceReportDelayMs = 10;
 constexpr UINT kPositionRefreshMs = 3000;
+constexpr UINT kApplyUserThemeDelayMs = 300; // after the top bar took the new login
 
 // Progress states of the login window.
 enum { PROGRESS_START = 0, PROGRESS_RESET = 1, PROGRESS_CONNECTING = 2, PROGRESS_CONNECTED = 3, PROGRESS_FAILED = 4,
@@ -451,8 +453,18 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
         CString account;
         account.Format(u"%u", pInfo->AccID);
         WriteLog(1, u"logininfo : account=%s, token=***", account.GetString());
+        if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
+            m_pDlgIndent->ClearPane();
         // The ticker's last message belongs to the account logged in before.
         CQDStatusBar::ClearMessageText();
+        if (m_bSwitching)
+            CompleteAccountSwitch();
+        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd) {
+            CTopLogoWnd& topBar = frame->GetTitleBar().m_wndTopLogo;
+            if (topBar.m_hWnd)
+                topBar.UpdateSwitchText();
+            SetTimer(TIMER_APPLY_USER_THEME, kApplyUserThemeDelayMs);
+        }
     } else {
         if (m_bSwitching) {
             m_bSwitching = 0;
@@ -741,7 +753,7 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
         break;
     case TIMER_MSG_COUNTDOWN:
         --m_nMessageCountdown;
-        std::printf("### reconnect %d\n", m_nMessageCountdown);
+        WriteLog(1, u"### reconnect %d", m_nMessageCountdown);
         if (m_nMessageCountdown <= 0) {
             KillTimer(TIMER_MSG_COUNTDOWN);
             ConnectMessageChannel();
@@ -753,6 +765,11 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
             SendMessageLogin();
             KillTimer(TIMER_MSG_WEB_SESSION);
         }
+        break;
+    case TIMER_APPLY_USER_THEME:
+        KillTimer(TIMER_APPLY_USER_THEME);
+        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd)
+            frame->ApplyUserTheme();
         break;
     case TIMER_DEVICE_REPORT:
         KillTimer(TIMER_DEVICE_REPORT);

@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +13,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
+#include "core/UserUsageHabit.h"
 #include "login/LoginDlg.h"
 #include "platform/Encoding.h"
 #include "session/SessionTimeouts.h"
@@ -25,43 +21,9 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/ColorManager.h"
 
 namespace {
-
-// A loopback port nothing listens on (connects are refused at once). The socket stays bound, unlistened, until the
-// process ends: a port given back could be taken by a server of a test running beside this one.
-int RefusingPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
-
-// A loopback port that accepts connections and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-    }
-    ~SilentServer() { ::close(m_fd); }
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 struct Entry {
     std::string host;
@@ -277,6 +239,50 @@ TEST_F(ConnectionTest, KeepAliveWatchCountsFromTheLastAnswerOnly) {
         UseTestClock(FALSE);
     }
     SetSessionTimeouts(saved);
+}
+
+// The login information of a switch's login completes the switch: the new user's stored default modes are applied
+// and the message channel, dropped with the old session, connects again. The login information of any other login
+// leaves both alone.
+TEST_F(ConnectionTest, LoginInformationOfASwitchAppliesTheNewUsersModesAndConnectsTheMessageChannel) {
+    WriteServerFile(m_file, {{"127.0.0.1", RefusingPort()}});
+    WriteFile("UserData/8001/setting.ini", "[DefaultMode]\nTheme=1\nChartMode=4\nUpDownColorMode=1\n");
+    CConfig* config = CConfig::GetInstance();
+    config->m_strLoginAccount = u"8001";
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    CBullionTraderDlg* pDlg = Start();
+    struct Case {
+        const char* what;
+        int switching;
+        int style; // the configuration's theme afterwards
+        int chartMode;
+        bool messageConnect;
+    } cases[] = {
+        {"ordinary login", 0, 0, 0, false},
+        {"switch login", 1, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        config->m_nStyle = 0;
+        habit->m_nChartMode = 0;
+        TestLog log(std::string("switch-info-") + std::to_string(c.switching));
+        pDlg->m_bSwitching = c.switching;
+        ZEP4_USERLOGININFO info;
+        info.AccID = 8001;
+        pDlg->OnLoginResult(0, &info);
+        PumpFor(100);
+        EXPECT_EQ(config->m_nStyle, c.style);
+        EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, c.style);
+        EXPECT_EQ(habit->m_nChartMode, c.chartMode);
+        // The message server of the environment's file (the only one the log can name: the trade channel is idle).
+        EXPECT_EQ(log.Has("Connect IP:127.0.0.1"), c.messageConnect);
+        EXPECT_TRUE(pDlg->IsReconnectArmed());
+    }
+    CColorManager::GetInstance()->m_nTheme = 0;
+    config->m_nStyle = 0;
+    habit->m_nChartMode = habit->m_nTheme = habit->m_nUpDownColorMode = 0;
+    config->m_strLoginAccount.Empty();
+    std::filesystem::remove_all(Path("UserData"));
 }
 
 } // namespace
