@@ -144,6 +144,24 @@ struct DOCINFO {
 // The default printer's name; FALSE when the machine has none (printing then writes a PDF).
 BOOL GetDefaultPrinterName(CString& name);
 
+// The parts of a printer's set-up a program changes through CPrinterDC::ResetDC: which fields count, the
+// orientation, and the paper (DMPAPER_USER with its width and length in tenths of a millimetre, the length being
+// the paper's long side when upright).
+constexpr DWORD DM_ORIENTATION = 0x00000001;
+constexpr DWORD DM_PAPERSIZE = 0x00000002;
+constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+constexpr DWORD DM_PAPERWIDTH = 0x00000008;
+constexpr short DMORIENT_PORTRAIT = 1;
+constexpr short DMORIENT_LANDSCAPE = 2;
+constexpr short DMPAPER_USER = 256;
+struct DEVMODE {
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;
+    short dmPaperLength;
+    short dmPaperWidth;
+};
+
 // A device context on printer pages. Each page is drawn through the CDC on a page-sized bitmap at
 // PRINT_DPI, the resolution the DC reports (GetDeviceCaps LOGPIXELSX/Y, HORZRES, HORZSIZE agree with the
 // page), and goes to the printer (or the PDF) at EndPage. With no printer, or when DOCINFO names an
@@ -157,6 +175,12 @@ public:
 
     // Prepares the default printer (or the PDF output). FALSE when neither can be had.
     BOOL CreatePrinterDC();
+    // Prepares a preview: the document and its pages run as for printing, on the PDF output's paper, but each
+    // page is kept as a picture (GetPreviewPage) and nothing is printed or written.
+    BOOL CreatePreviewDC();
+    // The orientation and the paper of the pages to come (the fields dmFields names; another paper than
+    // DMPAPER_USER is not offered and leaves the paper as it is); the page size follows. FALSE inside a page.
+    BOOL ResetDC(const DEVMODE* lpDevMode);
     int StartDoc(const DOCINFO* lpDocInfo);
     int StartDoc(LPCTSTR lpszDocName);
     int StartPage();
@@ -170,6 +194,9 @@ public:
     int GetDeviceCaps(int nIndex) const override;
     // Where a PDF goes (empty while printing to a printer).
     CString GetOutputFile() const;
+    // A preview's pages drawn so far, in order; FALSE for a page that is not there.
+    int GetPreviewPageCount() const;
+    BOOL GetPreviewPage(int nIndex, CBitmap& bitmap) const;
 
 private:
     struct Impl;
@@ -187,6 +214,7 @@ public:
 
     UINT m_nCurPage = 1;
     CRect m_rectDraw{0, 0, 0, 0};
+    BOOL m_bPreview = FALSE; // the pages go to a preview, not to the printer
 
 private:
     UINT m_nMinPage = 1;

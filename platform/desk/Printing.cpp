@@ -1,13 +1,16 @@
 // Printing through the CDC: every page is drawn on a page-sized bitmap and handed to the printer, or to a
-// PDF file when the machine has no printer.
+// PDF file when the machine has no printer; a preview keeps the pages instead.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+
+#include <vector>
 
 #include "platform/ControlStyles.h"
 #include "platform/Desktop.h"
@@ -23,6 +26,8 @@ struct CPrinterDC::Impl {
     CBitmap* previous = nullptr;
     QString output;
     bool toPdf = false;
+    bool preview = false;
+    std::vector<QImage> previewPages;
     bool inDoc = false;
     bool inPage = false;
     int pages = 0;
@@ -47,15 +52,49 @@ CPrinterDC::~CPrinterDC() {
 
 BOOL CPrinterDC::CreatePrinterDC() {
     if (m_hDC) return TRUE;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    // A preview only lays its pages out, on the PDF output's paper, whatever papers a printer offers.
+    const QPrinterInfo info = m_impl->preview ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
     m_impl->toPdf = info.isNull();
     m_impl->printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                     : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (m_impl->preview) m_impl->printer->setOutputFormat(QPrinter::PdfFormat);
     m_impl->printer->setResolution(PRINT_DPI);
     m_impl->printer->setFullPage(false);
     const QRect r = m_impl->printer->pageLayout().paintRectPixels(PRINT_DPI);
     m_impl->size = CSize(r.width(), r.height());
     return CreateCompatibleDC(nullptr);
+}
+
+BOOL CPrinterDC::CreatePreviewDC() {
+    if (m_hDC) return m_impl->preview;
+    m_impl->preview = true;
+    return CreatePrinterDC();
+}
+
+BOOL CPrinterDC::ResetDC(const DEVMODE* lpDevMode) {
+    if (!lpDevMode || !m_impl->printer || m_impl->inPage) return FALSE;
+    QPrinter& p = *m_impl->printer;
+    if (lpDevMode->dmFields & DM_ORIENTATION)
+        p.setPageOrientation(lpDevMode->dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+    if ((lpDevMode->dmFields & DM_PAPERSIZE) && lpDevMode->dmPaperSize == DMPAPER_USER &&
+        (lpDevMode->dmFields & DM_PAPERLENGTH) && (lpDevMode->dmFields & DM_PAPERWIDTH)) {
+        if (lpDevMode->dmPaperWidth <= 0 || lpDevMode->dmPaperLength <= 0) {
+            PlatformLog("print: paper of %d x %d tenths of a millimetre refused", lpDevMode->dmPaperWidth,
+                        lpDevMode->dmPaperLength);
+            return FALSE;
+        }
+        // Upright, the width runs across and the length down: a landscape page turns it.
+        const QSizeF mm(lpDevMode->dmPaperWidth / 10.0, lpDevMode->dmPaperLength / 10.0);
+        p.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        // A paper of the program's own measure is printed whole, without the printer's margins.
+        p.setFullPage(true);
+    } else if (lpDevMode->dmFields & DM_PAPERSIZE) {
+        PlatformLog("print: paper %d is not offered; the paper stays", lpDevMode->dmPaperSize);
+    }
+    const QRect r = p.pageLayout().paintRectPixels(PRINT_DPI);
+    m_impl->size = CSize(r.width(), r.height());
+    return TRUE;
 }
 
 int CPrinterDC::StartDoc(LPCTSTR lpszDocName) {
@@ -68,6 +107,12 @@ int CPrinterDC::StartDoc(LPCTSTR lpszDocName) {
 int CPrinterDC::StartDoc(const DOCINFO* lpDocInfo) {
     if (!m_hDC && !CreatePrinterDC()) return -1;
     if (m_impl->inDoc) return -1;
+    if (m_impl->preview) {
+        m_impl->previewPages.clear();
+        m_impl->inDoc = true;
+        m_impl->pages = 0;
+        return 1;
+    }
     QString name = lpDocInfo && lpDocInfo->lpszDocName ? desk::ToQ(CString(lpDocInfo->lpszDocName)) : QString("document");
     m_impl->printer->setDocName(name);
     if (lpDocInfo && lpDocInfo->lpszOutput && *lpDocInfo->lpszOutput) {
@@ -122,9 +167,13 @@ int CPrinterDC::StartPage() {
 
 int CPrinterDC::EndPage() {
     if (!m_impl->inPage) return -1;
-    if (m_impl->pages > 0 && !m_impl->printer->newPage()) return -1;
-    const QImage img = desk::ImageFromBitmap(m_impl->page);
-    m_impl->painter->drawImage(QPoint(0, 0), img);
+    if (m_impl->preview) {
+        m_impl->previewPages.push_back(desk::ImageFromBitmap(m_impl->page).copy());
+    } else {
+        if (m_impl->pages > 0 && !m_impl->printer->newPage()) return -1;
+        const QImage img = desk::ImageFromBitmap(m_impl->page);
+        m_impl->painter->drawImage(QPoint(0, 0), img);
+    }
     if (m_impl->previous) SelectObject(m_impl->previous);
     m_impl->previous = nullptr;
     m_impl->inPage = false;
@@ -135,6 +184,10 @@ int CPrinterDC::EndPage() {
 int CPrinterDC::EndDoc() {
     if (!m_impl->inDoc) return -1;
     if (m_impl->inPage) EndPage();
+    if (m_impl->preview) {
+        m_impl->inDoc = false;
+        return 1;
+    }
     const bool ok = m_impl->painter->end();
     m_impl->painter.reset();
     m_impl->inDoc = false;
@@ -145,6 +198,10 @@ int CPrinterDC::AbortDoc() {
     if (!m_impl->inDoc) return -1;
     if (m_impl->inPage && m_impl->previous) SelectObject(m_impl->previous);
     m_impl->inPage = false;
+    if (m_impl->preview) {
+        m_impl->inDoc = false;
+        return 1;
+    }
     m_impl->printer->abort();
     if (m_impl->painter && m_impl->painter->isActive()) m_impl->painter->end();
     m_impl->painter.reset();
@@ -178,6 +235,13 @@ int CPrinterDC::GetDeviceCaps(int nIndex) const {
 }
 
 CString CPrinterDC::GetOutputFile() const { return desk::FromQ(m_impl->output); }
+
+int CPrinterDC::GetPreviewPageCount() const { return static_cast<int>(m_impl->previewPages.size()); }
+
+BOOL CPrinterDC::GetPreviewPage(int nIndex, CBitmap& bitmap) const {
+    if (nIndex < 0 || nIndex >= GetPreviewPageCount()) return FALSE;
+    return desk::BitmapFromImage(m_impl->previewPages[static_cast<size_t>(nIndex)], bitmap);
+}
 
 int DoPrintSetupDialog(CWnd*) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
