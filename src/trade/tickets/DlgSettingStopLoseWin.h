@@ -83,6 +83,8 @@ public:
     void OnPositionUpdate(const _st_Data2_Pos& position);
     void UpdateLang();
     void ApplySkin();
+    // The success page's heading in the current language (text 64742).
+    static CString SuccessHeading();
 
     bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_nRequestSeq; }
     // Whether an input holds a price: its trimmed text is neither "0" nor the not-set text.

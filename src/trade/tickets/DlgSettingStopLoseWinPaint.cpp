@@ -26,6 +26,7 @@ constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kResultShift = 110;
 constexpr int kLongReason = 15; // a longer reason starts further left
+constexpr UINT kSuccessHeading = 64742;
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -187,12 +188,16 @@ void CDlgSettingStopLoseWin::DrawInputPage(CDC* pDC) {
                AmountColour(m_dTakeProfitProfit));
 }
 
+CString CDlgSettingStopLoseWin::SuccessHeading() {
+    return TicketText(kSuccessHeading);
+}
+
 void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     const CRect heading(70, 42, 370, 62);
     if (m_nResult == 0) {
         DrawPngImage(pDC, GetTicketImages().success, 140, 42);
-        DrawText16(pDC, TicketText(46255).Left(6) + u"成功", Shifted(heading, kResultShift, 0), text);
+        DrawText16(pDC, SuccessHeading(), Shifted(heading, kResultShift, 0), text);
         DrawText16(pDC, u"#" + m_position.strPosId, Shifted(CRect(30, 92, 110, 112), kResultShift, -10), text);
         DrawText16(pDC, FormatServerTime(m_pos.close_time), Shifted(CRect(120, 92, 320, 112), kResultShift, -10), text);
         auto level = [&](double v) {

@@ -1,5 +1,6 @@
 // The trade windows' texts that are shown cut by character counts, in each language's table: every cut falls between
-// words and leaves out nothing but blanks; and the texts the ticket's buttons show exist in every table.
+// words and leaves out nothing but blanks; the texts the ticket's buttons show exist in every table; and the stop-level
+// dialog's success heading is each language's own.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/Encoding.h"
 #include "src/trading/SessionTestSupport.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TicketTexts.h"
 
 namespace {
@@ -78,6 +80,12 @@ TEST_P(TicketTextsTest, CaptionCutsEndOnAWordAndTheButtonTextsExist) {
         EXPECT_FALSE(SplitsAWord(TicketText(cut.id), cut.shown)) << CStringToUtf8(TicketText(cut.id));
     for (UINT id : {23711u, 23714u, 61533u, 61539u, 61542u, 61545u, 7072u, 43141u})
         EXPECT_FALSE(TicketText(id).IsEmpty()) << id;
+}
+
+// The stop-level dialog's success heading is a whole text of each language, never a cut of the failure text.
+TEST_P(TicketTextsTest, StopLevelSuccessHeadingIsItsLanguagesOwnText) {
+    const char* const headings[] = {"止损止盈设置成功", "止損止盈設定成功", "Stop levels set"};
+    EXPECT_EQ(CStringToUtf8(CDlgSettingStopLoseWin::SuccessHeading()), headings[GetParam()]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TicketTextsTest, ::testing::Values(0, 1, 2));
