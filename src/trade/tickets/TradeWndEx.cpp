@@ -2,6 +2,7 @@
 
 #include "trade/tickets/TradeWndEx.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -696,17 +697,23 @@ void CTradeWndEx::DrawTable(CDC* pDC) {
         {{kTextLow, price(m_quote.Low()), priceColour(m_quote.Low())}, {kTextPreClose, price(preClose), figure}},
         {{kTextBuyRate, m_strBuyRate, figure}, {kTextSellRate, m_strSellRate, figure}},
     };
+    CFont* old = pDC->SelectObject(&m_fontTable);
     for (int row = 0; row < 3; ++row) {
         const int top = 168 + row * 20;
         for (int column = 0; column < 2; ++column) {
             const Cell& cell = cells[row][column];
             const int left = column == 0 ? 5 : 150;
-            // A label a little wider than its box runs on into the gap before the value rather than being cut.
-            DrawTicketLine(pDC, &m_fontTable, Text(cell.text), CRect(left, top, left + 50, top + 20), label,
+            const CString caption = Text(cell.text);
+            // A label wider than its box (English "Prev. Close", "Buy Swap") runs on rather than being cut, and
+            // its value then starts a gap after it instead of under it.
+            const int labelWidth = pDC->GetTextExtent(caption).cx;
+            DrawTicketLine(pDC, &m_fontTable, caption, CRect(left, top, left + 50, top + 20), label,
                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | DT_NOCLIP);
-            DrawTicketLine(pDC, &m_fontTable, cell.value, CRect(left + 55, top, left + 145, top + 20), cell.colour);
+            const int valueLeft = std::max(left + 55, left + labelWidth + 5);
+            DrawTicketLine(pDC, &m_fontTable, cell.value, CRect(valueLeft, top, left + 145, top + 20), cell.colour);
         }
     }
+    pDC->SelectObject(old);
 }
 
 void CTradeWndEx::DrawLotFrame(CDC* pDC) {

@@ -1,10 +1,12 @@
 // The one-click panel on a screen of its own, bound to XAUUSD (quote code XAU, lots 0.1 to 50 by 0.1, ranges
 // 30/40/20 by account type, presets 0.5 and 2): product defaults from OrderInfo.ini, preset captions, clicks and
 // double clicks by trade mode, the mode toggle with the disclaimer, the lot spin, the range clamp, the price
-// buttons' captions and faces, and the panel as pictures in both themes.
+// buttons' captions and faces, and the panel as pictures in both themes (a dated contract in English too).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/IniFile.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
+#include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -94,9 +97,9 @@ protected:
         host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, kWidth, kHeight));
         panel.SetProduct(Code());
     }
-    static void Quote(float buy, float sell, float last, float preClose) {
+    static void Quote(float buy, float sell, float last, float preClose, int code = Code()) {
         wire::FeedQuote q;
-        q.nCodeId = Code();
+        q.nCodeId = code;
         q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
         q.fPreClose = preClose;
         q.fOpen = preClose;
@@ -109,7 +112,7 @@ protected:
         q.fBuy = buy;
         q.fSell = sell;
         q.nTime = 1'699'833'600;
-        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(Code(), q, SAVE_MARKET_LISTED));
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(code, q, SAVE_MARKET_LISTED));
     }
     static CString Text(const CWnd& wnd) {
         CString t;
@@ -445,6 +448,99 @@ TEST_F(TradeWndExTest, ThePanelAsPicturesByModeThemeAndDirection) {
     }
     config->m_nStyle = style;
     colours->m_nTheme = theme;
+}
+
+// The platform's dated oil contract (USOil2703 on USOil's quote code 301, type 2, ending 2027-02-19 19:30 UTC) in
+// English: the title is the code the contract-name formatter leaves as it is, centred, not the dictionary's Chinese
+// name; the table's long English labels end before their values; the expiry row shows the contract's end.
+TEST_F(TradeWndExTest, TheDatedContractInEnglishAsPicturesInBothThemes) {
+    UseProgramTexts(2);
+    CConfig* config = CConfig::GetInstance();
+    CColorManager* colours = CColorManager::GetInstance();
+    const int style = config->m_nStyle;
+    const int theme = colours->m_nTheme;
+    const int code = CodeIdOf("301");
+    constexpr int kDatedHeight = 250;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        config->m_nStyle = white;
+        colours->m_nTheme = white;
+        ResetTradeSide();
+        ZEP4_DATA_SYMBOL oil = MakeSymbol(7, u"USOil2703", u"301", 2);
+        oil.minVolume = 0.01;
+        oil.volumeStep = 0.01;
+        oil.maxVolume = 50;
+        oil.entries = {0.01, 0.1, 0.5, 1, 5};
+        oil.type = 2;
+        oil.starttime = 1'767'571'200; // 2026-01-05 00:00 UTC
+        oil.endtime = 1'803'065'400;   // 2027-02-19 19:30 UTC
+        AddProduct(oil);
+        AddDictSymbol(code, u"301", 2, 1, u"美国原油");
+        HostedScreen host(kWidth, kDatedHeight);
+        CTradeWndEx panel;
+        host.screen.AddWnd(&panel, nullptr, TRUE, CRect(0, 0, kWidth, kDatedHeight));
+        Quote(71.45f, 71.40f, 71.40f, 70.90f, code);
+        panel.SetProduct(code);
+        panel.UpdateProductInfo(1);
+        panel.ApplyPresetImages();
+        host.screen.InvalidateWnd(0, nullptr, nullptr);
+        host.Paint();
+        ASSERT_FALSE(
+            SaveWindow(host.parent, white ? "oneclick-panel-white-dated-english" : "oneclick-panel-dark-dated-english")
+                .empty());
+
+        // The title: "301" in the title colour, centred in the band above the quote line.
+        int left = kWidth, right = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (host.LayerPixel(0, x, y) == colours->GetColor(158)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LT(left, right);
+        EXPECT_LT(right - left, 60) << "three digits, not the four characters of the Chinese name";
+        EXPECT_LE(std::abs(left - (kWidth - 1 - right)), 3) << left << " " << right;
+
+        const COLORREF label = colours->GetColor(159);
+        EXPECT_EQ(panel.m_strExpiry, FormatServerTime(oil.endtime));
+        EXPECT_GT(InkCount(host, CRect(5, 228, 75, 248), label), 0);   // "到期时间"
+        EXPECT_GT(InkCount(host, CRect(80, 228, 355, 248), label), 0); // the end time
+        EXPECT_EQ(InkCount(host, CRect(0, 248, kWidth, kDatedHeight), label), 0);
+        // The English labels wider than their boxes (Prev. Close, Buy Swap, Sell Swap) run on past them, then a
+        // gap, then the value, which ends inside its box. (In the white theme label and value share one colour.)
+        const COLORREF figure = colours->GetColor(161);
+        const struct {
+            int row, left;
+        } wide[] = {{1, 150}, {2, 5}, {2, 150}};
+        for (const auto& cell : wide) {
+            SCOPED_TRACE(std::to_string(cell.row) + " " + std::to_string(cell.left));
+            const int top = 168 + cell.row * 20;
+            auto inked = [&](int x) {
+                for (int y = top; y < top + 20; ++y)
+                    if (host.LayerPixel(0, x, y) == label || host.LayerPixel(0, x, y) == figure)
+                        return true;
+                return false;
+            };
+            const int end = cell.left + 145;
+            EXPECT_TRUE(inked(cell.left + 52));
+            int gap = -1;
+            for (int x = cell.left + 52, blank = 0; x < end && gap < 0; ++x) {
+                blank = inked(x) ? 0 : blank + 1;
+                if (blank == 4)
+                    gap = x;
+            }
+            ASSERT_GT(gap, 0) << "the label runs into its value";
+            bool value = false;
+            for (int x = gap; x < end; ++x)
+                value = value || inked(x);
+            EXPECT_TRUE(value);
+            for (int x = end - 3; x < end; ++x) // the value ended inside its box
+                EXPECT_FALSE(inked(x)) << x;
+        }
+    }
+    config->m_nStyle = style;
+    colours->m_nTheme = theme;
+    UseProgramTexts();
 }
 
 } // namespace
