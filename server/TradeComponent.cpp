@@ -37,6 +37,7 @@ Json::Value PositionJson(const TradePosition& p) {
                    {"dir", p.dir},
                    {"volume", p.volume},
                    {"open_price", p.openPrice},
+                   {"open_time", Json::Int64(p.openTime)},
                    {"stop_loss", p.stopLoss},
                    {"take_profit", p.takeProfit},
                    {"swap", p.swap},
@@ -55,12 +56,18 @@ Json::Value OrderJson(const TradeOrder& o) {
 Json::Value DealJson(const TradeDeal& d) {
     return Object({{"id", Json::Int64(d.id)},
                    {"position_id", Json::Int64(d.positionId)},
+                   {"order_id", Json::Int64(d.orderId)},
                    {"symbol", d.symbol},
                    {"dir", d.dir},
                    {"reason", d.reason},
                    {"volume", d.volume},
                    {"price", d.price},
-                   {"profit", d.profit}});
+                   {"time", Json::Int64(d.time)},
+                   {"open_price", d.openPrice},
+                   {"open_time", Json::Int64(d.openTime)},
+                   {"profit", d.profit},
+                   {"swap", d.swap},
+                   {"commission", d.commission}});
 }
 
 } // namespace
