@@ -2,6 +2,7 @@
 // mouse, the input page with the estimated profits, the success, failure and time-out pages, language and skin.
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/Config.h"
 #include "marketdata/ServerClock.h"
@@ -25,6 +26,7 @@ constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
 constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kResultShift = 110;
+constexpr int kResultMargin = 10; // the result rows end this far inside the window
 constexpr int kLongReason = 15; // a longer reason starts further left
 constexpr UINT kSuccessHeading = 64742;
 
@@ -203,10 +205,28 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
         auto level = [&](double v) {
             return v > -0.001 && v < 0.001 ? m_strNotSet : CBullionTradeWnd::FormatPrice(v, m_nDigits);
         };
-        DrawText16(pDC, TicketText(30015) + u"：", Shifted(CRect(30, 112, 80, 132), kResultShift, 0), text);
-        DrawText16(pDC, level(m_pos.stoploss), Shifted(CRect(80, 112, 150, 132), kResultShift, 0), text);
-        DrawText16(pDC, TicketText(30018) + u"：", Shifted(CRect(160, 112, 210, 132), kResultShift, 0), text);
-        DrawText16(pDC, level(m_pos.takeprofit), Shifted(CRect(210, 112, 280, 132), kResultShift, 0), text);
+        // Each piece in its box, or a gap after the piece before when that ran longer (the English labels would
+        // otherwise be cut to "St..."); a row too long for the window moves left to end inside it.
+        CFont* old = pDC->SelectObject(&m_fontBold);
+        const struct {
+            CString text;
+            int left, right, gap;
+        } pieces[] = {{TicketText(30015) + u"：", 30, 80, 2},
+                      {level(m_pos.stoploss), 80, 150, 10},
+                      {TicketText(30018) + u"：", 160, 210, 2},
+                      {level(m_pos.takeprofit), 210, 280, 0}};
+        CRect boxes[std::size(pieces)];
+        int next = 0;
+        for (std::size_t i = 0; i < std::size(pieces); ++i) {
+            const int width = pDC->GetTextExtent(pieces[i].text).cx;
+            const int start = std::max(pieces[i].left, next);
+            boxes[i] = CRect(start, 112, std::max(pieces[i].right, start + width), 132);
+            next = start + width + pieces[i].gap;
+        }
+        const int shift = std::max(0, std::min(kResultShift, static_cast<int>(rc.right) - kResultMargin - next));
+        for (std::size_t i = 0; i < std::size(pieces); ++i)
+            DrawText16(pDC, pieces[i].text, Shifted(boxes[i], shift, 0), text);
+        pDC->SelectObject(old);
         return;
     }
     CFont* old = pDC->SelectObject(&m_fontBold);

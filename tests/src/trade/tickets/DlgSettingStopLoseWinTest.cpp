@@ -378,4 +378,28 @@ TEST_F(DlgSettingStopLoseWinTest, PicturesOfThePages) {
     colours->m_nTheme = theme;
 }
 
+// The success page in English: the language's own heading, whole, right of the icon, and the levels' labels whole.
+TEST_F(DlgSettingStopLoseWinTest, TheSuccessPageInEnglish) {
+    UseProgramTexts(2);
+    m_dlg.UpdateLang();
+    Push(1930.40, 1930.00);
+    Open(1, 1925, 1935);
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+    ASSERT_TRUE(Submit().empty());
+    _st_Data2_Pos pos;
+    pos.posid = 501;
+    pos.stoploss = 1926.0;
+    pos.takeprofit = 1935.0;
+    m_dlg.OnSetAnswer(&pos, 0);
+    ASSERT_FALSE(SaveWindow(m_dlg, "sltp-success-english").empty());
+    const COLORREF text = CColorManager::GetInstance()->GetColor(112);
+    EXPECT_TRUE(HasColour(m_dlg, CRect(180, 42, 290, 62), text));
+    EXPECT_FALSE(HasColour(m_dlg, CRect(310, 42, 460, 62), text)); // "Stop levels set" ends well inside
+    // The levels' labels whole ("Stop Loss：", "Take Profit："), each value after its label: the row runs on past
+    // the boxes the Chinese labels fill, ending just inside the window.
+    EXPECT_TRUE(HasColour(m_dlg, CRect(420, 112, 450, 132), text));
+    EXPECT_FALSE(HasColour(m_dlg, CRect(451, 112, 460, 132), text));
+    UseProgramTexts();
+}
+
 } // namespace
