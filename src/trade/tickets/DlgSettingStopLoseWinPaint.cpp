@@ -27,7 +27,7 @@ constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kResultShift = 110;
 constexpr int kResultMargin = 10; // the result rows end this far inside the window
-constexpr int kLongReason = 15; // a longer reason starts further left
+constexpr int kLongReason = 15;   // a longer reason starts further left
 constexpr UINT kSuccessHeading = 64742;
 
 COLORREF Theme(int entry) {

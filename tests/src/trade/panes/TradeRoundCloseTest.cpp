@@ -277,11 +277,12 @@ protected:
             sum.first += o["volume"].asDouble();
             ++sum.second;
         }
-        compare("pending orders", expected, Rows(pane->m_gridGuaDan, {ORDER_ID, ORDER_PRODUCT, ORDER_DIRECTION, ORDER_LOTS, ORDER_PRICE}),
-                false);
+        compare("pending orders", expected,
+                Rows(pane->m_gridGuaDan, {ORDER_ID, ORDER_PRODUCT, ORDER_DIRECTION, ORDER_LOTS, ORDER_PRICE}), false);
         expected.clear();
         for (const auto& [dir, sum] : orderSums)
-            expected.push_back(Join({name, dir == kSell ? "卖出" : "买入", Money(sum.first), std::to_string(sum.second)}));
+            expected.push_back(
+                Join({name, dir == kSell ? "卖出" : "买入", Money(sum.first), std::to_string(sum.second)}));
         compare("pending-order summary", expected, Rows(pane->m_gridDetail[DETAIL_ORDERS], {0, 1, 2, 3}), false);
 
         // Today's deals and closed profits, newest first, with their summaries.
@@ -297,11 +298,11 @@ protected:
             const bool opening = IsOpening(reason);
             const int shownSide = opening ? dir : (dir == kBuy ? kSell : kBuy);
             const std::int64_t order = d["order_id"].asInt64();
-            deals[d["id"].asInt64()] = Join(
-                {std::to_string(d["id"].asInt64()), order ? std::to_string(order) : "", listedName, ReasonText(reason),
-                 opening ? Utf8(PaneText(7600)) : "平", Side(shownSide), Money(d["volume"].asDouble()),
-                 Money(d["commission"].asDouble()), Money(d["price"].asDouble()), Time(d["time"]),
-                 reason == 64 ? Utf8(PaneText(15087)) : ""});
+            deals[d["id"].asInt64()] =
+                Join({std::to_string(d["id"].asInt64()), order ? std::to_string(order) : "", listedName,
+                      ReasonText(reason), opening ? Utf8(PaneText(7600)) : "平", Side(shownSide),
+                      Money(d["volume"].asDouble()), Money(d["commission"].asDouble()), Money(d["price"].asDouble()),
+                      Time(d["time"]), reason == 64 ? Utf8(PaneText(15087)) : ""});
             dealLots[shownSide] += d["volume"].asDouble();
             if (opening)
                 continue;
@@ -332,14 +333,14 @@ protected:
         for (const auto& [id, row] : closes)
             expected.push_back(row);
         compare("today's closed profit", expected,
-                Rows(pane->m_gridTodayWin, {WIN_PRODUCT, WIN_DIRECTION, WIN_LOTS, WIN_OPEN, WIN_CLOSE, WIN_SWAP,
-                                            WIN_COMMISSION, WIN_PROFIT, WIN_DEAL, WIN_POSITION, WIN_OPENTIME,
-                                            WIN_CLOSETIME}),
+                Rows(pane->m_gridTodayWin,
+                     {WIN_PRODUCT, WIN_DIRECTION, WIN_LOTS, WIN_OPEN, WIN_CLOSE, WIN_SWAP, WIN_COMMISSION, WIN_PROFIT,
+                      WIN_DEAL, WIN_POSITION, WIN_OPENTIME, WIN_CLOSETIME}),
                 true);
         expected.clear();
         for (const auto& [dir, sum] : closed)
-            expected.push_back(Join({name, Side(dir), Money(sum.lots), Money(sum.swap), Money(sum.commission),
-                                     Money(sum.profit)}));
+            expected.push_back(
+                Join({name, Side(dir), Money(sum.lots), Money(sum.swap), Money(sum.commission), Money(sum.profit)}));
         if (!closed.empty()) // the total row stays last
             expected.push_back(Join({Utf8(PaneText(31396)), "", Money(total.lots), Money(total.swap),
                                      Money(total.commission), Money(total.profit)}));
@@ -370,16 +371,16 @@ protected:
         const double stopOut = account["stopout_amount"].asDouble();
         const std::string stopOutText = std::fabs(stopOut) < 0.005 ? "---" : Money(stopOut);
         compare("account strip",
-                {Money(balance), Money(equity), stopOutText, Money(margin),
-                 Money(account["free_margin"].asDouble()), Money(equity - balance), level},
+                {Money(balance), Money(equity), stopOutText, Money(margin), Money(account["free_margin"].asDouble()),
+                 Money(equity - balance), level},
                 {Utf8(pane->m_strAccountValue[2]), Utf8(pane->m_strAccountValue[3]), Utf8(pane->m_strAccountValue[4]),
                  Utf8(pane->m_strAccountValue[5]), Utf8(pane->m_strAccountValue[6]), Utf8(pane->m_strAccountValue[7]),
                  Utf8(pane->m_strAccountValue[8])},
                 true);
         CGridCtrl& cells = panel->m_gridSummary;
         compare("account panel",
-                {Money(balance), Money(equity), Money(margin), stopOutText,
-                 Money(account["free_margin"].asDouble()), Money(equity - balance), level},
+                {Money(balance), Money(equity), Money(margin), stopOutText, Money(account["free_margin"].asDouble()),
+                 Money(equity - balance), level},
                 {Utf8(cells.GetItemText(1, 3)), Utf8(cells.GetItemText(2, 1)), Utf8(cells.GetItemText(2, 3)),
                  Utf8(cells.GetItemText(3, 1)), Utf8(cells.GetItemText(3, 3)), Utf8(cells.GetItemText(4, 1)),
                  Utf8(cells.GetItemText(4, 3))},

@@ -509,9 +509,7 @@ TEST_F(TradeWndExTest, TheDatedContractInEnglishAsPicturesInBothThemes) {
         // The English labels wider than their boxes (Prev. Close, Buy Swap, Sell Swap) run on past them, then a
         // gap, then the value, which ends inside its box. (In the white theme label and value share one colour.)
         const COLORREF figure = colours->GetColor(161);
-        const struct {
-            int row, left;
-        } wide[] = {{1, 150}, {2, 5}, {2, 150}};
+        const struct { int row, left; } wide[] = {{1, 150}, {2, 5}, {2, 150}};
         for (const auto& cell : wide) {
             SCOPED_TRACE(std::to_string(cell.row) + " " + std::to_string(cell.left));
             const int top = 168 + cell.row * 20;
