@@ -147,6 +147,17 @@ bool CheckMarginWarning(double warnAmount, double equity, bool& latch) {
     return false;
 }
 
+bool AccountFiguresHidden() {
+    static CString s_strReadFrom; // the setting file the habits copy was last read from
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const CString file = habit->SettingFile();
+    if (file != s_strReadFrom) {
+        s_strReadFrom = file;
+        habit->m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0 ? 1 : 0;
+    }
+    return habit->m_bAccountHide != 0;
+}
+
 UINT TradeStatusText(int enable, int state) {
     if (enable == 1) {
         if (state == 0 || state == 2)

@@ -51,6 +51,11 @@ CString MaskAccountName(const CString& loginName, const CString& bracket);
 // clears the latch. True when the warning was given by this call.
 bool CheckMarginWarning(double warnAmount, double equity, bool& latch);
 
+// [IndentInfo] AccountHide of the user's setting.ini (masked figures) as the habits object holds it, and the habits
+// copy set from it. Every writer of the setting updates the copy with the file, so the file is read only when the
+// user, and with it the setting file, changed since the last read: the quote pushes never touch the disk.
+bool AccountFiguresHidden();
+
 // The text number that says why a symbol is not tradable, by its Enable flag and trade state.
 UINT TradeStatusText(int enable, int state);
 // A text of the language library by number (the language in force).

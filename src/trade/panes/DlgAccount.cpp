@@ -8,9 +8,9 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
+#include "trade/panes/KeptMemDC.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
-#include "ui/skin/MemDCLy.h"
 
 namespace {
 constexpr int kRows = 5, kCols = 4;
@@ -111,7 +111,7 @@ void CDlgAccount::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    CMemDCLy mem(&dc, client);
+    CKeptMemDC mem(&dc, client, m_bmpPaint, m_sizePaint);
     mem.FillSolidRect(client, Theme(kDialogBack));
     CPen pen(PS_SOLID, 1, kSeparator);
     CPen* old = mem.SelectObject(&pen);

@@ -32,6 +32,9 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
 
 private:
+    CBitmap m_bmpPaint; // the paint's back buffer, kept between paints
+    CSize m_sizePaint{0, 0};
+
     void PlaceGrid();
     void SetCell(int row, int col, const CString& text);
 };

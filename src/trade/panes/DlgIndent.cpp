@@ -6,7 +6,6 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/UserUsageHabit.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
 #include "textres/TextRes.h"
@@ -152,10 +151,7 @@ void CDlgIndent::LayoutTabCaptions() {
 
 void CDlgIndent::UpdateAccountStrip() {
     CTradeData* store = CTradeData::GetInstance();
-    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-    const int hide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0);
-    habit->m_bAccountHide = hide != 0 ? 1 : 0;
-    m_bAccountHide = hide != 0;
+    m_bAccountHide = AccountFiguresHidden() ? TRUE : FALSE;
     const bool bShown = FiguresShown();
 
     const ZEP4_ACCOUNT_INFO& account = store->GetAccount();

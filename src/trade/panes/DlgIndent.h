@@ -5,10 +5,11 @@
 // beside the account column, and four detail grids (holding, pending-order, deal and closed-profit summaries).
 //
 // Rows and what they hold: a positions row keeps the address of the store's position object in column 11 and its
-// id text there; a pending-order row the address of the store's order in column 0 and its id in column 9. Those
-// addresses are only compared, never followed: every operation reaches the record through the store by the row's
-// id (CTradeData::FindPositionObject, FindOrder, the deal list), so a row never reads a dropped record. The summary
-// grids' rows own a heap record in column 0 (the row is its owner; it is released whenever the row is deleted).
+// id text there; a pending-order row the address of the store's order in column 0 and its id in column 9. An
+// operation reaches the record through the store by the row's id (CTradeData::FindPositionObject, FindOrder, the
+// deal list); the quote push follows a row's address only while the store holds that address under the row's id.
+// So a row never reads a dropped record. The summary grids' rows own a heap record in column 0 (the row is its
+// owner; it is released whenever the row is deleted).
 //
 // Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
 
@@ -270,6 +271,8 @@ public:
     CString m_strCloseModeCaption;
     CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons
     CBitmap m_bmpBack;   // bitmap 1671, the grids' mouse-over picture in the black theme
+    CBitmap m_bmpPaint;  // the paint's back buffer, kept between paints
+    CSize m_sizePaint{0, 0};
     CFont m_fontTabBold;
     CFont m_fontButton;
     CFont m_fontTab;

@@ -13,12 +13,12 @@
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/KeptMemDC.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/PaneManager.h"
 #include "ui/frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
-#include "ui/skin/MemDCLy.h"
 
 using namespace IndentColumns;
 
@@ -370,7 +370,7 @@ void CDlgIndent::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    CMemDCLy mem(&dc, client);
+    CKeptMemDC mem(&dc, client, m_bmpPaint, m_sizePaint);
     const int W = client.Width(), H = client.Height();
     mem.FillSolidRect(client, Theme(kPaneBack));
     const CRect& first = m_rcTabs[0];

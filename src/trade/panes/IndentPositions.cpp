@@ -1,7 +1,11 @@
 // The positions page of the trade-list pane: a row per open position, repriced by every quote push, with the
 // stop levels and the pending orders' prices marked when the market comes within 20 points of them.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
@@ -79,6 +83,12 @@ bool LookUpPrices(const std::string& code, const TradeProduct* product, double& 
     return true;
 }
 
+// Whether the record's symbol is the code (the symbol field read up to its terminator, never past it).
+bool SymbolIs(const ZEP4_CHICANG_INDENT& record, const std::string& code) {
+    const char* text = record.symbol.c_str();
+    return std::string_view(text, ::strnlen(text, record.symbol.Capacity())) == code;
+}
+
 COLORREF DifferenceColor(double difference, int digits) {
     if (PriceEquals(digits, difference, 0))
         return FlatColor();
@@ -126,7 +136,9 @@ void CDlgIndent::InsertChiCangList(ZEP4_CHICANG_INDENT* record) {
         return;
     for (int r = 1; r < m_gridChiCang.GetRowCount(); ++r) {
         if (m_gridChiCang.GetItemText(r, POS_ID) == record->strPosId) {
-            // Listed already (a list reply and an add both brought it): refreshed, never doubled.
+            // Listed already (a list reply and an add both brought it): refreshed, never doubled, and pointed at the
+            // record the store holds now.
+            m_gridChiCang.SetItemData(r, POS_ID, reinterpret_cast<LPARAM>(record));
             UpdateChiCangList(record, r, 0, false);
             return;
         }
@@ -307,16 +319,31 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
 void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::string code) {
     if (!quote)
         return;
+    // A row's record is the item data of its id column, taken as it stands while the store holds that address
+    // under the row's id: no lookup by text for each row of every push. A row whose record the store replaced
+    // (a new list brought the same id) is pointed at the new one; a row whose record is gone is left alone.
+    CTradeData* store = CTradeData::GetInstance();
+    std::vector<const ZEP4_CHICANG_INDENT*> live;
+    live.reserve(store->GetPositionRows().size());
+    for (const auto& [id, record] : store->GetPositionRows())
+        live.push_back(record.get());
+    std::sort(live.begin(), live.end());
     m_gridChiCang.SetRedraw(FALSE, FALSE);
     bool bUpdated = false;
     m_nChangedPositionColumns = 0;
     ++s_nQuotePushDepth;
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
-        ZEP4_CHICANG_INDENT* stored = PositionOfRow(row);
+        auto* stored = reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(row, POS_ID));
         if (!stored)
             continue;
-        const bool bOwnCode = stored->symbol.Get() == code;
-        if (bOwnCode) {
+        if (!std::binary_search(live.begin(), live.end(), stored) ||
+            stored->strPosId != m_gridChiCang.GetItemText(row, POS_ID)) {
+            stored = PositionOfRow(row);
+            if (!stored)
+                continue;
+            m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(stored));
+        }
+        if (SymbolIs(*stored, code)) {
             ApplyQuoteToPositionRow(quote, stored, row);
             bUpdated = true;
         } else if (static_cast<int>(stored->convcodeid) == quoteId) {

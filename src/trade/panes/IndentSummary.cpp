@@ -25,6 +25,18 @@ constexpr int kAutoSizeExtra = 20;
 constexpr UINT kTotalText = 31396;
 constexpr double kLotsFloor = 0.000001;
 const char kTotalSymbol[] = "all";
+// The holding grid's columns (bit c for column c) whose widths may have changed since the refresh began: a changed
+// text marks its column, a row added or deleted every column (interface thread only).
+std::uint64_t s_nHoldingColumnsToSize = 0;
+constexpr std::uint64_t kAllColumns = ~std::uint64_t{0};
+
+// A holding cell's text; a change marks its column for sizing.
+void SetHoldingText(CtrlDll::CGridCtrl2& grid, int row, int col, const CString& text) {
+    if (grid.GetItemText(row, col) == text)
+        return;
+    grid.SetItemText(row, col, text);
+    s_nHoldingColumnsToSize |= std::uint64_t{1} << col;
+}
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -53,6 +65,8 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
     CTradeData* store = CTradeData::GetInstance();
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_HOLDING];
     const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(symbol));
+    s_nHoldingColumnsToSize = 0;
+    const int rowsBefore = grid.GetRowCount();
     if (product && !product->positions.empty()) {
         double buyLots = 0, buyAverage = 0, buyProfit = 0, sellLots = 0, sellAverage = 0, sellProfit = 0;
         if (const HoldingEntry* holding = store->FindHolding(symbol)) {
@@ -87,9 +101,9 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
         const HoldingRowKey* key = KeyOf(grid, last);
         if (key && key->symbol == kTotalSymbol) {
             const double total = store->m_dTotalFloatProfit;
-            grid.SetItemText(last, 4, TruncCentsText(total));
+            SetHoldingText(grid, last, 4, TruncCentsText(total));
             grid.SetItemFgColour(last, 4, GetUpDownColor(total));
-            grid.SetItemText(last, 2, Format2(store->GetTotalHoldingVolume()));
+            SetHoldingText(grid, last, 2, Format2(store->GetTotalHoldingVolume()));
             for (int col = 0; col < grid.GetColumnCount(); ++col)
                 grid.SetItemBkColour(last, col, Theme(kRowBack));
         } else {
@@ -98,6 +112,7 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             StyleRow(grid, row, kTotalRowHeight);
             grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(totalKey));
             grid.SetItemText(row, 0, PaneText(kTotalText));
+            s_nHoldingColumnsToSize = kAllColumns;
         }
     }
     for (int row = 1; row < grid.GetRowCount(); ++row)
@@ -106,7 +121,11 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
         }
     grid.SetRedraw(TRUE, FALSE);
-    grid.AutoSizeColumns(0, kAutoSizeExtra);
+    // Only the columns whose texts changed are sized again (every column once rows came or went): a column's width
+    // follows from its own cells, so the others keep the width a sizing of every column would give them.
+    if (grid.GetRowCount() != rowsBefore)
+        s_nHoldingColumnsToSize = kAllColumns;
+    grid.AutoSizeColumns(0, kAutoSizeExtra, s_nHoldingColumnsToSize);
     if (grid.GetSafeHwnd())
         grid.Invalidate();
 }
@@ -128,10 +147,11 @@ void CDlgIndent::UpdateHoldingSideRow(bool buy, double lots, double average, dou
     if (found > 0) {
         if (lots == 0.0) {
             DeleteDetailRow(DETAIL_HOLDING, found);
+            s_nHoldingColumnsToSize = kAllColumns;
         } else {
-            grid.SetItemText(found, 2, Format2(lots));
-            grid.SetItemText(found, 3, FormatFloatOrZero(digits, average));
-            grid.SetItemText(found, 4, Format2(RoundCents(profit)));
+            SetHoldingText(grid, found, 2, Format2(lots));
+            SetHoldingText(grid, found, 3, FormatFloatOrZero(digits, average));
+            SetHoldingText(grid, found, 4, Format2(RoundCents(profit)));
             grid.SetItemFgColour(found, 4, GetUpDownColor(profit));
         }
     } else if (lots > 0.0) {
@@ -146,6 +166,7 @@ void CDlgIndent::UpdateHoldingSideRow(bool buy, double lots, double average, dou
         grid.SetItemText(row, 3, CBullionTradeWnd::FormatPrice(average, digits));
         grid.SetItemText(row, 4, Format2(RoundCents(profit)));
         grid.SetItemFgColour(row, 4, GetUpDownColor(profit));
+        s_nHoldingColumnsToSize = kAllColumns;
     }
 }
 

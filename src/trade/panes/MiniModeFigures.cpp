@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/LogWriter.h"
-#include "core/UserUsageHabit.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/State.h"
@@ -57,9 +56,7 @@ CString MarginRatioText(double equity, double margin) {
 } // namespace
 
 void CDlgMiniMode::RefreshAccountInfo() {
-    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-    m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0;
-    habit->m_bAccountHide = m_bAccountHide ? 1 : 0;
+    m_bAccountHide = AccountFiguresHidden() ? TRUE : FALSE;
 
     const bool ready = FiguresReady();
     CTradeData* store = CTradeData::GetInstance();

@@ -36,6 +36,7 @@ protected:
         WriteGoFront(0);
         CState::GetInstance()->m_bVisitorLogin = 0;
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         CUserUsageHabit::GetInstance()->m_nTheme = 1;
         pane.m_fnAccountCenterMenu = [this](const CString& caption) { centreCalls.push_back(caption); };
         pane.m_fnExternalLink = [this] { ++externalCalls; };
@@ -46,6 +47,7 @@ protected:
     void TearDown() override {
         pane.DestroyWindow();
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         CUserUsageHabit::GetInstance()->m_nTheme = 0;
         CState::GetInstance()->m_bVisitorLogin = 0;
         ResetTradeSide();

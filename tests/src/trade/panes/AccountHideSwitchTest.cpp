@@ -7,6 +7,7 @@
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
+#include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
@@ -30,6 +31,7 @@ protected:
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CState::GetInstance()->m_bVisitorLogin = 0;
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         CUserUsageHabit::GetInstance()->m_nTheme = 1;
         ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
         pane.SetWindowPos(nullptr, 0, 0, 1200, 320, SWP_NOZORDER);
@@ -38,6 +40,7 @@ protected:
     void TearDown() override {
         pane.DestroyWindow();
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         CUserUsageHabit::GetInstance()->m_nTheme = 0;
         CState::GetInstance()->m_bVisitorLogin = 0;
         CState::GetInstance()->m_nTradeLoginFlag = 0;
@@ -99,6 +102,28 @@ TEST_F(AccountHideSwitchTest, ClicksToggleTheFiguresAndTheSetting) {
     EXPECT_EQ(deposit.left, rc.left);
     EXPECT_EQ(count(CRect(0, 0, rc.left - 2, height), 0x2B3A4A), 0);
     EXPECT_EQ(count(CRect(rc.left, deposit.bottom + 2, 240, height), 0x2B3A4A), 0);
+}
+
+// The strip keeps the setting in the habits object's copy and reads the file again only for another user: after a
+// change of login, that user's own setting masks the figures or shows them.
+TEST_F(AccountHideSwitchTest, AnotherUsersSettingIsReadWhenTheUserChanges) {
+    CConfig* config = CConfig::GetInstance();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const CString user = config->m_strLoginAccount;
+    pane.UpdateAccountStrip();
+    EXPECT_FALSE(pane.m_bAccountHide);
+
+    config->m_strLoginAccount = u"31000002";
+    habit->SetSettingInt(u"IndentInfo", u"AccountHide", 1); // that user's file, as an earlier run left it
+    pane.UpdateAccountStrip();
+    EXPECT_TRUE(pane.m_bAccountHide);
+    EXPECT_EQ(habit->m_bAccountHide, 1);
+    habit->SetSettingInt(u"IndentInfo", u"AccountHide", 0); // left as other tests expect it
+
+    config->m_strLoginAccount = user;
+    pane.UpdateAccountStrip();
+    EXPECT_FALSE(pane.m_bAccountHide);
+    EXPECT_EQ(habit->m_bAccountHide, 0);
 }
 
 } // namespace

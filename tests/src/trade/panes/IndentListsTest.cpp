@@ -182,6 +182,81 @@ TEST_F(IndentListsTest, APushLeavesTheWidthsASizingOfEveryColumnGives) {
     EXPECT_EQ(pane.m_gridChiCang.GetItemText(1, POS_PROFIT), CString(u"2000000000.00"));
 }
 
+// A push reaches each row's record by the row's address while the store holds it under the row's id: a record the
+// store replaced under the same id (a new login's list) is followed, one it dropped is never read.
+TEST_F(IndentListsTest, APushFollowsARecordTheStoreReplacedAndLeavesADroppedOneAlone) {
+    euro->dBuyPrice = 1.10002;
+    euro->dSellPrice = 1.10000;
+    ZEP4_CHICANG_INDENT* kept = File(u"7", "EURUSD", euro, 1, 1.0, 1.09000);
+    ZEP4_CHICANG_INDENT* dropped = File(u"8", "EURUSD", euro, 1, 2.0, 1.09000);
+    pane.InsertChiCangList(kept);
+    pane.InsertChiCangList(dropped);
+    ASSERT_EQ(pane.m_gridChiCang.GetRowCount(), 3);
+
+    // A new login: the store empties (its old records live on a while, deferred) and the lists come again.
+    Store().ClearLists();
+    euro = AddProduct(MakeSymbol(2, u"EURUSD", u"EUR", 5));
+    euro->nCodeId = static_cast<std::uint32_t>(CodeIdOf("EUR"));
+    ZEP4_CHICANG_INDENT* fresh = File(u"7", "EURUSD", euro, 1, 3.0, 1.09000);
+    fresh->floatprofit = 42.0;
+    ZEP4_CHICANG_INDENT* other = File(u"8", "EURUSD", euro, 1, 2.0, 1.09000);
+    const CString droppedId = other->strPosId;
+    ASSERT_TRUE(Store().RemovePositionObject(droppedId)); // gone at once, its row still listed
+    TicketQuote quote;
+    quote.strCode = "EURUSD";
+    quote.dBuy = 1.12347;
+    quote.dSell = 1.12345;
+    pane.OnQuoteUpdate(&quote, CodeIdOf("EUR"), "EURUSD");
+
+    const int keptRow = 2, droppedRow = 1; // the newest stands on top
+    ASSERT_EQ(pane.m_gridChiCang.GetItemText(keptRow, POS_ID), CString(u"7"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(keptRow, POS_LOTS), CString(u"3.00"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(keptRow, POS_PROFIT), CString(u"42.00"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(keptRow, POS_CURRENT), CString(u"1.12345"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemData(keptRow, POS_ID), reinterpret_cast<LPARAM>(fresh));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(droppedRow, POS_LOTS), CString(u"2.00"));
+    EXPECT_EQ(pane.m_gridChiCang.GetItemText(droppedRow, POS_CURRENT), CString(u"1.10000"));
+    EXPECT_TRUE(pane.RemoveChiCangList(&droppedId));
+}
+
+TEST_F(IndentListsTest, HoldingRefreshesLeaveTheWidthsASizingOfEveryColumnGives) {
+    const CtrlDll::CGridCtrl2& grid = pane.m_gridDetail[DETAIL_HOLDING];
+    const auto widths = [&] {
+        std::vector<int> w;
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            w.push_back(grid.GetColumnWidth(col));
+        return w;
+    };
+    ZEP4_CHICANG_INDENT* buy = File(u"20", "XAUUSD", gold, 1, 1.0, 1900.0);
+    pane.InsertChiCangList(buy);
+    // Figures that widen and narrow the columns, a side that comes and goes, the total row's profit.
+    const struct {
+        const char* name;
+        double buyProfit, sellLots, total;
+    } refreshes[] = {
+        {"first buy", 5.0, 0, 5.0},
+        {"total row filled", 5.0, 0, 5.0},
+        {"wider profit", -1234567.5, 0, -1234567.5},
+        {"a sell side", 1.0, 2.0, 3.0},
+        {"wider total only", 1.0, 2.0, 98765432.25},
+        {"the sell side gone", 1.0, 0, 1.0},
+    };
+    for (const auto& r : refreshes) {
+        SCOPED_TRACE(r.name);
+        Store().ClearOneProductInfo("XAUUSD");
+        Store().AddProductInfo({"XAUUSD", 1, 1.0, 1900.0, r.buyProfit});
+        if (r.sellLots > 0)
+            Store().AddProductInfo({"XAUUSD", 2, r.sellLots, 1901.0 * r.sellLots, 2.0});
+        Store().m_dTotalFloatProfit = r.total;
+        pane.RefreshHoldingSummary("XAUUSD");
+        const std::vector<int> afterRefresh = widths();
+        pane.m_gridDetail[DETAIL_HOLDING].AutoSizeColumns(0, 20);
+        EXPECT_EQ(afterRefresh, widths());
+    }
+    EXPECT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(2, 4), CString(u"1.00"));
+}
+
 TEST_F(IndentListsTest, StopLevelWithinTwentyPointsIsMarked) {
     gold->dBuyPrice = 1901.40;
     gold->dSellPrice = 1901.20;

@@ -65,6 +65,7 @@ protected:
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
         pane.SetWindowPos(nullptr, 0, 0, 1200, 320, SWP_NOZORDER);
         pane.ShowWindow(SW_SHOW);
@@ -135,6 +136,7 @@ TEST_F(IndentPaneTest, DockedPanePicturesInBothThemes) {
         CColorManager::GetInstance()->m_nTheme = theme;
         pane.m_bAccountHide = FALSE;
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         pane.UpdateAccountStrip();
         EXPECT_EQ(pane.m_strAccountValue[8], CString(u"500.00%"));
         for (int page = 0; page < INDENT_PAGE_COUNT; ++page) {
@@ -157,6 +159,7 @@ TEST_F(IndentPaneTest, DockedPanePicturesInBothThemes) {
 
         // Masked figures: grey ink only inside the value boxes.
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 1);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 1; // as every writer of the setting keeps it
         pane.UpdateAccountStrip();
         EXPECT_TRUE(pane.m_bAccountHide);
         const Picture masked = Take(pane, "indent-pane-theme" + std::to_string(theme) + "-masked");

@@ -59,6 +59,7 @@ protected:
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
     }
     void TearDown() override {
         if (pane.m_hWnd)

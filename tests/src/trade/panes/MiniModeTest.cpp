@@ -623,6 +623,7 @@ TEST_F(MiniWindowTest, HideAndExpandButtons) {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     // The stored value flips even when the window's flag disagrees with it.
     habit->SetSettingInt(u"IndentInfo", u"AccountHide", 1);
+    habit->m_bAccountHide = 1; // as every writer of the setting keeps it
     mini.m_bAccountHide = FALSE;
     mini.SendMessage(WM_USER + 2104, 0, 0);
     EXPECT_FALSE(mini.m_bAccountHide);
@@ -704,6 +705,7 @@ TEST_F(MiniWindowTest, PicturesInBothThemes) {
         CConfig::GetInstance()->m_nStyle = theme;
         mini.ApplySkin();
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 0);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 0; // as every writer of the setting keeps it
         mini.RefreshAccountInfo();
         CDlgMiniMode::ShowMiniMode(TRUE);
         mini.UpdateProductRow(1, Record(gold.code, 2000.5f, 2000.6f)); // the sell price rises
@@ -721,6 +723,7 @@ TEST_F(MiniWindowTest, PicturesInBothThemes) {
         EXPECT_GT(expanded.Count(CRect(93, 33 + 48, 213, 33 + 72), Theme(173)), 0); // the net value falls
 
         CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"AccountHide", 1);
+        CUserUsageHabit::GetInstance()->m_bAccountHide = 1; // as every writer of the setting keeps it
         mini.RefreshAccountInfo();
         const Picture masked = Take(mini, "mini-masked" + suffix);
         const COLORREF grey = RGB(153, 153, 153);
