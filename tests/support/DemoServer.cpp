@@ -114,7 +114,7 @@ bool DemoServer::Start(std::string* error) {
     const std::filesystem::path portsFile = m_root / "ports.json";
     std::error_code ec;
     std::filesystem::remove(portsFile, ec);
-    std::vector<std::string> args = {"--ports",      "auto",       "--data", m_dataDir.string(), "--ports-file",
+    std::vector<std::string> args = {"--ports",      m_portsArg,   "--data", m_dataDir.string(), "--ports-file",
                                      portsFile.string(), "--test-hooks", "--seed", std::to_string(m_options.seed),
                                      "--log-level",  "4"};
     if (m_options.virtualClock) {
@@ -205,6 +205,25 @@ void DemoServer::Kill() {
     kill(m_pid, SIGKILL);
     WaitFor(m_pid, 5000);
     m_pid = -1;
+}
+
+bool DemoServer::Restart(const std::string& start, std::string* error) {
+    if (m_pid > 0) {
+        if (error)
+            *error = "tessera-server still runs";
+        return false;
+    }
+    const std::filesystem::path samePorts = m_root / "first-ports.json";
+    if (m_portsArg == "auto") {
+        Json::Value ports(Json::objectValue);
+        for (const auto& [name, port] : m_ports)
+            ports[name] = port;
+        std::ofstream(samePorts, std::ios::binary | std::ios::trunc) << ports;
+        m_portsArg = samePorts.string();
+    }
+    if (!start.empty())
+        m_options.start = start;
+    return Start(error);
 }
 
 std::string DemoServer::StandardError() const {

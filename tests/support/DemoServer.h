@@ -53,6 +53,9 @@ public:
     int Stop();
     // SIGKILL without any check (to leave a database as a crash leaves it).
     void Kill();
+    // After a Stop or Kill: the server again on the same data folder and the same ports, its virtual clock from
+    // start (a UTC time or seconds, as --start takes it; empty: the first start's). Waits as Start does.
+    bool Restart(const std::string& start, std::string* error = nullptr);
 
     std::string StandardError() const;
 
@@ -65,6 +68,7 @@ private:
     std::filesystem::path m_root;    // temporary folder owned by this object
     std::filesystem::path m_dataDir;
     std::map<std::string, int> m_ports;
+    std::string m_portsArg = "auto"; // --ports: "auto", or after a restart the first start's ports
     pid_t m_pid = -1;
 };
 
