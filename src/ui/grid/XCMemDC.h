@@ -1,9 +1,10 @@
 #pragma once
 
 // XCMemDC: the memory device context the grid paints through. Made over a target DC, it covers the
-// target's clip box: a compatible bitmap of that size, the window origin moved to the box's top-left (so the
-// caller draws in the target's coordinates) and the box filled with the target's background colour. When it
-// ends the box is copied back to the target. Over a printer DC it draws straight into the target.
+// target's clip box: a bitmap kept between paints (made larger when a box needs it), clipped to the box, the
+// window origin moved to the box's top-left (so the caller draws in the target's coordinates) and the box filled
+// with the target's background colour. When it ends the box is copied back to the target. Over a printer DC it
+// draws straight into the target.
 
 #include <memory>
 
