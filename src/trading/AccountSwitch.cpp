@@ -281,6 +281,9 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     logic* pLogic = logic::GetInstance();
     pLogic->SetLoginInfo(pLogic->GetPhone(), strAccount, strPassword, bDemo ? 0 : 1, 0);
     CConfig::GetInstance()->SetLoginAccount(strAccount, EncryptString(strPassword), 0);
+    // The server lists are the new environment's: the old account's own list names the other environment's servers.
+    CConfig::GetInstance()->m_bAccountServerList = 0;
+    LoadServerList();
     if (CLoginDlg* login = GetTradeLoginDlg())
         login->SetCredentials(strAccount, strPassword);
     m_bSwitching = 1;
@@ -483,7 +486,11 @@ void CBullionTraderDlg::_handlerloginconfigcenterresult(const DownloadResult& re
     if (related.isObject() && related["demoCustomerNumber"].isConvertibleTo(Json::uintValue))
         relatedDemo = related["demoCustomerNumber"].asUInt();
     const bool toReal = result.queryType == kQueryDemoToReal || result.queryType == kQueryOpenReal;
-    if (toReal && relatedDemo != 0 && relatedDemo != CTradeData::GetInstance()->GetUser().nID) {
+    // The user record's account is its login name (the account number of an account login); its id is the
+    // platform's own number of the user, which no customer record names.
+    const std::uint32_t ownAccount = static_cast<std::uint32_t>(
+        std::strtoul(CStringToAnsi(CTradeData::GetInstance()->GetUser().GetLoginNameText()).c_str(), nullptr, 10));
+    if (toReal && relatedDemo != 0 && relatedDemo != ownAccount) {
         // The demo account of the customer is another one: the user logs in again from the login window.
         HideWaiting();
         if (ShowMessageBox(CTextRes::GetInstance()->LoadStringW(kTextOtherDemoAccount), MB_OKCANCEL) == MSGBOX_FIRST)

@@ -203,8 +203,10 @@ TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccoun
     ResetTradeSide();
     UseProgramTexts();
     CBullionTraderDlg dlg;
+    // The platform's user id is its own number; the account is the login name.
     CItemUser user;
-    user.m_nID = 31000001;
+    user.m_nID = 7;
+    user.m_szLoginName = "31000001";
     CTradeData::GetInstance()->SetUserFromItem(user);
     struct Case {
         const char* what;
