@@ -320,13 +320,16 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
     if (!quote)
         return;
     // A row's record is the item data of its id column, taken as it stands while the store holds that address
-    // under the row's id: no lookup by text for each row of every push. A row whose record the store replaced
-    // (a new list brought the same id) is pointed at the new one; a row whose record is gone is left alone.
+    // under the row's id: no lookup by text for each row of every push. The addresses at hand are the products'
+    // lists of their positions; a row whose record is not among them (the store replaced it when a new list brought
+    // the same id, or its product is not linked) is looked up by its id and pointed at what the store holds now; a
+    // row whose record is gone is left alone.
     CTradeData* store = CTradeData::GetInstance();
     std::vector<const ZEP4_CHICANG_INDENT*> live;
     live.reserve(store->GetPositionRows().size());
-    for (const auto& [id, record] : store->GetPositionRows())
-        live.push_back(record.get());
+    for (const auto& [key, product] : store->GetProducts())
+        if (product)
+            live.insert(live.end(), product->positions.begin(), product->positions.end());
     std::sort(live.begin(), live.end());
     m_gridChiCang.SetRedraw(FALSE, FALSE);
     bool bUpdated = false;
