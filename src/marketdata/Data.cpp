@@ -92,8 +92,11 @@ bool CData::FillMarketListIfEmpty(int key, const std::map<int, int>& positions) 
 void CData::SaveBourseInfo(const wire::BourseInfoBlock& block) {
     const wire::BourseEntry* entries = block.Entries();
     CMyLock lock(&m_lock);
-    for (int i = 0; i < block.wCount; ++i)
-        m_mapBourse[entries[i].nKey] = entries[i];
+    for (int i = 0; i < block.wCount; ++i) {
+        // The entries are packed: the key is copied out, a reference to it would be misaligned.
+        const std::int32_t key = entries[i].nKey;
+        m_mapBourse[key] = entries[i];
+    }
 }
 
 bool CData::GetBourseInfo(int key, wire::BourseEntry& out) {
