@@ -9,8 +9,12 @@
 // This build shows local HTML pages and the pictures they name (file addresses); an address of another scheme is
 // refused and leaves the page empty. Interface thread only.
 
+#include <memory>
+
 #include "platform/Controls.h"
 #include "platform/String.h"
+
+class QObject;
 
 // WM_NOTIFY code of a finished navigation (the NMHDR's idFrom is the control's id).
 constexpr UINT BRN_DOCUMENTCOMPLETE = 0u - 900u;
@@ -37,4 +41,6 @@ public:
 private:
     CString m_strLocation;
     BOOL m_bComplete = FALSE;
+    // The filter that routes the page's mouse buttons; it goes with the control.
+    std::unique_ptr<QObject> m_mouseRoute;
 };

@@ -14,10 +14,11 @@
 namespace {
 
 // Routes the page's mouse buttons through the window's message path; a swallowed right button also swallows
-// the context menu that follows it.
+// the context menu that follows it. Owned by the control: the page widget may outlive it (deleted later), and a
+// filter left on it would reach a control that is gone.
 class MouseRoute : public QObject {
 public:
-    MouseRoute(CBrowserCtrl* owner, QObject* parent) : QObject(parent), m_owner(owner) {}
+    explicit MouseRoute(CBrowserCtrl* owner) : m_owner(owner) {}
 
     bool eventFilter(QObject*, QEvent* e) override {
         if (!m_owner->m_hWnd)
@@ -77,7 +78,8 @@ void CBrowserCtrl::ConnectPeer() {
     auto* view = ctrl::WidgetAs<QTextBrowser>(this);
     if (!view)
         return;
-    view->viewport()->installEventFilter(new MouseRoute(this, view));
+    m_mouseRoute = std::make_unique<MouseRoute>(this);
+    view->viewport()->installEventFilter(m_mouseRoute.get());
 }
 
 BOOL CBrowserCtrl::Navigate(const CString& strUrl) {
