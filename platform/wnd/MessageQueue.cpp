@@ -114,6 +114,22 @@ struct HeldPayload {
 };
 HeldPayload g_peeked; // payload of the last message removed by PeekMessage
 
+// Messages still queued when the process ends are dropped: their payloads are freed with the queue.
+struct DropPendingAtExit {
+    ~DropPendingAtExit() {
+        std::lock_guard<std::mutex> lock(g_queueMutex);
+        for (std::size_t i = g_batchPos; i < g_batch.size(); ++i)
+            FreePayload(g_batch[i]);
+        g_batch.clear();
+        for (const QueuedMessage& m : g_incoming)
+            FreePayload(m);
+        g_incoming.clear();
+        if (g_peeked.p && g_peeked.del)
+            g_peeked.del(g_peeked.p);
+        g_peeked = {};
+    }
+} g_dropPendingAtExit;
+
 std::thread::id g_interfaceThread;
 QObject* g_pump = nullptr;
 
