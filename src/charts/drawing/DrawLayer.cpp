@@ -75,16 +75,16 @@ void CDrawLayer::ClipPointer() {
     ::ClipCursor(&rc);
     if (::GetCapture() != screen->GetSafeHwnd())
         screen->SetCapture();
-    m_bClipped = true;
+    m_hClipScreen = screen->GetSafeHwnd();
 }
 
 void CDrawLayer::ReleasePointerClip() {
-    if (!m_bClipped)
+    if (!m_hClipScreen)
         return;
-    m_bClipped = false;
+    const HWND clipScreen = m_hClipScreen;
+    m_hClipScreen = nullptr;
     ::ClipCursor(nullptr);
-    CVirtualScreen* screen = Screen();
-    if (screen && screen->GetSafeHwnd() && ::GetCapture() == screen->GetSafeHwnd())
+    if (::GetCapture() == clipScreen)
         ::ReleaseCapture();
 }
 

@@ -170,6 +170,8 @@ private:
     DrawKindState& m_kind;
     std::unique_ptr<CFenShiDrawLine> m_pPainter;
     CDrawChartKind* m_pKind = nullptr;
-    bool m_bClipped = false;
+    // The screen window that took the capture while the pointer is clipped (null when not clipped): kept, not
+    // asked of the chart kind again, which a derived layer's destructor has already taken down.
+    HWND m_hClipScreen = nullptr;
     bool m_bRewriteBad = false; // the file loaded with errors: keep a copy before the first rewrite
 };
