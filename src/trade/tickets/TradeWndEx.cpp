@@ -114,6 +114,14 @@ Gdiplus::Image* PresetStrip(bool bWhite) {
     return strip;
 }
 
+// The mode button's strip (the button does not own its picture): loaded once, shared by every ticket.
+Gdiplus::Image* ModeStrip() {
+    static Gdiplus::Image* strip = nullptr; // kept for the program's life
+    if (!strip)
+        LoadPngResource(kModeStrip, strip);
+    return strip;
+}
+
 // The last price's arrows, loaded once: [theme white][red for rise][rising].
 Gdiplus::Image* ArrowImage(bool bWhite, bool bRedForRise, bool bRising) {
     static Gdiplus::Image* images[2][2][2] = {};
@@ -213,7 +221,7 @@ void CTradeWndEx::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_btnMode.m_nID = ID_MODE;
     m_btnMode.m_pHandler = this;
     m_btnMode.m_pCaptionFont = &m_fontText;
-    LoadPngResource(kModeStrip, m_btnMode.m_pImage);
+    m_btnMode.m_pImage = ModeStrip();
     m_btnMode.m_nImageStates = kModeStates;
     pScreen->AddWnd(&m_btnMode, this, TRUE, empty);
     ApplyModeTexts();
