@@ -1,6 +1,8 @@
 #include "core/Config.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
@@ -15,7 +17,10 @@
 
 namespace {
 
-CConfig* g_pConfig = nullptr;
+// The first call may come from a network thread (the feed's login name) as well as from the interface thread:
+// the instance is made once, under a lock.
+std::atomic<CConfig*> g_pConfig{nullptr};
+std::mutex g_configMutex;
 
 // Built-in default colour scheme (entries 0 to 32; the rest are black).
 constexpr COLORREF kDefaultScheme[33] = {
@@ -44,14 +49,20 @@ CString SettingIniPath() {
 // ---- creation ------------------------------------------------------------------------------------------------
 
 CConfig* CConfig::GetInstance() {
-    if (g_pConfig == nullptr)
-        g_pConfig = new (std::nothrow) CConfig(); // owned by the singleton variable; deleted by DeleteInstance
-    return g_pConfig;
+    if (CConfig* config = g_pConfig.load(std::memory_order_acquire))
+        return config;
+    std::lock_guard<std::mutex> lock(g_configMutex);
+    CConfig* config = g_pConfig.load(std::memory_order_relaxed);
+    if (config == nullptr) {
+        config = new (std::nothrow) CConfig(); // owned by the singleton variable; deleted by DeleteInstance
+        g_pConfig.store(config, std::memory_order_release);
+    }
+    return config;
 }
 
 void CConfig::DeleteInstance() {
-    delete g_pConfig;
-    g_pConfig = nullptr;
+    std::lock_guard<std::mutex> lock(g_configMutex);
+    delete g_pConfig.exchange(nullptr);
 }
 
 CConfig::CConfig() {
