@@ -24,11 +24,17 @@ export QT_QPA_PLATFORM=offscreen
 TSAN_TESTS=(test_src_core test_platform_wnd test_platform_desk test_libs_feed test_libs_session test_libs_wire
     test_libs_speedtest test_libs_localdb test_server)
 
+# -O1 with line tables only (-g1): the sanitizers' own advice for speed, and file:line in every report's stack,
+# at about three quarters of the compile time of -O2 -g.
 configure() { # build folder, sanitizer flags
     cmake -S "$ROOT" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_C_FLAGS="$2 -fno-omit-frame-pointer" -DCMAKE_CXX_FLAGS="$2 -fno-omit-frame-pointer" \
         -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" >/dev/null
 }
+
+# Every test program of the build folder (the benchmarks and tools are not built).
+test_targets() { ninja -C "$1" -t targets all 2>/dev/null | sed -n 's/^\(tests\/test_[A-Za-z0-9_]*\): .*/\1/p' | sort -u; }
 
 status=0
 
@@ -37,8 +43,18 @@ if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
     # The generators that run during the build are sanitized too; their leaks at exit are not findings.
     ASAN_OPTIONS=detect_leaks=0 configure "$BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
     read -r -a chosen <<<"${TESTS:-}"
-    ASAN_OPTIONS=detect_leaks=0 nice ninja -C "$BUILD" -j "$JOBS" "${chosen[@]}"
+    if [ ${#chosen[@]} -eq 0 ]; then
+        mapfile -t build_targets < <(test_targets "$BUILD")
+    else
+        build_targets=("${chosen[@]}")
+    fi
+    ASAN_OPTIONS=detect_leaks=0 nice ninja -C "$BUILD" -j "$JOBS" "${build_targets[@]}"
+    # new_delete_type_mismatch=0: the browser engine inside Qt (WebEngine) frees some of its own objects with a size
+    # other than the one they were made with, when a page goes; AddressSanitizer cannot suppress that report by
+    # library. In our code the usual cause (delete through a base without a virtual destructor) is a compiler
+    # warning of the build (-Wall: -Wdelete-non-virtual-dtor).
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    ASAN_OPTIONS+=":new_delete_type_mismatch=0"
     export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     if [ ${#chosen[@]} -eq 0 ]; then
