@@ -524,5 +524,8 @@ void CTesseraApp::OnFilePrintSetup() {
         ShowMessageBox(LoadResText(kPrintErrorText));
         return;
     }
+    // The full-screen bar slides out of the dialog's way.
+    if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_wndFloatingBar.GetSafeHwnd())
+        frame->m_wndFloatingBar.StartSlide(false);
     DoPrintSetupDialog(m_pMainWnd);
 }

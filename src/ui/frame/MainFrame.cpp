@@ -573,6 +573,10 @@ void CMainFrame::ShowReLoginDlg(const CString& strText) {
     dlg->SetStatusText(strText, 1);
 }
 
+void CMainFrame::OnSetPreviewMode(BOOL bPreview) {
+    m_bPrintPreview = bPreview;
+}
+
 void CMainFrame::ClosePopupWindows() {
     if (m_bPrintPreview)
         SendMessage(WM_COMMAND, kPreviewCloseCommand, 0);
@@ -838,6 +842,15 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
             return TRUE;
         }
         m_wndToolBar.ShowOverflowMenu();
+        return TRUE;
+    }
+    if (nCode == CN_COMMAND && nID == kPreviewCloseCommand) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        if (CMainView* view = GetMainView())
+            view->EndPrintPreview();
         return TRUE;
     }
     if (nCode == CN_COMMAND && nID == kExitCommand) {

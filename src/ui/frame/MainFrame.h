@@ -124,6 +124,8 @@ public:
     void ApplyChartMode();
     // A screen capture was written: the message with its path, then its folder opens.
     virtual void OnScreenCaptured(const CString& strPath);
+    // The main view's print preview opened or ended (m_bPrintPreview); the frame's close command (58112) ends it.
+    void OnSetPreviewMode(BOOL bPreview);
 
     // ---- the chart pop-up of the main menu ----
     // Show: unless one is in, the chart-analysis menu of the language is loaded (its second entry disabled) and

@@ -75,8 +75,7 @@ struct AccountCentreRow {
 };
 constexpr AccountCentreRow kAccountCentreRows[] = {{33712, u"存款"},     {51056, u"存款"},     {33780, u"客户中心"},
                                                    {51063, u"客户中心"}, {51066, u"推荐好友"}};
-// Rows whose callee (the view's picture command) is not in this program yet: they log their command.
-constexpr UINT kNotYetAvailable[] = {33775};
+constexpr UINT kSavePicture = 33775;
 constexpr UINT kTradeListPane = 51054;
 constexpr UINT kQueuedNotice = 51060;
 constexpr int kFuncCtlAudioMenu = 11;
@@ -168,11 +167,6 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     for (const AccountCentreRow& row : kAccountCentreRows)
         if (nID == row.command) {
             TradeModule::DoAccountCenterMenu(row.caption);
-            return TRUE;
-        }
-    for (UINT missing : kNotYetAvailable)
-        if (nID == missing) {
-            WriteLog(2, u"cmainframe command %u: not available in this build", nID);
             return TRUE;
         }
     if (nID >= kFirstLanguage && nID <= kLastLanguage) {
@@ -284,6 +278,10 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
         return TRUE;
     case kUploadLogs:
         UploadLogs();
+        return TRUE;
+    case kSavePicture:
+        if (CMainView* view = GetMainView())
+            view->SavePictureToFile();
         return TRUE;
     case kScreenCapture:
         if (const CString path = CaptureScreenToFile(); !path.IsEmpty())

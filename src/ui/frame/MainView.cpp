@@ -43,11 +43,13 @@ constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kCmdDeposit = 51056;
-constexpr UINT kDepositItemPos = 2;
+constexpr int kDepositItemPos = 2;
 constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
 constexpr UINT kCmdNewLayout = 33204;
+constexpr UINT kCmdPrint = ID_FILE_PRINT;
+constexpr UINT kCmdPrintPreview = 57609;
 // Data notification codes the view acts on.
 constexpr WPARAM kCodeMiniModeData = 13;
 constexpr WPARAM kCodeRefreshCharts = 15;
@@ -132,7 +134,7 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CMainView::IsViewCommand(UINT nID) {
-    return nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
+    return nID == kCmdPrint || nID == kCmdPrintPreview || nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
            nID == kCmdSystemPage || nID == kCmdSystemPage2 || nID == kCmdNextPage ||
            (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) || IsWindowCommand(nID) ||
            (nID >= kFirstPageMenuCommand && nID <= kLastPageMenuCommand);
@@ -141,7 +143,9 @@ BOOL CMainView::IsViewCommand(UINT nID) {
 BOOL CMainView::RunViewCommand(UINT nID) {
     if (!IsViewCommand(nID))
         return FALSE;
-    if (nID == kCmdSaveLayout || nID == kCmdManageLayouts) {
+    if (nID == kCmdPrint || nID == kCmdPrintPreview) {
+        OnFilePrint(nID == kCmdPrintPreview);
+    } else if (nID == kCmdSaveLayout || nID == kCmdManageLayouts) {
         OpenPageManager(nID == kCmdSaveLayout);
     } else if (nID == kCmdPeriodOrder) {
         CDlgZhouQiCiXu dlg(this);
@@ -192,6 +196,7 @@ BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 }
 
 void CMainView::OnDestroy() {
+    EndPrintPreview();
     if (m_bPageListLoaded) {
         const CString latest = LoadText(kTextLatestPage);
         for (_LayoutInfo& page : m_lstPages)
@@ -332,7 +337,7 @@ BOOL CMainView::LoadLangMainMenu() {
     if (const int slot = CClientConfig::GetInstance()->FindToolbarSlot(); slot > 0)
         if (CMenu* trade = m_menuMain.GetSubMenu(m_nTradePopupPos);
             trade && trade->GetMenuItemCount() > kDepositItemPos)
-            trade->ModifyMenu(kDepositItemPos, MF_BYPOSITION | MF_STRING, kCmdDeposit,
+            trade->ModifyMenu(static_cast<UINT>(kDepositItemPos), MF_BYPOSITION | MF_STRING, kCmdDeposit,
                               CClientConfig::GetInstance()->GetToolbarButtonName(slot));
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->SetMainMenu(m_menuMain.m_hMenu);

@@ -20,6 +20,7 @@
 
 #include "localdb/RudevaVidov.h"
 #include "platform/Menu.h"
+#include "platform/PrintPreview.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
 #include "ui/frame/BusinessWndTree.h"
@@ -32,7 +33,7 @@ class CKLineView;
 class CDialog;
 class CCmdUI;
 
-class CMainView : public CView {
+class CMainView : public CView, public CPrintClient {
     DECLARE_DYNCREATE(CMainView)
 
 public:
@@ -241,6 +242,30 @@ public:
     // Stands in for the modal dialogs the commands open when set (its result); unset, they run modally.
     std::function<INT_PTR(CDialog&)> m_fnRunDialog;
 
+    // ---- printing (57607, 57609) and the picture of the view (33775) ----
+    // Prints the view's picture in grey, or previews it: in full screen the floating bar slides out, the visible
+    // pop-ups over the frame hide until the printing ends and the client area is captured. The page is landscape;
+    // a preview's paper is the view's size. An open preview ends first. Without a printer the pages go to a PDF
+    // (the platform's), so printing never stops for want of one.
+    void OnFilePrint(BOOL bPreview);
+    // Ends an open print preview (the frame's close command).
+    void EndPrintPreview();
+    const CPrintPreviewWnd& GetPrintPreview() const { return m_wndPreview; }
+    // The pop-ups hidden for the printing in progress.
+    const std::vector<HWND>& GetHiddenPopups() const { return m_hiddenPopups; }
+    // The printed picture's scale factors (printer over screen resolution) of the last run.
+    double GetPrintScaleX() const { return m_dPrintScaleX; }
+    double GetPrintScaleY() const { return m_dPrintScaleY; }
+    // "Save picture to file": the client area as shown, into a BMP file the user chooses. FALSE when nothing was
+    // written: cancelled, or (one log line, no message) no picture or a file that cannot be written.
+    BOOL SavePictureToFile();
+    // Stands in for the save dialog when set: TRUE and the path for OK. Unset, the dialog asks.
+    std::function<BOOL(CString&)> m_fnChooseSaveFile;
+
+    void OnBeginPrinting(CPrinterDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrintPreview() override;
+
     CString m_strPageName;
     int m_bNewLayout = 0;
     std::vector<BYTE> m_snapshot;
@@ -291,6 +316,9 @@ private:
     void DragTo(CPoint ptClient);
     void EndDrag();
     static BOOL IsLatestPageName(const CString& strName);
+    // The printing is over: the captured picture goes and the hidden pop-ups come back.
+    void FinishPrinting();
+    CString PrintDocumentName() const;
 
     CBusinessWndTree m_wndTree;
     CMenu m_menuMain;
@@ -307,4 +335,9 @@ private:
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
     CString m_strMarkedPaneCount;
     BOOL m_bFirstItemRemoved = FALSE; // the configuration's removal of the system pop-up's first item ran
+    CBitmap m_bmpPrint;                // the client area captured for the printing in progress
+    std::vector<HWND> m_hiddenPopups;  // hidden for it, shown again at its end
+    double m_dPrintScaleX = 1.0;
+    double m_dPrintScaleY = 1.0;
+    CPrintPreviewWnd m_wndPreview;
 };

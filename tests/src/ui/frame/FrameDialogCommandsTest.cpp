@@ -80,7 +80,7 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialog) {
     EXPECT_EQ(host.frame.productModes, std::vector<int>{-1}); // every category
 }
 
-// After the hot-key dialog the main menu's items show their keys again (the exit item its fixed one).
+// After the hot-key dialog the main menu's items show their keys again (the exit and print items their fixed ones).
 TEST(FrameDialogCommands, HotKeyDialogPutsTheKeysIntoTheMenu) {
     DialogFrameHost host;
     CMenu* menu = CMenu::FromHandle(host.view->GetMainMenu());
@@ -91,18 +91,9 @@ TEST(FrameDialogCommands, HotKeyDialogPutsTheKeysIntoTheMenu) {
     host.frame.SendMessage(WM_COMMAND, 32936, 0);
     menu->GetMenuString(57665, exit, MF_BYCOMMAND);
     EXPECT_EQ(exit, LoadResText(4153) + u"\tCtrl+Alt+X");
-}
-
-// Rows whose callee this build lacks are handled with a log line and open nothing.
-TEST(FrameDialogCommands, MissingCalleesLogTheirCommand) {
-    DialogFrameHost host;
-    for (const UINT command : {33775u}) {
-        SCOPED_TRACE(command);
-        WebLogFile log;
-        host.frame.SendMessage(WM_COMMAND, command, 0);
-        EXPECT_TRUE(host.frame.dialogs.empty());
-        EXPECT_NE(log.Text().find("command " + std::to_string(command)), std::string::npos);
-    }
+    CString print;
+    menu->GetMenuString(57607, print, MF_BYCOMMAND);
+    EXPECT_EQ(print, LoadResText(4966) + u"\tCtrl+P");
 }
 
 class FrameChartMode : public ProgramFolderFixture {};
