@@ -76,6 +76,9 @@ fi
 
 if [ "$MODE" = tsan ] || [ "$MODE" = all ]; then
     BUILD="$ROOT/build-tsan"
+    # The generators that run during the build are sanitized too: Qt's thread pool in the resource generator needs
+    # the same suppressions as the tests.
+    export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp"
     configure "$BUILD" "-fsanitize=thread"
     targets=()
     for t in "${TSAN_TESTS[@]}"; do
