@@ -45,6 +45,8 @@ if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
     read -r -a chosen <<<"${TESTS:-}"
     if [ ${#chosen[@]} -eq 0 ]; then
         mapfile -t build_targets < <(test_targets "$BUILD")
+        # Tests read the seed indicator store the program ships, which no test program depends on.
+        build_targets+=(tessera_formula_seed_file)
     else
         build_targets=("${chosen[@]}")
     fi
@@ -80,10 +82,17 @@ if [ "$MODE" = tsan ] || [ "$MODE" = all ]; then
     # the same suppressions as the tests.
     export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp"
     configure "$BUILD" "-fsanitize=thread"
+    # The listing is read whole first: a pipe into grep -q would end ninja early and, under pipefail, fail every
+    # check, so no test program would be chosen.
+    mapfile -t all_tests < <(test_targets "$BUILD")
     targets=()
     for t in "${TSAN_TESTS[@]}"; do
-        ninja -C "$BUILD" -t targets all 2>/dev/null | grep -q "^tests/$t:" && targets+=("tests/$t")
+        [[ " ${all_tests[*]} " == *" tests/$t "* ]] && targets+=("tests/$t")
     done
+    if [ ${#targets[@]} -eq 0 ]; then
+        echo "ThreadSanitizer: none of the test programs was found in $BUILD" >&2
+        exit 1
+    fi
     nice ninja -C "$BUILD" -j "$JOBS" tessera tessera-server "${targets[@]}"
     export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4"
     for t in "${targets[@]}"; do

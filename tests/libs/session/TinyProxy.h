@@ -28,12 +28,13 @@ public:
     ~TinyProxy() {
         asio::error_code ignored;
         m_acceptor.close(ignored);
+        // Shutting down wakes the relays blocked in a read; the sockets are closed only once they have ended.
         m_client.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        m_client.close(ignored);
         m_target.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        m_target.close(ignored);
         if (m_thread.joinable())
             m_thread.join();
+        m_client.close(ignored);
+        m_target.close(ignored);
     }
     std::uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
     // The HTTP request head, or "user:password host:port" of the SOCKS5 exchange.
