@@ -8,7 +8,7 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "trade/panes/KeptMemDC.h"
+#include "ui/skin/KeptMemDC.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 

@@ -13,7 +13,7 @@
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "trade/panes/KeptMemDC.h"
+#include "ui/skin/KeptMemDC.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/PaneManager.h"

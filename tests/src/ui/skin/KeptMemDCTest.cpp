@@ -5,7 +5,7 @@
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
-#include "trade/panes/KeptMemDC.h"
+#include "ui/skin/KeptMemDC.h"
 
 namespace {
 

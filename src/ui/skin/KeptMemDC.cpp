@@ -1,4 +1,4 @@
-#include "trade/panes/KeptMemDC.h"
+#include "ui/skin/KeptMemDC.h"
 
 CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect, CBitmap& bitmap, CSize& size)
     : m_pTarget(pTarget), m_rect(rect) {
