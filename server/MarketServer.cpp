@@ -87,7 +87,8 @@ struct MarketServer::AnswerRule {
     std::int64_t delayMs = 0; // < 0: never answered
 };
 
-MarketServer::MarketServer(PlatformContext& ctx) : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)) {}
+MarketServer::MarketServer(PlatformContext& ctx)
+    : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)), m_sockets(ctx.io, m_strand, ctx.log, "Market") {}
 
 MarketServer::~MarketServer() = default;
 
@@ -96,18 +97,11 @@ std::vector<PlatformComponent::PortSpec> MarketServer::Ports() const {
 }
 
 void MarketServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
-    m_acceptors = std::move(acceptors);
-    for (auto& a : m_acceptors)
-        m_endpoints.push_back(a.local_endpoint());
-    m_refuseTimer = std::make_unique<asio::steady_timer>(m_strand);
-    asio::post(m_strand, [this] {
-        for (size_t i = 0; i < m_acceptors.size(); ++i)
-            Accept(i);
-    });
+    m_sockets.Start(std::move(acceptors), [this](size_t i) { Accept(i); });
 }
 
 void MarketServer::Accept(size_t which) {
-    m_acceptors[which].async_accept(
+    m_sockets[which].async_accept(
         asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec || m_stopped)
                 return;
@@ -484,18 +478,6 @@ void MarketServer::OnPriceAnchor(std::uint32_t codeId, std::int64_t second) {
         Push(k, ticks.back(), *sim);
 }
 
-void MarketServer::ReopenAcceptors() {
-    for (size_t i = 0; i < m_endpoints.size(); ++i) {
-        std::string error;
-        if (!ListenAgain(m_ctx.io, m_endpoints[i], m_acceptors[i], error)) {
-            m_ctx.log.Printf(1, "Market: cannot listen again on port %u: %s", m_endpoints[i].port(), error.c_str());
-            continue;
-        }
-        Accept(i);
-    }
-    m_ctx.log.Write(3, "Market: accepting connections again");
-}
-
 void MarketServer::RegisterHooks(HookServer& hooks) {
     // Runs fn on the strand and waits for its answer.
     auto onStrand = [this](std::function<HookResult()> fn) {
@@ -510,10 +492,8 @@ void MarketServer::RegisterHooks(HookServer& hooks) {
             return HookResult::Fail("\"env\" is demo, real or all");
         std::int64_t refuseMs = 0;
         std::string error;
-        if (!HookInt(body, "refuse_ms", refuseMs, error) && !error.empty())
+        if (!ParseRefuseMs(body, refuseMs, error))
             return HookResult::Fail(error);
-        if (refuseMs < 0 || refuseMs > 3600000)
-            return HookResult::Fail("\"refuse_ms\" is 0 to 3,600,000");
         return onStrand([this, env, refuseMs] {
             int dropped = 0;
             for (const auto& s : std::list<std::shared_ptr<Session>>(m_sessions))
@@ -521,17 +501,8 @@ void MarketServer::RegisterHooks(HookServer& hooks) {
                     s->conn->Close();
                     ++dropped;
                 }
-            if (refuseMs > 0) {
-                // Refused connects: nothing listens on the market ports until the time is up.
-                std::error_code ignored;
-                for (auto& a : m_acceptors)
-                    a.close(ignored);
-                m_refuseTimer->expires_after(std::chrono::milliseconds(refuseMs));
-                m_refuseTimer->async_wait([this](const std::error_code& ec) {
-                    if (!ec && !m_stopped)
-                        ReopenAcceptors();
-                });
-            }
+            // Refused connects: nothing listens on either market port until the time is up.
+            m_sockets.Refuse("", refuseMs);
             m_ctx.log.Printf(3, "Market: %d connections dropped (hook), connects refused for %lld ms", dropped,
                              static_cast<long long>(refuseMs));
             HookResult r;
@@ -607,11 +578,7 @@ void MarketServer::Reset() {
 void MarketServer::Stop() {
     asio::post(m_strand, [this] {
         m_stopped = true;
-        std::error_code ignored;
-        for (auto& a : m_acceptors)
-            a.close(ignored);
-        if (m_refuseTimer)
-            m_refuseTimer->cancel();
+        m_sockets.Close();
         for (const auto& s : m_sessions)
             s->conn->Close();
         m_sessions.clear();

@@ -25,6 +25,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 
+#include "ListeningSockets.h"
 #include "PlatformContext.h"
 
 namespace wire {
@@ -59,16 +60,13 @@ private:
     void Answer(const std::shared_ptr<Session>& s, const char* request, std::int32_t requestId,
                 std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames);
     void Push(int k, const struct SimTick& tick, PriceSimulator& sim);
-    void ReopenAcceptors();
 
     PlatformContext& m_ctx;
     asio::strand<asio::io_context::executor_type> m_strand;
-    std::vector<asio::ip::tcp::acceptor> m_acceptors;
-    std::vector<asio::ip::tcp::endpoint> m_endpoints;
+    ListeningSockets m_sockets;
     std::list<std::shared_ptr<Session>> m_sessions;
     std::map<std::uint32_t, std::unique_ptr<DayState>> m_days; // per code id: the running quote of its day
     std::list<AnswerRule> m_rules;                             // delay and swallow hooks
-    std::unique_ptr<asio::steady_timer> m_refuseTimer;
     std::int64_t m_lastServerTimeSlot = 0;
     bool m_stopped = false;
     std::shared_ptr<PriceSimulator> m_sim; // the simulator the day states belong to

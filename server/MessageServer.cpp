@@ -17,37 +17,23 @@ struct MessageServer::Session {
     std::string number;         // the logged-in account's number
 };
 
-MessageServer::MessageServer(PlatformContext& ctx) : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)) {}
+MessageServer::MessageServer(PlatformContext& ctx)
+    : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)), m_sockets(ctx.io, m_strand, ctx.log, "Message") {}
 
 MessageServer::~MessageServer() = default;
 
 void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
-    m_acceptors = std::move(acceptors);
-    for (auto& a : m_acceptors)
-        m_endpoints.push_back(a.local_endpoint());
-    m_refuseTimer = std::make_unique<asio::steady_timer>(m_strand);
-    asio::post(m_strand, [this] {
-        for (size_t i = 0; i < m_acceptors.size(); ++i)
-            Accept(i);
-    });
-}
-
-void MessageServer::ReopenAcceptors() {
-    ListenAgainWhereClosed(m_ctx.io, m_endpoints, m_acceptors, m_ctx.log, "Message", [this](size_t i) { Accept(i); });
+    m_sockets.Start(std::move(acceptors), [this](size_t i) { Accept(i); });
 }
 
 void MessageServer::Accept(size_t which) {
-    m_acceptors[which].async_accept(
+    m_sockets[which].async_accept(
         asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec || m_stopped)
                 return;
             auto s = std::make_shared<Session>();
             s->env = which == 0 ? "demo" : "real";
-            wire::ConnectionSettings settings;
-            settings.bClient = false;
-            settings.cSide = wire::kSideSession;
-            settings.cEnvironment = which == 0 ? 1 : 0;
-            settings.silenceTimeout = std::chrono::seconds(kSilenceSeconds);
+            const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
             std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [](const wire::HelloMessage& hello) { return hello.cSide == wire::kSideSession; };
@@ -151,18 +137,7 @@ void MessageServer::RegisterHooks(HookServer& hooks) {
                     s->conn->Close();
                     ++dropped;
                 }
-            if (refuseMs > 0) {
-                // Refused connects: nothing listens on those ports until the time is up.
-                std::error_code ignored;
-                for (size_t i = 0; i < m_acceptors.size(); ++i)
-                    if (env.empty() || (env == "demo") == (i == 0))
-                        m_acceptors[i].close(ignored);
-                m_refuseTimer->expires_after(std::chrono::milliseconds(refuseMs));
-                m_refuseTimer->async_wait([this](const std::error_code& ec) {
-                    if (!ec && !m_stopped)
-                        ReopenAcceptors();
-                });
-            }
+            m_sockets.Refuse(env, refuseMs);
             m_ctx.log.Printf(3, "Message: %d sessions dropped (hook), connects refused for %lld ms", dropped,
                              static_cast<long long>(refuseMs));
             HookResult r;
@@ -278,11 +253,7 @@ void MessageServer::Reset() {
 void MessageServer::Stop() {
     m_stopped = true;
     asio::post(m_strand, [this] {
-        std::error_code ignored;
-        for (auto& a : m_acceptors)
-            a.close(ignored);
-        if (m_refuseTimer)
-            m_refuseTimer->cancel();
+        m_sockets.Close();
         for (const SessionPtr& s : m_sessions)
             s->conn->Close();
     });

@@ -20,8 +20,7 @@
 
 #include <asio/strand.hpp>
 
-#include <asio/steady_timer.hpp>
-
+#include "ListeningSockets.h"
 #include "PlatformContext.h"
 #include "SessionFaults.h"
 #include "wire/Connection.h"
@@ -45,13 +44,10 @@ private:
 
     void Accept(size_t which);
     void OnFrame(const SessionPtr& s, wire::Frame& frame);
-    void ReopenAcceptors();
 
     PlatformContext& m_ctx;
     asio::strand<asio::io_context::executor_type> m_strand;
-    std::vector<asio::ip::tcp::acceptor> m_acceptors;
-    std::vector<asio::ip::tcp::endpoint> m_endpoints;
-    std::unique_ptr<asio::steady_timer> m_refuseTimer;
+    ListeningSockets m_sockets;
     SessionFaults m_faults;
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};

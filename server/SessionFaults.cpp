@@ -78,38 +78,3 @@ bool ParseRefuseMs(const Json::Value& body, std::int64_t& refuseMs, std::string&
     }
     return true;
 }
-
-bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
-                 std::string& error) {
-    asio::ip::tcp::acceptor a(io);
-    std::error_code ec;
-    a.open(endpoint.protocol(), ec);
-    if (!ec)
-        a.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec)
-        a.bind(endpoint, ec);
-    if (!ec)
-        a.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    out = std::move(a);
-    return true;
-}
-
-void ListenAgainWhereClosed(asio::io_context& io, const std::vector<asio::ip::tcp::endpoint>& endpoints,
-                            std::vector<asio::ip::tcp::acceptor>& acceptors, ServerLog& log, const char* component,
-                            const std::function<void(size_t)>& accept) {
-    for (size_t i = 0; i < endpoints.size() && i < acceptors.size(); ++i) {
-        if (acceptors[i].is_open())
-            continue;
-        std::string error;
-        if (!ListenAgain(io, endpoints[i], acceptors[i], error)) {
-            log.Printf(1, "%s: cannot listen again on port %u: %s", component, endpoints[i].port(), error.c_str());
-            continue;
-        }
-        accept(i);
-    }
-    log.Printf(3, "%s: accepting connections again", component);
-}

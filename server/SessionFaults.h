@@ -2,22 +2,16 @@
 
 // Faults the hooks put into the trade and message servers' sessions: the next N requests matching a request code,
 // an environment and an account are answered late (delay), never answered (swallow) or refused with a result code
-// (reject); and listening sockets closed for a while so that connects are refused (drop).
+// (reject); and how long a drop hook refuses connects (ListeningSockets closes the sockets).
 //
 // Threading: a SessionFaults object belongs to its server's strand.
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
 #include <json/value.h>
-
-#include "ServerLog.h"
 
 struct SessionFault {
     enum Kind { kDelay, kSwallow, kReject };
@@ -50,13 +44,3 @@ private:
 
 // Reads "refuse_ms" (absent: 0) of a drop hook's body: 0 to 3,600,000.
 bool ParseRefuseMs(const Json::Value& body, std::int64_t& refuseMs, std::string& error);
-
-// Listens again on endpoint (after a drop hook closed the socket); false with the reason when the port is taken.
-bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
-                 std::string& error);
-
-// Listens again on each endpoint whose acceptor a drop hook closed and hands its index to accept; a port that is
-// taken is logged under the component's name and stays closed.
-void ListenAgainWhereClosed(asio::io_context& io, const std::vector<asio::ip::tcp::endpoint>& endpoints,
-                            std::vector<asio::ip::tcp::acceptor>& acceptors, ServerLog& log, const char* component,
-                            const std::function<void(size_t)>& accept);

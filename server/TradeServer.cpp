@@ -132,7 +132,8 @@ wire::AccountInfo ToWire(const AccountState& a) {
 } // namespace
 
 TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade)
-    : m_ctx(ctx), m_trade(trade), m_acceptStrand(asio::make_strand(ctx.io)) {
+    : m_ctx(ctx), m_trade(trade), m_acceptStrand(asio::make_strand(ctx.io)),
+      m_sockets(ctx.io, m_acceptStrand, ctx.log, "Trade") {
     m_trade.AddListener([this](const std::vector<EngineEvent>& events) {
         // On the trade strand: the engine is idle, so the sessions may be read; no origin for unsolicited events.
         Dispatch(events, nullptr);
@@ -142,32 +143,17 @@ TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade)
 TradeServer::~TradeServer() = default;
 
 void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
-    m_acceptors = std::move(acceptors);
-    for (auto& a : m_acceptors)
-        m_endpoints.push_back(a.local_endpoint());
-    m_refuseTimer = std::make_unique<asio::steady_timer>(m_acceptStrand);
-    asio::post(m_acceptStrand, [this] {
-        for (size_t i = 0; i < m_acceptors.size(); ++i)
-            Accept(i);
-    });
-}
-
-void TradeServer::ReopenAcceptors() {
-    ListenAgainWhereClosed(m_ctx.io, m_endpoints, m_acceptors, m_ctx.log, "Trade", [this](size_t i) { Accept(i); });
+    m_sockets.Start(std::move(acceptors), [this](size_t i) { Accept(i); });
 }
 
 void TradeServer::Accept(size_t which) {
-    m_acceptors[which].async_accept(asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec,
-                                                                                      asio::ip::tcp::socket socket) {
+    m_sockets[which].async_accept(asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec,
+                                                                                    asio::ip::tcp::socket socket) {
         if (ec || m_stopped)
             return;
         auto s = std::make_shared<Session>();
         s->env = which == 0 ? "demo" : "real";
-        wire::ConnectionSettings settings;
-        settings.bClient = false;
-        settings.cSide = wire::kSideSession;
-        settings.cEnvironment = which == 0 ? 1 : 0;
-        settings.silenceTimeout = std::chrono::seconds(kSilenceSeconds);
+        const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
         std::weak_ptr<Session> weak = s;
         wire::Connection::Handlers h;
         h.onHello = [weak](const wire::HelloMessage& hello) {
@@ -262,15 +248,7 @@ void TradeServer::RegisterHooks(HookServer& hooks) {
             // Refused connects: nothing listens on those ports until the time is up (closed before the answer).
             std::promise<void> closed;
             asio::post(m_acceptStrand, [this, env, refuseMs, &closed] {
-                std::error_code ignored;
-                for (size_t i = 0; i < m_acceptors.size(); ++i)
-                    if (env.empty() || (env == "demo") == (i == 0))
-                        m_acceptors[i].close(ignored);
-                m_refuseTimer->expires_after(std::chrono::milliseconds(refuseMs));
-                m_refuseTimer->async_wait([this](const std::error_code& ec) {
-                    if (!ec && !m_stopped)
-                        ReopenAcceptors();
-                });
+                m_sockets.Refuse(env, refuseMs);
                 closed.set_value();
             });
             auto done = closed.get_future();
@@ -359,13 +337,7 @@ void TradeServer::Reset() {
 
 void TradeServer::Stop() {
     m_stopped = true;
-    asio::post(m_acceptStrand, [this] {
-        std::error_code ignored;
-        for (auto& a : m_acceptors)
-            a.close(ignored);
-        if (m_refuseTimer)
-            m_refuseTimer->cancel();
-    });
+    asio::post(m_acceptStrand, [this] { m_sockets.Close(); });
     // The sessions belong to the trade strand; sockets still open when the pool stops close with their objects.
     m_trade.Post([this](TradeEngine&) {
         for (const SessionPtr& s : m_sessions)

@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 
+#include "ListeningSockets.h"
 #include "PlatformContext.h"
 #include "SessionFaults.h"
 #include "TradeComponent.h"
@@ -78,17 +78,14 @@ private:
     void RegisterEditHooks(HookServer& hooks);
     // Runs a hook's work on the trade strand; a store failure becomes the hook's error.
     HookResult RunHook(const std::function<HookResult(TradeEngine&)>& fn);
-    void ReopenAcceptors();
     bool Owns(const SessionPtr& s, std::uint32_t accountId, std::uint16_t code, std::uint32_t seq);
 
     PlatformContext& m_ctx;
     TradeComponent& m_trade;
     asio::strand<asio::io_context::executor_type> m_acceptStrand;
-    std::vector<asio::ip::tcp::acceptor> m_acceptors; // accept strand only
-    std::vector<asio::ip::tcp::endpoint> m_endpoints;
-    std::unique_ptr<asio::steady_timer> m_refuseTimer; // accept strand only
-    SessionFaults m_faults;                            // trade strand only
-    std::list<SessionPtr> m_sessions;                  // trade strand only
+    ListeningSockets m_sockets;       // accept strand only
+    SessionFaults m_faults;           // trade strand only
+    std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and

@@ -1,0 +1,87 @@
+#include "ListeningSockets.h"
+
+#include <asio/post.hpp>
+
+namespace {
+
+// Listens again on endpoint; false with the reason when the port is taken.
+bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
+                 std::string& error) {
+    asio::ip::tcp::acceptor a(io);
+    std::error_code ec;
+    a.open(endpoint.protocol(), ec);
+    if (!ec)
+        a.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        a.bind(endpoint, ec);
+    if (!ec)
+        a.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    out = std::move(a);
+    return true;
+}
+
+} // namespace
+
+ListeningSockets::ListeningSockets(asio::io_context& io, const Strand& strand, ServerLog& log, const char* component)
+    : m_io(io), m_log(log), m_component(component), m_refuseTimer(strand) {}
+
+void ListeningSockets::Start(std::vector<asio::ip::tcp::acceptor> acceptors, std::function<void(size_t)> accept) {
+    m_acceptors = std::move(acceptors);
+    for (auto& a : m_acceptors)
+        m_endpoints.push_back(a.local_endpoint());
+    m_accept = std::move(accept);
+    asio::post(m_refuseTimer.get_executor(), [this] {
+        for (size_t i = 0; i < m_acceptors.size(); ++i)
+            m_accept(i);
+    });
+}
+
+void ListeningSockets::Refuse(const std::string& env, std::int64_t refuseMs) {
+    if (refuseMs <= 0)
+        return;
+    std::error_code ignored;
+    for (size_t i = 0; i < m_acceptors.size(); ++i)
+        if (env.empty() || (env == "demo") == (i == 0))
+            m_acceptors[i].close(ignored);
+    m_refuseTimer.expires_after(std::chrono::milliseconds(refuseMs));
+    m_refuseTimer.async_wait([this](const std::error_code& ec) {
+        if (!ec && !m_closed)
+            ListenAgainWhereClosed();
+    });
+}
+
+void ListeningSockets::Close() {
+    m_closed = true;
+    std::error_code ignored;
+    for (auto& a : m_acceptors)
+        a.close(ignored);
+    m_refuseTimer.cancel();
+}
+
+void ListeningSockets::ListenAgainWhereClosed() {
+    for (size_t i = 0; i < m_endpoints.size() && i < m_acceptors.size(); ++i) {
+        if (m_acceptors[i].is_open())
+            continue;
+        std::string error;
+        if (!ListenAgain(m_io, m_endpoints[i], m_acceptors[i], error)) {
+            m_log.Printf(1, "%s: cannot listen again on port %u: %s", m_component, m_endpoints[i].port(),
+                         error.c_str());
+            continue;
+        }
+        m_accept(i);
+    }
+    m_log.Printf(3, "%s: accepting connections again", m_component);
+}
+
+wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds) {
+    wire::ConnectionSettings settings;
+    settings.bClient = false;
+    settings.cSide = wire::kSideSession;
+    settings.cEnvironment = which == 0 ? 1 : 0;
+    settings.silenceTimeout = std::chrono::seconds(silenceSeconds);
+    return settings;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The listening sockets of a session server's environments (index 0 the demo port, 1 the real one, as the server's
+// Ports() lists them) and the drop hooks' refused connects: Refuse closes sockets for a while, after which they
+// listen again on their old ports.
+//
+// Threading: every call but the constructor runs on the strand the object was made with; the accept function is
+// called there too.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+
+#include "ServerLog.h"
+#include "wire/Connection.h"
+
+class ListeningSockets {
+public:
+    using Strand = asio::strand<asio::io_context::executor_type>;
+
+    // component names the server in the log lines ("Trade", "Message", "Market").
+    ListeningSockets(asio::io_context& io, const Strand& strand, ServerLog& log, const char* component);
+
+    // Keeps the bound sockets and their ports; on the strand, hands each socket's index to accept, which starts an
+    // asynchronous accept on operator[] (and again after each connection).
+    void Start(std::vector<asio::ip::tcp::acceptor> acceptors, std::function<void(size_t)> accept);
+    asio::ip::tcp::acceptor& operator[](size_t which) { return m_acceptors[which]; }
+
+    // Closes the sockets of env ("demo", "real"; empty: all) so that connects are refused, and listens on them
+    // again after refuseMs; a port taken meanwhile is logged and stays closed.
+    void Refuse(const std::string& env, std::int64_t refuseMs);
+    // Closes every socket for good.
+    void Close();
+
+private:
+    void ListenAgainWhereClosed();
+
+    asio::io_context& m_io;
+    ServerLog& m_log;
+    const char* m_component;
+    asio::steady_timer m_refuseTimer;
+    std::vector<asio::ip::tcp::acceptor> m_acceptors;
+    std::vector<asio::ip::tcp::endpoint> m_endpoints;
+    std::function<void(size_t)> m_accept;
+    bool m_closed = false;
+};
+
+// The settings of a session accepted on a session server's socket which (0 demo, 1 real).
+wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds);
