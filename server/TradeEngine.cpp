@@ -577,6 +577,18 @@ Prices TradeEngine::PricesAt(const TradeSymbol& s, std::int64_t t) {
 
 // ---- Requests --------------------------------------------------------------------------------------------------
 
+std::optional<std::vector<EngineEvent>> TradeEngine::Admit(const OrderRequest& r, std::uint16_t answered,
+                                                           bool opening, const char* notAllowed) {
+    if (auto repeat = Repeat(r.accountId, r.instanceId, r.clientSeq, answered))
+        return repeat;
+    const AccountState* a = Account(r.accountId);
+    if (!a)
+        return Refuse(answered, TradeResult::NotAllowed, r, "no such account");
+    if (TradeResult res = CheckAccount(*a, opening); res != TradeResult::Ok)
+        return Refuse(answered, res, r, notAllowed);
+    return std::nullopt;
+}
+
 std::vector<EngineEvent> TradeEngine::PlaceOrder(const OrderRequest& r, std::int64_t now) {
     const std::uint16_t answered = r.type == 8 ? 0x1708 : 0x1701;
     if (auto repeat = Repeat(r.accountId, r.instanceId, r.clientSeq, answered))
@@ -772,13 +784,9 @@ std::vector<EngineEvent> TradeEngine::OpenPending(const OrderRequest& r, std::in
 
 std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::int64_t now) {
     const std::uint16_t answered = 0x1702;
-    if (auto repeat = Repeat(r.accountId, r.instanceId, r.clientSeq, answered))
-        return *repeat;
+    if (auto refused = Admit(r, answered, true, "account may not change orders"))
+        return *refused;
     const AccountState* a = Account(r.accountId);
-    if (!a)
-        return Refuse(answered, TradeResult::NotAllowed, r, "no such account");
-    if (TradeResult res = CheckAccount(*a, true); res != TradeResult::Ok)
-        return Refuse(answered, res, r, "account may not change orders");
     const auto it = m_orders.find(r.orderId);
     if (it == m_orders.end() || it->second.accountId != a->id)
         return Refuse(answered, TradeResult::OrderNotFound, r, "no pending order of this account");
@@ -827,17 +835,14 @@ std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::in
 std::vector<EngineEvent> TradeEngine::CancelOrder(std::int64_t accountId, std::uint64_t instanceId,
                                                   std::int64_t orderId, std::uint32_t clientSeq, std::int64_t now) {
     const std::uint16_t answered = 0x1709;
-    if (auto repeat = Repeat(accountId, instanceId, clientSeq, answered))
-        return *repeat;
     OrderRequest r;
     r.accountId = accountId;
+    r.instanceId = instanceId;
     r.orderId = orderId;
     r.clientSeq = clientSeq;
-    const AccountState* a = Account(accountId);
-    if (!a)
-        return Refuse(answered, TradeResult::NotAllowed, r, "no such account");
-    if (TradeResult res = CheckAccount(*a, false); res != TradeResult::Ok)
-        return Refuse(answered, res, r, "account may not cancel");
+    if (auto refused = Admit(r, answered, false, "account may not cancel"))
+        return *refused;
+    const AccountState* a = Account(r.accountId);
     const auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->second.accountId != accountId)
         return Refuse(answered, TradeResult::OrderNotFound, r, "no pending order of this account");
@@ -860,17 +865,14 @@ std::vector<EngineEvent> TradeEngine::SetStops(std::int64_t accountId, std::uint
                                                std::int64_t positionId, double stopLoss, double takeProfit,
                                                std::uint32_t clientSeq, std::int64_t now) {
     const std::uint16_t answered = 0x1902;
-    if (auto repeat = Repeat(accountId, instanceId, clientSeq, answered))
-        return *repeat;
     OrderRequest r;
     r.accountId = accountId;
+    r.instanceId = instanceId;
     r.positionId = positionId;
     r.clientSeq = clientSeq;
-    const AccountState* a = Account(accountId);
-    if (!a)
-        return Refuse(answered, TradeResult::NotAllowed, r, "no such account");
-    if (TradeResult res = CheckAccount(*a, false); res != TradeResult::Ok)
-        return Refuse(answered, res, r, "account may not change positions");
+    if (auto refused = Admit(r, answered, false, "account may not change positions"))
+        return *refused;
+    const AccountState* a = Account(r.accountId);
     const auto it = m_positions.find(positionId);
     if (it == m_positions.end() || it->second.accountId != accountId)
         return Refuse(answered, TradeResult::PositionNotFound, r, "no open position of this account");

@@ -200,6 +200,11 @@ private:
     std::vector<EngineEvent> Refuse(std::uint16_t answered, TradeResult result, const OrderRequest& r, const char* why);
     std::optional<std::vector<EngineEvent>> Repeat(std::int64_t accountId, std::uint64_t instanceId,
                                                    std::uint32_t clientSeq, std::uint16_t answered);
+    // The opening of a request on an account's order or position: the answer of a repeat (its record), of an
+    // unknown account, or of one that may not act (CheckAccount with opening; notAllowed says why); nullopt when the
+    // request goes on.
+    std::optional<std::vector<EngineEvent>> Admit(const OrderRequest& r, std::uint16_t answered, bool opening,
+                                                  const char* notAllowed);
     bool Commit(Change& change);
     std::vector<EngineEvent> Failed(std::uint16_t answered, std::uint32_t clientSeq);
 
