@@ -10,6 +10,7 @@
 #include <json/json.h>
 #include <sqlite3.h>
 
+#include "TradeClient.h"
 #include "libs/session/SessionPeer.h"
 #include "platform/Encoding.h"
 #include "support/DemoServer.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr std::uint32_t kOrders = 1000;
 constexpr std::uint32_t kKillAfter = 501; // an opening order: odd sequences open, even ones close
 constexpr double kBid = 2650.00;
-
-bool FreezeGold(const DemoServer& server) {
-    Json::Value price;
-    price["symbol"] = "XAUUSD";
-    price["bid"] = kBid;
-    price["freeze"] = true;
-    return server.Hook("price", price)["ok"].asBool();
-}
 
 // Per client sequence: the orders the store holds and the deals made by them.
 std::map<std::uint32_t, std::pair<int, int>> StoredOrdersAndDeals(const std::filesystem::path& database) {
@@ -56,7 +49,7 @@ TEST(OrdersAcrossRestart, EveryOrderIsExecutedExactlyOnce) {
     std::string error;
     DemoServer first;
     ASSERT_TRUE(first.Start(&error)) << error;
-    ASSERT_TRUE(FreezeGold(first));
+    ASSERT_TRUE(trade_test::FreezeGold(first, kBid));
     const auto portsCopy = first.DataDir().parent_path() / "first-ports.json";
     {
         Json::Value ports(Json::objectValue);
@@ -92,7 +85,7 @@ TEST(OrdersAcrossRestart, EveryOrderIsExecutedExactlyOnce) {
             second = std::make_unique<DemoServer>(again);
             ASSERT_TRUE(second->Start(&error)) << error;
             ASSERT_EQ(second->Port("trade_demo"), port);
-            ASSERT_TRUE(FreezeGold(*second));
+            ASSERT_TRUE(trade_test::FreezeGold(*second, kBid));
             ASSERT_TRUE(client.LogIn(port, u"31000001", u"demo0001")); // the library sends the order again
         }
         SimpleResponseInfo answer;

@@ -221,11 +221,7 @@ TEST(SessionThroughServerTest, PositionsComeInPagesOfFiftyCarryingTheNextOffset)
         std::string error;
         ASSERT_TRUE(first.Start(&error)) << error;
         // The price the positions open at, kept in the store: no stop-out at the next start.
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = 2650.00;
-        price["freeze"] = true;
-        ASSERT_TRUE(first.Hook("price", price)["ok"].asBool());
+        ASSERT_TRUE(trade_test::FreezeGold(first));
         EXPECT_EQ(first.Stop(), 0);
     }
     {

@@ -1,13 +1,18 @@
 #pragma once
 
 // A session connection of the trade-server tests over libs/wire (no session library in between), and small helpers
-// to read what it received.
+// to read what it received, hold gold's price and build gold orders.
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include "support/DemoServer.h"
 #include "wire/Codec.h"
 #include "wire/Connection.h"
 
@@ -116,5 +121,64 @@ inline wire::LoginReply LogInReply(Client& c, const char* number, const char* pa
 inline std::uint32_t LogIn(Client& c, const char* number, const char* password) {
     return LogInReply(c, number, password).user.m_nUserID;
 }
+
+// Holds gold at bid through the price hook, so that fills and refusals don't depend on the simulated path.
+inline bool FreezeGold(const DemoServer& server, double bid = 2650.00) {
+    Json::Value price;
+    price["symbol"] = "XAUUSD";
+    price["bid"] = bid;
+    price["freeze"] = true;
+    return server.Hook("price", price)["ok"].asBool();
+}
+
+// A buy order of gold for the account (the test sets the price and anything else it needs).
+inline wire::OrderRequest<wire::kCodeOrderAdd> BuyGold(std::uint32_t user, std::uint8_t type, double volume,
+                                                       std::uint32_t seq) {
+    wire::OrderRequest<wire::kCodeOrderAdd> r;
+    r.order.accountid = user;
+    r.order.dir = 1;
+    r.order.type = type;
+    r.order.symbol = "XAUUSD";
+    r.order.volume = volume;
+    r.order.seq = seq;
+    return r;
+}
+
+// A pending buy limit of 0.5 lots at 2640.00, below the frozen 2650.00: it waits.
+inline wire::OrderRequest<wire::kCodeOrderAdd> WaitingBuyLimit(std::uint32_t user, std::uint32_t seq) {
+    auto r = BuyGold(user, wire::kOrderTypeLimit, 0.5, seq);
+    r.order.price = 2640.00;
+    r.order.Type = 2;
+    return r;
+}
+
+// A started platform with gold held at 2650.00 and the first demo account logged in on client.
+class LoggedInTradeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        ASSERT_TRUE(FreezeGold(server));
+        client = std::make_unique<Client>(server.Port("trade_demo"));
+        user = LogIn(*client, "31000001", "demo0001");
+        ASSERT_NE(user, 0u);
+    }
+
+    // Sets the stop levels of a buy position of gold (0: none).
+    void SendLevels(std::uint32_t position, double stopLoss, double takeProfit, std::uint32_t seq) {
+        wire::PositionChangeRequest r;
+        r.position.posid = position;
+        r.position.symbol = "XAUUSD";
+        r.position.dr = 1;
+        r.position.stoploss = stopLoss;
+        r.position.takeprofit = takeProfit;
+        r.nSeq = seq;
+        client->Send(r, seq);
+    }
+
+    DemoServer server;
+    std::unique_ptr<Client> client;
+    std::uint32_t user = 0;
+};
 
 } // namespace trade_test

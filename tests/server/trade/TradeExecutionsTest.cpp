@@ -15,23 +15,8 @@ using namespace trade_test;
 
 namespace {
 
-class TradeExecutionsTest : public ::testing::Test {
+class TradeExecutionsTest : public LoggedInTradeTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        ASSERT_TRUE(SetGold(2650.00));
-        client = std::make_unique<Client>(server.Port("trade_demo"));
-        user = LogIn(*client, "31000001", "demo0001");
-        ASSERT_NE(user, 0u);
-    }
-    bool SetGold(double bid) {
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = bid;
-        price["freeze"] = true;
-        return server.Hook("price", price)["ok"].asBool();
-    }
     bool Advance(std::int64_t ms) {
         Json::Value body;
         body["advance_ms"] = Json::Int64(ms);
@@ -52,29 +37,15 @@ protected:
         // A pending order is answered first, then its order comes.
         return client->Until(type == wire::kOrderTypeMarket ? wire::kCodeSimpleResponse : wire::kCodeOrderAdd);
     }
-    void Levels(std::uint32_t position, double stopLoss, double takeProfit, std::uint32_t seq) {
-        wire::PositionChangeRequest r;
-        r.position.posid = position;
-        r.position.symbol = "XAUUSD";
-        r.position.dr = 1;
-        r.position.stoploss = stopLoss;
-        r.position.takeprofit = takeProfit;
-        r.nSeq = seq;
-        client->Send(r, seq);
-        client->Until(wire::kCodeSimpleResponse);
-    }
     std::uint32_t OpenWithLevels(double stopLoss, double takeProfit, std::uint32_t seq) {
         const auto frames = Place(wire::kOrderTypeMarket, 1, 0, seq);
         if (frames.size() != 5)
             return 0;
         const std::uint32_t position = Body<wire::PositionAddMessage>(frames[1])->record.posid;
-        Levels(position, stopLoss, takeProfit, seq + 1);
+        SendLevels(position, stopLoss, takeProfit, seq + 1);
+        client->Until(wire::kCodeSimpleResponse);
         return position;
     }
-
-    DemoServer server;
-    std::unique_ptr<Client> client;
-    std::uint32_t user = 0;
 };
 
 } // namespace
@@ -98,10 +69,10 @@ TEST_F(TradeExecutionsTest, TriggersAndStopsArriveUnaskedInTheTerminalsOrder) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ASSERT_TRUE(SetGold(2650.00));
+        ASSERT_TRUE(FreezeGold(server));
         ASSERT_TRUE(Advance(60000));
         row.place();
-        ASSERT_TRUE(SetGold(row.bid));
+        ASSERT_TRUE(FreezeGold(server, row.bid));
         ASSERT_TRUE(Advance(120000));
         const auto frames = client->Until(wire::kCodeAccountUpdate);
         EXPECT_EQ(Codes(frames), row.codes);

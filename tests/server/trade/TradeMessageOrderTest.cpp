@@ -19,30 +19,11 @@ constexpr std::uint16_t kOrder = wire::kCodeOrderAdd, kPosUpdate = wire::kCodePo
                         kDeal = wire::kCodeDealAdd, kAccount = wire::kCodeAccountUpdate,
                         kAnswer = wire::kCodeSimpleResponse;
 
-class TradeMessageOrderTest : public ::testing::Test {
+class TradeMessageOrderTest : public LoggedInTradeTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(server.Start(&error)) << error;
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = 2650.00;
-        price["freeze"] = true;
-        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
-        client = std::make_unique<Client>(server.Port("trade_demo"));
-        user = LogIn(*client, "31000001", "demo0001");
-        ASSERT_NE(user, 0u);
-    }
     // Opens a position of volume lots with a market order; its id (0 on failure).
     std::uint32_t Open(std::uint32_t seq, double volume) {
-        wire::OrderRequest<wire::kCodeOrderAdd> r;
-        r.order.accountid = user;
-        r.order.dir = 1;
-        r.order.type = wire::kOrderTypeMarket;
-        r.order.symbol = "XAUUSD";
-        r.order.volume = volume;
-        r.order.seq = seq;
-        client->Send(r, seq);
+        client->Send(BuyGold(user, wire::kOrderTypeMarket, volume, seq), seq);
         const auto frames = client->Until(kAnswer);
         return frames.size() == 5 ? Body<wire::PositionAddMessage>(frames[1])->record.posid : 0;
     }
@@ -57,20 +38,6 @@ protected:
         r.order.seq = seq;
         client->Send(r, seq);
     }
-    void Levels(std::uint32_t seq, std::uint32_t position, double stopLoss, double takeProfit) {
-        wire::PositionChangeRequest r;
-        r.position.posid = position;
-        r.position.symbol = "XAUUSD";
-        r.position.dr = 1;
-        r.position.stoploss = stopLoss;
-        r.position.takeprofit = takeProfit;
-        r.nSeq = seq;
-        client->Send(r, seq);
-    }
-
-    DemoServer server;
-    std::unique_ptr<Client> client;
-    std::uint32_t user = 0;
 };
 
 } // namespace
@@ -106,7 +73,7 @@ TEST_F(TradeMessageOrderTest, EachRequestQueuesItsMessagesInOrderWithItsSequence
          2,
          0},
         {"stop levels set",
-         [&] { Levels(30, levels, 2600.0, 2700.0); },
+         [&] { SendLevels(levels, 2600.0, 2700.0, 30); },
          {30},
          {kPosUpdate, kAnswer},
          wire::kCodePositionUpdate,
@@ -114,7 +81,7 @@ TEST_F(TradeMessageOrderTest, EachRequestQueuesItsMessagesInOrderWithItsSequence
          1,
          2600.0},
         {"stop levels removed",
-         [&] { Levels(31, levels, 0, 0); },
+         [&] { SendLevels(levels, 0, 0, 31); },
          {31},
          {kPosUpdate, kAnswer},
          wire::kCodePositionUpdate,

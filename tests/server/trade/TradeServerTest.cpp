@@ -24,11 +24,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = 2650.00;
-        price["freeze"] = true;
-        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+        ASSERT_TRUE(FreezeGold(server));
     }
     DemoServer server;
 };
@@ -164,14 +160,8 @@ TEST_F(TradeServerTest, ASecondLoginKicksTheOlderSessionButNeverTheVisitors) {
     Client v2(server.Port("trade_demo"), 1, 44);
     ASSERT_EQ(LogIn(v2, "300000888", "guest888"), visitor);
     // Not kicked, and refused trading whatever its terminal shows.
-    wire::OrderRequest<wire::kCodeOrderAdd> order;
-    order.order.accountid = visitor;
-    order.order.dir = 1;
-    order.order.type = wire::kOrderTypeMarket;
-    order.order.symbol = "XAUUSD";
-    order.order.volume = 0.1;
+    auto order = BuyGold(visitor, wire::kOrderTypeMarket, 0.1, 601);
     order.order.price = 2650.40;
-    order.order.seq = 601;
     v1.Send(order, 601);
     const auto answer = v1.Until(wire::kCodeSimpleResponse);
     ASSERT_EQ(answer.size(), 1u);
@@ -183,17 +173,11 @@ TEST_F(TradeServerTest, AMarketOrderSendsItsMessagesWithTheAnswerLastAndListsFol
     Client c(server.Port("trade_demo"));
     const std::uint32_t user = LogIn(c, "31000001", "demo0001");
     ASSERT_NE(user, 0u);
-    wire::OrderRequest<wire::kCodeOrderAdd> req;
-    req.order.accountid = user;
-    req.order.dir = 1;
-    req.order.type = wire::kOrderTypeMarket;
+    auto req = BuyGold(user, wire::kOrderTypeMarket, 1.0, 501);
     req.order.status = 1;
-    req.order.symbol = "XAUUSD";
-    req.order.volume = 1.0;
     req.order.price = 2650.40;
     req.order.range = 30;
     req.order.Type = 1;
-    req.order.seq = 501;
     c.Send(req, 501);
     const auto frames = c.Until(wire::kCodeSimpleResponse);
     EXPECT_EQ(Codes(frames),
@@ -284,15 +268,7 @@ TEST_F(TradeServerTest, PendingOrdersAndChangesAreAnsweredFirstAndStopLevelsLast
     Client c(server.Port("trade_demo"));
     const std::uint32_t user = LogIn(c, "31000001", "demo0001");
     ASSERT_NE(user, 0u);
-    wire::OrderRequest<wire::kCodeOrderAdd> pending;
-    pending.order.accountid = user;
-    pending.order.dir = 1;
-    pending.order.type = wire::kOrderTypeLimit;
-    pending.order.symbol = "XAUUSD";
-    pending.order.volume = 0.5;
-    pending.order.price = 2640.00;
-    pending.order.Type = 2;
-    pending.order.seq = 700;
+    const auto pending = WaitingBuyLimit(user, 700);
     c.Send(pending, 700);
     auto frames = c.Until(wire::kCodeOrderAdd);
     ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeSimpleResponse, wire::kCodeOrderAdd}));
@@ -345,23 +321,13 @@ TEST(TradeServerRestartTest, PositionsAndOrdersSurviveAKillOnTheSamePorts) {
         DemoServer first(options);
         std::string error;
         ASSERT_TRUE(first.Start(&error)) << error;
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = 2650.00;
-        price["freeze"] = true;
-        ASSERT_TRUE(first.Hook("price", price)["ok"].asBool());
+        ASSERT_TRUE(FreezeGold(first));
         Client c(first.Port("trade_demo"));
         c.Send(AccountLogin("31000001", "demo0001"), 1);
         const auto login = c.Until(wire::kCodeListVersion);
         ASSERT_FALSE(login.empty());
         const std::uint32_t user = Body<wire::LoginReplyMessage>(login[0])->record.user.m_nUserID;
-        wire::OrderRequest<wire::kCodeOrderAdd> order;
-        order.order.accountid = user;
-        order.order.dir = 1;
-        order.order.type = wire::kOrderTypeMarket;
-        order.order.symbol = "XAUUSD";
-        order.order.volume = 1.0;
-        order.order.seq = 10;
+        auto order = BuyGold(user, wire::kOrderTypeMarket, 1.0, 10);
         c.Send(order, 10);
         ASSERT_EQ(c.Until(wire::kCodeSimpleResponse).size(), 5u);
         order.order.type = wire::kOrderTypeLimit;
@@ -485,15 +451,7 @@ TEST_F(TradeServerTest, TheAnswerLastHookMovesTheResponseOfTheNextRequestsBehind
     Client c(server.Port("trade_demo"));
     const std::uint32_t user = LogIn(c, "31000001", "demo0001");
     ASSERT_NE(user, 0u);
-    wire::OrderRequest<wire::kCodeOrderAdd> pending;
-    pending.order.accountid = user;
-    pending.order.dir = 1;
-    pending.order.type = wire::kOrderTypeLimit;
-    pending.order.symbol = "XAUUSD";
-    pending.order.volume = 0.5;
-    pending.order.price = 2640.00;
-    pending.order.Type = 2;
-    pending.order.seq = 710;
+    const auto pending = WaitingBuyLimit(user, 710);
     c.Send(pending, 710);
     auto frames = c.Until(wire::kCodeSimpleResponse);
     ASSERT_EQ(Codes(frames), (std::vector<std::uint16_t>{wire::kCodeOrderAdd, wire::kCodeSimpleResponse}));
