@@ -731,10 +731,9 @@ bool XmlDocument::AppendElement(const char16_t* name, const CString& value) {
 
 // ---- escaping ------------------------------------------------------------------------------------------------------
 
-CString XmlDocument::EncodeText(const CString& text, int flags) {
+CString EscapeMarkup(const CString& text, bool quotes, const char16_t* apos) {
     std::u16string out;
     out.reserve(text.str().size());
-    const bool attribute = (flags & XML_ENCODE_ATTRIBUTE) != 0;
     for (char16_t c : text.str()) {
         switch (c) {
         case u'<':
@@ -747,16 +746,20 @@ CString XmlDocument::EncodeText(const CString& text, int flags) {
             out += u"&gt;";
             break;
         case u'\'':
-            out += attribute ? u"&apos;" : u"'";
+            out += quotes ? apos : u"'";
             break;
         case u'"':
-            out += attribute ? u"&quot;" : u"\"";
+            out += quotes ? u"&quot;" : u"\"";
             break;
         default:
             out += c;
         }
     }
     return CString(std::move(out));
+}
+
+CString XmlDocument::EncodeText(const CString& text, int flags) {
+    return EscapeMarkup(text, (flags & XML_ENCODE_ATTRIBUTE) != 0);
 }
 
 CString XmlDocument::DecodeText(const CString& text, int nLength) {

@@ -38,6 +38,10 @@ constexpr std::uint32_t XMLF_DOC_ERRORS = 1u << 23; // on entry 0 only
 // EncodeText flag: escape the attribute set (also the apostrophe and the double quote).
 constexpr int XML_ENCODE_ATTRIBUTE = 256;
 
+// Text with the markup characters escaped: &, < and > always; with quotes also " (as &quot;) and ' (as apos:
+// XML's "&apos;", or "&#39;" for HTML, which has no &apos;). XML's encoder and the web pages share it.
+CString EscapeMarkup(const CString& text, bool quotes, const char16_t* apos = u"&apos;");
+
 class XmlDocument {
 public:
     XmlDocument();

@@ -288,6 +288,7 @@ TEST(WebMsgRenderTest, TitlesAreCutAndEscaped) {
         {"0123456789abcdef", 1, "zh", "【重要公告】0123456789ab..."}, // 6 + 16 units: first 18 and "..."
         {"0123456789ab", 1, "zh", "【重要公告】0123456789ab"},        // exactly 18 stays
         {"<b>&\\\"x\\\"", 0, "en", "&lt;b&gt;&amp;&quot;x&quot;"},
+        {"it's", 0, "en", "it&#39;s"},         // HTML has no &apos;
         {"x", 0, "zh", "目前没有公告或消息x"}, // a missing subcolumn shows the sentence before the title
     };
     for (const auto& c : cases) {
