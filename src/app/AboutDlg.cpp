@@ -9,6 +9,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr UINT kButtonImageDark = 645;
 constexpr int kColorBackground = 48;
 constexpr int kColorText = 89;
 constexpr int kButtonMargin = 2;
-constexpr BYTE kBig5Charset = 136;
 
 } // namespace
 
@@ -36,8 +36,7 @@ CString AboutVersionText() {
 }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD, nullptr) {
-    m_font.CreateFont(12, 0, 0, 0, 400, 0, 0, 0, kBig5Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                      FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 12, FW_NORMAL);
 }
 
 BOOL CAboutDlg::OnInitDialog() {

@@ -5,6 +5,7 @@
 #include "formula_ui/FunctionHelp.h"
 #include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kCaptionText = 4076;
@@ -14,12 +15,10 @@ constexpr UINT kOkLibraryText = 23711;
 constexpr UINT kCancelLibraryText = 23714;
 constexpr int kImageGroup = 1;
 constexpr int kImageFunction = 3;
-constexpr BYTE kGbCharset = 134;
 } // namespace
 
 CDialogEDITZBGSHS::CDialogEDITZBGSHS(CWnd* pParent) : CDialog(IDD, pParent) {
-    m_font.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, kGbCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      FF_DONTCARE, u"宋体");
+    CreateSongFont(m_font, 13, FW_NORMAL, GB2312_CHARSET, DEFAULT_QUALITY, FF_DONTCARE);
 }
 
 void CDialogEDITZBGSHS::DoDataExchange(CDataExchange* pDX) {

@@ -5,6 +5,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kNotesCaptionText = 4074;
@@ -13,12 +14,10 @@ constexpr UINT kOkText = 4649;
 constexpr UINT kCancelText = 2062;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryText = 89;
-constexpr BYTE kGbCharset = 134;
 } // namespace
 
 CDialogLOGGSSM::CDialogLOGGSSM(CWnd* pParent) : CDialog(IDD, pParent) {
-    m_font.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, kGbCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      FF_DONTCARE, u"宋体");
+    CreateSongFont(m_font, 13, FW_NORMAL, GB2312_CHARSET, DEFAULT_QUALITY, FF_DONTCARE);
 }
 
 BOOL CDialogLOGGSSM::OnInitDialog() {

@@ -5,12 +5,12 @@
 #include "platform/Desktop.h"
 #include "platform/Menu.h"
 #include "platform/WindowDC.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
 constexpr LPCTSTR kTipClass = u"ZTitleTip";
 constexpr int kTipFontHeight = 15;
-constexpr BYTE kChineseBig5Charset = 136;
 // A two-character Chinese sample measures the line height.
 constexpr LPCTSTR kLineSample = u"中文";
 // The platform names the left and right non-client button messages only.
@@ -127,8 +127,7 @@ CTaiTestTipWin::CTaiTestTipWin() {
         wc.lpszClassName = kTipClass;
         RegisterClass(&wc);
     }
-    m_font.CreateFont(kTipFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, kChineseBig5Charset, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, kTipFontHeight, FW_NORMAL);
 }
 
 BOOL CTaiTestTipWin::Create(CWnd* pParent) {

@@ -9,6 +9,7 @@
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ constexpr COLORREF kFailureInk = RGB(255, 0, 0);
 } // namespace
 
 CBindDialogBase::CBindDialogBase(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
-    m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS,
-                      u"宋体");
+    CreateSongFont(m_font, -12, FW_NORMAL);
 }
 
 CBindDialogBase::~CBindDialogBase() = default;

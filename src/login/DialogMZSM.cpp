@@ -4,6 +4,7 @@
 #include "core/LangPublic.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ CString DisclaimerMessagePage(bool bLight, int nLanguage) {
 }
 
 CDialogMZSM::CDialogMZSM(CWnd* pParent) : CDialog(IDD, pParent) {
-    m_fontBold.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CreateSongFont(m_fontBold, -13, FW_BOLD, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
 }
 
 CDialogMZSM::~CDialogMZSM() = default;

@@ -11,6 +11,7 @@
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ BOOL CDlgLoginSM::OnInitDialog() {
     m_page.SubclassDlgItem(IDC_PAGE, this);
     m_hiddenPage.SubclassDlgItem(IDC_HIDDEN_PAGE, this);
     m_hiddenPage.Navigate(GetAppDir() + u"htmlpage/sysmsgpage2.html");
-    m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
-    m_fontBold.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CreateSongFont(m_font, -12, FW_NORMAL, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CreateSongFont(m_fontBold, -13, FW_BOLD, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     m_pBtnAgree = std::make_unique<CPngButtonEx>();
     m_pBtnAgree->Create(LoadResText(kTextAgree), CRect(0, 0, 130, 28), this, IDOK, WM_DISCLAIMER_AGREE);
     m_pBtnAgree->m_pTextFont = &m_fontBold;
@@ -213,7 +214,7 @@ void CDlgLoginSM::OnPaint() {
         mem.FillSolidRect(&rc, CColorManager::GetInstance()->GetColor(kColourFace));
     }
     CFont title;
-    title.CreateFont(-14, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CreateSongFont(title, -14, FW_BOLD, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     CFont* old = mem.SelectObject(&title);
     const CString text = LoadResText(kTextTitle);
     CRect rcText(40, 65, 40, 65);

@@ -8,6 +8,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ BOOL CDlgNetTip::CreateTip(CWnd* pMainWnd) {
                   pMainWnd ? pMainWnd->m_hWnd : nullptr, 0))
         return FALSE;
     SetLayeredWindowAttributes(kColourKey, kAlpha, LWA_COLORKEY | LWA_ALPHA);
-    m_font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CreateSongFont(m_font, -12, FW_NORMAL, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     LoadBitmapFromResource(kCloseBitmap, m_bmpClose);
     m_pBtnClose = std::make_unique<CSkinButton>();
     m_pBtnClose->Create(u"", CRect(0, 0, 10, 10), this, IDC_CLOSE, WM_NETTIP_CLOSE);

@@ -25,6 +25,7 @@
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ BOOL CompareSpeedLines(const TestSvrSpeed_Server& a, const TestSvrSpeed_Server& 
 }
 
 CDlgTestServerSpeed::CDlgTestServerSpeed(CWnd* pParent) : CDialog(IDD, pParent) {
-    m_font.CreateFont(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    CreateSongFont(m_font, -13, FW_NORMAL, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
 }
 
 CDlgTestServerSpeed::~CDlgTestServerSpeed() {

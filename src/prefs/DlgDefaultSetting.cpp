@@ -9,6 +9,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ CString ImageDir() {
 CDlgDefaultSetting::CDlgDefaultSetting(CWnd* pParent) : CDlgDefaultSetting(IDD, pParent) {}
 
 CDlgDefaultSetting::CDlgDefaultSetting(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
-    m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 12, FW_NORMAL);
 }
 
 CDlgDefaultSettingFirst::CDlgDefaultSettingFirst(CWnd* pParent) : CDlgDefaultSetting(IDD, pParent) {}

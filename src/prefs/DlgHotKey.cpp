@@ -8,6 +8,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ void CDlgHotKey::SkinButton(CPngButtonEx& button) {
 BOOL CDlgHotKey::OnInitDialog() {
     CDialog::OnInitDialog();
     SetWindowText(LoadResText(kTextCaption));
-    m_font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 13, FW_NORMAL);
     m_font.GetLogFont(&m_logFont);
 
     const CRect empty(0, 0, 0, 0);

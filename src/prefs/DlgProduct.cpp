@@ -19,6 +19,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ bool PassesFilters(int code, const SymbolInfo& info, int mask) {
 } // namespace
 
 CDlgProduct::CDlgProduct(CWnd* pParent) : CDialog(IDD, pParent), m_strCaption(LoadResText(kTextLookup)) {
-    m_font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 13, FW_NORMAL);
 }
 
 CDlgProduct::~CDlgProduct() {

@@ -2,6 +2,7 @@
 
 #include "core/LangPublic.h"
 #include "platform/WindowDC.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ constexpr UINT kFormatLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIP
 
 CDlgQueryPage::CDlgQueryPage() : CDialog(IDD, nullptr) {
     m_bmpGo.LoadBitmap(kGoBitmap);
-    m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, 12, FW_BOLD, ANSI_CHARSET);
 }
 
 BOOL CDlgQueryPage::OnInitDialog() {

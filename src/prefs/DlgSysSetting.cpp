@@ -9,6 +9,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -49,10 +50,8 @@ bool StoredWhite() {
 } // namespace
 
 CDlgSysSetting::CDlgSysSetting(CWnd* pParent) : CDialog(IDD, pParent), m_strTitle(LoadResText(kTextTitle)) {
-    m_fontButton.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
-    m_fontCheck.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontButton, 14, FW_NORMAL);
+    CreateSongFont(m_fontCheck, 13, FW_NORMAL);
 }
 
 void CDlgSysSetting::SkinPngButton(CPngButtonEx& button) {

@@ -8,6 +8,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ CDlgTradeMZSM::CDlgTradeMZSM() : CDialog(IDD, nullptr) {
     if (path.IsEmpty())
         path = GetAppDir() + (white ? u"img/mianzeshengming-white-bk.bmp" : u"img/mianzeshengming-bk.bmp");
     LoadBitmapFromFile(path, m_bmpBackground); // a missing file leaves the background unpainted
-    m_fontBold.CreateFont(13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, 13, FW_BOLD);
 }
 
 void CDlgTradeMZSM::DoDataExchange(CDataExchange* pDX) {

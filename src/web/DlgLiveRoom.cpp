@@ -6,6 +6,7 @@
 #include "platform/WindowDC.h"
 #include "platform/wnd/SystemInfo.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -43,10 +44,8 @@ CRect LiveRoomPlacement(BOOL bCollapsed, const CRect& rcScreen, const CRect& rcW
 }
 
 CDlgLiveRoom::CDlgLiveRoom() : CDialog(IDD) {
-    m_fontBold.CreateFont(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
-    m_fontNormal.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, 14, FW_BOLD);
+    CreateSongFont(m_fontNormal, 13, FW_NORMAL);
     m_bmpToggleCollapsed.LoadBitmap(771);
     m_bmpCloseCollapsed.LoadBitmap(775);
     m_bmpToggleExpanded.LoadBitmap(774);

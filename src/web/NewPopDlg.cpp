@@ -15,6 +15,7 @@
 #include "trading/MessagePushRecord.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/SongFont.h"
 #include "web/WebMsgManager.h"
 #include "web/WebText.h"
 
@@ -58,10 +59,9 @@ void RemoveElements(CString& text, const char16_t* open, const char16_t* close) 
 } // namespace
 
 CNewPopDlg::CNewPopDlg() {
-    m_fontTitle.CreateFont(12, 0, 0, 0, FW_BOLD, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
-    m_fontSmall.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS,
-                           u"宋体");
-    m_fontText.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontTitle, 12, FW_BOLD);
+    CreateSongFont(m_fontSmall, 12, FW_NORMAL);
+    CreateSongFont(m_fontText, 12, FW_NORMAL);
     m_rgnButton.CreateRoundRectRgn(kButtonRect.left, kButtonRect.top, kButtonRect.right, kButtonRect.bottom, 2, 2);
 }
 

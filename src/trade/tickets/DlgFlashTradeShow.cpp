@@ -23,6 +23,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -164,8 +165,7 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
         placeholder->ShowWindow(SW_HIDE);
     const int heights[3] = {14, 12, 14};
     for (int i = 0; i < 3; ++i)
-        m_fonts[i].CreateFont(-heights[i], 0, 0, 0, i == 2 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, 136,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+        CreateSongFont(m_fonts[i], -heights[i], i == 2 ? FW_BOLD : FW_NORMAL);
     m_buttonAction.Create(TicketText(7437), CRect(0, 0, 132, 28), this, kPlaceholderButton, WM_FLASH_BUTTON);
     m_buttonAction.m_Image.SetImage(640, 3, IMAGEOBJ_HORZ, u"png");
     m_buttonAction.m_clrText = RGB(255, 255, 255);

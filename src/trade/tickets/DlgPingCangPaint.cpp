@@ -25,6 +25,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ BOOL CDlgPingCang::OnInitDialog() {
     m_nHotItem = -1;
     m_bPressed = FALSE;
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
-    m_fontBold.CreateFont(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, -16, FW_BOLD, GB2312_CHARSET);
     const CRect none(0, 0, 10, 10);
     CreateTradeButtons(this,
                        {

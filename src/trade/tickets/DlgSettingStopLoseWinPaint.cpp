@@ -19,6 +19,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -59,10 +60,8 @@ void CDlgSettingStopLoseWin::DoDataExchange(CDataExchange* pDX) {
 BOOL CDlgSettingStopLoseWin::OnInitDialog() {
     IBaseSkinDialog::OnInitDialog();
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
-    m_fontBold.CreateFont(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          PROOF_QUALITY, FF_SWISS, u"宋体");
-    m_fontText.CreateFont(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 134, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, -16, FW_BOLD, GB2312_CHARSET);
+    CreateSongFont(m_fontText, -14, FW_NORMAL, GB2312_CHARSET);
     const CRect none(0, 0, 10, 10);
     CreateTradeButtons(this,
                        {

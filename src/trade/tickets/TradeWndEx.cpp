@@ -28,6 +28,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 TradeWndExEntry CTradeWndEx::s_tradeEntry = {&TradeModule::OpenOrderDlgForSymbol, &TradeModule::PlaceFlashOrder};
 
@@ -85,8 +86,7 @@ bool WhiteTheme() {
 }
 
 void MakeFont(CFont& font, int height, int weight) {
-    font.CreateFont(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, u"宋体");
+    CreateSongFont(font, -height, weight, CHINESEBIG5_CHARSET, PROOF_QUALITY, FF_DONTCARE);
 }
 
 // The presets' faces as the button draws them, one row a state (normal, pressed or hovered, disabled), made once

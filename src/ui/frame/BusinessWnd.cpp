@@ -10,6 +10,7 @@
 #include "ui/frame/MainView.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -171,8 +172,7 @@ IBusinessWnd* IBusinessWnd::GetActiveBusinessWnd() {
 int IBusinessWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    m_fontTitle.CreateFont(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS,
-                           u"宋体");
+    CreateSongFont(m_fontTitle, 13, FW_NORMAL);
     CConfig* config = CConfig::GetInstance();
     const CString imageDir = config ? config->GetThemeImageDir() : GetImageDir(2);
     m_btnFrame.Create(u"", CRect(0, 0, 0, 0), this, FRAME_BUTTON_ID, WM_FRAME_BUTTON_CLICK);

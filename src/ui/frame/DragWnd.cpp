@@ -10,6 +10,7 @@
 #include "ui/frame/PaneManager.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ void CDragShadowWnd::OnPaint() {
 CDragWnd::CDragWnd() {
     m_bmpMarker.LoadBitmap(CDragAimWnd::kMarkerBitmap);
     m_bmpButton.LoadBitmap(kButtonBitmap);
-    m_font.CreateFont(13, 0, 0, 0, FW_BOLD, FALSE, FALSE, 0, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 13, FW_BOLD);
 }
 
 CDragWnd::~CDragWnd() {

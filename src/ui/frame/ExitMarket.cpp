@@ -4,6 +4,7 @@
 #include "platform/WindowDC.h"
 #include "ui/frame/QuestionButtons.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kTextCaption = 4153;
@@ -19,7 +20,7 @@ CExitMarket::CExitMarket(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 BOOL CExitMarket::OnInitDialog() {
     CDialog::OnInitDialog();
-    CreateSongFont(m_fontText, 14);
+    CreateSongFont(m_fontText, -14, FW_NORMAL, ANSI_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     m_picture.SetImage(kPicture, 1, IMAGEOBJ_HORZ, u"png");
     CreateQuestionButtons(*this, m_btnOk, m_btnCancel, m_fontButton);
     CString caption = LoadResText(kTextCaption);

@@ -7,13 +7,14 @@
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
+#include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/WindowDC.h"
-#include "platform/Image.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -76,13 +77,7 @@ BOOL CFloatingToolbar::Create(CWnd* pOwner) {
 int CFloatingToolbar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    LOGFONT lf{};
-    lf.lfHeight = -13;
-    lf.lfWeight = FW_NORMAL;
-    const CString face = u"宋体";
-    for (int i = 0; i < face.GetLength(); ++i)
-        lf.lfFaceName[i] = face[i];
-    m_font.CreateFontIndirect(&lf);
+    CreateSongFont(m_font, -13, FW_NORMAL, ANSI_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     CString logo = CClientConfig::GetInstance()->GetPicture(kLogoPicture);
     if (logo.IsEmpty())
         logo = GetAppDir() + u"img/f11-logo.png";

@@ -13,6 +13,7 @@
 #include "ui/frame/MainView.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -71,14 +72,7 @@ BOOL CQDToolBar::Create(CFrameWnd* pFrame) {
                   AFX_IDW_CONTROLBAR_FIRST))
         return FALSE;
     s_pToolBar = this;
-    LOGFONT lf{};
-    lf.lfHeight = -kFontHeight;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = kFontCharset;
-    const CString face = u"宋体";
-    for (int i = 0; i < face.GetLength(); ++i)
-        lf.lfFaceName[i] = face[i];
-    m_font.CreateFontIndirect(&lf);
+    CreateSongFont(m_font, -kFontHeight, FW_NORMAL, kFontCharset, DEFAULT_QUALITY, DEFAULT_PITCH);
     SetFont(&m_font, FALSE);
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
     CState::GetInstance()->AddWnd(m_hWnd);

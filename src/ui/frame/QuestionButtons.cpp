@@ -3,6 +3,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kTextOkButton = 23711;
@@ -11,18 +12,8 @@ constexpr int kColourBackground = 48;
 constexpr int kColourText = 89;
 } // namespace
 
-void CreateSongFont(CFont& font, int nHeight) {
-    LOGFONT lf{};
-    lf.lfHeight = -nHeight;
-    lf.lfWeight = FW_NORMAL;
-    const CString face = u"宋体";
-    for (int i = 0; i < face.GetLength(); ++i)
-        lf.lfFaceName[i] = face[i];
-    font.CreateFontIndirect(&lf);
-}
-
 void CreateQuestionButtons(CDialog& box, CPngButtonEx& ok, CPngButtonEx& cancel, CFont& font) {
-    CreateSongFont(font, 13);
+    CreateSongFont(font, -13, FW_NORMAL, ANSI_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     CColorManager* colours = CColorManager::GetInstance();
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     const bool light = habit && habit->m_nTheme == 1;

@@ -18,6 +18,3 @@ void CreateQuestionButtons(CDialog& box, CPngButtonEx& ok, CPngButtonEx& cancel,
 
 // Ends the box for a question button's message; FALSE for every other message.
 BOOL RouteQuestionButton(CDialog& box, UINT message);
-
-// A 宋体 font of the given character height in pixels, normal weight.
-void CreateSongFont(CFont& font, int nHeight);

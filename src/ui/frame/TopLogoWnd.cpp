@@ -17,6 +17,7 @@
 #include "trading/TradeModule.h"
 #include "ui/frame/TitlBar.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -83,13 +84,7 @@ BOOL CTopLogoWnd::Create(const RECT& rect, CWnd* pParent) {
         return FALSE;
     if (CLangPublic* lang = CLangPublic::GetInstance())
         lang->AddWnd(m_hWnd);
-    LOGFONT lf{};
-    lf.lfHeight = -kFontHeight;
-    lf.lfWeight = FW_NORMAL;
-    const CString face = u"宋体";
-    for (int i = 0; i < face.GetLength(); ++i)
-        lf.lfFaceName[i] = face[i];
-    m_font.CreateFontIndirect(&lf);
+    CreateSongFont(m_font, -kFontHeight, FW_NORMAL, ANSI_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     // The light scheme's images at first; the frame gives the scheme afterwards.
     for (int i = 0; i < kButtonCount; ++i) {
         CPngButtonEx& button = m_buttons[i];

@@ -3,6 +3,7 @@
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr int kCloseBoxItem = 0;
 
 SkinGdiObjects g_skin; // interface thread only
 
-void MakeFont(CFont& font, int nHeight, LONG nWeight) {
-    font.CreateFont(nHeight, 0, 0, 0, nWeight, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
-}
-
 void MakeImageList(CImageList& list, int cx, int cy, int nGrow, UINT nBitmap, COLORREF crMask) {
     list.Create(cx, cy, ILC_COLOR24 | ILC_MASK, 0, nGrow);
     CBitmap bitmap;
@@ -53,9 +49,9 @@ void InitSkinGdiObjects() {
     MakeImageList(g_skin.closeBox, 16, 16, 3, kCloseBoxBitmap, kWhite);
     MakeImageList(g_skin.upArrow, 12, 10, 2, kUpArrowBitmap, kBlack);
     MakeImageList(g_skin.downArrow, 12, 10, 2, kDownArrowBitmap, kBlack);
-    MakeFont(g_skin.captionFont, 13, FW_BOLD);
-    MakeFont(g_skin.textFont1, 14, FW_NORMAL);
-    MakeFont(g_skin.textFont2, 14, FW_NORMAL);
+    CreateSongFont(g_skin.captionFont, 13, FW_BOLD);
+    CreateSongFont(g_skin.textFont1, 14, FW_NORMAL);
+    CreateSongFont(g_skin.textFont2, 14, FW_NORMAL);
     g_skin.textFont2.GetLogFont(&g_skin.secondLogFont);
     g_skin.textFont1.GetLogFont(&g_skin.cellLogFont);
 }
@@ -114,8 +110,7 @@ void DrawSkinText(CWnd* pWnd, const CString& strText, const RECT& rect, COLORREF
 
 IBaseSkinDialog::IBaseSkinDialog(UINT nIDTemplate, CWnd*) : CDialog(nIDTemplate, nullptr) {
     m_rcClose.SetRectEmpty();
-    m_fontSkin.CreateFont(8, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontSkin, 8, FW_BOLD);
 }
 
 IBaseSkinDialog::~IBaseSkinDialog() = default;

@@ -10,6 +10,7 @@
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinMessages.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ CDlgMessage::CDlgMessage(CWnd* pParent, LPCTSTR lpszFirstText, LPCTSTR lpszSecon
         if (LoadPngResource(icons[i], pImage))
             m_pIcons[i].reset(pImage);
     }
-    m_fontMessage.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontMessage, 13, FW_NORMAL);
 }
 
 CDlgMessage::~CDlgMessage() = default;

@@ -11,6 +11,7 @@
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "trading/TradeData.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -41,17 +42,7 @@ int CKBWizard::Create(const RECT& rect, CWnd* pOwner) {
     m_pOwner = pOwner;
     m_nNotifyMsg = WM_KBWIZARD_CONFIRM;
 
-    LOGFONT lf{};
-    lf.lfHeight = kFontHeight;
-    lf.lfCharSet = 0;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = FF_SWISS;
-    const CString face(u"宋体");
-    for (int i = 0; i < face.GetLength() && i < LF_FACESIZE - 1; ++i)
-        lf.lfFaceName[i] = face[i];
-    m_font.CreateFontIndirect(&lf);
+    CreateSongFont(m_font, kFontHeight, FW_DONTCARE, ANSI_CHARSET);
 
     CRect rc;
     GetClientRect(&rc);

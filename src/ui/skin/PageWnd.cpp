@@ -9,6 +9,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinMessages.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -57,10 +58,8 @@ int CPageWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_btnLeft.ShowWindow(SW_HIDE);
     m_btnRight.ShowWindow(SW_HIDE);
     LoadSkinBitmaps();
-    m_fontNormal.CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"宋体");
-    m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, u"宋体");
+    CreateSongFont(m_fontNormal, 12, FW_NORMAL, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CreateSongFont(m_fontBold, 12, FW_BOLD, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     return 0;
 }
 

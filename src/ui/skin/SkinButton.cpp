@@ -5,6 +5,7 @@
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinClickTracker.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ constexpr int kRadioCaptionRightGap = 12;
 constexpr int kRadioLeftAlignedCaption = 14;
 constexpr int kRadioHighlightPad = 3;
 constexpr int kRadioSquare = 12;
-
-void MakeButtonFont(CFont& font) {
-    font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
-}
 
 // The flat look: one rectangle, the pen and fill of the look, and the icon at the right.
 void DrawFlatLook(CDC* pDC, const CRect& rc, int nLook, CBitmap& icon, BOOL bShowIcon) {
@@ -71,7 +67,7 @@ int LookOf(const CWnd& wnd, BOOL bPressed, BOOL bHover) {
 // ---- CSkinButton ----
 
 CSkinButton::CSkinButton() : CSkinClickButton(TRUE) {
-    MakeButtonFont(m_font);
+    CreateSongFont(m_font, 14, FW_NORMAL);
 }
 
 CSkinButton::~CSkinButton() {
@@ -287,7 +283,7 @@ void CMySkinRadioButton::OnPaint() {
 // ---- CButtonEx ----
 
 CButtonEx::CButtonEx() : CSkinClickButton(TRUE) {
-    MakeButtonFont(m_font);
+    CreateSongFont(m_font, 14, FW_NORMAL);
 }
 
 CButtonEx::~CButtonEx() {

@@ -4,6 +4,7 @@
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinClickTracker.h"
 #include "ui/skin/SkinMessages.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ constexpr int kLeftTextIndent = 10;
 
 // A release inside completes the click whether or not hover was seen.
 CSkinButtonEx::CSkinButtonEx() : CSkinClickButton(FALSE) {
-    m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 14, FW_NORMAL);
 }
 
 CSkinButtonEx::~CSkinButtonEx() {

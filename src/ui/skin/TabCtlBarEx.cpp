@@ -2,6 +2,7 @@
 
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ constexpr int kStyle1Height = 24;
 constexpr int kStyle2Height = 22;
 constexpr int kOtherHeight = 20;
 constexpr int kIndicatorLeft = 14;
-
-void MakeFont(CFont& font, int height, int weight) {
-    font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
-}
 
 // Left and right caps copied with the magenta key, the column right of the left cap stretched between them.
 void DrawThreeSlice(CDC* pDC, CBitmap* pBitmap, int cap, const RECT& rc, int srcTop) {
@@ -60,9 +56,9 @@ void DrawIndicator(CDC* pDC, CBitmap* pBitmap, const RECT& tab, bool upper) {
 } // namespace
 
 CTabCtlBarEx::CTabCtlBarEx() {
-    MakeFont(m_fontMeasure, 14, FW_BOLD);
-    MakeFont(m_fontNormal, 12, FW_NORMAL);
-    MakeFont(m_fontSelected, 12, FW_BOLD);
+    CreateSongFont(m_fontMeasure, 14, FW_BOLD);
+    CreateSongFont(m_fontNormal, 12, FW_NORMAL);
+    CreateSongFont(m_fontSelected, 12, FW_BOLD);
     m_pNormalFont = &m_fontNormal;
     m_pSelectedFont = &m_fontSelected;
 }
