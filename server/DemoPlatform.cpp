@@ -19,14 +19,15 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "DefaultPorts.h"
 #include "Fixture.h"
-#include "wire/WireLog.h"
 #include "MarketServer.h"
 #include "MessageServer.h"
 #include "PlatformContext.h"
 #include "TradeComponent.h"
 #include "TradeServer.h"
 #include "WebServer.h"
+#include "wire/WireLog.h"
 
 namespace {
 
@@ -402,14 +403,14 @@ struct DemoPlatform::Impl {
                 }
             web = std::make_unique<WebServer>(*ctx, programDir, options.rsaKey);
             {
-                const int port = portFor("web", kDefaultWebPort);
+                const int port = portFor("web", DefaultPort("web"));
                 if (!web->Bind(port))
                     throw PortError{1, "port " + std::to_string(port) + " (web) on 127.0.0.1 is in use"};
                 portsJson["web"] = web->Port();
             }
             if (options.testHooks) {
                 hooks = std::make_unique<HookServer>(log);
-                const int port = portFor("hooks", kDefaultHooksPort);
+                const int port = portFor("hooks", DefaultPort("hooks"));
                 if (!hooks->Bind(port))
                     throw PortError{1, "port " + std::to_string(port) + " (hooks) on 127.0.0.1 is in use"};
                 portsJson["hooks"] = hooks->Port();

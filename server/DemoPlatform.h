@@ -19,10 +19,6 @@ public:
     ~DemoPlatform();
     int Run();
 
-    // Port names and default ports, in the order they are bound (hooks last, with --test-hooks only).
-    static constexpr int kDefaultHooksPort = 18090;
-    static constexpr int kDefaultWebPort = 18080;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

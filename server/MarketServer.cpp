@@ -6,6 +6,7 @@
 #include <asio/bind_executor.hpp>
 #include <asio/post.hpp>
 
+#include "DefaultPorts.h"
 #include "MarketQueries.h"
 #include "SessionFaults.h"
 #include "wire/Codec.h"
@@ -93,7 +94,7 @@ MarketServer::MarketServer(PlatformContext& ctx)
 MarketServer::~MarketServer() = default;
 
 std::vector<PlatformComponent::PortSpec> MarketServer::Ports() const {
-    return {{"market_demo", 18103}, {"market_real", 18203}};
+    return {{"market_demo", DefaultPort("market_demo")}, {"market_real", DefaultPort("market_real")}};
 }
 
 void MarketServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {

@@ -20,6 +20,7 @@
 
 #include <asio/strand.hpp>
 
+#include "DefaultPorts.h"
 #include "ListeningSockets.h"
 #include "PlatformContext.h"
 #include "SessionFaults.h"
@@ -32,7 +33,9 @@ public:
     explicit MessageServer(PlatformContext& ctx);
     ~MessageServer() override;
 
-    std::vector<PortSpec> Ports() const override { return {{"message_demo", 18102}, {"message_real", 18202}}; }
+    std::vector<PortSpec> Ports() const override {
+        return {{"message_demo", DefaultPort("message_demo")}, {"message_real", DefaultPort("message_real")}};
+    }
     void Start(std::vector<asio::ip::tcp::acceptor> acceptors) override;
     void RegisterHooks(HookServer& hooks) override;
     void Reset() override;

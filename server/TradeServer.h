@@ -35,6 +35,7 @@
 
 #include <asio/strand.hpp>
 
+#include "DefaultPorts.h"
 #include "ListeningSockets.h"
 #include "PlatformContext.h"
 #include "SessionFaults.h"
@@ -50,7 +51,9 @@ public:
     TradeServer(PlatformContext& ctx, TradeComponent& trade);
     ~TradeServer() override;
 
-    std::vector<PortSpec> Ports() const override { return {{"trade_demo", 18101}, {"trade_real", 18201}}; }
+    std::vector<PortSpec> Ports() const override {
+        return {{"trade_demo", DefaultPort("trade_demo")}, {"trade_real", DefaultPort("trade_real")}};
+    }
     void Start(std::vector<asio::ip::tcp::acceptor> acceptors) override;
     void RegisterHooks(HookServer& hooks) override;
     void Reset() override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DefaultPorts.h"
 #include "support/DemoServer.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
     ASSERT_TRUE(server.Start(&error)) << error;
     for (const char* name : {"market_demo", "market_real", "hooks"}) {
         EXPECT_GT(server.Port(name), 0) << name;
-        EXPECT_NE(server.Port(name), 18103);
+        EXPECT_NE(server.Port(name), DefaultPort(name));
     }
     EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);

@@ -16,15 +16,9 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-namespace {
+#include "server/DefaultPorts.h"
 
-// Shipped default ports of docs/demo-platform.md by ports-file name.
-const std::map<std::string, int>& ShippedPorts() {
-    static const std::map<std::string, int> ports = {
-        {"web", 18080},          {"trade_demo", 18101}, {"message_demo", 18102}, {"market_demo", 18103},
-        {"trade_real", 18201}, {"message_real", 18202}, {"market_real", 18203}};
-    return ports;
-}
+namespace {
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -261,8 +255,8 @@ void WriteConfigCopies(const std::filesystem::path& programDir, const std::map<s
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     // Shipped port -> chosen port.
     std::map<std::string, std::string> moved;
-    for (const auto& [name, shipped] : ShippedPorts()) {
-        const auto it = ports.find(name);
+    for (const auto& [name, shipped] : kDefaultPorts) {
+        const auto it = ports.find(std::string(name));
         if (it != ports.end())
             moved[std::to_string(shipped)] = std::to_string(it->second);
     }
