@@ -54,11 +54,7 @@ protected:
         UseTestClock(TRUE);
     }
     void TearDown() override {
-        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
-            if (controller->m_hWnd)
-                controller->SendMessage(WM_CLOSE, 0, 0);
-            delete controller;
-        }
+        CloseSessionController();
         UseTestClock(FALSE);
         CConfig* config = CConfig::GetInstance();
         config->m_bLoginFromBackup = config->m_bUseBackupTradeList = config->m_bTradeListExhausted = 0;

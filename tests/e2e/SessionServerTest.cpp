@@ -57,11 +57,7 @@ protected:
         UseTestClock(TRUE);
     }
     void TearDown() override {
-        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
-            if (controller->m_hWnd)
-                controller->SendMessage(WM_CLOSE, 0, 0);
-            delete controller;
-        }
+        CloseSessionController();
         UseTestClock(FALSE);
         CState::GetInstance()->m_bVisitorLogin = 0;
         m_server.Stop();

@@ -61,11 +61,7 @@ protected:
         pConfig->m_nTradeServerPort = 0;
     }
     void TearDown() override {
-        if (CBullionTraderDlg* pDlg = GetBullionTraderDlg()) {
-            if (pDlg->m_hWnd)
-                pDlg->SendMessage(WM_CLOSE, 0, 0);
-            delete pDlg;
-        }
+        CloseSessionController();
         UseTestClock(FALSE);
         std::filesystem::remove(m_file);
         CConfig* pConfig = CConfig::GetInstance();

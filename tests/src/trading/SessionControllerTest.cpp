@@ -92,11 +92,7 @@ protected:
         m_sink.reports.clear();
     }
     void TearDown() override {
-        if (CBullionTraderDlg* pDlg = GetBullionTraderDlg()) {
-            if (pDlg->m_hWnd)
-                pDlg->SendMessage(WM_CLOSE, 0, 0);
-            delete pDlg;
-        }
+        CloseSessionController();
         TradeModule::GetInstance()->m_hNotifyWnd = nullptr;
     }
     bool Queued(UINT message) {

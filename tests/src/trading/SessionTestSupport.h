@@ -1,8 +1,8 @@
 #pragma once
 
 // What the session controller's tests share: the language tables of the built program folder, the day's log
-// written into a file of the test's own (level 5) and read back, a modal-box closer for paths that show one, and
-// loopback ports that refuse connections or accept them and stay silent.
+// written into a file of the test's own (level 5) and read back, a modal-box closer for paths that show one,
+// loopback ports that refuse connections or accept them and stay silent, and the controller's tear-down.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,18 @@
 #include "platform/SystemTime.h"
 #include "platform/Wnd.h"
 #include "textres/TextRes.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "ui/skin/DlgMessage.h"
+
+// Closes the session controller's window, if a controller is up, and deletes it, as its owner does at the end.
+inline void CloseSessionController() {
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
+        if (controller->m_hWnd)
+            controller->SendMessage(WM_CLOSE, 0, 0);
+        delete controller;
+    }
+}
 
 inline void UseProgramTexts(int language = 0) {
     CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));

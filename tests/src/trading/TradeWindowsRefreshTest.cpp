@@ -72,11 +72,7 @@ protected:
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
     }
     void TearDown() override {
-        if (CBullionTraderDlg* pDlg = GetBullionTraderDlg()) {
-            if (pDlg->m_hWnd)
-                pDlg->SendMessage(WM_CLOSE, 0, 0);
-            delete pDlg;
-        }
+        CloseSessionController();
         CConfig::GetInstance()->m_nNameMode = 0;
         ResetTradeSide();
         ProgramFolderFixture::TearDown();

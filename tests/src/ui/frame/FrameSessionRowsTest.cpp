@@ -82,11 +82,7 @@ protected:
         IBusinessWnd::SetActiveBusinessWnd(nullptr);
         logic::GetInstance()->WaitForRequests();
         PumpFor(50);
-        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
-            if (controller->m_hWnd)
-                controller->SendMessage(WM_CLOSE, 0, 0);
-            delete controller;
-        }
+        CloseSessionController();
         if (frame.m_hWnd) {
             view->ClearLayout();
             frame.DestroyWindow();
