@@ -70,13 +70,11 @@ TEST_F(AccountSwitchEndToEnd, DemoToRealWithTheAcceptedPasswordLogsInToTheRealAc
     WriteFile(std::string("UserData/") + kRealAccount + "/setting.ini",
               "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1772438400\n[GMT]\nTimeZone=" +
                   std::to_string(kRealZone) + "\n");
-    LogInAsUser();
+    LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
     CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
     CTradeData* store = CTradeData::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     ASSERT_NE(GetDisplayTimeZone(), kRealZone);
 
     // A trade of the demo account: its position must not outlive the switch.

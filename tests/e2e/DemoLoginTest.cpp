@@ -151,13 +151,11 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
 }
 
 TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
-    LogInAsUser();
+    LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
     CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
     CTradeData* store = CTradeData::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     const int positionsBefore = store->GetPositionCount();
     CDlgIndent* pane = controller->m_pDlgIndent;
     ASSERT_NE(pane, nullptr);
@@ -196,11 +194,10 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyReachesTheStoreAndTheTradeListPane) {
 namespace {
 
 TEST_F(DemoLoginEndToEnd, AOneClickBuyFromAQuoteTileReachesTheStore) {
-    LogInAsUser();
+    LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
     CTradeData* store = CTradeData::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     std::vector<IBusinessWnd*> lists;
     CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());

@@ -99,13 +99,11 @@ protected:
 } // namespace
 
 TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
-    LogInAsUser();
+    LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
     CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
     CTradeData* store = CTradeData::GetInstance();
-    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     std::vector<IBusinessWnd*> charts;
     CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
     ASSERT_FALSE(charts.empty());

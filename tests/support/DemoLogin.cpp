@@ -18,6 +18,8 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/skin/NewComboBox.h"
 
@@ -167,4 +169,13 @@ void DemoLoginFixture::LogInAsUser() {
     }
     m_login = login;
     m_frame = frame;
+}
+
+void DemoLoginFixture::LogInAndWaitForDictionary() {
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(GetBullionTraderDlg(), nullptr);
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
 }

@@ -56,6 +56,9 @@ protected:
     // Starts the terminal and logs in with the demo account; leaves the login window's picture in
     // e2e-login-window.png. Fails the test (fatally) if the main window does not come.
     void LogInAsUser();
+    // LogInAsUser, then waits until the session controller is up and the trade store has the market dictionary
+    // (fatal failures otherwise): the opening of the tests that trade.
+    void LogInAndWaitForDictionary();
 
     // The user's setting file is laid down before the start so that the first-run choice of the default modes does
     // not come; a fixture that wants a user's very first login clears this in its constructor.
