@@ -14,6 +14,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "support/BenchMain.h"
+#include "support/TradeSymbols.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
@@ -49,25 +50,8 @@ void FillStore() {
     for (int i = 0; i < kProducts; ++i) {
         const std::string source = Code(i);
         const CString name = AnsiToCString("P" + source.substr(1));
-        ZEP4_DATA_SYMBOL s;
-        s.id = static_cast<std::uint32_t>(i + 1);
-        s.Name = name;
-        s.Source = AnsiToCString(source);
-        s.DipName = name;
-        s.Digits = 2;
-        s.Enable = 1;
-        s.uTradeState = 1;
-        s.Contract = 100;
-        s.StopLevel = 50;
-        s.MaxStopL = 1000;
-        s.PipsRatio = 1;
-        s.minVolume = 0.01;
-        s.maxVolume = 50;
-        s.volumeStep = 0.01;
-        s.entries = {0.1, 0.5, 1, 2, 10};
-        s.uRange_ = 30;
-        s.strBaseCurrency_ = u"XAU";
-        s.strProfitCurrency_ = u"USD";
+        const ZEP4_DATA_SYMBOL s =
+            MakeTicketSymbol(static_cast<std::uint32_t>(i + 1), name.GetString(), AnsiToCString(source).GetString());
         CInterfaceSymbol::GetInstance()->Add(s);
         store->MapProduct(s);
         const int code = static_cast<int>(PackShortCode(source));

@@ -13,6 +13,7 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "platform/SystemTime.h"
+#include "support/TradeSymbols.h"
 #include "trading/DeferredRelease.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
@@ -32,21 +33,6 @@ protected:
     void TearDown() override { ResetTradeSide(); }
     CTradeData& Store() { return *CTradeData::GetInstance(); }
 };
-
-inline ZEP4_DATA_SYMBOL MakeSymbol(std::uint32_t id, const char16_t* name, const char16_t* source, int digits = 2) {
-    ZEP4_DATA_SYMBOL s;
-    s.id = id;
-    s.Name = name;
-    s.Source = source;
-    s.DipName = name;
-    s.Digits = static_cast<std::uint8_t>(digits);
-    s.Enable = 1;
-    s.uTradeState = 1;
-    s.Contract = 100;
-    s.strProfitCurrency_ = u"USD";
-    s.strBaseCurrency_ = u"XAU";
-    return s;
-}
 
 // Files the symbol as the symbol applier does for a new symbol: symbol table, then product.
 inline TradeProduct* AddProduct(const ZEP4_DATA_SYMBOL& s) {

@@ -75,16 +75,7 @@ protected:
     }
     // The store's one product with its dictionary entry and trading times (again after a reconnect emptied it).
     void SeedStore() {
-        ZEP4_DATA_SYMBOL s = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
-        s.StopLevel = 50;
-        s.MaxStopL = 1000;
-        s.PipsRatio = 1;
-        s.minVolume = 0.01;
-        s.maxVolume = 50;
-        s.volumeStep = 0.01;
-        s.entries = {0.1, 0.5, 1, 2, 10};
-        s.uRange_ = 30;
-        m_pProduct = AddProduct(s);
+        m_pProduct = AddProduct(MakeTicketSymbol(1, u"XAUUSD", u"XAU"));
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");
         AddAllWeekTradingTimes(1);
     }
