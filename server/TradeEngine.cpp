@@ -577,8 +577,8 @@ Prices TradeEngine::PricesAt(const TradeSymbol& s, std::int64_t t) {
 
 // ---- Requests --------------------------------------------------------------------------------------------------
 
-std::optional<std::vector<EngineEvent>> TradeEngine::Admit(const OrderRequest& r, std::uint16_t answered,
-                                                           bool opening, const char* notAllowed) {
+std::optional<std::vector<EngineEvent>> TradeEngine::Admit(const OrderRequest& r, std::uint16_t answered, bool opening,
+                                                           const char* notAllowed) {
     if (auto repeat = Repeat(r.accountId, r.instanceId, r.clientSeq, answered))
         return repeat;
     const AccountState* a = Account(r.accountId);
