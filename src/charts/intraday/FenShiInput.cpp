@@ -176,31 +176,13 @@ void CFenShiWnd::OnKeyDown(UINT nChar) {
             m_pHost->OnEnterEscKey(0);
         }
         break;
-    case VK_RETURN:
-        if (m_pHost)
-            m_pHost->OnEnterEscKey(1);
-        break;
-    case VK_PRIOR:
-    case VK_NEXT:
-        if (m_pHost)
-            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
-        break;
     case VK_LEFT:
     case VK_RIGHT:
         if (HasPoints())
             StepCrossHair(nChar == VK_LEFT);
         break;
-    case VK_DELETE:
-        if (m_pSelSeries != nullptr) {
-            PostToHost(FENSHI_CMD_DELETE_INDICATOR);
-        } else if (m_pDrawLayers) {
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].OnDeleteKey();
-            Invalidate(1);
-        }
-        break;
     default:
+        OnHostKey(nChar, FENSHI_CMD_DELETE_INDICATOR);
         break;
     }
 }
@@ -229,13 +211,10 @@ void CFenShiWnd::StepCrossHair(bool bLeft) {
     m_ptMouse = POINT{static_cast<int>(m_crossX), static_cast<int>(m_crossY)};
     UpdateBarInfo();
     CollectMouseRects(rects);
-    if (m_pScreen) {
+    if (m_pScreen)
         for (const RECT& rc : rects)
             m_pScreen->InvalidateWnd(2, this, &rc);
-        POINT pt = m_pScreen->WndToClient(this, m_ptMouse);
-        m_pScreen->ClientToScreen(&pt);
-        SetCursorPos(pt.x, pt.y);
-    }
+    WarpCursorToMouse();
 }
 
 // ---- mouse --------------------------------------------------------------------------------------------------------
@@ -261,43 +240,12 @@ void CFenShiWnd::CollectMouseRects(std::vector<RECT>& list) {
 void CFenShiWnd::OnMouseMove(int x, int y) {
     if (!HasPoints() || (x == m_ptMouse.x && y == m_ptMouse.y))
         return;
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible)
-                m_pDrawLayers[p].OnMouseMove(x, y);
-    const POINT pt{x, y};
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!Pane(k).bVisible)
-            continue;
-        for (TitleLabel& zone : Pane(k).titleButtons) {
-            const BYTE hot = CRect(zone.rect).PtInRect(pt) ? 1 : 0;
-            if (hot != zone.bHot) {
-                zone.bHot = hot;
-                if (m_pScreen)
-                    m_pScreen->InvalidateWnd(2, this, &zone.rect);
-            }
-        }
-    }
-    std::vector<RECT> rects;
-    CollectMouseRects(rects);
-    m_ptMouse = pt;
-    m_crossX = x;
-    m_crossY = y;
-    UpdateBarInfo();
-    CollectMouseRects(rects);
-    if (m_pScreen)
-        for (const RECT& rc : rects)
-            m_pScreen->InvalidateWnd(2, this, &rc);
+    TrackPointer(x, y);
 }
 
 void CFenShiWnd::OnMouseEnter() {
     m_bMouseInside = 1;
-    if (m_pDrawLayers == nullptr)
-        return;
-    // A layer that is placing, moving or resizing clips the pointer to its plot again.
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
-            m_pDrawLayers[p].ClipCursorToPane();
+    ClipPointerToLayers();
 }
 
 void CFenShiWnd::OnMouseLeave() {
@@ -343,40 +291,15 @@ void CFenShiWnd::OnLButtonDown(int x, int y) {
     if (!HasPoints())
         return;
     SelectAt(x, y);
-    bool taken = false;
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible && m_pDrawLayers[p].OnLButtonDown(x, y))
-                taken = true;
-    const POINT pt{x, y};
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!Pane(k).bVisible)
-            continue;
-        for (TitleLabel& zone : Pane(k).titleButtons) {
-            if (!CRect(zone.rect).PtInRect(pt))
-                continue;
-            if (zone.bIsName) {
-                m_nSelPane = k;
-                m_pSelSeries = m_subSeries[static_cast<std::size_t>(k - 1)].get();
-                PostToHost(FENSHI_CMD_INDICATOR_SELECTED);
-                break;
-            }
-            zone.bShown = zone.bShown ? 0 : 1;
-            if (m_pScreen)
-                m_pScreen->InvalidateWnd(2, this, &zone.rect);
-            Invalidate(0);
-        }
-    }
+    const bool taken = PressDrawLayers(x, y);
+    PressTitleButtons(x, y, FENSHI_CMD_INDICATOR_SELECTED);
     if (!taken)
         Invalidate(0);
 }
 
 void CFenShiWnd::OnLButtonUp(int x, int y) {
-    if (!HasPoints() || m_pDrawLayers == nullptr)
-        return;
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
-            m_pDrawLayers[p].OnLButtonUp(x, y);
+    if (HasPoints())
+        ReleaseDrawLayers(x, y);
 }
 
 void CFenShiWnd::OnRButtonDown(int x, int y) {
@@ -385,21 +308,13 @@ void CFenShiWnd::OnRButtonDown(int x, int y) {
 }
 
 void CFenShiWnd::OnRButtonUp(int x, int y) {
-    // When no layer shows its object menu the host view opens its chart menu.
-    if (HasPoints() && m_pDrawLayers != nullptr)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible && m_pDrawLayers[p].OnContextMenu(x, y))
-                return;
-    if (m_pHost)
-        m_pHost->ShowContextMenu();
+    OpenContextMenu(x, y, HasPoints());
 }
 
 BOOL CFenShiWnd::OnSetCursor(int, int) {
-    if (m_pDrawLayers == nullptr)
-        return FALSE;
-    BOOL set = FALSE;
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible && m_pDrawLayers[p].OnSetCursor())
-            set = TRUE;
-    return set;
+    return SetLayerCursor();
+}
+
+CDrawLayer* CFenShiWnd::PaneDrawLayer(int p) const {
+    return m_pDrawLayers ? &m_pDrawLayers[p] : nullptr;
 }

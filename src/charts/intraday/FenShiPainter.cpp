@@ -117,10 +117,8 @@ void CFenShiWnd::OnDraw(int nLayer, CDC* pDC) {
         DrawSelectionMarks(pDC);
         break;
     case 1:
-        if (m_pDrawLayers && loaded)
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].Draw(pDC);
+        if (loaded)
+            DrawPaneLayers(pDC, false);
         break;
     case 2:
         pDC->SetBkMode(TRANSPARENT);
@@ -133,10 +131,8 @@ void CFenShiWnd::OnDraw(int nLayer, CDC* pDC) {
         DrawInfoBox(pDC);
         break;
     case -1:
-        if (m_pDrawLayers && loaded)
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].DrawEditing(pDC);
+        if (loaded)
+            DrawPaneLayers(pDC, true);
         break;
     default:
         break;

@@ -119,7 +119,7 @@ public:
     static void ClearLayoutTemplate();
 
     // ---- painting and hover ----
-    void UpdateBarInfo();
+    void UpdateBarInfo() override;
     void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) override;
     bool HitPriceTitle(CIndicatorSeries*& pSeries, int x, int y);
     bool HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const;
@@ -168,7 +168,8 @@ private:
     void RemapDrawings(int from) override;
     void ComputeSeries(CIndicatorSeries& s);
     void StepCrossHair(bool bLeft);
-    void CollectMouseRects(std::vector<RECT>& list);
+    void CollectMouseRects(std::vector<RECT>& list) override;
+    CDrawLayer* PaneDrawLayer(int p) const override;
     CFont* ChartFont();
 
     // Painting, layer by layer.

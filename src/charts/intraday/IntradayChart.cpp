@@ -2,11 +2,14 @@
 
 #include "charts/intraday/IntradayChart.h"
 
+#include "charts/drawing/DrawLayer.h"
+#include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Messages.h"
+#include "platform/wnd/Cursor.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 namespace {
@@ -176,4 +179,143 @@ void CIntradayChart::RestoreSubPaneIndicators() {
             s.m_strName = name;
         }
     }
+}
+
+// ---- drawn objects, title buttons and the pointer ------------------------------------------------------------------
+
+void CIntradayChart::DrawPaneLayers(CDC* pDC, bool bEditing) {
+    for (int p = 0; p < kPaneCount; ++p) {
+        CDrawLayer* layer = PaneDrawLayer(p);
+        if (layer == nullptr)
+            return;
+        if (!Pane(p).bVisible)
+            continue;
+        if (bEditing)
+            layer->DrawEditing(pDC);
+        else
+            layer->Draw(pDC);
+    }
+}
+
+void CIntradayChart::TrackPointer(int x, int y) {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->OnMouseMove(x, y);
+    const POINT pt{x, y};
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        for (TitleLabel& zone : Pane(k).titleButtons) {
+            const BYTE hot = CRect(zone.rect).PtInRect(pt) ? 1 : 0;
+            if (hot != zone.bHot) {
+                zone.bHot = hot;
+                if (m_pScreen)
+                    m_pScreen->InvalidateWnd(2, this, &zone.rect);
+            }
+        }
+    }
+    std::vector<RECT> rects;
+    CollectMouseRects(rects);
+    m_ptMouse = pt;
+    m_crossX = x;
+    m_crossY = y;
+    UpdateBarInfo();
+    CollectMouseRects(rects);
+    if (m_pScreen)
+        for (const RECT& rc : rects)
+            m_pScreen->InvalidateWnd(2, this, &rc);
+}
+
+void CIntradayChart::ClipPointerToLayers() {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->ClipCursorToPane();
+}
+
+BOOL CIntradayChart::SetLayerCursor() {
+    BOOL set = FALSE;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible && layer->OnSetCursor())
+            set = TRUE;
+    return set;
+}
+
+bool CIntradayChart::PressDrawLayers(int x, int y) {
+    bool taken = false;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible && layer->OnLButtonDown(x, y))
+            taken = true;
+    return taken;
+}
+
+void CIntradayChart::PressTitleButtons(int x, int y, UINT nSelectedCommand) {
+    const POINT pt{x, y};
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        for (TitleLabel& zone : Pane(k).titleButtons) {
+            if (!CRect(zone.rect).PtInRect(pt))
+                continue;
+            if (zone.bIsName) {
+                m_nSelPane = k;
+                m_pSelSeries = m_subSeries[static_cast<std::size_t>(k - 1)].get();
+                PostToHost(nSelectedCommand);
+                break;
+            }
+            zone.bShown = zone.bShown ? 0 : 1;
+            if (m_pScreen)
+                m_pScreen->InvalidateWnd(2, this, &zone.rect);
+            Invalidate(0);
+        }
+    }
+}
+
+void CIntradayChart::ReleaseDrawLayers(int x, int y) {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->OnLButtonUp(x, y);
+}
+
+void CIntradayChart::OpenContextMenu(int x, int y, bool bLoaded) {
+    if (bLoaded)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (CDrawLayer* layer = PaneDrawLayer(p);
+                layer != nullptr && Pane(p).bVisible && layer->OnContextMenu(POINT{x, y}))
+                return;
+    if (m_pHost)
+        m_pHost->ShowContextMenu();
+}
+
+bool CIntradayChart::OnHostKey(UINT nChar, UINT nDeleteCommand) {
+    switch (nChar) {
+    case VK_RETURN:
+        if (m_pHost)
+            m_pHost->OnEnterEscKey(1);
+        return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (m_pHost)
+            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
+        return true;
+    case VK_DELETE:
+        if (m_pSelSeries != nullptr) {
+            PostToHost(nDeleteCommand);
+        } else if (PaneDrawLayer(0) != nullptr) {
+            for (int p = 0; p < kPaneCount; ++p)
+                if (Pane(p).bVisible)
+                    PaneDrawLayer(p)->OnDeleteKey();
+            Invalidate(1);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CIntradayChart::WarpCursorToMouse() {
+    if (m_pScreen == nullptr)
+        return;
+    POINT pt = m_pScreen->WndToClient(this, m_ptMouse);
+    m_pScreen->ClientToScreen(&pt);
+    SetCursorPos(pt.x, pt.y);
 }

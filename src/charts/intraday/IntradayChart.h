@@ -17,6 +17,7 @@
 #include "platform/String.h"
 #include "ui/frame/widgets/VirtualWnd.h"
 
+class CDrawLayer;
 class CKLineView;
 class CZhiBiaoSwitchWnd;
 
@@ -40,6 +41,10 @@ public:
     CString SeriesTitle(const CIndicatorSeries& s) const;
     // Names the lower panes' indicators after the usage habits of this chart kind and slot.
     void RestoreSubPaneIndicators();
+
+    // ---- hover ----
+    // Fills m_infoItems for the point under the cross-hair (empty out of cross-hair mode).
+    virtual void UpdateBarInfo() = 0;
 
     // ---- links to the host (may be null) ----
     CZhiBiaoSwitchWnd* m_pTabStrip = nullptr;
@@ -95,6 +100,34 @@ protected:
     virtual void OnPaneHeightsChanged() {}
     // Lays out the titles of the visible lower panes, keeping their flags.
     void RelayoutSubPaneTitles();
+
+    // The drawn-object layer of pane p; null while the host has linked none.
+    virtual CDrawLayer* PaneDrawLayer(int p) const = 0;
+    // What the live overlays cover around m_ptMouse: repainted before and after the pointer moves.
+    virtual void CollectMouseRects(std::vector<RECT>& list) = 0;
+
+    // ---- drawn objects, title buttons and the pointer (every layer call goes to the visible panes only) ----
+    // Paints the layers' objects, or with bEditing the previews of what is being placed or moved.
+    void DrawPaneLayers(CDC* pDC, bool bEditing);
+    // The pointer moved to (x, y): the layers follow it, the title buttons light up under it and the live
+    // overlays are repainted where they were and where they now are.
+    void TrackPointer(int x, int y);
+    // A layer that is placing, moving or resizing clips the pointer to its plot again.
+    void ClipPointerToLayers();
+    BOOL SetLayerCursor();
+    // True when a layer took the press.
+    bool PressDrawLayers(int x, int y);
+    // A press on a lower pane's title: its name selects the indicator (posting nSelectedCommand), a line label
+    // shows or hides its line.
+    void PressTitleButtons(int x, int y, UINT nSelectedCommand);
+    void ReleaseDrawLayers(int x, int y);
+    // The object menu of the layer under (x, y) when the chart is loaded, else the host view's chart menu.
+    void OpenContextMenu(int x, int y, bool bLoaded);
+    // The keys both charts hand to the host view or the layers: Enter, Page Up / Page Down and Delete (which
+    // posts nDeleteCommand for a selected indicator, else deletes the layers' selected objects). False for others.
+    bool OnHostKey(UINT nChar, UINT nDeleteCommand);
+    // Moves the system pointer onto m_ptMouse.
+    void WarpCursorToMouse();
 
 private:
     const int m_nHabitKind;

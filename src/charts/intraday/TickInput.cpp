@@ -148,23 +148,16 @@ BOOL CTickWnd::OnSetCursor(int x, int y) {
         ::SetCursor(HorizontalDragCursor());
         return TRUE;
     }
-    if (m_pDrawLayers == nullptr)
-        return FALSE;
-    BOOL set = FALSE;
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible && m_pDrawLayers[p].OnSetCursor())
-            set = TRUE;
-    return set;
+    return SetLayerCursor();
+}
+
+CDrawLayer* CTickWnd::PaneDrawLayer(int p) const {
+    return m_pDrawLayers ? &m_pDrawLayers[p] : nullptr;
 }
 
 void CTickWnd::OnMouseEnter() {
     m_bMouseInside = true;
-    if (m_pDrawLayers == nullptr)
-        return;
-    // A layer that is placing, moving or resizing clips the pointer to its plot again.
-    for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
-            m_pDrawLayers[p].ClipCursorToPane();
+    ClipPointerToLayers();
 }
 
 void CTickWnd::OnMouseLeave() {
@@ -265,33 +258,7 @@ void CTickWnd::OnMouseMove(int x, int y) {
         InvalidateBandEdges();
         return;
     }
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible)
-                m_pDrawLayers[p].OnMouseMove(x, y);
-    const POINT pt{x, y};
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!Pane(k).bVisible)
-            continue;
-        for (TitleLabel& zone : Pane(k).titleButtons) {
-            const BYTE hot = CRect(zone.rect).PtInRect(pt) ? 1 : 0;
-            if (hot != zone.bHot) {
-                zone.bHot = hot;
-                if (m_pScreen)
-                    m_pScreen->InvalidateWnd(2, this, &zone.rect);
-            }
-        }
-    }
-    std::vector<RECT> rects;
-    CollectMouseRects(rects);
-    m_ptMouse = pt;
-    m_crossX = x;
-    m_crossY = y;
-    UpdateBarInfo();
-    CollectMouseRects(rects);
-    if (m_pScreen)
-        for (const RECT& rc : rects)
-            m_pScreen->InvalidateWnd(2, this, &rc);
+    TrackPointer(x, y);
 }
 
 void CTickWnd::OnMouseWheel(int nDelta) {
@@ -334,33 +301,11 @@ void CTickWnd::OnLButtonDown(int x, int y) {
         return;
     }
     SelectAt(x, y);
-    bool taken = false;
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible && m_pDrawLayers[p].OnLButtonDown(x, y))
-                taken = true;
-    const POINT pt{x, y};
-    for (int k = 1; k < kPaneCount; ++k) {
-        if (!Pane(k).bVisible)
-            continue;
-        for (TitleLabel& zone : Pane(k).titleButtons) {
-            if (!CRect(zone.rect).PtInRect(pt))
-                continue;
-            if (zone.bIsName) {
-                m_nSelPane = k;
-                m_pSelSeries = m_subSeries[static_cast<std::size_t>(k - 1)].get();
-                PostToHost(TICK_CMD_INDICATOR_SELECTED);
-                break;
-            }
-            zone.bShown = zone.bShown ? 0 : 1;
-            if (m_pScreen)
-                m_pScreen->InvalidateWnd(2, this, &zone.rect);
-            Invalidate(0);
-        }
-    }
+    const bool taken = PressDrawLayers(x, y);
+    PressTitleButtons(x, y, TICK_CMD_INDICATOR_SELECTED);
     if (!taken) {
         m_bBand = true;
-        m_ptBandStart = m_ptBandEnd = pt;
+        m_ptBandStart = m_ptBandEnd = POINT{x, y};
         Invalidate(0);
     }
 }
@@ -376,10 +321,8 @@ void CTickWnd::OnLButtonUp(int x, int y) {
     if (m_bBand) {
         InvalidateBandEdges();
         m_bBand = false;
-    } else if (m_pDrawLayers) {
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible)
-                m_pDrawLayers[p].OnLButtonUp(x, y);
+    } else {
+        ReleaseDrawLayers(x, y);
     }
 }
 
@@ -389,13 +332,7 @@ void CTickWnd::OnRButtonDown(int x, int y) {
 }
 
 void CTickWnd::OnRButtonUp(int x, int y) {
-    // When no layer shows its object menu the host view opens its chart menu.
-    if (HasTicks() && m_pDrawLayers != nullptr)
-        for (int p = 0; p < kPaneCount; ++p)
-            if (Pane(p).bVisible && m_pDrawLayers[p].ShowObjectMenu(x, y))
-                return;
-    if (m_pHost)
-        m_pHost->ShowContextMenu();
+    OpenContextMenu(x, y, HasTicks());
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------------------
@@ -413,30 +350,11 @@ void CTickWnd::OnKeyDown(UINT nChar) {
             m_pHost->OnEnterEscKey(0);
         }
         break;
-    case VK_RETURN:
-        if (m_pHost)
-            m_pHost->OnEnterEscKey(1);
-        break;
-    case VK_PRIOR:
-    case VK_NEXT:
-        if (m_pHost)
-            m_pHost->NextSymbol(nChar == VK_NEXT ? 1 : 0);
-        break;
     case VK_UP:
         ZoomIn();
         break;
     case VK_DOWN:
         ZoomOut();
-        break;
-    case VK_DELETE:
-        if (m_pSelSeries != nullptr) {
-            PostToHost(TICK_CMD_DELETE_INDICATOR);
-        } else if (m_pDrawLayers) {
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].OnDeleteKey();
-            Invalidate(1);
-        }
         break;
     case VK_LEFT:
     case VK_RIGHT:
@@ -444,6 +362,7 @@ void CTickWnd::OnKeyDown(UINT nChar) {
             StepCrossHair(nChar == VK_LEFT);
         break;
     default:
+        OnHostKey(nChar, TICK_CMD_DELETE_INDICATOR);
         break;
     }
 }
@@ -488,9 +407,5 @@ void CTickWnd::StepCrossHair(bool bLeft) {
     m_ptMouse = POINT{static_cast<int>(m_crossX), static_cast<int>(m_crossY)};
     UpdateBarInfo();
     Invalidate();
-    if (m_pScreen) {
-        POINT pt = m_pScreen->WndToClient(this, m_ptMouse);
-        m_pScreen->ClientToScreen(&pt);
-        SetCursorPos(pt.x, pt.y);
-    }
+    WarpCursorToMouse();
 }

@@ -93,10 +93,8 @@ void CTickWnd::OnDraw(int nLayer, CDC* pDC) {
         DrawSelectionMarks(pDC);
         break;
     case 1:
-        if (m_pDrawLayers && HasTicks())
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].Draw(pDC);
+        if (HasTicks())
+            DrawPaneLayers(pDC, false);
         break;
     case 2:
         if (!HasTicks())
@@ -110,10 +108,8 @@ void CTickWnd::OnDraw(int nLayer, CDC* pDC) {
         DrawHoverInfo(pDC);
         break;
     case -1:
-        if (m_pDrawLayers && HasTicks())
-            for (int p = 0; p < kPaneCount; ++p)
-                if (Pane(p).bVisible)
-                    m_pDrawLayers[p].DrawEditing(pDC);
+        if (HasTicks())
+            DrawPaneLayers(pDC, true);
         break;
     default:
         break;

@@ -110,7 +110,7 @@ public:
     static void ClearLayoutTemplate();
 
     // ---- hover, titles, hit tests ----
-    void UpdateBarInfo();
+    void UpdateBarInfo() override;
     void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeepFlags) override;
     bool HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const;
     void SelectAt(int x, int y);
@@ -161,7 +161,8 @@ private:
     void ComputeSeries(CIndicatorSeries& s);
     void StepCrossHair(bool bLeft);
     void DragTimeAxis(int x);
-    void CollectMouseRects(std::vector<RECT>& list);
+    void CollectMouseRects(std::vector<RECT>& list) override;
+    CDrawLayer* PaneDrawLayer(int p) const override;
     void InvalidateBandEdges();
     bool HasUsableReference() const;
     bool CrossIndex(int& p, int& i) const;
