@@ -9,7 +9,7 @@
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/ColumnDraw.h"
 #include "charts/intraday/FenShiWnd.h"
-#include "charts/kline/TGraphics.h"
+#include "charts/intraday/IndicatorPaint.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
@@ -31,9 +31,6 @@ COLORREF ChartColour(int n) {
 int Setting(int n) {
     return CConfig::GetInstance()->m_nIntSettings[n];
 }
-bool IsVolumeName(const CString& name) {
-    return name == u"VOL" || name == u"AMOUNT";
-}
 bool IsSet(float v) {
     return std::isfinite(v) && std::fabs(static_cast<double>(v)) > 1e-5;
 }
@@ -41,24 +38,16 @@ bool IsSet(float v) {
 constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kReferenceLine = RGB(71, 71, 71);
-constexpr COLORREF kVolumeBar = RGB(192, 192, 0);
 constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
-constexpr int kLineZoneWidth = 140;
 
 void MoveRectY(RECT& rc, int dy) {
     rc.top += dy;
     rc.bottom += dy;
 }
 
-// The computed index range of a line over n points: [first, end).
-void LineRange(const CIndicatorLine& line, int n, int& first, int& end) {
-    first = std::max(line.m_series.m_nBegin, 0);
-    end = std::min({line.m_series.m_nEnd + 1, n, line.m_nCapacity});
-    if (line.m_series.m_pValues == nullptr)
-        end = first;
-}
-
 } // namespace
+
+using namespace indicatorpaint;
 
 bool CFenShiWnd::CrossIndex(int& p, int& i) const {
     int area = -1;
@@ -357,126 +346,25 @@ void CFenShiWnd::DrawAskBidLabels(CDC* pDC) {
 void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     if (pSeries == nullptr || m_nDayCount <= 0 || !Pane(p).bVisible)
         return;
-    const int n = PointCount();
     auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
     auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); };
-    const int y0 = Y(0.0);
-    const bool volume = IsVolumeName(pSeries->m_strName);
-    CPen barPen(PS_SOLID, 1, kVolumeBar);
-    CPen* oldPen = pDC->SelectObject(&barPen);
-    if (volume) {
-        const bool vol = pSeries->m_strName == u"VOL";
-        ColumnSticks bars(pDC, y0);
-        for (int i = 0; i < n; ++i) {
-            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
-            const float v = vol ? row.fVolume : row.fVolume * row.fAverage;
-            if (std::isfinite(v))
-                bars.Add(X(i), Y(v));
-        }
-    }
-    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
-    const bool smooth = Setting(14) != 0;
-    std::size_t listed = 0;
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = pSeries->m_result.lines[j];
-        if (p > 0 && HasTitleEntry(line)) {
-            ++listed;
-            if (listed < zones.size() && !zones[listed].bShown)
-                continue;
-        }
-        int first = 0;
-        int end = 0;
-        LineRange(line, n, first, end);
-        if (first >= end)
-            continue;
-        const double* v = line.m_series.m_pValues;
-        const COLORREF colour = static_cast<COLORREF>(line.m_nColor);
-        CPen pen(PS_SOLID, 1, colour);
-        pDC->SelectObject(&pen);
-        const int kind = line.m_series.m_nKind;
-        if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
-            if (smooth && m_pScreen) {
-                // Anti-aliased one-pixel segments written straight into the layer, as on the K-line chart.
-                LayerBits bits;
-                m_pScreen->GetLayerBits(0, &bits);
-                const POINT origin = m_pScreen->GetWndOrigin(this);
-                CTGraphics g;
-                g.m_pBits = bits.pBits;
-                g.m_nWidth = bits.nWidth;
-                g.m_nHeight = bits.nHeight;
-                g.m_nOffsetX = origin.x;
-                g.m_nOffsetY = origin.y;
-                GdiFlush();
-                ColumnPolyline curve([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
-                for (int i = first; i < end; ++i) {
-                    if (std::isfinite(v[i]))
-                        curve.Add(X(i), Y(v[i]));
-                    else
-                        curve.Break();
-                }
-            } else {
-                ColumnPolyline curve(DeviceSegment(pDC));
-                for (int i = first; i < end; ++i) {
-                    if (std::isfinite(v[i]))
-                        curve.Add(X(i), Y(v[i]));
-                    else
-                        curve.Break();
-                }
-            }
-        } else if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_STICKS) {
-            for (const LooseValue& pt : line.m_series.m_arrLoose) {
-                const int b = pt.nIndex;
-                if (b < first || b >= end || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
-                    continue;
-                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
-                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
-                                  : 0;
-                RECT rc{X(b) - w / 2, Y(v[b]), X(b) - w / 2 + w, Y(pt.dValue)};
-                if (rc.right == rc.left)
-                    ++rc.right;
-                if (rc.bottom == rc.top)
-                    ++rc.bottom;
-                if (line.m_series.m_nWord1) {
-                    if (rc.right - rc.left == 1) {
-                        pDC->MoveTo(rc.left, rc.top);
-                        pDC->LineTo(rc.left, rc.bottom);
-                    } else if (rc.bottom - rc.top == 1) {
-                        pDC->MoveTo(rc.left, rc.top);
-                        pDC->LineTo(rc.right, rc.top);
-                    } else {
-                        CBrush brush(colour);
-                        pDC->FrameRect(&rc, &brush);
-                    }
-                } else {
-                    pDC->FillSolidRect(&rc, colour);
-                }
-            }
-        } else if (line.m_nDrawStyle == 3) {
-            CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
-            for (int i = first; i < end; ++i)
-                if (std::isfinite(v[i]))
-                    pDC->Ellipse(X(i) - 2, Y(v[i]) - 2, X(i) + 3, Y(v[i]) + 3);
-            pDC->SelectObject(oldBrush);
-        } else if ((line.m_nDrawStyle == 1 && !volume) || line.m_nDrawStyle == 4) {
+    // Above zero in chart colour 8, else in chart colour 9: each colour's sticks as their own union.
+    auto upDown = [&](int first, int end, const double* v, int y0) {
+        CPen up(PS_SOLID, 1, ChartColour(8));
+        CPen down(PS_SOLID, 1, ChartColour(9));
+        for (const bool positive : {true, false}) {
+            pDC->SelectObject(positive ? &up : &down);
             ColumnSticks sticks(pDC, y0);
             for (int i = first; i < end; ++i)
-                if (std::isfinite(v[i]))
+                if (std::isfinite(v[i]) && (v[i] > 0) == positive)
                     sticks.Add(X(i), Y(v[i]));
-        } else if (line.m_nDrawStyle == 6) {
-            // Above zero in chart colour 8, else in chart colour 9: each colour's sticks as their own union.
-            CPen up(PS_SOLID, 1, ChartColour(8));
-            CPen down(PS_SOLID, 1, ChartColour(9));
-            for (const bool positive : {true, false}) {
-                pDC->SelectObject(positive ? &up : &down);
-                ColumnSticks sticks(pDC, y0);
-                for (int i = first; i < end; ++i)
-                    if (std::isfinite(v[i]) && (v[i] > 0) == positive)
-                        sticks.Add(X(i), Y(v[i]));
-            }
         }
-        pDC->SelectObject(&barPen);
-    }
-    pDC->SelectObject(oldPen);
+    };
+    CurveLook look;
+    look.nDotRight = 3;
+    look.bThinFramesAsLines = true;
+    DrawSeriesLines(pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, p > 0, Setting(14) != 0, 0, PointCount(),
+                    X, Y, [&](int i, bool bVol) { return VolumeAt(i, bVol); }, look, upDown);
 }
 
 void CFenShiWnd::DrawSubPaneAxis(CDC* pDC, int p) {
@@ -526,21 +414,10 @@ void CFenShiWnd::DrawSelectionMarks(CDC* pDC) {
     if (m_pSelSeries == nullptr || m_nSelPane < 0 || m_nSelPane >= kPaneCount || !Pane(m_nSelPane).bVisible ||
         m_nDayCount <= 0)
         return;
-    const int every = 20 * ((m_nDayCount + 9) / 10);
-    const int n = PointCount();
-    for (int j = 0; j < m_pSelSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = m_pSelSeries->m_result.lines[j];
-        int first = 0;
-        int end = 0;
-        LineRange(line, n, first, end);
-        for (int i = first; i < end; ++i) {
-            if (i % every != 0 || !std::isfinite(line.m_series.m_pValues[i]))
-                continue;
-            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
-            const int y = RoundToPixel(static_cast<float>(ValueToY(m_nSelPane, line.m_series.m_pValues[i])));
-            pDC->FillSolidRect(x - 2, y - 2, 4, 4, Theme(70));
-        }
-    }
+    DrawSelectionSquares(
+        pDC, *m_pSelSeries, 0, PointCount(), 20 * ((m_nDayCount + 9) / 10),
+        [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); },
+        [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(m_nSelPane, v))); }, Theme(70));
 }
 
 // ---- titles -----------------------------------------------------------------------------------------------------
@@ -549,7 +426,7 @@ CString CFenShiWnd::LineText(const CIndicatorSeries& s, const CIndicatorLine& li
     const CString& name = line.m_series.m_strName;
     int first = 0;
     int end = 0;
-    LineRange(line, PointCount(), first, end);
+    LineRange(line, 0, PointCount(), first, end);
     if (i < first || i >= end)
         return name;
     const float v = static_cast<float>(line.m_series.m_pValues[i]);
@@ -569,31 +446,9 @@ void CFenShiWnd::LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKe
     if (pSeries == nullptr || p < 1 || p >= kPaneCount)
         return;
     TitleMeasure measure(m_pScreen, this, ChartFont());
-    const int top = GetPaneTop(p) - 2;
-    std::vector<TitleLabel> zones;
-    TitleLabel head;
-    head.bIsName = 1;
-    const int w = measure.Width(SeriesTitle(*pSeries));
-    head.rect = RECT{kAxisWidth, top, kAxisWidth + w + 30, top + kTitleBand};
-    zones.push_back(head);
-    int x = head.rect.right;
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        if (!HasTitleEntry(pSeries->m_result.lines[j]))
-            continue;
-        TitleLabel zone;
-        zone.rect = RECT{x, top, x + kLineZoneWidth, top + kTitleBand};
-        x += kLineZoneWidth;
-        zones.push_back(zone);
-    }
-    std::vector<TitleLabel>& old = Pane(p).titleButtons;
-    if (bKeep && old.size() == zones.size())
-        for (std::size_t j = 0; j < zones.size(); ++j) {
-            zones[j].bHot = old[j].bHot;
-            zones[j].bIsName = old[j].bIsName;
-            zones[j].bHasBox = old[j].bHasBox;
-            zones[j].bShown = old[j].bShown;
-        }
-    old = std::move(zones);
+    std::vector<TitleLabel>& zones = Pane(p).titleButtons;
+    zones = LayTitleZones(*pSeries, kAxisWidth, GetPaneTop(p) - 2, measure.Width(SeriesTitle(*pSeries)),
+                          bKeep ? &zones : nullptr);
 }
 
 std::vector<CFenShiWnd::TitleText> CFenShiWnd::PriceTitleTexts() const {
@@ -843,57 +698,13 @@ void CFenShiWnd::DrawInfoBox(CDC* pDC) {
 bool CFenShiWnd::HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const {
     if (pSeries == nullptr || !HasPoints())
         return false;
-    const int n = PointCount();
-    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
-    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); };
-    constexpr double kReach = 5.0;
-    const int y0 = Y(0.0);
-    const bool volume = IsVolumeName(pSeries->m_strName);
-    if (volume) {
-        const bool vol = pSeries->m_strName == u"VOL";
-        for (int i = 0; i < n; ++i) {
-            const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
-            const float v = vol ? row.fVolume : row.fVolume * row.fAverage;
-            if (std::isfinite(v) && DistanceToSegment(x, y, X(i), Y(v), X(i), y0) <= kReach)
-                return true;
-        }
-    }
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = pSeries->m_result.lines[j];
-        int first = 0;
-        int end = 0;
-        LineRange(line, n, first, end);
-        const double* v = line.m_series.m_pValues;
-        const int style = line.m_nDrawStyle;
-        const int kind = line.m_series.m_nKind;
-        if (style == 0 && kind == SERIES_KIND_LINE) {
-            for (int i = first; i + 1 < end; ++i)
-                if (std::isfinite(v[i]) && std::isfinite(v[i + 1]) &&
-                    DistanceToSegment(x, y, X(i), Y(v[i]), X(i + 1), Y(v[i + 1])) <= kReach)
-                    return true;
-        } else if (style == 0 && kind == SERIES_KIND_STICKS) {
-            for (const LooseValue& pt : line.m_series.m_arrLoose) {
-                const int b = pt.nIndex;
-                if (b < first || b >= end || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
-                    continue;
-                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
-                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
-                                  : 0;
-                const int left = X(b) - w / 2;
-                const int top = Y(v[b]);
-                const int bottom = Y(pt.dValue);
-                if (x >= left && x < left + w && y >= std::min(top, bottom) && y < std::max(top, bottom))
-                    return true;
-            }
-        } else if (style == 3) {
-            for (int i = first; i < end; ++i)
-                if (std::isfinite(v[i]) && PointDistance(x, y, X(i), Y(v[i])) <= kReach)
-                    return true;
-        } else if ((style == 1 && !volume) || style == 4 || style == 6) {
-            for (int i = first; i < end; ++i)
-                if (std::isfinite(v[i]) && DistanceToSegment(x, y, X(i), Y(v[i]), X(i), y0) <= kReach)
-                    return true;
-        }
-    }
-    return false;
+    return HitSeriesLines(
+        *pSeries, 0, PointCount(), [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); },
+        [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); },
+        [&](int i, bool bVol) { return VolumeAt(i, bVol); }, x, y);
+}
+
+float CFenShiWnd::VolumeAt(int i, bool bVol) const {
+    const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
+    return bVol ? row.fVolume : row.fVolume * row.fAverage;
 }

@@ -188,6 +188,8 @@ private:
     void DrawGridLine(CDC* pDC, int x);
     CString LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const;
     bool CrossIndex(int& p, int& i) const;
+    // The value of the volume bar at index i: the volume, or with bVol false the turnover.
+    float VolumeAt(int i, bool bVol) const;
 
     CFont m_chartFont;
 };

@@ -8,8 +8,8 @@
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/ColumnDraw.h"
+#include "charts/intraday/IndicatorPaint.h"
 #include "charts/intraday/TickWnd.h"
-#include "charts/kline/TGraphics.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
@@ -29,9 +29,6 @@ COLORREF Theme(int n) {
 COLORREF ChartColour(int n) {
     return CConfig::GetInstance()->m_clrScheme[std::clamp(n, 0, CONFIG_SCHEME_COLORS - 1)];
 }
-bool IsVolumeName(const CString& name) {
-    return name == u"VOL" || name == u"AMOUNT";
-}
 bool IsUsablePrice(float v) {
     return !wire::IsNoValue(v) && std::isfinite(v) && std::fabs(RoundByFormat(4, v) - RoundByFormat(4, 0.0f)) > 1e-5;
 }
@@ -43,13 +40,13 @@ void MoveRectY(RECT& rc, int dy) {
     rc.top += dy;
     rc.bottom += dy;
 }
-constexpr COLORREF kVolumeBar = RGB(192, 192, 0);
 constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
-constexpr int kLineZoneWidth = 140;
 constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 
 } // namespace
+
+using namespace indicatorpaint;
 
 bool CTickWnd::CrossIndex(int& p, int& i) const {
     int area = -1;
@@ -356,131 +353,30 @@ void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         return;
     auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
     auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); };
-    const int y0 = Y(0.0);
-    const int end = First() + Count();
-    const bool volume = IsVolumeName(pSeries->m_strName);
-    CPen barPen(PS_SOLID, 1, kVolumeBar);
-    CPen* oldPen = pDC->SelectObject(&barPen);
-    if (volume) {
-        const bool vol = pSeries->m_strName == u"VOL";
-        ColumnSticks bars(pDC, y0);
-        for (int i = First(); i < end; ++i) {
-            const float v = vol ? Tick(i).fVolume : Tick(i).fPrice * Tick(i).fVolume;
-            if (std::isfinite(v))
-                bars.Add(X(i), Y(v));
-        }
-    }
-    const std::vector<TitleLabel>& zones = Pane(p).titleButtons;
-    const bool smooth = CConfig::GetInstance()->m_nIntSettings[14] != 0;
-    std::size_t listed = 0;
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = pSeries->m_result.lines[j];
-        if (HasTitleEntry(line)) {
-            ++listed;
-            if (listed < zones.size() && !zones[listed].bShown)
+    // Up and down bars half a step wide, filled in the chart's up and down colours.
+    auto upDown = [&](int first, int end, const double* v, int y0) {
+        const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
+        for (int i = first; i < end; ++i) {
+            if (!std::isfinite(v[i]))
                 continue;
+            const int y = Y(v[i]);
+            const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
+            pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
         }
-        const double* v = line.m_series.m_pValues;
-        const int a = std::max(line.m_series.m_nBegin, First());
-        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
-        if (v == nullptr || a >= e)
-            continue;
-        const COLORREF colour = static_cast<COLORREF>(line.m_nColor);
-        CPen pen(PS_SOLID, 1, colour);
-        pDC->SelectObject(&pen);
-        const int kind = line.m_series.m_nKind;
-        if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
-            if (smooth && m_pScreen) {
-                LayerBits bits;
-                m_pScreen->GetLayerBits(0, &bits);
-                const POINT origin = m_pScreen->GetWndOrigin(this);
-                CTGraphics g;
-                g.m_pBits = bits.pBits;
-                g.m_nWidth = bits.nWidth;
-                g.m_nHeight = bits.nHeight;
-                g.m_nOffsetX = origin.x;
-                g.m_nOffsetY = origin.y;
-                GdiFlush();
-                ColumnPolyline curve([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
-                for (int i = a; i < e; ++i) {
-                    if (std::isfinite(v[i]))
-                        curve.Add(X(i), Y(v[i]));
-                    else
-                        curve.Break();
-                }
-            } else {
-                ColumnPolyline curve(DeviceSegment(pDC));
-                for (int i = a; i < e; ++i) {
-                    if (std::isfinite(v[i]))
-                        curve.Add(X(i), Y(v[i]));
-                    else
-                        curve.Break();
-                }
-            }
-        } else if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_STICKS) {
-            for (const LooseValue& pt : line.m_series.m_arrLoose) {
-                const int b = pt.nIndex;
-                if (b < a || b >= e || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
-                    continue;
-                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
-                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
-                                  : 0;
-                RECT rc{X(b) - w / 2, Y(v[b]), X(b) - w / 2 + w, Y(pt.dValue)};
-                if (rc.right == rc.left)
-                    ++rc.right;
-                if (rc.bottom == rc.top)
-                    ++rc.bottom;
-                if (line.m_series.m_nWord1) {
-                    CBrush brush(colour);
-                    pDC->FrameRect(&rc, &brush);
-                } else {
-                    pDC->FillSolidRect(&rc, colour);
-                }
-            }
-        } else if (line.m_nDrawStyle == 3) {
-            CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
-            for (int i = a; i < e; ++i)
-                if (std::isfinite(v[i]))
-                    pDC->Ellipse(X(i) - 2, Y(v[i]) - 2, X(i) + 2, Y(v[i]) + 2);
-            pDC->SelectObject(oldBrush);
-        } else if ((line.m_nDrawStyle == 1 && !volume) || line.m_nDrawStyle == 4) {
-            ColumnSticks sticks(pDC, y0);
-            for (int i = a; i < e; ++i)
-                if (std::isfinite(v[i]))
-                    sticks.Add(X(i), Y(v[i]));
-        } else if (line.m_nDrawStyle == 6) {
-            const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
-            for (int i = a; i < e; ++i) {
-                if (!std::isfinite(v[i]))
-                    continue;
-                const int y = Y(v[i]);
-                const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
-                pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
-            }
-        }
-        pDC->SelectObject(&barPen);
-    }
-    pDC->SelectObject(oldPen);
+    };
+    DrawSeriesLines(pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, true,
+                    CConfig::GetInstance()->m_nIntSettings[14] != 0, First(), First() + Count(), X, Y,
+                    [&](int i, bool bVol) { return VolumeAt(i, bVol); }, CurveLook{}, upDown);
 }
 
 void CTickWnd::DrawSelectionMarks(CDC* pDC) {
     if (m_pSelSeries == nullptr || m_nSelPane < 0 || m_nSelPane >= kPaneCount || !Pane(m_nSelPane).bVisible)
         return;
-    const int every = std::max((Count() + 9) / 10, 1);
-    const int end = First() + Count();
-    for (int j = 0; j < m_pSelSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = m_pSelSeries->m_result.lines[j];
-        const double* v = line.m_series.m_pValues;
-        const int a = std::max(line.m_series.m_nBegin, First());
-        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
-        for (int i = a; v != nullptr && i < e; ++i) {
-            if (i % every != 0 || !std::isfinite(v[i]))
-                continue;
-            const int x = RoundToPixel(static_cast<float>(IndexToX(i)));
-            const int y = RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v[i]), m_nSelPane)));
-            pDC->FillSolidRect(x - 2, y - 2, 4, 4, Theme(70));
-        }
-    }
+    DrawSelectionSquares(
+        pDC, *m_pSelSeries, First(), First() + Count(), std::max((Count() + 9) / 10, 1),
+        [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); },
+        [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), m_nSelPane))); },
+        Theme(70));
 }
 
 void CTickWnd::DrawSelectionBand(CDC* pDC) {
@@ -522,30 +418,8 @@ void CTickWnd::LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep
             return;
     }
     TitleMeasure measure(m_pScreen, this, &m_font);
-    const int top = GetPaneTop(p);
-    const int L = GetPlotLeft();
-    std::vector<TitleLabel> zones;
-    TitleLabel head;
-    head.bIsName = 1;
-    head.rect = RECT{L, top, L + measure.Width(SeriesTitle(*pSeries)) + 30, top + kTitleBand};
-    zones.push_back(head);
-    int x = head.rect.right;
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        if (!HasTitleEntry(pSeries->m_result.lines[j]))
-            continue;
-        TitleLabel zone;
-        zone.rect = RECT{x, top, x + kLineZoneWidth, top + kTitleBand};
-        x += kLineZoneWidth;
-        zones.push_back(zone);
-    }
-    if (bKeepFlags && old.size() == zones.size())
-        for (std::size_t j = 0; j < zones.size(); ++j) {
-            zones[j].bHot = old[j].bHot;
-            zones[j].bIsName = old[j].bIsName;
-            zones[j].bHasBox = old[j].bHasBox;
-            zones[j].bShown = old[j].bShown;
-        }
-    Pane(p).titleButtons = std::move(zones);
+    Pane(p).titleButtons = LayTitleZones(*pSeries, GetPlotLeft(), GetPaneTop(p), measure.Width(SeriesTitle(*pSeries)),
+                                         bKeepFlags ? &old : nullptr);
 }
 
 void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
@@ -737,57 +611,14 @@ void CTickWnd::UpdateBarInfo() {
 bool CTickWnd::HitIndicatorCurve(CIndicatorSeries* pSeries, int p, int x, int y) const {
     if (pSeries == nullptr || !HasTicks())
         return false;
-    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
-    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); };
-    constexpr double kReach = 5.0;
-    const int y0 = Y(0.0);
-    const int end = First() + Count();
-    const bool volume = IsVolumeName(pSeries->m_strName);
-    if (volume) {
-        const bool vol = pSeries->m_strName == u"VOL";
-        for (int i = First(); i < end; ++i) {
-            const float v = vol ? Tick(i).fVolume : Tick(i).fPrice * Tick(i).fVolume;
-            if (std::isfinite(v) && DistanceToSegment(x, y, X(i), Y(v), X(i), y0) <= kReach)
-                return true;
-        }
-    }
-    for (int j = 0; j < pSeries->m_result.nLineCount && j < 64; ++j) {
-        const CIndicatorLine& line = pSeries->m_result.lines[j];
-        const double* v = line.m_series.m_pValues;
-        const int a = std::max(line.m_series.m_nBegin, First());
-        const int e = std::min({line.m_series.m_nEnd + 1, end, line.m_nCapacity});
-        if (v == nullptr)
-            continue;
-        const int style = line.m_nDrawStyle;
-        if (style == 0 && line.m_series.m_nKind == SERIES_KIND_LINE) {
-            for (int i = a; i + 1 < e; ++i)
-                if (std::isfinite(v[i]) && std::isfinite(v[i + 1]) &&
-                    DistanceToSegment(x, y, X(i), Y(v[i]), X(i + 1), Y(v[i + 1])) <= kReach)
-                    return true;
-        } else if (style == 0 && line.m_series.m_nKind == SERIES_KIND_STICKS) {
-            for (const LooseValue& pt : line.m_series.m_arrLoose) {
-                const int b = pt.nIndex;
-                if (b < a || b >= e || !std::isfinite(v[b]) || !std::isfinite(pt.dValue))
-                    continue;
-                const int w = b < static_cast<int>(line.m_series.m_arrAux1.size())
-                                  ? static_cast<int>(line.m_series.m_arrAux1[static_cast<std::size_t>(b)])
-                                  : 0;
-                const int top = std::min(Y(v[b]), Y(pt.dValue));
-                const int bottom = std::max(Y(v[b]), Y(pt.dValue));
-                if (x >= X(b) - w / 2 && x < X(b) - w / 2 + w && y >= top && y < bottom)
-                    return true;
-            }
-        } else if (style == 3) {
-            for (int i = a; i < e; ++i)
-                if (std::isfinite(v[i]) && PointDistance(x, y, X(i), Y(v[i])) <= kReach)
-                    return true;
-        } else if ((style == 1 && !volume) || style == 4 || style == 6) {
-            for (int i = a; i < e; ++i)
-                if (std::isfinite(v[i]) && DistanceToSegment(x, y, X(i), Y(v[i]), X(i), y0) <= kReach)
-                    return true;
-        }
-    }
-    return false;
+    return HitSeriesLines(
+        *pSeries, First(), First() + Count(), [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); },
+        [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); },
+        [&](int i, bool bVol) { return VolumeAt(i, bVol); }, x, y);
+}
+
+float CTickWnd::VolumeAt(int i, bool bVol) const {
+    return bVol ? Tick(i).fVolume : Tick(i).fPrice * Tick(i).fVolume;
 }
 
 void CTickWnd::SelectAt(int x, int y) {

@@ -166,6 +166,8 @@ private:
     void InvalidateBandEdges();
     bool HasUsableReference() const;
     bool CrossIndex(int& p, int& i) const;
+    // The value of the volume bar at index i: the volume, or with bVol false the turnover.
+    float VolumeAt(int i, bool bVol) const;
     int TitleValueIndex() const;
     CString LineText(const CIndicatorSeries& s, const CIndicatorLine& line, int i) const;
     bool AxisRight() const;

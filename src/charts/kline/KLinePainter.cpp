@@ -772,16 +772,7 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
             switch (s.m_nKind) {
             case SERIES_KIND_LINE: {
                 if (smooth && line.m_nThickness <= 1 && m_pScreen) {
-                    LayerBits bits;
-                    m_pScreen->GetLayerBits(0, &bits);
-                    const POINT origin = m_pScreen->GetWndOrigin(this);
-                    CTGraphics g;
-                    g.m_pBits = bits.pBits;
-                    g.m_nWidth = bits.nWidth;
-                    g.m_nHeight = bits.nHeight;
-                    g.m_nOffsetX = origin.x;
-                    g.m_nOffsetY = origin.y;
-                    GdiFlush();
+                    CTGraphics g = LayerGraphics(m_pScreen, this);
                     for (int b = a; b + 1 < e; ++b)
                         if (std::isfinite(v[b]) && std::isfinite(v[b + 1]))
                             g.DrawLine(xc(b), Y(v[b]), xc(b + 1), Y(v[b + 1]), colour);

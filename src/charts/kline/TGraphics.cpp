@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/Gdi.h"
+#include "ui/frame/widgets/VirtualScreen.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -105,4 +108,18 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
         endX = dy > 0 ? x2 : x1;
     }
     SetPoint(endX, endY, pixel);
+}
+
+CTGraphics LayerGraphics(CVirtualScreen* pScreen, CVirtualWnd* pWnd) {
+    LayerBits bits;
+    pScreen->GetLayerBits(0, &bits);
+    const POINT origin = pScreen->GetWndOrigin(pWnd);
+    CTGraphics g;
+    g.m_pBits = bits.pBits;
+    g.m_nWidth = bits.nWidth;
+    g.m_nHeight = bits.nHeight;
+    g.m_nOffsetX = origin.x;
+    g.m_nOffsetY = origin.y;
+    GdiFlush();
+    return g;
 }

@@ -9,6 +9,9 @@
 
 #include "platform/Types.h"
 
+class CVirtualScreen;
+class CVirtualWnd;
+
 class CTGraphics {
 public:
     virtual ~CTGraphics() = default;
@@ -28,3 +31,6 @@ private:
     // The pixel mixed with the colour: keeps f of the old value.
     static void Mix(std::uint32_t& p, std::uint32_t pixel, float f);
 };
+
+// The graphics over layer 0 of pScreen, shifted to pWnd's origin on it, with pending device drawing flushed.
+CTGraphics LayerGraphics(CVirtualScreen* pScreen, CVirtualWnd* pWnd);
