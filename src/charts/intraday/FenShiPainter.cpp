@@ -363,8 +363,9 @@ void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p)
     CurveLook look;
     look.nDotRight = 3;
     look.bThinFramesAsLines = true;
-    DrawSeriesLines(pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, p > 0, Setting(14) != 0, 0, PointCount(),
-                    X, Y, [&](int i, bool bVol) { return VolumeAt(i, bVol); }, look, upDown);
+    DrawSeriesLines(
+        pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, p > 0, Setting(14) != 0, 0, PointCount(), X, Y,
+        [&](int i, bool bVol) { return VolumeAt(i, bVol); }, look, upDown);
 }
 
 void CFenShiWnd::DrawSubPaneAxis(CDC* pDC, int p) {

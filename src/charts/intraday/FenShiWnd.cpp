@@ -45,15 +45,6 @@ float Power10(int d) {
     return static_cast<float>(std::pow(10.0, d));
 }
 
-bool HasZeroStyle(const IndicatorResult& r) {
-    for (int j = 0; j < r.nLineCount && j < 64; ++j) {
-        const int s = r.lines[j].m_nDrawStyle;
-        if (s == 1 || s == 4 || s == 6)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CFenShiWnd::CFenShiWnd() : CIntradayChart(kHabitKind) {
@@ -123,9 +114,8 @@ void CFenShiWnd::SetSymbol(int nId, bool bKeepDrawings) {
     m_bData = 1;
     m_nId = nId;
     m_nDigits = ChartProductDigits(nId);
-    if (!bKeepDrawings && m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            m_pDrawLayers[p].LoadDrawLines();
+    if (!bKeepDrawings)
+        ReloadDrawings();
     if (RequestData(true, true))
         UpdateBarInfo();
     Invalidate();
@@ -321,7 +311,7 @@ void CFenShiWnd::CalcPaneRange(int p) {
                 lo = std::min(lo, r.dMin);
                 hi = std::max(hi, r.dMax);
             }
-            if (HasZeroStyle(r)) {
+            if (HasZeroBasedLine(r)) {
                 lo = std::min(lo, 0.0);
                 hi = std::max(hi, 0.0);
             }
@@ -363,7 +353,7 @@ void CFenShiWnd::CalcPaneRange(int p) {
                     }
                 }
             }
-            if (HasZeroStyle(r)) {
+            if (HasZeroBasedLine(r)) {
                 lo = std::min(lo, 0.0);
                 hi = std::max(hi, 0.0);
             }
@@ -520,14 +510,6 @@ void CFenShiWnd::RecalcPaneLayout() {
     RemapDrawings(0);
 }
 
-void CFenShiWnd::RemapDrawings(int from) {
-    if (m_pDrawLayers == nullptr)
-        return;
-    for (int p = std::max(from, 0); p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
-            m_pDrawLayers[p].MapObjectsToPixels();
-}
-
 void CFenShiWnd::SetSubPaneCount(int n) {
     if (n == GetPaneCount())
         return;
@@ -536,33 +518,13 @@ void CFenShiWnd::SetSubPaneCount(int n) {
             if (Pane(p).bVisible)
                 Pane(p).bVisible = FALSE;
     } else {
-        std::vector<CString> shown;
-        for (int k = 1; k < kPaneCount; ++k)
-            if (Pane(k).bVisible)
-                shown.push_back(m_subSeries[static_cast<std::size_t>(k - 1)]->m_strName);
-        CKLineData& store = CData::GetInstance()->m_kline;
-        int cursor = -1; // store position after the formula taken last
+        int cursor = -1;
         for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
             if (Pane(p).bVisible)
                 continue;
             Pane(p).bVisible = TRUE;
-            if (p == 0)
-                continue;
-            CMyLock lock(&store.m_lock);
-            const int count = store.m_listFormula.GetCount();
-            for (int k = cursor + 1; k < count; ++k) {
-                const CFormularContent* def = store.m_listFormula.GetAt(k);
-                if (def == nullptr || def->m_bMainChart || !def->m_bCommon ||
-                    std::find(shown.begin(), shown.end(), def->m_strName) != shown.end())
-                    continue;
-                auto& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
-                if (s.m_strName != def->m_strName) {
-                    s.FreeLines();
-                    s.m_strName = def->m_strName;
-                }
-                cursor = k;
-                break;
-            }
+            if (p > 0)
+                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
         }
     }
     if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible)
@@ -585,18 +547,8 @@ void CFenShiWnd::SetSubPaneCount(int n) {
 }
 
 void CFenShiWnd::ShowPane(int k, bool bVisible) {
-    if (k < 0 || k >= kPaneCount || (Pane(k).bVisible != 0) == bVisible)
-        return;
-    Pane(k).bVisible = bVisible ? TRUE : FALSE;
-    SaveLayout(nullptr);
-    if (m_pScreen && k > 0)
-        m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
-    if (!bVisible) {
-        ClearSelectionOn(k);
-        if (m_nActiveSubPane == k)
-            FirstVisibleSubPane();
-    }
-    RecalcPaneLayout();
+    if (SetPaneShown(k, bVisible))
+        RecalcPaneLayout();
 }
 
 // ---- indicators -------------------------------------------------------------------------------------------------

@@ -165,7 +165,6 @@ public:
     bool HasChartData() const override { return m_bData && m_nDayCount > 0; }
 
 private:
-    void RemapDrawings(int from) override;
     void ComputeSeries(CIndicatorSeries& s);
     void StepCrossHair(bool bLeft);
     void CollectMouseRects(std::vector<RECT>& list) override;

@@ -47,7 +47,7 @@ inline int LooseStickWidth(const CIndicatorLine& line, int b) {
 
 // Where the charts draw a line their own way.
 struct CurveLook {
-    int nDotRight = 2;              // a dot is the circle (x - 2, y - 2, x + nDotRight, y + nDotRight)
+    int nDotRight = 2;               // a dot is the circle (x - 2, y - 2, x + nDotRight, y + nDotRight)
     bool bThinFramesAsLines = false; // a framed stick one pixel wide or high is drawn as a line
 };
 
@@ -58,8 +58,8 @@ struct CurveLook {
 // pixels of pScreen.
 template <class MapX, class MapY, class VolumeAt, class DrawUpDown>
 void DrawSeriesLines(CDC* pDC, CVirtualScreen* pScreen, CVirtualWnd* pWnd, const CIndicatorSeries& s,
-                     const std::vector<TitleLabel>& zones, bool bListed, bool bSmooth, int lo, int hi, MapX X,
-                     MapY Y, VolumeAt volumeAt, const CurveLook& look, DrawUpDown drawUpDown) {
+                     const std::vector<TitleLabel>& zones, bool bListed, bool bSmooth, int lo, int hi, MapX X, MapY Y,
+                     VolumeAt volumeAt, const CurveLook& look, DrawUpDown drawUpDown) {
     const int y0 = Y(0.0);
     const bool volume = IsVolumeName(s.m_strName);
     CPen barPen(PS_SOLID, 1, kVolumeBar);

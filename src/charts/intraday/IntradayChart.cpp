@@ -2,6 +2,8 @@
 
 #include "charts/intraday/IntradayChart.h"
 
+#include <algorithm>
+
 #include "charts/drawing/DrawLayer.h"
 #include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
@@ -109,6 +111,21 @@ void CIntradayChart::RelayoutSubPaneTitles() {
             LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
 }
 
+bool CIntradayChart::SetPaneShown(int k, bool bVisible) {
+    if (k < 0 || k >= kPaneCount || (Pane(k).bVisible != 0) == bVisible)
+        return false;
+    Pane(k).bVisible = bVisible ? TRUE : FALSE;
+    SaveLayout(nullptr);
+    if (m_pScreen && k > 0)
+        m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
+    if (!bVisible) {
+        ClearSelectionOn(k);
+        if (m_nActiveSubPane == k)
+            FirstVisibleSubPane();
+    }
+    return true;
+}
+
 void CIntradayChart::ShowSplitters() {
     if (m_pScreen)
         for (int k = 1; k < kPaneCount; ++k)
@@ -182,6 +199,18 @@ void CIntradayChart::RestoreSubPaneIndicators() {
 }
 
 // ---- drawn objects, title buttons and the pointer ------------------------------------------------------------------
+
+void CIntradayChart::RemapDrawings(int from) {
+    for (int p = std::max(from, 0); p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->MapObjectsToPixels();
+}
+
+void CIntradayChart::ReloadDrawings() {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p))
+            layer->LoadDrawLines();
+}
 
 void CIntradayChart::DrawPaneLayers(CDC* pDC, bool bEditing) {
     for (int p = 0; p < kPaneCount; ++p) {

@@ -93,13 +93,20 @@ protected:
 
     // What the stack needs of the chart.
     virtual bool HasChartData() const = 0;
-    virtual void RemapDrawings(int from) = 0;
     virtual void SaveLayout(std::vector<BYTE>* pTarget) = 0;
     virtual void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) = 0;
     // After a splitter move changed the heights of two neighbouring panes.
     virtual void OnPaneHeightsChanged() {}
     // Lays out the titles of the visible lower panes, keeping their flags.
     void RelayoutSubPaneTitles();
+
+    // Maps the drawn objects of the visible panes from pane `from` down to pixels again.
+    void RemapDrawings(int from);
+    // Every pane's layer loads the drawn objects of the product again.
+    void ReloadDrawings();
+    // Shows or hides pane k, saving the layout and showing its splitter; a hidden pane loses the selection and,
+    // when active, the active sub-pane. False when k is no pane or already so (nothing to lay out again).
+    bool SetPaneShown(int k, bool bVisible);
 
     // The drawn-object layer of pane p; null while the host has linked none.
     virtual CDrawLayer* PaneDrawLayer(int p) const = 0;

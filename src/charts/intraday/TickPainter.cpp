@@ -364,9 +364,9 @@ void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
             pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
         }
     };
-    DrawSeriesLines(pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, true,
-                    CConfig::GetInstance()->m_nIntSettings[14] != 0, First(), First() + Count(), X, Y,
-                    [&](int i, bool bVol) { return VolumeAt(i, bVol); }, CurveLook{}, upDown);
+    DrawSeriesLines(
+        pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, true, CConfig::GetInstance()->m_nIntSettings[14] != 0,
+        First(), First() + Count(), X, Y, [&](int i, bool bVol) { return VolumeAt(i, bVol); }, CurveLook{}, upDown);
 }
 
 void CTickWnd::DrawSelectionMarks(CDC* pDC) {

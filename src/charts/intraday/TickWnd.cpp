@@ -26,15 +26,6 @@ constexpr int kHabitKind = 2;
 constexpr UINT kResizeTimer = 0;
 constexpr UINT kResizePeriod = 500;
 
-bool HasZeroStyle(const IndicatorResult& r) {
-    for (int j = 0; j < r.nLineCount && j < 64; ++j) {
-        const int s = r.lines[j].m_nDrawStyle;
-        if (s == 1 || s == 4 || s == 6)
-            return true;
-    }
-    return false;
-}
-
 // A price that is set and does not round to zero at four decimals.
 bool IsUsablePrice(float v) {
     return !wire::IsNoValue(v) && std::isfinite(v) && std::fabs(RoundByFormat(4, v) - RoundByFormat(4, 0.0f)) > 1e-5;
@@ -131,9 +122,8 @@ void CTickWnd::SetSymbol(int nId, bool bKeepDrawings) {
     m_bData = true;
     m_nId = nId;
     m_nDigits = ChartProductDigits(nId);
-    if (!bKeepDrawings && m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            m_pDrawLayers[p].LoadDrawLines();
+    if (!bKeepDrawings)
+        ReloadDrawings();
     m_nAnchorId = -1;
     m_bExcludeAnchor = false;
     m_bForward = false;
@@ -409,7 +399,7 @@ void CTickWnd::CalcPaneRange(int p) {
                     }
                 }
             }
-            if (HasZeroStyle(r)) {
+            if (HasZeroBasedLine(r)) {
                 lo = std::min(lo, 0.0f);
                 hi = std::max(hi, 0.0f);
             }
@@ -550,14 +540,6 @@ void CTickWnd::OnPaneHeightsChanged() {
     m_nTimeAxisTop = GetPaneTop(0) + Pane(0).nHeight + 1;
 }
 
-void CTickWnd::RemapDrawings(int from) {
-    if (m_pDrawLayers == nullptr)
-        return;
-    for (int p = std::max(from, 0); p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
-            m_pDrawLayers[p].MapObjectsToPixels();
-}
-
 void CTickWnd::SetSubPaneCount(int n) {
     n = std::clamp(n, 1, kPaneCount);
     if (n == GetPaneCount())
@@ -567,40 +549,17 @@ void CTickWnd::SetSubPaneCount(int n) {
             if (Pane(p).bVisible)
                 Pane(p).bVisible = FALSE;
     } else {
-        CKLineData& store = CData::GetInstance()->m_kline;
         int cursor = -1;
         for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
             if (Pane(p).bVisible)
                 continue;
             Pane(p).bVisible = TRUE;
-            if (p == 0)
-                continue;
-            CMyLock lock(&store.m_lock);
-            const int count = store.m_listFormula.GetCount();
-            for (int k = cursor + 1; k < count; ++k) {
-                const CFormularContent* def = store.m_listFormula.GetAt(k);
-                if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
-                    continue;
-                bool shown = false;
-                for (int q = 1; q < kPaneCount; ++q)
-                    shown = shown || (q != p && Pane(q).bVisible &&
-                                      m_subSeries[static_cast<std::size_t>(q - 1)]->m_strName == def->m_strName);
-                if (shown)
-                    continue;
-                auto& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
-                if (s.m_strName != def->m_strName) {
-                    s.FreeLines();
-                    s.m_strName = def->m_strName;
-                }
-                cursor = k;
-                break;
-            }
+            if (p > 0)
+                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
         }
     }
-    if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible) {
-        m_nSelPane = -1;
-        m_pSelSeries = nullptr;
-    }
+    if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible)
+        ClearSelectionOn(m_nSelPane);
     if (m_nActiveSubPane < 1 || !Pane(m_nActiveSubPane).bVisible)
         FirstVisibleSubPane();
     SaveLayout(nullptr);
@@ -619,21 +578,8 @@ void CTickWnd::SetSubPaneCount(int n) {
 }
 
 void CTickWnd::ShowPane(int k, bool bVisible) {
-    if (k < 0 || k >= kPaneCount || (Pane(k).bVisible != 0) == bVisible)
-        return;
-    Pane(k).bVisible = bVisible ? TRUE : FALSE;
-    SaveLayout(nullptr);
-    if (m_pScreen && k > 0)
-        m_pScreen->ShowWnd(&Pane(k).splitter, Pane(k).bVisible);
-    if (!bVisible) {
-        if (m_nSelPane == k) {
-            m_nSelPane = -1;
-            m_pSelSeries = nullptr;
-        }
-        if (m_nActiveSubPane == k)
-            FirstVisibleSubPane();
-    }
-    RecalcPaneLayout();
+    if (SetPaneShown(k, bVisible))
+        RecalcPaneLayout();
 }
 
 // ---- indicators ---------------------------------------------------------------------------------------------------

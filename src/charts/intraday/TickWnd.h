@@ -156,7 +156,6 @@ public:
     bool IsFollowing() const { return m_nAnchorId == -1; }
 
 private:
-    void RemapDrawings(int from) override;
     void OnPaneHeightsChanged() override;
     void ComputeSeries(CIndicatorSeries& s);
     void StepCrossHair(bool bLeft);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 namespace {
@@ -72,5 +74,30 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
         y += pane.nHeight;
         if (i == 0)
             y += nBandAfterFirst;
+    }
+}
+
+void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& panes,
+                                std::vector<std::unique_ptr<CIndicatorSeries>>& series, int p, int& cursor) {
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const int count = store.m_listFormula.GetCount();
+    for (int k = cursor + 1; k < count; ++k) {
+        const CFormularContent* def = store.m_listFormula.GetAt(k);
+        if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
+            continue;
+        bool shown = false;
+        for (std::size_t q = 1; q < panes.size(); ++q)
+            shown =
+                shown || (static_cast<int>(q) != p && panes[q]->bVisible && series[q - 1]->m_strName == def->m_strName);
+        if (shown)
+            continue;
+        CIndicatorSeries& s = *series[static_cast<std::size_t>(p - 1)];
+        if (s.m_strName != def->m_strName) {
+            s.FreeLines();
+            s.m_strName = def->m_strName;
+        }
+        cursor = k;
+        return;
     }
 }

@@ -56,3 +56,9 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
 // Splitter widgets are moved through pScreen (when given) to (0, y, nWidth, y + 1).
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);
+
+// Names the indicator of lower pane p (series p - 1) after the first formula of the formula store past position
+// cursor that is common, not a main-chart formula and not shown on another visible lower pane, and moves cursor
+// to it; leaves the pane as it is when there is none. Takes the store's lock.
+void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& panes,
+                                std::vector<std::unique_ptr<CIndicatorSeries>>& series, int p, int& cursor);

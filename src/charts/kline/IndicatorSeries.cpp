@@ -87,6 +87,15 @@ bool CIndicatorSeries::Compute(int nCode, int nPeriod, int nMultiplier, const Ba
     return true;
 }
 
+bool HasZeroBasedLine(const IndicatorResult& result) {
+    for (int j = 0; j < result.nLineCount && j < 64; ++j) {
+        const int style = result.lines[j].m_nDrawStyle;
+        if (style == 1 || style == 4 || style == 6)
+            return true;
+    }
+    return false;
+}
+
 void AssignDefaultLineColors(IndicatorResult& result) {
     CColorManager* colours = CColorManager::GetInstance();
     for (int i = 0; i < result.nLineCount && i < 64; ++i) {

@@ -55,5 +55,8 @@ private:
 // entry 80 for the rest. The time-share and tick charts use the same rule.
 void AssignDefaultLineColors(IndicatorResult& result);
 
+// Whether a line is drawn from zero (draw styles 1, 4 and 6): the pane's value range then takes zero in.
+bool HasZeroBasedLine(const IndicatorResult& result);
+
 // Counts CalcIndicator calls made through CIndicatorSeries::Compute (for the benchmarks and tests).
 long long GetIndicatorComputeCount();

@@ -397,11 +397,8 @@ void CKLineWnd::RecalcPaneRange(int p) {
                     continue;
                 widen(ToAxisValue(s->m_result.dMin, 0, -1));
                 widen(ToAxisValue(s->m_result.dMax, 0, -1));
-                for (int j = 0; j < s->m_result.nLineCount; ++j) {
-                    const int style = s->m_result.lines[j].m_nDrawStyle;
-                    if (style == 1 || style == 4 || style == 6)
-                        widen(ToAxisValue(0.0, 0, -1));
-                }
+                if (HasZeroBasedLine(s->m_result))
+                    widen(ToAxisValue(0.0, 0, -1));
             }
         } else {
             for (std::size_t k = 0; k < m_overlays.size(); ++k) {
@@ -432,11 +429,8 @@ void CKLineWnd::RecalcPaneRange(int p) {
                     widen(def->m_fHorizLine[n - 1]);
                 }
             }
-            for (int j = 0; j < s.m_result.nLineCount; ++j) {
-                const int style = s.m_result.lines[j].m_nDrawStyle;
-                if (style == 1 || style == 4 || style == 6)
-                    widen(0.0);
-            }
+            if (HasZeroBasedLine(s.m_result))
+                widen(0.0);
         } else if (s.m_strName == u"VOL") {
             lo = 0.0;
             hi = m_bars.fMaxVolume;

@@ -121,34 +121,13 @@ void CKLineWnd::SetSubPaneCount(int n) {
                 FixSelectionAfterHide(p);
             }
     } else {
-        CKLineData& store = CData::GetInstance()->m_kline;
         int cursor = -1; // position in the formula list after the previously chosen one
         for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
             if (Pane(p).bVisible)
                 continue;
             Pane(p).bVisible = TRUE;
-            if (p == 0)
-                continue;
-            CMyLock lock(&store.m_lock);
-            const int count = store.m_listFormula.GetCount();
-            for (int k = cursor + 1; k < count; ++k) {
-                const CFormularContent* def = store.m_listFormula.GetAt(k);
-                if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
-                    continue;
-                bool shown = false;
-                for (int q = 1; q < kPaneCount; ++q)
-                    shown = shown || (q != p && Pane(q).bVisible &&
-                                      m_subSeries[static_cast<std::size_t>(q - 1)]->m_strName == def->m_strName);
-                if (shown)
-                    continue;
-                auto& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
-                if (s.m_strName != def->m_strName) {
-                    s.FreeLines();
-                    s.m_strName = def->m_strName;
-                }
-                cursor = k;
-                break;
-            }
+            if (p > 0)
+                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
         }
         FixSelectionAfterHide(-1);
     }
