@@ -64,12 +64,8 @@ void CFenShiWnd::SaveLayout(std::vector<BYTE>* pTarget) {
     PutInt(flags, m_bCrossHair);
     PutInt(flags + 4, m_bMultiOverlay);
     AppendStateSection(out, 1, flags, kFlagsSection);
-    for (const auto& s : m_overlays) {
-        const std::vector<BYTE> text = TextBytes(s->m_strName);
-        BYTE head[4];
-        PutInt(head, static_cast<int>(text.size()));
-        AppendStateSection(out, 2, head, 4, text.data(), static_cast<int>(text.size()));
-    }
+    for (const auto& s : m_overlays)
+        AppendNameSection(out, 2, s->m_strName);
     for (int i = 0; i < kPaneCount - 1; ++i)
         AppendSubSeriesSection(out, 3, i, m_subSeries[static_cast<std::size_t>(i)]->m_strName);
     if (pTarget == nullptr) {

@@ -2,7 +2,7 @@
 
 // The byte fields of the chart layout blobs, written and read one by one in little-endian order: integers,
 // doubles, floats, UTF-16LE texts with their closing 0, a LOGFONTW as its 92 stored bytes and a drawn object's
-// anchor (time, offset, price). Shared by the time-share and tick charts.
+// anchor (time, offset, price). Shared by the layout blobs of the time-share, tick and K-line charts.
 
 #include <algorithm>
 #include <cstdint>
@@ -125,13 +125,22 @@ inline void GetAnchor(const BYTE* p, DrawAnchor& a) {
 
 // The sections both charts write the same way.
 
-// A pane: its index, whether it shows and its height weight (16 bytes).
-inline void AppendPaneSection(std::vector<BYTE>& out, int nIndex, int p, bool bVisible, double dWeight) {
-    BYTE pane[16] = {};
+// A pane: its index, whether it shows and its height weight (16 bytes; nBytes, up to 24, with zeros after).
+inline void AppendPaneSection(std::vector<BYTE>& out, int nIndex, int p, bool bVisible, double dWeight,
+                              int nBytes = 16) {
+    BYTE pane[24] = {};
     PutInt(pane, p);
     PutInt(pane + 4, bVisible ? 1 : 0);
     PutDouble(pane + 8, dWeight);
-    AppendStateSection(out, nIndex, pane, 16);
+    AppendStateSection(out, nIndex, pane, std::clamp(nBytes, 16, 24));
+}
+
+// A price-pane indicator: the name's byte count and the name.
+inline void AppendNameSection(std::vector<BYTE>& out, int nIndex, const CString& name) {
+    const std::vector<BYTE> text = TextBytes(name);
+    BYTE head[4];
+    PutInt(head, static_cast<int>(text.size()));
+    AppendStateSection(out, nIndex, head, 4, text.data(), static_cast<int>(text.size()));
 }
 
 // A lower pane's indicator: the pane's series index, the name's byte count and the name.

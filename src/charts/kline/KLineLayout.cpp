@@ -6,9 +6,9 @@
 // default.
 
 #include <algorithm>
-#include <cstring>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/intraday/LayoutBytes.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
@@ -27,114 +27,9 @@ std::vector<BYTE>& SharedBuffer() {
     return buffer;
 }
 
-void PutInt(BYTE* p, int v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    p[0] = static_cast<BYTE>(u);
-    p[1] = static_cast<BYTE>(u >> 8);
-    p[2] = static_cast<BYTE>(u >> 16);
-    p[3] = static_cast<BYTE>(u >> 24);
-}
-int GetInt(const BYTE* p) {
-    return static_cast<int>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-void PutDouble(BYTE* p, double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<BYTE>(u >> (8 * i));
-}
-double GetDouble(const BYTE* p) {
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i)
-        u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-}
-void PutFloat(BYTE* p, float v) {
-    std::uint32_t u;
-    std::memcpy(&u, &v, 4);
-    PutInt(p, static_cast<int>(u));
-}
-float GetFloat(const BYTE* p) {
-    const auto u = static_cast<std::uint32_t>(GetInt(p));
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
-
-// The text with its closing 0 as UTF-16LE bytes.
-std::vector<BYTE> TextBytes(const CString& text) {
-    std::vector<BYTE> out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text[i];
-        out.push_back(static_cast<BYTE>(c));
-        out.push_back(static_cast<BYTE>(c >> 8));
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
-}
-
-// A stored text of nBytes bytes (its closing 0 optional).
-CString BytesText(const BYTE* p, int nBytes) {
-    CString out;
-    for (int i = 0; i + 1 < nBytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-        if (c == 0)
-            break;
-        out += c;
-    }
-    return out;
-}
-
-// LOGFONTW as its 92 stored bytes, field by field.
-void PutFont(BYTE* p, const LOGFONTW& lf) {
-    PutInt(p, lf.lfHeight);
-    PutInt(p + 4, lf.lfWidth);
-    PutInt(p + 8, lf.lfEscapement);
-    PutInt(p + 12, lf.lfOrientation);
-    PutInt(p + 16, lf.lfWeight);
-    const BYTE bytes[8] = {lf.lfItalic,       lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
-                           lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
-    std::memcpy(p + 20, bytes, 8);
-    for (int i = 0; i < 32; ++i) {
-        p[28 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i]);
-        p[29 + 2 * i] = static_cast<BYTE>(lf.lfFaceName[i] >> 8);
-    }
-}
-void GetFont(const BYTE* p, LOGFONTW& lf) {
-    lf.lfHeight = GetInt(p);
-    lf.lfWidth = GetInt(p + 4);
-    lf.lfEscapement = GetInt(p + 8);
-    lf.lfOrientation = GetInt(p + 12);
-    lf.lfWeight = GetInt(p + 16);
-    lf.lfItalic = p[20];
-    lf.lfUnderline = p[21];
-    lf.lfStrikeOut = p[22];
-    lf.lfCharSet = p[23];
-    lf.lfOutPrecision = p[24];
-    lf.lfClipPrecision = p[25];
-    lf.lfQuality = p[26];
-    lf.lfPitchAndFamily = p[27];
-    for (int i = 0; i < 32; ++i)
-        lf.lfFaceName[i] = static_cast<WCHAR>(p[28 + 2 * i] | (p[29 + 2 * i] << 8));
-    lf.lfFaceName[31] = 0;
-}
-
-void PutAnchor(BYTE* p, const DrawAnchor& a) {
-    PutInt(p, static_cast<int>(a.dwTime));
-    PutDouble(p + 4, a.dOffset);
-    PutFloat(p + 12, a.fPrice);
-}
-void GetAnchor(const BYTE* p, DrawAnchor& a) {
-    a.dwTime = static_cast<DWORD>(GetInt(p));
-    a.dOffset = GetDouble(p + 4);
-    a.fPrice = GetFloat(p + 12);
-}
-
 } // namespace
+
+using namespace layoutbytes;
 
 const std::vector<BYTE>& CKLineWnd::SharedLastLayout() {
     return SharedBuffer();
@@ -174,26 +69,12 @@ void CKLineWnd::SaveLayout(std::vector<BYTE>* pTarget) {
     for (int i = 0; i < 13; ++i)
         PutInt(settings + 4 * i, fields[i]);
     AppendStateSection(out, 0, settings, kSettingsSize);
-    for (int p = 0; p < kPaneCount; ++p) {
-        BYTE pane[kPaneSize] = {};
-        PutInt(pane, p);
-        PutInt(pane + 4, Pane(p).bVisible ? 1 : 0);
-        PutDouble(pane + 8, Pane(p).dWeight);
-        AppendStateSection(out, 1, pane, kPaneSize);
-    }
-    for (const auto& s : m_mainSeries) {
-        const std::vector<BYTE> text = TextBytes(s->m_strName);
-        BYTE head[4];
-        PutInt(head, static_cast<int>(text.size()));
-        AppendStateSection(out, 2, head, 4, text.data(), static_cast<int>(text.size()));
-    }
-    for (int i = 0; i < kPaneCount - 1; ++i) {
-        const std::vector<BYTE> text = TextBytes(m_subSeries[static_cast<std::size_t>(i)]->m_strName);
-        BYTE head[8];
-        PutInt(head, i);
-        PutInt(head + 4, static_cast<int>(text.size()));
-        AppendStateSection(out, 3, head, 8, text.data(), static_cast<int>(text.size()));
-    }
+    for (int p = 0; p < kPaneCount; ++p)
+        AppendPaneSection(out, 1, p, Pane(p).bVisible != 0, Pane(p).dWeight, kPaneSize);
+    for (const auto& s : m_mainSeries)
+        AppendNameSection(out, 2, s->m_strName);
+    for (int i = 0; i < kPaneCount - 1; ++i)
+        AppendSubSeriesSection(out, 3, i, m_subSeries[static_cast<std::size_t>(i)]->m_strName);
     if (pTarget == nullptr) {
         SharedBuffer() = std::move(out);
         return;
