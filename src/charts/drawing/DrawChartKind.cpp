@@ -1,8 +1,10 @@
 #include "charts/drawing/DrawChartKind.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "charts/drawing/DrawTools.h"
+#include "charts/intraday/ChartGeometry.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
 // One-click objects keep their point between the data's first x and the last slot; other objects pull the end
@@ -67,4 +69,22 @@ HWND CDrawChartKind::GetHostWnd() const {
         return nullptr;
     CWnd* parent = screen->GetParent();
     return parent ? parent->GetSafeHwnd() : nullptr;
+}
+
+bool CDrawChartKind::FoldSlotOffset(DrawLineAnchor& a) const {
+    if (a.dOffset == 0.0)
+        return true;
+    const int n = a.dOffset > -2e9 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
+    if (n != 0) {
+        const DWORD t = StepTime(a.dwTime, n);
+        if (t == 0)
+            return false;
+        a.dwTime = t;
+    }
+    a.dOffset = 0.0;
+    return true;
+}
+
+int CDrawChartKind::MappedPixelY(double y) {
+    return std::fabs(y) < 1e8 ? RoundToPixel(static_cast<float>(y)) : ClampPixel(y);
 }

@@ -6,6 +6,7 @@
 // Pixels are widget-relative. Interface thread only.
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "charts/drawing/DrawLineObject.h"
@@ -99,4 +100,30 @@ public:
     // The drawn-object file of the pane for the chart's product; creates the kind's folder. Empty when the
     // chart has no product or the account name cannot name a folder.
     virtual CString GetFilePath(int nPane) const = 0;
+
+protected:
+    // What the charts that step slot by slot through their own data share.
+    // NormalizeAnchor through StepTime: the offset's whole slots folded into the time.
+    bool FoldSlotOffset(DrawLineAnchor& anchor) const;
+    // The pixel y of a mapped value: snapped, or held far outside the screen when it is beyond one.
+    static int MappedPixelY(double y);
+    // Of the slots within two of `around`, the one whose x (slotX(i)) is nearest to x; of equally near slots the
+    // lowest, `around` itself before its neighbours.
+    template <class SlotXOf> static int NearestSlotAround(int around, int x, SlotXOf slotX) {
+        int best = around;
+        for (int i = around - 2; i <= around + 2; ++i)
+            if (std::abs(slotX(i) - x) < std::abs(slotX(best) - x))
+                best = i;
+        return best;
+    }
+    // CountSteps over the slots [first, end) with the times timeOf(i).
+    template <class TimeOf> static int CountSlotSteps(int first, int end, TimeOf timeOf, DWORD a, DWORD b) {
+        int i = first;
+        while (i < end && timeOf(i) != a)
+            ++i;
+        for (int j = i; j < end; ++j)
+            if (timeOf(j) == b)
+                return j - i;
+        return -1;
+    }
 };

@@ -1,7 +1,6 @@
 #include "charts/drawing/FenShiDrawLayer.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/intraday/ChartGeometry.h"
@@ -11,8 +10,6 @@ namespace {
 
 // The new-object colour of a fresh layer.
 constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
-// The neighbouring slots searched for the one nearest to a pixel.
-constexpr int kNearSlots = 2;
 
 } // namespace
 
@@ -54,12 +51,7 @@ int CFenShiChartKind::SlotX(int i) const {
 int CFenShiChartKind::NearestSlot(int x) const {
     if (m_pChart->m_dStep == 0.0)
         return 0;
-    const int around = SlotIndex(x);
-    int best = around;
-    for (int i = around - kNearSlots; i <= around + kNearSlots; ++i)
-        if (std::abs(SlotX(i) - x) < std::abs(SlotX(best) - x))
-            best = i;
-    return best;
+    return NearestSlotAround(SlotIndex(x), x, [this](int i) { return SlotX(i); });
 }
 
 int CFenShiChartKind::SnapX(int x) const {
@@ -93,17 +85,7 @@ DrawLineAnchor CFenShiChartKind::AnchorOfPoint(POINT pt, int nPane) const {
 }
 
 bool CFenShiChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
-    if (a.dOffset == 0.0)
-        return true;
-    const int n = a.dOffset > -2e9 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
-    if (n != 0) {
-        const DWORD t = StepTime(a.dwTime, n);
-        if (t == 0)
-            return false;
-        a.dwTime = t;
-    }
-    a.dOffset = 0.0;
-    return true;
+    return FoldSlotOffset(a);
 }
 
 bool CFenShiChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& pt) const {
@@ -113,7 +95,7 @@ bool CFenShiChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& 
     const double s = m_pChart->m_dStep;
     pt.x = ClampPixel(index * s + kPlotLeft + a.dOffset * s);
     const double y = m_pChart->ValueToY(nPane, a.fPrice);
-    pt.y = std::fabs(y) < 1e8 ? RoundToPixel(static_cast<float>(y)) : ClampPixel(y);
+    pt.y = MappedPixelY(y);
     return true;
 }
 
@@ -133,14 +115,7 @@ bool CFenShiChartKind::IsSlotTime(DWORD t) const {
 }
 
 int CFenShiChartKind::CountSteps(DWORD a, DWORD b) const {
-    const int n = MinuteCount();
-    int i = 0;
-    while (i < n && MinuteTime(i) != a)
-        ++i;
-    for (int j = i; j < n; ++j)
-        if (MinuteTime(j) == b)
-            return j - i;
-    return -1;
+    return CountSlotSteps(0, MinuteCount(), [this](int i) { return MinuteTime(i); }, a, b);
 }
 
 DWORD CFenShiChartKind::StepTime(DWORD t, int n) const {

@@ -1,17 +1,14 @@
 #include "charts/drawing/TickDrawLayer.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 
 #include "charts/drawing/DrawLineFile.h"
-#include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/TickWnd.h"
 
 namespace {
 
 // The new-object colour of a fresh layer.
 constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
-constexpr int kNearSlots = 2;
 
 } // namespace
 
@@ -49,12 +46,7 @@ int CTickChartKind::SlotX(int k) const {
 int CTickChartKind::NearestSlot(int x) const {
     if (m_pChart->m_dStep <= 0.0)
         return 0;
-    const int around = m_pChart->XToIndex(x) - First();
-    int best = around;
-    for (int k = around - kNearSlots; k <= around + kNearSlots; ++k)
-        if (std::abs(SlotX(k) - x) < std::abs(SlotX(best) - x))
-            best = k;
-    return best;
+    return NearestSlotAround(m_pChart->XToIndex(x) - First(), x, [this](int k) { return SlotX(k); });
 }
 
 int CTickChartKind::SnapX(int x) const {
@@ -91,17 +83,7 @@ DrawLineAnchor CTickChartKind::AnchorOfPoint(POINT pt, int nPane) const {
 }
 
 bool CTickChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
-    if (a.dOffset == 0.0)
-        return true;
-    const int n = a.dOffset > -2e9 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
-    if (n != 0) {
-        const DWORD t = StepTime(a.dwTime, n);
-        if (t == 0)
-            return false;
-        a.dwTime = t;
-    }
-    a.dOffset = 0.0;
-    return true;
+    return FoldSlotOffset(a);
 }
 
 bool CTickChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& pt) const {
@@ -112,7 +94,7 @@ bool CTickChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& pt
         return false;
     pt.x = ClampPixel(m_pChart->IndexToX(First() + k) + m_pChart->m_dStep * a.dOffset);
     const double y = m_pChart->ValueToY(a.fPrice, nPane);
-    pt.y = std::fabs(y) < 1e8 ? RoundToPixel(static_cast<float>(y)) : ClampPixel(y);
+    pt.y = MappedPixelY(y);
     return true;
 }
 
@@ -134,14 +116,7 @@ bool CTickChartKind::IsSlotTime(DWORD t) const {
 }
 
 int CTickChartKind::CountSteps(DWORD a, DWORD b) const {
-    const int first = First(), end = First() + Count();
-    int i = first;
-    while (i < end && TickTime(i) != a)
-        ++i;
-    for (int j = i; j < end; ++j)
-        if (TickTime(j) == b)
-            return j - i;
-    return -1;
+    return CountSlotSteps(First(), First() + Count(), [this](int i) { return TickTime(i); }, a, b);
 }
 
 DWORD CTickChartKind::StepTime(DWORD t, int n) const {
