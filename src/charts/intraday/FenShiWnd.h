@@ -77,7 +77,7 @@ public:
     void BuildSessionList();
     void ComputeMinuteStep();
     void BuildMinuteIndex();
-    void CalcPaneRange(int p);
+    void CalcPaneRange(int p) override;
     int GetPaneDigits(int p) const;
     static float RoundToDigits(float v, int nDigits, int nMode);
     void MoreDays();
@@ -85,7 +85,7 @@ public:
     void ApplySkin();
 
     // ---- panes and indicators ----
-    void RecalcPaneLayout();
+    void RecalcPaneLayout() override;
     void SetSubPaneCount(int n);
     void ShowPane(int k, bool bVisible);
     void SelectIndicator(const CString& name);
@@ -165,7 +165,7 @@ public:
     bool HasChartData() const override { return m_bData && m_nDayCount > 0; }
 
 private:
-    void ComputeSeries(CIndicatorSeries& s);
+    void ComputeSeries(CIndicatorSeries& s) override;
     void StepCrossHair(bool bLeft);
     void CollectMouseRects(std::vector<RECT>& list) override;
     CDrawLayer* PaneDrawLayer(int p) const override;

@@ -111,6 +111,46 @@ void CIntradayChart::RelayoutSubPaneTitles() {
             LayoutIndicatorTitle(m_subSeries[static_cast<std::size_t>(k - 1)].get(), k, true);
 }
 
+void CIntradayChart::ShowPaneCount(int n) {
+    if (n == GetPaneCount())
+        return;
+    if (n < GetPaneCount()) {
+        for (int p = kPaneCount - 1; p >= 0 && GetPaneCount() > n; --p)
+            if (Pane(p).bVisible)
+                Pane(p).bVisible = FALSE;
+    } else {
+        int cursor = -1;
+        for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
+            if (Pane(p).bVisible)
+                continue;
+            Pane(p).bVisible = TRUE;
+            if (p > 0)
+                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
+        }
+    }
+    if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible)
+        ClearSelectionOn(m_nSelPane);
+    if (m_nActiveSubPane < 1 || !Pane(m_nActiveSubPane).bVisible)
+        FirstVisibleSubPane();
+    SaveLayout(nullptr);
+    ShowSplitters();
+    RecalcPaneLayout();
+    if (HasChartData())
+        RecomputeSubPanes();
+    Invalidate();
+}
+
+void CIntradayChart::RecomputeSubPanes() {
+    for (int k = 1; k < kPaneCount; ++k) {
+        if (!Pane(k).bVisible)
+            continue;
+        CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(k - 1)];
+        ComputeSeries(s);
+        LayoutIndicatorTitle(&s, k, false);
+        CalcPaneRange(k);
+    }
+}
+
 bool CIntradayChart::SetPaneShown(int k, bool bVisible) {
     if (k < 0 || k >= kPaneCount || (Pane(k).bVisible != 0) == bVisible)
         return false;

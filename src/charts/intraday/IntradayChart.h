@@ -33,6 +33,10 @@ public:
     int GetPanePlotTop(int p) const { return GetPaneTop(p) + kTitleBand; }
     int GetPanePlotBottom(int p) const { return GetPaneTop(p) + Pane(p).nHeight - 10; }
     virtual int GetPaneTop(int p) const = 0;
+    // Lays the panes out over the widget again.
+    virtual void RecalcPaneLayout() = 0;
+    // The value range of pane p from what it shows.
+    virtual void CalcPaneRange(int p) = 0;
 
     // ---- indicators ----
     CString GetActivePaneIndicatorName() const;
@@ -95,6 +99,8 @@ protected:
     virtual bool HasChartData() const = 0;
     virtual void SaveLayout(std::vector<BYTE>* pTarget) = 0;
     virtual void LayoutIndicatorTitle(CIndicatorSeries* pSeries, int p, bool bKeep) = 0;
+    // Computes series s over the chart's data.
+    virtual void ComputeSeries(CIndicatorSeries& s) = 0;
     // After a splitter move changed the heights of two neighbouring panes.
     virtual void OnPaneHeightsChanged() {}
     // Lays out the titles of the visible lower panes, keeping their flags.
@@ -104,6 +110,12 @@ protected:
     void RemapDrawings(int from);
     // Every pane's layer loads the drawn objects of the product again.
     void ReloadDrawings();
+    // Shows n panes: hides visible ones from the bottom, or shows hidden ones from the top (a lower pane shown so
+    // takes the next common indicator not shown yet); fixes the selection and the active sub-pane, saves the
+    // layout, lays the panes out again and, with data, computes the visible lower panes.
+    void ShowPaneCount(int n);
+    // Computes the indicator of every visible lower pane and lays out its title and value range.
+    void RecomputeSubPanes();
     // Shows or hides pane k, saving the layout and showing its splitter; a hidden pane loses the selection and,
     // when active, the active sub-pane. False when k is no pane or already so (nothing to lay out again).
     bool SetPaneShown(int k, bool bVisible);

@@ -70,14 +70,14 @@ public:
     void ZoomIn();
     void ZoomOut();
     void SetRightBlankBars(int n);
-    void CalcPaneRange(int p);
+    void CalcPaneRange(int p) override;
     int GetPaneDigits(int p) const;
     static float RoundToDecimals(float v, int nDigits, int nMode);
     void ApplySkin();
     void MeasureAxisWidth();
 
     // ---- panes and indicators ----
-    void RecalcPaneLayout();
+    void RecalcPaneLayout() override;
     void SetSubPaneCount(int n);
     void ShowPane(int k, bool bVisible);
     void SelectIndicator(const CString& name);
@@ -157,7 +157,7 @@ public:
 
 private:
     void OnPaneHeightsChanged() override;
-    void ComputeSeries(CIndicatorSeries& s);
+    void ComputeSeries(CIndicatorSeries& s) override;
     void StepCrossHair(bool bLeft);
     void DragTimeAxis(int x);
     void CollectMouseRects(std::vector<RECT>& list) override;
