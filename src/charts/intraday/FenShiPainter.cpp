@@ -40,11 +40,6 @@ constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kReferenceLine = RGB(71, 71, 71);
 constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
 
-void MoveRectY(RECT& rc, int dy) {
-    rc.top += dy;
-    rc.bottom += dy;
-}
-
 } // namespace
 
 using namespace indicatorpaint;
@@ -274,10 +269,7 @@ void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
     FormatPriceText(text, m_nDigits, price, true);
     const CSize size = pDC->GetTextExtent(text);
     RECT box{m_nWidth - kAxisWidth + 4, y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx + 5, y};
-    if (box.top < top)
-        MoveRectY(box, top - box.top);
-    else if (box.bottom > bottom)
-        MoveRectY(box, bottom - box.bottom);
+    KeepInPanePlot(box, 0);
     DrawChartLabelBox(pDC, box, text);
     pDC->SelectObject(old);
 }
@@ -531,16 +523,7 @@ void CFenShiWnd::DrawSubPaneTitle(CDC* pDC, int p) {
         x = kAxisWidth + pDC->GetTextExtent(title).cx + 30;
     }
     if (loaded && IsVolumeName(s.m_strName) && s.m_result.nLineCount == 0) {
-        const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
-        CString value;
-        CString text;
-        if (s.m_strName == u"VOL") {
-            FormatVolumeText(value, row.fVolume);
-            text.Format(u"VOL:%s", value.GetString());
-        } else {
-            FormatVolumeTextOrDash(value, row.fVolume * row.fAverage);
-            text.Format(u"AMOUNT:%s", value.GetString());
-        }
+        const CString text = VolumeTitleText(s.m_strName == u"VOL", VolumeAt(i, true), VolumeAt(i, false));
         pDC->SetTextColor(ChartColour(12));
         RECT rc{x, top, m_nWidth - kAxisWidth, top + kTitleBand};
         pDC->DrawText(text, &rc, kLeftLabel | DT_NOCLIP);
@@ -574,19 +557,10 @@ void CFenShiWnd::DrawCrossHairLabels(CDC* pDC) {
         return;
     CFont* old = pDC->SelectObject(&m_font);
     const float v = YToValue(p, static_cast<int>(m_crossY));
-    CString text;
-    const IndicatorDisplayInfo* info =
-        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
-    if (info != nullptr)
-        text = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
-    else
-        FormatPriceText(text, m_nDigits, v, true);
+    CString text = CrossValueText(p, v);
     CSize size = pDC->GetTextExtent(text);
     RECT box{m_nWidth - kAxisWidth + 4, m_ptMouse.y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx, m_ptMouse.y};
-    if (box.top < GetPanePlotTop(p))
-        MoveRectY(box, GetPanePlotTop(p) - box.top);
-    else if (box.bottom > GetPanePlotBottom(p))
-        MoveRectY(box, GetPanePlotBottom(p) - box.bottom);
+    KeepInPanePlot(box, p);
     box.right += 5;
     DrawChartLabelBox(pDC, box, text);
     TimeParts t;
@@ -597,10 +571,7 @@ void CFenShiWnd::DrawCrossHairLabels(CDC* pDC) {
         text.Format(u"%02d/%02d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
     size = pDC->GetTextExtent(text);
     RECT timeBox{m_ptMouse.x, m_nTimeAxisTop, m_ptMouse.x + size.cx, m_nTimeAxisTop + 15};
-    if (timeBox.right > m_nWidth) {
-        timeBox.left -= timeBox.right - m_nWidth;
-        timeBox.right = m_nWidth;
-    }
+    KeepLeftOf(timeBox, m_nWidth);
     timeBox.right += 5;
     DrawChartLabelBox(pDC, timeBox, text);
     pDC->SelectObject(old);

@@ -16,6 +16,7 @@
 #include "charts/kline/ChartPane.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "charts/kline/TGraphics.h"
+#include "marketdata/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -28,6 +29,20 @@ constexpr double kHitReach = 5.0;   // how near a line a click selects its serie
 
 inline bool IsVolumeName(const CString& name) {
     return name == u"VOL" || name == u"AMOUNT";
+}
+
+// The title value of a volume pane without lines: "VOL:" and the volume, or "AMOUNT:" and the turnover.
+inline CString VolumeTitleText(bool bVol, float fVolume, float fAmount) {
+    CString value;
+    CString text;
+    if (bVol) {
+        FormatVolumeText(value, fVolume);
+        text.Format(u"VOL:%s", value.GetString());
+    } else {
+        FormatVolumeTextOrDash(value, fAmount);
+        text.Format(u"AMOUNT:%s", value.GetString());
+    }
+    return text;
 }
 
 // The computed indexes of a line inside [lo, hi): [first, end), empty when the line holds no values.

@@ -6,10 +6,12 @@
 
 #include "charts/drawing/DrawLayer.h"
 #include "charts/host/KLineView.h"
+#include "core/GlobalTables.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
+#include "marketdata/NumberText.h"
 #include "platform/Messages.h"
 #include "platform/wnd/Cursor.h"
 #include "ui/frame/widgets/VirtualScreen.h"
@@ -235,6 +237,36 @@ void CIntradayChart::RestoreSubPaneIndicators() {
             s.FreeLines();
             s.m_strName = name;
         }
+    }
+}
+
+// ---- labels --------------------------------------------------------------------------------------------------------
+
+CString CIntradayChart::CrossValueText(int p, float v) const {
+    CString text;
+    const IndicatorDisplayInfo* info =
+        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
+    if (info != nullptr)
+        text = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
+    else
+        FormatPriceText(text, m_nDigits, v, true);
+    return text;
+}
+
+void CIntradayChart::KeepInPanePlot(RECT& box, int p) const {
+    int dy = 0;
+    if (box.top < GetPanePlotTop(p))
+        dy = GetPanePlotTop(p) - box.top;
+    else if (box.bottom > GetPanePlotBottom(p))
+        dy = GetPanePlotBottom(p) - box.bottom;
+    box.top += dy;
+    box.bottom += dy;
+}
+
+void CIntradayChart::KeepLeftOf(RECT& box, int right) {
+    if (box.right > right) {
+        box.left -= box.right - right;
+        box.right = right;
     }
 }
 

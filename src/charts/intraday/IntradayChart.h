@@ -120,6 +120,15 @@ protected:
     // when active, the active sub-pane. False when k is no pane or already so (nothing to lay out again).
     bool SetPaneShown(int k, bool bVisible);
 
+    // ---- labels ----
+    // The text of value v at the cross-hair on pane p: in the lower pane's indicator format when it has one, else
+    // as a price.
+    CString CrossValueText(int p, float v) const;
+    // Moves a label box up or down into the plot of pane p when it sticks out above or below it.
+    void KeepInPanePlot(RECT& box, int p) const;
+    // Moves a label box left so that it ends at `right` when it reaches past it.
+    static void KeepLeftOf(RECT& box, int right);
+
     // The drawn-object layer of pane p; null while the host has linked none.
     virtual CDrawLayer* PaneDrawLayer(int p) const = 0;
     // What the live overlays cover around m_ptMouse: repainted before and after the pointer moves.

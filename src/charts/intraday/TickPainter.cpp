@@ -36,10 +36,6 @@ std::uint32_t LayerPixel(COLORREF c) {
     return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
            (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
-void MoveRectY(RECT& rc, int dy) {
-    rc.top += dy;
-    rc.bottom += dy;
-}
 constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
 constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
@@ -284,10 +280,7 @@ void CTickWnd::DrawLastPriceLines(CDC* pDC) {
         box = RECT{GetPlotRight() - w, y - th, GetPlotRight(), y};
     else
         box = RECT{GetAxisRight() - 3 - w, y - th, GetAxisRight() - 3, y};
-    if (box.top < top)
-        MoveRectY(box, top - box.top);
-    else if (box.bottom > bottom)
-        MoveRectY(box, bottom - box.bottom);
+    KeepInPanePlot(box, 0);
     box.right += 5;
     DrawChartLabelBox(pDC, box, text);
     pDC->SelectObject(old);
@@ -459,15 +452,7 @@ void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         ++zone;
     }
     if (IsVolumeName(pSeries->m_strName) && pSeries->m_result.nLineCount == 0 && c >= First()) {
-        CString value;
-        CString text;
-        if (pSeries->m_strName == u"VOL") {
-            FormatVolumeText(value, Tick(c).fVolume);
-            text.Format(u"VOL:%s", value.GetString());
-        } else {
-            FormatVolumeTextOrDash(value, Tick(c).fPrice * Tick(c).fVolume);
-            text.Format(u"AMOUNT:%s", value.GetString());
-        }
+        const CString text = VolumeTitleText(pSeries->m_strName == u"VOL", VolumeAt(c, true), VolumeAt(c, false));
         pDC->SetTextColor(ChartColour(12));
         RECT rc{x, top, GetPlotRight(), top + kTitleBand};
         pDC->DrawText(text, &rc, kLeftLabel);
@@ -484,13 +469,7 @@ void CTickWnd::DrawCrossHairLabels(CDC* pDC) {
         return;
     CFont* old = pDC->SelectObject(&m_font);
     const float v = YToValue(m_crossY, p);
-    CString text;
-    const IndicatorDisplayInfo* info =
-        p > 0 ? FindIndicatorInfo(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName) : nullptr;
-    if (info != nullptr)
-        text = FormatIndicatorValue(info->valueDigits, v, m_nDigits);
-    else
-        FormatPriceText(text, m_nDigits, v, true);
+    CString text = CrossValueText(p, v);
     CSize size = pDC->GetTextExtent(text);
     int left = 0;
     if (AxisRight())
@@ -498,10 +477,7 @@ void CTickWnd::DrawCrossHairLabels(CDC* pDC) {
     else
         left = LabelsRight() ? GetPlotRight() - size.cx : GetAxisRight() - size.cx - 3;
     RECT box{left, m_ptMouse.y - size.cy, left + size.cx, m_ptMouse.y};
-    if (box.top < GetPanePlotTop(p))
-        MoveRectY(box, GetPanePlotTop(p) - box.top);
-    else if (box.bottom > GetPanePlotBottom(p))
-        MoveRectY(box, GetPanePlotBottom(p) - box.bottom);
+    KeepInPanePlot(box, p);
     box.right += 5;
     DrawChartLabelBox(pDC, box, text);
     TimeParts t;
@@ -509,10 +485,7 @@ void CTickWnd::DrawCrossHairLabels(CDC* pDC) {
     text.Format(u"%02d:%02d", t.nHour, t.nMinute);
     size = pDC->GetTextExtent(text);
     RECT timeBox{m_ptMouse.x, m_nTimeAxisTop, m_ptMouse.x + size.cx, m_nTimeAxisTop + kTimeBand};
-    if (timeBox.right > GetPlotRight()) {
-        timeBox.left -= timeBox.right - GetPlotRight();
-        timeBox.right = GetPlotRight();
-    }
+    KeepLeftOf(timeBox, GetPlotRight());
     timeBox.right += 5;
     DrawChartLabelBox(pDC, timeBox, text);
     pDC->SelectObject(old);
