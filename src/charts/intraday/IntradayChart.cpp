@@ -55,10 +55,7 @@ void CIntradayChart::CreatePaneStack(int nPriceGrid) {
 }
 
 int CIntradayChart::GetPaneCount() const {
-    int n = 0;
-    for (const auto& pane : m_panes)
-        n += pane->bVisible ? 1 : 0;
-    return n;
+    return ShownPaneCount(m_panes);
 }
 
 void CIntradayChart::UpdateSplitterLimits() {
@@ -121,14 +118,7 @@ void CIntradayChart::ShowPaneCount(int n) {
             if (Pane(p).bVisible)
                 Pane(p).bVisible = FALSE;
     } else {
-        int cursor = -1;
-        for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
-            if (Pane(p).bVisible)
-                continue;
-            Pane(p).bVisible = TRUE;
-            if (p > 0)
-                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
-        }
+        ShowPanesFromTop(m_panes, m_subSeries, n);
     }
     if (m_nSelPane >= 0 && !Pane(m_nSelPane).bVisible)
         ClearSelectionOn(m_nSelPane);

@@ -9,6 +9,34 @@
 namespace {
 constexpr int kMinPaneHeight = 37;
 constexpr int kTopBand = 16;
+
+// Names the indicator of lower pane p after the first fitting formula past store position cursor and moves cursor
+// to it.
+void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& panes,
+                                std::vector<std::unique_ptr<CIndicatorSeries>>& series, int p, int& cursor) {
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const int count = store.m_listFormula.GetCount();
+    for (int k = cursor + 1; k < count; ++k) {
+        const CFormularContent* def = store.m_listFormula.GetAt(k);
+        if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
+            continue;
+        bool shown = false;
+        for (std::size_t q = 1; q < panes.size(); ++q)
+            shown =
+                shown || (static_cast<int>(q) != p && panes[q]->bVisible && series[q - 1]->m_strName == def->m_strName);
+        if (shown)
+            continue;
+        CIndicatorSeries& s = *series[static_cast<std::size_t>(p - 1)];
+        if (s.m_strName != def->m_strName) {
+            s.FreeLines();
+            s.m_strName = def->m_strName;
+        }
+        cursor = k;
+        return;
+    }
+}
+
 } // namespace
 
 void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
@@ -77,27 +105,21 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
     }
 }
 
-void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& panes,
-                                std::vector<std::unique_ptr<CIndicatorSeries>>& series, int p, int& cursor) {
-    CKLineData& store = CData::GetInstance()->m_kline;
-    CMyLock lock(&store.m_lock);
-    const int count = store.m_listFormula.GetCount();
-    for (int k = cursor + 1; k < count; ++k) {
-        const CFormularContent* def = store.m_listFormula.GetAt(k);
-        if (def == nullptr || !def->m_bCommon || def->m_bMainChart)
+int ShownPaneCount(const std::vector<std::unique_ptr<CChartPane>>& panes) {
+    int n = 0;
+    for (const auto& pane : panes)
+        n += pane->bVisible ? 1 : 0;
+    return n;
+}
+
+void ShowPanesFromTop(std::vector<std::unique_ptr<CChartPane>>& panes,
+                      std::vector<std::unique_ptr<CIndicatorSeries>>& series, int n) {
+    int cursor = -1;
+    for (std::size_t p = 0; p < panes.size() && ShownPaneCount(panes) < n; ++p) {
+        if (panes[p]->bVisible)
             continue;
-        bool shown = false;
-        for (std::size_t q = 1; q < panes.size(); ++q)
-            shown =
-                shown || (static_cast<int>(q) != p && panes[q]->bVisible && series[q - 1]->m_strName == def->m_strName);
-        if (shown)
-            continue;
-        CIndicatorSeries& s = *series[static_cast<std::size_t>(p - 1)];
-        if (s.m_strName != def->m_strName) {
-            s.FreeLines();
-            s.m_strName = def->m_strName;
-        }
-        cursor = k;
-        return;
+        panes[p]->bVisible = TRUE;
+        if (p > 0)
+            ChooseNextSubPaneIndicator(panes, series, static_cast<int>(p), cursor);
     }
 }

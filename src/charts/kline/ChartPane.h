@@ -57,8 +57,11 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);
 
-// Names the indicator of lower pane p (series p - 1) after the first formula of the formula store past position
-// cursor that is common, not a main-chart formula and not shown on another visible lower pane, and moves cursor
-// to it; leaves the pane as it is when there is none. Takes the store's lock.
-void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& panes,
-                                std::vector<std::unique_ptr<CIndicatorSeries>>& series, int p, int& cursor);
+// How many panes of the stack show.
+int ShownPaneCount(const std::vector<std::unique_ptr<CChartPane>>& panes);
+
+// Shows hidden panes from the top until n panes show. A lower pane shown so takes the next formula of the formula
+// store (after the one the pane before it took) that is common, not a main-chart formula and not shown on another
+// visible lower pane; it keeps its indicator when there is none. Takes the store's lock.
+void ShowPanesFromTop(std::vector<std::unique_ptr<CChartPane>>& panes,
+                      std::vector<std::unique_ptr<CIndicatorSeries>>& series, int n);

@@ -10,10 +10,7 @@
 #include "ui/frame/widgets/VirtualScreen.h"
 
 int CKLineWnd::GetPaneCount() const {
-    int n = 0;
-    for (const auto& pane : m_panes)
-        n += pane->bVisible ? 1 : 0;
-    return n;
+    return ShownPaneCount(m_panes);
 }
 
 void CKLineWnd::LayoutPanes() {
@@ -121,14 +118,7 @@ void CKLineWnd::SetSubPaneCount(int n) {
                 FixSelectionAfterHide(p);
             }
     } else {
-        int cursor = -1; // position in the formula list after the previously chosen one
-        for (int p = 0; p < kPaneCount && GetPaneCount() < n; ++p) {
-            if (Pane(p).bVisible)
-                continue;
-            Pane(p).bVisible = TRUE;
-            if (p > 0)
-                ChooseNextSubPaneIndicator(m_panes, m_subSeries, p, cursor);
-        }
+        ShowPanesFromTop(m_panes, m_subSeries, n);
         FixSelectionAfterHide(-1);
     }
     m_nSubPaneCount = n;
