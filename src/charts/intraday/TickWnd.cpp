@@ -267,23 +267,17 @@ void CTickWnd::ScrollNewerPage() {
 void CTickWnd::ZoomIn() {
     if (!HasTicks() || GetVisibleTickCount() - m_nRightBlank <= kMinZoomTicks)
         return;
-    m_dStep *= 2.0;
-    SaveLayout(nullptr);
-    const bool following = IsFollowing();
-    m_nAnchorId = TickId(First() + Count() - 1);
-    m_bExcludeAnchor = false;
-    m_bForward = false;
-    if (RequestData(0, true))
-        UpdateBarInfo();
-    if (following && !IsFollowing() && SetAnchor(-1, false, false))
-        UpdateBarInfo();
-    Invalidate();
+    RescaleStep(2.0);
 }
 
 void CTickWnd::ZoomOut() {
     if (!HasTicks() || GetVisibleTickCount() - m_nRightBlank >= kMaxZoomTicks)
         return;
-    m_dStep *= 0.5;
+    RescaleStep(0.5);
+}
+
+void CTickWnd::RescaleStep(double factor) {
+    m_dStep *= factor;
     SaveLayout(nullptr);
     const bool following = IsFollowing();
     m_nAnchorId = TickId(First() + Count() - 1);

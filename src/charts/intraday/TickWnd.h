@@ -160,6 +160,8 @@ private:
     void ComputeSeries(CIndicatorSeries& s) override;
     void StepCrossHair(bool bLeft);
     void DragTimeAxis(int x);
+    // Zoom: the step times factor, the window reloaded to end at its newest tick (still following when it was).
+    void RescaleStep(double factor);
     void CollectMouseRects(std::vector<RECT>& list) override;
     CDrawLayer* PaneDrawLayer(int p) const override;
     void InvalidateBandEdges();
