@@ -7,6 +7,7 @@
 #include "charts/drawing/DrawLayer.h"
 #include "charts/host/KLineView.h"
 #include "core/GlobalTables.h"
+#include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
@@ -228,6 +229,21 @@ void CIntradayChart::RestoreSubPaneIndicators() {
             s.m_strName = name;
         }
     }
+}
+
+int CIntradayChart::PaneDigits(int p) const {
+    if (p == 0)
+        return m_nDigits;
+    if (p < 1 || p >= kPaneCount)
+        return 0;
+    const CString& name = m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName;
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    const CFormularContent* def = store.FindFormula(name);
+    if (def != nullptr &&
+        (def->m_strGroup == LoadLangText(6132) || def->m_strGroup == LoadLangText(6133) || name == u"AD"))
+        return 0;
+    return m_nDigits;
 }
 
 // ---- labels --------------------------------------------------------------------------------------------------------

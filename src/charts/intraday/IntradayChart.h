@@ -120,6 +120,10 @@ protected:
     // when active, the active sub-pane. False when k is no pane or already so (nothing to lay out again).
     bool SetPaneShown(int k, bool bVisible);
 
+    // The decimals of pane p's values: the product's on the price pane, none for a lower pane's volume-like
+    // indicator (the groups of texts 6132 and 6133, and "AD"), else the product's; none for no pane.
+    int PaneDigits(int p) const;
+
     // ---- labels ----
     // The text of value v at the cross-hair on pane p: in the lower pane's indicator format when it has one, else
     // as a price.

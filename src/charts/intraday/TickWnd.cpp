@@ -9,7 +9,6 @@
 #include "charts/intraday/ChartGeometry.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
-#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/Rounding.h"
 #include "core/UserUsageHabit.h"
@@ -341,18 +340,7 @@ float CTickWnd::RoundToDecimals(float v, int nDigits, int nMode) {
 }
 
 int CTickWnd::GetPaneDigits(int p) const {
-    if (p == 0)
-        return m_nDigits;
-    if (p < 1 || p >= kPaneCount)
-        return 0;
-    const CString& name = m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName;
-    CKLineData& store = CData::GetInstance()->m_kline;
-    CMyLock lock(&store.m_lock);
-    const CFormularContent* def = store.FindFormula(name);
-    if (def != nullptr &&
-        (def->m_strGroup == LoadLangText(6132) || def->m_strGroup == LoadLangText(6133) || name == u"AD"))
-        return 0;
-    return m_nDigits;
+    return PaneDigits(p);
 }
 
 void CTickWnd::CalcPaneRange(int p) {
