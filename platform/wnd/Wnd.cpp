@@ -33,6 +33,7 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/wnd/SurfaceShow.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/WindowRegistry.h"
 #include "platform/wnd/WndInternal.h"
@@ -602,12 +603,7 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     }
     if (d->inset > 0)
         DrawNonClient(wnd, p);
-    const QPoint origin(d->inset, d->inset);
-    for (const QRect& r : e->region()) {
-        QRect src = r.translated(-origin).intersected(d->surface.rect());
-        if (!src.isEmpty())
-            p.drawImage(src.topLeft() + origin, d->surface, src);
-    }
+    wndimpl::ShowSurface(p, this, d->surface, e->region(), QPoint(d->inset, d->inset));
 }
 
 // Delivers one WM_TIMER of the window as the message loop would.
@@ -2310,12 +2306,12 @@ void CWnd::UpdateWindow() {
     Impl* d = m_pImpl.get();
     if (d->invalid.isEmpty() || !d->redraw || !EffectivelyVisible(this) || d->paintDepth > 0)
         return;
-    // WM_PAINT now, whatever the desktop's state of the window; then the result goes on screen.
-    QRect r = d->invalid.boundingRect().translated(d->inset, d->inset);
+    // WM_PAINT now, whatever the desktop's state of the window; then what it painted goes on screen.
+    const QRegion painted = d->invalid.translated(d->inset, d->inset);
     HWND self = m_hWnd;
     PaintNow(this);
     if (Live(self) == this && d->widget->isVisible())
-        d->widget->repaint(r);
+        d->widget->repaint(painted);
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "WndTestSupport.h"
@@ -9,6 +11,7 @@
 #include "platform/Gdi.h"
 #include "platform/WindowDC.h"
 #include "platform/Wnd.h"
+#include "platform/wnd/ShownPixels.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Snapshot.h"
 
@@ -402,4 +405,84 @@ TEST(Paint, ResizesBetweenPaintsKeepWhatEverySizeLeftInside) {
         EXPECT_EQ(GrabWindow(w).At(c.width - 1, c.height - 1), 0x1428DCu);
         w.DestroyWindow();
     }
+}
+
+// What reaches the backing store (the desktop's copy) from a window with children, whose paints the layer copies
+// row by row: every pixel in its place, the children's places left to the children, and a paint of part of the
+// window changing that part and nothing else.
+TEST(Paint, ShownPixelsFollowTheSurfacesOfAWindowAndItsChildren) {
+    // Each pixel's colour tells its place, so a copy shifted by one pixel shows.
+    class Gradient : public CWnd {
+    public:
+        int shade = 0;
+        static COLORREF At(int x, int y, int shade) { return RGB(x & 0xFF, y & 0xFF, (shade + x / 256) & 0xFF); }
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect rc;
+            GetClientRect(&rc);
+            CBitmap picture;
+            ASSERT_TRUE(picture.CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+            std::uint32_t* bits = picture.GetBits();
+            for (int y = 0; y < rc.Height(); ++y)
+                for (int x = 0; x < rc.Width(); ++x) {
+                    const COLORREF c = At(x, y, shade);
+                    bits[y * rc.Width() + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                }
+            CDC mem;
+            mem.CreateCompatibleDC(&dc);
+            CBitmap* old = mem.SelectObject(&picture);
+            dc.BitBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, SRCCOPY);
+            mem.SelectObject(old);
+        }
+        BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    } parent;
+    PaintedWnd left, right;
+    left.fill = RGB(10, 200, 30);
+    right.fill = RGB(200, 10, 30);
+    const CRect leftRect(30, 20, 130, 100), rightRect(180, 60, 290, 150);
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(40, 500, 340, 680), nullptr, 0));
+    ASSERT_TRUE(left.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, leftRect, &parent, 1));
+    ASSERT_TRUE(right.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rightRect, &parent, 2));
+    PumpFor(30);
+
+    auto expected = [&](int x, int y, int shade) -> std::uint32_t {
+        COLORREF c = Gradient::At(x, y, shade);
+        for (auto [child, rect] : {std::pair{&left, leftRect}, std::pair{&right, rightRect}})
+            if (rect.PtInRect(CPoint(x, y))) {
+                const CPoint at(x - rect.left, y - rect.top);
+                c = CRect(20, 10, 60, 50).PtInRect(at) ? RGB(40, 60, 200) : child->fill;
+            }
+        return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    };
+    auto countWrong = [&](const Grab& g, const std::function<int(int, int)>& shadeAt) {
+        int wrong = 0;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.At(x, y) != expected(x, y, shadeAt(x, y)) && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << g.At(x, y) << " instead of "
+                                  << expected(x, y, shadeAt(x, y));
+        return wrong;
+    };
+
+    Grab shown;
+    ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
+    ASSERT_EQ(shown.width, 300);
+    ASSERT_EQ(shown.height, 180);
+    EXPECT_EQ(countWrong(shown, [](int, int) { return 0; }), 0);
+    const Grab rendered = GrabWindow(parent); // what a capture renders again is what was shown
+    int differ = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            differ += shown.At(x, y) != rendered.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+
+    // A paint of a box that runs under the left child: the box changes, the child and the rest stay.
+    const CRect box(100, 70, 170, 130);
+    parent.shade = 90;
+    parent.InvalidateRect(&box, FALSE);
+    PumpFor(30);
+    ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
+    EXPECT_EQ(countWrong(shown, [&](int x, int y) { return box.PtInRect(CPoint(x, y)) ? 90 : 0; }), 0);
+    EXPECT_FALSE(SaveSnapshot("wnd-shown-children", shown.width, shown.height, shown.pixels.data(), shown.width * 4)
+                     .empty());
 }

@@ -1,0 +1,122 @@
+// A paint event's copy of the window surface into the backing store. Drawn through QPainter, the copy of a window
+// with children (whose paint clip is the window less its children) goes span by span through Qt's generic blend,
+// and large images are spread over Qt's thread pool: the waking of those threads cost more than the copy itself.
+// The rows are plain 32-bit pixels of one layout on both sides, so they are copied here.
+
+#include "platform/wnd/SurfaceShow.h"
+
+#include <cstring>
+
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QTransform>
+#include <QWidget>
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/wnd/ShownPixels.h"
+#include "platform/wnd/WndInternal.h"
+
+namespace {
+
+// The image the painter draws into when it is the widget's backing store, else null.
+QImage* BackingImage(QPainter& p, const QWidget* widget) {
+    QPaintEngine* engine = p.paintEngine();
+    const QWidget* top = widget->window();
+    QBackingStore* store = top ? top->backingStore() : nullptr;
+    if (!engine || !store || engine->type() != QPaintEngine::Raster || engine->paintDevice() != store->paintDevice())
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (image->devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
+// The painter's device offset when it is a whole-pixel translation, else false.
+bool DeviceOffset(const QPainter& p, QPoint& offset) {
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return false;
+    const int dx = static_cast<int>(t.dx());
+    const int dy = static_cast<int>(t.dy());
+    if (dx != t.dx() || dy != t.dy())
+        return false;
+    offset = QPoint(dx, dy);
+    return true;
+}
+
+void CopyOpaque(const QImage& from, QRect src, QImage& to, QPoint dst) {
+    const int width = src.width();
+    for (int y = 0; y < src.height(); ++y) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(from.constScanLine(src.top() + y)) + src.left();
+        auto* d = reinterpret_cast<std::uint32_t*>(to.scanLine(dst.y() + y)) + dst.x();
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= width; x += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), alpha));
+#endif
+        for (; x < width; ++x)
+            d[x] = s[x] | 0xFF000000u;
+    }
+}
+
+} // namespace
+
+void wndimpl::ShowSurface(QPainter& p, const QWidget* widget, const QImage& surface, const QRegion& region,
+                          QPoint origin) {
+    QImage* device = surface.format() == QImage::Format_RGB32 && !p.hasClipping() ? BackingImage(p, widget) : nullptr;
+    QPoint offset;
+    if (!device || !DeviceOffset(p, offset)) {
+        for (const QRect& r : region) {
+            const QRect src = r.translated(-origin).intersected(surface.rect());
+            if (!src.isEmpty())
+                p.drawImage(src.topLeft() + origin, surface, src);
+        }
+        return;
+    }
+    // Device coordinates, inside what the widget may paint (the system clip) and the image.
+    QRegion target = region.translated(offset) & device->rect();
+    const QRegion system = p.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        target &= system;
+    const QPoint surfaceToDevice = origin + offset;
+    for (const QRect& r : target) {
+        const QRect src = r.translated(-surfaceToDevice).intersected(surface.rect());
+        if (!src.isEmpty())
+            CopyOpaque(surface, src, *device, src.topLeft() + surfaceToDevice);
+    }
+}
+
+BOOL CaptureShownPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    QWidget* widget = wndimpl::WidgetOf(CWnd::FromHandle(hWnd));
+    if (!widget || !widget->isVisible())
+        return FALSE;
+    QBackingStore* store = widget->window()->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return FALSE;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->depth() != 32)
+        return FALSE;
+    const QRect shown = QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()).intersected(image->rect());
+    width = shown.width();
+    height = shown.height();
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
+                    image->constScanLine(shown.top() + y) + static_cast<std::size_t>(shown.left()) * 4,
+                    static_cast<std::size_t>(width) * 4);
+    return TRUE;
+}
