@@ -724,6 +724,7 @@ void CGridCtrl::OnPaint() {
 void CGridCtrl::OnDraw(CDC* pDC) {
     if (!m_bAllowDraw || !pDC)
         return;
+    // Cells, rows and grid lines wholly outside the clip box (a paint of a few cells) are passed over.
     CRect clip;
     if (pDC->GetClipBox(&clip) == RGN_ERROR)
         return;
@@ -779,7 +780,8 @@ void CGridCtrl::OnDraw(CDC* pDC) {
                     continue;
                 if (x > clip.right)
                     break;
-                drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
+                if (x + w - 1 >= clip.left)
+                    drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
                 x += w;
             }
         }
@@ -794,7 +796,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
             continue;
         if (y > clip.bottom)
             break;
-        if (!(bSpareRow && row == m_nRows - 1)) {
+        if (!(bSpareRow && row == m_nRows - 1) && y + h - 1 >= clip.top) {
             int x = 0;
             for (int col = 0; col < m_nFixedCols; ++col) {
                 const int w = GetColumnWidth(col);
@@ -802,7 +804,8 @@ void CGridCtrl::OnDraw(CDC* pDC) {
                     continue;
                 if (x > clip.right)
                     break;
-                drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
+                if (x + w - 1 >= clip.left)
+                    drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
                 x += w;
             }
         }
@@ -848,7 +851,8 @@ void CGridCtrl::OnDraw(CDC* pDC) {
                 continue;
             if (x > clip.right)
                 break;
-            drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
+            if (x + w - 1 >= clip.left)
+                drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
             x += w;
         }
         y += h;
@@ -872,7 +876,8 @@ void CGridCtrl::OnDraw(CDC* pDC) {
                     continue;
                 if (x > clip.right)
                     break;
-                drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
+                if (x + w - 1 >= clip.left)
+                    drawCell(row, col, CRect(x, y, x + w - 1, y + h - 1));
                 x += w;
             }
         }
@@ -895,6 +900,10 @@ void CGridCtrl::OnDraw(CDC* pDC) {
             if (w <= 0)
                 continue;
             x += w;
+            if (x - 1 >= clip.right)
+                break;
+            if (x - 1 < clip.left)
+                continue;
             pDC->MoveTo(x - 1, nFixedHeight);
             pDC->LineTo(x - 1, nLinesBottom);
         }
@@ -919,6 +928,10 @@ void CGridCtrl::OnDraw(CDC* pDC) {
             if (h <= 0)
                 continue;
             yy += h;
+            if (yy - 1 >= clip.bottom)
+                break;
+            if (yy - 1 < clip.top)
+                continue;
             pDC->MoveTo(nFixedWidth, yy - 1);
             pDC->LineTo(visRect.right, yy - 1);
         }

@@ -165,4 +165,67 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
     EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
 }
 
+// A paint of part of the grid (a few cells changed) draws inside its clip box exactly what a whole paint draws
+// there, whichever cells, grid lines and fixed cells the box cuts, and nothing outside it.
+TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 103));
+    FillPriceGrid(grid, 30, 12);
+    grid.SetFixedColumnCount(1);
+    grid.SetGridLines(GVL_BOTH);
+    grid.SetItemChangeMark(3, 2);
+    CRect client;
+    grid.GetClientRect(&client);
+
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(client.Width(), client.Height(), 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const std::uint32_t* bits = bitmap.GetBits();
+    const std::size_t count = static_cast<std::size_t>(client.Width()) * client.Height();
+    dc.FillSolidRect(&client, RGB(255, 0, 255));
+    grid.OnDraw(&dc);
+    const std::vector<std::uint32_t> whole(bits, bits + count);
+
+    // Columns are 72 pixels wide (lines at x 71, 143, ...), rows 20 high under a 24-pixel header (lines at y 23,
+    // 43, ...).
+    const struct {
+        const char* name;
+        CRect box;
+    } boxes[] = {
+        {"inside one cell", CRect(100, 50, 120, 60)},
+        {"one cell exactly, with its lines", CRect(144, 44, 216, 64)},
+        {"across a column line", CRect(140, 30, 150, 45)},
+        {"the column line alone", CRect(143, 30, 144, 100)},
+        {"across a row line", CRect(200, 40, 230, 50)},
+        {"the row line alone", CRect(80, 43, 300, 44)},
+        {"the header row", CRect(150, 0, 260, 24)},
+        {"the fixed column", CRect(0, 60, 72, 120)},
+        {"the changed cell and its neighbours", CRect(130, 60, 300, 110)},
+        {"the right and bottom edges", CRect(client.right - 40, client.bottom - 50, client.right, client.bottom)},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        dc.SelectClipRgn(nullptr);
+        dc.FillSolidRect(&client, RGB(255, 0, 255));
+        dc.IntersectClipRect(&b.box);
+        grid.OnDraw(&dc);
+        int wrong = 0;
+        for (int y = 0; y < client.Height(); ++y)
+            for (int x = 0; x < client.Width(); ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * client.Width() + x;
+                const std::uint32_t want = b.box.PtInRect(CPoint(x, y)) ? whole[i] & 0xFFFFFF : 0xFF00FFu;
+                if ((bits[i] & 0xFFFFFF) != want && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << (bits[i] & 0xFFFFFF) << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    dc.SelectClipRgn(nullptr);
+    dc.SelectObject(old);
+}
+
 } // namespace
