@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "platform/DC.h"
+#include "platform/KeptMemDC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "ui/skin/KeptMemDC.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 

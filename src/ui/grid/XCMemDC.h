@@ -1,27 +1,21 @@
 #pragma once
 
-// XCMemDC: the memory device context the grid paints through. Made over a target DC, it covers the
-// target's clip box: a bitmap kept between paints (made larger when a box needs it), clipped to the box, the
-// window origin moved to the box's top-left (so the caller draws in the target's coordinates) and the box filled
-// with the target's background colour. When it ends the box is copied back to the target. Over a printer DC it
-// draws straight into the target.
-
-#include <memory>
+// XCMemDC: the memory device context the grid paints through. Made over a target DC, it covers the target's clip
+// box: a bitmap of this paint taken from the buffers freed bitmaps left (not cleared for it), clipped to the box,
+// the window origin moved to the box's top-left (so the caller draws in the target's coordinates) and the box
+// filled with the target's background colour. When it ends the box is copied back to the target. Over a printer
+// DC it draws straight into the target.
 
 #include "platform/DC.h"
-#include "platform/Gdi.h"
+#include "platform/KeptMemDC.h"
 
-class XCMemDC : public CDC {
+class XCMemDC : public CKeptMemDC {
 public:
     explicit XCMemDC(CDC* pDC, BOOL bPrinting = FALSE);
     ~XCMemDC() override;
     // The DC to draw into: this one, or the target when it draws straight into it.
-    CDC* Target() { return m_bMemDC ? this : m_pDC; }
+    CDC* Target() { return IsReady() ? this : m_pDC; }
 
 private:
     CDC* m_pDC;
-    CBitmap m_bitmap;
-    CBitmap* m_pOldBitmap = nullptr;
-    CRect m_rect;
-    bool m_bMemDC = false;
 };
