@@ -55,11 +55,18 @@ bool DeviceOffset(const QPainter& p, QPoint& offset) {
     return true;
 }
 
+// Into an image without alpha the rows are copied as they are (its fourth byte is never read); into one with
+// alpha every pixel is made opaque.
 void CopyOpaque(const QImage& from, QRect src, QImage& to, QPoint dst) {
     const int width = src.width();
+    const bool plain = to.format() == QImage::Format_RGB32;
     for (int y = 0; y < src.height(); ++y) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(from.constScanLine(src.top() + y)) + src.left();
         auto* d = reinterpret_cast<std::uint32_t*>(to.scanLine(dst.y() + y)) + dst.x();
+        if (plain) {
+            std::memcpy(d, s, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
         int x = 0;
 #if defined(__SSE2__)
         const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
