@@ -7,8 +7,9 @@
 //   the painted size changes; or
 // - one of this paint alone, whose pixels come from the buffers that freed bitmaps left (GDI keeps the large ones
 //   for the next bitmap that fits) and are left as they are.
-// Nothing is cleared first: the caller fills the background. A null target or an empty rectangle paints nothing
-// and copies nothing. Interface thread only (a kept bitmap belongs to its window).
+// Only the part inside the target's clip box can reach the target, so the drawing is clipped to that part and only
+// it is copied back. Nothing is cleared first: the caller fills the background. A null target or an empty
+// rectangle paints nothing and copies nothing. Interface thread only (a kept bitmap belongs to its window).
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
@@ -38,5 +39,6 @@ private:
     CBitmap m_bmpOwn; // the bitmap of this paint alone
     CBitmap* m_pOldBitmap = nullptr;
     RECT m_rect{};
+    CRect m_copy; // the part of m_rect inside the target's clip box: the part drawn and copied back
     bool m_bReady = false;
 };

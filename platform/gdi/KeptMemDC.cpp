@@ -10,7 +10,7 @@ CSize SizeOf(const RECT& rect) {
 
 } // namespace
 
-CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect) : m_pTarget(pTarget), m_rect(rect) {
+CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect) : m_pTarget(pTarget), m_rect(rect), m_copy(rect) {
     const CSize wanted = SizeOf(rect);
     if (!pTarget || wanted.cx <= 0 || wanted.cy <= 0 || !CreateCompatibleDC(pTarget))
         return;
@@ -21,7 +21,7 @@ CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect) : m_pTarget(pTarget), m_r
 }
 
 CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect, CBitmap& bitmap, CSize& size)
-    : m_pTarget(pTarget), m_rect(rect) {
+    : m_pTarget(pTarget), m_rect(rect), m_copy(rect) {
     const CSize wanted = SizeOf(rect);
     if (!pTarget || wanted.cx <= 0 || wanted.cy <= 0 || !CreateCompatibleDC(pTarget))
         return;
@@ -38,13 +38,23 @@ CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect, CBitmap& bitmap, CSize& s
 void CKeptMemDC::Select(CBitmap& bitmap) {
     m_pOldBitmap = SelectObject(&bitmap);
     m_bReady = true;
+    // Only the target's clip box can reach the target (a paint of a few cells of a large window): the drawing is
+    // clipped to it and only it is copied back.
+    CRect box;
+    if (m_pTarget->GetClipBox(&box) == RGN_ERROR)
+        return;
+    m_copy.IntersectRect(&m_copy, &box);
+    CRect clip = m_copy;
+    clip.OffsetRect(-m_rect.left, -m_rect.top);
+    IntersectClipRect(&clip);
 }
 
 CKeptMemDC::~CKeptMemDC() {
     if (!m_bReady)
         return;
-    const CSize size = SizeOf(m_rect);
-    m_pTarget->BitBlt(m_rect.left, m_rect.top, size.cx, size.cy, this, 0, 0, SRCCOPY);
+    if (!m_copy.IsRectEmpty())
+        m_pTarget->BitBlt(m_copy.left, m_copy.top, m_copy.Width(), m_copy.Height(), this, m_copy.left - m_rect.left,
+                          m_copy.top - m_rect.top, SRCCOPY);
     if (m_pOldBitmap)
         SelectObject(m_pOldBitmap);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
@@ -106,6 +107,56 @@ TEST(KeptMemDCTest, BitmapsOfOnePaintLandInTheirRectangles) {
         EXPECT_FALSE(nowhere.IsReady());
     }
     EXPECT_EQ(target.GetPixel(5, 5), RGB(200, 0, 0)); // the first paint's, untouched
+    target.SelectObject(old);
+}
+
+// A paint of part of a window (the target clipped to a box): only the box changes on the target, drawn as a whole
+// paint draws it, whatever the kept bitmap held from the paints before.
+TEST(KeptMemDCTest, APaintOfAClipBoxChangesTheBoxAlone) {
+    CDC target;
+    ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
+    CBitmap surface;
+    ASSERT_TRUE(surface.CreateCompatibleBitmap(&target, 200, 100));
+    CBitmap* old = target.SelectObject(&surface);
+    const CRect client(0, 0, 200, 100);
+    CBitmap kept;
+    CSize size(0, 0);
+    // A whole paint: a background and a band whose colour tells the paint.
+    auto paint = [&](COLORREF band) {
+        CKeptMemDC mem(&target, client, kept, size);
+        mem.FillSolidRect(&client, RGB(240, 240, 240));
+        mem.FillSolidRect(CRect(0, 40, 200, 60), band);
+    };
+    paint(RGB(200, 0, 0));
+    const struct {
+        const char* name;
+        CRect box;
+        COLORREF band;
+    } boxes[] = {
+        {"a box across the band", CRect(30, 30, 90, 70), RGB(0, 200, 0)},
+        {"a box above the band", CRect(100, 0, 150, 20), RGB(0, 0, 200)},
+        {"the corner", CRect(190, 90, 200, 100), RGB(200, 200, 0)},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        std::vector<COLORREF> before;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                before.push_back(target.GetPixel(x, y));
+        target.IntersectClipRect(&b.box);
+        paint(b.band);
+        target.SelectClipRgn(nullptr);
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                COLORREF want = before[static_cast<std::size_t>(y) * 200 + x];
+                if (b.box.PtInRect(CPoint(x, y)))
+                    want = y >= 40 && y < 60 ? b.band : RGB(240, 240, 240);
+                wrong += target.GetPixel(x, y) != want ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(target.GetPixel(5, 50), RGB(200, 0, 0)); // outside every box: the first paint's band
     target.SelectObject(old);
 }
 
