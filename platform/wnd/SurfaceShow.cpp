@@ -57,12 +57,13 @@ bool DeviceOffset(const QPainter& p, QPoint& offset) {
 
 // Into an image without alpha the rows are copied as they are (its fourth byte is never read); into one with
 // alpha every pixel is made opaque.
-void CopyOpaque(const QImage& from, QRect src, QImage& to, QPoint dst) {
+void CopyOpaque(const QImage& from, QRect src, const QImage& to, QPoint dst) {
     const int width = src.width();
     const bool plain = to.format() == QImage::Format_RGB32;
     for (int y = 0; y < src.height(); ++y) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(from.constScanLine(src.top() + y)) + src.left();
-        auto* d = reinterpret_cast<std::uint32_t*>(to.scanLine(dst.y() + y)) + dst.x();
+        // Written in place: the painter draws into these very pixels (scanLine() could detach a shared copy).
+        auto* d = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(to.constScanLine(dst.y() + y))) + dst.x();
         if (plain) {
             std::memcpy(d, s, static_cast<std::size_t>(width) * 4);
             continue;
