@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/AppDir.h"
 #include "core/Config.h"
@@ -355,20 +357,33 @@ void CGridManager::AdjustRowCount() {
         if (row < 0)
             break;
         InitRowStyle(row);
-        g.AutoSizeRow(row, FALSE);
         for (int c = 0; c < g.GetColumnCount(); ++c)
             g.SetItemText(row, c, u"---");
         g.RedrawRow(row);
         bAdded = true;
     }
     if (bAdded)
-        g.AutoSizeRows();
+        SizeRows();
     while (g.GetRowCount() - g.GetFixedRowCount() > target)
         if (!g.DeleteRow(g.GetRowCount() - 1))
             break;
     SetRedraw(TRUE);
     g.ResetScrollBars();
     g.Invalidate();
+}
+
+// The header rows take the height of their font. A list row keeps the height the row style and the fillers give
+// it: sized to its font here, every row would move back at the next refresh, and the rows below it with it.
+void CGridManager::SizeRows() {
+    CGridCtrl& g = *m_pGrid;
+    for (int r = 0; r < g.GetRowCount(); ++r) {
+        if (g.GetRowHeight(r) <= 0)
+            continue; // hidden
+        if (r < g.GetFixedRowCount())
+            g.AutoSizeRow(r, FALSE);
+        else
+            g.SetRowHeight(r, kRowHeight);
+    }
 }
 
 void CGridManager::SetSortColumn(int id, int direction) {
@@ -463,7 +478,7 @@ void CGridManager::ApplySkin() {
         }
     }
     if (g.GetSafeHwnd())
-        g.AutoSizeRows();
+        SizeRows();
     SetRedraw(TRUE);
     if (g.GetSafeHwnd()) {
         g.ResetScrollBars();
@@ -564,6 +579,9 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& page, const VisibleRowInfo
     const MarketQuote* pSelected = GetSelectedQuote();
     const int nSelectedCode = pSelected ? pSelected->m_nCodeId : 0;
 
+    std::vector<int> heights(static_cast<std::size_t>(g.GetRowCount()));
+    for (int r = 0; r < g.GetRowCount(); ++r)
+        heights[static_cast<std::size_t>(r)] = g.GetRowHeight(r);
     SetRedraw(FALSE);
     int row = g.GetFixedRowCount();
     int nReselect = -1;
@@ -587,9 +605,16 @@ void CGridManager::UpdateMarketDataEx(const PageInfo& page, const VisibleRowInfo
         UpdateRow(row, i, q.m_cType[2]);
         ++row;
     }
-    // A refresh repaints only the cells whose look changed.
+    // A refresh repaints only the cells whose look changed; a row whose height the fill changed moved the cells
+    // below it, looks unchanged, so then the whole grid is repainted.
     g.m_bAllowDraw = TRUE;
-    g.InvalidateChangedCells();
+    bool bMoved = false;
+    for (int r = 0; r < g.GetRowCount() && !bMoved; ++r)
+        bMoved = g.GetRowHeight(r) != heights[static_cast<std::size_t>(r)];
+    if (bMoved)
+        g.Invalidate();
+    else
+        g.InvalidateChangedCells();
     if (g.GetRowCount() > g.GetFixedRowCount() && nReselect >= 0) {
         if (nReselect >= g.GetRowCount())
             nReselect = g.GetFixedRowCount();

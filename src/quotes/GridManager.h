@@ -134,6 +134,7 @@ private:
     // Shared walk of the kind 1 to 3 fillers.
     void FillRowKindN(int row, int index, int kind);
     void InitRowStyle(int row);
+    void SizeRows();
     // The note of the buy and sell cells for the trade mode (empty in mode 0).
     static CString BuySellNote();
     void SetBuySellNotes(const CString& note);

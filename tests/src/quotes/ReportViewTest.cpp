@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Config.h"
@@ -327,6 +331,106 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         view->DestroyWindow();
         delete view;
         view = nullptr;
+    }
+}
+
+// Rows of the list keep their height and their place: through a theme change (dark to light and back), and when a
+// refresh finds them painted at another height. Each row's name and prices are painted in that row's band, and
+// nothing is left below the last row.
+TEST_F(ReportViewTest, RowsKeepTheirPlaceThroughThemeChangesAndRefreshes) {
+    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+    const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
+    const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
+    FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
+    MakeView();
+    std::vector<BYTE> record(24, 0);
+    PutStateInt(record.data() + 8, 24);
+    PutStateInt(record.data() + 12, 24);
+    view->RestoreState(record.data(), 24);
+    view->MoveWindow(0, 0, 640, 330);
+    CGridManager& model = view->m_gridManager;
+    CGridCtrl& grid = *model.GetGrid();
+    ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+    grid.m_bChangeMarks = FALSE; // the last-price tint would come and go with the grid's timer
+    int name = -1;
+    int buy = -1;
+    int sell = -1;
+    for (int c = 0; c < grid.GetColumnCount(); ++c) {
+        const LPARAM id = grid.GetItemData(grid.m_nHeaderMarkRow, c);
+        name = id == QCOL_NAME ? c : name;
+        buy = id == QCOL_BUY ? c : buy;
+        sell = id == QCOL_SELL ? c : sell;
+    }
+    ASSERT_GE(name, 0);
+    ASSERT_GE(buy, 0);
+    ASSERT_GE(sell, 0);
+
+    const auto expectRowsInPlace = [&](const std::string& snapshot) {
+        PumpFor(50);
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(CaptureWindowPixels(grid.m_hWnd, pixels, width, height));
+        SaveSnapshot(snapshot, width, height, pixels.data(), width * 4);
+        const auto pixel = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+        // The first and last line that differ from the colour at the rectangle's top-left corner (-1 without).
+        const auto inkBand = [&](const CRect& rc) -> std::pair<int, int> {
+            const std::uint32_t background = pixel(rc.left + 1, rc.top + 1);
+            int top = -1;
+            int bottom = -1;
+            for (int y = rc.top; y < rc.bottom && y < height; ++y)
+                for (int x = rc.left; x < rc.right && x < width; ++x)
+                    if (pixel(x, y) != background) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+            return {top, bottom};
+        };
+        CRect last;
+        for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(grid.GetRowHeight(row), CGridManager::kRowHeight);
+            CRect cell;
+            ASSERT_TRUE(grid.GetCellRect(row, name, &cell));
+            last = cell;
+            const auto [nameTop, nameBottom] = inkBand(cell);
+            ASSERT_GE(nameTop, 0) << "no name drawn";
+            for (const int col : {buy, sell}) {
+                ASSERT_TRUE(grid.GetCellRect(row, col, &cell));
+                const auto [top, bottom] = inkBand(cell);
+                ASSERT_GE(top, 0) << "no price drawn in column " << col;
+                // Name and price centred on one line of the row, give or take the fonts' difference.
+                EXPECT_LE(std::abs((top + bottom) - (nameTop + nameBottom)), 6) << "column " << col;
+            }
+        }
+        CRect right;
+        ASSERT_TRUE(grid.GetCellRect(grid.GetRowCount() - 1, sell, &right));
+        const CRect below(last.left, last.bottom + 2, right.right, std::min(last.bottom + 60, height));
+        EXPECT_EQ(inkBand(below).first, -1) << "ink below the last row";
+    };
+
+    for (const int theme : {1, 0}) {
+        SCOPED_TRACE(theme);
+        CConfig::GetInstance()->m_nStyle = theme;
+        CColorManager::GetInstance()->m_nTheme = theme;
+        view->ApplySkin();
+        expectRowsInPlace(theme == 1 ? "report_view_reskinned_light" : "report_view_reskinned_dark");
+    }
+
+    // Rows painted at another height, as a list sized to its fonts has them: the refresh that gives them their
+    // height back repaints them all, in their new places.
+    CMarketData& market = CData::GetInstance()->m_market;
+    float price = 2031.05f;
+    for (const int painted : {20, 40}) {
+        SCOPED_TRACE(painted);
+        for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+            grid.SetRowHeight(row, painted);
+        grid.Invalidate();
+        PumpFor(50);
+        price += 0.5f;
+        market.SaveOneMarket(xau, Quote(xau, price, price - 0.4f), SAVE_MARKET_PUSHED);
+        view->PostMessage(WM_DATA_NOTIFY, 1, 0);
+        expectRowsInPlace("report_view_rows_from_" + std::to_string(painted));
     }
 }
 
