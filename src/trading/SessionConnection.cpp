@@ -56,6 +56,7 @@ constexpr int kLoginInfoLength = 1177; // logged with the login reply, as the re
 constexpr DWORD kDisconnectPauseMs = 20;
 constexpr UINT kDeviceReportDelayMs = 10;
 constexpr UINT kPositionRefreshMs = 3000;
+constexpr UINT kApplyUserThemeDelayMs = 300; // after the top bar took the new login
 
 // Progress states of the login window.
 enum { PROGRESS_START = 0, PROGRESS_RESET = 1, PROGRESS_CONNECTING = 2, PROGRESS_CONNECTED = 3, PROGRESS_FAILED = 4,
@@ -462,6 +463,7 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
             CTopLogoWnd& topBar = frame->GetTitleBar().m_wndTopLogo;
             if (topBar.m_hWnd)
                 topBar.UpdateSwitchText();
+            SetTimer(TIMER_APPLY_USER_THEME, kApplyUserThemeDelayMs);
         }
     } else {
         if (m_bSwitching) {
@@ -763,6 +765,11 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
             SendMessageLogin();
             KillTimer(TIMER_MSG_WEB_SESSION);
         }
+        break;
+    case TIMER_APPLY_USER_THEME:
+        KillTimer(TIMER_APPLY_USER_THEME);
+        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd)
+            frame->ApplyUserTheme();
         break;
     case TIMER_DEVICE_REPORT:
         KillTimer(TIMER_DEVICE_REPORT);

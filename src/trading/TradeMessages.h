@@ -54,6 +54,7 @@ constexpr UINT_PTR TIMER_MSG_COUNTDOWN = 206;      // 1 s: message reconnect cou
 constexpr UINT_PTR TIMER_LIVE_REMINDER = 300;      // live-programme reminder
 constexpr UINT_PTR TIMER_MSG_WEB_SESSION = 301;    // 1 s: waits for the web session of the message login
 constexpr UINT_PTR TIMER_DEVICE_REPORT = 310;      // 10 ms, once: the device report
+constexpr UINT_PTR TIMER_APPLY_USER_THEME = 311;   // 300 ms, once: the user's theme after a login information
 constexpr UINT_PTR TIMER_HOST_VISIBLE = 401;       // 1 s: stops once the host window is visible
 constexpr UINT_PTR TIMER_POSITION_REFRESH = 501;   // 3 s, once: the position list again
 
