@@ -51,6 +51,9 @@ COLORREF CMainFrame::ToolBarBackColor(int nScheme) {
 void CMainFrame::ApplyColorScheme(int nScheme) {
     CConfig* config = CConfig::GetInstance();
     config->m_nSchemeId = nScheme;
+    // The theme flag goes with the scheme: the windows that choose their colours and images by it (the quote
+    // list's cells among them) would otherwise keep the old theme's over the new background.
+    config->m_nStyle = nScheme == 1 ? 1 : 0;
     m_nColorScheme = nScheme;
     // The first colour record for scheme 0, the third for any other; the defaults when the user has none.
     const std::size_t record = nScheme == 0 ? 0 : 2;
