@@ -11,12 +11,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
 #include "formula/FormulaStore.h"
 #include "localdb/RudevaVidov.h"
 #include "formula_ui/FormulaCommands.h"
@@ -44,6 +46,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessageCenter.h"
+#include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
@@ -59,7 +62,88 @@ using namespace demo_login;
 
 class DemoLoginEndToEnd : public DemoLoginFixture {};
 
+// The first and last line of the rectangle (window coordinates) whose pixels differ from the colour at its top-left
+// corner; -1, -1 without ink.
+std::pair<int, int> InkLines(const Picture& picture, const CRect& rc) {
+    const COLORREF background = picture.At(rc.left + 1, rc.top + 1);
+    int top = -1;
+    int bottom = -1;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        if (picture.CountOtherThan(CRect(rc.left, y, rc.right, y + 1), background) > 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return {top, bottom};
+}
+
 } // namespace
+
+// A user who chose the light theme gets it after the login: the quote list in the light colours, every row's
+// name and prices painted on that row's line.
+TEST_F(DemoLoginEndToEnd, TheUsersLightThemeComesWithTheLoginAndKeepsTheQuoteRowsInPlace) {
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=1\n");
+    LogInAsUser();
+    if (HasFatalFailure())
+        return;
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    std::vector<IBusinessWnd*> lists;
+    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    int name = -1;
+    int buy = -1;
+    for (int c = 0; c < grid->GetColumnCount(); ++c) {
+        const LPARAM id = grid->GetItemData(grid->m_nHeaderMarkRow, c);
+        name = id == QCOL_NAME ? c : name;
+        buy = id == QCOL_BUY ? c : buy;
+    }
+    ASSERT_GE(name, 0);
+    ASSERT_GE(buy, 0);
+    const auto allPriced = [&] {
+        if (grid->GetRowCount() <= grid->GetFixedRowCount())
+            return false;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            if (std::atof(CStringToUtf8(grid->GetItemText(row, buy)).c_str()) <= 0)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(PumpUntil(allPriced, 20000)) << "the quote list shows no prices";
+    ASSERT_TRUE(PumpUntil([&] { return !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME); }, 5000));
+    EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nTheme, 1);
+    EXPECT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
+    EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, 1);
+    // Prices arrive all the time; the picture is taken after the loop painted what the last one changed.
+    PumpFor(500);
+    const Picture picture = Capture(m_frame->m_hWnd, "e2e-main-window-light");
+
+    const CRect gridRc = RectIn(grid, m_frame);
+    CRect lastRow;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetRowCount() - 1, name, &lastRow));
+    // Below the rows the list shows its own light background.
+    const COLORREF below = picture.At(gridRc.left + lastRow.left + 5, gridRc.top + lastRow.bottom + 10);
+    EXPECT_EQ(below, grid->GetGridBkColor());
+    EXPECT_GT(GetRValue(below) + GetGValue(below) + GetBValue(below), 3 * 200);
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->GetRowHeight(row), CGridManager::kRowHeight);
+        CRect nameCell;
+        CRect buyCell;
+        ASSERT_TRUE(grid->GetCellRect(row, name, &nameCell));
+        ASSERT_TRUE(grid->GetCellRect(row, buy, &buyCell));
+        nameCell.OffsetRect(gridRc.left, gridRc.top);
+        buyCell.OffsetRect(gridRc.left, gridRc.top);
+        const auto [nameTop, nameBottom] = InkLines(picture, nameCell);
+        const auto [buyTop, buyBottom] = InkLines(picture, buyCell);
+        ASSERT_GE(nameTop, 0) << "no name drawn";
+        ASSERT_GE(buyTop, 0) << "no price drawn";
+        EXPECT_LE(std::abs((buyTop + buyBottom) - (nameTop + nameBottom)), 6) << "name and price on other lines";
+    }
+}
 
 TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     LogInAsUser();
@@ -110,7 +194,9 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     EXPECT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.GetVisibleBarCount() > 0; }, 20000))
         << "the chart has no bars (product " << chart->m_kline.m_nId << ")";
 
-    // The bars came with the last message: the chart paints them on its next turn of the loop.
+    // The login information applies the user's theme a moment after it came; the bars came with the last
+    // message: the chart paints them on its next turn of the loop.
+    EXPECT_TRUE(PumpUntil([&] { return !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME); }, 5000));
     PumpFor(500);
     const Picture mainPicture = Capture(frame->m_hWnd, "e2e-main-window");
     // The chart's pane holds candles: ink of more than one colour over its background.
