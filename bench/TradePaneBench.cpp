@@ -1,11 +1,13 @@
 // The trade-list pane under a quote storm: 200 positions over ten products (two of them cross pairs whose profit
 // converts through a third product's quote) with their holding summary, the account strip and the account panel,
 // filed directly into the store; quotes pushed one product after the other through the session controller's push,
-// then the paints the platform makes for it (pane, grids, panel, all shown). Budget: 1,000 pushes a second keep
-// the interface thread under 10 % busy, that is a push with its paints under 100 us.
+// each one moving that product's prices and the account's totals, then the paints the platform makes for what the
+// push invalidated (pane, grids, panel, all shown). Budget: 1,000 pushes a second keep the interface thread under
+// 10 % busy, that is a push with its paints under 100 us.
 //
 // BM_Push measures the push alone (the windows invalidated, nothing painted); BM_PushAndPaint the push and the
-// paints that follow. The share of painting is (PushAndPaint - Push) / PushAndPaint.
+// paints that follow it, one round of paints after every push (the program's paints gather the pushes of a few
+// milliseconds, so this is the worst case). The share of painting is (PushAndPaint - Push) / PushAndPaint.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@ constexpr int kPositionsPerProduct = 20;
 
 struct ProductSpec {
     const char16_t* name;
+    const char16_t* quote; // the quote code the code id packs; the dictionary lists the product under its name
     const char16_t* base;
     const char16_t* profit;
     int digits;
@@ -40,11 +43,11 @@ struct ProductSpec {
 };
 // Eight products priced in dollars (one with the dollar as base) and two cross pairs converting through USDJPY.
 constexpr ProductSpec kProducts[] = {
-    {u"XAUUSD", u"XAU", u"USD", 2, 2000.0f}, {u"XAGUSD", u"XAG", u"USD", 3, 24.5f},
-    {u"XPTUSD", u"XPT", u"USD", 2, 950.0f},  {u"XPDUSD", u"XPD", u"USD", 2, 1020.0f},
-    {u"EURUSD", u"EUR", u"USD", 5, 1.085f},  {u"GBPUSD", u"GBP", u"USD", 5, 1.265f},
-    {u"AUDUSD", u"AUD", u"USD", 5, 0.655f},  {u"USDJPY", u"USD", u"JPY", 3, 150.2f},
-    {u"EURJPY", u"EUR", u"JPY", 3, 163.0f},  {u"GBPJPY", u"GBP", u"JPY", 3, 190.0f},
+    {u"XAUUSD", u"101", u"XAU", u"USD", 2, 2000.0f}, {u"XAGUSD", u"102", u"XAG", u"USD", 3, 24.5f},
+    {u"XPTUSD", u"103", u"XPT", u"USD", 2, 950.0f},  {u"XPDUSD", u"104", u"XPD", u"USD", 2, 1020.0f},
+    {u"EURUSD", u"105", u"EUR", u"USD", 5, 1.085f},  {u"GBPUSD", u"106", u"GBP", u"USD", 5, 1.265f},
+    {u"AUDUSD", u"107", u"AUD", u"USD", 5, 0.655f},  {u"USDJPY", u"108", u"USD", u"JPY", 3, 150.2f},
+    {u"EURJPY", u"109", u"EUR", u"JPY", 3, 163.0f},  {u"GBPJPY", u"110", u"GBP", u"JPY", 3, 190.0f},
 };
 constexpr int kProductCount = static_cast<int>(std::size(kProducts));
 
@@ -86,7 +89,7 @@ struct Scene {
             ZEP4_DATA_SYMBOL s;
             s.id = static_cast<std::uint32_t>(i + 1);
             s.Name = spec.name;
-            s.Source = spec.name;
+            s.Source = spec.quote;
             s.DipName = spec.name;
             s.Digits = static_cast<std::uint8_t>(spec.digits);
             s.Enable = 1;
@@ -98,14 +101,13 @@ struct Scene {
             s.strProfitCurrency_ = spec.profit;
             CInterfaceSymbol::GetInstance()->Add(s);
             store->MapProduct(s);
-            const std::u16string name(spec.name);
-            const std::string narrow(name.begin(), name.end());
-            const int code = static_cast<int>(PackShortCode(narrow.c_str()));
+            const std::u16string quote(spec.quote);
+            const int code = static_cast<int>(PackShortCode(std::string(quote.begin(), quote.end())));
             auto info = std::make_unique<SymbolInfo>();
             info->nCodeId = code;
             info->nDigits = spec.digits;
             info->nClientMask = 1;
-            std::copy(name.begin(), name.end(), info->szCode);
+            std::copy(spec.name, spec.name + std::char_traits<char16_t>::length(spec.name), info->szCode);
             CData::GetInstance()->m_dict.m_mapSymbols[code] = std::move(info);
             CData::GetInstance()->m_market.SaveOneMarket(code, QuoteOf(code, spec, 0), SAVE_MARKET_LISTED);
             codes.push_back(code);
@@ -119,13 +121,15 @@ struct Scene {
         pane.SetWindowPos(nullptr, 0, 0, 1400, 420, SWP_NOZORDER);
         pane.ShowWindow(SW_SHOW);
         account.ShowWindow(SW_SHOW);
+        // Opened one product after the other, so the rows in view (the newest on top) belong to every product; more
+        // bought than sold, so every quote moves the totals too.
         std::uint32_t id = 100;
-        for (int i = 0; i < kProductCount; ++i)
-            for (int k = 0; k < kPositionsPerProduct; ++k) {
+        for (int k = 0; k < kPositionsPerProduct; ++k)
+            for (int i = 0; i < kProductCount; ++i) {
                 _st_Data2_Pos p;
                 p.posid = id++;
                 p.symbol = kProducts[i].name;
-                p.volume = 0.1 * (1 + k % 5);
+                p.volume = 0.1 * (1 + k % 4);
                 p.dr = static_cast<std::uint8_t>(k % 2 ? 1 : 2);
                 p.price = kProducts[i].price * (1.0 + 0.001 * (k % 9 - 4));
                 store->AddPosition(p);

@@ -404,11 +404,9 @@ void CBullionTraderDlg::PushQuoteToTradeWindows(int nCodeId) {
     }
     if (m_pDlgAccount)
         m_pDlgAccount->UpdateAccount();
-    if (m_pDlgIndent) {
+    // The pane and its grids invalidate what the push changed in them; nothing else of the pane changes.
+    if (m_pDlgIndent)
         m_pDlgIndent->UpdateAccountStrip();
-        if (m_pDlgIndent->m_hWnd)
-            m_pDlgIndent->Invalidate();
-    }
 }
 
 // ---- the trading module's entry functions ------------------------------------------------------------------------

@@ -1,14 +1,15 @@
 #include "trade/panes/DlgAccount.h"
 
-#include "core/LangPublic.h"
-#include "marketdata/State.h"
 #include <cmath>
 
+#include "core/LangPublic.h"
+#include "marketdata/State.h"
 #include "platform/DC.h"
 #include "platform/KeptMemDC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
+#include "trade/panes/GridRefresh.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
@@ -132,35 +133,36 @@ void CDlgAccount::UpdateAccount() {
     const double equity = balance + floating;
     const bool bShown = FiguresShown();
     const CString dash(u"---");
-    m_gridSummary.m_bAllowDraw = FALSE;
+    // Only the figures that changed are painted again.
+    CGridRefresh refresh(m_gridSummary);
+    const auto write = [this, &refresh](int row, int col, const CString& text) {
+        if (m_gridSummary.GetItemText(row, col) == text)
+            return;
+        this->SetCell(row, col, text);
+        refresh.MarkChanged(row, col);
+    };
 
     CString name = user.GetLoginNameText();
     if (name.IsEmpty())
         name.Format(u"%d", static_cast<int>(user.nUserID));
-    SetCell(0, 1, name);
-    SetCell(1, 1, bShown ? store->GetAccountCurrency() : dash);
+    write(0, 1, name);
+    write(1, 1, bShown ? store->GetAccountCurrency() : dash);
     CString text;
     text.Format(u"%.2f", RoundCents(balance));
-    SetCell(1, 3, bShown ? text : dash);
-    SetCell(2, 1, bShown ? MoneyText(RoundCents(floating) + RoundCents(balance)) : dash);
+    write(1, 3, bShown ? text : dash);
+    write(2, 1, bShown ? MoneyText(RoundCents(floating) + RoundCents(balance)) : dash);
     CheckMarginWarning(stopOut, equity, m_bMarginWarned);
-    SetCell(2, 3, !bShown ? dash : (std::fabs(margin) < kFloor ? CString(u"0.00") : MoneyText(RoundCents(margin))));
-    SetCell(3, 1, bShown ? DashMoneyText(RoundCents(stopOut)) : dash);
-    m_gridSummary.SetItemFgColour(3, 1, bShown && warn >= equity && warn > 0.000001 ? FallColor() : FlatColor());
+    write(2, 3, !bShown ? dash : (std::fabs(margin) < kFloor ? CString(u"0.00") : MoneyText(RoundCents(margin))));
+    write(3, 1, bShown ? DashMoneyText(RoundCents(stopOut)) : dash);
+    refresh.SetTextColour(3, 1, bShown && warn >= equity && warn > 0.000001 ? FallColor() : FlatColor());
     const double free = balance + floating - margin;
-    SetCell(3, 3, !bShown ? dash
-                          : (std::fabs(free) < kFloor ? CString(u"0.00")
-                                                      : MoneyText(RoundCents(balance) + RoundCents(floating) -
-                                                                  RoundCents(margin))));
-    SetCell(4, 1, !bShown ? dash : (std::fabs(floating) < kFloor ? CString(u"0.00") : MoneyText(RoundCents(floating))));
-    m_gridSummary.SetItemFgColour(4, 1, floating > kFloor ? RiseColor() : (floating < -kFloor ? FallColor() : FlatColor()));
-    SetCell(4, 3, bShown ? PanelMarginLevelText(equity, margin) : dash);
-
-    m_gridSummary.m_bAllowDraw = TRUE;
-    if (m_gridSummary.GetSafeHwnd()) {
-        m_gridSummary.ResetScrollBars();
-        m_gridSummary.Invalidate();
-    }
+    write(3, 3, !bShown ? dash
+                        : (std::fabs(free) < kFloor ? CString(u"0.00")
+                                                    : MoneyText(RoundCents(balance) + RoundCents(floating) -
+                                                                RoundCents(margin))));
+    write(4, 1, !bShown ? dash : (std::fabs(floating) < kFloor ? CString(u"0.00") : MoneyText(RoundCents(floating))));
+    refresh.SetTextColour(4, 1, floating > kFloor ? RiseColor() : (floating < -kFloor ? FallColor() : FlatColor()));
+    write(4, 3, bShown ? PanelMarginLevelText(equity, margin) : dash);
 }
 
 void CDlgAccount::UpdateLang() {

@@ -151,6 +151,10 @@ void CDlgIndent::LayoutTabCaptions() {
 
 void CDlgIndent::UpdateAccountStrip() {
     CTradeData* store = CTradeData::GetInstance();
+    const BOOL bWasHidden = m_bAccountHide;
+    const CString before[8] = {m_strAccountValue[1], m_strAccountValue[2], m_strAccountValue[3], m_strAccountValue[4],
+                               m_strAccountValue[5], m_strAccountValue[6], m_strAccountValue[7], m_strAccountValue[8]};
+    const COLORREF equityBefore = m_clrEquity, floatingBefore = m_clrFloating;
     m_bAccountHide = AccountFiguresHidden() ? TRUE : FALSE;
     const bool bShown = FiguresShown();
 
@@ -187,8 +191,19 @@ void CDlgIndent::UpdateAccountStrip() {
                                                                        : FormatFloatOrZero(2, rFloating);
     m_clrFloating = GetUpDownColor(floating);
     m_strAccountValue[8] = bShown ? StripMarginRatioText(balance, floating, margin) : dash;
-    if (m_hWnd)
-        Invalidate(FALSE);
+    if (!m_hWnd)
+        return;
+    // Only the values that look different are painted again: all of them when the masking switched, none while
+    // they stay masked.
+    for (int k = 0; k < 8; ++k) {
+        const bool bColour = (k == 2 && m_clrEquity != equityBefore) || (k == 6 && m_clrFloating != floatingBefore);
+        const bool bChanged = m_bAccountHide != bWasHidden ||
+                              (!m_bAccountHide && (bColour || m_strAccountValue[k + 1] != before[k]));
+        if (bChanged) {
+            const CRect value = StripValueRect(k);
+            InvalidateRect(&value, FALSE);
+        }
+    }
 }
 
 // ---- clearing ------------------------------------------------------------------------------------------------------

@@ -103,6 +103,8 @@ struct DayProfitSummaryItem {
     double commission = 0;
 };
 
+class CGridRefresh;
+
 class CDlgIndent : public CDialog {
 public:
     static constexpr UINT IDD = 1663;
@@ -156,7 +158,6 @@ public:
 
     // ---- holding summary ----
     void RefreshHoldingSummary(const std::string& symbol);
-    void UpdateHoldingSideRow(bool buy, double lots, double average, double profit, const std::string& symbol);
     void CollapseDetailsWhenFlat();
 
     // ---- account strip ----
@@ -297,8 +298,6 @@ public:
     // Quote ids last added to the subscription set, one per listed row: positions, pending orders.
     std::vector<int> m_listPositionQuoteIds;
     std::vector<int> m_listOrderQuoteIds;
-    // The positions columns (bit c for column c) whose texts changed since the quote push began.
-    std::uint64_t m_nChangedPositionColumns = 0;
 
 protected:
     void OnPaint() override;
@@ -328,8 +327,13 @@ private:
     // Digits of a position: the display rule's, else the symbol's.
     int RuleDigits(const std::string& code, int* pScale = nullptr) const;
     void StylePositionRow(int row);
-    // A positions cell's text; a change marks its column in m_nChangedPositionColumns.
+    // The positions rows of the pushed quote's code repriced, and the profits converted through its quote id.
+    void RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code);
+    // A positions cell's text and text colour; during a quote push written through the push's refresh.
     void SetPositionText(int row, int col, const CString& text);
+    void SetPositionColour(int row, int col, COLORREF colour);
+    // A pending order's price colour: the near mark within 20 points of the market, else the row's text colour.
+    static COLORREF NearOrderPriceColour(const ZEP4_DATA_ORDER* order, const TradeProduct* product);
     void FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digits, const TradeProduct* product);
     void DeleteDetailRow(int grid, int row);
     void ClearDetailGrid(int grid);
@@ -339,4 +343,11 @@ private:
     // The quick-close flag and the session controller's copy of it.
     void SetCloseOption(std::uint8_t value);
     void RunAccountCentreDeposit();
+
+    // The holding summary's row of a symbol and side: its figures, added when missing, deleted at 0 lots.
+    void UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,
+                              const std::string& symbol);
+
+    // The refresh of the positions grid while a quote push runs (null otherwise).
+    CGridRefresh* m_pPositionRefresh = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "ui/skin/BaseSkinDialog.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/GridRefresh.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
@@ -38,8 +39,6 @@ constexpr COLORREF kClickFrame = RGB(255, 0, 0);
 constexpr double kNearPoints = 20.0;
 constexpr double kZeroPrice = 0.001;
 constexpr int kAutoSizeExtra = 20;
-// Quote pushes running (interface thread only): their row updates leave the column widths to the push.
-int s_nQuotePushDepth = 0;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -273,10 +272,10 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
     if (product && !(std::fabs(product->dBuyPrice) < tolerance || std::fabs(product->dSellPrice) < tolerance))
         closing = record->dir == 1 ? product->dSellPrice : product->dBuyPrice;
     if (digits == 0 || digits == 1) {
-        m_gridChiCang.SetItemFgColour(row, POS_CURRENT, GetUpDownColor(record->floatprofit));
+        SetPositionColour(row, POS_CURRENT, GetUpDownColor(record->floatprofit));
     } else {
         const double difference = record->dir == 1 ? closing - record->openprice : record->openprice - closing;
-        m_gridChiCang.SetItemFgColour(row, POS_CURRENT, DifferenceColor(difference, digits));
+        SetPositionColour(row, POS_CURRENT, DifferenceColor(difference, digits));
     }
 
     CString lots;
@@ -284,16 +283,17 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
     SetPositionText(row, POS_LOTS, lots);
     SetPositionText(row, POS_SWAP, TruncCentsText(record->swap));
     SetPositionText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
-    m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
+    SetPositionColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
     SetPositionText(row, POS_COMMISSION, TruncCentsText(record->commission));
 
     const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
     for (const auto& [col, level] : levels) {
-        m_gridChiCang.SetItemFgColour(row, col, Theme(kStopText));
         if (level <= Pow10(-digits)) {
+            SetPositionColour(row, col, Theme(kStopText));
             SetPositionText(row, col, u"");
             continue;
         }
+        bool bNear = false;
         if (scale != 0 && product) {
             double distance = 0;
             if (product->pSymbol) {
@@ -303,14 +303,14 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
                                                      record->dir == 1 ? product->dSellPrice : product->dBuyPrice);
                 distance = std::fabs(market - level) * ratio;
             }
-            if (WithinNearPoints(distance, 0, 1))
-                m_gridChiCang.SetItemFgColour(row, col, kNearMark);
+            bNear = WithinNearPoints(distance, 0, 1);
         }
+        SetPositionColour(row, col, bNear ? kNearMark : Theme(kStopText));
         SetPositionText(row, col, CBullionTradeWnd::FormatPrice(level, digits));
     }
     // Inside a quote push the widths are taken once for all its rows: the same widths, since nothing is drawn
     // in between.
-    if (s_nQuotePushDepth == 0)
+    if (!m_pPositionRefresh)
         m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra);
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.RedrawRow(row);
@@ -319,6 +319,11 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
 void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::string code) {
     if (!quote)
         return;
+    RepricePositionRows(quote, quoteId, code);
+    MarkNearOrderPrices(code);
+}
+
+void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code) {
     // A row's record is the item data of its id column, taken as it stands while the store holds that address
     // under the row's id: no lookup by text for each row of every push. The addresses at hand are the products'
     // lists of their positions; a row whose record is not among them (the store replaced it when a new list brought
@@ -331,10 +336,11 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
         if (product)
             live.insert(live.end(), product->positions.begin(), product->positions.end());
     std::sort(live.begin(), live.end());
-    m_gridChiCang.SetRedraw(FALSE, FALSE);
+    // Only the cells whose texts or colours the push changed are painted again (the whole grid when a column's
+    // width changed).
+    CGridRefresh refresh(m_gridChiCang);
+    m_pPositionRefresh = &refresh;
     bool bUpdated = false;
-    m_nChangedPositionColumns = 0;
-    ++s_nQuotePushDepth;
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
         auto* stored = reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(row, POS_ID));
         if (!stored)
@@ -353,15 +359,11 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
             RefreshProfitCell(stored, row);
         }
     }
-    --s_nQuotePushDepth;
+    m_pPositionRefresh = nullptr;
     // Only the columns whose texts the push changed are sized again: a column's width follows from its own cells,
     // so the others keep the width the last sizing gave them, the width a sizing of every column would give.
     if (bUpdated)
-        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, m_nChangedPositionColumns);
-    m_gridChiCang.SetRedraw(TRUE, TRUE);
-    if (m_gridChiCang.GetSafeHwnd())
-        m_gridChiCang.Invalidate(FALSE);
-    MarkNearOrderPrices(code);
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ChangedTextColumns());
 }
 
 void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row) {
@@ -369,13 +371,8 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
         return;
     const int digits = RuleDigits(stored->symbol.Get());
     const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
-    const double open = _wtof(m_gridChiCang.GetItemText(row, POS_PRICE));
-    const double difference = stored->dir == 1 ? current - open : open - current;
     const double tolerance = Pow10(-(digits + 1));
-    COLORREF colour = FlatColor();
-    if (std::fabs(difference) >= tolerance)
-        colour = difference > 0 ? RiseColor() : FallColor();
-    m_gridChiCang.SetItemFgColour(row, POS_CURRENT, colour);
+    // The current price's colour is the row update's (below), from the product's prices.
     const CString text = CBullionTradeWnd::FormatPrice(current, digits);
     SetPositionText(row, POS_CURRENT, text);
     WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
@@ -387,40 +384,48 @@ void CDlgIndent::RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row) {
     if (!stored)
         return;
     SetPositionText(row, POS_PROFIT, TruncCentsText(stored->floatprofit));
-    m_gridChiCang.SetItemFgColour(row, POS_PROFIT, GetUpDownColor(stored->floatprofit));
+    SetPositionColour(row, POS_PROFIT, GetUpDownColor(stored->floatprofit));
     if (m_gridChiCang.GetSafeHwnd())
         m_gridChiCang.RedrawCell(row, POS_PROFIT);
 }
 
 void CDlgIndent::SetPositionText(int row, int col, const CString& text) {
-    if (m_gridChiCang.GetItemText(row, col) == text)
-        return;
-    m_gridChiCang.SetItemText(row, col, text);
-    m_nChangedPositionColumns |= std::uint64_t{1} << col;
+    if (m_pPositionRefresh)
+        m_pPositionRefresh->SetText(row, col, text);
+    else if (m_gridChiCang.GetItemText(row, col) != text)
+        m_gridChiCang.SetItemText(row, col, text);
+}
+
+void CDlgIndent::SetPositionColour(int row, int col, COLORREF colour) {
+    if (m_pPositionRefresh)
+        m_pPositionRefresh->SetTextColour(row, col, colour);
+    else
+        m_gridChiCang.SetItemFgColour(row, col, colour);
 }
 
 void CDlgIndent::MarkNearOrderPrices(std::string code) {
     CTradeData* store = CTradeData::GetInstance();
-    m_gridGuaDan.SetRedraw(FALSE, FALSE);
+    CGridRefresh refresh(m_gridGuaDan);
     for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row) {
         const ZEP4_DATA_ORDER* order = OrderOfRow(row);
         if (!order || CStringToAnsi(order->symbol) != code)
             continue;
         if (const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code)))
-            MarkNearOrderPrice(row, order, product);
+            refresh.SetTextColour(row, ORDER_PRICE, NearOrderPriceColour(order, product));
     }
-    m_gridGuaDan.SetRedraw(TRUE, TRUE);
 }
 
 void CDlgIndent::MarkNearOrderPrice(int row, const ZEP4_DATA_ORDER* order, const TradeProduct* product) {
-    m_gridGuaDan.SetItemFgColour(row, ORDER_PRICE, Theme(kRowText));
+    m_gridGuaDan.SetItemFgColour(row, ORDER_PRICE, NearOrderPriceColour(order, product));
+}
+
+COLORREF CDlgIndent::NearOrderPriceColour(const ZEP4_DATA_ORDER* order, const TradeProduct* product) {
     if (!order || !product || !product->pSymbol || product->pSymbol->GetPipsRatio() == 0)
-        return;
+        return Theme(kRowText);
     const int d = ClampDigits(product->pSymbol->Digits);
     const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(d)) / product->pSymbol->GetPipsRatio());
     const double market = RoundViaFormat(d, order->dir == 1 ? product->dBuyPrice : product->dSellPrice);
-    if (WithinNearPoints(market, order->price, ratio))
-        m_gridGuaDan.SetItemFgColour(row, ORDER_PRICE, kNearMark);
+    return WithinNearPoints(market, order->price, ratio) ? kNearMark : Theme(kRowText);
 }
 
 bool CDlgIndent::RemoveChiCangList(const CString* id) {

@@ -9,6 +9,7 @@
 #include "platform/Encoding.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/GridRefresh.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/TradeData.h"
 #include "ui/grid/GridSkin.h"
@@ -25,18 +26,7 @@ constexpr int kAutoSizeExtra = 20;
 constexpr UINT kTotalText = 31396;
 constexpr double kLotsFloor = 0.000001;
 const char kTotalSymbol[] = "all";
-// The holding grid's columns (bit c for column c) whose widths may have changed since the refresh began: a changed
-// text marks its column, a row added or deleted every column (interface thread only).
-std::uint64_t s_nHoldingColumnsToSize = 0;
 constexpr std::uint64_t kAllColumns = ~std::uint64_t{0};
-
-// A holding cell's text; a change marks its column for sizing.
-void SetHoldingText(CtrlDll::CGridCtrl2& grid, int row, int col, const CString& text) {
-    if (grid.GetItemText(row, col) == text)
-        return;
-    grid.SetItemText(row, col, text);
-    s_nHoldingColumnsToSize |= std::uint64_t{1} << col;
-}
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -65,7 +55,9 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
     CTradeData* store = CTradeData::GetInstance();
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_HOLDING];
     const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(symbol));
-    s_nHoldingColumnsToSize = 0;
+    // Only the cells whose texts or colours changed are painted again; the whole grid when rows came or went or a
+    // column's width changed.
+    CGridRefresh refresh(grid);
     const int rowsBefore = grid.GetRowCount();
     if (product && !product->positions.empty()) {
         double buyLots = 0, buyAverage = 0, buyProfit = 0, sellLots = 0, sellAverage = 0, sellProfit = 0;
@@ -77,60 +69,45 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             sellAverage = std::fabs(sellLots) < kLotsFloor ? 0 : holding->dSellAmount / sellLots;
             sellProfit = holding->dSellProfit;
         }
-        grid.SetRedraw(FALSE, FALSE);
-        UpdateHoldingSideRow(true, buyLots, buyAverage, buyProfit, symbol);
-        UpdateHoldingSideRow(false, sellLots, sellAverage, sellProfit, symbol);
+        UpdateHoldingSideRow(refresh, true, buyLots, buyAverage, buyProfit, symbol);
+        UpdateHoldingSideRow(refresh, false, sellLots, sellAverage, sellProfit, symbol);
     } else if (product) {
-        grid.SetRedraw(FALSE, FALSE);
         for (int row = grid.GetRowCount() - 1; row >= 1; --row) {
             const HoldingRowKey* key = KeyOf(grid, row);
             if (key && key->symbol == symbol)
                 DeleteDetailRow(DETAIL_HOLDING, row);
         }
-        grid.SetRedraw(TRUE, FALSE);
-        if (grid.GetSafeHwnd())
-            grid.Invalidate();
     }
-    if (store->GetPositionRows().empty() && grid.GetRowCount() > 1) {
+    if (store->GetPositionRows().empty() && grid.GetRowCount() > 1)
         ClearDetailGrid(DETAIL_HOLDING);
-        if (grid.GetSafeHwnd())
-            grid.Invalidate();
-    }
     if (grid.GetRowCount() > 1) {
         const int last = grid.GetRowCount() - 1;
         const HoldingRowKey* key = KeyOf(grid, last);
         if (key && key->symbol == kTotalSymbol) {
             const double total = store->m_dTotalFloatProfit;
-            SetHoldingText(grid, last, 4, TruncCentsText(total));
-            grid.SetItemFgColour(last, 4, GetUpDownColor(total));
-            SetHoldingText(grid, last, 2, Format2(store->GetTotalHoldingVolume()));
-            for (int col = 0; col < grid.GetColumnCount(); ++col)
-                grid.SetItemBkColour(last, col, Theme(kRowBack));
+            refresh.SetText(last, 4, TruncCentsText(total));
+            refresh.SetTextColour(last, 4, GetUpDownColor(total));
+            refresh.SetText(last, 2, Format2(store->GetTotalHoldingVolume()));
         } else {
             auto* totalKey = new HoldingRowKey{kTotalSymbol, 0}; // owned by the total row
             const int row = grid.InsertRow(u"", -1);
             StyleRow(grid, row, kTotalRowHeight);
             grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(totalKey));
             grid.SetItemText(row, 0, PaneText(kTotalText));
-            s_nHoldingColumnsToSize = kAllColumns;
         }
     }
     for (int row = 1; row < grid.GetRowCount(); ++row)
         for (int col = 0; col < grid.GetColumnCount(); ++col) {
-            grid.SetItemBkColour(row, col, Theme(kRowBack));
-            grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
+            refresh.SetBackColour(row, col, Theme(kRowBack));
+            refresh.SetSelectedBackColour(row, col, Theme(kSelectedBack));
         }
-    grid.SetRedraw(TRUE, FALSE);
     // Only the columns whose texts changed are sized again (every column once rows came or went): a column's width
     // follows from its own cells, so the others keep the width a sizing of every column would give them.
-    if (grid.GetRowCount() != rowsBefore)
-        s_nHoldingColumnsToSize = kAllColumns;
-    grid.AutoSizeColumns(0, kAutoSizeExtra, s_nHoldingColumnsToSize);
-    if (grid.GetSafeHwnd())
-        grid.Invalidate();
+    grid.AutoSizeColumns(0, kAutoSizeExtra,
+                         grid.GetRowCount() != rowsBefore ? kAllColumns : refresh.ChangedTextColumns());
 }
 
-void CDlgIndent::UpdateHoldingSideRow(bool buy, double lots, double average, double profit,
+void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,
                                       const std::string& symbol) {
     CTradeData* store = CTradeData::GetInstance();
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_HOLDING];
@@ -147,12 +124,11 @@ void CDlgIndent::UpdateHoldingSideRow(bool buy, double lots, double average, dou
     if (found > 0) {
         if (lots == 0.0) {
             DeleteDetailRow(DETAIL_HOLDING, found);
-            s_nHoldingColumnsToSize = kAllColumns;
         } else {
-            SetHoldingText(grid, found, 2, Format2(lots));
-            SetHoldingText(grid, found, 3, FormatFloatOrZero(digits, average));
-            SetHoldingText(grid, found, 4, Format2(RoundCents(profit)));
-            grid.SetItemFgColour(found, 4, GetUpDownColor(profit));
+            refresh.SetText(found, 2, Format2(lots));
+            refresh.SetText(found, 3, FormatFloatOrZero(digits, average));
+            refresh.SetText(found, 4, Format2(RoundCents(profit)));
+            refresh.SetTextColour(found, 4, GetUpDownColor(profit));
         }
     } else if (lots > 0.0) {
         ApplyGridSkin(&grid, 1);
@@ -166,7 +142,6 @@ void CDlgIndent::UpdateHoldingSideRow(bool buy, double lots, double average, dou
         grid.SetItemText(row, 3, CBullionTradeWnd::FormatPrice(average, digits));
         grid.SetItemText(row, 4, Format2(RoundCents(profit)));
         grid.SetItemFgColour(row, 4, GetUpDownColor(profit));
-        s_nHoldingColumnsToSize = kAllColumns;
     }
 }
 
