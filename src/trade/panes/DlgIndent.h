@@ -329,6 +329,11 @@ private:
     void StylePositionRow(int row);
     // The positions rows of the pushed quote's code repriced, and the profits converted through its quote id.
     void RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code);
+    // One row repriced by the quote, and one row's texts and colours again, with its symbol's display rule (digits
+    // and pips scale) looked up already.
+    void RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits, int scale);
+    void RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice, int ruleDigits,
+                            int scale);
     // A positions cell's text and text colour; during a quote push written through the push's refresh.
     void SetPositionText(int row, int col, const CString& text);
     void SetPositionColour(int row, int col, COLORREF colour);

@@ -24,8 +24,17 @@ CGridRefresh::~CGridRefresh() {
         m_grid.Invalidate();
         return;
     }
+    if (m_cells.empty())
+        return;
+    // Cells scrolled out of view are passed over here: finding a cell's place costs a walk over the rows above it.
+    const CCellRange visible = m_grid.GetVisibleNonFixedCellRange();
+    const auto inView = [&](int index, int fixed, int first, int last) {
+        return index < fixed || (index >= first && index <= last);
+    };
     for (const CCellID& cell : m_cells)
-        m_grid.InvalidateCellRect(cell.row, cell.col);
+        if (inView(cell.row, m_grid.GetFixedRowCount(), visible.GetMinRow(), visible.GetMaxRow()) &&
+            inView(cell.col, m_grid.GetFixedColumnCount(), visible.GetMinCol(), visible.GetMaxCol()))
+            m_grid.InvalidateCellRect(cell.row, cell.col);
 }
 
 void CGridRefresh::MarkChanged(int row, int col) {
@@ -34,14 +43,23 @@ void CGridRefresh::MarkChanged(int row, int col) {
         m_cells.emplace_back(row, col);
 }
 
+int CGridRefresh::Extent(CGridCellBase& cell) {
+    if (!m_measureDC.GetSafeHdc())
+        m_measureDC.CreateCompatibleDC(nullptr);
+    return cell.GetCellExtent(m_measureDC.GetSafeHdc() ? &m_measureDC : nullptr).cx;
+}
+
 bool CGridRefresh::SetText(int row, int col, const CString& text) {
-    const CGridCellBase* cell = m_grid.GetCell(row, col);
+    CGridCellBase* cell = m_grid.GetCell(row, col);
     // The grid may rewrite a text as it stores it; such a text then counts as changed on every write.
     if (!cell || cell->GetText() == text)
         return false;
+    const std::uint64_t bit = col < 64 ? std::uint64_t{1} << col : 0;
+    const bool bMeasure = bit && !(m_nSizeColumns & bit);
+    const int before = bMeasure ? Extent(*cell) : 0;
     m_grid.SetItemText(row, col, text);
-    if (col < 64)
-        m_nTextColumns |= std::uint64_t{1} << col;
+    if (bMeasure && Extent(*cell) != before)
+        m_nSizeColumns |= bit;
     MarkChanged(row, col);
     return true;
 }

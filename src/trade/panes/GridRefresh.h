@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/DC.h"
 #include "ui/grid/GridCtrl.h"
 
 class CGridRefresh {
@@ -25,14 +26,20 @@ public:
     void SetSelectedBackColour(int row, int col, COLORREF colour);
     // A cell changed by other means.
     void MarkChanged(int row, int col);
-    // The columns whose texts changed (bit c for column c; from column 64 on none is marked): the ones to size again.
-    std::uint64_t ChangedTextColumns() const { return m_nTextColumns; }
+    // The columns (bit c for column c) in which a changed text measures otherwise than the text it replaced: the
+    // only ones whose width a sizing could change, since a column's width follows from its cells' extents. From
+    // column 64 on none is marked (a sizing of chosen columns sizes those always).
+    std::uint64_t ColumnsToSize() const { return m_nSizeColumns; }
 
 private:
+    // The cell's extent as a sizing of its column measures it.
+    int Extent(CGridCellBase& cell);
+
     CGridCtrl& m_grid;
     BOOL m_bDrawBefore;
     int m_nRows;
     std::vector<int> m_widths;
     std::vector<CCellID> m_cells;
-    std::uint64_t m_nTextColumns = 0;
+    std::uint64_t m_nSizeColumns = 0;
+    CDC m_measureDC; // made at the first measure
 };

@@ -234,7 +234,6 @@ void CDlgIndent::MarkNearStopLevels(int row, ZEP4_CHICANG_INDENT* record) {
 void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice) {
     if (!record)
         return;
-    CTradeData* store = CTradeData::GetInstance();
     if (row == 0) {
         for (int r = 1; r < m_gridChiCang.GetRowCount(); ++r) {
             if (reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(r, POS_ID)) == record ||
@@ -246,11 +245,15 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
         if (row == 0)
             return;
     }
-    const std::string code = record->symbol.Get();
     int scale = 1;
-    const int ruleDigits = RuleDigits(code, &scale);
-    if (digits == 0)
-        digits = ruleDigits;
+    const int ruleDigits = RuleDigits(record->symbol.Get(), &scale);
+    RefreshPositionRow(record, row, digits == 0 ? ruleDigits : digits, lookUpPrice, ruleDigits, scale);
+}
+
+void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice, int ruleDigits,
+                                    int scale) {
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string code = record->symbol.Get();
     const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code));
 
     if (lookUpPrice) {
@@ -341,6 +344,8 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     CGridRefresh refresh(m_gridChiCang);
     m_pPositionRefresh = &refresh;
     bool bUpdated = false;
+    int scale = 1;
+    const int ruleDigits = RuleDigits(code, &scale); // every row of the code has the code's display rule
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
         auto* stored = reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(row, POS_ID));
         if (!stored)
@@ -353,23 +358,29 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
             m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(stored));
         }
         if (SymbolIs(*stored, code)) {
-            ApplyQuoteToPositionRow(quote, stored, row);
+            RepricePositionRow(quote, stored, row, ruleDigits, scale);
             bUpdated = true;
         } else if (static_cast<int>(stored->convcodeid) == quoteId) {
             RefreshProfitCell(stored, row);
         }
     }
     m_pPositionRefresh = nullptr;
-    // Only the columns whose texts the push changed are sized again: a column's width follows from its own cells,
-    // so the others keep the width the last sizing gave them, the width a sizing of every column would give.
-    if (bUpdated)
-        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ChangedTextColumns());
+    // Only the columns in which a changed text measures otherwise are sized again: a column's width follows from its
+    // cells' extents, so the others keep the width the last sizing gave them, the width a sizing would give now.
+    if (bUpdated && refresh.ColumnsToSize())
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ColumnsToSize());
 }
 
 void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row) {
     if (!quote || !stored)
         return;
-    const int digits = RuleDigits(stored->symbol.Get());
+    int scale = 1;
+    const int digits = RuleDigits(stored->symbol.Get(), &scale);
+    RepricePositionRow(quote, stored, row, digits, scale);
+}
+
+void CDlgIndent::RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits,
+                                    int scale) {
     const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
     const double tolerance = Pow10(-(digits + 1));
     // The current price's colour is the row update's (below), from the product's prices.
@@ -377,7 +388,7 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
     SetPositionText(row, POS_CURRENT, text);
     WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
     SetPositionText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
-    UpdateChiCangList(stored, row, digits, std::fabs(current) < tolerance);
+    RefreshPositionRow(stored, row, digits, std::fabs(current) < tolerance, digits, scale);
 }
 
 void CDlgIndent::RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row) {

@@ -101,10 +101,11 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             refresh.SetBackColour(row, col, Theme(kRowBack));
             refresh.SetSelectedBackColour(row, col, Theme(kSelectedBack));
         }
-    // Only the columns whose texts changed are sized again (every column once rows came or went): a column's width
-    // follows from its own cells, so the others keep the width a sizing of every column would give them.
-    grid.AutoSizeColumns(0, kAutoSizeExtra,
-                         grid.GetRowCount() != rowsBefore ? kAllColumns : refresh.ChangedTextColumns());
+    // Only the columns in which a changed text measures otherwise are sized again (every column once rows came or
+    // went): a column's width follows from its cells' extents, so the others keep the width a sizing would give.
+    const std::uint64_t columns = grid.GetRowCount() != rowsBefore ? kAllColumns : refresh.ColumnsToSize();
+    if (columns)
+        grid.AutoSizeColumns(0, kAutoSizeExtra, columns);
 }
 
 void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,
