@@ -21,6 +21,7 @@
 
 #include "DefaultPorts.h"
 #include "Fixture.h"
+#include "ListeningSockets.h"
 #include "MarketServer.h"
 #include "MessageServer.h"
 #include "PlatformContext.h"
@@ -387,17 +388,10 @@ struct DemoPlatform::Impl {
                     asio::ip::tcp::acceptor acceptor(io);
                     const asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"),
                                                      static_cast<unsigned short>(port));
-                    std::error_code ec;
-                    acceptor.open(ep.protocol(), ec);
-                    if (!ec)
-                        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-                    if (!ec)
-                        acceptor.bind(ep, ec);
-                    if (!ec)
-                        acceptor.listen(asio::socket_base::max_listen_connections, ec);
-                    if (ec)
+                    std::string error;
+                    if (!Listen(io, ep, acceptor, error))
                         throw PortError{1, "port " + std::to_string(port) + " (" + spec.name +
-                                               ") on 127.0.0.1 is in use or refused: " + ec.message()};
+                                               ") on 127.0.0.1 is in use or refused: " + error};
                     portsJson[spec.name] = acceptor.local_endpoint().port();
                     bound[i].push_back(std::move(acceptor));
                 }

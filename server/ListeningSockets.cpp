@@ -2,11 +2,8 @@
 
 #include <asio/post.hpp>
 
-namespace {
-
-// Listens again on endpoint; false with the reason when the port is taken.
-bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
-                 std::string& error) {
+bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
+            std::string& error) {
     asio::ip::tcp::acceptor a(io);
     std::error_code ec;
     a.open(endpoint.protocol(), ec);
@@ -23,8 +20,6 @@ bool ListenAgain(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, 
     out = std::move(a);
     return true;
 }
-
-} // namespace
 
 ListeningSockets::ListeningSockets(asio::io_context& io, const Strand& strand, ServerLog& log, const char* component)
     : m_io(io), m_log(log), m_component(component), m_refuseTimer(strand) {}
@@ -67,7 +62,7 @@ void ListeningSockets::ListenAgainWhereClosed() {
         if (m_acceptors[i].is_open())
             continue;
         std::string error;
-        if (!ListenAgain(m_io, m_endpoints[i], m_acceptors[i], error)) {
+        if (!Listen(m_io, m_endpoints[i], m_acceptors[i], error)) {
             m_log.Printf(1, "%s: cannot listen again on port %u: %s", m_component, m_endpoints[i].port(),
                          error.c_str());
             continue;

@@ -51,5 +51,10 @@ private:
     bool m_closed = false;
 };
 
+// Listens on endpoint with the address reusable (a port closed a moment ago binds again); false with the reason
+// when the port is taken.
+bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
+            std::string& error);
+
 // The settings of a session accepted on a session server's socket which (0 demo, 1 real).
 wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds);
