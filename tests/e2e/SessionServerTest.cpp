@@ -358,11 +358,7 @@ TEST_F(SessionServerTest, AVisitorIgnoresAForcedLogout) {
 // asking every list again drops the session and logs in at once: the new login files the position with its row, and
 // the earlier position's row once, not twice.
 TEST_F(SessionServerTest, AskingEveryListAgainBuildsTheRowOfAPositionWhoseAnswersWereLost) {
-    Json::Value price;
-    price["symbol"] = "XAUUSD";
-    price["bid"] = 2650.0;
-    price["freeze"] = true;
-    ASSERT_TRUE(m_server.Hook("price", price)["ok"].asBool());
+    ASSERT_TRUE(m_server.FreezePrice("XAUUSD", 2650.0));
     TestLog log("e2e-request-all");
     CBullionTraderDlg* controller = LogIn();
     ASSERT_NE(controller, nullptr);

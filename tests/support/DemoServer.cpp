@@ -176,6 +176,14 @@ Json::Value DemoServer::Hook(const std::string& name, const Json::Value& body) c
     return reply;
 }
 
+bool DemoServer::FreezePrice(const std::string& symbol, double bid) const {
+    Json::Value price;
+    price["symbol"] = symbol;
+    price["bid"] = bid;
+    price["freeze"] = true;
+    return Hook("price", price)["ok"].asBool();
+}
+
 int DemoServer::Stop() {
     if (m_pid <= 0)
         return 0;

@@ -47,6 +47,8 @@ public:
 
     // Calls POST /hooks/<name> with body; the parsed answer ({"ok":false,...} also when the call fails).
     Json::Value Hook(const std::string& name, const Json::Value& body = Json::Value(Json::objectValue)) const;
+    // Holds the symbol's price at bid through the price hook (the simulated path stops); false when refused.
+    bool FreezePrice(const std::string& symbol, double bid) const;
 
     // SIGTERM, then waits up to 5 s. Adds a test failure on a non-zero exit or a process that had to be killed.
     // Returns the exit status (-1 when killed).

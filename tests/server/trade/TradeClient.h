@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <json/value.h>
 
 #include "support/DemoServer.h"
 #include "wire/Codec.h"
@@ -124,11 +123,7 @@ inline std::uint32_t LogIn(Client& c, const char* number, const char* password) 
 
 // Holds gold at bid through the price hook, so that fills and refusals don't depend on the simulated path.
 inline bool FreezeGold(const DemoServer& server, double bid = 2650.00) {
-    Json::Value price;
-    price["symbol"] = "XAUUSD";
-    price["bid"] = bid;
-    price["freeze"] = true;
-    return server.Hook("price", price)["ok"].asBool();
+    return server.FreezePrice("XAUUSD", bid);
 }
 
 // A buy order of gold for the account (the test sets the price and anything else it needs).

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
-        ASSERT_TRUE(server.Hook("price", Parse(R"({"symbol":"XAUUSD","bid":2650.0,"freeze":true})"))["ok"].asBool());
+        ASSERT_TRUE(FreezeGold(server));
     }
     void Hook(const char* name, const char* body) {
         const Json::Value answer = server.Hook(name, Parse(body));

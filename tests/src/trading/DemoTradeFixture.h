@@ -38,11 +38,7 @@ protected:
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
         WriteConfigCopies(CStringToUtf8(GetAppDir()), server.Ports());
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = kBid;
-        price["freeze"] = true;
-        ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+        ASSERT_TRUE(server.FreezePrice("XAUUSD", kBid));
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
         CState::GetInstance()->m_bVisitorLogin = 0;
         AddDictSymbol(GoldCode(), u"101", 2, 1, u"现货黄金");
