@@ -23,14 +23,16 @@ protected:
         config->m_lstUserSchemes.clear();
         config->m_lstDefaultSchemes.clear();
         config->m_nSchemeId = 0;
+        config->m_nStyle = 0;
         CColorManager::GetInstance()->m_nTheme = 0;
         ProgramFolderFixture::TearDown();
     }
     CMainFrame& frame = *new CMainFrame; // deletes itself with its window
 };
 
-// Scheme 0 takes the first colour record, any other the third; the colour manager's theme is the scheme; eight
-// table entries come from the new theme's colours; the tool bar's colour and the caption's close button follow.
+// Scheme 0 takes the first colour record, any other the third; the colour manager's theme is the scheme and the
+// light theme flag is set for scheme 1 only; eight table entries come from the new theme's colours; the tool bar's
+// colour and the caption's close button follow.
 TEST_F(ColorSchemeTest, SchemesAsATable) {
     CConfig* config = CConfig::GetInstance();
     for (int r = 0; r < 3; ++r) {
@@ -53,6 +55,7 @@ TEST_F(ColorSchemeTest, SchemesAsATable) {
         EXPECT_EQ(frame.m_nColorScheme, c.scheme);
         CColorManager* colours = CColorManager::GetInstance();
         EXPECT_EQ(colours->m_nTheme, c.scheme);
+        EXPECT_EQ(config->IsWhiteTheme(), c.scheme == 1); // scheme 2 is a dark one
         EXPECT_EQ(config->m_clrScheme[1], static_cast<COLORREF>(0x010000 * (c.record + 1) + 1)); // from the record
         EXPECT_EQ(config->m_clrScheme[6], static_cast<COLORREF>(0x010000 * (c.record + 1) + 6));
         EXPECT_EQ(config->m_clrScheme[0], colours->GetColor(48)); // from the theme
