@@ -62,6 +62,12 @@ using namespace demo_login;
 
 class DemoLoginEndToEnd : public DemoLoginFixture {};
 
+// The login information came (it brings the session token) and the user's theme it applies a moment later has been
+// applied.
+bool UserThemeApplied(const CBullionTraderDlg& controller) {
+    return !controller.GetSessionToken().IsEmpty() && !IsTimerRunning(controller.m_hWnd, TIMER_APPLY_USER_THEME);
+}
+
 // The first and last line of the rectangle (window coordinates) whose pixels differ from the colour at its top-left
 // corner; -1, -1 without ink.
 std::pair<int, int> InkLines(const Picture& picture, const CRect& rc) {
@@ -113,7 +119,7 @@ TEST_F(DemoLoginEndToEnd, TheUsersLightThemeComesWithTheLoginAndKeepsTheQuoteRow
         return true;
     };
     ASSERT_TRUE(PumpUntil(allPriced, 20000)) << "the quote list shows no prices";
-    ASSERT_TRUE(PumpUntil([&] { return !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return UserThemeApplied(*controller); }, 10000));
     EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nTheme, 1);
     EXPECT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
     EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, 1);
@@ -196,7 +202,7 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
 
     // The login information applies the user's theme a moment after it came; the bars came with the last
     // message: the chart paints them on its next turn of the loop.
-    EXPECT_TRUE(PumpUntil([&] { return !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return UserThemeApplied(*controller); }, 10000));
     PumpFor(500);
     const Picture mainPicture = Capture(frame->m_hWnd, "e2e-main-window");
     // The chart's pane holds candles: ink of more than one colour over its background.
