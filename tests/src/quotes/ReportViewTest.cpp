@@ -366,7 +366,7 @@ TEST_F(ReportViewTest, RowsKeepTheirPlaceThroughThemeChangesAndRefreshes) {
     ASSERT_GE(sell, 0);
 
     const auto expectRowsInPlace = [&](const std::string& snapshot) {
-        PumpFor(50);
+        grid.UpdateWindow(); // what is invalid is painted now
         std::vector<std::uint32_t> pixels;
         int width = 0;
         int height = 0;
@@ -426,10 +426,10 @@ TEST_F(ReportViewTest, RowsKeepTheirPlaceThroughThemeChangesAndRefreshes) {
         for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
             grid.SetRowHeight(row, painted);
         grid.Invalidate();
-        PumpFor(50);
+        grid.UpdateWindow();
         price += 0.5f;
         market.SaveOneMarket(xau, Quote(xau, price, price - 0.4f), SAVE_MARKET_PUSHED);
-        view->PostMessage(WM_DATA_NOTIFY, 1, 0);
+        view->RefreshQuotes(0, nullptr); // the passive refresh a pushed quote brings
         expectRowsInPlace("report_view_rows_from_" + std::to_string(painted));
     }
 }
