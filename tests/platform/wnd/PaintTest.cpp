@@ -483,6 +483,6 @@ TEST(Paint, ShownPixelsFollowTheSurfacesOfAWindowAndItsChildren) {
     PumpFor(30);
     ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
     EXPECT_EQ(countWrong(shown, [&](int x, int y) { return box.PtInRect(CPoint(x, y)) ? 90 : 0; }), 0);
-    EXPECT_FALSE(SaveSnapshot("wnd-shown-children", shown.width, shown.height, shown.pixels.data(), shown.width * 4)
-                     .empty());
+    EXPECT_FALSE(
+        SaveSnapshot("wnd-shown-children", shown.width, shown.height, shown.pixels.data(), shown.width * 4).empty());
 }

@@ -220,7 +220,8 @@ TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
                 const std::size_t i = static_cast<std::size_t>(y) * client.Width() + x;
                 const std::uint32_t want = b.box.PtInRect(CPoint(x, y)) ? whole[i] & 0xFFFFFF : 0xFF00FFu;
                 if ((bits[i] & 0xFFFFFF) != want && ++wrong <= 3)
-                    ADD_FAILURE() << x << "," << y << ": " << std::hex << (bits[i] & 0xFFFFFF) << " instead of " << want;
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << (bits[i] & 0xFFFFFF) << " instead of "
+                                  << want;
             }
         EXPECT_EQ(wrong, 0);
     }
