@@ -7,8 +7,8 @@
 //   the painted size changes; or
 // - one of this paint alone, whose pixels come from the buffers that freed bitmaps left (GDI keeps the large ones
 //   for the next bitmap that fits) and are left as they are.
-// Only the part inside the target's clip box can reach the target, so the drawing is clipped to that part and only
-// it is copied back. Nothing is cleared first: the caller fills the background. A null target or an empty
+// Only the part inside the target's clip box can reach the target, so the drawing is clipped to that part (and to
+// the target's clip region, for a target without a mapping of its own) and only it is copied back. Nothing is cleared first: the caller fills the background. A null target or an empty
 // rectangle paints nothing and copies nothing. Interface thread only (a kept bitmap belongs to its window).
 
 #include "platform/DC.h"

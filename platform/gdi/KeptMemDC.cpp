@@ -8,6 +8,13 @@ CSize SizeOf(const RECT& rect) {
     return CSize(rect.right - rect.left, rect.bottom - rect.top);
 }
 
+// True when the DC's logical coordinates are its device's (a paint DC as the window layer makes it).
+bool MapsPlainly(const CDC* pDC) {
+    CRect probe(0, 0, 1, 1);
+    pDC->LPtoDP(&probe);
+    return pDC->GetMapMode() == MM_TEXT && probe == CRect(0, 0, 1, 1);
+}
+
 } // namespace
 
 CKeptMemDC::CKeptMemDC(CDC* pTarget, const RECT& rect) : m_pTarget(pTarget), m_rect(rect), m_copy(rect) {
@@ -39,11 +46,17 @@ void CKeptMemDC::Select(CBitmap& bitmap) {
     m_pOldBitmap = SelectObject(&bitmap);
     m_bReady = true;
     // Only the target's clip box can reach the target (a paint of a few cells of a large window): the drawing is
-    // clipped to it and only it is copied back.
+    // clipped to it, and to the target's clip region where the target's coordinates are its device's, and only the
+    // box is copied back.
     CRect box;
     if (m_pTarget->GetClipBox(&box) == RGN_ERROR)
         return;
     m_copy.IntersectRect(&m_copy, &box);
+    CRgn region;
+    if (MapsPlainly(m_pTarget) && m_pTarget->GetClipRgn(&region) == 1) {
+        region.OffsetRgn(-m_rect.left, -m_rect.top);
+        SelectClipRgn(&region);
+    }
     CRect clip = m_copy;
     clip.OffsetRect(-m_rect.left, -m_rect.top);
     IntersectClipRect(&clip);

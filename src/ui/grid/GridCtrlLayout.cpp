@@ -724,7 +724,8 @@ void CGridCtrl::OnPaint() {
 void CGridCtrl::OnDraw(CDC* pDC) {
     if (!m_bAllowDraw || !pDC)
         return;
-    // Cells, rows and grid lines wholly outside the clip box (a paint of a few cells) are passed over.
+    // Cells, rows and grid lines wholly outside the clip box (a paint of a few cells) are passed over, and cells
+    // outside the clip region too.
     CRect clip;
     if (pDC->GetClipBox(&clip) == RGN_ERROR)
         return;
@@ -757,6 +758,11 @@ void CGridCtrl::OnDraw(CDC* pDC) {
 
     auto drawCell = [this, pDC, &clip](int row, int col, const CRect& rect) {
         if (rect.right < clip.left || rect.bottom < clip.top || rect.left > clip.right || rect.top > clip.bottom)
+            return;
+        // A cell draws inside its rectangle and the lines on its right and bottom edge; inside the box it may still
+        // lie outside the clip region (two changed cells far apart).
+        const CRect drawn(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+        if (!pDC->RectVisible(&drawn))
             return;
         if (CGridCellBase* pCell = GetCell(row, col)) {
             pCell->SetCoords(row, col);

@@ -225,6 +225,25 @@ TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
             }
         EXPECT_EQ(wrong, 0);
     }
+
+    // A clip region of two cells far apart: its box holds many cells that lie outside it.
+    const CRect first(80, 50, 100, 60), second(500, 200, 560, 230);
+    CRgn region, part;
+    region.CreateRectRgnIndirect(&first);
+    part.CreateRectRgnIndirect(&second);
+    region.CombineRgn(&region, &part, RGN_OR);
+    dc.SelectClipRgn(nullptr);
+    dc.FillSolidRect(&client, RGB(255, 0, 255));
+    dc.SelectClipRgn(&region);
+    grid.OnDraw(&dc);
+    int wrong = 0;
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * client.Width() + x;
+            const bool inside = first.PtInRect(CPoint(x, y)) || second.PtInRect(CPoint(x, y));
+            wrong += (bits[i] & 0xFFFFFF) != (inside ? whole[i] & 0xFFFFFF : 0xFF00FFu) ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
     dc.SelectClipRgn(nullptr);
     dc.SelectObject(old);
 }

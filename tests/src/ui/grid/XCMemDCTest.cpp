@@ -56,7 +56,7 @@ TEST(XCMemDCTest, DrawsInTheTargetsCoordinatesAndPutsBackTheClipBoxAlone) {
     }
 }
 
-TEST(XCMemDCTest, TwoAtATimeAndOverAPrinter) {
+TEST(XCMemDCTest, TwoAtATimeOverAClipRegionAndOverAPrinter) {
     Target first, second;
     first.dc.IntersectClipRect(CRect(10, 10, 60, 60));
     second.dc.IntersectClipRect(CRect(100, 50, 250, 180));
@@ -70,6 +70,26 @@ TEST(XCMemDCTest, TwoAtATimeAndOverAPrinter) {
     EXPECT_EQ(first.dc.GetPixel(40, 40), RGB(20, 30, 40));
     EXPECT_EQ(second.dc.GetPixel(125, 65), RGB(0, 0, 200));
     EXPECT_EQ(second.dc.GetPixel(200, 150), RGB(20, 30, 40));
+
+    // A target clipped to a region of two boxes: the memory DC takes the region, so what lies between the boxes
+    // is not drawn at all.
+    Target split;
+    CRgn region, part;
+    region.CreateRectRgn(10, 10, 40, 40);
+    part.CreateRectRgn(200, 150, 240, 190);
+    region.CombineRgn(&region, &part, RGN_OR);
+    split.dc.SelectClipRgn(&region);
+    {
+        XCMemDC mem(&split.dc);
+        EXPECT_TRUE(mem.Target()->RectVisible(CRect(20, 20, 30, 30)));
+        EXPECT_TRUE(mem.Target()->RectVisible(CRect(210, 160, 220, 170)));
+        EXPECT_FALSE(mem.Target()->RectVisible(CRect(100, 80, 150, 120)));
+        mem.Target()->FillSolidRect(CRect(0, 0, 300, 200), RGB(0, 200, 0));
+    }
+    split.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(split.dc.GetPixel(20, 20), RGB(0, 200, 0));
+    EXPECT_EQ(split.dc.GetPixel(230, 180), RGB(0, 200, 0));
+    EXPECT_EQ(split.dc.GetPixel(120, 100), RGB(255, 255, 255));
 
     Target printer;
     {
