@@ -48,10 +48,8 @@ int CFenShiWnd::GetLayoutSize(bool bWithDrawings) const {
         size += 2 * s->m_strName.GetLength() + 18;
     for (const auto& s : m_subSeries)
         size += 2 * s->m_strName.GetLength();
-    if (bWithDrawings && m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects)
-                size += 2 * object->m_strText.GetLength() + 158;
+    if (bWithDrawings)
+        size += DrawnObjectBytes();
     return size;
 }
 
@@ -72,10 +70,7 @@ void CFenShiWnd::SaveLayout(std::vector<BYTE>* pTarget) {
         Template() = std::move(out);
         return;
     }
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects)
-                AppendDrawnObjectSection(out, 4, *object, p);
+    AppendDrawnObjects(out, 4);
     *pTarget = std::move(out);
 }
 
@@ -84,10 +79,7 @@ bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
         switch (index) {
         case 0:
             // Which sub-panes show comes from the host and the usage habits, not from the blob.
-            for (int p = 0; p < kPaneCount; ++p) {
-                Pane(p).bVisible = p == 0;
-                Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
-            }
+            ResetPaneStack(m_panes);
             break;
         case 1:
             m_bCrossHair = GetInt(b) != 0 ? 1 : 0;
@@ -101,8 +93,7 @@ bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             break;
         }
         case 4:
-            if (m_pDrawLayers != nullptr)
-                m_pDrawLayers[DrawnObjectPane(b)].Append(ReadDrawnObject(b, trailing, nTrailing));
+            RestoreDrawnObject(b, trailing, nTrailing);
             break;
         default: // type 3: the sub-pane indicators come from the usage habits
             break;
@@ -132,10 +123,7 @@ void CFenShiWnd::ApplyLayout(const BYTE* pBlob, int nSize) {
     } else {
         m_bCrossHair = 0;
         m_bMultiOverlay = 0;
-        for (int p = 0; p < kPaneCount; ++p) {
-            Pane(p).bVisible = p == 0;
-            Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
-        }
+        ResetPaneStack(m_panes);
         SaveLayout(nullptr);
     }
     ShowSplitters();

@@ -6,6 +6,7 @@
 
 #include "charts/drawing/DrawLayer.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/LayoutBytes.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -274,6 +275,29 @@ void CIntradayChart::KeepLeftOf(RECT& box, int right) {
         box.left -= box.right - right;
         box.right = right;
     }
+}
+
+// ---- the drawn objects in the layout blob --------------------------------------------------------------------------
+
+int CIntradayChart::DrawnObjectBytes() const {
+    int size = 0;
+    for (int p = 0; p < kPaneCount; ++p)
+        if (const CDrawLayer* layer = PaneDrawLayer(p))
+            for (const auto& object : layer->m_objects)
+                size += 158 + 2 * object->m_strText.GetLength();
+    return size;
+}
+
+void CIntradayChart::AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) const {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (const CDrawLayer* layer = PaneDrawLayer(p))
+            for (const auto& object : layer->m_objects)
+                layoutbytes::AppendDrawnObjectSection(out, nIndex, *object, p);
+}
+
+void CIntradayChart::RestoreDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
+    if (CDrawLayer* layer = PaneDrawLayer(layoutbytes::DrawnObjectPane(payload)))
+        layer->Append(layoutbytes::ReadDrawnObject(payload, trailing, nTrailing));
 }
 
 // ---- drawn objects, title buttons and the pointer ------------------------------------------------------------------

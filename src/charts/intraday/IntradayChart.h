@@ -133,6 +133,14 @@ protected:
     // Moves a label box left so that it ends at `right` when it reaches past it.
     static void KeepLeftOf(RECT& box, int right);
 
+    // ---- the drawn objects in the layout blob ----
+    // The bytes the layers' objects take in the blob (0 without layers).
+    int DrawnObjectBytes() const;
+    // Every layer's objects as drawn-object sections of type nIndex, pane by pane.
+    void AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) const;
+    // The object of a drawn-object section the reader accepted, appended to its pane's layer.
+    void RestoreDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing);
+
     // The drawn-object layer of pane p; null while the host has linked none.
     virtual CDrawLayer* PaneDrawLayer(int p) const = 0;
     // What the live overlays cover around m_ptMouse: repainted before and after the pointer moves.

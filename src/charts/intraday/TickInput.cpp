@@ -45,10 +45,8 @@ int CTickWnd::GetLayoutSize(bool bWithDrawings) const {
     int size = 256;
     for (const auto& s : m_subSeries)
         size += 2 * s->m_strName.GetLength();
-    if (bWithDrawings && m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects)
-                size += 158 + 2 * object->m_strText.GetLength();
+    if (bWithDrawings)
+        size += DrawnObjectBytes();
     return size;
 }
 
@@ -67,10 +65,7 @@ void CTickWnd::SaveLayout(std::vector<BYTE>* pTarget) {
         Template() = std::move(out);
         return;
     }
-    if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects)
-                AppendDrawnObjectSection(out, 3, *object, p);
+    AppendDrawnObjects(out, 3);
     *pTarget = std::move(out);
 }
 
@@ -86,10 +81,7 @@ bool CTickWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             break;
         }
         case 1:
-            for (int p = 0; p < kPaneCount; ++p) {
-                Pane(p).bVisible = p == 0;
-                Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
-            }
+            ResetPaneStack(m_panes);
             break;
         case 2:
             Pane(1).bVisible = TRUE;
@@ -99,8 +91,7 @@ bool CTickWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             }
             break;
         case 3:
-            if (m_pDrawLayers != nullptr)
-                m_pDrawLayers[DrawnObjectPane(b)].Append(ReadDrawnObject(b, trailing, nTrailing));
+            RestoreDrawnObject(b, trailing, nTrailing);
             break;
         default:
             break;

@@ -105,6 +105,13 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
     }
 }
 
+void ResetPaneStack(std::vector<std::unique_ptr<CChartPane>>& panes) {
+    for (std::size_t p = 0; p < panes.size(); ++p) {
+        panes[p]->bVisible = p == 0;
+        panes[p]->dWeight = p == 0 ? 3.0 : 0.8;
+    }
+}
+
 int ShownPaneCount(const std::vector<std::unique_ptr<CChartPane>>& panes) {
     int n = 0;
     for (const auto& pane : panes)

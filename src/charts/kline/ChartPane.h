@@ -57,6 +57,9 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);
 
+// The default stack: the price pane alone shows, with weight 3 (the lower panes 0.8 each).
+void ResetPaneStack(std::vector<std::unique_ptr<CChartPane>>& panes);
+
 // How many panes of the stack show.
 int ShownPaneCount(const std::vector<std::unique_ptr<CChartPane>>& panes);
 

@@ -147,10 +147,7 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             break;
         }
         case 1:
-            for (int p = 0; p < kPaneCount; ++p) {
-                Pane(p).bVisible = p == 0;
-                Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
-            }
+            ResetPaneStack(m_panes);
             break;
         case 3:
             ApplyDefaultSubPane();
@@ -239,10 +236,7 @@ void CKLineWnd::LoadLayout(const BYTE* pBlob, int nSize) {
         m_bZhiBiaoOverlay = habits->GetChartSlotBool(m_nSlot, u"ZhiBiaoOverlay", false);
         LoadMainIndicatorHabit();
         m_bCrossHair = FALSE;
-        for (int p = 0; p < kPaneCount; ++p) {
-            Pane(p).bVisible = p == 0;
-            Pane(p).dWeight = p == 0 ? 3.0 : 0.8;
-        }
+        ResetPaneStack(m_panes);
         ApplyDefaultSubPane();
         SaveLayout(nullptr);
     }
