@@ -365,17 +365,8 @@ void CFenShiWnd::DrawSubPaneAxis(CDC* pDC, int p) {
         return;
     const CIndicatorSeries& s = *m_subSeries[static_cast<std::size_t>(p - 1)];
     const CChartPane& pane = Pane(p);
-    std::vector<float> values;
+    std::vector<float> values = ReferenceLines(s.m_strName);
     const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName);
-    if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
-        values.assign(info->refLineValues, info->refLineValues + info->refLineCount);
-    } else {
-        CKLineData& store = CData::GetInstance()->m_kline;
-        CMyLock lock(&store.m_lock);
-        if (const CFormularContent* def = store.FindFormula(s.m_strName))
-            for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
-                values.push_back(def->m_fHorizLine[i]);
-    }
     if (values.empty())
         for (int g = 0; g < 3; ++g)
             values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * g / 2));

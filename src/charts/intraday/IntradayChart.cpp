@@ -247,6 +247,21 @@ int CIntradayChart::PaneDigits(int p) const {
     return m_nDigits;
 }
 
+std::vector<float> CIntradayChart::ReferenceLines(const CString& name) {
+    std::vector<float> values;
+    const IndicatorDisplayInfo* info = FindIndicatorInfo(name);
+    if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
+        values.assign(info->refLineValues, info->refLineValues + info->refLineCount);
+        return values;
+    }
+    CKLineData& store = CData::GetInstance()->m_kline;
+    CMyLock lock(&store.m_lock);
+    if (const CFormularContent* def = store.FindFormula(name))
+        for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
+            values.push_back(def->m_fHorizLine[i]);
+    return values;
+}
+
 // ---- labels --------------------------------------------------------------------------------------------------------
 
 CString CIntradayChart::CrossValueText(int p, float v) const {

@@ -123,6 +123,9 @@ protected:
     // The decimals of pane p's values: the product's on the price pane, none for a lower pane's volume-like
     // indicator (the groups of texts 6132 and 6133, and "AD"), else the product's; none for no pane.
     int PaneDigits(int p) const;
+    // The reference lines of indicator `name`, lowest first: its display table's, else its formula's horizontal
+    // lines; none when it has neither.
+    static std::vector<float> ReferenceLines(const CString& name);
 
     // ---- labels ----
     // The text of value v at the cross-hair on pane p: in the lower pane's indicator format when it has one, else

@@ -183,17 +183,8 @@ void CTickWnd::DrawPaneGrid(CDC* pDC, int p) {
         // A pane of one grid line would divide by zero: it draws no rows.
         for (int l = 0; n > 1 && l < n; ++l)
             values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * l / (n - 1)));
-    } else if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
-        values.assign(info->refLineValues, info->refLineValues + info->refLineCount);
     } else {
-        {
-            CKLineData& store = CData::GetInstance()->m_kline;
-            CMyLock lock(&store.m_lock);
-            if (const CFormularContent* def =
-                    store.FindFormula(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName))
-                for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
-                    values.push_back(def->m_fHorizLine[i]);
-        }
+        values = ReferenceLines(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName);
         // A sub-pane of no grid line would divide by zero: it draws no rows.
         for (int l = 0; values.empty() && n > 0 && l <= n; ++l)
             values.push_back(static_cast<float>(pane.dMin + (pane.dMax - pane.dMin) * l / n));

@@ -364,22 +364,10 @@ void CTickWnd::CalcPaneRange(int p) {
         if (r.nLineCount > 0 && r.bHasRange) {
             lo = static_cast<float>(r.dMin);
             hi = static_cast<float>(r.dMax);
-            const IndicatorDisplayInfo* info = FindIndicatorInfo(s.m_strName);
-            if (info != nullptr && info->refLineCount > 0 && info->refLineValues != nullptr) {
-                lo = std::min(lo, info->refLineValues[0]);
-                hi = std::max(hi, info->refLineValues[info->refLineCount - 1]);
-            } else {
-                CKLineData& store = CData::GetInstance()->m_kline;
-                CMyLock lock(&store.m_lock);
-                if (const CFormularContent* def = store.FindFormula(s.m_strName)) {
-                    int last = -1;
-                    for (int i = 0; i < FORMULA_HORIZ_LINES && def->m_fHorizLine[i] >= -1e20f; ++i)
-                        last = i;
-                    if (last >= 0) {
-                        lo = std::min(lo, def->m_fHorizLine[0]);
-                        hi = std::max(hi, def->m_fHorizLine[last]);
-                    }
-                }
+            const std::vector<float> lines = ReferenceLines(s.m_strName);
+            if (!lines.empty()) {
+                lo = std::min(lo, lines.front());
+                hi = std::max(hi, lines.back());
             }
             if (HasZeroBasedLine(r)) {
                 lo = std::min(lo, 0.0f);
