@@ -18,13 +18,6 @@
 #include "platform/wnd/Cursor.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
-namespace {
-
-// The least height a pane keeps while its splitter is dragged.
-constexpr int kMinPane = 37;
-
-} // namespace
-
 // ---- helpers -----------------------------------------------------------------------------------------------------
 
 void CIntradayChart::CancelRequest() {
@@ -61,41 +54,13 @@ int CIntradayChart::GetPaneCount() const {
 }
 
 void CIntradayChart::UpdateSplitterLimits() {
-    for (int k = 1; k < kPaneCount; ++k) {
-        CChartPane& pane = Pane(k);
-        if (!pane.bVisible)
-            continue;
-        int above = 0;
-        for (int j = k - 1; j >= 0; --j)
-            if (Pane(j).bVisible) {
-                above = j;
-                break;
-            }
-        pane.splitter.m_nMinOffset = kMinPane - Pane(above).nHeight;
-        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPane;
-    }
+    SetSplitterLimits(m_panes);
 }
 
 void CIntradayChart::OnSplitterMoved(int nID) {
     if (nID < 1 || nID >= kPaneCount || m_pScreen == nullptr)
         return;
-    CChartPane& pane = Pane(nID);
-    const int y = m_pScreen->GetWndRect(&pane.splitter).top;
-    const int dy = y - pane.nSplitterY;
-    int above = 0;
-    for (int j = nID - 1; j >= 0; --j)
-        if (Pane(j).bVisible) {
-            above = j;
-            break;
-        }
-    auto reweigh = [](CChartPane& c, int newHeight) {
-        if (c.nHeight > 0)
-            c.dWeight *= static_cast<double>(newHeight) / c.nHeight;
-        c.nHeight = newHeight;
-    };
-    reweigh(Pane(above), Pane(above).nHeight + dy);
-    reweigh(pane, pane.nHeight - dy);
-    pane.nSplitterY = y;
+    const int above = MoveSplitterTo(m_panes, nID, m_pScreen->GetWndRect(&Pane(nID).splitter).top);
     OnPaneHeightsChanged();
     SaveLayout(nullptr);
     UpdateSplitterLimits();

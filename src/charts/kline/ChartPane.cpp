@@ -37,6 +37,14 @@ void ChooseNextSubPaneIndicator(const std::vector<std::unique_ptr<CChartPane>>& 
     }
 }
 
+// The nearest visible pane above pane p; pane 0 when none shows.
+int VisiblePaneAbove(const std::vector<std::unique_ptr<CChartPane>>& panes, int p) {
+    for (int j = p - 1; j >= 0; --j)
+        if (panes[static_cast<std::size_t>(j)]->bVisible)
+            return j;
+    return 0;
+}
+
 } // namespace
 
 void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
@@ -103,6 +111,33 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
         if (i == 0)
             y += nBandAfterFirst;
     }
+}
+
+void SetSplitterLimits(std::vector<std::unique_ptr<CChartPane>>& panes) {
+    for (std::size_t k = 1; k < panes.size(); ++k) {
+        CChartPane& pane = *panes[k];
+        if (!pane.bVisible || !pane.bHasSplitter)
+            continue;
+        const CChartPane& above = *panes[static_cast<std::size_t>(VisiblePaneAbove(panes, static_cast<int>(k)))];
+        pane.splitter.m_nMinOffset = kMinPaneHeight - above.nHeight;
+        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPaneHeight;
+    }
+}
+
+int MoveSplitterTo(std::vector<std::unique_ptr<CChartPane>>& panes, int p, int y) {
+    CChartPane& pane = *panes[static_cast<std::size_t>(p)];
+    const int above = VisiblePaneAbove(panes, p);
+    CChartPane& upper = *panes[static_cast<std::size_t>(above)];
+    const int dy = y - pane.nSplitterY;
+    auto reweigh = [](CChartPane& c, int newHeight) {
+        if (c.nHeight > 0)
+            c.dWeight *= static_cast<double>(newHeight) / c.nHeight;
+        c.nHeight = newHeight;
+    };
+    reweigh(upper, upper.nHeight + dy);
+    reweigh(pane, pane.nHeight - dy);
+    pane.nSplitterY = y;
+    return above;
 }
 
 void ResetPaneStack(std::vector<std::unique_ptr<CChartPane>>& panes) {

@@ -57,6 +57,14 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);
 
+// The splitter of every visible lower pane may move while both that pane and the visible pane above it keep 37
+// rows.
+void SetSplitterLimits(std::vector<std::unique_ptr<CChartPane>>& panes);
+
+// The splitter above pane p now stands at row y: p and the nearest visible pane above it (pane 0 when none shows)
+// trade the rows it moved, their weights scaled with their heights. Returns the pane above.
+int MoveSplitterTo(std::vector<std::unique_ptr<CChartPane>>& panes, int p, int y);
+
 // The default stack: the price pane alone shows, with weight 3 (the lower panes 0.8 each).
 void ResetPaneStack(std::vector<std::unique_ptr<CChartPane>>& panes);
 

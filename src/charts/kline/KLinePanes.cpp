@@ -28,42 +28,13 @@ void CKLineWnd::LayoutPanes() {
 }
 
 void CKLineWnd::SetSplitterLimits() {
-    for (int i = 1; i < kPaneCount; ++i) {
-        CChartPane& pane = Pane(i);
-        if (!pane.bVisible || !pane.bHasSplitter)
-            continue;
-        int above = 0;
-        for (int j = i - 1; j >= 0; --j)
-            if (Pane(j).bVisible || j == 0) {
-                above = j;
-                break;
-            }
-        pane.splitter.m_nMinOffset = -(Pane(above).nHeight - 37);
-        pane.splitter.m_nMaxOffset = pane.nHeight - 37;
-    }
+    ::SetSplitterLimits(m_panes);
 }
 
 void CKLineWnd::OnSplitterMoved(int nID) {
     if (nID < 1 || nID >= kPaneCount || m_pScreen == nullptr)
         return;
-    CChartPane& pane = Pane(nID);
-    const int y = m_pScreen->GetWndRect(&pane.splitter).top;
-    const int dy = y - pane.nSplitterY;
-    int above = 0;
-    for (int j = nID - 1; j >= 0; --j)
-        if (Pane(j).bVisible) {
-            above = j;
-            break;
-        }
-    CChartPane& upper = Pane(above);
-    auto reweigh = [](CChartPane& p, int newHeight) {
-        if (p.nHeight > 0)
-            p.dWeight *= static_cast<double>(newHeight) / p.nHeight;
-        p.nHeight = newHeight;
-    };
-    reweigh(upper, upper.nHeight + dy);
-    reweigh(pane, pane.nHeight - dy);
-    pane.nSplitterY = y;
+    const int above = MoveSplitterTo(m_panes, nID, m_pScreen->GetWndRect(&Pane(nID).splitter).top);
     m_nDateAxisTop = Pane(0).nHeight + 1;
     SaveLayout(nullptr);
     SetSplitterLimits();
