@@ -1,4 +1,5 @@
-// CIntradayChart: the pane stack, the lower panes' indicators and the host links the intraday charts share.
+// CIntradayChart: the pane stack, the lower panes' indicators, the host links and the input, label and layout work
+// the intraday charts share.
 
 #include "charts/intraday/IntradayChart.h"
 

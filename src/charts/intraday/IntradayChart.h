@@ -2,9 +2,10 @@
 
 // CIntradayChart: what the time-share chart (CFenShiWnd) and the tick chart (CTickWnd) share: the stack of five panes
 // (the price pane and four indicator panes) with their splitters, the indicator series of the lower panes, the links
-// to the host view, the loaded product's figures and the hover and selection state. Each chart keeps its own data
-// window, mapping, painting and input; the stack calls back into it through the few virtual members below.
-// Interface thread only.
+// to the host view, the loaded product's figures and the hover and selection state, and the work both do alike on
+// them: the drawn-object layers, the title buttons, the pointer and the keys handed to the host, the label texts
+// and boxes, and the drawn objects of the layout blob. Each chart keeps its own data window, mapping, painting and
+// input; the stack calls back into it through the virtual members below. Interface thread only.
 
 #include <memory>
 #include <vector>
