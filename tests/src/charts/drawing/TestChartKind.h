@@ -55,19 +55,7 @@ public:
     DrawLineAnchor AnchorOfPoint(POINT pt, int) const override {
         return DrawLineAnchor{kFirstTime, (pt.x - plot.left) / slot, PriceAtY(pt.y, 0)};
     }
-    bool NormalizeAnchor(DrawLineAnchor& a) const override {
-        if (a.dOffset == 0.0)
-            return true;
-        const int n = static_cast<int>(a.dOffset);
-        if (n != 0) {
-            const DWORD t = StepTime(a.dwTime, n);
-            if (t == 0)
-                return false;
-            a.dwTime = t;
-        }
-        a.dOffset = 0.0;
-        return true;
-    }
+    bool NormalizeAnchor(DrawLineAnchor& a) const override { return FoldSlotOffset(a); }
     bool AnchorToPoint(const DrawLineAnchor& a, int, POINT& pt) const override {
         const int index = CountSteps(kFirstTime, a.dwTime);
         if (index < 0)
