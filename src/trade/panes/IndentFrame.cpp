@@ -371,6 +371,11 @@ void CDlgIndent::OnPaint() {
     CRect client;
     GetClientRect(&client);
     CKeptMemDC mem(&dc, client, m_bmpPaint, m_sizePaint);
+    // Only the part to repaint is drawn (a quote push invalidates a few of the strip's values); the rest of the kept
+    // buffer is never copied out, the window's clip keeps the copy to that part too.
+    CRect clip;
+    if (dc.GetClipBox(&clip) > NULLREGION)
+        mem.IntersectClipRect(&clip);
     const int W = client.Width(), H = client.Height();
     mem.FillSolidRect(client, Theme(kPaneBack));
     const CRect& first = m_rcTabs[0];
