@@ -5,14 +5,17 @@
 
 #include "platform/wnd/SurfaceShow.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <QBackingStore>
+#include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
+#include <QPoint>
+#include <QRegion>
 #include <QTransform>
 #include <QWidget>
-
-#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,7 +86,7 @@ void CopyOpaque(const QImage& from, QRect src, const QImage& to, QPoint dst) {
 } // namespace
 
 void wndimpl::ShowSurface(QPainter& p, const QWidget* widget, const QImage& surface, const QRegion& region,
-                          QPoint origin) {
+                          const QPoint& origin) {
     QImage* device = surface.format() == QImage::Format_RGB32 && !p.hasClipping() ? BackingImage(p, widget) : nullptr;
     QPoint offset;
     if (!device || !DeviceOffset(p, offset)) {
