@@ -121,8 +121,8 @@ protected:
     // when active, the active sub-pane. False when k is no pane or already so (nothing to lay out again).
     bool SetPaneShown(int k, bool bVisible);
 
-    // The decimals of pane p's values: the product's on the price pane, none for a lower pane's volume-like
-    // indicator (the groups of texts 6132 and 6133, and "AD"), else the product's; none for no pane.
+    // The decimals of pane p's values: none for a lower pane whose formula is in the groups named by texts 6132 and
+    // 6133, or is "AD"; the product's otherwise (and on the price pane); none for no pane.
     int PaneDigits(int p) const;
     // The reference lines of indicator `name`, lowest first: its display table's, else its formula's horizontal
     // lines; none when it has neither.
