@@ -140,6 +140,7 @@ void CDlgIndent::CreateButtons() {
     m_buttonExpand.Create(u"", none, this, kExpandId, WM_USER + 520);
     m_buttonExpand.m_clrText = kWhite;
     m_buttonExpand.m_clrDisabledText = kDisabledGrey;
+    m_buttonExpand.m_bVerticalText = 1; // a strip as narrow as a character beside the grid
     m_buttonClosePos.Create(PaneText(kClosePosText), none, this, kClosePosId, WM_USER + 511);
     m_buttonClosePos.m_pCustomFont = &m_fontTabBold;
     m_buttonCloseAll.Create(PaneText(kCloseAllText), none, this, kCloseAllId, WM_USER + 512);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,24 @@ TEST_F(IndentPaneTest, DockedPanePicturesInBothThemes) {
             EXPECT_EQ(p.At(3, pane.StripLabelRect(0).top + 5), Theme(95));
             EXPECT_EQ(p.At(3, pane.StripLabelRect(1).top + 5), Theme(97));
             EXPECT_EQ(p.At(3, pane.StripLabelRect(2).top + 5), Theme(95));
+            if (page == 0) {
+                // The expand strip's caption stands one character under the other, inside the strip.
+                CRect strip;
+                pane.m_buttonExpand.GetWindowRect(&strip);
+                pane.ScreenToClient(&strip);
+                CRect ink(strip.right, strip.bottom, strip.left, strip.top);
+                for (int y = strip.top; y < strip.bottom; ++y)
+                    for (int x = strip.left; x < strip.right; ++x)
+                        if (p.At(x, y) == RGB(255, 255, 255)) {
+                            ink.left = std::min<int>(ink.left, x);
+                            ink.right = std::max<int>(ink.right, x + 1);
+                            ink.top = std::min<int>(ink.top, y);
+                            ink.bottom = std::max<int>(ink.bottom, y + 1);
+                        }
+                ASSERT_LT(ink.left, ink.right);
+                EXPECT_LE(ink.Width(), 16);
+                EXPECT_GE(ink.Height(), 3 * 12); // three characters of the 12-pixel font, stacked
+            }
         }
         // A winning floating profit: ink in the rise colour in its value box, none in the fall colour.
         const Picture p = Take(pane, "indent-pane-theme" + std::to_string(theme) + "-figures");
