@@ -1,6 +1,7 @@
 #include "quotes/VirtualSkinButton.h"
 
 #include "platform/wnd/Cursor.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kLeftAlignIndent = 10;
 } // namespace
 
 CVirtualSkinButton::CVirtualSkinButton() {
-    m_font.CreateFont(14, 0, 0, 0, FW_NORMAL, 0, 0, 0, CHINESEBIG5_CHARSET, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_font, 14, FW_NORMAL);
 }
 
 CVirtualSkinButton::~CVirtualSkinButton() = default;

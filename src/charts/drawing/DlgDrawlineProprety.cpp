@@ -1,6 +1,5 @@
 #include "charts/drawing/DlgDrawlineProprety.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "charts/drawing/DrawTools.h"
@@ -13,6 +12,7 @@
 #include "textres/TextRes.h"
 #include "ui/frame/BusinessWnd.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -33,18 +33,6 @@ constexpr DWORD kRightAlign = 0x0020;
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
-}
-
-void MakeFont(CFont& font, int height) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = 136;
-    lf.lfQuality = PROOF_QUALITY;
-    lf.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"宋体";
-    std::memcpy(lf.lfFaceName, face, sizeof(face));
-    font.CreateFontIndirect(&lf);
 }
 
 SYSTEMTIME ToLocal(std::int64_t t, bool bMidnight) {
@@ -89,8 +77,8 @@ CString PriceText(double v) {
 } // namespace
 
 CDlgDrawlineProprety::CDlgDrawlineProprety(CWnd* pParent) : CDialog(IDD, pParent) {
-    MakeFont(m_labelFont, 12);
-    MakeFont(m_buttonFont, 13);
+    CreateSongFont(m_labelFont, 12, FW_NORMAL);
+    CreateSongFont(m_buttonFont, 13, FW_NORMAL);
 }
 
 int CDlgDrawlineProprety::PeriodOfActiveView() {

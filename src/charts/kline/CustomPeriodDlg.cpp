@@ -1,6 +1,5 @@
 #include "charts/kline/CustomPeriodDlg.h"
 
-#include "charts/kline/ChartPaint.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -9,6 +8,7 @@
 #include "textres/TextRes.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ const CRenYiZhouqi::Unit& CRenYiZhouqi::UnitOf(int nIndex) {
 }
 
 CRenYiZhouqi::CRenYiZhouqi(CWnd* pParent) : CDialog(IDD, pParent) {
-    MakeProofQualityFont(m_font, 13, u"宋体");
+    CreateSongFont(m_font, 13, FW_NORMAL);
 }
 
 CRenYiZhouqi::~CRenYiZhouqi() = default;

@@ -21,6 +21,7 @@
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -96,8 +97,7 @@ BOOL CDlgIntrest::OnInitDialog() {
     IBaseSkinDialog::OnInitDialog();
     SetWindowText(LoadLangText(kTextCaption));
     m_bmpButton.LoadBitmap(kButtonBitmap);
-    m_fontBold.CreateFont(12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(m_fontBold, 12, FW_BOLD, ANSI_CHARSET);
 
     m_grid.Create(CRect(0, 0, 0, 0), this, IDC_GRID);
     SetupGrid(&m_grid, 0, kColumns, kTextHeaders[0]);

@@ -22,6 +22,7 @@
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kDataUpdateMessage = WM_USER + 1;
@@ -90,14 +91,8 @@ CWnd* MainWindow(const CWnd* self) {
 }
 
 void MakeFont(CFont& font, LOGFONTW& lf, int height, bool bold) {
-    lf = LOGFONTW{};
-    lf.lfHeight = -height;
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    const char16_t face[] = u"宋体";
-    for (std::size_t i = 0; i < sizeof(face) / sizeof(face[0]); ++i)
-        lf.lfFaceName[i] = face[i];
-    font.CreateFontIndirect(&lf);
+    CreateSongFont(font, -height, bold ? FW_BOLD : FW_NORMAL, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    font.GetLogFont(&lf);
 }
 } // namespace
 

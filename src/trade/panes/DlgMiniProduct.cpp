@@ -26,6 +26,7 @@
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr UINT kMsgTabSelected = WM_USER + 100;
@@ -133,14 +134,8 @@ bool SendWatchListChange(const WatchListChange& change, const WatchListCalls& ca
 // ---- the dialog -----------------------------------------------------------------------------------------------
 
 CDlgMiniProduct::CDlgMiniProduct(CWnd* pParent) : CDialog(IDD, pParent), m_calls(BackOfficeWatchListCalls()) {
-    m_lfFont.lfHeight = -13;
-    m_lfFont.lfWeight = FW_NORMAL;
-    m_lfFont.lfCharSet = CHINESEBIG5_CHARSET;
-    m_lfFont.lfQuality = PROOF_QUALITY;
-    m_lfFont.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"宋体";
-    std::copy(std::begin(face), std::end(face), m_lfFont.lfFaceName);
-    m_font.CreateFontIndirect(&m_lfFont);
+    CreateSongFont(m_font, -13, FW_NORMAL);
+    m_font.GetLogFont(&m_lfFont);
     m_strCaption = LoadResText(kTextCaption);
 }
 

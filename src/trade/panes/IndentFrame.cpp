@@ -19,6 +19,7 @@
 #include "ui/frame/PaneManager.h"
 #include "ui/frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 using namespace IndentColumns;
 
@@ -65,7 +66,7 @@ constexpr UINT kCloseModeTip = 63507;
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
 void MakeFont(CFont& font, int height, int weight) {
-    font.CreateFont(-height, 0, 0, 0, weight, 0, 0, 0, 136, 0, 0, PROOF_QUALITY, FF_SWISS, u"宋体");
+    CreateSongFont(font, -height, weight);
 }
 } // namespace
 
