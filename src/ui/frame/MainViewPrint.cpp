@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "platform/Desktop.h"
+#include "platform/PrintPaper.h"
 #include "platform/WinApp.h"
 #include "ui/frame/BmpFile.h"
 #include "ui/frame/MainFrame.h"
@@ -16,18 +16,9 @@
 
 namespace {
 
-constexpr int kTenthsOfMmPerInch = 254;
 constexpr int kScreenDpi = 96; // what a display DC answers when none can be had
 constexpr char16_t kBmpExtension[] = u"bmp";
 constexpr char16_t kBmpFilter[] = u"BMP Files (*.bmp)|*.bmp||";
-
-// Pixels in tenths of a millimetre at a resolution, as a paper measure holds them.
-short PaperTenths(int nPixels, int nDpi) {
-    // Rounded up: the paper holds every pixel of the view.
-    const long long dpi = std::max(nDpi, 1);
-    const long long tenths = (static_cast<long long>(nPixels) * kTenthsOfMmPerInch + dpi - 1) / dpi;
-    return static_cast<short>(std::clamp<long long>(tenths, 1, std::numeric_limits<short>::max()));
-}
 
 // The picture with every pixel through the printed colour rule.
 BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
@@ -98,16 +89,10 @@ void CMainView::OnBeginPrinting(CPrinterDC* pDC, CPrintInfo* pInfo) {
     }
     m_dPrintScaleX = static_cast<double>(pDC->GetDeviceCaps(LOGPIXELSX)) / screenX;
     m_dPrintScaleY = static_cast<double>(pDC->GetDeviceCaps(LOGPIXELSY)) / screenY;
-    DEVMODE mode{};
-    mode.dmFields = DM_ORIENTATION;
-    mode.dmOrientation = DMORIENT_LANDSCAPE;
-    if (pInfo->m_bPreview) {
-        // A paper of the view's size: landscape, its length runs across the view's width.
-        mode.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
-        mode.dmPaperSize = DMPAPER_USER;
-        mode.dmPaperLength = PaperTenths(m_bmpPrint.GetWidth(), screenX);
-        mode.dmPaperWidth = PaperTenths(m_bmpPrint.GetHeight(), screenY);
-    }
+    // A preview's paper is the view's size.
+    const DEVMODE mode = pInfo->m_bPreview
+                             ? PreviewPaper(m_bmpPrint.GetWidth(), m_bmpPrint.GetHeight(), screenX, screenY)
+                             : LandscapePaper();
     pDC->ResetDC(&mode);
     if (m_bmpPrint.GetSafeHandle())
         pInfo->SetMaxPage(1);

@@ -14,6 +14,7 @@
 
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "platform/PrintPaper.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
@@ -50,15 +51,9 @@ public:
 
     void OnBeginPrinting(CPrinterDC* pDC, CPrintInfo* pInfo) override {
         begunForPreview.push_back(pInfo->m_bPreview);
-        DEVMODE mode{};
-        mode.dmFields = DM_ORIENTATION;
-        mode.dmOrientation = DMORIENT_LANDSCAPE;
-        if (pInfo->m_bPreview) {
-            mode.dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
-            mode.dmPaperSize = DMPAPER_USER;
-            mode.dmPaperLength = static_cast<short>(paperWidthPx * 254 / CPrinterDC::PRINT_DPI);
-            mode.dmPaperWidth = static_cast<short>(paperHeightPx * 254 / CPrinterDC::PRINT_DPI);
-        }
+        const DEVMODE mode =
+            pInfo->m_bPreview ? PreviewPaper(paperWidthPx, paperHeightPx, CPrinterDC::PRINT_DPI, CPrinterDC::PRINT_DPI)
+                              : LandscapePaper();
         EXPECT_TRUE(pDC->ResetDC(&mode));
         pInfo->SetMaxPage(static_cast<UINT>(pages));
     }
@@ -132,6 +127,30 @@ TEST(PrinterPageSetup, OrientationAndUserPaper) {
     EXPECT_EQ(dc.GetPageSize(), before);
     ASSERT_GT(dc.EndPage(), 0);
     ASSERT_GT(dc.EndDoc(), 0);
+}
+
+// A preview's paper holds every pixel of its picture: the measure is rounded up, and stays within what a paper
+// measure can hold.
+TEST(PrintSetUp, PreviewPaperHoldsThePicture) {
+    struct Case {
+        int cx, cy, dpiX, dpiY;
+        short length, width;
+    };
+    const Case cases[] = {
+        {480, 240, 96, 96, 1270, 635},  // whole tenths
+        {1, 97, 96, 96, 3, 257},        // 2.6 and 256.6 tenths
+        {300, 300, 120, 0, 635, 32767}, // no resolution counts as 1 per inch; too long a paper is cut to the most
+        {0, -5, 96, 96, 1, 1},          // an empty picture still has a paper
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cx << " x " << c.cy << " at " << c.dpiX << " x " << c.dpiY);
+        const DEVMODE mode = PreviewPaper(c.cx, c.cy, c.dpiX, c.dpiY);
+        EXPECT_EQ(mode.dmFields, DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH);
+        EXPECT_EQ(mode.dmOrientation, DMORIENT_LANDSCAPE);
+        EXPECT_EQ(mode.dmPaperSize, DMPAPER_USER);
+        EXPECT_EQ(mode.dmPaperLength, c.length);
+        EXPECT_EQ(mode.dmPaperWidth, c.width);
+    }
 }
 
 // A preview DC keeps every page as drawn, prints nothing and starts each document afresh.
