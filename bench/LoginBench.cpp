@@ -5,7 +5,6 @@
 // versions the platform announces (a list-version cache hit). Goal: under 1 s; the cache hit shorter.
 
 #include <benchmark/benchmark.h>
-#include <json/json.h>
 
 #include <chrono>
 #include <cstdio>
@@ -48,11 +47,7 @@ public:
             return;
         }
         WriteConfigCopies(CStringToUtf8(GetAppDir()), m_server.Ports());
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = kBid;
-        price["freeze"] = true;
-        m_server.Hook("price", price);
+        m_server.FreezePrice("XAUUSD", kBid);
         CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
         CTextRes::GetInstance()->SetLangType(0);
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;

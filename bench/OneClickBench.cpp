@@ -6,7 +6,6 @@
 // the wait for the pop-up's first 300 ms send tick.
 
 #include <benchmark/benchmark.h>
-#include <json/json.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,11 +67,7 @@ public:
             return;
         }
         WriteConfigCopies(CStringToUtf8(GetAppDir()), m_server.Ports());
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = kBid;
-        price["freeze"] = true;
-        m_server.Hook("price", price);
+        m_server.FreezePrice("XAUUSD", kBid);
         CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
         CTextRes::GetInstance()->SetLangType(0);
         RegisterResourceImages();

@@ -3,7 +3,6 @@
 // one at a time (OrderRoundTrip); OrdersInFlight records the figure with 8 orders on their way at once. Orders open
 // and close a position in turn, so the account never reaches its limit of open items.
 #include <benchmark/benchmark.h>
-#include <json/json.h>
 
 #include "support/DemoServer.h"
 #include "support/SessionClient.h"
@@ -27,11 +26,7 @@ struct Platform {
 
     Platform() {
         wire::SetLogSink([](int, const char*) {}); // the session's own lines would swamp the figures
-        Json::Value price;
-        price["symbol"] = "XAUUSD";
-        price["bid"] = kBid;
-        price["freeze"] = true;
-        ready = server.Start() && server.Hook("price", price)["ok"].asBool() &&
+        ready = server.Start() && server.FreezePrice("XAUUSD", kBid) &&
                 client.LogIn(static_cast<std::uint16_t>(server.Port("trade_demo")), u"31000001", u"demo0001");
     }
 };

@@ -78,11 +78,7 @@ TEST_F(QuoteReportEndToEnd, PagesFillPricesMoveAndTheWatchListFollowsTheCommands
 
     // The server moves the price: the row follows.
     const double moved = std::round((bid + 7.5) * 100.0) / 100.0;
-    Json::Value set;
-    set["symbol"] = "XAUUSD";
-    set["bid"] = moved;
-    set["freeze"] = true;
-    ASSERT_TRUE(m_server.Hook("price", set)["ok"].asBool());
+    ASSERT_TRUE(m_server.FreezePrice("XAUUSD", moved));
     Json::Value step;
     step["advance_ms"] = 60000; // a minute holds several ticks
     ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());

@@ -92,11 +92,7 @@ protected:
         ASSERT_TRUE(client.LogIn(static_cast<std::uint16_t>(server.Port("trade_demo")), u"31000001", u"demo0001"));
         std::uint32_t seq = 0;
         for (const Rate& r : kRates) {
-            Json::Value price;
-            price["symbol"] = r.symbol;
-            price["bid"] = r.bid;
-            price["freeze"] = true;
-            ASSERT_TRUE(server.Hook("price", price)["ok"].asBool()) << r.symbol;
+            ASSERT_TRUE(server.FreezePrice(r.symbol, r.bid)) << r.symbol;
             client.SendMarketOrder(++seq, Utf8ToCString(r.symbol), 1, 0.01, r.bid * 1.001);
             SimpleResponseInfo answer;
             ASSERT_TRUE(client.WaitAnswer(seq, &answer, std::chrono::seconds(30))) << r.symbol;

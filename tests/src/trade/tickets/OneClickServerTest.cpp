@@ -212,11 +212,7 @@ TEST_F(OneClickServerTest, AOneClickOrderBeyondTheFreeMarginIsRefusedWithTheServ
 
 TEST_F(OneClickServerTest, TheStopLevelDialogBandsAroundItsOwnProductsPriceNotTheLastOnesShown) {
     // Silver frozen and filed in the market-data store only: no snapshot of it is ever pushed to the trade windows.
-    Json::Value price;
-    price["symbol"] = "XAGUSD";
-    price["bid"] = 31.0;
-    price["freeze"] = true;
-    ASSERT_TRUE(server.Hook("price", price)["ok"].asBool());
+    ASSERT_TRUE(server.FreezePrice("XAGUSD", 31.0));
     const int silver = CodeIdOf("102");
     AddDictSymbol(silver, u"102", 3, 1, u"现货白银");
     wire::FeedQuote q;
