@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "core/AppDir.h"
 #include "localdb/RudevaVidov.h"
@@ -113,9 +114,14 @@ private:
     bool m_ready = false;
 };
 
+// Made on first use and closed before main returns: the controller's windows must go while the platform's tables
+// still stand, which they no longer do among the destructors that run after main.
+std::unique_ptr<Platform> g_platform;
+
 Platform& Shared() {
-    static Platform platform;
-    return platform;
+    if (!g_platform)
+        g_platform = std::make_unique<Platform>();
+    return *g_platform;
 }
 
 void RunLogins(benchmark::State& state, bool bForgetStoredLists) {
@@ -152,5 +158,7 @@ BENCHMARK(BM_LoginListsStored)->UseManualTime()->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunPlatformBenchmarks(argc, argv);
+    const int result = RunPlatformBenchmarks(argc, argv);
+    g_platform.reset();
+    return result;
 }
