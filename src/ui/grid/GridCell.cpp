@@ -212,8 +212,8 @@ CSize CGridCellBase::GetTextExtent(LPCTSTR lpszText, CDC* pDC) {
     const int nMargin = static_cast<int>(GetMargin());
     const DWORD nFormat = GetFormat();
     CSize size;
-    const CString text(lpszText ? lpszText : u"");
     if ((nFormat & DT_WORDBREAK) && !(nFormat & DT_SINGLELINE)) {
+        const CString text(lpszText ? lpszText : u"");
         int nWidest = 0;
         int nStart = 0;
         while (nStart <= text.GetLength()) {
@@ -227,7 +227,7 @@ CSize CGridCellBase::GetTextExtent(LPCTSTR lpszText, CDC* pDC) {
         pDC->DrawText(text, &rect, nFormat | DT_CALCRECT);
         size = CSize(rect.Width(), rect.Height());
     } else {
-        size = pDC->GetTextExtent(text);
+        size = pDC->GetTextExtent(lpszText ? lpszText : u"", -1); // measured in place: no copy per cell
     }
     if (pOldFont)
         pDC->SelectObject(pOldFont);
