@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/Rounding.h"
@@ -11,10 +12,14 @@ namespace {
 
 constexpr int kMaxDigits = 10;
 
-const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr double kPowersOfTen[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11,
+                                   1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,
+                                   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,
+                                   1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22};
+constexpr int kPowersOfTenFirst = -22;
 
 double Pow10(int d) {
-    return kPowers[ClampDigits(d)];
+    return PowerOfTen(ClampDigits(d));
 }
 
 // The scale of the money functions: 10^d, or 1000 for d = 0.
@@ -40,6 +45,13 @@ bool RoundsAboveZero(int d, double v) {
 
 int ClampDigits(int d) {
     return std::clamp(d, 0, kMaxDigits);
+}
+
+double PowerOfTen(int e) {
+    const int index = e - kPowersOfTenFirst;
+    if (index < 0 || index >= static_cast<int>(std::size(kPowersOfTen)))
+        return std::pow(10.0, e);
+    return kPowersOfTen[index];
 }
 
 std::int64_t TruncToInt64(double v) {

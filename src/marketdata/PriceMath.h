@@ -11,6 +11,8 @@
 
 // d clamped to 0..10.
 int ClampDigits(int d);
+// 10^e: from a table for -22..22 (the exact decimal constants, which std::pow gives as well), std::pow beyond.
+double PowerOfTen(int e);
 // trunc(v) as a 64-bit integer: 0 for a value that is not finite, the range's end for one beyond it.
 std::int64_t TruncToInt64(double v);
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -13,10 +12,9 @@
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/PriceMath.h"
+#include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
-#include "marketdata/ServerClock.h"
-#include "ui/skin/BaseSkinDialog.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/GridRefresh.h"
@@ -24,6 +22,7 @@
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
 #include "ui/grid/GridSkin.h"
+#include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
@@ -41,21 +40,8 @@ constexpr double kNearPoints = 20.0;
 constexpr double kZeroPrice = 0.001;
 constexpr int kAutoSizeExtra = 20;
 
-COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-
-// 10^d; the literals are the values std::pow gives for these exponents (a push asks for several per row).
-constexpr double kPowersOfTen[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
-                                   1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
-                                   1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
-                                   1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,
-                                   1e22};
-constexpr int kPowersOfTenFirst = -22;
-
-double Pow10(int d) {
-    const int index = d - kPowersOfTenFirst;
-    if (index < 0 || index >= static_cast<int>(std::size(kPowersOfTen)))
-        return std::pow(10.0, d);
-    return kPowersOfTen[index];
+COLORREF Theme(int entry) {
+    return CColorManager::GetInstance()->GetColor(entry);
 }
 
 // Points between the market and a level, as the 20-point test compares them.
@@ -237,11 +223,11 @@ void CDlgIndent::MarkNearStopLevels(int row, ZEP4_CHICANG_INDENT* record) {
     const std::uint32_t pips = product.pSymbol->GetPipsRatio();
     if (d == 0 || pips == 0)
         return;
-    const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(d)) / pips);
+    const double ratio = static_cast<double>(static_cast<std::uint64_t>(PowerOfTen(d)) / pips);
     const double market = RoundViaFormat(d, record->dir == 1 ? product.dSellPrice : product.dBuyPrice);
     const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
     for (const auto& [col, level] : levels)
-        if (level > Pow10(-d) && WithinNearPoints(market, level, ratio))
+        if (level > PowerOfTen(-d) && WithinNearPoints(market, level, ratio))
             m_gridChiCang.SetItemFgColour(row, col, kNearMark);
 }
 
@@ -284,7 +270,7 @@ void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int di
         }
     }
 
-    const double tolerance = Pow10(-(digits + 1));
+    const double tolerance = PowerOfTen(-(digits + 1));
     double closing = 0;
     if (product && !(std::fabs(product->dBuyPrice) < tolerance || std::fabs(product->dSellPrice) < tolerance))
         closing = record->dir == 1 ? product->dSellPrice : product->dBuyPrice;
@@ -305,7 +291,7 @@ void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int di
 
     const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
     for (const auto& [col, level] : levels) {
-        if (level <= Pow10(-digits)) {
+        if (level <= PowerOfTen(-digits)) {
             SetPositionColour(row, col, Theme(kStopText));
             SetPositionText(row, col, u"");
             continue;
@@ -314,7 +300,7 @@ void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int di
         if (scale != 0 && product) {
             double distance = 0;
             if (product->pSymbol) {
-                const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(ruleDigits)) /
+                const double ratio = static_cast<double>(static_cast<std::uint64_t>(PowerOfTen(ruleDigits)) /
                                                          static_cast<std::uint64_t>(scale > 0 ? scale : 1));
                 const double market = RoundViaFormat(ClampDigits(product->pSymbol->Digits),
                                                      record->dir == 1 ? product->dSellPrice : product->dBuyPrice);
@@ -396,7 +382,7 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
 void CDlgIndent::RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits,
                                     int scale) {
     const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
-    const double tolerance = Pow10(-(digits + 1));
+    const double tolerance = PowerOfTen(-(digits + 1));
     // The current price's colour is the row update's (below), from the product's prices.
     const CString text = CBullionTradeWnd::FormatPrice(current, digits);
     SetPositionText(row, POS_CURRENT, text);
@@ -448,7 +434,8 @@ COLORREF CDlgIndent::NearOrderPriceColour(const ZEP4_DATA_ORDER* order, const Tr
     if (!order || !product || !product->pSymbol || product->pSymbol->GetPipsRatio() == 0)
         return Theme(kRowText);
     const int d = ClampDigits(product->pSymbol->Digits);
-    const double ratio = static_cast<double>(static_cast<std::uint64_t>(Pow10(d)) / product->pSymbol->GetPipsRatio());
+    const double ratio =
+        static_cast<double>(static_cast<std::uint64_t>(PowerOfTen(d)) / product->pSymbol->GetPipsRatio());
     const double market = RoundViaFormat(d, order->dir == 1 ? product->dBuyPrice : product->dSellPrice);
     return WithinNearPoints(market, order->price, ratio) ? kNearMark : Theme(kRowText);
 }

@@ -69,3 +69,9 @@ TEST(PriceMath, PointsAndSteps) {
 }
 
 } // namespace
+
+TEST(PriceMath, PowersOfTenAreTheValuesThePowerFunctionGives) {
+    // The table must give bit for bit what std::pow gives, inside its range and beyond it, both signs.
+    for (int e = -30; e <= 30; ++e)
+        EXPECT_EQ(PowerOfTen(e), std::pow(10.0, e)) << e;
+}
