@@ -14,27 +14,10 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 
 namespace {
-
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels inside rc for which the test holds.
-    template <class F> int Count(const CRect& rc, F test) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(height, static_cast<int>(rc.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(width, static_cast<int>(rc.right)); ++x)
-                n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-};
 
 bool IsStatusInk(COLORREF c) {
     return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110;
@@ -50,8 +33,7 @@ Picture Capture(CDlgLogin* dlg, const std::string& name) {
     dlg->Invalidate();
     PumpFor(60);
     Picture p;
-    CaptureWindowPixels(dlg->m_hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    p.Take(dlg->m_hWnd, name);
     return p;
 }
 

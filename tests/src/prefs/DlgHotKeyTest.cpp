@@ -366,11 +366,7 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
             // Both captions are written inside their tabs.
             for (const CRect& tab : tabs) {
                 const COLORREF fill = pic->At(tab.left + 2, tab.top + 2);
-                int ink = 0;
-                for (int y = tab.top + 1; y < tab.bottom - 1; ++y)
-                    for (int x = tab.left + 1; x < tab.right - 1; ++x)
-                        ink += pic->At(x, y) != fill;
-                EXPECT_GT(ink, 10);
+                EXPECT_GT(pic->InkIn(CRect(tab.left + 1, tab.top + 1, tab.right - 1, tab.bottom - 1), fill), 10);
             }
         }
         // The grid on the first tab: a row's background right of its key text.

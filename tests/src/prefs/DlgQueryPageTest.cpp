@@ -56,14 +56,6 @@ struct QueryHost : public CWnd {
     }
 };
 
-int CountColour(const Picture& p, const CRect& rc, COLORREF colour) {
-    int n = 0;
-    for (int y = std::max<int>(rc.top, 0); y < rc.bottom && y < p.height; ++y)
-        for (int x = std::max<int>(rc.left, 0); x < rc.right && x < p.width; ++x)
-            n += p.At(x, y) == colour;
-    return n;
-}
-
 } // namespace
 
 TEST(DlgQueryPageTest, LinksGoOnlyWhereTheyLead) {
@@ -160,21 +152,21 @@ TEST(DlgQueryPageTest, HoverIsGreenPressIsBlueWithTheHandCursor) {
     Picture hover;
     ASSERT_TRUE(hover.Take(host.bar.m_hWnd, "query_page_hover"));
     EXPECT_EQ(hover.At(2, 2), P::kBackground);
-    EXPECT_GT(CountColour(hover, CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
+    EXPECT_GT(hover.Count(CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
     for (int other : {P::LINK_FIRST, P::LINK_PREVIOUS, P::LINK_LAST}) {
-        EXPECT_EQ(CountColour(hover, CRect(host.bar.m_rcLinks[other]), P::kLinkHover), 0) << other;
-        EXPECT_GT(hover.DarkIn(CRect(host.bar.m_rcLinks[other])), 0) << "the other links are black";
+        EXPECT_EQ(hover.Count(CRect(host.bar.m_rcLinks[other]), P::kLinkHover), 0) << other;
+        EXPECT_GT(hover.Count(CRect(host.bar.m_rcLinks[other]), Dark{}), 0) << "the other links are black";
     }
-    EXPECT_GT(hover.DarkIn(CRect(host.bar.m_rcLinks[P::PLACE_COUNTER])), 0) << "2/7";
-    EXPECT_GT(hover.DarkIn(CRect(host.bar.m_rcLinks[P::PLACE_INFO])), 0) << "the host's text";
+    EXPECT_GT(hover.Count(CRect(host.bar.m_rcLinks[P::PLACE_COUNTER]), Dark{}), 0) << "2/7";
+    EXPECT_GT(hover.Count(CRect(host.bar.m_rcLinks[P::PLACE_INFO]), Dark{}), 0) << "the host's text";
 
     const CPoint p = host.Centre(P::LINK_NEXT);
     host.bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
     host.bar.UpdateWindow();
     Picture pressed;
     ASSERT_TRUE(pressed.Take(host.bar.m_hWnd, "query_page_pressed"));
-    EXPECT_GT(CountColour(pressed, CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkPressed), 0);
-    EXPECT_EQ(CountColour(pressed, CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
+    EXPECT_GT(pressed.Count(CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkPressed), 0);
+    EXPECT_EQ(pressed.Count(CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
 
     // Away from the links: black again, the default cursor.
     host.bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
@@ -183,5 +175,5 @@ TEST(DlgQueryPageTest, HoverIsGreenPressIsBlueWithTheHandCursor) {
     host.bar.UpdateWindow();
     Picture away;
     ASSERT_TRUE(away.Take(host.bar.m_hWnd, "query_page_plain"));
-    EXPECT_EQ(CountColour(away, CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
+    EXPECT_EQ(away.Count(CRect(host.bar.m_rcLinks[P::LINK_NEXT]), P::kLinkHover), 0);
 }

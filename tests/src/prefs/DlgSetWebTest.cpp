@@ -261,10 +261,10 @@ TEST_F(DlgSetWebTest, Picture) {
         rc.DeflateRect(3, 3);
         return rc;
     };
-    EXPECT_GT(pic.DarkIn(inside(addr)), 20) << "the address is shown";
-    EXPECT_EQ(pic.DarkIn(inside(user)), 0) << "the empty user edit holds no ink";
-    EXPECT_GT(pic.DarkIn(inside(password)), 5) << "the password shows as mask characters";
-    EXPECT_EQ(pic.DarkIn(inside(radio)), 0) << "the radio buttons are hidden";
-    EXPECT_GT(pic.DarkIn(inside(ok)), 5) << "the OK button carries its text";
+    EXPECT_GT(pic.Count(inside(addr), Dark{}), 20) << "the address is shown";
+    EXPECT_EQ(pic.Count(inside(user), Dark{}), 0) << "the empty user edit holds no ink";
+    EXPECT_GT(pic.Count(inside(password), Dark{}), 5) << "the password shows as mask characters";
+    EXPECT_EQ(pic.Count(inside(radio), Dark{}), 0) << "the radio buttons are hidden";
+    EXPECT_GT(pic.Count(inside(ok), Dark{}), 5) << "the OK button carries its text";
     EXPECT_LE(ok.bottom, pic.height);
 }

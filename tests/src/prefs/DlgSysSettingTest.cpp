@@ -183,14 +183,7 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
         EXPECT_FALSE(pageVisibleOnGeneral);
         EXPECT_EQ(tray.left, 40);
         // The hide-to-tray box shows its picture and text on the second tab.
-        auto inkIn = [&](const Picture& pic) {
-            int n = 0;
-            for (int y = tray.top; y < tray.bottom; ++y)
-                for (int x = tray.left; x < tray.right; ++x)
-                    n += pic.At(x, y) != colours->GetColor(87);
-            return n;
-        };
-        EXPECT_GT(inkIn(second), 30);
+        EXPECT_GT(second.InkIn(tray, colours->GetColor(87)), 30);
     }
 }
 

@@ -98,7 +98,7 @@ TEST(DlgWaitingTest, WithoutThePictureAnEmptyPopUp) {
     EXPECT_EQ(rc.Height(), 80);
     Picture pic;
     ASSERT_TRUE(pic.Take(host.waiting.m_hWnd, "waiting-popup-empty"));
-    EXPECT_EQ(pic.DarkIn(CRect(2, 2, 78, 78), 200), 0) << "nothing drawn inside";
+    EXPECT_EQ(pic.Count(CRect(2, 2, 78, 78), Dark{200}), 0) << "nothing drawn inside";
     host.waiting.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(host.waiting.IsWindowVisible());
 }

@@ -16,6 +16,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -104,30 +105,11 @@ inline void PressKey(UINT vk) {
     PumpFor(10);
 }
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    bool Take(HWND hWnd, const char* name) {
-        if (!CaptureWindowPixels(hWnd, pixels, width, height))
-            return false;
-        SaveSnapshot(name, width, height, pixels.data(), width * 4);
-        return true;
-    }
-    // The pixel as a COLORREF (0x00BBGGRR).
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels inside rc (clipped) darker than the threshold in every channel.
-    int DarkIn(CRect rc, int threshold = 100) const {
-        int n = 0;
-        for (int y = std::max<int>(rc.top, 0); y < rc.bottom && y < height; ++y)
-            for (int x = std::max<int>(rc.left, 0); x < rc.right && x < width; ++x) {
-                const COLORREF c = At(x, y);
-                n += GetRValue(c) < threshold && GetGValue(c) < threshold && GetBValue(c) < threshold;
-            }
-        return n;
+// Matches a pixel darker than the threshold in every channel (text and lines on the dialogs' light faces).
+struct Dark {
+    int threshold = 100;
+    bool operator()(COLORREF c) const {
+        return GetRValue(c) < threshold && GetGValue(c) < threshold && GetBValue(c) < threshold;
     }
 };
 

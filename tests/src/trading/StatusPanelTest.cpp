@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Picture.h"
 #include "../../support/Pump.h"
 #include "../../support/Snapshot.h"
 #include "login/LoginDlg.h"
@@ -17,30 +18,11 @@
 
 namespace {
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels inside the box that differ from the colour.
-    int InkIn(const CRect& box, COLORREF background) const {
-        int ink = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                ink += At(x, y) != background ? 1 : 0;
-        return ink;
-    }
-};
-
 Picture Take(CWnd& wnd, const std::string& name) {
     wnd.Invalidate();
     PumpFor(30);
     Picture p;
-    CaptureWindowPixels(wnd.m_hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    p.Take(wnd.m_hWnd, name);
     return p;
 }
 
@@ -50,8 +32,7 @@ Picture TakeNow(CWnd& wnd, const std::string& name) {
     wnd.Invalidate();
     wnd.UpdateWindow();
     Picture p;
-    CaptureWindowPixels(wnd.m_hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    p.Take(wnd.m_hWnd, name);
     return p;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/wnd/SystemInfo.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "support/WebLogFile.h"
 #include "trading/MessagePushRecord.h"
@@ -60,23 +61,6 @@ MessagePushRecord Notice(int id, int subcolumn, const CString& description, cons
     return n;
 }
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    int Count(const CRect& rc, COLORREF c, bool equal) const {
-        int n = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                n += (At(x, y) == c) == equal ? 1 : 0;
-        return n;
-    }
-};
-
 class NewPopDlgTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
@@ -107,8 +91,7 @@ protected:
         dlg->Invalidate();
         PumpFor(60);
         Picture p;
-        CaptureWindowPixels(dlg->m_hWnd, p.pixels, p.width, p.height);
-        SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+        p.Take(dlg->m_hWnd, name);
         return p;
     }
     PopupOwner m_owner;
@@ -219,12 +202,12 @@ TEST_F(NewPopDlgTest, Picture) {
     EXPECT_GT(labelInk, 10);
     EXPECT_LT(labelInk, 71 * 22 / 3); // ink of a label, not a light control over the button
     // Title ink inside its rectangle, nothing between the title and the first line.
-    EXPECT_GT(p.Count(CRect(10, 13, 285, 32), background, false), 20);
-    EXPECT_EQ(p.Count(CRect(0, 34, 300, 52), background, false), 0);
+    EXPECT_GT(p.InkIn(CRect(10, 13, 285, 32), background), 20);
+    EXPECT_EQ(p.InkIn(CRect(0, 34, 300, 52), background), 0);
     // Three text lines, and nothing under them left of the button.
     for (const CRect& line : {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)})
-        EXPECT_GT(p.Count(line, background, false), 10) << line.top;
-    EXPECT_EQ(p.Count(CRect(0, 112, 210, 165), background, false), 0);
+        EXPECT_GT(p.InkIn(line, background), 10) << line.top;
+    EXPECT_EQ(p.InkIn(CRect(0, 112, 210, 165), background), 0);
 }
 
 TEST_F(NewPopDlgTest, ButtonTable) {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "../../../support/Picture.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
@@ -26,24 +26,6 @@
 using namespace IndentColumns;
 
 namespace {
-
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    int Count(const CRect& box, const std::function<bool(int r, int g, int b)>& match) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(box.top)); y < box.bottom && y < height; ++y)
-            for (int x = std::max(0, static_cast<int>(box.left)); x < box.right && x < width; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-                n += match((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) ? 1 : 0;
-            }
-        return n;
-    }
-    int Count(const CRect& box, COLORREF c) const {
-        return Count(box, [c](int r, int g, int b) { return RGB(r, g, b) == c; });
-    }
-};
 
 class IndentRowsPictureTest : public TradeSideTest {
 protected:
@@ -88,8 +70,7 @@ protected:
         pane.UpdateWindow();
         PumpFor(30);
         Picture p;
-        EXPECT_TRUE(CaptureWindowPixels(pane.m_hWnd, p.pixels, p.width, p.height));
-        SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+        EXPECT_TRUE(p.Take(pane.m_hWnd, name));
         return p;
     }
     // A grid cell's rectangle in the pane's client coordinates.
@@ -111,10 +92,10 @@ TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
         int theme;
         const char* name;
         // The pending order's arrow ink: white on the black theme, dark slate on the white one.
-        std::function<bool(int, int, int)> arrowInk;
+        bool (*arrowInk)(COLORREF);
     } themes[] = {
-        {0, "black", [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }},
-        {1, "white", [](int r, int g, int b) { return r < 80 && g < 90 && b < 110; }},
+        {0, "black", [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200; }},
+        {1, "white", [](COLORREF c) { return GetRValue(c) < 80 && GetGValue(c) < 90 && GetBValue(c) < 110; }},
     };
     for (const auto& t : themes) {
         SCOPED_TRACE(t.name);

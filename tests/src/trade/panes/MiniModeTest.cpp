@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../../support/ProgramFiles.h"
+#include "../../../support/Picture.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
@@ -41,30 +42,12 @@ COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
 }
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    int Count(const CRect& box, COLORREF colour) const {
-        int n = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                n += At(x, y) == colour ? 1 : 0;
-        return n;
-    }
-};
-
 Picture Take(CWnd& wnd, const std::string& name) {
     wnd.Invalidate();
     wnd.UpdateWindow();
     PumpFor(20);
     Picture p;
-    CaptureWindowPixels(wnd.m_hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    p.Take(wnd.m_hWnd, name);
     return p;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../support/Picture.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
@@ -28,35 +29,9 @@ using namespace IndentColumns;
 
 namespace {
 
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Picture& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
-    // The first pixel that differs, as "x,y" (empty when none does).
-    std::string FirstDifference(const Picture& o) const {
-        if (width != o.width || height != o.height)
-            return "size";
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            if (pixels[i] != o.pixels[i])
-                return std::to_string(i % width) + "," + std::to_string(i / width);
-        return {};
-    }
-    int Count(const CRect& box, COLORREF c) const {
-        int n = 0;
-        for (int y = std::max(0, static_cast<int>(box.top)); y < box.bottom && y < height; ++y)
-            for (int x = std::max(0, static_cast<int>(box.left)); x < box.right && x < width; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-                n += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == c ? 1 : 0;
-            }
-        return n;
-    }
-};
-
 Picture Capture(CWnd& wnd, const std::string& name) {
     Picture p;
-    EXPECT_TRUE(CaptureWindowPixels(wnd.m_hWnd, p.pixels, p.width, p.height));
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    EXPECT_TRUE(p.Take(wnd.m_hWnd, name));
     return p;
 }
 

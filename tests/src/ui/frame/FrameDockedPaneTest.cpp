@@ -9,6 +9,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "ui/frame/MainFrame.h"
@@ -16,25 +17,6 @@
 #include "ui/skin/ColorManager.h"
 
 namespace {
-
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // The number of distinct colours inside rc (a pane that drew nothing has one).
-    int ColoursIn(const CRect& rc) const {
-        std::vector<COLORREF> seen;
-        for (int y = rc.top; y < rc.bottom; y += 2)
-            for (int x = rc.left; x < rc.right; x += 2)
-                if (std::find(seen.begin(), seen.end(), At(x, y)) == seen.end())
-                    seen.push_back(At(x, y));
-        return static_cast<int>(seen.size());
-    }
-};
 
 CRect RectIn(CWnd& wnd, CWnd& in) {
     CRect rc;
@@ -70,9 +52,7 @@ TEST(FrameDockedPane, TheTradeListPaneFillsABandUnderThePageInBothThemes) {
         PumpFor(60);
 
         Picture shot;
-        ASSERT_TRUE(CaptureWindowPixels(hFrame, shot.pixels, shot.width, shot.height));
-        SaveSnapshot(std::string("frame_docked_pane_") + (theme == 1 ? "light" : "dark"), shot.width, shot.height,
-                     shot.pixels.data(), shot.width * 4);
+        ASSERT_TRUE(shot.Take(hFrame, std::string("frame_docked_pane_") + (theme == 1 ? "light" : "dark")));
 
         // The band is the small mode's 220 px along the bottom of the view, and the pane fills it.
         EXPECT_EQ(view->GetPaneHeight(), 220);
