@@ -14,6 +14,7 @@
 #include "platform/WindowDC.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 
@@ -116,11 +117,6 @@ public:
     }
 
 private:
-    struct Picture {
-        std::vector<std::uint32_t> pixels;
-        int width = 0;
-        int height = 0;
-    };
     int m_columns;
     std::vector<Picture> m_pictures;
 };
