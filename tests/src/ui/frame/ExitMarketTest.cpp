@@ -43,9 +43,9 @@ TEST(ExitMarket, PictureInBothThemes) {
             EXPECT_EQ(dlg.m_rcPicture.Size(), CSize(32, 32));
             const CRect question(dlg.m_rcPicture.right + 10, dlg.m_rcPicture.top, client.right, dlg.m_rcPicture.bottom);
             const CRect above(0, 0, client.right, dlg.m_rcPicture.top - 2);
-            EXPECT_GT(picture.CountOtherThan(dlg.m_rcPicture, back), 300);
-            EXPECT_GT(picture.CountOtherThan(question, back), 20);
-            EXPECT_EQ(picture.CountOtherThan(above, back), 0);
+            EXPECT_GT(picture.InkIn(dlg.m_rcPicture, back), 300);
+            EXPECT_GT(picture.InkIn(question, back), 20);
+            EXPECT_EQ(picture.InkIn(above, back), 0);
             EXPECT_TRUE(dlg.m_btnOk.IsWindowVisible());
             EXPECT_TRUE(dlg.m_btnCancel.IsWindowVisible());
             for (CWnd* child = dlg.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))

@@ -45,7 +45,7 @@ TEST(FullScreenHint, PictureInBothThemes) {
             };
             const COLORREF back = CColorManager::GetInstance()->GetColor(48);
             EXPECT_EQ(picture.At(2, 2), back);
-            EXPECT_GT(picture.CountOtherThan(placeOf(1062), back), 20);
+            EXPECT_GT(picture.InkIn(placeOf(1062), back), 20);
             const int red = picture.Count(placeOf(1063), [](COLORREF c) {
                 return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100;
             });

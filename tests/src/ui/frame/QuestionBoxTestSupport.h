@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "FrameTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "platform/Resources.h"
-#include "support/Snapshot.h"
+#include "support/Picture.h"
 #include "ui/skin/ColorManager.h"
 
 // Runs body(theme) for the dark (0) and the light (1) theme, set in the colour table and the user's habits as a
@@ -30,13 +28,11 @@ template <class Body> void ForEachQuestionBoxTheme(Body body) {
     CUserUsageHabit::GetInstance()->m_nTheme = 0;
 }
 
-// The window's pixels, saved as NAME.png in the test output folder, read in client coordinates.
+// The window's picture, saved as NAME.png in the test output folder, read in client coordinates.
 class ClientPicture {
 public:
     ClientPicture(CWnd& wnd, const std::string& name) {
-        captured = CaptureWindowPixels(wnd.m_hWnd, m_pixels, m_width, m_height);
-        if (captured)
-            SaveSnapshot(name, m_width, m_height, m_pixels.data(), m_width * 4);
+        captured = m_picture.Take(wnd.m_hWnd, name);
         CRect window;
         wnd.GetWindowRect(&window);
         CPoint origin(0, 0);
@@ -44,25 +40,18 @@ public:
         m_dx = origin.x - window.left;
         m_dy = origin.y - window.top;
     }
-    COLORREF At(int x, int y) const {
-        const std::uint32_t p = m_pixels[static_cast<std::size_t>(y + m_dy) * m_width + x + m_dx];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
+    COLORREF At(int x, int y) const { return m_picture.At(x + m_dx, y + m_dy); }
     // How many pixels of the rectangle (client coordinates) match.
-    template <class Test> int Count(const CRect& rc, Test test) const {
-        int n = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-    int CountOtherThan(const CRect& rc, COLORREF colour) const {
-        return Count(rc, [colour](COLORREF c) { return c != colour; });
-    }
+    template <class Test> int Count(const CRect& rc, Test test) const { return m_picture.Count(InWindow(rc), test); }
+    int InkIn(const CRect& rc, COLORREF background) const { return m_picture.InkIn(InWindow(rc), background); }
 
     bool captured = false;
 
 private:
-    std::vector<std::uint32_t> m_pixels;
-    int m_width = 0, m_height = 0, m_dx = 0, m_dy = 0;
+    CRect InWindow(const CRect& rc) const {
+        return CRect(rc.left + m_dx, rc.top + m_dy, rc.right + m_dx, rc.bottom + m_dy);
+    }
+
+    Picture m_picture;
+    int m_dx = 0, m_dy = 0;
 };
