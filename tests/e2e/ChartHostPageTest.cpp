@@ -138,7 +138,7 @@ TEST_F(ChartHostPageEndToEnd, TheDefaultPageChartFollowsTheServerAndComesBackWit
     const Picture picture = Capture(m_frame->m_hWnd, "e2e-chart-host-page");
     const CRect chart = RectIn(&again->m_screen, m_frame);
     const COLORREF background = picture.At(chart.left + chart.Width() / 2, chart.bottom - 40);
-    EXPECT_GT(picture.CountOtherThan(CRect(chart.left + 10, chart.top + 60, chart.right - 100, chart.bottom - 60),
+    EXPECT_GT(picture.InkIn(CRect(chart.left + 10, chart.top + 60, chart.right - 100, chart.bottom - 60),
                                      background),
               200);
 }

@@ -75,7 +75,7 @@ std::pair<int, int> InkLines(const Picture& picture, const CRect& rc) {
     int top = -1;
     int bottom = -1;
     for (int y = rc.top; y < rc.bottom; ++y)
-        if (picture.CountOtherThan(CRect(rc.left, y, rc.right, y + 1), background) > 0) {
+        if (picture.InkIn(CRect(rc.left, y, rc.right, y + 1), background) > 0) {
             top = top < 0 ? y : top;
             bottom = y;
         }
@@ -208,7 +208,7 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     // The chart's pane holds candles: ink of more than one colour over its background.
     const CRect chartRc = RectIn(chart, frame);
     const COLORREF background = mainPicture.At(chartRc.left + chartRc.Width() / 2, chartRc.bottom - 40);
-    EXPECT_GT(mainPicture.CountOtherThan(
+    EXPECT_GT(mainPicture.InkIn(
                   CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100, chartRc.bottom - 60), background),
               200);
     // The quote list's area shows the grid's rows, not a blank window: the rows down to the gold row are mostly
@@ -218,9 +218,9 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     ASSERT_TRUE(grid->GetCellRect(goldRow, goldCol, &goldCell));
     goldCell.OffsetRect(gridRc.left, gridRc.top);
     const CRect rowsBand(gridRc.left, gridRc.top, gridRc.right, goldCell.bottom);
-    EXPECT_GT(mainPicture.CountOtherThan(rowsBand, RGB(255, 255, 255)), rowsBand.Width() * rowsBand.Height() / 2);
+    EXPECT_GT(mainPicture.InkIn(rowsBand, RGB(255, 255, 255)), rowsBand.Width() * rowsBand.Height() / 2);
     const COLORREF cellBackground = mainPicture.At(goldCell.left + 3, goldCell.top + 3);
-    EXPECT_GT(mainPicture.CountOtherThan(goldCell, cellBackground), 20);
+    EXPECT_GT(mainPicture.InkIn(goldCell, cellBackground), 20);
 
     // A first login replaces the user's database of no version with a fresh one marked with the current version,
     // and it takes the session's writes (the pages, the settings).

@@ -76,7 +76,7 @@ TEST_F(FirstDemoLoginTest, TheChoiceOfDefaultModesComesBeforeTheMainWindowAndIsK
     EXPECT_FALSE(answer.noticeVisible);
     // The pop-up was drawn: its face is not one flat colour.
     ASSERT_GT(answer.picture.width, 0);
-    EXPECT_GT(answer.picture.CountOtherThan(CRect(0, 0, answer.picture.width, answer.picture.height),
+    EXPECT_GT(answer.picture.InkIn(CRect(0, 0, answer.picture.width, answer.picture.height),
                                             answer.picture.At(2, 2)),
               100);
     // The choice is the user's now: stamped, the white skin kept and in use.

@@ -25,24 +25,10 @@
 
 namespace demo_login {
 
-COLORREF Picture::At(int x, int y) const {
-    const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
-int Picture::CountOtherThan(const CRect& rc, COLORREF colour) const {
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(rc.top)); y < std::min(height, static_cast<int>(rc.bottom)); ++y)
-        for (int x = std::max(0, static_cast<int>(rc.left)); x < std::min(width, static_cast<int>(rc.right)); ++x)
-            n += At(x, y) != colour;
-    return n;
-}
-
 Picture Capture(HWND hWnd, const std::string& name) {
     PumpFor(100);
     Picture p;
-    CaptureWindowPixels(hWnd, p.pixels, p.width, p.height);
-    SaveSnapshot(name, p.width, p.height, p.pixels.data(), p.width * 4);
+    p.Take(hWnd, name);
     return p;
 }
 
@@ -144,7 +130,7 @@ void DemoLoginFixture::LogInAsUser() {
     ASSERT_TRUE(login->IsWindowVisible());
     CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
     ASSERT_NE(button, nullptr);
-    const demo_login::Picture loginPicture = demo_login::Capture(login->m_hWnd, "e2e-login-window");
+    const Picture loginPicture = demo_login::Capture(login->m_hWnd, "e2e-login-window");
     const CRect buttonRc = demo_login::RectIn(button, login);
     const COLORREF face = loginPicture.At(buttonRc.left + 8, buttonRc.top + buttonRc.Height() / 2);
     EXPECT_GT(GetRValue(face), 170);

@@ -16,6 +16,7 @@
 #include "platform/Wnd.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/DemoServer.h"
+#include "support/Picture.h"
 
 class CDlgLogin;
 class CMainFrame;
@@ -25,15 +26,6 @@ namespace demo_login {
 inline constexpr const char* kAccount = "31000001"; // a demo account of the shipped fixture
 inline constexpr const char* kPassword = "demo0001";
 inline constexpr int kGoldCode = 3223601; // XAUUSD
-
-struct Picture {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    COLORREF At(int x, int y) const;
-    // Pixels inside the rectangle (window coordinates) that differ from the colour.
-    int CountOtherThan(const CRect& rc, COLORREF colour) const;
-};
 
 // The window's pixels after the loop has run a while, saved as NAME.png in the test output folder.
 Picture Capture(HWND hWnd, const std::string& name);
