@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FixedText.h"
 CString CBullionTradeWnd::FormatPrice(double value, int digits) {
-    CString format;
-    format.Format(u"%%.%df", std::clamp(digits, 0, 10));
-    CString text;
-    text.Format(format.GetString(), value);
-    return text;
+    return FixedPointText(value, std::clamp(digits, 0, 10));
 }

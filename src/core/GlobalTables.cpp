@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/NumberText.h"
+#include "platform/FixedText.h"
 
 const char16_t* const g_packageName = u"zov.oz.eredez";
 const char16_t* const g_brandCode = u"RL";
@@ -169,10 +170,8 @@ CString FormatIndicatorValue(int nMode, float value, int nDigits) {
     if (nMode == -1) {
         if (IsNoValueFloat(value))
             return CString(u"---");
-        CString format;
-        format.Format(u"%%0.%df", std::clamp(nDigits, 0, 10));
-        text.Format(format.GetString(), value > -1e-8f && value < 1e-8f ? 0.0 : static_cast<double>(value));
-        return text;
+        return FixedPointText(value > -1e-8f && value < 1e-8f ? 0.0 : static_cast<double>(value),
+                              std::clamp(nDigits, 0, 10));
     }
     if (nMode == -2) {
         FormatVolumeText(text, value);
@@ -188,10 +187,7 @@ CString FormatIndicatorValue(int nMode, float value, int nDigits) {
         return TrimmedTwoDecimals(v / 1000000.0) + u"M";
     if (magnitude >= 1000.0)
         return TrimmedTwoDecimals(v / 1000.0) + u"K";
-    CString format;
-    format.Format(u"%%0.%df", std::clamp(nMode, 0, 10));
-    text.Format(format.GetString(), v);
-    return text;
+    return FixedPointText(v, std::clamp(nMode, 0, 10));
 }
 
 bool RestoreStateSections(const BYTE* pData, int nLength, const StateSectionDef* pTable, int nTableSize,

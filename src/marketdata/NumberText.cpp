@@ -7,23 +7,15 @@
 #include "core/Rounding.h"
 #include "marketdata/PriceMath.h"
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 
 namespace {
-
-// "%0.<n>f" of v.
-CString FormatFixed(int n, double v) {
-    CString format;
-    format.Format(u"%%0.%df", ClampDigits(n));
-    CString text;
-    text.Format(format.GetString(), v);
-    return text;
-}
 
 bool RoundsToZero(int n, double v) {
     const int d = ClampDigits(n);
     const double x =
         static_cast<double>(RoundByFormat(d, static_cast<float>(v))) - static_cast<double>(RoundByFormat(d, 0.0f));
-    const double tolerance = d == 0 ? 0.1 : std::pow(10.0, -(d + 1));
+    const double tolerance = d == 0 ? 0.1 : PowerOfTen(-(d + 1));
     return std::fabs(x) <= tolerance;
 }
 
@@ -67,7 +59,7 @@ void FormatDoubleOrZero(CString& out, int n, double v) {
         out = u"0.00";
         return;
     }
-    out = FormatFixed(n, v + std::pow(10.0, -(ClampDigits(n) + 2)));
+    out = FixedPointText(v + PowerOfTen(-(ClampDigits(n) + 2)), ClampDigits(n));
 }
 
 void FormatDoubleOrDash(bool bKeepZero, CString& out, int n, double v) {
@@ -75,7 +67,7 @@ void FormatDoubleOrDash(bool bKeepZero, CString& out, int n, double v) {
         out = u"---";
         return;
     }
-    out = FormatFixed(n, v + std::pow(10.0, -(ClampDigits(n) + 2)));
+    out = FixedPointText(v + PowerOfTen(-(ClampDigits(n) + 2)), ClampDigits(n));
 }
 
 void FormatPriceText(CString& out, int n, float v, bool bKeepZero) {
@@ -84,7 +76,7 @@ void FormatPriceText(CString& out, int n, float v, bool bKeepZero) {
         return;
     }
     const double d = std::fabs(static_cast<double>(v)) < 1e-8 ? 0.0 : static_cast<double>(v);
-    out = FormatFixed(n, d);
+    out = FixedPointText(d, ClampDigits(n));
 }
 
 void FormatVolumeText(CString& out, float v) {

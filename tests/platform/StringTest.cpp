@@ -1,9 +1,12 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/FixedText.h"
 #include "platform/String.h"
 
 namespace {
@@ -284,4 +287,24 @@ TEST(StringFormat, FormatsItselfSafely) {
     CString s(u"abcdefghijklmnopqrstuvwxyz");
     s.Format(u"%s|%s", s, s.GetString());
     EXPECT_EQ(s, u"abcdefghijklmnopqrstuvwxyz|abcdefghijklmnopqrstuvwxyz");
+}
+
+// The number texts drawn on every quote skip the format parser: they must print what the format prints.
+TEST(FixedPointText, PrintsWhatTheFormatPrints) {
+    const double values[] = {0.0,     -0.0,     1.005,   2.675,    0.125,       -0.125,     1999.995, 24.5f,
+                             1.085f,  -3.14159, 1e-9,    -1e-9,    123456789.0, 9.0e15,     1e300,    -1e300,
+                             0.5,     1.5,      2.5,     150.2f,   std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (double v : values)
+        for (int digits = 0; digits <= 10; ++digits) {
+            CString format;
+            format.Format(u"%%.%df", digits);
+            CString expected;
+            expected.Format(format.GetString(), v);
+            EXPECT_EQ(U8(FixedPointText(v, digits)), U8(expected)) << v << " at " << digits;
+        }
+    // Out-of-range digit counts are clamped, never read as a huge precision.
+    EXPECT_EQ(U8(FixedPointText(1.5, -3)), "2");
+    EXPECT_EQ(U8(FixedPointText(0.5, 99)), "0.50000000000000000");
 }

@@ -9,6 +9,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/PriceMath.h"
 #include "platform/Desktop.h"
+#include "platform/FixedText.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
 
@@ -67,9 +68,7 @@ CString TruncCentsText(double x) {
     double cents = 0;
     if (!TruncCents(x, cents))
         return Dash();
-    CString text;
-    text.Format(u"%.2f", cents);
-    return text;
+    return FixedPointText(cents, 2);
 }
 
 namespace {
@@ -79,9 +78,7 @@ CString MoneyOr(double v, const CString& zero) {
     const float rounded = std::round(static_cast<float>(v) * 100.0f) / 100.0f;
     if (std::fabs(rounded) <= 0.001f)
         return zero;
-    CString text;
-    text.Format(u"%0.2f", v + 0.0001);
-    return text;
+    return FixedPointText(v + 0.0001, 2);
 }
 } // namespace
 
