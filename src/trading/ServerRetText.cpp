@@ -1,8 +1,8 @@
 // Texts of the trade server's result codes, and the price comparison of the trading windows.
 
-#include <cmath>
 #include <cstdlib>
 
+#include "marketdata/PriceMath.h"
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 
@@ -79,6 +79,6 @@ CString GetServerRetTextPair(int nCode, CString& strSimplified) {
 }
 
 bool PriceEquals(int nDigits, double a, double b) {
-    const double tolerance = std::pow(10.0, -(nDigits + 1));
+    const double tolerance = PowerOfTen(-(nDigits + 1));
     return a > b - tolerance && a < b + tolerance;
 }

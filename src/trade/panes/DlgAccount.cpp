@@ -5,6 +5,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
 #include "platform/DC.h"
+#include "platform/FixedText.h"
 #include "platform/KeptMemDC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
@@ -147,9 +148,7 @@ void CDlgAccount::UpdateAccount() {
         name.Format(u"%d", static_cast<int>(user.nUserID));
     write(0, 1, name);
     write(1, 1, bShown ? store->GetAccountCurrency() : dash);
-    CString text;
-    text.Format(u"%.2f", RoundCents(balance));
-    write(1, 3, bShown ? text : dash);
+    write(1, 3, bShown ? FixedPointText(RoundCents(balance), 2) : dash);
     write(2, 1, bShown ? MoneyText(RoundCents(floating) + RoundCents(balance)) : dash);
     CheckMarginWarning(stopOut, equity, m_bMarginWarned);
     write(2, 3, !bShown ? dash : (std::fabs(margin) < kFloor ? CString(u"0.00") : MoneyText(RoundCents(margin))));

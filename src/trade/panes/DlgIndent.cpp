@@ -8,6 +8,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
+#include "platform/FixedText.h"
 #include "textres/TextRes.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/ServerClock.h"
@@ -168,9 +169,7 @@ void CDlgIndent::UpdateAccountStrip() {
 
     const CString dash(u"---");
     m_strAccountValue[1] = MaskAccountName(user.GetLoginNameText(), user.strShortText);
-    CString text;
-    text.Format(u"%.2f", rBalance);
-    m_strAccountValue[2] = bShown ? text : dash;
+    m_strAccountValue[2] = bShown ? FixedPointText(rBalance, 2) : dash;
     m_strAccountValue[3] = bShown ? FormatFloatOrZero(2, rFloating + rBalance) : dash;
     m_clrEquity = GetUpDownColor(rBalance + rFloating - balance);
 

@@ -8,6 +8,7 @@
 #include "marketdata/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 #include "platform/Locale.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -42,12 +43,6 @@ void StyleRow(CtrlDll::CGridCtrl2& grid, int row, int height) {
         grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
         grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
     }
-}
-
-CString Format2(double v) {
-    CString text;
-    text.Format(u"%.2f", v);
-    return text;
 }
 
 CString Integer(std::uint32_t v) {
@@ -103,8 +98,8 @@ void CDlgIndent::InsertDealRow(const ZEP4_DATA_DEAL& deal) {
     StyleRow(m_gridTodayDeal, row, kRowHeight);
     m_gridTodayDeal.SetItemText(row, DEAL_ID, Integer(deal.id));
     m_gridTodayDeal.SetItemText(row, DEAL_ORDER, deal.orderid ? Integer(deal.orderid) : CString());
-    m_gridTodayDeal.SetItemText(row, DEAL_LOTS, Format2(deal.volume));
-    m_gridTodayDeal.SetItemText(row, DEAL_COMMISSION, Format2(RoundToDigits(2, deal.Commission)));
+    m_gridTodayDeal.SetItemText(row, DEAL_LOTS, FixedPointText(deal.volume, 2));
+    m_gridTodayDeal.SetItemText(row, DEAL_COMMISSION, FixedPointText(RoundToDigits(2, deal.Commission), 2));
     m_gridTodayDeal.SetItemText(row, DEAL_PRICE, CBullionTradeWnd::FormatPrice(deal.price, store->GetSymbolDigits(code)));
     m_gridTodayDeal.SetItemText(row, DEAL_TIME, FormatServerTime(deal.dealtime));
     m_gridTodayDeal.SetItemText(row, DEAL_REMARK, CString());
@@ -135,11 +130,11 @@ void CDlgIndent::InsertDayProfitRow(const ZEP4_DATA_DEAL& deal) {
     StyleRow(m_gridTodayWin, row, kRowHeight);
     m_gridTodayWin.SetItemText(row, WIN_PRODUCT, DisplayName(deal));
     m_gridTodayWin.SetItemText(row, WIN_DIRECTION, DirectionText(deal.dr));
-    m_gridTodayWin.SetItemText(row, WIN_LOTS, Format2(deal.volume));
+    m_gridTodayWin.SetItemText(row, WIN_LOTS, FixedPointText(deal.volume, 2));
     m_gridTodayWin.SetItemText(row, WIN_OPEN, CBullionTradeWnd::FormatPrice(deal.openprice, digits));
     m_gridTodayWin.SetItemText(row, WIN_CLOSE, CBullionTradeWnd::FormatPrice(deal.price, digits));
     m_gridTodayWin.SetItemText(row, WIN_SWAP, CBullionTradeWnd::FormatPrice(deal.Swap, 2));
-    m_gridTodayWin.SetItemText(row, WIN_COMMISSION, Format2(RoundToDigits(2, deal.Commission)));
+    m_gridTodayWin.SetItemText(row, WIN_COMMISSION, FixedPointText(RoundToDigits(2, deal.Commission), 2));
     m_gridTodayWin.SetItemText(row, WIN_PROFIT, CBullionTradeWnd::FormatPrice(deal.Profit, 2));
     m_gridTodayWin.SetItemText(row, WIN_DEAL, Integer(deal.id));
     m_gridTodayWin.SetItemText(row, WIN_POSITION, deal.posid ? Integer(deal.posid) : CString());
@@ -170,7 +165,7 @@ void CDlgIndent::AddDealSummary(const ZEP4_DATA_DEAL& deal) {
     if (found > 0) {
         auto* item = reinterpret_cast<DealSummaryItem*>(grid.GetItemData(found, 0));
         item->lots += deal.volume;
-        grid.SetItemText(found, 2, Format2(item->lots));
+        grid.SetItemText(found, 2, FixedPointText(item->lots, 2));
     } else {
         CTradeData* store = CTradeData::GetInstance();
         const CString name = store->GetSymbolShowName(CStringToAnsi(deal.Symbol));
@@ -184,7 +179,7 @@ void CDlgIndent::AddDealSummary(const ZEP4_DATA_DEAL& deal) {
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
         grid.SetItemText(row, 1, DirectionText(side));
-        grid.SetItemText(row, 2, Format2(item->lots));
+        grid.SetItemText(row, 2, FixedPointText(item->lots, 2));
     }
     grid.AutoSizeColumns(0, kAutoSizeExtra);
     grid.SetRedraw(TRUE, FALSE);
@@ -195,10 +190,10 @@ void CDlgIndent::AddDealSummary(const ZEP4_DATA_DEAL& deal) {
 
 namespace {
 void WriteProfitSummaryRow(CtrlDll::CGridCtrl2& grid, int row, const DayProfitSummaryItem& item) {
-    grid.SetItemText(row, 2, Format2(item.lots));
-    grid.SetItemText(row, 3, Format2(RoundToDigits(2, item.swap)));
-    grid.SetItemText(row, 4, Format2(RoundToDigits(2, item.commission)));
-    grid.SetItemText(row, 5, Format2(RoundToDigits(2, item.profit)));
+    grid.SetItemText(row, 2, FixedPointText(item.lots, 2));
+    grid.SetItemText(row, 3, FixedPointText(RoundToDigits(2, item.swap), 2));
+    grid.SetItemText(row, 4, FixedPointText(RoundToDigits(2, item.commission), 2));
+    grid.SetItemText(row, 5, FixedPointText(RoundToDigits(2, item.profit), 2));
     grid.SetItemFgColour(row, 5, GetUpDownColor(item.profit));
 }
 } // namespace

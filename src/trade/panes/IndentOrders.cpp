@@ -8,6 +8,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 #include "platform/Locale.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -49,12 +50,6 @@ CString IdText(std::uint32_t id) {
     return text;
 }
 
-CString LotsText(double lots) {
-    CString text;
-    text.Format(u"%.2f", lots);
-    return text;
-}
-
 // A stop level cell: empty for a level within 0.001 of 0 without points; the points when they are used (0 shows 1);
 // else the price.
 CString LevelText(double level, std::uint16_t points, bool bUsePoints, int digits) {
@@ -93,7 +88,7 @@ int CDlgIndent::FindOrderRow(std::uint32_t id) const {
 }
 
 void CDlgIndent::FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digits, const TradeProduct* product) {
-    m_gridGuaDan.SetItemText(row, ORDER_LOTS, LotsText(order.volume));
+    m_gridGuaDan.SetItemText(row, ORDER_LOTS, FixedPointText(order.volume, 2));
     m_gridGuaDan.SetItemText(row, ORDER_PRICE, CBullionTradeWnd::FormatPrice(order.price, digits));
     m_gridGuaDan.SetCellProductStatusEnable(row, ORDER_PRICE, StatusSelector(order));
     if (product)
@@ -201,7 +196,7 @@ void CDlgIndent::UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, doub
         if (item->count <= 0) {
             DeleteDetailRow(DETAIL_ORDERS, found);
         } else {
-            grid.SetItemText(found, 2, LotsText(item->lots));
+            grid.SetItemText(found, 2, FixedPointText(item->lots, 2));
             CString count;
             count.Format(u"%d", item->count);
             grid.SetItemText(found, 3, count);
@@ -221,7 +216,7 @@ void CDlgIndent::UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, doub
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
         grid.SetItemText(row, 1, order.dir == 2 ? CString(u"卖出") : CString(u"买入"));
-        grid.SetItemText(row, 2, LotsText(item->lots));
+        grid.SetItemText(row, 2, FixedPointText(item->lots, 2));
         grid.SetItemText(row, 3, u"1");
     }
     grid.SetRedraw(TRUE, FALSE);

@@ -14,6 +14,7 @@
 #include "marketdata/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 #include "platform/Locale.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -166,9 +167,7 @@ void CDlgIndent::InsertChiCangList(ZEP4_CHICANG_INDENT* record) {
     }
     m_gridChiCang.SetItemText(row, POS_PRODUCT, name);
     m_gridChiCang.SetItemText(row, POS_DIRECTION, DirectionText(record->dir));
-    CString lots;
-    lots.Format(u"%.2f", record->volume);
-    m_gridChiCang.SetItemText(row, POS_LOTS, lots);
+    m_gridChiCang.SetItemText(row, POS_LOTS, FixedPointText(record->volume, 2));
     m_gridChiCang.SetItemText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(record->openprice, digits));
 
     double buy = 0, sell = 0;
@@ -281,9 +280,7 @@ void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int di
         SetPositionColour(row, POS_CURRENT, DifferenceColor(difference, digits));
     }
 
-    CString lots;
-    lots.Format(u"%.2f", record->volume);
-    SetPositionText(row, POS_LOTS, lots);
+    SetPositionText(row, POS_LOTS, FixedPointText(record->volume, 2));
     SetPositionText(row, POS_SWAP, TruncCentsText(record->swap));
     SetPositionText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
     SetPositionColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));

@@ -7,6 +7,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/GridRefresh.h"
@@ -38,12 +39,6 @@ void StyleRow(CtrlDll::CGridCtrl2& grid, int row, int height) {
         grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
         grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
     }
-}
-
-CString Format2(double v) {
-    CString text;
-    text.Format(u"%.2f", v);
-    return text;
 }
 
 const HoldingRowKey* KeyOf(const CtrlDll::CGridCtrl2& grid, int row) {
@@ -87,7 +82,7 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             const double total = store->m_dTotalFloatProfit;
             refresh.SetText(last, 4, TruncCentsText(total));
             refresh.SetTextColour(last, 4, GetUpDownColor(total));
-            refresh.SetText(last, 2, Format2(store->GetTotalHoldingVolume()));
+            refresh.SetText(last, 2, FixedPointText(store->GetTotalHoldingVolume(), 2));
         } else {
             auto* totalKey = new HoldingRowKey{kTotalSymbol, 0}; // owned by the total row
             const int row = grid.InsertRow(u"", -1);
@@ -126,9 +121,9 @@ void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lo
         if (lots == 0.0) {
             DeleteDetailRow(DETAIL_HOLDING, found);
         } else {
-            refresh.SetText(found, 2, Format2(lots));
+            refresh.SetText(found, 2, FixedPointText(lots, 2));
             refresh.SetText(found, 3, FormatFloatOrZero(digits, average));
-            refresh.SetText(found, 4, Format2(RoundCents(profit)));
+            refresh.SetText(found, 4, FixedPointText(RoundCents(profit), 2));
             refresh.SetTextColour(found, 4, GetUpDownColor(profit));
         }
     } else if (lots > 0.0) {
@@ -139,9 +134,9 @@ void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lo
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(key));
         grid.SetItemText(row, 0, store->GetSymbolShowName(symbol));
         grid.SetItemText(row, 1, DirectionText(side));
-        grid.SetItemText(row, 2, Format2(lots));
+        grid.SetItemText(row, 2, FixedPointText(lots, 2));
         grid.SetItemText(row, 3, CBullionTradeWnd::FormatPrice(average, digits));
-        grid.SetItemText(row, 4, Format2(RoundCents(profit)));
+        grid.SetItemText(row, 4, FixedPointText(RoundCents(profit), 2));
         grid.SetItemFgColour(row, 4, GetUpDownColor(profit));
     }
 }

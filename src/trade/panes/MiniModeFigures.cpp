@@ -9,6 +9,7 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/State.h"
+#include "platform/FixedText.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeData.h"
@@ -78,9 +79,7 @@ void CDlgMiniMode::RefreshAccountInfo() {
     else
         m_strValue[0].Format(u"%s(%s)", name.GetString(), currency.GetString());
 
-    CString text;
-    text.Format(u"%.2f", rBalance);
-    m_strValue[1] = ready ? text : dash;
+    m_strValue[1] = ready ? FixedPointText(rBalance, 2) : dash;
     m_strValue[2] = ready ? Money(rFloating + rBalance) : dash;
     m_clrNetValue = GetUpDownColor(rFloating + rBalance - balance);
 
