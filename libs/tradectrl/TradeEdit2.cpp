@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Encoding.h"
+#include "platform/FixedText.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -69,9 +70,7 @@ void CTradeEdit2::ShowValue(double dValue) {
     if (m_bInteger || m_nDecimals <= 0) {
         text.Format(u"%d", static_cast<int>(std::floor(dValue + 0.5)));
     } else {
-        CString format;
-        format.Format(u"%%.%df", m_nDecimals);
-        text.Format(format, dValue);
+        text = FixedPointText(dValue, m_nDecimals);
     }
     SetWindowTextW(text);
 }

@@ -84,10 +84,8 @@ CFont* Font(int id) {
 }
 
 CString FormatDigits(double value, int digits) {
-    CString format;
-    format.Format(u"%%0.%df", std::max(digits, 0));
     CString text;
-    text.Format(format.GetString(), value + std::pow(10.0, -(digits + 2)));
+    FormatDoubleOrDash(true, text, digits, value);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
+#include "platform/FixedText.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 
@@ -49,12 +50,9 @@ int GetQuoteDisplayDigits(int codeId) {
 
 CString FormatPriceRoundedToTen(double price, int digits, bool bRoundUp) {
     const int d = ClampDigits(digits);
-    CString format;
-    format.Format(u"%%.%df", d);
-    CString text;
-    text.Format(format.GetString(), price);
+    CString text = FixedPointText(price, d);
     if (bRoundUp && !text.IsEmpty() && text[text.GetLength() - 1] != u'0')
-        text.Format(format.GetString(), price + 9.01 * std::pow(10.0, -d));
+        text = FixedPointText(price + 9.01 * PowerOfTen(-d), d);
     if (!text.IsEmpty())
         text.SetAt(text.GetLength() - 1, u'0');
     return text;

@@ -11,6 +11,7 @@
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
+#include "platform/FixedText.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
@@ -218,9 +219,8 @@ void CKLineWnd::DrawPaneGrid(CDC* pDC, int p) {
         } else if (p == 0) {
             // The log axis labels the price the grid line stands for.
             const double shown = m_nCoordinateType == 2 ? std::pow(10.0, v) : v;
-            CString format;
-            format.Format(u"%%0.%df", std::clamp(m_nCoordinateType == 2 ? m_nDigits : d, 0, 10));
-            text.Format(format.GetString(), shown > -1e-8 && shown < 1e-8 ? 0.0 : shown);
+            text = FixedPointText(shown > -1e-8 && shown < 1e-8 ? 0.0 : shown,
+                                  std::clamp(m_nCoordinateType == 2 ? m_nDigits : d, 0, 10));
         } else if (info) {
             text = FormatIndicatorValue(info->axisDigits, static_cast<float>(v), d);
         } else {

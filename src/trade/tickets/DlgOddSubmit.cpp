@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
+#include "marketdata/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
@@ -42,14 +43,6 @@ CString EditText(const CTradeEdit2& edit) {
 
 // The animation step of the submitting caption, shared by every ticket.
 unsigned g_nSubmitStep = 0;
-
-double RoundToDigits(double value, int digits) {
-    CString format;
-    format.Format(u"%%.%df", digits);
-    CString text;
-    text.Format(format, value);
-    return _wtof(text);
-}
 
 } // namespace
 
@@ -263,7 +256,7 @@ void CDlgOdd::OnSubmitOrder() {
         order.symbol = symbol->Name;
         order.volume = lots;
         order.range = static_cast<std::uint16_t>(range);
-        order.price = RoundToDigits(marketPrice, symbol->Digits);
+        order.price = RoundViaFormat(symbol->Digits, marketPrice);
         order.Type = 1;
         if (TradeProduct* p = const_cast<TradeProduct*>(product))
             p->dLastMarketLots = lots;
@@ -324,8 +317,8 @@ void CDlgOdd::FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pS
         order.winpoint = static_cast<std::uint16_t>(static_cast<int>(profit) * (ratio ? ratio : 1));
     }
     if (pSymbol) {
-        order.stoploss = RoundToDigits(order.stoploss, pSymbol->Digits);
-        order.takeprofit = RoundToDigits(order.takeprofit, pSymbol->Digits);
+        order.stoploss = RoundViaFormat(pSymbol->Digits, order.stoploss);
+        order.takeprofit = RoundViaFormat(pSymbol->Digits, order.takeprofit);
     }
 }
 
