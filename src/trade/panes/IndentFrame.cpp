@@ -387,16 +387,20 @@ void CDlgIndent::OnPaint() {
     mem.SetBkMode(TRANSPARENT);
     CFont* oldFont = mem.SelectObject(&m_fontTab);
     mem.SetTextColor(Theme(kCaptionText));
+    // Texts outside the part to repaint are passed over: a push repaints a few strip values only.
     for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
         CRect r = m_rcTabs[i];
-        mem.DrawText(m_strPageCaption[i], &r, kTabFormat);
+        if (mem.RectVisible(&r))
+            mem.DrawText(m_strPageCaption[i], &r, kTabFormat);
     }
     if (m_nCurTab == INDENT_PAGE_POSITIONS) {
         mem.SetTextColor(Theme(kLabelText));
         const int top = 26 - CaptionOffset();
         CRect r1(W - 170, top, W - 100, top + 20), r2(W - 100, top, W - 20, top + 20);
-        mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
-        mem.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
+        if (mem.RectVisible(&r1))
+            mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
+        if (mem.RectVisible(&r2))
+            mem.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
     }
     PaintAccountBands(mem);
     DrawAccountStrip(mem);
@@ -438,6 +442,8 @@ void CDlgIndent::DrawAccountStrip(CDC& dc) {
     for (int k = 0; k < kStripRows; ++k) {
         CRect label = StripLabelRect(k);
         CRect value = StripValueRect(k);
+        if (!dc.RectVisible(&label) && !dc.RectVisible(&value))
+            continue;
         dc.SelectObject(&m_fontStrip);
         dc.SetTextColor(Theme(kLabelText));
         dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
