@@ -1,5 +1,7 @@
 #include "trade/panes/GridRefresh.h"
 
+#include <utility>
+
 #include "ui/grid/GridCell.h"
 
 CGridRefresh::CGridRefresh(CGridCtrl& grid)
@@ -24,21 +26,11 @@ CGridRefresh::~CGridRefresh() {
         m_grid.Invalidate();
         return;
     }
-    if (m_cells.empty())
-        return;
-    // Cells scrolled out of view are passed over here: finding a cell's place costs a walk over the rows above it.
-    const CCellRange visible = m_grid.GetVisibleNonFixedCellRange();
-    const auto inView = [&](int index, int fixed, int first, int last) {
-        return index < fixed || (index >= first && index <= last);
-    };
-    for (const CCellID& cell : m_cells)
-        if (inView(cell.row, m_grid.GetFixedRowCount(), visible.GetMinRow(), visible.GetMaxRow()) &&
-            inView(cell.col, m_grid.GetFixedColumnCount(), visible.GetMinCol(), visible.GetMaxCol()))
-            m_grid.InvalidateCellRect(cell.row, cell.col);
+    m_grid.InvalidateCells(std::move(m_cells));
 }
 
 void CGridRefresh::MarkChanged(int row, int col) {
-    // A cell marked twice is invalidated twice, which does no harm; the usual repeat (text, then colour) is caught.
+    // Repeats are dropped when the cells are invalidated; the usual one (text, then colour) is not even kept.
     if (m_cells.empty() || m_cells.back() != CCellID(row, col))
         m_cells.emplace_back(row, col);
 }

@@ -19,23 +19,23 @@ constexpr COLORREF kSortArrowColour = 0x1387D5;
 constexpr COLORREF kMarkColours[] = {0x00FF00, 0x0000FF, 0x00FFFF};
 
 // The font objects of cells with a font of their own, shared by every cell with the same description so
-// that painting does not create a font per cell.
-CFont* SharedFontFor(const LOGFONTW& lf) {
-    static std::map<std::string, std::unique_ptr<CFont>> s_fonts;
+// that painting does not create a font per cell. A cell holds its font object from SetFont on, so one dropped
+// from here lives on while a cell uses it.
+std::shared_ptr<CFont> SharedFontFor(const LOGFONTW& lf) {
+    static std::map<std::string, std::shared_ptr<CFont>> s_fonts;
     std::string key(reinterpret_cast<const char*>(&lf.lfHeight), sizeof(LONG) * 5);
     key.append(reinterpret_cast<const char*>(&lf.lfItalic), 8);
     for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i)
         key.append(reinterpret_cast<const char*>(&lf.lfFaceName[i]), sizeof(lf.lfFaceName[i]));
     auto it = s_fonts.find(key);
     if (it != s_fonts.end())
-        return it->second.get();
+        return it->second;
     if (s_fonts.size() >= 64) // a grid uses a handful; a runaway caller must not grow this without end
         s_fonts.clear();
-    auto font = std::make_unique<CFont>();
+    auto font = std::make_shared<CFont>();
     font->CreateFontIndirect(&lf);
-    CFont* p = font.get();
-    s_fonts.emplace(std::move(key), std::move(font));
-    return p;
+    s_fonts.emplace(std::move(key), font);
+    return font;
 }
 
 CSize BitmapSize(CBitmap* pBitmap) {
@@ -53,10 +53,13 @@ void FillGrown(CDC* pDC, const CRect& rect, COLORREF clr) {
 
 // ---- CGridCellBase ----
 
+std::uint64_t CGridCellBase::s_nMeasureRound = 1;
+
 CGridCellBase::CGridCellBase() = default;
 CGridCellBase::~CGridCellBase() = default;
 
 void CGridCellBase::ResetBase() {
+    ForgetTextExtent();
     m_nState = 0;
     m_nFlashMark = 0;
     m_nChangeMark = 0;
@@ -87,6 +90,13 @@ void CGridCellBase::ResetBase() {
 
 void CGridCellBase::Reset() {
     ResetBase();
+}
+
+void CGridCellBase::SetState(DWORD nState) {
+    // Fixed cells measure with their own default cell.
+    if ((nState ^ m_nState) & (GVIS_FIXED | GVIS_FIXEDROW | GVIS_FIXEDCOL))
+        ForgetTextExtent();
+    m_nState = nState;
 }
 
 void CGridCellBase::ModifyState(DWORD nBits, BOOL bSet) {
@@ -241,8 +251,23 @@ CSize CGridCellBase::GetTextExtent(LPCTSTR lpszText, CDC* pDC) {
     return size;
 }
 
+CSize CGridCellBase::TextExtentOfCell(CDC* pDC) {
+    // Kept only for a DC that measures in pixels (a scaled DC measures otherwise), and only when measured in a font
+    // of the cell's (else the DC's own font measured it).
+    const bool bKeep = pDC && pDC->GetMapMode() == MM_TEXT;
+    if (bKeep && m_nTextExtentRound == s_nMeasureRound)
+        return m_sizeText;
+    const CSize size = GetTextExtent(GetText(), pDC);
+    const CFont* pFont = bKeep ? GetFontObject() : nullptr;
+    if (pFont && pFont->GetSafeHandle()) {
+        m_sizeText = size;
+        m_nTextExtentRound = s_nMeasureRound;
+    }
+    return size;
+}
+
 CSize CGridCellBase::GetCellExtent(CDC* pDC) {
-    CSize size = GetTextExtent(GetText(), pDC);
+    CSize size = TextExtentOfCell(pDC);
     CGridCtrl* pGrid = GetGrid();
     if (pGrid && GetImage() >= 0) {
         IMAGEINFO info{};
@@ -583,14 +608,51 @@ CWnd* CGridCell::GetEditWnd() const {
     return CWnd::FromHandle(m_hEditWnd);
 }
 
+void CGridCell::SetText(LPCTSTR lpszText) {
+    const char16_t* text = lpszText ? lpszText : u"";
+    if (m_strText == text)
+        return;
+    m_strText = text;
+    ForgetTextExtent();
+}
+
+void CGridCell::SetFormat(DWORD nFormat) {
+    if (nFormat == m_nFormat)
+        return;
+    m_nFormat = nFormat;
+    ForgetTextExtent();
+}
+
+void CGridCell::SetMargin(UINT nMargin) {
+    if (nMargin == m_nMargin)
+        return;
+    m_nMargin = nMargin;
+    ForgetTextExtent();
+}
+
+void CGridCell::SetGrid(CGridCtrl* pGrid) {
+    // Cells without a format or font of their own take the grid's.
+    if (pGrid != m_pGrid)
+        ForgetTextExtent();
+    m_pGrid = pGrid;
+}
+
 void CGridCell::SetFont(const LOGFONTW* plf) {
     if (!plf) {
+        if (m_plfFont)
+            ForgetTextExtent();
         m_plfFont.reset();
+        m_pFontObject.reset();
         return;
     }
+    // The same font again (a skin applied over every cell) keeps the font object and the measure.
+    if (m_plfFont && m_pFontObject && std::memcmp(m_plfFont.get(), plf, sizeof(LOGFONTW)) == 0)
+        return;
     if (!m_plfFont)
         m_plfFont = std::make_unique<LOGFONTW>();
     *m_plfFont = *plf;
+    m_pFontObject = SharedFontFor(*plf);
+    ForgetTextExtent();
 }
 
 void CGridCell::SetNumericEdit(BYTE bEditable, const GRID_EDIT_SETTINGS* pSettings, BYTE bNumeric,
@@ -623,7 +685,7 @@ const LOGFONTW* CGridCell::GetFont() const {
 
 CFont* CGridCell::GetFontObject() const {
     if (m_plfFont)
-        return SharedFontFor(*m_plfFont);
+        return m_pFontObject.get();
     return CGridCellBase::GetFontObject();
 }
 
@@ -644,6 +706,7 @@ void CGridCell::Reset() {
     m_crBkClr = GRID_CLR_DEFAULT;
     m_crSelBkClr = 0x202020;
     m_plfFont.reset();
+    m_pFontObject.reset();
     m_nMargin = 0xFFFFFFFF;
     m_nRow = m_nCol = -1;
     m_bEditing = FALSE;
@@ -702,7 +765,7 @@ CGridDefaultCell::CGridDefaultCell() {
     lf.lfCharSet = DEFAULT_CHARSET;
     const char16_t face[] = u"Tahoma";
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    SetFont(&lf);
+    TakeFont(lf); // no cell reads this one yet
 }
 
 CGridDefaultCell::~CGridDefaultCell() = default;
@@ -710,9 +773,17 @@ CGridDefaultCell::~CGridDefaultCell() = default;
 void CGridDefaultCell::SetFont(const LOGFONTW* plf) {
     if (!plf)
         return;
-    CGridCell::SetFont(plf);
+    ForgetAllTextExtents();
+    TakeFont(*plf);
+}
+
+void CGridDefaultCell::TakeFont(const LOGFONTW& lf) {
+    // The default cell draws with its own font object (below), not a shared one.
+    if (!m_plfFont)
+        m_plfFont = std::make_unique<LOGFONTW>();
+    *m_plfFont = lf;
     m_Font.DeleteObject();
-    m_Font.CreateFontIndirect(plf);
+    m_Font.CreateFontIndirect(&lf);
     CDC dc;
     if (dc.CreateCompatibleDC(nullptr) && m_Font.GetSafeHandle()) {
         CFont* pOld = dc.SelectObject(&m_Font);
@@ -724,6 +795,18 @@ void CGridDefaultCell::SetFont(const LOGFONTW* plf) {
         m_nMargin = 3;
         m_Size = CSize(40, 16);
     }
+}
+
+void CGridDefaultCell::SetMargin(UINT nMargin) {
+    if (nMargin != m_nMargin)
+        ForgetAllTextExtents();
+    CGridCell::SetMargin(nMargin);
+}
+
+void CGridDefaultCell::SetFormat(DWORD nFormat) {
+    if (nFormat != m_nFormat)
+        ForgetAllTextExtents();
+    CGridCell::SetFormat(nFormat);
 }
 
 CFont* CGridDefaultCell::GetFontObject() const {

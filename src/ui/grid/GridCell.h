@@ -51,7 +51,7 @@ public:
     virtual void SetText(LPCTSTR) {}
     virtual void SetImage(int) {}
     virtual void SetData(LPARAM) {}
-    virtual void SetState(DWORD nState) { m_nState = nState; }
+    virtual void SetState(DWORD nState);
     virtual void SetFormat(DWORD) {}
     virtual void SetTextClr(COLORREF) {}
     virtual void SetBackClr(COLORREF) {}
@@ -156,7 +156,13 @@ public:
     virtual BOOL GetTextRect(LPRECT pRect);
     virtual BOOL GetTipTextRect(LPRECT pRect) { return GetTextRect(pRect); }
     virtual CSize GetTextExtent(LPCTSTR lpszText, CDC* pDC = nullptr);
+    // The cell's text extent plus its image and edges. The text's part is measured once and kept while what it was
+    // measured with holds (text, font, margin, format, fixed-ness, grid, the default cells), so sizing a column
+    // measures only the cells whose text changed.
     virtual CSize GetCellExtent(CDC* pDC);
+    // Every cell of every grid measures its text again at its next extent (a default cell's font, margin or
+    // format changed: cells read theirs from it).
+    static void ForgetAllTextExtents() { ++s_nMeasureRound; }
     virtual BOOL Edit(int, int, CRect, CPoint, UINT, UINT, UINT) { return FALSE; }
     virtual BOOL ValidateEdit(LPCTSTR) { return TRUE; }
     virtual void EndEdit() {}
@@ -213,6 +219,16 @@ protected:
     UINT m_nSplitFormat[2] = {0x8024, 0x8024};
 
     void ResetBase();
+    // This cell's kept text extent no longer holds.
+    void ForgetTextExtent() { m_nTextExtentRound = 0; }
+
+private:
+    CSize TextExtentOfCell(CDC* pDC);
+
+    // The text extent kept by GetCellExtent and the measuring round it was taken in (0: none kept).
+    CSize m_sizeText{0, 0};
+    std::uint64_t m_nTextExtentRound = 0;
+    static std::uint64_t s_nMeasureRound; // starts at 1
 };
 
 class CGridCell : public CGridCellBase {
@@ -220,16 +236,16 @@ public:
     CGridCell();
     ~CGridCell() override;
 
-    void SetText(LPCTSTR lpszText) override { m_strText = lpszText ? lpszText : u""; }
+    void SetText(LPCTSTR lpszText) override;
     void SetImage(int nImage) override { m_nImage = nImage; }
     void SetData(LPARAM lParam) override { m_lParam = lParam; }
-    void SetFormat(DWORD nFormat) override { m_nFormat = nFormat; }
+    void SetFormat(DWORD nFormat) override;
     void SetTextClr(COLORREF clr) override { m_crFgClr = clr; }
     void SetBackClr(COLORREF clr) override { m_crBkClr = clr; }
     void SetSelBackClr(COLORREF clr) override { m_crSelBkClr = clr; }
     void SetFont(const LOGFONTW* plf) override;
-    void SetMargin(UINT nMargin) override { m_nMargin = nMargin; }
-    void SetGrid(CGridCtrl* pGrid) override { m_pGrid = pGrid; }
+    void SetMargin(UINT nMargin) override;
+    void SetGrid(CGridCtrl* pGrid) override;
     void SetCoords(int nRow, int nCol) override {
         m_nRow = nRow;
         m_nCol = nCol;
@@ -284,6 +300,9 @@ protected:
     COLORREF m_crBkClr = GRID_CLR_DEFAULT;
     COLORREF m_crSelBkClr = 0x202020;
     std::unique_ptr<LOGFONTW> m_plfFont;
+    // The font object of m_plfFont, shared with every cell of the same font; held here so that it lives as long
+    // as the cell uses it.
+    std::shared_ptr<CFont> m_pFontObject;
     UINT m_nMargin = 0xFFFFFFFF;
     int m_nRow = -1;
     int m_nCol = -1;
@@ -309,6 +328,8 @@ public:
     void SetSelBackClr(COLORREF clr) override { m_crDefaultSelBkClr = clr; }
     // Also measures the margin (" ") and the default size (" XXXXXXXXXXXX ", height x 3 / 2).
     void SetFont(const LOGFONTW* plf) override;
+    void SetMargin(UINT nMargin) override;
+    void SetFormat(DWORD nFormat) override;
     CFont* GetFontObject() const override;
     const LOGFONTW* GetFont() const override { return m_plfFont.get(); }
     DWORD GetFormat() const override { return m_nFormat; }
@@ -323,6 +344,8 @@ public:
     COLORREF GetDefaultSelBackClr() const { return m_crDefaultSelBkClr; }
 
 private:
+    void TakeFont(const LOGFONTW& lf);
+
     CSize m_Size{30, 10};
     CFont m_Font;
     DWORD m_dwStyle = 0;

@@ -240,6 +240,9 @@ public:
     BOOL IsCellVisible(int nRow, int nCol);
     BOOL IsCellFullyVisible(int nRow, int nCol);
     BOOL InvalidateCellRect(int nRow, int nCol);
+    // Invalidates the cells given (any order, repeats allowed) that are in view; cells side by side in one row are
+    // invalidated as one rectangle, the same area in fewer calls.
+    void InvalidateCells(std::vector<CCellID> cells);
     // Invalidates only the visible cells whose look (text, colours, font, format, state, marks, pictures)
     // differs from the look they were last painted with; a cell never painted counts as changed. A live list
     // calls it after a refresh in place of a whole repaint. Returns the number of cells invalidated.

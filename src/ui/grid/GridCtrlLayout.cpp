@@ -232,6 +232,44 @@ BOOL CGridCtrl::InvalidateCellRect(int nRow, int nCol) {
     return TRUE;
 }
 
+void CGridCtrl::InvalidateCells(std::vector<CCellID> cells) {
+    if (!GetSafeHwnd() || !m_bAllowDraw || cells.empty())
+        return;
+    std::sort(cells.begin(), cells.end(), [](const CCellID& a, const CCellID& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    // Cells scrolled out of view are passed over first: finding a cell's place walks the rows above it.
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    const auto inView = [](int index, int fixed, int first, int last) {
+        return index < fixed || (index >= first && index <= last);
+    };
+    const CRect client = GetClientAreaRect();
+    CRect run;
+    bool bRun = false;
+    for (const CCellID& cell : cells) {
+        if (!inView(cell.row, m_nFixedRows, visible.GetMinRow(), visible.GetMaxRow()) ||
+            !inView(cell.col, m_nFixedCols, visible.GetMinCol(), visible.GetMaxCol()))
+            continue;
+        CRect rect;
+        if (!GetCellRect(cell.row, cell.col, &rect) || rect.left >= client.right || rect.top >= client.bottom)
+            continue;
+        // A cell's area takes in the lines on its right and bottom edge (as InvalidateCellRect).
+        rect.right++;
+        rect.bottom++;
+        if (bRun && rect.top == run.top && rect.bottom == run.bottom && rect.left == run.right) {
+            run.right = rect.right;
+            continue;
+        }
+        if (bRun)
+            InvalidateRect(&run, TRUE);
+        run = rect;
+        bRun = true;
+    }
+    if (bRun)
+        InvalidateRect(&run, TRUE);
+}
+
 int CGridCtrl::InvalidateChangedCells() {
     if (!GetSafeHwnd() || !m_bAllowDraw)
         return 0;

@@ -167,6 +167,45 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
 
 // A paint of part of the grid (a few cells changed) draws inside its clip box exactly what a whole paint draws
 // there, whichever cells, grid lines and fixed cells the box cuts, and nothing outside it.
+// Cells invalidated together (runs side by side merged into one rectangle) repaint exactly themselves: the
+// picture equals a whole repaint, except a cell changed without being named, which keeps its old pixels.
+TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 104));
+    FillPriceGrid(grid, 40, 12);
+    grid.SetFixedColumnCount(1);
+    grid.SetColumnWidth(9, 0); // hidden: columns 8 and 10 meet
+    grid.Invalidate();
+    WindowPixels(host);
+
+    const std::vector<CCellID> named = {
+        {3, 2}, {3, 4}, {3, 3}, {3, 3}, // a run given out of order, one cell twice
+        {5, 7}, {5, 10},                // apart, with an unnamed change between them
+        {6, 0}, {6, 1},                 // a fixed cell and its neighbour
+        {0, 5},                         // the header
+        {4, 8}, {4, 10},                // side by side across the hidden column
+        {35, 2}, {2, 11}, {-1, 3},      // out of view, and no cell at all
+    };
+    grid.m_bAllowDraw = FALSE;
+    for (const CCellID& cell : named)
+        if (grid.IsValid(cell))
+            grid.SetItemText(cell.row, cell.col, u"7777.77");
+    const CString unnamedText = grid.GetItemText(5, 8);
+    grid.SetItemText(5, 8, u"7777.77");
+    grid.m_bAllowDraw = TRUE;
+    grid.InvalidateCells(named);
+    const std::vector<std::uint32_t> partial = WindowPixels(host);
+
+    grid.SetItemText(5, 8, unnamedText);
+    grid.Invalidate();
+    const std::vector<std::uint32_t> whole = WindowPixels(host);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(partial, whole);
+}
+
 TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
     InitSkinGdiObjects();
     GridHost host;

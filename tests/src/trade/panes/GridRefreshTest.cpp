@@ -1,0 +1,96 @@
+// A live grid's refresh tells which columns a sizing could change: sizing only those after the refresh leaves
+// every column as wide as sizing them all.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "trade/panes/GridRefresh.h"
+#include "ui/grid/GridCtrl2.h"
+
+namespace {
+
+constexpr int kRows = 6;
+constexpr int kCols = 4;
+constexpr int kExtra = 20;
+
+// A header and five rows of prices, sized as the trade list sizes its grids.
+void Fill(CtrlDll::CGridCtrl2& grid) {
+    grid.SetColumnCount(kCols);
+    grid.SetRowCount(kRows);
+    grid.SetFixedRowCount(1);
+    for (int col = 0; col < kCols; ++col)
+        grid.SetItemText(0, col, u"P");
+    for (int row = 1; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            CString text;
+            text.Format(u"%d.%02d", 1000 + row * 7 + col, row * 11 % 100);
+            grid.SetItemText(row, col, text);
+        }
+    grid.AutoSizeColumns(0, kExtra);
+}
+
+std::vector<int> Widths(const CGridCtrl& grid) {
+    std::vector<int> widths;
+    for (int col = 0; col < grid.GetColumnCount(); ++col)
+        widths.push_back(grid.GetColumnWidth(col));
+    return widths;
+}
+
+struct RefreshCase {
+    const char* name;
+    std::function<void(CGridRefresh&, CGridCtrl&)> refresh;
+    std::uint64_t columns; // the columns the refresh names for sizing
+};
+
+TEST(GridRefreshTest, SizingTheColumnsItNamesGivesTheWidthsOfAWholeSizing) {
+    LOGFONTW big = *CtrlDll::CGridCtrl2().GetDefaultCell(FALSE, FALSE)->GetFont();
+    big.lfHeight = -26;
+    const std::vector<RefreshCase> cases = {
+        {"the same characters in another order", [](CGridRefresh& r, CGridCtrl&) { r.SetText(2, 1, u"1.01522"); },
+         0},
+        {"colours only",
+         [](CGridRefresh& r, CGridCtrl&) {
+             r.SetTextColour(1, 0, RGB(200, 0, 0));
+             r.SetBackColour(2, 3, RGB(0, 0, 200));
+         },
+         0},
+        {"a wider text", [](CGridRefresh& r, CGridCtrl&) { r.SetText(3, 2, u"1234567.89"); }, 1u << 2},
+        {"a narrower text in the widest cell", [](CGridRefresh& r, CGridCtrl&) { r.SetText(5, 3, u"1"); }, 1u << 3},
+        {"two columns, one wider and one the same",
+         [](CGridRefresh& r, CGridCtrl&) {
+             r.SetText(1, 0, u"99999999.99");
+             r.SetText(1, 2, u"1.00911");
+         },
+         1u << 0},
+        // The cell's font changed since the last sizing and the grid was sized again: the refresh compares
+        // with the old text as it measures in that font.
+        {"the same characters in a cell given a bigger font before",
+         [&big](CGridRefresh& r, CGridCtrl& g) {
+             g.SetItemFont(4, 1, &big);
+             static_cast<CtrlDll::CGridCtrl2&>(g).AutoSizeColumns(0, kExtra);
+             r.SetText(4, 1, u"1.02944");
+         },
+         0},
+    };
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CtrlDll::CGridCtrl2 grid;
+        Fill(grid);
+        std::uint64_t columns = 0;
+        {
+            CGridRefresh refresh(grid);
+            c.refresh(refresh, grid);
+            columns = refresh.ColumnsToSize();
+        }
+        EXPECT_EQ(columns, c.columns);
+        grid.AutoSizeColumns(0, kExtra, columns);
+        const std::vector<int> partial = Widths(grid);
+        grid.AutoSizeColumns(0, kExtra);
+        EXPECT_EQ(partial, Widths(grid));
+    }
+}
+
+} // namespace
