@@ -152,6 +152,27 @@ template <class T> T* Wrap(const std::shared_ptr<GdiObjectData>& d) {
     return static_cast<T*>(WrapperOf(d));
 }
 
+// Selects the object's data into the slot and answers the object selected before. The one selected before stays
+// referenced as the previous one, so that taking it back (the usual pairing) moves no reference counts.
+template <class T, class Data>
+T* SelectInto(const CGdiObject* obj, DWORD type, std::shared_ptr<Data>& slot, std::shared_ptr<Data>& previous) {
+    const GdiObjectData* raw = GdiObjectData::Peek(obj);
+    if (raw && raw->type == type) {
+        if (raw == slot.get())
+            return Wrap<T>(slot);
+        if (raw == previous.get()) {
+            slot.swap(previous);
+            return Wrap<T>(previous);
+        }
+    }
+    auto data = DataOf<Data>(obj, type);
+    if (!data)
+        return nullptr;
+    previous = std::move(slot);
+    slot = std::move(data);
+    return Wrap<T>(previous);
+}
+
 void AdjustIsotropic(DCState& s) {
     if (s.mapMode != MM_ISOTROPIC || !s.winExt.cx || !s.winExt.cy || !s.vpExt.cx || !s.vpExt.cy)
         return;
@@ -325,32 +346,17 @@ int CDC::GetDeviceCaps(int nIndex) const {
 
 CPen* CDC::SelectObject(CPen* pPen) {
     DCImpl* d = Impl();
-    auto p = DataOf<PenData>(pPen, OBJ_PEN);
-    if (!d || !p)
-        return nullptr;
-    std::shared_ptr<GdiObjectData> old = std::move(d->s.pen);
-    d->s.pen = std::move(p);
-    return Wrap<CPen>(old);
+    return d ? SelectInto<CPen>(pPen, OBJ_PEN, d->s.pen, d->previousPen) : nullptr;
 }
 
 CBrush* CDC::SelectObject(CBrush* pBrush) {
     DCImpl* d = Impl();
-    auto b = DataOf<BrushData>(pBrush, OBJ_BRUSH);
-    if (!d || !b)
-        return nullptr;
-    std::shared_ptr<GdiObjectData> old = std::move(d->s.brush);
-    d->s.brush = std::move(b);
-    return Wrap<CBrush>(old);
+    return d ? SelectInto<CBrush>(pBrush, OBJ_BRUSH, d->s.brush, d->previousBrush) : nullptr;
 }
 
 CFont* CDC::SelectObject(CFont* pFont) {
     DCImpl* d = Impl();
-    auto f = DataOf<FontData>(pFont, OBJ_FONT);
-    if (!d || !f)
-        return nullptr;
-    std::shared_ptr<GdiObjectData> old = std::move(d->s.font);
-    d->s.font = std::move(f);
-    return Wrap<CFont>(old);
+    return d ? SelectInto<CFont>(pFont, OBJ_FONT, d->s.font, d->previousFont) : nullptr;
 }
 
 CBitmap* CDC::SelectObject(CBitmap* pBitmap) {

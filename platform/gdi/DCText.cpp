@@ -456,6 +456,12 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
     // The common case, one line with nothing to process (no mnemonic prefix, line break or tab to expand) that
     // needs no ellipsis: measured and drawn straight from the caller's text, as the general path below would.
     if (single && !calc && !lpDTParams) {
+        // A line whose box lies wholly outside the clip draws nothing (nothing is drawn outside the box): its
+        // height is answered without measuring it.
+        d->Update();
+        const RECT dev = d->ToDevice(*lpRect);
+        if (!(nFormat & DT_NOCLIP) && Empty(Intersect(dev, d->clipBox)))
+            return (nFormat & (DT_VCENTER | DT_BOTTOM)) ? SingleLineTop(nFormat, dev, lineH) - dev.top + lineH : lineH;
         const bool prefixes = !(nFormat & DT_NOPREFIX);
         bool plain = true;
         int width = 0;
@@ -464,8 +470,6 @@ int CDC::DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat, 
             plain = c > u'&' || (c != u'\r' && c != u'\n' && !(c == u'&' && prefixes) && !(c == u'\t' && expandTabs));
             width += face->Advance(c);
         }
-        d->Update();
-        const RECT dev = d->ToDevice(*lpRect);
         const int boxW = dev.right - dev.left;
         if (plain && !(ellipsis && width > boxW)) {
             const int top = SingleLineTop(nFormat, dev, lineH);

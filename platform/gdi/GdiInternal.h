@@ -38,6 +38,9 @@ struct GdiObjectData : std::enable_shared_from_this<GdiObjectData> {
     std::unique_ptr<CGdiObject> wrapper; // object handed out by FromHandle for handles without an owner
     bool stock = false;                  // stock objects are never deleted
     bool live = true;                    // false once DeleteObject has run
+    // The data CGdiObject::Data would answer, without taking a reference (the object holds one), or null
+    // when only a look-up by handle finds it.
+    static GdiObjectData* Peek(const CGdiObject* obj);
 };
 
 struct PenData : GdiObjectData {
@@ -222,6 +225,11 @@ struct DCImpl {
     std::unique_ptr<CDC> wrapper; // CDC handed out by FromHandle for DCs without one
     DCState s;
     std::vector<DCState> saved;
+    // The pen, brush and font selected before the current ones: a DC mostly takes an object in and gives the
+    // old one back, and selecting the previous one again then only swaps references.
+    std::shared_ptr<PenData> previousPen;
+    std::shared_ptr<BrushData> previousBrush;
+    std::shared_ptr<FontData> previousFont;
 
     // Derived, recomputed when clip, bitmap or mapping change.
     bool dirty = true;

@@ -411,6 +411,12 @@ CGdiObject::~CGdiObject() {
     DeleteObject();
 }
 
+GdiObjectData* GdiObjectData::Peek(const CGdiObject* obj) {
+    if (!obj)
+        return nullptr;
+    return obj->m_data ? obj->m_data.get() : obj->m_wrapped;
+}
+
 std::shared_ptr<GdiObjectData> CGdiObject::Data() const {
     if (m_data)
         return m_data;

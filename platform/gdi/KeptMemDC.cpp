@@ -52,14 +52,18 @@ void CKeptMemDC::Select(CBitmap& bitmap) {
     if (m_pTarget->GetClipBox(&box) == RGN_ERROR)
         return;
     m_copy.IntersectRect(&m_copy, &box);
-    CRgn region;
-    if (MapsPlainly(m_pTarget) && m_pTarget->GetClipRgn(&region) == 1) {
-        region.OffsetRgn(-m_rect.left, -m_rect.top);
-        SelectClipRgn(&region);
-    }
     CRect clip = m_copy;
     clip.OffsetRect(-m_rect.left, -m_rect.top);
-    IntersectClipRect(&clip);
+    // This DC's coordinates are still its device's: the clip is set in device pixels, in one step.
+    gdi::DCImpl* d = gdi::ImplOf(this);
+    const gdi::DCImpl* target = gdi::ImplOf(m_pTarget);
+    if (MapsPlainly(m_pTarget) && target->s.hasClip)
+        d->s.clip = gdi::RegionCombine(gdi::RegionOffset(target->s.clip, -m_rect.left, -m_rect.top),
+                                       gdi::RegionFromRect(clip), RGN_AND);
+    else
+        d->s.clip = gdi::RegionFromRect(clip);
+    d->s.hasClip = true;
+    d->Invalidate();
 }
 
 CKeptMemDC::~CKeptMemDC() {

@@ -55,7 +55,41 @@ std::vector<RECT> FromPath(const QPainterPath& path) {
 
 } // namespace
 
+namespace {
+
+bool Covers(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The intersections that need no region arithmetic (a paint's clip within its bitmap, a clip narrowed by a
+// rectangle around it), answered as Qt's arithmetic answers them; false for the others.
+bool IntersectPlainly(const std::vector<RECT>& a, const std::vector<RECT>& b, std::vector<RECT>& out) {
+    if (a.empty() || b.empty()) {
+        out.clear();
+        return true;
+    }
+    if (b.size() == 1 && Covers(b.front(), RegionBox(a))) {
+        out = a;
+        return true;
+    }
+    if (a.size() == 1 && Covers(a.front(), RegionBox(b))) {
+        out = b;
+        return true;
+    }
+    if (a.size() == 1 && b.size() == 1) {
+        out = RegionFromRect(Intersect(a.front(), b.front()));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<RECT> RegionCombine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+    std::vector<RECT> plain;
+    if (mode == RGN_AND && IntersectPlainly(a, b, plain))
+        return plain;
     QRegion qa = ToQ(a), qb = ToQ(b);
     switch (mode) {
     case RGN_AND:

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "platform/WindowDC.h"
+#include "platform/gdi/GdiInternal.h"
 #include "platform/wnd/WndInternal.h"
 
 namespace {
 
-// A DC drawing into the window's surface, clipped to the rectangles (client coordinates) when given.
+// A DC drawing into the window's surface, clipped to the rectangles (client coordinates, disjoint and banded as
+// a region's) when given.
 HDC MakeSurfaceDC(CWnd* pWnd, const std::vector<RECT>* clip) {
     wndimpl::SurfaceView view;
     if (!wndimpl::GetSurface(pWnd, view) || !view.bitmap)
@@ -19,14 +21,11 @@ HDC MakeSurfaceDC(CWnd* pWnd, const std::vector<RECT>* clip) {
         return nullptr;
     ::SelectObject(hdc, view.bitmap->GetSafeHandle());
     if (clip) {
-        CRgn rgn;
-        rgn.CreateRectRgn(0, 0, 0, 0);
-        for (const RECT& r : *clip) {
-            CRgn part;
-            part.CreateRectRgnIndirect(&r);
-            rgn.CombineRgn(&rgn, &part, RGN_OR);
-        }
-        ::SelectClipRgn(hdc, static_cast<HRGN>(rgn));
+        // The rectangles are a region's own (disjoint, banded): they are the clip region as they stand.
+        gdi::DCImpl* d = gdi::LookupDC(hdc);
+        d->s.clip = *clip;
+        d->s.hasClip = true;
+        d->Invalidate();
     }
     return hdc;
 }

@@ -29,8 +29,8 @@ bool GetSurface(const CWnd* pWnd, SurfaceView& view);
 // Puts the part of the surface (client coordinates) on screen now.
 void FlushSurface(CWnd* pWnd, const RECT& rcClient);
 
-// Painting: takes the invalid region (client coordinates) for a WM_PAINT; erase tells whether the
-// background is to be erased first. Returns false when nothing is invalid.
+// Painting: takes the invalid region (client coordinates; disjoint rectangles, banded as a region's) for a
+// WM_PAINT; erase tells whether the background is to be erased first. Returns false when nothing is invalid.
 bool TakeInvalidRegion(CWnd* pWnd, std::vector<RECT>& rects, RECT& bounds, bool& erase);
 // Fills the rectangles (client coordinates) with the window's background colour.
 void FillBackground(CWnd* pWnd, const std::vector<RECT>& rects);

@@ -1,6 +1,7 @@
 // Conformance of CDC drawing with GDI's pixel rules, on memory bitmaps.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -477,6 +478,49 @@ TEST(DCDraw, RegionArithmetic) {
     EXPECT_FALSE(poly.PtInRegion(15, 15));
 }
 
+// Intersections answer the region's own rectangles, merged where the cut leaves bands alike, as every clip
+// narrowed by a rectangle (a paint's clip inside its bitmap, a cell's clip) relies on.
+TEST(DCDraw, RegionIntersectionsAnswerDisjointBandedRectangles) {
+    auto regionOf = [](const std::vector<RECT>& rects) {
+        auto r = std::make_unique<CRgn>();
+        r->CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& rc : rects) {
+            CRgn part;
+            part.CreateRectRgnIndirect(&rc);
+            r->CombineRgn(r.get(), &part, RGN_OR);
+        }
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RECT> a, b;
+        int type;
+        std::vector<RECT> rects;
+    };
+    const RECT stepTop{0, 0, 10, 5}, stepBottom{0, 5, 20, 10};
+    const Case cases[] = {
+        {"two bands inside a rectangle", {stepTop, stepBottom}, {{-5, -5, 30, 30}}, COMPLEXREGION, {stepTop, stepBottom}},
+        {"a rectangle around two bands", {{-5, -5, 30, 30}}, {stepTop, stepBottom}, COMPLEXREGION, {stepTop, stepBottom}},
+        {"two overlapping rectangles", {{0, 0, 10, 10}}, {{5, 2, 15, 8}}, SIMPLEREGION, {{5, 2, 10, 8}}},
+        {"two rectangles apart", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, NULLREGION, {}},
+        {"an empty region", {}, {{0, 0, 10, 10}}, NULLREGION, {}},
+        {"a cut that leaves the bands alike", {stepTop, stepBottom}, {{0, 0, 10, 10}}, SIMPLEREGION, {{0, 0, 10, 10}}},
+        {"a cut through both bands", {stepTop, stepBottom}, {{5, 3, 15, 8}}, COMPLEXREGION, {{5, 3, 10, 5}, {5, 5, 15, 8}}},
+        {"two bands cut by two bands", {stepTop, stepBottom}, {{0, 0, 4, 10}, {8, 0, 12, 10}}, COMPLEXREGION,
+         {{0, 0, 4, 5}, {8, 0, 10, 5}, {0, 5, 4, 10}, {8, 5, 12, 10}}},
+    };
+    for (const Case& c : cases) {
+        auto a = regionOf(c.a), b = regionOf(c.b);
+        CRgn r;
+        r.CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(r.CombineRgn(a.get(), b.get(), RGN_AND), c.type) << c.what;
+        const std::vector<RECT> got = r.GetRects();
+        ASSERT_EQ(got.size(), c.rects.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(CRect(got[i]), CRect(c.rects[i])) << c.what << " #" << i;
+    }
+}
+
 TEST(DCDraw, MappingModeScales) {
     MemoryDC m(60, 60);
     m.dc.SetMapMode(MM_ANISOTROPIC);
@@ -552,6 +596,59 @@ TEST(DCDraw, SelectObjectReturnsThePreviousObject) {
     EXPECT_EQ(c.GetLogPen(&lp), static_cast<int>(sizeof lp));
     EXPECT_EQ(lp.lopnColor, kRed);
     EXPECT_EQ(GetObjectType(h), 0u);
+}
+
+// A DC gives an object back and takes it in again many times a paint (a font for each cell): every answer is
+// the object selected before, and the one drawn with is the one selected last.
+TEST(DCDraw, SelectingObjectsBackAndForthAnswersTheOnesTheyReplace) {
+    MemoryDC m(30, 10);
+    CPen red(PS_SOLID, 1, kRed), blue(PS_SOLID, 1, kBlue);
+    CPen* stock = m.dc.SelectObject(&red);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(m.dc.SelectObject(&blue), &red);
+    EXPECT_EQ(m.dc.SelectObject(&red), &blue);
+    EXPECT_EQ(m.dc.SelectObject(&red), &red); // already selected
+    EXPECT_EQ(m.dc.SelectObject(&blue), &red);
+    EXPECT_EQ(m.dc.GetCurrentPen(), &blue);
+    m.dc.MoveTo(0, 1);
+    m.dc.LineTo(30, 1);
+    EXPECT_EQ(m.At(10, 1), kBlue);
+    EXPECT_EQ(m.dc.SelectObject(&red), &blue);
+    m.dc.MoveTo(0, 2);
+    m.dc.LineTo(30, 2);
+    EXPECT_EQ(m.At(10, 2), kRed);
+
+    // The one given back is deleted, and a new object takes its place: the new one is drawn with.
+    auto* gone = new CPen(PS_SOLID, 1, kBlue);
+    EXPECT_EQ(m.dc.SelectObject(gone), &red);
+    EXPECT_EQ(m.dc.SelectObject(&red), gone);
+    delete gone;
+    CPen green(PS_SOLID, 1, RGB(0, 128, 0));
+    EXPECT_EQ(m.dc.SelectObject(&green), &red);
+    EXPECT_EQ(m.dc.SelectObject(&red), &green);
+    EXPECT_EQ(m.dc.SelectObject(&green), &red);
+    m.dc.MoveTo(0, 3);
+    m.dc.LineTo(30, 3);
+    EXPECT_EQ(m.At(10, 3), RGB(0, 128, 0));
+
+    // A handle's kept wrapper swaps like an owned object; fonts and brushes alike.
+    HFONT h = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    CFont* wrapped = CFont::FromHandle(h);
+    CFont owned;
+    owned.CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    CFont* stockFont = m.dc.SelectObject(wrapped);
+    EXPECT_EQ(m.dc.SelectObject(&owned), wrapped);
+    EXPECT_EQ(m.dc.SelectObject(wrapped), &owned);
+    EXPECT_EQ(m.dc.SelectObject(stockFont), wrapped);
+    EXPECT_EQ(m.dc.GetCurrentFont(), stockFont);
+    CBrush solid(kRed);
+    CBrush* stockBrush = m.dc.SelectObject(&solid);
+    EXPECT_EQ(m.dc.SelectObject(stockBrush), &solid);
+    EXPECT_EQ(m.dc.SelectObject(&solid), stockBrush);
+    EXPECT_EQ(m.dc.GetCurrentBrush(), &solid);
+    m.dc.SelectObject(stockBrush);
+    m.dc.SelectObject(stock);
+    EXPECT_TRUE(DeleteObject(h));
 }
 
 TEST(DCDraw, BrushesHatchAndPattern) {

@@ -118,6 +118,32 @@ TEST(DCText, AlignmentAndClipping) {
     EXPECT_LE(k.bottom, tiny.bottom);
 }
 
+// A line outside the clip draws nothing and answers the height it answers when drawn; a line the clip cuts draws
+// the part inside, pixel for pixel as drawn unclipped.
+TEST(DCText, LinesOutsideTheClipDrawNothingAndAnswerTheirHeight) {
+    const UINT formats[] = {DT_SINGLELINE, DT_SINGLELINE | DT_VCENTER | DT_CENTER, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT,
+                            DT_SINGLELINE | DT_END_ELLIPSIS, DT_SINGLELINE | DT_NOPREFIX};
+    const CString text(u"Clip & Keep 12.50");
+    for (UINT format : formats) {
+        CRect box(10, 30, 190, 70);
+        TextDC whole, outside, cut;
+        const int height = whole.dc.DrawText(text, &box, format);
+        ASSERT_FALSE(whole.Ink().IsRectEmpty()) << format;
+
+        outside.dc.IntersectClipRect(0, 0, 200, 20);
+        EXPECT_EQ(outside.dc.DrawText(text, &box, format), height) << format;
+        EXPECT_TRUE(outside.Ink().IsRectEmpty()) << format;
+
+        const CRect part(0, 0, 200, 52);
+        cut.dc.IntersectClipRect(&part);
+        EXPECT_EQ(cut.dc.DrawText(text, &box, format), height) << format;
+        for (int y = 0; y < cut.height; ++y)
+            for (int x = 0; x < cut.width; ++x)
+                ASSERT_EQ(cut.Raw(x, y), part.PtInRect(CPoint(x, y)) ? whole.Raw(x, y) : kWhite)
+                    << format << " at " << x << "," << y;
+    }
+}
+
 TEST(DCText, EditControlShowsWholeLinesAndReportsWhatItDrew) {
     TextDC t(200, 80);
     TEXTMETRIC tm{};

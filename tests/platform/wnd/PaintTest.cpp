@@ -36,10 +36,13 @@ public:
     int paints = 0;
     COLORREF fill = RGB(250, 250, 240);
     CRect lastPaint;
+    CRect lastClipBox;
+    int lastClipType = RGN_ERROR;
     void OnPaint() override {
         CPaintDC dc(this);
         ++paints;
         lastPaint = dc.m_ps.rcPaint;
+        lastClipType = dc.GetClipBox(&lastClipBox);
         CRect rc;
         GetClientRect(&rc);
         dc.FillSolidRect(&rc, fill);
@@ -108,6 +111,25 @@ TEST(Paint, PaintDcIsClippedToTheInvalidRegion) {
     // Nothing invalid: no paint.
     w.UpdateWindow();
     EXPECT_EQ(w.paints, paints + 1);
+
+    // Two places apart (and one overlapping the first): the paint reaches those and nothing between them.
+    w.fill = RGB(0, 160, 0);
+    w.InvalidateRect(CRect(5, 5, 25, 20), FALSE);
+    w.InvalidateRect(CRect(15, 12, 30, 30), FALSE);
+    w.InvalidateRect(CRect(60, 40, 80, 70), FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, paints + 2);
+    EXPECT_EQ(w.lastPaint, CRect(5, 5, 80, 70));
+    EXPECT_EQ(w.lastClipType, COMPLEXREGION);
+    EXPECT_EQ(w.lastClipBox, CRect(5, 5, 80, 70));
+    const Grab third = GrabWindow(w);
+    for (int y = 0; y < third.height; ++y)
+        for (int x = 0; x < third.width; ++x) {
+            const bool inside = (x >= 5 && x < 25 && y >= 5 && y < 20) || (x >= 15 && x < 30 && y >= 12 && y < 30) ||
+                                (x >= 60 && x < 80 && y >= 40 && y < 70);
+            const bool block = x >= 20 && x < 60 && y >= 10 && y < 50;
+            EXPECT_EQ(third.At(x, y), !inside ? after.At(x, y) : block ? 0x283CC8u : 0x00A000u) << x << "," << y;
+        }
 }
 
 // A little scene of windows: a bordered child, a client-edge child, a layered pop-up with a colour key.
