@@ -91,6 +91,8 @@ void DCImpl::Recompute() {
         RECT bounds{0, 0, s.bitmap->width, s.bitmap->height};
         if (!s.hasClip)
             clipRects.push_back(bounds);
+        else if (!s.clip.empty() && Covers(bounds, RegionBox(s.clip)))
+            clipRects = s.clip; // a clip inside the bitmap, as a paint's mostly is
         else
             clipRects = RegionCombine(s.clip, RegionFromRect(bounds), RGN_AND);
     }
@@ -148,8 +150,9 @@ using namespace gdi;
 
 namespace {
 
-template <class T> T* Wrap(const std::shared_ptr<GdiObjectData>& d) {
-    return static_cast<T*>(WrapperOf(d));
+// Through the raw pointer: no reference taken for a look at the data.
+template <class T, class Data> T* Wrap(const std::shared_ptr<Data>& d) {
+    return static_cast<T*>(WrapperOf(d.get()));
 }
 
 // Selects the object's data into the slot and answers the object selected before. The one selected before stays
@@ -707,6 +710,8 @@ int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) {
         return RGN_ERROR;
     d->Update();
     RECT r = d->ToDevice(RECT{x1, y1, x2, y2});
+    if (d->s.hasClip && !d->s.clip.empty() && Covers(r, RegionBox(d->s.clip)))
+        return RegionType(d->clipRects); // the clip lies inside already: nothing changes
     d->s.clip = d->s.hasClip ? RegionCombine(d->s.clip, RegionFromRect(r), RGN_AND) : RegionFromRect(r);
     d->s.hasClip = true;
     return ClipResult(d);

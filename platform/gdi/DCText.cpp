@@ -76,11 +76,6 @@ inline int SingleLineTop(UINT nFormat, const RECT& box, int lineH) {
     return (nFormat & DT_BOTTOM) ? box.bottom - lineH : box.top;
 }
 
-inline bool Contains(const RECT& outer, const RECT& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
 #if defined(__SSE2__)
 // Blends four pixels with the colour (its channels widened to 16 bits) by their weights: for each channel
 // (colour * weight + dest * (256 - weight)) >> 8, which is what the pixel-by-pixel blend below gives.
@@ -159,9 +154,9 @@ void BlendMask(DCImpl* d, const Glyph& g, int left, int top, std::uint32_t color
     // The common case, a glyph whose octets lie wholly inside the limit and one clip rectangle: octet by octet,
     // with no clipping. (Clip rectangles lie inside the bitmap, so the octets' pixels do too.)
     const RECT blendBox{left, top, left + g.blendW, top + h};
-    if (Contains(limit, blendBox))
+    if (Covers(limit, blendBox))
         for (const RECT& c : d->clipRects)
-            if (Contains(c, blendBox)) {
+            if (Covers(c, blendBox)) {
 #if defined(__x86_64__) && defined(__GNUC__)
                 if (HasAvx2()) {
                     BlendOctetsAvx2(bits, stride, g, left, top, c16);

@@ -27,6 +27,10 @@ inline RECT Intersect(const RECT& a, const RECT& b) {
 inline bool Empty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
+inline bool Covers(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
 
 // ---- objects ----
 
@@ -121,6 +125,7 @@ template <class T> std::shared_ptr<T> DataOf(const CGdiObject* obj, DWORD type) 
 }
 // The CGdiObject that stands for the data (its owner, else a kept wrapper).
 CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data);
+CGdiObject* WrapperOf(GdiObjectData* data);
 std::shared_ptr<GdiObjectData> StockData(int index);
 
 // ---- regions ----

@@ -104,14 +104,18 @@ CGdiObject* MakeWrapper(GdiObjectData* data) {
     return data->wrapper.get();
 }
 
-CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data) {
+CGdiObject* WrapperOf(GdiObjectData* data) {
     if (!data)
         return nullptr;
     if (data->owner)
         return data->owner;
     if (data->wrapper)
         return data->wrapper.get();
-    return MakeWrapper(data.get());
+    return MakeWrapper(data);
+}
+
+CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data) {
+    return WrapperOf(data.get());
 }
 
 namespace {

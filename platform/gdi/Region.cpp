@@ -57,11 +57,6 @@ std::vector<RECT> FromPath(const QPainterPath& path) {
 
 namespace {
 
-bool Covers(const RECT& outer, const RECT& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
 // The intersections that need no region arithmetic (a paint's clip within its bitmap, a clip narrowed by a
 // rectangle around it), answered as Qt's arithmetic answers them; false for the others.
 bool IntersectPlainly(const std::vector<RECT>& a, const std::vector<RECT>& b, std::vector<RECT>& out) {

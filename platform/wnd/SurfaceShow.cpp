@@ -63,10 +63,13 @@ bool DeviceOffset(const QPainter& p, QPoint& offset) {
 void CopyOpaque(const QImage& from, QRect src, const QImage& to, QPoint dst) {
     const int width = src.width();
     const bool plain = to.format() == QImage::Format_RGB32;
-    for (int y = 0; y < src.height(); ++y) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(from.constScanLine(src.top() + y)) + src.left();
-        // Written in place: the painter draws into these very pixels (scanLine() could detach a shared copy).
-        auto* d = reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(to.constScanLine(dst.y() + y))) + dst.x();
+    const qsizetype fromStride = from.bytesPerLine(), toStride = to.bytesPerLine();
+    const uchar* fromRow = from.constBits() + src.top() * fromStride;
+    // Written in place: the painter draws into these very pixels (bits() could detach a shared copy).
+    auto* toRow = const_cast<uchar*>(to.constBits()) + dst.y() * toStride;
+    for (int y = 0; y < src.height(); ++y, fromRow += fromStride, toRow += toStride) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(fromRow) + src.left();
+        auto* d = reinterpret_cast<std::uint32_t*>(toRow) + dst.x();
         if (plain) {
             std::memcpy(d, s, static_cast<std::size_t>(width) * 4);
             continue;

@@ -17,16 +17,20 @@ HDC MakeSurfaceDC(CWnd* pWnd, const std::vector<RECT>* clip) {
     if (!wndimpl::GetSurface(pWnd, view) || !view.bitmap)
         return nullptr;
     HDC hdc = ::CreateCompatibleDC(nullptr);
-    if (!hdc)
+    gdi::DCImpl* d = gdi::LookupDC(hdc);
+    auto surface = gdi::DataOf<gdi::BitmapData>(view.bitmap, OBJ_BITMAP);
+    if (!d || !surface || !surface->bits) {
+        ::DeleteDC(hdc);
         return nullptr;
-    ::SelectObject(hdc, view.bitmap->GetSafeHandle());
+    }
+    // Set on the new DC directly (it has no painter yet, and no CDC that a handle look-up would have to make).
+    d->s.bitmap = std::move(surface);
     if (clip) {
         // The rectangles are a region's own (disjoint, banded): they are the clip region as they stand.
-        gdi::DCImpl* d = gdi::LookupDC(hdc);
         d->s.clip = *clip;
         d->s.hasClip = true;
-        d->Invalidate();
     }
+    d->Invalidate();
     return hdc;
 }
 
