@@ -1,12 +1,12 @@
 #include "marketdata/PriceMath.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
 
 #include "core/Rounding.h"
+#include "platform/FixedText.h"
 
 namespace {
 
@@ -81,17 +81,7 @@ double RoundToDigits(int d, double v) {
     return static_cast<double>(t) / Pow10(c + 1);
 }
 
-double RoundViaFormat(int d, double v) {
-    if (!std::isfinite(v))
-        return v;
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, ClampDigits(d));
-    if (written.ec != std::errc())
-        return v;
-    double parsed = 0;
-    std::from_chars(text, written.ptr, parsed);
-    return parsed;
-}
+double RoundViaFormat(int d, double v) { return RoundedAsPrinted(v, ClampDigits(d)); }
 
 double ScaleRoundedCents(double count, double v) {
     return count * static_cast<double>(RoundHalf(v * 100.0, v > 0)) / 100.0;

@@ -1,5 +1,7 @@
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -306,5 +308,36 @@ TEST(FixedPointText, PrintsWhatTheFormatPrints) {
         }
     // Out-of-range digit counts are clamped, never read as a huge precision.
     EXPECT_EQ(U8(FixedPointText(1.5, -3)), "2");
-    EXPECT_EQ(U8(FixedPointText(0.5, 99)), "0.50000000000000000");
+    EXPECT_EQ(U8(FixedPointText(0.5, 99)), "0." + std::string(1, '5') + std::string(63, '0'));
+}
+
+// The text and the rounding are computed from the value's binary form; the library's conversions are the reference
+// over values of every size, decimals 0 to 24 (past the exact integer range too), exact ties and their neighbours.
+TEST(FixedPointText, AgreesWithTheLibraryConversionsOverValuesOfEverySize) {
+    std::mt19937_64 random(20261215);
+    std::vector<double> values;
+    for (int i = 0; i < 4000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        const int exponent = std::uniform_int_distribution<int>(-25, 22)(random);
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+    }
+    for (int k = 0; k < 200; ++k) { // exact binary ties at a few decimals, and the doubles on either side
+        const double tie = (2 * k + 1) / 8.0;
+        values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e9), -tie});
+    }
+    values.insert(values.end(), {0.0, -0.0, 5e-324, 1.7976931348623157e308, 9007199254740993.0, 1e19, 1.8e19});
+    for (double v : values)
+        for (int digits = 0; digits <= 24; ++digits) {
+            char text[400];
+            const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, digits);
+            ASSERT_EQ(written.ec, std::errc());
+            const std::string expected(text, written.ptr);
+            ASSERT_EQ(U8(FixedPointText(v, digits)), expected) << v << " at " << digits;
+            double parsed = 0;
+            std::from_chars(text, written.ptr, parsed);
+            ASSERT_EQ(RoundedAsPrinted(v, digits), parsed) << v << " at " << digits;
+            ASSERT_EQ(std::signbit(RoundedAsPrinted(v, digits)), std::signbit(parsed)) << v << " at " << digits;
+        }
+    EXPECT_TRUE(std::isnan(RoundedAsPrinted(std::nan(""), 2)));
+    EXPECT_EQ(RoundedAsPrinted(-HUGE_VAL, 2), -HUGE_VAL);
 }
