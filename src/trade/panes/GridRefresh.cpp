@@ -9,6 +9,7 @@ CGridRefresh::CGridRefresh(CGridCtrl& grid)
     m_widths.reserve(static_cast<std::size_t>(grid.GetColumnCount()));
     for (int col = 0; col < grid.GetColumnCount(); ++col)
         m_widths.push_back(grid.GetColumnWidth(col));
+    m_cells.reserve(32); // a push changes a few cells in each of its rows
     m_grid.m_bAllowDraw = FALSE;
 }
 
@@ -44,7 +45,7 @@ int CGridRefresh::Extent(CGridCellBase& cell) {
 bool CGridRefresh::SetText(int row, int col, const CString& text) {
     CGridCellBase* cell = m_grid.GetCell(row, col);
     // The grid may rewrite a text as it stores it; such a text then counts as changed on every write.
-    if (!cell || cell->GetText() == text)
+    if (!cell || cell->HasText(text))
         return false;
     const std::uint64_t bit = col < 64 ? std::uint64_t{1} << col : 0;
     const bool bMeasure = bit && !(m_nSizeColumns & bit);

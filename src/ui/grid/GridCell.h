@@ -120,6 +120,8 @@ public:
 
     // Reading.
     virtual CString GetText() const { return CString(); }
+    // Whether the cell's text is this one (without copying the cell's).
+    virtual BOOL HasText(const CString& text) const { return GetText() == text; }
     virtual CString GetTipText() const { return GetText(); }
     virtual int GetImage() const { return -1; }
     virtual LPARAM GetData() const { return 0; }
@@ -261,6 +263,7 @@ public:
     const GRID_NUMERIC_RANGE* GetNumericRange() const { return m_pNumericRange.get(); }
 
     CString GetText() const override { return m_strText; }
+    BOOL HasText(const CString& text) const override { return m_strText == text; }
     int GetImage() const override { return m_nImage; }
     LPARAM GetData() const override { return m_lParam; }
     DWORD GetFormat() const override;
