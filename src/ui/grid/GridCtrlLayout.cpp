@@ -235,9 +235,8 @@ BOOL CGridCtrl::InvalidateCellRect(int nRow, int nCol) {
 void CGridCtrl::InvalidateCells(std::vector<CCellID> cells) {
     if (!GetSafeHwnd() || !m_bAllowDraw || cells.empty())
         return;
-    std::sort(cells.begin(), cells.end(), [](const CCellID& a, const CCellID& b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    std::sort(cells.begin(), cells.end(),
+              [](const CCellID& a, const CCellID& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     // Cells scrolled out of view are passed over first: finding a cell's place walks the rows above it.
     const CCellRange visible = GetVisibleNonFixedCellRange();

@@ -49,8 +49,7 @@ TEST(GridRefreshTest, SizingTheColumnsItNamesGivesTheWidthsOfAWholeSizing) {
     LOGFONTW big = *CtrlDll::CGridCtrl2().GetDefaultCell(FALSE, FALSE)->GetFont();
     big.lfHeight = -26;
     const std::vector<RefreshCase> cases = {
-        {"the same characters in another order", [](CGridRefresh& r, CGridCtrl&) { r.SetText(2, 1, u"1.01522"); },
-         0},
+        {"the same characters in another order", [](CGridRefresh& r, CGridCtrl&) { r.SetText(2, 1, u"1.01522"); }, 0},
         {"colours only",
          [](CGridRefresh& r, CGridCtrl&) {
              r.SetTextColour(1, 0, RGB(200, 0, 0));

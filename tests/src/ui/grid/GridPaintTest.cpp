@@ -182,12 +182,12 @@ TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
     WindowPixels(host);
 
     const std::vector<CCellID> named = {
-        {3, 2}, {3, 4}, {3, 3}, {3, 3}, // a run given out of order, one cell twice
-        {5, 7}, {5, 10},                // apart, with an unnamed change between them
-        {6, 0}, {6, 1},                 // a fixed cell and its neighbour
-        {0, 5},                         // the header
-        {4, 8}, {4, 10},                // side by side across the hidden column
-        {35, 2}, {2, 11}, {-1, 3},      // out of view, and no cell at all
+        {3, 2},  {3, 4},  {3, 3},  {3, 3}, // a run given out of order, one cell twice
+        {5, 7},  {5, 10},                  // apart, with an unnamed change between them
+        {6, 0},  {6, 1},                   // a fixed cell and its neighbour
+        {0, 5},                            // the header
+        {4, 8},  {4, 10},                  // side by side across the hidden column
+        {35, 2}, {2, 11}, {-1, 3},         // out of view, and no cell at all
     };
     grid.m_bAllowDraw = FALSE;
     for (const CCellID& cell : named)
