@@ -198,6 +198,7 @@ TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
     grid.m_bAllowDraw = TRUE;
     grid.InvalidateCells(named);
     const std::vector<std::uint32_t> partial = WindowPixels(host);
+    EXPECT_FALSE(SaveGridWindow(host, "grid_invalidate_cells").empty());
 
     grid.SetItemText(5, 8, unnamedText);
     grid.Invalidate();
