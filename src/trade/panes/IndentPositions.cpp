@@ -22,6 +22,7 @@
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeData.h"
+#include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/ColorManager.h"
@@ -344,11 +345,11 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     int scale = 1;
     const int ruleDigits = RuleDigits(code, &scale); // every row of the code has the code's display rule
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
-        auto* stored = reinterpret_cast<ZEP4_CHICANG_INDENT*>(m_gridChiCang.GetItemData(row, POS_ID));
+        const CGridCellBase* idCell = m_gridChiCang.GetCell(row, POS_ID);
+        auto* stored = idCell ? reinterpret_cast<ZEP4_CHICANG_INDENT*>(idCell->GetData()) : nullptr;
         if (!stored)
             continue;
-        if (!std::binary_search(live.begin(), live.end(), stored) ||
-            stored->strPosId != m_gridChiCang.GetItemText(row, POS_ID)) {
+        if (!std::binary_search(live.begin(), live.end(), stored) || !idCell->HasText(stored->strPosId)) {
             stored = PositionOfRow(row);
             if (!stored)
                 continue;
