@@ -4,7 +4,8 @@
 // box: a bitmap of this paint taken from the buffers freed bitmaps left (not cleared for it), clipped to the box,
 // the window origin moved to the box's top-left (so the caller draws in the target's coordinates) and the box
 // filled with the target's background colour. When it ends the box is copied back to the target. Over a printer
-// DC it draws straight into the target.
+// DC, and over a window's paint DC (which draws into the window's surface, shown only when the paint ends), it draws
+// straight into the target; over a paint DC the target's clip box is filled first.
 
 #include "platform/DC.h"
 #include "platform/KeptMemDC.h"

@@ -1,10 +1,14 @@
 // The grid's memory DC: it covers the target's clip box, draws in the target's coordinates on the target's
-// background colour, and puts back the box and nothing else; over a printer it draws straight into the target.
+// background colour, and puts back the box and nothing else; over a printer it draws straight into the target, and
+// over a window's paint DC too (that one draws into the window's surface, shown only when the paint ends).
 
 #include <gtest/gtest.h>
 
 #include "platform/DC.h"
 #include "platform/Gdi.h"
+#include "platform/WindowDC.h"
+#include "platform/Wnd.h"
+#include "support/Picture.h"
 #include "ui/grid/XCMemDC.h"
 
 namespace {
@@ -99,6 +103,39 @@ TEST(XCMemDCTest, TwoAtATimeOverAClipRegionAndOverAPrinter) {
         EXPECT_EQ(printer.dc.GetPixel(7, 7), RGB(0, 200, 0)); // at once, not at the end
     }
     EXPECT_EQ(printer.dc.GetPixel(20, 20), RGB(255, 255, 255));
+}
+
+// Over a window's paint DC it draws straight into it: the invalid part is filled with the paint DC's background
+// colour and drawn on, the rest of the window keeps what it showed.
+TEST(XCMemDCTest, OverAWindowsPaintDcDrawsStraightIntoIt) {
+    class Painted : public CWnd {
+    public:
+        bool straight = false;
+        bool full = true;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            if (full) {
+                dc.FillSolidRect(CRect(0, 0, 200, 120), RGB(255, 255, 255));
+                return;
+            }
+            dc.SetBkColor(RGB(20, 30, 40));
+            XCMemDC mem(&dc);
+            straight = mem.Target() == &dc;
+            mem.Target()->FillSolidRect(CRect(50, 30, 70, 50), RGB(200, 0, 0));
+        }
+    } w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0));
+    w.UpdateWindow();
+    w.full = false;
+    const CRect invalid(40, 20, 100, 60);
+    w.InvalidateRect(&invalid, FALSE);
+    w.UpdateWindow();
+    EXPECT_TRUE(w.straight);
+    Picture picture;
+    ASSERT_TRUE(picture.Take(w.m_hWnd, "xcmemdc-paint-dc"));
+    EXPECT_EQ(picture.Count(CRect(50, 30, 70, 50), RGB(200, 0, 0)), 20 * 20);
+    EXPECT_EQ(picture.Count(invalid, RGB(20, 30, 40)), invalid.Width() * invalid.Height() - 20 * 20);
+    EXPECT_EQ(picture.Count(CRect(0, 0, 200, 120), RGB(255, 255, 255)), 200 * 120 - invalid.Width() * invalid.Height());
 }
 
 } // namespace
