@@ -165,8 +165,6 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
     EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
 }
 
-// A paint of part of the grid (a few cells changed) draws inside its clip box exactly what a whole paint draws
-// there, whichever cells, grid lines and fixed cells the box cuts, and nothing outside it.
 // Cells invalidated together (runs side by side merged into one rectangle) repaint exactly themselves: the
 // picture equals a whole repaint, except a cell changed without being named, which keeps its old pixels.
 TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
@@ -207,6 +205,8 @@ TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
     EXPECT_EQ(partial, whole);
 }
 
+// A paint of part of the grid (a few cells changed) draws inside its clip box exactly what a whole paint draws
+// there, whichever cells, grid lines and fixed cells the box cuts, and nothing outside it.
 TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
     InitSkinGdiObjects();
     GridHost host;
