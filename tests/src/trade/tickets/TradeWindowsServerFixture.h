@@ -27,6 +27,8 @@ protected:
     // One order of the lots (dir 1 buy, 2 sell) through the controller's one-click order, answered.
     void OpenBuy(double lots, std::uint8_t dir = 1) {
         const int before = Positions();
+        // Gold trades once its trading sessions have come too, which may be after the symbol list on a busy machine.
+        ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->GetProductState("101", nullptr); }, 10000));
         ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), dir, 30, lots));
         ASSERT_TRUE(WaitPopUp());
         ASSERT_TRUE(PumpUntil([&] { return Positions() == before + 1 && FirstRow(); }, 10000));
