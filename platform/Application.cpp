@@ -3,16 +3,45 @@
 #include <QApplication>
 
 #include <clocale>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
+#include "platform/PlatformLog.h"
 #include "platform/ctrl/CtrlInternal.h"
 #include "platform/wnd/WindowRegistry.h"
 
 namespace {
 QApplication* g_qtApp = nullptr;
+
+// Qt's own messages (a missing runtime folder, no sound server, a font fallback) belong in the program's log,
+// not on its standard error; each distinct text is logged once, so a repeated warning cannot flood the log.
+void RouteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const std::string text = message.toStdString();
+    if (type == QtFatalMsg) {
+        // Qt ends the process right after this returns: the log may never be written.
+        std::fprintf(stderr, "qt: %s\n", text.c_str());
+        return;
+    }
+    static std::mutex lock;
+    static std::unordered_set<std::string> seen; // guarded by lock; Qt may warn from any thread
+    constexpr std::size_t kMaxRemembered = 512;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (seen.count(text))
+            return;
+        if (seen.size() < kMaxRemembered)
+            seen.insert(text);
+    }
+    const int level = type == QtCriticalMsg ? 1 : type == QtWarningMsg ? 2 : type == QtInfoMsg ? 4 : 5;
+    PlatformLogAt(level, "qt: %s", text.c_str());
 }
+} // namespace
 
 void PlatformInitApplication(int& argc, char** argv) {
     if (!g_qtApp && !QApplication::instance()) {
+        qInstallMessageHandler(&RouteQtMessage);
         // The browser engine shares its drawing contexts with the windows' (to be set before the application).
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         // Lives for the whole process: the program ends through _exit, never through static destructors.

@@ -65,7 +65,9 @@ struct Child {
     int outFd = -1;
 };
 
-inline Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides) {
+// With withStderr, the child's standard error joins its standard output in what Finish reads.
+inline Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
+                   bool withStderr = false) {
     Child child;
     int fds[2];
     if (pipe(fds) != 0)
@@ -73,6 +75,8 @@ inline Child Start(const std::vector<std::string>& args, const std::map<std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (withStderr)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
 
