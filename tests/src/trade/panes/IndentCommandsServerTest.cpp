@@ -13,6 +13,8 @@
 
 #include "platform/Menu.h"
 #include "platform/dlg/MenuInternal.h"
+#include "session/Commands.h"
+#include "trading/TradeMessages.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -24,6 +26,10 @@ using namespace IndentColumns;
 namespace {
 
 constexpr std::uint8_t kBuy = 1;
+
+std::string Utf8(const CString& text) {
+    return CStringToUtf8(text);
+}
 
 // While it lives: answers every skinned box with OK, keeping its text, and chooses the command in a pop-up menu.
 class Answerer : public CWnd {
@@ -249,6 +255,81 @@ TEST_F(IndentCommandsServerTest, CommandsOfTheGridsMenusAndButtons) {
         r.check(answerer);
         EXPECT_FALSE(HasFatalFailure());
     }
+}
+
+// Hostile records through the session controller's dispatcher, as the session library queues them: none of them
+// lists a row it should not, and each one the pane leaves out is logged.
+TEST_F(IndentCommandsServerTest, BadRecordsOfTheDispatcherLeaveThePaneAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.01));
+    const std::uint32_t own = CTradeData::GetInstance()->GetUser().nUserID;
+    const auto dispatch = [&](zep4::CCmdBase* command) {
+        CTradeData::GetInstance()->PushCommand(command);
+        controller->SendMessage(WM_TRADE_COMMANDS, 0, 0);
+    };
+    const auto position = [&](std::uint32_t id, std::uint32_t account, double lots) {
+        wire::PositionAddMessage m;
+        m.record.posid = id;
+        m.record.accountid = account;
+        m.record.dr = kBuy;
+        m.record.volume = lots;
+        m.record.price = kBid;
+        m.record.symbol = "XAUUSD";
+        return new zep4::CPosAddAckCmd(m, 0);
+    };
+    const auto deal = [&](std::uint32_t id, const char* symbol, std::uint8_t reason) {
+        wire::DealAddMessage m;
+        m.record.id = id;
+        m.record.posid = 880000 + id;
+        m.record.dr = kBuy;
+        m.record.Reason = reason;
+        m.record.Symbol = symbol;
+        m.record.volume = 0.01;
+        m.record.price = kBid;
+        return new zep4::CDealAddAckCmd(m, 0);
+    };
+    const auto order = [&](std::uint32_t id, std::uint32_t account) {
+        wire::OrderAddMessage m;
+        m.record.id = id;
+        m.record.accountid = account;
+        m.record.type = 2;
+        m.record.status = 1;
+        m.record.dir = kBuy;
+        m.record.volume = 0.01;
+        m.record.price = 2400;
+        m.record.symbol = "XAUUSD";
+        return new zep4::CPendOrderAckCmd(m, 0);
+    };
+    struct Row {
+        const char* name;
+        std::function<zep4::CCmdBase*()> record;
+        int positions, orders, deals; // the pane's data rows afterwards
+        const char* logged;            // a line the log then has; empty: none asked for
+    };
+    const int deals = pane->m_gridTodayDeal.GetRowCount() - 1;
+    const Row rows[] = {
+        {"another account's position", [&] { return position(990001, own + 7, 0.5); }, 1, 0, deals,
+         "ignored: the session's account"},
+        {"another account's order", [&] { return order(990002, own + 7); }, 1, 0, deals,
+         "ignored: the session's account"},
+        {"a position of a negative volume", [&] { return position(990003, own, -0.5); }, 1, 0, deals,
+         "negative volume"},
+        {"a deal of an unknown reason", [&] { return deal(990004, "XAUUSD", 3); }, 1, 0, deals, "unknown reason"},
+        {"a deal of an unknown product: listed under its code", [&] { return deal(990005, "NOSUCH", 1); }, 1, 0,
+         deals + 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestLog log("indent-bad-records");
+        dispatch(r.record());
+        PumpFor(50);
+        EXPECT_EQ(pane->m_gridChiCang.GetRowCount() - 1, r.positions);
+        EXPECT_EQ(pane->m_gridGuaDan.GetRowCount() - 1, r.orders);
+        EXPECT_EQ(pane->m_gridTodayDeal.GetRowCount() - 1, r.deals);
+        if (*r.logged) {
+            EXPECT_TRUE(log.Has(r.logged)) << log.Text();
+        }
+    }
+    EXPECT_EQ(Utf8(pane->m_gridTodayDeal.GetItemText(1, DEAL_PRODUCT)), "NOSUCH");
 }
 
 } // namespace
