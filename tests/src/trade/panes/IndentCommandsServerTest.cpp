@@ -14,11 +14,11 @@
 #include "platform/Menu.h"
 #include "platform/dlg/MenuInternal.h"
 #include "session/Commands.h"
-#include "trading/TradeMessages.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trading/TradeMessages.h"
 #include "ui/skin/DlgMessage.h"
 
 using namespace IndentColumns;
@@ -303,7 +303,7 @@ TEST_F(IndentCommandsServerTest, BadRecordsOfTheDispatcherLeaveThePaneAsItWas) {
         const char* name;
         std::function<zep4::CCmdBase*()> record;
         int positions, orders, deals; // the pane's data rows afterwards
-        const char* logged;            // a line the log then has; empty: none asked for
+        const char* logged;           // a line the log then has; empty: none asked for
     };
     const int deals = pane->m_gridTodayDeal.GetRowCount() - 1;
     const Row rows[] = {
