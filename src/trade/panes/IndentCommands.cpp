@@ -32,7 +32,7 @@ constexpr UINT kTicketTimer = 101;
 // The batch close opens on gold.
 constexpr const char* kBatchCloseCode = "XAUUSD";
 // The closed-profit grid's column whose click tells a product closed to trading.
-constexpr int WIN_PROFIT_NOTICE_COLUMN = WIN_SWAP;
+constexpr int kClosedNoticeColumn = WIN_SWAP;
 constexpr UINT kBoxOk = 1;
 
 CBullionTraderDlg* Controller() {
@@ -201,7 +201,7 @@ int CDlgIndent::ProfitRowTradeState(int row) const {
 }
 
 void CDlgIndent::OnTodayWinGridClick(int row, int col) {
-    if (col != WIN_PROFIT_NOTICE_COLUMN || ProfitRowTradeState(row) != 0)
+    if (col != kClosedNoticeColumn || ProfitRowTradeState(row) != 0)
         return;
     ShowMessageBoxEx(PaneText(kDisabledText), PaneText(kCaption), 0x30);
 }
