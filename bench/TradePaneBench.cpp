@@ -8,10 +8,15 @@
 // BM_Push measures the push alone (the windows invalidated, nothing painted); BM_PushAndPaint the push and the
 // paints that follow it, one round of paints after every push (the program's paints gather the pushes of a few
 // milliseconds, so this is the worst case). The share of painting is (PushAndPaint - Push) / PushAndPaint.
+// BM_FullRepaint paints the whole pane, its grids and the panel once, as a resize or a theme change does. A busy
+// machine slows every figure alike, so BM_PushAndPaint also reports its time per push as a share of one full
+// repaint measured in the same run (counter per_full_repaint): the goal of 50 us against a full repaint of the
+// quiet machine's figure reads as that share.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +159,25 @@ struct Scene {
     }
     // The paints waiting after a push (no waiting for further events).
     static void Paint() { AfxPumpMessages(0); }
+    // Everything the pane and the panel show, painted again.
+    void FullRepaint() {
+        pane.Invalidate(FALSE);
+        for (CtrlDll::CGridCtrl2* grid : {&pane.m_gridChiCang, &pane.m_gridGuaDan, &pane.m_gridTodayDeal,
+                                          &pane.m_gridTodayWin, &pane.m_gridRealInfo, &pane.m_gridDetail[0],
+                                          &pane.m_gridDetail[1], &pane.m_gridDetail[2], &pane.m_gridDetail[3]})
+            if (grid->GetSafeHwnd() && grid->IsWindowVisible())
+                grid->Invalidate(FALSE);
+        account.Invalidate(FALSE);
+        Paint();
+    }
+    // Microseconds of one full repaint, the mean of a few.
+    double FullRepaintMicroseconds() {
+        constexpr int kRounds = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i)
+            FullRepaint();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    }
 };
 
 Scene& TheScene() {
@@ -180,13 +204,27 @@ BENCHMARK(BM_Push)->Unit(benchmark::kMicrosecond);
 
 void BM_PushAndPaint(benchmark::State& state) {
     Scene& scene = TheScene();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.Push();
         Scene::Paint();
     }
+    const double perPush = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double full = scene.FullRepaintMicroseconds();
+    state.counters["full_repaint_us"] = full;
+    state.counters["per_full_repaint"] = full > 0 ? perPush / full : 0;
     Label(state, scene);
 }
 BENCHMARK(BM_PushAndPaint)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaint(benchmark::State& state) {
+    Scene& scene = TheScene();
+    for (auto _ : state)
+        scene.FullRepaint();
+    Label(state, scene);
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -50,6 +50,14 @@ unsigned Code(std::uint16_t code) {
     return static_cast<unsigned>(code);
 }
 
+// A position whose lots are negative (or no number) is the server's fault: it is not filed.
+bool UsableVolume(const _st_Data2_Pos& pos, std::uint16_t code) {
+    if (pos.volume >= 0)
+        return true;
+    WriteLog(2, u"command 0x%x: position %u of a negative volume %.2f ignored", Code(code), pos.posid, pos.volume);
+    return false;
+}
+
 void LogAccount(const char16_t* format, std::uint16_t code, const ZEP4_ACCOUNT_INFO& a) {
     WriteLog(3, format, Code(code), a.AccID, a.UserID, static_cast<int>(a.GroupID), static_cast<int>(a.Status),
              a.Balance, a.Credit, a.Margin, a.Equity);
@@ -457,7 +465,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                  u"%I64d,swap = %.2f ,Comment = %s, seq = %d.",
                  Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume, pos.price,
                  static_cast<long long>(pos.time), pos.swap, pos.Comment.GetString(), static_cast<int>(seq));
-        if (!IsOwnAccount(pos.accountid, code))
+        if (!IsOwnAccount(pos.accountid, code) || !UsableVolume(pos, code))
             break;
         ApplyPositionAdd(pos);
         pData->AddPosition(pos);
@@ -476,7 +484,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                  Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume, pos.price,
                  static_cast<long long>(pos.time), static_cast<long long>(pos.close_time), pos.swap,
                  pos.Comment.GetString(), static_cast<int>(seq));
-        if (!IsOwnAccount(pos.accountid, code))
+        if (!IsOwnAccount(pos.accountid, code) || !UsableVolume(pos, code))
             break;
         std::map<std::uint32_t, _st_Data2_Pos> known;
         pData->CopyPositionMap(known);
@@ -498,7 +506,8 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                          u"%I64d,swap = %.2f ,Comment = %s.",
                          Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume,
                          pos.price, static_cast<long long>(pos.time), pos.swap, pos.Comment.GetString());
-                pData->AddPosition(pos);
+                if (UsableVolume(pos, code))
+                    pData->AddPosition(pos);
             }
         }
         if (!p->IsFinish()) {

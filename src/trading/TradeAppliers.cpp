@@ -328,6 +328,7 @@ void CBullionTraderDlg::RoutePositionEvent(int nKind, const void* pRecord) {
         m_pDlgIndent->InsertDayProfitRow(*pDeal);
         break;
     default:
+        WriteLog(2, u"deal %u of an unknown reason %d is not listed", pDeal->id, nKind);
         break;
     }
 }

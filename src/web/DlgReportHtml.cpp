@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "core/AppDir.h"
 #include "core/BehaviorStats.h"
@@ -14,6 +13,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/FileSystem.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
 #include "trading/TradeData.h"
@@ -45,12 +45,30 @@ bool IsSignOnType(int nType) {
     return nType == 1 || (nType > 100 && nType % 100 != 0);
 }
 
-// Reads a reply file and empties it, so a second completion of the same request finds nothing.
-std::string TakeReplyFile(const char16_t* relativePath) {
+// Reads a reply file and removes it, so a second completion of the same request finds nothing.
+std::string TakeReplyFile(const CString& relativePath) {
     std::string text;
     ReadWebReplyFile(relativePath, text);
-    std::ofstream(CStringToUtf8(GetAppDir() + relativePath), std::ios::trunc);
+    DeleteFile(GetAppDir() + relativePath);
     return text;
+}
+
+// The request type of a download carries the step's type (0, 1, 100, 101, ...) in its low 16 bits and the number
+// of its sign-on chain above them.
+constexpr int kChainShift = 16;
+constexpr unsigned kChainMask = 0x7FFF;
+constexpr int kTypeMask = 0xFFFF;
+
+int ChainRequestType(int nType, unsigned nChain) {
+    return (nType & kTypeMask) | static_cast<int>((nChain & kChainMask) << kChainShift);
+}
+
+int StepTypeOf(int nRequestType) {
+    return nRequestType & kTypeMask;
+}
+
+unsigned ChainOf(int nRequestType) {
+    return (static_cast<unsigned>(nRequestType) >> kChainShift) & kChainMask;
 }
 
 bool VideoPagesEnabled() {
@@ -96,9 +114,7 @@ void SetAccountCenterOpener(AccountCenterOpener opener) {
 }
 
 CDlgReportHtml::CDlgReportHtml() : IBaseSkinDialog(IDD) {
-    const int window = ++g_nReportWindows;
-    m_strLoginReplyFile.Format(u"config/redirect-report%d.txt", window);
-    m_strSsoReplyFile.Format(u"config/redirect1-report%d.txt", window);
+    m_nWindow = ++g_nReportWindows;
     CClientConfig* client = CClientConfig::GetInstance();
     const CString reportIcon = client->GetPicture(kPictureReportIcon);
     m_hIconReport = LoadIconFile(reportIcon.IsEmpty() ? GetAppDir() + u"img/html-logo.ico" : reportIcon);
@@ -229,14 +245,24 @@ void CDlgReportHtml::ResetReport() {
     NavigateView(BusyPageUrl());
 }
 
+CString CDlgReportHtml::ReplyFileName(bool bSignOn, unsigned nChain) const {
+    CString name;
+    name.Format(bSignOn ? u"config/redirect1-report%d-%u.txt" : u"config/redirect-report%d-%u.txt", m_nWindow,
+                nChain & kChainMask);
+    return name;
+}
+
 CString CDlgReportHtml::WebLogin(int nType) {
     CConfig* config = CConfig::GetInstance();
     config->SetWebSession(CString(), 0, 0);
     config->m_strWebToken.Empty();
     config->m_strWebToken2.Empty();
+    // A new chain: whatever an earlier one of this window still brings is dropped.
+    ++m_nChain;
     const WebLoginRequest request = BuildSessionWebLoginRequest();
     if (!request.url.IsEmpty())
-        StartRequest(request.url, GetAppDir() + m_strLoginReplyFile, nType, request.body);
+        StartRequest(request.url, GetAppDir() + ReplyFileName(false, m_nChain), ChainRequestType(nType, m_nChain),
+                     request.body);
     return CString();
 }
 
@@ -248,13 +274,25 @@ void CDlgReportHtml::StartRequest(const CString& strUrl, const CString& strFile,
 }
 
 LRESULT CDlgReportHtml::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DOWNLOAD_COMPLETE && wParam != 0 && !OnDownloadDone(static_cast<int>(lParam)))
+    if (message == WM_DOWNLOAD_COMPLETE && !IsNewestChain(static_cast<int>(lParam)))
+        return IBaseSkinDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_DOWNLOAD_COMPLETE && wParam != 0 && !OnDownloadDone(StepTypeOf(static_cast<int>(lParam))))
         return 0;
     if (message == WM_GETMINMAXINFO) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
         info->ptMinTrackSize = CPoint(300, 200);
     }
     return IBaseSkinDialog::WindowProc(message, wParam, lParam);
+}
+
+bool CDlgReportHtml::IsNewestChain(int nRequestType) {
+    const unsigned chain = ChainOf(nRequestType);
+    if (chain == (m_nChain & kChainMask))
+        return true;
+    // An earlier chain's reply (the account it signed on for may be gone): its file goes, nothing else changes.
+    WriteLog(2, u"CDlgReportHtml: reply of an earlier sign-on (type %d) dropped", StepTypeOf(nRequestType));
+    DeleteFile(GetAppDir() + ReplyFileName(IsSignOnType(StepTypeOf(nRequestType)), chain));
+    return false;
 }
 
 BOOL CDlgReportHtml::OnDownloadDone(int nType) {
@@ -267,7 +305,7 @@ BOOL CDlgReportHtml::OnDownloadDone(int nType) {
 }
 
 void CDlgReportHtml::OnLoginReply(int nType) {
-    const WebLoginReply reply = ParseWebLoginReply(TakeReplyFile(m_strLoginReplyFile.GetString()));
+    const WebLoginReply reply = ParseWebLoginReply(TakeReplyFile(ReplyFileName(false, m_nChain)));
     if (!reply.success || reply.token.IsEmpty() || reply.sid.IsEmpty()) {
         WriteLog(1, u"CDlgReportHtml web login refused or incomplete");
         return;
@@ -278,11 +316,12 @@ void CDlgReportHtml::OnLoginReply(int nType) {
     config->m_strWebToken = reply.token;
     const CString url =
         BuildSsoRegisterUrl(config->GetNewsRedirectUrl(), config->GetReportRedirectUrl(), reply.sid, reply.customerId);
-    StartRequest(url, GetAppDir() + m_strSsoReplyFile, nType == 0 ? 1 : nType + 1, std::string());
+    StartRequest(url, GetAppDir() + ReplyFileName(true, m_nChain),
+                 ChainRequestType(nType == 0 ? 1 : nType + 1, m_nChain), std::string());
 }
 
 BOOL CDlgReportHtml::OnSignOnReply(int nType) {
-    const CString ticket = ParseSsoTicket(TakeReplyFile(m_strSsoReplyFile.GetString()));
+    const CString ticket = ParseSsoTicket(TakeReplyFile(ReplyFileName(true, m_nChain)));
     if (ticket.IsEmpty()) {
         WriteLog(1, u"CDlgReportHtml sign-on refused");
         return TRUE;

@@ -7,7 +7,10 @@
 // The sign-on chain: loginApi (request type 0, or a multiple of 100 for an account-centre action) stores the web
 // session in CConfig and asks sso/register (type 1, or the login's type plus 1); its ticket opens the report
 // page when the window still shows type 0 (and sets m_bReportShown), or the account-centre page of the action.
-// A failed download ends the chain with the busy page kept. Interface thread only.
+// A failed download ends the chain with the busy page kept. Chains are numbered: a new web login starts the next
+// one, and a reply of an earlier chain still in flight (an account switch signs on again at once) is dropped, so
+// the previous account's session or report never comes back. Each chain's steps reply into files of their own.
+// Interface thread only.
 
 #include <memory>
 
@@ -64,11 +67,16 @@ private:
     BOOL OnSignOnReply(int nType);
     void StartRequest(const CString& strUrl, const CString& strFile, int nType, const std::string& strBody);
 
+    // The reply file of a chain's step (login or sign-on) under the program folder: windows signing on at the same
+    // moment (the account centre's and the trade-list pane's after an account switch) each read their own, and a
+    // chain never reads an earlier one's.
+    CString ReplyFileName(bool bSignOn, unsigned nChain) const;
+    // Whether a download's request type belongs to the newest chain; an older one's reply is dropped here.
+    bool IsNewestChain(int nRequestType);
+
     std::unique_ptr<DownloadJob> m_pDownload;
-    // This window's reply files of the two sign-on steps, under the program folder: windows signing on at the same
-    // moment (the account centre's and the trade-list pane's after an account switch) each read their own.
-    CString m_strLoginReplyFile;
-    CString m_strSsoReplyFile;
+    int m_nWindow = 0;     // this window's number among the report windows, for its reply files
+    unsigned m_nChain = 0; // number of the newest sign-on chain
 };
 
 // The session controller's opener of an account-centre action page (request types from 100) once the sign-on has

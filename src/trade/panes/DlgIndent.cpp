@@ -19,7 +19,10 @@
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeData.h"
 #include "ui/frame/ToolTipTable.h"
+#include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
+#include "ui/skin/BaseSkinDialog.h"
+#include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;
 
@@ -40,6 +43,10 @@ constexpr int kMinTabWidth = 83, kTabPadding = 20;
 constexpr UINT kScrollLeft = 6; // the scroll bar code that scrolls to the left end
 constexpr UINT kHelpMessage = 0x0053; // F1 help: answered and ignored
 constexpr int kUsdQuoteSide = 1; // the positions' list also counts their conversion pairs
+// Theme entries of the list rows: text, selected background; a notice row's background and height.
+constexpr int kRowText = 98, kSelectedBack = 100, kNoticeBack = 94;
+constexpr int kNoticeRowHeight = 30;
+constexpr int kNoticeMessageColumn = 2;
 
 CString Counted(UINT textId, const CtrlDll::CGridCtrl2& grid) {
     const CString text = PaneText(textId);
@@ -88,6 +95,23 @@ const ZEP4_DATA_DEAL* DealOfCell(const CtrlDll::CGridCtrl2& grid, int row, int c
     return FindDeal(static_cast<std::uint32_t>(_wtof(grid.GetItemText(row, col))));
 }
 } // namespace
+
+void StyleIndentRow(CtrlDll::CGridCtrl2& grid, int row, int height, int back) {
+    CColorManager* colours = CColorManager::GetInstance();
+    grid.SetRowHeight(row, height);
+    for (int col = 0; col < grid.GetColumnCount(); ++col) {
+        grid.SetItemBkColour(row, col, colours->GetColor(back));
+        grid.SetItemFgColour(row, col, colours->GetColor(kRowText));
+        grid.SetItemSelectedBkColour(row, col, colours->GetColor(kSelectedBack));
+        grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
+    }
+}
+
+const ZEP4_DATA_DEAL* CDlgIndent::DealOfProfitRow(int row) const {
+    if (row < 1 || row >= m_gridTodayWin.GetRowCount())
+        return nullptr;
+    return DealOfCell(m_gridTodayWin, row, WIN_DEAL);
+}
 
 CDlgIndent::CDlgIndent() : CDialog(IDD) {
     m_bExpand = IsDefaultIndentMissing() ? TRUE : (GetIndentExpand() ? TRUE : FALSE);
@@ -346,6 +370,10 @@ void CDlgIndent::AddRealInfoRow(const TradeRowInfo* notice) {
     m_gridRealInfo.SetItemText(row, 0, time);
     m_gridRealInfo.SetItemText(row, 1, title);
     m_gridRealInfo.SetItemText(row, 2, message);
+    StyleIndentRow(m_gridRealInfo, row, kNoticeRowHeight, kNoticeBack);
+    // The message reads from its left edge.
+    if (CGridCellBase* cell = m_gridRealInfo.GetCell(row, kNoticeMessageColumn))
+        cell->SetFormat(cell->GetFormat() & ~static_cast<DWORD>(DT_CENTER));
     m_gridRealInfo.AutoSizeColumns(0, 20);
     if (m_gridRealInfo.GetSafeHwnd()) {
         m_gridRealInfo.PostMessage(WM_VSCROLL, SB_TOP, 0);

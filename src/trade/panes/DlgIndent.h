@@ -5,10 +5,11 @@
 // beside the account column, and four detail grids (holding, pending-order, deal and closed-profit summaries).
 //
 // Rows and what they hold: a positions row keeps the address of the store's position object in column 11 and its
-// id text there; a pending-order row the address of the store's order in column 0 and its id in column 9. An
-// operation reaches the record through the store by the row's id (CTradeData::FindPositionObject, FindOrder, the
-// deal list); the quote push follows a row's address only while the store holds that address under the row's id.
-// So a row never reads a dropped record. The summary grids' rows own a heap record in column 0 (the row is its
+// id text there; a pending-order row the address of the store's order in column 0, its id in column 9 and the lots
+// it lists as a number in the item data of column 2 (its text keeps 2 decimals only). An operation reaches the
+// record through the store by the row's id (CTradeData::FindPositionObject, FindOrder, the deal list); the quote
+// push follows a row's address only while the store holds that address under the row's id. So a row never reads a
+// dropped record. The summary grids' rows own a heap record in column 0 (the row is its
 // owner; it is released whenever the row is deleted).
 //
 // Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
@@ -68,6 +69,10 @@ constexpr int DETAIL_PROFIT = 3;
 int TabWidthFor(int textWidth);
 // The close-mode button's label of a mode: 63505 for 0, 63507 for 1, 64103 otherwise.
 UINT CloseModeText(int mode);
+
+// A list row's look: its height, the background of theme entry back, text entry 98, selected background entry 100
+// and the shared grid font.
+void StyleIndentRow(CtrlDll::CGridCtrl2& grid, int row, int height, int back = 97);
 
 // Row record of the holding summary (2801): symbol "all" and side 0 on the total row.
 struct HoldingRowKey {
@@ -195,6 +200,10 @@ public:
     void OnGridCommand(UINT id);
     LRESULT OnClosePosButton();
     LRESULT OnCloseAllButton();
+    // The closed-profit grid: a click in column 5 tells when the row's product is closed to trading; a right-click
+    // tells the same, or offers the close notice's menu.
+    void OnTodayWinGridClick(int row, int col);
+    void OnTodayWinGridRClick(int row);
     LRESULT OnModifyOrderButton();
     LRESULT OnCancelOrderButton();
     void OpenOrderTicketForModify(const ZEP4_DATA_ORDER& order);
@@ -324,6 +333,10 @@ private:
     // The store's order of a row (by its id), or null.
     ZEP4_DATA_ORDER* OrderOfRow(int row) const;
     int FindOrderRow(std::uint32_t id) const;
+    // The store's deal of a closed-profit row (by its deal id), or null.
+    const ZEP4_DATA_DEAL* DealOfProfitRow(int row) const;
+    // The trade state of a closed-profit row's product (0 when the store does not know it), -1 without a deal.
+    int ProfitRowTradeState(int row) const;
     // Digits of a position: the display rule's, else the symbol's.
     int RuleDigits(const std::string& code, int* pScale = nullptr) const;
     void StylePositionRow(int row);

@@ -188,8 +188,14 @@ LRESULT CDlgIntrest::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-CString CDlgIntrest::ReplyFilePath() {
-    return GetAppDir() + u"config/RateOfInterest.xml";
+CString CDlgIntrest::ReplyFileName(unsigned nQuery) {
+    CString name;
+    name.Format(u"config/RateOfInterest-%u.xml", QueryNumberOf(RequestTypeOf(nQuery)));
+    return name;
+}
+
+CString CDlgIntrest::ReplyFilePath(unsigned nQuery) {
+    return GetAppDir() + ReplyFileName(nQuery);
 }
 
 void CDlgIntrest::StartDownload(const CString& strUrl, const CString& strFile, int nRequestType) {
@@ -221,9 +227,11 @@ LRESULT CDlgIntrest::OnQuery(WPARAM wParam) {
     m_pageBar.m_strInfo.Empty();
     RepaintBar();
     const CString url = BuildQueryUrl();
-    const CString file = ReplyFilePath();
-    DeleteFile(file);
     ++m_nQuery;
+    // Each query has a reply file of its own: the worker of an older query, which nothing cancels, can never write
+    // over the reply of a newer one.
+    const CString file = ReplyFilePath(m_nQuery);
+    DeleteFile(file);
     StartDownload(url, file, RequestTypeOf(m_nQuery));
     return 0;
 }
@@ -247,8 +255,11 @@ void CDlgIntrest::EndQuery(UINT nStatusText) {
 }
 
 LRESULT CDlgIntrest::OnQueryReply(WPARAM wParam, LPARAM lParam) {
+    const unsigned query = QueryNumberOf(static_cast<int>(lParam));
+    const CString file = ReplyFilePath(query);
     if (static_cast<int>(lParam) != RequestTypeOf(m_nQuery)) {
         WriteLog(2, u"swap page: reply of an earlier query (type %d) dropped", static_cast<int>(lParam));
+        DeleteFile(file);
         return 0;
     }
     KillTimer(kTimeoutTimer);
@@ -258,15 +269,15 @@ LRESULT CDlgIntrest::OnQueryReply(WPARAM wParam, LPARAM lParam) {
     }
     m_pageBar.m_strInfo = LoadLangText(kTextQuerying);
     RepaintBar();
-    ParseReply();
+    ParseReply(file);
+    DeleteFile(file);
     m_bQuerying = 0;
     m_pageBar.m_bBusy = FALSE;
     return 0;
 }
 
-void CDlgIntrest::ParseReply() {
+void CDlgIntrest::ParseReply(const CString& file) {
     m_grid.DeleteNonFixedRows();
-    const CString file = ReplyFilePath();
     CString text, status;
     XmlDocument doc;
     bool readable = false;

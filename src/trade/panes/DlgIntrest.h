@@ -1,11 +1,12 @@
 #pragma once
 
 // CDlgIntrest: the swap-rate page (dialog 1690), a skinned pop-up that looks up the daily swap records of a date
-// range on the report web site, ten to a page. A query downloads the reply to config/RateOfInterest.xml, the rows
-// fill the grid and the paging bar under it counts the pages and chooses the next one. At most one query runs;
-// it ends with its reply, the failure of the download or a 60-second time-out. Queries are numbered: a reply of an
-// older query (one that timed out before a newer query started) is dropped. The session controller makes the page
-// hidden, shows it on request and hides it when the trading session is reset. Interface thread only.
+// range on the report web site, ten to a page. A query downloads the reply to a file of its own
+// (config/RateOfInterest-<number>.xml, removed once read), the rows fill the grid and the paging bar under it counts
+// the pages and chooses the next one. At most one query runs; it ends with its reply, the failure of the download
+// or a 60-second time-out. Queries are numbered: a reply of an older query (one that timed out before a newer
+// query started) is dropped with its file, and never touches the newer query's file. The session controller makes the
+// page hidden, shows it on request and hides it when the trading session is reset. Interface thread only.
 
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
@@ -51,13 +52,15 @@ public:
     LRESULT OnQueryReply(WPARAM wParam, LPARAM lParam);
     // The report URL with the current page, the page size and both dates.
     CString BuildQueryUrl() const;
-    // Fills the grid from the reply file and takes the page count from it.
-    void ParseReply();
+    // Fills the grid from a reply file and takes the page count from it.
+    void ParseReply(const CString& file);
 
-    // The reply file under the program folder.
-    static CString ReplyFilePath();
+    // The reply file of query number n: its name under the program folder, and its path.
+    static CString ReplyFileName(unsigned nQuery);
+    static CString ReplyFilePath(unsigned nQuery);
     // The request type of query number n: the page's type in the low byte, the number above it.
     static int RequestTypeOf(unsigned nQuery) { return kRequestType | static_cast<int>((nQuery & 0xFFFFFFu) << 8); }
+    static unsigned QueryNumberOf(int nRequestType) { return (static_cast<unsigned>(nRequestType) >> 8) & 0xFFFFFFu; }
 
     int m_bQuerying = 0;
     CFont m_fontBold;

@@ -29,6 +29,10 @@ constexpr UINT kNoPositionText = 29261, kNoOrderModifyText = 46153, kNoOrderCanc
                kProfitNoticeText = 61993;
 constexpr UINT kMenuModify = 46114, kMenuCancel = 46117, kMenuClose = 23340, kMenuStops = 62006;
 constexpr UINT kTicketTimer = 101;
+// The batch close opens on gold.
+constexpr const char* kBatchCloseCode = "XAUUSD";
+// The closed-profit grid's column whose click tells a product closed to trading.
+constexpr int kClosedNoticeColumn = WIN_SWAP;
 constexpr UINT kBoxOk = 1;
 
 CBullionTraderDlg* Controller() {
@@ -174,10 +178,50 @@ LRESULT CDlgIndent::OnCloseAllButton() {
     CBullionTraderDlg* controller = Controller();
     if (!controller)
         return 0;
-    // The batch close itself opens with the close dialog's batch mode (the close-position work completes it).
-    if (!controller->NoTradeDialogBusy())
+    if (!controller->NoTradeDialogBusy()) {
         controller->ActivateOpenTradeDialog();
+        return 0;
+    }
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    if (!close)
+        return 0;
+    close->OpenBatchClose(kBatchCloseCode, TRUE);
+    close->Present();
+    close->FocusRangeLater(); // the slippage input, now and once the dialog is up
     return 0;
+}
+
+int CDlgIndent::ProfitRowTradeState(int row) const {
+    const ZEP4_DATA_DEAL* deal = DealOfProfitRow(row);
+    if (!deal)
+        return -1;
+    int enable = -1, state = -1;
+    CTradeData::GetInstance()->GetSymbolTradeStatus(CStringToAnsi(deal->Symbol), enable, state);
+    return state < 0 ? 0 : state; // a symbol the store does not know counts as closed to trading
+}
+
+void CDlgIndent::OnTodayWinGridClick(int row, int col) {
+    if (col != kClosedNoticeColumn || ProfitRowTradeState(row) != 0)
+        return;
+    ShowMessageBoxEx(PaneText(kDisabledText), PaneText(kCaption), 0x30);
+}
+
+void CDlgIndent::OnTodayWinGridRClick(int row) {
+    const int state = ProfitRowTradeState(row);
+    if (state < 0)
+        return;
+    if (state == 0) {
+        ShowMessageBox(PaneText(kDisabledText), 0);
+        return;
+    }
+    CSkinMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(0, kCmdProfitNotice, PaneText(kMenuClose));
+    CPoint at;
+    ::GetCursorPos(&at);
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, this);
+    if (chosen)
+        OnGridCommand(chosen);
 }
 
 namespace {
@@ -352,6 +396,16 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         (id == 1373 && code == NM_CLICK && row == 0 && col == 0)) {
         CConfig::GetInstance()->CycleNameMode();
         RefreshTradeWindows();
+        *pResult = 0;
+        return TRUE;
+    }
+    if (id == 1373 && row > 0 && (code == NM_CLICK || code == NM_RCLICK)) {
+        if (code == NM_CLICK)
+            OnTodayWinGridClick(row, col);
+        else
+            OnTodayWinGridRClick(row);
+        if (m_gridTodayWin.GetSafeHwnd())
+            m_gridTodayWin.Invalidate();
         *pResult = 0;
         return TRUE;
     }

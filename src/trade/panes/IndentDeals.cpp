@@ -16,34 +16,18 @@
 #include "trading/TradeData.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;
 
 namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
-constexpr int kRowBack = 97;
-constexpr int kRowText = 98;
-constexpr int kSelectedBack = 100;
 constexpr int kAutoSizeExtra = 20;
 constexpr UINT kMarketText = 15093, kLimitText = 8821, kStopText = 8818, kStopLossText = 29279,
                kTakeProfitText = 29282, kOpenText = 7600, kStopOutText = 15087, kTotalText = 31396;
 constexpr std::uint8_t kReasonStopOut = 64;
 const char kTotalKey[] = "\xD7\xDC\xBC\xC6";    // "总计" in code page 936
 const char kTotalKeyBig5[] = "\xBF\x82\xD3\x8B"; // "總計"
-
-COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-
-void StyleRow(CtrlDll::CGridCtrl2& grid, int row, int height) {
-    grid.SetRowHeight(row, height);
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        grid.SetItemBkColour(row, col, Theme(kRowBack));
-        grid.SetItemFgColour(row, col, Theme(kRowText));
-        grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
-        grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
-    }
-}
 
 CString Integer(std::uint32_t v) {
     CString text;
@@ -95,7 +79,7 @@ void CDlgIndent::InsertDealRow(const ZEP4_DATA_DEAL& deal) {
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = CStringToAnsi(deal.Symbol);
     const int row = m_gridTodayDeal.InsertRow(u"", 1);
-    StyleRow(m_gridTodayDeal, row, kRowHeight);
+    StyleIndentRow(m_gridTodayDeal, row, kRowHeight);
     m_gridTodayDeal.SetItemText(row, DEAL_ID, Integer(deal.id));
     m_gridTodayDeal.SetItemText(row, DEAL_ORDER, deal.orderid ? Integer(deal.orderid) : CString());
     m_gridTodayDeal.SetItemText(row, DEAL_LOTS, FixedPointText(deal.volume, 2));
@@ -127,7 +111,7 @@ void CDlgIndent::InsertDayProfitRow(const ZEP4_DATA_DEAL& deal) {
     CTradeData* store = CTradeData::GetInstance();
     const int digits = store->GetSymbolDigits(CStringToAnsi(deal.Symbol));
     const int row = m_gridTodayWin.InsertRow(u"", 1);
-    StyleRow(m_gridTodayWin, row, kRowHeight);
+    StyleIndentRow(m_gridTodayWin, row, kRowHeight);
     m_gridTodayWin.SetItemText(row, WIN_PRODUCT, DisplayName(deal));
     m_gridTodayWin.SetItemText(row, WIN_DIRECTION, DirectionText(deal.dr));
     m_gridTodayWin.SetItemText(row, WIN_LOTS, FixedPointText(deal.volume, 2));
@@ -175,7 +159,7 @@ void CDlgIndent::AddDealSummary(const ZEP4_DATA_DEAL& deal) {
         item->symbol = deal.Symbol;
         item->lots = deal.volume;
         const int row = grid.InsertRow(u"", -1);
-        StyleRow(grid, row, kSummaryRowHeight);
+        StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
         grid.SetItemText(row, 1, DirectionText(side));
@@ -234,7 +218,7 @@ void CDlgIndent::AddDayProfitSummary(const ZEP4_DATA_DEAL& deal) {
         item->profit = deal.Profit;
         item->commission = deal.Commission;
         const int row = grid.InsertRow(u"", -1);
-        StyleRow(grid, row, kSummaryRowHeight);
+        StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
         grid.SetItemText(row, 1, DirectionText(deal.dr));
@@ -254,7 +238,7 @@ void CDlgIndent::AddDayProfitSummary(const ZEP4_DATA_DEAL& deal) {
             total->commission += item->commission;
         }
         const int row = grid.InsertRow(u"", -1);
-        StyleRow(grid, row, kSummaryRowHeight);
+        StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(total));
         grid.SetItemText(row, 0, PaneText(kTotalText));
         WriteProfitSummaryRow(grid, row, *total);

@@ -14,6 +14,7 @@
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/PaneManager.h"
@@ -133,6 +134,10 @@ BOOL CDlgIndent::OnInitDialog() {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     m_bAccountHide = habit->GetSettingInt(u"IndentInfo", u"AccountHide", 0) != 0;
     habit->m_bAccountHide = m_bAccountHide ? 1 : 0;
+    // The theme of now on every grid, button and picture: nothing else skins the pane before the first theme
+    // change.
+    ApplySkin();
+    RestoreFloatSize();
     return TRUE;
 }
 
@@ -483,7 +488,9 @@ void CDlgIndent::OnLButtonUp(UINT nFlags, CPoint point) {
     if (bCaption) {
         m_nCurTab = m_nHoverTab - 1;
     } else if (m_rcNoticeIcon.PtInRect(point) || m_rcNotice[1].PtInRect(point) || m_rcNotice[2].PtInRect(point)) {
-        const bool bLoggedOut = CState::GetInstance()->m_nTradeDataState != 3 && CState::GetInstance()->m_nTradeLoginFlag != 2;
+        // Nothing while the session controller's trade channel is not logged in.
+        const CBullionTraderDlg* controller = GetBullionTraderDlg();
+        const bool bLoggedOut = controller && controller->GetSafeHwnd() && !controller->IsTradeLoggedIn();
         if (!bLoggedOut && !m_strLastNotice.IsEmpty())
             ShowRealInfoPage();
     }

@@ -1,5 +1,6 @@
 // The pending-order page of the trade-list pane and its per-product summary (detail grid 2802).
 
+#include <bit>
 #include <cmath>
 
 #include "core/Config.h"
@@ -16,32 +17,23 @@
 #include "trading/TradeData.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;
 
 namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
-constexpr int kRowBack = 97;
-constexpr int kRowText = 98;
-constexpr int kSelectedBack = 100;
 constexpr COLORREF kClickFrame = 0x0000FF;
 constexpr int kAutoSizeExtra = 20;
 constexpr UINT kLimitText = 12042, kStopText = 8818, kValidDayText = 13072, kValidCancelText = 13090;
 constexpr UINT kUpArrowWhite = 471, kDownArrowWhite = 472, kUpArrow = 678, kDownArrow = 679;
 constexpr double kZeroLevel = 0.001;
 
-COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-
-void StyleRow(CtrlDll::CGridCtrl2& grid, int row, int height) {
-    grid.SetRowHeight(row, height);
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        grid.SetItemBkColour(row, col, Theme(kRowBack));
-        grid.SetItemFgColour(row, col, Theme(kRowText));
-        grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
-        grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
-    }
+// The lots a pending-order row lists, as the number its text was printed from (the text keeps 2 decimals only); the
+// number rides in the lots cell's item data.
+static_assert(sizeof(LPARAM) == sizeof(double));
+double ListedLots(const CtrlDll::CGridCtrl2& grid, int row) {
+    return std::bit_cast<double>(grid.GetItemData(row, ORDER_LOTS));
 }
 
 CString IdText(std::uint32_t id) {
@@ -89,6 +81,7 @@ int CDlgIndent::FindOrderRow(std::uint32_t id) const {
 
 void CDlgIndent::FillOrderCells(int row, const ZEP4_DATA_ORDER& order, int digits, const TradeProduct* product) {
     m_gridGuaDan.SetItemText(row, ORDER_LOTS, FixedPointText(order.volume, 2));
+    m_gridGuaDan.SetItemData(row, ORDER_LOTS, std::bit_cast<LPARAM>(order.volume));
     m_gridGuaDan.SetItemText(row, ORDER_PRICE, CBullionTradeWnd::FormatPrice(order.price, digits));
     m_gridGuaDan.SetCellProductStatusEnable(row, ORDER_PRICE, StatusSelector(order));
     if (product)
@@ -122,7 +115,7 @@ void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
     const int digits = store->GetSymbolDigits(code);
     const int row = m_gridGuaDan.InsertRow(u"", 1);
     m_gridGuaDan.SetItemData(row, ORDER_PRODUCT, reinterpret_cast<LPARAM>(store->FindOrder(order.id)));
-    StyleRow(m_gridGuaDan, row, kRowHeight);
+    StyleIndentRow(m_gridGuaDan, row, kRowHeight);
     m_gridGuaDan.SetItemText(row, ORDER_PRODUCT,
                              store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, code));
     const bool bDarkTheme = CUserUsageHabit::GetInstance()->m_nTheme != 0;
@@ -146,7 +139,7 @@ void CDlgIndent::UpdateOrderRow(const ZEP4_DATA_ORDER& order) {
     const int row = FindOrderRow(order.id);
     if (row < 0)
         return;
-    UpdateOrderSummary(order, 2, _wtof(m_gridGuaDan.GetItemText(row, ORDER_LOTS)));
+    UpdateOrderSummary(order, 2, ListedLots(m_gridGuaDan, row));
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = store->MapSymbolCode(CStringToAnsi(order.symbol));
     FillOrderCells(row, order, store->GetSymbolDigits(code), store->FindProductByName(code));
@@ -158,7 +151,7 @@ void CDlgIndent::UpdateOrderRow(const ZEP4_DATA_ORDER& order) {
 void CDlgIndent::RemoveOrderRow(const ZEP4_DATA_ORDER& order) {
     const int row = FindOrderRow(order.id);
     if (row > 0) {
-        const double listedLots = _wtof(m_gridGuaDan.GetItemText(row, ORDER_LOTS));
+        const double listedLots = ListedLots(m_gridGuaDan, row);
         m_gridGuaDan.DeleteRow(row);
         if (m_gridGuaDan.GetSafeHwnd()) {
             m_gridGuaDan.PostMessage(WM_VSCROLL, SB_TOP, 0);
@@ -212,7 +205,7 @@ void CDlgIndent::UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, doub
         item->lots = order.volume;
         item->count = 1;
         const int row = grid.InsertRow(u"", -1);
-        StyleRow(grid, row, kSummaryRowHeight);
+        StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
         grid.SetItemText(row, 1, order.dir == 2 ? CString(u"卖出") : CString(u"买入"));

@@ -41,6 +41,7 @@ constexpr COLORREF kClickFrame = RGB(255, 0, 0);
 constexpr double kNearPoints = 20.0;
 constexpr double kZeroPrice = 0.001;
 constexpr int kAutoSizeExtra = 20;
+constexpr int kUnknownDigits = 2; // prices of a product without a symbol record
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -111,10 +112,12 @@ int CDlgIndent::RuleDigits(const std::string& code, int* pScale) const {
             *pScale = rule.m_nPipsRatio;
         return rule.m_nDigits;
     }
-    // No display rule: the symbol's own digits (a 3- or 5-digit product keeps its decimals).
+    // No display rule: the symbol's own digits (a 3- or 5-digit product keeps its decimals), 2 for a product the
+    // store has no symbol record of. A row is written and updated by this one rule.
     if (pScale)
         *pScale = 1;
-    return store->GetSymbolDigits(code);
+    const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code));
+    return product && product->pSymbol ? ClampDigits(product->pSymbol->Digits) : kUnknownDigits;
 }
 
 void CDlgIndent::StylePositionRow(int row) {
@@ -148,13 +151,8 @@ void CDlgIndent::InsertChiCangList(ZEP4_CHICANG_INDENT* record) {
     const std::string code = record->symbol.Get();
     ApplyGridSkin(&m_gridChiCang, 1);
 
-    int digits = 2;
+    const int digits = RuleDigits(code);
     const TradeProduct* product = record->pProduct;
-    if (product && product->pSymbol)
-        digits = ClampDigits(product->pSymbol->Digits);
-    CKBItem rule;
-    if (store->GetQuoteFormatRule(rule, nullptr, store->MapSymbolCode(code)))
-        digits = rule.m_nDigits;
 
     const int row = m_gridChiCang.InsertRow(u"", 1);
     m_gridChiCang.SetItemText(row, POS_ID, record->strPosId);

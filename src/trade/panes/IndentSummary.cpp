@@ -21,7 +21,6 @@ namespace {
 constexpr int kSummaryRowHeight = 26;
 constexpr int kTotalRowHeight = 30;
 constexpr int kRowBack = 97;
-constexpr int kRowText = 98;
 constexpr int kSelectedBack = 100;
 constexpr int kAutoSizeExtra = 20;
 constexpr UINT kTotalText = 31396;
@@ -30,16 +29,6 @@ const char kTotalSymbol[] = "all";
 constexpr std::uint64_t kAllColumns = ~std::uint64_t{0};
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
-
-void StyleRow(CtrlDll::CGridCtrl2& grid, int row, int height) {
-    grid.SetRowHeight(row, height);
-    for (int col = 0; col < grid.GetColumnCount(); ++col) {
-        grid.SetItemBkColour(row, col, Theme(kRowBack));
-        grid.SetItemFgColour(row, col, Theme(kRowText));
-        grid.SetItemSelectedBkColour(row, col, Theme(kSelectedBack));
-        grid.SetItemFont(row, col, &GetSkinGdiObjects().cellLogFont);
-    }
-}
 
 const HoldingRowKey* KeyOf(const CtrlDll::CGridCtrl2& grid, int row) {
     return reinterpret_cast<const HoldingRowKey*>(grid.GetItemData(row, 0));
@@ -86,7 +75,7 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
         } else {
             auto* totalKey = new HoldingRowKey{kTotalSymbol, 0}; // owned by the total row
             const int row = grid.InsertRow(u"", -1);
-            StyleRow(grid, row, kTotalRowHeight);
+            StyleIndentRow(grid, row, kTotalRowHeight);
             grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(totalKey));
             grid.SetItemText(row, 0, PaneText(kTotalText));
         }
@@ -130,7 +119,7 @@ void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lo
         ApplyGridSkin(&grid, 1);
         auto* key = new HoldingRowKey{symbol, side}; // owned by its row; released by DeleteDetailRow / ClearDetailGrid
         const int row = grid.InsertRow(u"", 1);
-        StyleRow(grid, row, kSummaryRowHeight);
+        StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(key));
         grid.SetItemText(row, 0, store->GetSymbolShowName(symbol));
         grid.SetItemText(row, 1, DirectionText(side));

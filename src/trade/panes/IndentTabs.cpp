@@ -16,6 +16,7 @@
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/PaneManager.h"
 #include "ui/frame/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/ColorManager.h"
@@ -150,6 +151,11 @@ void CDlgIndent::ApplySkin() {
         button->m_clrBk = CColorManager::GetInstance()->GetColor(kButtonBack);
     m_buttonCloseOption.m_clrText = CColorManager::GetInstance()->GetColor(kCloseOptionText);
     m_buttonCloseOption.m_clrDisabledText = kCloseOptionDisabled;
+    m_dlgTop.ApplyButtonTheme();
+    // A floating pane's frame takes the theme too.
+    if (m_nPaneState == kStateFloating)
+        if (CPaneManager* manager = CPaneManager::GetInstance(); manager && manager->GetSafeHwnd())
+            manager->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_RELAYOUT, reinterpret_cast<LPARAM>(m_hWnd));
     RecolorUpDown();
     if (m_hWnd)
         Invalidate();

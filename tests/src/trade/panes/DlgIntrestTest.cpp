@@ -82,7 +82,7 @@ protected:
     void Answer(const char* reply, WPARAM ok = 1) { AnswerAs(page.m_nQuery, reply, ok); }
     void AnswerAs(unsigned query, const char* reply, WPARAM ok = 1) {
         if (reply)
-            WriteFile("config/RateOfInterest.xml", reply);
+            WriteFile(CStringToUtf8(CDlgIntrest::ReplyFileName(query)), reply);
         page.SendMessage(WM_DOWNLOAD_COMPLETE, ok, CDlgIntrest::RequestTypeOf(query));
     }
     std::vector<Row> Rows() const {
@@ -139,7 +139,7 @@ TEST_F(DlgIntrestTest, QueriesAskForTheRangeAndThePage) {
         if (c.sent) {
             ASSERT_EQ(page.started.size(), 1u);
             EXPECT_EQ(CStringToUtf8(page.started[0].url), std::string(kBase) + c.url);
-            EXPECT_EQ(page.started[0].file, CDlgIntrest::ReplyFilePath());
+            EXPECT_EQ(page.started[0].file, CDlgIntrest::ReplyFilePath(page.m_nQuery));
             EXPECT_EQ(page.started[0].type & 0xFF, CDlgIntrest::kRequestType);
             EXPECT_TRUE(page.m_bQuerying);
             EXPECT_TRUE(page.m_pageBar.m_bBusy);
@@ -202,7 +202,7 @@ TEST_F(DlgIntrestTest, RepliesFillTheGridAndCountThePages) {
         Answer(Result("ZE_RET_OK", "70", Swaps(4)).c_str());
         ASSERT_EQ(Rows().size(), 4u);
         page.OnQuery(1);
-        std::filesystem::remove(Path("config/RateOfInterest.xml"));
+        std::filesystem::remove(Path(CStringToUtf8(CDlgIntrest::ReplyFileName(page.m_nQuery))));
         Answer(c.reply);
         EXPECT_EQ(Rows().size(), c.rows);
         EXPECT_EQ(page.m_pageBar.m_nPageCount, c.pages);
@@ -277,6 +277,24 @@ TEST_F(DlgIntrestTest, FailuresTimeOutsAndLateReplies) {
     AnswerAs(first, Result("ZE_RET_OK", "9", Swaps(9, "LATE")).c_str());
     ASSERT_EQ(Rows().size(), 2u);
     EXPECT_EQ(Rows()[0][0], "NEW");
+
+    // The worker of a query that timed out writes its reply after the newer query's worker wrote its own and before
+    // the newer reply is read: the newer reply still lists its own rows, and both files are gone afterwards.
+    page.OnQuery(1);
+    const unsigned older = page.m_nQuery;
+    page.SendMessage(WM_TIMER, CDlgIntrest::kTimeoutTimer, 0);
+    page.OnQuery(1);
+    const unsigned newer = page.m_nQuery;
+    WriteFile(CStringToUtf8(CDlgIntrest::ReplyFileName(newer)), Result("ZE_RET_OK", "2", Swaps(2, "NEWER")));
+    WriteFile(CStringToUtf8(CDlgIntrest::ReplyFileName(older)), Result("ZE_RET_OK", "9", Swaps(9, "LATE")));
+    page.SendMessage(WM_DOWNLOAD_COMPLETE, 1, CDlgIntrest::RequestTypeOf(newer));
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[0][0], "NEWER");
+    page.SendMessage(WM_DOWNLOAD_COMPLETE, 1, CDlgIntrest::RequestTypeOf(older));
+    ASSERT_EQ(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[0][0], "NEWER");
+    EXPECT_FALSE(Exists(CStringToUtf8(CDlgIntrest::ReplyFileName(newer))));
+    EXPECT_FALSE(Exists(CStringToUtf8(CDlgIntrest::ReplyFileName(older))));
 
     // With no newer query the late reply of the one that timed out is still listed.
     page.OnQuery(1);

@@ -8,6 +8,7 @@
 #include "../../trading/TradeTestSupport.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "platform/Encoding.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/TradeData.h"
@@ -317,6 +318,45 @@ TEST_F(IndentListsTest, OrderSummaryFollowsTheListedOrders) {
     pane.InsertOrderRow(Order(3, u"NOSUCH", 1, 1));
     EXPECT_EQ(pane.m_gridGuaDan.GetRowCount(), 1);
     EXPECT_EQ(summary.GetRowCount(), 1);
+
+    // Lots finer than the 2 decimals a row shows: the summary takes back exactly what it added.
+    ZEP4_DATA_ORDER c = Order(4, u"XAUUSD", 1, 0.014);
+    ZEP4_DATA_ORDER d = Order(5, u"XAUUSD", 1, 0.013);
+    Store().AddOrUpdateOrder(c);
+    Store().AddOrUpdateOrder(d);
+    pane.InsertOrderRow(c);
+    pane.InsertOrderRow(d);
+    EXPECT_EQ(summary.GetItemText(1, 2), CString(u"0.03"));
+    d.volume = 0.016;
+    pane.UpdateOrderRow(d);
+    EXPECT_EQ(summary.GetItemText(1, 2), CString(u"0.03"));
+    pane.RemoveOrderRow(c);
+    EXPECT_EQ(summary.GetItemText(1, 2), CString(u"0.02")); // 0.016, not 0.030 less the row's "0.01"
+    d.volume = 0.004;
+    pane.UpdateOrderRow(d);
+    EXPECT_EQ(summary.GetItemText(1, 2), CString(u"0.00"));
+    EXPECT_EQ(summary.GetItemText(1, 3), CString(u"1"));
+}
+
+TEST_F(IndentListsTest, AProductWithoutSymbolRecordKeepsTwoDigitsWhenUpdated) {
+    // The market data and the store know the product, but the store has no symbol record of it: no display rule.
+    TradeProduct* bare = AddProduct(MakeSymbol(3, u"ZZZUSD", u"ZZZ", 3));
+    bare->nCodeId = static_cast<std::uint32_t>(CodeIdOf("ZZZ"));
+    AddDictSymbol(CodeIdOf("ZZZ"), u"ZZZUSD", 4);
+    bare->pSymbol = nullptr;
+    ZEP4_CHICANG_INDENT* row = File(u"11", "ZZZUSD", bare, 1, 1.0, 981.23456);
+    row->stoploss = 970.12345;
+    row->takeprofit = 990.98765;
+    pane.InsertChiCangList(row);
+    const auto texts = [&] {
+        return std::vector<std::string>{CStringToUtf8(pane.m_gridChiCang.GetItemText(1, POS_PRICE)),
+                                        CStringToUtf8(pane.m_gridChiCang.GetItemText(1, POS_STOPLOSS)),
+                                        CStringToUtf8(pane.m_gridChiCang.GetItemText(1, POS_TAKEPROFIT))};
+    };
+    const std::vector<std::string> inserted{"981.23", "970.12", "990.99"};
+    EXPECT_EQ(texts(), inserted);
+    pane.UpdateChiCangList(row, 0, 0, false);
+    EXPECT_EQ(texts(), inserted);
 }
 
 TEST_F(IndentListsTest, OrderRowCells) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,16 @@
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
+#include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "platform/wnd/SystemInfo.h"
+#include "textres/TextRes.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
-#include "textres/TextRes.h"
 #include "trading/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
@@ -171,6 +174,52 @@ TEST_F(IndentPaneTest, DockedPanePicturesInBothThemes) {
         }
         EXPECT_EQ(masked.Count(pane.StripValueRect(6), RiseColor()), 0);
     }
+}
+
+// The pane as the program starts it (made, then created; nothing calls its skin by hand): every grid and button in
+// the theme of now although the pane was made in the other one, the mouse-over picture of the positions and
+// pending-order grids set, the caption bar's buttons themed, and the window at its floating size, centred.
+TEST_F(IndentPaneTest, StartsInTheThemeOfNowAtItsFloatingSize) {
+    CColorManager* colours = CColorManager::GetInstance();
+    COLORREF captionText[2] = {};
+    for (int theme : {1, 0}) {
+        SCOPED_TRACE(theme);
+        colours->m_nTheme = 1 - theme;
+        CDlgIndent started; // made while the other theme was on
+        colours->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        CConfig::GetInstance()->m_nStyle = theme;
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"FloatWidth", 1200);
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"IndentInfo", u"FloatHeight", 350);
+        ASSERT_TRUE(started.Create(CDlgIndent::IDD, nullptr));
+        EXPECT_NE(started.m_gridChiCang.m_pBitmap, nullptr);
+        EXPECT_NE(started.m_gridGuaDan.m_pBitmap, nullptr);
+        captionText[theme] = started.m_dlgTop.m_buttonClose.m_clrText;
+        CRect window;
+        started.GetWindowRect(&window);
+        EXPECT_EQ(window.Size(), CSize(1200, 350)); // the stored floating size; no floating frame adds a border
+        CRect area;
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        EXPECT_LE(std::abs(window.CenterPoint().x - area.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(window.CenterPoint().y - area.CenterPoint().y), 1);
+
+        started.ShowWindow(SW_SHOW);
+        const Picture p = Take(started, "indent-pane-started-theme" + std::to_string(theme));
+        // The empty positions grid below its header: the grid background of this theme, not of the other.
+        CRect grid;
+        started.m_gridChiCang.GetWindowRect(&grid);
+        started.ScreenToClient(&grid);
+        ASSERT_GT(grid.Height(), 60);
+        const COLORREF body = p.At(grid.left + 20, grid.bottom - 10);
+        EXPECT_EQ(body, Theme(94));
+        colours->m_nTheme = 1 - theme;
+        EXPECT_NE(body, Theme(94)) << "the two themes' grid backgrounds differ";
+        colours->m_nTheme = theme;
+        started.DestroyWindow();
+    }
+    EXPECT_NE(captionText[0], captionText[1]);
+    CUserUsageHabit::GetInstance()->m_nTheme = 0;
+    CConfig::GetInstance()->m_nStyle = 0;
 }
 
 TEST_F(IndentPaneTest, TabWidthsFromMeasuredCaptions) {

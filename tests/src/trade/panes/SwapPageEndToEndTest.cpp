@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppDir.h"
@@ -250,6 +252,23 @@ TEST_F(SwapPageEndToEndTest, ReportFaultsAndALateReply) {
     ASSERT_TRUE(PumpUntil([&] { return log.Has("reply of an earlier query"); }, 10000));
     EXPECT_EQ(Rows(), ExpectedPage(3));
     EXPECT_EQ(page->m_pageBar.m_nCurPage, 3);
+
+    // The same, with the held reply of page 1 written after the newer query's reply of page 2 and before the page
+    // reads it (the interface thread busy meanwhile): the newer query still lists page 2.
+    ASSERT_NO_FATAL_FAILURE(Fault("delay", 1500));
+    page->m_pageBar.m_nCurPage = 1;
+    page->SendMessage(CDlgIntrest::WM_QUERY, 1, 0);
+    PumpFor(300);
+    page->SendMessage(WM_TIMER, CDlgIntrest::kTimeoutTimer, 0);
+    ASSERT_NO_FATAL_FAILURE(Fault("none"));
+    page->m_pageBar.m_nCurPage = 2;
+    page->SendMessage(CDlgIntrest::WM_QUERY, 1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // both replies written, neither read
+    ASSERT_TRUE(PumpUntil([&] { return !page->m_bQuerying; }, 20000));
+    EXPECT_EQ(Rows(), ExpectedPage(2));
+    PumpFor(500); // the held reply's report
+    EXPECT_EQ(Rows(), ExpectedPage(2));
+    EXPECT_EQ(page->m_pageBar.m_nCurPage, 2);
 }
 
 } // namespace
