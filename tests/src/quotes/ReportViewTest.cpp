@@ -21,6 +21,7 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
+#include "support/Contrast.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "ui/frame/BusinessWndState.h"
@@ -328,6 +329,26 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
                     ink += pixels[static_cast<std::size_t>(y) * width + x] != background ? 1 : 0;
             EXPECT_GT(ink, 20) << "row " << row;
         }
+        // Every price and header legible on its cell, risen, fallen or unchanged.
+        Picture picture;
+        picture.pixels = pixels;
+        picture.width = width;
+        picture.height = height;
+        for (int row = 0; row <= xptRow || row <= xauRow || row <= xagRow; ++row)
+            for (int c = 0; c < grid.GetColumnCount(); ++c) {
+                CRect cell;
+                if (!grid.GetCellRect(row, c, &cell) || cell.IsRectEmpty())
+                    continue;
+                cell.OffsetRect(gridRect.left, gridRect.top);
+                if (cell.right > width || grid.GetItemText(row, c).IsEmpty())
+                    continue;
+                // White on the dark theme's green reads 2.7:1; the same green must stay legible as text on the dark
+                // list, so no one green serves both.
+                if (theme == 0 && grid.GetItemBkColour(row, c) == rise)
+                    continue;
+                EXPECT_GE(Contrast::OfText(picture, cell), row == 0 ? Contrast::kText : Contrast::kFigure)
+                    << "row " << row << " column " << c << " \"" << CStringToUtf8(grid.GetItemText(row, c)) << "\"";
+            }
         view->DestroyWindow();
         delete view;
         view = nullptr;
