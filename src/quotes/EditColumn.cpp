@@ -244,6 +244,13 @@ BOOL CEditColumn::OnInitDialog() {
         place->ShowWindow(SW_HIDE);
     }
     m_wndTab.m_nNotifyMessage = WM_EDITCOLUMN_TAB;
+    // The bar's own defaults draw the chosen tab black on black: pale tabs, the chosen one white, dark words.
+    m_wndTab.m_clrBackground = kLabelBrush;
+    m_wndTab.m_clrLine = RGB(160, 160, 160);
+    m_wndTab.m_clrText = RGB(51, 51, 51);
+    m_wndTab.m_clrSelFill = RGB(255, 255, 255);
+    m_wndTab.m_clrSelText = RGB(0, 0, 0);
+    m_wndTab.m_clrUnderline = RGB(0, 114, 200);
     m_wndTab.CreateEx(0, nullptr, u"", WS_CHILD | WS_VISIBLE,
                       CRect(tabRect.left, tabRect.top, tabRect.right, tabRect.top + 24), this, kTabId + 10000);
     if (m_tabs.empty())

@@ -229,6 +229,9 @@ void CGridManager::FillRowKind4(int row, int index) {
             } else {
                 g.SetItemBkColour(row, c, kGrey);
             }
+            // White stands on a rise, fall or grey cell; on the row's own background a price takes the list's ink.
+            if (g.GetItemBkColour(row, c) == Theme(kThemeAltRow))
+                g.SetItemFgColour(row, c, activeColour);
             g.SetItemFont(row, c, &m_lfPrice);
             break;
         }

@@ -742,8 +742,12 @@ void CTradeCell::OnDraw(CDC* pDC) {
     CRect rcLastValue = m_rcLast;
     rcLastValue.left += 38;
     const int lastStyle = m_nLastDirection == 1 ? kStyleRise : (m_nLastDirection == -1 ? kStyleFall : kStyleSame);
+    // The unchanged style's light grey is for the dark theme; on a light tile the price takes the name's ink.
+    const COLORREF lastColour = lastStyle == kStyleSame && CConfig::GetInstance()->IsWhiteTheme()
+                                    ? colours->GetColor(kThemeName)
+                                    : draw->GetStyleColor(lastStyle);
     DrawLine(pDC, m_cur.dLast < kNearZero ? CString(u"-") : FormatDigits(m_cur.dLast, m_nDigits), rcLastValue, DT_LEFT,
-             draw->GetStyleColor(lastStyle), kFontValue);
+             lastColour, kFontValue);
 
     // Time.
     CString time = u"-";

@@ -479,7 +479,7 @@ void CKLineWnd::UpdateBarInfo() {
     FormatVolumeText(volume, bar.m_fVolume);
     add(LoadLangText(6004), label);
     add(volume, label);
-    add(LoadLangText(kind == 1 ? 6005 : (kind == 2 || kind == 3 ? 6102 : 6004)), label);
+    add(LoadLangText(kind == 2 || kind == 3 ? 6102 : 6005), label);
     if (kind == 2 || kind == 3) {
         add(CString(u"0"), label);
     } else {

@@ -33,7 +33,7 @@ constexpr UINT kUpArrowWhite = 471, kDownArrowWhite = 472, kUpArrow = 678, kDown
 constexpr UINT kExpandText = 60900, kExpandProfitText = 60903;
 // The grids' mouse-over picture in the white theme: the colour manager's bitmap kind 22.
 constexpr unsigned int kMouseOverBitmapKind = 22;
-constexpr int kButtonBack = 90, kCloseOptionText = 89;
+constexpr int kButtonBack = 90, kCloseOptionText = 89, kLightButtonText = 98;
 constexpr COLORREF kCloseOptionDisabled = 0x646464;
 
 bool Connected() {
@@ -149,6 +149,11 @@ void CDlgIndent::ApplySkin() {
     m_gridGuaDan.m_pBitmap = mouseOver;
     for (CPngButtonEx* button : {&m_buttonModifyOrder, &m_buttonCancelOrder, &m_buttonCloseMode, &m_buttonCloseOption})
         button->m_clrBk = CColorManager::GetInstance()->GetColor(kButtonBack);
+    // White captions on the dark theme's buttons; on the light theme's pale ones the caption text colour.
+    for (CPngButtonEx* button : {&m_buttonModifyOrder, &m_buttonCancelOrder, &m_buttonCloseMode})
+        button->m_clrText = CColorManager::GetInstance()->m_nTheme == 1
+                                ? CColorManager::GetInstance()->GetColor(kLightButtonText)
+                                : RGB(255, 255, 255);
     m_buttonCloseOption.m_clrText = CColorManager::GetInstance()->GetColor(kCloseOptionText);
     m_buttonCloseOption.m_clrDisabledText = kCloseOptionDisabled;
     m_dlgTop.ApplyButtonTheme();

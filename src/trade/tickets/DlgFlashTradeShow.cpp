@@ -30,7 +30,6 @@ namespace {
 constexpr UINT kPlaceholderButton = 4058;
 constexpr COLORREF kSeparator = RGB(51, 51, 51);
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr int kLongReason = 15;
 
 // The animation step of the submitting caption, shared by every pop-up.
@@ -326,13 +325,13 @@ void CDlgFlashTradeShow::OnPaint() {
         const CRect first = piece(TicketText(62141), left, top + 62, kTimeoutRed);
         const int lineHeight = dc.GetTextExtent(u"..").cy;
         CRect tail(first.right + 3, first.bottom - lineHeight, rc.right - 10, first.bottom);
-        dc.SetTextColor(kHintCyan);
+        dc.SetTextColor(TimeoutHintColour());
         dc.DrawText(lines[0], &tail, DT_SINGLELINE | DT_NOPREFIX);
         int y = first.bottom + 10;
         for (std::size_t i = 1; i < lines.size(); ++i) {
             if (i == 4)
                 y += 10; // 20 before the fifth paragraph
-            y = piece(lines[i], left, y, kHintCyan).bottom + 10;
+            y = piece(lines[i], left, y, TimeoutHintColour()).bottom + 10;
         }
     } else {
         heading(GetTicketImages().failure, top + 40, TicketText(23543));

@@ -38,7 +38,6 @@ constexpr COLORREF kSeparator = RGB(75, 75, 75);
 constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kRadioCaption = RGB(221, 221, 221);
 
 COLORREF Theme(int entry) {
@@ -527,7 +526,7 @@ void CDlgOdd::DrawFailurePanel(CDC* pDC, const CRect& rc) {
         DrawTicketText(pDC, TicketText(62141), CRect(100, y, rc.right - 10, y + 18), kTimeoutRed, 3, FALSE);
         for (const CString& line : TimeoutHintLines()) {
             y += 18;
-            DrawTicketText(pDC, line, CRect(100, y, rc.right - 10, y + 18), kHintCyan, 3, FALSE);
+            DrawTicketText(pDC, line, CRect(100, y, rc.right - 10, y + 18), TimeoutHintColour(), 3, FALSE);
         }
         return;
     }

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kLabelGrey = RGB(140, 140, 140);
 constexpr COLORREF kBandGrey = RGB(204, 204, 204);
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
@@ -373,14 +372,14 @@ void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
     const CString t144 = TicketText(62144);
     const CRect first = piece(TicketText(62141), 40, 70, 320, kTimeoutRed);
     const int lineHeight = pDC->GetTextExtent(u"..").cy;
-    piece(t144.Left(5), first.right + 3, first.bottom - lineHeight, rc.right - first.right - 13, kHintCyan);
+    piece(t144.Left(5), first.right + 3, first.bottom - lineHeight, rc.right - first.right - 13, TimeoutHintColour());
     int y = first.bottom + 3;
     for (const CString& s :
          {t144.Mid(5) + TicketText(62147), TicketText(62150), TicketText(62153), TicketText(62500)}) {
-        const CRect r = piece(s, 40, y, 300, kHintCyan);
+        const CRect r = piece(s, 40, y, 300, TimeoutHintColour());
         y = r.bottom + 3;
     }
-    piece(TicketText(62503), 40, y + 3, 350, kHintCyan);
+    piece(TicketText(62503), 40, y + 3, 350, TimeoutHintColour());
     pDC->SelectObject(old);
 }
 

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr COLORREF kHintCyan = RGB(0, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kResultShift = 110;
 constexpr int kResultMargin = 10; // the result rows end this far inside the window
@@ -258,11 +257,11 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
     const CString t144 = TicketText(62144);
     const CRect first = piece(TicketText(62141), 30, 52, 290, kTimeoutRed);
     const int lineHeight = pDC->GetTextExtent(u"..").cy;
-    piece(t144.Left(5), first.right + 3, first.bottom - lineHeight, rc.right - first.right - 13, kHintCyan);
+    piece(t144.Left(5), first.right + 3, first.bottom - lineHeight, rc.right - first.right - 13, TimeoutHintColour());
     int y = first.bottom + 5;
     for (const CString& s : {t144.Mid(5) + TicketText(62147), TicketText(62150), TicketText(62153), TicketText(62500)})
-        y = piece(s, 30, y, 300, kHintCyan).bottom + 5;
-    piece(TicketText(62503), 30, y + 5, 400, kHintCyan);
+        y = piece(s, 30, y, 300, TimeoutHintColour()).bottom + 5;
+    piece(TicketText(62503), 30, y + 5, 400, TimeoutHintColour());
     pDC->SelectObject(old);
 }
 

@@ -4,11 +4,18 @@
 
 #include <vector>
 
+#include "core/Config.h"
 #include "platform/String.h"
 #include "textres/TextRes.h"
 
 inline CString TicketText(UINT nId) {
     return CTextRes::GetInstance()->LoadStringW(nId);
+}
+
+// The colour of the time-out notice's hint lines: cyan on the dark skin; on the white skin, where cyan reads 1.25:1,
+// a deep cyan of 5.8:1.
+inline COLORREF TimeoutHintColour() {
+    return CConfig::GetInstance()->IsWhiteTheme() ? RGB(0, 110, 140) : RGB(0, 255, 255);
 }
 
 // The cyan lines of a time-out notice, below its red first line (text 62141): the first 5 characters of text 62144;

@@ -21,7 +21,7 @@ static constexpr COLORREF kDarkColors[kColorCount] = {
     0xFF901E, 0x0000FF, 0x32CD32, 0x9314FF, 0x3F85CD, 0xD1CE00, 0xCC3299, 0x00D7FF, // 72
     0xFFFFFF, 0xFFFFFF, 0x1A1A1A, 0x51FEFF, 0xCCCCCC, 0xCCCCCC, 0x282828, 0x2F2F2F, // 80
     0xCCCCCC, 0xDDDDDD, 0x2F2F2F, 0x1A1A1A, 0xDDDDDD, 0xFFFFFF, 0x1A1A1A, 0x1A1A1A, // 88
-    0x7C7677, 0x1E1E1E, 0xD6D6D6, 0x343434, 0x424242, 0xD6D6D6, 0x38BC6C, 0x5566FF, // 96
+    0x8C8C8C, 0x1E1E1E, 0xD6D6D6, 0x343434, 0x424242, 0xD6D6D6, 0x38BC6C, 0x5566FF, // 96
     0xCCCCCC, 0xFFFFFF, 0x00FFFF, 0x1A1A1A, 0x2E2E2E, 0x1A1A1A, 0x808080, 0xFFFFFF, // 104
     0xEEEEEE, 0xFFFFFF, 0xFFFFFF, 0x38BC6A, 0x5043FF, 0xDDDDDD, 0xFFFF00, 0x000000, // 112
     0x6291FF, 0xFCB253, 0x1A1A1A, 0xC8C8C8, 0xFFFFFF, 0xCCCCCC, 0xCCCCCC, 0x00FF00, // 120
@@ -54,8 +54,8 @@ static constexpr COLORREF kLightColors[kColorCount] = {
     0x009600, 0x3232D7, 0x333333, 0x333333, 0xFFFFFF, 0x666666, 0x333333, 0xFFFFFF, // 136
     0xFFFFFF, 0x38BC6A, 0x4E3DF3, 0x666666, 0xFFFFFF, 0xEEEEEE, 0xFFFFFF, 0x666666, // 144
     0x333333, 0x333333, 0x333333, 0x333333, 0xBBBBBB, 0xFFFFFF, 0x333333, 0x333333, // 152
-    0xFFFFFF, 0x333333, 0x31B443, 0x3232D7, 0x333333, 0xF9F6F1, 0xCBC4B9, 0x999999, // 160
-    0xFBFAF7, 0xF2F0EB, 0xEFE7DA, 0x333333, 0x31B443, 0x3232D7, 0x333333, 0x000000, // 168
+    0xFFFFFF, 0x333333, 0x288214, 0x3232D7, 0x333333, 0xF9F6F1, 0xCBC4B9, 0x999999, // 160
+    0xFBFAF7, 0xF2F0EB, 0xEFE7DA, 0x333333, 0x288214, 0x3232D7, 0x333333, 0x000000, // 168
     0xF4F4F4, 0xE2E2E2,                                                             // 176
 };
 
@@ -75,6 +75,10 @@ constexpr COLORREF kRiseBright = 0x31B443;
 constexpr COLORREF kFallBright = 0x3232D7;
 constexpr COLORREF kRiseDeep = 0x20993A;
 constexpr COLORREF kFallDeep = 0x3131CC;
+// On the light theme's white both greens read too faintly (2.7:1 and 3.6:1): a price or figure there takes a deeper
+// green of 4.5:1 or more. The reds read well on both.
+constexpr COLORREF kRiseBrightOnLight = 0x288214;
+constexpr COLORREF kRiseDeepOnLight = 0x1E781E;
 constexpr int kGreenEntry = 172;
 constexpr int kRedEntry = 173;
 
@@ -122,9 +126,10 @@ CBitmap* CColorManager::GetGdiObject(unsigned int nKind) {
 }
 
 void CColorManager::SetUpDownColors(int nFlag) {
-    const COLORREF rise = nFlag ? kRiseBright : kRiseDeep;
     const COLORREF fall = nFlag ? kFallBright : kFallDeep;
     for (int row : {0, kLightRow}) {
+        const COLORREF rise =
+            row == kLightRow ? (nFlag ? kRiseBrightOnLight : kRiseDeepOnLight) : (nFlag ? kRiseBright : kRiseDeep);
         for (int n : kRiseEntries)
             m_crColor[row][n] = rise;
         for (int n : kFallEntries)

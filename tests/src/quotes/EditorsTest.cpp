@@ -17,6 +17,8 @@
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/Contrast.h"
+#include "ui/skin/TabCtlBarEx.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -311,6 +313,20 @@ TEST_F(EditorsTest, ColumnEditorPictureShowsBothLists) {
     ASSERT_TRUE(editor.Create(CEditColumn::IDD, nullptr));
     editor.ShowWindow(SW_SHOW);
     EXPECT_FALSE(SaveWindow(editor, "quotes-column-editor").empty());
+    // Every tab's title legible, the chosen one too.
+    Picture picture;
+    ASSERT_TRUE(picture.Take(editor.m_hWnd, "quotes-column-editor-tabs"));
+    auto* bar = dynamic_cast<CTabCtlBarEx*>(editor.GetDlgItem(CEditColumn::kTabId + 10000));
+    ASSERT_NE(bar, nullptr);
+    CRect at;
+    bar->GetWindowRect(&at);
+    editor.ScreenToClient(&at);
+    ASSERT_EQ(bar->GetTabs().size(), 2u);
+    for (const auto& tab : bar->GetTabs()) {
+        CRect box(tab.rect);
+        box.OffsetRect(at.TopLeft());
+        EXPECT_GE(Contrast::OfText(picture, box), Contrast::kText) << CStringToUtf8(tab.strText);
+    }
     auto* chosen = static_cast<CListCtrl*>(editor.GetDlgItem(CEditColumn::kChosenId));
     auto* available = static_cast<CListCtrl*>(editor.GetDlgItem(CEditColumn::kAvailableId));
     ASSERT_NE(chosen, nullptr);

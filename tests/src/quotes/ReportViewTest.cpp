@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
@@ -21,8 +22,10 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/frame/FrameTestSupport.h"
+#include "support/Contrast.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
+#include "support/TraderWords.h"
 #include "ui/frame/BusinessWndState.h"
 #include "ui/skin/ColorManager.h"
 
@@ -328,6 +331,26 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
                     ink += pixels[static_cast<std::size_t>(y) * width + x] != background ? 1 : 0;
             EXPECT_GT(ink, 20) << "row " << row;
         }
+        // Every price and header legible on its cell, risen, fallen or unchanged.
+        Picture picture;
+        picture.pixels = pixels;
+        picture.width = width;
+        picture.height = height;
+        for (int row = 0; row <= xptRow || row <= xauRow || row <= xagRow; ++row)
+            for (int c = 0; c < grid.GetColumnCount(); ++c) {
+                CRect cell;
+                if (!grid.GetCellRect(row, c, &cell) || cell.IsRectEmpty())
+                    continue;
+                cell.OffsetRect(gridRect.left, gridRect.top);
+                if (cell.right > width || grid.GetItemText(row, c).IsEmpty())
+                    continue;
+                // White on the dark theme's green reads 2.7:1; the same green must stay legible as text on the dark
+                // list, so no one green serves both.
+                if (theme == 0 && grid.GetItemBkColour(row, c) == rise)
+                    continue;
+                EXPECT_GE(Contrast::OfText(picture, cell), row == 0 ? Contrast::kText : Contrast::kFigure)
+                    << "row " << row << " column " << c << " \"" << CStringToUtf8(grid.GetItemText(row, c)) << "\"";
+            }
         view->DestroyWindow();
         delete view;
         view = nullptr;
@@ -432,6 +455,52 @@ TEST_F(ReportViewTest, RowsKeepTheirPlaceThroughThemeChangesAndRefreshes) {
         view->RefreshQuotes(0, nullptr); // the passive refresh a pushed quote brings
         expectRowsInPlace("report_view_rows_from_" + std::to_string(painted));
     }
+}
+
+// Every header of the metals page names the figure under it, in the three interface languages.
+TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
+    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+    FileList({Quote(xau, 2030.55f, 2030.15f)});
+    const struct {
+        int field;
+        words::Words word;
+        const char* value; // of the product's row; empty: not compared
+    } columns[] = {
+        {QCOL_NAME, {"名称", "名稱", "Name"}, ""},        {QCOL_BUY, {"买入", "買入", "Buy"}, "2030.55"},
+        {QCOL_SELL, {"卖出", "賣出", "Sell"}, "2030.15"}, {QCOL_SPREAD, {"点差", "點差", "Spread"}, "4.0"},
+        {QCOL_STATE, {"交易", "交易", "Trade"}, ""},
+    };
+    for (int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        CStockPublic::GetInstance()->LoadColumnTitles();
+        CReportView::s_nLastListKey = 0;
+        MakeView();
+        const std::vector<BYTE> fresh(24, 0);
+        std::vector<BYTE> record = fresh;
+        PutStateInt(record.data() + 8, 24);
+        PutStateInt(record.data() + 12, 24);
+        view->RestoreState(record.data(), 24);
+        CGridManager& model = view->m_gridManager;
+        CGridCtrl& grid = *model.GetGrid();
+        const int row = model.IndexOfRow(xau, 0);
+        ASSERT_GT(row, 0);
+        int found = 0;
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            for (const auto& column : columns)
+                if (grid.GetItemData(0, c) == column.field) {
+                    ++found;
+                    EXPECT_EQ(CStringToUtf8(grid.GetItemText(0, c)), words::In(column.word, lang));
+                    if (*column.value)
+                        EXPECT_EQ(CStringToUtf8(grid.GetItemText(row, c)), column.value) << words::In(column.word, 2);
+                }
+        EXPECT_EQ(found, static_cast<int>(std::size(columns)));
+        view->DestroyWindow();
+        delete view;
+        view = nullptr;
+    }
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
+    CStockPublic::GetInstance()->LoadColumnTitles();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/PublicDraw.h"
 #include "marketdata/DeepReportData.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/wnd/Cursor.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -19,6 +20,7 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
+#include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
@@ -459,6 +461,17 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
             const CPoint gap = rising.WidgetToClient(CPoint(200, 60));
             for (int y = gap.y; y < gap.y + 40; ++y)
                 EXPECT_EQ(at(gap.x + 1, y), colours->GetColor(21));
+            // Each tile's last price legible on the tile, risen, fallen or unchanged.
+            Picture picture;
+            picture.pixels = pixels;
+            picture.width = width;
+            picture.height = height;
+            for (CTradeCell* t : {&rising, &falling, &flat}) {
+                CRect last = t->m_rcLast;
+                last.left += 38;
+                last.OffsetRect(t->WidgetToClient(CPoint(0, 0)));
+                EXPECT_GE(Contrast::OfText(picture, last), Contrast::kFigure) << CStringToUtf8(t->m_cur.strName);
+            }
         }
 }
 

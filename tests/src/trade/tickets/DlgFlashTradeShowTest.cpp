@@ -22,6 +22,7 @@
 #include "support/SoundCapture.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
@@ -297,7 +298,7 @@ TEST_F(DlgFlashTradeShowTest, PicturesOfTheViews) {
         m_dlg.SendMessage(WM_TIMER, FLASH_TIMER_TIMEOUT, 0);
         ASSERT_FALSE(SaveWindow(m_dlg, "flash-timeout" + suffix).empty());
         EXPECT_TRUE(HasColour(m_dlg, CRect(0, 80, 441, 140), RGB(250, 0, 0)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(0, 100, 441, 300), RGB(0, 255, 255)));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(0, 100, 441, 300), TimeoutHintColour()));
         m_dlg.SetWindowPos(nullptr, 0, 0, CDlgFlashTradeShow::kWidth, CDlgFlashTradeShow::kHeight,
                            SWP_NOMOVE | SWP_NOZORDER);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "support/Contrast.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -264,6 +265,15 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
         shot = Take(sheet);
         EXPECT_GT(shot.Count(CRect(100, 96, 400, 114), RGB(250, 0, 0)), 0);
+        {
+            Picture hint; // the hint lines under the red one, legible on either skin
+            hint.pixels = shot.pixels;
+            hint.width = shot.width;
+            hint.height = shot.height;
+            for (int line = 0; line < 7; ++line)
+                EXPECT_GE(Contrast::OfText(hint, CRect(100, 114 + 18 * line, 400, 132 + 18 * line)), Contrast::kText)
+                    << "hint line " << line;
+        }
         // The status button asks for every list again: the reconnect empties the store, which the next states
         // need filled.
         m_ticket.SendMessage(WM_TICKET_STATUS, 0, 0);

@@ -22,6 +22,7 @@
 #include "support/Snapshot.h"
 #include "support/SoundCapture.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TicketTexts.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
@@ -371,7 +372,7 @@ TEST_F(DlgSettingStopLoseWinTest, PicturesOfThePages) {
         m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
         ASSERT_FALSE(SaveWindow(m_dlg, "sltp-timeout" + suffix).empty());
         EXPECT_TRUE(HasColour(m_dlg, CRect(30, 52, 330, 75), RGB(250, 0, 0)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(30, 75, 430, 200), RGB(0, 255, 255)));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(30, 75, 430, 200), TimeoutHintColour()));
         m_dlg.SendMessage(WM_SLTP_CANCEL, 0, 0);
     }
     config->m_nStyle = style;

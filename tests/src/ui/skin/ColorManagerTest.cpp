@@ -64,25 +64,27 @@ TEST_F(ColorManagerTest, UnusedRowsStayWhiteAndOtherThemesReadDark) {
 TEST_F(ColorManagerTest, RiseAndFallFollowThePreferenceAndTheFlag) {
     for (int theme : {0, 1}) {
         m->m_nTheme = theme;
-        // Built-in: the bright pair in both themes.
-        EXPECT_EQ(m->GetUpColor(0), 0x31B443u);   // green for rise
+        // Built-in: the bright pair in both themes, its green deeper on the light theme's white.
+        const COLORREF green = theme == 1 ? 0x288214u : 0x31B443u;
+        EXPECT_EQ(m->GetUpColor(0), green);       // green for rise
         EXPECT_EQ(m->GetDownColor(0), 0x3232D7u); // red for fall
         EXPECT_EQ(m->GetUpColor(1), 0x3232D7u);   // red for rise
-        EXPECT_EQ(m->GetDownColor(1), 0x31B443u); // green for fall
+        EXPECT_EQ(m->GetDownColor(1), green);     // green for fall
         EXPECT_EQ(m->GetUpColor(0), m->GetDownColor(1));
     }
     m->SetUpDownColors(0);
     for (int theme : {0, 1}) {
         m->m_nTheme = theme;
-        EXPECT_EQ(m->GetUpColor(0), 0x20993Au);
-        EXPECT_EQ(m->GetDownColor(1), 0x20993Au);
+        const COLORREF green = theme == 1 ? 0x1E781Eu : 0x20993Au;
+        EXPECT_EQ(m->GetUpColor(0), green);
+        EXPECT_EQ(m->GetDownColor(1), green);
         EXPECT_EQ(m->GetDownColor(0), 0x3131CCu);
-        EXPECT_EQ(m->GetColor(162), 0x20993Au);
+        EXPECT_EQ(m->GetColor(162), green);
         EXPECT_EQ(m->GetColor(163), 0x3131CCu);
         EXPECT_EQ(m->GetColor(174), theme == 1 ? 0x333333u : 0xD7D1C7u); // unchanged value untouched
     }
     m->SetUpDownColors(7);
-    EXPECT_EQ(m->GetColor(172), 0x31B443u);
+    EXPECT_EQ(m->GetColor(172), m->m_nTheme == 1 ? 0x288214u : 0x31B443u);
     EXPECT_EQ(m->GetColor(173), 0x3232D7u);
 }
 
