@@ -57,6 +57,22 @@ void ListeningSockets::Close() {
     m_refuseTimer.cancel();
 }
 
+void ListeningSockets::AcceptFailed(size_t which, const std::error_code& ec) {
+    if (m_closed || ec == asio::error::operation_aborted || !m_acceptors[which].is_open())
+        return; // closed on purpose: Refuse listens again by itself
+    constexpr auto kPause = std::chrono::milliseconds(200);
+    // A descriptor shortage repeats every pause: the first failures are logged, then one line in fifty.
+    if (m_failuresLogged < 5 || m_failuresLogged % 50 == 0)
+        m_log.Printf(1, "%s: accepting on port %u failed (%s); trying again in %lld ms", m_component,
+                     m_endpoints[which].port(), ec.message().c_str(), static_cast<long long>(kPause.count()));
+    ++m_failuresLogged;
+    auto timer = std::make_shared<asio::steady_timer>(m_refuseTimer.get_executor(), kPause);
+    timer->async_wait([this, timer, which](const std::error_code& waited) {
+        if (!waited && !m_closed && m_acceptors[which].is_open())
+            m_accept(which);
+    });
+}
+
 void ListeningSockets::ListenAgainWhereClosed() {
     for (size_t i = 0; i < m_endpoints.size() && i < m_acceptors.size(); ++i) {
         if (m_acceptors[i].is_open())
@@ -72,11 +88,48 @@ void ListeningSockets::ListenAgainWhereClosed() {
     m_log.Printf(3, "%s: accepting connections again", m_component);
 }
 
+ConnectionCaps::Slot ConnectionCaps::Admit(const asio::ip::tcp::socket& socket) {
+    std::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    const std::string peer = ec ? std::string("unknown") : endpoint.address().to_string();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        int& fromPeer = m_perPeer[peer];
+        if (m_total >= m_maxTotal || fromPeer >= m_maxPerPeer) {
+            if (fromPeer == 0)
+                m_perPeer.erase(peer);
+            return nullptr;
+        }
+        ++m_total;
+        ++fromPeer;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    return Slot(new char, [this, alive, peer](void* p) {
+        delete static_cast<char*>(p);
+        if (alive.lock())
+            Release(peer);
+    });
+}
+
+int ConnectionCaps::Open() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_total;
+}
+
+void ConnectionCaps::Release(const std::string& peer) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    --m_total;
+    if (--m_perPeer[peer] <= 0)
+        m_perPeer.erase(peer);
+}
+
 wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds) {
     wire::ConnectionSettings settings;
     settings.bClient = false;
     settings.cSide = wire::kSideSession;
     settings.cEnvironment = which == 0 ? 1 : 0;
     settings.silenceTimeout = std::chrono::seconds(silenceSeconds);
+    settings.maxReceivedFrame = kMaxSessionRequest;
+    settings.frameTimeout = kSessionFrameTimeout;
     return settings;
 }

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,10 @@ public:
     void Refuse(const std::string& env, std::int64_t refuseMs);
     // Closes every socket for good.
     void Close();
+    // An accept on socket which failed with ec. Unless the socket was closed on purpose (Refuse, Close), logs it
+    // and accepts again after a pause: running out of descriptors ("too many open files") must not stop a port
+    // for good.
+    void AcceptFailed(size_t which, const std::error_code& ec);
 
 private:
     void ListenAgainWhereClosed();
@@ -49,6 +56,27 @@ private:
     std::vector<asio::ip::tcp::endpoint> m_endpoints;
     std::function<void(size_t)> m_accept;
     bool m_closed = false;
+    int m_failuresLogged = 0; // accept failures so far
+};
+
+// Caps on the connections a server holds: in all, and from one peer address. Admit hands out a slot that frees
+// itself when the last copy goes (a session keeps it for its life), or nothing when a cap is reached.
+// Threading: any thread.
+class ConnectionCaps {
+public:
+    ConnectionCaps(int maxTotal, int maxPerPeer) : m_maxTotal(maxTotal), m_maxPerPeer(maxPerPeer) {}
+    using Slot = std::shared_ptr<void>;
+    Slot Admit(const asio::ip::tcp::socket& socket);
+    int Open() const;
+
+private:
+    void Release(const std::string& peer);
+
+    const int m_maxTotal, m_maxPerPeer;
+    mutable std::mutex m_lock;
+    int m_total = 0;
+    std::map<std::string, int> m_perPeer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Listens on endpoint with the address reusable (a port closed a moment ago binds again); false with the reason
@@ -56,5 +84,14 @@ private:
 bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
             std::string& error);
 
-// The settings of a session accepted on a session server's socket which (0 demo, 1 real).
+// What a session's client may send: no request of the trade or message protocol comes near 64 KiB, and a frame
+// must arrive whole within 10 s.
+constexpr std::size_t kMaxSessionRequest = 64 * 1024;
+constexpr std::chrono::milliseconds kSessionFrameTimeout{10000};
+// Connections a session server (both environments) holds in all and from one address.
+constexpr int kMaxSessionConnections = 1000;
+constexpr int kMaxSessionConnectionsPerPeer = 200;
+
+// The settings of a session accepted on a session server's socket which (0 demo, 1 real): the frame cap and time
+// above.
 wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds);

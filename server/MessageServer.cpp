@@ -15,6 +15,7 @@ struct MessageServer::Session {
     std::string env;            // "demo" or "real"
     std::int64_t accountId = 0; // 0 until logged in
     std::string number;         // the logged-in account's number
+    ConnectionCaps::Slot slot;  // this connection's place under the caps
 };
 
 MessageServer::MessageServer(PlatformContext& ctx)
@@ -29,9 +30,24 @@ void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 void MessageServer::Accept(size_t which) {
     m_sockets[which].async_accept(
         asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
-            if (ec || m_stopped)
+            if (m_stopped)
                 return;
+            if (ec)
+                return m_sockets.AcceptFailed(which, ec);
+            auto slot = m_caps.Admit(socket);
+            if (!slot) {
+                if (m_capRefusals++ % 100 == 0)
+                    m_ctx.log.Printf(2,
+                                     "Message: connection refused: %d open, at most %d in all and %d from one address "
+                                     "(%d refused so far)",
+                                     m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer,
+                                     m_capRefusals);
+                std::error_code ignored;
+                socket.close(ignored);
+                return Accept(which);
+            }
             auto s = std::make_shared<Session>();
+            s->slot = std::move(slot);
             s->env = which == 0 ? "demo" : "real";
             const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
             std::weak_ptr<Session> weak = s;

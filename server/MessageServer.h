@@ -54,4 +54,6 @@ private:
     SessionFaults m_faults;
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};
+    ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
+    int m_capRefusals = 0; // accept strand only
 };

@@ -359,6 +359,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
     try {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        Exec("PRAGMA wal_autocheckpoint=0"); // StartCheckpoints does it
         Exec("PRAGMA foreign_keys=ON");
         Migrate();
     } catch (const StoreError& e) {
@@ -367,10 +368,49 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         m_db = nullptr;
         return false;
     }
+    StartCheckpoints(file);
     return true;
 }
 
+void Store::StartCheckpoints(const std::filesystem::path& file) {
+    StopCheckpoints();
+    m_stopCheckpoints = false;
+    m_checkpointer = std::thread([this, file] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            m_log.Printf(1, "Database %s: no connection for checkpoints (%s); the log is checkpointed at close only",
+                         file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 100);
+        std::unique_lock<std::mutex> hold(m_checkpointLock);
+        while (!m_checkpointWake.wait_for(hold, std::chrono::milliseconds(500), [this] { return m_stopCheckpoints; })) {
+            hold.unlock();
+            // Passive: copies what no reader still needs and never blocks the writer; the writer starts the log
+            // from its beginning again once all of it is in the main file.
+            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                m_log.Printf(1, "Database checkpoint failed: %s", sqlite3_errmsg(db));
+            hold.lock();
+        }
+        sqlite3_close(db);
+    });
+}
+
+void Store::StopCheckpoints() {
+    if (!m_checkpointer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_checkpointLock);
+        m_stopCheckpoints = true;
+    }
+    m_checkpointWake.notify_all();
+    m_checkpointer.join();
+}
+
 void Store::Close() {
+    StopCheckpoints();
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_db)
         return;

@@ -3,15 +3,19 @@
 // The server's database: one SQLite file (<data>/platform.db) in WAL mode. Open checks the file's integrity (a
 // database that fails is moved aside with a log line and a fresh one is made; one left by a killed process is
 // recovered by SQLite and used) and brings the schema to the current version in one transaction per version step.
+// The log is checkpointed into the main file by a thread of the store (twice a second), never inside a commit;
+// synchronous=NORMAL keeps every committed transaction across the death of the process.
 // Every engine event runs in one transaction (Transaction). The store belongs to the thread that calls it: the
 // components reach it through their strands, and its own mutex serialises them.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -91,8 +95,16 @@ public:
 
 private:
     void Migrate();
+    // Checkpoints the log into the main file on a thread and connection of its own, so that no transaction waits
+    // for the checkpoint's disk flushes (SQLite's own checkpoints run inside the commit that passes the limit).
+    void StartCheckpoints(const std::filesystem::path& file);
+    void StopCheckpoints();
 
     ServerLog& m_log;
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_mutex;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointLock;
+    std::condition_variable m_checkpointWake;
+    bool m_stopCheckpoints = false;
 };

@@ -295,7 +295,8 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(2, a.balance)
                     .Bind(3, a.lastDealId)
                     .Run();
-            if (c.logged)
+            // Sequence 0 (and a session without an instance) names no request: it is never logged as a repeat.
+            if (c.logged && c.logged->seq != 0 && c.logged->instanceId != 0)
                 Statement(db, "INSERT INTO request_log (account_id, instance_id, client_seq, answered, record_id, "
                               "time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
                     .Bind(1, c.logged->accountId)
@@ -365,7 +366,7 @@ std::vector<EngineEvent> TradeEngine::Refuse(std::uint16_t answered, TradeResult
 
 std::optional<std::vector<EngineEvent>> TradeEngine::Repeat(std::int64_t accountId, std::uint64_t instanceId,
                                                             std::uint32_t clientSeq, std::uint16_t answered) {
-    if (instanceId == 0)
+    if (instanceId == 0 || clientSeq == 0)
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_store.Mutex());
     Statement st(m_store.Handle(), "SELECT answered, record_id FROM request_log WHERE account_id = ?1 AND "

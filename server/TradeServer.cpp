@@ -1,5 +1,8 @@
 #include "TradeServer.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <future>
 
@@ -28,6 +31,14 @@ std::string RandomToken() {
         out += kHex[b & 15];
     }
     return out;
+}
+
+// Whether the events of a request hold its success (the engine committed it).
+bool Committed(const std::vector<EngineEvent>& events) {
+    for (const EngineEvent& e : events)
+        if (e.code == EngineEvent::kSimpleResponse)
+            return e.result == 0;
+    return false;
 }
 
 // The start of today's deals: the last settlement boundary (22:00 UTC) at or before t.
@@ -149,9 +160,22 @@ void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 void TradeServer::Accept(size_t which) {
     m_sockets[which].async_accept(asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec,
                                                                                     asio::ip::tcp::socket socket) {
-        if (ec || m_stopped)
+        if (m_stopped)
             return;
+        if (ec)
+            return m_sockets.AcceptFailed(which, ec);
+        auto slot = m_caps.Admit(socket);
+        if (!slot) {
+            if (m_capRefusals++ % 100 == 0)
+                m_ctx.log.Printf(2, "Trade: connection refused: %d open, at most %d in all and %d from one address "
+                                    "(%d refused so far)",
+                                 m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer, m_capRefusals);
+            std::error_code ignored;
+            socket.close(ignored);
+            return Accept(which);
+        }
         auto s = std::make_shared<Session>();
+        s->slot = std::move(slot);
         s->env = which == 0 ? "demo" : "real";
         const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
         std::weak_ptr<Session> weak = s;
@@ -173,6 +197,10 @@ void TradeServer::Accept(size_t which) {
             }
             auto f = std::make_shared<wire::Frame>(std::move(frame));
             m_trade.Post([this, s, f](TradeEngine& engine) {
+                if (s->loginPending) {
+                    s->waiting.push_back(f); // still counted as queued
+                    return;
+                }
                 --s->queued;
                 if (s->conn->IsOpen())
                     OnFrame(s, *f, engine);
@@ -199,6 +227,14 @@ void TradeServer::RegisterHooks(HookServer& hooks) {
         if (!body["on"].isBool())
             return HookResult::Fail("\"on\" must be true or false");
         m_kickDuplicates = body["on"].asBool();
+        return HookResult{};
+    });
+    // The process kills itself (SIGKILL) right after the engine committed the count-th order from now, before any
+    // answer of it leaves: the crash between commit and answer that the clients' reconciliation must survive.
+    hooks.Register("crash_after_commit", [this](const Json::Value& body) {
+        if (!body["orders"].isInt() || body["orders"].asInt() < 1 || body["orders"].asInt() > 100000)
+            return HookResult::Fail("\"orders\" must be a whole number from 1 to 100000");
+        m_crashAfterCommit = body["orders"].asInt();
         return HookResult{};
     });
     hooks.Register("answer_last", [this](const Json::Value& body) {
@@ -331,6 +367,7 @@ void TradeServer::Reset() {
             s->conn->Close();
         m_sessions.clear();
         m_faults.Clear();
+        m_limits.Clear();
         return std::vector<EngineEvent>{};
     });
 }
@@ -377,21 +414,30 @@ void TradeServer::OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& 
     else if (const auto* p = std::get_if<wire::PhoneLoginRequest>(&frame.body))
         loginName = p->login.LoginName;
     const auto fault = m_faults.Take(frame.wCode, s->env, s->accountId ? s->number : std::string(), loginName);
-    if (!fault)
-        return Handle(s, frame, engine);
-    if (fault->kind == SessionFault::kReject) {
+    if (fault && fault->kind == SessionFault::kReject) {
         m_ctx.log.Printf(3, "Trade: 0x%04X of %s refused with %u (hook)", frame.wCode, s->conn->Peer().c_str(),
                          fault->result);
         s->Send(wire::SimpleResponse{frame.wCode, 0, fault->result, fault->comment, frame.nSeq}, frame.nSeq);
         return;
     }
+    if (const auto* l = std::get_if<wire::AccountLoginRequest>(&frame.body))
+        return BeginLogin(s, l->login, frame.wCode, frame.nSeq, fault);
+    if (const auto* p = std::get_if<wire::PhoneLoginRequest>(&frame.body))
+        return BeginLogin(s, p->login, frame.wCode, frame.nSeq, fault);
+    Respond(s, fault, frame.wCode, [&] { Handle(s, frame, engine); });
+}
+
+void TradeServer::Respond(const SessionPtr& s, const std::optional<SessionFault>& fault, std::uint16_t code,
+                          const std::function<void()>& fn) {
+    if (!fault)
+        return fn();
     s->capturing = true;
-    Handle(s, frame, engine);
+    fn();
     s->capturing = false;
     std::vector<Session::FramePtr> answers = std::move(s->captured);
     s->captured.clear();
     if (fault->kind == SessionFault::kSwallow) {
-        m_ctx.log.Printf(3, "Trade: %zu answers to 0x%04X of %s swallowed (hook)", answers.size(), frame.wCode,
+        m_ctx.log.Printf(3, "Trade: %zu answers to 0x%04X of %s swallowed (hook)", answers.size(), code,
                          s->conn->Peer().c_str());
         return;
     }
@@ -411,9 +457,7 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
     std::visit(
         [&](auto& m) {
             using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, wire::AccountLoginRequest> || std::is_same_v<M, wire::PhoneLoginRequest>) {
-                Login(s, m.login, wire::Schema<M>::kCode, seq, engine);
-            } else if constexpr (std::is_same_v<M, wire::KeepAliveRequest>) {
+            if constexpr (std::is_same_v<M, wire::KeepAliveRequest>) {
                 s->Send(wire::KeepAliveAnswer{}, seq);
             } else if constexpr (std::is_same_v<M, wire::ServerTimeRequest>) {
                 s->Send(wire::ServerTimeAnswer{now}, seq);
@@ -488,7 +532,13 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
                         r.type = 8;
                     else if (r.type == 8)
                         r.type = 0; // a close travels as 0x1708 only
-                    Dispatch(engine.PlaceOrder(r, now), s);
+                    const std::vector<EngineEvent> events = engine.PlaceOrder(r, now);
+                    if (m_crashAfterCommit.load() > 0 && Committed(events) && --m_crashAfterCommit == 0) {
+                        m_ctx.log.Printf(1, "Trade: order of sequence %u committed; the process ends now (hook)",
+                                         r.clientSeq);
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                    Dispatch(events, s);
                 }
             } else if constexpr (std::is_same_v<M, wire::CancelOrderRequest>) {
                 // The fourth value names a group or an account depending on the caller: the session decides.
@@ -582,14 +632,38 @@ void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
     }
 }
 
-void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
-                        TradeEngine& engine) {
-    const std::int64_t now = m_ctx.clock.Now();
+struct TradeServer::PendingLogin {
+    std::string loginName;
+    std::uint16_t code = 0;
+    std::uint32_t seq = 0;
+    std::optional<SessionFault> fault;
+    std::int64_t accountId = 0; // 0: the name names no account (a decoy hash is checked)
+    std::string userName, phone, email, bracket;
+    std::string why; // what the log says when the password does not match
+};
+
+namespace {
+
+// The attempt limits' keys: the login name as sent, in its environment; the peer's address without the port.
+std::string LimitKey(const std::string& loginName, const std::string& env) {
+    return env + "/" + loginName;
+}
+
+std::string PeerAddress(const std::string& peer) {
+    return peer.substr(0, peer.rfind(':'));
+}
+
+} // namespace
+
+void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
+                             const std::optional<SessionFault>& fault) {
     auto refuse = [&](TradeResult r, const char* why) {
-        // The login name and the result only: never the password.
-        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
-                         s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
-        s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+        Respond(s, fault, code, [&] {
+            // The login name and the result only: never the password.
+            m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
+                             s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+            s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+        });
     };
     if (s->accountId) {
         refuse(TradeResult::AlreadyLoggedIn, "the session is logged in already");
@@ -600,46 +674,109 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
         refuse(TradeResult::WrongLogin, "login type and request differ");
         return;
     }
-    // The account of the login: its number, or the customer's bound account of this environment.
-    std::int64_t accountId = 0;
-    std::string hash, userName, phoneText, email, bracket;
+    switch (m_limits.Admit(LimitKey(login.LoginName, s->env), PeerAddress(s->conn->Peer()), m_ctx.clock.NowMs())) {
+    case AttemptLimits::Verdict::Check:
+        break;
+    case AttemptLimits::Verdict::Wait:
+        refuse(TradeResult::AccountLocked, "too soon after failed logins");
+        return;
+    case AttemptLimits::Verdict::Refused:
+        refuse(TradeResult::AccountLocked, "too many failed logins");
+        return;
+    }
+    // The account of the login: its number, or the customer's bound account of this environment. A name that names
+    // none is checked against a decoy, so that its answer comes as late as a wrong password's.
+    auto p = std::make_shared<PendingLogin>();
+    p->loginName = login.LoginName;
+    p->code = code;
+    p->seq = seq;
+    p->fault = fault;
+    std::string hash;
     {
         std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
         sqlite3* db = m_ctx.store.Handle();
         std::string number = login.LoginName;
         if (phone) {
-            if (number.size() != 13 || number.rfind("86", 0) != 0) {
-                refuse(TradeResult::WrongLogin, "not \"86\" and a phone number");
-                return;
+            number.clear();
+            if (login.LoginName.size() != 13 || login.LoginName.rfind("86", 0) != 0) {
+                p->why = "not \"86\" and a phone number";
+            } else {
+                Statement c(db, s->env == "demo" ? "SELECT demo_account FROM customers WHERE phone = ?1"
+                                                 : "SELECT real_account FROM customers WHERE phone = ?1");
+                c.Bind(1, login.LoginName.substr(2));
+                if (c.Step())
+                    number = c.Text(0);
+                if (number.empty())
+                    p->why = "no bound account of this environment";
             }
-            Statement c(db, s->env == "demo" ? "SELECT demo_account FROM customers WHERE phone = ?1"
-                                             : "SELECT real_account FROM customers WHERE phone = ?1");
-            c.Bind(1, number.substr(2));
-            if (!c.Step() || c.Text(0).empty()) {
-                refuse(TradeResult::WrongLogin, "no bound account of this environment");
-                return;
+        }
+        if (!number.empty()) {
+            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text FROM accounts WHERE "
+                            "number = ?1 AND env = ?2");
+            a.Bind(1, number).Bind(2, s->env);
+            if (a.Step()) {
+                p->accountId = a.Int(0);
+                hash = a.Text(1);
+                p->userName = a.Text(2);
+                p->phone = a.Text(3);
+                p->email = a.Text(4);
+                p->bracket = a.Text(5);
+            } else {
+                p->why = "no such account in this environment";
             }
-            number = c.Text(0);
         }
-        Statement a(db,
-                    "SELECT id, password_hash, user_name, phone, email, bracket_text FROM accounts WHERE number = ?1 "
-                    "AND env = ?2");
-        a.Bind(1, number).Bind(2, s->env);
-        if (!a.Step()) {
-            refuse(TradeResult::WrongLogin, "no such account in this environment");
-            return;
-        }
-        accountId = a.Int(0);
-        hash = a.Text(1);
-        userName = a.Text(2);
-        phoneText = a.Text(3);
-        email = a.Text(4);
-        bracket = a.Text(5);
     }
-    if (!PasswordHash::Verify(login.Password, hash)) {
-        refuse(TradeResult::WrongLogin, "wrong password");
+    if (!p->accountId)
+        hash = PasswordDecoy();
+    else
+        p->why = "wrong password";
+    const bool queued = m_passwords.Submit([this, s, p, password = login.Password, hash] {
+        const bool matches = PasswordHash::Verify(password, hash);
+        m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
+    });
+    if (!queued) {
+        refuse(TradeResult::ServerBusy, "too many logins waiting for their password check");
         return;
     }
+    s->loginPending = true;
+}
+
+void TradeServer::FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine) {
+    s->loginPending = false;
+    if (s->conn->IsOpen())
+        Respond(s, p.fault, p.code, [&] { CompleteLogin(s, p, matches && p.accountId != 0, engine); });
+    // The frames that came meanwhile, in order, until one of them is a login again.
+    while (!s->loginPending && !s->waiting.empty()) {
+        const std::shared_ptr<wire::Frame> f = std::move(s->waiting.front());
+        s->waiting.pop_front();
+        --s->queued;
+        if (s->conn->IsOpen())
+            OnFrame(s, *f, engine);
+    }
+}
+
+void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine) {
+    const std::int64_t now = m_ctx.clock.Now();
+    const std::uint16_t code = p.code;
+    const std::uint32_t seq = p.seq;
+    auto refuse = [&](TradeResult r, const char* why) {
+        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", p.loginName.c_str(),
+                         s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+        s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
+    };
+    const std::string key = LimitKey(p.loginName, s->env);
+    if (!matches) {
+        m_limits.Failed(key, PeerAddress(s->conn->Peer()), m_ctx.clock.NowMs());
+        refuse(TradeResult::WrongLogin, p.why.c_str());
+        if (++s->failedLogins >= kFailedLoginsPerConnection) {
+            m_ctx.log.Printf(2, "Trade: %s failed %d logins; connection closed", s->conn->Peer().c_str(),
+                             s->failedLogins);
+            EndLater(s);
+        }
+        return;
+    }
+    m_limits.Succeeded(key);
+    const std::int64_t accountId = p.accountId;
     const AccountState* a = engine.Account(accountId);
     if (!a) {
         refuse(TradeResult::InternalError, "the engine does not know the account");
@@ -668,11 +805,11 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
     reply.result = 0;
     reply.user.m_nID = s->userId;
     reply.user.m_szLoginName = a->number;
-    reply.user.m_szUserName = userName;
-    reply.user.m_szPhone = phoneText;
-    reply.user.m_szEmail = email;
+    reply.user.m_szUserName = p.userName;
+    reply.user.m_szPhone = p.phone;
+    reply.user.m_szEmail = p.email;
     reply.user.m_nUserID = s->userId;
-    reply.user.m_szShortText = bracket;
+    reply.user.m_szShortText = p.bracket;
     reply.account.m_nID = static_cast<std::uint32_t>(accountId);
     reply.account.m_nUserID = s->userId;
     reply.account.m_nGroupID = static_cast<std::uint32_t>(a->groupId);
@@ -694,7 +831,7 @@ void TradeServer::Login(const SessionPtr& s, const wire::UserLogin& login, std::
     info.token = RandomToken();
     info.AccID = static_cast<std::uint32_t>(accountId);
     info.GroupID = static_cast<std::uint32_t>(a->groupId);
-    info.phone = phoneText;
+    info.phone = p.phone;
     s->Send(wire::LoginInfoMessage{info}, seq);
     s->Send(wire::ServerTimeAnswer{now}, 0);
 

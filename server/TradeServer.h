@@ -15,10 +15,14 @@
 // Hardening: every request is checked against the session's account (another account's ids are refused or
 // answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
 // kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
+// Passwords are checked on a small pool of their own (PasswordChecks.h), never on the trade strand, so a flood of
+// logins delays only logins; failed logins are limited per account, per peer and per connection, and a login that
+// names no account is answered exactly as a wrong password.
 //
 // Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
 // "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
-// "trade_reject" answers them with a result code instead; "disable" switches an account off (0x1404 with Enable 0,
+// "trade_reject" answers them with a result code instead; "crash_after_commit" kills the process right after an
+// order's commit, before its answer; "disable" switches an account off (0x1404 with Enable 0,
 // the session ends) or on; "kick", "duplicate_kick" and "answer_last"; and the live edits of symbols, trading times,
 // holidays, margin tiers and the company (TradeServerEdits.cpp), which bump the list versions.
 //
@@ -30,6 +34,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,7 @@
 
 #include "DefaultPorts.h"
 #include "ListeningSockets.h"
+#include "PasswordChecks.h"
 #include "PlatformContext.h"
 #include "SessionFaults.h"
 #include "TradeComponent.h"
@@ -47,6 +53,7 @@ public:
     static constexpr int kMaxQueued = 256; // requests of one session waiting for the strand
     static constexpr int kSilenceSeconds = 60;
     static constexpr std::uint32_t kPageSize = 50;
+    static constexpr int kFailedLoginsPerConnection = 5; // then the connection is closed
 
     TradeServer(PlatformContext& ctx, TradeComponent& trade);
     ~TradeServer() override;
@@ -66,9 +73,17 @@ private:
     void Accept(size_t which);
     // Takes a fault of the hooks for the request, then handles it.
     void OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
+    // Runs fn, which answers a request; under a delay or swallow fault its answers are held or dropped.
+    void Respond(const SessionPtr& s, const std::optional<SessionFault>& fault, std::uint16_t code,
+                 const std::function<void()>& fn);
     void Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
-    void Login(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
-               TradeEngine& engine);
+    // A login: checked against the attempt limits on the strand, its password on the password pool, and finished
+    // back on the strand; the session's later frames wait meanwhile.
+    struct PendingLogin;
+    void BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
+                    const std::optional<SessionFault>& fault);
+    void FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
+    void CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
     // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
     void Dispatch(const std::vector<EngineEvent>& events, const SessionPtr& origin);
     void SendEvent(const SessionPtr& s, const EngineEvent& e);
@@ -90,8 +105,13 @@ private:
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
+    ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
+    int m_capRefusals = 0; // accept strand only
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
     // their changes), the response goes after the order and position events instead.
     std::atomic<int> m_answerLast{0};
+    std::atomic<int> m_crashAfterCommit{0}; // the "crash_after_commit" hook's countdown of committed orders
+    AttemptLimits m_limits;
+    PasswordPool m_passwords; // last: its workers finish before the rest goes
 };

@@ -17,6 +17,7 @@ struct TradeServer::Session {
     using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     std::shared_ptr<wire::Connection> conn;
+    ConnectionCaps::Slot slot; // this connection's place under the caps
     std::string env;            // "demo" or "real"
     std::uint64_t instance = 0; // the client's session object
     std::int64_t accountId = 0; // 0 until logged in
@@ -25,6 +26,11 @@ struct TradeServer::Session {
     bool visitor = false;
     std::string number;
     std::atomic<int> queued{0};
+
+    // While a login's password is checked, the session's later frames wait here, in order.
+    bool loginPending = false;
+    std::deque<std::shared_ptr<wire::Frame>> waiting;
+    int failedLogins = 0;
 
     // The answers of a request under a delay or swallow fault are captured; delayed ones wait in the backlog, and
     // while any wait every later frame queues behind them, so the session's order is kept.

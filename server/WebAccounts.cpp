@@ -3,7 +3,12 @@
 // The terminal sends no cookie and the bind names no customer: a bind binds the account to the customer whose phone
 // the account carries, after checking the account's password. A customer query names the customer's bound accounts
 // (the related record) and every account carrying the phone (the lists), each with whether the query's password is
-// that account's.
+// that account's, but only to a caller whose password is the customer's or one of those accounts': anything else,
+// an unknown phone included, gets the same refusal. The new demo account is made only for the token ("uuid") such
+// an answer carried: the AES key of the request ships with every terminal and proves nothing.
+//
+// Every password check here and in the web login runs under the attempt limits (PasswordChecks.h); a limited
+// attempt is refused with RA0007 (account centre) or its failure body.
 
 #include <openssl/rand.h>
 
@@ -129,6 +134,49 @@ std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& n
     return WebFindAccount(store, env == "real" ? customer->realAccount : customer->demoAccount);
 }
 
+WebServer::Impl::LoginCheck WebServer::Impl::CheckLogin(const std::string& key, const httplib::Request& req,
+                                                        const std::function<bool()>& check) {
+    const std::int64_t now = NowMs();
+    if (limits.Admit(key, req.remote_addr, now) != AttemptLimits::Verdict::Check) {
+        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", WebLogPath(req.path).c_str(),
+                       req.remote_addr.c_str());
+        return LoginCheck::Limited;
+    }
+    if (!check()) {
+        limits.Failed(key, req.remote_addr, now);
+        return LoginCheck::Wrong;
+    }
+    limits.Succeeded(key);
+    return LoginCheck::Ok;
+}
+
+std::string WebServer::Impl::IssueRelationToken(std::int64_t customerId) {
+    const std::string token = WebRandomToken();
+    if (token.empty())
+        return {};
+    const std::int64_t now = NowMs();
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    if (relationTokens.size() > 10000)
+        for (auto it = relationTokens.begin(); it != relationTokens.end();)
+            it = it->second.second <= now ? relationTokens.erase(it) : std::next(it);
+    relationTokens[PasswordHash::Digest(token)] = {customerId, now + kRelationTokenMs};
+    return token;
+}
+
+std::optional<std::int64_t> WebServer::Impl::TakeRelationToken(const std::string& token) {
+    if (token.empty())
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    const auto it = relationTokens.find(PasswordHash::Digest(token));
+    if (it == relationTokens.end())
+        return std::nullopt;
+    const auto [customer, expiry] = it->second;
+    relationTokens.erase(it);
+    if (NowMs() >= expiry)
+        return std::nullopt;
+    return customer;
+}
+
 void WebServer::Impl::RegisterAccountRoutes() {
     // Customer query and bind: form body loginName=<api user>&param=<RSA parameter>; dispatched on _url.
     Route("POST", "/account/invokeApi/invoke", [this](const httplib::Request& req) {
@@ -151,39 +199,51 @@ void WebServer::Impl::RegisterAccountRoutes() {
             const std::string phone = value("mobileNo"), password = value("password");
             entry["mobileNo"] = phone;
             Journal("account", entry);
-            const auto customer = WebFindCustomerByPhone(ctx.store, phone);
-            if (!customer)
-                return WebReply{CenterError("RA0001", "no customer has this phone")};
-            auto accountJson = [&](const WebAccount& a, bool match) {
-                return OrderedJson()
-                    .Int("companyId", 1)
-                    .Str("customerNumber", a.number)
-                    .Int("zep4CustomerId", a.env == "real" ? customer->zep4 : customer->zep4Demo)
-                    .Str("mobilePhone", a.phone)
-                    .Str("mobilePhonePrefix", "86")
-                    .Bool("matchPassword", match)
-                    .Int("id", a.id)
-                    .End();
-            };
-            bool relatedMatch = false;
-            std::map<std::string, bool> matches;
+            std::optional<WebCustomer> customer;
             JsonArray real, demo;
-            for (const char* env : {"real", "demo"})
-                for (const WebAccount& a : AccountsOfPhone(ctx.store, phone, env)) {
-                    const bool match = PasswordHash::Verify(password, a.passwordHash);
-                    matches[a.number] = match;
-                    (a.env == "real" ? real : demo).Add(accountJson(a, match));
-                }
-            auto matchOf = [&](const std::string& number) {
-                if (number.empty())
+            bool relatedMatch = false;
+            const LoginCheck verdict = CheckLogin("phone/" + phone, req, [&] {
+                customer = WebFindCustomerByPhone(ctx.store, phone);
+                if (!customer) {
+                    PasswordHash::Verify(password, PasswordDecoy());
                     return false;
-                if (matches.count(number))
-                    return matches[number];
-                const auto a = WebFindAccount(ctx.store, number);
-                return a && PasswordHash::Verify(password, a->passwordHash);
-            };
-            relatedMatch =
-                !customer->realAccount.empty() ? matchOf(customer->realAccount) : matchOf(customer->demoAccount);
+                }
+                auto accountJson = [&](const WebAccount& a, bool match) {
+                    return OrderedJson()
+                        .Int("companyId", 1)
+                        .Str("customerNumber", a.number)
+                        .Int("zep4CustomerId", a.env == "real" ? customer->zep4 : customer->zep4Demo)
+                        .Str("mobilePhone", a.phone)
+                        .Str("mobilePhonePrefix", "86")
+                        .Bool("matchPassword", match)
+                        .Int("id", a.id)
+                        .End();
+                };
+                bool verified = PasswordHash::Verify(password, customer->passwordHash);
+                std::map<std::string, bool> matches;
+                for (const char* env : {"real", "demo"})
+                    for (const WebAccount& a : AccountsOfPhone(ctx.store, phone, env)) {
+                        const bool match = PasswordHash::Verify(password, a.passwordHash);
+                        matches[a.number] = match;
+                        verified = verified || match;
+                        (a.env == "real" ? real : demo).Add(accountJson(a, match));
+                    }
+                auto matchOf = [&](const std::string& number) {
+                    if (number.empty())
+                        return false;
+                    if (matches.count(number))
+                        return matches[number];
+                    const auto a = WebFindAccount(ctx.store, number);
+                    return a && PasswordHash::Verify(password, a->passwordHash);
+                };
+                const bool realMatch = matchOf(customer->realAccount), demoMatch = matchOf(customer->demoAccount);
+                relatedMatch = !customer->realAccount.empty() ? realMatch : demoMatch;
+                return verified || realMatch || demoMatch;
+            });
+            if (verdict == LoginCheck::Limited)
+                return WebReply{CenterError("RA0007", "too many attempts; try again later")};
+            if (verdict == LoginCheck::Wrong)
+                return WebReply{CenterError("RA0001", "no customer has this phone and password")};
             const std::string related = OrderedJson()
                                             .Int("companyId", 1)
                                             .Int("customerGroupId", 0)
@@ -199,7 +259,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
                                             .Bool("matchPassword", relatedMatch)
                                             .Str("mobilePhone", customer->phone)
                                             .Str("mobilePhonePrefix", "86")
-                                            .Str("uuid", customer->uuid)
+                                            .Str("uuid", IssueRelationToken(customer->id))
                                             .End();
             const std::string context =
                 OrderedJson().Raw("realCustomerList", real.End()).Raw("demoCustomerList", demo.End()).End();
@@ -215,11 +275,20 @@ void WebServer::Impl::RegisterAccountRoutes() {
             entry["customerNumber"] = number;
             entry["tradeEnvironment"] = value("tradeEnvironment");
             Journal("account", entry);
-            const auto account = WebFindAccount(ctx.store, number);
-            if (!account || account->env != env)
-                return WebReply{BindError("RA0002", "no account of this number in the environment")};
-            if (!PasswordHash::Verify(password, account->passwordHash))
-                return WebReply{BindError("RA0003", "the password does not match the account")};
+            std::optional<WebAccount> account;
+            const LoginCheck verdict = CheckLogin("account/" + number, req, [&] {
+                account = WebFindAccount(ctx.store, number);
+                if (!account || account->env != env) {
+                    PasswordHash::Verify(password, PasswordDecoy());
+                    return false;
+                }
+                return PasswordHash::Verify(password, account->passwordHash);
+            });
+            if (verdict == LoginCheck::Limited)
+                return WebReply{BindError("RA0007", "too many attempts; try again later")};
+            // An unknown account and a wrong password get the same answer.
+            if (verdict == LoginCheck::Wrong)
+                return WebReply{BindError("RA0003", "no such account in the environment, or a wrong password")};
             const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
             if (!customer)
                 return WebReply{BindError("RA0004", "the account carries no customer's phone")};
@@ -238,7 +307,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
             OrderedJson result;
             result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
                 .Bool("matchPassword", true)
-                .Str("uuid", customer->uuid)
+                .Str("uuid", IssueRelationToken(customer->id))
                 .Str("mobilePhone", customer->phone);
             return WebReply{OrderedJson()
                                 .Str("code", "SUCCESS")
@@ -281,11 +350,12 @@ void WebServer::Impl::RegisterAccountRoutes() {
             return fail("PARAM_ERROR", "the request values cannot be read");
         }
         // Company 2 sends the phone without its leading digits 8 and 6 removed by the terminal: match on the end.
+        // The token of a verified customer query or bind, taken once.
         std::optional<WebCustomer> customer;
-        {
+        if (const auto customerId = TakeRelationToken(uuid)) {
             std::lock_guard<std::recursive_mutex> lock(ctx.store.Mutex());
-            Statement st(ctx.store.Handle(), "SELECT phone FROM customers WHERE uuid = ?1");
-            st.Bind(1, uuid);
+            Statement st(ctx.store.Handle(), "SELECT phone FROM customers WHERE id = ?1");
+            st.Bind(1, *customerId);
             if (st.Step())
                 customer = WebFindCustomerByPhone(ctx.store, st.Text(0));
         }
@@ -399,8 +469,18 @@ void WebServer::Impl::RegisterAccountRoutes() {
         entry["userId"] = user;
         entry["userType"] = value("userType");
         Journal("news", entry);
-        const auto account = WebResolveLoginName(ctx.store, user, env);
-        if (!account || account->env != env || !PasswordHash::Verify(value("password"), account->passwordHash))
+        std::optional<WebAccount> account;
+        const LoginCheck verdict = CheckLogin("login/" + env + "/" + user, req, [&] {
+            account = WebResolveLoginName(ctx.store, user, env);
+            if (!account || account->env != env) {
+                PasswordHash::Verify(value("password"), PasswordDecoy());
+                return false;
+            }
+            return PasswordHash::Verify(value("password"), account->passwordHash);
+        });
+        if (verdict == LoginCheck::Limited)
+            return fail("too many failed logins; try again later");
+        if (verdict == LoginCheck::Wrong)
             return fail("wrong account or password");
         const std::string sid = WebRandomToken(), token = WebRandomToken();
         if (sid.empty() || token.empty())

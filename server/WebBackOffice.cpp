@@ -62,19 +62,29 @@ void WebServer::Impl::RegisterBackOfficeRoutes() {
                 return WebReply{BoReply("PARAM_ERROR", "username and password are needed")};
             const std::string user = WebToUtf8((*body)["username"].asString());
             const std::string password = WebToUtf8((*body)["password"].asString());
-            const auto account = WebResolveLoginName(ctx.store, user, env);
-            // A phone login may give the customer's password or the bound account's.
-            bool ok = account && account->env == env && PasswordHash::Verify(password, account->passwordHash);
-            if (!ok && account && account->env == env && !WebPhoneOf(user).empty()) {
-                const auto customer = WebFindCustomerByPhone(ctx.store, WebPhoneOf(user));
-                ok = customer && PasswordHash::Verify(password, customer->passwordHash);
-            }
+            std::optional<WebAccount> account;
+            const LoginCheck verdict = CheckLogin("login/" + env + "/" + user, req, [&] {
+                account = WebResolveLoginName(ctx.store, user, env);
+                if (!account || account->env != env) {
+                    PasswordHash::Verify(password, PasswordDecoy());
+                    return false;
+                }
+                // A phone login may give the customer's password or the bound account's.
+                if (PasswordHash::Verify(password, account->passwordHash))
+                    return true;
+                const auto customer =
+                    WebPhoneOf(user).empty() ? std::nullopt : WebFindCustomerByPhone(ctx.store, WebPhoneOf(user));
+                return customer && PasswordHash::Verify(password, customer->passwordHash);
+            });
+            const bool ok = verdict == LoginCheck::Ok;
             Json::Value entry(Json::objectValue);
             entry["path"] = "login";
             entry["env"] = env;
             entry["username"] = user;
             entry["ok"] = ok;
             Journal("bo", entry);
+            if (verdict == LoginCheck::Limited)
+                return WebReply{BoReply("LOGIN_FAILED", "too many failed logins; try again later")};
             if (!ok)
                 return WebReply{BoReply("LOGIN_FAILED", "wrong user or password")};
             const std::string token = WebRandomToken(), row = WebRandomToken();

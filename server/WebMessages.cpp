@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kMaxLimit = 100;
+constexpr std::int64_t kMaxSkip = 1 << 30;
 
 std::string Fail(const std::string& message) {
     return OrderedJson().Str("code", "fail").Raw("data", "[]").Str("msg", message).End();
@@ -137,13 +138,13 @@ int Compare(const Json::Value* a, const Json::Value* b) {
     return x.compare(y) < 0 ? -1 : x == y ? 0 : 1;
 }
 
-long NumberParam(const WebParams& p, const char* key, long fallback, long lo, long hi) {
+// A number of the query within [lo, hi]; fallback when absent or empty, nothing when malformed or out of range.
+std::optional<std::int64_t> NumberParam(const WebParams& p, const char* key, std::int64_t fallback, std::int64_t lo,
+                                        std::int64_t hi) {
     const auto it = p.find(key);
     if (it == p.end() || it->second.empty())
         return fallback;
-    char* end = nullptr;
-    const long v = std::strtol(it->second.c_str(), &end, 10);
-    return *end ? fallback : std::clamp(v, lo, hi);
+    return WebParseInt(it->second, lo, hi);
 }
 
 std::string DataReply(const std::vector<Message>& list, size_t skip, size_t limit) {
@@ -175,6 +176,11 @@ void WebServer::Impl::RegisterMessageRoutes() {
     // Public messages: filter, one sort key, skip and limit. A sid is accepted and not needed.
     Route("GET", R"(/news/(demo|real)/queryMsg/query)", [this](const httplib::Request& req) {
         const WebParams p = WebRequestParams(req);
+        const auto skip = NumberParam(p, "_skip", 0, 0, kMaxSkip), limit = NumberParam(p, "_limit", 10, 1, kMaxLimit);
+        if (!skip || !limit) {
+            ctx.log.Write(2, "Web message query: _skip or _limit is malformed or out of range");
+            return WebReply{Fail("_skip or _limit is malformed or out of range")};
+        }
         Json::Value filter(Json::objectValue), sort(Json::objectValue);
         if (p.count("_doc")) {
             const auto doc = WebParseJsonObject(WebToUtf8(p.at("_doc")));
@@ -210,14 +216,13 @@ void WebServer::Impl::RegisterMessageRoutes() {
         }
         if (sort.size() == 1) {
             const std::string key = sort.getMemberNames()[0];
-            const bool descending = sort[key].asInt() < 0;
+            const bool descending = sort[key].asDouble() < 0;
             std::stable_sort(list.begin(), list.end(), [&](const Message& a, const Message& b) {
                 const int c = Compare(Lookup(a.value, key), Lookup(b.value, key));
                 return descending ? c > 0 : c < 0;
             });
         }
-        return WebReply{DataReply(list, static_cast<size_t>(NumberParam(p, "_skip", 0, 0, 1L << 30)),
-                                  static_cast<size_t>(NumberParam(p, "_limit", 10, 1, kMaxLimit)))};
+        return WebReply{DataReply(list, static_cast<size_t>(*skip), static_cast<size_t>(*limit))};
     });
 
     // The sid's own messages, newest first by their update time.
@@ -227,6 +232,11 @@ void WebServer::Impl::RegisterMessageRoutes() {
         if (!account) {
             ctx.log.Write(3, "Web private messages: no live session for the request");
             return WebReply{Fail("the session is not valid")};
+        }
+        const auto skip = NumberParam(p, "_skip", 0, 0, kMaxSkip), limit = NumberParam(p, "_limit", 20, 1, kMaxLimit);
+        if (!skip || !limit) {
+            ctx.log.Write(2, "Web private messages: _skip or _limit is malformed or out of range");
+            return WebReply{Fail("_skip or _limit is malformed or out of range")};
         }
         const bool ascending = p.count("sort") && p.at("sort") == "1";
         std::vector<Message> list;
@@ -240,8 +250,7 @@ void WebServer::Impl::RegisterMessageRoutes() {
             while (st.Step())
                 list.push_back(ReadMessage(st));
         }
-        return WebReply{DataReply(list, static_cast<size_t>(NumberParam(p, "_skip", 0, 0, 1L << 30)),
-                                  static_cast<size_t>(NumberParam(p, "_limit", 20, 1, kMaxLimit)))};
+        return WebReply{DataReply(list, static_cast<size_t>(*skip), static_cast<size_t>(*limit))};
     });
 
     // One private message by its dataid as the terminal writes it: the low 32 bits in signed decimal.
@@ -252,14 +261,18 @@ void WebServer::Impl::RegisterMessageRoutes() {
             ctx.log.Write(3, "Web private message: no live session for the request");
             return WebReply{Fail("the session is not valid")};
         }
-        const long id = NumberParam(p, "dataid", 0, INT32_MIN, INT32_MAX);
+        const auto id = NumberParam(p, "dataid", 0, INT32_MIN, INT32_MAX);
+        if (!id) {
+            ctx.log.Write(2, "Web private message: dataid is malformed or out of range");
+            return WebReply{Fail("dataid is malformed or out of range")};
+        }
         std::vector<Message> list;
         {
             std::lock_guard<std::recursive_mutex> lock(ctx.store.Mutex());
             Statement st(ctx.store.Handle(), (std::string(kMessageColumns) +
                                               "WHERE account_id = ?1 AND (dataid & 4294967295) = ?2 ORDER BY dataid")
                                                  .c_str());
-            st.Bind(1, *account).Bind(2, static_cast<std::int64_t>(static_cast<std::uint32_t>(id)));
+            st.Bind(1, *account).Bind(2, static_cast<std::int64_t>(static_cast<std::uint32_t>(*id)));
             while (st.Step())
                 list.push_back(ReadMessage(st));
         }

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <ctime>
 #include <fstream>
 
@@ -18,6 +21,59 @@ namespace {
 // The original Content-Type of a form or an upload, kept aside by the pre-routing step.
 constexpr const char* kUploadTypeHeader = "X-Tessera-Original-Type";
 constexpr const char* kUploadPath = "/log/public/app/uploadLog";
+constexpr std::int64_t kSwapMaxPage = 1000000;
+
+// The listener's threads: a fixed number of workers and a bounded queue. When the queue is full the accepting
+// thread waits for room, so further connects wait in the kernel's backlog instead of in memory.
+class BoundedPool : public httplib::TaskQueue {
+public:
+    BoundedPool(size_t threads, size_t maxQueued) : m_maxQueued(maxQueued) {
+        for (size_t i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    void enqueue(std::function<void()> fn) override {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_room.wait(hold, [this] { return m_jobs.size() < m_maxQueued || m_stopping; });
+            m_jobs.push_back(std::move(fn));
+        }
+        m_work.notify_one();
+    }
+    void shutdown() override {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        m_room.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_work.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                fn = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            m_room.notify_one();
+            fn();
+        }
+    }
+
+    const size_t m_maxQueued;
+    std::mutex m_lock;
+    std::condition_variable m_work, m_room;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
 
 std::string CodeReply(const char* code, const std::string& msg) {
     return OrderedJson().Str("code", code).Str("msg", msg).End();
@@ -115,6 +171,15 @@ std::string WebLogPath(const std::string& path) {
     if (embedded != std::string::npos)
         out.resize(embedded);
     return out;
+}
+
+std::optional<std::int64_t> WebParseInt(const std::string& text, std::int64_t lo, std::int64_t hi) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || at != end || value < lo || value > hi)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
@@ -218,6 +283,12 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http.set_payload_max_length(kWebMaxUpload);
+    // A slow or silent client holds one worker for seconds at most, never the service.
+    http.new_task_queue = [] { return new BoundedPool(kWebThreads, kWebMaxQueued); };
+    http.set_read_timeout(kWebReadTimeout);
+    http.set_write_timeout(kWebWriteTimeout);
+    http.set_keep_alive_timeout(kWebKeepAliveSeconds);
+    http.set_keep_alive_max_count(100);
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         // The listener refuses a multipart type without a boundary, and a form body over 8 KiB, before any handler
         // runs. The services read forms and parts themselves, so such a body is taken as plain bytes and the
@@ -288,6 +359,9 @@ void WebServer::Reset() {
     std::lock_guard<std::mutex> lock(m->mutex);
     m->faults.clear();
     m->version = Json::Value(Json::nullValue);
+    m->limits.Clear();
+    std::lock_guard<std::mutex> tokens(m->tokenMutex);
+    m->relationTokens.clear();
 }
 
 void WebServer::RegisterHooks(HookServer& hooks) {
@@ -439,13 +513,14 @@ void WebServer::Impl::RegisterServiceRoutes() {
         const auto begin = ParseUtcTime(param("BeginTime"));
         const auto end = ParseUtcTime(param("EndTime"));
         WebReply reply{{}, "application/xml;charset=UTF-8"};
-        if (!begin || !end) {
+        // The terminal asks for ten a page from page 1; anything outside these bounds is refused, not computed with.
+        const auto page = WebParseInt(param("page_no").empty() ? "1" : param("page_no"), 1, kSwapMaxPage);
+        const auto perPage = WebParseInt(param("page_count").empty() ? "10" : param("page_count"), 1, 10);
+        if (!begin || !end || !page || !perPage) {
+            ctx.log.Write(3, "Web swap report: a date or page number is malformed or out of range");
             reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"ZE_RET_PARAM\" TotalCount=\"0\"/>";
             return reply;
         }
-        const long page = std::max(1L, std::atol(param("page_no").c_str()));
-        const long perPage =
-            std::clamp(param("page_count").empty() ? 10L : std::atol(param("page_count").c_str()), 1L, 10L);
         const bool ascending = param("by") == "asc";
         std::int64_t total = 0;
         std::string rows;
@@ -462,8 +537,8 @@ void WebServer::Impl::RegisterServiceRoutes() {
                                      "AND day <= ?2 ORDER BY day DESC, symbol LIMIT ?3 OFFSET ?4");
             st.Bind(1, *begin)
                 .Bind(2, *end)
-                .Bind(3, static_cast<std::int64_t>(perPage))
-                .Bind(4, static_cast<std::int64_t>((page - 1) * perPage));
+                .Bind(3, *perPage)
+                .Bind(4, (*page - 1) * *perPage);
             while (st.Step()) {
                 const std::time_t day = static_cast<std::time_t>(st.Int(0));
                 std::tm tm{};

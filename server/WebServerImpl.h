@@ -4,6 +4,7 @@
 // usage statistics), WebAccounts.cpp (account centre, new demo account, web login and its sessions) and
 // WebBackOffice.cpp (back office). Not for other components: they use WebServer.h.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <httplib.h>
 #include <json/value.h>
 
+#include "PasswordChecks.h"
 #include "PlatformContext.h"
 #include "WebCrypto.h"
 #include "WebJson.h"
@@ -26,6 +28,13 @@ constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives
 constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
+constexpr std::int64_t kRelationTokenMs = 30 * 60 * 1000LL;
+// The listener: workers, connections waiting for one, and how long a client may take to send or read.
+constexpr size_t kWebThreads = 32;
+constexpr size_t kWebMaxQueued = 128;
+constexpr std::chrono::seconds kWebReadTimeout{2};
+constexpr std::chrono::seconds kWebWriteTimeout{5};
+constexpr time_t kWebKeepAliveSeconds = 1;
 
 struct WebReply {
     WebReply() = default;
@@ -49,6 +58,9 @@ WebParams WebSplitPairs(const std::string& text);
 // A request's path as the log may show it: no query, and nothing from an address carried inside the path (the
 // account-centre actions append one, which may hold an account session id).
 std::string WebLogPath(const std::string& path);
+// A whole decimal number of a request ("-" allowed) within [lo, hi]; nothing when the text is not one or lies
+// outside, so no request number reaches arithmetic unbounded.
+std::optional<std::int64_t> WebParseInt(const std::string& text, std::int64_t lo, std::int64_t hi);
 // A JSON object of a body, or nothing (not JSON, not an object).
 std::optional<Json::Value> WebParseJsonObject(const std::string& body);
 
@@ -105,6 +117,22 @@ struct WebServer::Impl {
     void RegisterBackOfficeRoutes();
     void RegisterMessageRoutes();
     void RegisterPageRoutes();
+
+    AttemptLimits limits; // web logins, back-office logins, customer queries and binds alike
+
+    // A password check under the attempt limits: a limited attempt is answered without checking; check() verifies
+    // the password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the result
+    // is counted for the key (what the attempt names) and the request's peer.
+    enum class LoginCheck { Ok, Wrong, Limited };
+    LoginCheck CheckLogin(const std::string& key, const httplib::Request& req, const std::function<bool()>& check);
+
+    // What the customer query and the bind answer as the customer's "uuid": a token of 128 random bits, issued
+    // only after a verified password and living kRelationTokenMs, that the new demo account takes (once) instead of
+    // a stored identifier anybody could learn. Kept as digests, in memory.
+    std::string IssueRelationToken(std::int64_t customerId);
+    std::optional<std::int64_t> TakeRelationToken(const std::string& token);
+    std::mutex tokenMutex;
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> relationTokens; // digest -> customer, expiry ms
 
     std::int64_t NowMs() const { return ctx.clock.NowMs(); }
     void Journal(const std::string& service, Json::Value entry);

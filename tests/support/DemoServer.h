@@ -39,6 +39,8 @@ public:
     // standard error) otherwise.
     bool Start(std::string* error = nullptr);
     bool Running() const { return m_pid > 0; }
+    // The server process (for tests that look at or limit its resources); -1 when not running.
+    pid_t Pid() const { return m_pid; }
 
     // A port of the ports file (market_demo, market_real, hooks, ...); 0 when it names none.
     int Port(const std::string& name) const;

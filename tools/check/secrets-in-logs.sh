@@ -23,9 +23,10 @@ import configparser, json
 data = json.load(open("runtime/files/server/accounts.json", encoding="utf-8"))
 out = {a["password"] for a in data.get("accounts", [])} | {c["password"] for c in data.get("customers", [])}
 ini = configparser.ConfigParser()
-ini.read("config/visitor.ini", encoding="utf-8")
-if ini.has_option("Visitor", "Password"):
-    out.add(ini.get("Visitor", "Password"))
+ini.read("runtime/files/config/visitor.ini", encoding="utf-8")
+if not ini.has_option("Visitor", "Password"):
+    raise SystemExit("runtime/files/config/visitor.ini names no visitor password")
+out.add(ini.get("Visitor", "Password"))
 print("\n".join(sorted(p for p in out if p)))
 EOF
 )

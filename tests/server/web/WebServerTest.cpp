@@ -98,7 +98,8 @@ TEST_F(WebServerTest, CustomerQueryNamesBoundAccountsListsAndPasswordMatches) {
         EXPECT_EQ(related["demoCustomerNumber"].asString(), "31000001");
         EXPECT_TRUE(related["matchPassword"].asBool());
         EXPECT_EQ(related["zep4CustomerId"].asInt(), 5000001);
-        EXPECT_EQ(related["uuid"].asString(), "c0000000-0000-4000-8000-000000000001");
+        // Not the stored identifier: a fresh token for the new demo account.
+        EXPECT_TRUE(std::regex_match(related["uuid"].asString(), std::regex("[0-9a-f]{32}"))) << related["uuid"];
         const Json::Value& real = r["result"]["context"]["realCustomerList"];
         ASSERT_EQ(real.size(), 1u);
         EXPECT_EQ(real[0]["customerNumber"].asString(), "81000001");
@@ -107,11 +108,15 @@ TEST_F(WebServerTest, CustomerQueryNamesBoundAccountsListsAndPasswordMatches) {
         ASSERT_EQ(demo.size(), 1u);
         EXPECT_FALSE(demo[0]["matchPassword"].asBool()); // the demo account has its own password
     }
-    // A wrong password matches nothing; an unknown phone is an error object; an unreadable parameter a top error.
-    EXPECT_FALSE(CustomerQuery("13800000001", "nope")["result"]["result"]["matchPassword"].asBool());
+    // The customer's own password is as good as an account's.
+    EXPECT_EQ(CustomerQuery("13800000001", "phone0001")["result"]["code"].asString(), "OK");
+    // A password of none of them tells nothing: the same error object as an unknown phone.
+    const Json::Value wrong = CustomerQuery("13800000001", "nope");
     const Json::Value unknown = CustomerQuery("13900000000", "x");
     EXPECT_EQ(unknown["result"]["code"].asString(), "FAIL");
     EXPECT_EQ(unknown["result"]["error"]["code"].asString(), "RA0001");
+    EXPECT_EQ(wrong, unknown);
+    // An unreadable parameter is a top error.
     const Json::Value bad = CallJson("POST", "/account/invokeApi/invoke", "loginName=tessera-demo&param=AAAA");
     EXPECT_EQ(bad["code"].asString(), "ERROR");
     EXPECT_TRUE(bad["error"].isString());
@@ -124,8 +129,9 @@ TEST_F(WebServerTest, BindChecksThePasswordAndBindsToThePhonesCustomer) {
     EXPECT_FALSE(hostile["result"]["ok"].asBool());
     EXPECT_EQ(hostile["result"]["error"]["code"].asString(), "RA0003");
 
+    // An account of another environment is answered as a wrong password is.
     const Json::Value wrongEnv = Bind("31000002", "REAL", "demo0002");
-    EXPECT_EQ(wrongEnv["result"]["error"]["code"].asString(), "RA0002");
+    EXPECT_EQ(wrongEnv, hostile);
 
     // Customer 2 has no real account yet; the demo 31000002 rebinds; its reply names the demo number as a number.
     const Json::Value ok = Bind("31000002", "DEMO", "demo0002");
@@ -198,7 +204,9 @@ TEST_F(WebServerTest, WebLoginByGetAndPostGivesALiveSessionThatExpires) {
 }
 
 TEST_F(WebServerTest, NewDemoAccountIsMadeBoundAndAcceptedByTheWebLogin) {
-    const std::string uuid = "c0000000-0000-4000-8000-000000000003", phone = "13800000003";
+    const std::string phone = "13800000003";
+    // Each new demo account takes the token of a customer query with the customer's password.
+    auto token = [&] { return CustomerQuery(phone, "real0002")["result"]["result"]["uuid"].asString(); };
     struct Case {
         int company;
         std::string body;
@@ -206,12 +214,12 @@ TEST_F(WebServerTest, NewDemoAccountIsMadeBoundAndAcceptedByTheWebLogin) {
     };
     const Case cases[] = {
         {1,
-         "{\"openFrom\":\"wk_st\",\"mobilePrefix\":\"86\",\"relateCustomerUuid\":\"" + AesHex(uuid, 1) +
+         "{\"openFrom\":\"wk_st\",\"mobilePrefix\":\"86\",\"relateCustomerUuid\":\"" + AesHex(token(), 1) +
              "\",\"mobilePhone\":\"" + AesHex(phone, 1) + "\"}",
          "application/json"},
-        {2, "login=" + AesHex("81000002", 2) + "&mobile=" + AesHex(phone.substr(0), 2) + "&uuid=" + AesHex(uuid, 2),
+        {2, "login=" + AesHex("81000002", 2) + "&mobile=" + AesHex(phone.substr(0), 2) + "&uuid=" + AesHex(token(), 2),
          "application/json"},
-        {8, "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(uuid, 8), "application/json"},
+        {8, "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token(), 8), "application/json"},
     };
     std::set<std::string> made;
     for (const Case& c : cases) {
@@ -228,16 +236,16 @@ TEST_F(WebServerTest, NewDemoAccountIsMadeBoundAndAcceptedByTheWebLogin) {
         }
         EXPECT_TRUE(made.insert(account).second) << "company " << c.company;
         // Bound: the customer query names it; and the web login accepts it.
-        EXPECT_EQ(CustomerQuery(phone, "x")["result"]["result"]["demoCustomerNumber"].asString(), account);
+        EXPECT_EQ(CustomerQuery(phone, "real0002")["result"]["result"]["demoCustomerNumber"].asString(), account);
         EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                       LoginParam(account, password, "demo"))["code"]
                       .asString(),
                   "success")
             << "company " << c.company;
     }
-    // A uuid that is not the phone's customer, and values that do not decrypt, make nothing.
+    // A token that is not the phone's customer's, and values that do not decrypt, make nothing.
     const Json::Value other =
-        CallJson("POST", "/account/web", "mobileNo=" + AesHex("13800000001", 8) + "&uuid=" + AesHex(uuid, 8));
+        CallJson("POST", "/account/web", "mobileNo=" + AesHex("13800000001", 8) + "&uuid=" + AesHex(token(), 8));
     EXPECT_EQ(other["data"]["code"].asString(), "NOT_FOUND");
     EXPECT_EQ(CallJson("POST", "/account/web", "mobileNo=zz&uuid=zz")["data"]["code"].asString(), "PARAM_ERROR");
 }

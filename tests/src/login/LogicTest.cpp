@@ -207,13 +207,13 @@ TEST_F(LoginWebTest, PhoneLoginStatusesAndSituationsFromTheServer) {
         const char* account;
     } cases[] = {
         {"13800000001", "pw81000001", 16, 1, 4108, "81000001"},   // related real matches
-        {"13800000001", "wrong", 2048, 1, 4108, ""},              // related real, no match, one demo
+        {"13800000001", "pw31000001", 2048, 1, 4108, ""},         // related real, no match, one demo
         {"13800000002", "pw31000002", 512, 0, 4111, ""},          // related demo, two demo accounts
         {"13800000003", "pw81000002", 16, 1, 4107, "81000002"},   // related real, one unbound demo
         {"13800000004", "pw81000003", 2048, 0, 4103, ""},         // lists only
         {"13800000005", "pw31000007", 4098, 0, 4105, "31000007"}, // related demo, a real in the list
         {"13800000006", "pw81000005", 16, 1, 4114, "81000005"},   // related both, two demo accounts
-        {"13800000007", "x", 2048, 0, 4100, ""},                  // no account at all
+        {"13800000007", "cust13800000007", 2048, 0, 4100, ""},    // no account at all
     };
     logic* l = logic::GetInstance();
     for (const auto& c : cases) {
@@ -239,9 +239,9 @@ TEST_F(LoginWebTest, PhoneLoginStatusesAndSituationsFromTheServer) {
     // The switch queries over the same replies.
     g_captured.Clear();
     l->getcustomerbymobile("13800000002", "pw31000002", 1, 1, nullptr); // real to demo: related demo
-    l->getcustomerbymobile("13800000004", "x", 1, 1, nullptr);          // one demo in the list
-    l->getcustomerbymobile("13800000004", "x", 1, 2, nullptr);          // demo to real: one real of the phone
-    l->getcustomerbymobile("13800000007", "x", 1, 3, nullptr);          // bound accounts: none
+    l->getcustomerbymobile("13800000004", "pw81000003", 1, 1, nullptr); // one demo in the list
+    l->getcustomerbymobile("13800000004", "pw81000003", 1, 2, nullptr); // demo to real: one real of the phone
+    l->getcustomerbymobile("13800000007", "cust13800000007", 1, 3, nullptr); // bound accounts: none
     ASSERT_EQ(g_captured.realToDemo.size(), 2u);
     EXPECT_EQ(g_captured.realToDemo[0].status, 3);
     EXPECT_EQ(g_captured.realToDemo[0].account, "31000002");
@@ -282,8 +282,14 @@ TEST_F(LoginWebTest, BindPostsToTheWindowByEnvironmentWithAFreshResult) {
 
 TEST_F(LoginWebTest, NewDemoAccountForEachCompanyAndNoneForAnother) {
     logic* l = logic::GetInstance();
-    const std::string uuid = "c0000000-0000-4000-8000-000000000003";
+    // The server makes a new demo account only for the token ("uuid") of a customer query with a right password.
+    auto token = [&] {
+        g_captured.Clear();
+        l->getcustomerbymobile("13800000003", "real0002", 1, 1, nullptr);
+        return g_captured.realToDemo.empty() ? std::string() : g_captured.realToDemo[0].uuid;
+    };
     for (int company : {1, 2, 8}) {
+        const std::string uuid = token();
         g_captured.Clear();
         l->newdemoaccount(uuid, company, "81000002", "8613800000003", "13800000003", nullptr);
         ASSERT_EQ(g_captured.newDemo.size(), 1u);
@@ -305,6 +311,7 @@ TEST_F(LoginWebTest, NewDemoAccountForEachCompanyAndNoneForAnother) {
         EXPECT_EQ(reply.rfind("{\"code\":\"success\",\"token\":\"", 0), 0u) << company;
     }
     // Another company: a failure, never the previous result.
+    const std::string uuid = token();
     g_captured.Clear();
     l->newdemoaccount(uuid, 5, "81000002", "8613800000003", "13800000003", nullptr);
     ASSERT_EQ(g_captured.newDemo.size(), 1u);

@@ -1,0 +1,321 @@
+// The trade and message servers against hostile clients on loopback: a login flood while another account trades,
+// password guessing, connection and frame caps, a descriptor shortage, and requests of sequence 0.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include "TradeClient.h"
+
+namespace {
+
+using namespace trade_test;
+using Ms = std::chrono::milliseconds;
+
+class TradeServerHardeningTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        ASSERT_TRUE(FreezeGold(server));
+    }
+    DemoServer server;
+};
+
+// A plain loopback socket to port, or -1.
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    (void)!write(fd, bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> SessionHello() {
+    wire::HelloMessage hello;
+    hello.cSide = wire::kSideSession;
+    hello.cEnvironment = 1;
+    return wire::EncodeFrame(hello, 0);
+}
+
+// True once the server closed fd (end of stream or reset) within timeout; bytes it sent first are skipped.
+bool ClosedByPeer(int fd, Ms timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    char buf[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<Ms>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            return false;
+        if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
+            return true;
+    }
+}
+
+// True when the server answered fd's hello within timeout.
+bool Answered(int fd, Ms timeout) {
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    return poll(&p, 1, static_cast<int>(timeout.count())) > 0 && recv(fd, &c, 1, MSG_PEEK) > 0;
+}
+
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+std::string ServerLogText(const std::filesystem::path& dataDir) {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dataDir / "log", ec)) {
+        std::ifstream in(e.path());
+        std::ostringstream s;
+        s << in.rdbuf();
+        all += s.str();
+    }
+    return all;
+}
+
+std::uint32_t ResultOf(Client& c) {
+    const auto frames = c.Until(wire::kCodeSimpleResponse);
+    const auto* r = frames.empty() ? nullptr : Body<wire::SimpleResponse>(frames.back());
+    return r ? r->nResult : 0xFFFFFFFFu;
+}
+
+} // namespace
+
+// 800 wrong-password logins from 8 connections at a time (names of no account, so only the limits of the peer and
+// the connection stop them) while a logged-in account asks the server's time and trades: its answers stay prompt.
+// Before, every password check ran on the trade engine's strand and held that account's answers for about a minute.
+TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
+    Client trader(server.Port("trade_demo"), 1, 7);
+    const std::uint32_t user = LogIn(trader, "31000001", "demo0001");
+    ASSERT_NE(user, 0u);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::thread flood([&] {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::unique_ptr<Client>> conns;
+            for (int i = 0; i < 8; ++i)
+                conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 1000 + i));
+            for (int k = 0; k < 5; ++k)
+                for (int i = 0; i < 8; ++i)
+                    conns[i]->Send(AccountLogin(("3900" + std::to_string(1000 + round * 40 + i * 5 + k)).c_str(),
+                                                "wrong-password"),
+                                   k + 1);
+            for (auto& c : conns)
+                for (int k = 0; k < 5; ++k)
+                    answered += c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(20)).empty() ? 0 : 1;
+        }
+        done = true;
+    });
+
+    Ms worst{0};
+    int trips = 0, seq = 100;
+    while (!done && trips < 400) {
+        const auto sent = std::chrono::steady_clock::now();
+        if (trips % 10 == 9) {
+            trader.Send(BuyGold(user, wire::kOrderTypeMarket, 0.01, ++seq), seq);
+            EXPECT_EQ(ResultOf(trader), 0u);
+        } else {
+            trader.Send(wire::ServerTimeRequest{}, ++seq);
+            EXPECT_FALSE(trader.Until(wire::kCodeTradeServerTime, std::chrono::seconds(20)).empty());
+        }
+        worst = std::max(worst, std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - sent));
+        ++trips;
+        std::this_thread::sleep_for(Ms(20));
+    }
+    flood.join();
+    EXPECT_EQ(answered.load(), 800); // every login of the flood was answered (refused)
+    EXPECT_GT(trips, 10);
+    EXPECT_LT(worst, Ms(1000)) << "the slowest of " << trips << " answers during the flood";
+    RecordProperty("worst_answer_during_flood_ms", static_cast<int>(worst.count()));
+    RecordProperty("answers_during_flood", trips);
+}
+
+// Failed logins per account: five are answered as wrong, then every attempt waits a growing delay (code 36, even
+// with the right password, and unchecked); a name of no account is answered exactly alike. A connection is closed
+// after five failures. After the wait the right password gets in.
+TEST_F(TradeServerHardeningTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) {
+    for (const char* name : {"31000002", "39999999"}) {
+        SCOPED_TRACE(name);
+        Client first(server.Port("trade_demo"));
+        for (std::uint32_t i = 1; i <= 5; ++i) {
+            first.Send(AccountLogin(name, "guess"), i);
+            EXPECT_EQ(ResultOf(first), 1u);
+        }
+        EXPECT_TRUE(first.WaitClosed());
+        Client second(server.Port("trade_demo"));
+        second.Send(AccountLogin(name, "guess"), 6);
+        EXPECT_EQ(ResultOf(second), 1u);
+        second.Send(AccountLogin(name, "demo0002"), 7);
+        EXPECT_EQ(ResultOf(second), 36u);
+    }
+    Json::Value later(Json::objectValue);
+    later["advance_ms"] = 2000;
+    ASSERT_TRUE(server.Hook("clock", later)["ok"].asBool());
+    Client again(server.Port("trade_demo"));
+    EXPECT_NE(LogIn(again, "31000002", "demo0002"), 0u);
+}
+
+// Connections are capped per address (and per server): one more than the cap is closed at once and the others are
+// served. A frame announcing more than the request cap closes its connection before its bytes arrive, so 150
+// connections holding half-sent frames cost the server little memory.
+TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
+    const int port = server.Port("trade_demo");
+    std::vector<int> held;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+    }
+    const int over = Connect(port);
+    ASSERT_GE(over, 0);
+    EXPECT_TRUE(ClosedByPeer(over, Ms(3000)));
+    close(over);
+    WriteAll(held[0], SessionHello());
+    EXPECT_TRUE(Answered(held[0], Ms(3000)));
+    for (int fd : held)
+        close(fd);
+    held.clear();
+
+    // Announcing a frame of 4 MiB: closed at once.
+    std::vector<std::uint8_t> big = SessionHello();
+    const std::uint32_t length = 4u * 1024 * 1024 - 4;
+    const std::uint8_t header[10] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
+                                     0x07, 0x13, 1, 0, 0, 0};
+    big.insert(big.end(), header, header + sizeof header);
+    big.resize(big.size() + 32 * 1024, 'x');
+    // 150 connections each with 60 KiB of a frame that is never finished (within the cap).
+    std::vector<std::uint8_t> half = SessionHello();
+    const std::uint32_t within = 63 * 1024;
+    const std::uint8_t withinHeader[10] = {static_cast<std::uint8_t>(within), static_cast<std::uint8_t>(within >> 8),
+                                           static_cast<std::uint8_t>(within >> 16), 0, 0x07, 0x13, 1, 0, 0, 0};
+    half.insert(half.end(), withinHeader, withinHeader + sizeof withinHeader);
+    half.resize(half.size() + 60 * 1024, 'x');
+
+    std::this_thread::sleep_for(Ms(500)); // the closed connections leave the caps
+    const long before = ResidentKb(server.Pid());
+    int closedAtOnce = 0;
+    for (int i = 0; i < 150; ++i) {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, big);
+        closedAtOnce += ClosedByPeer(fd, Ms(3000)) ? 1 : 0;
+        close(fd);
+    }
+    EXPECT_EQ(closedAtOnce, 150);
+    for (int i = 0; i < 150; ++i) {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, half);
+        held.push_back(fd);
+    }
+    std::this_thread::sleep_for(Ms(1000));
+    const long after = ResidentKb(server.Pid());
+    RecordProperty("rss_growth_kb_150_half_frames", static_cast<int>(after - before));
+    EXPECT_LT(after - before, 64 * 1024) << "KiB more resident memory with 150 half-sent frames";
+    // A trader is still served meanwhile.
+    Client trader(port);
+    EXPECT_NE(LogIn(trader, "31000001", "demo0001"), 0u);
+    for (int fd : held)
+        close(fd);
+}
+
+// With the descriptor limit lowered under the server, accepts fail ("too many open files"); once descriptors are
+// free again both the trade and the message ports accept again, and the failure was logged.
+TEST_F(TradeServerHardeningTest, AcceptResumesAfterADescriptorShortage) {
+    const pid_t pid = server.Pid();
+    ASSERT_GT(pid, 0);
+    rlimit old{};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &old), 0);
+    std::error_code ec;
+    const auto open = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec),
+                                    std::filesystem::directory_iterator());
+    const rlimit low{static_cast<rlim_t>(open + 2), old.rlim_max};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &low, nullptr), 0);
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i)
+        for (const char* name : {"trade_demo", "message_demo"}) {
+            const int fd = Connect(server.Port(name));
+            ASSERT_GE(fd, 0);
+            WriteAll(fd, SessionHello());
+            held.push_back(fd);
+        }
+    int unanswered = 0;
+    for (int fd : held)
+        unanswered += Answered(fd, Ms(300)) ? 0 : 1;
+    EXPECT_GT(unanswered, 0) << "the lowered limit left every connection accepted";
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &old, nullptr), 0);
+    for (int fd : held)
+        close(fd);
+
+    for (const char* name : {"trade_demo", "message_demo"}) {
+        SCOPED_TRACE(name);
+        const int fd = Connect(server.Port(name));
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, SessionHello());
+        EXPECT_TRUE(Answered(fd, Ms(5000)));
+        close(fd);
+    }
+    Client trader(server.Port("trade_demo"));
+    EXPECT_NE(LogIn(trader, "31000001", "demo0001"), 0u);
+    EXPECT_NE(ServerLogText(server.DataDir()).find("trying again in"), std::string::npos);
+}
+
+// Sequence 0 names no request: two orders of sequence 0 are two orders, each carried out (before, the second was
+// answered with the first one's id and never carried out).
+TEST_F(TradeServerHardeningTest, OrdersOfSequenceZeroAreEachCarriedOut) {
+    Client c(server.Port("trade_demo"));
+    const wire::LoginReply login = LogInReply(c, "31000001", "demo0001");
+    const std::uint32_t user = login.user.m_nUserID;
+    ASSERT_NE(user, 0u);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 2; ++i) {
+        c.Send(BuyGold(user, wire::kOrderTypeMarket, 0.1, 0), 0);
+        const auto frames = c.Until(wire::kCodeSimpleResponse);
+        ASSERT_FALSE(frames.empty());
+        const auto* r = Body<wire::SimpleResponse>(frames.back());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->nResult, 0u);
+        ids.push_back(r->nId);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    Json::Value q(Json::objectValue);
+    q["account_id"] = login.id;
+    const Json::Value state = server.Hook("account_state", q);
+    ASSERT_TRUE(state["ok"].asBool()) << state;
+    int gold = 0;
+    for (const Json::Value& p : state["positions"])
+        gold += p["symbol"].asString() == "XAUUSD" && p["volume"].asDouble() == 0.1 ? 1 : 0;
+    EXPECT_EQ(gold, 2);
+}

@@ -1,0 +1,157 @@
+// The web services against hostile callers on loopback: taking over a customer's binding without its password,
+// guessing passwords, numbers beyond any range in a request, and slow clients holding the listener.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "WebTestSupport.h"
+
+using namespace webtest;
+
+namespace {
+
+// A loopback connection to port, or -1.
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the server has closed fd (end of stream or a reset) within timeout; what it sent first is skipped.
+bool ClosedByPeer(int fd, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    char buf[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            return false;
+        if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
+            return true;
+    }
+}
+
+} // namespace
+
+// With only the phone, the shipped AES key and the stored uuid (all an attacker has), nothing is learnt and nothing
+// is bound: the query answers a wrong password as it answers an unknown phone, and the new demo account takes no
+// stored identifier. The customer's own query still gets a token that makes one new demo account.
+TEST_F(WebServerTest, ABindingCannotBeTakenOverWithAPhoneAlone) {
+    const std::string phone = "13800000001", storedUuid = "c0000000-0000-4000-8000-000000000001";
+    const Json::Value guessed = CustomerQuery(phone, "guess");
+    EXPECT_EQ(guessed["result"]["error"]["code"].asString(), "RA0001");
+    EXPECT_EQ(guessed.toStyledString().find("uuid"), std::string::npos);
+    EXPECT_EQ(guessed.toStyledString().find("matchPassword"), std::string::npos);
+    EXPECT_EQ(guessed, CustomerQuery("13900000009", "guess"));
+
+    for (const std::string& uuid : {storedUuid, std::string("0123456789abcdef0123456789abcdef")}) {
+        const Json::Value made =
+            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(uuid, 8));
+        EXPECT_EQ(made["data"]["code"].asString(), "NOT_FOUND") << made;
+        EXPECT_FALSE(made["data"].isMember("context"));
+    }
+    // The binding is unchanged and the customer's phone login still reaches its own account.
+    const Json::Value own = CustomerQuery(phone, "demo0001");
+    ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
+    EXPECT_EQ(own["result"]["result"]["demoCustomerNumber"].asString(), "31000001");
+    EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                  LoginParam("86" + phone, "demo0001", "demo"))["code"]
+                  .asString(),
+              "success");
+
+    // The customer's token makes one account, once.
+    const std::string token = own["result"]["result"]["uuid"].asString();
+    const std::string body = "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8);
+    const Json::Value first = CallJson("POST", "/account/web", body);
+    ASSERT_EQ(first["data"]["code"].asString(), "OK") << first;
+    EXPECT_EQ(CallJson("POST", "/account/web", body)["data"]["code"].asString(), "NOT_FOUND");
+}
+
+// Failed attempts per account: five are answered, then every attempt waits a delay that grows, even with the right
+// password, with the refusal's own code; a name that names no account is answered exactly alike. After the wait
+// (the platform's clock) the right password gets in again.
+TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) {
+    auto login = [&](const std::string& user, const std::string& password) {
+        return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"));
+    };
+    for (const std::string user : {"31000002", "39999999"}) {
+        SCOPED_TRACE(user);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(login(user, "guess" + std::to_string(i))["error"].asString(), "wrong account or password");
+        EXPECT_EQ(login(user, "guess5")["error"].asString(), "wrong account or password");
+        // The sixth failure asks for a wait: the right password is refused too, without being checked.
+        EXPECT_EQ(login(user, "demo0002")["error"].asString(), "too many failed logins; try again later");
+    }
+    // The account centre's answers alike: the query by phone, the bind by account.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(CustomerQuery("13800000002", "guess")["result"]["error"]["code"].asString(), "RA0001");
+    EXPECT_EQ(CustomerQuery("13800000002", "demo0002")["result"]["error"]["code"].asString(), "RA0007");
+
+    Json::Value later(Json::objectValue);
+    later["advance_ms"] = 2000;
+    ASSERT_TRUE(server.Hook("clock", later)["ok"].asBool());
+    EXPECT_EQ(login("31000002", "demo0002")["code"].asString(), "success");
+    EXPECT_EQ(CustomerQuery("13800000002", "demo0002")["result"]["code"].asString(), "OK");
+}
+
+// Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
+// goes on serving (before, page_no=9223372036854775807 overflowed the offset and ended a checked build).
+TEST_F(WebServerTest, NumbersBeyondTheirRangeAreRefused) {
+    const std::string range = "&BeginTime=2026-03-01&EndTime=2026-03-04&by=desc";
+    for (const std::string query : {"page_no=9223372036854775807&page_count=10",
+                                    "page_no=99999999999999999999&page_count=10", "page_no=-1&page_count=10",
+                                    "page_no=0&page_count=10", "page_no=1x&page_count=10", "page_no=1&page_count=11",
+                                    "page_no=1&page_count=-9223372036854775808"}) {
+        const std::string body = Call("GET", "/report/demo/rpt_swap.ucs?Login=&" + query + range).body;
+        EXPECT_NE(body.find("Code=\"ZE_RET_PARAM\""), std::string::npos) << query << ": " << body;
+    }
+    EXPECT_NE(Call("GET", "/report/demo/rpt_swap.ucs?Login=&page_no=1&page_count=10" + range)
+                  .body.find("Code=\"ZE_RET_OK\""),
+              std::string::npos);
+    for (const std::string query : {"/news/demo/queryMsg/query?_limit=18446744073709551616",
+                                    "/news/demo/queryMsg/query?_skip=-1", "/news/demo/queryMsg/query?_limit=101"}) {
+        EXPECT_EQ(CallJson("GET", query)["code"].asString(), "fail") << query;
+    }
+    EXPECT_EQ(CallJson("GET", "/news/demo/queryMsg/query?_limit=100&_skip=0")["code"].asString(), "success");
+}
+
+// Clients that connect and then send too slowly hold a worker for the read time-out only: more of them than the
+// listener has workers still leave another caller served within seconds, and each is closed by the server.
+TEST_F(WebServerTest, SlowClientsCostASlotForSecondsNotTheService) {
+    constexpr int kSlow = 40; // more than the listener's workers
+    std::vector<int> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        const int fd = Connect(port);
+        ASSERT_GE(fd, 0);
+        const std::string partial = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(write(fd, partial.data(), partial.size()), static_cast<ssize_t>(partial.size()));
+        slow.push_back(fd);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const Answer served = Call("GET", "/news/demo/queryVersion");
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(served.body.rfind("{\"code\":\"success\"", 0), 0u) << served.body;
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    RecordProperty("served_during_slow_clients_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+    int closed = 0;
+    for (int fd : slow) {
+        closed += ClosedByPeer(fd, std::chrono::seconds(8)) ? 1 : 0;
+        close(fd);
+    }
+    EXPECT_EQ(closed, kSlow);
+}
