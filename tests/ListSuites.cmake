@@ -20,10 +20,16 @@ foreach(_line IN LISTS _lines)
             continue()
         endif()
         set(_name "${TEST_PREFIX}${_suite}")
+        # A suite named Desktop... runs on an off-screen desktop of 1920 x 1080 (the default one is smaller than
+        # the main window's least size).
+        set(_platform "offscreen")
+        if(_suite MATCHES "^Desktop")
+            set(_platform "offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/support/desktop-screen.json")
+        endif()
         string(APPEND _content
             "add_test([=[${_name}]=] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${_suite}.*]==])\n"
             "set_tests_properties([=[${_name}]=] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] "
-            "ENVIRONMENT QT_QPA_PLATFORM=offscreen)\n")
+            "ENVIRONMENT [==[QT_QPA_PLATFORM=${_platform}]==])\n")
     endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${_content}")

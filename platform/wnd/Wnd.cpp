@@ -3,6 +3,7 @@
 // every input event to the translation below, which turns it into the Windows message a real window gets.
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -684,6 +685,19 @@ void ApplySizeLimits(CWnd* w, int& cx, int& cy) {
         d->widget->setMinimumSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
 }
 
+// Puts what the window's surface holds in the region on screen now. While the top-level window's backing store
+// still has the size it had before a resize of the window (a frame being laid out anew, within its WM_SIZE), a
+// repaint now would make Qt resize the store and paint the half-laid-out window into it, and the widgets moved and
+// sized after that are then left out of the store: the region waits for the paint that follows the resize.
+void ShowRegionNow(QWidget* widget, const QRegion& region) {
+    const QWidget* top = widget->window();
+    const QBackingStore* store = top ? top->backingStore() : nullptr;
+    if (store && store->size() != top->size())
+        widget->update(region);
+    else
+        widget->repaint(region);
+}
+
 void PaintNow(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
     if (d->invalid.isEmpty() || !d->redraw || !EffectivelyVisible(w))
@@ -914,7 +928,7 @@ void wndimpl::FlushSurface(CWnd* pWnd, const RECT& rcClient) {
         return;
     }
     ++g_flushing;
-    d->widget->repaint(r);
+    ShowRegionNow(d->widget, r);
     --g_flushing;
 }
 
@@ -2311,7 +2325,7 @@ void CWnd::UpdateWindow() {
     HWND self = m_hWnd;
     PaintNow(this);
     if (Live(self) == this && d->widget->isVisible())
-        d->widget->repaint(painted);
+        ShowRegionNow(d->widget, painted);
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {

@@ -93,22 +93,30 @@ CKLineView* CBusinessWndTree::CreateKLineView(int nChartKind, BOOL bLinked, int 
     CKLineView* raw = view.release(); // owned by the tree node it is placed in
     Register(raw);
     raw->m_bHighlightActive = TRUE;
-    if (bLinked) {
-        BYTE key[3] = {0, 0, 0};
-        SymbolInfo info;
-        if (CData* data = CData::GetInstance(); data && data->m_dict.GetCodeInfo(nCodeId, info)) {
-            key[0] = info.cType0;
-            key[1] = info.cType1;
-            key[2] = info.cMarketKind;
-        }
-        CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
-        raw->m_nStateWord = (!habit || habit->GetChartSlotBool(nSection, u"Linkage", true)) ? 1 : 0;
-        m_linkedViews[raw->GetSafeHwnd()] = raw;
-        raw->SetSymbol(nCodeId, key, nChartKind, 0);
-    }
+    if (bLinked)
+        LinkAndShow(raw, nChartKind, nCodeId);
     raw->ShowBidLine(ChartLineSwitch(u"BidPrice"));
     raw->ShowAskLine(ChartLineSwitch(u"AskPrice"));
     return raw;
+}
+
+void CBusinessWndTree::LinkAndShow(CKLineView* pView, int nChartKind, int nCodeId) {
+    BYTE key[3] = {0, 0, 0};
+    SymbolInfo info;
+    if (CData* data = CData::GetInstance(); data && data->m_dict.GetCodeInfo(nCodeId, info)) {
+        key[0] = info.cType0;
+        key[1] = info.cType1;
+        key[2] = info.cMarketKind;
+    }
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    pView->m_nStateWord = (!habit || habit->GetChartSlotBool(pView->m_nSection, u"Linkage", true)) ? 1 : 0;
+    m_linkedViews[pView->GetSafeHwnd()] = pView;
+    pView->SetSymbol(nCodeId, key, nChartKind, 0);
+}
+
+void CBusinessWndTree::InitMainKLineView(int nCodeId) {
+    if (m_pMainKLineView && m_pMainKLineView->GetSafeHwnd())
+        LinkAndShow(m_pMainKLineView, 0, nCodeId);
 }
 
 void CBusinessWndTree::RemoveAll() {

@@ -34,6 +34,9 @@ public:
     // A new chart host in chart slot nSection (1-4), registered, highlighted when active; when linked, it
     // follows the product and joins the linked views. Null when its window cannot be made.
     CKLineView* CreateKLineView(int nChartKind, BOOL bLinked, int nCodeId, int nSection);
+    // The main chart host of the default page shows the product (chart kind 0) and joins the linked views, as a
+    // linked chart host made in its chart slot does. Nothing without a main chart host.
+    void InitMainKLineView(int nCodeId);
     // Detaches every registered chart host and empties the registry (the main chart host is forgotten).
     void RemoveAll();
     // The same but the main chart host stays, registered again under a new number.
@@ -88,6 +91,9 @@ public:
     void Register(CKLineView* pView);
 
 private:
+    // A linked chart host: its linkage flag from its chart slot's habit, entered among the linked views, switched to
+    // the product with the chart kind.
+    void LinkAndShow(CKLineView* pView, int nChartKind, int nCodeId);
     // Replaces pOld by pNew in pOld's parent split, or makes pNew the root.
     void ReplaceInParent(ITreeNode* pOld, ITreeNode* pNew);
 

@@ -405,6 +405,7 @@ LRESULT CMainFrame::OnDataNotify(WPARAM nCode, LPARAM lArgument) {
     }
     case kCodeLanguage:
         SetWindowText(CClientConfig::GetInstance()->GetText(kTitleTextItem));
+        OnLanguageChanged();
         CStockPublic::GetInstance()->LoadColumnTitles();
         break;
     case kCodeFreshData:

@@ -114,6 +114,10 @@ public:
     // The frame's own commands of the menus and bars (bar toggles, calculator, help and web pages, language,
     // refresh); FALSE for a command that is not the frame's.
     BOOL OnFrameCommand(UINT nID);
+    // The interface language changed (WM_USER+1 code 23): the language menu's check mark moves to the new language,
+    // which becomes the menu language; the bar items' checks follow the bars; the frame is laid out again and the
+    // tool bar takes the captions of the new language.
+    void OnLanguageChanged();
     // Update handlers of "Edit Column" (32935) and "Close Window" (33210); FALSE for other commands.
     BOOL OnFrameUpdate(UINT nID, CCmdUI* pCmdUI);
     // The calculator the frame starts for a language type (we ship none).

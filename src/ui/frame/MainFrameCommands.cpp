@@ -160,6 +160,30 @@ void CMainFrame::ToggleBar(CControlBar& bar, int nMenuPosition) {
     bar.ShowBar(hidden, FALSE);
 }
 
+void CMainFrame::OnLanguageChanged() {
+    CMainView* view = GetMainView();
+    if (!view || !view->GetMainMenu())
+        return;
+    CMenu* menu = CMenu::FromHandle(view->GetMainMenu());
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    if (CClientConfig::GetInstance()->GetFuncCtl(kFuncCtlAudioMenu)) {
+        menu->CheckMenuItem(kFirstLanguage + static_cast<UINT>(m_nMenuLanguage), MF_BYCOMMAND | MF_UNCHECKED);
+        menu->CheckMenuItem(kFirstLanguage + static_cast<UINT>(language), MF_BYCOMMAND | MF_CHECKED);
+        m_nMenuLanguage = language;
+    }
+    const bool toolBarShown = m_wndToolBar.m_hWnd && (m_wndToolBar.GetStyle() & WS_VISIBLE);
+    menu->CheckMenuItem(kToolBarToggle, MF_BYCOMMAND | (toolBarShown ? MF_CHECKED : MF_UNCHECKED));
+    if (!toolBarShown && m_bFullScreen)
+        menu->EnableMenuItem(kToolBarToggle, MF_BYCOMMAND | MF_GRAYED);
+    const bool statusBarShown = m_wndStatusBar.m_hWnd && (m_wndStatusBar.GetStyle() & WS_VISIBLE);
+    menu->CheckMenuItem(kStatusBarToggle, MF_BYCOMMAND | (statusBarShown ? MF_CHECKED : MF_UNCHECKED));
+    menu->CheckMenuItem(kFullScreenCommand, MF_BYCOMMAND | (m_bFullScreen ? MF_CHECKED : MF_UNCHECKED));
+    view->RefreshFrameLayout();
+    if (IBusinessWnd::GetActiveBusinessWnd())
+        view->RefreshFrameLayout();
+    CQDToolBar::ResetCaptions();
+}
+
 BOOL CMainFrame::OnFrameCommand(UINT nID) {
     for (UINT none : kNoActions)
         if (nID == none)

@@ -30,6 +30,7 @@
 #include "ui/frame/PageManage.h"
 #include "ui/frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
+#include "ui/skin/PageWnd.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -569,9 +570,39 @@ void CMainView::LoadPageList() {
 
 namespace {
 
-// The first product to show (client configuration [CONFIGVALUE] firstqueryid).
+// The first product to show: the dictionary's (the configured [CONFIGVALUE] firstqueryid when it is tradable, else
+// the first tradable one), else the configured one while the dictionary is empty.
 int FirstProduct() {
-    return CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
+    const int first = CData::GetInstance()->m_dict.GetFirstQueryCode();
+    return first != 0 ? first
+                      : CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
+}
+
+// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
+struct DefaultCategoryTab {
+    const char16_t* name;
+    int nKind;
+};
+constexpr DefaultCategoryTab kDefaultCategoryTabs[] = {
+    {u"虚拟货币", 0x80306}, {u"外汇", 0x80302}, {u"商品", 0x80304}, {u"指数", 0x80305}, {u"股票", 0x80307}};
+constexpr WPARAM kCodeReportReload = 30;
+
+// A column of the default page collapsed (shown 0) or expanded again (shown 1, after a collapse), then laid out.
+void ShowColumn(CBusinessWndTree& tree, IBusinessWnd* pColumn, int nShown) {
+    if (!pColumn)
+        return;
+    ITreeNode* node = pColumn;
+    if (nShown == 0 && !node->m_bCollapsed) {
+        node->m_nSavedWidth = node->m_nFixedWidth;
+        node->m_bCollapsed = 1;
+        node->m_nFixedWidth = 1;
+    } else if (nShown == 1 && node->m_bCollapsed) {
+        node->m_nFixedWidth = node->m_nSavedWidth;
+        node->m_bCollapsed = 0;
+    }
+    tree.RecalcLayout(node);
+    if (node->m_pParent)
+        tree.RecalcLayout(node->m_pParent);
 }
 
 void DestroyPane(IBusinessWnd* pWnd) {
@@ -650,12 +681,21 @@ void CMainView::InitDefaultPage() {
     else
         m_wndTree.m_pRoot->ActivateFirst();
     m_wndTree.RecalcLayout(nullptr);
+    if (report->m_pPageWnd && report->m_pPageWnd->GetSafeHwnd())
+        for (const DefaultCategoryTab& tab : kDefaultCategoryTabs) {
+            report->m_pPageWnd->SelectPageByKind(tab.name, tab.nKind);
+            report->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
+        }
     report->SelectDefaultTab();
+    m_wndTree.InitMainKLineView(FirstProduct());
     if (tick) {
         BYTE type[3] = {0, 0, 0};
         report->GetCurrentTabType(type);
         tick->SetSymbolWithKind(FirstProduct(), type);
     }
+    // The columns the user hid with the chart tool strip stay hidden.
+    ShowColumn(m_wndTree, report, habit->GetSettingInt(u"MainGrid", u"ReportViewShow", 1));
+    ShowColumn(m_wndTree, tick, habit->GetSettingInt(u"MainGrid", u"FenbiViewShow", 1));
     WriteLog(1, u"MainView::InitDefaultPage end.");
 }
 

@@ -86,6 +86,7 @@ void CQDToolBar::LoadButtons() {
     m_ids.clear();
     m_captions.clear();
     m_captionsW.clear();
+    m_captionsT.clear();
     m_rects.clear();
     m_lightImages.clear();
     m_darkImages.clear();
@@ -110,6 +111,7 @@ void CQDToolBar::LoadButtons() {
         m_ids.push_back(static_cast<UINT>(id));
         m_captions.push_back(GetPrivateProfileString(kSection, key(u"buttonname", n), u"", file));
         m_captionsW.push_back(GetPrivateProfileString(kSection, key(u"buttonnamew", n), u"", file));
+        m_captionsT.push_back(GetPrivateProfileString(kSection, key(u"buttonnamet", n), u"", file));
         m_rects.emplace_back();
         m_lightImages.push_back(image(u"buttonimage_white", n));
         m_darkImages.push_back(image(u"buttonimage_black", n));
@@ -119,6 +121,7 @@ void CQDToolBar::LoadButtons() {
         m_ids.push_back(kOverflowCommand);
         m_captions.emplace_back();
         m_captionsW.emplace_back();
+        m_captionsT.emplace_back();
         m_rects.emplace_back();
         m_lightImages.push_back(imageDir + u"toolbar/white/more.bmp");
         m_darkImages.push_back(imageDir + u"toolbar/black/more.bmp");
@@ -174,8 +177,14 @@ void CQDToolBar::ApplyTheme(BOOL bLight) {
 CString CQDToolBar::CaptionOf(int nIndex) const {
     if (nIndex < 0 || nIndex >= static_cast<int>(m_captions.size()))
         return CString();
-    return InterfaceIsSimplified() ? m_captions[static_cast<std::size_t>(nIndex)]
-                                   : m_captionsW[static_cast<std::size_t>(nIndex)];
+    const auto i = static_cast<std::size_t>(nIndex);
+    if (InterfaceIsSimplified())
+        return m_captions[i];
+    // Traditional Chinese takes its own caption where the file gives one; the other languages share the second.
+    const CLangPublic* lang = CLangPublic::GetInstance();
+    if (lang && lang->m_nLangType == LANG_TRADITIONAL_CHINESE && i < m_captionsT.size() && !m_captionsT[i].IsEmpty())
+        return m_captionsT[i];
+    return m_captionsW[i];
 }
 
 void CQDToolBar::ApplyCaptions() {

@@ -123,6 +123,32 @@ TEST(FrameCommands, CalculatorByLanguageAndTheCheckedLanguage) {
     EXPECT_EQ(lang->m_nLangType, before);
 }
 
+// The language menu switches the interface back and forth as often as the user likes: each switch moves the check
+// mark and becomes the menu language, so going back to the first language works too.
+TEST(FrameCommands, TheLanguageSwitchWorksEveryTime) {
+    CommandFrame host;
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int first = lang->m_nLangType;
+    ASSERT_NE(first, LANG_NONE);
+    host.frame.m_nMenuLanguage = first;
+    const int other = first == LANG_ENGLISH ? LANG_SIMPLIFIED_CHINESE : LANG_ENGLISH;
+    for (const int language : {other, first, other, first}) {
+        SCOPED_TRACE(language);
+        host.frame.SendMessage(WM_COMMAND, 32860 + language, 0);
+        PumpUntil([&] { return host.frame.m_nMenuLanguage == language; }, 2000);
+        EXPECT_EQ(lang->m_nLangType, language);
+        EXPECT_EQ(host.frame.m_nMenuLanguage, language);
+        ASSERT_NE(host.view->GetMainMenu(), nullptr);
+        CMenu* menu = CMenu::FromHandle(host.view->GetMainMenu());
+        for (int item = 0; item < 3; ++item)
+            EXPECT_EQ(menu->GetMenuState(32860 + item, MF_BYCOMMAND) & MF_CHECKED,
+                      item == language ? static_cast<UINT>(MF_CHECKED) : 0u)
+                << item;
+    }
+    lang->SetLanguage(first);
+    PumpFor(50);
+}
+
 CString ItemText(CMenu* menu, int pos) {
     CString text;
     if (menu)

@@ -32,7 +32,12 @@ TEST(MainViewTest, TheDefaultPageHoldsTheListTheMainChartTheTickViewAndTheStrip)
     EXPECT_EQ(strips[0]->m_nFixedHeight, CToolsView::kFixedHeight);
     EXPECT_EQ(host.view.m_pToolsView, strips[0]);
     EXPECT_GE(OfType(host.view, 2).size(), 1u);
-    EXPECT_NE(host.Tree().m_pMainKLineView, nullptr);
+    // The main chart host shows the first product and follows the linked products.
+    CKLineView* main = host.Tree().m_pMainKLineView;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->m_nCodeId, static_cast<CFenbiView*>(ticks[0])->GetSymbol());
+    EXPECT_EQ(main->m_nStateWord, 1);
+    EXPECT_EQ(host.Tree().GetLinkedViews().count(main->GetSafeHwnd()), 1u);
 
     // Clearing forgets the strip, so nothing points at a destroyed window.
     host.view.ClearLayout();

@@ -24,6 +24,7 @@ struct Button {
     int show;
     const char* name;
     const char* nameW;
+    const char* nameT = "";
 };
 
 std::string Section(const std::vector<Button>& buttons) {
@@ -34,6 +35,8 @@ std::string Section(const std::vector<Button>& buttons) {
         s += "buttonshow" + n + "=" + std::to_string(buttons[i].show) + "\n";
         s += "buttonname" + n + "=" + buttons[i].name + "\n";
         s += "buttonnamew" + n + "=" + buttons[i].nameW + "\n";
+        if (*buttons[i].nameT)
+            s += "buttonnamet" + n + "=" + buttons[i].nameT + "\n";
     }
     return s;
 }
@@ -88,19 +91,31 @@ TEST_F(QDToolBarTest, ButtonsFromTheServerFile) {
     EXPECT_EQ(bar.GetCount(), 0); // no button, and no overflow button
 }
 
-TEST_F(QDToolBarTest, EnglishCaptionsComeFromTheSecondNames) {
-    WriteButtons({{101, 1, "日线", "Daily"}, {102, 1, "周线", "Weekly"}});
+// Simplified Chinese shows the first names, traditional Chinese its own names where the file gives them (else the
+// second names), English the second names; a language switch takes effect through ResetCaptions, as often as it
+// comes.
+TEST_F(QDToolBarTest, CaptionsFollowTheInterfaceLanguage) {
+    WriteButtons({{101, 1, "日线", "Daily", "日線"}, {102, 1, "周线", "Weekly"}});
     CLangPublic* lang = CLangPublic::GetInstance();
     const int saved = lang->m_nLangType;
     CQDToolBar bar;
     ASSERT_TRUE(bar.Create(&frame));
-    lang->m_nLangType = 0;
-    CQDToolBar::ResetCaptions();
-    EXPECT_EQ(bar.GetButtonText(1), CString(u"周线"));
-    lang->m_nLangType = 2;
-    CQDToolBar::ResetCaptions();
-    EXPECT_EQ(bar.GetButtonText(0), CString(u"Daily"));
-    EXPECT_EQ(bar.GetButtonText(1), CString(u"Weekly"));
+    const struct {
+        int language;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {{LANG_SIMPLIFIED_CHINESE, u"日线", u"周线"},
+                 {LANG_TRADITIONAL_CHINESE, u"日線", u"Weekly"},
+                 {LANG_ENGLISH, u"Daily", u"Weekly"},
+                 {LANG_SIMPLIFIED_CHINESE, u"日线", u"周线"},
+                 {LANG_TRADITIONAL_CHINESE, u"日線", u"Weekly"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        lang->m_nLangType = c.language;
+        CQDToolBar::ResetCaptions();
+        EXPECT_EQ(bar.GetButtonText(0), CString(c.first));
+        EXPECT_EQ(bar.GetButtonText(1), CString(c.second));
+    }
     lang->m_nLangType = saved;
 }
 

@@ -340,3 +340,23 @@ TEST_F(ToolStripTest, PictureInBothThemes) {
 }
 
 } // namespace
+
+// A column the user hid stays hidden on the next default page (a restart), and comes back there once shown again.
+TEST_F(ToolStripTest, AHiddenColumnStaysHiddenOnTheNextDefaultPage) {
+    for (const WPARAM command : {WPARAM{101}, WPARAM{102}})
+        strip->SendMessage(WM_STRIP_COMMAND, command, 0);
+    host->view.InitDefaultPage();
+    CBusinessWndTree& tree = host->Tree();
+    for (IBusinessWnd* column : {static_cast<IBusinessWnd*>(tree.m_pReportView), tree.m_pTickView}) {
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->m_bCollapsed, 1);
+        EXPECT_EQ(column->m_nFixedWidth, 1);
+    }
+    strip = &host->view.m_pToolsView->GetStrip();
+    strip->SendMessage(WM_STRIP_COMMAND, 101, 0); // the quote list comes back
+    EXPECT_EQ(tree.m_pReportView->m_bCollapsed, 0);
+    EXPECT_GE(tree.m_pReportView->m_nFixedWidth, CMainView::kMinLeftWidth);
+    host->view.InitDefaultPage();
+    EXPECT_EQ(tree.m_pReportView->m_bCollapsed, 0);
+    EXPECT_EQ(tree.m_pTickView->m_bCollapsed, 1);
+}
