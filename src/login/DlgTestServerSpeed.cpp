@@ -451,6 +451,12 @@ BOOL CDlgTestServerSpeed::UseSelected() {
     return TRUE;
 }
 
+BOOL CDlgTestServerSpeed::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return FALSE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 void CDlgTestServerSpeed::OnCancel() {
     EndDialog(IDCANCEL);
 }
