@@ -335,7 +335,7 @@ TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
     ASSERT_NE(StartTerminal(), nullptr);
     ASSERT_FALSE(m_login->IsNewSkin());
     TypeCredentials(kAccount, kPassword);
-    Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_REMEMBER)));
+    ClickAt(m_login->GetRegion(CDlgLogin::REGION_REMEMBER).CenterPoint()); // the window draws the mark
     auto* remember = static_cast<CButton*>(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_REMEMBER)));
     ASSERT_EQ(remember->GetCheck(), BST_CHECKED);
     ClickLogin();
