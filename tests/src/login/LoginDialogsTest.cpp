@@ -184,6 +184,63 @@ TEST_F(SpeedDialogTest, ResultsRatedSortedAndTheChoiceHandedOver) {
     dlg.DestroyWindow();
 }
 
+// The dialog with results in both themes: every grid row's text reads on its background, the title strip is drawn.
+TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
+    CColorManager* colours = CColorManager::GetInstance();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int theme = colours->m_nTheme, habitTheme = habit->m_nTheme;
+    for (int light : {0, 1}) {
+        SCOPED_TRACE(light);
+        colours->m_nTheme = light;
+        habit->m_nTheme = light;
+        CDlgTestServerSpeed dlg;
+        ASSERT_TRUE(dlg.Create(CDlgTestServerSpeed::IDD, nullptr));
+        dlg.ShowWindow(SW_SHOW);
+        dlg.ApplyResults(CDlgTestServerSpeed::kListQuote,
+                         {Result(u"10.0.0.1", 1, 30, 0, 10, 1), Result(u"10.0.0.2", 2, 240, 1, 200)});
+        dlg.ApplyResults(CDlgTestServerSpeed::kListTrade, {Result(u"10.0.1.1", 11, 80, 0, 10, 1)});
+        dlg.Invalidate();
+        PumpFor(100);
+        Picture p;
+        ASSERT_TRUE(p.Take(dlg.m_hWnd, light ? "speedtest-results-light" : "speedtest-results-dark"));
+        for (int list : {CDlgTestServerSpeed::kListQuote, CDlgTestServerSpeed::kListTrade}) {
+            CGridCtrl* grid = dlg.GetGrid(list);
+            CRect gridRc;
+            grid->GetWindowRect(&gridRc);
+            dlg.ScreenToClient(&gridRc);
+            CRect cell;
+            ASSERT_TRUE(grid->GetCellRect(1, 2, &cell));
+            cell.OffsetRect(gridRc.left, gridRc.top);
+            const COLORREF back = p.At(cell.left + 1, cell.top + 1);
+            const auto luma = [](COLORREF c) {
+                return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+            };
+            EXPECT_GT(p.Count(cell, [&](COLORREF c) { return std::abs(luma(c) - luma(back)) > 90; }), 8)
+                << "the delay of the first row does not read on its row (list " << list << ")";
+        }
+        // The return button's caption reads on its face.
+        CWnd* ret = nullptr;
+        for (CWnd* child = dlg.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (child->GetDlgCtrlID() == 1229 && child->IsWindowVisible())
+                ret = child;
+        ASSERT_NE(ret, nullptr);
+        CRect b;
+        ret->GetWindowRect(&b);
+        dlg.ScreenToClient(&b);
+        const auto luma = [](COLORREF c) {
+            return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+        };
+        const int face = luma(p.At(b.left + 4, b.top + b.Height() / 2));
+        EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - face) > 100; }), 15)
+            << "the return caption does not read on its face";
+        // The title strip: its light fill under the caption.
+        EXPECT_EQ(p.At(10, 15), RGB(0xFF, 0xF5, 0xED));
+        dlg.DestroyWindow();
+    }
+    colours->m_nTheme = theme;
+    habit->m_nTheme = habitTheme;
+}
+
 // Enter and Esc reach the focused grid and leave the dialog open; the close box ends it.
 TEST_F(SpeedDialogTest, EnterAndEscDoNotCloseTheDialog) {
     Scripted<CDlgTestServerSpeed> dlg;
@@ -242,6 +299,16 @@ TEST(NetTipTest, DotsRunWhileALinkIsDownAndTheTipWaitsForTheMainWindow) {
         EXPECT_EQ(tip->GetLine(0), LoadLangText(50273));
         tip->SendMessage(WM_TIMER, CDlgNetTip::TIMER_DOTS, 0);
     }
+    // The bubble: its face, its three lines of text, the close mark.
+    tip->MoveWindow(100, 100, 180, 108);
+    tip->Invalidate();
+    PumpFor(50);
+    Picture picture;
+    ASSERT_TRUE(picture.Take(tip->m_hWnd, "nettip"));
+    const COLORREF face = picture.At(5, 45); // the bubble's face in its left margin
+    EXPECT_NE(face, RGB(255, 0, 255)) << "the colour key shows inside the bubble";
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(picture.InkIn(CRect(10, 10 + 25 * line, 170, 30 + 25 * line), face), 10) << "line " << line;
     // All connected: hidden by the 5-second timer.
     state->m_nMarketState = NET_STATE_CONNECTED;
     tip->SendMessage(WM_USER + 1, 18, 0);
