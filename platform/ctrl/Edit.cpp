@@ -3,9 +3,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "platform/ctrl/CtrlInternal.h"
 
@@ -24,6 +26,57 @@ QString FromWidgetText(const QString& s) {
     QString t = s;
     t.replace('\n', "\r\n");
     return t;
+}
+
+// What a person may type into a single-line edit: digits only (ES_NUMBER), and no more characters than the
+// edit's limit. The limit restricts typing only, as a Windows edit's does: text set by code is kept whole, and
+// while the text is longer than the limit a person may still delete, never lengthen it. A typed or pasted
+// piece that does not fit is cut to what fits.
+class TypingRules : public QValidator {
+public:
+    TypingRules(QLineEdit* edit, bool digitsOnly) : QValidator(edit), m_bDigitsOnly(digitsOnly) {
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { m_nLastLength = static_cast<int>(text.size()); });
+    }
+
+    State validate(QString& input, int& pos) const override {
+        if (m_bSettingByCode)
+            return Acceptable;
+        if (m_bDigitsOnly && std::any_of(input.begin(), input.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+            return Invalid;
+        if (m_nLimit <= 0)
+            return Acceptable;
+        const int allowed = std::max(m_nLimit, m_nLastLength);
+        const int excess = static_cast<int>(input.size()) - allowed;
+        if (excess <= 0)
+            return Acceptable;
+        if (pos < excess) // the new characters are not just before the caret: refuse the change
+            return Invalid;
+        input.remove(pos - excess, excess);
+        pos -= excess;
+        return Acceptable;
+    }
+
+    int m_nLimit = 0; // 0: no limit
+    bool m_bSettingByCode = false;
+
+private:
+    bool m_bDigitsOnly;
+    int m_nLastLength = 0;
+};
+
+TypingRules* RulesOf(QLineEdit* e) {
+    return e ? dynamic_cast<TypingRules*>(const_cast<QValidator*>(e->validator())) : nullptr;
+}
+
+// Sets the text as code does: neither the limit nor the digits rule applies.
+void SetTextByCode(QLineEdit* e, const QString& text) {
+    TypingRules* rules = RulesOf(e);
+    if (rules)
+        rules->m_bSettingByCode = true;
+    e->setText(text);
+    if (rules)
+        rules->m_bSettingByCode = false;
 }
 
 } // namespace
@@ -45,11 +98,13 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
         return edit;
     }
     auto* edit = new QLineEdit(parent);
-    edit->setText(ctrl::ToQ(text));
+    auto* rules = new TypingRules(edit, (style & ES_NUMBER) != 0);
+    rules->m_nLimit = static_cast<int>(m_limit);
+    edit->setValidator(rules);
+    SetTextByCode(edit, ctrl::ToQ(text));
     edit->setReadOnly(style & ES_READONLY);
     edit->setFrame((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE));
     if (style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
-    if (style & ES_NUMBER) edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
     if (style & ES_CENTER) edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     if (style & ES_RIGHT) edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
@@ -160,7 +215,8 @@ BOOL CEdit::Undo() {
 
 void CEdit::SetLimitText(UINT nMax) {
     m_limit = nMax;
-    if (auto* e = Single(this)) e->setMaxLength(nMax ? static_cast<int>(nMax) : 32767);
+    if (TypingRules* rules = RulesOf(Single(this)))
+        rules->m_nLimit = static_cast<int>(nMax);
 }
 
 UINT CEdit::GetLimitText() const { return m_limit ? m_limit : 30000; }
@@ -209,7 +265,7 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         const QString t = ctrl::ToQ(reinterpret_cast<LPCTSTR>(lParam));
         if (auto* e = Single(this)) {
-            if (e->text() != t) e->setText(t);
+            if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
             if (FromWidgetText(m->toPlainText()) != t) m->setPlainText(ToWidgetText(t));
         }

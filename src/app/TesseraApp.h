@@ -56,7 +56,6 @@ public:
 
     int m_bMainEntered = 0;
     int m_bLoginDone = 0;
-    int m_bVisitorLogin = 0;
     CString m_strAppDir;
     int m_bInit = 0;
 

@@ -110,7 +110,7 @@ void CDLgBindDemoAccount::OnOkClick() {
 
 BOOL CDLgBindDemoAccount::OnBindReply(UINT message, WPARAM wParam, const BindResult* pResult) {
     if (wParam != 0) {
-        m_strMessage = pResult ? Utf8ToCString(pResult->errorMessage) + AnsiToCString(pResult->errorCode)
+        m_strMessage = pResult ? AnsiToCString(pResult->errorMessage) + AnsiToCString(pResult->errorCode)
                                : LoadResText(kTextBindFailed);
         if (m_pfnMessage)
             m_pfnMessage(m_strMessage);

@@ -2,6 +2,7 @@
 
 #include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/CoreMessages.h"
 #include "core/LangPublic.h"
@@ -47,6 +48,7 @@ constexpr LPARAM kMarketLoginRefusedA = -4147;
 constexpr LPARAM kMarketLoginRefusedB = -4116;
 constexpr UINT kFrameNetBreak = WM_USER + 445;
 constexpr int kLayoutTypeUser = 1;
+constexpr int kLoginAdPosition = 1000; // the login window's picture in the advertisement store
 constexpr const char16_t* kWatchListWarning = u"网络问题，读取自选产品列表失败，\n对自选产品的有关操作或会受影响。";
 
 } // namespace
@@ -131,7 +133,7 @@ int CDlgLogin::OnTypeStates(int nState, int) {
         logic* pLogic = logic::GetInstance();
         const CString account = pLogic->GetAccount();
         const CString phone = pLogic->GetPhone();
-        const int byPhone = phone.IsEmpty() ? 0 : 1;
+        const int byPhone = pLogic->m_nLoginByPhone;
         WriteLog(1, u"[login]: OnTypeStates StartLinkSrv BullionTrade::start acc=%s,phone=%s,bloginbyphone=%d\n",
                  account.GetString(), phone.GetString(), byPhone);
         TradeModule::GetInstance()->Start(this, account, pLogic->GetPassword(), AfxGetMainWnd(), 1);
@@ -300,12 +302,14 @@ void CDlgLogin::OnLoginFinished() {
     habit->GetDefaultModes(theme, chartMode, colourMode);
     CConfig* config = CConfig::GetInstance();
     const int watchListsLoaded = config->LoadAll();
+    CData::GetInstance()->m_zixuan.RefreshFromDictionary();
 
     CMainFrame* frame = CMainFrame::GetMainFrame();
     CMainView* view = frame ? frame->GetMainView() : nullptr;
     if (view) {
         view->LoadPageList();
         view->LocalizeLatestPageName();
+        view->ReloadMainMenu();
     }
     config->NotifyIndicatorsChanged();
     config->NotifyCode17();
@@ -450,8 +454,11 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnAccountSelected();
         return 0;
     case WM_LOGIN_AD_PICTURE:
-        if (wParam == 1000)
+        if (wParam == kLoginAdPosition) {
+            AdPictureStore::GetInstance().GetLocalPicturePath(kLoginAdPosition, CConfig::GetInstance()->m_bDemo,
+                                                              m_strAdTitle, m_strAdLink, m_strAdFile);
             InvalidateRegion(REGION_AD);
+        }
         return 0;
     case WM_LOGIN_RESTORE_INPUTS:
         if (CWnd* list = GetDlgItem(static_cast<int>(IDC_HIDDEN_LIST)))
@@ -460,8 +467,6 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_pCmbAccount->ShowWindow(SW_SHOW);
         if (m_editPassword.m_hWnd)
             m_editPassword.ShowWindow(SW_SHOW);
-        if (m_chkRemember.m_hWnd && !m_bNewSkin)
-            m_chkRemember.ShowWindow(SW_SHOW);
         HideLinkStatics();
         Invalidate();
         return 0;

@@ -139,6 +139,7 @@ public:
     static constexpr int kRegionCount = 25;
     static constexpr int REGION_MIN = 0;
     static constexpr int REGION_CLOSE = 1;
+    static constexpr int REGION_PROXY = 2; // the proxy settings link of the caption
     static constexpr int REGION_LANGUAGE = 4;
     static constexpr int REGION_TITLE = 9;
     static constexpr int REGION_SUBTITLE = 10;
@@ -212,6 +213,9 @@ public:
     void OnRememberClicked();
     void OnDeleteAccount(int nIndex);
     void OnLanguageChosen(int nType);
+    // The proxy settings of the connection (the link of the caption, while idle): the proxy dialog, modal.
+    // Returns its result.
+    INT_PTR OpenProxySettings();
     void RelabelTexts();
     // The region under a client point, in index order (-1 none); with the new skin 4, 16 and 17 answer 21.
     int HitTest(CPoint pt) const;
@@ -223,6 +227,8 @@ public:
     CRect GetStatusRect() const { return GetRegion(REGION_STATUS); }
     CNewComboBox* GetAccountBox() const { return m_pCmbAccount.get(); }
     CPopMenuWnd* GetLanguageMenu() const { return m_pLangMenu.get(); }
+    // The busy animation's window (null without its picture).
+    HWND GetWaitingWnd() const;
 
     CString m_strAccount;
     CString m_strPassword;
@@ -271,6 +277,8 @@ private:
     void PaintClassic(CDC& dc);
     void PaintNewSkin(CDC& dc);
     void DrawStatusLine(CDC& dc);
+    void DrawProxyLink(CDC& dc, COLORREF colour);
+    void DrawRememberMark(CDC& dc);
     void SetTitleTexts();
     void OpenLink(const CString& strUrl);
     void InvalidateRegion(int nIndex);

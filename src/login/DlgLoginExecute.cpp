@@ -61,8 +61,7 @@ int CDlgLogin::CheckData() {
     const CString visitor = GetVisitorAccount();
     if (!visitor.IsEmpty() && m_strAccount == visitor)
         return 0;
-    if (CTesseraApp* app = CTesseraApp::GetApp())
-        app->m_bVisitorLogin = 0;
+    CState::GetInstance()->m_bVisitorLogin = 0;
     m_strAccount.Trim();
     if (m_strAccount.IsEmpty()) {
         SetStatusText(LoadLangText(kTextEmptyAccount));
@@ -109,6 +108,9 @@ LRESULT CDlgLogin::OnLoginClick(WPARAM wParam) {
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->GetWindowText(m_strAccount);
     if (wParam == LOGIN_CLICK_VISITOR) {
+        // The one place a visitor login is marked; every reader (trading, panes, tickets, the market login name,
+        // the hand-over) looks at this flag.
+        CState::GetInstance()->m_bVisitorLogin = 1;
         m_strAccount = GetVisitorAccount();
         m_strPassword = GetVisitorPassword();
         m_bDemo = 1;
@@ -157,8 +159,7 @@ LRESULT CDlgLogin::OnLoginClick(WPARAM wParam) {
 
     logic* pLogic = logic::GetInstance();
     pLogic->m_nCompanyId = CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"login-companyid", 1) & 0xFF;
-    CTesseraApp* app = CTesseraApp::GetApp();
-    if (!app || !app->m_bVisitorLogin)
+    if (!CState::GetInstance()->m_bVisitorLogin)
         pLogic->m_strEnteredName = Ansi(m_strAccount);
     CBackOfficeApi::GetInstance()->LoadAddresses();
 
@@ -318,7 +319,7 @@ void CDlgLogin::OnBindResult(WPARAM wParam, const BindResult* pResult) {
     }
     EnableLoginControls(0);
     if (pResult)
-        SetStatusText(Utf8ToCString(pResult->errorMessage) + AnsiToCString(pResult->errorCode));
+        SetStatusText(AnsiToCString(pResult->errorMessage) + AnsiToCString(pResult->errorCode));
 }
 
 void CDlgLogin::ApplyUrlSchemeLogin(const CString& strLanguage, const CString&, const CString& strAccount,

@@ -5,7 +5,6 @@
 #include <list>
 #include <memory>
 
-#include "app/TesseraApp.h"
 #include "core/AppDir.h"
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
@@ -22,6 +21,8 @@
 #include "platform/GdiPlus.h"
 #include "platform/Image.h"
 #include "platform/WindowDC.h"
+#include "prefs/DlgSetWeb.h"
+#include "trading/BullionTraderDlg.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/GifImage.h"
 #include "ui/skin/MemDCLy.h"
@@ -40,11 +41,13 @@ constexpr UINT kTextSubtitle = 64636;
 constexpr UINT kTextVisitorLink = 60736;
 constexpr UINT kTextRealLink = 60739;
 constexpr UINT kTextPasswordLink = 60742;
+constexpr UINT kTextProxySettings = 7978; // the proxy dialog's caption, from the text library
 constexpr int kClientTitleItem = 3;
 constexpr int kPictureBackground = 1;
 constexpr int kPictureMin = 10;
 constexpr int kPictureClose = 11;
 constexpr int kPictureCancel = 12;
+constexpr int kPictureIcon = 9;
 constexpr int kUrlRealAccount = 1;
 constexpr int kUrlPassword = 3;
 constexpr int kFuncOnlySimplified = CLIENT_FUNCCTL_ONLYCHSIMPLE;
@@ -56,6 +59,8 @@ constexpr const char16_t* kDeleteCaption = u"删除账号";
 constexpr const char16_t* kDeleteQuestion = u"是否从列表中删除账号 %s ?";
 constexpr const char16_t* kVisitorText = u"游客登录";
 constexpr int kCaptionHeight = 40;
+constexpr int kSpinnerSize = 24;
+constexpr int kCaptionMarkWidth = 48; // a state of the classic minimise and close pictures
 
 // Colours of both skins.
 constexpr COLORREF kTitleColour = RGB(0x2B, 0x3A, 0x4A);
@@ -70,6 +75,12 @@ constexpr COLORREF kPasswordTextClassic = RGB(0x58, 0x58, 0x58);
 constexpr COLORREF kSeparator = RGB(0xE2, 0xE6, 0xEA);
 constexpr COLORREF kFallbackBack = RGB(0xF4, 0xF6, 0xF8);
 constexpr COLORREF kFallbackBand = RGB(0x2A, 0x2E, 0x35);
+constexpr COLORREF kCaptionOnDark = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kFieldFrame = RGB(0xA8, 0xB0, 0xBA);
+
+int Luma(COLORREF c) {
+    return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+}
 
 CString Picture(int item, const CString& fallback) {
     const CString configured = CClientConfig::GetInstance()->GetPicture(item);
@@ -104,6 +115,19 @@ void DrawBitmap(CDC& dc, CBitmap& bmp, int x, int y) {
     mem.SelectObject(old);
 }
 
+// A caption colour that reads on the face picture: the dark text on a light face, white on a dark one.
+COLORREF CaptionOn(CBitmap& face) {
+    BITMAP bm{};
+    if (!face.GetSafeHandle() || !face.GetBitmap(&bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return kCaptionOnDark;
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(&face);
+    const COLORREF c = mem.GetPixel(bm.bmWidth / 8, bm.bmHeight / 2);
+    mem.SelectObject(old);
+    return c != CLR_INVALID && Luma(c) >= 128 ? kButtonText : kCaptionOnDark;
+}
+
 void DeleteAccountItem(CWnd* pOwner, int nIndex, CNewComboBox* pBox) {
     if (pOwner && pOwner->m_hWnd && nIndex >= 0)
         pOwner->PostMessage(WM_LOGIN_DELETE_ACCOUNT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(pBox));
@@ -121,6 +145,8 @@ BOOL CDlgLogin::OnInitDialog() {
     m_bNewSkin = client->IsNewLoginBackground() ? TRUE : FALSE;
     m_pVersionCheck = std::make_unique<CVersionCheck>();
     m_pVersionCheck->Start(m_hWnd);
+    if (HICON icon = LoadIconFile(Picture(kPictureIcon, ImagePath(u"main.ico"))))
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 
     LoadImages();
     BITMAP bm{};
@@ -149,15 +175,21 @@ BOOL CDlgLogin::OnInitDialog() {
 
     m_pCmbAccount = std::make_unique<CNewComboBox>();
     m_pCmbAccount->SubclassDlgItem(IDC_ACCOUNT, this);
-    m_editPassword.SubclassDlgItem(IDC_PASSWORD, this);
+    // The password edit is made again without a border of its own: the window draws the field's frame (the
+    // classic skin a line, the new skin its frame picture) around it, so the dots get the field's whole height.
+    DWORD passwordStyle = ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP | WS_CHILD | WS_VISIBLE;
+    if (CWnd* templateEdit = GetDlgItem(static_cast<int>(IDC_PASSWORD))) {
+        passwordStyle = (templateEdit->GetStyle() & ~WS_BORDER) | WS_CHILD | WS_VISIBLE;
+        templateEdit->DestroyWindow();
+    }
+    m_editPassword.Create(passwordStyle, CRect(0, 0, 10, 10), this, IDC_PASSWORD);
+    m_editPassword.SetWindowPos(m_pCmbAccount.get(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_chkRemember.SubclassDlgItem(IDC_REMEMBER, this);
+    // The window draws the remember mark itself in both skins; the check box keeps the choice (hidden).
+    m_chkRemember.ShowWindow(SW_HIDE);
     if (m_bNewSkin) {
         client->GetRegRealTexts(m_strRegReal[0], m_strRegReal[1]);
         client->GetRegPwdTexts(m_strRegPwd[0], m_strRegPwd[1]);
-        m_chkRemember.ShowWindow(SW_HIDE);
-        m_editPassword.ModifyStyleEx(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE, 0);
-    } else {
-        m_editPassword.ModifyStyleEx(0, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE);
     }
 
     CenterWindow();
@@ -197,7 +229,7 @@ BOOL CDlgLogin::OnInitDialog() {
     m_pBtnCancel = std::make_unique<CSkinButtonEx>();
     m_pBtnCancel->Create(LoadResText(kTextCancel), CRect(0, 0, 10, 10), this);
     m_pBtnCancel->m_pStateBitmap = m_bmpCancelFace.GetSafeHandle() ? &m_bmpCancelFace : nullptr;
-    m_pBtnCancel->m_clrText = kButtonText;
+    m_pBtnCancel->m_clrText = m_pBtnCancel->m_pStateBitmap ? CaptionOn(m_bmpCancelFace) : kCaptionOnDark;
     if (m_bNewSkin)
         m_pBtnCancel->ShowWindow(SW_HIDE);
 
@@ -236,8 +268,11 @@ BOOL CDlgLogin::OnInitDialog() {
     // The waiting animation, hidden until busy.
     m_pWaiting = std::make_unique<CGifImage>();
     if (m_pWaiting->LoadImage(GetAppDir() + (m_bNewSkin ? u"linking2.gif" : u"linking.gif"))) {
-        const CRect& rc = GetRegion(REGION_STATUS);
-        if (m_pWaiting->Create(this, m_bNewSkin ? rc.left + rc.Width() / 2 - 16 : 240, m_bNewSkin ? rc.top : 260, 0, 0))
+        // The new skin turns it at the right end of the remember row, clear of the status line under it.
+        const CRect& row = GetRegion(REGION_REMEMBER);
+        const CRect& login = GetRegion(REGION_LOGIN);
+        if (m_pWaiting->Create(this, m_bNewSkin ? login.right - kSpinnerSize : 240,
+                               m_bNewSkin ? row.top + (row.Height() - kSpinnerSize) / 2 : 260, 0, 0))
             ::ShowWindow(m_pWaiting->GetSafeHwnd(), SW_HIDE);
     }
 
@@ -272,11 +307,13 @@ BOOL CDlgLogin::OnInitDialog() {
         m_pCmbAccount->SetFont(&m_font14);
     }
     UpdateData(FALSE);
-    if (m_bNewSkin)
-        m_chkRemember.ShowWindow(SW_HIDE); // the new skin draws its own mark
     EnableLoginControls(0);
     SetTimer(TIMER_START_REPORT, kStartReportDelayMs, nullptr);
     return FALSE;
+}
+
+HWND CDlgLogin::GetWaitingWnd() const {
+    return m_pWaiting ? m_pWaiting->GetSafeHwnd() : nullptr;
 }
 
 void CDlgLogin::LoadImages() {
@@ -307,6 +344,7 @@ void CDlgLogin::LayoutRegions(int cx, int cy) {
         const int left = cx / 2 + 40, right = cx - 40;
         m_rcRegions[REGION_MIN] = CRect(cx - 60, 8, cx - 36, 32);
         m_rcRegions[REGION_CLOSE] = CRect(cx - 32, 8, cx - 8, 32);
+        m_rcRegions[REGION_PROXY] = CRect(cx - 140, 8, cx - 66, 32);
         m_rcRegions[REGION_LANGUAGE] = CRect(12, 8, 92, 32);
         m_rcRegions[REGION_TITLE] = CRect(left - 20, 56, cx - 20, 96);
         m_rcRegions[REGION_SUBTITLE] = CRect(left - 20, 96, cx - 20, 120);
@@ -321,14 +359,18 @@ void CDlgLogin::LayoutRegions(int cx, int cy) {
         m_rcRegions[REGION_PASSWORD_LINK] = CRect(left + 2 * third, 348, right, 368);
         m_rcRegions[REGION_AD] = CRect(0, kCaptionHeight, cx / 2, cy);
     } else {
-        m_rcRegions[REGION_MIN] = CRect(cx - 56, 8, cx - 32, 32);
-        m_rcRegions[REGION_CLOSE] = CRect(cx - 30, 8, cx - 6, 32);
+        // The minimise and close pictures are 48 x 24 a state, the mark in the middle: the close one ends at the
+        // window's edge.
+        m_rcRegions[REGION_MIN] = CRect(cx - 2 * kCaptionMarkWidth, 8, cx - kCaptionMarkWidth, 32);
+        m_rcRegions[REGION_CLOSE] = CRect(cx - kCaptionMarkWidth, 8, cx, 32);
+        m_rcRegions[REGION_PROXY] = CRect(cx - 2 * kCaptionMarkWidth - 74, 8, cx - 2 * kCaptionMarkWidth, 32);
         m_rcRegions[REGION_LANGUAGE] = CRect(12, 8, 92, 32);
         m_rcRegions[REGION_TITLE] = CRect(0, 48, cx, 84);
         m_rcRegions[REGION_SUBTITLE] = CRect(0, 84, cx, 106);
         const int left = cx / 2 - 110, right = cx / 2 + 110;
         m_rcRegions[REGION_ACCOUNT] = CRect(left, 118, right, 142);
         m_rcRegions[REGION_PASSWORD] = CRect(left, 152, right, 176);
+        m_rcRegions[REGION_REMEMBER] = CRect(left, 182, left + 140, 198);
         m_rcRegions[REGION_STATUS] = CRect(20, 200, cx - 20, 218);
         m_rcRegions[REGION_LOGIN] = CRect(left, 224, left + 104, 254);
         const int third = (cx - 40) / 3;
@@ -342,8 +384,7 @@ void CDlgLogin::LayoutRegions(int cx, int cy) {
         m_pCmbAccount->MoveWindow(account.left + 2, account.top + 2, account.Width() - 4, account.Height() - 4);
     if (m_editPassword.m_hWnd)
         m_editPassword.MoveWindow(password.left + 2, password.top + 2, password.Width() - 4, password.Height() - 4);
-    if (m_chkRemember.m_hWnd && !m_bNewSkin)
-        m_chkRemember.MoveWindow(account.left, password.bottom + 6, 140, 16);
+
     if (m_pBtnLogin && m_pBtnLogin->m_hWnd)
         m_pBtnLogin->MoveWindow(&GetRegion(REGION_LOGIN));
     if (m_pBtnCancel && m_pBtnCancel->m_hWnd && !m_bNewSkin) {
@@ -408,6 +449,34 @@ void CDlgLogin::OnPaint() {
     }
 }
 
+// The remember mark: its box (ticked or not) and its label, on the window's own background.
+void CDlgLogin::DrawRememberMark(CDC& dc) {
+    const CRect& remember = GetRegion(REGION_REMEMBER);
+    DrawPng(dc, ImagePath(u"checkbox.png"), remember.left, remember.top + (remember.Height() - 14) / 2,
+            m_bRememberMark ? 1 : 0, 2);
+    CFont* old = dc.SelectObject(&m_font12);
+    dc.SetTextColor(kLabelColour);
+    CRect rcRemember(remember.left + 20, remember.top, remember.right, remember.bottom);
+    dc.DrawText(LoadResText(kTextRemember), &rcRemember, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc.SelectObject(old);
+}
+
+// The proxy link of the caption, right-aligned beside the minimise mark, underlined while the pointer is there.
+void CDlgLogin::DrawProxyLink(CDC& dc, COLORREF colour) {
+    CRect rc = GetRegion(REGION_PROXY);
+    CFont* old = dc.SelectObject(&m_font12);
+    dc.SetTextColor(colour);
+    const CString text = LoadLangText(kTextProxySettings);
+    dc.DrawText(text, &rc, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (m_nHotRegion == REGION_PROXY) {
+        CRect measured = rc;
+        dc.DrawText(text, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        const int width = std::min(measured.Width(), rc.Width());
+        dc.FillSolidRect(rc.right - width, rc.bottom - 5, width, 1, colour);
+    }
+    dc.SelectObject(old);
+}
+
 void CDlgLogin::DrawStatusLine(CDC& dc) {
     if (m_strStatus.IsEmpty())
         return;
@@ -460,12 +529,19 @@ void CDlgLogin::PaintClassic(CDC& dc) {
             CDC memDc;
             memDc.CreateCompatibleDC(&dc);
             CBitmap* oldBmp = memDc.SelectObject(&bmp);
-            const int w = bm.bmWidth / 2;
+            const int w = bm.bmWidth / 2; // two states side by side
             dc.BitBlt(rc.left, rc.top, w, bm.bmHeight, &memDc, m_nHotRegion == region ? w : 0, 0, SRCCOPY);
             memDc.SelectObject(oldBmp);
         }
     }
 
+    DrawProxyLink(dc, RGB(255, 255, 255));
+
+    // The password field: a white field in a thin frame, the edit inside it.
+    const CRect& password = GetRegion(REGION_PASSWORD);
+    dc.FillSolidRect(&password, RGB(255, 255, 255));
+    dc.Draw3dRect(&password, kFieldFrame, kFieldFrame);
+    DrawRememberMark(dc);
     if (!m_bBusy) {
         dc.SelectObject(&m_font12);
         dc.SetTextColor(kLinkColour);
@@ -510,14 +586,10 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
     DrawPng(dc, ImagePath(m_bBusy ? u"cmb-bk-disable.png" : u"cmb-bk.png"), account.left, account.top);
     DrawPng(dc, ImagePath(m_bBusy ? u"pwd-edit-bk-disable.png" : u"pwd-edit-bk.png"), password.left, password.top);
 
-    const CRect& remember = GetRegion(REGION_REMEMBER);
-    DrawPng(dc, ImagePath(u"checkbox.png"), remember.left, remember.top + 3, m_bRememberMark ? 1 : 0, 2);
-    dc.SelectObject(&m_font12);
-    dc.SetTextColor(kLabelColour);
-    CRect rcRemember(remember.left + 20, remember.top, remember.right, remember.bottom);
-    dc.DrawText(LoadResText(kTextRemember), &rcRemember, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawRememberMark(dc);
 
     // The links under the login button, with separators.
+    dc.SelectObject(&m_font12);
     dc.SetTextColor(kLinkColour);
     const CString texts[3] = {kVisitorText, m_strRegReal[m_nLangType == 0 ? 0 : 1], m_strRegPwd[1]};
     for (int i = 0; i < 3; ++i) {
@@ -527,6 +599,7 @@ void CDlgLogin::PaintNewSkin(CDC& dc) {
             dc.FillSolidRect(rc.left, rc.top + 4, 1, rc.Height() - 8, kSeparator);
     }
     DrawStatusLine(dc);
+    DrawProxyLink(dc, kLinkColour);
 
     if (m_pBtnMin == nullptr) { // before the image buttons exist
         DrawPng(dc, ImagePath(u"btn-min.png"), GetRegion(REGION_MIN).left, GetRegion(REGION_MIN).top, 0, 3);
@@ -577,7 +650,7 @@ LRESULT CDlgLogin::OnNcHitTest(CPoint point) {
     CPoint pt = point;
     ScreenToClient(&pt);
     if (pt.y >= 0 && pt.y < kCaptionHeight && !GetRegion(REGION_MIN).PtInRect(pt) &&
-        !GetRegion(REGION_CLOSE).PtInRect(pt))
+        !GetRegion(REGION_CLOSE).PtInRect(pt) && !GetRegion(REGION_PROXY).PtInRect(pt))
         return HTCAPTION;
     return HTCLIENT;
 }
@@ -588,10 +661,11 @@ void CDlgLogin::OnMouseMove(UINT nFlags, CPoint point) {
         const int before = m_nHotRegion;
         m_nHotRegion = hot;
         for (int region : {before, hot})
-            if (region == REGION_MIN || region == REGION_CLOSE || region == REGION_LANGUAGE)
+            if (region == REGION_MIN || region == REGION_CLOSE || region == REGION_LANGUAGE || region == REGION_PROXY)
                 InvalidateRegion(region);
     }
     const bool link = hot == REGION_VISITOR || hot == REGION_REAL_LINK || hot == REGION_PASSWORD_LINK ||
+                      hot == REGION_PROXY ||
                       (hot == REGION_AD && !m_strAdLink.IsEmpty());
     ::SetCursor(::LoadCursor(nullptr, link ? IDC_HAND : IDC_ARROW));
     CDialog::OnMouseMove(nFlags, point);
@@ -619,12 +693,13 @@ void CDlgLogin::OnLButtonUp(UINT nFlags, CPoint point) {
     case REGION_CLOSE:
         OnCancel();
         break;
+    case REGION_PROXY:
+        if (!m_bBusy)
+            OpenProxySettings();
+        break;
     case REGION_VISITOR:
-        if (!m_bBusy) {
-            if (CTesseraApp* app = CTesseraApp::GetApp())
-                app->m_bVisitorLogin = 1;
+        if (!m_bBusy)
             OnLoginClick(LOGIN_CLICK_VISITOR);
-        }
         break;
     case REGION_REAL_LINK:
         if (!m_bBusy)
@@ -634,8 +709,9 @@ void CDlgLogin::OnLButtonUp(UINT nFlags, CPoint point) {
         OpenLink(CClientConfig::GetInstance()->GetUrl(kUrlPassword));
         break;
     case REGION_REMEMBER:
-        if (!m_bBusy && m_bNewSkin) {
+        if (!m_bBusy) {
             m_bRememberMark = m_bRememberMark ? 0 : 1;
+            m_chkRemember.SetCheck(m_bRememberMark ? BST_CHECKED : BST_UNCHECKED);
             OnRememberClicked();
         }
         break;
@@ -647,6 +723,13 @@ void CDlgLogin::OnLButtonUp(UINT nFlags, CPoint point) {
         break;
     }
     CDialog::OnLButtonUp(nFlags, point);
+}
+
+INT_PTR CDlgLogin::OpenProxySettings() {
+    // The session controller reads [SetWeb] of the environment's server file at every connection: what is saved
+    // here is used by the next login.
+    CDlgSetWeb dlg(this);
+    return dlg.DoModal();
 }
 
 // Links open through the checked shell open (http, https, files inside the program folder).
@@ -804,4 +887,7 @@ void CDlgLogin::RelabelTexts() {
                       : std::clamp(CLangPublic::GetInstance()->m_nLangType, 0, 1);
     SetTitleTexts();
     Invalidate();
+    // The trading windows follow the language too.
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg())
+        controller->ApplyUiLanguage();
 }

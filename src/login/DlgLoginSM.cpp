@@ -24,13 +24,22 @@ constexpr int kPictureLight = 3;
 constexpr int kPictureDark = 2;
 constexpr int kThemeLight = 1;
 constexpr int kColourTitle = 175;
-constexpr int kColourCheckText = 176;
 constexpr int kColourFace = 93;
-constexpr int kColourButtonText = 19;
+// The buttons' caption and back (the caption reads on both themes' button faces).
+constexpr int kColourButtonText = 93;
+constexpr int kColourButtonBack = 19;
 constexpr UINT kPngAgreeLight = 640;
 constexpr UINT kPngAgreeDark = 645;
 constexpr UINT kPngDisagreeLight = 641;
 constexpr UINT kPngDisagreeDark = 644;
+constexpr int kCheckLeft = 32;
+constexpr int kCheckFromBottom = 82; // below the page's frame (92 above the bottom), above the buttons (65)
+constexpr int kCheckWidth = 220;
+constexpr int kCheckHeight = 16;
+constexpr int kButtonStates = 3; // normal, pressed, hover side by side
+constexpr UINT kCheckImagesLight = 636;
+constexpr UINT kCheckImagesDark = 635;
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 bool IsLightTheme() {
     return CColorManager::GetInstance()->m_nTheme == kThemeLight;
@@ -98,37 +107,64 @@ void CDlgLoginSM::OnSize(UINT nType, int cx, int cy) {
         m_pBtnAgree->MoveWindow(175, cy - 65, 130, 28);
     if (m_pBtnDisagree && m_pBtnDisagree->m_hWnd)
         m_pBtnDisagree->MoveWindow(385, cy - 65, 130, 28);
-    if (m_pCheck && m_pCheck->m_hWnd) {
-        if (CWnd* box = GetDlgItem(static_cast<int>(IDC_TEMPLATE_CHECK))) {
-            CRect rc;
-            box->GetWindowRect(&rc);
-            ScreenToClient(&rc);
-            m_pCheck->MoveWindow(&rc);
-        }
-    }
+    // The check box stands between the page and the buttons, on the window's own background (the template's
+    // place lies over the page).
+    if (m_pCheck && m_pCheck->m_hWnd)
+        m_pCheck->MoveWindow(kCheckLeft, cy - kCheckFromBottom, kCheckWidth, kCheckHeight);
 }
 
 void CDlgLoginSM::ApplyTheme() {
     const bool light = IsLightTheme();
     CColorManager* colours = CColorManager::GetInstance();
     if (m_pBtnAgree) {
-        m_pBtnAgree->m_Image.SetImage(light ? kPngAgreeLight : kPngAgreeDark, 4);
+        m_pBtnAgree->m_Image.SetImage(light ? kPngAgreeLight : kPngAgreeDark, kButtonStates);
         m_pBtnAgree->m_clrText = colours->GetColor(kColourButtonText);
+        m_pBtnAgree->m_clrBk = colours->GetColor(kColourButtonBack);
     }
     if (m_pBtnDisagree) {
-        m_pBtnDisagree->m_Image.SetImage(light ? kPngDisagreeLight : kPngDisagreeDark, 4);
+        m_pBtnDisagree->m_Image.SetImage(light ? kPngDisagreeLight : kPngDisagreeDark, kButtonStates);
         m_pBtnDisagree->m_clrText = colours->GetColor(kColourButtonText);
-    }
-    if (m_pCheck) {
-        m_pCheck->m_clrBoxText = colours->GetColor(kColourCheckText);
-        m_pCheck->m_clrBk = colours->GetColor(kColourFace);
+        m_pBtnDisagree->m_clrBk = colours->GetColor(kColourButtonBack);
     }
     LoadBackground();
+    if (m_pCheck) {
+        // The box images of the theme (unticked, ticked; magenta is transparent), the box before its caption, on
+        // the colour of the background where the box stands.
+        m_pCheck->m_ImageList.DeleteImageList();
+        CBitmap images;
+        if (images.LoadBitmap(light ? kCheckImagesLight : kCheckImagesDark) && m_pCheck->m_ImageList.Create(14, 14, 0, 2, 0))
+            m_pCheck->m_ImageList.Add(&images, kMagenta);
+        m_pCheck->m_bBoxLeft = TRUE;
+        // The caption in the title's colour, which reads on both themes' backgrounds.
+        m_pCheck->m_clrBoxText = colours->GetColor(kColourTitle);
+        m_pCheck->m_clrBk = BackgroundUnderCheck(colours->GetColor(kColourFace));
+    }
     m_strPage = GetAppDir() + DisclaimerPage(light, CLangPublic::GetInstance()->m_nLangType);
     if (m_page.m_hWnd)
         m_page.Navigate(m_strPage);
     if (m_hWnd)
         Invalidate();
+}
+
+COLORREF CDlgLoginSM::BackgroundUnderCheck(COLORREF fallback) {
+    BITMAP bm{};
+    if (!m_hWnd || !m_pCheck || !m_pCheck->m_hWnd || !m_bmpBackground.GetSafeHandle() ||
+        !m_bmpBackground.GetBitmap(&bm))
+        return fallback;
+    CRect client, box;
+    GetClientRect(&client);
+    m_pCheck->GetWindowRect(&box);
+    ScreenToClient(&box);
+    if (client.Width() <= 0 || client.Height() <= 0)
+        return fallback;
+    // The background is stretched over the client: the pixel of the bitmap under the box's middle.
+    const CPoint at = box.CenterPoint();
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(&m_bmpBackground);
+    const COLORREF colour = mem.GetPixel(at.x * bm.bmWidth / client.Width(), at.y * bm.bmHeight / client.Height());
+    mem.SelectObject(old);
+    return colour == CLR_INVALID ? fallback : colour;
 }
 
 void CDlgLoginSM::ShowDisclaimer() {

@@ -64,6 +64,8 @@ protected:
     LRESULT OnNcHitTest(CPoint point) override;
 
 private:
+    // The background's colour under the check box (the fallback before the window or the picture exists).
+    COLORREF BackgroundUnderCheck(COLORREF fallback);
     void LoadBackground();
 
     CBitmap m_bmpBackground;

@@ -5,6 +5,7 @@
 #include "marketdata/State.h"
 #include "platform/Image.h"
 #include "platform/WindowDC.h"
+#include "trading/BullionTraderDlg.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinButton.h"
@@ -85,7 +86,11 @@ void CDlgNetTip::BuildLines() {
         LineFor(Connected(state->m_nTradeDataState), kTextTradeConnected, kTextTradeConnecting, m_nTradeCounter);
     m_strLines[1] =
         LineFor(Connected(state->m_nMarketState), kTextMarketConnected, kTextMarketConnecting, m_nMarketCounter);
-    m_strLines[2] = LoadLangText(LoginStored() ? kTextLoggedIn : kTextNotLoggedIn);
+    // The trade session counts as logged in only when login information is stored and the session controller,
+    // when it has a window, has its trade channel logged in.
+    const CBullionTraderDlg* controller = GetBullionTraderDlg();
+    const bool channelDown = controller && controller->m_hWnd && !controller->IsTradeLoggedIn();
+    m_strLines[2] = LoadLangText(LoginStored() && !channelDown ? kTextLoggedIn : kTextNotLoggedIn);
 }
 
 void CDlgNetTip::Show(int bShow, int bDelayed) {

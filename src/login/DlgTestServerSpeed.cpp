@@ -48,6 +48,7 @@ constexpr const char16_t* kNotMeasured = u"---";
 constexpr UINT kPngLight = 640;
 constexpr UINT kPngDark = 645;
 constexpr int kColourBack = 48;
+constexpr int kColourButtonText = 93; // reads on both themes' button faces (the back colour 48 would not)
 constexpr int kColourHover = 89;
 constexpr int kColourFixed = 91;
 constexpr int kColourRow = 94;
@@ -168,7 +169,7 @@ BOOL CDlgTestServerSpeed::OnInitDialog() {
         button->Create(LoadResText(text), CRect(0, 0, 75, 24), this, id, message);
         button->m_Image.SetImage(png, 3);
         button->m_pTextFont = &m_font;
-        button->m_clrText = colours->GetColor(kColourBack);
+        button->m_clrText = colours->GetColor(kColourButtonText);
         button->m_clrBk = colours->GetColor(kColourHover);
     };
     makeButton(m_pBtnStart, kTextStart, 1227, WM_SPEEDDLG_START);
@@ -449,6 +450,12 @@ BOOL CDlgTestServerSpeed::UseSelected() {
     if (m_hWnd)
         EndDialog(IDOK);
     return TRUE;
+}
+
+BOOL CDlgTestServerSpeed::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+        return FALSE;
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CDlgTestServerSpeed::OnCancel() {

@@ -84,7 +84,10 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Enter and Esc do not close the dialog: both go to the focused control as they are.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnOK() override {}
+    // The close box (and the return button) end the dialog.
     void OnCancel() override;
 
 protected:

@@ -6,29 +6,82 @@
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 
-BOOL CExplorer::IsInsideProgramFolder(const CString& strUrl) {
-    CString path = strUrl;
-    if (path.Left(7).CompareNoCase(u"file://") == 0)
-        path = path.Mid(7);
-    if (path.IsEmpty())
-        return FALSE;
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The path of a "file://" address as the page view reads it: the host part ("" or "localhost") dropped, the
+// query and the fragment cut off, every %XX escape decoded (UTF-8). Empty when it is not a local file address
+// or an escape is broken.
+std::string DecodedFilePath(const std::string& address) {
+    std::string rest = address.substr(7);
+    if (!rest.empty() && rest[0] != '/') {
+        const size_t slash = rest.find('/');
+        const std::string host = rest.substr(0, slash);
+        if (slash == std::string::npos || (host != "localhost" && host != "LOCALHOST"))
+            return {};
+        rest = rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        const int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexValue(rest[i + 2]) : -1;
+        if (lo < 0)
+            return {};
+        path += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return path;
+}
+
+} // namespace
+
+CString CExplorer::ResolveProgramFile(const CString& strUrl) {
+    const std::string address = CStringToUtf8(strUrl);
+    const bool isFileAddress = strUrl.Left(7).CompareNoCase(u"file://") == 0;
+    if (!isFileAddress && address.find("://") != std::string::npos)
+        return {};
+    const std::string path = isFileAddress ? DecodedFilePath(address) : address;
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return {};
     std::error_code ec;
-    const auto file = std::filesystem::weakly_canonical(std::filesystem::path(CStringToUtf8(path)), ec);
+    const auto file = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
     if (ec)
-        return FALSE;
+        return {};
     const auto folder = std::filesystem::weakly_canonical(std::filesystem::path(CStringToUtf8(GetAppDir())), ec);
     if (ec)
-        return FALSE;
+        return {};
     const auto rel = file.lexically_relative(folder);
-    return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+    if (rel.empty() || *rel.begin() == ".." || !rel.is_relative())
+        return {};
+    return Utf8ToCString(file.string());
+}
+
+BOOL CExplorer::IsInsideProgramFolder(const CString& strUrl) {
+    return ResolveProgramFile(strUrl).IsEmpty() ? FALSE : TRUE;
 }
 
 BOOL CExplorer::Navigate(const CString& strUrl) {
-    if (!IsInsideProgramFolder(strUrl)) {
+    const CString file = ResolveProgramFile(strUrl);
+    if (file.IsEmpty()) {
         WriteLog(1, u"page view: an address outside the program folder was refused");
         return FALSE;
     }
-    return CBrowserCtrl::Navigate(strUrl);
+    // The view opens the very file that was checked, not the address again.
+    return CBrowserCtrl::Navigate(file);
 }
 
 BOOL CExplorer::PreTranslateMessage(MSG* pMsg) {

@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <thread>
@@ -219,23 +218,18 @@ std::string logic::GetAesKey(int companyId) {
 // ---- packing ---------------------------------------------------------------------------------------------------
 
 std::string logic::EncryptCenterParam(const std::string& plain, const std::string& keyName) {
+    return EncryptCenterParam(plain, keyName, RsaPublicEncrypt);
+}
+
+std::string logic::EncryptCenterParam(const std::string& plain, const std::string& keyName,
+                                      const RsaChunkEncrypt& encrypt) {
     if (plain.empty())
         return {};
     const std::string keyFile = KeyFileOf(keyName);
     if (keyFile.empty())
         return {};
-    const size_t len = plain.size();
-    const auto count = static_cast<size_t>(std::ceil(static_cast<double>(len) / kRsaChunk));
-    const auto size = static_cast<size_t>(std::ceil(static_cast<double>(len) / static_cast<double>(count)));
-    std::string cipher;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t start = i * size;
-        const size_t n = i + 1 == count ? len - start : size;
-        const std::vector<unsigned char> part =
-            RsaPublicEncrypt(n, reinterpret_cast<const unsigned char*>(plain.data() + start), keyFile.c_str());
-        if (part.size() == 128)
-            cipher.append(reinterpret_cast<const char*>(part.data()), part.size());
-    }
+    // A chunk that fails fails the whole parameter: the peer cannot read a cipher text with a piece missing.
+    const std::string cipher = RsaEncryptChunks(plain, keyFile.c_str(), encrypt);
     if (cipher.empty())
         return {};
     return UrlEncodeBytes(Base64Of(cipher));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Cipher.h"
 #include "platform/Messages.h"
 #include "platform/String.h"
 
@@ -193,8 +194,11 @@ public:
     void threaddownload(const std::string& url, int messageId, int queryType, HWND hWnd);
 
     // The account-centre parameter: RSA of equal chunks with the key file of the name, Base64, URL-encoding.
-    // Empty when the text is empty, the name is refused or no chunk could be encrypted.
+    // Empty when the text is empty, the name is refused or any chunk could not be encrypted.
     static std::string EncryptCenterParam(const std::string& plain, const std::string& keyName);
+    // The same with the encryption of one chunk given (tests fail one chunk).
+    static std::string EncryptCenterParam(const std::string& plain, const std::string& keyName,
+                                          const RsaChunkEncrypt& encrypt);
 
     // Parsing and evaluation (the lists and reply fields are guarded by m_csData).
     int parsephoneaccountjson(const std::string& reply);

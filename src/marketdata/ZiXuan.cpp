@@ -261,6 +261,17 @@ void CZiXuan::PurgeUnknownCodes() {
             b.vecCodes.end());
 }
 
+void CZiXuan::RefreshFromDictionary() {
+    bool anyCode = false;
+    {
+        CMyLock lock(&m_lock);
+        for (const ZiXuanBlock& b : m_lstBlocks)
+            anyCode = anyCode || !b.vecCodes.empty();
+    }
+    if (anyCode)
+        NotifyWnds(ZIXUAN_CODE_CODES_CHANGED, 0);
+}
+
 std::vector<unsigned char> CZiXuan::BlocksToBlob() {
     CMyLock lock(&m_lock);
     std::vector<unsigned char> out;

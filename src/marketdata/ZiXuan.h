@@ -92,6 +92,10 @@ public:
     int GetPrevCode(const CString& name, int code);
     // Removes from every block the codes that the dictionary does not hold.
     void PurgeUnknownCodes();
+    // After a dictionary load: the entries keep code ids only and the views take each entry's symbol information
+    // from the dictionary as they draw it, so the refresh tells them (13) to read it again when any block holds a
+    // code. Nothing is dropped: a code the dictionary does not hold now stays for the next one.
+    void RefreshFromDictionary();
 
     // Writes the blocks (but the held products) as blob 100; nothing is written when there is none to save.
     void SaveBlocks();

@@ -191,7 +191,10 @@ LRESULT CDlgHotKey::OnEndEdit(int nRow, int nCol) {
         ::MessageBox(m_hWnd, LoadResText(kTextBadKey), u"", MB_OK);
         return -1;
     }
-    if (!text.IsEmpty()) {
+    // A blank key (nothing but blanks once normalised) is no key: any number of functions may have none.
+    CString normalised = text;
+    normalised.Trim();
+    if (!normalised.IsEmpty()) {
         for (int row = m_grid.GetFixedRowCount(); row < m_grid.GetRowCount(); ++row) {
             if (row != nRow && m_grid.GetItemText(row, kEditableColumn) == text) {
                 ::MessageBox(m_hWnd, LoadResText(kTextKeyTaken), u"", MB_OK);

@@ -236,8 +236,9 @@ void CDlgProduct::FillCategoryPage() {
         m_tabBar.SetCurSel(m_nCurTab);
     const std::uint32_t key = m_nCurTab >= 0 && m_nCurTab < m_nTabCount ? m_arrTabCategory[m_nCurTab] : 0;
     const int size = CData::GetInstance()->m_fenlei.GetCategorySize(static_cast<int>(key));
-    if (size <= kPageRows)
-        m_nextPageButton.EnableButton(FALSE);
+    // Next-page is usable exactly while the category goes on past the rows shown (a larger category after a small
+    // one gets it back).
+    m_nextPageButton.EnableButton(size > m_nPageStart + kPageRows);
     m_grid.SetRedraw(FALSE);
     m_grid.DeleteNonFixedRows();
     AddCategoryMembers(key, 0, m_nPageStart + kPageRows);

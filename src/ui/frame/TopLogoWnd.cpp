@@ -47,8 +47,7 @@ constexpr char16_t kDemoItem[] = u"模拟";
 } // namespace
 
 BOOL IsVisitorLogin() {
-    const auto* app = dynamic_cast<CTesseraApp*>(AfxGetApp());
-    return app && app->m_bVisitorLogin;
+    return CState::GetInstance()->m_bVisitorLogin != 0;
 }
 
 CTopLogoWnd::CTopLogoWnd() = default;

@@ -820,6 +820,48 @@ TEST(Controls, SubclassedEditFiltersCharactersAndKeepsKeysFromTheDialog) {
     dlg.DestroyWindow();
 }
 
+// An edit's limit restricts what a person types, as a Windows edit's does: text set by code is kept whole, a longer
+// text can be shortened but not lengthened by typing, and a digits-only edit keeps its rule under the limit.
+TEST(Controls, AnEditLimitStopsTypingButKeepsTextSetByCode) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    CEdit limited;
+    ASSERT_TRUE(limited.Create(WS_CHILD | WS_VISIBLE | ES_PASSWORD, RECT{10, 10, 110, 30}, &dlg, 2001));
+    limited.SetLimitText(4);
+    CString text;
+    for (char16_t c : std::u16string(u"abcdef")) limited.SendMessage(WM_CHAR, c, 1);
+    limited.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"abcd")) << "typing stops at the limit";
+
+    const CString longText(u"p@ss-word-of-23-letters");
+    ASSERT_EQ(longText.GetLength(), 23);
+    limited.SetWindowText(longText);
+    limited.GetWindowText(text);
+    EXPECT_EQ(text, longText) << "text set by code is kept whole";
+    limited.SendMessage(WM_CHAR, u'x', 1);
+    limited.GetWindowText(text);
+    EXPECT_EQ(text, longText) << "a longer text is not lengthened by typing";
+    limited.SendMessage(WM_CHAR, 8, 1);
+    limited.GetWindowText(text);
+    EXPECT_EQ(text, longText.Left(22)) << "but may be shortened";
+    limited.ReplaceSel(u"12345");
+    limited.GetWindowText(text);
+    EXPECT_EQ(text, longText.Left(22)) << "an insertion cannot grow it either";
+
+    // Limits set before and after the window exists, with the digits rule.
+    CEdit digits;
+    digits.SetLimitText(3);
+    ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, RECT{10, 40, 110, 60}, &dlg, 2002));
+    for (char16_t c : std::u16string(u"1a2b3c4")) digits.SendMessage(WM_CHAR, c, 1);
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"123"));
+    digits.SetLimitText(0);
+    digits.SendMessage(WM_CHAR, u'4', 1);
+    digits.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"1234")) << "no limit once it is taken away";
+    dlg.DestroyWindow();
+}
+
 namespace {
 
 // A dialog that counts the key messages reaching its own window.

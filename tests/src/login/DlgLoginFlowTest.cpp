@@ -292,7 +292,7 @@ TEST_F(DlgLoginFlowTest, TheClickChecksTheFieldsAndChoosesTheEnvironment) {
 
 TEST_F(DlgLoginFlowTest, AFailedBindShowsTheMessageAndTheCodeWithoutASeparator) {
     auto result = std::make_unique<BindResult>();
-    result->errorMessage = "账户已绑定";
+    result->errorMessage = CStringToAnsi(u"账户已绑定"); // as the account-centre client stores it
     result->errorCode = "E1203";
     m_dlg->EnableLoginControls(1);
     PostMessageWithPayload(m_dlg->m_hWnd, WM_BIND_REAL_RESULT, 1, std::move(result));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "prefs/DlgSetWeb.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -43,6 +45,8 @@ protected:
         RegisterResourceImages();
         ShareProgramFolder("lang");
         ShareProgramFolder("img");
+        ShareProgramFolder("linking.gif");
+        ShareProgramFolder("linking2.gif");
         WriteFile("config/qdclt.ini", bNewSkin ? "[FUNCCTL]\nnewloginbk=1\n" : "[FUNCCTL]\nnewloginbk=0\n");
         CLangPublic* lang = CLangPublic::GetInstance();
         if (lang->m_nLangType == LANG_NONE)
@@ -74,7 +78,58 @@ protected:
         dlg->EnableLoginControls(0);
         dlg->SetStatusText(CString());
     }
+
+    // The password field shows its dots whole inside its frame: ink in the field, none on its top and bottom
+    // lines' neighbours, and the edit has no frame of its own (the window draws the field).
+    void CheckPasswordField(CDlgLogin* dlg, const std::string& skin) {
+        CWnd* edit = dlg->GetDlgItem(CDlgLogin::IDC_PASSWORD);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->GetStyle() & WS_BORDER, 0u);
+        EXPECT_EQ(edit->GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), 0u);
+        edit->SetWindowText(u"secret12");
+        const Picture p = Capture(dlg, "login-" + skin + "-password");
+        CRect rc;
+        edit->GetWindowRect(&rc);
+        dlg->ScreenToClient(&rc);
+        const COLORREF field = p.At(rc.right - 3, rc.top + rc.Height() / 2);
+        const auto dot = [field](COLORREF c) {
+            return std::abs(GetRValue(c) - GetRValue(field)) + std::abs(GetGValue(c) - GetGValue(field)) +
+                       std::abs(GetBValue(c) - GetBValue(field)) >
+                   200;
+        };
+        EXPECT_GT(p.Count(rc, dot), 40) << "no dots";
+        // The dots stand clear of the edit's top and bottom lines: not cut.
+        EXPECT_EQ(p.Count(CRect(rc.left + 4, rc.top, rc.right, rc.top + 2), dot), 0) << "dots cut at the top";
+        EXPECT_EQ(p.Count(CRect(rc.left + 4, rc.bottom - 2, rc.right, rc.bottom), dot), 0) << "dots cut at the bottom";
+        edit->SetWindowText(u"");
+    }
 };
+
+// Ends the proxy dialog when it is the active window, counting it.
+class ProxyDialogCloser : public CWnd {
+public:
+    ProxyDialogCloser() {
+        CreateEx(0, nullptr, u"proxy closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~ProxyDialogCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int closed = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (auto* dlg = dynamic_cast<CDlgSetWeb*>(CWnd::GetActiveWindow())) {
+            ++closed;
+            dlg->EndDialog(IDCANCEL);
+        }
+    }
+};
+
+int Luma(COLORREF c) {
+    return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+}
 
 } // namespace
 
@@ -93,6 +148,39 @@ TEST_F(DlgLoginPictureTest, ClassicSkin) {
     EXPECT_FALSE(IsDarkFace(idle.At(150, 150)));
     const CRect& title = dlg->GetRegion(CDlgLogin::REGION_TITLE);
     EXPECT_GT(idle.Count(title, [](COLORREF c) { return GetRValue(c) < 0x80; }), 30) << "no title text";
+
+    // The cancel caption contrasts with its face.
+    CWnd* cancel = dlg->GetDlgItem(CDlgLogin::IDC_CANCEL_BUTTON);
+    ASSERT_NE(cancel, nullptr);
+    CRect rcCancel;
+    cancel->GetWindowRect(&rcCancel);
+    dlg->ScreenToClient(&rcCancel);
+    const int face = Luma(idle.At(rcCancel.left + 4, rcCancel.top + rcCancel.Height() / 2));
+    EXPECT_GT(idle.Count(rcCancel, [face](COLORREF c) { return std::abs(Luma(c) - face) > 120; }), 20)
+        << "the cancel caption does not read on its face";
+    // The close mark lies whole inside the window: its ink ends before the right edge, where the band shows.
+    const CRect& close = dlg->GetRegion(CDlgLogin::REGION_CLOSE);
+    EXPECT_LE(close.right, client.Width());
+    const COLORREF band = idle.At(client.Width() - 3, close.top);
+    EXPECT_GT(idle.InkIn(close, band), 20) << "no close mark";
+    // (The last column is the window's frame line.)
+    EXPECT_EQ(idle.InkIn(CRect(client.Width() - 5, close.top, client.Width() - 1, close.bottom), band), 0)
+        << "the close mark is cut";
+    // The remember mark has no box of another colour around it: right of its label the window's background goes on.
+    const CRect& remember = dlg->GetRegion(CDlgLogin::REGION_REMEMBER);
+    EXPECT_EQ(dlg->GetDlgItem(CDlgLogin::IDC_REMEMBER)->IsWindowVisible(), FALSE);
+    const COLORREF back = idle.At(remember.right + 2, remember.top + remember.Height() / 2);
+    EXPECT_EQ(idle.At(remember.right - 3, remember.top + remember.Height() / 2), back);
+    EXPECT_GT(idle.InkIn(CRect(remember.left, remember.top, remember.left + 16, remember.bottom), back), 10)
+        << "no remember box";
+    CheckPasswordField(dlg, "classic");
+    // The proxy link of the caption opens the proxy dialog.
+    EXPECT_EQ(dlg->HitTest(dlg->GetRegion(CDlgLogin::REGION_PROXY).CenterPoint()), CDlgLogin::REGION_PROXY);
+    EXPECT_GT(idle.InkIn(dlg->GetRegion(CDlgLogin::REGION_PROXY), band), 20) << "no proxy link";
+    ProxyDialogCloser closer;
+    dlg->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(dlg->GetRegion(CDlgLogin::REGION_PROXY).CenterPoint().x,
+                                                 dlg->GetRegion(CDlgLogin::REGION_PROXY).CenterPoint().y));
+    EXPECT_EQ(closer.closed, 1) << "the proxy dialog did not open";
 }
 
 TEST_F(DlgLoginPictureTest, NewSkin) {
@@ -113,4 +201,14 @@ TEST_F(DlgLoginPictureTest, NewSkin) {
     // Hit regions: the language area answers as the picture, the caption drags.
     EXPECT_EQ(dlg->HitTest(dlg->GetRegion(CDlgLogin::REGION_LANGUAGE).CenterPoint()), CDlgLogin::REGION_AD);
     EXPECT_EQ(dlg->HitTest(dlg->GetRegion(CDlgLogin::REGION_LOGIN).CenterPoint()), CDlgLogin::REGION_LOGIN);
+    // The busy spinner turns clear of the status line.
+    const HWND spinner = dlg->GetWaitingWnd();
+    ASSERT_NE(spinner, nullptr) << "no spinner";
+    CRect rcSpinner;
+    ::GetWindowRect(spinner, &rcSpinner);
+    dlg->ScreenToClient(&rcSpinner);
+    CRect overlap;
+    EXPECT_FALSE(overlap.IntersectRect(&rcSpinner, &dlg->GetRegion(CDlgLogin::REGION_STATUS))) << "spinner on the status";
+    EXPECT_FALSE(overlap.IntersectRect(&rcSpinner, &dlg->GetRegion(CDlgLogin::REGION_LOGIN)));
+    CheckPasswordField(dlg, "new");
 }

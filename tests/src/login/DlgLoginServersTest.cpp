@@ -10,9 +10,12 @@
 #include "feed/KDataInterface.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/DemoServer.h"
 #include "support/ProgramFiles.h"
+#include "support/Pump.h"
 
 namespace {
 
@@ -184,4 +187,57 @@ TEST(FeedServerRecordTest, APickedQuoteServerGoesFirstWithoutARepeat) {
             EXPECT_EQ(ordered[i].nPort, c.expected[i].second);
         }
     }
+}
+
+// The server-list poster against the demo platform's /ams/servers, its replies posted to the login window and
+// handled there: the trade list (WM_USER+2000), the market list (+2001), the account's own list (+2002), an unknown
+// account and an unreachable account server.
+TEST_F(DlgLoginServersTest, ThePosterAsksTheAccountServerAndTheWindowTakesEachList) {
+    DemoServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port("web")) + "/ams";
+    CConfig* config = CConfig::GetInstance();
+    const auto posted = [&](int kind, UINT message, const char* account) {
+        return RequestServerList(base, account, true, kind, m_dlg->m_hWnd, message);
+    };
+
+    config->m_bAccountServerList = 0;
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_TRADE, WM_LOGIN_TRADE_LIST, "31000001"));
+    EXPECT_TRUE(PumpUntil([&] { return config->m_bAccountServerList == 1; }, 10000));
+    EXPECT_EQ(config->m_bUseBackupTradeList, 1);
+    EXPECT_EQ(EnvTrade(u"host1"), u"127.0.0.1");
+    EXPECT_EQ(EnvTrade(u"port1"), Utf8ToCString(std::to_string(server.Port("trade_demo"))));
+
+    // An unknown account: the flag goes down and nothing is written.
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_TRADE, WM_LOGIN_TRADE_LIST, "39999999"));
+    EXPECT_TRUE(PumpUntil([&] { return config->m_bAccountServerList == 0; }, 10000));
+
+    // The market list: written, and the market-data start posted to the window itself.
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_MARKET, WM_LOGIN_MARKET_LIST, "31000001"));
+    EXPECT_TRUE(PumpUntil([&] { return Market(u"port1") == Utf8ToCString(std::to_string(server.Port("market_demo"))); },
+                          10000));
+    EXPECT_EQ(Market(u"IP1"), u"127.0.0.1");
+
+    // The account's own list: config/<account>/qdsvr.ini with its time, and the per-account flag.
+    config->m_bLoginFromBackup = 0;
+    const CString own = GetAppDir() + u"config/30012345/qdsvr.ini";
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_ACCOUNT, WM_LOGIN_ACCOUNT_TRADE_LIST, "31000001"));
+    EXPECT_TRUE(PumpUntil([&] { return config->m_bLoginFromBackup == 1; }, 10000));
+    EXPECT_EQ(IniReadString(own, u"QDGAMESVR", u"host1"), u"127.0.0.1");
+    EXPECT_FALSE(IniReadString(own, u"LastDownTime", u"Time").IsEmpty());
+
+    // The account server gone: an empty reply keeps the existing per-account file, and the flag says so.
+    server.Stop();
+    config->m_bLoginFromBackup = 0;
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_ACCOUNT, WM_LOGIN_ACCOUNT_TRADE_LIST, "31000001"));
+    EXPECT_TRUE(PumpUntil([&] { return config->m_bLoginFromBackup == 1; }, 15000));
+    EXPECT_EQ(IniReadString(own, u"QDGAMESVR", u"host1"), u"127.0.0.1");
+    // A trade list that does not come: the flag stays down.
+    config->m_bAccountServerList = 1;
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_TRADE, WM_LOGIN_TRADE_LIST, "31000001"));
+    EXPECT_TRUE(PumpUntil([&] { return config->m_bAccountServerList == 0; }, 15000));
+    // An address that is not a web address is not asked.
+    EXPECT_FALSE(RequestServerList("file:///etc/passwd", "31000001", true, SERVER_LIST_KIND_TRADE, m_dlg->m_hWnd,
+                                   WM_LOGIN_TRADE_LIST));
 }

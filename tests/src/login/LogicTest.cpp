@@ -1,8 +1,15 @@
 // The account-centre client: packing, the evaluation of the customer's accounts against the demo platform, bind,
 // new demo account, download, the web login address and the failure paths of malformed replies.
 
+#include <httplib.h>
+
+#include <thread>
+
 #include "LoginWebTestSupport.h"
 #include "core/HttpRequest.h"
+#include "login/DLgBindDemoAccount.h"
+#include "login/DlgLogin.h"
+#include "platform/Profile.h"
 #include "web/UrlEncode.h"
 
 using namespace logintest;
@@ -81,6 +88,15 @@ TEST_F(LogicPackingTest, CenterParameterCutsEqualChunksAndEncodesWhole) {
     EXPECT_EQ(UrlDecode(logic::EncryptCenterParam(std::string(118, 'x'), "")).size(), 344u);
     // A key name that is no plain file name is refused rather than read as a path.
     EXPECT_TRUE(logic::EncryptCenterParam("a=b", "../keys/private").empty());
+    // One chunk of three that fails fails the parameter: no partial cipher text is sent.
+    for (size_t failing = 0; failing < 3; ++failing) {
+        size_t call = 0;
+        const auto encrypt = [&](std::size_t n, const unsigned char* data, const char* key) {
+            return call++ == failing ? std::vector<unsigned char>() : RsaPublicEncrypt(n, data, key);
+        };
+        EXPECT_TRUE(logic::EncryptCenterParam(std::string(300, 'k'), "", encrypt).empty()) << failing;
+        EXPECT_EQ(call, failing + 1) << "the chunks after a failed one are not encrypted";
+    }
     EXPECT_TRUE(logic::EncryptCenterParam("", "").empty());
 }
 
@@ -278,6 +294,52 @@ TEST_F(LoginWebTest, BindPostsToTheWindowByEnvironmentWithAFreshResult) {
     EXPECT_EQ(wnd.posted[1].bind.customerNumber, "81000001");
     EXPECT_TRUE(wnd.posted[1].bind.mobilePhone.empty());
     EXPECT_EQ(wnd.posted[2].bind.errorCode, "RA0003");
+}
+
+// A bind refused with a message that is not ASCII: the producer stores it in the ANSI code page, and the login
+// window's status line and the demo-bind dialog's message show it as the account centre wrote it.
+TEST_F(LoginWebTest, ABindRefusalInChineseReadsAsTheCentreWroteIt) {
+    httplib::Server centre;
+    centre.Post("/invokeApi/invoke", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"code":"SUCCESS","result":{"ok":false,"error":{"code":"RA0003","message":"密码错误"}}})",
+                        "application/json");
+    });
+    const int port = centre.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { centre.listen_after_bind(); });
+    while (!centre.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WritePrivateProfileString(u"PhoneAccount", u"CenterUrl",
+                              AnsiToCString("http://127.0.0.1:" + std::to_string(port)),
+                              GetAppDir() + u"config/qdclt.ini");
+    EXPECT_EQ(logic::GetInstance()->BindCustomer("31000002", "wrong", 0, wnd.GetSafeHwnd()), -5);
+    centre.stop();
+    serving.join();
+    ASSERT_TRUE(PumpUntil([&] { return wnd.posted.size() == 1; }));
+    const BindResult& stored = wnd.posted[0].bind;
+
+    CDlgLogin login; // no window: the status line is kept as text
+    login.OnBindResult(1, &stored);
+    EXPECT_EQ(login.GetStatusText(), u"密码错误RA0003");
+
+    static CString s_shown;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    {
+        CDLgBindDemoAccount dlg(&parent);
+        dlg.m_pfnMessage = [](const CString& text) {
+            s_shown = text;
+            return 1;
+        };
+        ASSERT_TRUE(dlg.Create(CDLgBindDemoAccount::IDD, &parent));
+        PostMessageWithPayload(dlg.m_hWnd, WM_BIND_DEMO_RESULT, 1, std::make_unique<BindResult>(stored));
+        MSG msg;
+        while (PeekMessage(&msg, dlg.m_hWnd, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        EXPECT_EQ(s_shown, u"密码错误RA0003");
+        dlg.DestroyWindow();
+    }
+    parent.DestroyWindow();
 }
 
 TEST_F(LoginWebTest, NewDemoAccountForEachCompanyAndNoneForAnother) {

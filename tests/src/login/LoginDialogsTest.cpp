@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <vector>
 
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -15,17 +18,23 @@
 #include "login/DlgLoginSM.h"
 #include "login/DlgNetTip.h"
 #include "login/DlgTestServerSpeed.h"
+#include "login/Explorer.h"
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/State.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "speedtest/SpeedTestResult.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
+#include "support/ScriptedDialog.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/SkinButton.h"
 
 namespace {
@@ -175,6 +184,81 @@ TEST_F(SpeedDialogTest, ResultsRatedSortedAndTheChoiceHandedOver) {
     dlg.DestroyWindow();
 }
 
+// The dialog with results in both themes: every grid row's text reads on its background, the title strip is drawn.
+TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
+    CColorManager* colours = CColorManager::GetInstance();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int theme = colours->m_nTheme, habitTheme = habit->m_nTheme;
+    for (int light : {0, 1}) {
+        SCOPED_TRACE(light);
+        colours->m_nTheme = light;
+        habit->m_nTheme = light;
+        CDlgTestServerSpeed dlg;
+        ASSERT_TRUE(dlg.Create(CDlgTestServerSpeed::IDD, nullptr));
+        dlg.ShowWindow(SW_SHOW);
+        dlg.ApplyResults(CDlgTestServerSpeed::kListQuote,
+                         {Result(u"10.0.0.1", 1, 30, 0, 10, 1), Result(u"10.0.0.2", 2, 240, 1, 200)});
+        dlg.ApplyResults(CDlgTestServerSpeed::kListTrade, {Result(u"10.0.1.1", 11, 80, 0, 10, 1)});
+        dlg.Invalidate();
+        PumpFor(100);
+        Picture p;
+        ASSERT_TRUE(p.Take(dlg.m_hWnd, light ? "speedtest-results-light" : "speedtest-results-dark"));
+        for (int list : {CDlgTestServerSpeed::kListQuote, CDlgTestServerSpeed::kListTrade}) {
+            CGridCtrl* grid = dlg.GetGrid(list);
+            CRect gridRc;
+            grid->GetWindowRect(&gridRc);
+            dlg.ScreenToClient(&gridRc);
+            CRect cell;
+            ASSERT_TRUE(grid->GetCellRect(1, 2, &cell));
+            cell.OffsetRect(gridRc.left, gridRc.top);
+            const COLORREF back = p.At(cell.left + 1, cell.top + 1);
+            const auto luma = [](COLORREF c) {
+                return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+            };
+            EXPECT_GT(p.Count(cell, [&](COLORREF c) { return std::abs(luma(c) - luma(back)) > 90; }), 8)
+                << "the delay of the first row does not read on its row (list " << list << ")";
+        }
+        // The return button's caption reads on its face.
+        CWnd* ret = nullptr;
+        for (CWnd* child = dlg.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (child->GetDlgCtrlID() == 1229 && child->IsWindowVisible())
+                ret = child;
+        ASSERT_NE(ret, nullptr);
+        CRect b;
+        ret->GetWindowRect(&b);
+        dlg.ScreenToClient(&b);
+        const auto luma = [](COLORREF c) {
+            return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+        };
+        const int face = luma(p.At(b.left + 4, b.top + b.Height() / 2));
+        EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - face) > 100; }), 15)
+            << "the return caption does not read on its face";
+        // The title strip: its light fill under the caption.
+        EXPECT_EQ(p.At(10, 15), RGB(0xFF, 0xF5, 0xED));
+        dlg.DestroyWindow();
+    }
+    colours->m_nTheme = theme;
+    habit->m_nTheme = habitTheme;
+}
+
+// Enter and Esc reach the focused grid and leave the dialog open; the close box ends it.
+TEST_F(SpeedDialogTest, EnterAndEscDoNotCloseTheDialog) {
+    Scripted<CDlgTestServerSpeed> dlg;
+    bool openAfterKeys = false;
+    dlg.script = [&](Scripted<CDlgTestServerSpeed>& d) {
+        d.GetGrid(CDlgTestServerSpeed::kListQuote)->SetFocus();
+        for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+            SimulateKeyInput(key, TRUE);
+            SimulateKeyInput(key, FALSE);
+        }
+        PumpFor(50);
+        openAfterKeys = d.IsWindowVisible() != FALSE;
+        d.SendMessage(WM_CLOSE);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(openAfterKeys);
+}
+
 TEST_F(SpeedDialogTest, ThePerAccountTradeListWinsWhenItExists) {
     WriteFile("config/30012345/qdsvr.ini", "[QDGAMESVR]\ncount=1\nhost1=10.0.9.9\nport1=99\n");
     CDlgTestServerSpeed dlg;
@@ -215,6 +299,16 @@ TEST(NetTipTest, DotsRunWhileALinkIsDownAndTheTipWaitsForTheMainWindow) {
         EXPECT_EQ(tip->GetLine(0), LoadLangText(50273));
         tip->SendMessage(WM_TIMER, CDlgNetTip::TIMER_DOTS, 0);
     }
+    // The bubble: its face, its three lines of text, the close mark.
+    tip->MoveWindow(100, 100, 180, 108);
+    tip->Invalidate();
+    PumpFor(50);
+    Picture picture;
+    ASSERT_TRUE(picture.Take(tip->m_hWnd, "nettip"));
+    const COLORREF face = picture.At(5, 45); // the bubble's face in its left margin
+    EXPECT_NE(face, RGB(255, 0, 255)) << "the colour key shows inside the bubble";
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(picture.InkIn(CRect(10, 10 + 25 * line, 170, 30 + 25 * line), face), 10) << "line " << line;
     // All connected: hidden by the 5-second timer.
     state->m_nMarketState = NET_STATE_CONNECTED;
     tip->SendMessage(WM_USER + 1, 18, 0);
@@ -245,6 +339,97 @@ TEST(DisclaimerTest, PagesByThemeAndLanguage) {
 }
 
 using DisclaimerFilesTest = ProgramFolderFixture;
+
+// The disclaimer in both themes: the not-again box shows its box on the window's own background, and both buttons
+// show their whole face.
+TEST_F(DisclaimerFilesTest, PicturesOfBothThemes) {
+    UseTexts();
+    ShareProgramFolder("htmlpage");
+    CConfig::GetInstance()->m_strLoginAccount = u"30012345";
+    CDlgLoginSM* dlg = CLoginWndManager::GetInstance()->GetLoginSM();
+    ASSERT_NE(dlg, nullptr);
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    for (int light : {0, 1}) {
+        SCOPED_TRACE(light);
+        colours->m_nTheme = light;
+        dlg->ShowDisclaimer();
+        dlg->Invalidate();
+        PumpFor(100);
+        Picture p;
+        ASSERT_TRUE(p.Take(dlg->m_hWnd, light ? "disclaimer-light" : "disclaimer-dark"));
+        CWnd* check = dlg->GetDlgItem(static_cast<int>(CDlgLoginSM::IDC_CHECK));
+        ASSERT_NE(check, nullptr);
+        CRect rc;
+        check->GetWindowRect(&rc);
+        dlg->ScreenToClient(&rc);
+        // Left of the box and right of the caption the same background: no bar of another colour.
+        const COLORREF beside = p.At(rc.left - 3, rc.top + rc.Height() / 2);
+        EXPECT_EQ(p.At(rc.right - 2, rc.top + rc.Height() / 2), beside) << "the box is a bar of its own colour";
+        EXPECT_GT(p.InkIn(CRect(rc.left, rc.top, rc.left + 18, rc.bottom), beside), 20) << "no box";
+        EXPECT_GT(p.InkIn(CRect(rc.left + 19, rc.top, rc.right, rc.bottom), beside), 20) << "no caption";
+        CRect page;
+        dlg->GetDlgItem(static_cast<int>(CDlgLoginSM::IDC_PAGE))->GetWindowRect(&page);
+        dlg->ScreenToClient(&page);
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(&rc, &page)) << "the box lies on the page";
+        for (int id : {IDOK, IDCANCEL}) {
+            SCOPED_TRACE(id);
+            CWnd* button = nullptr; // the shown one: the template's button of the id stays hidden
+            for (CWnd* child = dlg->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+                if (child->GetDlgCtrlID() == id && child->IsWindowVisible())
+                    button = child;
+            ASSERT_NE(button, nullptr);
+            CRect b;
+            button->GetWindowRect(&b);
+            dlg->ScreenToClient(&b);
+            // The picture's right end (its edge line) is drawn: the image is not cut on the right.
+            const COLORREF face = p.At(b.left + 6, b.top + b.Height() / 2);
+            EXPECT_EQ(p.At(b.right - 7, b.top + b.Height() / 2), face);
+            EXPECT_GT(p.InkIn(CRect(b.right - 2, b.top + 4, b.right, b.bottom - 4), face), 10) << "cut on the right";
+            // The caption reads on the face.
+            const auto luma = [](COLORREF c) {
+                return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
+            };
+            EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - luma(face)) > 100; }), 20)
+                << "the caption does not read on its face";
+        }
+    }
+    colours->m_nTheme = theme;
+    dlg->ShowWindow(SW_HIDE);
+}
+
+// The page view opens only files of the program folder, judged on the address as the view decodes it.
+TEST_F(DisclaimerFilesTest, ThePageViewJudgesTheDecodedCanonicalPath) {
+    const CString dir = GetAppDir();
+    const struct {
+        CString address;
+        const char16_t* opens; // relative to the program folder; null: refused
+    } cases[] = {
+        {dir + u"htmlpage/Disclaimer.html", u"htmlpage/Disclaimer.html"},
+        {u"file://" + dir + u"htmlpage/Disclaimer.html", u"htmlpage/Disclaimer.html"},
+        {u"FILE://localhost" + dir + u"htmlpage/a%20b.html?x=1#top", u"htmlpage/a b.html"},
+        {u"file://" + dir + u"htmlpage/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd", nullptr},
+        {u"file://" + dir + u"htmlpage/%2E%2E%2F%2E%2E%2F%2E%2E%2F%2E%2E%2F%2E%2E%2F%2E%2E%2Fetc/passwd", nullptr},
+        {u"file://" + dir + u"htmlpage/../../../../../../etc/passwd", nullptr},
+        {dir + u"htmlpage/%2e%2e/Disclaimer.html", u"htmlpage/%2e%2e/Disclaimer.html"}, // a plain path is literal
+        {u"file://" + dir + u"htmlpage/%zz.html", nullptr},
+        {u"file://" + dir + u"htmlpage/x%00.html", nullptr},
+        {u"file://evil.example" + dir + u"htmlpage/Disclaimer.html", nullptr},
+        {u"http://127.0.0.1/htmlpage/Disclaimer.html", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(c.address));
+        const CString resolved = CExplorer::ResolveProgramFile(c.address);
+        EXPECT_EQ(CExplorer::IsInsideProgramFolder(c.address) != FALSE, c.opens != nullptr);
+        if (c.opens)
+            EXPECT_EQ(resolved, CString(std::filesystem::weakly_canonical(CStringToUtf8(dir)).string().c_str()) +
+                                    u"/" + c.opens);
+        else
+            EXPECT_TRUE(resolved.IsEmpty());
+    }
+}
 
 TEST_F(DisclaimerFilesTest, AgreeingWritesTheNotShowAgainChoice) {
     UseTexts();
@@ -389,7 +574,7 @@ TEST_F(BindDialogTest, ADemoBindSuccessGoesToTheParentAndAFailureIsShown) {
     ASSERT_TRUE(dlg.Create(CDLgBindDemoAccount::IDD, &m_parent));
     Reply(dlg, WM_BIND_DEMO_RESULT, 1, nullptr);
     auto failed = std::make_unique<BindResult>();
-    failed->errorMessage = "密码错误";
+    failed->errorMessage = CStringToAnsi(u"密码错误"); // as the account-centre client stores it
     failed->errorCode = "E7";
     Reply(dlg, WM_BIND_DEMO_RESULT, 1, std::move(failed));
     ASSERT_EQ(s_shown.size(), 2u);

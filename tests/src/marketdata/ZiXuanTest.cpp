@@ -106,6 +106,14 @@ TEST(ZiXuan, ChangesAreAnnouncedByKind) {
     z.AddCode(ZIXUAN_WATCH_BLOCK, 0); // nothing to add: silent
     z.AddCode(ZIXUAN_WATCH_BLOCK, 5); // already held: silent
     EXPECT_EQ(wnd.Take(), (Notices{{13, 0}, {14, 0}, {15, 0}}));
+    // A dictionary refresh keeps every code and tells the views to read their information again.
+    z.RefreshFromDictionary();
+    EXPECT_EQ(wnd.Take(), (Notices{{13, 0}}));
+    EXPECT_EQ(z.GetBlockSize(ZIXUAN_WATCH_BLOCK), 1);
+    z.RemoveCode(ZIXUAN_WATCH_BLOCK, 5);
+    wnd.Take();
+    z.RefreshFromDictionary(); // no code anywhere: nothing to read again
+    EXPECT_TRUE(wnd.Take().empty());
 }
 
 // The blocks written at Clear come back at the next login: the bug was that blob 100 was never read.

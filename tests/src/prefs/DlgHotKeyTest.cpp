@@ -155,6 +155,7 @@ TEST_F(DlgHotKeyTest, EditsAreNormalisedAndDuplicatesRefused) {
         {"a stored lower-case key is no duplicate", 1, u"CTRL+Z", u"CTRL+Z", 0},
         {"cleared", 2, u"", u"", 0},
         {"cleared again elsewhere", 5, u"  ", u"  ", 0},
+        {"the same blanks as another row's", 2, u"  ", u"  ", 0},
         {"a third cleared key", 4, u"", u"", 0},
     };
     Dlg dlg;
@@ -177,7 +178,7 @@ TEST_F(DlgHotKeyTest, EditsAreNormalisedAndDuplicatesRefused) {
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(KeyOf(Record(0)), "CTRL+Z");
-    EXPECT_EQ(KeyOf(Record(1)), "");
+    EXPECT_EQ(KeyOf(Record(1)), "  ");
     EXPECT_EQ(KeyOf(Record(2)), "ctrl+z"); // untouched rows keep their text as stored
     EXPECT_EQ(KeyOf(Record(3)), "");
     EXPECT_EQ(KeyOf(Record(4)), "  ");

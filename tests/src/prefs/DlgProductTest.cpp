@@ -249,6 +249,34 @@ TEST_F(DlgProductTest, TabChangeOnPageThreeShowsTheNewTabUpToThePageEnd) {
     EXPECT_TRUE(prev);
 }
 
+// A small first category leaves next-page disabled; the larger category of another tab gives it back, and a small
+// one takes it away again.
+TEST_F(DlgProductTest, NextPageFollowsTheCategoryOfTheTab) {
+    MakeCategory(kMetals, u'A', 20);
+    MakeCategory(kForex, u'F', 150);
+    SelectBlocks("blockid1=525057\nblockname1=金\nblockid2=525058\nblockname2=汇\n");
+    Dlg dlg;
+    std::vector<bool> next;
+    std::vector<CString> secondPage;
+    dlg.script = [&](Dlg& d) {
+        next.push_back(d.m_nextPageButton.IsWindowEnabled() != FALSE);
+        d.m_tabBar.SetCurSel(1);
+        PumpFor(20);
+        next.push_back(d.m_nextPageButton.IsWindowEnabled() != FALSE);
+        d.SendMessage(CDlgProduct::WM_NEXT_PAGE);
+        secondPage = Codes(d);
+        d.SendMessage(CDlgProduct::WM_PREV_PAGE);
+        d.m_tabBar.SetCurSel(0);
+        PumpFor(20);
+        next.push_back(d.m_nextPageButton.IsWindowEnabled() != FALSE);
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(next, (std::vector<bool>{false, true, false}));
+    ASSERT_EQ(secondPage.size(), 50u);
+    EXPECT_EQ(secondPage.front(), Code(u'F', 100));
+}
+
 TEST_F(DlgProductTest, Search) {
     MakeCategory(kMetals, u'A', 150);
     SelectBlocks("blockid1=525057\nblockname1=金\n");

@@ -12,6 +12,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/Logic.h"
+#include "marketdata/State.h"
 #include "platform/desk/ShellOpener.h"
 #include "prefs/DlgWaiting.h"
 #include "src/trading/SessionTestSupport.h"
@@ -89,11 +90,12 @@ protected:
         }
         desk::SetShellOpener(m_previousOpener);
         CTextRes::GetInstance()->SetLangType(m_nTextLanguage); // the controller sets its own
+        CState::GetInstance()->m_bVisitorLogin = 0;
         DemoWebFixture::TearDown();
     }
     CTopLogoWnd& TopBar() { return frame.GetTitleBar().m_wndTopLogo; }
 
-    CTesseraApp app;                     // the visitor flag is the application's
+    CTesseraApp app;
     CMainFrame& frame = *new CMainFrame; // deletes itself with its window
     CMainView* view = new CMainView;     // deletes itself with its window
     desk::ShellOpener m_previousOpener = nullptr;
@@ -148,7 +150,7 @@ TEST_F(FrameSessionRowsTest, RealDemoSwitchStartsTheControllersSwitchButNotForAV
     ASSERT_NE(waiting, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command + 10000 * c.visitor);
-        app.m_bVisitorLogin = c.visitor;
+        CState::GetInstance()->m_bVisitorLogin = c.visitor;
         waiting->ShowWindow(SW_HIDE);
         std::string text;
         {
@@ -168,7 +170,7 @@ TEST_F(FrameSessionRowsTest, RealDemoSwitchStartsTheControllersSwitchButNotForAV
     }
 
     // The visitor's switch button and its menu, which does not open (a menu would wait for a choice here).
-    app.m_bVisitorLogin = 1;
+    CState::GetInstance()->m_bVisitorLogin = 1;
     CRect rc;
     TopBar().GetClientRect(&rc);
     TopBar().SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));

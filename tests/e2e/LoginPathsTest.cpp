@@ -1,0 +1,384 @@
+// The login paths a person takes through the login window against a tessera-server of the test's own, one row of
+// the table per test (one terminal per process): the visitor link, a real account, a password longer than 16
+// characters, the refusals (empty fields, a wrong password, an unknown account), no market server, and a remembered
+// account after a restart. The demo account's own path is DemoLoginEndToEnd's.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/TesseraApp.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "login/DlgLogin.h"
+#include "login/DlgLoginSM.h"
+#include "login/LoginDlg.h"
+#include "login/LoginWndManager.h"
+#include "marketdata/State.h"
+#include "platform/Encoding.h"
+#include "platform/Profile.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "textres/TextRes.h"
+#include "trade/panes/DlgIndent.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/ServerRetText.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/skin/DlgMessage.h"
+#include "ui/skin/NewComboBox.h"
+
+namespace {
+
+using namespace demo_login;
+
+constexpr const char* kLongPasswordAccount = "31000009";
+constexpr const char* kLongPassword = "longpassword12345678901"; // 23 characters
+constexpr UINT kTextEmptyAccount = 59998;
+constexpr UINT kTextEmptyPassword = 59995;
+constexpr UINT kTextMarketFailed = 33659;
+constexpr UINT kTextVisitorRefused = 26186;
+constexpr int kWrongLogin = 1; // the server's result code of a wrong account or password
+
+// Answers every skinned message box that opens while it lives with its first button, keeping the texts.
+class SkinnedBoxCloser : public CWnd {
+public:
+    SkinnedBoxCloser() {
+        CreateEx(0, nullptr, u"skinned box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~SkinnedBoxCloser() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box)
+            return;
+        texts.push_back(box->m_strMessage);
+        box->EndDialog(1);
+    }
+};
+
+class LoginPathsTest : public DemoLoginFixture {
+protected:
+    // The terminal's own start: the login window shown and idle.
+    CDlgLogin* StartTerminal() {
+        auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
+        EXPECT_TRUE(app->InitInstance());
+        CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+        EXPECT_NE(login, nullptr);
+        if (login) {
+            EXPECT_TRUE(login->IsWindowVisible());
+            m_login = login;
+        }
+        m_frame = CMainFrame::GetMainFrame();
+        return login;
+    }
+
+    // Clears the field and types the text, as a person does (select all, delete, type).
+    void Retype(CWnd* field, const std::string& text) {
+        Click(field);
+        CWnd* focus = CWnd::GetFocus();
+        if (auto* edit = dynamic_cast<CEdit*>(focus))
+            edit->SetSel(0, -1);
+        SimulateKeyInput(VK_DELETE, TRUE);
+        SimulateKeyInput(VK_DELETE, FALSE);
+        Type(text);
+    }
+
+    void TypeCredentials(const std::string& account, const std::string& password) {
+        Retype(m_login->GetAccountBox(), account);
+        Retype(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD)), password);
+    }
+
+    void ClickLogin() { Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON))); }
+
+    // A click at a point of the login window's client area, as the desktop delivers it.
+    void ClickAt(CPoint client) {
+        m_login->ClientToScreen(&client);
+        ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, client));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, client));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, client));
+        PumpFor(20);
+    }
+
+    // The main window comes, the risk notice agreed to when it comes first. False when neither came in time.
+    bool MainWindowCame(int ms = 60000) {
+        CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+        if (!PumpUntil([&] { return m_frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, ms))
+            return false;
+        if (!m_frame->IsWindowVisible()) {
+            Click(notice->GetDlgItem(IDOK));
+            return PumpUntil([&] { return m_frame->IsWindowVisible(); }, 10000);
+        }
+        return true;
+    }
+
+    // The attempt ended idle with a status line; false when it did not end in time.
+    bool RefusedIdle(int ms = 30000) {
+        return PumpUntil([&] { return !m_login->IsBusy() && !m_login->GetStatusText().IsEmpty(); }, ms);
+    }
+
+    // A user who chose the default modes before: the hand-over shows no first-run pop-up.
+    void UserChoseModes(const std::string& account) {
+        WriteFile("UserData/" + account + "/setting.ini", "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
+    }
+
+    // The quote list of the default page shows the server's XAUUSD bid in one of its cells.
+    bool GoldBidShown() {
+        std::vector<IBusinessWnd*> lists;
+        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        if (lists.empty())
+            return false;
+        auto* report = dynamic_cast<CReportView*>(lists.front());
+        CGridCtrl* grid = report ? report->m_gridManager.GetGrid() : nullptr;
+        if (!grid)
+            return false;
+        Json::Value ask;
+        ask["symbol"] = "XAUUSD";
+        const Json::Value price = m_server.Hook("price", ask);
+        const double bid = price["bid"].asDouble();
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+            for (int col = 0; col < grid->GetColumnCount(); ++col)
+                if (std::fabs(std::atof(CStringToUtf8(grid->GetItemText(row, col)).c_str()) - bid) < 0.005)
+                    return true;
+        return false;
+    }
+};
+
+// Every window text of the window and its children, joined.
+std::string AllWindowTexts(CWnd* top) {
+    std::string all;
+    CString text;
+    top->GetWindowText(text);
+    all += CStringToUtf8(text) + "\n";
+    EnumChildWindows(
+        top->m_hWnd,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            CString t;
+            if (CWnd* w = CWnd::FromHandle(hWnd))
+                w->GetWindowText(t);
+            *reinterpret_cast<std::string*>(lParam) += CStringToUtf8(t) + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+} // namespace
+
+// The visitor link: the shared demo account, marked as a visitor where every window looks. The visitor sees the
+// prices, cannot trade and sees no account number.
+TEST_F(LoginPathsTest, TheVisitorSeesPricesCannotTradeAndSeesNoAccountNumber) {
+    ASSERT_NE(StartTerminal(), nullptr);
+    const std::string visitor = CStringToUtf8(GetVisitorAccount());
+    ASSERT_FALSE(visitor.empty());
+    UserChoseModes(visitor);
+    // The fields hold another account: the link logs in as the visitor all the same.
+    TypeCredentials(kAccount, "somethingelse");
+    ClickAt(m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
+    EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+    EXPECT_EQ(CConfig::GetInstance()->m_bDemo, 1);
+    EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), visitor);
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
+
+    // Prices.
+    EXPECT_TRUE(PumpUntil([&] { return GoldBidShown(); }, 20000)) << "the visitor sees no gold price";
+
+    // No trade: a one-click buy is refused with the visitor's text and nothing reaches the server.
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    const int positions = store->GetPositionCount();
+    {
+        SkinnedBoxCloser boxes;
+        EXPECT_FALSE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 0, 0.1));
+        PumpFor(300);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], CTextRes::GetInstance()->LoadStringW(kTextVisitorRefused));
+    }
+    PumpFor(1000);
+    EXPECT_EQ(store->GetPositionCount(), positions);
+
+    // No account number: the trade-list pane hides its account strip, and no window of the frame names it.
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    pane->Invalidate();
+    PumpFor(200);
+    EXPECT_EQ(CUserUsageHabit::GetInstance()->m_bAccountHide, 1);
+    EXPECT_EQ(AllWindowTexts(m_frame).find(visitor), std::string::npos) << "the frame shows the visitor's number";
+    Capture(m_frame->m_hWnd, "e2e-login-visitor-main-window");
+}
+
+// A real account logs in to the real environment.
+TEST_F(LoginPathsTest, ARealAccountReachesTheRealEnvironment) {
+    ASSERT_NE(StartTerminal(), nullptr);
+    UserChoseModes("81000001");
+    TypeCredentials("81000001", "real0001");
+    ClickLogin();
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+    EXPECT_EQ(CConfig::GetInstance()->m_bDemo, 0);
+    EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 0);
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return GoldBidShown(); }, 20000));
+}
+
+// A password of 23 characters reaches the trade server whole: the hidden progress window's 16-character limit
+// restricts typing only.
+TEST_F(LoginPathsTest, APasswordOfTwentyThreeCharactersLogsIn) {
+    Json::Value account(Json::objectValue);
+    account["number"] = kLongPasswordAccount;
+    account["env"] = "demo";
+    account["password"] = kLongPassword;
+    account["group"] = 1;
+    account["user_name"] = "Long Password";
+    account["phone"] = "";
+    account["balance"] = 1000;
+    Json::Value body(Json::objectValue);
+    body["fixture"]["accounts"].append(account);
+    body["fixture"]["customers"] = Json::Value(Json::arrayValue);
+    ASSERT_TRUE(m_server.Hook("reset", body)["ok"].asBool());
+    ASSERT_EQ(std::string(kLongPassword).size(), 23u);
+
+    ASSERT_NE(StartTerminal(), nullptr);
+    UserChoseModes(kLongPasswordAccount);
+    TypeCredentials(kLongPasswordAccount, kLongPassword);
+    CString typed;
+    m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD))->GetWindowText(typed);
+    EXPECT_EQ(CStringToUtf8(typed), kLongPassword);
+    ClickLogin();
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
+    CLoginDlg* progress = GetTradeLoginDlg();
+    ASSERT_NE(progress, nullptr);
+    CString kept;
+    progress->GetDlgItemText(CLoginDlg::IDC_PASSWORD, kept);
+    EXPECT_EQ(CStringToUtf8(kept), kLongPassword) << "the progress window cut the password";
+}
+
+// The refusals, in the order a person meets them: an empty account (59998), an empty password (59995), a wrong
+// password and an unknown account (the trade server's wrong-login text). The window stays idle after each.
+TEST_F(LoginPathsTest, EmptyFieldsAWrongPasswordAndAnUnknownAccountAreRefused) {
+    ASSERT_NE(StartTerminal(), nullptr);
+    ClickLogin();
+    EXPECT_EQ(m_login->GetStatusText(), LoadLangText(kTextEmptyAccount));
+    EXPECT_FALSE(m_login->IsBusy());
+
+    TypeCredentials(kAccount, "");
+    ClickLogin();
+    CString emptyPassword = LoadLangText(kTextEmptyPassword);
+    if (m_login->IsNewSkin())
+        emptyPassword.Replace(u"\r\n", u" ");
+    EXPECT_EQ(m_login->GetStatusText(), emptyPassword);
+    EXPECT_FALSE(m_login->IsBusy());
+    Capture(m_login->m_hWnd, "e2e-login-empty-password");
+
+    const struct {
+        const char* account;
+        const char* password;
+    } attempts[] = {{kAccount, "wrongpass1"}, {"39999999", "demo0001"}};
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.account);
+        m_login->SetStatusText(CString());
+        TypeCredentials(a.account, a.password);
+        ClickLogin();
+        ASSERT_TRUE(RefusedIdle()) << "the attempt did not end";
+        EXPECT_EQ(m_login->GetStatusText(), GetServerRetText(kWrongLogin));
+        EXPECT_FALSE(m_frame->IsWindowVisible());
+        EXPECT_TRUE(m_login->IsWindowVisible());
+    }
+    Capture(m_login->m_hWnd, "e2e-login-wrong-password");
+}
+
+// The trade login succeeds but no market server answers: text 33659, idle, and the main window does not come.
+TEST_F(LoginPathsTest, NoMarketServerEndsTheAttemptWithItsText) {
+    // Nothing listens on the market ports while the test runs.
+    Json::Value drop(Json::objectValue);
+    drop["refuse_ms"] = 600000;
+    ASSERT_TRUE(m_server.Hook("market_drop", drop)["ok"].asBool());
+    ASSERT_NE(StartTerminal(), nullptr);
+    TypeCredentials(kAccount, kPassword);
+    ClickLogin();
+    ASSERT_TRUE(RefusedIdle(150000)) << "the attempt did not end";
+    EXPECT_EQ(m_login->GetStatusText(), LoadResText(kTextMarketFailed));
+    EXPECT_FALSE(m_frame->IsWindowVisible());
+    Capture(m_login->m_hWnd, "e2e-login-no-market-server");
+}
+
+// The remember-me box ticked at a login: a second run of the program on the same folder shows the account with its
+// password in the account box. The second run is a child process of this test program (its own instance lock).
+TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
+    ASSERT_NE(StartTerminal(), nullptr);
+    ASSERT_FALSE(m_login->IsNewSkin());
+    TypeCredentials(kAccount, kPassword);
+    ClickAt(m_login->GetRegion(CDlgLogin::REGION_REMEMBER).CenterPoint()); // the window draws the mark
+    auto* remember = static_cast<CButton*>(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_REMEMBER)));
+    ASSERT_EQ(remember->GetCheck(), BST_CHECKED);
+    ClickLogin();
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+
+    const std::filesystem::path run = MakeTempFolder("tessera-e2e-second-run");
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command = "TESSERA_LOGIN_SECOND_RUN=1 XDG_RUNTIME_DIR=" + run.string() + " '" + self +
+                                "' --gtest_filter=LoginSecondRun.* 2>&1";
+    std::string output;
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, child))
+        output += buffer;
+    const int status = pclose(child);
+    std::error_code ec;
+    std::filesystem::remove_all(run, ec);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(std::string("account=") + kAccount + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("password_remembered=1\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("remember=1\n"), std::string::npos) << output;
+}
+
+// The second run of the test above (skipped unless that test starts it): the program's start on the folder the
+// first run left, and what its login window shows.
+TEST(LoginSecondRun, ShowsTheRememberedAccount) {
+    if (!std::getenv("TESSERA_LOGIN_SECOND_RUN"))
+        GTEST_SKIP() << "run by ARememberedAccountComesBackAfterARestart";
+    auto* app = new CTesseraApp; // lives until the process ends
+    ASSERT_TRUE(app->InitInstance());
+    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(login->IsWindowVisible());
+    PumpFor(200);
+    CString account, password;
+    login->GetAccountBox()->GetWindowText(account);
+    login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD))->GetWindowText(password);
+    const auto* remember = static_cast<CButton*>(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_REMEMBER)));
+    std::printf("account=%s\npassword_remembered=%d\nremember=%d\n", CStringToUtf8(account).c_str(),
+                CStringToUtf8(password) == kPassword ? 1 : 0, remember->GetCheck() == BST_CHECKED ? 1 : 0);
+    std::fflush(stdout);
+    Capture(login->m_hWnd, "e2e-login-remembered-account");
+}
