@@ -18,9 +18,9 @@
 #include "quotes/ReportView.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/grid/GridCellCombo.h"
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/MainView.h"
+#include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
 
 namespace {

@@ -378,9 +378,9 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
     LayerBits bits;
     d.host.screen.GetLayerBits(1, &bits);
     ASSERT_NE(bits.pBits, nullptr);
-    EXPECT_FALSE(SaveSnapshot("kline-cycle-tools-after-scrolling", bits.nWidth, bits.nHeight, bits.pBits,
-                              bits.nWidth * 4)
-                     .empty());
+    EXPECT_FALSE(
+        SaveSnapshot("kline-cycle-tools-after-scrolling", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4)
+            .empty());
 }
 
 // Texts show the colour picked for them, arrows their colour through the XOR glyph, ratio labels their

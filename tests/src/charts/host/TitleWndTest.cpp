@@ -341,8 +341,8 @@ TEST_F(TitleTest, EnglishCaptionsOfDatedContracts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const CString text(c.code);
-        ZEP4_DATA_SYMBOL s = MakeSymbol(static_cast<std::uint32_t>(CodeIdOf(c.code)), text.GetString(),
-                                        text.GetString());
+        ZEP4_DATA_SYMBOL s =
+            MakeSymbol(static_cast<std::uint32_t>(CodeIdOf(c.code)), text.GetString(), text.GetString());
         s.type = static_cast<std::uint8_t>(c.type);
         AddProduct(s);
         AddDictSymbol(CodeIdOf(c.code), text.GetString(), 2, 1, text.GetString());
