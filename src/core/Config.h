@@ -225,6 +225,7 @@ public:
     int m_nDemoCheck = 0;
     int m_nStyle = 0;
     int m_nTickOrder = 0; // tick lists put the oldest tick first (top, or first column) when set
+    int m_nMarkIconMode = 0; // the K-line chart's marked-bar icons: 0 off, 1 or 2 (the icon drawn)
     BYTE m_bDemo = 0;
     int m_nUserDbVersion = 0;
     BYTE m_bMainWindowEntered = 0;

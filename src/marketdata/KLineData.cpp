@@ -843,6 +843,11 @@ bool CKLineData::GetMarkedTimes(int nCode, std::vector<DWORD>* pTimes) {
     return true;
 }
 
+void CKLineData::MarkBarTimes(int nCode, const std::vector<DWORD>& times) {
+    CMyLock lock(&m_lock);
+    m_mapMarkedTimes[nCode].insert(times.begin(), times.end());
+}
+
 namespace {
 
 // The lowest and highest of n values, no-value markers (NaN) left out; lo and hi unchanged when all are. Four
@@ -936,7 +941,10 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
         }
         line.m_series.m_nBegin = std::max(line.m_series.m_nBegin, nFirstRow);
         line.m_series.m_nEnd = std::max(line.m_series.m_nEnd, nFirstRow);
-        line.m_series.m_strName = keptName.IsEmpty() ? engineName : keptName;
+        // A drawing function's output carries its option in its name (the icon of "drawicon", the text of
+        // "drawtext", the extension of "drawline"): only plain lines take the line's name.
+        if (line.m_series.m_nKind == SERIES_KIND_LINE)
+            line.m_series.m_strName = keptName.IsEmpty() ? engineName : keptName;
         // The engine's range is inclusive: [begin, end].
         const int begin = line.m_series.m_nBegin;
         const int end = line.m_series.m_nEnd;

@@ -173,6 +173,8 @@ public:
     // for n = 0 or a time not stored.
     DWORD GetTimeByBarOffset(int nCode, int nPeriod, DWORD t, int n, int nMultiplier);
     bool GetMarkedTimes(int nCode, std::vector<DWORD>* pTimes);
+    // Marks bars of a product by their times (the K-line chart draws an icon under each marked bar).
+    void MarkBarTimes(int nCode, const std::vector<DWORD>& times);
     // Runs the named indicator over rows [0, nEndRow) from nStartRow and fills the result's lines; false for
     // null rows, an unknown name or an engine failure (the failing line's begin is then -1).
     bool CalcIndicator(const CString& strName, const BarRow* pRows, int nPeriod, int nFirstRow, int nEndRow,

@@ -18,6 +18,8 @@
 #include "quotes/ReportView.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/frame/BusinessWndTree.h"
+#include "ui/frame/MainView.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
 
@@ -29,10 +31,15 @@ constexpr int kCodeDataCode = 36;   // CDeepReportData: re-apply the pages after
 
 // ---- selection -------------------------------------------------------------------------------------------------
 
+void (*CReportView::s_pfnShowSymbol)(int, int) = &TradeModule::ForwardDataUpdate;
+
 void CReportView::OnSelectionChanged() {
     if (!m_pPageWnd || CurrentPage().nKind == -1)
         return;
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
+    // The tick view and the linked charts follow the row; the list keeps its page.
+    if (q && q->m_bValid)
+        s_pfnShowSymbol(q->m_nCodeId, 1);
     CGridCtrl* grid = m_gridManager.GetGrid();
     const int position = m_pPageWnd->GetCurPosition();
     m_pPageWnd->SetTopRow(position, grid ? grid->GetFocusCell().row : 0);
@@ -282,6 +289,27 @@ void CReportView::OnColumnsReordered() {
 }
 
 // ---- horizontal scrolling and the size button ----------------------------------------------------------------------
+
+void CReportView::OnSizeButton() {
+    auto* main = dynamic_cast<CMainView*>(GetParent());
+    if (!main)
+        return;
+    // The column collapses to one pixel and gives its width back when it expands again.
+    if (!m_bCollapsed) {
+        m_nSavedWidth = m_nFixedWidth;
+        m_nFixedWidth = 1;
+        m_bCollapsed = 1;
+    } else {
+        m_nFixedWidth = m_nSavedWidth;
+        m_bCollapsed = 0;
+    }
+    CBusinessWndTree& tree = main->GetTree();
+    tree.RecalcLayout(this);
+    if (CGridCtrl* grid = m_gridManager.GetGrid(); grid && grid->GetSafeHwnd())
+        grid->ShowWindow(m_bCollapsed || !m_nListMode ? SW_HIDE : SW_SHOW);
+    if (m_pParent)
+        tree.RecalcLayout(m_pParent);
+}
 
 void CReportView::ScrollGridTo(int nPos) {
     if (m_pScrollBar && m_pScrollBar->GetSafeHwnd())

@@ -55,6 +55,8 @@ CReportView::~CReportView() {
         m_pPageWnd->DestroyWindow();
     if (m_pScrollBar && m_pScrollBar->GetSafeHwnd())
         m_pScrollBar->DestroyWindow();
+    if (m_hDragCursor)
+        DestroyCursor(m_hDragCursor);
 }
 
 ColumnList& CReportView::GetColumnList() {
@@ -164,6 +166,10 @@ void CReportView::LayoutChildren() {
     GetClientRect(&rc);
     rc.DeflateRect(1, 1);
     CRect strip(rc.left, rc.bottom - kStripHeight, rc.right, rc.bottom);
+    if (m_btnSize.GetSafeHwnd() && strip.Width() > kSizeButtonWidth) {
+        m_btnSize.MoveWindow(strip.right - kSizeButtonWidth, strip.top, kSizeButtonWidth, kStripHeight);
+        strip.right -= kSizeButtonWidth;
+    }
     if (m_pPageWnd && m_pPageWnd->GetSafeHwnd())
         m_pPageWnd->MoveWindow(&strip);
     CRect body(rc.left, rc.top + (m_bHeaderStrip ? kHeaderStripHeight : 0), rc.right, strip.top);
@@ -172,7 +178,7 @@ void CReportView::LayoutChildren() {
     CGridCtrl* grid = m_gridManager.GetGrid();
     if (grid && grid->GetSafeHwnd()) {
         grid->MoveWindow(&body);
-        grid->ShowWindow(m_nListMode ? SW_SHOW : SW_HIDE);
+        grid->ShowWindow(m_nListMode && !m_bCollapsed ? SW_SHOW : SW_HIDE); // hidden while the column is collapsed
     }
     if (m_wndDeepReport.GetSafeHwnd()) {
         m_wndDeepReport.MoveWindow(&body);
@@ -226,6 +232,9 @@ void CReportView::RestoreRemembered() {
     if (!grid || !grid->GetSafeHwnd())
         return;
     grid->ScrollToRow(m_pPageWnd->GetTopRow(m_pPageWnd->GetCurPosition()));
+    const MarketQuote* q = m_gridManager.GetSelectedQuote();
+    if (q && q->m_nCodeId != 0)
+        s_pfnShowSymbol(q->m_nCodeId, 1);
 }
 
 void CReportView::OnShowTypeInner() {
@@ -432,8 +441,11 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
         RefreshQuotes(0, nullptr);
         if (grid && grid->GetRowCount() > 1 && grid->GetColumnCount() > 0) {
             const int first = m_gridManager.CodeOfRow(1);
-            if (first > 0 && GetParent())
-                GetParent()->PostMessage(WM_DATA_NOTIFY, 30, 0);
+            if (first > 0) {
+                s_pfnShowSymbol(first, 1);
+                if (GetParent())
+                    GetParent()->PostMessage(WM_DATA_NOTIFY, 30, 0);
+            }
         }
         SetTimer(kDictionaryTimer, kDictionaryTimerMs);
         Resubscribe();
@@ -498,6 +510,9 @@ LRESULT CReportView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_REPORT_PASSIVE_REFRESH:
         m_bRefreshQueued = 0;
         RefreshQuotes(0, nullptr);
+        return 0;
+    case WM_REPORT_SIZE_BUTTON:
+        OnSizeButton();
         return 0;
     case WM_REPORT_QUERY_400:
         return 0;
@@ -756,7 +771,13 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
         LoadPage(&rows, firstRow);
         m_gridManager.SetSortColumn(rows.nSortKey, rows.nDirection);
     }
-    SetListMode(GetStateInt(record + 92));
+    // A stored mode other than the grid (1) or the tiles (0) is a damaged record: the grid is shown.
+    int mode = GetStateInt(record + 92);
+    if (mode != 0 && mode != 1) {
+        WriteLog(3, u"CReportView::RestoreState: list mode %d unknown, the grid is shown", mode);
+        mode = 1;
+    }
+    SetListMode(mode);
     CGridCtrl* grid = m_gridManager.GetGrid();
     if (m_nListMode && grid) {
         grid->m_nFirstListRow = Clamp0(firstRow, grid->m_nListRowCount) >= 0 ? firstRow : 1;

@@ -41,6 +41,7 @@ public:
     static constexpr UINT_PTR kDictionaryTimer = 8080;
     static constexpr UINT kDictionaryTimerMs = 3000;
     static constexpr int kStripHeight = 22;
+    static constexpr int kSizeButtonWidth = 22; // the size button sits at the right end of the strip's line
     static constexpr int kHeaderStripHeight = 36;
 
     CReportView();
@@ -97,6 +98,8 @@ public:
     void OnGridScrollInfo(const SCROLLINFO* info);
     void OnHScrollBar(UINT nCode, int nTrackPos);
     void OnSelectedCodeChanged(WPARAM wParam);
+    // The size button (WM_USER+101): the main view's left column collapses, or expands to its former width.
+    void OnSizeButton();
 
     // ---- row and tile dragging (ReportDrag.cpp) ----
     // A press on a row or tile: the drag window is armed (a glide still running is abandoned).
@@ -151,6 +154,9 @@ public:
     // Where a click on a buy or sell price opens the order ticket: the trading module's entry point (code, side 0
     // buy or 1 sell, pending flag). Tests look in between.
     static void (*s_pfnOpenOrderTicket)(int nCodeId, int nSide, double dPending);
+    // Where the selected row's code goes to the other panes (TradeModule::ForwardDataUpdate: the main view's
+    // ShowSymbol with the list kept). Tests look in between.
+    static void (*s_pfnShowSymbol)(int nCodeId, int nKeepList);
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

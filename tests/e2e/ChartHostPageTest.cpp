@@ -16,6 +16,7 @@
 #include "core/Config.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
+#include "trading/TradeData.h"
 #include "support/DemoLogin.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
@@ -69,7 +70,13 @@ TEST_F(ChartHostPageEndToEnd, TheDefaultPageChartFollowsTheServerAndComesBackWit
     CKLineView* view = MainChartHost();
     ASSERT_NE(view, nullptr);
 
-    // The first product's K-line chart with the server's bars.
+    // Once the dictionary is in, the quote list shows its first row's product in the charts that have none; the
+    // test then takes gold on the chart itself.
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
+    PumpFor(200);
+    view->SelectProduct(kGoldCode, nullptr);
+
+    // Gold's K-line chart with the server's bars.
     EXPECT_EQ(view->GetChartKind(), 0);
     EXPECT_EQ(view->m_nCodeId, kGoldCode);
     ASSERT_TRUE(PumpUntil([&] { return HasBars(view); }, 20000)) << "no bars for " << view->m_kline.m_nId;

@@ -110,8 +110,10 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     m_view = dynamic_cast<CKLineView*>(charts.front());
     ASSERT_NE(m_view, nullptr);
     CKLineWnd& kline = m_view->m_kline;
-    if (kline.m_nId != kGoldCode)
-        kline.SetProduct(kGoldCode, FALSE);
+    // The quote list may have shown its first row's product in the chart host: it takes gold as the title
+    // bar's product choice gives it.
+    if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
+        m_view->SelectProduct(kGoldCode, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return kline.m_bData && kline.m_bars.nVisible > 0; }, 20000)) << "no gold bars";
     const TradeProduct* gold = store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(kGoldCode)));
     ASSERT_NE(gold, nullptr);

@@ -114,6 +114,12 @@ public:
 
     int GetCount() const { return static_cast<int>(m_objects.size()); }
     void Append(std::unique_ptr<CDrawLineObject> pObject) { m_objects.push_back(std::move(pObject)); }
+    // An object from a layout blob (a page, Back) that carries its chosen colour: the display colour is derived
+    // from it, as the file load does.
+    void AppendRestored(std::unique_ptr<CDrawLineObject> pObject) {
+        pObject->m_clr = DisplayColorOf(pObject->m_nToolType, pObject->m_clr2);
+        m_objects.push_back(std::move(pObject));
+    }
     CFenShiDrawLine* GetPainter() const { return m_pPainter.get(); }
     DrawKindState& Kind() const { return m_kind; }
 

@@ -1,5 +1,6 @@
 #include "charts/drawing/KlineDrawLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -33,6 +34,13 @@ int WholeBars(double dOffset) {
 
 bool IsCycleTool(int nType) {
     return nType == 14 || nType == 15;
+}
+
+// a / b rounded toward minus infinity (b > 0): a point left of the first visible bar lies in a slot before it.
+// Truncation would move it one slot right, and a cycle tool re-gridded on every paint would creep.
+int FloorDiv(int a, int b) {
+    const int q = a / b;
+    return q * b > a ? q - 1 : q;
 }
 
 } // namespace
@@ -69,12 +77,17 @@ bool CKlineChartKind::HasData() const {
            bars.nFirstVisible + bars.nVisible <= static_cast<int>(bars.rows.size());
 }
 
+int CKlineChartKind::IndexAtX(int x) const {
+    const int first = m_pChart->m_bars.nFirstVisible;
+    return first + FloorDiv(x - m_pChart->IndexToX(first), Pitch());
+}
+
 int CKlineChartKind::SnapX(int x) const {
-    return SlotX(m_pChart->XToIndex(x, FALSE));
+    return SlotX(IndexAtX(x));
 }
 
 int CKlineChartKind::SnapPlacedEndX(int x) const {
-    return SlotX(m_pChart->XToIndex(x, TRUE));
+    return SlotX(std::min(IndexAtX(x), m_pChart->XToIndex(x, TRUE)));
 }
 
 int CKlineChartKind::GetLastX() const {
@@ -106,7 +119,7 @@ void CKlineChartKind::GetPointsBetween(int x1, int x2, int nKind, std::vector<PO
 
 DrawLineAnchor CKlineChartKind::AnchorOfPoint(POINT pt, int nPane) const {
     const int first = m_pChart->m_bars.nFirstVisible;
-    const int bars = (pt.x - m_pChart->IndexToX(first)) / Pitch();
+    const int bars = FloorDiv(pt.x - m_pChart->IndexToX(first), Pitch());
     return DrawLineAnchor{BarTime(first), static_cast<double>(bars), m_pChart->YToValue(pt.y, nPane)};
 }
 
@@ -300,7 +313,7 @@ void CKlineDrawLayer::RegridCycleTools() {
         return;
     const int pitch = m_chartKind.Pitch();
     auto regrid = [&](POINT& p1, POINT& p2) {
-        const int n = (p2.x - p1.x) / pitch;
+        const int n = FloorDiv(p2.x - p1.x, pitch);
         p1.x = SnapToBarSlot(p1.x);
         p2.x = p1.x + pitch * n;
     };

@@ -27,6 +27,8 @@ public:
 
     RECT GetPlotRect(int nPane) const override;
     bool HasData() const override;
+    // The bar under x, counted from the first visible bar; left of it the count goes on below (rounded down).
+    int IndexAtX(int x) const;
     // The slot x of the bar under x (no clamp).
     int SnapX(int x) const override;
     // The data end: the right end of the last visible bar.

@@ -551,8 +551,10 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_palette.ClearSelection();
         return 0;
     case WM_SHOWWINDOW:
-        if (!wParam && m_palette.GetSafeHwnd() && m_palette.IsWindowVisible())
+        if (!wParam && m_palette.GetSafeHwnd() && m_palette.IsWindowVisible()) {
             m_palette.ShowWindow(SW_HIDE);
+            SyncPaletteButton();
+        }
         return IBusinessWnd::WindowProc(message, wParam, lParam);
     default:
         return IBusinessWnd::WindowProc(message, wParam, lParam);
@@ -649,6 +651,9 @@ void CKLineView::SwitchChart(int nKind) {
     m_nChartKind = nKind;
     const bool running = CState::GetInstance()->IsRunning();
     if (IsBuilt()) {
+        // Kind 4 shows the full tick list over the chart area (laid out for it under the title row). Leaving the
+        // area empty, as a view without the right column would, answers the user's own command (the hot key, the
+        // chart menu) with a blank pane; the list is what the command names, so it is shown.
         if (CVirtualWnd* chart = ChartOfKind(nKind)) {
             m_screen.ShowWnd(chart, TRUE);
             m_screen.SetFocusWnd(chart); // hiding the old chart gave up its focus

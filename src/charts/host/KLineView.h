@@ -178,6 +178,8 @@ public:
     bool OnDrawingCommand(UINT id);
     // Shows the palette (not over the full tick list).
     void ShowPalette();
+    // The title bar's drawing-tool button shows pressed while the palette is shown.
+    void SyncPaletteButton();
     // The drawing layer of a pane of the current chart kind; null for another kind or pane.
     CDrawLayer* DrawLayerOf(int nPane);
     // TRUE when the command is one of the view's.

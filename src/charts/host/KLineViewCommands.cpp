@@ -21,6 +21,7 @@
 #include "trading/TradeModule.h"
 #include "ui/frame/BusinessWndTree.h"
 #include "ui/frame/FrameMessages.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/frame/QDToolBar.h"
 #include "ui/frame/ReferenceLineDlg.h"
@@ -234,6 +235,8 @@ bool CKLineView::OnDrawingCommand(UINT id) {
             g_nFenShiDrawTool = tool;
         else if (m_nChartKind == 2)
             g_nTickDrawTool = tool;
+        if (id == kDrawCmdNoTool) // also what the palette's close box sends once it hid
+            SyncPaletteButton();
         return true;
     }
     switch (id) {
@@ -282,12 +285,16 @@ void CKLineView::ShowPalette() {
         return;
     if (!m_bPalettePlaced) {
         m_bPalettePlaced = true;
-        const RECT title = m_screen.GetWndRect(&m_title);
-        CPoint corner(title.right, title.top);
-        m_screen.ClientToScreen(&corner);
-        m_palette.SetWindowPos(nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const CRect link = m_title.GetLinkButtonRect();
+        m_palette.SetWindowPos(nullptr, link.right, link.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     m_palette.ShowWindow(SW_SHOW);
+    SyncPaletteButton();
+}
+
+void CKLineView::SyncPaletteButton() {
+    m_title.m_bDrawToolBarShown = m_palette.GetSafeHwnd() && m_palette.IsWindowVisible();
+    m_title.UpdateToolChecks();
 }
 
 // ---- context menus ---------------------------------------------------------------------------------------------
@@ -919,6 +926,10 @@ bool CKLineView::HandleCommand(UINT id) {
     case 8007:
     case 8008:
         CUserUsageHabit::GetInstance()->SetChartMode(static_cast<int>(id) - 8006);
+        // Applying the mode destroys chart hosts, this one perhaps: the main frame applies it once this handler
+        // has returned.
+        if (CWnd* frame = AfxGetMainWnd(); frame && frame->GetSafeHwnd() && frame->IsWindowVisible())
+            frame->PostMessage(WM_FRAME_APPLY_CHART_MODE, 0, 0);
         return true;
     default:
         return false;

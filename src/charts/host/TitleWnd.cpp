@@ -25,6 +25,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/MainView.h"
 #include "ui/frame/ToolsView.h"
 #include "ui/frame/widgets/VirtualScreen.h"
@@ -343,6 +344,13 @@ std::vector<std::unique_ptr<TitleTool>>* CTitleWnd::ToolsOfKind(int nKind) {
     default:
         return nullptr;
     }
+}
+
+CRect CTitleWnd::GetLinkButtonRect() const {
+    CRect rc(0, 0, 0, 0);
+    if (m_link.button.GetSafeHwnd())
+        m_link.button.GetWindowRect(&rc);
+    return rc;
 }
 
 void CTitleWnd::UpdateToolChecks() {
@@ -1074,6 +1082,8 @@ void CTitleWnd::ChooseProduct(int nCode) {
                         linked.push_back(entry.second);
                 for (CKLineView* other : linked)
                     other->SelectProduct(nCode, nullptr);
+                // The main view's other panes (the quote list, the tick view) show it too.
+                TradeModule::ForwardDataUpdate(nCode, 0);
             }
     }
     UpdateProduct(nCode);
@@ -1099,8 +1109,15 @@ void CTitleWnd::UpdateProduct(int nCodeId) {
     const int language = CLangPublic::GetInstance()->m_nLangType;
     CString caption =
         language == 1 ? CString(info.szNameBig5) : (language == 2 ? CString(info.szNameEn) : CString(info.szName));
-    if (language == 2)
-        if (CString contract; FormatContractName(CString(info.szNameEn), contract))
+    // A dated contract (symbol type 2) is named by its contract, else by its code text after the last '/'.
+    const TradeProduct* product = language == 2 ? ProductOf(nCodeId) : nullptr;
+    if (product && product->pSymbol && product->pSymbol->type == 2) {
+        if (CString contract; FormatContractName(CString(info.szNameEn), contract)) {
             caption = contract;
+        } else {
+            const std::string code = UnpackShortCode(static_cast<std::uint32_t>(nCodeId));
+            caption = CString(code.substr(code.find_last_of('/') + 1).c_str());
+        }
+    }
     SetCaption(m_product, caption);
 }

@@ -123,8 +123,10 @@ public:
     HMENU BuildPriceLineMenu();
     void ShowPriceLineMenu();
 
-    // The toggled look of the tool buttons: the drawing-tool button while the main view's drawing bar shows.
+    // The toggled look of the tool buttons: the drawing-tool button while the drawing-tool palette shows.
     void UpdateToolChecks();
+    // The link button's window rectangle in screen coordinates; empty when the button has no window.
+    CRect GetLinkButtonRect() const;
     // The tool tip of a tool id (empty for other ids).
     static CString GetToolTipText(int nID);
     // The 16 x 16 bitmap resource beside a tool's overflow-menu entry, 0 for none.
@@ -172,7 +174,7 @@ public:
     std::vector<std::unique_ptr<TitleTool>> m_lstKLineTools;
     std::vector<std::unique_ptr<TitleTool>> m_lstFenShiTools;
     std::vector<std::unique_ptr<TitleTool>> m_lstTickTools;
-    BOOL m_bDrawToolBarShown = FALSE; // the main view's drawing-tool bar
+    BOOL m_bDrawToolBarShown = FALSE; // the drawing-tool palette shows (the host keeps it so)
     int m_nCustomPeriod = 16;
     int m_nCustomCount = 0;
     UINT m_nTitleMessage = WM_USER + 205;

@@ -142,11 +142,10 @@ void CZhiBiaoSwitchWnd::OnDraw(int nLayer, CDC* pDC) {
             box(m_rcOverflow, u">>", false, 0, Entry(kEntryText));
             right = m_rcOverflow.right;
         }
-        m_rcSettings = RECT{0, 0, 0, 0};
-        if (drawn > 0) {
-            m_rcSettings = RECT{right + 1, 0, right + 1 + kSettingsWidth + 1, h};
-            box(m_rcSettings, LoadLangText(kTextSettings), true, Entry(kEntryBackground), Entry(kEntryText));
-        }
+        // Last comes the settings button, also when no tab is drawn (right after button B): it is the only way
+        // to the indicator settings, which decide what the strip offers.
+        m_rcSettings = RECT{right + 1, 0, right + 1 + kSettingsWidth + 1, h};
+        box(m_rcSettings, LoadLangText(kTextSettings), true, Entry(kEntryBackground), Entry(kEntryText));
     } else if (m_tabs.empty()) {
         box(RECT{kHitOrigin, 0, kHitOrigin + kSettingsWidth + 1, h}, LoadLangText(kTextSettings), true,
             Entry(kEntryBackground), Entry(kEntryText));

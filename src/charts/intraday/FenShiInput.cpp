@@ -260,7 +260,7 @@ void CFenShiWnd::OnLButtonDblClk(int x, int y) {
             CIndicatorSeries* s = m_subSeries[static_cast<std::size_t>(pane - 1)].get();
             if (HitIndicatorCurve(s, pane, x, y))
                 hit = s;
-            m_nActiveSubPane = pane;
+            SetActiveSubPane(pane);
         }
         if (hit != nullptr) {
             m_nSelPane = pane;

@@ -703,6 +703,5 @@ void CFenShiWnd::SelectAt(int x, int y) {
         m_nSelPane = pane;
         m_pSelSeries = s;
     }
-    // The host's tab strip follows m_nActiveSubPane once the host links it.
-    m_nActiveSubPane = pane;
+    SetActiveSubPane(pane);
 }

@@ -117,7 +117,10 @@ void DrawSeriesLines(CDC* pDC, CVirtualScreen* pScreen, CVirtualWnd* pWnd, const
         };
         if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
             if (bSmooth && pScreen) {
-                // Anti-aliased one-pixel segments written straight into the layer, as on the K-line chart.
+                // Anti-aliased one-pixel segments written straight into the layer's pixels with the K-line
+                // chart's CTGraphics, where the time-share and tick charts would draw their smooth curves
+                // through the platform's GDI+ facade: chosen for speed (no path handed to the platform's painter
+                // per curve), with the same look as the K-line chart's curves.
                 CTGraphics g = LayerGraphics(pScreen, pWnd);
                 polyline([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
             } else {

@@ -7,6 +7,7 @@
 
 #include "charts/drawing/DrawLayer.h"
 #include "charts/host/KLineView.h"
+#include "charts/host/ZhiBiaoSwitchWnd.h"
 #include "charts/intraday/LayoutBytes.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
@@ -150,6 +151,14 @@ void CIntradayChart::ClearSelectionOn(int p) {
 
 // ---- indicators --------------------------------------------------------------------------------------------------
 
+void CIntradayChart::SetActiveSubPane(int pane) {
+    if (pane == m_nActiveSubPane)
+        return;
+    m_nActiveSubPane = pane;
+    if (m_pTabStrip)
+        m_pTabStrip->RefreshTabs();
+}
+
 CString CIntradayChart::GetActivePaneIndicatorName() const {
     if (m_nActiveSubPane < 1 || m_nActiveSubPane >= kPaneCount)
         return CString();
@@ -278,7 +287,7 @@ void CIntradayChart::AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) cons
 
 void CIntradayChart::RestoreDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
     if (CDrawLayer* layer = PaneDrawLayer(layoutbytes::DrawnObjectPane(payload)))
-        layer->Append(layoutbytes::ReadDrawnObject(payload, trailing, nTrailing));
+        layer->AppendRestored(layoutbytes::ReadDrawnObject(payload, trailing, nTrailing));
 }
 
 // ---- drawn objects, title buttons and the pointer ------------------------------------------------------------------

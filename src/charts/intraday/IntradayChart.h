@@ -41,6 +41,8 @@ public:
 
     // ---- indicators ----
     CString GetActivePaneIndicatorName() const;
+    // The one place a click makes a lower pane the active one: the host's tab strip follows at once.
+    void SetActiveSubPane(int pane);
     CString GetSelectedObjectName() const;
     // The indicator's name with the parameter values its computation used, e.g. "MACD(12,26,9)".
     CString SeriesTitle(const CIndicatorSeries& s) const;

@@ -164,7 +164,7 @@ inline void AppendDrawnObjectSection(std::vector<BYTE>& out, int nIndex, const C
     PutAnchor(payload + 100, object.m_begin);
     PutAnchor(payload + 116, object.m_end);
     PutInt(payload + 132, nPane);
-    PutInt(payload + 136, static_cast<int>(object.m_clr));
+    PutInt(payload + 136, static_cast<int>(object.m_clr2)); // the chosen colour; the display colour derives
     AppendStateSection(out, nIndex, payload, kDrawnObjectSection, text.data(), static_cast<int>(text.size()));
 }
 
@@ -175,7 +175,8 @@ inline bool DrawnObjectSectionFits(const BYTE* payload, int nPayload, int nTrail
            GetInt(payload + 132) >= 0 && GetInt(payload + 132) < nPanes;
 }
 
-// The object of a section that DrawnObjectSectionFits accepted; its pane is DrawnObjectPane(payload).
+// The object of a section that DrawnObjectSectionFits accepted, with its chosen colour (the layer's
+// AppendRestored derives the display colour); its pane is DrawnObjectPane(payload).
 inline std::unique_ptr<CDrawLineObject> ReadDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
     auto object = std::make_unique<CDrawLineObject>();
     object->m_nToolType = GetInt(payload);
@@ -186,7 +187,7 @@ inline std::unique_ptr<CDrawLineObject> ReadDrawnObject(const BYTE* payload, con
     }
     GetAnchor(payload + 100, object->m_begin);
     GetAnchor(payload + 116, object->m_end);
-    object->m_clr = static_cast<COLORREF>(GetInt(payload + 136));
+    object->m_clr2 = static_cast<COLORREF>(GetInt(payload + 136)); // the chosen colour (AppendRestored)
     return object;
 }
 

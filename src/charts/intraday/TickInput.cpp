@@ -276,7 +276,7 @@ void CTickWnd::OnLButtonDblClk(int x, int y) {
             m_pSelSeries = s;
             PostToHost(TICK_CMD_INDICATOR_SELECTED);
         }
-        m_nActiveSubPane = p;
+        SetActiveSubPane(p);
     }
     Invalidate();
 }

@@ -597,6 +597,5 @@ void CTickWnd::SelectAt(int x, int y) {
         m_nSelPane = p;
         m_pSelSeries = s;
     }
-    // The host's tab strip follows m_nActiveSubPane once the host links it.
-    m_nActiveSubPane = p;
+    SetActiveSubPane(p);
 }

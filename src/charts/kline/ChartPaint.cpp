@@ -1,8 +1,10 @@
 #include "charts/kline/ChartPaint.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/AppDir.h"
+#include "core/BitmapHelpers.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
@@ -70,6 +72,59 @@ COLORREF ChartUpColor() {
 COLORREF ChartDownColor() {
     CColorManager* c = CColorManager::GetInstance();
     return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(172) : c->GetColor(173);
+}
+
+void ExtendDrawLineSegment(const CString& option, int xFirst, int xLast, POINT& from, POINT& to) {
+    const int x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
+    if (x1 == x2)
+        return;
+    auto at = [&](int x) {
+        return POINT{x, static_cast<int>(y1 + static_cast<long long>(y1 - y2) * (x - x1) / (x1 - x2))};
+    };
+    if (option == u"10" || option == u"11")
+        from = at(xFirst);
+    if (option == u"1" || option == u"11")
+        to = at(xLast);
+}
+
+namespace {
+
+constexpr UINT kFormulaIconStrip = 4468; // the fourteen "drawicon" icons, icon 1 first
+constexpr int kFormulaIconSize = 15;
+constexpr int kFormulaIconCount = 14;
+constexpr UINT kMarkIconMode1 = 269;
+constexpr UINT kMarkIconMode2 = 268;
+
+// A program image, loaded at its first use and kept for the process (interface thread only). A missing image is
+// logged once and leaves the bitmap empty, which draws nothing.
+CBitmap* ChartImage(UINT nId) {
+    static std::map<UINT, CBitmap> images;
+    auto [it, added] = images.try_emplace(nId);
+    if (added && !it->second.LoadBitmap(nId))
+        WriteLog(2, u"chart image %d is missing", static_cast<int>(nId));
+    return it->second.GetSafeHandle() ? &it->second : nullptr;
+}
+
+void DrawImagePart(CDC* pDC, CBitmap* pImage, int x, int y, const CRect& part) {
+    if (pDC && pImage)
+        DrawTransparentBitmap(pDC, pImage, CRect(x, y, x + part.Width(), y + part.Height()), part, TRUE, 0, 0, FALSE,
+                              0);
+}
+
+} // namespace
+
+void DrawFormulaIcon(CDC* pDC, int nIcon, int x, int y) {
+    const int k = std::clamp(nIcon, 1, kFormulaIconCount) - 1;
+    DrawImagePart(pDC, ChartImage(kFormulaIconStrip), x, y,
+                  CRect(k * kFormulaIconSize, 0, (k + 1) * kFormulaIconSize, kFormulaIconSize));
+}
+
+void DrawBarMarkIcon(CDC* pDC, int nMode, int x, int y) {
+    if (nMode != 1 && nMode != 2)
+        return;
+    CBitmap* image = ChartImage(nMode == 1 ? kMarkIconMode1 : kMarkIconMode2);
+    if (image)
+        DrawImagePart(pDC, image, x, y, CRect(0, 0, image->GetWidth(), image->GetHeight()));
 }
 
 void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text) {

@@ -14,6 +14,18 @@
 #include "platform/wnd/Cursor.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 
+// The ends a segment of a "drawline" series is drawn between: option "10" extends it left to xFirst, "1" right
+// to xLast, "11" both ways, along its own slope; a segment whose two points share a column has no slope and stays
+// as it is. The painter draws and the hit test measures this one segment.
+void ExtendDrawLineSegment(const CString& option, int xFirst, int xLast, POINT& from, POINT& to);
+
+// Icon n of the formulas' "drawicon" (1..14; below 1 the first, above 14 the last), 15 x 15 with its top-left
+// corner at (x, y), drawn with its alpha.
+void DrawFormulaIcon(CDC* pDC, int nIcon, int x, int y);
+// The marked-bar icon of the mark mode (1 or 2), 16 x 13 with its top-left corner at (x, y); nothing for another
+// mode.
+void DrawBarMarkIcon(CDC* pDC, int nMode, int x, int y);
+
 // One row of the hover information box.
 struct HoverInfoItem {
     CString strText;

@@ -155,7 +155,7 @@ void CKLineWnd::OnLButtonDblClk(int x, int y) {
                 m_nSelPane = pane;
                 m_pSelSeries = s;
             }
-            m_nActiveSubPane = pane;
+            SetActiveSubPane(pane);
         }
         if (m_pSelSeries != nullptr)
             PostToHost(KLINE_CMD_INDICATOR_SELECTED);

@@ -96,7 +96,7 @@ void CKLineWnd::SaveLayout(std::vector<BYTE>* pTarget) {
                 PutAnchor(payload + 100, object->m_begin);
                 PutAnchor(payload + 116, object->m_end);
                 PutInt(payload + 132, p);
-                PutInt(payload + 136, static_cast<int>(object->m_clr));
+                PutInt(payload + 136, static_cast<int>(object->m_clr2)); // the chosen colour
                 AppendStateSection(out, 5, payload, kDrawnSize, text.data(), static_cast<int>(text.size()));
             }
     *pTarget = std::move(out);
@@ -172,8 +172,8 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
                 GetFont(b + 8, object->m_font);
             GetAnchor(b + 100, object->m_begin);
             GetAnchor(b + 116, object->m_end);
-            object->m_clr = static_cast<COLORREF>(GetInt(b + 136));
-            m_pDrawLayers[pane].Append(std::move(object));
+            object->m_clr2 = static_cast<COLORREF>(GetInt(b + 136));
+            m_pDrawLayers[pane].AppendRestored(std::move(object));
             break;
         }
         default: // type 2 is written for the record; the main-pane indicators come from the habits

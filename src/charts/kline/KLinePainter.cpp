@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "charts/drawing/KlineDrawLayer.h"
@@ -210,7 +211,7 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
             const int yC = PriceY(Cl, k);
             if (Cl > Op) {
                 pDC->SelectObject(&upPen);
-                const RECT body{x, yC, x + W, yO + 1};
+                const RECT body = RowsRect(x, x + W, yC, yO); // a reversed axis puts the close below the open
                 if (Setting(18))
                     pDC->FillSolidRect(&body, up);
                 else {
@@ -223,7 +224,7 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
                 pDC->LineTo(xc, yB);
             } else if (Cl < Op) {
                 pDC->SelectObject(&downPen);
-                const RECT body{x, yO, x + W, yC + 1};
+                const RECT body = RowsRect(x, x + W, yO, yC);
                 if (!Setting(17))
                     pDC->FillSolidRect(&body, down);
                 else {
@@ -374,7 +375,17 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
 }
 
 void CKLineWnd::DrawMarkIcons(CDC* pDC) {
-    // The marked-bar icons come with their bitmaps; without a mode setting nothing is drawn.
+    const int mode = CConfig::GetInstance()->m_nMarkIconMode;
+    if ((mode != 1 && mode != 2) || !HasBars())
+        return;
+    std::vector<DWORD> marked;
+    if (!CData::GetInstance()->m_kline.GetMarkedTimes(m_nId, &marked) || marked.empty())
+        return;
+    std::sort(marked.begin(), marked.end());
+    const int y = GetPanePlotBottom(0);
+    for (int i = First(); i < First() + Count(); ++i)
+        if (std::binary_search(marked.begin(), marked.end(), Row(i).m_dwTime))
+            DrawBarMarkIcon(pDC, mode, IndexToX(i), y);
 }
 
 void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
@@ -540,7 +551,8 @@ void CKLineWnd::DrawPriceLines() {
     DrawLineBehind(2, GetPlotLeft(), GetPlotRight(), PriceY(last, -1), colour, 2);
     const int top = GetPaneTop(0) + 25;
     const int bottom = GetPaneTop(0) + Pane(0).nHeight - 10;
-    const float prices[2] = {m_quote.Sell(), m_quote.Buy()};
+    // The quote's buy field carries the ask, its sell field the bid.
+    const float prices[2] = {m_quote.Buy(), m_quote.Sell()};
     const BOOL shown[2] = {m_bShowAskLine, m_bShowBidLine};
     for (int i = 0; i < 2; ++i) {
         if (!shown[i] || !Finite(prices[i]) || std::fabs(prices[i]) <= 1e-5f ||
@@ -558,7 +570,7 @@ void CKLineWnd::GetPriceMarkRects(std::vector<RECT>& list) {
     const float last = m_quote.NewPrice();
     if (!Finite(last) || std::fabs(last) <= 1e-5f || (m_nCoordinateType == 2 && last <= 0))
         return;
-    const float prices[3] = {last, m_quote.Sell(), m_quote.Buy()};
+    const float prices[3] = {last, m_quote.Buy(), m_quote.Sell()};
     for (float p : prices) {
         if (!Finite(p) || (m_nCoordinateType == 2 && p <= 0))
             continue;
@@ -622,8 +634,8 @@ void CKLineWnd::DrawBidAskTags(CDC* pDC) {
     if (!HasBars() || !Pane(0).bVisible || !m_bars.bNewest || !m_quote.m_bValid)
         return;
     const float last = m_quote.NewPrice();
-    const float ask = m_quote.Sell();
-    const float bid = m_quote.Buy();
+    const float ask = m_quote.Buy(); // the quote's buy field carries the ask
+    const float bid = m_quote.Sell();
     if (!Finite(last) || std::fabs(last) <= 1e-5f || !Finite(ask) || std::fabs(ask) <= 1e-5f || !Finite(bid) ||
         std::fabs(bid) <= 1e-5f || (m_nCoordinateType == 2 && (ask <= 0 || bid <= 0)))
         return;
@@ -799,22 +811,9 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
                     if (p1.nIndex < a || p1.nIndex >= e || p2.nIndex < a || p2.nIndex >= e ||
                         !std::isfinite(p1.dValue) || !std::isfinite(p2.dValue))
                         continue;
-                    const int x1 = xc(p1.nIndex), y1 = Y(p1.dValue);
-                    const int x2 = xc(p2.nIndex), y2 = Y(p2.dValue);
-                    POINT from{x1, y1};
-                    POINT to{x2, y2};
-                    // Two points on one bar have no direction to extend along: the plain segment is drawn.
-                    if (x1 != x2) {
-                        auto at = [&](int x) {
-                            return POINT{x,
-                                         static_cast<int>(y1 + static_cast<long long>(y1 - y2) * (x - x1) / (x1 - x2))};
-                        };
-                        const CString& option = s.m_strName;
-                        if (option == u"10" || option == u"11")
-                            from = at(xc(First()));
-                        if (option == u"1" || option == u"11")
-                            to = at(xc(First() + Count() - 1));
-                    }
+                    POINT from{xc(p1.nIndex), Y(p1.dValue)};
+                    POINT to{xc(p2.nIndex), Y(p2.dValue)};
+                    ExtendDrawLineSegment(s.m_strName, xc(First()), xc(First() + Count() - 1), from, to);
                     pDC->MoveTo(from.x, from.y);
                     pDC->LineTo(to.x, to.y);
                 }
@@ -889,7 +888,14 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
                     pDC->SelectObject(&pen);
                 }
                 break;
-            default: // icons come with their bitmaps; kind 6 draws nothing
+            case SERIES_KIND_ICONS: {
+                const int icon = std::atoi(CStringToUtf8(s.m_strName).c_str());
+                for (const LooseValue& pt : s.m_arrLoose)
+                    if (pt.nIndex >= a && pt.nIndex < e && std::isfinite(pt.dValue))
+                        DrawFormulaIcon(pDC, icon, xc(pt.nIndex), Y(pt.dValue));
+                break;
+            }
+            default: // kind 6 (the distribution box) draws nothing here
                 break;
             }
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "charts/drawing/KlineDrawLayer.h"
+#include "charts/host/ZhiBiaoSwitchWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
@@ -175,6 +176,14 @@ void CKLineWnd::DeleteSelectedIndicator() {
         ShowPane(m_nSelPane, FALSE);
     }
     Redraw();
+}
+
+void CKLineWnd::SetActiveSubPane(int pane) {
+    if (pane == m_nActiveSubPane)
+        return;
+    m_nActiveSubPane = pane;
+    if (m_pZhiBiaoSwitch)
+        m_pZhiBiaoSwitch->RefreshTabs();
 }
 
 CString CKLineWnd::GetActivePaneIndicatorName() const {

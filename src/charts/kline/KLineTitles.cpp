@@ -319,7 +319,7 @@ void CKLineWnd::HitTestSelection(int x, int y) {
             m_nSelPane = pane;
             m_pSelSeries = s;
         }
-        m_nActiveSubPane = pane;
+        SetActiveSubPane(pane);
         return;
     }
     if (area == 1) {
@@ -389,7 +389,12 @@ BOOL CKLineWnd::HitTestSeriesCurves(CIndicatorSeries* pSeries, int p, int x, int
                     const LooseValue& p2 = s.m_arrLoose[k + 1];
                     if (p1.nIndex < a || p1.nIndex >= e || p2.nIndex < a || p2.nIndex >= e)
                         continue;
-                    if (DistanceToSegment(x, y, xc(p1.nIndex), Y(p1.dValue), xc(p2.nIndex), Y(p2.dValue)) <= 5)
+                    // What is drawn: a "drawline" segment reaches as far as its option extends it.
+                    POINT from{xc(p1.nIndex), Y(p1.dValue)};
+                    POINT to{xc(p2.nIndex), Y(p2.dValue)};
+                    if (s.m_nKind == SERIES_KIND_SEGMENTS)
+                        ExtendDrawLineSegment(s.m_strName, xc(First()), xc(First() + Count() - 1), from, to);
+                    if (DistanceToSegment(x, y, from.x, from.y, to.x, to.y) <= 5)
                         return TRUE;
                 }
             } else if (s.m_nKind == SERIES_KIND_POLYLINE) {

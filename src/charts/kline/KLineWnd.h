@@ -154,6 +154,8 @@ public:
     void RemoveMainIndicator(const CString& name);
     void DeleteSelectedIndicator();
     CString GetActivePaneIndicatorName() const;
+    // The one place a click makes a lower pane the active one: the host's tab strip follows at once.
+    void SetActiveSubPane(int pane);
     CString GetSelectedObjectName() const;
     void SaveMainIndicatorHabit();
     void ApplySplitterTheme();

@@ -103,7 +103,10 @@ CString BusinessWndState::GetListName() const {
 
 void BusinessWndState::SetListName(const CString& strName) {
     std::fill(std::begin(szListName), std::end(szListName), char16_t{0});
-    const int n = std::min(strName.GetLength(), kListNameChars - 1);
+    int n = std::min(strName.GetLength(), kListNameChars - 1);
+    // A name cut short never ends in the first half of a surrogate pair.
+    if (n < strName.GetLength() && n > 0 && strName[n - 1] >= 0xD800 && strName[n - 1] <= 0xDBFF)
+        --n;
     for (int i = 0; i < n; ++i)
         szListName[i] = strName[i];
 }

@@ -893,6 +893,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNetBreakProcess(wParam);
     case WM_FRAME_CLOSE_POPUPS:
         return OnClosePopups(wParam);
+    case WM_FRAME_APPLY_CHART_MODE:
+        ApplyChartMode();
+        return 0;
     case WM_FRAME_TRAY_NOTIFY:
         return OnTrayNotify(wParam, lParam);
     case WM_MEASUREITEM:

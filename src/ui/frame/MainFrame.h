@@ -37,6 +37,9 @@ constexpr UINT WM_FRAME_ACTIVATE = WM_USER + 444;   // wParam 100 from a second 
 constexpr WPARAM FRAME_ACTIVATE_SECOND_INSTANCE = 100;
 constexpr UINT WM_FRAME_NET_BREAK = WM_USER + 445;    // wParam: the text number to show
 constexpr UINT WM_FRAME_CLOSE_POPUPS = WM_USER + 446; // wParam 0 hide the pop-ups, 1 slide the full-screen bar
+// A chart host's menu changed the habits' chart mode: applied here, after the host's handler returned, since
+// applying it destroys chart hosts.
+constexpr UINT WM_FRAME_APPLY_CHART_MODE = WM_USER + 447;
 constexpr UINT WM_FRAME_TRAY_NOTIFY = WM_USER + 7500;
 constexpr UINT kFullScreenCommand = 33226;
 // The tray menu's commands.

@@ -209,6 +209,8 @@ TEST_F(ReportViewTest, RestoredRecords) {
         {"24 + 40 bytes", 24, 64, 64, 1, 0, 0, {1, 3, 0, 1}},
         {"total size beyond the data", 24, 9999, 104, 1, 0, 0, {1, 3, 0, 1}},
         {"negative base size", -8, 104, 104, 1, 0, 0, {1, 3, 0, 1}},
+        {"unknown list mode", 24, 104, 104, 7, 0, 1, {1, 3, 0, 1}},
+        {"negative list mode", 24, 104, 104, -1, 0, 1, {1, 3, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -501,6 +503,99 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
     }
     CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
     CStockPublic::GetInstance()->LoadColumnTitles();
+}
+
+// Where the view sends the code of the row the user picks: every way of picking a row, applying a page, the
+// dictionary reload (code 26) and its timer (8080) hand the selected code on, with the list kept.
+std::vector<std::pair<int, int>> g_shown;
+
+TEST_F(ReportViewTest, PickedRowsGoToTheOtherPanes) {
+    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+    const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
+    const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
+    FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
+    const auto previous = CReportView::s_pfnShowSymbol;
+    CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
+    MakeView();
+    std::vector<BYTE> record(24, 0);
+    PutStateInt(record.data() + 8, 24);
+    PutStateInt(record.data() + 12, 24);
+    view->RestoreState(record.data(), 24);
+    view->MoveWindow(0, 0, 640, 330);
+    CGridManager& model = view->m_gridManager;
+    CGridCtrl& grid = *model.GetGrid();
+    ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+    const auto taken = [] {
+        auto out = std::move(g_shown);
+        g_shown.clear();
+        return out;
+    };
+    taken();
+
+    // A row picked with the keys (the grid's selection-changed notification), then with the wheel.
+    grid.SelectRow(1);
+    grid.SetFocus();
+    grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(grid.GetFocusCell().row, 2);
+    EXPECT_EQ(taken(), (std::vector<std::pair<int, int>>{{model.CodeOfRow(2), 1}}));
+    view->StepSelection(-120);
+    EXPECT_EQ(taken(), (std::vector<std::pair<int, int>>{{model.CodeOfRow(3), 1}}));
+
+    // Applying the page brings back its remembered row, and its code goes on.
+    view->SendMessage(WM_USER + 200, 0, 0);
+    const MarketQuote* selected = model.GetSelectedQuote();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(taken(), (std::vector<std::pair<int, int>>{{selected->m_nCodeId, 1}}));
+    EXPECT_EQ(selected->m_nCodeId, model.CodeOfRow(3));
+
+    // The dictionary reload shows the first row's code; its timer restores the remembered row.
+    view->SendMessage(WM_DATA_NOTIFY, 26, 0);
+    auto calls = taken();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(model.CodeOfRow(1), 1));
+    view->SendMessage(WM_TIMER, CReportView::kDictionaryTimer, 0);
+    calls = taken();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().second, 1);
+
+    // A row whose quote is not filled yet goes nowhere.
+    const_cast<MarketQuote*>(model.GetSelectedQuote())->m_bValid = 0;
+    view->OnSelectionChanged();
+    EXPECT_TRUE(taken().empty());
+    CReportView::s_pfnShowSymbol = previous;
+}
+
+// The size button sits at the right end of the strip's line, and a click on it collapses the main view's quote
+// column to a pixel and hides the grid; a second click gives the column its width back.
+TEST_F(ReportViewTest, SizeButtonCollapsesAndExpandsTheQuoteColumn) {
+    Metal(u"XAUUSD", "XAU", 1, 0);
+    ViewHost main(1200, 700);
+    main.view.InitDefaultPage();
+    auto* report = dynamic_cast<CReportView*>(main.Tree().m_pReportView);
+    ASSERT_NE(report, nullptr);
+    CRect client;
+    report->GetClientRect(&client);
+    const int width = client.Width();
+    ASSERT_GT(width, 100);
+    CRect button;
+    report->m_btnSize.GetWindowRect(&button);
+    report->ScreenToClient(&button);
+    EXPECT_EQ(button.Width(), CReportView::kSizeButtonWidth);
+    EXPECT_EQ(button.bottom, client.bottom - 1);
+    EXPECT_EQ(button.right, client.right - 1);
+    CRect strip;
+    report->m_pPageWnd->GetWindowRect(&strip);
+    report->ScreenToClient(&strip);
+    EXPECT_LE(strip.right, button.left);
+
+    report->SendMessage(WM_USER + 101, CReportView::kSizeButtonId, 0);
+    report->GetClientRect(&client);
+    EXPECT_LE(client.Width(), 1);
+    EXPECT_FALSE(report->m_gridManager.GetGrid()->IsWindowVisible());
+    report->SendMessage(WM_USER + 101, CReportView::kSizeButtonId, 0);
+    report->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), width);
+    EXPECT_TRUE(report->m_gridManager.GetGrid()->IsWindowVisible());
 }
 
 } // namespace

@@ -99,14 +99,24 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     CKLineView& v = *h.view;
     ASSERT_TRUE(v.m_palette.GetSafeHwnd());
     EXPECT_FALSE(v.m_palette.IsWindowVisible());
+    // The drawing-tool button of the title bar shows pressed while the palette is shown.
+    const auto toolPressed = [&] {
+        for (const auto& tool : v.m_title.m_lstKLineTools)
+            if (tool->button.m_nID == 26)
+                return tool->button.m_bSelected != FALSE;
+        ADD_FAILURE() << "no drawing-tool button";
+        return false;
+    };
+    EXPECT_FALSE(toolPressed());
     v.SendMessage(WM_COMMAND, 33442, 0);
     ASSERT_TRUE(v.m_palette.IsWindowVisible());
-    const RECT title = h.Rect(&v.m_title);
-    CPoint corner(title.right, title.top);
-    v.m_screen.ClientToScreen(&corner);
+    EXPECT_TRUE(toolPressed());
+    // Its first place: at the right edge and top of the title bar's link button.
+    const CRect link = v.m_title.GetLinkButtonRect();
+    ASSERT_FALSE(link.IsRectEmpty());
     CRect at;
     v.m_palette.GetWindowRect(&at);
-    EXPECT_EQ(at.TopLeft(), corner);
+    EXPECT_EQ(at.TopLeft(), CPoint(link.right, link.top));
     EXPECT_EQ(at.Width(), CDlgDrawTool::kWidth);
     // The layers' WM_USER+601 releases the pressed button.
     const RECT& b = v.m_palette.ButtonRect(0, 1);
@@ -118,12 +128,19 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     // Hiding the view hides the palette; a moved palette keeps its place at the next show.
     v.ShowWindow(SW_HIDE);
     EXPECT_FALSE(v.m_palette.IsWindowVisible());
+    EXPECT_FALSE(toolPressed());
     v.m_palette.SetWindowPos(nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     v.ShowWindow(SW_SHOW);
     EXPECT_FALSE(v.m_palette.IsWindowVisible());
     v.SendMessage(WM_COMMAND, 33442, 0);
     v.m_palette.GetWindowRect(&at);
     EXPECT_EQ(at.TopLeft(), CPoint(40, 50));
+    // The palette's close box hides it and tells the chart (no tool): the button is released.
+    IBusinessWnd::SetActiveBusinessWnd(&v);
+    v.m_palette.SendMessage(WM_USER + 540, 0, 0); // the close box's click
+    PumpFor(20);
+    EXPECT_FALSE(v.m_palette.IsWindowVisible());
+    EXPECT_FALSE(toolPressed());
 }
 
 // On the time-share and tick charts too, 727 and 729 reach all five panes' layers of the shown kind (and no

@@ -330,6 +330,59 @@ TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
     EXPECT_EQ(d.Main().GetPainter()->GetZones().size(), 1u);
 }
 
+// A Cycle Line and a Fibonacci Cycle that start left of the first visible bar keep their bars through many
+// paints (each paint re-grids them and takes their anchors back from their pixels), and are found at those bars
+// when the chart scrolls back to them.
+TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
+    FileDailyBars(300);
+    DrawnChart d;
+    d.Show();
+    const int f = d.F();
+    ASSERT_GT(f, 10);
+    const DWORD begins[2] = {d.T(f - 4), d.T(f - 7)};
+    const DWORD end = d.T(f + 3);
+    d.Main().Append(Object(14, DrawLineAnchor{begins[0], 0.0, 1250.0f}, DrawLineAnchor{end, 0.0, 1250.0f}));
+    // The Fibonacci Cycle is placed with one click: its first point is all it has.
+    d.Main().Append(Object(15, DrawLineAnchor{begins[1], 0.0, 1250.0f}, DrawLineAnchor{begins[1], 0.0, 1250.0f}));
+    const int firstIndex[2] = {f - 4, f - 7};
+    const int lastIndex = f + 3;
+    for (int paint = 0; paint < 12; ++paint) {
+        SCOPED_TRACE(paint);
+        d.PaintDrawings();
+        for (int k = 0; k < 2; ++k) {
+            const CDrawLineObject& o = *d.Main().m_objects[static_cast<std::size_t>(k)];
+            EXPECT_EQ(o.m_pt1.x, d.SlotX(firstIndex[k])) << "tool " << o.m_nToolType;
+            if (k == 0)
+                EXPECT_EQ(o.m_pt2.x, d.SlotX(lastIndex));
+        }
+    }
+    // The anchors the file would take name the same bars.
+    for (int k = 0; k < 2; ++k) {
+        DrawLineAnchor a = d.Main().m_objects[static_cast<std::size_t>(k)]->m_begin;
+        ASSERT_TRUE(d.Main().GetChartKind()->NormalizeAnchor(a));
+        EXPECT_EQ(a.dwTime, begins[k]);
+    }
+    // Scrolled back half a page: the first point is on screen at its own bar.
+    d.chart.ScrollHalfPageLeft();
+    d.PaintDrawings();
+    ASSERT_NE(d.F(), f);
+    for (int k = 0; k < 2; ++k) {
+        const CDrawLineObject& o = *d.Main().m_objects[static_cast<std::size_t>(k)];
+        int index = -1;
+        for (int i = 0; i < static_cast<int>(d.chart.m_bars.rows.size()); ++i)
+            if (d.T(i) == begins[k])
+                index = i;
+        ASSERT_GE(index, d.F());
+        EXPECT_EQ(o.m_pt1.x, d.SlotX(index));
+    }
+    LayerBits bits;
+    d.host.screen.GetLayerBits(1, &bits);
+    ASSERT_NE(bits.pBits, nullptr);
+    EXPECT_FALSE(
+        SaveSnapshot("kline-cycle-tools-after-scrolling", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4)
+            .empty());
+}
+
 // Texts show the colour picked for them, arrows their colour through the XOR glyph, ratio labels their
 // object's colour: on creation, load and theme change, with the chosen colour kept in the object.
 TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {

@@ -4,6 +4,7 @@
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "ui/frame/BusinessWndState.h"
 #include "ui/frame/FrameMessages.h"
 
 using namespace hosttest;
@@ -326,4 +327,28 @@ TEST_F(HostTest, PictureOfTheHostWithItsChart) {
     }
     SetTheme(0);
     CConfig::GetInstance()->m_nStyle = 0;
+}
+
+// The list name a chart host hands on in its state record is cut to 29 characters, never inside a surrogate pair:
+// a character outside the basic plane at the cut is left out whole.
+TEST(ChartHostRecord, ListNamesAreNotCutInsideASurrogatePair) {
+    const CString pair(u"\U0001F4C8"); // one character, two UTF-16 units
+    struct Case {
+        int before; // units before the pair
+        int kept;   // units of the stored name
+    };
+    const Case cases[] = {{27, 29}, {28, 28}, {29, 29}, {0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        CString name;
+        for (int i = 0; i < c.before; ++i)
+            name += u"a";
+        name += pair;
+        name += u"bb";
+        BusinessWndState state;
+        state.SetListName(name);
+        const CString stored = state.GetListName();
+        EXPECT_EQ(stored.GetLength(), c.kept);
+        EXPECT_EQ(stored, name.Left(c.kept));
+    }
 }

@@ -322,3 +322,35 @@ TEST_F(TitleTest, ToolBitmapsCentredOnBothBackgrounds) {
     for (const auto& tool : *h.view->m_title.ToolsOfKind(0))
         EXPECT_EQ(tool->button.m_bitmap.GetSafeHandle(), nullptr) << tool->button.m_nID;
 }
+
+// In English a product no category lists is named from the dictionary: a dated contract (symbol type 2) by its
+// contract name, any other product by its English name as it stands.
+TEST_F(TitleTest, EnglishCaptionsOfDatedContracts) {
+    ResetTradeSide();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int language = lang->m_nLangType;
+    lang->m_nLangType = 2;
+    struct Case {
+        const char* code;
+        int type;
+        const char16_t* caption;
+    };
+    const Case cases[] = {{"CLF5", 2, u"USOil1501"}, {"BZ4", 2, u"UKOil1412"}, {"CLG5", 0, u"CLG5"}};
+    HostedView h(1000, 400);
+    CTitleWnd& t = h.view->m_title;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const CString text(c.code);
+        ZEP4_DATA_SYMBOL s =
+            MakeSymbol(static_cast<std::uint32_t>(CodeIdOf(c.code)), text.GetString(), text.GetString());
+        s.type = static_cast<std::uint8_t>(c.type);
+        AddProduct(s);
+        AddDictSymbol(CodeIdOf(c.code), text.GetString(), 2, 1, text.GetString());
+        t.UpdateProduct(CodeIdOf(c.code));
+        CString caption;
+        t.m_product.button.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(c.caption));
+    }
+    lang->m_nLangType = language;
+    ResetTradeSide();
+}

@@ -137,3 +137,52 @@ TEST_F(TabStripTest, ClickingATabAddsOrRemovesTheIndicator) {
     h.view->m_kline.GetMainIndicators(main);
     EXPECT_EQ(std::count(main.begin(), main.end(), CString(u"MA")), 0);
 }
+
+// A click into a lower pane of the chart makes it the active one, and the strip marks that pane's indicator at
+// once; with no tab to draw the settings button still stands right after button B, where a click reaches it.
+TEST_F(TabStripTest, TheStripFollowsTheActivePaneAndKeepsItsSettingsButton) {
+    Mark(u"MACD", 1, 0, 1);
+    Mark(u"KDJ", 1, 0, 1);
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineWnd& chart = h.view->m_kline;
+    chart.SetSubPaneCount(3); // the price pane and two lower panes
+    chart.m_subSeries[0]->m_strName = u"MACD";
+    chart.m_subSeries[1]->m_strName = u"KDJ";
+    chart.RecalcAllIndicators();
+    CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
+    strip.SetMode(1);
+    const auto selected = [&](const char16_t* name) {
+        for (const ZhiBiaoTab& t : strip.m_tabs)
+            if (t.strName == CString(name))
+                return t.bSelected != 0;
+        ADD_FAILURE() << "no tab " << CStringToUtf8(CString(name));
+        return false;
+    };
+    const RECT area = h.Rect(&chart);
+    for (const int pane : {2, 1}) {
+        SCOPED_TRACE(pane);
+        // The middle of the pane's plot, right of its title line.
+        const int x = area.left + chart.GetPlotLeft() + 200;
+        const int y = area.top + chart.GetPanePlotTop(pane) + chart.GetPanePlotHeight(pane) / 2;
+        h.view->m_screen.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        h.view->m_screen.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        h.view->m_screen.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        EXPECT_EQ(selected(u"KDJ"), pane == 2);
+        EXPECT_EQ(selected(u"MACD"), pane == 1);
+    }
+
+    // Mode B with nothing marked for the strip: no tab, and the settings button right after button B.
+    CKLineData& store = CData::GetInstance()->m_kline;
+    {
+        CMyLock lock(&store.m_lock);
+        for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+            store.m_listFormula.GetAt(i)->m_bInStrip = 0;
+    }
+    strip.SetMode(0);
+    ASSERT_TRUE(strip.m_tabs.empty());
+    h.view->m_screen.UpdateWindow();
+    EXPECT_EQ(strip.m_rcSettings.left, CZhiBiaoSwitchWnd::kHitOrigin);
+    EXPECT_GT(strip.m_rcSettings.right, strip.m_rcSettings.left);
+    EXPECT_GT(strip.m_rcSettings.bottom, 0);
+}

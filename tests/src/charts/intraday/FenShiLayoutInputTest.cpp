@@ -39,7 +39,7 @@ std::unique_ptr<CDrawLineObject> Object(int tool, const CString& text, DWORD t, 
     }
     o->m_begin = DrawAnchor{t, 0.0, price};
     o->m_end = DrawAnchor{t + 600, 0.5, price + 1.0f};
-    o->m_clr = RGB(10, 20, 30);
+    o->m_clr = o->m_clr2 = RGB(10, 20, 30);
     return o;
 }
 
@@ -102,6 +102,9 @@ TEST_F(FenShiTest, BlobRoundTripGivesTheSameBytes) {
     EXPECT_EQ(h.layers[0].m_objects[0]->m_strText, CString(u"note"));
     EXPECT_EQ(h.layers[0].m_objects[0]->m_font.lfHeight, -14);
     EXPECT_EQ(h.layers[4].m_objects[0]->m_end.dOffset, 0.5);
+    // The chosen colour comes back (not the default magenta), the display colour derived from it.
+    EXPECT_EQ(h.layers[4].m_objects[0]->m_clr2, RGB(10, 20, 30));
+    EXPECT_EQ(h.layers[4].m_objects[0]->m_clr, RGB(10, 20, 30));
     std::vector<BYTE> again;
     c.SaveLayout(&again);
     EXPECT_EQ(again, blob);

@@ -211,3 +211,37 @@ TEST_F(ChartTest, ANewChartShowsTheMainPaneAndMacdBelowIt) {
     EXPECT_TRUE(c.chart.m_panes[0]->bVisible);
     EXPECT_EQ(c.chart.m_nActiveSubPane, -1);
 }
+
+// A drawn object comes back from a page blob with the colour its user chose, and its display colour is derived
+// from it as a file load derives it (an arrow's through the background XOR): not the default magenta.
+TEST_F(ChartTest, DrawnObjectsKeepTheirChosenColourThroughTheBlob) {
+    struct Case {
+        int tool;
+        COLORREF chosen;
+    };
+    const Case cases[] = {{1, RGB(0, 160, 255)}, {19, RGB(255, 200, 0)}};
+    LayeredChart a;
+    for (const Case& c : cases) {
+        auto object = std::make_unique<CDrawLineObject>();
+        object->m_nToolType = c.tool;
+        object->m_begin = DrawAnchor{kStart, 0.0, 1250.0f};
+        object->m_end = DrawAnchor{kStart + 600, 0.0, 1260.0f};
+        object->m_clr2 = c.chosen;
+        a.layers[0].AppendRestored(std::move(object));
+    }
+    std::vector<BYTE> blob;
+    a.chart.SaveLayout(&blob);
+    LayeredChart b;
+    b.chart.RestoreLayout(blob.data(), static_cast<int>(blob.size()));
+    ASSERT_EQ(b.layers[0].GetCount(), 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].tool);
+        const CDrawLineObject& back = *b.layers[0].m_objects[i];
+        const CDrawLineObject& front = *a.layers[0].m_objects[i];
+        EXPECT_EQ(back.m_clr2, cases[i].chosen);
+        EXPECT_EQ(back.m_clr, front.m_clr);
+    }
+    // The line shows its colour as chosen; the arrow's display colour is not its chosen one (the XOR glyph).
+    EXPECT_EQ(b.layers[0].m_objects[0]->m_clr, cases[0].chosen);
+    EXPECT_NE(b.layers[0].m_objects[1]->m_clr, cases[1].chosen);
+}

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "KLineTestSupport.h"
+#include "platform/Encoding.h"
+#include "platform/Resources.h"
 #include "support/Snapshot.h"
 
 using namespace klinetest;
@@ -224,4 +226,222 @@ TEST_F(ChartTest, FrameWithCrossHairAndHoverBoxInBothThemes) {
         Save(h, "kline-frame-hover-right-" + suffix, 900, 600);
     }
     SetTheme(0);
+}
+
+// The quote's buy field (offset 36) carries the ask and its sell field (offset 40) the bid: each line follows its
+// own switch, and each tag sits outside the spread, the ask's ending at its line and the bid's starting 2 pixels
+// below it (mirrored on a reversed axis).
+TEST_F(ChartTest, BidAndAskLinesAndTagsCarryTheirOwnPrices) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    const float ask = 111.0f;
+    const float bid = 99.0f;
+    for (const int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed);
+        HostedChart h(600, 500);
+        h.chart.m_nRightBlank = 0;
+        h.chart.m_bCoordinateReverse = reversed;
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.m_quote.m_bValid = 1;
+        c.m_quote.SetFloat(16, 105.0f);
+        c.m_quote.SetFloat(36, ask);
+        c.m_quote.SetFloat(40, bid);
+        const COLORREF line = Theme(67);
+        const COLORREF fill = CConfig::GetInstance()->m_clrScheme[20];
+        // Dashed-line pixels on the row, over the background left of the tags.
+        const auto lineInk = [&](int y) {
+            int n = 0;
+            for (int x = c.GetPlotLeft(); x < c.GetPlotRight() - 80; ++x)
+                n += h.Pixel(2, x, y) == line ? 1 : 0;
+            return n;
+        };
+        // Tag fill pixels in the rows [top, bottom) of the column band the tags use (price axis and tags on the
+        // right: the tag ends 3 pixels left of the plot's right edge).
+        const auto tagInk = [&](int top, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = c.GetPlotRight() - 30; x < c.GetPlotRight(); ++x)
+                    n += h.Pixel(2, x, y) == fill ? 1 : 0;
+            return n;
+        };
+        const int yAsk = Y(c, ask);
+        const int yBid = Y(c, bid);
+        ASSERT_GT(std::abs(yAsk - yBid), 60);
+        const int askOutside = reversed ? 1 : -1; // the side of the ask line away from the bid
+        struct Switches {
+            BOOL ask;
+            BOOL bid;
+        };
+        for (const Switches s : {Switches{TRUE, FALSE}, Switches{FALSE, TRUE}, Switches{TRUE, TRUE}}) {
+            SCOPED_TRACE(testing::Message() << "ask " << s.ask << " bid " << s.bid);
+            c.m_bShowAskLine = s.ask;
+            c.m_bShowBidLine = s.bid;
+            h.Paint();
+            EXPECT_EQ(lineInk(yAsk) > 10, s.ask != FALSE);
+            EXPECT_EQ(lineInk(yBid) > 10, s.bid != FALSE);
+            // Outside the spread: the ask tag beyond the ask line, the bid tag beyond the bid line.
+            const int askBeyond = askOutside < 0 ? tagInk(yAsk - 10, yAsk) : tagInk(yAsk + 3, yAsk + 13);
+            const int askInside = askOutside < 0 ? tagInk(yAsk + 3, yAsk + 13) : tagInk(yAsk - 10, yAsk);
+            const int bidBeyond = askOutside < 0 ? tagInk(yBid + 3, yBid + 13) : tagInk(yBid - 10, yBid);
+            const int bidInside = askOutside < 0 ? tagInk(yBid - 10, yBid) : tagInk(yBid + 3, yBid + 13);
+            EXPECT_EQ(askBeyond > 20, s.ask != FALSE);
+            EXPECT_EQ(bidBeyond > 20, s.bid != FALSE);
+            EXPECT_EQ(askInside, 0);
+            EXPECT_EQ(bidInside, 0);
+        }
+        Save(h, reversed ? "kline-bid-ask-tags-reversed" : "kline-bid-ask-tags", 600, 500);
+    }
+}
+
+// On a reversed axis a candle body still covers every row from its open to its close.
+TEST_F(ChartTest, CandleBodiesKeepTheirEndRowsOnAReversedAxis) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    for (const int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed);
+        HostedChart h(600, 400);
+        h.chart.m_nRightBlank = 0;
+        h.chart.m_bCoordinateReverse = reversed;
+        h.Show();
+        h.Paint();
+        CKLineWnd& c = h.chart;
+        const int first = c.m_bars.nFirstVisible;
+        const COLORREF up = Theme(172);
+        const COLORREF down = Theme(173);
+        // Rising bar 0 (100 to 110, outlined) and falling bar 1 (110 to 100, filled): both end rows inked.
+        const int x0 = c.IndexToX(first);
+        const int x1 = c.IndexToX(first + 1);
+        for (const double price : {100.0, 110.0}) {
+            SCOPED_TRACE(price);
+            EXPECT_EQ(h.Pixel(0, x0 + 1, Y(c, price)), up);
+            EXPECT_EQ(h.Pixel(0, x1 + 1, Y(c, price)), down);
+        }
+    }
+}
+
+// A "drawline" segment with an extending option is hit where it is drawn: along its extension to the last bar
+// (option "1"), and only between its points without an option.
+TEST_F(ChartTest, DrawLineSegmentsAreHitWhereTheyAreDrawn) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    HostedChart h(600, 500);
+    h.chart.m_nRightBlank = 0;
+    h.chart.SetSubPaneCount(1);
+    h.Show();
+    CKLineWnd& c = h.chart;
+    CIndicatorSeries* series = c.m_subSeries[0].get();
+    ASSERT_NE(series, nullptr);
+    const int f = c.m_bars.nFirstVisible;
+    const int top = c.GetPanePlotTop(1);
+    const int height = c.GetPanePlotHeight(1);
+    ASSERT_GT(height, 40);
+    series->m_result.nLineCount = 1;
+    CIndicatorLine& line = series->m_result.lines[0];
+    line.m_nDrawStyle = 0;
+    line.m_series.m_nKind = SERIES_KIND_SEGMENTS;
+    ASSERT_TRUE(line.m_series.AllocValues(static_cast<int>(c.m_bars.rows.size())));
+    line.m_series.m_nBegin = 0;
+    line.m_series.m_nEnd = static_cast<int>(c.m_bars.rows.size()) - 1;
+    const double v1 = c.YToValue(top + height / 4, 1);
+    const double v2 = c.YToValue(top + height / 2, 1);
+    line.m_series.m_arrLoose = {LooseValue{f + 2, v1}, LooseValue{f + 6, v2}};
+    const auto Yv = [&](double v) { return CKLineWnd::SnapToInteger(c.ValueToY(c.ToAxisValue(v, 1, -1), 1)); };
+    const auto xc = [&](int i) { return c.IndexToX(i) + c.m_nBarWidth / 2; };
+    const int x1 = xc(f + 2), y1 = Yv(v1), x2 = xc(f + 6), y2 = Yv(v2);
+    // A point on the line's extension near the last visible bar, still inside the pane.
+    const int xe = xc(f + 10);
+    const int ye = static_cast<int>(y1 + static_cast<long long>(y1 - y2) * (xe - x1) / (x1 - x2));
+    ASSERT_LT(ye, top + height);
+    struct Case {
+        const char16_t* option;
+        bool between;  // the middle of the segment
+        bool extended; // the point on the extension
+    };
+    const Case cases[] = {{u"", true, false}, {u"1", true, true}, {u"11", true, true}, {u"10", true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(k.option)));
+        line.m_series.m_strName = k.option;
+        EXPECT_EQ(c.HitTestSeriesCurves(series, 1, (x1 + x2) / 2, (y1 + y2) / 2) != FALSE, k.between);
+        EXPECT_EQ(c.HitTestSeriesCurves(series, 1, xe, ye) != FALSE, k.extended);
+    }
+}
+
+namespace {
+
+// Exact pixels of the colour in a rectangle of a layer.
+int CountColour(HostedChart& h, int layer, const CRect& rc, COLORREF colour) {
+    int n = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x)
+            n += h.Pixel(layer, x, y) == colour ? 1 : 0;
+    return n;
+}
+
+constexpr COLORREF kIconGold = RGB(0xC8, 0xA0, 0x40);
+constexpr COLORREF kIconRed = RGB(0xE0, 0x48, 0x48);
+constexpr COLORREF kIconGreen = RGB(0x3B, 0xA5, 0x5C);
+
+} // namespace
+
+// Marked bars get the icon of the mark mode under the main pane's plot, at the bar's left edge; unmarked bars and
+// mode 0 get none.
+TEST_F(ChartTest, MarkedBarsShowTheIconOfTheMarkMode) {
+    RegisterResourceImages();
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    HostedChart h(600, 400);
+    h.chart.m_nRightBlank = 0;
+    h.Show();
+    CKLineWnd& c = h.chart;
+    const int f = c.m_bars.nFirstVisible;
+    CData::GetInstance()->m_kline.MarkBarTimes(kCode, {c.m_bars.rows[static_cast<std::size_t>(f + 3)].m_dwTime,
+                                                       c.m_bars.rows[static_cast<std::size_t>(f + 9)].m_dwTime});
+    const auto box = [&](int i) {
+        const int x = c.IndexToX(i);
+        const int y = c.GetPanePlotBottom(0);
+        return CRect(x, y, x + 16, y + 13);
+    };
+    for (const int mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        CConfig::GetInstance()->m_nMarkIconMode = mode;
+        h.Paint();
+        EXPECT_EQ(CountColour(h, 0, box(f + 3), kIconGold) > 5, mode != 0);
+        EXPECT_EQ(CountColour(h, 0, box(f + 9), kIconGold) > 5, mode != 0);
+        EXPECT_EQ(CountColour(h, 0, box(f + 6), kIconGold), 0);
+        if (mode == 1)
+            Save(h, "kline-marked-bars", 600, 400);
+    }
+    CConfig::GetInstance()->m_nMarkIconMode = 0;
+}
+
+// A formula's "drawicon" puts its icon (1 a red up arrow, 2 a green down arrow) with its top-left corner at the
+// bar's centre column and the value's row, on every bar whose condition holds.
+TEST_F(ChartTest, DrawIconOutputsShowTheirIcons) {
+    RegisterResourceImages();
+    std::vector<std::unique_ptr<CFormularContent>> defs;
+    CString error;
+    ASSERT_TRUE(ParseFormulaSource("[ICONS]\nmain=1\nformula=DRAWICON(CLOSE>OPEN,LOW,1);\n"
+                                   "formula=DRAWICON(CLOSE<OPEN,HIGH,2);\n",
+                                   defs, error))
+        << CStringToUtf8(error);
+    for (auto& d : defs)
+        CData::GetInstance()->m_kline.AddFormula(d.release());
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    HostedChart h(600, 400);
+    h.chart.m_nRightBlank = 0;
+    h.chart.SelectIndicator(u"ICONS");
+    h.Show();
+    CKLineWnd& c = h.chart;
+    c.RecalcAllIndicators();
+    c.RecalcPaneRange(0);
+    h.Paint();
+    Save(h, "kline-drawicon", 600, 400);
+    const int f = c.m_bars.nFirstVisible;
+    const auto box = [&](int i, double v) {
+        const int x = c.IndexToX(i) + c.m_nBarWidth / 2;
+        const int y = Y(c, v);
+        return CRect(x, y, x + 15, y + 15);
+    };
+    // Bar 0 rises (low 95): the up arrow; bar 1 falls (high 112): the down arrow; bar 2 is flat: neither.
+    EXPECT_GT(CountColour(h, 0, box(f, 95), kIconRed), 5);
+    EXPECT_EQ(CountColour(h, 0, box(f, 95), kIconGreen), 0);
+    EXPECT_GT(CountColour(h, 0, box(f + 1, 112), kIconGreen), 5);
+    EXPECT_EQ(CountColour(h, 0, box(f + 2, 108), kIconGreen) + CountColour(h, 0, box(f + 2, 102), kIconRed), 0);
 }
