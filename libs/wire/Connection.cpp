@@ -135,6 +135,11 @@ void Connection::ReadMore() {
     }
     if (m_in.size() < m_inEnd + kReadChunk)
         m_in.resize(m_inEnd + kReadChunk);
+    else if (m_in.size() > 4 * kReadChunk && m_inEnd < kReadChunk) {
+        // A large frame has gone: give its buffer back.
+        m_in.resize(m_inEnd + kReadChunk);
+        m_in.shrink_to_fit();
+    }
     m_socket.async_read_some(
         asio::buffer(m_in.data() + m_inEnd, m_in.size() - m_inEnd),
         asio::bind_executor(m_strand, [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
@@ -145,9 +150,14 @@ void Connection::ReadMore() {
                                                                                          : CloseReason::IoError);
                 return;
             }
+            // ReadMore moved the unparsed bytes to the front: m_inStart is 0 here.
+            const bool partialBefore = self->m_inEnd > 0;
             self->m_inEnd += n;
             self->m_lastReceived = Clock::now();
             self->ParseFrames();
+            // A frame left incomplete began now unless it is the one that was incomplete before this read.
+            if (self->m_inEnd > self->m_inStart && (!partialBefore || self->m_inStart > 0))
+                self->m_frameBegun = self->m_lastReceived;
             self->ReadMore();
         }));
 }
@@ -158,6 +168,12 @@ void Connection::ParseFrames() {
         const std::uint8_t* p = m_in.data() + m_inStart;
         Verdict verdict = Verdict::Ok;
         const std::size_t size = FrameSize(p, verdict);
+        if (verdict == Verdict::Ok && size > m_settings.maxReceivedFrame) {
+            Log(2, "wire: closing connection to %s: frame of %zu bytes over the cap of %zu", m_peer.c_str(), size,
+                m_settings.maxReceivedFrame);
+            Shut(CloseReason::Malformed);
+            return;
+        }
         if (verdict == Verdict::Ok && m_inEnd - m_inStart < size)
             return; // the buffer grows by one read at a time, as the rest arrives
         if (verdict == Verdict::Ok)
@@ -212,11 +228,14 @@ std::chrono::milliseconds Connection::TickPeriod() const {
         period = std::min(period, m_settings.heartbeatInterval / 2);
     if (m_settings.silenceTimeout.count() > 0)
         period = std::min(period, m_settings.silenceTimeout / 4);
+    if (m_settings.frameTimeout.count() > 0)
+        period = std::min(period, m_settings.frameTimeout / 4);
     return std::max(period, std::chrono::milliseconds{5});
 }
 
 void Connection::ArmTick() {
-    if (m_settings.heartbeatInterval.count() <= 0 && m_settings.silenceTimeout.count() <= 0)
+    if (m_settings.heartbeatInterval.count() <= 0 && m_settings.silenceTimeout.count() <= 0 &&
+        m_settings.frameTimeout.count() <= 0)
         return;
     m_tickTimer.expires_after(TickPeriod());
     m_tickTimer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
@@ -228,6 +247,14 @@ void Connection::ArmTick() {
             Log(2, "wire: closing connection to %s: nothing received for %lld ms", self->m_peer.c_str(),
                 static_cast<long long>(self->m_settings.silenceTimeout.count()));
             self->Shut(CloseReason::Silent);
+            return;
+        }
+        if (self->m_settings.frameTimeout.count() > 0 && self->m_inEnd > self->m_inStart &&
+            now - self->m_frameBegun >= self->m_settings.frameTimeout) {
+            Log(2, "wire: closing connection to %s: a frame took longer than %lld ms to arrive (%zu bytes so far)",
+                self->m_peer.c_str(), static_cast<long long>(self->m_settings.frameTimeout.count()),
+                self->m_inEnd - self->m_inStart);
+            self->Shut(CloseReason::SlowFrame);
             return;
         }
         if (self->m_helloDone && self->m_settings.heartbeatInterval.count() > 0 &&

@@ -7,7 +7,8 @@
 // before Start; whatever is queued leaves after the hello.
 // A malformed frame never reaches a handler: it closes the connection with one log line naming the peer and the
 // fault. A peer whose unsent frames pass the queue limit is dropped with a log line, so a slow reader cannot
-// grow the sender's memory.
+// grow the sender's memory. A received frame over the cap of the settings, or one that trickles in slower than the
+// frame time-out, closes the connection with a log line, so what a peer can make the receiver hold is bounded too.
 
 #include <atomic>
 #include <chrono>
@@ -40,6 +41,12 @@ struct ConnectionSettings {
     std::chrono::milliseconds silenceTimeout{30000};
     // Unsent bytes beyond this drop the connection.
     std::size_t maxQueuedBytes = 8u * 1024 * 1024;
+    // The largest frame taken from the peer, length field included (at most kFrameCap): a larger length closes the
+    // connection before its bytes are buffered. Servers set it far below kFrameCap for what clients send.
+    std::size_t maxReceivedFrame = kFrameCap;
+    // A frame begun by the peer must be complete within this time, else the connection closes (0: no limit), so a
+    // peer cannot hold a half-sent frame's buffer by trickling bytes.
+    std::chrono::milliseconds frameTimeout{0};
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -47,11 +54,12 @@ public:
     enum class CloseReason {
         Closed,       // Close() was called
         PeerClosed,   // the peer ended the connection
-        Malformed,    // a frame failed the decoder, or a frame came before the hello
+        Malformed,    // a frame failed the decoder or the frame cap, or a frame came before the hello
         HelloTimeout, // no hello in time
         HelloRefused, // the hello handler refused the peer's hello, or its version differs
         Silent,       // nothing received within the silence time-out
         QueueFull,    // the send queue passed its limit
+        SlowFrame,    // a begun frame did not complete within the frame time-out
         IoError,      // a read or write failed
     };
 
@@ -122,6 +130,7 @@ private:
     HelloMessage m_peerHello;
     Clock::time_point m_lastReceived;
     Clock::time_point m_lastSent;
+    Clock::time_point m_frameBegun; // when the unparsed bytes began arriving (while there are any)
 
     std::atomic<std::size_t> m_queuedBytes{0}; // any thread
     std::atomic<bool> m_closed{false};         // any thread; set once, on the strand

@@ -222,6 +222,48 @@ TEST(WireConnection, SlowReaderIsDroppedAtTheQueueLimit) {
     EXPECT_NE(lines.back().find("send queue over 262144 bytes"), std::string::npos) << lines.back();
 }
 
+// The receive cap and the frame time-out of the settings: a frame within the cap passes; a length over it closes the
+// connection at once, before its bytes arrive; a begun frame that stops arriving closes it after the time-out.
+TEST(WireConnection, ReceivedFramesAreCappedInSizeAndTime) {
+    ConnectionSettings settings = ServerSettings();
+    settings.maxReceivedFrame = 1024;
+    settings.frameTimeout = 200ms;
+    SubscribeMessage within;
+    within.codes.assign(100, 3223601);
+    const std::vector<std::uint8_t> withinFrame = EncodeFrame(within, 1);
+    ASSERT_LE(withinFrame.size(), settings.maxReceivedFrame);
+    // The header of a 2,000-byte subscription: its length alone is enough to refuse it.
+    std::vector<std::uint8_t> overHead = EncodeFrame(within, 2);
+    const std::uint32_t overLength = 2000 - 4;
+    std::memcpy(overHead.data(), &overLength, 4);
+    overHead.resize(kHeaderSize);
+
+    {
+        WireLogCapture log;
+        Harness h(settings);
+        h.Write(EncodeFrame(HelloMessage{}, 0));
+        h.Write(withinFrame);
+        ASSERT_TRUE(h.WaitCode(kCodeSubscribe));
+        h.Write(overHead);
+        EXPECT_EQ(h.WaitClosed(), Connection::CloseReason::Malformed);
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("over the cap of 1024"), std::string::npos) << lines[0];
+    }
+    {
+        WireLogCapture log;
+        Harness h(settings);
+        h.Write(EncodeFrame(HelloMessage{}, 0));
+        const auto started = std::chrono::steady_clock::now();
+        h.Write(std::vector<std::uint8_t>(withinFrame.begin(), withinFrame.begin() + 20));
+        EXPECT_EQ(h.WaitClosed(), Connection::CloseReason::SlowFrame);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("took longer than 200 ms"), std::string::npos) << lines[0];
+    }
+}
+
 namespace {
 
 std::vector<std::uint8_t> ReadOneFrame(asio::ip::tcp::socket& socket) {
