@@ -19,6 +19,10 @@ constexpr int kHelloSeconds = 10;      // no hello within this closes a connecti
 constexpr int kServerTimeSeconds = 30; // the server time goes out again this often (market clock)
 constexpr size_t kCancelledKept = 1024; // cancelled request ids remembered per connection
 constexpr int kAcceptRetryMs = 500;     // a failed accept (no file descriptor left, ...) is tried again after this
+// The largest frame a client may send (its largest request is about 1 KB), and the time a begun frame has to
+// arrive whole: what a connection can make the server hold stays small.
+constexpr std::size_t kMaxClientFrame = 64 * 1024;
+constexpr int kFrameSeconds = 5;
 
 using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
@@ -137,6 +141,8 @@ void MarketServer::Accept(size_t which) {
             settings.bClient = false;
             settings.cEnvironment = static_cast<std::uint8_t>(s->env);
             settings.helloTimeout = std::chrono::seconds(kHelloSeconds);
+            settings.maxReceivedFrame = kMaxClientFrame;
+            settings.frameTimeout = std::chrono::seconds(kFrameSeconds);
             std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [this, weak](const wire::HelloMessage& hello) {

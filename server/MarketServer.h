@@ -13,7 +13,8 @@
 // its own, so that a connection's large requests delay neither the pushes nor the other connections; the answers
 // come back to m_strand to be sent (unless cancelled meanwhile), in the order asked.
 //
-// Bounds: at most 256 connections (more are closed at once with a log line); a connection with 64 queries
+// Bounds: at most 256 connections (more are closed at once with a log line); a client frame over 64 KiB, or one
+// begun and not whole within 5 s, closes its connection; a connection with 64 queries
 // unanswered that asks for another is closed with a log line; a connection whose unsent frames pass 8 MiB is
 // dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only its own
 // connection. A failed accept is logged and tried again after a pause.

@@ -646,3 +646,25 @@ TEST_F(MarketServerTest, ALoginNameIsLoggedOnOneLineAndUnknownCodesOnce) {
         ++lines;
     EXPECT_EQ(lines, static_cast<size_t>(ServerLog::kLinesPerKindPerMinute));
 }
+
+TEST_F(MarketServerTest, AClientFrameOverItsCapOrTooSlowToArriveClosesItsConnection) {
+    auto good = LoggedIn();
+    // A quote list of 70 KiB: far more than a client ever sends, far less than the wire's own cap.
+    auto big = LoggedIn(wire::kSideTradeData);
+    std::vector<std::uint8_t> huge = RawFrame(wire::kCodeQuoteListRequest, std::vector<std::uint8_t>(70 * 1024, 0));
+    huge.resize(64); // the length alone closes it: the rest never needs to come
+    ASSERT_TRUE(big->SendBytes(huge));
+    EXPECT_TRUE(big->ClosedByPeer());
+    // Half a frame, and nothing more.
+    auto slow = LoggedIn(wire::kSideTradeData);
+    const auto bytes = wire::EncodeFrame(LargeBars(1, kGold), 1);
+    ASSERT_TRUE(slow->SendBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8)));
+    EXPECT_FALSE(slow->ClosedByPeer(3000));
+    EXPECT_TRUE(slow->ClosedByPeer(5000));
+    // The other connection is served as before.
+    wire::QuoteListMessage list;
+    list.nId = 3;
+    list.items = {{static_cast<std::int32_t>(kGold), 0x080301}};
+    ASSERT_TRUE(good->Send(list, 3));
+    EXPECT_TRUE(good->NextOf(wire::kCodeQuotePage));
+}
