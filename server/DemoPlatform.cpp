@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -115,6 +116,7 @@ struct DemoPlatform::Impl {
     std::int64_t clockDrivenMs = 0;           // the time every component has caught up to
     std::mutex clockMutex;                    // one clock move at a time
     std::atomic<bool> stopping{false};
+    std::int64_t priceOrigin = 0; // the first day of the simulated history (stored in the meta table)
 
     int Fail(int status, const std::string& message) {
         std::fprintf(stderr, "tessera-server: %s\n", message.c_str());
@@ -140,8 +142,7 @@ struct DemoPlatform::Impl {
 
     std::shared_ptr<PriceSimulator> MakeSimulator() {
         auto catalog = std::make_shared<const MarketCatalog>(LoadCatalog(*store));
-        const std::int64_t origin = std::stoll(store->GetMeta("price_origin").value_or("0"));
-        auto sim = std::make_shared<PriceSimulator>(options.seed, origin, catalog);
+        auto sim = std::make_shared<PriceSimulator>(options.seed, priceOrigin, catalog);
         std::vector<PriceAnchor> anchors;
         {
             std::lock_guard<std::recursive_mutex> lock(store->Mutex());
@@ -158,6 +159,41 @@ struct DemoPlatform::Impl {
         }
         sim->SetAnchors(anchors);
         return sim;
+    }
+
+    // The price origin, and the seed the data folder's prices come from: stored by the first start, kept by every
+    // later one (another --seed would price the stored history, and the orders on it, anew). False with the reason
+    // when a stored value is not a number.
+    bool ReadStoredNumbers(std::string& error) {
+        const std::string origin = store->GetMeta("price_origin").value_or("0");
+        if (!ParseWhole(origin, priceOrigin)) {
+            error = "the stored price origin '" + origin + "' is not a number";
+            return false;
+        }
+        const std::optional<std::string> seed = store->GetMeta("seed");
+        if (!seed) {
+            store->SetMeta("seed", std::to_string(options.seed));
+            return true;
+        }
+        std::int64_t stored = 0;
+        if (!ParseWhole(*seed, stored) || stored < 0) {
+            error = "the stored seed '" + *seed + "' is not a number";
+            return false;
+        }
+        if (static_cast<std::uint64_t>(stored) != options.seed) {
+            const std::string note = "the data folder's prices come from seed " + *seed + "; --seed " +
+                                     std::to_string(options.seed) + " is not used";
+            std::fprintf(stderr, "tessera-server: %s\n", note.c_str());
+            log.Write(1, note);
+            options.seed = static_cast<std::uint64_t>(stored);
+        }
+        return true;
+    }
+
+    static bool ParseWhole(const std::string& text, std::int64_t& out) {
+        const char* end = text.data() + text.size();
+        const auto [p, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc() && p == end && !text.empty();
     }
 
     // Lets every component catch up with the clock, in steps, each step finished by all before the next.
@@ -341,10 +377,14 @@ struct DemoPlatform::Impl {
             if (!store->GetMeta("price_origin"))
                 store->SetMeta("price_origin",
                                std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
+            if (!ReadStoredNumbers(error))
+                return Fail(2, "database: " + error);
         } catch (const StoreError& e) {
             return Fail(2, std::string("database: ") + e.what());
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io);
+        if (options.testHooks)
+            ctx->journal.Enable();
         ctx->SetSimulator(MakeSimulator());
         ctx->reloadSimulator = [this] { ctx->SetSimulator(MakeSimulator()); };
 

@@ -105,32 +105,34 @@ void HookServer::Stop() {
 }
 
 void HookJournal::Append(Json::Value entry) {
+    if (!Enabled())
+        return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.push_back(std::move(entry));
-    if (m_entries.size() > kKept) {
-        const size_t drop = m_entries.size() - kKept;
-        m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(drop));
-        m_first += drop;
-    }
+    if (m_ring.size() < kKept)
+        m_ring.push_back(std::move(entry));
+    else
+        m_ring[m_end % kKept] = std::move(entry);
+    ++m_end;
+    if (m_end - m_first > kKept)
+        m_first = m_end - kKept;
 }
 
 std::uint64_t HookJournal::Mark() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_first + m_entries.size();
+    return m_end;
 }
 
 Json::Value HookJournal::Since(std::uint64_t mark) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     Json::Value out(Json::arrayValue);
-    for (std::uint64_t i = std::max(mark, m_first); i < m_first + m_entries.size(); ++i)
-        out.append(m_entries[i - m_first]);
+    for (std::uint64_t i = std::max(mark, m_first); i < m_end; ++i)
+        out.append(m_ring[i % kKept]);
     return out;
 }
 
 void HookJournal::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_first += m_entries.size();
-    m_entries.clear();
+    m_first = m_end;
 }
 
 bool HookInt(const Json::Value& body, const char* key, std::int64_t& out, std::string& error) {

@@ -7,8 +7,10 @@
 // component's strand.
 //
 // HookJournal keeps what the services received (decoded requests, one JSON object each) so tests can assert on it:
-// "mark" answers the current position, "since" the entries after a position.
+// "mark" answers the current position, "since" the entries after a position. Only with --test-hooks, and only the
+// newest 10,000 entries.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,16 +60,23 @@ private:
 
 class HookJournal {
 public:
+    // The journal keeps nothing until it is enabled (the platform does so with --test-hooks, before any service
+    // starts), so a server without hooks spends nothing on it.
+    void Enable() { m_enabled.store(true, std::memory_order_release); }
+    bool Enabled() const { return m_enabled.load(std::memory_order_acquire); }
     void Append(Json::Value entry);
     std::uint64_t Mark() const;
     Json::Value Since(std::uint64_t mark) const; // array
     void Clear();
 
+    static constexpr size_t kKept = 10000; // a ring: the newest entry takes the oldest one's place
+
 private:
-    static constexpr size_t kKept = 10000; // oldest entries go first
+    std::atomic<bool> m_enabled{false};
     mutable std::mutex m_mutex;
-    std::vector<Json::Value> m_entries;
-    std::uint64_t m_first = 0; // position of m_entries[0]
+    std::vector<Json::Value> m_ring; // entry at position p is m_ring[p % kKept]
+    std::uint64_t m_first = 0;       // position of the oldest entry kept
+    std::uint64_t m_end = 0;         // position after the newest entry
 };
 
 // Small helpers for handlers.

@@ -18,6 +18,11 @@ namespace {
 constexpr int kHelloSeconds = 10;      // no hello within this closes a connection quietly
 constexpr int kServerTimeSeconds = 30; // the server time goes out again this often (market clock)
 constexpr size_t kCancelledKept = 1024; // cancelled request ids remembered per connection
+constexpr int kAcceptRetryMs = 500;     // a failed accept (no file descriptor left, ...) is tried again after this
+// The largest frame a client may send (its largest request is about 1 KB), and the time a begun frame has to
+// arrive whole: what a connection can make the server hold stays small.
+constexpr std::size_t kMaxClientFrame = 64 * 1024;
+constexpr int kFrameSeconds = 5;
 
 using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
@@ -67,7 +72,12 @@ template <size_t N> void CopyText(char16_t (&to)[N], const std::string& utf8) {
 
 // A connection and what it asked for.
 struct MarketServer::Session {
+    explicit Session(asio::io_context& io) : queries(asio::make_strand(io)) {}
     std::shared_ptr<wire::Connection> conn;
+    // The connection's queries are answered here, one after the other and off m_strand, so that neither the pushes
+    // nor the other connections wait for them; the frames go back to m_strand to be sent.
+    asio::strand<asio::io_context::executor_type> queries;
+    int outstanding = 0; // queries taken and not yet answered
     int env = 1;              // 1 demo, 0 real (by the port it came in on)
     int side = 0;             // from the hello
     bool loggedIn = false;
@@ -104,8 +114,20 @@ void MarketServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 void MarketServer::Accept(size_t which) {
     m_sockets[which].async_accept(
         asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
-            if (ec || m_stopped)
+            if (m_stopped || ec == asio::error::operation_aborted)
+                return; // stopped, or the socket closed by a refuse hook (which listens again by itself)
+            if (ec) {
+                // Out of file descriptors or memory, a connection reset before it was taken: the port keeps
+                // listening, and the accept is tried again after a pause.
+                m_ctx.log.Printf(1, "Market: accept on the %s port failed (%s); trying again in %d ms",
+                                 which == 0 ? "demo" : "real", ec.message().c_str(), kAcceptRetryMs);
+                auto timer = std::make_shared<asio::steady_timer>(m_strand, std::chrono::milliseconds(kAcceptRetryMs));
+                timer->async_wait([this, which, timer](const std::error_code& waited) {
+                    if (!waited && !m_stopped && m_sockets[which].is_open())
+                        Accept(which);
+                });
                 return;
+            }
             if (m_sessions.size() >= kMaxConnections) {
                 m_ctx.log.Printf(2, "Market: connection refused, %zu connections already", m_sessions.size());
                 std::error_code ignored;
@@ -113,12 +135,14 @@ void MarketServer::Accept(size_t which) {
                 Accept(which);
                 return;
             }
-            auto s = std::make_shared<Session>();
+            auto s = std::make_shared<Session>(m_ctx.io);
             s->env = which == 0 ? 1 : 0;
             wire::ConnectionSettings settings;
             settings.bClient = false;
             settings.cEnvironment = static_cast<std::uint8_t>(s->env);
             settings.helloTimeout = std::chrono::seconds(kHelloSeconds);
+            settings.maxReceivedFrame = kMaxClientFrame;
+            settings.frameTimeout = std::chrono::seconds(kFrameSeconds);
             std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [this, weak](const wire::HelloMessage& hello) {
@@ -219,26 +243,21 @@ void MarketServer::Answer(const std::shared_ptr<Session>& s, const char* request
 }
 
 void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame) {
-    auto sim = m_ctx.Simulator();
-    const MarketCatalog& cat = sim->Catalog();
-    const std::int64_t now = m_ctx.clock.Now();
     const std::uint32_t seq = frame.nSeq;
     Json::Value entry(Json::objectValue);
-    entry["service"] = "market";
-    entry["env"] = s->env ? "demo" : "real";
-    entry["request"] = wire::MessageName(frame.wCode) ? wire::MessageName(frame.wCode) : "unknown";
-    entry["seq"] = seq;
-
-    auto instrument = [&](std::int32_t codeId, const char* what) -> int {
-        const int k = cat.IndexOf(static_cast<std::uint32_t>(codeId));
-        if (k < 0)
-            m_ctx.log.Printf(2, "Market: %s for unknown code %d from %s", what, codeId, s->conn->Peer().c_str());
-        return k;
-    };
+    const bool journal = m_ctx.journal.Enabled();
+    if (journal) {
+        entry["service"] = "market";
+        entry["env"] = s->env ? "demo" : "real";
+        entry["request"] = wire::MessageName(frame.wCode) ? wire::MessageName(frame.wCode) : "unknown";
+        entry["seq"] = seq;
+    }
 
     if (auto* login = std::get_if<wire::LoginMessage>(&frame.body)) {
-        entry["name"] = login->strName;
-        m_ctx.journal.Append(entry);
+        if (journal) {
+            entry["name"] = login->strName;
+            m_ctx.journal.Append(entry);
+        }
         m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", login->strName.c_str(), s->conn->Peer().c_str(),
                          s->side);
         s->loggedIn = true;
@@ -249,13 +268,113 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             SendStartup(s);
         return;
     }
+    if (auto* sub = std::get_if<wire::SubscribeMessage>(&frame.body)) {
+        if (journal) {
+            entry["count"] = static_cast<int>(sub->codes.size());
+            m_ctx.journal.Append(entry);
+        }
+        const MarketCatalog& cat = m_ctx.Simulator()->Catalog();
+        s->subscribed.clear();
+        int unknown = 0;
+        for (std::int32_t code : sub->codes) {
+            if (cat.IndexOf(static_cast<std::uint32_t>(code)) >= 0)
+                s->subscribed.insert(static_cast<std::uint32_t>(code));
+            else
+                ++unknown;
+        }
+        if (unknown > 0)
+            m_ctx.log.Printf(2, "Market: subscription of %d unknown codes from %s", unknown, s->conn->Peer().c_str());
+        return;
+    }
+    if (auto* cancel = std::get_if<wire::CancelRequest>(&frame.body)) {
+        if (journal) {
+            entry["id"] = cancel->nId;
+            entry["code_id"] = cancel->nCodeId;
+            m_ctx.journal.Append(entry);
+        }
+        if (s->cancelled.insert(cancel->nId).second) {
+            s->cancelledOrder.push_back(cancel->nId);
+            if (s->cancelledOrder.size() > kCancelledKept) {
+                s->cancelled.erase(s->cancelledOrder.front());
+                s->cancelledOrder.pop_front();
+            }
+        }
+        return;
+    }
+    if (!IsQuery(frame)) {
+        m_ctx.log.Printf(2, "Market: %s sent %s, which a market server does not take", s->conn->Peer().c_str(),
+                         wire::MessageName(frame.wCode) ? wire::MessageName(frame.wCode) : "unknown");
+        return;
+    }
+    if (journal)
+        m_ctx.journal.Append(QueryJournalEntry(frame, std::move(entry)));
+    if (s->outstanding >= kMaxOutstanding) {
+        m_ctx.log.Printf(2, "Market: %s has %d requests unanswered; the connection is closed", s->conn->Peer().c_str(),
+                         s->outstanding);
+        s->conn->Close();
+        return;
+    }
+    ++s->outstanding;
+    auto query = std::make_shared<wire::Frame>(std::move(frame));
+    const std::int64_t now = m_ctx.clock.Now();
+    asio::post(s->queries, [this, s, query, now] {
+        auto answer = std::make_shared<QueryAnswer>(AnswerQuery(*query, s->conn->Peer(), now));
+        asio::post(m_strand, [this, s, answer] {
+            --s->outstanding;
+            Answer(s, answer->request, answer->id, std::move(answer->frames));
+        });
+    });
+}
+
+bool MarketServer::IsQuery(const wire::Frame& frame) {
+    return std::holds_alternative<wire::MarketPageRequest>(frame.body) ||
+           std::holds_alternative<wire::QuoteListMessage>(frame.body) ||
+           std::holds_alternative<wire::BarRequest>(frame.body) ||
+           std::holds_alternative<wire::TickRequest>(frame.body) ||
+           std::holds_alternative<wire::UptrendRequest>(frame.body);
+}
+
+Json::Value MarketServer::QueryJournalEntry(const wire::Frame& frame, Json::Value entry) {
     if (auto* page = std::get_if<wire::MarketPageRequest>(&frame.body)) {
         entry["id"] = page->nId;
         entry["list_key"] = page->nKey;
-        m_ctx.journal.Append(entry);
+    } else if (auto* list = std::get_if<wire::QuoteListMessage>(&frame.body)) {
+        entry["id"] = list->nId;
+        entry["count"] = static_cast<int>(list->items.size());
+    } else if (auto* bar = std::get_if<wire::BarRequest>(&frame.body)) {
+        entry["id"] = bar->nId;
+        entry["code_id"] = bar->nCodeId;
+        entry["period"] = bar->nPeriod;
+        entry["count"] = bar->sCount;
+    } else if (auto* tick = std::get_if<wire::TickRequest>(&frame.body)) {
+        entry["id"] = tick->nId;
+        entry["code_id"] = tick->nCodeId;
+        entry["position"] = tick->nPos;
+        entry["count"] = tick->nCount;
+    } else if (auto* up = std::get_if<wire::UptrendRequest>(&frame.body)) {
+        entry["id"] = up->nId;
+        entry["code_id"] = up->nCodeId;
+        entry["day"] = up->nStartDay;
+        entry["count"] = up->sCount;
+    }
+    return entry;
+}
+
+MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, const std::string& peer,
+                                                    std::int64_t now) {
+    auto sim = m_ctx.Simulator();
+    const MarketCatalog& cat = sim->Catalog();
+    const std::uint32_t seq = frame.nSeq;
+    auto instrument = [&](std::int32_t codeId, const char* what) -> int {
+        const int k = cat.IndexOf(static_cast<std::uint32_t>(codeId));
+        if (k < 0)
+            m_ctx.log.Printf(2, "Market: %s for unknown code %d from %s", what, codeId, peer.c_str());
+        return k;
+    };
+    if (auto* page = std::get_if<wire::MarketPageRequest>(&frame.body)) {
         int count = page->wCount;
         if (count > MarketQueries::kMaxPageRows) {
-            m_ctx.log.Printf(2, "Market: page of %d rows asked by %s, clamped to %d", count, s->conn->Peer().c_str(),
+            m_ctx.log.Printf(2, "Market: page of %d rows asked by %s, clamped to %d", count, peer.c_str(),
                              MarketQueries::kMaxPageRows);
             count = MarketQueries::kMaxPageRows;
         }
@@ -270,13 +389,9 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             const int k = cat.IndexOf(order[i]);
             out.quotes.push_back(ToFeedQuote(MarketQueries::MakeQuote(cat.instruments[k], sim->QuoteAt(k, now))));
         }
-        Answer(s, "page_request", page->nId, {MakeFrame(out, seq)});
-        return;
+        return {"page_request", page->nId, {MakeFrame(out, seq)}};
     }
     if (auto* list = std::get_if<wire::QuoteListMessage>(&frame.body)) {
-        entry["id"] = list->nId;
-        entry["count"] = static_cast<int>(list->items.size());
-        m_ctx.journal.Append(entry);
         std::vector<FramePtr> frames;
         for (const auto& item : list->items) {
             const int k = instrument(item.nCodeId, "quote list");
@@ -289,24 +404,9 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             out.quotes.push_back(ToFeedQuote(MarketQueries::MakeQuote(inst, sim->QuoteAt(k, now))));
             frames.push_back(MakeFrame(out, seq));
         }
-        Answer(s, "quote_list_request", list->nId, std::move(frames));
-        return;
-    }
-    if (auto* sub = std::get_if<wire::SubscribeMessage>(&frame.body)) {
-        entry["count"] = static_cast<int>(sub->codes.size());
-        m_ctx.journal.Append(entry);
-        s->subscribed.clear();
-        for (std::int32_t code : sub->codes)
-            if (instrument(code, "subscription") >= 0)
-                s->subscribed.insert(static_cast<std::uint32_t>(code));
-        return;
+        return {"quote_list_request", list->nId, std::move(frames)};
     }
     if (auto* bar = std::get_if<wire::BarRequest>(&frame.body)) {
-        entry["id"] = bar->nId;
-        entry["code_id"] = bar->nCodeId;
-        entry["period"] = bar->nPeriod;
-        entry["count"] = bar->sCount;
-        m_ctx.journal.Append(entry);
         wire::BarPageMessage out;
         out.nCodeId = static_cast<std::uint32_t>(bar->nCodeId);
         out.nPeriod = static_cast<std::uint32_t>(bar->nPeriod);
@@ -314,7 +414,7 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
         const int k = instrument(bar->nCodeId, "bars");
         if (k >= 0 && MarketQueries::PeriodSeconds(bar->nPeriod) == 0)
             m_ctx.log.Printf(2, "Market: bars of unknown period %d asked by %s: empty page", bar->nPeriod,
-                             s->conn->Peer().c_str());
+                             peer.c_str());
         else if (k >= 0) {
             const auto page = MarketQueries::Bars(*sim, k, bar->nPeriod, bar->nStartTime, bar->sCount,
                                                   bar->nEdgeTime, now);
@@ -329,15 +429,9 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
                                                     F(PriceSimulator::ToPrice(b.low, d)),
                                                     F(PriceSimulator::ToPrice(b.close, d)), F(b.ticks), 0.0f});
         }
-        Answer(s, "bar_request", bar->nId, {MakeFrame(out, seq)});
-        return;
+        return {"bar_request", bar->nId, {MakeFrame(out, seq)}};
     }
     if (auto* tick = std::get_if<wire::TickRequest>(&frame.body)) {
-        entry["id"] = tick->nId;
-        entry["code_id"] = tick->nCodeId;
-        entry["position"] = tick->nPos;
-        entry["count"] = tick->nCount;
-        m_ctx.journal.Append(entry);
         wire::TickPageMessage out;
         out.nCodeId = static_cast<std::uint32_t>(tick->nCodeId);
         const int k = instrument(tick->nCodeId, "ticks");
@@ -351,15 +445,9 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
                 out.entries.push_back(wire::TickPageEntry{static_cast<std::uint32_t>(t.time),
                                                           F(PriceSimulator::ToPrice(t.bid, d)), 1.0f, 0, t.index});
         }
-        Answer(s, "tick_request", tick->nId, {MakeFrame(out, seq)});
-        return;
+        return {"tick_request", tick->nId, {MakeFrame(out, seq)}};
     }
     if (auto* up = std::get_if<wire::UptrendRequest>(&frame.body)) {
-        entry["id"] = up->nId;
-        entry["code_id"] = up->nCodeId;
-        entry["day"] = up->nStartDay;
-        entry["count"] = up->sCount;
-        m_ctx.journal.Append(entry);
         std::vector<FramePtr> frames;
         const int k = instrument(up->nCodeId, "time-share");
         if (k >= 0) {
@@ -386,24 +474,9 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             out.nDay = up->nStartDay;
             frames.push_back(MakeFrame(out, seq));
         }
-        Answer(s, "uptrend_request", up->nId, std::move(frames));
-        return;
+        return {"uptrend_request", up->nId, std::move(frames)};
     }
-    if (auto* cancel = std::get_if<wire::CancelRequest>(&frame.body)) {
-        entry["id"] = cancel->nId;
-        entry["code_id"] = cancel->nCodeId;
-        m_ctx.journal.Append(entry);
-        if (s->cancelled.insert(cancel->nId).second) {
-            s->cancelledOrder.push_back(cancel->nId);
-            if (s->cancelledOrder.size() > kCancelledKept) {
-                s->cancelled.erase(s->cancelledOrder.front());
-                s->cancelledOrder.pop_front();
-            }
-        }
-        return;
-    }
-    m_ctx.log.Printf(2, "Market: %s sent %s, which a market server does not take", s->conn->Peer().c_str(),
-                     entry["request"].asCString());
+    return {"unknown", 0, {}}; // IsQuery let it through: not reached
 }
 
 void MarketServer::Push(int k, const SimTick& tick, PriceSimulator& sim) {
@@ -434,6 +507,14 @@ void MarketServer::Push(int k, const SimTick& tick, PriceSimulator& sim) {
 }
 
 void MarketServer::OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) {
+    // The platform calls on a strand of its own; the sessions and the day states live on m_strand.
+    asio::post(m_strand, [this, fromMs, toMs, done = std::move(done)] {
+        PushClockStep(fromMs, toMs);
+        done();
+    });
+}
+
+void MarketServer::PushClockStep(std::int64_t fromMs, std::int64_t toMs) {
     auto sim = m_ctx.Simulator();
     if (sim != m_sim) {
         m_sim = sim;
@@ -462,10 +543,13 @@ void MarketServer::OnClock(std::int64_t fromMs, std::int64_t toMs, std::function
                     s->conn->SendFrame(f);
         }
     }
-    done();
 }
 
 void MarketServer::OnPriceAnchor(std::uint32_t codeId, std::int64_t second) {
+    asio::post(m_strand, [this, codeId, second] { PushAnchor(codeId, second); });
+}
+
+void MarketServer::PushAnchor(std::uint32_t codeId, std::int64_t second) {
     auto sim = m_ctx.Simulator();
     if (sim != m_sim)
         return; // the next clock step starts the new simulator's days
@@ -577,11 +661,17 @@ void MarketServer::Reset() {
 }
 
 void MarketServer::Stop() {
-    asio::post(m_strand, [this] {
+    // Listeners first, then the connections; the platform stops the pool only after this ran (or a second passed,
+    // when the pool is already gone).
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    asio::post(m_strand, [this, stopped] {
         m_stopped = true;
         m_sockets.Close();
         for (const auto& s : m_sessions)
             s->conn->Close();
         m_sessions.clear();
+        stopped->set_value();
     });
+    done.wait_for(std::chrono::seconds(1));
 }

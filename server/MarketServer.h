@@ -9,9 +9,15 @@
 // The last subscription of each connection is pushed on every tick of its codes. A cancelled request is never
 // answered. A connection that sends no hello within 10 s is closed quietly (the speed test's bare connects).
 //
-// Bounds: at most 256 connections (more are closed at once with a log line); a connection whose unsent frames pass
-// 8 MiB is dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only
-// its own connection.
+// Queries (pages, quote lists, bars, ticks, time-share) are answered off m_strand, each connection's on a strand of
+// its own, so that a connection's large requests delay neither the pushes nor the other connections; the answers
+// come back to m_strand to be sent (unless cancelled meanwhile), in the order asked.
+//
+// Bounds: at most 256 connections (more are closed at once with a log line); a client frame over 64 KiB, or one
+// begun and not whole within 5 s, closes its connection; a connection with 64 queries
+// unanswered that asks for another is closed with a log line; a connection whose unsent frames pass 8 MiB is
+// dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only its own
+// connection. A failed accept is logged and tried again after a pause.
 //
 // Every member below is touched on m_strand only, except the atomics.
 
@@ -20,6 +26,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
@@ -36,6 +46,7 @@ struct Frame;
 class MarketServer : public PlatformComponent {
 public:
     static constexpr size_t kMaxConnections = 256;
+    static constexpr int kMaxOutstanding = 64; // queries of one connection taken and not yet answered
 
     explicit MarketServer(PlatformContext& ctx);
     ~MarketServer() override;
@@ -53,8 +64,21 @@ private:
     struct DayState;
     struct AnswerRule;
 
+    // A query's answer frames, made off m_strand.
+    struct QueryAnswer {
+        const char* request; // the name the delay hooks use
+        std::int32_t id;
+        std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+    };
+
     void Accept(size_t which);
     void OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame);
+    static bool IsQuery(const wire::Frame& frame);
+    static Json::Value QueryJournalEntry(const wire::Frame& frame, Json::Value entry);
+    // Runs on the connection's query strand; peer names the connection in log lines.
+    QueryAnswer AnswerQuery(const wire::Frame& frame, const std::string& peer, std::int64_t now);
+    void PushClockStep(std::int64_t fromMs, std::int64_t toMs);
+    void PushAnchor(std::uint32_t codeId, std::int64_t second);
     void SendStartup(const std::shared_ptr<Session>& s);
     // Sends the answer frames of a request through the delay/swallow rules; dropped when the request is cancelled.
     void Answer(const std::shared_ptr<Session>& s, const char* request, std::int32_t requestId,

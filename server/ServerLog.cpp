@@ -5,6 +5,18 @@
 #include <ctime>
 #include <vector>
 
+namespace {
+
+constexpr std::int64_t kWindowMs = 60000;
+constexpr std::size_t kMaxKinds = 4096;
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 ServerLog::~ServerLog() {
     Close();
 }
@@ -19,6 +31,10 @@ void ServerLog::Open(const std::filesystem::path& dir, int level) {
 
 void ServerLog::Close() {
     std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [kind, k] : m_kinds)
+        if (k.leftOut > 0)
+            WriteLine(2, std::to_string(k.leftOut) + " more lines like this were left out: " + Escaped(kind));
+    m_kinds.clear();
     if (m_out)
         std::fclose(m_out);
     m_out = nullptr;
@@ -29,8 +45,48 @@ std::filesystem::path ServerLog::CurrentFile() const {
     return m_file;
 }
 
-void ServerLog::RollIfNeeded(const std::string& day) {
-    if (m_out && day == m_day)
+std::string ServerLog::Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+        }
+    }
+    return out;
+}
+
+void ServerLog::MovePartsAside() {
+    std::error_code ec;
+    const std::string base = m_file.string();
+    std::filesystem::remove(base + "." + std::to_string(kPartsKept), ec);
+    for (int i = kPartsKept - 1; i >= 1; --i)
+        std::filesystem::rename(base + "." + std::to_string(i), base + "." + std::to_string(i + 1), ec);
+    std::filesystem::rename(m_file, base + ".1", ec);
+}
+
+void ServerLog::RollIfNeeded(const std::string& day, std::size_t lineBytes) {
+    const bool full = m_out && m_written > 0 && m_written + lineBytes > m_fileBytes;
+    if (m_out && day == m_day && !full)
         return;
     if (m_out)
         std::fclose(m_out);
@@ -39,12 +95,15 @@ void ServerLog::RollIfNeeded(const std::string& day) {
     if (m_dir.empty())
         return;
     m_file = m_dir / (day + ".log");
+    if (full)
+        MovePartsAside();
     m_out = std::fopen(m_file.c_str(), "a");
+    std::error_code ec;
+    const std::uintmax_t size = m_out ? std::filesystem::file_size(m_file, ec) : 0;
+    m_written = ec ? 0 : size;
 }
 
-void ServerLog::Write(int level, const std::string& text) {
-    if (level > m_level)
-        return;
+void ServerLog::WriteLine(int level, const std::string& text) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t secs = std::chrono::system_clock::to_time_t(now);
     const int millis =
@@ -55,11 +114,39 @@ void ServerLog::Write(int level, const std::string& text) {
     std::strftime(day, sizeof day, "%Y%m%d", &tm);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    RollIfNeeded(day);
+    const std::string escaped = Escaped(text);
+    RollIfNeeded(day, escaped.size() + 32);
     std::FILE* out = m_out ? m_out : stderr;
-    std::fprintf(out, "%s.%03d [%d] %s\n", stamp, millis, level, text.c_str());
+    const int n = std::fprintf(out, "%s.%03d [%d] %s\n", stamp, millis, level, escaped.c_str());
     std::fflush(out);
+    if (out == m_out && n > 0)
+        m_written += static_cast<std::uintmax_t>(n);
+}
+
+void ServerLog::WriteKind(int level, const std::string& kind, const std::string& text) {
+    const std::int64_t now = SteadyMs();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_kinds.size() >= kMaxKinds && !m_kinds.count(kind))
+        m_kinds.clear();
+    Kind& k = m_kinds[kind];
+    if (now - k.windowStart >= kWindowMs) {
+        if (k.leftOut > 0)
+            WriteLine(level,
+                      std::to_string(k.leftOut) + " more lines like the next one were left out in the last minute");
+        k = Kind{now, 0, 0};
+    }
+    if (k.written >= kLinesPerKindPerMinute) {
+        ++k.leftOut;
+        return;
+    }
+    ++k.written;
+    WriteLine(level, text);
+}
+
+void ServerLog::Write(int level, const std::string& text) {
+    if (level > m_level)
+        return;
+    WriteKind(level, text, text);
 }
 
 void ServerLog::Printf(int level, const char* format, ...) {
@@ -74,5 +161,5 @@ void ServerLog::Printf(int level, const char* format, ...) {
     std::vector<char> buffer(n > 0 ? n + 1 : 1);
     std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
-    Write(level, buffer.data());
+    WriteKind(level, format, buffer.data());
 }

@@ -4,14 +4,28 @@
 // call: "YYYY-MM-DD HH:MM:SS.mmm [level] text". Level 1 is the most important, 5 the most talkative; lines above
 // the configured level are dropped. Passwords and tokens are never handed to it. Thread-safe: every call takes the
 // log's mutex, so lines from the pool threads never interleave.
+//
+// Bounds, since peers decide much of what is logged:
+// - a line is always one line: control characters in the text (a peer's name holding "\n") are written escaped,
+//   as \n, \r, \t or \xNN;
+// - a line of one kind (one format, or one text for Write) is written at most 20 times a minute; the rest are
+//   counted, and the count is written with the kind's next line after the minute (or at Close);
+// - a day's file that passes 16 MiB is moved to YYYYMMDD.log.1 (older parts shift to .2 … .4, the fifth goes)
+//   and a fresh file begins.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 
 class ServerLog {
 public:
+    static constexpr int kLinesPerKindPerMinute = 20;
+    static constexpr std::uintmax_t kFileBytes = 16u << 20;
+    static constexpr int kPartsKept = 4; // older parts of a day beside the current file
+
     ServerLog() = default;
     ~ServerLog();
     ServerLog(const ServerLog&) = delete;
@@ -21,21 +35,37 @@ public:
     void Open(const std::filesystem::path& dir, int level);
     void Close();
     int Level() const { return m_level; }
+    // Tests: another size at which a file moves aside.
+    void SetFileBytes(std::uintmax_t bytes) { m_fileBytes = bytes; }
 
     void Write(int level, const std::string& text);
-    // printf-style convenience.
+    // printf-style convenience; its lines are counted by format.
     void Printf(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // The newest file written (empty before Open).
     std::filesystem::path CurrentFile() const;
 
+    // text with every control character written as an escape.
+    static std::string Escaped(const std::string& text);
+
 private:
-    void RollIfNeeded(const std::string& day);
+    struct Kind {
+        std::int64_t windowStart = 0; // steady ms
+        int written = 0;
+        int leftOut = 0;
+    };
+    void WriteKind(int level, const std::string& kind, const std::string& text);
+    void WriteLine(int level, const std::string& text); // under m_mutex
+    void RollIfNeeded(const std::string& day, std::size_t lineBytes);
+    void MovePartsAside();
 
     mutable std::mutex m_mutex;
     std::filesystem::path m_dir;
     std::filesystem::path m_file;
     std::string m_day;
     std::FILE* m_out = nullptr;
+    std::uintmax_t m_written = 0; // bytes in the current file
+    std::uintmax_t m_fileBytes = kFileBytes;
+    std::map<std::string, Kind> m_kinds; // bounded: emptied when it passes 4,096 kinds
     int m_level = 3;
 };

@@ -477,7 +477,7 @@ void Store::ClearAll() {
     Transaction([](Store& s) {
         for (const char* t : kTables)
             s.Exec((std::string("DELETE FROM ") + t).c_str());
-        s.Exec("DELETE FROM meta WHERE key <> 'price_origin'");
+        s.Exec("DELETE FROM meta WHERE key NOT IN ('price_origin', 'seed')"); // the history's prices stay
     });
 }
 

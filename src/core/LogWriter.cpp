@@ -20,6 +20,38 @@ constexpr int kPathCapacity = 1024;
 bool IsHighSurrogate(char16_t ch) {
     return ch >= 0xD800 && ch <= 0xDBFF;
 }
+
+// The message as one line: line ends at its end are dropped (the writer ends the line), every other control
+// character is written as an escape (\n, \r, \t, \xNN), so that text from a server or a user (a name holding a
+// line feed) can never make a line of its own.
+CString OneLine(const CString& strMessage) {
+    int nEnd = strMessage.GetLength();
+    while (nEnd > 0 && (strMessage.GetAt(nEnd - 1) == u'\n' || strMessage.GetAt(nEnd - 1) == u'\r'))
+        --nEnd;
+    bool bPlain = true;
+    for (int i = 0; i < nEnd && bPlain; ++i)
+        bPlain = strMessage.GetAt(i) >= 0x20 && strMessage.GetAt(i) != 0x7F;
+    if (bPlain)
+        return nEnd == strMessage.GetLength() ? strMessage : strMessage.Left(nEnd);
+    CString out;
+    for (int i = 0; i < nEnd; ++i) {
+        const char16_t ch = strMessage.GetAt(i);
+        if (ch >= 0x20 && ch != 0x7F) {
+            out += ch;
+        } else if (ch == u'\n') {
+            out += u"\\n";
+        } else if (ch == u'\r') {
+            out += u"\\r";
+        } else if (ch == u'\t') {
+            out += u"\\t";
+        } else {
+            CString hex;
+            hex.Format(u"\\x%02X", static_cast<unsigned>(ch));
+            out += hex;
+        }
+    }
+    return out;
+}
 } // namespace
 
 bool SetLogFileName(const char16_t* pszName) {
@@ -38,7 +70,8 @@ bool SetLogFileName(const char16_t* pszName) {
 
 namespace log_writer_detail {
 
-void AppendLine(int nLevel, const CString& strMessage) {
+void AppendLine(int nLevel, const CString& strRawMessage) {
+    const CString strMessage = OneLine(strRawMessage);
     CMyLock lock(&g_csLog);
     FILE* pFile = std::fopen(ResolvePathNative(g_strLogPath).c_str(), "a");
     if (!pFile)

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <string_view>
 
 #include "core/AppDir.h"
 #include "core/Config.h"
@@ -104,21 +106,24 @@ void SessionOf(const TradingSessionSet& set, const CString& symbol, BYTE weekday
     startMinute = endMinute = 0;
 }
 
-// 00:00 local time of the nth Sunday (1-based) of a month, as seconds since 1970.
-time_t NthSunday(int year, int month, int nth) {
-    int found = 0;
-    for (int d = 1; d <= 28; ++d) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = d;
-        tm.tm_isdst = -1;
-        const time_t t = std::mktime(&tm);
-        if (tm.tm_wday == 0 && ++found == nth)
-            return t;
-    }
-    return 0;
+// 00:00 local time of a day, as seconds since 1970 (daylight-saving state left to the runtime library).
+time_t LocalMidnight(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
 }
+
+// The last window made on this thread, with the year and the TZ it was made for.
+struct DstWindowCache {
+    int year = 0;
+    bool made = false;
+    std::string tz;
+    time_t start = 0;
+    time_t end = 0;
+};
 
 } // namespace
 
@@ -148,12 +153,26 @@ void ParseTimeOfDay(const CString& text, BYTE& hour, BYTE& minute, BYTE& second)
     second = static_cast<BYTE>(DecimalValue(rest.Right(2)));
 }
 
+int DstDayTerm(int y, int m) {
+    return (y + y / 4 + (3 * m + 3) / 5 + y / 400 + 2 * m - y / 100 + 1) % 7;
+}
+
 void GetUsDstWindow(time_t t, time_t& start, time_t& end) {
     std::tm local{};
     localtime_r(&t, &local);
     const int year = local.tm_year + 1900;
-    start = NthSunday(year, 3, 2);
-    end = NthSunday(year, 11, 1);
+    thread_local DstWindowCache cache;
+    const char* tz = std::getenv("TZ");
+    const std::string_view zone = tz ? tz : "";
+    if (!cache.made || cache.year != year || cache.tz != zone) {
+        cache.made = true;
+        cache.year = year;
+        cache.tz = zone;
+        cache.start = LocalMidnight(year, 3, 14 - DstDayTerm(year, 3));
+        cache.end = LocalMidnight(year, 11, 7 - DstDayTerm(year, 11));
+    }
+    start = cache.start;
+    end = cache.end;
 }
 
 void CConfig::LoadTradingSessions() {

@@ -59,5 +59,11 @@ CString TradingCalendarPath(int langType);
 void ParseTimeOfDay(const CString& text, BYTE& hour, BYTE& minute, BYTE& second);
 
 // Local-time start (00:00 of the second Sunday of March) and end (00:00 of the first Sunday of November) of
-// United States daylight-saving time in the local-time year of t, as seconds since 1970.
+// United States daylight-saving time in the local-time year of t, as seconds since 1970. The window is worked out
+// once per year and time zone (TZ) and kept: a pushed quote asks for it, and the runtime library's local-time
+// conversion reads the zone again on each call.
 void GetUsDstWindow(time_t t, time_t& start, time_t& end);
+
+// (y + y/4 + (3m + 3)/5 + y/400 + 2m - y/100 + 1) mod 7: the first Sunday of month m of year y is day 7 - term,
+// the second day 14 - term.
+int DstDayTerm(int year, int month);

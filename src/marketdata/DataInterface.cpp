@@ -83,6 +83,13 @@ void CancelDataRequest(int nId, DWORD dwKindWord, int nCode) {
     CDataInterface::GetInstance()->CancelMarketRequest({static_cast<std::int32_t>(dwKindWord), nCode, nId});
 }
 
+void CancelCodeRequest(int code) {
+    SymbolInfo info;
+    if (!CData::GetInstance()->m_dict.GetCodeInfo(code, info))
+        return;
+    CDataInterface::GetInstance()->CancelMarketRequest({static_cast<std::int32_t>(KindWordOf(info)), code, code});
+}
+
 // ---- SubscriptionSet ------------------------------------------------------------------------------------------
 
 void SubscriptionSet::Add(bool bConversion, int nPinCode, const std::vector<int>& codes) {

@@ -32,6 +32,10 @@ int NextFeedRequestId();
 // Cancels a request of a store or chart at the market interface; nothing for request id 0.
 void CancelDataRequest(int nId, DWORD dwKindWord, int nCode);
 
+// Cancels what was asked for one code: the cancel carries the code's type word and the code as both code and id.
+// A code missing from the dictionary sends nothing.
+void CancelCodeRequest(int code);
+
 // The subscribed codes: a count per code, the pinned codes that are never counted again, and the codes of the
 // last subscription sent.
 class SubscriptionSet {

@@ -328,6 +328,12 @@ int PeriodKey(int nPeriod, int n) {
 // ---- the store --------------------------------------------------------------------------------------------------
 
 bool CKLineData::Init() {
+    {
+        CMyLock lock(&m_lock);
+        if (m_bFormulasLoaded)
+            return true;
+        m_bFormulasLoaded = true;
+    }
     CFormulaList loaded;
     LoadSaveFormulas(TRUE, loaded);
     CMyLock lock(&m_lock);
@@ -348,6 +354,7 @@ void CKLineData::Clear() {
     LoadSaveFormulas(FALSE, m_listFormula);
     m_mapCodes.clear();
     m_listFormula.RemoveAll();
+    m_bFormulasLoaded = false;
 }
 
 CKLineData::PeriodEntry* CKLineData::FindPeriod(int nCode, int nKey) {
@@ -718,9 +725,11 @@ bool CKLineData::GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCoun
             }
         }
 
-        // The buffer holds every stored row and the margin; it is reused while large enough.
+        // The buffer holds every stored row and the margin; it is reused while large enough. The copies below are
+        // placed by the capacity, so the rows must hold the capacity (and the spare row) whatever the caller set.
         const int need = static_cast<int>(bars.size()) + kWindowMargin;
-        if (pWindow->nCapacity < need || static_cast<int>(pWindow->rows.size()) < need + 1) {
+        if (pWindow->nCapacity < need ||
+            static_cast<long long>(pWindow->rows.size()) < static_cast<long long>(pWindow->nCapacity) + 1) {
             // Rows not served hold every bit set (the spare row stays zero).
             const float none = wire::kNoValue;
             const BarRow filler{0xFFFFFFFFu, none, none, none, none, none, none, -1, 0xFFFFFFFFu};

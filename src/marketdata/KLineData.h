@@ -149,9 +149,11 @@ public:
     // Maximum number of entries GetFormulaNameMap collects.
     static constexpr std::size_t kFormulaSearchMax = 50;
 
-    // Loads the indicator definitions (and a copy of each into the loaded copies). True.
+    // Loads the indicator definitions (and a copy of each into the loaded copies), once per login: the dictionary
+    // that a market reconnection sends again calls it again, and the definitions then stay as they are (edited
+    // since the login, and held by open windows). True.
     bool Init() override;
-    // Saves the definitions, then frees every bar and every definition.
+    // Saves the definitions, then frees every bar and every definition; the next Init loads them again.
     void Clear() override;
 
     // Serves a window: count > 0 reads forward from the position, count <= 0 backward; position 0 is the newest
@@ -202,6 +204,7 @@ public:
     CFormulaList m_listFormula; // the definitions, guarded by m_lock
     CFormulaList m_listLoaded;  // a copy of each definition as loaded, guarded by m_lock
     CMyCriticalSection m_lock;
+    bool m_bFormulasLoaded = false; // Init has loaded the definitions since the last Clear; guarded by m_lock
 
 private:
     struct PeriodEntry {

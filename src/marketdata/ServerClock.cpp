@@ -1,5 +1,7 @@
 #include "marketdata/ServerClock.h"
 
+#include "core/TradingCalendar.h"
+
 #include <ctime>
 #include <mutex>
 
@@ -84,10 +86,6 @@ void SetDisplayTimeZone(int hours) {
         return;
     }
     CData::GetInstance()->NotifyWnds(DATA_CODE_DISPLAY_ZONE, 0);
-}
-
-int DstDayTerm(int y, int m) {
-    return (y + y / 4 + (3 * m + 3) / 5 + y / 400 + 2 * m - y / 100 + 1) % 7;
 }
 
 void UsDstWindow(int year, std::int64_t& start, std::int64_t& end) {

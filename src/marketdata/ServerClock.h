@@ -39,8 +39,8 @@ int LoadUserTimeZone();
 // Sets the zone (saving it for the user when it changed) and posts data event 40 to the hub's windows.
 void SetDisplayTimeZone(int hours);
 
-// (y + y/4 + (3m + 3)/5 + y/400 + 2m - y/100 + 1) mod 7.
-int DstDayTerm(int year, int month);
+// DstDayTerm, the weekday term the daylight-saving days are counted from, lives with GetUsDstWindow in
+// core/TradingCalendar.h.
 // Start (second Sunday of March, 02:00) and end (first Sunday of November, 02:00) of US daylight-saving time in
 // year, read as UTC.
 void UsDstWindow(int year, std::int64_t& start, std::int64_t& end);

@@ -2,13 +2,19 @@
 // ticks and time-share, cancelled requests, malformed frames and the market hooks. Each test runs its own server on
 // free ports with a virtual clock (Monday 2026-03-02 08:00 UTC, winter time).
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "MarketCatalog.h"
 #include "MarketClient.h"
+#include "ServerLog.h"
 #include "support/DemoServer.h"
 #include "wire/MarketMessages.h"
 
@@ -55,6 +61,41 @@ protected:
 
 template <class M> const M& Body(const wire::Frame& f) {
     return std::get<M>(f.body);
+}
+
+// A frame as the wire carries it: length (of what follows it), code, sequence number, payload.
+std::vector<std::uint8_t> RawFrame(std::uint16_t code, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> out(10);
+    const std::uint32_t length = static_cast<std::uint32_t>(6 + payload.size());
+    std::memcpy(out.data(), &length, 4);
+    std::memcpy(out.data() + 4, &code, 2);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::vector<std::uint8_t> U32(std::uint32_t v) {
+    std::vector<std::uint8_t> out(4);
+    std::memcpy(out.data(), &v, 4);
+    return out;
+}
+
+// A length-prefixed text of the given bytes.
+std::vector<std::uint8_t> Text(const std::string& bytes) {
+    std::vector<std::uint8_t> out(4 + bytes.size());
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(out.data(), &length, 4);
+    std::copy(bytes.begin(), bytes.end(), out.begin() + 4);
+    return out;
+}
+
+wire::BarRequest LargeBars(std::int32_t id, std::uint32_t code) {
+    wire::BarRequest r;
+    r.nId = id;
+    r.nCodeId = static_cast<std::int32_t>(code);
+    r.nPeriod = 35;
+    r.sCount = -32767;
+    r.nStartTime = static_cast<std::uint32_t>(kStart + 500);
+    return r;
 }
 
 } // namespace
@@ -259,6 +300,46 @@ TEST_F(MarketServerTest, BarsBackwardForwardAndUnknownPeriods) {
     EXPECT_NE(Log().find("bars of unknown period 99"), std::string::npos);
 }
 
+TEST_F(MarketServerTest, AnEdgeTimeAsksForEveryBarFromItToNow) {
+    auto c = LoggedIn(wire::kSideTradeData);
+    Advance(30000); // 08:00:30: the 08:01 minute is forming
+    const struct {
+        const char* what;
+        std::int32_t period;
+        std::uint32_t edge;
+        std::vector<std::uint32_t> times;
+    } cases[] = {
+        {"a minute boundary two minutes back", 35, kStart - 120, {kStart - 120, kStart - 60, kStart, kStart + 60}},
+        {"inside a minute: from the bar that ends after it", 35, kStart - 90, {kStart - 60, kStart, kStart + 60}},
+        {"the forming bar's end", 35, kStart + 60, {kStart + 60}},
+        {"beyond the forming bar: nothing", 35, kStart + 3600, {}},
+        {"five minutes, an hour back",
+         1,
+         kStart - 3600,
+         {kStart - 3600, kStart - 3300, kStart - 3000, kStart - 2700, kStart - 2400, kStart - 2100, kStart - 1800,
+          kStart - 1500, kStart - 1200, kStart - 900, kStart - 600, kStart - 300, kStart, kStart + 300}},
+    };
+    std::int32_t id = 500;
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        wire::BarRequest r;
+        r.nId = ++id;
+        r.nCodeId = static_cast<std::int32_t>(kGold);
+        r.nPeriod = t.period;
+        r.sCount = -3; // an edge time asks for every bar whatever the count
+        r.nStartTime = static_cast<std::uint32_t>(kStart - 86400);
+        r.nEdgeTime = t.edge;
+        ASSERT_TRUE(c->Send(r, static_cast<std::uint32_t>(id)));
+        auto f = c->NextOf(wire::kCodeBarPage);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->nSeq, static_cast<std::uint32_t>(id));
+        std::vector<std::uint32_t> times;
+        for (const auto& b : Body<wire::BarPageMessage>(*f).rows)
+            times.push_back(b.nTime);
+        EXPECT_EQ(times, t.times);
+    }
+}
+
 TEST_F(MarketServerTest, TicksByDayNumberAndTimeShareOverSixDays) {
     auto c = LoggedIn(wire::kSideTradeData);
     wire::TickRequest t;
@@ -354,13 +435,29 @@ TEST_F(MarketServerTest, ACancelledRequestIsNeverAnswered) {
 TEST_F(MarketServerTest, AMalformedFrameDropsOnlyItsConnection) {
     auto good = LoggedIn();
     ASSERT_TRUE(good->Send(wire::SubscribeMessage{{static_cast<std::int32_t>(kGold)}}));
+    std::vector<std::uint8_t> bigCount = U32(100); // 100 codes announced, 8 bytes follow
+    for (std::uint32_t v : {1u, 2u})
+        for (std::uint8_t b : U32(v))
+            bigCount.push_back(b);
+    std::vector<std::uint8_t> overBound = U32(129);
+    overBound.resize(4 + 129 * 4);
+    std::vector<std::uint8_t> tinyLength = RawFrame(wire::kCodeHeartbeat, {});
+    tinyLength[0] = 5; // less than the code and the sequence number
+    // Every kind of malformed frame a stream can carry (a length that disagrees with the bytes cannot happen on
+    // one: the length decides where the frame ends).
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
     } bad[] = {
-        {"unknown code", {6, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0}},
-        {"oversized length", {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x60, 0, 0, 0, 0}},
-        {"truncated field", {7, 0, 0, 0, 0x01, 0x60, 0, 0, 0, 0, 5}},
+        {"length over the cap", {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 0x60, 0, 0, 0, 0}},
+        {"length below the header", tinyLength},
+        {"unknown code", RawFrame(0x1234, {})},
+        {"field past the frame", RawFrame(wire::kCodeLogin, {40, 0, 0, 0, 'a'})},
+        {"count beyond the bytes", RawFrame(wire::kCodeSubscribe, bigCount)},
+        {"count over the bound", RawFrame(wire::kCodeSubscribe, overBound)},
+        {"text over its bound", RawFrame(wire::kCodeLogin, Text(std::string(81, 'n')))},
+        {"text not UTF-8", RawFrame(wire::kCodeLogin, Text("\xC3\x28"))},
+        {"trailing bytes", RawFrame(wire::kCodeHeartbeat, {0})},
     };
     for (const auto& b : bad) {
         auto c = LoggedIn();
@@ -412,4 +509,162 @@ TEST_F(MarketServerTest, DropRefusesConnectsForAWhileAndFeedStateReachesTheClien
     ASSERT_TRUE(j["ok"].asBool());
     ASSERT_GE(j["entries"].size(), 1u);
     EXPECT_EQ(j["entries"][0]["request"].asString(), "login");
+}
+
+TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime) {
+    // The flood: 60 bar requests of 32,767 one-minute bars, over every instrument, sent at once and read by a
+    // thread that notes when each answer came.
+    auto flood = LoggedIn(wire::kSideTradeData);
+    const std::vector<std::uint32_t> codes = {
+        kGold, kEuro, PackCodeText("102"), PackCodeText("202"), PackCodeText("203"), PackCodeText("204")};
+    constexpr int kFlood = 60;
+    using Clock = std::chrono::steady_clock;
+    auto other = LoggedIn();
+    ASSERT_TRUE(other->Send(wire::SubscribeMessage{{static_cast<std::int32_t>(kGold)}}));
+    other->Next(100);
+
+    const Clock::time_point sent = Clock::now();
+    for (int i = 0; i < kFlood; ++i)
+        ASSERT_TRUE(flood->Send(LargeBars(1000 + i, codes[static_cast<size_t>(i) % codes.size()]),
+                                static_cast<std::uint32_t>(1000 + i)));
+    std::vector<Clock::time_point> answered;
+    std::thread reader([&] {
+        while (answered.size() < static_cast<size_t>(kFlood)) {
+            auto f = flood->NextOf(wire::kCodeBarPage, 30000);
+            if (!f)
+                return;
+            answered.push_back(Clock::now());
+        }
+    });
+
+    // Meanwhile the other client asks for a page, and the clock moves on a minute.
+    wire::MarketPageRequest page;
+    page.nId = 7;
+    page.nKey = 0x080302;
+    page.wSortColumn = 28;
+    page.wDirection = 1;
+    page.wCount = 64;
+    ASSERT_TRUE(other->Send(page, 7));
+    const bool pageCame = other->NextOf(wire::kCodeQuotePage, 10000).has_value();
+    const Clock::time_point pageAt = Clock::now();
+    Advance(60000);
+    const bool pushCame = other->NextOf(wire::kCodeQuotePush, 10000).has_value();
+    const Clock::time_point pushAt = Clock::now();
+    reader.join();
+
+    ASSERT_TRUE(pageCame);
+    ASSERT_TRUE(pushCame);
+    ASSERT_EQ(answered.size(), static_cast<size_t>(kFlood)) << "the flooding client lost answers";
+    auto ms = [&](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t - sent).count();
+    };
+    // Neither waits for the flood: both come before the flood's last answer, however fast the machine.
+    EXPECT_LT(pageAt, answered.back()) << "page after " << ms(pageAt) << " ms; flood answered after "
+                                       << ms(answered.back()) << " ms";
+    EXPECT_LT(pushAt, answered.back()) << "push after " << ms(pushAt) << " ms; flood answered after "
+                                       << ms(answered.back()) << " ms";
+    std::printf("flood of %d bar requests answered in %lld ms; the other client's page after %lld ms, its push after "
+                "%lld ms\n",
+                kFlood, static_cast<long long>(ms(answered.back())), static_cast<long long>(ms(pageAt)),
+                static_cast<long long>(ms(pushAt)));
+}
+
+TEST_F(MarketServerTest, AConnectionWithTooManyRequestsUnansweredIsClosed) {
+    auto other = LoggedIn();
+    auto greedy = LoggedIn(wire::kSideTradeData);
+    // All in one write, so that they all arrive before the first is answered.
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < 200; ++i) {
+        const auto bytes = wire::EncodeFrame(LargeBars(i + 1, kGold), static_cast<std::uint32_t>(i + 1));
+        burst.insert(burst.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_TRUE(greedy->SendBytes(burst));
+    EXPECT_TRUE(greedy->ClosedByPeer(30000));
+    EXPECT_NE(Log().find("requests unanswered; the connection is closed"), std::string::npos);
+    // The other client is served as before.
+    wire::QuoteListMessage list;
+    list.nId = 3;
+    list.items = {{static_cast<std::int32_t>(kGold), 0x080301}};
+    ASSERT_TRUE(other->Send(list, 3));
+    EXPECT_TRUE(other->NextOf(wire::kCodeQuotePage));
+}
+
+TEST_F(MarketServerTest, AnAcceptThatFailsIsTriedAgainOnceDescriptorsAreFree) {
+    // The server runs out of file descriptors: its limit is the lowest descriptor it has free.
+    const pid_t pid = server.Pid();
+    std::set<int> open;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        open.insert(std::stoi(e.path().filename().string()));
+    int lowestFree = 0;
+    while (open.count(lowestFree))
+        ++lowestFree;
+    rlimit saved{};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &saved), 0);
+    const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+    {
+        // The kernel takes the connection; the server cannot accept it.
+        MarketClient refused(server.Port("market_demo"));
+        ASSERT_TRUE(refused.Connected());
+        wire::HelloMessage h;
+        h.cSide = wire::kSideMarket;
+        ASSERT_TRUE(refused.Send(h));
+        EXPECT_FALSE(refused.Next(1500)) << "accepted with no descriptor free";
+    }
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &saved, nullptr), 0);
+    EXPECT_NE(Log().find("accept on the demo port failed"), std::string::npos);
+    // The port serves again without a restart.
+    MarketClient again(server.Port("market_demo"));
+    ASSERT_TRUE(again.Connected());
+    EXPECT_TRUE(again.Hello());
+    EXPECT_TRUE(again.Send(wire::LoginMessage{"31000001"}, 1));
+    EXPECT_TRUE(again.NextOf(wire::kCodeDictionary, 5000));
+}
+
+TEST_F(MarketServerTest, ALoginNameIsLoggedOnOneLineAndUnknownCodesOnce) {
+    auto c = std::make_unique<MarketClient>(server.Port("market_demo"));
+    ASSERT_TRUE(c->Hello());
+    ASSERT_TRUE(c->Send(wire::LoginMessage{"eve\n2026-03-02 08:00:00.000 [1] forged"}, 1));
+    ASSERT_TRUE(c->NextOf(wire::kCodeDictionary));
+    wire::SubscribeMessage unknown;
+    for (int i = 0; i < 128; ++i)
+        unknown.codes.push_back(900000 + i);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(c->Send(unknown));
+    // The answer to a later request shows the subscriptions were read.
+    wire::QuoteListMessage list;
+    list.nId = 3;
+    list.items = {{static_cast<std::int32_t>(kGold), 0x080301}};
+    ASSERT_TRUE(c->Send(list, 3));
+    ASSERT_TRUE(c->NextOf(wire::kCodeQuotePage));
+    const std::string log = Log();
+    EXPECT_NE(log.find("login of eve\\n2026-03-02 08:00:00.000 [1] forged from"), std::string::npos);
+    EXPECT_EQ(log.find("\n2026-03-02 08:00:00.000 [1] forged"), std::string::npos);
+    size_t lines = 0;
+    for (size_t at = log.find("subscription of 128 unknown codes"); at != std::string::npos;
+         at = log.find("subscription of 128 unknown codes", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(ServerLog::kLinesPerKindPerMinute));
+}
+
+TEST_F(MarketServerTest, AClientFrameOverItsCapOrTooSlowToArriveClosesItsConnection) {
+    auto good = LoggedIn();
+    // A quote list of 70 KiB: far more than a client ever sends, far less than the wire's own cap.
+    auto big = LoggedIn(wire::kSideTradeData);
+    std::vector<std::uint8_t> huge = RawFrame(wire::kCodeQuoteListRequest, std::vector<std::uint8_t>(70 * 1024, 0));
+    huge.resize(64); // the length alone closes it: the rest never needs to come
+    ASSERT_TRUE(big->SendBytes(huge));
+    EXPECT_TRUE(big->ClosedByPeer());
+    // Half a frame, and nothing more.
+    auto slow = LoggedIn(wire::kSideTradeData);
+    const auto bytes = wire::EncodeFrame(LargeBars(1, kGold), 1);
+    ASSERT_TRUE(slow->SendBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8)));
+    EXPECT_FALSE(slow->ClosedByPeer(3000));
+    EXPECT_TRUE(slow->ClosedByPeer(5000));
+    // The other connection is served as before.
+    wire::QuoteListMessage list;
+    list.nId = 3;
+    list.items = {{static_cast<std::int32_t>(kGold), 0x080301}};
+    ASSERT_TRUE(good->Send(list, 3));
+    EXPECT_TRUE(good->NextOf(wire::kCodeQuotePage));
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "DefaultPorts.h"
+#include "ServerLog.h"
+#include "Store.h"
 #include "support/DemoServer.h"
 
 namespace {
@@ -254,5 +256,59 @@ TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLin
         EXPECT_EQ(run.status, 2) << c.file;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(program.path / "data" / "platform.db")) << c.file;
+    }
+}
+
+TEST(ServerProcessTest, TheFirstSeedStaysWithTheDataFolder) {
+    TempFolder data;
+    DemoServer::Options o;
+    o.dataDir = data.path / "d";
+    std::string first;
+    {
+        DemoServer server(o);
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.Hook("clock", Advance(37000))["ok"].asBool());
+        first = server.Hook("price", Symbol("XAUUSD"))["bid"].asString();
+        EXPECT_EQ(server.Stop(), 0);
+    }
+    o.seed = 2;
+    DemoServer again(o);
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(again.Hook("clock", Advance(37000))["ok"].asBool());
+    EXPECT_EQ(again.Hook("price", Symbol("XAUUSD"))["bid"].asString(), first);
+    EXPECT_NE(again.StandardError().find("prices come from seed 1; --seed 2 is not used"), std::string::npos)
+        << again.StandardError();
+    // The reset hook fills the database again and keeps the seed.
+    ASSERT_TRUE(again.Hook("reset")["ok"].asBool());
+    EXPECT_EQ(again.Stop(), 0);
+    DemoServer third(o);
+    ASSERT_TRUE(third.Start());
+    EXPECT_NE(third.StandardError().find("prices come from seed 1"), std::string::npos);
+}
+
+TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
+    for (const char* key : {"price_origin", "seed"}) {
+        TempFolder data;
+        DemoServer::Options o;
+        o.dataDir = data.path / "d";
+        {
+            DemoServer server(o);
+            ASSERT_TRUE(server.Start());
+            EXPECT_EQ(server.Stop(), 0);
+        }
+        {
+            std::string error;
+            ServerLog log;
+            Store store(log);
+            ASSERT_TRUE(store.Open(o.dataDir / "platform.db", error)) << error;
+            store.SetMeta(key, "12abc");
+            store.Close();
+        }
+        const ServerRun run = RunServerToEnd(
+            DemoServer::Binary(),
+            {"--ports", "auto", "--data", o.dataDir.string(), "--ports-file", (data.path / "ports.json").string()},
+            data.path);
+        EXPECT_EQ(run.status, 2) << key;
+        EXPECT_NE(run.err.find("is not a number"), std::string::npos) << key << ": " << run.err;
     }
 }

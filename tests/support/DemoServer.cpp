@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,12 @@ std::string ReadAll(const std::filesystem::path& file) {
     return s.str();
 }
 
-// fork + exec with stdout and stderr to files; the child changes to cwd first.
+// How long a server may take to end after SIGTERM: the server promises 2 s.
+constexpr int kStopWaitMs = 2000;
+
+// fork + exec with stdout and stderr to files; the child changes to cwd first. The child leads a process group of
+// its own (a signal to the group reaches whatever it starts) and is killed when the thread that started it ends:
+// a test program that dies or is killed by its time-out leaves no server behind.
 pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::filesystem::path& out, const std::filesystem::path& err) {
     std::vector<std::string> all{binary.string()};
@@ -36,8 +42,13 @@ pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>&
     for (std::string& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
+        // The parent may have died between fork and prctl: then the signal never comes.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (o >= 0)
@@ -49,6 +60,8 @@ pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>&
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (pid > 0)
+        setpgid(pid, pid); // as the child does: whichever runs first, the group exists before anyone signals it
     return pid;
 }
 
@@ -188,10 +201,11 @@ int DemoServer::Stop() {
     if (m_pid <= 0)
         return 0;
     kill(m_pid, SIGTERM);
-    int status = WaitFor(m_pid, 5000);
+    int status = WaitFor(m_pid, kStopWaitMs);
     if (status == -2) {
-        ADD_FAILURE() << "tessera-server still runs 5 s after SIGTERM; killed";
-        kill(m_pid, SIGKILL);
+        ADD_FAILURE() << "tessera-server still runs " << kStopWaitMs << " ms after SIGTERM; killed\n"
+                      << StandardError();
+        kill(-m_pid, SIGKILL);
         WaitFor(m_pid, 5000);
         status = -1;
     } else if (status != 0) {
@@ -204,7 +218,7 @@ int DemoServer::Stop() {
 void DemoServer::Kill() {
     if (m_pid <= 0)
         return;
-    kill(m_pid, SIGKILL);
+    kill(-m_pid, SIGKILL);
     WaitFor(m_pid, 5000);
     m_pid = -1;
 }
@@ -239,7 +253,7 @@ ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<
     const pid_t pid = Spawn(binary, args, cwd, tmp / "out", tmp / "err");
     run.status = WaitFor(pid, timeoutMs);
     if (run.status == -2) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         WaitFor(pid, 5000);
         run.status = -1;
     }

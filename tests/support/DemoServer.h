@@ -3,7 +3,9 @@
 // A tessera-server of the test's own: started with --ports auto --data <temporary folder> --test-hooks and (by
 // default) a virtual clock, so tests in parallel never share a port, a folder or a price. Start waits for the ports
 // file; Hook calls a test hook; Stop sends SIGTERM and fails the test on a non-zero exit or a process still there
-// after the wait. The destructor stops a server still running and removes the temporary folder.
+// after the 2 s the server promises. The destructor stops a server still running and removes the temporary folder.
+// The server's life is tied to the thread that started it (start servers from the test's own thread): it leads a
+// process group of its own and is killed when the test program ends, however it ends.
 //
 // WriteConfigCopies writes a program folder's config/ from the shipped files with the ports of a running server, for
 // end-to-end tests that start a terminal against it.
@@ -39,7 +41,7 @@ public:
     // standard error) otherwise.
     bool Start(std::string* error = nullptr);
     bool Running() const { return m_pid > 0; }
-    // The server process (for tests that look at or limit its resources); -1 when not running.
+    // The server's process id (-1 when it does not run).
     pid_t Pid() const { return m_pid; }
 
     // A port of the ports file (market_demo, market_real, hooks, ...); 0 when it names none.
@@ -52,10 +54,10 @@ public:
     // Holds the symbol's price at bid through the price hook (the simulated path stops); false when refused.
     bool FreezePrice(const std::string& symbol, double bid) const;
 
-    // SIGTERM, then waits up to 5 s. Adds a test failure on a non-zero exit or a process that had to be killed.
+    // SIGTERM, then waits up to 2 s. Adds a test failure on a non-zero exit or a process that had to be killed.
     // Returns the exit status (-1 when killed).
     int Stop();
-    // SIGKILL without any check (to leave a database as a crash leaves it).
+    // SIGKILL to the server's process group without any check (to leave a database as a crash leaves it).
     void Kill();
     // After a Stop or Kill: the server again on the same data folder and the same ports, its virtual clock from
     // start (a UTC time or seconds, as --start takes it; empty: the first start's). Waits as Start does.

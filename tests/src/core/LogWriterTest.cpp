@@ -237,3 +237,27 @@ TEST_F(LogWriterTest, SetLogFileNameNeedsANameWithADot) {
     EXPECT_FALSE(SetLogFileName(CString(u'a', 1100) + u".txt")); // the path would pass 1,024 characters
     EXPECT_EQ(g_strLogPath, GetAppDir() + u"log/2024-3-2.txt");
 }
+
+TEST_F(LogWriterTest, TextWithControlCharactersStaysOneLineWithItsCharactersEscaped) {
+    struct Case {
+        const char16_t* name;
+        const char* written;
+    };
+    const Case cases[] = {
+        {u"eve\n[1] [0x1:0x1] forged", "eve\\n[1] [0x1:0x1] forged"},
+        {u"a\rb\tc", "a\\rb\\tc"},
+        {u"bell\x07"
+         u"del\x7f",
+         "bell\\x07del\\x7F"},
+        {u"ends with its line end\r\n", "ends with its line end"},
+        {u"plain 用户", "plain 用户"},
+    };
+    for (const Case& c : cases)
+        WriteLog(1, u"login of %s", CString(c.name));
+    const std::vector<std::string> lines = ReadLines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(PrefixPattern(1) + ".*")) &&
+                    lines[i].ends_with(std::string("login of ") + cases[i].written))
+            << lines[i];
+}

@@ -158,6 +158,34 @@ TEST(TradingCalendarFunctionsTest, TimesOfDayAndTheUsDaylightSavingWindow) {
         localtime_r(&end, &b);
         EXPECT_EQ((Session{a.tm_mon + 1, a.tm_mday, a.tm_hour, a.tm_min}), (Session{3, 10, 0, 0})) << tz;
         EXPECT_EQ((Session{b.tm_mon + 1, b.tm_mday, b.tm_hour, b.tm_min}), (Session{11, 3, 0, 0})) << tz;
+
+        // Every year, at both ends of it and in its middle, gives the window a day-by-day search finds: the local
+        // midnight of the second Sunday of March and of the first Sunday of November.
+        auto nthSunday = [](int year, int month, int nth) {
+            for (int d = 1, found = 0; d <= 28; ++d) {
+                std::tm tm{};
+                tm.tm_year = year - 1900;
+                tm.tm_mon = month - 1;
+                tm.tm_mday = d;
+                tm.tm_isdst = -1;
+                const time_t when = std::mktime(&tm);
+                if (tm.tm_wday == 0 && ++found == nth)
+                    return when;
+            }
+            return time_t{0};
+        };
+        for (int year = 1971; year <= 2100; ++year)
+            for (const auto& [month, day] : {std::pair{1, 1}, std::pair{7, 1}, std::pair{12, 31}}) {
+                std::tm at{};
+                at.tm_year = year - 1900;
+                at.tm_mon = month - 1;
+                at.tm_mday = day;
+                at.tm_hour = 12;
+                at.tm_isdst = -1;
+                GetUsDstWindow(std::mktime(&at), start, end);
+                ASSERT_EQ(start, nthSunday(year, 3, 2)) << tz << " " << year;
+                ASSERT_EQ(end, nthSunday(year, 11, 1)) << tz << " " << year;
+            }
     }
     if (oldTz)
         setenv("TZ", saved.c_str(), 1);

@@ -101,15 +101,23 @@ TEST(DataBase, LibraryThreadsNotifyWhileWindowsComeAndGo) {
             windows[static_cast<std::size_t>(round / 2)]->DestroyWindow();
         AfxPumpMessages(0);
     }
-    while (posts < 100) // the feed has had its turn, however busy the machine
+    // The feed posts a while longer after the last window came, however busy the machine: every window still
+    // there is then registered for posts that were made.
+    const int postsAtLastWindow = posts.load();
+    while (posts < postsAtLastWindow + 100)
         AfxPumpMessages(1);
     stop = true;
     feed.join();
     PumpFor(50);
-    EXPECT_GT(posts.load(), 0);
     int alive = 0;
-    for (auto& w : windows)
-        alive += w->m_hWnd ? 1 : 0;
+    for (auto& w : windows) {
+        if (!w->m_hWnd)
+            continue;
+        ++alive;
+        ASSERT_FALSE(w->codes.empty()) << "a registered window heard nothing";
+        EXPECT_EQ(w->codes.back(), (std::pair<WPARAM, LPARAM>(11, 1)));
+    }
+    EXPECT_GT(alive, 0);
     EXPECT_EQ(store.GetWndCount(), alive);
 }
 

@@ -230,6 +230,15 @@ TEST_F(FeedCallbackTest, RequestsAreLoggedAndSkippedWithoutTheirInterface) {
     EXPECT_TRUE(LogHas("REQ Tick, ID:13, Code ID:101"));
 }
 
+TEST_F(FeedCallbackTest, ACodesCancelCarriesItsTypeWordAndTheCodeAsId) {
+    StartFeed();
+    AddCode(101, 8);
+    CancelCodeRequest(101);
+    CancelCodeRequest(999); // not in the dictionary: nothing is sent
+    EXPECT_EQ(FakeMarket().Calls(), (Calls{"Cancel:" + std::to_string(TypeWord(8)) + ",101,101"}));
+    EXPECT_TRUE(LogHas("REQ Cancel, ID:101, CodeID:101."));
+}
+
 TEST_F(FeedCallbackTest, FirstStartAndExit) {
     const ServerListBuffer servers(u"127.0.0.1", 47103);
     Feed()->Initialize(servers.List());

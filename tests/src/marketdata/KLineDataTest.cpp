@@ -194,6 +194,34 @@ TEST_F(KLineDataTest, ReadsForwardBackwardAndWithAlignRetries) {
     }
 }
 
+TEST_F(KLineDataTest, AWindowWhoseCapacityPassesItsRowsIsMadeAgainBeforeTheCopy) {
+    File(PERIOD_DAY, Rows(kMonday, 86400, 5));
+    struct Case {
+        const char* what;
+        int capacity;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"capacity beyond the rows", 5000, 1006},
+        {"capacity with no spare row", 1005, 1005},
+        {"rows but no capacity", 0, 3000},
+    };
+    for (const Case& c : cases) {
+        for (const int count : {-3, 3}) {
+            SCOPED_TRACE(std::string(c.what) + (count < 0 ? ", backward" : ", forward"));
+            BarWindow w;
+            w.nCapacity = c.capacity;
+            w.rows.assign(c.rows, BarRow{});
+            const DWORD position = count < 0 ? 0 : kMonday + 86400;
+            ASSERT_TRUE(Store().GetOneKLine(kCode, PERIOD_DAY, position, count, &w, nullptr, false, 0, 0, false));
+            ASSERT_GE(static_cast<long long>(w.rows.size()), static_cast<long long>(w.nCapacity) + 1);
+            ASSERT_LE(w.nFirstVisible + w.nVisible, w.nCapacity);
+            EXPECT_EQ(w.rows[static_cast<std::size_t>(w.nFirstVisible)].m_dwTime,
+                      count < 0 ? kMonday + 2 * 86400 : kMonday + 86400);
+        }
+    }
+}
+
 TEST_F(KLineDataTest, TheHundredAndSecondPagedCodeEvictsTheLeastRecentlyTouched) {
     for (int i = 0; i < 101; ++i) {
         AddSymbol(1000 + i, u"C", u"C", 4, 2);
