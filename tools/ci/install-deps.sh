@@ -8,7 +8,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache pkg-config git lld
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n
     qt6-webengine-dev qt6-webchannel-dev
     zlib1g-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev openssl
