@@ -62,6 +62,9 @@ void CKLineWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
         m_pScreen->SetWndTimer(this, 1, 100);
     }
     m_gif.LoadFile(GetAppDir() + u"load.gif");
+    // The screen window is the animation's target: its frames go to the busy rectangle there.
+    if (m_pScreen && m_pScreen->GetSafeHwnd() && m_gif.m_arrTargets.empty())
+        m_gif.m_arrTargets.push_back(GifTarget{m_pScreen->GetSafeHwnd(), RECT{0, 0, 0, 0}});
     MeasureAxisWidth();
     Instances().push_back(this);
     ApplySplitterTheme();

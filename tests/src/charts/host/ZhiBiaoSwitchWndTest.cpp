@@ -2,6 +2,8 @@
 // a click on a tab does to the K-line chart and the slot's pane counts.
 
 #include "HostTestSupport.h"
+#include "charts/drawing/DrawTools.h"
+#include "charts/drawing/KlineDrawLine.h"
 #include "formula/FormularContent.h"
 #include "marketdata/State.h"
 
@@ -141,8 +143,15 @@ TEST_F(TabStripTest, ClickingATabAddsOrRemovesTheIndicator) {
 // A click into a lower pane of the chart makes it the active one, and the strip marks that pane's indicator at
 // once; with no tab to draw the settings button still stands right after button B, where a click reaches it.
 TEST_F(TabStripTest, TheStripFollowsTheActivePaneAndKeepsItsSettingsButton) {
-    Mark(u"MACD", 1, 0, 1);
-    Mark(u"KDJ", 1, 0, 1);
+    // No drawing tool armed and no drawn object hot (other tests may leave them): the clicks select.
+    g_nKlineDrawTool = kDrawToolNone;
+    CKlineDrawLine::s_hotZone = CDrawLineHitZone{};
+    CKLineData& store = CData::GetInstance()->m_kline;
+    {
+        CMyLock lock(&store.m_lock); // every definition offered in mode A
+        for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+            store.m_listFormula.GetAt(i)->m_bCommon = 1;
+    }
     HostedView h(800, 500);
     h.Show(kCode);
     CKLineWnd& chart = h.view->m_kline;
@@ -152,12 +161,16 @@ TEST_F(TabStripTest, TheStripFollowsTheActivePaneAndKeepsItsSettingsButton) {
     chart.RecalcAllIndicators();
     CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
     strip.SetMode(1);
-    const auto selected = [&](const char16_t* name) {
-        for (const ZhiBiaoTab& t : strip.m_tabs)
-            if (t.strName == CString(name))
-                return t.bSelected != 0;
-        ADD_FAILURE() << "no tab " << CStringToUtf8(CString(name));
-        return false;
+    // The strip marks the tab of the active pane's indicator and no other lower-pane tab.
+    const auto marksOnly = [&](const CString& name) {
+        int marked = 0;
+        for (const ZhiBiaoTab& t : strip.m_tabs) {
+            if (t.bPricePane)
+                continue;
+            EXPECT_EQ(t.bSelected != 0, t.strName == name) << CStringToUtf8(t.strName);
+            marked += t.bSelected ? 1 : 0;
+        }
+        EXPECT_EQ(marked, 1);
     };
     const RECT area = h.Rect(&chart);
     for (const int pane : {2, 1}) {
@@ -168,12 +181,12 @@ TEST_F(TabStripTest, TheStripFollowsTheActivePaneAndKeepsItsSettingsButton) {
         h.view->m_screen.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
         h.view->m_screen.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         h.view->m_screen.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-        EXPECT_EQ(selected(u"KDJ"), pane == 2);
-        EXPECT_EQ(selected(u"MACD"), pane == 1);
+        ASSERT_EQ(chart.m_nActiveSubPane, pane);
+        ASSERT_NE(chart.m_subSeries[0]->m_strName, chart.m_subSeries[1]->m_strName);
+        marksOnly(chart.m_subSeries[static_cast<std::size_t>(pane - 1)]->m_strName);
     }
 
     // Mode B with nothing marked for the strip: no tab, and the settings button right after button B.
-    CKLineData& store = CData::GetInstance()->m_kline;
     {
         CMyLock lock(&store.m_lock);
         for (int i = 0; i < store.m_listFormula.GetCount(); ++i)

@@ -2,8 +2,10 @@
 // dashed price line behind the bars, the cross-hair with its labels and the hover box, in both themes.
 
 #include <cmath>
+#include <filesystem>
 
 #include "KLineTestSupport.h"
+#include "core/AppDir.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "support/Snapshot.h"
@@ -444,4 +446,31 @@ TEST_F(ChartTest, DrawIconOutputsShowTheirIcons) {
     EXPECT_EQ(CountColour(h, 0, box(f, 95), kIconGreen), 0);
     EXPECT_GT(CountColour(h, 0, box(f + 1, 112), kIconGreen), 5);
     EXPECT_EQ(CountColour(h, 0, box(f + 2, 108), kIconGreen) + CountColour(h, 0, box(f + 2, 102), kIconRed), 0);
+}
+
+// While its bars are on their way the chart shows the busy animation (load.gif of the program folder) centred in
+// it: a gold arc on a ring.
+TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
+    const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir())) / "load.gif";
+    std::error_code ec;
+    if (!std::filesystem::exists(here, ec))
+        std::filesystem::create_symlink(std::filesystem::path(TESSERA_APP_DIR) / "load.gif", here, ec);
+    ASSERT_TRUE(std::filesystem::exists(here, ec));
+    HostedChart h(600, 400);
+    h.Show(kOther); // no bars filed: asked for, not there yet
+    CKLineWnd& c = h.chart;
+    ASSERT_TRUE(c.m_bData);
+    ASSERT_EQ(c.m_bars.nVisible, -1);
+    h.Paint();
+    Save(h, "kline-busy-animation", 600, 400);
+    int gold = 0;
+    int outside = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const COLORREF p = h.Pixel(2, x, y);
+            if (GetRValue(p) > 170 && GetGValue(p) > 130 && GetGValue(p) < 190 && GetBValue(p) < 110)
+                (std::abs(x - 300) <= 16 && std::abs(y - 200) <= 16 ? gold : outside) += 1;
+        }
+    EXPECT_GT(gold, 10);
+    EXPECT_EQ(outside, 0);
 }
