@@ -28,10 +28,11 @@ protected:
         UseTestClock(FALSE);
         TicketServerFixture::TearDown();
     }
-    // The answers to the next order request come 1.5 s late (the order is carried out at once).
+    // The answers to the next order request come 3 s late (the order is carried out at once): after the window has
+    // taken its next request.
     void HoldNextOrderAnswer() const {
         Hook("trade_delay", "{\"code\":" + std::to_string(wire::kCodeOrderAdd) +
-                                ",\"account\":\"31000001\",\"count\":1,\"delay_ms\":1500}");
+                                ",\"account\":\"31000001\",\"count\":1,\"delay_ms\":3000}");
     }
     // The company delay has passed on the test clock: the first tick of the window's 300 ms send timer after it
     // (1,200 ms) hands the request on.
@@ -55,13 +56,12 @@ protected:
 
 } // namespace
 
-// The ticket times out on a market buy whose answers the platform holds; opened again from a chart it takes a new
-// buy. The held answers of the first arrive while the new one waits for the company delay: the ticket stays
-// submitting with the new order still to send, then sends it and shows its own result.
+// The ticket times out on a buy limit whose answers the platform holds; opened again from a chart it takes a market
+// buy. The held answers of the limit order (its simple response first) arrive while the buy waits for the company
+// delay: the ticket stays submitting with the buy still to send, then sends it and shows the buy's own result.
 TEST_F(AnswerRoutingServerTest, ALateAnswerOfATimedOutTicketDoesNotSettleItsNextOrder) {
     HoldNextOrderAnswer();
-    ASSERT_NO_FATAL_FAILURE(Open(1, false));
-    ticket->m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_NO_FATAL_FAILURE(OpenBuyLimit(u"2640.00", u"0.10"));
     ASSERT_TRUE(Submit().empty());
     PassCompanyDelay();
     ASSERT_FALSE(ticket->m_bSendPending);
@@ -71,7 +71,8 @@ TEST_F(AnswerRoutingServerTest, ALateAnswerOfATimedOutTicketDoesNotSettleItsNext
     ASSERT_NO_FATAL_FAILURE(Open(1, false));
     ticket->m_editLots.SetWindowTextW(u"0.20");
     ASSERT_TRUE(Submit().empty());
-    ASSERT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000)); // the first order's held answers are in
+    ASSERT_EQ(OnlyOrder(), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return OnlyOrder() != nullptr; }, 10000)); // the limit order's held answers are in
     PumpFor(300);
     EXPECT_EQ(ticket->m_nState, TICKET_STATE_SUBMITTING);
     EXPECT_TRUE(ticket->m_bSendPending);
@@ -79,7 +80,8 @@ TEST_F(AnswerRoutingServerTest, ALateAnswerOfATimedOutTicketDoesNotSettleItsNext
     PassCompanyDelay();
     ASSERT_TRUE(WaitResult());
     EXPECT_TRUE(ticket->m_bSuccess);
-    ASSERT_TRUE(PumpUntil([] { return Positions() == 2; }, 10000));
+    EXPECT_EQ(ticket->m_nOrderType, 0);
+    ASSERT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000));
     EXPECT_NEAR(LotsOf(ticket->m_targetInfo.strId), 0.20, 1e-6);
 }
 
@@ -117,6 +119,7 @@ TEST_F(AnswerRoutingServerTest, TheOneClickPopUpTakesOnlyTheAnswersOfItsHeldOrde
     ASSERT_EQ(popUp->m_nResult, TICKET_RESULT_TIMEOUT);
 
     ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, 0.2));
+    ASSERT_EQ(Positions(), 0);
     ASSERT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000)); // the first order's held answers are in
     PumpFor(300);
     EXPECT_TRUE(popUp->m_bBusy);
