@@ -261,15 +261,16 @@ bool CQdConSession::SendFrameOn(int nChannel, std::shared_ptr<const std::vector<
 
 void CQdConSession::Login2(const ZEP4_USERLOGIN& login) {
     auto wireLogin = ToWire<wire::UserLogin>(static_cast<const wire::BasicUserLogin<SessionText>&>(login));
-    Post([this, wireLogin = std::move(wireLogin), name = login.LoginName, password = login.Password,
-          phone = login.Phone]() mutable {
+    // The store's login texts belong to the caller's (interface) thread, which reads them too: they are set here,
+    // never on the network thread.
+    if (CTradeDataBase* store = m_pTradeData) {
+        store->SetLoginName(login.LoginName);
+        store->SetIdentityText1(login.LoginName);
+        store->SetLoginPassword(login.Password);
+        store->SetIdentityText3(login.Phone);
+    }
+    Post([this, wireLogin = std::move(wireLogin)]() mutable {
         m_strLoginName = wireLogin.LoginName;
-        if (CTradeDataBase* store = m_pTradeData) {
-            store->SetLoginName(name);
-            store->SetIdentityText1(name);
-            store->SetLoginPassword(password);
-            store->SetIdentityText3(phone);
-        }
         wire::Log(3, "session: login of %s (type %u)", m_strLoginName.c_str(), wireLogin.LoginType);
         if (wireLogin.LoginType == wire::kLoginTypePhone)
             SendOn(0, wire::PhoneLoginRequest{std::move(wireLogin)}, 0);

@@ -89,7 +89,8 @@ public:
     void Connect(int nChannel, const CString& strHost, std::uint16_t nPort, int nProxyType, const CString& strProxyHost,
                  std::uint16_t nProxyPort, const CString& strProxyUser, const CString& strProxyPassword);
 
-    // The trade login (channel 0): 0x1307 for an account login, 0x1314 for a phone login.
+    // The trade login (channel 0): 0x1307 for an account login, 0x1314 for a phone login. Interface thread: the
+    // login name, identity texts and password go into the trade-data store on the caller's thread.
     void Login2(const ZEP4_USERLOGIN& login);
     // The message-channel login: 1, the web login's time, the web session id, the login name, the company id as
     // text and "demo" or "real". Slot 5 follows.

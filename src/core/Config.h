@@ -20,6 +20,7 @@
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "platform/Types.h"
+#include "speedtest/SpeedTestResult.h"
 
 // Data-change codes that CConfig posts.
 constexpr WPARAM CONFIG_CODE_SCHEME_CHANGED = 16;
@@ -197,6 +198,8 @@ public:
     CString m_strLoginAccount;
     int m_bFixedTradeServer = 0;
     CString m_strTradeServerIp;
+    // The last results of the trade servers' speed test, in the test's order of preference (interface thread).
+    SpeedTestResultList m_tradeSpeedResults;
     CString m_strPassword;
     int m_bRememberPassword = 0;
     int m_nPeriodN16 = 8;

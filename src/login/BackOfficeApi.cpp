@@ -8,6 +8,7 @@
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/HttpRequest.h"
+#include "core/JsonNumber.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "session/TradeRecords.h"
@@ -99,8 +100,8 @@ bool CBackOfficeApi::ListSelfChoose(std::vector<int>& codes) {
     const Json::Value& data = root["data"];
     if (data.isArray()) {
         for (const Json::Value& v : data) {
-            if (v.isInt())
-                codes.push_back(v.asInt());
+            if (v.isNumeric())
+                codes.push_back(JsonInt(v, "listSelfChoose code"));
         }
     }
     m_bListLoaded = true;

@@ -176,7 +176,7 @@ LRESULT CDlgLogin::OnTradeServerList(const ServerListReply* pReply) {
         config->m_bAccountServerList = 0;
         TradeModule* trade = TradeModule::GetInstance();
         if (trade->HasController())
-            trade->StopSession();
+            trade->ResetTrade();
         return 0;
     }
     config->m_bAccountServerList = 1;
@@ -311,4 +311,5 @@ void CDlgLogin::UseTradeServer(const CString& strHost, int nPort) {
     config->m_bFixedTradeServer = 1;
     config->m_strTradeServerIp = strHost;
     config->m_nTradeServerPort = static_cast<WORD>(nPort);
+    TradeModule::GetInstance()->ReconnectNow();
 }

@@ -10,6 +10,7 @@
 #include "core/Cipher.h"
 #include "core/Config.h"
 #include "core/HttpRequest.h"
+#include "core/JsonNumber.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/TextConvert.h"
@@ -56,8 +57,8 @@ bool ParseObject(const std::string& text, Json::Value& root, const char16_t* wha
 std::string Text(const Json::Value& v) {
     return v.isString() ? CStringToAnsi(Utf8ToCString(v.asString())) : std::string();
 }
-int Int(const Json::Value& v) {
-    return v.isInt() ? v.asInt() : (v.isIntegral() ? static_cast<int>(v.asInt64()) : 0);
+int Int(const Json::Value& v, const char* field) {
+    return JsonInt(v, field);
 }
 BYTE Flag(const Json::Value& v) {
     return v.isBool() && v.asBool() ? 1 : 0;
@@ -458,7 +459,7 @@ int logic::parsephoneaccountjson(const std::string& reply) {
     const Json::Value& related = Member(result, "result");
     if (related.isObject()) {
         CustomerAccount a;
-        a.companyId = Int(related["companyId"]);
+        a.companyId = Int(related["companyId"], "companyId");
         a.mobilePhone = Text(related["mobilePhone"]);
         a.mobilePhonePrefix = Text(related["mobilePhonePrefix"]);
         a.uuid = Text(related["uuid"]);
@@ -470,14 +471,14 @@ int logic::parsephoneaccountjson(const std::string& reply) {
         if (!real.empty()) {
             CustomerAccount r = a;
             r.kind = 0;
-            r.platformCustomerId = Int(related["zep4CustomerId"]);
+            r.platformCustomerId = Int(related["zep4CustomerId"], "zep4CustomerId");
             r.customerNumber = real;
             m_relatedReal.push_back(r);
         }
         if (!demo.empty()) {
             CustomerAccount d = a;
             d.kind = 1;
-            d.platformCustomerId = Int(related["zep4DemoCustomerId"]);
+            d.platformCustomerId = Int(related["zep4DemoCustomerId"], "zep4DemoCustomerId");
             d.customerNumber = demo;
             m_relatedDemo.push_back(d);
         }
@@ -492,9 +493,9 @@ int logic::parsephoneaccountjson(const std::string& reply) {
                 continue;
             CustomerAccount a;
             a.kind = kind;
-            a.companyId = Int(e["companyId"]);
+            a.companyId = Int(e["companyId"], "companyId");
             a.customerNumber = Text(e["customerNumber"]);
-            a.platformCustomerId = Int(e["zep4CustomerId"]);
+            a.platformCustomerId = Int(e["zep4CustomerId"], "zep4CustomerId");
             a.mobilePhone = Text(e["mobilePhone"]);
             a.mobilePhonePrefix = Text(e["mobilePhonePrefix"]);
             a.matchPassword = Flag(e["matchPassword"]);
@@ -795,10 +796,8 @@ void logic::newdemoaccount(const std::string& uuid, int companyId, const std::st
             const Json::Value& number = context["customerNumber"];
             if (zep4.isString() && !zep4.asString().empty())
                 r->demoAccount = Text(zep4);
-            else if (number.isIntegral())
-                r->demoAccount = std::to_string(number.asInt64());
-            else if (number.isDouble())
-                r->demoAccount = std::to_string(static_cast<long long>(number.asDouble()));
+            else if (number.isNumeric())
+                r->demoAccount = std::to_string(JsonInt64(number, "customerNumber"));
             else if (number.isString())
                 r->demoAccount = Text(number);
             if (!r->demoAccount.empty() && context["password"].isString()) {

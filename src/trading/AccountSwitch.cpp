@@ -13,6 +13,7 @@
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/JsonNumber.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
@@ -483,8 +484,8 @@ void CBullionTraderDlg::_handlerloginconfigcenterresult(const DownloadResult& re
     }
     std::uint32_t relatedDemo = 0;
     const Json::Value& related = root["relatedCustomer"];
-    if (related.isObject() && related["demoCustomerNumber"].isConvertibleTo(Json::uintValue))
-        relatedDemo = related["demoCustomerNumber"].asUInt();
+    if (related.isObject())
+        relatedDemo = JsonUInt(related["demoCustomerNumber"], "relatedCustomer.demoCustomerNumber");
     const bool toReal = result.queryType == kQueryDemoToReal || result.queryType == kQueryOpenReal;
     // The user record's account is its login name (the account number of an account login); its id is the
     // platform's own number of the user, which no customer record names.

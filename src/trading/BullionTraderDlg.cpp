@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "login/Logic.h"
@@ -15,6 +16,7 @@
 #include "login/LoginDlg.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataBase.h"
+#include "marketdata/DataInterface.h"
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"
 #include "marketdata/State.h"
@@ -22,6 +24,7 @@
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
 #include "prefs/DlgWaiting.h"
+#include "speedtest/TestServerPerformance.h"
 #include "textres/TextRes.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/SessionHelpers.h"
@@ -74,8 +77,13 @@ constexpr UINT kMsgHelp = 0x0053; // WM_HELP
 // The code of a WM_USER+1 notification is its low byte.
 constexpr UINT kCodeQuote = 1;
 constexpr UINT kCodeQuoteToo = 4;
+constexpr UINT kCodeMarketPage = 2;
+constexpr UINT kCodeServerState = 18;
+constexpr UINT kCodeLoginInfo = 21;
 constexpr UINT kCodeDictionary = 25;
-constexpr UINT kCodeQuoteChanged = 1; // lParam the quote code id, 0 for every product
+constexpr UINT kCodeTimeBasis = 40;
+constexpr UINT kCodeMiniDictionary = 13; // the mini-mode window's own code for the arrived dictionary
+constexpr UINT kCodeQuoteChanged = 1;    // lParam the quote code id, 0 for every product
 constexpr UINT kCodeQuotePushed = 4;
 
 void LocalSessionClock() {
@@ -204,6 +212,7 @@ BOOL CBullionTraderDlg::OnInitDialog() {
     CState::GetInstance()->AddWnd(m_hWnd);
     CTradeMessageCenter::GetInstance()->AddWindow(m_hWnd);
     pHub->AddWnd(m_hWnd);
+    AttachSpeedTest();
     return TRUE;
 }
 
@@ -394,6 +403,7 @@ void CBullionTraderDlg::CloseController() {
     DestroyTradeWindows();
     CloseSession();
     ReleaseSessionData();
+    ReleaseSpeedTest();
     if (TradeModule::GetInstance()->GetController() == this)
         TradeModule::GetInstance()->SetController(nullptr);
     DestroyWindow();
@@ -513,6 +523,8 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return OnDownloadDone(wParam, lParam);
     case WM_TRADE_MESSAGE_PUSH:
         return OnMsgServerPush(wParam, lParam);
+    case WM_TRADE_SPEED_RESULT:
+        return OnTradeSpeedResult(wParam, lParam);
     case WM_COPYDATA:
         return OnCopyData(wParam, lParam);
     case WM_CONFIG_DOWNLOAD_DEMO_TO_REAL:
@@ -653,14 +665,100 @@ LRESULT CBullionTraderDlg::OnDataNotify(WPARAM wParam, LPARAM lParam) {
     case kCodeQuotePushed:
         PushQuoteToTradeWindows(static_cast<int>(lParam));
         break;
+    case kCodeMarketPage:
+        FetchMissingQuotes();
+        break;
+    case kCodeServerState:
+    case kCodeLoginInfo:
+        // The pane's connection and account lines are its account strip.
+        if (m_pDlgIndent && m_pDlgIndent->m_hWnd) {
+            m_pDlgIndent->UpdateAccountStrip();
+            m_pDlgIndent->Invalidate();
+        }
+        break;
     case kCodeDictionary:
         WriteLog(1, u"recv DMP_DICT.");
         FirstReqTick();
         CTradeData::GetInstance()->SetMarketDictionaryReady(true);
+        if (CWnd* mini = TradeModule::GetInstance()->m_pMiniModeWnd; mini && mini->m_hWnd)
+            mini->PostMessage(WM_USER + 1, kCodeMiniDictionary, 0);
+        if (m_pDlgIndent)
+            m_pDlgIndent->RefreshProductNames();
+        break;
+    case kCodeTimeBasis:
+        OnTimeBasisChanged();
         break;
     default:
         break;
     }
+    return 0;
+}
+
+void CBullionTraderDlg::FetchMissingQuotes() {
+    CTradeData* store = CTradeData::GetInstance();
+    std::vector<int> quoted;
+    for (const auto& [code, product] : store->GetProducts()) {
+        if (!product || product->bQuoted)
+            continue;
+        const int codeId = static_cast<int>(product->nCodeId);
+        SymbolInfo entry;
+        if (!CData::GetInstance()->m_dict.GetCodeInfo(codeId, entry))
+            continue;
+        MarketQuote quote;
+        if (CData::GetInstance()->m_market.GetOneMarket(codeId, quote, nullptr, false)) {
+            quoted.push_back(codeId);
+            continue;
+        }
+        // The quote store has none yet: asked for once per product, every miss logged.
+        if (!product->bQuoteRequested) {
+            product->bQuoteRequested = true;
+            CDataInterface::GetInstance()->RequestQuoteOnce(codeId, static_cast<int>(KindWordOf(entry)));
+        }
+        WriteLog(2, u"OnDataUpdate: get one market error codeid=%d", codeId);
+    }
+    for (const int codeId : quoted)
+        PushQuoteToTradeWindows(codeId);
+}
+
+void CBullionTraderDlg::OnTimeBasisChanged() {
+    if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
+        m_pDlgIndent->RefreshTimeColumns();
+    for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgFlashTrade, m_pDlgOdd, m_pDlgPingCang, m_pDlgStopLoseWin})
+        if (pWnd && pWnd->m_hWnd)
+            pWnd->Invalidate();
+    if (CDlgReportHtml* report = m_pDlgReport[0]; report && report->m_hWnd && report->IsWindowVisible())
+        report->RefreshPage();
+}
+
+void CBullionTraderDlg::AttachSpeedTest() {
+    if (m_pSpeedTest)
+        return;
+    m_pSpeedTest = GetTestServerPerformanceInterface();
+    if (!m_pSpeedTest) {
+        WriteLog(1, u"speed test: no interface");
+        return;
+    }
+    m_pSpeedTest->Init();
+    m_pSpeedTest->SetNotify(m_hWnd, WM_TRADE_SPEED_RESULT);
+    m_pSpeedTest->SetDemo(CConfig::GetInstance()->m_bDemo ? 1 : 0);
+}
+
+void CBullionTraderDlg::ReleaseSpeedTest() {
+    if (!m_pSpeedTest)
+        return;
+    m_pSpeedTest->Uninit();
+    ReleaseTestServerPerformanceInterface(m_pSpeedTest);
+    m_pSpeedTest = nullptr;
+}
+
+LRESULT CBullionTraderDlg::OnTradeSpeedResult(WPARAM, LPARAM lParam) {
+    if (!m_pSpeedTest)
+        return 0;
+    const int kind = static_cast<int>(lParam);
+    SpeedTestResultList results;
+    m_pSpeedTest->Request(SPEEDTEST_FETCH_RESULTS, kind, &results);
+    if (kind == SPEEDTEST_KIND_TRADE && !results.empty())
+        CConfig::GetInstance()->m_tradeSpeedResults = std::move(results);
     return 0;
 }
 

@@ -53,6 +53,7 @@ class CDlgIntrest;
 class CDlgMiniMode;
 class CDlgLiveRoom;
 class CDlgReportHtml;
+class ITestServerPerformance;
 class CDlgAd;
 class CWebMsgManager;
 struct TradeProduct;
@@ -143,6 +144,10 @@ public:
     void ConnectMessageChannel();
     // The session reset: "Reset.", HideTradeWindows, DisconnectAll, ResetSessionData.
     void Reset();
+    // The login window's reset: the session reset, no reconnect pending, the progress window idle (mode 0, state 0).
+    void ResetTrade();
+    // The session reset, the server list read again (the chosen trade server first) and a connect at once.
+    void ReconnectNow();
     // The trade login's end as the dispatcher sees it (login info or null).
     void OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pInfo);
     void OnKickOut(int nKind, int nCode);
@@ -229,6 +234,8 @@ public:
     CDlgWaiting* m_pDlgWaiting = nullptr;
     // Made by the first controller and never deleted: the message centre lives as long as the process.
     CWebMsgManager* m_pWebMsgManager = nullptr;
+    // The speed test of the trade servers, attached at initialisation and released at close.
+    ITestServerPerformance* m_pSpeedTest = nullptr;
     std::unique_ptr<CSkinButton> m_pStatusButton;
 
     // The login-window mode handed back when an attempt ends (0..3).
@@ -278,6 +285,10 @@ public:
     void PostErrorText(const CString& strText);
     // The quote of one product (nCodeId) or of every product (0) into the product records and the trade windows.
     void PushQuoteToTradeWindows(int nCodeId);
+    // The market page arrived: products still without a quote take theirs, or ask the quote store once for it.
+    void FetchMissingQuotes();
+    // The display time zone changed: the pane's times and the trade windows are drawn again.
+    void OnTimeBasisChanged();
 
     // Order commands and answers without a pending request.
     void OnOrderAdd(const ZEP4_DATA_ORDER* pOrder);
@@ -403,6 +414,10 @@ protected:
     LRESULT OnTradeEventRecord(WPARAM wParam, LPARAM lParam);
     LRESULT OnPushClose(WPARAM wParam, LPARAM lParam);
     LRESULT OnDataNotify(WPARAM wParam, LPARAM lParam);
+    void AttachSpeedTest();
+    void ReleaseSpeedTest();
+    // A finished speed test (lParam its kind): the trade servers' results replace those the configuration keeps.
+    LRESULT OnTradeSpeedResult(WPARAM wParam, LPARAM lParam);
     LRESULT OnCopyData(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR nIDEvent) override;
 

@@ -81,10 +81,11 @@ void LogGroup(const char16_t* format, std::uint16_t code, const ZEP4_GROUP_INFO&
                  static_cast<int>(g.CreateUserID));
 }
 
-void LogSymbolRecord(const char16_t* format, std::uint16_t code, const ZEP4_DATA_SYMBOL& s, int level) {
+// The pips ratio logged is the field the line names: the short form or the wide one.
+void LogSymbolRecord(const char16_t* format, std::uint16_t code, const ZEP4_DATA_SYMBOL& s, int pipsRatio, int level) {
     WriteLog(level, format, Code(code), static_cast<int>(s.CompanyId), s.id, static_cast<int>(s.Contract), s.Groupid,
              s.Name.GetString(), s.Source.GetString(), static_cast<int>(s.Enable), static_cast<int>(s.Digits),
-             static_cast<int>(s.PipsRatio), static_cast<int>(s.uTradeState), s.Contract, s.MlVolume,
+             pipsRatio, static_cast<int>(s.uTradeState), s.Contract, s.MlVolume,
              static_cast<unsigned>(s.uRange_), s.DipName.GetString(), s.StopLevel, s.MaxStopL,
              static_cast<int>(s.type), static_cast<int>(s.uTradeState), static_cast<long long>(s.starttime),
              static_cast<long long>(s.endtime), s.strBaseCurrency_.GetString(), s.strProfitCurrency_.GetString());
@@ -725,7 +726,7 @@ void CBullionTraderDlg::OnGroupSymbolListPage(zep4::CGroupSymbolListAckCmd& comm
                             u"Contract = %u, MlVolume = %.2f, uRange_ = %u, DipName = %s, StopLevel = %u, MaxStopL = "
                             u"%u, type = %d, uTradeState = %d,starttime=%lld, endtime=%lld , strBaseCurrency_=%s, "
                             u"strProfitCurrency_=%s.",
-                            code, s, 3);
+                            code, s, static_cast<int>(s.PipsRatio), 3);
         OnAllSymbolsLoaded(symbols, finished);
     }
 }
@@ -869,7 +870,7 @@ void CBullionTraderDlg::OnListVersion(const zep4::CGroupListVersionAckCmd& comma
                                     u"Tradable = %d, Contract = %u, MlVolume = %.2f, uRange_ = %u, DipName = %s, "
                                     u"StopLevel = %u, MaxStopL = %u, type = %d, uTradeState = %d,starttime=%lld, "
                                     u"endtime=%lld , strBaseCurrency_=%s, strProfitCurrency_=%s.",
-                                    wire::kCodeListVersion, s, 1);
+                                    wire::kCodeListVersion, s, static_cast<int>(s.LargePipsRatio), 1);
                 OnAllSymbolsLoaded(symbols, true);
             }
         }

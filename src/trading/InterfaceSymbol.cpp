@@ -1,5 +1,7 @@
 #include "trading/InterfaceSymbol.h"
 
+#include <atomic>
+
 #include "core/ClientConfig.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
@@ -11,8 +13,9 @@
 namespace {
 
 CInterfaceSymbol* g_pInterfaceSymbol = nullptr;
-int g_nGroupType = GROUP_TYPE_NONE;
-bool g_bAccountGroupLoaded = false;
+// Written on the interface thread at login, read by the feed threads' symbol mapping.
+std::atomic<int> g_nGroupType{GROUP_TYPE_NONE};
+std::atomic<bool> g_bAccountGroupLoaded{false};
 
 // The stored record takes the new one, keeping its header and display name; the new display name becomes its
 // update-name text.
@@ -118,19 +121,20 @@ void CInterfaceSymbol::LogUnknownName(const CString& name) {
 }
 
 bool MakeGroupType() {
-    g_nGroupType = GROUP_TYPE_NONE;
+    int type = GROUP_TYPE_NONE;
     const CString name = CTradeData::GetInstance()->GetAccountGroup().Name;
     if (name.Find(u"trmq") >= 0 || name.Find(u"TRMQ") >= 0) {
-        g_nGroupType = GROUP_TYPE_TRMQ;
+        type = GROUP_TYPE_TRMQ;
     } else {
         const bool pm = name.Find(u"pm") >= 0 || name.Find(u"PM") >= 0;
         const bool fx = name.Find(u"fx") >= 0 || name.Find(u"FX") >= 0;
         if (pm && !fx)
-            g_nGroupType = GROUP_TYPE_PM;
+            type = GROUP_TYPE_PM;
         else if (fx && !pm)
-            g_nGroupType = GROUP_TYPE_FX;
+            type = GROUP_TYPE_FX;
     }
-    return g_nGroupType != GROUP_TYPE_NONE;
+    g_nGroupType = type;
+    return type != GROUP_TYPE_NONE;
 }
 
 int GetGroupType() {
@@ -151,11 +155,12 @@ void SetAccountGroupLoaded(bool bLoaded) {
 
 bool CodeIdToTradeSymbol(int codeId, std::string& text) {
     const int mode = g_nGroupType;
-    if (g_bAccountGroupLoaded && mode == GROUP_TYPE_PM) {
+    const bool bLoaded = g_bAccountGroupLoaded;
+    if (bLoaded && mode == GROUP_TYPE_PM) {
         text = UnpackShortCode(static_cast<std::uint32_t>(codeId));
         return true;
     }
-    if (!g_bAccountGroupLoaded || mode == GROUP_TYPE_NONE || mode == GROUP_TYPE_FX || mode == GROUP_TYPE_TRMQ) {
+    if (!bLoaded || mode == GROUP_TYPE_NONE || mode == GROUP_TYPE_FX || mode == GROUP_TYPE_TRMQ) {
         SymbolInfo info;
         if (!CData::GetInstance()->m_dict.GetCodeInfo(codeId, info))
             return false;

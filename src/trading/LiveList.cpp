@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/AppDir.h"
+#include "core/JsonNumber.h"
 #include "core/LogWriter.h"
 #include "marketdata/MarketTime.h"
 #include "platform/Encoding.h"
@@ -58,7 +59,7 @@ bool ParseLiveList(const std::string& text, std::vector<LiveRoomInfo>& list) {
         return false;
     }
     const Json::Value& result = root["result"];
-    if (!result.isInt() || result.asInt() != 0)
+    if (JsonInt(result, "livelist result", -1) != 0)
         return false;
     if (const Json::Value& msg = root["msg"]; msg.isString())
         OutputDebugStringA(msg.asCString());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/JsonNumber.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -15,10 +16,10 @@ CString TextMember(const Json::Value& object, const char* name) {
 }
 
 // The leading decimal digits of a text member (no digits: 0), also when the member is a number.
-int LeadingNumber(const Json::Value& v) {
-    if (v.isIntegral())
-        return static_cast<int>(v.asInt64());
-    return v.isString() ? std::atoi(v.asString().c_str()) : 0;
+int LeadingNumber(const Json::Value& v, const char* field) {
+    if (v.isString())
+        return std::atoi(v.asString().c_str());
+    return JsonInt(v, field);
 }
 
 } // namespace
@@ -38,16 +39,16 @@ void ParseMessagePush(const std::string& json, MessagePushRecord& record) {
     record.updatetime = TextMember(data, "updatetime");
     record.url = TextMember(data, "url");
     record.title = TextMember(data, "title");
-    record.dataid = LeadingNumber(data["dataid"]);
+    record.dataid = LeadingNumber(data["dataid"], "push dataid");
     const Json::Value& lang = data["lang"];
     const std::string code = lang.isString() ? lang.asString() : std::string();
     record.lang = code == "zh_TW" ? 1 : code == "en" ? 2 : 0;
     const Json::Value& type = data["type"];
     if (type.isObject()) {
         if (type.isMember("column"))
-            record.column = LeadingNumber(type["column"]);
+            record.column = LeadingNumber(type["column"], "push column");
         if (type.isMember("subcolumn"))
-            record.subcolumn = LeadingNumber(type["subcolumn"]);
+            record.subcolumn = LeadingNumber(type["subcolumn"], "push subcolumn");
     }
 }
 

@@ -53,7 +53,7 @@ void CBullionTraderDlg::OnOrderAdd(const ZEP4_DATA_ORDER* pOrder) {
         if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
             m_pDlgOdd->OnHeldOrderEvent(order);
         if (kind == REQUEST_MARKET_ORDER || kind == REQUEST_FLASH_ORDER) {
-            if (kind == REQUEST_FLASH_ORDER && m_pDlgFlashTrade)
+            if (kind == REQUEST_FLASH_ORDER && m_pDlgFlashTrade && m_pDlgFlashTrade->HoldsRequest(order.seq))
                 m_pDlgFlashTrade->m_order = order;
             store->RemovePendingRequest(order.seq);
         }
@@ -86,10 +86,10 @@ void CBullionTraderDlg::OnOrderUpdate(const ZEP4_DATA_ORDER* pOrder) {
     if (order.type == kTypeMarket) {
         if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(order.seq))
             m_pDlgOdd->OnHeldOrderEvent(order);
-        if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == order.id)
+        if (m_pDlgFlashTrade && order.id != 0 && m_pDlgFlashTrade->m_order.id == order.id)
             m_pDlgFlashTrade->m_order = order;
-        // Matched again on the linked id (offset 16) instead of the id.
-        if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.linkid == order.linkid)
+        // Matched again on the linked id (offset 16) instead of the id; an order without a link matches nothing.
+        if (m_pDlgFlashTrade && order.linkid != 0 && m_pDlgFlashTrade->m_order.linkid == order.linkid)
             m_pDlgFlashTrade->m_order = order;
     } else if (order.type == kTypeClose) {
         if (m_pDlgPingCang && order.id != 0 && m_pDlgPingCang->m_targetOrder.id == order.id)
@@ -135,11 +135,11 @@ void CBullionTraderDlg::OnOrderCancel(std::uint32_t nOrderId, const ZEP4_DATA_OR
 
 void CBullionTraderDlg::OnOrderSystem(std::uint32_t nId, int nCode, const CString& strComment) {
     CTradeMessageCenter* center = CTradeMessageCenter::GetInstance();
-    if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == nId) {
+    if (m_pDlgFlashTrade && nId != 0 && m_pDlgFlashTrade->m_order.id == nId) {
         center->OnRequestFailed(nCode, REQUEST_FLASH_ORDER);
         m_pDlgFlashTrade->OnOrderAnswer(nullptr, nCode);
     }
-    if (m_pDlgOdd && m_pDlgOdd->IsWindowVisible() && m_pDlgOdd->m_modOrder.id == nId) {
+    if (m_pDlgOdd && nId != 0 && m_pDlgOdd->IsWindowVisible() && m_pDlgOdd->m_modOrder.id == nId) {
         center->OnRequestFailed(nCode, REQUEST_MARKET_ORDER);
         m_pDlgOdd->OnMarketOrderAnswer(nullptr, nCode);
     }

@@ -1,8 +1,9 @@
 // Answers to the terminal's own requests (simple responses, 0x4001): a refused login or list request ends the login;
 // an answer to an order, close, cancel or stop-level request is matched with the registered request by its client
-// sequence and delivered to the window that waits for it, a failure becoming a trade-event text first. An answer
-// whose code does not fit the registered kind makes no text, reaches no window, and its entry waits for the fitting
-// answer.
+// sequence and delivered to the window that holds it, a failure becoming a trade-event text first. An answer whose
+// code does not fit the request's kind makes no text, reaches no window, and its entry waits for the fitting answer.
+// A registered request that no window holds any more (timed out, the window gone on to another request) reaches no
+// window: its records still reach the store through the order and position events.
 
 #include "core/LogWriter.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
@@ -36,10 +37,6 @@ bool AnswerFitsKind(std::uint16_t code, int kind) {
 }
 
 constexpr int kKindNoWindow = 6; // an entry that is only removed
-
-bool Visible(const CWnd* pWnd) {
-    return pWnd && pWnd->m_hWnd && pWnd->IsWindowVisible();
-}
 
 } // namespace
 
@@ -97,52 +94,53 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
     CTradeData* pData = CTradeData::GetInstance();
     CTradeMessageCenter* pTexts = CTradeMessageCenter::GetInstance();
     const std::uint16_t code = response.wAnsweredCode;
+    const std::uint32_t sequence = response.nMessageId;
     const int result = static_cast<int>(response.nResult);
-    // The order ticket's own request: its answer goes to the ticket, visible or not, routed by the kind it holds.
-    if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(response.nMessageId) && code != wire::kCodeOrderClose) {
-        m_pDlgOdd->OnHeldRequestAnswer(result);
-        pData->RemovePendingRequest(response.nMessageId);
+    // A window's own request: its answers go to it, visible or not, when the answered code fits the request.
+    int heldKind = 0;
+    if (m_pDlgOdd && m_pDlgOdd->HoldsRequest(sequence))
+        heldKind = m_pDlgOdd->HeldKind();
+    else if (m_pDlgFlashTrade && m_pDlgFlashTrade->HoldsRequest(sequence))
+        heldKind = REQUEST_FLASH_ORDER;
+    else if (m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(sequence))
+        heldKind = REQUEST_CLOSE_POSITION;
+    if (heldKind != 0) {
+        if (!AnswerFitsKind(code, heldKind)) {
+            WriteLog(2, u"answer 0x%X to held request %u of kind %d does not fit it: ignored",
+                     static_cast<unsigned>(code), sequence, heldKind);
+            return;
+        }
+        if (heldKind == REQUEST_FLASH_ORDER) {
+            pTexts->OnRequestFailed(result, REQUEST_FLASH_ORDER);
+            m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
+        } else if (heldKind == REQUEST_CLOSE_POSITION) {
+            // A refusal goes to the close dialog; a success is settled by the position and deal events of the same
+            // sequence.
+            pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);
+            if (result != 0)
+                m_pDlgPingCang->OnCloseAnswer(nullptr, result);
+        } else {
+            m_pDlgOdd->OnHeldRequestAnswer(result);
+        }
+        pData->RemovePendingRequest(sequence);
         return;
     }
-    // The close dialog's own close: a refusal goes to it, visible or not; a success is settled by the position
-    // and deal events of the same sequence.
-    if (m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(response.nMessageId)) {
-        pTexts->OnRequestFailed(result, REQUEST_CLOSE_POSITION);
-        if (result != 0)
-            m_pDlgPingCang->OnCloseAnswer(nullptr, result);
-        pData->RemovePendingRequest(response.nMessageId);
-        return;
-    }
-    if (const PendingRequest* pRequest = pData->FindPendingRequest(response.nMessageId)) {
+    if (const PendingRequest* pRequest = pData->FindPendingRequest(sequence)) {
         const int kind = pRequest->nKind;
         if (!AnswerFitsKind(code, kind)) {
             WriteLog(2, u"answer 0x%X to request %u of kind %d does not fit it: ignored", static_cast<unsigned>(code),
-                     response.nMessageId, kind);
+                     sequence, kind);
             return;
         }
         pTexts->OnRequestFailed(result, kind);
-        switch (kind) {
-        case REQUEST_MARKET_ORDER:
-            if (Visible(m_pDlgOdd))
-                m_pDlgOdd->OnMarketOrderAnswer(nullptr, result);
-            break;
-        case REQUEST_FLASH_ORDER:
-            if (m_pDlgFlashTrade)
-                m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
-            break;
-        case REQUEST_PENDING_ORDER:
-        case REQUEST_ORDER_CHANGE:
-            if (Visible(m_pDlgOdd))
-                m_pDlgOdd->OnPendingOrderAnswer(nullptr, result, kind == REQUEST_ORDER_CHANGE ? 1 : 0);
-            break;
-        case REQUEST_CLOSE_POSITION:
-            // The batch's closes: their outcome reaches the pane through the order and position events.
-            break;
-        default:
-            break;
-        }
+        // The batch's closes reach the pane through the order and position events. Any other registered request
+        // that no window holds belongs to a window that timed out or went on to another request: its answer must
+        // not settle what the window shows now.
+        if (kind >= REQUEST_MARKET_ORDER && kind <= REQUEST_ORDER_CHANGE)
+            WriteLog(2, u"answer 0x%X (result %d) to request %u of kind %d: no window holds it",
+                     static_cast<unsigned>(code), result, sequence, kind);
         if (kind >= REQUEST_MARKET_ORDER && kind <= kKindNoWindow)
-            pData->RemovePendingRequest(response.nMessageId);
+            pData->RemovePendingRequest(sequence);
         return;
     }
     if (code == wire::kCodeOrderClose) {
@@ -151,7 +149,7 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
     }
     // A late answer whose entry has gone still reaches every window working on that id.
     const std::uint32_t id = response.nId;
-    if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.id == id) {
+    if (m_pDlgFlashTrade && id != 0 && m_pDlgFlashTrade->m_order.id == id) {
         pTexts->OnRequestFailed(result, REQUEST_FLASH_ORDER);
         m_pDlgFlashTrade->OnOrderAnswer(nullptr, result);
     }

@@ -23,6 +23,9 @@ constexpr NamedCode kNamedCodes[] = {
 };
 
 constexpr UINT kSeriesBase = 26000;
+// The series' last code (100) reads "the trade server refused the request": the text of every refusal that has
+// none of its own (101, 103, 250...), so that no refusal shows a bare code.
+constexpr int kGeneralRefusal = 100;
 
 bool InSeries(int nCode) {
     return nCode >= 2 && nCode <= 100 && nCode != 13 && nCode != 14;
@@ -59,6 +62,8 @@ CString GetServerRetText(int nCode) {
     } else if (InSeries(nCode)) {
         text = Load(kSeriesBase + 3 * nCode);
     }
+    if (text.IsEmpty() && nCode > 0)
+        text = Load(kSeriesBase + 3 * kGeneralRefusal);
     return WithCode(text, nCode);
 }
 
@@ -74,6 +79,10 @@ CString GetServerRetTextPair(int nCode, CString& strSimplified) {
         traditional = Load(kSeriesBase + 1 + 3 * nCode);
         simplified = Load(kSeriesBase + 3 * nCode);
     }
+    if (nCode > 0 && simplified.IsEmpty())
+        simplified = Load(kSeriesBase + 3 * kGeneralRefusal);
+    if (nCode > 0 && traditional.IsEmpty())
+        traditional = Load(kSeriesBase + 3 * kGeneralRefusal); // the text has one form only
     strSimplified = WithCode(simplified, nCode);
     return WithCode(traditional, nCode);
 }

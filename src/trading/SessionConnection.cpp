@@ -203,6 +203,24 @@ LRESULT CBullionTraderDlg::OnStartConnect(WPARAM wParam, LPARAM) {
     return 0;
 }
 
+void CBullionTraderDlg::ResetTrade() {
+    Reset();
+    m_bReconnectArmed = FALSE;
+    KillTimer(TIMER_TRADE_COUNTDOWN);
+    if (CLoginDlg* login = GetTradeLoginDlg())
+        login->SetLoginMode(0);
+    ReportLoginState(-1, 0, 0);
+}
+
+void CBullionTraderDlg::ReconnectNow() {
+    Reset();
+    m_bReconnectArmed = FALSE;
+    KillTimer(TIMER_TRADE_COUNTDOWN);
+    SetLoginModeOfWindow();
+    LoadServerList();
+    OnStartConnect(0, 0);
+}
+
 void CBullionTraderDlg::ConnectTradeServer() {
     m_bKicked = FALSE;
     m_nKickKind = 0;

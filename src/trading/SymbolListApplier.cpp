@@ -10,12 +10,16 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "platform/Encoding.h"
+#include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
+#include "ui/frame/BusinessWnd.h"
 
 namespace {
+
+constexpr UINT kCodeProductsLoaded = 17; // to the main view's current window: every product is known now
 
 // LargePipsRatio, else PipsRatio, else 1: the stop distances divide by it.
 std::uint32_t PipsRatioOrOne(const ZEP4_DATA_SYMBOL& symbol) {
@@ -136,5 +140,13 @@ void CBullionTraderDlg::OnAllSymbolsLoaded(const std::vector<ZEP4_DATA_SYMBOL>& 
     pData->RelinkPositionProducts();
     CData::GetInstance()->Init();
     ShowMainWindow();
+    // Products take their names and prices at once instead of at their next quote.
+    if (m_pDlgIndent)
+        m_pDlgIndent->RefreshProductNames();
+    PushQuoteToTradeWindows(0);
+    if (IBusinessWnd* current = IBusinessWnd::GetActiveBusinessWnd(); current && current->m_hWnd) {
+        current->Refresh();
+        current->PostMessage(WM_USER + 1, kCodeProductsLoaded, 0);
+    }
     WriteLog(3, u"LoadAllSymbol Finish!");
 }

@@ -243,7 +243,20 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     order.symbol = symbol.Name;
     order.volume = lots;
     order.range = nSlippage;
-    order.price = RoundViaFormat(symbol.Digits, nSide == 1 ? product->dBuyPrice : product->dSellPrice);
+    double price = nSide == 1 ? product->dBuyPrice : product->dSellPrice;
+    if (!(price > 0)) {
+        // No quote pushed to the trade windows yet: the quote store may already hold one.
+        MarketQuote quote;
+        if (CData::GetInstance()->m_market.GetOneMarket(static_cast<int>(product->nCodeId), quote, nullptr, false))
+            price = nSide == 1 ? quote.Buy() : quote.Sell();
+    }
+    order.price = RoundViaFormat(symbol.Digits, price);
+    if (!(order.price > 0)) {
+        // No price of the product anywhere: the order would go out at 0.
+        WriteLog(2, u"one-click order for %s refused: no quote yet", CString(symbol.Name));
+        ShowMessageBoxEx(CString(u"产品数据装载中..."), Text(kTextCaption), 0);
+        return FALSE;
+    }
     order.Type = 1;
     store->SaveOrderHands(lots, symbol.Source);
     return m_pDlgFlashTrade->ShowAndSubmit(&order);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/AppDir.h"
 #include "core/Config.h"
@@ -19,8 +20,11 @@ namespace {
 CString UserFilePath(const char16_t* file) {
     const CString user = CConfig::GetInstance()->GetUserName();
     if (!IsSafeFolderName(user)) {
-        static CString s_strLastRefused; // one line per refused name, not one per lookup
+        // One line per refused name, not one per lookup; the feed threads look digits up too.
+        static std::mutex s_lock;
+        static CString s_strLastRefused;
         static bool s_bLogged = false;
+        std::lock_guard<std::mutex> guard(s_lock);
         if (!s_bLogged || user != s_strLastRefused) {
             WriteLog(1, u"Trade files: refused user folder name %s", user);
             s_strLastRefused = user;

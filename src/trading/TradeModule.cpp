@@ -33,6 +33,18 @@ void TradeModule::StopSession() {
         m_pController->KillTimer(kReconnectTimer);
 }
 
+void TradeModule::ResetTrade() {
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+        controller->ResetTrade();
+}
+
+void TradeModule::ReconnectNow() {
+    if (!CConfig::GetInstance()->m_bFixedTradeServer)
+        return;
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+        controller->ReconnectNow();
+}
+
 void TradeModule::Shutdown() {
     StopSession();
     m_hNotifyWnd = nullptr;

@@ -21,6 +21,10 @@ public:
     void Start(CWnd* pLoginWnd, const CString& strAccount, const CString& strPassword, CWnd* pMainWnd, int nStartFlag);
     // Resets the login progress and the session controller (a running login is abandoned).
     void StopSession();
+    // The login window's reset of the trade session (a running login is abandoned, nothing reconnects).
+    void ResetTrade();
+    // After the speed test chose a trade server (CConfig's fixed-server flag): the trade session starts again on it.
+    void ReconnectNow();
     // Stops the session's pending work and lets the session controller go.
     void Shutdown();
     // The user folder name: the account the last Start logged in with (UserData/<user>/).

@@ -26,7 +26,8 @@ struct TradeProduct {
     double dSellPrice = 0;
     double dLastPrice = 0;
     bool bQuoted = false;
-    double dLastMarketLots = 0; // lots of the last market order of the product, set by the order ticket
+    bool bQuoteRequested = false; // the quote store was asked for the product's quote (the market page had none)
+    double dLastMarketLots = 0;   // lots of the last market order of the product, set by the order ticket
 };
 
 // Open positions of one product, per side: lots, opening amount (open price x lots) and the total profit.

@@ -8,6 +8,7 @@
 
 #include "core/AppDir.h"
 #include "core/IniFile.h"
+#include "core/JsonNumber.h"
 #include "core/LogWriter.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
@@ -53,9 +54,11 @@ bool ReadInt64(const Json::Value& entry, const char* key, std::int64_t& out) {
         out = 0;
         return true;
     }
-    if (!v.isInt64())
+    if (!v.isNumeric()) {
+        WriteLog(2, u"web message list: %s is not a number", Utf8ToCString(key));
         return false;
-    out = v.asInt64();
+    }
+    out = JsonInt64(v, key);
     return true;
 }
 
@@ -70,8 +73,8 @@ bool ReadColumn(const Json::Value& type, const char* key, int& out) {
         out = std::atoi(v.asCString());
         return true;
     }
-    if (v.isInt()) {
-        out = v.asInt();
+    if (v.isNumeric()) {
+        out = JsonInt(v, key);
         return true;
     }
     return false;

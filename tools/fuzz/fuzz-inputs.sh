@@ -4,8 +4,8 @@
 #
 #   tools/fuzz/fuzz-inputs.sh NAME [seconds]        (default 60)
 #
-# NAME is one of: layout ini xml lang gif cursor kdata url desktop paste blob web-reply kline-layout drawline
-# chart-state.
+# NAME is one of: layout ini xml lang gif cursor kdata url desktop paste blob web-reply server-json kline-layout
+# drawline chart-state.
 # Configures build-fuzz/program under the checkout with clang and the sanitizers (-DTESSERA_FUZZ=ON adds the
 # targets of tools/fuzz/CMakeLists.txt), builds NAME-fuzz, then runs it for the given time over a copy of
 # tools/fuzz/NAME-corpus. Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/program/NAME/.
@@ -42,7 +42,7 @@ LEAKS=1
 case "$NAME" in
 layout) MAX_LEN=4096; LEAKS=0 ;;
 cursor | paste | blob | kline-layout | chart-state) LEAKS=0 ;;
-ini | xml | lang | desktop | url | drawline) MAX_LEN=16384 ;;
+ini | xml | lang | desktop | url | drawline | server-json) MAX_LEN=16384 ;;
 esac
 
 cd "$OUT"

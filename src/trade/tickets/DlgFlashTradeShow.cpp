@@ -126,9 +126,13 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     m_bAnswered = TRUE;
     if (m_hWnd) {
         KillTimer(FLASH_TIMER_TIMEOUT);
+        // The submit caption ends here, not at the next tick of the send timer.
+        KillTimer(FLASH_TIMER_SEND);
+        g_nSubmitStep = 0;
         if (nResult == TICKET_RESULT_TIMEOUT)
             SetWindowPos(nullptr, 0, 0, kWidth, kTimeoutHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         m_buttonAction.SetWindowText(TicketText(7437));
+        m_buttonAction.Invalidate();
         CenterWindow();
         ShowWindow(SW_SHOW);
         BringWindowToTop();

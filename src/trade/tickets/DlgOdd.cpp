@@ -8,6 +8,8 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "login/DlgLogin.h"
+#include "login/LoginWndManager.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
@@ -23,6 +25,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/NewComboBox.h"
 
 CDlgOdd::CDlgOdd() : IBaseSkinDialog(IDD) {
     CCommTools::ZeroStruct(&m_order);
@@ -388,6 +391,23 @@ BOOL CDlgOdd::PreTranslateMessage(MSG* pMsg) {
     return IBaseSkinDialog::PreTranslateMessage(pMsg);
 }
 
+// The visitor's way to an account of its own: the login window, emptied for a new login.
+void CDlgOdd::ShowLoginWindow() {
+    CLoginWndManager* holder = CLoginWndManager::GetInstance();
+    CDlgLogin* login = holder ? holder->GetLoginDlg() : nullptr;
+    if (!login || !login->m_hWnd) {
+        WriteLog(1, u"order ticket: no login window to show");
+        return;
+    }
+    login->PrepareForShow();
+    if (CNewComboBox* accounts = login->GetAccountBox(); accounts && accounts->m_hWnd)
+        accounts->ResetContent();
+    login->m_strAccount.Empty();
+    login->m_strPassword.Empty();
+    login->ShowWindow(SW_SHOW);
+    login->Invalidate();
+}
+
 LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TICKET_SUBMIT:
@@ -406,6 +426,7 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TICKET_LOGIN:
         ShowWindow(SW_HIDE);
+        ShowLoginWindow();
         return 0;
     case WM_TICKET_BUY:
     case WM_TICKET_SELL:

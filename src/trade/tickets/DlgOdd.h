@@ -287,6 +287,7 @@ private:
     void OnTimeout();
     void OnCancelButton();
     void OnStatusButton();
+    void ShowLoginWindow();
     // Stop-loss and take-profit of the order being built, by the switches and the mode.
     void FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pSymbol);
     // The order, position and deal lists asked again (after a time-out the outcome of the request is open).

@@ -11,6 +11,8 @@
 
 #include "../../support/Pump.h"
 #include "localdb/RudevaVidov.h"
+#include "marketdata/Data.h"
+#include "marketdata/MarketData.h"
 #include "login/LoginDlg.h"
 #include "platform/Encoding.h"
 #include "session/Commands.h"
@@ -201,6 +203,66 @@ TEST_F(DispatcherTest, AnswersReachOnlyTheRequestOfTheirKind) {
         Dispatch(Answer(c.answered, seq, 0));
         EXPECT_EQ(Store().FindPendingRequest(seq) == nullptr, c.removed);
     }
+}
+
+// Each symbol line logs the pips ratio it names: the group list's line the short form, the stored list's line the
+// wide one.
+TEST_F(DispatcherTest, SymbolLinesLogThePipsRatioTheyName) {
+    ZEP4_DATA_SYMBOL s = MakeSymbol(11, u"XAUUSD", u"XAUUSD");
+    s.Groupid = kGroup;
+    s.PipsRatio = 10;
+    s.LargePipsRatio = 1000;
+    wire::DataSymbol symbol;
+    session::ConvertRecord(s, symbol);
+
+    TestLog log("pips-ratio");
+    wire::GroupSymbolListPage page;
+    page.records = {symbol};
+    page.nFinished = 1;
+    page.nTotalRecords = 1;
+    std::vector<std::uint8_t> bytes;
+    wire::EncodeFields(symbol, bytes);
+    page.nTotalBytes = static_cast<std::uint32_t>(bytes.size());
+    Dispatch(std::make_unique<zep4::CGroupSymbolListAckCmd>(page, 0));
+    EXPECT_TRUE(log.Has("CMD_GROUP_SYMBOL_LIST(0x"));
+    EXPECT_TRUE(log.Has(",PipsRatio = 10, Tradable"));
+
+    ResetTradeSide();
+    m_pDlg->m_bSymbolListComplete = 0;
+    zep4::CGroupSymbolListAckCmd::ResetPaging();
+    StoreBlob(0, SymbolListBlob({symbol}), false);
+    Dispatch(Versions(42));
+    EXPECT_TRUE(log.Has("read SYMBOL_LIST(0x"));
+    EXPECT_TRUE(log.Has(",LargePipsRatio = 1000, Tradable"));
+}
+
+// The list's last page gives the products their prices at once: a product whose quote the quote store already holds
+// has it when the list is in, before any quote of its own arrives.
+TEST_F(DispatcherTest, AFinishedSymbolListPricesItsProductsAtOnce) {
+    const int silver = CodeIdOf("XAGUSD");
+    AddDictSymbol(silver, u"XAGUSD", 2, 1, u"白银");
+    wire::FeedQuote q;
+    q.nCodeId = silver;
+    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+    q.fPrice = 24.5f;
+    q.fBuy = 24.75f;
+    q.fSell = 24.5f;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(silver, q, SAVE_MARKET_LISTED));
+    const wire::DataSymbol symbol = WireSymbol(12, u"XAGUSD", u"XAGUSD");
+    wire::GroupSymbolListPage page;
+    page.records = {symbol};
+    page.nFinished = 1;
+    page.nTotalRecords = 1;
+    std::vector<std::uint8_t> bytes;
+    wire::EncodeFields(symbol, bytes);
+    page.nTotalBytes = static_cast<std::uint32_t>(bytes.size());
+    Dispatch(std::make_unique<zep4::CGroupSymbolListAckCmd>(page, 0));
+    const TradeProduct* product = Store().FindProductInfo("XAGUSD");
+    ASSERT_NE(product, nullptr);
+    EXPECT_TRUE(product->bQuoted);
+    EXPECT_DOUBLE_EQ(product->dBuyPrice, 24.75);
+    EXPECT_DOUBLE_EQ(product->dSellPrice, 24.5);
+    CData::GetInstance()->m_market.Clear();
 }
 
 TEST_F(DispatcherTest, RefusedListRequestEndsTheLogin) {

@@ -31,8 +31,9 @@ TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
         {5, u"市场已休市，当前不能交易(5)", nullptr},
         {1, u"账号或密码错误(1)", nullptr},
         {102, u"该账户不允许此操作(102)", nullptr},
-        {101, u"(101)", u"(101)"}, // no text of its own
-        {250, u"(250)", u"(250)"},
+        // Refusals without a text of their own take the general refusal text.
+        {101, u"交易服务器拒绝了请求(101)", u"交易服务器拒绝了请求(101)"},
+        {250, u"交易服务器拒绝了请求(250)", u"交易服务器拒绝了请求(250)"},
         {0, u"(0)", u"(0)"},
         {-3, u"(-3)", u"(-3)"},
     };
@@ -175,9 +176,17 @@ TEST_F(ControllerTest, LibraryErrorBecomesTheErrorTextInHexadecimal) {
 TEST_F(ControllerTest, NotificationCodeIsTheLowByte) {
     CTradeData::GetInstance()->SetMarketDictionaryReady(false);
     TestLog log("low-byte");
+    CWnd* mini = TradeModule::GetInstance()->m_pMiniModeWnd;
+    ASSERT_TRUE(mini && mini->m_hWnd);
+    MSG msg;
+    while (::PeekMessage(&msg, mini->m_hWnd, WM_USER + 1, WM_USER + 1, PM_REMOVE)) {
+    }
     ::SendMessage(m_hController, WM_TRADE_DATA_NOTIFY, 0x119, 0); // 0x19 = 25, the dictionary arrived
     EXPECT_TRUE(CTradeData::GetInstance()->IsMarketDictionaryReady());
     EXPECT_TRUE(log.Has("recv DMP_DICT."));
+    // The mini mode hears of the dictionary under its own code.
+    ASSERT_TRUE(::PeekMessage(&msg, mini->m_hWnd, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 13u);
     CTradeData::GetInstance()->SetMarketDictionaryReady(false);
     ::SendMessage(m_hController, WM_TRADE_DATA_NOTIFY, 0x11A, 0); // 26: not the dictionary
     EXPECT_FALSE(CTradeData::GetInstance()->IsMarketDictionaryReady());
@@ -274,6 +283,11 @@ TEST(MessagePushParseTest, FieldsFromTheDataObject) {
         {R"({"data":"not an object"})", 0, 0, 0, 0, u""},
         {R"({"data":{"title":)", 0, 0, 0, 0, u""}, // does not parse
         {"", 0, 0, 0, 0, u""},
+        // Numbers beyond every integer range, or not whole, read as 0; the texts still arrive.
+        {R"({"data":{"dataid":18446744073709551615,"title":"T","type":{"column":1e19,"subcolumn":-1e300}}})", 0, 0, 0,
+         0, u"T"},
+        {R"({"data":{"dataid":2147483648,"type":{"column":2.5,"subcolumn":true}}})", 0, 0, 0, 0, u""},
+        {R"({"data":{"dataid":12.0,"type":{"column":-3,"subcolumn":[1]}}})", 12, -3, 0, 0, u""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -292,6 +306,23 @@ TEST(MessagePushParseTest, FieldsFromTheDataObject) {
     EXPECT_EQ(kept.title, CString(u"earlier"));
     ClearPushRecord(kept);
     EXPECT_TRUE(kept.title.IsEmpty());
+}
+
+// A push whose numbers are beyond every range is shown like any other: the numbers read as 0.
+TEST_F(ControllerTest, APushWithNumbersBeyondTheirRangeIsShown) {
+    const int language = CTextRes::GetInstance()->GetLangType();
+    const std::string own = language == 1 ? "zh_TW" : language == 2 ? "en" : "zh_CN";
+    CloseAllNoticePopups();
+    PostMessageWithPayload(m_hController, WM_TRADE_MESSAGE_PUSH, 1,
+                           std::make_unique<std::string>(R"({"data":{"dataid":18446744073709551615,"lang":")" + own +
+                                                         R"(","title":"huge","type":{"column":1e19}}})"));
+    MSG msg;
+    while (::PeekMessage(&msg, m_hController, WM_TRADE_MESSAGE_PUSH, WM_TRADE_MESSAGE_PUSH, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    CNewPopDlg* pPopup = FindOldestNoticePopup();
+    ASSERT_NE(pPopup, nullptr);
+    EXPECT_EQ(pPopup->m_strTitle, CString(u"huge"));
+    CloseAllNoticePopups();
 }
 
 // Pushed notices of kinds 1 and 2 in the interface language pop up, one pop-up reused; the pop-up's close reaches

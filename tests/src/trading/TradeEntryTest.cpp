@@ -282,6 +282,47 @@ TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
     }
 }
 
+// A product without a price yet, in the trade windows or the quote store, is refused a one-click order (it would go
+// out at 0): nothing is registered or sent.
+TEST_F(TradeEntryTest, OneClickOrderWithoutAQuoteIsRefused) {
+    m_pProduct->dBuyPrice = m_pProduct->dSellPrice = 0;
+    m_flash.m_bBusy = FALSE;
+    BoxCloser skinned;
+    const std::uint32_t before = CTradeData::NextClientSequence();
+    EXPECT_FALSE(m_dlg.SubmitFlashOrder(Code(), 1, 30, 0.5));
+    PumpFor(30);
+    ASSERT_EQ(skinned.texts.size(), 1u);
+    EXPECT_EQ(skinned.texts[0], CString(u"产品数据装载中..."));
+    EXPECT_EQ(CTradeData::NextClientSequence(), before + 1);
+    EXPECT_EQ(m_flash.m_sentOrder.seq, 0u);
+}
+
+// The market page (code 2) gives products without a price theirs: while the quote store has none, the quote is
+// asked for once and every miss is logged; once it has one, the product takes it.
+TEST_F(TradeEntryTest, MarketPageFetchesTheQuoteOfAProductWithoutOne) {
+    m_pProduct->bQuoted = false;
+    TestLog log("market-page");
+    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
+    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 0x102, 0); // the low byte counts
+    EXPECT_EQ(log.Count("OnDataUpdate: get one market error codeid=" + std::to_string(Code())), 2u);
+    EXPECT_TRUE(m_pProduct->bQuoteRequested);
+    EXPECT_FALSE(m_pProduct->bQuoted);
+
+    wire::FeedQuote q;
+    q.nCodeId = Code();
+    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+    q.fPrice = 1250.0f;
+    q.fBuy = 1250.5f;
+    q.fSell = 1250.0f;
+    q.nTime = static_cast<std::int32_t>(kMonday);
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(Code(), q, SAVE_MARKET_LISTED));
+    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
+    EXPECT_TRUE(m_pProduct->bQuoted);
+    EXPECT_DOUBLE_EQ(m_pProduct->dBuyPrice, 1250.5);
+    EXPECT_EQ(log.Count("OnDataUpdate: get one market error"), 2u);
+    CData::GetInstance()->m_market.Clear();
+}
+
 TEST_F(TradeEntryTest, ChartLinesOpenTheirDialogsOnCopies) {
     _st_Data2_Pos p;
     p.posid = 5;

@@ -166,6 +166,7 @@ TEST_F(TradeMessageCenterTest, FailedRequestsByKind) {
     SetTradeTime(kSessionStart + 500);
     CString first;
     const CString second = GetServerRetTextPair(1, first);
+    const CString refused = GetServerRetText(250); // a code without a text of its own: the general refusal
     struct Case {
         int kind;
         int result;
@@ -175,14 +176,14 @@ TEST_F(TradeMessageCenterTest, FailedRequestsByKind) {
     };
     const Case cases[] = {
         {1, 1, 1, u"市价开仓", CString(u"开仓失败！") + first},
-        {2, 250, 1, u"市价开仓", u"闪电下单失败！(250)"},
-        {3, 250, 16, u"挂单", u"挂单失败！(250)"},
-        {4, 250, 18, u"修改挂单", u"修改挂单失败！(250)"},
-        {5, 250, 2, u"市价平仓", u"平仓失败！(250)"},
-        {6, 250, 2, u"市价平仓", u"闪电平仓失败！(250)"},
-        {7, 250, 8, u"设置止损止盈", u"设置止损止盈失败！(250)"},
-        {8, 250, 19, u"撤单", u"撤单失败！(250)"},
-        {9, 250, 3, u"部分平仓", u"部分平仓失败！(250)"},
+        {2, 250, 1, u"市价开仓", CString(u"闪电下单失败！") + refused},
+        {3, 250, 16, u"挂单", CString(u"挂单失败！") + refused},
+        {4, 250, 18, u"修改挂单", CString(u"修改挂单失败！") + refused},
+        {5, 250, 2, u"市价平仓", CString(u"平仓失败！") + refused},
+        {6, 250, 2, u"市价平仓", CString(u"闪电平仓失败！") + refused},
+        {7, 250, 8, u"设置止损止盈", CString(u"设置止损止盈失败！") + refused},
+        {8, 250, 19, u"撤单", CString(u"撤单失败！") + refused},
+        {9, 250, 3, u"部分平仓", CString(u"部分平仓失败！") + refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -337,7 +338,7 @@ TEST_F(TradeMessageCenterTest, BroadcastSendsACopyToLiveWindowsOnly) {
     Center().AddWindow(live.m_hWnd);
     Center().OnRequestFailed(250, 8);
     ASSERT_EQ(live.received.size(), 1u);
-    EXPECT_EQ(live.received[0].strContent, CString(u"撤单失败！(250)"));
+    EXPECT_EQ(live.received[0].strContent, CString(u"撤单失败！") + GetServerRetText(250));
     // An empty list sends nothing.
     Center().ClearMessages();
     Center().Broadcast();

@@ -147,9 +147,10 @@ TEST_F(DlgFlashTradeShowTest, TheOrderGoesOutOnTheFirstTickAfterTheDelayWithTheC
         EXPECT_FALSE(m_dlg.m_bSendPending);
         const CString caption = Caption(m_dlg.m_buttonAction);
         EXPECT_TRUE(caption == u"提交中.  " || caption == u"提交中.. " || caption == u"提交中...");
+        // The answer ends the submit caption at once: no send tick is left to repaint it later.
         m_dlg.OnOrderAnswer(nullptr, 8);
-        Tick(300);
         EXPECT_EQ(Caption(m_dlg.m_buttonAction), T(7437));
+        EXPECT_FALSE(IsTimerRunning(m_dlg.m_hWnd, FLASH_TIMER_SEND));
     }
 }
 

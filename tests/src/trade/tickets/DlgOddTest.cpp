@@ -2,8 +2,11 @@
 // 0.01 to 50 by 0.01, presets 0.1 0.5 1 2 10, slippage range 30) and a controller without a session: what it opens
 // with, what it refuses, the order it registers and when it hands it on, and how answers of the held request land.
 
+#include "login/DlgLogin.h"
+#include "login/LoginWndManager.h"
 #include "marketdata/DataInterface.h"
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "ui/skin/NewComboBox.h"
 
 namespace {
 
@@ -508,4 +511,27 @@ TEST_F(DlgOddTest, QuoteSubscriptionFollowsTheProductAndEndsOnHide) {
     m_ticket.ShowWindow(SW_HIDE);
     EXPECT_EQ(set.GetCount(silverCode), silverBefore);
     EXPECT_EQ(m_ticket.m_nSubscribedCode, 0);
+}
+
+// A visitor's "请登录" hides the ticket and shows the login window ready for a new login: no remembered accounts, no
+// account or password text.
+TEST_F(DlgOddTest, VisitorsLoginButtonShowsTheLoginWindowEmptied) {
+    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    ASSERT_TRUE(login && login->m_hWnd);
+    login->ShowWindow(SW_HIDE);
+    login->m_strAccount = u"80001234";
+    login->m_strPassword = u"secret";
+    ASSERT_NE(login->GetAccountBox(), nullptr);
+    login->GetAccountBox()->AddString(u"80001234");
+    CState::GetInstance()->m_bVisitorLogin = 1;
+    Open(1, false);
+    ASSERT_TRUE(m_ticket.m_buttonLogin.IsWindowVisible());
+    m_ticket.SendMessage(WM_TICKET_LOGIN, 0, 0);
+    CState::GetInstance()->m_bVisitorLogin = 0;
+    EXPECT_FALSE(m_ticket.IsWindowVisible());
+    EXPECT_TRUE(login->IsWindowVisible());
+    EXPECT_TRUE(login->m_strAccount.IsEmpty());
+    EXPECT_TRUE(login->m_strPassword.IsEmpty());
+    EXPECT_EQ(login->GetAccountBox()->GetCount(), 0);
+    CLoginWndManager::GetInstance()->DestroyAll();
 }
