@@ -1,6 +1,6 @@
 // Market-order round trips through the session library against a tessera-server of its own (free ports, its real
-// store: WAL, one transaction an order), from PendOrder to the order's simple response. Goal: at least 2,000 a second
-// one at a time (OrderRoundTrip); OrdersInFlight records the figure with 8 orders on their way at once. Orders open
+// store: WAL, one transaction an order), from PendOrder to the order's simple response. Goals: at least 3,000 a second
+// one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once (OrdersInFlight). Orders open
 // and close a position in turn, so the account never reaches its limit of open items.
 #include <benchmark/benchmark.h>
 

@@ -72,16 +72,34 @@ bool Connection::SendFrame(std::shared_ptr<const std::vector<std::uint8_t>> fram
         });
         return false;
     }
-    asio::post(m_strand, [self = shared_from_this(), frame = std::move(frame)]() mutable {
-        if (self->m_closed) {
-            self->m_queuedBytes.fetch_sub(frame->size());
-            return;
-        }
-        self->m_out.push_back(std::move(frame));
-        if (self->m_writing == 0)
-            self->WriteMore();
-    });
+    // Frames sent in a burst (the messages of one order) share one hand-over to the strand: one wake-up, not one
+    // per frame.
+    {
+        std::lock_guard<std::mutex> hold(m_inboxLock);
+        m_inbox.push_back(std::move(frame));
+        if (m_inboxPosted)
+            return true;
+        m_inboxPosted = true;
+    }
+    asio::post(m_strand, [self = shared_from_this()] { self->TakeInbox(); });
     return true;
+}
+
+void Connection::TakeInbox() {
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+    {
+        std::lock_guard<std::mutex> hold(m_inboxLock);
+        frames.swap(m_inbox);
+        m_inboxPosted = false;
+    }
+    for (auto& frame : frames) {
+        if (m_closed)
+            m_queuedBytes.fetch_sub(frame->size());
+        else
+            m_out.push_back(std::move(frame));
+    }
+    if (!m_closed && m_writing == 0)
+        WriteMore();
 }
 
 void Connection::QueueHello(const HelloMessage& hello) {

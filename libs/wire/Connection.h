@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ private:
     void ParseFrames();
     bool HandleFrame(Frame& frame);
     void WriteMore();
+    // Moves the frames SendFrame left in the inbox to the send queue (on the strand).
+    void TakeInbox();
     // Puts our hello at the head of the queue and lets the queue go: nothing leaves before the hello, whichever
     // thread queued it and when.
     void QueueHello(const HelloMessage& hello);
@@ -132,6 +135,9 @@ private:
     Clock::time_point m_lastSent;
     Clock::time_point m_frameBegun; // when the unparsed bytes began arriving (while there are any)
 
+    std::mutex m_inboxLock; // guards the two below, any thread
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> m_inbox;
+    bool m_inboxPosted = false; // a TakeInbox is on its way to the strand
     std::atomic<std::size_t> m_queuedBytes{0}; // any thread
     std::atomic<bool> m_closed{false};         // any thread; set once, on the strand
 };

@@ -111,14 +111,16 @@ std::uint32_t ResultOf(Client& c) {
 
 } // namespace
 
-// 800 wrong-password logins from 8 connections at a time (names of no account, so only the limits of the peer and
-// the connection stop them) while a logged-in account asks the server's time and trades: its answers stay prompt.
+// 800 wrong-password logins from 8 connections at a time (three other accounts and a name of none) while a
+// logged-in account asks the server's time and trades: its answers stay prompt.
 // Before, every password check ran on the trade engine's strand and held that account's answers for about a minute.
 TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
     Client trader(server.Port("trade_demo"), 1, 7);
     const std::uint32_t user = LogIn(trader, "31000001", "demo0001");
     ASSERT_NE(user, 0u);
 
+    // Wrong passwords of other accounts of the environment, and a name of none.
+    const char* const kNames[] = {"31000002", "31000003", "31000004", "39990001"};
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
     std::thread flood([&] {
@@ -128,9 +130,7 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
                 conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 1000 + i));
             for (int k = 0; k < 5; ++k)
                 for (int i = 0; i < 8; ++i)
-                    conns[i]->Send(AccountLogin(("3900" + std::to_string(1000 + round * 40 + i * 5 + k)).c_str(),
-                                                "wrong-password"),
-                                   k + 1);
+                    conns[i]->Send(AccountLogin(kNames[(i + k) % 4], "wrong-password"), k + 1);
             for (auto& c : conns)
                 for (int k = 0; k < 5; ++k)
                     answered += c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(20)).empty() ? 0 : 1;
