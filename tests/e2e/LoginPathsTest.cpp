@@ -20,6 +20,7 @@
 #include "core/UserUsageHabit.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
+#include "login/DlgNetTip.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/State.h"
@@ -52,6 +53,8 @@ constexpr UINT kTextEmptyAccount = 59998;
 constexpr UINT kTextEmptyPassword = 59995;
 constexpr UINT kTextMarketFailed = 33659;
 constexpr UINT kTextVisitorRefused = 26186;
+constexpr UINT kTextTipLoggedIn = 50217;
+constexpr UINT kTextTipNotLoggedIn = 50272;
 constexpr int kWrongLogin = 1; // the server's result code of a wrong account or password
 
 // Answers every skinned message box that opens while it lives with its first button, keeping the texts.
@@ -243,6 +246,20 @@ TEST_F(LoginPathsTest, ARealAccountReachesTheRealEnvironment) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
     EXPECT_TRUE(PumpUntil([&] { return GoldBidShown(); }, 20000));
+
+    // The connection tip's third line follows the trade session: logged in, then, the trade server having dropped
+    // the connection (the controller's window stays), not logged in.
+    CDlgNetTip* tip = CLoginWndManager::GetInstance()->GetNetTip();
+    ASSERT_NE(tip, nullptr);
+    tip->BuildLines();
+    EXPECT_EQ(tip->GetLine(2), LoadLangText(kTextTipLoggedIn));
+    Json::Value drop(Json::objectValue);
+    drop["refuse_ms"] = 5000;
+    ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 10000));
+    ASSERT_NE(controller->m_hWnd, nullptr);
+    tip->BuildLines();
+    EXPECT_EQ(tip->GetLine(2), LoadLangText(kTextTipNotLoggedIn));
 }
 
 // A password of 23 characters reaches the trade server whole: the hidden progress window's 16-character limit

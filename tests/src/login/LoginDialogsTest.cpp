@@ -474,6 +474,54 @@ protected:
     CWnd m_parent;
 };
 
+// Pictures of the three bind dialogs in both colour themes: each shows its prompt and controls over its face.
+TEST_F(BindDialogTest, PicturesOfTheBindDialogsInBothThemes) {
+    CColorManager* colours = CColorManager::GetInstance();
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int theme = colours->m_nTheme, habitTheme = habit->m_nTheme;
+    std::list<CustomerAccount> accounts(2);
+    accounts.front().customerNumber = "30010001";
+    accounts.back().customerNumber = "30010002";
+    for (int light : {0, 1}) {
+        colours->m_nTheme = light;
+        habit->m_nTheme = light;
+        const std::string suffix = light ? "-light" : "-dark";
+        const auto check = [&](CDialog& dlg, const std::string& name) {
+            SCOPED_TRACE(name + suffix);
+            dlg.ShowWindow(SW_SHOW);
+            dlg.Invalidate();
+            PumpFor(60);
+            Picture p;
+            ASSERT_TRUE(p.Take(dlg.m_hWnd, name + suffix));
+            const COLORREF face = p.At(p.width / 2, p.height - 3);
+            EXPECT_GT(p.InkIn(CRect(0, 0, p.width, p.height), face), 400) << "an empty face";
+        };
+        CDlgConfirmPwd confirm(&m_parent);
+        confirm.SetRealAccount(u"20012345");
+        confirm.SetDemoAccount(u"30012345");
+        confirm.m_nSituation = 4105;
+        confirm.SetPrompt(0);
+        ASSERT_TRUE(confirm.Create(CDlgConfirmPwd::IDD, &m_parent));
+        check(confirm, "bind-confirm-password");
+        confirm.DestroyWindow();
+        CDlgBindRealAccount real(&m_parent);
+        real.m_nSituation = 4105;
+        real.m_strRealAccount = u"20012345";
+        real.m_strDemoAccount = u"30012345";
+        real.SetPrompt();
+        ASSERT_TRUE(real.Create(CDlgBindRealAccount::IDD, &m_parent));
+        check(real, "bind-real-account");
+        real.DestroyWindow();
+        CDLgBindDemoAccount demo(&m_parent);
+        demo.SetAccounts(accounts);
+        ASSERT_TRUE(demo.Create(CDLgBindDemoAccount::IDD, &m_parent));
+        check(demo, "bind-demo-account");
+        demo.DestroyWindow();
+    }
+    colours->m_nTheme = theme;
+    habit->m_nTheme = habitTheme;
+}
+
 TEST_F(BindDialogTest, ConfirmPasswordChecksTheFieldAndForwardsTheBoundAccount) {
     CDlgConfirmPwd dlg(&m_parent);
     dlg.SetRealAccount(u"20012345");
