@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Config.h"
+#include "platform/Encoding.h"
+#include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
@@ -16,6 +19,8 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/grid/GridCtrl.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace demo_login;
@@ -43,7 +48,28 @@ TEST_F(LightWalk, MainWindowPaneAndTicketInTheLightTheme) {
     ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
     ASSERT_EQ(CColorManager::GetInstance()->m_nTheme, 1);
     PumpFor(500);
-    Capture(m_frame->m_hWnd, "e2e-light-walk-main");
+    const Picture main = Capture(m_frame->m_hWnd, "e2e-light-walk-main");
+
+    // The quote list: every header and figure legible, the selected row's too.
+    std::vector<IBusinessWnd*> lists;
+    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    const CRect gridRc = RectIn(grid, m_frame);
+    for (int row = 0; row < grid->GetRowCount(); ++row)
+        for (int c = 0; c < grid->GetColumnCount(); ++c) {
+            CRect cell;
+            if (!grid->GetCellRect(row, c, &cell) || cell.IsRectEmpty() || grid->GetItemText(row, c).IsEmpty())
+                continue;
+            cell.OffsetRect(gridRc.left, gridRc.top);
+            if (cell.right > gridRc.right || cell.bottom > gridRc.bottom)
+                continue;
+            EXPECT_GE(Contrast::OfText(main, cell), row == 0 ? Contrast::kText : Contrast::kFigure)
+                << "row " << row << " column " << c << " \"" << CStringToUtf8(grid->GetItemText(row, c)) << "\"";
+        }
 
     // The trade-list pane: every account label and figure legible on its band.
     CDlgIndent* pane = controller->m_pDlgIndent;
