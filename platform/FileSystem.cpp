@@ -61,12 +61,21 @@ bool FindNoCase(const std::string& folder, const std::string& name, std::string&
     return any;
 }
 
+// The folder PlaceProgramInFolder gave; empty: the executable's own.
+std::string& ProgramFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
 std::string ExeLink() {
     std::string buf(4096, '\0');
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n <= 0)
         return std::string();
     buf.resize(static_cast<std::size_t>(n));
+    const std::string& folder = ProgramFolderOverride();
+    if (!folder.empty())
+        return folder + buf.substr(buf.rfind('/') + 1);
     return buf;
 }
 
@@ -148,7 +157,16 @@ CString GetModuleFilePath() {
     return Utf8ToCString(ExeLink());
 }
 
+void PlaceProgramInFolder(const std::string& folder) {
+    std::string& placed = ProgramFolderOverride();
+    placed = folder;
+    if (!placed.empty() && placed.back() != '/')
+        placed += '/';
+}
+
 CString GetProgramDir() {
+    if (!ProgramFolderOverride().empty())
+        return Utf8ToCString(ProgramFolderOverride());
     static const CString dir = [] {
         std::string exe = ExeLink();
         std::size_t slash = exe.rfind('/');

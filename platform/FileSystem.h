@@ -23,6 +23,11 @@ CString GetModuleFilePath();
 // Folder of the running executable, with its trailing '/'.
 CString GetProgramDir();
 
+// For tests that need a program folder of their own: from now on the executable is taken to live in folder (its
+// file name kept), for GetProgramDir, GetModuleFileName and GetModuleFilePath alike. Call it before anything keeps
+// a path of the program folder.
+void PlaceProgramInFolder(const std::string& folder);
+
 // The path to use on disk for the given name: separators as '/', and every component that does not
 // exist as spelt replaced by an existing entry of the same name in another letter case. Components
 // with no match at all are kept as given (so a new file is created under the name the caller gave).
