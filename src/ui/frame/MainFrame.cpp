@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/TesseraApp.h"
+#include "charts/host/KLineView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/GridPublic.h"
@@ -322,6 +323,17 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
         GetWindowRect(&rc);
         m_wndFloatingBar.CenterOnFrame(rc.left, rc.right);
     }
+}
+
+void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus) {
+    CBarFrameWnd::OnShowWindow(bShow, nStatus);
+    CState::GetInstance()->m_nMainWndShown = bShow ? 1 : 0;
+    if (bShow)
+        return;
+    if (CMainView* view = GetMainView())
+        for (const auto& [number, chart] : view->GetTree().GetRegisteredViews())
+            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible())
+                chart->m_palette.ShowWindow(SW_HIDE);
 }
 
 void CMainFrame::OnMove(int x, int y) {
