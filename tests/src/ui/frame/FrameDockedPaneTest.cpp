@@ -8,8 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "support/Pump.h"
 #include "support/Picture.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "ui/frame/MainFrame.h"
@@ -89,8 +89,8 @@ TEST(FrameDockedPane, TheNetworkBreaksSweepClosesTheDockedPane) {
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
     auto* frame = new CMainFrame; // deletes itself with its window
-    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 800), nullptr,
-                              &context));
+    ASSERT_TRUE(
+        frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 800), nullptr, &context));
     const HWND hFrame = frame->m_hWnd;
     CMainView* view = frame->GetMainView();
     ASSERT_NE(view, nullptr);
