@@ -543,6 +543,14 @@ void WndWidget::paintEvent(QPaintEvent* e) {
         PaintNow(wnd);
     if (!wnd)
         return; // destroyed while painting
+    // A window that Qt painted along with another one's flush (a client DC's drawing put on screen) while its own
+    // WM_PAINT was due shows its old pixels now; Qt counts it as painted, so its paint is asked for again, or the
+    // change would stay off screen until something else repainted it.
+    if (!d->invalid.isEmpty() && (d->paintDepth != 0 || g_flushing != 0))
+        QTimer::singleShot(0, this, [this] {
+            if (wnd && !ImplOf(wnd)->invalid.isEmpty())
+                update(ImplOf(wnd)->invalid.translated(ImplOf(wnd)->inset, ImplOf(wnd)->inset));
+        });
     EnsureSurface(wnd);
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/TesseraApp.h"
+#include "charts/host/KLineView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/GridPublic.h"
@@ -15,6 +16,7 @@
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
 #include "login/DlgNetTip.h"
+#include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -324,6 +326,17 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
     }
 }
 
+void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus) {
+    CBarFrameWnd::OnShowWindow(bShow, nStatus);
+    CState::GetInstance()->m_nMainWndShown = bShow ? 1 : 0;
+    if (bShow)
+        return;
+    if (CMainView* view = GetMainView())
+        for (const auto& [number, chart] : view->GetTree().GetRegisteredViews())
+            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible())
+                chart->m_palette.ShowWindow(SW_HIDE);
+}
+
 void CMainFrame::OnMove(int x, int y) {
     CBarFrameWnd::OnMove(x, y);
     PlaceNetTip();
@@ -488,8 +501,20 @@ LRESULT CMainFrame::OnNetBreakProcess(WPARAM nTextId) {
     const CString text = LoadResText(static_cast<UINT>(nTextId));
     ClosePopupWindows();
     TradeModule* trade = TradeModule::GetInstance();
-    if (trade->HasController())
-        trade->StopSession();
+    if (trade->HasController()) {
+        // The trade session ends with the quote server: the login progress stops its reconnect countdown and takes
+        // the controller's login mode.
+        ReportLoginState(-1, 1, 0);
+        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
+            controller->Reset();
+            trade->StopSession();
+            if (controller->m_nLoginMode >= 0 && controller->m_nLoginMode <= 3)
+                if (CLoginDlg* progress = GetTradeLoginDlg())
+                    progress->SetLoginMode(controller->m_nLoginMode);
+        } else {
+            trade->StopSession();
+        }
+    }
     WriteLog(1, u"MainFrm NetBreakProcess ");
     ShowReLoginDlg(text);
     return 0;
@@ -581,6 +606,9 @@ void CMainFrame::OnSetPreviewMode(BOOL bPreview) {
 void CMainFrame::ClosePopupWindows() {
     if (m_bPrintPreview)
         SendMessage(WM_COMMAND, kPreviewCloseCommand, 0);
+    // The docked trade-list pane closes with the session.
+    if (CMainView* view = GetMainView(); view && view->GetPaneManager().GetSafeHwnd())
+        view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, kPaneClose, 0);
     SweepPopups(false);
 }
 

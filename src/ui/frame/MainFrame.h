@@ -255,6 +255,8 @@ protected:
     void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnMove(int x, int y) override;
+    // The frame's visibility goes to CState; a frame being hidden hides the drawing-tool palettes of its charts.
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void OnDestroy() override;
 
     // Asks whether to quit (CExitMarket): TRUE for OK.

@@ -412,9 +412,11 @@ void CMainView::SelectCategoryByCommand(UINT nID) {
     auto* report = dynamic_cast<CReportView*>(IBusinessWnd::GetActiveBusinessWnd());
     if (!report || !report->GetSafeHwnd() || !report->m_pPageWnd || !report->m_pPageWnd->GetSafeHwnd())
         return;
-    // The twelve commands name the categories of the block editor, in its order.
-    const CEditBlockStock::CategoryRow& row = CEditBlockStock::kCategoryTable[nID - kFirstCategoryCommand];
-    report->m_pPageWnd->SelectPageByKind(LoadResText(row.nCaption), row.nKey);
+    // The twelve commands pick the strip's tabs by position (33508 the first); a position without a tab does nothing.
+    const int position = static_cast<int>(nID - kFirstCategoryCommand);
+    if (position >= report->m_pPageWnd->GetPageCount())
+        return;
+    report->m_pPageWnd->SetCurPage(position);
     report->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
 }
 

@@ -111,6 +111,9 @@ BOOL CPageManage::OnInitDialog() {
     SetDlgItemText(IDC_SET_DEFAULT, LoadResText(kTextSetDefault));
 
     CLayoutInfoList& pages = m_pView->PageList();
+    // The rows' item data point into the list: room for every page there may be, so that a page saved as new
+    // never moves the entries while the dialog is open.
+    pages.reserve(static_cast<std::size_t>(CMainView::kMaxPages));
     const bool anyDefault =
         std::any_of(pages.begin(), pages.end(), [](const _LayoutInfo& page) { return page.nExtra == 1; });
     m_sysRow.strName = LoadResText(kTextSystemPage);

@@ -2,11 +2,11 @@
 
 // CQDToolBar: the main window's tool bar, a row of flat buttons with a small picture and a caption right of it,
 // all taken from the server file's [COMMONTOOLBAR] section (captions: "buttonname" simplified Chinese, "buttonnamet"
-// traditional Chinese when given, "buttonnamew" the other languages). Buttons that do not fit the frame's width are hidden
-// and offered in a pop-up behind the last button (the overflow button, command 33430); hidden buttons come back in
-// ascending command order as room returns. The bar keeps the index of the current button (the chart period in
-// force) and tells the main view. There is one tool bar in the program, reached through the static operations.
-// Interface thread only.
+// traditional Chinese when given, "buttonnamew" the other languages). Buttons that do not fit the frame's width are
+// hidden and offered in a pop-up behind the last button (the overflow button, command 33430); hidden buttons come back
+// in ascending command order as room returns. The bar keeps the index of the current button (the chart period in force)
+// and tells the main view. There is one tool bar in the program, reached through the static operations. Interface
+// thread only.
 
 #include <map>
 #include <memory>

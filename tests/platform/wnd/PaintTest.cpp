@@ -508,3 +508,28 @@ TEST(Paint, ShownPixelsFollowTheSurfacesOfAWindowAndItsChildren) {
     EXPECT_FALSE(
         SaveSnapshot("wnd-shown-children", shown.width, shown.height, shown.pixels.data(), shown.width * 4).empty());
 }
+
+// A child changed and invalidated, then its parent draws through a client DC before the loop runs (a pane that
+// writes its tab captions at once): the parent's drawing shows at once, and the child's new face follows with the
+// loop instead of being left out of the screen.
+TEST(Paint, AChildInvalidatedBeforeItsParentsClientDcDrawingIsShownAfterIt) {
+    PaintedWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0));
+    PaintedWnd child;
+    child.fill = RGB(30, 160, 30);
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(100, 40, 180, 110), &parent, 100));
+    PumpFor(40);
+    child.fill = RGB(200, 30, 30);
+    child.Invalidate();
+    {
+        CClientDC dc(&parent);
+        dc.FillSolidRect(CRect(0, 0, 90, 20), RGB(0, 0, 0));
+    }
+    Grab shown;
+    ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
+    EXPECT_EQ(shown.At(10, 10), 0x000000u); // the client DC's drawing is on screen before the loop runs
+    PumpFor(40);
+    ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
+    EXPECT_EQ(shown.At(100 + 5, 40 + 5), 0xC81E1Eu); // the child's new colour
+    EXPECT_EQ(shown.At(100 + 40, 40 + 60), 0xC81E1Eu);
+}

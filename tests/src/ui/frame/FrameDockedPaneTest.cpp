@@ -8,8 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "support/Pump.h"
 #include "support/Picture.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "ui/frame/MainFrame.h"
@@ -80,4 +80,27 @@ TEST(FrameDockedPane, TheTradeListPaneFillsABandUnderThePageInBothThemes) {
     }
     CConfig::GetInstance()->m_nStyle = 0;
     CColorManager::GetInstance()->m_nTheme = 0;
+}
+
+// The re-login's sweep of the pop-ups (a network break) closes the docked trade-list pane with the session.
+TEST(FrameDockedPane, TheNetworkBreaksSweepClosesTheDockedPane) {
+    ProgramFolderLock folderLock;
+    UseProgramTexts();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(
+        frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1280, 800), nullptr, &context));
+    const HWND hFrame = frame->m_hWnd;
+    CMainView* view = frame->GetMainView();
+    ASSERT_NE(view, nullptr);
+    view->InitDefaultPage();
+    auto pane = std::make_unique<CDlgIndent>();
+    ASSERT_TRUE(pane->Create(CDlgIndent::IDD, nullptr));
+    view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, 2, reinterpret_cast<LPARAM>(pane->m_hWnd));
+    ASSERT_GT(view->GetPaneHeight(), 0);
+    frame->ClosePopupWindows();
+    EXPECT_EQ(view->GetPaneHeight(), 0);
+    EXPECT_FALSE(pane->IsWindowVisible());
+    DestroyWindow(hFrame);
 }

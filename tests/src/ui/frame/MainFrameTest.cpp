@@ -400,3 +400,27 @@ TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
         DestroyFrame(hWnd);
     }
 }
+
+// Showing and hiding the frame is recorded in CState; hiding it hides the open drawing-tool palette of its charts.
+TEST(MainFrameTest, HidingTheFrameIsRecordedAndHidesTheDrawingPalettes) {
+    UseProgramTexts();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 700), nullptr, &context));
+    const HWND hFrame = frame->m_hWnd;
+    CMainView* view = frame->GetMainView();
+    ASSERT_NE(view, nullptr);
+    view->InitDefaultPage();
+    CKLineView* chart = view->GetTree().m_pMainKLineView;
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->m_palette.GetSafeHwnd(), nullptr);
+    frame->ShowWindow(SW_SHOW);
+    EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 1);
+    chart->m_palette.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(chart->m_palette.IsWindowVisible());
+    frame->ShowWindow(SW_HIDE);
+    EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 0);
+    EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+    DestroyFrame(hFrame);
+}

@@ -279,15 +279,14 @@ TEST(MainViewCommands, CategoryCommandsSelectATabOfTheActiveQuoteList) {
     v.Command(33520);
     EXPECT_EQ(strip->GetCurPage().strName, CString(u"自选板块"));
 
-    // By command: the block editor's categories in their order. A tab of the category's kind is selected; a
-    // category the strip lacks gets a tab.
-    const CEditBlockStock::CategoryRow& row = CEditBlockStock::kCategoryTable[3];
-    strip->InsertPage(-1, u"category", row.nKey);
-    v.Command(33508 + 3);
-    EXPECT_EQ(strip->GetCurPage().strName, CString(u"category"));
-    const CEditBlockStock::CategoryRow& missing = CEditBlockStock::kCategoryTable[10];
+    // By command: the tab at position command - 33508; a position without a tab changes nothing.
+    v.Command(33508 + 2);
+    EXPECT_EQ(strip->GetCurPage().strName, CString(u"商品"));
+    v.Command(33508);
+    EXPECT_EQ(strip->GetCurPage().strName, CString(u"外汇"));
     v.Command(33508 + 10);
-    EXPECT_TRUE(strip->HasPage(LoadResText(missing.nCaption)));
+    EXPECT_EQ(strip->GetCurPage().strName, CString(u"外汇"));
+    EXPECT_EQ(strip->GetPageCount(), 3);
 
     // Another active window: nothing changes.
     const PageInfo before = strip->GetCurPage();

@@ -379,3 +379,25 @@ TEST_F(PageManageTest, Picture) {
     // Below the last row the list is empty.
     EXPECT_EQ(count(5, darkInk) + count(5, blueInk), 0);
 }
+
+// A page saved as new leaves the entries the rows point at where they are: every row still reads its page (the
+// list, full before, would otherwise move its entries).
+TEST_F(PageManageTest, APageSavedAsNewKeepsTheRowsPointingAtTheirPages) {
+    CLayoutInfoList list;
+    for (int i = 1; i <= 4; ++i)
+        list.push_back(_LayoutInfo{CString(("P" + std::to_string(i)).c_str()), i, 0});
+    list.shrink_to_fit(); // full: a push would move the entries
+    View().SetPageList(list);
+    View().PageList().shrink_to_fit();
+    ScriptedPageManage dlg(&View());
+    std::vector<std::string> rowsAfter;
+    dlg.script = [&](ScriptedPageManage& d) {
+        // A save as new appends the page to the view's list while the rows are shown.
+        d.m_pView->PageList().push_back(_LayoutInfo{u"P5", 5, 0});
+        rowsAfter = Rows(d);
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(rowsAfter, (std::vector<std::string>{Utf8(LoadResText(4629)) + "*", "P1", "P2", "P3", "P4"}));
+    EXPECT_EQ(View().GetPageList().size(), 5u);
+}
