@@ -24,6 +24,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/Desktop.h"
@@ -406,14 +407,16 @@ void CHtmlView::Impl::Start() {
         loading = false;
         const bool refused = this->refused && !ok;
         this->refused = false;
-        location = p->url();
+        // A navigation still queued is the location already: the page just loaded is an older one.
+        if (std::none_of(pending.begin(), pending.end(), [](const Request& r) { return r.navigate; }))
+            location = p->url();
         if (clearHistory) {
             p->history()->clear();
             clearHistory = false;
         }
         if (ok) {
             complete = true;
-            owner->OnDocumentComplete(ctrl::FromQ(location.toString()));
+            owner->OnDocumentComplete(ctrl::FromQ(p->url().toString()));
         } else if (refused) {
             complete = true; // a refused navigation: the page stays
         } else {

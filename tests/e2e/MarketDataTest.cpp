@@ -34,7 +34,9 @@ protected:
         ASSERT_TRUE(m_quotes.Make());
         ASSERT_TRUE(m_bars.Make());
         ASSERT_TRUE(m_ticks.Make());
+        ASSERT_TRUE(m_dict.Make());
         CData* data = CData::GetInstance();
+        data->m_dict.AddWnd(m_dict.m_hWnd);
         data->m_market.AddWnd(m_quotes.m_hWnd);
         data->m_kline.AddWnd(m_bars.m_hWnd);
         data->m_detail.AddWnd(m_ticks.m_hWnd);
@@ -51,6 +53,7 @@ protected:
     CodeWnd m_quotes;
     CodeWnd m_bars;
     CodeWnd m_ticks;
+    CodeWnd m_dict;
 };
 
 } // namespace
@@ -62,9 +65,12 @@ TEST_F(MarketDataEndToEnd, DictionaryPagesPushesBarsTicksAndAReconnection) {
     feed->Initialize(servers.List());
 
     // Connected, logged in on both sides; the dictionary arrives and its first block asks for the server's lists,
-    // whose pages fill the quote store and the hub's positions.
+    // whose pages fill the quote store and the hub's positions. The codes are filed before the block is counted:
+    // the block's notice, not the first code, says the dictionary has arrived.
     ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
-    ASSERT_TRUE(WaitFor([data] { return data->m_dict.HasCode(kGold); }));
+    ASSERT_TRUE(WaitFor([this] { return Received(m_dict, DICT_CODE_BLOCK_DONE, 0); }))
+        << "no dictionary block arrived";
+    EXPECT_TRUE(data->m_dict.HasCode(kGold));
     EXPECT_EQ(data->m_dict.GetBlockCounter(), 1);
     EXPECT_GT(data->m_fenlei.GetCategorySize(kGoldList), 0);
     int hour = -1, minute = -1;
@@ -124,10 +130,13 @@ TEST_F(MarketDataEndToEnd, DictionaryPagesPushesBarsTicksAndAReconnection) {
     // again, whose block counts as a first block once more and asks for the lists' pages again.
     // (Pushes never file a code without a stored quote, so after Clear only those pages fill the store.)
     data->m_market.Clear();
+    m_dict.codes.clear();
     Json::Value drop;
     drop["env"] = "demo";
     ASSERT_TRUE(m_server.Hook("market_drop", drop)["ok"].asBool());
     ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_RECONNECTED; }));
+    ASSERT_TRUE(WaitFor([this] { return Received(m_dict, DICT_CODE_BLOCK_DONE, 0); }))
+        << "no dictionary block arrived after the reconnection";
     ASSERT_TRUE(WaitFor([data] { return data->m_market.GetQuoteCount() > 0; }));
     EXPECT_EQ(data->m_dict.GetBlockCounter(), 1);
 }

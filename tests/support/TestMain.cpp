@@ -1,8 +1,15 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Every test process runs on Qt's offscreen platform with numbers formatted the C way,
 // whatever the machine's display and locale.
@@ -14,5 +21,18 @@ int main(int argc, char** argv) {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     testing::InitGoogleTest(&argc, argv);
     PlatformInitApplication(argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer gives its verdict (the exit status) at the ordinary exit; its programs start no browser engine.
+    return status;
+#else
+    // The process ends as the program does, without static destructors: the application object lives for the whole
+    // process, so Qt's threads and the browser engine's (network, compositor, GPU) still run and would use what the
+    // destructors free.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check(); // what LeakSanitizer would have checked at the ordinary exit
+#endif
+    std::fflush(nullptr);
+    _exit(status);
+#endif
 }

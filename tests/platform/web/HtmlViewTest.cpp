@@ -35,6 +35,7 @@ void RecordLog(int, const char* line) {
 class RecordingView : public CHtmlView {
 public:
     std::vector<std::string> links, navigations, blocked, messages, calls, errors;
+    std::vector<std::string> locationsAtCompletion; // GetLocationURL() as each page completes
     std::vector<std::vector<std::string>> clicks;
     int completed = 0;
     int answer = IDOK;
@@ -45,7 +46,10 @@ public:
         navigations.push_back(U8(url));
         *cancel = cancelNavigations;
     }
-    void OnDocumentComplete(const CString&) override { ++completed; }
+    void OnDocumentComplete(const CString&) override {
+        ++completed;
+        locationsAtCompletion.push_back(U8(GetLocationURL()));
+    }
     void OnNavigateError(const CString& url) override { errors.push_back(U8(url)); }
     int OnShowMessage(const CString& text, UINT type) override {
         messages.push_back(U8(text) + ((type & MB_OKCANCEL) ? " [ok/cancel]" : " [ok]"));
@@ -148,6 +152,24 @@ TEST_F(HtmlViewTest, RequestsWaitUntilTheViewIsShownAndRunInOrder) {
     view.SetElementHtml(u"a", u"<img src=x onerror=\"document.title='ran'\">'); document.title=('ran");
     EXPECT_NE(Eval("document.title"), "ran");
     EXPECT_EQ(Eval("String(document.getElementById('a').childNodes.length)"), "2");
+}
+
+// The location is the newest navigation asked for, also while an older one still loads and completes: an owner
+// that navigates twice in a row reads the second page's address at once.
+TEST_F(HtmlViewTest, TheLocationIsTheNewestNavigationWhileAnOlderOneCompletes) {
+    MakeView();
+    WriteFile("pages/first.html", "<html><body>first</body></html>");
+    WriteFile("pages/second.html", "<html><body>second</body></html>");
+    view.Navigate2(Utf8ToCString(Path("pages/first.html")));
+    view.Navigate2(Utf8ToCString(Path("pages/second.html")));
+    EXPECT_NE(U8(view.GetLocationURL()).find("second.html"), std::string::npos);
+    host.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return view.completed == 2 && view.IsDocumentComplete(); }, 60000))
+        << "pages completed: " << view.completed;
+    ASSERT_EQ(view.locationsAtCompletion.size(), 2u);
+    for (const std::string& location : view.locationsAtCompletion)
+        EXPECT_NE(location.find("second.html"), std::string::npos) << location;
+    EXPECT_NE(U8(view.GetLocationURL()).find("second.html"), std::string::npos);
 }
 
 TEST_F(HtmlViewTest, LinkClicksGoToTheViewAndOtherClicksKeepTheirDefault) {

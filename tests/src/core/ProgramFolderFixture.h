@@ -41,6 +41,17 @@ private:
     int m_fd = -1;
 };
 
+// Removes the files and folders tests make under the program folder (the caller holds a ProgramFolderLock). The
+// demo key and the page folder too: some tests link them from the built program folder, others fill them with
+// copies of their own, and a link or a folder left behind (by a test that ended early, say) would stand in the
+// others' way.
+inline void CleanProgramFolder() {
+    const std::string dir = CStringToUtf8(GetAppDir());
+    std::error_code ec;
+    for (const char* p : {"config", "UserData", "ad", "public.pem", "tessera-demo.pem", "htmlpage"})
+        std::filesystem::remove_all(dir + p, ec);
+}
+
 class ProgramFolderFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,13 +66,7 @@ protected:
     }
 
     // The test's own files and folders under the program folder.
-    void Clean() {
-        std::error_code ec;
-        // The demo key and the page folder too: some tests link them from the built program folder, others fill
-        // them with copies of their own, and a link left behind would stand in the others' way.
-        for (const char* p : {"config", "UserData", "ad", "public.pem", "tessera-demo.pem", "htmlpage"})
-            std::filesystem::remove_all(m_dir + p, ec);
-    }
+    void Clean() { CleanProgramFolder(); }
 
     std::string Path(const std::string& rel) const { return m_dir + rel; }
 

@@ -94,9 +94,11 @@ public:
 
 class ReportCommandsTest : public FeedFixture {
 protected:
-    // The shared config link and the setting files live in the program folder, which fixture tests empty.
+    // The shared config link and the setting files live in the program folder, which fixture tests empty. What an
+    // earlier test left there (a config folder of its own in place of the link) goes before and after.
     ProgramFolderLock folderLock;
     void SetUp() override {
+        CleanProgramFolder();
         FeedFixture::SetUp();
         ResetTradeSide();
         SetTradeTime(kMonday + 3600);
@@ -120,6 +122,7 @@ protected:
         ResetTradeSide();
         CStockPublic::Clear();
         FeedFixture::TearDown();
+        CleanProgramFolder();
     }
     static int Metal(const char* source, std::uint32_t id, int position) {
         const int code = CodeIdOf(source);
