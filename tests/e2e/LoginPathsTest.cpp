@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/TesseraApp.h"
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
@@ -30,6 +31,7 @@
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
@@ -362,7 +364,9 @@ TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command = "TESSERA_LOGIN_SECOND_RUN=1 XDG_RUNTIME_DIR=" + run.string() + " '" + self +
+    // The second run works on this run's program folder.
+    const std::string command = std::string("TESSERA_LOGIN_SECOND_RUN=1 ") + kProgramFolderVariable + "='" +
+                                CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run.string() + " '" + self +
                                 "' --gtest_filter=LoginSecondRun.* 2>&1";
     std::string output;
     FILE* child = popen(command.c_str(), "r");
