@@ -20,7 +20,9 @@ constexpr UINT kTextCaption = 64630;
 constexpr UINT kPngLight = 640;
 constexpr UINT kPngDark = 645;
 constexpr int kColourFace = 50;
-constexpr int kColourText = 91;
+// The prompt and the buttons' captions take the list ink (entry 98): entry 91 is a fill colour, the face's own
+// colour in the dark theme and white on the light face, so words drawn in it cannot be read in either theme.
+constexpr int kColourText = 98;
 constexpr COLORREF kFailureInk = RGB(255, 0, 0);
 
 } // namespace

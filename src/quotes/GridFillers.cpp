@@ -31,6 +31,7 @@ constexpr COLORREF kLightEvenRow = 0xD6DED7;
 constexpr COLORREF kLightOddRow = 0xD1D1D1;
 constexpr int kThemeListBack = 94;
 constexpr int kThemeAltRow = 97;
+constexpr int kGreenEntry = 172;
 constexpr int kThemeListText = 98;
 constexpr int kThemeSelected = 100;
 constexpr int kThemeBuySellText = 105;
@@ -105,6 +106,16 @@ CString TimeText(std::int64_t t) {
 // The zero rule of the kind 1 to 3 rows: a value that rounds to 0 at 4 decimals shows "---".
 bool IsZero4(float v) {
     return std::fabs(RoundByFormat(4, v)) <= 0.00001f;
+}
+
+// The fill of a buy or sell cell under its white price: the rise or fall colour, but the dark theme's rise green is
+// too bright for white (2.7:1), so a rising cell takes the light theme's green there (4.9:1); that green stays too
+// dark to read as text on the dark list, where the bright green keeps serving the texts.
+COLORREF PriceCellFill(COLORREF change) {
+    const CColorManager* colours = CColorManager::GetInstance();
+    if (colours->m_nTheme != 1 && change != 0 && change == colours->GetColor(kGreenEntry))
+        return colours->m_crColor[CColorManager::kLightRow][kGreenEntry];
+    return change;
 }
 
 // A change-ratio text's colour: fall with a minus sign, flat when every digit is 0, rise otherwise.
@@ -219,10 +230,10 @@ void CGridManager::FillRowKind4(int row, int index) {
                 // Grey until a previous price exists (the reference is below the tolerance).
                 const COLORREF colour = GetPriceChangeColor(digits, price, old);
                 if (colour != 0) {
-                    g.SetItemBkColour(row, c, colour);
+                    g.SetItemBkColour(row, c, PriceCellFill(colour));
                     SetChangeDirection(price, old, q.m_nCodeId, digits);
                 } else {
-                    const COLORREF last = DirectionColor(GetChangeDirection(q.m_nCodeId));
+                    const COLORREF last = PriceCellFill(DirectionColor(GetChangeDirection(q.m_nCodeId)));
                     if (last != 0 && last != g.GetItemBkColour(row, c))
                         g.SetItemBkColour(row, c, last);
                 }

@@ -27,6 +27,8 @@ constexpr Words kValidity{"有效期", "有效期", "Validity"};
 constexpr Words kOrderTime{"挂单时间", "掛單時間", "Order Time"};
 constexpr Words kOrderId{"订单号", "訂單號", "Order"};
 constexpr Words kOrderCount{"笔数", "筆數", "Orders"};
+constexpr Words kQuote{"报价", "報價", "Quote"};
+constexpr Words kPriceRange{"价格区间", "價格區間", "Price range"};
 // Deals and positions
 constexpr Words kDealId{"成交单号", "成交單號", "Deal"};
 constexpr Words kReason{"类型", "類型", "Type"};

@@ -19,6 +19,7 @@
 #include "marketdata/ServerClock.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/HoverLabelColour.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ bool IsSet(float v) {
 constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 constexpr COLORREF kReferenceLine = RGB(71, 71, 71);
-constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
 
 } // namespace
 
@@ -612,7 +612,7 @@ void CFenShiWnd::UpdateBarInfo() {
     add(price(row.fPrice, false), change);
     add(LoadLangText(6104), plain);
     add(noRef ? CString(u"---") : price(row.fPrice - r, true), change);
-    add(LoadLangText(6105), kChangeLabel);
+    add(LoadLangText(6105), HoverAmberLabel());
     if (noRef || !std::isfinite(row.fPrice))
         text = u"---";
     else

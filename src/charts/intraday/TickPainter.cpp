@@ -20,6 +20,7 @@
 #include "marketdata/ServerClock.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/HoverLabelColour.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ std::uint32_t LayerPixel(COLORREF c) {
     return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
            (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
-constexpr COLORREF kChangeLabel = RGB(199, 142, 31);
 constexpr UINT kLeftLabel = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 constexpr UINT kRightLabel = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
 
@@ -553,7 +553,7 @@ void CTickWnd::UpdateBarInfo() {
     else
         text = u"---";
     add(text, change);
-    add(LoadLangText(6110), kChangeLabel);
+    add(LoadLangText(6110), HoverAmberLabel());
     if (reference)
         text.Format(u"%.2f%%", (tick.fPrice - r) * 100.0 / r);
     else

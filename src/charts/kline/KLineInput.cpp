@@ -17,6 +17,7 @@
 #include "marketdata/NumberText.h"
 #include "ui/frame/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/HoverLabelColour.h"
 
 namespace {
 
@@ -467,7 +468,7 @@ void CKLineWnd::UpdateBarInfo() {
     if (ratio)
         percent.Format(u"%.2f%%", (static_cast<double>(bar.m_fClose) - r) * 100.0 / r);
     add(percent, GetChangeColor(bar.m_fClose, r));
-    add(LoadLangText(6101), RGB(199, 142, 31));
+    add(LoadLangText(6101), HoverAmberLabel());
     CString swing = u"---";
     if (ratio && std::isfinite(bar.m_fHigh) && std::isfinite(bar.m_fLow))
         swing.Format(u"%.2f%%", (static_cast<double>(bar.m_fHigh) - bar.m_fLow) * 100.0 / r);

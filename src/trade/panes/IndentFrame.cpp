@@ -83,6 +83,15 @@ CRect CDlgIndent::StripValueRect(int k) const {
     return CRect(97, t + kStripRowHeight * k, 219, t + kStripRowHeight * k + kStripRowHeight);
 }
 
+CRect CDlgIndent::PositionsLabelRect(int k) const {
+    CRect client;
+    GetClientRect(&client);
+    const int W = client.Width(), top = 26 - CaptionOffset();
+    // The second label starts 6 px right of the first one's end: the first, left-aligned, fills up to 8 px short
+    // of its end ("Price Band"), and the two words ran together; the gap is now at least a character wide.
+    return k == 0 ? CRect(W - 170, top, W - 100, top + 20) : CRect(W - 94, top, W - 20, top + 20);
+}
+
 void CDlgIndent::CreateFonts() {
     if (m_fontTab.GetSafeHandle())
         return;
@@ -400,8 +409,7 @@ void CDlgIndent::OnPaint() {
     }
     if (m_nCurTab == INDENT_PAGE_POSITIONS) {
         mem.SetTextColor(Theme(kLabelText));
-        const int top = 26 - CaptionOffset();
-        CRect r1(W - 170, top, W - 100, top + 20), r2(W - 100, top, W - 20, top + 20);
+        CRect r1 = PositionsLabelRect(0), r2 = PositionsLabelRect(1);
         if (mem.RectVisible(&r1))
             mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
         if (mem.RectVisible(&r2))

@@ -10,13 +10,14 @@
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
-#include "prefs/DlgSetWeb.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "prefs/DlgSetWeb.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/DrawnWord.h"
+#include "support/Picture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
-#include "support/Picture.h"
 #include "support/Snapshot.h"
 
 namespace {
@@ -211,4 +212,49 @@ TEST_F(DlgLoginPictureTest, NewSkin) {
     EXPECT_FALSE(overlap.IntersectRect(&rcSpinner, &dlg->GetRegion(CDlgLogin::REGION_STATUS))) << "spinner on the status";
     EXPECT_FALSE(overlap.IntersectRect(&rcSpinner, &dlg->GetRegion(CDlgLogin::REGION_LOGIN)));
     CheckPasswordField(dlg, "new");
+}
+
+// The login window's words in its two languages (it refuses English): the remember label, read back from the
+// picture beside its box, and the captions of the buttons and links.
+TEST_F(DlgLoginPictureTest, WordsInBothLanguages) {
+    CDlgLogin* dlg = Open(false);
+    ASSERT_NE(dlg, nullptr);
+    CFont font; // the window's 12-pixel face
+    font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    const struct {
+        int lang;
+        const char16_t* remember;
+        const char16_t* login;
+        const char16_t* cancel;
+        const char16_t* realLink;
+        const char16_t* passwordLink;
+    } cases[] = {
+        {0, u"记住账号", u"登  录", u"取消", u"注册真实账户", u"忘记密码"},
+        {1, u"記住帳號", u"登  入", u"取消", u"註冊真實帳戶", u"忘記密碼"},
+    };
+    auto text = [dlg](UINT id) {
+        CString t;
+        if (CWnd* wnd = dlg->GetDlgItem(static_cast<int>(id)))
+            wnd->GetWindowText(t);
+        return t;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        CLangPublic::GetInstance()->SetLanguage(c.lang);
+        dlg->RelabelTexts();
+        dlg->OnLanguageChosen(c.lang);
+        const Picture p = Capture(dlg, "login-words-lang" + std::to_string(c.lang));
+        const CRect& remember = dlg->GetRegion(CDlgLogin::REGION_REMEMBER);
+        EXPECT_EQ(PixelsUnlikeWord(p, CRect(remember.left + 20, remember.top, remember.right, remember.bottom),
+                                   c.remember, &font, RGB(0x37, 0x2F, 0x17),
+                                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX),
+                  0);
+        EXPECT_EQ(text(CDlgLogin::IDC_REMEMBER), CString(c.remember));
+        EXPECT_EQ(text(CDlgLogin::IDC_LOGIN_BUTTON), CString(c.login));
+        EXPECT_EQ(text(CDlgLogin::IDC_CANCEL_BUTTON), CString(c.cancel));
+        EXPECT_EQ(text(CDlgLogin::IDC_LINK_FIRST), CString(c.realLink));
+        EXPECT_EQ(text(CDlgLogin::IDC_LINK_FIRST + 2), CString(c.passwordLink));
+    }
+    CLangPublic::GetInstance()->SetLanguage(0);
+    dlg->RelabelTexts();
 }

@@ -29,12 +29,14 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "speedtest/SpeedTestResult.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "support/ProgramFiles.h"
+#include "support/Contrast.h"
 #include "support/Picture.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
 
 namespace {
@@ -635,4 +637,76 @@ TEST_F(BindDialogTest, ADemoBindSuccessGoesToTheParentAndAFailureIsShown) {
     ASSERT_NE(forwarded, nullptr);
     EXPECT_EQ(forwarded->customerNumber, "30010002");
     dlg.DestroyWindow();
+}
+
+// The three binding dialogs as pictures in both themes: the prompt and the buttons' captions read on the face.
+TEST_F(BindDialogTest, PromptsAndButtonsReadInBothThemes) {
+    struct Shown : CDlgConfirmPwd {
+        using CBindDialogBase::m_pBtnCancel;
+        using CBindDialogBase::m_pBtnOk;
+        using CBindDialogBase::m_rcPrompt;
+    };
+    struct ShownReal : CDlgBindRealAccount {
+        using CBindDialogBase::m_pBtnOk;
+        using CBindDialogBase::m_rcPrompt;
+    };
+    struct ShownDemo : CDLgBindDemoAccount {
+        using CBindDialogBase::m_pBtnOk;
+        using CBindDialogBase::m_rcPrompt;
+    };
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    const int habit = CUserUsageHabit::GetInstance()->m_nTheme;
+    auto legible = [](auto& dlg, const CRect& prompt, CWnd& ok, const std::string& name) {
+        dlg.ShowWindow(SW_SHOW);
+        dlg.Invalidate();
+        dlg.UpdateWindow();
+        PumpFor(20);
+        Picture p;
+        ASSERT_TRUE(p.Take(dlg.m_hWnd, name));
+        EXPECT_GT(p.InkIn(prompt, Contrast::BackgroundIn(p, prompt)), 0) << name << ": no prompt";
+        EXPECT_GE(Contrast::OfText(p, prompt), Contrast::kText) << name << " prompt";
+        CRect button;
+        ok.GetWindowRect(&button);
+        dlg.ScreenToClient(&button);
+        button.DeflateRect(8, 4);
+        EXPECT_GE(Contrast::OfText(p, button), Contrast::kText) << name << " button";
+    };
+    for (int t : {0, 1}) {
+        SCOPED_TRACE(t);
+        colours->m_nTheme = t;
+        CUserUsageHabit::GetInstance()->m_nTheme = t;
+        const std::string suffix = t ? "-light" : "-dark";
+        {
+            Shown dlg;
+            dlg.SetRealAccount(u"20012345");
+            dlg.SetDemoAccount(u"30012345");
+            dlg.SetPrompt(1);
+            ASSERT_TRUE(dlg.Create(CDlgConfirmPwd::IDD, &m_parent));
+            legible(dlg, dlg.m_rcPrompt, *dlg.m_pBtnOk, "bind-confirm-password" + suffix);
+            dlg.DestroyWindow();
+        }
+        {
+            ShownReal dlg;
+            dlg.m_nSituation = 4105;
+            dlg.m_strRealAccount = u"20012345";
+            dlg.m_strDemoAccount = u"30012345";
+            dlg.SetPrompt();
+            ASSERT_TRUE(dlg.Create(CDlgBindRealAccount::IDD, &m_parent));
+            legible(dlg, dlg.m_rcPrompt, *dlg.m_pBtnOk, "bind-real" + suffix);
+            dlg.DestroyWindow();
+        }
+        {
+            std::list<CustomerAccount> accounts(2);
+            accounts.front().customerNumber = "30010001";
+            accounts.back().customerNumber = "30010002";
+            ShownDemo dlg;
+            dlg.SetAccounts(accounts);
+            ASSERT_TRUE(dlg.Create(CDLgBindDemoAccount::IDD, &m_parent));
+            legible(dlg, dlg.m_rcPrompt, *dlg.m_pBtnOk, "bind-demo" + suffix);
+            dlg.DestroyWindow();
+        }
+    }
+    colours->m_nTheme = theme;
+    CUserUsageHabit::GetInstance()->m_nTheme = habit;
 }

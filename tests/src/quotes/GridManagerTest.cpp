@@ -206,7 +206,10 @@ TEST_F(GridManagerTest, UnchangedBuyPriceKeepsItsDirectionColour) {
     };
     fill(1.20f);
     fill(1.30f);
-    const COLORREF rise = CColorManager::GetInstance()->GetUpColor(0);
+    // The rising cell's fill under its white price: in the dark theme, the light theme's deeper green.
+    const CColorManager* colours = CColorManager::GetInstance();
+    ASSERT_EQ(colours->m_nTheme, 0);
+    const COLORREF rise = colours->m_crColor[CColorManager::kLightRow][172];
     EXPECT_EQ(Grid().GetItemBkColour(1, 0), rise);
     Grid().SetItemBkColour(1, 0, 0x123456); // as after a skin change
     fill(1.30f);

@@ -291,7 +291,11 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         ASSERT_GE(buy, 0);
         const COLORREF rise = CColorManager::GetInstance()->GetUpColor(0);
         const COLORREF fall = CColorManager::GetInstance()->GetDownColor(0);
-        EXPECT_EQ(grid.GetItemBkColour(xauRow, buy), rise);
+        // A rising cell under its white price: the theme's rise green, or in the dark theme, whose green is too
+        // bright for white, the light theme's green.
+        const COLORREF riseCell =
+            theme == 1 ? rise : CColorManager::GetInstance()->m_crColor[CColorManager::kLightRow][172];
+        EXPECT_EQ(grid.GetItemBkColour(xauRow, buy), riseCell);
         EXPECT_EQ(grid.GetItemBkColour(xagRow, buy), fall);
         EXPECT_EQ(CStringToUtf8(grid.GetItemText(xauRow, buy)), "2031.05");
 
@@ -319,7 +323,7 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
             const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
             return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         };
-        EXPECT_EQ(at(xauRow, buy), rise);
+        EXPECT_EQ(at(xauRow, buy), riseCell);
         EXPECT_EQ(at(xagRow, buy), fall);
         // Each row's price is drawn over its cell's background.
         for (const int row : {xauRow, xagRow, xptRow}) {
@@ -345,10 +349,6 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
                     continue;
                 cell.OffsetRect(gridRect.left, gridRect.top);
                 if (cell.right > width || grid.GetItemText(row, c).IsEmpty())
-                    continue;
-                // White on the dark theme's green reads 2.7:1; the same green must stay legible as text on the dark
-                // list, so no one green serves both.
-                if (theme == 0 && grid.GetItemBkColour(row, c) == rise)
                     continue;
                 EXPECT_GE(Contrast::OfText(picture, cell), row == 0 ? Contrast::kText : Contrast::kFigure)
                     << "row " << row << " column " << c << " \"" << CStringToUtf8(grid.GetItemText(row, c)) << "\"";

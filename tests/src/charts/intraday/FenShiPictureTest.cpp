@@ -3,8 +3,11 @@
 
 #include "FenShiTestSupport.h"
 #include "core/LangPublic.h"
+#include "platform/Encoding.h"
+#include "support/Contrast.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/HoverLabelColour.h"
 
 using namespace fenshitest;
 
@@ -102,6 +105,10 @@ TEST_F(FenShiTest, OneDayInBothThemes) {
         EXPECT_EQ(h.Pixel(2, 101, c.GetPaneTop(0) + 5), Theme(54));
         EXPECT_EQ(h.Pixel(2, 150, c.GetPaneTop(0) + 3), Theme(55));
         EXPECT_EQ(c.m_infoItems.size(), 14u); // kind 4: no volume rows
+        // Every hover text reads on the box's fill (3:1); the amber change-ratio label is drawn.
+        for (const HoverInfoItem& item : c.m_infoItems)
+            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        EXPECT_GT(CountInk(h, 2, RECT{0, 0, 1000, 600}, HoverAmberLabel()), 0);
     }
 }
 

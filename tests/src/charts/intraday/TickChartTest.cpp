@@ -6,9 +6,12 @@
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/intraday/TickWnd.h"
 #include "core/LangPublic.h"
+#include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/Contrast.h"
 #include "support/Snapshot.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/HoverLabelColour.h"
 
 using namespace fenshitest;
 
@@ -302,6 +305,14 @@ TEST_F(TickChartTest, PictureInBothThemes) {
         // Kind 4: no volume rows.
         EXPECT_EQ(c.m_infoItems.size(), 10u);
         EXPECT_EQ(c.m_infoItems[0].strText, LoadLangText(6108));
+        // Every hover text reads on the box's fill (3:1); the amber change-ratio label is drawn.
+        for (const HoverInfoItem& item : c.m_infoItems)
+            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        int amber = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 900; ++x)
+                amber += h.Pixel(2, x, y) == HoverAmberLabel() ? 1 : 0;
+        EXPECT_GT(amber, 0);
     }
 }
 

@@ -8,7 +8,9 @@
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
+#include "support/Contrast.h"
 #include "support/Snapshot.h"
+#include "ui/skin/HoverLabelColour.h"
 
 using namespace klinetest;
 
@@ -218,6 +220,14 @@ TEST_F(ChartTest, FrameWithCrossHairAndHoverBoxInBothThemes) {
         // Nothing drawn right of the axis column's labels by the bars: the axis band keeps the background at
         // the bottom of the main pane.
         EXPECT_EQ(h.Pixel(0, 899, c.GetPanePlotBottom(0) - 2), Theme(48));
+        // Every hover text reads on the box's fill (3:1); the amber amplitude label is drawn.
+        for (const HoverInfoItem& item : c.m_hoverItems)
+            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        int amber = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 900; ++x)
+                amber += h.Pixel(2, x, y) == HoverAmberLabel() ? 1 : 0;
+        EXPECT_GT(amber, 0);
 
         // The hover box jumps to the right side when the cursor comes near the left edge.
         c.m_nMouseX = c.GetPlotLeft() + 10;

@@ -408,3 +408,52 @@ TEST_F(PaneWordsTest, AccountPanelLabelsNameTheFiguresBesideThem) {
 }
 
 } // namespace
+
+namespace {
+
+// The smallest box holding every pixel of the box that differs from its background; empty when nothing is drawn.
+CRect InkBox(const Picture& p, const CRect& box) {
+    const COLORREF background = Contrast::BackgroundIn(p, box);
+    CRect ink(0, 0, 0, 0);
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (p.At(x, y) != background) {
+                if (ink.IsRectEmpty())
+                    ink = CRect(x, y, x + 1, y + 1);
+                ink.left = std::min<int>(ink.left, x);
+                ink.right = std::max<int>(ink.right, x + 1);
+                ink.top = std::min<int>(ink.top, y);
+                ink.bottom = std::max<int>(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+} // namespace
+
+// The two labels right of the positions page's caption read as two words: their inks stay apart, with at least a
+// blank the width of a character (the 14-pixel font) between them, in every language.
+TEST_F(PaneWordsTest, PositionsPageLabelsStayApart) {
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    pane.SetWindowPos(nullptr, 0, 0, 1200, 320, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    pane.m_nCurTab = INDENT_PAGE_POSITIONS;
+    pane.ShowPageControls();
+    for (int lang : kLanguages) {
+        SCOPED_TRACE(lang);
+        CTextRes::GetInstance()->SetLangType(lang);
+        pane.UpdateLang();
+        pane.Invalidate();
+        pane.UpdateWindow();
+        PumpFor(20);
+        Picture p;
+        ASSERT_TRUE(p.Take(pane.m_hWnd, "pane-page0-labels-lang" + std::to_string(lang)));
+        const CRect first = pane.PositionsLabelRect(0), second = pane.PositionsLabelRect(1);
+        const CRect a = InkBox(p, first), b = InkBox(p, second);
+        ASSERT_FALSE(a.IsRectEmpty());
+        ASSERT_FALSE(b.IsRectEmpty());
+        CRect both;
+        EXPECT_FALSE(both.IntersectRect(&a, &b));
+        EXPECT_GE(b.left - a.right, 14) << "inks at " << a.left << ".." << a.right << " and " << b.left << ".."
+                                        << b.right;
+    }
+}

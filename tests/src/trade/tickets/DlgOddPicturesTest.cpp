@@ -8,6 +8,9 @@
 
 #include "src/trade/tickets/DlgOddFixture.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
+#include "support/Pump.h"
+#include "support/TraderWords.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {
@@ -316,5 +319,82 @@ TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     EXPECT_GT(shot.InkBesides(CRect(12, 4, 88, 26), Theme(1)), 0);
     EXPECT_FALSE(sheet.Save("ticket-english").empty());
     TradeModule::GetInstance()->m_nLangCode = 0;
+    UseProgramTexts(0);
+}
+
+namespace {
+
+// The ticket's label font (the 16-pixel face of its rows).
+void LabelFont(CFont& font) {
+    font.CreateFont(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 136, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+
+CRect TicketRow(int n, int left, int right) {
+    return CRect(left, 40 + n * 24, right, 40 + n * 24 + 22);
+}
+
+std::string TextOf(const CWnd& wnd) {
+    CString t;
+    wnd.GetWindowText(t);
+    return CStringToUtf8(t);
+}
+
+} // namespace
+
+// Every label of the market and the pending page names the value beside it, in the three languages: each painted
+// label is read back from the picture as exactly its word; the inputs beside them hold their values.
+TEST_F(DlgOddPicturesTest, LabelsNameTheValuesBesideThem) {
+    CFont font;
+    LabelFont(font);
+    constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT;
+    const char* deviation[] = {"允许偏差", "允許偏差", "Deviation"};
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        UseProgramTexts(lang);
+        m_ticket.UpdateLang();
+        for (bool pending : {false, true}) {
+            SCOPED_TRACE(pending ? "pending" : "market");
+            Open(1, pending);
+            m_ticket.m_editLots.SetWindowTextW(u"0.50");
+            m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth,
+                                  m_ticket.m_bExpanded ? CDlgOdd::kExpandedHeight : CDlgOdd::kHeight,
+                                  SWP_NOMOVE | SWP_NOZORDER);
+            m_ticket.ShowWindow(SW_SHOW);
+            m_ticket.Invalidate();
+            m_ticket.UpdateWindow();
+            PumpFor(20);
+            Picture p;
+            ASSERT_TRUE(p.Take(m_ticket.m_hWnd, std::string("ticket-words-") + (pending ? "pending" : "market") +
+                                                    "-lang" + std::to_string(lang)));
+            const COLORREF text = Theme(112);
+            struct Label {
+                int row;
+                CString word;
+            };
+            std::vector<Label> labels = {{0, Utf8ToCString(words::In(words::kProduct, lang))},
+                                         {3, Utf8ToCString(words::In(words::kLots, lang))}};
+            if (pending) {
+                labels.push_back({1, Utf8ToCString(words::In(words::kType, lang))});  // beside the kind boxes
+                labels.push_back({2, Utf8ToCString(words::In(words::kPrice, lang))}); // beside the nearest price
+            } else {
+                labels.push_back({2, Utf8ToCString(deviation[lang])}); // beside the allowed deviation band
+            }
+            for (const Label& l : labels) {
+                SCOPED_TRACE(CStringToUtf8(l.word));
+                EXPECT_EQ(PixelsUnlikeWord(p, TicketRow(l.row, 23, 108), l.word, &font, text, kFormat), 0);
+            }
+            // The values beside the labels: the product chosen, the lots typed; the band or the order price.
+            EXPECT_FALSE(TextOf(m_ticket.m_comboProduct).empty());
+            EXPECT_EQ(TextOf(m_ticket.m_editLots), "0.50");
+            if (pending)
+                EXPECT_FALSE(TextOf(m_ticket.m_editPrice).empty());
+            else
+                EXPECT_FALSE(m_ticket.m_strDeviationBand.IsEmpty());
+            // The level switches name the levels in the inputs beside them.
+            EXPECT_EQ(TextOf(m_ticket.m_chkStopLoss), words::In(words::kStopLoss, lang));
+            EXPECT_EQ(TextOf(m_ticket.m_chkTakeProfit), words::In(words::kTakeProfit, lang));
+        }
+    }
     UseProgramTexts(0);
 }

@@ -19,16 +19,20 @@
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/DrawnWord.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/SoundCapture.h"
+#include "support/TraderWords.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/TicketImages.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -795,3 +799,64 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
 }
 
 } // namespace
+
+// Every label of the input page names the value drawn beside it, in the three languages: each label box is read
+// back from the picture as exactly the expected word, and each value box as its figure.
+TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
+    CFont font; // the page's label font
+    CreateSongFont(font, -16, FW_BOLD, GB2312_CHARSET);
+    const COLORREF text = CColorManager::GetInstance()->GetColor(112);
+    const COLORREF plain = CColorManager::GetInstance()->GetColor(174);
+    Push(1930.40, 1930.00, 1930.10);
+    Load(*AddPosition(7090, 1, 1.00, 1930.00)); // closes at the bid it opened at: a profit of 0.00, unmoved prices
+    m_dlg.ShowWindow(SW_SHOW);
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        CTextRes::GetInstance()->SetLangType(lang);
+        m_dlg.UpdateLang();
+        const CString product = CTradeData::GetInstance()->GetSymbolShowNameForLang(lang, "XAUUSD");
+        const CString range =
+            Utf8ToCString(words::In(words::kPriceRange, lang)) + u"(1929.70 - 1930.30)"; // the close ± 30 points
+        const struct {
+            CRect box;
+            CString word;
+            COLORREF ink;
+        } lines[] = {
+            {CRect(20, 25, 320, 45), Utf8ToCString(words::In(words::kProduct, lang)) + u":  " + product, text},
+            {CRect(20, 51, 112, 71), Utf8ToCString(words::In(words::kQuote, lang)) + u":  ",
+             text},                                       // short of the radio
+            {CRect(175, 51, 265, 71), u"1930.00", plain}, // the bid, beside its radio
+            {CRect(350, 51, 440, 71), u"1930.40", plain}, // the ask
+            {CRect(20, 81, 105, 101), Utf8ToCString(words::In(words::kLots, lang)), text},
+            {CRect(20, 111, 620, 131), range, text},
+            {CRect(22, 141, 102, 161), Utf8ToCString(words::In(words::kProfit, lang)), text},
+            {CRect(107, 141, 187, 161), u"0.00", plain},
+        };
+        m_dlg.Invalidate();
+        m_dlg.UpdateWindow();
+        PumpFor(20);
+        Picture p;
+        ASSERT_TRUE(p.Take(m_dlg.m_hWnd, "closepos-words-lang" + std::to_string(lang)));
+        for (const auto& line : lines) {
+            SCOPED_TRACE(CStringToUtf8(line.word));
+            EXPECT_EQ(PixelsUnlikeWord(p, line.box, line.word, &font, line.ink, kTicketLineFormat), 0);
+        }
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_editLots)), "1.00"); // the lots, beside their label
+        // The direction radios stand just left of the closing price of each direction: a buy position closes at
+        // the bid, a sell position at the ask.
+        const char* buy[] = {"买", "買", "Buy"};
+        const char* sell[] = {"卖", "賣", "Sell"};
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioBuy)), buy[lang]);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioSell)), sell[lang]);
+        CRect buyRadio, sellRadio;
+        m_dlg.m_radioBuy.GetWindowRect(&buyRadio);
+        m_dlg.m_radioSell.GetWindowRect(&sellRadio);
+        m_dlg.ScreenToClient(&buyRadio);
+        m_dlg.ScreenToClient(&sellRadio);
+        EXPECT_LE(buyRadio.right, 175);
+        EXPECT_GT(buyRadio.right, 150);
+        EXPECT_LE(sellRadio.right, 350);
+        EXPECT_GT(sellRadio.right, 325);
+    }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+}

@@ -17,15 +17,19 @@
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/DrawnWord.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/SoundCapture.h"
+#include "support/TraderWords.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -404,3 +408,56 @@ TEST_F(DlgSettingStopLoseWinTest, TheSuccessPageInEnglish) {
 }
 
 } // namespace
+
+// Every label of the input page names the value beside it, in the three languages: the two check boxes name the
+// levels in the edits beside them, and the painted profit label, read back from the picture, stands before the
+// profits at those levels.
+TEST_F(DlgSettingStopLoseWinTest, LabelsNameTheValuesBesideThem) {
+    CFont font; // the page's label font
+    CreateSongFont(font, -16, FW_BOLD, GB2312_CHARSET);
+    const COLORREF text = CColorManager::GetInstance()->GetColor(112);
+    Push(1930.40, 1930.00);
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        UseProgramTexts(lang);
+        m_dlg.UpdateLang();
+        Open(1, 1925, 1935);
+        m_dlg.Invalidate();
+        m_dlg.UpdateWindow();
+        PumpFor(20);
+        const struct {
+            CWnd* label;
+            words::Words word;
+            CWnd* value;
+            const char* level;
+        } levels[] = {
+            {&m_dlg.m_chkStopLoss, words::kStopLoss, &m_dlg.m_editStopLoss, "1925.00"},
+            {&m_dlg.m_chkTakeProfit, words::kTakeProfit, &m_dlg.m_editTakeProfit, "1935.00"},
+        };
+        for (const auto& l : levels) {
+            CString label, value;
+            l.label->GetWindowText(label);
+            l.value->GetWindowText(value);
+            EXPECT_EQ(CStringToUtf8(label), words::In(l.word, lang));
+            EXPECT_EQ(CStringToUtf8(value), l.level);
+        }
+        Picture p;
+        ASSERT_TRUE(p.Take(m_dlg.m_hWnd, "sltp-words-lang" + std::to_string(lang)));
+        EXPECT_EQ(PixelsUnlikeWord(p, CRect(30, 131, 130, 151), Utf8ToCString(words::In(words::kProfit, lang)), &font,
+                                   text, kTicketLineFormat),
+                  0);
+        // The profits at the stop-loss and at the take-profit, beside the label: 0.00 (in the plain colour) and a
+        // gain of 1000.00 (in the rise colour).
+        EXPECT_EQ(m_dlg.m_strStopLossProfit, CString(u"0.00"));
+        EXPECT_EQ(m_dlg.m_strTakeProfitProfit, CString(u"1000.00"));
+        EXPECT_TRUE(HasColour(m_dlg, CRect(135, 131, 335, 151), CColorManager::GetInstance()->GetColor(172)));
+        // The window's title names the position.
+        CString title;
+        m_dlg.GetWindowText(title);
+        EXPECT_EQ(CStringToUtf8(title), std::string(lang == LANG_TYPE_EN     ? "Position"
+                                                    : lang == LANG_TYPE_BIG5 ? "持倉"
+                                                                             : "持仓") +
+                                            " #501");
+    }
+    UseProgramTexts(0);
+}
