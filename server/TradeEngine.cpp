@@ -966,8 +966,11 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
     const TradeSymbol* s = Symbol(a.groupId, p.symbol);
     if (TradeResult res = CheckSymbol(s, a, now, false); res != TradeResult::Ok)
         return Refuse(answered, res, r, "symbol may not trade now");
-    const bool whole = Finite(r.volume) && std::fabs(r.volume - p.volume) < 1e-9;
-    if (!Finite(r.volume) || r.volume <= 0 || r.volume > p.volume + 1e-9 || (!whole && !ValidLots(*s, r.volume)))
+    // Lots travel as single-precision numbers: a close of what is held counts as whole at the precision the lot
+    // check allows (a thousandth of a step), else a position of no lots would stay open.
+    const double slack = s->volumeStep > 0 ? s->volumeStep * 0.001 : 1e-9;
+    const bool whole = Finite(r.volume) && std::fabs(r.volume - p.volume) <= slack;
+    if (!Finite(r.volume) || r.volume <= 0 || r.volume > p.volume + slack || (!whole && !ValidLots(*s, r.volume)))
         return Refuse(answered, TradeResult::BadVolume, r, "volume is not a part of the position");
     if (!Finite(r.price) || r.price < 0)
         return Refuse(answered, TradeResult::PriceMoved, r, "requested price is not a number");

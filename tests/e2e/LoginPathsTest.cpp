@@ -1,12 +1,14 @@
 // The login paths a person takes through the login window against a tessera-server of the test's own, one row of
 // the table per test (one terminal per process): the visitor link, a real account, a password longer than 16
-// characters, the refusals (empty fields, a wrong password, an unknown account), no market server, and a remembered
-// account after a restart. The demo account's own path is DemoLoginEndToEnd's.
+// characters, the refusals (empty fields, a wrong password, an unknown account), no market server, the market server
+// lost after login and the login again, and a remembered account after a restart. The demo account's own path is DemoLoginEndToEnd's.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "feed/FeedTimeouts.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/DlgNetTip.h"
@@ -54,6 +57,7 @@ constexpr const char* kLongPassword = "longpassword12345678901"; // 23 character
 constexpr UINT kTextEmptyAccount = 59998;
 constexpr UINT kTextEmptyPassword = 59995;
 constexpr UINT kTextMarketFailed = 33659;
+constexpr UINT kTextNetBreak = 33725;
 constexpr UINT kTextVisitorRefused = 26186;
 constexpr UINT kTextTipLoggedIn = 50217;
 constexpr UINT kTextTipNotLoggedIn = 50272;
@@ -346,6 +350,54 @@ TEST_F(LoginPathsTest, NoMarketServerEndsTheAttemptWithItsText) {
     EXPECT_EQ(m_login->GetStatusText(), LoadResText(kTextMarketFailed));
     EXPECT_FALSE(m_frame->IsWindowVisible());
     Capture(m_login->m_hWnd, "e2e-login-no-market-server");
+}
+
+// The market server goes away after login and stays away: the feed gives up (state 4, after a shortened wait), the
+// frame goes back to the login window with text 33725, and once the server is back the user logs in again.
+TEST_F(LoginPathsTest, ALostMarketServerBringsBackTheLoginWindowAndTheUserLogsInAgain) {
+    const FeedTimeouts saved = GetFeedTimeouts();
+    FeedTimeouts shortWaits = saved;
+    shortWaits.retryInterval = std::chrono::milliseconds(300);
+    shortWaits.failAfter = std::chrono::milliseconds(3000);
+    SetFeedTimeouts(shortWaits);
+    ASSERT_NE(StartTerminal(), nullptr);
+    UserChoseModes(kAccount);
+    TypeCredentials(kAccount, kPassword);
+    ClickLogin();
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+    ASSERT_TRUE(PumpUntil([&] { return GoldBidShown(); }, 20000));
+
+    constexpr int kRefuseMs = 8000;
+    Json::Value drop(Json::objectValue);
+    drop["refuse_ms"] = kRefuseMs;
+    ASSERT_TRUE(m_server.Hook("market_drop", drop)["ok"].asBool());
+    const DWORD dropped = GetTickCount();
+    // While the feed still tries, the frame stays up.
+    ASSERT_TRUE(PumpUntil([] { return CState::GetInstance()->m_nMarketState == NET_STATE_DISCONNECTED; }, 10000));
+    EXPECT_TRUE(m_frame->IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return m_login->IsWindowVisible(); }, 30000)) << "the login window did not come back";
+    EXPECT_FALSE(m_frame->IsWindowVisible());
+    EXPECT_EQ(m_login->GetStatusText(), LoadResText(kTextNetBreak));
+    EXPECT_FALSE(m_login->IsBusy());
+    EXPECT_EQ(CConfig::GetInstance()->m_bMainWindowEntered, 0);
+    Capture(m_login->m_hWnd, "e2e-login-market-lost");
+    SetFeedTimeouts(saved);
+
+    // The server listens again; the user logs in as before and sees prices.
+    PumpFor(static_cast<int>(std::max<long>(0, kRefuseMs + 500 - static_cast<long>(GetTickCount() - dropped))));
+    // The account box still holds the account; the user types the password again.
+    CString account;
+    m_login->GetAccountBox()->GetWindowText(account);
+    EXPECT_EQ(CStringToUtf8(account), kAccount);
+    m_login->SetStatusText(CString());
+    Retype(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD)), kPassword);
+    ClickLogin();
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
+    EXPECT_FALSE(m_login->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return GoldBidShown(); }, 20000));
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
 }
 
 // The remember-me box ticked at a login: a second run of the program on the same folder shows the account with its

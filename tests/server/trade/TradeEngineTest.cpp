@@ -223,6 +223,24 @@ TEST_F(TradeEngineTest, EachRequestSendsItsMessagesInTheOrderTheTerminalNeeds) {
     EXPECT_TRUE(engine->OpenPositions(acc).empty());
 }
 
+// Lots arrive as single-precision numbers: a position opened with 0.2 holds 0.20000000298; closing the 0.20 a
+// person types is a whole close, and no position of no lots stays open.
+TEST_F(TradeEngineTest, ClosingTheLotsTypedClosesAPositionOpenedWithSinglePrecisionLots) {
+    Open(kTuesday);
+    SetBid("XAUUSD", kTuesday - 60, 2650.00);
+    const std::int64_t acc = AccountId("31000001");
+    const TradePosition held = Open(acc, "XAUUSD", 1, static_cast<float>(0.2));
+    ASSERT_NE(held.volume, 0.2);
+    const auto events = engine->PlaceOrder(Close(acc, held, 0.20), kTuesday + 5);
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1].position.status, 2);
+    EXPECT_EQ(events[2].deal.reason, 8);
+    EXPECT_TRUE(engine->OpenPositions(acc).empty());
+    // A close of more than held still is refused.
+    const TradePosition more = Open(acc, "XAUUSD", 1, static_cast<float>(0.3));
+    EXPECT_EQ(Last(engine->PlaceOrder(Close(acc, more, 0.31), kTuesday + 5)).result, Code(TradeResult::BadVolume));
+}
+
 TEST_F(TradeEngineTest, RefusalsAreOneAnswerWithTheirCode) {
     Open(kTuesday);
     SetBid("XAUUSD", kTuesday - 60, 2650.00);

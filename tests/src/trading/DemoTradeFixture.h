@@ -66,21 +66,23 @@ protected:
     }
 
     // The terminal's quote of XAUUSD, pushed to the trade windows as the feed's would be.
-    void FileQuote(double bid, double ask) {
+    void FileQuote(double bid, double ask) { FileQuote(GoldCode(), bid, ask, 10); }
+    // The terminal's quote of a code, up by the change since the previous close.
+    void FileQuote(int codeId, double bid, double ask, double change) {
         wire::FeedQuote q;
-        q.nCodeId = GoldCode();
+        q.nCodeId = codeId;
         q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
-        q.fPreClose = static_cast<float>(bid - 10);
+        q.fPreClose = static_cast<float>(bid - change);
         q.fOpen = q.fPreClose;
-        q.fHigh = static_cast<float>(ask + 5);
-        q.fLow = static_cast<float>(bid - 15);
+        q.fHigh = static_cast<float>(ask + change / 2);
+        q.fLow = static_cast<float>(bid - change * 3 / 2);
         q.fPrice = static_cast<float>(bid);
-        q.fChange = 10;
+        q.fChange = static_cast<float>(change);
         q.fBuy = static_cast<float>(ask);
         q.fSell = static_cast<float>(bid);
         q.nTime = 1'772'438'400;
-        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(GoldCode(), q, SAVE_MARKET_LISTED));
-        controller->PushQuoteToTradeWindows(GoldCode());
+        ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(codeId, q, SAVE_MARKET_LISTED));
+        controller->PushQuoteToTradeWindows(codeId);
     }
 
     // Calls a hook of the platform with a JSON text and returns its answer; a refused hook fails the test.

@@ -3,7 +3,7 @@
 // close through the close-position dialog, at moving prices. After every step each page of the trade-list pane
 // (positions, pending orders, today's deals, today's closed profit), its four summaries, its tab captions, the
 // account strip and the account panel equal the platform's own account state (its read-only account_state hook),
-// formatted as the pane formats it.
+// formatted as the pane formats it. A second product and a cross pair join gold in a round of their own.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -502,6 +503,126 @@ TEST_F(TradeRoundCloseTest, DealsOfEveryReasonLeaveTodaysDealsEqualToThePlatform
     EXPECT_EQ(reasons, (std::multiset<int>{1, 1, 2, 4, 16, 32}));
     EXPECT_EQ(state["positions"].size(), 2u); // the filled limit and stop
     EXPECT_EQ(state["orders"].size(), 0u);
+}
+
+// A product the round quotes besides gold: its platform name, quote code, digits and spread.
+struct OtherProduct {
+    const char* name;
+    const char* code;
+    const char16_t* dictCode;
+    int digits;
+    double spread;
+};
+
+// Silver (3 digits, contract 5000) and gold in offshore yuan, a cross pair whose profit converts to dollars through
+// USDCNH's quote, traded beside gold. The positions' profits in the pane add up to the platform's floating profit,
+// a move of USDCNH alone moves the cross pair's profits, and each position's profit is what the platform books when
+// it closes the position at the same prices.
+TEST_F(TradeRoundCloseTest, SilverAndACrossPairShowTheProfitsThePlatformBooks) {
+    const OtherProduct silver{"XAGUSD", "102", u"102", 3, 0.040};
+    const OtherProduct cross{"XAUCNH", "103", u"103", 2, 3.00};
+    const OtherProduct usdcnh{"USDCNH", "501", u"501", 4, 0.0030};
+    const auto move = [&](const OtherProduct& q, double bid) {
+        ASSERT_TRUE(server.FreezePrice(q.name, bid)) << q.name;
+        FileQuote(CodeIdOf(q.code), bid, bid + q.spread, q.spread * 10);
+    };
+    for (const OtherProduct* q : {&silver, &cross, &usdcnh}) {
+        AddDictSymbol(CodeIdOf(q->code), q->dictCode, q->digits);
+        ASSERT_NO_FATAL_FAILURE(move(*q, q == &silver ? 31.000 : q == &cross ? 19300.00 : 7.2700));
+    }
+    const auto open = [&](const OtherProduct& q, double lots, std::uint8_t dir) {
+        const int before = pane->m_gridChiCang.GetRowCount();
+        EXPECT_TRUE(PumpUntil([&] { return CTradeData::GetInstance()->GetProductState(q.code, nullptr); }, 10000));
+        EXPECT_TRUE(controller->SubmitFlashOrder(CodeIdOf(q.code), dir, 30, lots)) << q.name;
+        EXPECT_TRUE(WaitPopUp()) << q.name;
+        EXPECT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == before + 1; }, 10000)) << q.name;
+        return NewestPosition();
+    };
+    const std::int64_t gold = Open(0.50, kBuy);
+    const std::int64_t silverBought = open(silver, 1.00, kBuy);
+    const std::int64_t silverSold = open(silver, 0.30, kSell);
+    const std::int64_t crossBought = open(cross, 0.20, kBuy);
+    const std::int64_t crossSold = open(cross, 0.10, kSell);
+    ASSERT_FALSE(HasFailure());
+
+    // Each open position's profit cell by position id, once the cells add up to the platform's floating profit
+    // (equity less balance, less the positions' swaps and commissions; each cell is rounded to the cent).
+    const auto profitsMatchingThePlatform = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::map<std::int64_t, std::string> shown;
+        double platform = 0, cells = 0;
+        const bool agreed = PumpUntil(
+            [&] {
+                const Json::Value state = State();
+                platform = state["account"]["equity"].asDouble() - state["account"]["balance"].asDouble();
+                for (const Json::Value& p : state["positions"])
+                    platform -= p["swap"].asDouble() + p["commission"].asDouble();
+                shown.clear();
+                cells = 0;
+                CtrlDll::CGridCtrl2& grid = pane->m_gridChiCang;
+                for (int row = 1; row < grid.GetRowCount(); ++row) {
+                    const std::string profit = Utf8(grid.GetItemText(row, POS_PROFIT));
+                    shown[std::atoll(Utf8(grid.GetItemText(row, POS_ID)).c_str())] = profit;
+                    cells += std::atof(profit.c_str());
+                }
+                return shown.size() == state["positions"].size() &&
+                       std::fabs(cells - platform) <= 0.006 * static_cast<double>(shown.size());
+            },
+            10000);
+        EXPECT_TRUE(agreed) << "the cells add up to " << Money(cells) << ", the platform's floating profit is "
+                            << Money(platform);
+        return shown;
+    };
+
+    MovePrice(2653.10);
+    ASSERT_NO_FATAL_FAILURE(move(silver, 31.250));
+    ASSERT_NO_FATAL_FAILURE(move(cross, 19350.00));
+    const std::map<std::int64_t, std::string> before = profitsMatchingThePlatform("the prices up");
+    // Silver bought at 31.040, now bid 31.250: 210 points of 5 dollars a lot.
+    EXPECT_EQ(before.at(silverBought), "1050.00");
+    EXPECT_GT(std::atof(before.at(crossBought).c_str()), 0);
+
+    // The yuan weakens: only the cross pair's profits move, by the conversion.
+    ASSERT_NO_FATAL_FAILURE(move(usdcnh, 7.1000));
+    const std::map<std::int64_t, std::string> shown = profitsMatchingThePlatform("USDCNH down");
+    EXPECT_EQ(shown.at(gold), before.at(gold));
+    EXPECT_EQ(shown.at(silverBought), before.at(silverBought));
+    EXPECT_EQ(shown.at(silverSold), before.at(silverSold));
+    EXPECT_NE(shown.at(crossBought), before.at(crossBought));
+    EXPECT_NE(shown.at(crossSold), before.at(crossSold));
+
+    // Every position closed at these prices: the platform books the profit the pane showed, and the closed-profit
+    // page shows what the platform booked.
+    for (const std::int64_t id : {crossBought, crossSold, silverBought, silverSold, gold}) {
+        SCOPED_TRACE(id);
+        ZEP4_CHICANG_INDENT* row = StoredPosition(id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Close(id, Utf8ToCString(Money(row->volume)).GetString()));
+        // The platform answers the close before it books the deal.
+        double booked = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const Json::Value state = State();
+                for (const Json::Value& d : state["deals"])
+                    if (d["position_id"].asInt64() == id && !IsOpening(d["reason"].asInt())) {
+                        booked = d["profit"].asDouble();
+                        return true;
+                    }
+                return false;
+            },
+            10000));
+        EXPECT_EQ(Money(booked), shown.at(id));
+        CtrlDll::CGridCtrl2& closed = pane->m_gridTodayWin;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                for (int r = 1; r < closed.GetRowCount(); ++r)
+                    if (Utf8(closed.GetItemText(r, WIN_POSITION)) == std::to_string(id))
+                        return Utf8(closed.GetItemText(r, WIN_PROFIT)) == Money(booked);
+                return false;
+            },
+            10000));
+    }
+    EXPECT_EQ(State()["positions"].size(), 0u);
 }
 
 } // namespace
