@@ -216,9 +216,10 @@ void CTesseraApp::InstallCrashReporter() {
     SetReportOptions(CRASH_OPTION_PRODUCT, kCrashReportProduct);
 }
 
-// Creates the message box, an edit inside it and the About dialog, hidden, and dispatches the first messages for
-// at most half a second, so that those window classes and what they load exist before the main window. The
-// windows stay until start-up has passed the login window.
+// Creates the message box, an edit inside it and the About dialog, hidden, and dispatches the messages their
+// creation queued (at most five, for at most half a second), so that those window classes and what they load exist
+// before the main window. The pump ends as soon as the queue is empty: here nothing loads late, and waiting out the
+// half second would only hold back the login window. The windows stay until start-up has passed the login window.
 void CTesseraApp::PumpLibraryWarmUp(WarmUpWindows& w) {
     w.edit = std::make_unique<CEdit>();
     w.message = std::make_unique<CDlgMessage>();
@@ -238,10 +239,8 @@ void CTesseraApp::PumpLibraryWarmUp(WarmUpWindows& w) {
         int dispatched = 0;
         MSG msg;
         while (GetTickCount() <= deadline) {
-            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                Sleep(1);
-                continue;
-            }
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                break;
             WriteLog(1, u"dealy dll:msg=0x%x...", msg.message);
             TranslateMessage(&msg);
             DispatchMessage(&msg);
