@@ -79,15 +79,6 @@ const EVP_CIPHER* DesEcbCipher() {
     return s_cipher;
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string ToUpperHex(const unsigned char* data, std::size_t len) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -136,6 +127,16 @@ std::vector<unsigned char> RsaEncryptWithKey(EVP_PKEY* key, const unsigned char*
 }
 
 } // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 // ---- keys ----------------------------------------------------------------------------------------------------
 

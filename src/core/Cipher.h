@@ -58,6 +58,9 @@ std::string AesEncryptToHex(AesContext& ctx, const char* plaintext);
 // and any other character counts -1.
 void HexPairsToBytes(const char* hex, std::size_t length, unsigned char* out);
 
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 // Decryption of the URL-scheme parameter (AES key 1). Made on the heap for one decryption.
 class AES {
 public:

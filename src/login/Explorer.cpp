@@ -3,20 +3,11 @@
 #include <filesystem>
 
 #include "core/AppDir.h"
+#include "core/Cipher.h"
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The path of a "file://" address as the page view reads it: the host part ("" or "localhost") dropped, the
 // query and the fragment cut off, every %XX escape decoded (UTF-8). Empty when it is not a local file address
@@ -37,8 +28,8 @@ std::string DecodedFilePath(const std::string& address) {
             path += rest[i];
             continue;
         }
-        const int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int lo = hi >= 0 ? HexValue(rest[i + 2]) : -1;
+        const int hi = i + 2 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(rest[i + 2]) : -1;
         if (lo < 0)
             return {};
         path += static_cast<char>(hi * 16 + lo);
