@@ -111,10 +111,15 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     ASSERT_NE(m_view, nullptr);
     CKLineWnd& kline = m_view->m_kline;
     // The quote list may have shown its first row's product in the chart host: it takes gold as the title
-    // bar's product choice gives it.
-    if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
-        m_view->SelectProduct(kGoldCode, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return kline.m_bData && kline.m_bars.nVisible > 0; }, 20000)) << "no gold bars";
+    // bar's product choice gives it (again, when the list's own first product reaches the chart after it).
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
+                m_view->SelectProduct(kGoldCode, nullptr);
+            return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0;
+        },
+        20000))
+        << "no gold bars";
     const TradeProduct* gold = store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(kGoldCode)));
     ASSERT_NE(gold, nullptr);
 
@@ -130,8 +135,9 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     // Levels below the price inside the chart's price band, far enough apart on the screen that a click on one
     // is not a click on both.
     const RECT band = m_view->m_tradeLines.ComputePlotRect();
-    const double low = kline.YToValue(band.bottom - 15, 0);
-    const double high = std::min(bid, static_cast<double>(kline.YToValue(band.top + 15, 0)));
+    // Inside the platform's stop band for gold too (0.50 to 1,000.00 from the price).
+    const double low = std::max(static_cast<double>(kline.YToValue(band.bottom - 15, 0)), bid - 900.0);
+    const double high = std::min(bid - 1.0, static_cast<double>(kline.YToValue(band.top + 15, 0)));
     ASSERT_LT(low, high) << "the price " << bid << " is below the chart's band";
     const double stopLoss = std::round((low + 0.3 * (high - low)) * 100.0) / 100.0;
     const double limit = std::round((low + 0.7 * (high - low)) * 100.0) / 100.0;

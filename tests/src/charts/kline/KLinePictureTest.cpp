@@ -463,8 +463,20 @@ TEST_F(ChartTest, DrawIconOutputsShowTheirIcons) {
 TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
     const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir())) / "load.gif";
     std::error_code ec;
-    if (!std::filesystem::exists(here, ec))
+    // The animation is linked in for this test only: charts of later tests in the folder show no busy picture.
+    struct LinkedForThisTest {
+        std::filesystem::path path;
+        ~LinkedForThisTest() {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove(path, ignored);
+        }
+    } linked;
+    if (!std::filesystem::exists(here, ec)) {
         std::filesystem::create_symlink(std::filesystem::path(TESSERA_APP_DIR) / "load.gif", here, ec);
+        if (!ec)
+            linked.path = here;
+    }
     ASSERT_TRUE(std::filesystem::exists(here, ec));
     HostedChart h(600, 400);
     h.Show(kOther); // no bars filed: asked for, not there yet
