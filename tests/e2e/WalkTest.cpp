@@ -1,0 +1,186 @@
+// A person's walk through the whole terminal against a tessera-server of the test's own, from a program folder that
+// has never seen the user (no UserData): the login window, the login with the first-run choices and the risk notice,
+// the main window at its sizes. Input comes only as the desktop delivers it (mouse and keys to the window under the
+// pointer); every step asserts what the windows show and leaves its pictures as walk-*.png. The suite runs on an
+// off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/LangPublic.h"
+#include "login/DlgLogin.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/ShownPixels.h"
+#include "quotes/ReportView.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/frame/QDToolBar.h"
+#include "ui/frame/TitlBar.h"
+#include "ui/frame/TopLogoWnd.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/skin/NewComboBox.h"
+
+namespace {
+
+using namespace demo_login;
+
+class DesktopWalk : public DemoLoginFixture {
+protected:
+    DesktopWalk() { m_bUserSettingsWritten = false; } // a user's very first start
+
+    // What the desktop shows of the window (saved as NAME.png) is a full render of it: no part of it was left to the
+    // backing store's fill or to an older paint. Returns the shown picture.
+    Picture ShownAsRendered(CWnd* wnd, const std::string& name) {
+        PumpFor(200);
+        Picture shown;
+        EXPECT_TRUE(CaptureShownPixels(wnd->m_hWnd, shown.pixels, shown.width, shown.height)) << name;
+        SaveSnapshot(name, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
+        Picture rendered;
+        EXPECT_TRUE(rendered.Take(wnd->m_hWnd, name + "-rendered"));
+        EXPECT_EQ(DifferingBoxes(shown, rendered), "") << name << ": parts of the window never painted";
+        return shown;
+    }
+
+    std::vector<IBusinessWnd*> Panes(int kind) {
+        std::vector<IBusinessWnd*> out;
+        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), kind, out);
+        return out;
+    }
+};
+
+// A caption of the tool bar in each interface language (the shipped demo configuration's first button).
+struct ToolBarWord {
+    int language;
+    const char16_t* home;
+};
+constexpr ToolBarWord kHomeCaption[] = {
+    {LANG_SIMPLIFIED_CHINESE, u"首页"}, {LANG_TRADITIONAL_CHINESE, u"首頁"}, {LANG_ENGLISH, u"Home"}};
+
+// The tool bar holds the home button's caption of the language and none of the other languages'.
+void ExpectToolBarIn(const CQDToolBar& bar, int language) {
+    for (const ToolBarWord& word : kHomeCaption) {
+        bool found = false;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            found = found || bar.GetButtonText(i) == CString(word.home);
+        EXPECT_EQ(found, word.language == language) << CStringToUtf8(CString(word.home)) << " in language " << language;
+    }
+}
+
+} // namespace
+
+TEST_F(DesktopWalk, FromTheFirstStartThroughTheMainWindow) {
+    ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/CMakeLists.txt)";
+    ASSERT_FALSE(Exists(std::string("UserData/") + kAccount));
+    FirstRunAnswer firstRun("walk-2-first-run-choice");
+
+    // 1. The login window comes up fully painted, every caption legible on its face.
+    CDlgLogin* login = StartTerminal();
+    ASSERT_NE(login, nullptr);
+    const Picture loginShown = ShownAsRendered(login, "walk-1-login");
+    for (const int region : {CDlgLogin::REGION_TITLE, CDlgLogin::REGION_REMEMBER, CDlgLogin::REGION_VISITOR,
+                             CDlgLogin::REGION_REAL_LINK, CDlgLogin::REGION_PASSWORD_LINK}) {
+        const CRect box = login->GetRegion(region);
+        if (!box.IsRectEmpty())
+            EXPECT_GE(Contrast::OfText(loginShown, box), Contrast::kText) << "region " << region;
+    }
+    CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(Contrast::OfText(loginShown, RectIn(button, login)), Contrast::kText) << "the login button";
+
+    // 2. The account and the password typed, the login clicked: the password's dots stay inside its box.
+    Click(login->GetAccountBox());
+    Type(kAccount);
+    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+    ASSERT_NE(password, nullptr);
+    Click(password);
+    PumpFor(100);
+    const Picture beforePassword = Capture(login->m_hWnd, "walk-2-account-typed");
+    Type(kPassword);
+    PumpFor(100);
+    const Picture typed = Capture(login->m_hWnd, "walk-2-password-typed");
+    ASSERT_EQ(typed.width, beforePassword.width);
+    const CRect passwordRc = RectIn(password, login);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < typed.height; ++y)
+        for (int x = 0; x < typed.width; ++x)
+            if (typed.At(x, y) != beforePassword.At(x, y))
+                ++(passwordRc.PtInRect(CPoint(x, y)) ? inside : outside);
+    EXPECT_GT(inside, 20) << "no dots drawn in the password box";
+    EXPECT_EQ(outside, 0) << "the typing changed the window outside the password box";
+    Click(button);
+    // The first-run choice comes before the main window; the risk notice is agreed to.
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(login->GetStatusText());
+    EXPECT_EQ(firstRun.shown, 1);
+    EXPECT_FALSE(firstRun.frameVisible);
+    ASSERT_GT(firstRun.picture.width, 0);
+    EXPECT_GT(firstRun.picture.InkIn(CRect(0, 0, firstRun.picture.width, firstRun.picture.height),
+                                     firstRun.picture.At(2, 2)),
+              100);
+
+    // 3. The main window: the default page's chart shows the first product's bars, the tool bar speaks the
+    // interface language, and at 1440 x 810, maximised and restored every part of it is painted.
+    const std::vector<IBusinessWnd*> charts = Panes(2);
+    ASSERT_FALSE(charts.empty());
+    auto* chart = dynamic_cast<CKLineView*>(charts.front());
+    ASSERT_NE(chart, nullptr);
+    const std::vector<IBusinessWnd*> lists = Panes(1);
+    ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetRowCount() > grid->GetFixedRowCount(); }, 20000));
+    const int firstProduct = report->m_gridManager.CodeOfRow(grid->GetFixedRowCount());
+    EXPECT_EQ(chart->m_nCodeId, firstProduct);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return chart->m_kline.m_nId == firstProduct && chart->m_kline.m_bData &&
+                   chart->m_kline.GetVisibleBarCount() > 0;
+        },
+        20000))
+        << "no bars of " << firstProduct << " in the chart (it shows " << chart->m_kline.m_nId << ")";
+    ExpectToolBarIn(m_frame->GetToolBar(), CLangPublic::GetInstance()->m_nLangType);
+
+    // The main window comes maximised; the caption's maximise button restores it to 1440 x 810 (the size the
+    // desktop gives it), maximises it again and restores it.
+    ASSERT_TRUE(m_frame->IsZoomed());
+    CPngButtonEx& maximise = m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMaximize];
+    const struct {
+        int width, height;
+        const char* name;
+    } sizes[] = {{1920, 1080, "walk-3-main-maximised"},
+                 {1440, 810, "walk-3-main-restored"},
+                 {1920, 1080, "walk-3-main-maximised-again"},
+                 {1440, 810, "walk-3-main-restored-again"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        if (&size != &sizes[0]) {
+            Click(&maximise);
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->IsZoomed() == (size.width == 1920); }, 5000));
+        }
+        if (&size == &sizes[1])
+            m_frame->MoveWindow(0, 0, 1440, 810, TRUE);
+        PumpFor(300);
+        const Picture shown = ShownAsRendered(m_frame, size.name);
+        CRect frameRc;
+        m_frame->GetWindowRect(&frameRc);
+        EXPECT_EQ(frameRc.Width(), size.width);
+        EXPECT_EQ(frameRc.Height(), size.height);
+        // The chart's body holds the candles: ink of more than a few colours.
+        const CRect chartRc = RectIn(chart, m_frame);
+        EXPECT_GT(shown.ColoursIn(CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100, chartRc.bottom - 60)),
+                  3);
+        // The tool bar's captions are drawn.
+        const CRect barRc = RectIn(&m_frame->GetToolBar(), m_frame);
+        EXPECT_GE(Contrast::OfText(shown, barRc), Contrast::kText);
+    }
+}
