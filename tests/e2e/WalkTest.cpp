@@ -6,20 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/ShownPixels.h"
+#include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
 #include "ui/frame/QDToolBar.h"
@@ -39,13 +49,21 @@ protected:
     // What the desktop shows of the window (saved as NAME.png) is a full render of it: no part of it was left to the
     // backing store's fill or to an older paint. Returns the shown picture.
     Picture ShownAsRendered(CWnd* wnd, const std::string& name) {
-        PumpFor(200);
+        // A clock or a price may change just before the capture, its paint still due: a part that differs for
+        // another turn of the loop is one no paint reaches.
         Picture shown;
-        EXPECT_TRUE(CaptureShownPixels(wnd->m_hWnd, shown.pixels, shown.width, shown.height)) << name;
-        SaveSnapshot(name, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
         Picture rendered;
-        EXPECT_TRUE(rendered.Take(wnd->m_hWnd, name + "-rendered"));
-        EXPECT_EQ(DifferingBoxes(shown, rendered), "") << name << ": parts of the window never painted";
+        std::string differing;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PumpFor(200);
+            EXPECT_TRUE(CaptureShownPixels(wnd->m_hWnd, shown.pixels, shown.width, shown.height)) << name;
+            EXPECT_TRUE(rendered.Take(wnd->m_hWnd, name + "-rendered"));
+            differing = DifferingBoxes(shown, rendered);
+            if (differing.empty())
+                break;
+        }
+        SaveSnapshot(name, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
+        EXPECT_EQ(differing, "") << name << ": parts of the window never painted";
         return shown;
     }
 
@@ -76,7 +94,7 @@ void ExpectToolBarIn(const CQDToolBar& bar, int language) {
 
 } // namespace
 
-TEST_F(DesktopWalk, FromTheFirstStartThroughTheMainWindow) {
+TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/CMakeLists.txt)";
     ASSERT_FALSE(Exists(std::string("UserData/") + kAccount));
     FirstRunAnswer firstRun("walk-2-first-run-choice");
@@ -183,4 +201,80 @@ TEST_F(DesktopWalk, FromTheFirstStartThroughTheMainWindow) {
         const CRect barRc = RectIn(&m_frame->GetToolBar(), m_frame);
         EXPECT_GE(Contrast::OfText(shown, barRc), Contrast::kText);
     }
+
+    // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
+    // new row at once, the deals page has it, the account figures changed.
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->m_strAccountValue[2].IsEmpty(); }, 10000));
+    const std::vector<CString> figuresBefore(std::begin(pane->m_strAccountValue), std::end(pane->m_strAccountValue));
+    const int positionRows = pane->m_gridChiCang.GetRowCount();
+    const int dealRows = pane->m_gridTodayDeal.GetRowCount();
+    // The server's clock moves on: the fill comes later than the login.
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+    int buyColumn = -1;
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
+    ASSERT_GE(buyColumn, 0);
+    int goldRow = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
+                    std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
+                    goldRow = r;
+            return goldRow >= 0;
+        },
+        20000))
+        << "no priced gold row in the quote list";
+    CRect buyCell;
+    ASSERT_TRUE(grid->GetCellRect(goldRow, buyColumn, &buyCell));
+    ClickAt(grid, buyCell.CenterPoint());
+    CDlgOdd* ticket = controller->m_pDlgOdd;
+    ASSERT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+        << "the price cell opened no order ticket";
+    EXPECT_EQ(ticket->m_strSymbol, "XAUUSD");
+    CString lotsText;
+    ticket->m_editLots.GetWindowText(lotsText);
+    const double lots = std::atof(CStringToUtf8(lotsText).c_str());
+    ASSERT_GT(lots, 0);
+    Capture(ticket->m_hWnd, "walk-4-ticket");
+    Click(&ticket->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    EXPECT_TRUE(ticket->m_bSuccess);
+    // The grid has the row as soon as the store has the position, and the desktop shows it.
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == 1; }, 5000));
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows + 1);
+    Capture(ticket->m_hWnd, "walk-4-ticket-answer");
+    Click(&ticket->m_buttonCancel); // the answer confirmed: the ticket closes
+    EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows + 1);
+    const int row = pane->m_gridChiCang.GetRowCount() - 1;
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT),
+              store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
+    EXPECT_NEAR(std::atof(CStringToUtf8(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS)).c_str()), lots, 1e-9);
+    ShownAsRendered(pane, "walk-4-positions");
+    // The deals page, picked by its tab, lists the fill.
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_DEALS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_DEALS);
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridTodayDeal.GetRowCount() > dealRows; }, 5000));
+    EXPECT_EQ(pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
+              pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT));
+    ShownAsRendered(pane, "walk-4-deals");
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return !std::equal(figuresBefore.begin(), figuresBefore.end(), std::begin(pane->m_strAccountValue));
+        },
+        5000))
+        << "the account figures did not change";
+    ShownAsRendered(m_frame, "walk-4-main-with-position");
 }
