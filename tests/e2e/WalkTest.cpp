@@ -1,6 +1,6 @@
 // A person's walk through the whole terminal against a tessera-server of the test's own, from a program folder that
 // has never seen the user (no UserData): the login window, the login with the first-run choices and the risk notice,
-// the main window at its sizes. Input comes only as the desktop delivers it (mouse and keys to the window under the
+// the main window at its sizes, a market order from the quote list. Input comes only as the desktop delivers it (mouse and keys to the window under the
 // pointer); every step asserts what the windows show and leaves its pictures as walk-*.png. The suite runs on an
 // off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
 
@@ -29,6 +29,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MainView.h"
@@ -94,7 +95,7 @@ void ExpectToolBarIn(const CQDToolBar& bar, int language) {
 
 } // namespace
 
-TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
+TEST_F(DesktopWalk, FromTheFirstStartToAFilledMarketOrder) {
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/CMakeLists.txt)";
     ASSERT_FALSE(Exists(std::string("UserData/") + kAccount));
     FirstRunAnswer firstRun("walk-2-first-run-choice");
@@ -146,6 +147,15 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
 
     // 3. The main window: the default page's chart shows the first product's bars, the tool bar speaks the
     // interface language, and at 1440 x 810, maximised and restored every part of it is painted.
+    // The login information applies the theme the user chose a moment after the main window came.
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !controller->GetSessionToken().IsEmpty() &&
+                   !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
+        },
+        10000));
     const std::vector<IBusinessWnd*> charts = Panes(2);
     ASSERT_FALSE(charts.empty());
     auto* chart = dynamic_cast<CKLineView*>(charts.front());
@@ -204,8 +214,6 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
 
     // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
     // new row at once, the deals page has it, the account figures changed.
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
     CTradeData* store = CTradeData::GetInstance();
     ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     CDlgIndent* pane = controller->m_pDlgIndent;
