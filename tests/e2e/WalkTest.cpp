@@ -1,8 +1,9 @@
 // A person's walk through the whole terminal against a tessera-server of the test's own, from a program folder that
 // has never seen the user (no UserData): the login window, the login with the first-run choices and the risk notice,
-// the main window at its sizes, a market order from the quote list. Input comes only as the desktop delivers it (mouse and keys to the window under the
-// pointer); every step asserts what the windows show and leaves its pictures as walk-*.png. The suite runs on an
-// off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
+// the main window at its sizes, a market order from the quote list. Input comes only as the desktop delivers it
+// (mouse and keys to the window under the pointer); every step asserts what the windows show and leaves its pictures
+// as walk-*.png. The suite runs on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see
+// tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
 
