@@ -268,7 +268,8 @@ TEST_F(DesktopWalk, FromTheFirstStartToAFilledMarketOrder) {
     const int row = pane->m_gridChiCang.GetRowCount() - 1;
     EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT),
               store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
-    EXPECT_NEAR(std::atof(CStringToUtf8(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS)).c_str()), lots, 1e-9);
+    const CString lotsCell = pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS);
+    EXPECT_NEAR(std::atof(CStringToUtf8(lotsCell).c_str()), lots, 1e-9);
     ShownAsRendered(pane, "walk-4-positions");
     // The deals page, picked by its tab, lists the fill.
     ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_DEALS].CenterPoint());
