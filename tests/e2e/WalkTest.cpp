@@ -1,8 +1,8 @@
 // A person's walk through the whole terminal against a tessera-server of the test's own, from a program folder that
 // has never seen the user (no UserData): the login window, the login with the first-run choices and the risk notice,
-// the main window at its sizes, a market order from the quote list. Input comes only as the desktop delivers it
-// (mouse and keys to the window under the pointer); every step asserts what the windows show and leaves its pictures
-// as walk-*.png. The suite runs on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see
+// the main window at its sizes, a market order from the quote list and its close. Input comes only as the desktop
+// delivers it (mouse and keys to the window under the pointer); every step asserts what the windows show and leaves
+// its pictures as walk-*.png. The suite runs on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see
 // tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
@@ -96,7 +97,7 @@ void ExpectToolBarIn(const CQDToolBar& bar, int language) {
 
 } // namespace
 
-TEST_F(DesktopWalk, FromTheFirstStartToAFilledMarketOrder) {
+TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/CMakeLists.txt)";
     ASSERT_FALSE(Exists(std::string("UserData/") + kAccount));
     FirstRunAnswer firstRun("walk-2-first-run-choice");
@@ -287,4 +288,27 @@ TEST_F(DesktopWalk, FromTheFirstStartToAFilledMarketOrder) {
         5000))
         << "the account figures did not change";
     ShownAsRendered(m_frame, "walk-4-main-with-position");
+
+    // 6. The position closed from its row: a click on the row's current price opens the close ticket, the confirm
+    // closes it; the grid empties as soon as the store has no position, and the desktop shows it empty.
+    CRect priceCell;
+    ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(row, IndentColumns::POS_CURRENT, &priceCell));
+    ClickAt(&pane->m_gridChiCang, priceCell.CenterPoint());
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000)) << "no close ticket came";
+    Capture(close->m_hWnd, "walk-6-close-ticket");
+    Click(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == 0; }, 20000)) << "the position was not closed";
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows);
+    ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000));
+    EXPECT_TRUE(close->m_bSuccess);
+    Capture(close->m_hWnd, "walk-6-close-answer");
+    Click(&close->m_buttonCancel); // the answer confirmed
+    EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows);
+    // The pane went to the day's profit page with the close; the positions page, picked again, is empty.
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+    ShownAsRendered(pane, "walk-6-positions-empty");
 }
