@@ -815,6 +815,10 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 
     CWnd* capture = Live(g_capture);
     if (capture) {
+        // The release ends the press's hold on the mouse also when the capture takes it: else the next moves go
+        // to the window pressed before (hidden or elsewhere by then) instead of the one under the pointer.
+        if (type == QEvent::MouseButtonRelease && !(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+            g_pressed = nullptr;
         wndimpl::ClampToCursorClip(screen);
         g_cursor = screen;
         POINT c = screen;

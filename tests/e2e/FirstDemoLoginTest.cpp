@@ -10,9 +10,6 @@
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/UserUsageHabit.h"
-#include "login/DlgLoginSM.h"
-#include "login/LoginWndManager.h"
-#include "prefs/DlgDefaultSetting.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "ui/frame/MainFrame.h"
@@ -26,48 +23,10 @@ protected:
     FirstDemoLoginTest() { m_bUserSettingsWritten = false; }
 };
 
-// Answers the first-run pop-up as a user would (the white skin, then the confirm button), noting what was on
-// screen when it came.
-class FirstRunAnswer : public CWnd {
-public:
-    FirstRunAnswer() {
-        CreateEx(0, nullptr, u"first-run answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 50);
-    }
-    ~FirstRunAnswer() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    int shown = 0;
-    bool frameVisible = false;
-    bool noticeVisible = false;
-    Picture picture;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        auto* dlg = dynamic_cast<CDlgDefaultSettingFirst*>(CWnd::GetActiveWindow());
-        if (!dlg || m_bAnswering)
-            return;
-        m_bAnswering = true;
-        ++shown;
-        CMainFrame* frame = CMainFrame::GetMainFrame();
-        frameVisible = frame && frame->IsWindowVisible();
-        CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-        noticeVisible = notice && notice->IsWindowVisible();
-        picture = Capture(dlg->m_hWnd, "e2e-first-run-choice");
-        Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE)));
-        Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_CONFIRM)));
-        m_bAnswering = false;
-    }
-
-private:
-    bool m_bAnswering = false;
-};
-
 TEST_F(FirstDemoLoginTest, TheChoiceOfDefaultModesComesBeforeTheMainWindowAndIsKept) {
     const std::string settings = std::string("UserData/") + kAccount + "/setting.ini";
     ASSERT_FALSE(Exists(settings));
-    FirstRunAnswer answer;
+    FirstRunAnswer answer("e2e-first-run-choice");
     LogInAsUser();
     ASSERT_NE(m_frame, nullptr);
     EXPECT_TRUE(m_frame->IsWindowVisible());

@@ -23,7 +23,6 @@
 #include "core/UserUsageHabit.h"
 #include "feed/FeedTimeouts.h"
 #include "login/DlgLogin.h"
-#include "login/DlgLoginSM.h"
 #include "login/DlgNetTip.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
@@ -88,20 +87,6 @@ protected:
 
 class LoginPathsTest : public DemoLoginFixture {
 protected:
-    // The terminal's own start: the login window shown and idle.
-    CDlgLogin* StartTerminal() {
-        auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
-        EXPECT_TRUE(app->InitInstance());
-        CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
-        EXPECT_NE(login, nullptr);
-        if (login) {
-            EXPECT_TRUE(login->IsWindowVisible());
-            m_login = login;
-        }
-        m_frame = CMainFrame::GetMainFrame();
-        return login;
-    }
-
     // Clears the field and types the text, as a person does (select all, delete, type).
     void Retype(CWnd* field, const std::string& text) {
         Click(field);
@@ -119,27 +104,6 @@ protected:
     }
 
     void ClickLogin() { Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON))); }
-
-    // A click at a point of the login window's client area, as the desktop delivers it.
-    void ClickAt(CPoint client) {
-        m_login->ClientToScreen(&client);
-        ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, client));
-        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, client));
-        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, client));
-        PumpFor(20);
-    }
-
-    // The main window comes, the risk notice agreed to when it comes first. False when neither came in time.
-    bool MainWindowCame(int ms = 60000) {
-        CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-        if (!PumpUntil([&] { return m_frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, ms))
-            return false;
-        if (!m_frame->IsWindowVisible()) {
-            Click(notice->GetDlgItem(IDOK));
-            return PumpUntil([&] { return m_frame->IsWindowVisible(); }, 10000);
-        }
-        return true;
-    }
 
     // The attempt ended idle with a status line; false when it did not end in time.
     bool RefusedIdle(int ms = 30000) {
@@ -203,7 +167,7 @@ TEST_F(LoginPathsTest, TheVisitorSeesPricesCannotTradeAndSeesNoAccountNumber) {
     UserChoseModes(visitor);
     // The fields hold another account: the link logs in as the visitor all the same.
     TypeCredentials(kAccount, "somethingelse");
-    ClickAt(m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
+    ClickAt(m_login, m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
     EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
     ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
     EXPECT_EQ(CConfig::GetInstance()->m_bDemo, 1);
@@ -406,7 +370,7 @@ TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
     ASSERT_NE(StartTerminal(), nullptr);
     ASSERT_FALSE(m_login->IsNewSkin());
     TypeCredentials(kAccount, kPassword);
-    ClickAt(m_login->GetRegion(CDlgLogin::REGION_REMEMBER).CenterPoint()); // the window draws the mark
+    ClickAt(m_login, m_login->GetRegion(CDlgLogin::REGION_REMEMBER).CenterPoint()); // the window draws the mark
     auto* remember = static_cast<CButton*>(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_REMEMBER)));
     ASSERT_EQ(remember->GetCheck(), BST_CHECKED);
     ClickLogin();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 #include "app/TesseraApp.h"
@@ -15,6 +16,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "prefs/DlgDefaultSetting.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
@@ -41,14 +43,18 @@ CRect RectIn(CWnd* child, CWnd* top) {
     return rc;
 }
 
+void ClickAt(CWnd* wnd, CPoint client) {
+    wnd->ClientToScreen(&client);
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, client));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, client));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, client));
+    PumpFor(20);
+}
+
 void Click(CWnd* wnd) {
     CRect rc;
-    wnd->GetWindowRect(&rc);
-    const POINT pt{rc.left + rc.Width() / 2, rc.top + rc.Height() / 2};
-    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, pt));
-    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, pt));
-    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, pt));
-    PumpFor(20);
+    wnd->GetClientRect(&rc);
+    ClickAt(wnd, rc.CenterPoint());
 }
 
 void Type(const std::string& text) {
@@ -73,6 +79,32 @@ std::string OwnLogText() {
         if (line.find(pid.str()) != std::string::npos)
             own += line + "\n";
     return own;
+}
+
+FirstRunAnswer::FirstRunAnswer(std::string pictureName) : m_pictureName(std::move(pictureName)) {
+    CreateEx(0, nullptr, u"first-run answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+    SetTimer(1, 50);
+}
+
+FirstRunAnswer::~FirstRunAnswer() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void FirstRunAnswer::OnTimer(UINT_PTR) {
+    auto* dlg = dynamic_cast<CDlgDefaultSettingFirst*>(CWnd::GetActiveWindow());
+    if (!dlg || m_bAnswering)
+        return;
+    m_bAnswering = true;
+    ++shown;
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    frameVisible = frame && frame->IsWindowVisible();
+    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+    noticeVisible = notice && notice->IsWindowVisible();
+    picture = Capture(dlg->m_hWnd, m_pictureName);
+    Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE)));
+    Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_CONFIRM)));
+    m_bAnswering = false;
 }
 
 } // namespace demo_login
@@ -120,14 +152,35 @@ void DemoLoginFixture::TearDown() {
     ProgramFolderFixture::TearDown();
 }
 
-void DemoLoginFixture::LogInAsUser() {
+CDlgLogin* DemoLoginFixture::StartTerminal() {
     auto* app = new CTesseraApp; // lives until the process ends, as the program's own does
-    ASSERT_TRUE(app->InitInstance());
-
-    // The login window is shown, idle, with its gold login button.
+    EXPECT_TRUE(app->InitInstance());
     CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    EXPECT_NE(login, nullptr);
+    if (login) {
+        EXPECT_TRUE(login->IsWindowVisible());
+        m_login = login;
+    }
+    m_frame = CMainFrame::GetMainFrame();
+    return login;
+}
+
+bool DemoLoginFixture::MainWindowCame(int ms) {
+    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+    if (!m_frame ||
+        !PumpUntil([&] { return m_frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, ms))
+        return false;
+    if (!m_frame->IsWindowVisible()) {
+        demo_login::Click(notice->GetDlgItem(IDOK));
+        return PumpUntil([&] { return m_frame->IsWindowVisible(); }, 10000);
+    }
+    return true;
+}
+
+void DemoLoginFixture::LogInAsUser() {
+    // The login window is shown, idle, with its gold login button.
+    CDlgLogin* login = StartTerminal();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(login->IsWindowVisible());
     CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
     ASSERT_NE(button, nullptr);
     const Picture loginPicture = demo_login::Capture(login->m_hWnd, "e2e-login-window");
@@ -144,17 +197,9 @@ void DemoLoginFixture::LogInAsUser() {
     demo_login::Click(button);
 
     // A first login shows the risk notice; the user agrees.
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    ASSERT_NE(frame, nullptr);
-    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000))
-        << "neither the risk notice nor the main window came; login status: " << CStringToUtf8(login->m_strStatus);
-    if (!frame->IsWindowVisible()) {
-        demo_login::Click(notice->GetDlgItem(IDOK));
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible(); }, 10000));
-    }
-    m_login = login;
-    m_frame = frame;
+    ASSERT_NE(m_frame, nullptr);
+    ASSERT_TRUE(MainWindowCame()) << "neither the risk notice nor the main window came; login status: "
+                                  << CStringToUtf8(login->m_strStatus);
 }
 
 void DemoLoginFixture::LogInAndWaitForDictionary() {

@@ -31,12 +31,33 @@ inline constexpr int kGoldCode = 3223601; // XAUUSD
 Picture Capture(HWND hWnd, const std::string& name);
 // A child window's rectangle in its top-level window's coordinates.
 CRect RectIn(CWnd* child, CWnd* top);
+// A click at a point of the window's client area, as the desktop delivers it.
+void ClickAt(CWnd* wnd, CPoint client);
 // A click in the middle of the window, as the desktop delivers it.
 void Click(CWnd* wnd);
 // Types digits and lower-case letters into the window with the focus.
 void Type(const std::string& text);
 // The program's lines of the day's log (this process only).
 std::string OwnLogText();
+
+// Answers the first-run choice of the default modes as a user would (the white skin, then the confirm button) while
+// it lives, noting what was on screen when it came; the pop-up's picture is saved as PICTURE.png.
+class FirstRunAnswer : public CWnd {
+public:
+    explicit FirstRunAnswer(std::string pictureName);
+    ~FirstRunAnswer() override;
+    int shown = 0;
+    bool frameVisible = false;
+    bool noticeVisible = false;
+    Picture picture;
+
+protected:
+    void OnTimer(UINT_PTR) override;
+
+private:
+    std::string m_pictureName;
+    bool m_bAnswering = false;
+};
 
 } // namespace demo_login
 
@@ -48,6 +69,10 @@ protected:
     // Starts the terminal and logs in with the demo account; leaves the login window's picture in
     // e2e-login-window.png. Fails the test (fatally) if the main window does not come.
     void LogInAsUser();
+    // The terminal's own start: the login window shown and idle (m_login, m_frame set); null when it did not come.
+    CDlgLogin* StartTerminal();
+    // The main window comes, the risk notice agreed to when it comes first. False when neither came in time.
+    bool MainWindowCame(int ms = 60000);
     // LogInAsUser, then waits until the session controller is up and the trade store has the market dictionary
     // (fatal failures otherwise): the opening of the tests that trade.
     void LogInAndWaitForDictionary();

@@ -78,3 +78,22 @@ struct Picture {
         return {};
     }
 };
+
+// The boxes (of 40 x 20 px) where two pictures of one size differ, e.g. what the desktop shows of a window against a
+// full render of it: their count and the first corners; empty when none differs. A part of a window that no paint
+// reached shows there as the backing store's old or unfilled pixels.
+inline std::string DifferingBoxes(const Picture& shown, const Picture& rendered) {
+    std::string boxes;
+    int count = 0;
+    for (int by = 0; by < shown.height; by += 20)
+        for (int bx = 0; bx < shown.width; bx += 40) {
+            bool differs = false;
+            for (int y = by; y < std::min(by + 20, shown.height) && !differs; ++y)
+                for (int x = bx; x < std::min(bx + 40, shown.width) && !differs; ++x)
+                    differs = shown.At(x, y) != rendered.At(x, y);
+            if (differs && ++count <= 12)
+                boxes += " " + std::to_string(bx) + "," + std::to_string(by);
+        }
+    return count == 0 ? std::string() : std::to_string(count) + " boxes:" + boxes;
+}
+

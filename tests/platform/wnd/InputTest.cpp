@@ -226,6 +226,35 @@ TEST(Input, ClipCursorClampsWhatTheCapturingWindowReceives) {
     EXPECT_EQ(other.log.back(), "move 50,50");
 }
 
+// A button that holds the mouse from its press and hides on the release (as a dialog's close button): the moves
+// after it go to the window under the pointer, not to the hidden button.
+class CapturingButton : public MouseWnd {
+public:
+    void OnLButtonDown(UINT nFlags, CPoint p) override {
+        MouseWnd::OnLButtonDown(nFlags, p);
+        SetCapture();
+    }
+    void OnLButtonUp(UINT nFlags, CPoint p) override {
+        MouseWnd::OnLButtonUp(nFlags, p);
+        ReleaseCapture();
+        ShowWindow(SW_HIDE);
+    }
+};
+
+TEST(Input, MovesAfterACapturedClickGoToTheWindowUnderThePointer) {
+    CapturingButton button;
+    MouseWnd other;
+    ASSERT_TRUE(button.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(300, 0, 400, 100), nullptr, 0));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, POINT{50, 50}));
+    ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, POINT{50, 50}));
+    EXPECT_EQ(button.log, (std::vector<std::string>{"down 50,50", "up 50,50"}));
+    EXPECT_FALSE(button.IsWindowVisible());
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, POINT{350, 50}));
+    EXPECT_EQ(other.log, (std::vector<std::string>{"move 50,50"}));
+    EXPECT_EQ(button.log.size(), 2u);
+}
+
 TEST(Input, TrackMouseEventPostsMouseLeave) {
     MouseWnd a, b;
     ASSERT_TRUE(a.CreateEx(0, u"MouseWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 200, 100, 300), nullptr, 0));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,26 +20,6 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PaneManager.h"
 #include "ui/skin/ColorManager.h"
-
-namespace {
-
-// The boxes (of 40 x 20 px) where the shown pixels differ from the rendered ones: their count and the first corners.
-std::string UnpaintedBoxes(const Picture& shown, const Picture& rendered) {
-    std::string boxes;
-    int count = 0;
-    for (int by = 0; by < shown.height; by += 20)
-        for (int bx = 0; bx < shown.width; bx += 40) {
-            bool differs = false;
-            for (int y = by; y < std::min(by + 20, shown.height) && !differs; ++y)
-                for (int x = bx; x < std::min(bx + 40, shown.width) && !differs; ++x)
-                    differs = shown.At(x, y) != rendered.At(x, y);
-            if (differs && ++count <= 12)
-                boxes += " " + std::to_string(bx) + "," + std::to_string(by);
-        }
-    return count == 0 ? std::string() : std::to_string(count) + " boxes:" + boxes;
-}
-
-} // namespace
 
 TEST(DesktopFrameGrowth, EveryPartOfTheFrameIsShownAfterItGrowsAndShrinksInBothThemes) {
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/ListSuites.cmake)";
@@ -81,7 +60,7 @@ TEST(DesktopFrameGrowth, EveryPartOfTheFrameIsShownAfterItGrowsAndShrinksInBothT
             ASSERT_EQ(shown.height, size.height);
             Picture rendered;
             ASSERT_TRUE(rendered.Take(hFrame, std::string("frame_growth_rendered_") + size.name + "_" + suffix));
-            EXPECT_EQ(UnpaintedBoxes(shown, rendered), "");
+            EXPECT_EQ(DifferingBoxes(shown, rendered), "");
         }
         view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, 3, 0);
         DestroyWindow(hFrame);

@@ -1,0 +1,314 @@
+// A person's walk through the whole terminal against a tessera-server of the test's own, from a program folder that
+// has never seen the user (no UserData): the login window, the login with the first-run choices and the risk notice,
+// the main window at its sizes, a market order from the quote list and its close. Input comes only as the desktop
+// delivers it (mouse and keys to the window under the pointer); every step asserts what the windows show and leaves
+// its pictures as walk-*.png. The suite runs on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see
+// tests/CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "login/DlgLogin.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/ShownPixels.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MainView.h"
+#include "ui/frame/QDToolBar.h"
+#include "ui/frame/TitlBar.h"
+#include "ui/frame/TopLogoWnd.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/skin/NewComboBox.h"
+
+namespace {
+
+using namespace demo_login;
+
+class DesktopWalk : public DemoLoginFixture {
+protected:
+    DesktopWalk() { m_bUserSettingsWritten = false; } // a user's very first start
+
+    // What the desktop shows of the window (saved as NAME.png) is a full render of it: no part of it was left to the
+    // backing store's fill or to an older paint. Returns the shown picture.
+    Picture ShownAsRendered(CWnd* wnd, const std::string& name) {
+        // A clock or a price may change just before the capture, its paint still due: a part that differs for
+        // another turn of the loop is one no paint reaches.
+        Picture shown;
+        Picture rendered;
+        std::string differing;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PumpFor(200);
+            EXPECT_TRUE(CaptureShownPixels(wnd->m_hWnd, shown.pixels, shown.width, shown.height)) << name;
+            EXPECT_TRUE(rendered.Take(wnd->m_hWnd, name + "-rendered"));
+            differing = DifferingBoxes(shown, rendered);
+            if (differing.empty())
+                break;
+        }
+        SaveSnapshot(name, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
+        EXPECT_EQ(differing, "") << name << ": parts of the window never painted";
+        return shown;
+    }
+
+    std::vector<IBusinessWnd*> Panes(int kind) {
+        std::vector<IBusinessWnd*> out;
+        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), kind, out);
+        return out;
+    }
+};
+
+// A caption of the tool bar in each interface language (the shipped demo configuration's first button).
+struct ToolBarWord {
+    int language;
+    const char16_t* home;
+};
+constexpr ToolBarWord kHomeCaption[] = {
+    {LANG_SIMPLIFIED_CHINESE, u"首页"}, {LANG_TRADITIONAL_CHINESE, u"首頁"}, {LANG_ENGLISH, u"Home"}};
+
+// The tool bar holds the home button's caption of the language and none of the other languages'.
+void ExpectToolBarIn(const CQDToolBar& bar, int language) {
+    for (const ToolBarWord& word : kHomeCaption) {
+        bool found = false;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            found = found || bar.GetButtonText(i) == CString(word.home);
+        EXPECT_EQ(found, word.language == language) << CStringToUtf8(CString(word.home)) << " in language " << language;
+    }
+}
+
+} // namespace
+
+TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
+    ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/CMakeLists.txt)";
+    ASSERT_FALSE(Exists(std::string("UserData/") + kAccount));
+    FirstRunAnswer firstRun("walk-2-first-run-choice");
+
+    // 1. The login window comes up fully painted, every caption legible on its face.
+    CDlgLogin* login = StartTerminal();
+    ASSERT_NE(login, nullptr);
+    const Picture loginShown = ShownAsRendered(login, "walk-1-login");
+    for (const int region : {CDlgLogin::REGION_TITLE, CDlgLogin::REGION_REMEMBER, CDlgLogin::REGION_VISITOR,
+                             CDlgLogin::REGION_REAL_LINK, CDlgLogin::REGION_PASSWORD_LINK}) {
+        const CRect box = login->GetRegion(region);
+        if (!box.IsRectEmpty())
+            EXPECT_GE(Contrast::OfText(loginShown, box), Contrast::kText) << "region " << region;
+    }
+    CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(Contrast::OfText(loginShown, RectIn(button, login)), Contrast::kText) << "the login button";
+
+    // 2. The account and the password typed, the login clicked: the password's dots stay inside its box.
+    Click(login->GetAccountBox());
+    Type(kAccount);
+    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+    ASSERT_NE(password, nullptr);
+    Click(password);
+    PumpFor(100);
+    const Picture beforePassword = Capture(login->m_hWnd, "walk-2-account-typed");
+    Type(kPassword);
+    PumpFor(100);
+    const Picture typed = Capture(login->m_hWnd, "walk-2-password-typed");
+    ASSERT_EQ(typed.width, beforePassword.width);
+    const CRect passwordRc = RectIn(password, login);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < typed.height; ++y)
+        for (int x = 0; x < typed.width; ++x)
+            if (typed.At(x, y) != beforePassword.At(x, y))
+                ++(passwordRc.PtInRect(CPoint(x, y)) ? inside : outside);
+    EXPECT_GT(inside, 20) << "no dots drawn in the password box";
+    EXPECT_EQ(outside, 0) << "the typing changed the window outside the password box";
+    Click(button);
+    // The first-run choice comes before the main window; the risk notice is agreed to.
+    ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(login->GetStatusText());
+    EXPECT_EQ(firstRun.shown, 1);
+    EXPECT_FALSE(firstRun.frameVisible);
+    ASSERT_GT(firstRun.picture.width, 0);
+    EXPECT_GT(firstRun.picture.InkIn(CRect(0, 0, firstRun.picture.width, firstRun.picture.height),
+                                     firstRun.picture.At(2, 2)),
+              100);
+
+    // 3. The main window: the default page's chart shows the first product's bars, the tool bar speaks the
+    // interface language, and at 1440 x 810, maximised and restored every part of it is painted.
+    // The login information applies the theme the user chose a moment after the main window came.
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !controller->GetSessionToken().IsEmpty() &&
+                   !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
+        },
+        10000));
+    const std::vector<IBusinessWnd*> charts = Panes(2);
+    ASSERT_FALSE(charts.empty());
+    auto* chart = dynamic_cast<CKLineView*>(charts.front());
+    ASSERT_NE(chart, nullptr);
+    const std::vector<IBusinessWnd*> lists = Panes(1);
+    ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return grid->GetRowCount() > grid->GetFixedRowCount(); }, 20000));
+    const int firstProduct = report->m_gridManager.CodeOfRow(grid->GetFixedRowCount());
+    EXPECT_EQ(chart->m_nCodeId, firstProduct);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return chart->m_kline.m_nId == firstProduct && chart->m_kline.m_bData &&
+                   chart->m_kline.GetVisibleBarCount() > 0;
+        },
+        20000))
+        << "no bars of " << firstProduct << " in the chart (it shows " << chart->m_kline.m_nId << ")";
+    ExpectToolBarIn(m_frame->GetToolBar(), CLangPublic::GetInstance()->m_nLangType);
+
+    // The main window comes maximised; the caption's maximise button restores it to 1440 x 810 (the size the
+    // desktop gives it), maximises it again and restores it.
+    ASSERT_TRUE(m_frame->IsZoomed());
+    CPngButtonEx& maximise = m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMaximize];
+    const struct {
+        int width, height;
+        const char* name;
+    } sizes[] = {{1920, 1080, "walk-3-main-maximised"},
+                 {1440, 810, "walk-3-main-restored"},
+                 {1920, 1080, "walk-3-main-maximised-again"},
+                 {1440, 810, "walk-3-main-restored-again"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.name);
+        if (&size != &sizes[0]) {
+            Click(&maximise);
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->IsZoomed() == (size.width == 1920); }, 5000));
+        }
+        if (&size == &sizes[1])
+            m_frame->MoveWindow(0, 0, 1440, 810, TRUE);
+        PumpFor(300);
+        const Picture shown = ShownAsRendered(m_frame, size.name);
+        CRect frameRc;
+        m_frame->GetWindowRect(&frameRc);
+        EXPECT_EQ(frameRc.Width(), size.width);
+        EXPECT_EQ(frameRc.Height(), size.height);
+        // The chart's body holds the candles: ink of more than a few colours.
+        const CRect chartRc = RectIn(chart, m_frame);
+        EXPECT_GT(shown.ColoursIn(CRect(chartRc.left + 10, chartRc.top + 60, chartRc.right - 100, chartRc.bottom - 60)),
+                  3);
+        // The tool bar's captions are drawn.
+        const CRect barRc = RectIn(&m_frame->GetToolBar(), m_frame);
+        EXPECT_GE(Contrast::OfText(shown, barRc), Contrast::kText);
+    }
+
+    // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
+    // new row at once, the deals page has it, the account figures changed.
+    CTradeData* store = CTradeData::GetInstance();
+    ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->m_strAccountValue[2].IsEmpty(); }, 10000));
+    const std::vector<CString> figuresBefore(std::begin(pane->m_strAccountValue), std::end(pane->m_strAccountValue));
+    const int positionRows = pane->m_gridChiCang.GetRowCount();
+    const int dealRows = pane->m_gridTodayDeal.GetRowCount();
+    // The server's clock moves on: the fill comes later than the login.
+    Json::Value step;
+    step["advance_ms"] = 2000;
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+    int buyColumn = -1;
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
+    ASSERT_GE(buyColumn, 0);
+    int goldRow = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
+                    std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
+                    goldRow = r;
+            return goldRow >= 0;
+        },
+        20000))
+        << "no priced gold row in the quote list";
+    CRect buyCell;
+    ASSERT_TRUE(grid->GetCellRect(goldRow, buyColumn, &buyCell));
+    ClickAt(grid, buyCell.CenterPoint());
+    CDlgOdd* ticket = controller->m_pDlgOdd;
+    ASSERT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+        << "the price cell opened no order ticket";
+    EXPECT_EQ(ticket->m_strSymbol, "XAUUSD");
+    CString lotsText;
+    ticket->m_editLots.GetWindowText(lotsText);
+    const double lots = std::atof(CStringToUtf8(lotsText).c_str());
+    ASSERT_GT(lots, 0);
+    Capture(ticket->m_hWnd, "walk-4-ticket");
+    Click(&ticket->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    EXPECT_TRUE(ticket->m_bSuccess);
+    // The grid has the row as soon as the store has the position, and the desktop shows it.
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == 1; }, 5000));
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows + 1);
+    Capture(ticket->m_hWnd, "walk-4-ticket-answer");
+    Click(&ticket->m_buttonCancel); // the answer confirmed: the ticket closes
+    EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows + 1);
+    const int row = pane->m_gridChiCang.GetRowCount() - 1;
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT),
+              store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
+    const CString lotsCell = pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS);
+    EXPECT_NEAR(std::atof(CStringToUtf8(lotsCell).c_str()), lots, 1e-9);
+    ShownAsRendered(pane, "walk-4-positions");
+    // The deals page, picked by its tab, lists the fill.
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_DEALS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_DEALS);
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridTodayDeal.GetRowCount() > dealRows; }, 5000));
+    EXPECT_EQ(pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
+              pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT));
+    ShownAsRendered(pane, "walk-4-deals");
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return !std::equal(figuresBefore.begin(), figuresBefore.end(), std::begin(pane->m_strAccountValue));
+        },
+        5000))
+        << "the account figures did not change";
+    ShownAsRendered(m_frame, "walk-4-main-with-position");
+
+    // 6. The position closed from its row: a click on the row's current price opens the close ticket, the confirm
+    // closes it; the grid empties as soon as the store has no position, and the desktop shows it empty.
+    CRect priceCell;
+    ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(row, IndentColumns::POS_CURRENT, &priceCell));
+    ClickAt(&pane->m_gridChiCang, priceCell.CenterPoint());
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000)) << "no close ticket came";
+    Capture(close->m_hWnd, "walk-6-close-ticket");
+    Click(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() == 0; }, 20000)) << "the position was not closed";
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows);
+    ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000));
+    EXPECT_TRUE(close->m_bSuccess);
+    Capture(close->m_hWnd, "walk-6-close-answer");
+    Click(&close->m_buttonCancel); // the answer confirmed
+    EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    EXPECT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows);
+    // The pane went to the day's profit page with the close; the positions page, picked again, is empty.
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+    EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+    ShownAsRendered(pane, "walk-6-positions-empty");
+}
