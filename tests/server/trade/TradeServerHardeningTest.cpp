@@ -20,6 +20,7 @@
 #include <json/json.h>
 
 #include "TradeClient.h"
+#include "support/LoopbackSocket.h"
 
 namespace {
 
@@ -36,20 +37,6 @@ protected:
     DemoServer server;
 };
 
-// A plain loopback socket to port, or -1.
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     (void)!write(fd, bytes.data(), bytes.size());
 }
@@ -59,20 +46,6 @@ std::vector<std::uint8_t> SessionHello() {
     hello.cSide = wire::kSideSession;
     hello.cEnvironment = 1;
     return wire::EncodeFrame(hello, 0);
-}
-
-// True once the server closed fd (end of stream or reset) within timeout; bytes it sent first are skipped.
-bool ClosedByPeer(int fd, Ms timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    char buf[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<Ms>(until - std::chrono::steady_clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
-            return false;
-        if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
-            return true;
-    }
 }
 
 // True when the server answered fd's hello within timeout.
@@ -143,7 +116,8 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
     while (!done && trips < 400) {
         const auto sent = std::chrono::steady_clock::now();
         if (trips % 10 == 9) {
-            trader.Send(BuyGold(user, wire::kOrderTypeMarket, 0.01, ++seq), seq);
+            ++seq;
+            trader.Send(BuyGold(user, wire::kOrderTypeMarket, 0.01, seq), seq);
             EXPECT_EQ(ResultOf(trader), 0u);
         } else {
             trader.Send(wire::ServerTimeRequest{}, ++seq);
@@ -193,11 +167,11 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
     const int port = server.Port("trade_demo");
     std::vector<int> held;
     for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         held.push_back(fd);
     }
-    const int over = Connect(port);
+    const int over = ConnectLoopback(port);
     ASSERT_GE(over, 0);
     EXPECT_TRUE(ClosedByPeer(over, Ms(3000)));
     close(over);
@@ -227,7 +201,7 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
     const long before = ResidentKb(server.Pid());
     int closedAtOnce = 0;
     for (int i = 0; i < 150; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         WriteAll(fd, big);
         closedAtOnce += ClosedByPeer(fd, Ms(3000)) ? 1 : 0;
@@ -235,7 +209,7 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
     }
     EXPECT_EQ(closedAtOnce, 150);
     for (int i = 0; i < 150; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         WriteAll(fd, half);
         held.push_back(fd);
@@ -266,7 +240,7 @@ TEST_F(TradeServerHardeningTest, AcceptResumesAfterADescriptorShortage) {
     std::vector<int> held;
     for (int i = 0; i < 8; ++i)
         for (const char* name : {"trade_demo", "message_demo"}) {
-            const int fd = Connect(server.Port(name));
+            const int fd = ConnectLoopback(server.Port(name));
             ASSERT_GE(fd, 0);
             WriteAll(fd, SessionHello());
             held.push_back(fd);
@@ -281,7 +255,7 @@ TEST_F(TradeServerHardeningTest, AcceptResumesAfterADescriptorShortage) {
 
     for (const char* name : {"trade_demo", "message_demo"}) {
         SCOPED_TRACE(name);
-        const int fd = Connect(server.Port(name));
+        const int fd = ConnectLoopback(server.Port(name));
         ASSERT_GE(fd, 0);
         WriteAll(fd, SessionHello());
         EXPECT_TRUE(Answered(fd, Ms(5000)));

@@ -11,41 +11,9 @@
 #include <vector>
 
 #include "WebTestSupport.h"
+#include "support/LoopbackSocket.h"
 
 using namespace webtest;
-
-namespace {
-
-// A loopback connection to port, or -1.
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// True once the server has closed fd (end of stream or a reset) within timeout; what it sent first is skipped.
-bool ClosedByPeer(int fd, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    char buf[4096];
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        pollfd p{fd, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
-            return false;
-        if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0)
-            return true;
-    }
-}
-
-} // namespace
 
 // With only the phone, the shipped AES key and the stored uuid (all an attacker has), nothing is learnt and nothing
 // is bound: the query answers a wrong password as it answers an unknown phone, and the new demo account takes no
@@ -135,7 +103,7 @@ TEST_F(WebServerTest, SlowClientsCostASlotForSecondsNotTheService) {
     constexpr int kSlow = 40; // more than the listener's workers
     std::vector<int> slow;
     for (int i = 0; i < kSlow; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         const std::string partial = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         ASSERT_EQ(write(fd, partial.data(), partial.size()), static_cast<ssize_t>(partial.size()));
