@@ -325,8 +325,10 @@ void CDlgLogin::OnLoginFinished() {
         firstRun.m_bFirstRun = 1;
         firstRun.DoModal();
         frame->m_bFirstRunDialog = FALSE;
-        if (frame->IsWindowVisible())
-            frame->ApplyUserTheme();
+        // Applied whether or not the frame shows yet: the login information's own theme timer may have fired
+        // while the choice was open, and the choice alone switches only the colour manager's theme, which left
+        // the frame half in the old theme and half in the chosen one.
+        frame->ApplyUserTheme();
     }
 
     if (frame && !frame->IsWindowVisible()) {

@@ -112,6 +112,8 @@ void CBullionTraderDlg::ApplyPositionAdd(const _st_Data2_Pos& position) {
     store->m_dProfitTotal2 += ComputeHoldingMargin(*stored);
     store->m_dTotalFloatProfit += RecaleChicangProfit(*stored);
     AddHoldingToSummary(*stored);
+    if (m_pDlgIndent)
+        m_pDlgIndent->RefreshHoldingSummary(CStringToAnsi(position.symbol));
     if (m_pDlgPingCang)
         m_pDlgPingCang->OnPositionsChanged();
     if (m_pDlgOdd && m_pDlgOdd->HeldKind() == REQUEST_MARKET_ORDER && m_pDlgOdd->m_modOrder.pos != 0 &&
@@ -142,8 +144,10 @@ void CBullionTraderDlg::ApplyPositionUpdate(const _st_Data2_Pos& position) {
     store->m_dTotalFloatProfit += RecaleChicangProfit(fresh);
     AdjustHoldingSummary(before, fresh);
     store->UpdatePositionObject(fresh);
-    if (m_pDlgIndent)
+    if (m_pDlgIndent) {
         m_pDlgIndent->UpdateChiCangList(stored, 0, 0, false);
+        m_pDlgIndent->RefreshHoldingSummary(CStringToAnsi(position.symbol));
+    }
     TellChartLines(stored->pProduct, stored, kChartPositionEvent, 1);
     if (m_pDlgOdd)
         m_pDlgOdd->UpdateMarginEstimate();
@@ -168,8 +172,10 @@ void CBullionTraderDlg::ApplyPositionClose(const _st_Data2_Pos& position) {
         }
         RemoveHoldingFromSummary(closing);
     }
-    if (m_pDlgIndent)
+    if (m_pDlgIndent) {
         m_pDlgIndent->RemoveChiCangList(&closing.strPosId);
+        m_pDlgIndent->RefreshHoldingSummary(CStringToAnsi(position.symbol));
+    }
     if (m_pDlgOdd)
         m_pDlgOdd->UpdateMarginEstimate();
     RebuildChartTradeLines();

@@ -17,6 +17,7 @@
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
 #include "login/DlgLogin.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/ShownPixels.h"
@@ -39,6 +40,7 @@
 #include "ui/frame/TitlBar.h"
 #include "ui/frame/TopLogoWnd.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -152,12 +154,17 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     // The login information applies the theme the user chose a moment after the main window came.
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     ASSERT_NE(controller, nullptr);
+    const int chosenScheme = CUserUsageHabit::GetInstance()->m_nTheme != 0 ? 1 : 0;
     ASSERT_TRUE(PumpUntil(
         [&] {
             return !controller->GetSessionToken().IsEmpty() &&
                    !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
         },
         10000));
+    // The whole frame wears the theme chosen at the first run, not the colour manager alone.
+    EXPECT_EQ(m_frame->m_nColorScheme, chosenScheme);
+    EXPECT_EQ(CConfig::GetInstance()->m_nSchemeId, chosenScheme);
+    EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, chosenScheme);
     const std::vector<IBusinessWnd*> charts = Panes(2);
     ASSERT_FALSE(charts.empty());
     auto* chart = dynamic_cast<CKLineView*>(charts.front());
@@ -212,6 +219,12 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         // The tool bar's captions are drawn.
         const CRect barRc = RectIn(&m_frame->GetToolBar(), m_frame);
         EXPECT_GE(Contrast::OfText(shown, barRc), Contrast::kText);
+        // One theme everywhere: the caption bar's and the chart's backgrounds are both light or both dark.
+        const CRect captionRc = RectIn(&m_frame->GetTitleBar(), m_frame);
+        const double captionLight = Contrast::Luminance(Contrast::BackgroundIn(shown, captionRc));
+        const double chartLight = Contrast::Luminance(Contrast::BackgroundIn(shown, chartRc));
+        EXPECT_EQ(captionLight > 0.5, chartLight > 0.5)
+            << "caption bar luminance " << captionLight << ", chart " << chartLight;
     }
 
     // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
@@ -271,6 +284,11 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
               store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
     const CString lotsCell = pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS);
     EXPECT_NEAR(std::atof(CStringToUtf8(lotsCell).c_str()), lots, 1e-9);
+    // The holding summary beside the grid has the product's buy row at once, before any price moves.
+    CtrlDll::CGridCtrl2& holdings = pane->m_gridDetail[DETAIL_HOLDING];
+    ASSERT_GE(holdings.GetRowCount(), 2);
+    EXPECT_EQ(holdings.GetItemText(1, 0), store->GetSymbolShowName("XAUUSD"));
+    EXPECT_EQ(holdings.GetItemText(1, 2), lotsCell);
     ShownAsRendered(pane, "walk-4-positions");
     // The deals page, picked by its tab, lists the fill.
     ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_DEALS].CenterPoint());

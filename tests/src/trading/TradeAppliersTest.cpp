@@ -96,9 +96,16 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     const double profit5 = Store().FindPositionObject(u"5")->totalprofit;
     EXPECT_DOUBLE_EQ(Store().m_dTotalFloatProfit, profit5);
 
+    // The holding summary shows the new position at once, before any price moves: its side row and the total row.
+    CtrlDll::CGridCtrl2& holdings = m_pane.m_gridDetail[DETAIL_HOLDING];
+    ASSERT_EQ(holdings.GetRowCount(), 3);
+    EXPECT_EQ(holdings.GetItemText(1, 2), CString(u"0.13"));
+    EXPECT_EQ(holdings.GetItemText(1, 3), CString(u"1200.00"));
+
     Add(Position(6, 1.0, 2, 1220));
     EXPECT_DOUBLE_EQ(Store().m_dProfitTotal2, 1130);
     EXPECT_NEAR(Summary()->dSellLots, 1.0, 1e-9);
+    EXPECT_EQ(holdings.GetRowCount(), 4);
 
     // A status-1 update that changes only the lots: no stop-level text, totals and summary by the differences.
     _st_Data2_Pos changed = Position(5, 0.5);
@@ -109,6 +116,7 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     EXPECT_NEAR(Summary()->dBuyLots, 0.5, 1e-9);
     EXPECT_NEAR(Summary()->dBuyAmount, 600, 1e-6);
     EXPECT_EQ(m_pane.m_gridChiCang.GetItemText(2, IndentColumns::POS_LOTS), CString(u"0.50"));
+    EXPECT_EQ(holdings.GetItemText(holdings.GetRowCount() - 1, 2), CString(u"1.50"));
 
     _st_Data2_Pos closed6 = Position(6, 1.0, 2, 1220);
     closed6.Status = 2;
@@ -116,6 +124,7 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     EXPECT_DOUBLE_EQ(Store().m_dProfitTotal2, 500);
     EXPECT_NEAR(Summary()->dSellLots, 0, 1e-9);
     EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 2);
+    EXPECT_EQ(holdings.GetRowCount(), 3); // the sell row went with its last position
 
     // The last close zeroes both totals whatever rounding left.
     Store().m_dProfitTotal2 += 0.004;
@@ -127,6 +136,7 @@ TEST_F(TradeAppliersTest, AddUpdateCloseKeepTotalsSummaryAndRows) {
     EXPECT_EQ(Store().m_dTotalFloatProfit, 0);
     EXPECT_EQ(Store().FindPositionObject(u"5"), nullptr);
     EXPECT_EQ(m_pane.m_gridChiCang.GetRowCount(), 1);
+    EXPECT_EQ(holdings.GetRowCount(), 1);
 }
 
 TEST_F(TradeAppliersTest, UpdateOrCloseWithoutAHoldingChangesNothing) {
