@@ -38,7 +38,7 @@ protected:
         CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
         return charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
     }
-    static bool HasBars(CKLineView* view) { return view->m_kline.m_bData && view->m_kline.GetVisibleBarCount() > 0; }
+    static bool HasBars(CKLineView* view) { return view->m_kline.m_bData && view->m_kline.m_bars.nVisible > 0; }
     static float LastClose(CKLineView* view) {
         const BarWindow& bars = view->m_kline.m_bars;
         return bars.nVisible > 0 ? bars.rows[static_cast<std::size_t>(bars.nFirstVisible + bars.nVisible - 1)].m_fClose

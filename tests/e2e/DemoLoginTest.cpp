@@ -197,7 +197,7 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
         return false;
     };
     EXPECT_TRUE(PumpUntil(goldBidShown, 20000)) << "no row with the server's XAUUSD bid " << bid;
-    EXPECT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.GetVisibleBarCount() > 0; }, 20000))
+    EXPECT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 20000))
         << "the chart has no bars (product " << chart->m_kline.m_nId << ")";
 
     // The login information applies the user's theme a moment after it came; the bars came with the last
@@ -418,7 +418,7 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
     ASSERT_FALSE(charts.empty());
     auto* chart = dynamic_cast<CKLineView*>(charts.front());
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.GetVisibleBarCount() > 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 20000));
     CKLineData& store = CData::GetInstance()->m_kline;
     ASSERT_EQ(store.FindFormula(u"E2EMA"), nullptr);
 

@@ -105,7 +105,7 @@ TEST_F(QuoteListLinkEndToEnd, APickedRowIsShownByTheTickViewAndTheLinkedChart) {
         << "the tick view shows " << tick->GetSymbol() << ", the row " << code;
     EXPECT_TRUE(PumpUntil([&] { return linked->m_nCodeId == code && linked->m_kline.m_nId == code; }, 5000))
         << "the linked chart shows " << linked->m_nCodeId << ", the row " << code;
-    EXPECT_TRUE(PumpUntil([&] { return linked->m_kline.m_bData && linked->m_kline.GetVisibleBarCount() > 0; }, 20000))
+    EXPECT_TRUE(PumpUntil([&] { return linked->m_kline.m_bData && linked->m_kline.m_bars.nVisible > 0; }, 20000))
         << "no bars of " << code << " in the linked chart";
     Capture(m_frame->m_hWnd, "e2e-quote-list-drives-the-charts");
 }

@@ -181,7 +181,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     EXPECT_TRUE(PumpUntil(
         [&] {
             return chart->m_kline.m_nId == firstProduct && chart->m_kline.m_bData &&
-                   chart->m_kline.GetVisibleBarCount() > 0;
+                   chart->m_kline.m_bars.nVisible > 0;
         },
         20000))
         << "no bars of " << firstProduct << " in the chart (it shows " << chart->m_kline.m_nId << ")";
@@ -206,6 +206,9 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         }
         if (&size == &sizes[1])
             m_frame->MoveWindow(0, 0, 1440, 810, TRUE);
+        // A person looks once the chart has its bars again (a size change or a late pick of the quote list's row
+        // can have it fetch them anew; on a busy machine that takes a moment).
+        ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 10000));
         PumpFor(300);
         const Picture shown = ShownAsRendered(m_frame, size.name);
         CRect frameRc;

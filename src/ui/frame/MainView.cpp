@@ -29,6 +29,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PageManage.h"
 #include "ui/frame/ToolsView.h"
+#include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/SeparateBar.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr char16_t kLatestPage[] = u"最新页面";
 constexpr char16_t kLatestPageBig5[] = u"最新頁面";
 constexpr BYTE kWindowTag = 1;
+constexpr int kViewBackgroundEntry = 2;
 constexpr UINT kMenuSimplified = 129;
 constexpr UINT kChartPopupPos = 2; // behind the second pop-up
 constexpr UINT kMenuTraditional = 1426;
@@ -106,6 +108,12 @@ CMainView::~CMainView() {
     if (GetSafeHwnd())
         DestroyWindow();
     ClearLayout();
+}
+
+void CMainView::OnDraw(CDC* pDC) {
+    CRect rc;
+    GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, CColorManager::GetInstance()->GetColor(kViewBackgroundEntry));
 }
 
 int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {

@@ -292,6 +292,8 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnSize(UINT nType, int cx, int cy) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+    // The gaps between the business windows (the split bars, the edge strips) in the theme's colour entry 2.
+    void OnDraw(CDC* pDC) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // A drawing command (699-729) shows the frame's drawing-tool bar when it is hidden, then goes on as routed.

@@ -61,6 +61,13 @@ TEST(DesktopFrameGrowth, EveryPartOfTheFrameIsShownAfterItGrowsAndShrinksInBothT
             Picture rendered;
             ASSERT_TRUE(rendered.Take(hFrame, std::string("frame_growth_rendered_") + size.name + "_" + suffix));
             EXPECT_EQ(DifferingBoxes(shown, rendered), "");
+            // The view's own strips (left of the quote list, between it and the chart) wear the theme's background
+            // entry, not the surface's blank white.
+            CRect viewRc, frameRc;
+            view->GetWindowRect(&viewRc);
+            frame->GetWindowRect(&frameRc);
+            const CPoint strip(viewRc.left - frameRc.left + 1, viewRc.top - frameRc.top + viewRc.Height() / 2);
+            EXPECT_EQ(shown.At(strip.x, strip.y), CColorManager::GetInstance()->GetColor(2));
         }
         view->GetPaneManager().SendMessage(WM_PANE_MANAGER_REQUEST, 3, 0);
         DestroyWindow(hFrame);
