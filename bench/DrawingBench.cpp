@@ -11,8 +11,8 @@
 #include "charts/drawing/DrawTools.h"
 #include "platform/Wnd.h"
 #include "support/BenchMain.h"
-#include "ui/frame/widgets/VirtualScreen.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualWnd.h"
 
 namespace {
 

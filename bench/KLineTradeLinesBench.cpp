@@ -17,7 +17,7 @@
 #include "support/ChartBenchData.h"
 #include "trading/InterfaceSymbol.h"
 #include "trading/TradeData.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

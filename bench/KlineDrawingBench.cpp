@@ -15,7 +15,7 @@
 #include "platform/Wnd.h"
 #include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
 #include "support/BenchMain.h"
-#include "ui/frame/BusinessWnd.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWnd.h"
+#include "frame/MainView.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/Image.h"
 #include "platform/WinApp.h"
 #include "support/BenchMain.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 
 namespace {
 

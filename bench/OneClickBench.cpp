@@ -18,7 +18,7 @@
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "support/BenchMain.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"

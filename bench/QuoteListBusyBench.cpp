@@ -21,7 +21,7 @@
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
 #include "support/BenchMain.h"
-#include "ui/frame/BusinessWndState.h"
+#include "frame/BusinessWndState.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/DC.h"
 #include "platform/Wnd.h"
 #include "support/BenchMain.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

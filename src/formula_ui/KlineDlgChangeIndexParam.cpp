@@ -9,7 +9,7 @@
 #include "marketdata/Data.h"
 #include "platform/Locale.h"
 #include "textres/TextRes.h"
-#include "ui/frame/BusinessWnd.h"
+#include "frame/BusinessWnd.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 

@@ -18,7 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 
 namespace {
 

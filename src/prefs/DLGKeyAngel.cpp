@@ -8,9 +8,9 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
-#include "ui/frame/BusinessWnd.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWnd.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 
 namespace {
 

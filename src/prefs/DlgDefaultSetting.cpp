@@ -6,7 +6,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"

@@ -19,8 +19,8 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/BusinessWndTree.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWndTree.h"
+#include "frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "core/LogWriter.h"
 #include "platform/WindowDC.h"
 #include "quotes/ReportView.h"
-#include "ui/frame/BusinessWndState.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWndState.h"
+#include "frame/MainView.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "quotes/ReportView.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/BusinessWndTree.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWndTree.h"
+#include "frame/MainView.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
 

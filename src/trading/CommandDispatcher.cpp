@@ -26,7 +26,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/QDToolBar.h"
+#include "frame/QDToolBar.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "trading/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/QDStatusBar.h"
+#include "frame/MainFrame.h"
+#include "frame/QDStatusBar.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 

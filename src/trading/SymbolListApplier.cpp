@@ -15,7 +15,7 @@
 #include "trading/InterfaceSymbol.h"
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
-#include "ui/frame/BusinessWnd.h"
+#include "frame/BusinessWnd.h"
 
 namespace {
 

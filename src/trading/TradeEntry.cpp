@@ -28,7 +28,7 @@
 #include "trading/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 

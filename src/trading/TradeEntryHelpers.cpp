@@ -1,9 +1,9 @@
 #include "trading/TradeEntryHelpers.h"
 
 #include "trading/TradeData.h"
-#include "ui/frame/BusinessWndTree.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/BusinessWndTree.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 
 namespace {
 

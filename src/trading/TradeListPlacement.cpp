@@ -6,7 +6,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/PaneManager.h"
+#include "frame/PaneManager.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/QDStatusBar.h"
-#include "ui/frame/TitlBar.h"
-#include "ui/frame/TopLogoWnd.h"
+#include "frame/MainFrame.h"
+#include "frame/QDStatusBar.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "support/DemoLogin.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/UserUsageHabit.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeProduct.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
 #include "wire/SessionMessages.h"
 

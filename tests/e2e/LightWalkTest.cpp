@@ -18,8 +18,8 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/ColorManager.h"
 

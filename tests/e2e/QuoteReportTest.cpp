@@ -19,8 +19,8 @@
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "trading/TradeData.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/PageWnd.h"
 

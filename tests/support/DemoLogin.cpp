@@ -22,7 +22,7 @@
 #include "support/Snapshot.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace demo_login {

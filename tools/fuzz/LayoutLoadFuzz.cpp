@@ -12,7 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainView.h"
 
 namespace {
 

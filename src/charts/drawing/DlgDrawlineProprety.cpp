@@ -10,7 +10,7 @@
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "ui/frame/BusinessWnd.h"
+#include "frame/BusinessWnd.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/SongFont.h"
 

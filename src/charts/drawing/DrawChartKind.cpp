@@ -5,7 +5,7 @@
 
 #include "charts/drawing/DrawTools.h"
 #include "charts/intraday/ChartGeometry.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 // One-click objects keep their point between the data's first x and the last slot; other objects pull the end
 // that passed the data back onto it, the other end following when the width is kept.

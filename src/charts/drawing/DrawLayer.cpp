@@ -8,7 +8,7 @@
 #include "core/LogWriter.h"
 #include "platform/Messages.h"
 #include "textres/TextRes.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 bool g_bSnailCalendarShown = false;
 

@@ -6,9 +6,9 @@
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
 #include "textres/TextRes.h"
-#include "ui/frame/BusinessWnd.h"
-#include "ui/frame/InputText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "frame/BusinessWnd.h"
+#include "frame/InputText.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/FenShiDrawLine.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

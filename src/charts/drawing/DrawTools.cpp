@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 int g_nKlineDrawTool = kDrawToolNone;

@@ -8,7 +8,7 @@
 #include "charts/kline/KLineWnd.h"
 #include "core/MySyncObject.h"
 #include "marketdata/Data.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 CDrawLineHitZone CKlineDrawLine::s_hotZone;
 std::int64_t g_tSnailCalendarBase = 0;

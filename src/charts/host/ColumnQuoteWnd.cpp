@@ -8,7 +8,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 float FiniteOrNoValue(float v) {
     return std::isfinite(v) ? v : NoValueFloat();

@@ -6,7 +6,7 @@
 // reference by the configuration's rise, flat and fall entries. Interface thread only.
 
 #include "marketdata/MarketData.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 // A quote number that carries a value: not the no-value mark, and rounded to four decimals further from zero than
 // 0.00001.

@@ -19,10 +19,10 @@
 #include "marketdata/State.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/BusinessWndTree.h"
-#include "ui/frame/FrameMessages.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/ToolsView.h"
+#include "frame/BusinessWndTree.h"
+#include "frame/FrameMessages.h"
+#include "frame/MainView.h"
+#include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

@@ -41,9 +41,9 @@
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "platform/String.h"
-#include "ui/frame/BusinessWnd.h"
-#include "ui/frame/widgets/VirtualBorderWnd.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "frame/BusinessWnd.h"
+#include "ui/widgets/VirtualBorderWnd.h"
+#include "ui/widgets/VirtualScreen.h"
 
 class CMainView;
 

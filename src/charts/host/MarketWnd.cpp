@@ -10,7 +10,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "marketdata/NumberText.h"
 #include "platform/WindowDC.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

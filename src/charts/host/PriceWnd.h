@@ -16,7 +16,7 @@
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 // The face strips of the price buttons: 54 x 60, three rows; dark and light theme.
 constexpr UINT IDB_PRICE_FACE_DARK = 442;

@@ -26,9 +26,9 @@
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/ToolsView.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "frame/MainView.h"
+#include "frame/ToolsView.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 

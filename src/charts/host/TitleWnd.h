@@ -19,8 +19,8 @@
 #include "platform/GdiPlus.h"
 #include "platform/Menu.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualButton.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualButton.h"
+#include "ui/widgets/VirtualWnd.h"
 #include "ui/skin/PngButtonEx.h"
 
 class CFenShiWnd;

@@ -6,7 +6,7 @@
 
 #include "charts/host/MarketWnd.h"
 #include "charts/host/PriceWnd.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 void CTradeWnd::Rectangles(RECT out[5]) {
     const int w = m_nWidth;

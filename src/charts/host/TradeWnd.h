@@ -6,8 +6,8 @@
 // pointers before it adds the column, and calls RecalcLayout after every product change, because the ladder and
 // the panel change height with the product. The column owns only its two separators. Interface thread only.
 
-#include "ui/frame/widgets/VirtualBorderWnd.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualBorderWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CPriceWnd;
 class CMarketWnd;

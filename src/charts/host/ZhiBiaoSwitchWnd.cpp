@@ -14,8 +14,8 @@
 #include "formula_ui/DlgZhibiaoSetting.h"
 #include "marketdata/Data.h"
 #include "platform/Menu.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "frame/MainView.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

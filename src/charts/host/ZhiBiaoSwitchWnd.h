@@ -10,7 +10,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CFenShiWnd;
 class CKLineWnd;

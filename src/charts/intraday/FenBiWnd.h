@@ -11,7 +11,7 @@
 #include "marketdata/DetailData.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CFenBiWnd : public CVirtualWnd {
 public:

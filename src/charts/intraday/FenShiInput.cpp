@@ -17,7 +17,7 @@
 #include "core/GlobalTables.h"
 #include "platform/Messages.h"
 #include "platform/wnd/Cursor.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 using namespace layoutbytes;
 

@@ -16,7 +16,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Messages.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

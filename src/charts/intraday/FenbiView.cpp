@@ -13,8 +13,8 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
 #include "trading/TradeData.h"
-#include "ui/frame/FrameMessages.h"
-#include "ui/frame/MainView.h"
+#include "frame/FrameMessages.h"
+#include "frame/MainView.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
-#include "ui/frame/widgets/VirtualButton.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualButton.h"
+#include "ui/widgets/VirtualWnd.h"
 
 // Control ids of the hosted check box and edits.
 constexpr UINT IDC_FULLTICK_FILTER = 33685;

@@ -18,7 +18,7 @@
 #include "marketdata/NumberText.h"
 #include "platform/Messages.h"
 #include "platform/wnd/Cursor.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 // ---- helpers -----------------------------------------------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 #include "marketdata/MarketData.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CDrawLayer;
 class CKLineView;

@@ -18,7 +18,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 

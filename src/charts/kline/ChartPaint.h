@@ -12,7 +12,7 @@
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "platform/wnd/Cursor.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 // The ends a segment of a "drawline" series is drawn between: option "10" extends it left to xFirst, "1" right
 // to xLast, "11" both ways, along its own slope; a segment whose two points share a column has no slope and stays

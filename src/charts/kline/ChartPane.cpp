@@ -4,7 +4,7 @@
 
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 constexpr int kMinPaneHeight = 37;

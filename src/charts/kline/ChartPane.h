@@ -9,7 +9,7 @@
 
 #include "charts/kline/IndicatorSeries.h"
 #include "platform/Types.h"
-#include "ui/frame/widgets/VirtualSplitterWnd.h"
+#include "ui/widgets/VirtualSplitterWnd.h"
 
 // One hot zone of a pane title: the indicator's name or one of its line labels.
 struct TitleLabel {

@@ -12,7 +12,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "platform/FixedText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 

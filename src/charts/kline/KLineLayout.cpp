@@ -14,7 +14,7 @@
 #include "core/GlobalTables.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "marketdata/Data.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 int CKLineWnd::GetPaneCount() const {
     return ShownPaneCount(m_panes);

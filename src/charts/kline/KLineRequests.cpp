@@ -8,7 +8,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 BOOL CKLineWnd::RequestData(int nMode, BOOL bNewRequest, BOOL bOverlayNew, BOOL bLocalOnly) {
     if (!m_bActive || !m_bData) {

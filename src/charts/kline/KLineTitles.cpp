@@ -14,7 +14,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "tradectrl/ImageObj.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

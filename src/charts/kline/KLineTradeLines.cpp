@@ -11,7 +11,7 @@
 #include "platform/wnd/Cursor.h"
 #include "trading/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 TradeLineItem CKLineTradeLines::s_dragItem;
 

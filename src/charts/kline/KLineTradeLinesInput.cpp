@@ -20,7 +20,7 @@
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

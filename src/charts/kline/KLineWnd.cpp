@@ -16,7 +16,7 @@
 #include "marketdata/DataInterface.h"
 #include "platform/Messages.h"
 #include "trading/TradeData.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 

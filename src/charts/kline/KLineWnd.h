@@ -27,7 +27,7 @@
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 #include "ui/skin/GifPlayer.h"
 
 class CKlineDrawLayer;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Gdi.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

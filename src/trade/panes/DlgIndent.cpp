@@ -18,7 +18,7 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeData.h"
-#include "ui/frame/ToolTipTable.h"
+#include "frame/ToolTipTable.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"

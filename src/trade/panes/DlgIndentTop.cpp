@@ -6,8 +6,8 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "ui/frame/DragWnd.h"
-#include "ui/frame/PaneManager.h"
+#include "frame/DragWnd.h"
+#include "frame/PaneManager.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 

@@ -17,8 +17,8 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/PaneManager.h"
-#include "ui/frame/ToolTipTable.h"
+#include "frame/PaneManager.h"
+#include "frame/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/SongFont.h"
 

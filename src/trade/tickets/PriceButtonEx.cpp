@@ -3,7 +3,7 @@
 #include "trade/tickets/PriceButtonEx.h"
 
 #include "platform/WindowDC.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/Gdi.h"
 #include "platform/GdiPlus.h"
 #include "platform/String.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CPriceButtonExEventHandler {
 public:

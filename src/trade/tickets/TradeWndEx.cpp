@@ -24,7 +24,7 @@
 #include "trading/ProductInfo.h"
 #include "trading/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinImage.h"

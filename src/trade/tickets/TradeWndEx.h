@@ -26,8 +26,8 @@
 #include "platform/Types.h"
 #include "trade/tickets/PriceButtonEx.h"
 #include "tradectrl/TradeEdit2.h"
-#include "ui/frame/widgets/VirtualBorderWnd.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "ui/widgets/VirtualBorderWnd.h"
+#include "ui/widgets/VirtualWnd.h"
 
 class CFenBiWnd;
 struct ZEP4_DATA_SYMBOL;

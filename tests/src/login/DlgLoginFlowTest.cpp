@@ -20,7 +20,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {

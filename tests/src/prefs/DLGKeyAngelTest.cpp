@@ -9,7 +9,7 @@
 #include "core/HotKey.h"
 #include "platform/WinApp.h"
 #include "marketdata/Data.h"
-#include "ui/frame/BusinessWnd.h"
+#include "frame/BusinessWnd.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 #include "src/core/XdgHomeFixture.h"
-#include "ui/frame/MainFrame.h"
+#include "frame/MainFrame.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

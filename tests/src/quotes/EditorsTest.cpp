@@ -15,7 +15,7 @@
 #include "quotes/EditColumn.h"
 #include "quotes/ReportView.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Contrast.h"
 #include "ui/skin/TabCtlBarEx.h"

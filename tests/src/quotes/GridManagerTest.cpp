@@ -11,7 +11,7 @@
 #include "quotes/GridManager.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

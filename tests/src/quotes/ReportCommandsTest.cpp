@@ -23,10 +23,10 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
-#include "ui/frame/BusinessWndState.h"
+#include "frame/BusinessWndState.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "src/trading/SessionTestSupport.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "ui/frame/BusinessWndState.h"
+#include "frame/BusinessWndState.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "support/Contrast.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/TraderWords.h"
-#include "ui/frame/BusinessWndState.h"
+#include "frame/BusinessWndState.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

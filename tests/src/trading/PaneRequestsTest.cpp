@@ -18,8 +18,8 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/QDStatusBar.h"
+#include "frame/QDStatusBar.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"

@@ -16,7 +16,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "ui/frame/BusinessWnd.h"
+#include "frame/BusinessWnd.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "src/charts/drawing/TestChartKind.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Pump.h"
-#include "ui/frame/InputText.h"
-#include "ui/frame/widgets/VirtualScreen.h"
-#include "ui/frame/widgets/VirtualWnd.h"
+#include "frame/InputText.h"
+#include "ui/widgets/VirtualScreen.h"
+#include "ui/widgets/VirtualWnd.h"
 
 namespace drawtest {
 

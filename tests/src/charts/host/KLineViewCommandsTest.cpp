@@ -5,8 +5,8 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/CommandBars.h"
-#include "src/ui/frame/FrameTestSupport.h"
-#include "ui/frame/QDToolBar.h"
+#include "src/frame/FrameTestSupport.h"
+#include "frame/QDToolBar.h"
 
 using namespace hosttest;
 

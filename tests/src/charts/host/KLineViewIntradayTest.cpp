@@ -13,8 +13,8 @@
 #include "core/HotKey.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
-#include "ui/frame/ToolsView.h"
+#include "src/frame/FrameTestSupport.h"
+#include "frame/ToolsView.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace hosttest;

@@ -4,8 +4,8 @@
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
-#include "ui/frame/BusinessWndState.h"
-#include "ui/frame/FrameMessages.h"
+#include "frame/BusinessWndState.h"
+#include "frame/FrameMessages.h"
 
 using namespace hosttest;
 

@@ -9,10 +9,10 @@
 #include "HostTestSupport.h"
 #include "marketdata/State.h"
 #include "src/charts/kline/TradeLinesTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
-#include "ui/frame/BusinessWndTree.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/ToolsView.h"
+#include "src/frame/FrameTestSupport.h"
+#include "frame/BusinessWndTree.h"
+#include "frame/MainView.h"
+#include "frame/ToolsView.h"
 
 using namespace hosttest;
 using namespace tradelinetest;

@@ -11,10 +11,10 @@
 #include "HostTestSupport.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/State.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "textres/TextRes.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/ToolsView.h"
+#include "frame/MainView.h"
+#include "frame/ToolsView.h"
 
 using namespace hosttest;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "marketdata/State.h"
 #include "platform/Resources.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 
 using namespace hosttest;
 

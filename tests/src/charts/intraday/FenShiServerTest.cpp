@@ -12,7 +12,7 @@
 #include "marketdata/State.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/marketdata/FeedFixture.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "src/marketdata/ServerFeedFixture.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"

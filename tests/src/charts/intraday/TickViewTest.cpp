@@ -11,10 +11,10 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "ui/frame/FrameMessages.h"
+#include "frame/FrameMessages.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace fenshitest;

@@ -16,7 +16,7 @@
 #include "formula/FormulaSource.h"
 #include "marketdata/Data.h"
 #include "src/marketdata/StoreTestSupport.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "ui/skin/ColorManager.h"
 
 namespace klinetest {

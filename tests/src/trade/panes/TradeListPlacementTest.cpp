@@ -22,11 +22,11 @@
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/frame/DragWnd.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MainView.h"
-#include "ui/frame/PaneManager.h"
-#include "ui/frame/TopLogoWnd.h"
+#include "frame/DragWnd.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "frame/PaneManager.h"
+#include "frame/TopLogoWnd.h"
 
 namespace {
 

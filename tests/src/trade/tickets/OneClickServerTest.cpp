@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/TradeWndEx.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Resources.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "support/Snapshot.h"
 #include "trade/tickets/PriceButtonEx.h"
 

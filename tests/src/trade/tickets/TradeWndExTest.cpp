@@ -23,7 +23,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/ui/frame/widgets/WidgetTestSupport.h"
+#include "src/ui/widgets/WidgetTestSupport.h"
 #include "support/Snapshot.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "trade/tickets/TradeWndEx.h"

@@ -1,0 +1,158 @@
+// CMainView: printing and print preview of the view's picture in grey, and saving the picture to a BMP file.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/Config.h"
+#include "core/LogWriter.h"
+#include "platform/Desktop.h"
+#include "platform/PrintPaper.h"
+#include "platform/WinApp.h"
+#include "frame/BmpFile.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "frame/ScreenCapture.h"
+
+namespace {
+
+constexpr int kScreenDpi = 96; // what a display DC answers when none can be had
+constexpr char16_t kBmpExtension[] = u"bmp";
+constexpr char16_t kBmpFilter[] = u"BMP Files (*.bmp)|*.bmp||";
+
+// The picture with every pixel through the printed colour rule.
+BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
+    const int w = source.GetWidth();
+    const int h = source.GetHeight();
+    const std::uint32_t* in = source.GetBits();
+    void* bits = nullptr;
+    if (w <= 0 || h <= 0 || !in || !picture.CreateDIBSection(w, h, &bits) || !bits)
+        return FALSE;
+    const COLORREF* scheme = CConfig::GetInstance()->m_clrScheme;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t px = in[i]; // 0xAARRGGBB
+        const COLORREF printed = PrintPixel(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF), scheme);
+        out[i] = 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(printed)) << 16) |
+                 (static_cast<std::uint32_t>(GetGValue(printed)) << 8) | GetBValue(printed);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+void CMainView::OnFilePrint(BOOL bPreview) {
+    EndPrintPreview();
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (frame && frame->m_bFullScreen)
+        frame->OnClosePopups(1);
+    // The visible pop-ups over the frame stay out of the way until the printing ends.
+    if (CWnd* top = GetTopLevelParent())
+        for (CWnd* wnd = top->GetWindow(GW_HWNDPREV); wnd; wnd = wnd->GetWindow(GW_HWNDPREV))
+            if ((wnd->GetStyle() & WS_POPUP) && wnd->IsWindowVisible())
+                m_hiddenPopups.push_back(wnd->m_hWnd);
+    for (HWND hWnd : m_hiddenPopups)
+        ::ShowWindow(hWnd, SW_HIDE);
+    if (!CaptureWindow(m_hWnd, m_bmpPrint)) {
+        WriteLog(1, u"main view: the view could not be captured for printing");
+        FinishPrinting();
+        return;
+    }
+    const CString document = PrintDocumentName();
+    if (!bPreview) {
+        if (!PrintClientPages(this, document))
+            WriteLog(1, u"main view: printing failed");
+        FinishPrinting();
+        return;
+    }
+    if (!m_wndPreview.Create(this, document, frame ? static_cast<CWnd*>(frame) : this)) {
+        WriteLog(1, u"main view: the print preview could not be opened");
+        FinishPrinting();
+        return;
+    }
+    if (frame)
+        frame->OnSetPreviewMode(TRUE);
+}
+
+void CMainView::EndPrintPreview() {
+    m_wndPreview.Close();
+}
+
+void CMainView::OnBeginPrinting(CPrinterDC* pDC, CPrintInfo* pInfo) {
+    int screenX = kScreenDpi;
+    int screenY = kScreenDpi;
+    if (CDC* screen = GetDC()) {
+        screenX = std::max(screen->GetDeviceCaps(LOGPIXELSX), 1);
+        screenY = std::max(screen->GetDeviceCaps(LOGPIXELSY), 1);
+        ReleaseDC(screen);
+    }
+    m_dPrintScaleX = static_cast<double>(pDC->GetDeviceCaps(LOGPIXELSX)) / screenX;
+    m_dPrintScaleY = static_cast<double>(pDC->GetDeviceCaps(LOGPIXELSY)) / screenY;
+    // A preview's paper is the view's size.
+    const DEVMODE mode = pInfo->m_bPreview
+                             ? PreviewPaper(m_bmpPrint.GetWidth(), m_bmpPrint.GetHeight(), screenX, screenY)
+                             : LandscapePaper();
+    pDC->ResetDC(&mode);
+    if (m_bmpPrint.GetSafeHandle())
+        pInfo->SetMaxPage(1);
+}
+
+void CMainView::OnPrint(CDC* pDC, CPrintInfo*) {
+    CBitmap picture;
+    if (!MakePrintPicture(m_bmpPrint, picture))
+        return;
+    CDC memory;
+    if (!memory.CreateCompatibleDC(pDC))
+        return;
+    CBitmap* old = memory.SelectObject(&picture);
+    const int w = picture.GetWidth();
+    const int h = picture.GetHeight();
+    pDC->StretchBlt(0, 0, static_cast<int>(w * m_dPrintScaleX), static_cast<int>(h * m_dPrintScaleY), &memory, 0, 0,
+                    w, h, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void CMainView::OnEndPrintPreview() {
+    FinishPrinting();
+    auto* frame = dynamic_cast<CMainFrame*>(GetParent());
+    if (!frame)
+        return;
+    frame->OnSetPreviewMode(FALSE);
+    if (frame->GetToolDrawLineWnd())
+        frame->GetToolDrawLine().ShowBar(frame->IsWindowVisible(), FALSE);
+}
+
+void CMainView::FinishPrinting() {
+    m_bmpPrint.DeleteObject();
+    for (HWND hWnd : std::exchange(m_hiddenPopups, {}))
+        if (::IsWindow(hWnd))
+            ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+}
+
+// The document is the main window's title (the program's name without one).
+CString CMainView::PrintDocumentName() const {
+    CString name;
+    if (CWnd* top = GetTopLevelParent())
+        top->GetWindowText(name);
+    return name.IsEmpty() ? GetAppTitle() : name;
+}
+
+BOOL CMainView::SavePictureToFile() {
+    CBitmap picture;
+    if (!CaptureWindow(m_hWnd, picture)) {
+        WriteLog(1, u"main view: the view could not be captured");
+        return FALSE;
+    }
+    CString path;
+    if (m_fnChooseSaveFile) {
+        if (!m_fnChooseSaveFile(path))
+            return FALSE;
+    } else {
+        CFileDialog dlg(FALSE, kBmpExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kBmpFilter, this);
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        path = dlg.GetPathName();
+    }
+    return SaveBitmapToBmpFile(static_cast<HBITMAP>(picture.GetSafeHandle()), path);
+}

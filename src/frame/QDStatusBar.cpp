@@ -1,0 +1,553 @@
+#include "frame/QDStatusBar.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/ClientConfig.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "core/LogWriter.h"
+#include "login/DialogMZSM.h"
+#include "login/DlgNetTip.h"
+#include "login/DlgTestServerSpeed.h"
+#include "login/LoginWndManager.h"
+#include "marketdata/Data.h"
+#include "marketdata/ServerClock.h"
+#include "marketdata/State.h"
+#include "platform/SystemTime.h"
+#include "platform/WindowDC.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeData.h"
+#include "trading/TradeMessageCenter.h"
+#include "trading/TradeModule.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "ui/skin/ColorManager.h"
+
+namespace {
+
+constexpr UINT kIndicators[] = {0, 4007, 4006, 4030};
+constexpr UINT kTextDefaultPage = 4063;
+constexpr UINT kTextConnected = 4623;
+constexpr UINT kTextLost = 4626;
+constexpr UINT kTextLatestPage = 4630;
+constexpr UINT kTextDisclaimer = 4637;
+constexpr UINT kTextHorizontalPage = 7154;
+constexpr UINT kTextVerticalPage = 7156;
+constexpr const char16_t* kLatestPageNames[] = {u"最新页面", u"最新頁面"};
+constexpr const char16_t* kVerticalPageNames[] = {u"系统页面（竖）", u"系統頁面（豎）"};
+constexpr const char16_t* kHorizontalPageNames[] = {u"系统页面（横）", u"系統頁面（橫）"};
+
+constexpr WPARAM kCodeColorScheme = 16;
+constexpr WPARAM kCodeLanguage = 23;
+
+constexpr UINT kLinkBitmap = 384;
+constexpr UINT kGripBitmap = 418;
+constexpr UINT kMessageImages[2] = {500, 592};
+constexpr UINT kConnectionImages[4] = {594, 593, 597, 596};
+constexpr COLORREF kKeyColour = 0xFF00FF;
+constexpr int kClientTextColour = 14;
+constexpr int kLinkColour = 7;
+constexpr int kLinkHoverColour = 8;
+constexpr int kMessageColour = 92;
+constexpr int kHalvesFromWidth = 1501;
+constexpr int kProductNameMode2 = 2;
+constexpr int kClientTextItem = 2;
+
+constexpr const char16_t* kZoneNames[CQDStatusBar::kZoneCount] = {
+    u"GMT-12", u"GMT-11", u"GMT-10", u"GMT-9", u"GMT-8", u"GMT-7(洛杉矶)", u"GMT-6", u"GMT-5", u"GMT-4(纽约)",
+    u"GMT-3", u"GMT-2", u"GMT-1", u"GMT+0(服务器时间)", u"GMT+1(伦敦)", u"GMT+2(柏林)", u"GMT+3(莫斯科)", u"GMT+4",
+    u"GMT+5", u"GMT+6", u"GMT+7", u"GMT+8(北京,香港)", u"GMT+9(东京)", u"GMT+10(悉尼)", u"GMT+11", u"GMT+12"};
+constexpr int kZoneOffset = 12; // entry i is the display offset i - 12 hours
+
+CQDStatusBar* g_pStatusBar = nullptr; // the one bar, for the static operations
+
+bool IsOneOf(const CString& text, const char16_t* const (&names)[2]) {
+    return text == names[0] || text == names[1];
+}
+
+void MakeFont(CFont& font, int nHeight, int nWeight, BOOL bUnderline, BYTE nCharSet) {
+    font.CreateFont(-nHeight, 0, 0, 0, nWeight, FALSE, bUnderline, FALSE, nCharSet, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
+}
+
+bool IsLightTheme() {
+    return CColorManager::GetInstance()->m_nTheme == 1;
+}
+
+} // namespace
+
+CQDStatusBar::CQDStatusBar() {
+    g_pStatusBar = this;
+}
+
+CQDStatusBar::~CQDStatusBar() {
+    if (g_pStatusBar == this)
+        g_pStatusBar = nullptr;
+}
+
+BOOL CQDStatusBar::Init() {
+    if (!m_hWnd || !SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
+        WriteLog(1, u"qdstatusbar::init create fail");
+        return FALSE;
+    }
+    SetTimer(kTimerClock, 1000);
+    SetTimer(kTimerConnection, 2000);
+    SetTimer(kTimerIdle, 5000);
+    SetTimer(kTimerZoneSkin, 1000);
+    WriteLog(1, u"qdstatusbar::init 1");
+    SetPaneInfo(0, kIndicators[0], SBPS_STRETCH, 0);
+    SetPaneInfo(1, kIndicators[1], SBPS_NORMAL, kIconPaneWidth);
+    SetPaneInfo(2, kIndicators[2], SBPS_NORMAL, m_nClockWidth);
+    SetPaneInfo(3, kIndicators[3], SBPS_NORMAL, kZonePaneWidth);
+    WriteLog(1, u"qdstatusbar::init 2");
+    CData* data = CData::GetInstance();
+    for (CDataBase* store : std::initializer_list<CDataBase*>{&data->m_market, &data->m_dict, data,
+                                                              CState::GetInstance(), CConfig::GetInstance(),
+                                                              CLangPublic::GetInstance()})
+        store->AddWnd(m_hWnd);
+    WriteLog(1, u"qdstatusbar::init 3");
+    WriteLog(1, u"qdstatusbar::init 4");
+    return TRUE;
+}
+
+int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+    if (CStatusBar::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
+    // The clock pane is as wide as a local time written out, measured with the bar's DC as it comes.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    CString clock;
+    clock.Format(u"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                 now.wSecond);
+    {
+        CClientDC dc(this);
+        m_nClockWidth = dc.GetTextExtent(clock).cx;
+    }
+    m_nHeight = kHeight;
+    m_nMinHeight = kHeight;
+
+    CString page;
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        if (CMainView* view = frame->GetMainView(); view && !view->GetPageList().empty())
+            page = view->GetPageList().front().strName;
+    m_strPageName = page.IsEmpty() ? LoadResText(kTextDefaultPage) : page;
+
+    MakeFont(m_fontLink, 12, 520, TRUE, ANSI_CHARSET);
+    MakeFont(m_fontText, 12, 520, FALSE, ANSI_CHARSET);
+    MakeFont(m_fontMessage, 12, FW_NORMAL, FALSE, CHINESEBIG5_CHARSET);
+    m_bmpLink.LoadBitmap(kLinkBitmap);
+    m_bmpGrip.LoadBitmap(kGripBitmap);
+    for (int i = 0; i < 2; ++i)
+        m_imgMessage[i].SetImage(kMessageImages[i], 1, IMAGEOBJ_HORZ, u"png");
+    for (int i = 0; i < 4; ++i)
+        m_imgConnection[i].SetImage(kConnectionImages[i], 1, IMAGEOBJ_HORZ, u"png");
+
+    m_wndZone.SetDropDown(TRUE);
+    m_wndZone.SetAutoSort(FALSE);
+    m_wndZone.SetReadOnly(TRUE);
+    if (!m_wndZone.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kZonePaneWidth, 24),
+                          this, kZoneBoxId))
+        return -1;
+    m_wndZone.SetFont(&m_fontText);
+    SkinZoneBox();
+    for (const char16_t* name : kZoneNames)
+        m_wndZone.AddString(name);
+    m_wndZone.SetCurSel(GetDisplayTimeZone() + kZoneOffset);
+    return 0;
+}
+
+void CQDStatusBar::SkinZoneBox() {
+    m_nSkinTheme = CColorManager::GetInstance()->m_nTheme;
+    if (m_nSkinTheme == 1) {
+        m_wndZone.SetSkin(CTradeComboboxEx::kSkinLight);
+        m_wndZone.SetBkColor(kLightZoneBack);
+    } else {
+        m_wndZone.SetSkin(CTradeComboboxEx::kSkinDark);
+        m_wndZone.SetBkColor(CLR_NONE);
+    }
+}
+
+void CQDStatusBar::OnDestroy() {
+    for (UINT_PTR id = 1; id <= kTimerZoneSkin; ++id)
+        KillTimer(id);
+    if (m_tip.m_hWnd)
+        m_tip.DestroyWindow();
+    CStatusBar::OnDestroy();
+}
+
+// ---- layout ---------------------------------------------------------------------------------------------------
+
+void CQDStatusBar::OnSize(UINT nType, int cx, int cy) {
+    CStatusBar::OnSize(nType, cx, cy);
+    CRect client;
+    GetClientRect(&client);
+    CRect pane[4];
+    for (int i = 0; i < 4 && i < GetCount(); ++i)
+        GetItemRect(i, &pane[i]);
+    const int w0 = pane[0].Width();
+    const int left = 2;
+    const CRect message(left, client.top, w0 - 267, client.bottom);
+    m_rcArea[kMessageIcon] = CRect(message.left + 12, message.top + 9, message.left + 24, message.top + 21);
+    m_rcArea[kMessageTime] = CRect(message.left + 40, message.top, message.left + 170, message.bottom);
+    m_rcArea[kMessageText] = CRect(message.left + 170, message.top, message.right, message.bottom);
+    m_rcArea[kClientText] = CRect(w0 - 200, 0, w0, client.bottom);
+    m_rcArea[kLink] = CRect(w0 - 70, 0, w0 - 10, 30);
+    m_rcArea[kConnection] = CRect(pane[1].left, 0, pane[1].left + 18, client.bottom);
+    m_rcArea[kClock] = pane[2];
+    const int zoneTop = (client.bottom - 24) / 2 + 2;
+    m_rcArea[kZoneBox] = CRect(pane[3].left, zoneTop, client.right - 10, zoneTop + 24);
+    m_rcArea[kGrip] = CRect(pane[3].right - 10, pane[3].top, pane[3].right, pane[3].bottom);
+
+    if (!m_tip.m_hWnd && !client.IsRectEmpty()) {
+        m_tip.Create(this, TTS_ALWAYSTIP);
+        m_nTipText = kTextConnected;
+        m_tip.AddTool(this, LoadResText(kTextConnected), &m_rcArea[kConnection], kConnectionTool);
+        m_tip.Activate(TRUE);
+    }
+    if (m_tip.m_hWnd)
+        m_tip.SetToolRect(this, kConnectionTool, &m_rcArea[kConnection]);
+    if (m_wndZone.m_hWnd)
+        m_wndZone.MoveWindow(&m_rcArea[kZoneBox]);
+}
+
+void CQDStatusBar::InvalidateArea(Area area, BOOL bErase) {
+    if (m_hWnd)
+        InvalidateRect(&m_rcArea[area], bErase);
+}
+
+// ---- painting -------------------------------------------------------------------------------------------------
+
+BOOL CQDStatusBar::OnEraseBkgnd(CDC*) {
+    return TRUE; // the paint covers the whole bar
+}
+
+void CQDStatusBar::DrawBackground(CDC& dc, const CRect& rc, int nParts) {
+    CBitmap* back = CColorManager::GetInstance()->GetGdiObject(0);
+    if (!back || !back->GetSafeHandle()) {
+        dc.FillSolidRect(&rc, CColorManager::GetInstance()->GetColor(48));
+        return;
+    }
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap* old = mem.SelectObject(back);
+    const int partWidth = (rc.Width() + nParts - 1) / nParts;
+    for (int i = 0; i < nParts; ++i) {
+        const int x = rc.left + i * partWidth;
+        dc.StretchBlt(x, rc.top, std::min(partWidth, rc.right - x), rc.Height(), &mem, 0, 0, back->GetWidth(),
+                      back->GetHeight(), SRCCOPY);
+    }
+    mem.SelectObject(old);
+}
+
+void CQDStatusBar::DrawTransparentBitmap(CDC& dc, CBitmap& bitmap, int x, int y) {
+    if (!bitmap.GetSafeHandle())
+        return;
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap* old = mem.SelectObject(&bitmap);
+    const int w = bitmap.GetWidth();
+    const int h = bitmap.GetHeight();
+    dc.TransparentBlt(x, y, w, h, &mem, 0, 0, w, h, kKeyColour);
+    mem.SelectObject(old);
+}
+
+void CQDStatusBar::OnPaint() {
+    CPaintDC paint(this);
+    CRect client;
+    GetClientRect(&client);
+    CDC dc;
+    dc.CreateCompatibleDC(&paint);
+    CBitmap surface;
+    surface.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+    CBitmap* oldSurface = dc.SelectObject(&surface);
+    const CColorManager* colours = CColorManager::GetInstance();
+    const bool light = IsLightTheme();
+    const int width = client.Width();
+    dc.SetBkMode(TRANSPARENT);
+
+    DrawBackground(dc, client, width >= kHalvesFromWidth ? 2 : 1);
+
+    DrawBackground(dc, m_rcArea[kClientText], 1);
+    CFont* oldFont = dc.SelectObject(&m_fontText);
+    dc.SetTextColor(colours->GetColor(kClientTextColour));
+    CRect rc = m_rcArea[kClientText];
+    dc.DrawText(CClientConfig::GetInstance()->GetText(kClientTextItem), &rc,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    DrawTransparentBitmap(dc, m_bmpLink, m_rcArea[kLink].left - 18, m_rcArea[kLink].top + 7);
+    dc.SelectObject(&m_fontLink);
+    dc.SetTextColor(colours->GetColor(m_bHover ? kLinkHoverColour : kLinkColour));
+    rc = m_rcArea[kLink];
+    dc.DrawText(LoadResText(kTextDisclaimer), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+
+    DrawBackground(dc, m_rcArea[kConnection], 1);
+    const int connection = (light ? 2 : 0) + (IsConnectionGood() ? 0 : 1);
+    const CRect& icon = m_rcArea[kConnection];
+    CImageObj& picture = m_imgConnection[connection];
+    picture.DrawPng(&dc, CRect(icon.left, icon.top + 8, icon.left + picture.GetFrameWidth(),
+                               icon.top + 8 + picture.GetFrameHeight()), 0);
+
+    DrawBackground(dc, m_rcArea[kClock], 1);
+    dc.SelectObject(&m_fontText);
+    dc.SetTextColor(colours->GetColor(kClientTextColour));
+    rc = m_rcArea[kClock];
+    dc.DrawText(FormatClock(GetServerTime()), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+
+    if (m_bmpGrip.GetSafeHandle()) {
+        const CRect& grip = m_rcArea[kGrip];
+        DrawTransparentBitmap(dc, m_bmpGrip, grip.left, grip.bottom - 2 - m_bmpGrip.GetHeight());
+    }
+
+    m_imgMessage[light ? 1 : 0].DrawPng(&dc, m_rcArea[kMessageIcon], 0);
+    dc.SelectObject(&m_fontMessage);
+    dc.SetTextColor(colours->GetColor(kMessageColour));
+    rc = m_rcArea[kMessageTime];
+    dc.DrawText(m_strMessageTime, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    rc = m_rcArea[kMessageText];
+    CString text;
+    text.Format(u"  %s", m_strMessageText.GetString());
+    dc.DrawText(text, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+
+    dc.SelectObject(oldFont);
+    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
+    dc.SelectObject(oldSurface);
+}
+
+CString CQDStatusBar::FormatClock(std::int64_t serverTime) {
+    TimeParts parts;
+    if (serverTime != 0)
+        ServerTimeToLocal(serverTime, &parts);
+    CString text;
+    text.Format(u"%02u-%02u-%02u %02u:%02u:%02u", static_cast<unsigned>(parts.nYear),
+                static_cast<unsigned>(parts.nMonth), static_cast<unsigned>(parts.nDay),
+                static_cast<unsigned>(parts.nHour), static_cast<unsigned>(parts.nMinute),
+                static_cast<unsigned>(parts.nSecond));
+    return text;
+}
+
+BOOL CQDStatusBar::IsConnectionGood() {
+    const CState* state = CState::GetInstance();
+    if (state->m_nTradeLoginFlag == 0)
+        return FALSE;
+    const int trade = state->m_nTradeDataState;
+    if (trade != NET_STATE_CONNECTED && trade != NET_STATE_RECONNECTED)
+        return FALSE;
+    const CBullionTraderDlg* controller = GetBullionTraderDlg();
+    return !controller || !controller->m_hWnd || controller->IsTradeLoggedIn();
+}
+
+// ---- timers and notifications ---------------------------------------------------------------------------------
+
+void CQDStatusBar::OnTimer(UINT_PTR nIDEvent) {
+    switch (nIDEvent) {
+    case kTimerClock:
+        InvalidateArea(kClock, FALSE);
+        return;
+    case kTimerConnection:
+        InvalidateArea(kConnection, FALSE);
+        return;
+    case kTimerZoneSkin:
+        if (m_nSkinTheme != CColorManager::GetInstance()->m_nTheme)
+            SkinZoneBox();
+        return;
+    default:
+        return;
+    }
+}
+
+void CQDStatusBar::UpdateConnectionTip() {
+    const CState* state = CState::GetInstance();
+    const int trade = state->m_nTradeDataState;
+    const bool lost =
+        state->m_nTradeLoginFlag == 0 || (trade != NET_STATE_CONNECTED && trade != NET_STATE_RECONNECTED);
+    m_nTipText = lost ? kTextLost : kTextConnected;
+    if (m_tip.m_hWnd)
+        m_tip.UpdateTipText(LoadResText(m_nTipText), this, kConnectionTool);
+    InvalidateArea(kConnection, FALSE);
+}
+
+LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {
+    switch (nCode) {
+    case kCodeColorScheme:
+    case DATA_CODE_DISPLAY_ZONE:
+        Invalidate(FALSE);
+        break;
+    case STATE_CODE_NET_STATE:
+    case STATE_CODE_TRADE_LOGIN:
+        UpdateConnectionTip();
+        break;
+    case kCodeLanguage:
+        if (IsOneOf(m_strPageName, kVerticalPageNames))
+            m_strPageName = LoadResText(kTextVerticalPage);
+        else if (IsOneOf(m_strPageName, kHorizontalPageNames))
+            m_strPageName = LoadResText(kTextHorizontalPage);
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void CQDStatusBar::SetPageName(const CString& strName) {
+    m_strPageName = IsOneOf(strName, kLatestPageNames) ? LoadResText(kTextLatestPage) : strName;
+}
+
+// ---- time zone ------------------------------------------------------------------------------------------------
+
+BOOL CQDStatusBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kZoneBoxId && HIWORD(wParam) == CBN_SELCHANGE) {
+        const int selected = m_wndZone.GetCurSel();
+        if (selected >= 0 && selected < m_wndZone.GetCount())
+            SetDisplayTimeZone(selected - kZoneOffset);
+        return TRUE;
+    }
+    return CStatusBar::OnCommand(wParam, lParam);
+}
+
+void CQDStatusBar::SyncTimeZone() {
+    CQDStatusBar* bar = g_pStatusBar;
+    if (!bar || !bar->m_wndZone.m_hWnd)
+        return;
+    const int zone = GetDisplayTimeZone();
+    if (bar->m_wndZone.GetCurSel() == zone + kZoneOffset)
+        return;
+    bar->m_wndZone.SetCurSel(zone + kZoneOffset);
+    SetDisplayTimeZone(zone);
+}
+
+// ---- trade-event messages -------------------------------------------------------------------------------------
+
+BOOL CQDStatusBar::SwapSymbolName(CString& text, const std::string& symbol) {
+    if (symbol.empty() || text.IsEmpty())
+        return FALSE;
+    const CTradeData* data = CTradeData::GetInstance();
+    const int chinese = CLangPublic::GetInstance()->m_nLangType == 1 ? 1 : 0;
+    const CString chineseName = data->GetSymbolShowNameForLang(chinese, symbol);
+    const CString otherName = data->GetSymbolShowNameForLang(2, symbol);
+    const bool mode2 = CConfig::GetInstance()->m_nNameMode == kProductNameMode2;
+    const CString& oldName = mode2 ? chineseName : otherName;
+    const CString& newName = mode2 ? otherName : chineseName;
+    if (oldName.IsEmpty() || oldName == newName || text.Left(oldName.GetLength()) != oldName)
+        return FALSE;
+    text = newName + text.Mid(oldName.GetLength());
+    return TRUE;
+}
+
+void CQDStatusBar::ClearMessageText() {
+    CQDStatusBar* bar = g_pStatusBar;
+    if (!bar)
+        return;
+    bar->m_strMessageTime.Empty();
+    bar->m_strMessageText.Empty();
+    bar->InvalidateArea(kMessageTime);
+    bar->InvalidateArea(kMessageText);
+}
+
+void CQDStatusBar::ShowMessageRecord(const TradeRowInfo& record) {
+    CQDStatusBar* bar = g_pStatusBar;
+    if (!bar)
+        return;
+    bar->m_strMessageTime = FormatServerTime(record.time);
+    bar->m_strMessageText = CLangPublic::GetInstance()->m_nLangType == 1 ? record.strContentBig5 : record.strContent;
+    bar->m_strMessageSymbol = record.strSymbol;
+    SwapSymbolName(bar->m_strMessageText, bar->m_strMessageSymbol);
+    bar->InvalidateArea(kMessageTime);
+    bar->InvalidateArea(kMessageText);
+}
+
+void CQDStatusBar::RefreshMessageRecord() {
+    CQDStatusBar* bar = g_pStatusBar;
+    if (bar && SwapSymbolName(bar->m_strMessageText, bar->m_strMessageSymbol))
+        bar->InvalidateArea(kMessageText);
+}
+
+// ---- mouse ----------------------------------------------------------------------------------------------------
+
+void CQDStatusBar::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bTracking) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        TrackMouseEvent(&tme);
+        m_bTracking = TRUE;
+        Invalidate(FALSE);
+    }
+    const BOOL hover = m_rcArea[kLink].PtInRect(point);
+    if (hover != m_bHover) {
+        m_bHover = hover;
+        InvalidateArea(kLink);
+    }
+    CStatusBar::OnMouseMove(nFlags, point);
+}
+
+void CQDStatusBar::OnMouseLeave() {
+    m_bHover = FALSE;
+    m_bTracking = FALSE;
+    InvalidateArea(kLink);
+}
+
+BOOL CQDStatusBar::OnSetCursor(CWnd*, UINT, UINT) {
+    ::SetCursor(::LoadCursor(nullptr, m_bHover ? IDC_HAND : IDC_ARROW));
+    return TRUE;
+}
+
+void CQDStatusBar::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (m_rcArea[kConnection].PtInRect(point))
+        OpenSpeedTest();
+    else if (m_rcArea[kLink].PtInRect(point))
+        OpenDisclaimer();
+    CStatusBar::OnLButtonDown(nFlags, point);
+}
+
+void CQDStatusBar::OpenSpeedTest() {
+    CDlgTestServerSpeed dlg(this);
+    dlg.DoModal();
+}
+
+void CQDStatusBar::OpenDisclaimer() {
+    CDialogMZSM dlg(this);
+    dlg.DoModal();
+}
+
+void CQDStatusBar::ShowNetTip() {
+    if (CLoginWndManager* manager = CLoginWndManager::GetInstance())
+        if (CDlgNetTip* tip = manager->GetNetTip())
+            tip->Show(1, 1);
+}
+
+BOOL CQDStatusBar::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->hwnd == m_hWnd && pMsg->message == WM_MOUSEMOVE) {
+        const CPoint point(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
+        const CState* state = CState::GetInstance();
+        auto connected = [](int s) { return s == NET_STATE_CONNECTED || s == NET_STATE_RECONNECTED; };
+        if (m_rcArea[kConnection].PtInRect(point) &&
+            (state->m_nTradeLoginFlag == 0 || !connected(state->m_nTradeDataState) ||
+             !connected(state->m_nMarketState)))
+            ShowNetTip();
+    }
+    if (pMsg->message == WM_STATUSBAR_REPAINT) {
+        Invalidate();
+        return TRUE;
+    }
+    if (m_tip.m_hWnd)
+        m_tip.RelayEvent(pMsg);
+    return CStatusBar::PreTranslateMessage(pMsg);
+}
+
+LRESULT CQDStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_USER + 1:
+        return OnDataNotify(wParam);
+    case WM_STATUSBAR_PAGE_NAME:
+        SetPageName(lParam ? CString(reinterpret_cast<LPCTSTR>(lParam)) : CString());
+        return 0;
+    case WM_STATUSBAR_CLEAR_TICKER:
+        return 0;
+    default:
+        return CStatusBar::WindowProc(message, wParam, lParam);
+    }
+}

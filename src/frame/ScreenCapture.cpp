@@ -1,0 +1,50 @@
+#include "frame/ScreenCapture.h"
+
+#include "core/AppDir.h"
+#include "platform/Desktop.h"
+#include "platform/FileSystem.h"
+#include "platform/SystemTime.h"
+#include "frame/BmpFile.h"
+
+namespace {
+
+constexpr int kWhiteEntries[] = {0, 24, 26, 38};
+constexpr int kBlackEntries[] = {6, 7, 29, 36};
+constexpr int kLightComponent = 128;
+
+} // namespace
+
+CString ScreenCapturePath(const SYSTEMTIME& st) {
+    CString path;
+    path.Format(u"%sscreen/%04d%02d%02d%02d%02d%02d.bmp", GetAppDir().GetString(), st.wYear, st.wMonth, st.wDay,
+                st.wHour, st.wMinute, st.wSecond);
+    return path;
+}
+
+CString CaptureScreenToFile() {
+    CBitmap screen;
+    if (!CaptureScreen(screen))
+        return CString();
+    CreateDirectory(GetAppDir() + u"screen");
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    const CString path = ScreenCapturePath(now);
+    return SaveBitmapToBmpFile(static_cast<HBITMAP>(screen.GetSafeHandle()), path) ? path : CString();
+}
+
+COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme) {
+    clr &= 0xFFFFFF;
+    bool white = false;
+    bool black = GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
+                 GetBValue(clr) >= kLightComponent;
+    for (const int entry : kWhiteEntries)
+        white = white || clr == pScheme[entry];
+    for (const int entry : kBlackEntries)
+        black = black || clr == pScheme[entry];
+    if (white)
+        clr = RGB(255, 255, 255);
+    else if (black)
+        clr = RGB(0, 0, 0);
+    const int grey = (GetRValue(clr) + GetGValue(clr) + GetBValue(clr)) / 3;
+    return RGB(grey, grey, grey);
+}

@@ -1,0 +1,279 @@
+// The main view's printing, print preview and "save picture to file", driven through the frame's commands: the
+// printed picture's colour rule read back from the preview's page, the PDF written without a printer, the pop-ups
+// hidden for the printing and shown again, and the BMP of the view.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "FrameTestSupport.h"
+#include "core/Config.h"
+#include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/FileSystem.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "frame/MainFrame.h"
+
+namespace {
+
+constexpr UINT kPrint = 57607;
+constexpr UINT kPrintPreview = 57609;
+constexpr UINT kPreviewClose = 58112;
+constexpr UINT kSavePicture = 33775;
+
+// The scheme's background entry (printed white) and a text entry (printed black).
+constexpr COLORREF kSchemeBack = RGB(12, 34, 56);
+constexpr COLORREF kSchemeText = RGB(100, 50, 0);
+
+// Four upright bands: the scheme's background, a light colour, the scheme's text colour and a darker colour,
+// with what each prints as.
+struct Band {
+    COLORREF shown;
+    COLORREF printed;
+};
+constexpr Band kBands[] = {
+    {kSchemeBack, RGB(255, 255, 255)},
+    {RGB(200, 180, 220), RGB(0, 0, 0)},
+    {kSchemeText, RGB(0, 0, 0)},
+    {RGB(90, 30, 60), RGB(60, 60, 60)},
+};
+constexpr int kBandCount = static_cast<int>(std::size(kBands));
+
+class BandedView : public CMainView {
+public:
+    void OnDraw(CDC* pDC) override {
+        CRect rc;
+        GetClientRect(&rc);
+        for (int i = 0; i < kBandCount; ++i)
+            pDC->FillSolidRect(BandRect(rc, i), kBands[i].shown);
+    }
+    static CRect BandRect(const CRect& rc, int nBand) {
+        const int w = rc.Width() / kBandCount;
+        return CRect(rc.left + nBand * w, rc.top, nBand == kBandCount - 1 ? rc.right : rc.left + (nBand + 1) * w,
+                     rc.bottom);
+    }
+};
+
+// The colour table with every entry apart from the bands' colours but the two the rule reads.
+struct SchemeScope {
+    COLORREF saved[CONFIG_SCHEME_COLORS];
+    SchemeScope() {
+        COLORREF* scheme = CConfig::GetInstance()->m_clrScheme;
+        std::copy(scheme, scheme + CONFIG_SCHEME_COLORS, saved);
+        for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
+            scheme[i] = RGB(1, 2, 3 + i);
+        scheme[0] = kSchemeBack;
+        scheme[6] = kSchemeText;
+    }
+    ~SchemeScope() { std::copy(saved, saved + CONFIG_SCHEME_COLORS, CConfig::GetInstance()->m_clrScheme); }
+};
+
+struct PrintFrameHost {
+    CMainFrame& frame = *new CMainFrame; // deletes itself with its window
+    BandedView* view = new BandedView;   // deletes itself with its window
+    CString title;
+    PrintFrameHost() {
+        UseProgramTexts();
+        frame.Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1100, 700));
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &frame, AFX_IDW_PANE_FIRST);
+        frame.SetActiveView(view, FALSE);
+        frame.RecalcLayout();
+        title = Utf8ToCString("view-print-" + std::to_string(getpid()));
+        frame.SetWindowText(title); // the printed document's name
+        PumpFor(20);
+    }
+    ~PrintFrameHost() {
+        if (frame.m_hWnd)
+            frame.DestroyWindow();
+    }
+    PrintFrameHost(const PrintFrameHost&) = delete;
+    PrintFrameHost& operator=(const PrintFrameHost&) = delete;
+};
+
+// A pop-up of the frame, shown or not.
+struct Popup {
+    CWnd wnd;
+    Popup(CWnd& owner, bool visible) {
+        wnd.CreateEx(0, nullptr, u"pop-up", WS_POPUP | (visible ? WS_VISIBLE : 0), CRect(40, 40, 140, 100), &owner,
+                     0);
+    }
+    ~Popup() {
+        if (wnd.m_hWnd)
+            wnd.DestroyWindow();
+    }
+};
+
+bool HasPrinter() {
+    CString name;
+    return GetDefaultPrinterName(name) != FALSE;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Le(const std::string& bytes, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+COLORREF ColorOf(std::uint32_t px) {
+    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+// The preview shows the view's picture on a paper of the view's size, each pixel through the colour rule; it hides
+// the visible pop-ups over the frame for as long as it is open, and the frame's close command ends it.
+TEST(MainViewPrint, PreviewShowsTheGreyPictureAndHidesThePopupsUntilItEnds) {
+    SchemeScope scheme;
+    PrintFrameHost host;
+    Popup shown(host.frame, true);
+    Popup hidden(host.frame, false);
+    CRect client;
+    host.view->GetClientRect(&client);
+    ASSERT_GT(client.Width(), 400);
+
+    host.frame.SendMessage(WM_COMMAND, kPrintPreview, 0);
+    const CPrintPreviewWnd& preview = host.view->GetPrintPreview();
+    ASSERT_NE(preview.m_hWnd, nullptr);
+    EXPECT_TRUE(host.frame.m_bPrintPreview);
+    EXPECT_FALSE(shown.wnd.IsWindowVisible());
+    EXPECT_EQ(host.view->GetHiddenPopups(), std::vector<HWND>{shown.wnd.m_hWnd});
+
+    ASSERT_EQ(preview.GetPageCount(), 1);
+    const CBitmap* page = preview.GetPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NEAR(page->GetWidth(), client.Width(), 1);
+    EXPECT_NEAR(page->GetHeight(), client.Height(), 1);
+    EXPECT_DOUBLE_EQ(host.view->GetPrintScaleX(), 1.0);
+    for (int i = 0; i < kBandCount; ++i) {
+        SCOPED_TRACE(i);
+        const CPoint centre = BandedView::BandRect(client, i).CenterPoint();
+        EXPECT_EQ(ColorOf(page->GetBits()[static_cast<size_t>(centre.y) * page->GetWidth() + centre.x]),
+                  kBands[i].printed);
+    }
+
+    // The window shows that page.
+    PumpFor(30);
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(preview.m_hWnd, pixels, width, height));
+    SaveSnapshot("main-view-print-preview", width, height, pixels.data(), width * 4);
+    const CRect shownPage = preview.GetPageRect(0);
+    ASSERT_FALSE(shownPage.IsRectEmpty());
+    for (int i = 0; i < kBandCount; ++i) {
+        SCOPED_TRACE(i);
+        const int x = shownPage.left + shownPage.Width() * (2 * i + 1) / (2 * kBandCount);
+        EXPECT_EQ(ColorOf(pixels[static_cast<size_t>(shownPage.CenterPoint().y) * width + x]), kBands[i].printed);
+    }
+
+    host.frame.SendMessage(WM_COMMAND, kPreviewClose, 0);
+    PumpFor(10);
+    EXPECT_EQ(preview.m_hWnd, nullptr);
+    EXPECT_FALSE(host.frame.m_bPrintPreview);
+    EXPECT_TRUE(shown.wnd.IsWindowVisible());
+    EXPECT_FALSE(hidden.wnd.IsWindowVisible());
+    EXPECT_TRUE(host.view->GetHiddenPopups().empty());
+    if (host.frame.GetToolDrawLineWnd()) {
+        EXPECT_TRUE(host.frame.GetToolDrawLine().IsBarVisible()); // the frame is visible
+    }
+}
+
+// A second preview or a print while a preview is open ends the open one first.
+TEST(MainViewPrint, PrintingWhilePreviewingEndsThePreview) {
+    PrintFrameHost host;
+    Popup shown(host.frame, true);
+    host.frame.SendMessage(WM_COMMAND, kPrintPreview, 0);
+    ASSERT_NE(host.view->GetPrintPreview().m_hWnd, nullptr);
+    const HWND first = host.view->GetPrintPreview().m_hWnd;
+    host.frame.SendMessage(WM_COMMAND, kPrintPreview, 0);
+    ASSERT_NE(host.view->GetPrintPreview().m_hWnd, nullptr);
+    EXPECT_NE(host.view->GetPrintPreview().m_hWnd, first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(host.view->GetHiddenPopups(), std::vector<HWND>{shown.wnd.m_hWnd});
+    host.frame.SendMessage(WM_COMMAND, kPreviewClose, 0);
+    EXPECT_TRUE(shown.wnd.IsWindowVisible());
+}
+
+// Without a printer printing writes one landscape page into "print/<title>.pdf" of the program folder, and the
+// pop-ups come back when it is done.
+TEST(MainViewPrint, WithoutAPrinterPrintWritesAOnePagePdf) {
+    if (HasPrinter())
+        GTEST_SKIP() << "this machine has a printer";
+    PrintFrameHost host;
+    Popup shown(host.frame, true);
+    const std::string pdf = CStringToUtf8(GetProgramDir() + u"print/" + host.title + u".pdf");
+    std::remove(pdf.c_str());
+    host.frame.SendMessage(WM_COMMAND, kPrint, 0);
+    const std::string bytes = ReadAll(pdf);
+    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u) << pdf;
+    int pages = 0;
+    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(shown.wnd.IsWindowVisible());
+    EXPECT_TRUE(host.view->GetHiddenPopups().empty());
+    EXPECT_FALSE(host.frame.m_bPrintPreview);
+    std::remove(pdf.c_str());
+}
+
+// "Save picture to file": the view's client area as a 24-bit BMP where the user chose; Cancel writes nothing.
+TEST(MainViewPrint, SavePictureWritesTheViewAsABmp) {
+    PrintFrameHost host;
+    char dir[] = "/tmp/tessera-picture-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/view.bmp";
+
+    host.view->m_fnChooseSaveFile = [](CString&) { return FALSE; };
+    host.frame.SendMessage(WM_COMMAND, kSavePicture, 0);
+    EXPECT_FALSE(std::ifstream(path).good());
+
+    host.view->m_fnChooseSaveFile = [&](CString& chosen) {
+        chosen = Utf8ToCString(path);
+        return TRUE;
+    };
+    host.frame.SendMessage(WM_COMMAND, kSavePicture, 0);
+    const std::string bmp = ReadAll(path);
+    CRect client;
+    host.view->GetClientRect(&client);
+    const int w = client.Width();
+    const int h = client.Height();
+    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(bmp.size(), 54 + stride * static_cast<std::size_t>(h));
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(Le(bmp, 2, 4), bmp.size());
+    EXPECT_EQ(Le(bmp, 10, 4), 54u);
+    EXPECT_EQ(Le(bmp, 18, 4), static_cast<std::uint32_t>(w));
+    EXPECT_EQ(Le(bmp, 22, 4), static_cast<std::uint32_t>(h));
+    EXPECT_EQ(Le(bmp, 28, 2), 24u);
+
+    std::vector<std::uint32_t> shown;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(CaptureWindowPixels(host.view->m_hWnd, shown, sw, sh));
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+            const COLORREF written = RGB(static_cast<unsigned char>(bmp[at + 2]),
+                                         static_cast<unsigned char>(bmp[at + 1]), static_cast<unsigned char>(bmp[at]));
+            differing += written != ColorOf(shown[static_cast<std::size_t>(y) * w + x]);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ColorOf(shown[static_cast<std::size_t>(h / 2) * w + w / 8]), kBands[0].shown);
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "frame/ScreenCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "FrameTestSupport.h"
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "platform/Encoding.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "frame/MainFrame.h"
+
+namespace {
+
+// The printed picture's colour rule as a table over a scheme whose background and text entries are set apart.
+TEST(PrintPixel, SchemeColoursAndLightPixels) {
+    COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
+    for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
+        scheme[i] = RGB(10 + i, 20, 30);
+    scheme[0] = RGB(20, 20, 20);   // background
+    scheme[24] = RGB(40, 10, 10);  // background
+    scheme[6] = RGB(100, 50, 0);   // text
+    scheme[36] = RGB(0, 90, 120);  // text
+    struct Case {
+        COLORREF in;
+        COLORREF out;
+    };
+    const Case cases[] = {
+        {RGB(20, 20, 20), RGB(255, 255, 255)},   // entry 0
+        {RGB(40, 10, 10), RGB(255, 255, 255)},   // entry 24
+        {RGB(100, 50, 0), RGB(0, 0, 0)},         // entry 6
+        {RGB(0, 90, 120), RGB(0, 0, 0)},         // entry 36
+        {RGB(200, 128, 255), RGB(0, 0, 0)},      // every component at least 128
+        {RGB(200, 127, 255), RGB(194, 194, 194)}, // one below: grey of (200 + 127 + 255) / 3
+        {RGB(30, 60, 90), RGB(60, 60, 60)},       // another colour: its grey
+        {RGB(0, 0, 0), RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(PrintPixel(c.in, scheme), c.out);
+    }
+}
+
+// The file name comes from the clock alone, under "screen/" of the program folder.
+TEST(ScreenCapture, FileNameFromTheClock) {
+    SYSTEMTIME st{};
+    st.wYear = 2026;
+    st.wMonth = 3;
+    st.wDay = 7;
+    st.wHour = 9;
+    st.wMinute = 5;
+    st.wSecond = 1;
+    EXPECT_EQ(ScreenCapturePath(st), GetAppDir() + u"screen/20260307090501.bmp");
+}
+
+class ScreenCaptureFrame : public ProgramFolderFixture {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(Path("screen"), ec);
+        ProgramFolderFixture::TearDown();
+    }
+};
+
+// Command 33332 writes a BMP of the whole screen under "screen/" and reports its path.
+TEST_F(ScreenCaptureFrame, CommandWritesAValidBmp) {
+    struct Frame : CMainFrame {
+        std::vector<CString> captured;
+        void OnScreenCaptured(const CString& strPath) override { captured.push_back(strPath); }
+    };
+    UseProgramTexts();
+    auto* frame = new Frame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1024, 700)));
+    frame->SendMessage(WM_COMMAND, 33332, 0);
+    ASSERT_EQ(frame->captured.size(), 1u);
+    const std::string path = CStringToUtf8(frame->captured[0]);
+    EXPECT_EQ(path.rfind(Path("screen/"), 0), 0u);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(u32(2), bytes.size());
+    EXPECT_EQ(u32(10), 54u);
+    const std::uint32_t width = u32(18);
+    const std::uint32_t height = u32(22);
+    EXPECT_EQ(width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)));
+    EXPECT_EQ(height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)));
+    EXPECT_EQ(bytes.size(), 54u + ((24 * width + 31) / 32) * 4 * height);
+    frame->DestroyWindow();
+}
+
+} // namespace
