@@ -15,8 +15,8 @@
 #include "platform/Wnd.h"
 #include "support/BenchMain.h"
 #include "support/ChartBenchData.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "ui/widgets/VirtualScreen.h"
 
 namespace {

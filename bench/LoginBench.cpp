@@ -21,7 +21,7 @@
 #include "support/SessionClient.h"
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "wire/WireLog.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "support/BenchMain.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "wire/MarketRecords.h"
 
 namespace {

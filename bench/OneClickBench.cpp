@@ -27,7 +27,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/TradeWndEx.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 
 namespace {

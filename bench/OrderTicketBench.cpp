@@ -17,8 +17,8 @@
 #include "support/TradeSymbols.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/Wnd.h"
 #include "prefs/DlgProduct.h"
 #include "support/BenchMain.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

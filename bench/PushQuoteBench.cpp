@@ -17,8 +17,8 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/Wnd.h"
 #include "quotes/DeepReportWnd.h"
 #include "support/BenchMain.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "wire/MarketRecords.h"
 
 namespace {

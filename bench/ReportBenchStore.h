@@ -10,8 +10,8 @@
 
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "wire/MarketRecords.h"
 
 namespace benchstore {

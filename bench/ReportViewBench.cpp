@@ -19,7 +19,7 @@
 #include "platform/Wnd.h"
 #include "quotes/GridManager.h"
 #include "support/BenchMain.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "wire/MarketRecords.h"
 
 namespace {

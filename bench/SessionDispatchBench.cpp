@@ -13,8 +13,8 @@
 #include "session/RecordConvert.h"
 #include "support/BenchMain.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/MoneyConversion.h"
 #include "marketdata/NumberText.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

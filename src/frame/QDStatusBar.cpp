@@ -17,7 +17,7 @@
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
 #include "frame/MainFrame.h"

@@ -12,7 +12,7 @@
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "session/TradeRecords.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "speedtest/TestServerPerformance.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ChoiceBox.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/NewComboBox.h"

@@ -15,7 +15,7 @@
 #include "marketdata/State.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemTime.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "marketdata/MarketTime.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

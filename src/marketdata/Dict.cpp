@@ -14,7 +14,7 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"
 
 DWORD KindWordOf(const SymbolInfo& info) {

@@ -10,7 +10,7 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "marketdata/ServerClock.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "marketdata/MarketData.h"
 #include "marketdata/PriceMath.h"
 #include "platform/Encoding.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

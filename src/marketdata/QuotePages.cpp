@@ -13,7 +13,7 @@
 #include "marketdata/MarketData.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"
 
 bool IsProductOnHoliday(const std::string& symbol) {

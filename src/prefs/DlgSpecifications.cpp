@@ -18,7 +18,7 @@
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Image.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/MemDCLy.h"

@@ -8,7 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "platform/Encoding.h"
 #include "quotes/GridManager.h"
 #include "trade/panes/DirectionColor.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 

@@ -16,7 +16,7 @@
 #include "platform/Profile.h"
 #include "quotes/QuoteMessages.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"

@@ -16,7 +16,7 @@
 #include "platform/SystemTime.h"
 #include "quotes/QuoteMessages.h"
 #include "quotes/ReportView.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/MainView.h"

@@ -17,7 +17,7 @@
 #include "platform/SystemTime.h"
 #include "platform/wnd/Cursor.h"
 #include "quotes/QuoteMessages.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/skin/ColorManager.h"
 

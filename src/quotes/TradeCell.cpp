@@ -18,8 +18,8 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
 #include "quotes/TradeVirtualWnd.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
 

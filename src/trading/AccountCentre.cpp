@@ -13,7 +13,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "web/DlgReportHtml.h"
 #include "web/UrlEncode.h"

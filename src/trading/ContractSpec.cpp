@@ -10,7 +10,7 @@
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
 #include "trading/TradeMessageCenter.h"
 

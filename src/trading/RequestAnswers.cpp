@@ -11,7 +11,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 
 namespace {

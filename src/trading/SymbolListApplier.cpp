@@ -12,9 +12,9 @@
 #include "platform/Encoding.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 #include "frame/BusinessWnd.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "trading/TradeEntryHelpers.h"
 
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

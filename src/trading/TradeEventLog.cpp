@@ -11,7 +11,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

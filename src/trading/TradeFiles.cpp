@@ -12,7 +12,7 @@
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/Messages.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "web/WebLogin.h"
 #include "web/WebMsgList.h"
 #include "web/WebText.h"

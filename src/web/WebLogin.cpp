@@ -8,7 +8,7 @@
 #include "login/Logic.h"
 #include "platform/Encoding.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "web/UrlEncode.h"
 
 namespace {

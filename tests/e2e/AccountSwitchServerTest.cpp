@@ -23,7 +23,7 @@
 #include "support/Pump.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/MainFrame.h"
 #include "frame/QDStatusBar.h"

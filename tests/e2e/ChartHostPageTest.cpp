@@ -16,7 +16,7 @@
 #include "core/Config.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "support/DemoLogin.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"

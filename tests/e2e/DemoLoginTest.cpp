@@ -44,7 +44,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"

@@ -39,7 +39,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

@@ -16,7 +16,7 @@
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/grid/GridCtrl.h"

@@ -22,7 +22,7 @@
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "web/WebLogin.h"
 

@@ -24,7 +24,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"

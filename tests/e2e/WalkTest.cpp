@@ -31,7 +31,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "frame/MainFrame.h"

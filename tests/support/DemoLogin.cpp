@@ -21,7 +21,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "frame/MainFrame.h"
 #include "ui/skin/NewComboBox.h"
 

@@ -15,7 +15,7 @@
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/DemoServer.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 class DemoWebFixture : public ProgramFolderFixture {
 protected:

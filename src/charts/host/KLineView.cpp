@@ -17,7 +17,7 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/FrameMessages.h"

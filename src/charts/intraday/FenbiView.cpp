@@ -12,7 +12,7 @@
 #include "marketdata/DetailData.h"
 #include "marketdata/NumberText.h"
 #include "marketdata/State.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "frame/FrameMessages.h"
 #include "frame/MainView.h"
 

@@ -8,7 +8,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 

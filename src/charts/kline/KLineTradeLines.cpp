@@ -9,7 +9,7 @@
 #include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
 #include "ui/widgets/VirtualScreen.h"
 

@@ -15,7 +15,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Messages.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/KBWizard.h"

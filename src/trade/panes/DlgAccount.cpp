@@ -11,7 +11,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/panes/GridRefresh.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "frame/ToolTipTable.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"

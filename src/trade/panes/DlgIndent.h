@@ -24,7 +24,7 @@
 #include "trade/panes/DlgIndentTop.h"
 #include "trade/tickets/TicketQuote.h"
 #include "trading/TradeMessageCenter.h"
-#include "trading/TradeProduct.h"
+#include "tradedata/TradeProduct.h"
 #include "ui/grid/GridCtrl2.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"

@@ -15,7 +15,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridSkin.h"

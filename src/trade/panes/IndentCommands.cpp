@@ -12,7 +12,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"

@@ -21,7 +21,7 @@
 #include "trade/panes/GridRefresh.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"

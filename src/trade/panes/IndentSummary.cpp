@@ -12,7 +12,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/GridRefresh.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/ColorManager.h"

@@ -12,7 +12,7 @@
 #include "platform/FixedText.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "marketdata/MarketData.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 
 bool IsUsableQuote(const TicketQuote& quote) {
     for (const double v : {quote.dLast, quote.dBuy, quote.dSell, quote.dHigh, quote.dLow})

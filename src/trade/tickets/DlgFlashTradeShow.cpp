@@ -18,7 +18,7 @@
 #include "trade/tickets/TicketTexts.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"

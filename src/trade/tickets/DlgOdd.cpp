@@ -22,7 +22,7 @@
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/NewComboBox.h"

@@ -20,9 +20,9 @@
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/ProductInfo.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

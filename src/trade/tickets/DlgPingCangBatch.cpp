@@ -17,7 +17,7 @@
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 

@@ -19,7 +19,7 @@
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/ColorManager.h"

@@ -19,9 +19,9 @@
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/ProductInfo.h"
+#include "tradedata/ProductInfo.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 

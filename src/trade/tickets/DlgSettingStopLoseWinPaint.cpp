@@ -15,7 +15,7 @@
 #include "trade/tickets/TicketTexts.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"

@@ -1,6 +1,6 @@
 #include "trade/tickets/DlgTradeSetting.h"
 
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 CDlgTradeSetting::CDlgTradeSetting() = default;
 

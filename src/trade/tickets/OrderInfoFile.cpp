@@ -7,7 +7,7 @@
 #include "core/IniFile.h"
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "trade/tickets/OrderTargetInfo.h"
 
 #include "platform/Encoding.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 void OrderTargetInfo::FillFromPosition(const ZEP4_CHICANG_INDENT& row, int nLanguage) {
     strId = row.strPosId;

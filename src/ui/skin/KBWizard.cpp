@@ -10,7 +10,7 @@
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/SongFont.h"
 
 namespace {

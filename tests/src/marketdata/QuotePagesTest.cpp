@@ -11,7 +11,7 @@
 #include "FeedFixture.h"
 #include "marketdata/MoneyConversion.h"
 #include "src/trading/TradeTestSupport.h"
-#include "trading/ProductInfo.h"
+#include "tradedata/ProductInfo.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/Config.h"
 #include "platform/desk/ShellOpener.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 
 namespace {

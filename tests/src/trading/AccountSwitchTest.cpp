@@ -19,7 +19,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 
 namespace {

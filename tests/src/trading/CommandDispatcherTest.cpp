@@ -20,7 +20,7 @@
 #include "SessionTestSupport.h"
 #include "TradeTestSupport.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 
 class DemoTradeFixture : public ProgramFolderFixture {

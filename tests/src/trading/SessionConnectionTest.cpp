@@ -18,7 +18,7 @@
 #include "platform/Encoding.h"
 #include "session/SessionTimeouts.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"

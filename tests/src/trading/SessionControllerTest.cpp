@@ -9,7 +9,7 @@
 #include "platform/Messages.h"
 #include "SessionTestSupport.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/MessagePushRecord.h"
 #include "trading/TradeModule.h"

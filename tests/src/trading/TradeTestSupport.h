@@ -14,9 +14,9 @@
 #include "marketdata/ServerClock.h"
 #include "platform/SystemTime.h"
 #include "support/TradeSymbols.h"
-#include "trading/DeferredRelease.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/DeferredRelease.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 inline void ResetTradeSide() {
     CTradeData::DeleteInstance();

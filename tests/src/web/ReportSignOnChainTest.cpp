@@ -16,7 +16,7 @@
 #include "support/Pump.h"
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "web/DlgReportHtml.h"
 
 namespace {

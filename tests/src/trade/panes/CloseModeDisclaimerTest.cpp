@@ -14,7 +14,7 @@
 #include "prefs/DlgTradeMZSM.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

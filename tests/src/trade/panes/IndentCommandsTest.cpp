@@ -18,7 +18,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridCell.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/DlgMessage.h"

@@ -11,7 +11,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 using namespace IndentColumns;
 

@@ -30,7 +30,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/ColorManager.h"
 

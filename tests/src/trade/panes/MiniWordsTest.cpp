@@ -22,7 +22,7 @@
 #include "session/ItemRecords.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
 namespace {

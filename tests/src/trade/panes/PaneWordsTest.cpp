@@ -24,7 +24,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;

@@ -24,7 +24,7 @@
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trading/BullionTraderDlg.h"
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 

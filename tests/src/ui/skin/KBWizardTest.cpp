@@ -16,8 +16,8 @@
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/wnd/Keyboard.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trading/ProductLock.h"
+#include "tradedata/ProductLock.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "trading/InterfaceSymbol.h"
+#include "tradedata/InterfaceSymbol.h"
 
 #include <atomic>
 
@@ -7,8 +7,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/NumberText.h"
 #include "platform/Encoding.h"
-#include "trading/ProductLock.h"
-#include "trading/TradeData.h"
+#include "tradedata/ProductLock.h"
+#include "tradedata/TradeData.h"
 
 namespace {
 

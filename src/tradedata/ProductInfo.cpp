@@ -1,4 +1,4 @@
-#include "trading/ProductInfo.h"
+#include "tradedata/ProductInfo.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "marketdata/NumberText.h"
 #include "marketdata/PriceMath.h"
 #include "platform/FixedText.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/TradeData.h"
 
 bool IsTradeProductCode(int codeId) {
     SymbolInfo info;

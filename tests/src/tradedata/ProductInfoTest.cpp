@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "TradeTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
 #include "core/Config.h"
 #include "platform/Encoding.h"
-#include "trading/ProductInfo.h"
+#include "tradedata/ProductInfo.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

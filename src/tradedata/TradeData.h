@@ -33,7 +33,7 @@
 #include "session/SymbolRecords.h"
 #include "session/TradeDataBase.h"
 #include "session/TradeRecords.h"
-#include "trading/TradeProduct.h"
+#include "tradedata/TradeProduct.h"
 #include "ui/skin/PageWnd.h"
 
 class CKBItem;

@@ -1,4 +1,4 @@
-#include "trading/DeferredRelease.h"
+#include "tradedata/DeferredRelease.h"
 
 #include <ctime>
 #include <deque>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "TradeTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
 #include "platform/Wnd.h"
 #include "support/Pump.h"
 

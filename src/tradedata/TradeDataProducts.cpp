@@ -15,10 +15,10 @@
 #include "marketdata/TradingSessionChecks.h"
 #include "platform/Encoding.h"
 #include "textres/TextRes.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/ProductInfo.h"
-#include "trading/ProductLock.h"
-#include "trading/TradeData.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/ProductInfo.h"
+#include "tradedata/ProductLock.h"
+#include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

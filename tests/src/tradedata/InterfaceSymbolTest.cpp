@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "TradeTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
 #include "platform/Encoding.h"
 
 namespace {

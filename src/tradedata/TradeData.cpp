@@ -1,4 +1,4 @@
-#include "trading/TradeData.h"
+#include "tradedata/TradeData.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
-#include "trading/DeferredRelease.h"
-#include "trading/InterfaceSymbol.h"
-#include "trading/ProductLock.h"
+#include "tradedata/DeferredRelease.h"
+#include "tradedata/InterfaceSymbol.h"
+#include "tradedata/ProductLock.h"
 
 namespace {
 
