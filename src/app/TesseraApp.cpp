@@ -22,7 +22,7 @@
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"

@@ -17,7 +17,7 @@
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "frame/BusinessWndState.h"
-#include "frame/TreeNode.h"
+#include "ui/skin/TreeNode.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/Types.h"
 #include "platform/Wnd.h"
-#include "frame/TreeNode.h"
+#include "ui/skin/TreeNode.h"
 
 class CKLineView;
 class CSeparateBar;

@@ -7,7 +7,7 @@
 #include "charts/host/KLineView.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"

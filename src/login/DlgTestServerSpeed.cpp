@@ -8,7 +8,7 @@
 
 #include "core/AppDir.h"
 #include "core/Config.h"
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"

@@ -9,7 +9,7 @@
 
 #include "core/AppDir.h"
 #include "core/Config.h"
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"

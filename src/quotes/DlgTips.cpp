@@ -1,6 +1,6 @@
 #include "quotes/DlgTips.h"
 
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "marketdata/DataBase.h"
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "quotes/DragShowWnd.h"
+#include "ui/grid/DragShowWnd.h"
 
 class IDragMoveCellHander;
 

@@ -9,7 +9,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "core/Rounding.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"

@@ -9,7 +9,7 @@
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/NumberText.h"

@@ -8,7 +8,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "core/Rounding.h"
 #include "marketdata/DeepReportData.h"
 #include "marketdata/NumberText.h"

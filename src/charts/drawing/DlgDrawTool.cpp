@@ -3,7 +3,7 @@
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "platform/Desktop.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"

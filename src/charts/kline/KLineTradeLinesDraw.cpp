@@ -13,7 +13,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "marketdata/NumberText.h"
 #include "platform/wnd/Cursor.h"
 #include "tradectrl/ImageObj.h"

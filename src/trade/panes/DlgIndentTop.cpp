@@ -1,7 +1,7 @@
 #include "trade/panes/DlgIndentTop.h"
 
 #include "core/Config.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"

@@ -23,7 +23,7 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "platform/Wnd.h"
-#include "quotes/DragShowWnd.h"
+#include "ui/grid/DragShowWnd.h"
 #include "ui/grid/DragMoveCellHander.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridClipData.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/Types.h"
-#include "frame/TreeNode.h"
+#include "ui/skin/TreeNode.h"
 
 // The stored split record: 40 bytes, little-endian, written after a tag byte 0 in a saved layout.
 struct SplitRecord {

@@ -9,7 +9,7 @@
 
 #include "core/ClientConfig.h"
 #include "core/Config.h"
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"

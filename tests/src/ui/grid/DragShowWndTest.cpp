@@ -7,7 +7,7 @@
 #include "platform/DC.h"
 #include "platform/Messages.h"
 #include "platform/wnd/SyntheticInput.h"
-#include "quotes/DragShowWnd.h"
+#include "ui/grid/DragShowWnd.h"
 #include "support/Pump.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "quotes/DragShowWnd.h"
+#include "ui/grid/DragShowWnd.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 
 #include "core/Config.h"
 #include "core/LangPublic.h"

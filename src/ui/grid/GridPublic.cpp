@@ -1,4 +1,4 @@
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 
 #include <memory>
 

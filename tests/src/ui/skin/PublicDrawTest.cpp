@@ -1,9 +1,9 @@
-#include "core/PublicDraw.h"
+#include "ui/skin/PublicDraw.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Config.h"
-#include "core/GridPublic.h"
+#include "ui/grid/GridPublic.h"
 #include "core/TradeDraw.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
