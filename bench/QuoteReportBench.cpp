@@ -16,7 +16,7 @@
 
 #include "ReportBenchStore.h"
 #include "marketdata/Data.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"

@@ -16,7 +16,7 @@
 
 #include "core/HotKey.h"
 #include "core/TradingCalendar.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "platform/Types.h"

@@ -8,7 +8,7 @@
 //
 // User-interface thread only (the dictionary's feed callback reads m_nLangType without a lock).
 
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 

@@ -7,7 +7,7 @@
 //
 // User-interface thread only.
 
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/String.h"
 
 constexpr WPARAM USAGE_CODE_DEFAULT_MODE = 181;

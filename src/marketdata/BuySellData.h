@@ -9,7 +9,7 @@
 #include <map>
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 
 constexpr int BUYSELL_HALF_BYTES = 40;
 // Flag bits of the payload and of the record: the buy half and the sell half were received.

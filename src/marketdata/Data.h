@@ -16,7 +16,7 @@
 
 #include "core/MySyncObject.h"
 #include "marketdata/BuySellData.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/DetailData.h"
 #include "marketdata/Dict.h"
 #include "marketdata/FenLei.h"

@@ -4,7 +4,7 @@
 // windows that trade data they show has changed (code 36), and the rise/fall colour convention of those windows.
 // A singleton created on first use that lives until the process ends; it holds no data to clear.
 
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 
 constexpr WPARAM DEEPREPORT_CODE_CHANGED = 36;
 // Code posted to the bar store's windows when a product's trade data changed (lParam the code id).

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/KLineData.h"
 #include "platform/String.h"
 #include "platform/Types.h"

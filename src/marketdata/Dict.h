@@ -14,7 +14,7 @@
 #include "platform/Types.h"
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "wire/MarketRecords.h"
 
 // One symbol, handed out by copy. Texts are zero-terminated UTF-16 in fields of the dictionary entry's widths.

@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include "charts/kline/IndicatorLine.h"
+#include "marketdata/IndicatorLine.h"
 #include "core/MySyncObject.h"
 #include "formula/FormulaStore.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "wire/MarketRecords.h"

@@ -18,7 +18,7 @@
 #include <unordered_map>
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/ServerClock.h"
 #include "platform/String.h"
 #include "wire/MarketRecords.h"

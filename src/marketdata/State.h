@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/String.h"
 
 // Connection state values, the same for every server. Readers treat connected and reconnected alike.

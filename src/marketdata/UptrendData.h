@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/ServerClock.h"
 #include "platform/String.h"

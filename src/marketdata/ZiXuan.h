@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/String.h"
 
 constexpr const char16_t* ZIXUAN_WATCH_BLOCK = u"自选板块";

@@ -1,7 +1,7 @@
 #include "quotes/DlgTips.h"
 
 #include "ui/skin/PublicDraw.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 

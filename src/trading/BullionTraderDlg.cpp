@@ -15,7 +15,7 @@
 #include "login/LogicMessages.h"
 #include "login/LoginDlg.h"
 #include "marketdata/Data.h"
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/Dict.h"
 #include "marketdata/MarketData.h"

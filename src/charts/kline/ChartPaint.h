@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charts/kline/ChartPane.h"
-#include "charts/kline/IndicatorLine.h"
+#include "marketdata/IndicatorLine.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "charts/kline/IndicatorLine.h"
+#include "marketdata/IndicatorLine.h"
 #include "marketdata/KLineData.h"
 #include "platform/String.h"
 

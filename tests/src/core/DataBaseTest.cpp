@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
 #include "support/Pump.h"

@@ -1,4 +1,4 @@
-#include "marketdata/DataBase.h"
+#include "core/DataBase.h"
 
 #include <algorithm>
 
