@@ -33,8 +33,8 @@
 #include "session/SymbolRecords.h"
 #include "session/TradeDataBase.h"
 #include "session/TradeRecords.h"
+#include "tradedata/PageInfo.h"
 #include "tradedata/TradeProduct.h"
-#include "ui/skin/PageWnd.h"
 
 class CKBItem;
 struct SymbolInfo;
