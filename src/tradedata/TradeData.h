@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
+#include "platform/Messages.h"
 #include "platform/Types.h"
 #include "session/AccountRecords.h"
 #include "session/ItemRecords.h"
