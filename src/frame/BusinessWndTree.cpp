@@ -8,9 +8,12 @@
 #include "frame/BusinessWnd.h"
 #include "frame/BusinessWndState.h"
 #include "frame/FrameMessages.h"
+#include "frame/QDToolBar.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
+
+constexpr UINT kWeekCommand = 32897;
 
 std::vector<CBusinessWndTree*> g_trees; // every live tree; interface thread only
 
@@ -171,7 +174,10 @@ void CBusinessWndTree::BuildChartLayout2() {
     if (first)
         SplitNode(m_pMainKLineView, first, 1, 0.5);
     if (CKLineView* second = CreateKLineView(0, TRUE, product, 3)) {
+        // The K-line chart of the arrangement shows weekly bars, and the tool bar marks the week button.
+        second->m_kline.SetPeriod(PERIOD_WEEK, TRUE);
         second->SwitchChart(0);
+        CQDToolBar::SetCurrentCommand(kWeekCommand);
         SplitNode(m_pMainKLineView, second, 2, 0.5);
     }
     if (first)

@@ -824,6 +824,15 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
             ::ClientToScreen(pMsg->hwnd, &pt);
             view->OnToolsHover(pt);
         }
+    // A region capture of the view ends with a double click (saved), the right button or Escape (dropped).
+    if (CMainView* view = GetMainView(); view && view->IsCapturingPicture()) {
+        const UINT message = pMsg->message;
+        if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+            (message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE)) {
+            view->EndPictureCapture(message == WM_LBUTTONDBLCLK);
+            return TRUE;
+        }
+    }
     if (pMsg->message == WM_SYSCOMMAND && pMsg->hwnd == m_hWnd) {
         const UINT cmd = static_cast<UINT>(pMsg->wParam & 0xFFF0);
         if ((cmd == SC_MAXIMIZE || cmd == SC_MINIMIZE || cmd == SC_RESTORE) && !m_bShownAfterLogin)

@@ -169,8 +169,9 @@ void CMainFrame::OnLanguageChanged() {
     if (CClientConfig::GetInstance()->GetFuncCtl(kFuncCtlAudioMenu)) {
         menu->CheckMenuItem(kFirstLanguage + static_cast<UINT>(m_nMenuLanguage), MF_BYCOMMAND | MF_UNCHECKED);
         menu->CheckMenuItem(kFirstLanguage + static_cast<UINT>(language), MF_BYCOMMAND | MF_CHECKED);
-        m_nMenuLanguage = language;
     }
+    // Also without the language items shown: the next switch compares with this one.
+    m_nMenuLanguage = language;
     const bool toolBarShown = m_wndToolBar.m_hWnd && (m_wndToolBar.GetStyle() & WS_VISIBLE);
     menu->CheckMenuItem(kToolBarToggle, MF_BYCOMMAND | (toolBarShown ? MF_CHECKED : MF_UNCHECKED));
     if (!toolBarShown && m_bFullScreen)
@@ -303,9 +304,12 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     case kUploadLogs:
         UploadLogs();
         return TRUE;
+    case CQDToolBar::kPeriodCommand:
+        CQDToolBar::OnPeriodCommand();
+        return TRUE;
     case kSavePicture:
         if (CMainView* view = GetMainView())
-            view->SavePictureToFile();
+            view->StartPictureCapture();
         return TRUE;
     case kScreenCapture:
         if (const CString path = CaptureScreenToFile(); !path.IsEmpty())

@@ -206,6 +206,7 @@ BOOL CMainView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 void CMainView::OnDestroy() {
     EndPrintPreview();
+    EndPictureCapture(FALSE);
     if (m_bPageListLoaded) {
         const CString latest = LoadText(kTextLatestPage);
         for (_LayoutInfo& page : m_lstPages)
@@ -528,7 +529,16 @@ void CMainView::ClearLayout() {
 // ---- the page list -----------------------------------------------------------------------------------------
 
 BOOL CMainView::IsLatestPageName(const CString& strName) {
-    return strName == CString(kLatestPage) || strName == CString(kLatestPageBig5);
+    if (strName.IsEmpty())
+        return FALSE;
+    if (strName == CString(kLatestPage) || strName == CString(kLatestPageBig5))
+        return TRUE;
+    // The list shows the latest page under its name in the interface language, whichever language that was.
+    CTextRes* texts = CTextRes::GetInstance();
+    for (int language = LANG_SIMPLIFIED_CHINESE; language <= LANG_ENGLISH; ++language)
+        if (const CLangTable* table = texts->GetTable(language); table && table->GetString(kTextLatestPage) == strName)
+            return TRUE;
+    return FALSE;
 }
 
 int CMainView::GetPageOrder(const CString& strName) const {

@@ -25,6 +25,7 @@
 #include "platform/WinApp.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/PaneManager.h"
+#include "ui/skin/Screenshot.h"
 
 class IBusinessWnd;
 class CSeparateBar;
@@ -76,7 +77,9 @@ public:
     // ---- indicator and page entries of the chart menus ----
     // Makes the entry at nPos of pMenu a pop-up titled strCaption: with bMain the definitions drawn over the
     // price pane (commands 41000 + n); with bGroups one pop-up per formula group of the definitions not drawn
-    // over it (43000 + n); else the definitions that may take a sub-pane (42000 + n). Items read "name    description".
+    // over it (43000 + n); else the definitions that may take a sub-pane: those also drawn over the price pane
+    // (42000 + n), a separator, those drawn only in a sub-pane (42500 + n). n counts the items of one build from 0.
+    // Items read "name    description".
     // With a name list only the definitions it names are listed. A missing entry is appended.
     static void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
                                    const std::vector<CString>* pNames);
@@ -101,6 +104,8 @@ public:
     CLayoutInfoList& PageList() { return m_lstPages; }
     // The first page stored as the latest page is shown under its localised name.
     void LocalizeLatestPageName();
+    // The latest page's stored names and its name (text 4630) in each interface language.
+    static BOOL IsLatestPageName(const CString& strName);
     // Reads the user's page list from the local database (after login).
     void LoadPageList();
 
@@ -256,9 +261,13 @@ public:
     // The printed picture's scale factors (printer over screen resolution) of the last run.
     double GetPrintScaleX() const { return m_dPrintScaleX; }
     double GetPrintScaleY() const { return m_dPrintScaleY; }
-    // "Save picture to file": the client area as shown, into a BMP file the user chooses. FALSE when nothing was
-    // written: cancelled, or (one log line, no message) no picture or a file that cannot be written.
-    BOOL SavePictureToFile();
+    // "Save picture to file": a region capture of the client area as shown begins (CRegionCapture); the user
+    // drags the region. FALSE when none could begin (one log line) or one runs already.
+    BOOL StartPictureCapture();
+    // Ends the running capture. With bSave the dragged region goes into a BMP file the user chooses; FALSE when
+    // nothing was written: no capture, an empty region, cancelled, or a file that cannot be written (one log line).
+    BOOL EndPictureCapture(BOOL bSave);
+    BOOL IsCapturingPicture() const { return m_screenshot.m_pCaptureWnd != nullptr; }
     // Stands in for the save dialog when set: TRUE and the path for OK. Unset, the dialog asks.
     std::function<BOOL(CString&)> m_fnChooseSaveFile;
 
@@ -317,7 +326,6 @@ private:
     BOOL BeginDrag();
     void DragTo(CPoint ptClient);
     void EndDrag();
-    static BOOL IsLatestPageName(const CString& strName);
     // The printing is over: the captured picture goes and the hidden pop-ups come back.
     void FinishPrinting();
     CString PrintDocumentName() const;
@@ -339,6 +347,7 @@ private:
     BOOL m_bFirstItemRemoved = FALSE; // the configuration's removal of the system pop-up's first item ran
     CBitmap m_bmpPrint;                // the client area captured for the printing in progress
     std::vector<HWND> m_hiddenPopups;  // hidden for it, shown again at its end
+    CScreenshot m_screenshot;          // the running region capture of "save picture to file"
     double m_dPrintScaleX = 1.0;
     double m_dPrintScaleY = 1.0;
     CPrintPreviewWnd m_wndPreview;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr UINT kFirstMainCommand = 41000;
 constexpr UINT kFirstSubPaneCommand = 42000;
+constexpr UINT kFirstSubPaneOnlyCommand = 42500;
 constexpr UINT kFirstGroupCommand = 43000;
 constexpr UINT kFirstFormulaCommand = 45000;
 constexpr UINT kTextNoGroup = 4660;
@@ -72,14 +74,24 @@ void CMainView::BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroup
                     group.AppendMenu(MF_STRING, kFirstGroupCommand + n++, ItemText(*f));
                 popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(group.Detach()), name);
             }
+        } else if (bMain) {
+            for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+                if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && listed(*f) && f->m_bMainChart)
+                    popup.AppendMenu(MF_STRING, kFirstMainCommand + n++, ItemText(*f));
         } else {
-            for (int i = 0; i < store.m_listFormula.GetCount(); ++i) {
-                const CFormularContent* f = store.m_listFormula.GetAt(i);
-                if (!f || !listed(*f))
-                    continue;
-                if (bMain ? f->m_bMainChart != 0 : (f->m_bCommon != 0 && !f->m_bMainChart))
-                    popup.AppendMenu(MF_STRING, (bMain ? kFirstMainCommand : kFirstSubPaneCommand) + n++, ItemText(*f));
-            }
+            // The sub-pane definitions also drawn over the price pane first, then behind a separator those drawn
+            // only in a sub-pane.
+            std::vector<const CFormularContent*> overPrice;
+            std::vector<const CFormularContent*> subPaneOnly;
+            for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
+                if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && listed(*f) && f->m_bCommon)
+                    (f->m_bMainChart ? overPrice : subPaneOnly).push_back(f);
+            for (const CFormularContent* f : overPrice)
+                popup.AppendMenu(MF_STRING, kFirstSubPaneCommand + n++, ItemText(*f));
+            if (!overPrice.empty() && !subPaneOnly.empty())
+                popup.AppendMenu(MF_SEPARATOR);
+            for (const CFormularContent* f : subPaneOnly)
+                popup.AppendMenu(MF_STRING, kFirstSubPaneOnlyCommand + n++, ItemText(*f));
         }
     }
     PlacePopup(pMenu, nPos, popup, strCaption);

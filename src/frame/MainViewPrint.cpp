@@ -1,7 +1,9 @@
-// CMainView: printing and print preview of the view's picture in grey, and saving the picture to a BMP file.
+// CMainView: printing and print preview of the view's picture in grey, and a dragged region of the picture saved
+// to a BMP file.
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "core/Config.h"
@@ -13,6 +15,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/ScreenCapture.h"
+#include "frame/RegionCapture.h"
 
 namespace {
 
@@ -138,12 +141,25 @@ CString CMainView::PrintDocumentName() const {
     return name.IsEmpty() ? GetAppTitle() : name;
 }
 
-BOOL CMainView::SavePictureToFile() {
-    CBitmap picture;
-    if (!CaptureWindow(m_hWnd, picture)) {
-        WriteLog(1, u"main view: the view could not be captured");
+BOOL CMainView::StartPictureCapture() {
+    if (IsCapturingPicture())
+        return FALSE;
+    auto capture = std::make_unique<CRegionCapture>();
+    if (!capture->Start(this)) {
+        WriteLog(1, u"main view: no region capture of the view could begin");
         return FALSE;
     }
+    m_screenshot.m_pCaptureWnd = std::move(capture);
+    return TRUE;
+}
+
+BOOL CMainView::EndPictureCapture(BOOL bSave) {
+    if (!IsCapturingPicture())
+        return FALSE;
+    CBitmap picture;
+    picture.Attach(m_screenshot.Capture());
+    if (!bSave || !picture.GetSafeHandle())
+        return FALSE;
     CString path;
     if (m_fnChooseSaveFile) {
         if (!m_fnChooseSaveFile(path))
@@ -154,5 +170,9 @@ BOOL CMainView::SavePictureToFile() {
             return FALSE;
         path = dlg.GetPathName();
     }
-    return SaveBitmapToBmpFile(static_cast<HBITMAP>(picture.GetSafeHandle()), path);
+    if (!SaveBitmapToBmpFile(static_cast<HBITMAP>(picture.GetSafeHandle()), path)) {
+        WriteLog(1, u"main view: the picture could not be written to %s", path.GetString());
+        return FALSE;
+    }
+    return TRUE;
 }

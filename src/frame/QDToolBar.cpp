@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "charts/host/KLineView.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -12,6 +13,7 @@
 #include "platform/WindowDC.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
+#include "frame/BusinessWnd.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 
@@ -303,6 +305,22 @@ BOOL CQDToolBar::PeriodButton(int nPeriod, int& nIndex, UINT& nCommand) {
         }
     }
     return FALSE;
+}
+
+BOOL CQDToolBar::OnPeriodCommand() {
+    CQDToolBar* bar = s_pToolBar;
+    CMainView* view = MainView();
+    auto* chart = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd());
+    int index = 0;
+    UINT command = 0;
+    if (!bar || !view || !chart || !PeriodButton(chart->m_kline.m_nPeriod, index, command))
+        return FALSE;
+    view->SendMessage(WM_COMMAND, command, 0);
+    bar->m_nCurrent = index;
+    bar->TellMainView();
+    if (bar->m_hWnd)
+        bar->Invalidate();
+    return TRUE;
 }
 
 void CQDToolBar::TellMainView() {

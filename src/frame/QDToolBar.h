@@ -63,6 +63,10 @@ public:
     // The main view's current period as the tool bar's index and the period command re-issued (command 33479);
     // FALSE for a period without a button.
     static BOOL PeriodButton(int nPeriod, int& nIndex, UINT& nCommand);
+    // Command 33479: with a chart host active, the main view gets the command of the row of its K-line period and
+    // the row's button becomes current. FALSE when nothing was sent (no bar, no main view, no active chart host,
+    // or a period without a row).
+    static BOOL OnPeriodCommand();
 
     const std::vector<UINT>& GetIds() const { return m_ids; }
     const std::vector<CString>& GetCaptions() const { return m_captions; }

@@ -19,8 +19,11 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "login/DlgLogin.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
+#include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/ShownPixels.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/Contrast.h"
@@ -39,6 +42,8 @@
 #include "frame/QDToolBar.h"
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
+#include "frame/FloatingToolbar.h"
+#include "frame/FullScreenTishi.h"
 #include "ui/grid/GridCtrl.h"
 #include "core/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
@@ -79,6 +84,25 @@ protected:
     }
 };
 
+constexpr int kChartTitleHeight = 24;       // the chart host's title strip, at its top
+constexpr UINT kFirstSchemeCommand = 33211; // the colour schemes' commands, scheme 0 (dark) first
+
+// Opens the menu bar's system pop-up with a click on its title and chooses the command in it; the open menu's
+// picture is saved as PICTURE.png when a name is given.
+bool ChooseFromMenuBar(CMainFrame* frame, UINT command, const std::string& picture = std::string()) {
+    CMenuBar* bar = frame->GetTitleBar().GetMenuBar();
+    if (!bar)
+        return false;
+    MenuChooser chooser(command);
+    ClickAt(bar, bar->GetItemRect(0).CenterPoint());
+    if (!PumpUntil([&] { return chooser.chosen; }, 5000))
+        return false;
+    if (!picture.empty())
+        SaveSnapshot(picture, chooser.menu.width, chooser.menu.height, chooser.menu.pixels.data(),
+                     chooser.menu.width * 4);
+    return true;
+}
+
 // A caption of the tool bar in each interface language (the shipped demo configuration's first button).
 struct ToolBarWord {
     int language;
@@ -96,6 +120,48 @@ void ExpectToolBarIn(const CQDToolBar& bar, int language) {
         EXPECT_EQ(found, word.language == language) << CStringToUtf8(CString(word.home)) << " in language " << language;
     }
 }
+
+// While it lives: clicks the OK button of the full-screen hint when it comes, as a person would.
+class FullScreenHintAnswer : public CWnd {
+public:
+    FullScreenHintAnswer() {
+        CreateEx(0, nullptr, u"hint answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20, nullptr);
+    }
+    ~FullScreenHintAnswer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int answered = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* hint = dynamic_cast<CFullScreenTishi*>(CWnd::GetActiveWindow());
+        if (!hint || !hint->m_btnOk.GetSafeHwnd() || !hint->m_btnOk.IsWindowVisible())
+            return;
+        ++answered;
+        CRect rc;
+        hint->m_btnOk.GetWindowRect(&rc);
+        SimulateMouseInput(WM_LBUTTONDOWN, rc.CenterPoint());
+        SimulateMouseInput(WM_LBUTTONUP, rc.CenterPoint());
+    }
+};
+
+// Words of the interface in each language: the menu bar's first pop-up, the trade-list pane's positions and
+// pending-order tabs, the chart title's indicator and price-line drop-downs.
+struct InterfaceWords {
+    int language;
+    const char16_t* name;
+    const char16_t* systemMenu;
+    const char16_t* positions;
+    const char16_t* pending;
+    const char16_t* indicators;
+    const char16_t* priceLines;
+};
+constexpr InterfaceWords kWords[] = {
+    {LANG_SIMPLIFIED_CHINESE, u"simplified", u"系统", u"持仓", u"挂单", u"指标", u"价格线"},
+    {LANG_ENGLISH, u"english", u"System", u"Positions", u"Pending", u"Indicators", u"Price Lines"},
+    {LANG_TRADITIONAL_CHINESE, u"traditional", u"系統", u"持倉", u"掛單", u"指標", u"價格線"}};
 
 } // namespace
 
@@ -310,6 +376,60 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         << "the account figures did not change";
     ShownAsRendered(m_frame, "walk-4-main-with-position");
 
+    // 5. The language switched through the system menu's language items to simplified Chinese, to English and back
+    // to traditional Chinese: the menu bar, the tool bar, the trade-list pane and the open chart's title follow
+    // every time, on the screen too.
+    ASSERT_EQ(CLangPublic::GetInstance()->m_nLangType, LANG_TRADITIONAL_CHINESE) << "the demo starts in traditional";
+    const TradeProduct* shownProduct =
+        store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(chart->m_nCodeId)));
+    ASSERT_NE(shownProduct, nullptr);
+    CMenuBar* menuBar = m_frame->GetTitleBar().GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    std::vector<Picture> titles;
+    for (const InterfaceWords& words : kWords) {
+        const std::string name = "walk-5-" + CStringToUtf8(CString(words.name));
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ChooseFromMenuBar(m_frame, 32860 + static_cast<UINT>(words.language), name + "-menu"))
+            << "the language item was not chosen";
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == words.language; }, 5000));
+        PumpFor(300);
+        // The menu bar shows the main view's menu of the language.
+        ASSERT_EQ(menuBar->GetMenu(), m_frame->GetMainView()->GetMainMenu());
+        CString title;
+        CMenu::FromHandle(menuBar->GetMenu())->GetMenuString(0, title, MF_BYPOSITION);
+        EXPECT_EQ(title, CString(words.systemMenu));
+        ExpectToolBarIn(m_frame->GetToolBar(), words.language);
+        // The full-screen bar's headings are the menu's.
+        EXPECT_EQ(m_frame->GetFloatingToolbar().GetHeading(0), CString(words.systemMenu));
+        EXPECT_EQ(pane->m_strPageCaption[INDENT_PAGE_POSITIONS].Left(CString(words.positions).GetLength()),
+                  CString(words.positions));
+        EXPECT_EQ(pane->m_strPageCaption[INDENT_PAGE_ORDERS].Left(CString(words.pending).GetLength()),
+                  CString(words.pending));
+        CString caption;
+        chart->m_title.m_indicators.button.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(words.indicators));
+        chart->m_title.m_priceLines.button.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(words.priceLines));
+        chart->m_title.m_product.button.GetWindowText(caption);
+        EXPECT_EQ(caption, store->GetSymbolShowNameForLang(words.language, shownProduct->strTradeCode));
+        const Picture shown = ShownAsRendered(m_frame, name);
+        EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";
+        const CRect chartRc = RectIn(chart, m_frame);
+        Picture strip;
+        strip.width = chartRc.Width();
+        strip.height = kChartTitleHeight;
+        for (int y = 0; y < strip.height; ++y)
+            for (int x = 0; x < strip.width; ++x)
+                strip.pixels.push_back(shown.pixels[static_cast<std::size_t>(chartRc.top + y) * shown.width +
+                                                    static_cast<std::size_t>(chartRc.left + x)]);
+        titles.push_back(strip);
+    }
+    // What the chart's title strip shows changes with the language.
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_NE(titles[0].pixels, titles[1].pixels) << "the chart title looks the same in simplified Chinese and English";
+    EXPECT_NE(titles[1].pixels, titles[2].pixels) << "the chart title looks the same in English and traditional";
+
     // 6. The position closed from its row: a click on the row's current price opens the close ticket, the confirm
     // closes it; the grid empties as soon as the store has no position, and the desktop shows it empty.
     CRect priceCell;
@@ -332,4 +452,85 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
     EXPECT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
     ShownAsRendered(pane, "walk-6-positions-empty");
+
+    // 7. The main window in both themes (the light one the first run chose, then the dark scheme), the tray icon's
+    // menu, and full screen with the floating bar pulled down.
+    for (const int scheme : {1, 0}) {
+        SCOPED_TRACE(scheme);
+        m_frame->SendMessage(WM_COMMAND, kFirstSchemeCommand + static_cast<UINT>(scheme), 0);
+        ASSERT_EQ(m_frame->m_nColorScheme, scheme);
+        PumpFor(300);
+        const Picture shown = ShownAsRendered(m_frame, scheme == 1 ? "walk-7-main-light" : "walk-7-main-dark");
+        for (CWnd* part : {static_cast<CWnd*>(&m_frame->GetTitleBar()), static_cast<CWnd*>(chart),
+                           static_cast<CWnd*>(grid), static_cast<CWnd*>(pane)}) {
+            const double light = Contrast::Luminance(Contrast::BackgroundIn(shown, RectIn(part, m_frame)));
+            EXPECT_EQ(light > 0.5, scheme == 1) << "luminance " << light;
+        }
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText);
+        EXPECT_GT(shown.ColoursIn(RectIn(chart, m_frame)), 3);
+    }
+
+    {
+        MenuChooser tray(0); // looked at, then closed unchosen
+        m_frame->PostMessage(WM_FRAME_TRAY_NOTIFY, CMainFrame::kTrayIconId, WM_RBUTTONUP);
+        ASSERT_TRUE(PumpUntil([&] { return tray.menu.width > 0 && !menuimpl::IsMenuOpen(); }, 5000));
+        SaveSnapshot("walk-7-tray-menu", tray.menu.width, tray.menu.height, tray.menu.pixels.data(),
+                     tray.menu.width * 4);
+        // A demo account's menu: the main window and exit, 36 pixels each, with their icons and words.
+        EXPECT_GE(tray.menu.height, 2 * 36);
+        EXPECT_GT(tray.menu.InkIn(CRect(0, 0, tray.menu.width, 36), tray.menu.At(tray.menu.width - 2, 18)), 50);
+        EXPECT_GT(tray.menu.InkIn(CRect(0, 36, tray.menu.width, 72), tray.menu.At(tray.menu.width - 2, 54)), 50);
+    }
+
+    {
+        FullScreenHintAnswer hint;
+        ASSERT_TRUE(ChooseFromMenuBar(m_frame, kFullScreenCommand));
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->m_bFullScreen != FALSE; }, 5000)) << "no full screen";
+    }
+    CRect frameRc;
+    m_frame->GetWindowRect(&frameRc);
+    EXPECT_LE(frameRc.left, 0);
+    EXPECT_LE(frameRc.top, 0);
+    EXPECT_GE(frameRc.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_GE(frameRc.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_FALSE(m_frame->GetToolBar().IsWindowVisible());
+    CFloatingToolbar& floating = m_frame->GetFloatingToolbar();
+    ASSERT_TRUE(floating.IsWindowVisible());
+    auto barPlace = [&] {
+        CRect rc;
+        floating.GetWindowRect(&rc);
+        return rc;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return barPlace().bottom == CFloatingToolbar::kVisibleAtRest; }, 5000));
+    SimulateMouseInput(WM_MOUSEMOVE, CPoint(barPlace().CenterPoint().x, barPlace().bottom - 2));
+    ASSERT_TRUE(PumpUntil([&] { return barPlace().top == 0; }, 5000)) << "the bar did not come down";
+    PumpFor(200);
+    // The screen as the person sees it: the frame with the bar over it.
+    Picture screen = ShownAsRendered(m_frame, "walk-7-fullscreen-frame");
+    Picture bar;
+    ASSERT_TRUE(bar.Take(floating.m_hWnd, "walk-7-fullscreen-bar"));
+    const CRect barRc = barPlace();
+    for (int y = 0; y < bar.height; ++y)
+        for (int x = 0; x < bar.width; ++x) {
+            const int sx = barRc.left + x - frameRc.left;
+            const int sy = barRc.top + y - frameRc.top;
+            if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
+                screen.pixels[static_cast<std::size_t>(sy) * screen.width + sx] =
+                    bar.pixels[static_cast<std::size_t>(y) * bar.width + x];
+        }
+    SaveSnapshot("walk-7-fullscreen", screen.width, screen.height, screen.pixels.data(), screen.width * 4);
+    EXPECT_EQ(barRc.left, (GetSystemMetrics(SM_CXSCREEN) - CFloatingToolbar::kWidth) / 2);
+    EXPECT_EQ(floating.GetHeading(0), CString(u"系統")) << "the headings in the interface language";
+    for (int i = 0; i < CFloatingToolbar::kSlotCount; ++i) {
+        CRect slot = floating.GetSlotRect(i);
+        slot.DeflateRect(2, 2);
+        EXPECT_GT(bar.InkIn(slot, bar.At(slot.left, slot.top)), 10) << "slot " << i;
+    }
+    // The chart fills the screen's width below the bar.
+    const CRect fullChart = RectIn(chart, m_frame);
+    EXPECT_GT(fullChart.Width(), 1000);
+    EXPECT_GT(screen.ColoursIn(fullChart), 3);
+    m_frame->SendMessage(WM_COMMAND, kFullScreenCommand, 0); // as the bar's own button does
+    EXPECT_FALSE(m_frame->m_bFullScreen);
+    EXPECT_FALSE(floating.IsWindowVisible());
 }

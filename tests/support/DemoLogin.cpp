@@ -15,6 +15,7 @@
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
+#include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgDefaultSetting.h"
 #include "support/ProgramFiles.h"
@@ -79,6 +80,25 @@ std::string OwnLogText() {
         if (line.find(pid.str()) != std::string::npos)
             own += line + "\n";
     return own;
+}
+
+MenuChooser::MenuChooser(UINT command) : m_command(command) {
+    CreateEx(0, nullptr, u"menu chooser", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+    SetTimer(1, 20, nullptr);
+}
+
+MenuChooser::~MenuChooser() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+void MenuChooser::OnTimer(UINT_PTR) {
+    if (chosen || !menuimpl::IsMenuOpen())
+        return;
+    menuimpl::GrabOpenMenu(menu.pixels, menu.width, menu.height);
+    chosen = menuimpl::ChooseOpenMenuItem(m_command);
+    if (!chosen)
+        EndMenu();
 }
 
 FirstRunAnswer::FirstRunAnswer(std::string pictureName) : m_pictureName(std::move(pictureName)) {

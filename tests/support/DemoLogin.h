@@ -40,6 +40,22 @@ void Type(const std::string& text);
 // The program's lines of the day's log (this process only).
 std::string OwnLogText();
 
+// While it lives: when a pop-up menu opens, keeps its picture and chooses the command in it (or in one of its
+// sub-menus) as a click would; a menu without the command is closed unchosen.
+class MenuChooser : public CWnd {
+public:
+    explicit MenuChooser(UINT command);
+    ~MenuChooser() override;
+    bool chosen = false;
+    Picture menu;
+
+protected:
+    void OnTimer(UINT_PTR) override;
+
+private:
+    UINT m_command;
+};
+
 // Answers the first-run choice of the default modes as a user would (the white skin, then the confirm button) while
 // it lives, noting what was on screen when it came; the pop-up's picture is saved as PICTURE.png.
 class FirstRunAnswer : public CWnd {

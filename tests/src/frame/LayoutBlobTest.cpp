@@ -269,4 +269,48 @@ TEST(LayoutBlob, PageListQueries) {
     EXPECT_EQ(host.view.GetPageList()[5].strName, CString(u"最新頁面"));
 }
 
+// The latest page marked as default is shown at start-up whatever language its list name is in: the list shows it
+// under text 4630 of the interface language, the database keeps it under its stored name.
+TEST(LayoutBlob, TheDefaultLatestPageStartsInEveryLanguage) {
+    char tmpl[] = "/tmp/tessera-latest-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    CRudevaVidov::ReleaseInstance();
+    CRudevaVidov::SetBaseDir(CString(dir.string()));
+    ASSERT_TRUE(CRudevaVidov::GetInstance()->OpenDb(u"latest"));
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int saved = lang->m_nLangType;
+    {
+        ViewHost host(1000, 600);
+        auto* chart = host.MakePane<CKLineView>();
+        chart->m_nSoleRoot = 0;
+        host.Tree().m_pRoot = chart;
+        const BYTE key[3] = {1, 3, 4};
+        chart->SetSymbol(4242, key, 0, 0);
+        ASSERT_TRUE(host.view.SaveLayout(u"最新页面", 1, 0, nullptr));
+        for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+            SCOPED_TRACE(language);
+            ASSERT_TRUE(lang->SetLanguage(language));
+            const CString shown = CTextRes::GetInstance()->LoadStringW(CMainView::kTextLatestPage, 1);
+            host.view.ClearLayout();
+            host.view.SetPageList({{u"other", 1, 0}, {shown, 2, 1}});
+            host.view.LoadStartupPage();
+            std::vector<IBusinessWnd*> leaves;
+            Leaves(host.view.GetRoot(), leaves);
+            ASSERT_EQ(leaves.size(), 1u) << "the system page came instead";
+            auto* restored = dynamic_cast<CKLineView*>(leaves[0]);
+            ASSERT_NE(restored, nullptr);
+            EXPECT_EQ(restored->m_nCodeId, 4242);
+            EXPECT_TRUE(CMainView::IsLatestPageName(shown));
+        }
+        EXPECT_FALSE(CMainView::IsLatestPageName(u"other"));
+        EXPECT_FALSE(CMainView::IsLatestPageName(CString()));
+        host.view.ClearLayout();
+    }
+    lang->SetLanguage(saved);
+    CRudevaVidov::ReleaseInstance();
+    CRudevaVidov::SetBaseDir(CString());
+    fs::remove_all(dir);
+}
+
 } // namespace

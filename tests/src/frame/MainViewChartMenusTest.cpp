@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "FrameTestSupport.h"
+#include "formula/FormulaStore.h"
+#include "formula/FormularContent.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "support/Pump.h"
 #include "frame/MainFrame.h"
@@ -94,4 +101,69 @@ TEST(MainViewChartMenus, TheChartPopUpFollowsTheActiveWindowWithThePaneCountsOfI
     EXPECT_EQ(f.view->GetTradePopupPos(), tradeBefore);
     EXPECT_EQ(f.view->m_nChartMenuKind, -1);
     EXPECT_NE(f.Main()->GetSubMenu(tradeBefore)->GetMenuState(33763, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+// The chart pop-up's sub-pane indicators: those also drawn over the price pane (42000 + n), a separator, then those
+// drawn only in a sub-pane (42500 + n), n counting the entries of the build; definitions without the sub-pane flag
+// are not listed.
+TEST(MainViewChartMenus, SubPaneIndicatorsListThoseAlsoOverThePriceFirst) {
+    struct Definition {
+        const char16_t* name;
+        int subPane;
+        BYTE overPrice;
+    };
+    const Definition definitions[] = {
+        {u"ZZBOTH", 1, 1}, {u"ZZSUB", 1, 0}, {u"ZZPRICE", 0, 1}, {u"ZZNONE", 0, 0}, {u"ZZSUB2", 1, 0}};
+    CKLineData& store = CData::GetInstance()->m_kline;
+    std::vector<const CFormularContent*> added;
+    {
+        CMyLock lock(&store.m_lock);
+        for (const Definition& d : definitions) {
+            auto* f = new CFormularContent;
+            f->m_strName = d.name;
+            f->m_strDescription = u"test";
+            f->m_bCommon = d.subPane;
+            f->m_bMainChart = d.overPrice;
+            store.m_listFormula.AddFormula(f);
+            added.push_back(f);
+        }
+    }
+    {
+        FrameWithChart f;
+        f.chart->SwitchChart(0);
+        IBusinessWnd::SetActiveBusinessWnd(f.chart);
+        ASSERT_NE(f.ChartPopup(), nullptr);
+        CMenu* subPane = f.ChartPopup()->GetSubMenu(3);
+        ASSERT_NE(subPane, nullptr);
+        CMenu* list = subPane->GetSubMenu(0);
+        ASSERT_NE(list, nullptr);
+        std::map<CString, UINT> ids;
+        int separator = -1;
+        UINT n = 0;
+        for (int i = 0; i < list->GetMenuItemCount(); ++i) {
+            if (list->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
+                EXPECT_EQ(separator, -1) << "a second separator";
+                separator = i;
+                continue;
+            }
+            CString text;
+            list->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            const UINT id = list->GetMenuItemID(i);
+            EXPECT_EQ(id, (separator < 0 ? 42000u : 42500u) + n) << CStringToUtf8(text);
+            ++n;
+            ids[text.Left(text.Find(u' '))] = id;
+        }
+        EXPECT_GE(separator, 1);
+        ASSERT_EQ(ids.count(u"ZZBOTH"), 1u);
+        EXPECT_LT(ids[u"ZZBOTH"], 42500u);
+        ASSERT_EQ(ids.count(u"ZZSUB"), 1u);
+        EXPECT_GE(ids[u"ZZSUB"], 42500u);
+        EXPECT_EQ(ids[u"ZZSUB2"], ids[u"ZZSUB"] + 1);
+        EXPECT_EQ(ids.count(u"ZZPRICE"), 0u);
+        EXPECT_EQ(ids.count(u"ZZNONE"), 0u);
+        IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    }
+    CMyLock lock(&store.m_lock);
+    for (const CFormularContent* f : added)
+        store.m_listFormula.RemoveFormula(f);
 }

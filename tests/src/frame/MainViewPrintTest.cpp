@@ -21,6 +21,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "frame/MainFrame.h"
+#include "frame/RegionCapture.h"
 
 namespace {
 
@@ -227,53 +228,131 @@ TEST(MainViewPrint, WithoutAPrinterPrintWritesAOnePagePdf) {
     std::remove(pdf.c_str());
 }
 
-// "Save picture to file": the view's client area as a 24-bit BMP where the user chose; Cancel writes nothing.
-TEST(MainViewPrint, SavePictureWritesTheViewAsABmp) {
+// "Save picture to file": a window over the view shows the view as it was; the user drags a region over it. The
+// right button and Escape drop the capture; a double click writes the region as a 24-bit BMP where the user chose
+// (nothing when the save is cancelled or the region is empty); every ending removes the window.
+TEST(MainViewPrint, SavePictureWritesTheDraggedRegionAsABmp) {
     PrintFrameHost host;
+    CWinApp app;
+    app.m_pMainWnd = &host.frame; // the frame sees the input of the capture window first, as in the program
     char dir[] = "/tmp/tessera-picture-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/view.bmp";
+    int asked = 0;
+    bool save = true;
+    host.view->m_fnChooseSaveFile = [&](CString& chosen) {
+        ++asked;
+        chosen = Utf8ToCString(path);
+        return save ? TRUE : FALSE;
+    };
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CaptureWindowPixels(host.view->m_hWnd, shown, w, h));
+    CPoint origin(0, 0);
+    host.view->ClientToScreen(&origin);
+    const CPoint from(BandedView::BandRect(CRect(0, 0, w, h), 0).right - 30, 40); // across bands 0 and 1
+    const CPoint to(from.x + 60, 100);
+    auto onScreen = [&](CPoint p) { return CPoint(origin.x + p.x, origin.y + p.y); };
+    auto start = [&]() -> CWnd* {
+        host.frame.SendMessage(WM_COMMAND, kSavePicture, 0);
+        EXPECT_TRUE(host.view->IsCapturingPicture());
+        CWnd* capture = CWnd::WindowFromPoint(onScreen(CPoint(w / 2, h / 2)));
+        EXPECT_NE(capture, static_cast<CWnd*>(host.view));
+        return capture;
+    };
+    // A double click as the desktop delivers it: press, release, then the second press as a double click.
+    auto doubleClick = [&](CPoint p) {
+        SimulateMouseInput(WM_LBUTTONDOWN, onScreen(p));
+        SimulateMouseInput(WM_LBUTTONUP, onScreen(p));
+        SimulateMouseInput(WM_LBUTTONDBLCLK, onScreen(p));
+        SimulateMouseInput(WM_LBUTTONUP, onScreen(p));
+        PumpFor(20);
+    };
+    auto drag = [&](CPoint a, CPoint b) {
+        SimulateMouseInput(WM_LBUTTONDOWN, onScreen(a));
+        SimulateMouseInput(WM_MOUSEMOVE, onScreen(b));
+        SimulateMouseInput(WM_LBUTTONUP, onScreen(b));
+        PumpFor(20);
+    };
 
-    host.view->m_fnChooseSaveFile = [](CString&) { return FALSE; };
-    host.frame.SendMessage(WM_COMMAND, kSavePicture, 0);
+    // Dropped by the right button and by Escape: nothing asked, nothing written.
+    CWnd* capture = start();
+    ASSERT_NE(capture, nullptr);
+    CRect placed;
+    capture->GetWindowRect(&placed);
+    EXPECT_EQ(placed, CRect(origin.x, origin.y, origin.x + w, origin.y + h));
+    drag(from, to);
+    {
+        // The picture over the view: the view as it was, the region framed.
+        std::vector<std::uint32_t> pixels;
+        int cw = 0, ch = 0;
+        ASSERT_TRUE(CaptureWindowPixels(capture->m_hWnd, pixels, cw, ch));
+        SaveSnapshot("frame_picture_region_capture", cw, ch, pixels.data(), cw * 4);
+        ASSERT_EQ(cw, w);
+        EXPECT_EQ(ColorOf(pixels[static_cast<std::size_t>(h / 2) * w + w / 8]), kBands[0].shown);
+        EXPECT_EQ(ColorOf(pixels[static_cast<std::size_t>(from.y - 1) * w + from.x + 20]),
+                  CRegionCapture::kSelectionColor);
+        EXPECT_EQ(ColorOf(pixels[static_cast<std::size_t>(to.y) * w + from.x + 20]), CRegionCapture::kSelectionColor);
+    }
+    const HWND first = capture->m_hWnd;
+    SimulateMouseInput(WM_RBUTTONDOWN, onScreen(CPoint(w / 2, h / 2)));
+    PumpFor(20);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+    EXPECT_FALSE(IsWindow(first));
+    start();
+    drag(from, to);
+    SimulateKeyInput(VK_ESCAPE, TRUE);
+    SimulateKeyInput(VK_ESCAPE, FALSE);
+    PumpFor(20);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+    EXPECT_EQ(asked, 0);
     EXPECT_FALSE(std::ifstream(path).good());
 
-    host.view->m_fnChooseSaveFile = [&](CString& chosen) {
-        chosen = Utf8ToCString(path);
-        return TRUE;
-    };
-    host.frame.SendMessage(WM_COMMAND, kSavePicture, 0);
+    // A double click without a region, and one whose save is cancelled, write nothing.
+    start();
+    doubleClick(from);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+    EXPECT_EQ(asked, 0);
+    save = false;
+    start();
+    drag(from, to);
+    doubleClick(CPoint(from.x + 10, from.y + 10)); // inside the region
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+    EXPECT_FALSE(std::ifstream(path).good());
+
+    // Saved: the region's pixels, bottom-up, three bytes each.
+    save = true;
+    start();
+    drag(from, to);
+    doubleClick(CPoint(from.x + 10, from.y + 10)); // inside the region
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
     const std::string bmp = ReadAll(path);
-    CRect client;
-    host.view->GetClientRect(&client);
-    const int w = client.Width();
-    const int h = client.Height();
-    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
-    ASSERT_EQ(bmp.size(), 54 + stride * static_cast<std::size_t>(h));
+    const int rw = to.x - from.x;
+    const int rh = to.y - from.y;
+    const std::size_t stride = (static_cast<std::size_t>(rw) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(bmp.size(), 54 + stride * static_cast<std::size_t>(rh));
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(Le(bmp, 2, 4), bmp.size());
     EXPECT_EQ(Le(bmp, 10, 4), 54u);
-    EXPECT_EQ(Le(bmp, 18, 4), static_cast<std::uint32_t>(w));
-    EXPECT_EQ(Le(bmp, 22, 4), static_cast<std::uint32_t>(h));
+    EXPECT_EQ(Le(bmp, 18, 4), static_cast<std::uint32_t>(rw));
+    EXPECT_EQ(Le(bmp, 22, 4), static_cast<std::uint32_t>(rh));
     EXPECT_EQ(Le(bmp, 28, 2), 24u);
-
-    std::vector<std::uint32_t> shown;
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(CaptureWindowPixels(host.view->m_hWnd, shown, sw, sh));
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, h);
     int differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t at = 54 + static_cast<std::size_t>(h - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+    for (int y = 0; y < rh; ++y)
+        for (int x = 0; x < rw; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(rh - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
             const COLORREF written = RGB(static_cast<unsigned char>(bmp[at + 2]),
                                          static_cast<unsigned char>(bmp[at + 1]), static_cast<unsigned char>(bmp[at]));
-            differing += written != ColorOf(shown[static_cast<std::size_t>(y) * w + x]);
+            differing +=
+                written !=
+                ColorOf(shown[static_cast<std::size_t>(from.y + y) * w + static_cast<std::size_t>(from.x + x)]);
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(ColorOf(shown[static_cast<std::size_t>(h / 2) * w + w / 8]), kBands[0].shown);
     std::remove(path.c_str());
     rmdir(dir);
+    app.m_pMainWnd = nullptr; // destroying the main window would end the message loop of the tests that follow
 }
 
 } // namespace

@@ -282,3 +282,63 @@ TEST_F(QDToolBarTest, MainWindowPictureInBothThemes) {
 }
 
 } // namespace
+
+namespace {
+
+// The four-chart arrangement's K-line chart shows weekly bars and the tool bar marks the week button; command 33479
+// re-issues the command of the active chart host's period row (the next period) and marks that row's button.
+TEST_F(QDToolBarTest, FourChartsMarkTheWeekAndThePeriodCommandStepsThePeriod) {
+    CopyShipped("config/qdsvrdemo.ini");
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CMainView);
+    auto* main = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(
+        main->Create(nullptr, u"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1400, 800), nullptr, &context));
+    const HWND hMain = main->m_hWnd;
+    CWinApp app;
+    app.m_pMainWnd = main; // the tool bar tells the main window's view
+    CMainView* view = main->GetMainView();
+    ASSERT_NE(view, nullptr);
+    CQDToolBar& bar = main->GetToolBar();
+    const int week = bar.CommandToIndex(32897);
+    ASSERT_EQ(week, 15);
+
+    // Without an active chart host the command changes nothing.
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    CQDToolBar::SetCurrentCommand(32891);
+    main->SendMessage(WM_COMMAND, CQDToolBar::kPeriodCommand, 0);
+    EXPECT_EQ(bar.GetCurrentIndex(), 9);
+
+    CBusinessWndTree& tree = view->GetTree();
+    CKLineView* chart = tree.CreateKLineView(0, FALSE, 0, 1);
+    ASSERT_NE(chart, nullptr);
+    tree.m_pRoot = chart;
+    tree.m_pMainKLineView = chart;
+    tree.BuildChartLayout2();
+    tree.RecalcLayout(nullptr);
+    std::vector<IBusinessWnd*> leaves;
+    Leaves(tree.m_pRoot, leaves);
+    ASSERT_EQ(leaves.size(), 4u);
+    auto* weekly = dynamic_cast<CKLineView*>(leaves[1]);
+    ASSERT_NE(weekly, nullptr);
+    EXPECT_EQ(weekly->m_nSection, 3);
+    EXPECT_EQ(weekly->m_nChartKind, 0);
+    EXPECT_EQ(weekly->m_kline.m_nPeriod, PERIOD_WEEK);
+    EXPECT_EQ(bar.GetCurrentIndex(), week);
+    EXPECT_EQ(view->m_nToolBarIndex, week + 9);
+
+    // Weekly bars: the row of period 6 gives index 16 and the month command, which the chart host carries out.
+    IBusinessWnd::SetActiveBusinessWnd(weekly);
+    main->SendMessage(WM_COMMAND, CQDToolBar::kPeriodCommand, 0);
+    EXPECT_EQ(bar.GetCurrentIndex(), 16);
+    EXPECT_EQ(view->m_nToolBarIndex, 16 + 9);
+    EXPECT_TRUE(PumpUntil([&] { return weekly->m_kline.m_nPeriod == PERIOD_MONTH; }, 2000));
+    EXPECT_EQ(bar.GetCurrentIndex(), bar.CommandToIndex(32898));
+
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    view->ClearLayout();
+    app.m_pMainWnd = nullptr; // destroying the main window would end the message loop of the tests that follow
+    DestroyWindow(hMain);
+}
+
+} // namespace
