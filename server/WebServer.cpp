@@ -316,6 +316,7 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
     m->RegisterBackOfficeRoutes();
     m->RegisterMessageRoutes();
     m->RegisterPageRoutes();
+    m->RegisterAdRoutes();
 }
 
 WebServer::~WebServer() {

@@ -117,6 +117,7 @@ struct WebServer::Impl {
     void RegisterBackOfficeRoutes();
     void RegisterMessageRoutes();
     void RegisterPageRoutes();
+    void RegisterAdRoutes();
 
     AttemptLimits limits; // web logins, back-office logins, customer queries and binds alike
 

@@ -82,7 +82,8 @@ CString GetServerIniString(const char16_t* section, const char16_t* key);
 int GetServerIniInt(const char16_t* section, const char16_t* key);
 bool IsLoginEnabled();
 
-// Advertisement entries by position; nothing in this program adds entries, so lookups leave their outputs empty.
+// Advertisement entries by position. The login window adds the account server's entry of its picture (position 1000,
+// login/AdPictureFetch); a lookup of any other position leaves its outputs empty.
 class AdPictureStore {
 public:
     struct Entry {

@@ -9,6 +9,7 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
+#include "login/AdPictureFetch.h"
 #include "login/DlgLoginSM.h"
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
@@ -48,7 +49,6 @@ constexpr LPARAM kMarketLoginRefusedA = -4147;
 constexpr LPARAM kMarketLoginRefusedB = -4116;
 constexpr UINT kFrameNetBreak = WM_USER + 445;
 constexpr int kLayoutTypeUser = 1;
-constexpr int kLoginAdPosition = 1000; // the login window's picture in the advertisement store
 constexpr const char16_t* kWatchListWarning = u"网络问题，读取自选产品列表失败，\n对自选产品的有关操作或会受影响。";
 
 } // namespace
@@ -423,6 +423,8 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LOGIN_CLICK:
         return OnLoginClick(wParam);
     case WM_DOWNLOAD_COMPLETE:
+        if (m_pAdFetch && m_pAdFetch->OnDownloadComplete(m_hWnd, wParam, lParam))
+            return 0;
         return m_pVersionCheck ? m_pVersionCheck->OnUpdateCheck(this, lParam) : 0;
     case WM_LOGIN_CANCEL:
         OnCancel();

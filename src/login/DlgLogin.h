@@ -32,6 +32,7 @@ class CPngButton2;
 class CPopMenuWnd;
 class CNewComboBox;
 class CGifImage;
+class CAdPictureFetch;
 class CVersionCheck;
 struct PhoneLoginResult;
 struct BindResult;
@@ -299,6 +300,7 @@ private:
     std::unique_ptr<CPopMenuWnd> m_pLangMenu;
     std::unique_ptr<CGifImage> m_pWaiting;
     std::unique_ptr<CVersionCheck> m_pVersionCheck;
+    std::unique_ptr<CAdPictureFetch> m_pAdFetch;
     CBitmap m_bmpBackground;
     CBitmap m_bmpCancelFace;
     CBitmap m_bmpAccountBox;

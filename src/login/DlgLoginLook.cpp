@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "login/AdPictureFetch.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
 #include "login/VersionCheck.h"
@@ -145,6 +146,8 @@ BOOL CDlgLogin::OnInitDialog() {
     m_bNewSkin = client->IsNewLoginBackground() ? TRUE : FALSE;
     m_pVersionCheck = std::make_unique<CVersionCheck>();
     m_pVersionCheck->Start(m_hWnd);
+    m_pAdFetch = std::make_unique<CAdPictureFetch>();
+    m_pAdFetch->Start(m_hWnd, CConfig::GetInstance()->m_bDemo);
     if (HICON icon = LoadIconFile(Picture(kPictureIcon, ImagePath(u"main.ico"))))
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 

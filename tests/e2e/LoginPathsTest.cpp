@@ -28,6 +28,7 @@
 #include "login/LoginWndManager.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/GridManager.h"
@@ -397,6 +398,31 @@ TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
     EXPECT_NE(output.find(std::string("account=") + kAccount + "\n"), std::string::npos) << output;
     EXPECT_NE(output.find("password_remembered=1\n"), std::string::npos) << output;
     EXPECT_NE(output.find("remember=1\n"), std::string::npos) << output;
+}
+
+// The account server's advertisement: with the new skin and [source] LoginEnable set, the login window asks the
+// demo platform for its picture, which fills the picture side of the window and links to the platform's page.
+TEST_F(LoginPathsTest, TheLoginWindowShowsTheAccountServersAdvertisement) {
+    const CString ini = GetAppDir() + u"config/qdclt.ini";
+    WritePrivateProfileString(u"FUNCCTL", u"newloginbk", u"1", ini);
+    WritePrivateProfileString(u"source", u"LoginEnable", u"1", ini);
+    ASSERT_NE(StartTerminal(), nullptr);
+    ASSERT_TRUE(m_login->IsNewSkin());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !m_login->m_strAdFile.IsEmpty() && PathFileExists(m_login->m_strAdFile); }, 20000));
+    EXPECT_EQ(m_login->m_strAdFile, GetAppDir() + u"ad/1000.bmp");
+    EXPECT_EQ(CStringToUtf8(m_login->m_strAdTitle), "注册模拟账户");
+    const std::string link = CStringToUtf8(m_login->m_strAdLink);
+    EXPECT_EQ(link.rfind("http://127.0.0.1:", 0), 0u) << link;
+    EXPECT_NE(link.find("/regdemo"), std::string::npos) << link; // the environment of the window, real before a choice
+
+    // The banner's gold bars stand in the picture side; the form's side keeps its own face.
+    const Picture picture = Capture(m_login->m_hWnd, "e2e-login-advertisement");
+    const CRect ad = m_login->GetRegion(CDlgLogin::REGION_AD);
+    auto gold = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 140; };
+    EXPECT_GT(picture.Count(ad, gold), ad.Width() * ad.Height() / 40) << "no banner in the picture side";
+    const CRect form(ad.right, ad.top, picture.width, picture.height);
+    EXPECT_LT(picture.Count(form, gold), form.Width() * form.Height() / 200);
 }
 
 // The second run of the test above (skipped unless that test starts it): the program's start on the folder the

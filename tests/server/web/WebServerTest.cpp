@@ -1,6 +1,7 @@
 // The platform's web services against a server of the test's own: transport rules, account centre, web login,
 // back office, version, log service and the hooks' faults.
 
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -82,6 +83,34 @@ TEST_F(WebServerTest, AccountServerNamesThePortsReallyListenedOn) {
                   .body.find("Port=\"" + std::to_string(server.Port("market_real")) + "\""),
               std::string::npos);
     EXPECT_NE(Call("GET", "/ams/servers?account=39999999&env=demo").body.find("AMS_NOT_FOUND_USER"), std::string::npos);
+}
+
+// The login window's advertisement: one entry for position 1000 whose picture, on this server, is a whole 24-bit
+// BMP; other positions have none.
+TEST_F(WebServerTest, TheAccountServerListsTheLoginAdvertisementAndServesItsPicture) {
+    const Json::Value list = CallJson("GET", "/ams/ads?position=1000&env=demo");
+    ASSERT_EQ(list["code"].asString(), "AMS_OK") << list;
+    ASSERT_EQ(list["ads"].size(), 1u) << list;
+    const Json::Value& ad = list["ads"][0];
+    EXPECT_EQ(ad["position"].asInt(), 1000);
+    const std::string site = "http://127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(ad["link"].asString(), site + "/web/demo/regdemo");
+    const std::string picture = ad["picture"].asString();
+    ASSERT_EQ(picture.rfind(site, 0), 0u) << picture;
+    const Answer bmp = Call("GET", picture.substr(site.size()));
+    ASSERT_GE(bmp.body.size(), 54u);
+    auto le32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bmp.body[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp.body[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp.body[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp.body[at + 3])) << 24;
+    };
+    EXPECT_EQ(bmp.body.substr(0, 2), "BM");
+    EXPECT_EQ(le32(2), bmp.body.size()); // the file's size as its header gives it
+    EXPECT_EQ(le32(18), 360u);
+    EXPECT_EQ(le32(22), 400u);
+    EXPECT_TRUE(CallJson("GET", "/ams/ads?position=101&env=demo")["ads"].empty());
+    EXPECT_TRUE(CallJson("GET", "/ams/ads")["ads"].empty());
 }
 
 TEST_F(WebServerTest, CustomerQueryNamesBoundAccountsListsAndPasswordMatches) {

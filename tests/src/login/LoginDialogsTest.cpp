@@ -301,16 +301,25 @@ TEST(NetTipTest, DotsRunWhileALinkIsDownAndTheTipWaitsForTheMainWindow) {
         EXPECT_EQ(tip->GetLine(0), LoadLangText(50273));
         tip->SendMessage(WM_TIMER, CDlgNetTip::TIMER_DOTS, 0);
     }
-    // The bubble: its face, its three lines of text, the close mark.
+    // The bubble in both themes: its face, its three lines of text reading on it, the close mark.
     tip->MoveWindow(100, 100, 180, 108);
-    tip->Invalidate();
-    PumpFor(50);
-    Picture picture;
-    ASSERT_TRUE(picture.Take(tip->m_hWnd, "nettip"));
-    const COLORREF face = picture.At(5, 45); // the bubble's face in its left margin
-    EXPECT_NE(face, RGB(255, 0, 255)) << "the colour key shows inside the bubble";
-    for (int line = 0; line < 3; ++line)
-        EXPECT_GT(picture.InkIn(CRect(10, 10 + 25 * line, 170, 30 + 25 * line), face), 10) << "line " << line;
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    for (int light : {0, 1}) {
+        colours->m_nTheme = light;
+        tip->Invalidate();
+        PumpFor(50);
+        Picture picture;
+        ASSERT_TRUE(picture.Take(tip->m_hWnd, light ? "nettip-light" : "nettip-dark"));
+        const COLORREF face = picture.At(5, 45); // the bubble's face in its left margin
+        EXPECT_NE(face, RGB(255, 0, 255)) << "the colour key shows inside the bubble";
+        for (int line = 0; line < 3; ++line) {
+            const CRect box(10, 10 + 25 * line, 170, 30 + 25 * line);
+            EXPECT_GT(picture.InkIn(box, face), 10) << "line " << line;
+            EXPECT_GE(Contrast::OfText(picture, box), Contrast::kText) << "line " << line << " theme " << light;
+        }
+    }
+    colours->m_nTheme = theme;
     // All connected: hidden by the 5-second timer.
     state->m_nMarketState = NET_STATE_CONNECTED;
     tip->SendMessage(WM_USER + 1, 18, 0);

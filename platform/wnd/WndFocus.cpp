@@ -1,0 +1,185 @@
+// Activation, keyboard focus, mouse capture and enabling.
+
+#include <QWidget>
+
+#include "platform/wnd/WndParts.h"
+
+namespace wndparts {
+
+bool EffectivelyEnabled(const CWnd* w) {
+    for (const CWnd* p = w; p; p = ImplOf(p)->parent) {
+        const CWnd::Impl* d = ImplOf(p);
+        if (d->style & WS_DISABLED)
+            return false;
+        if (!(d->style & WS_CHILD))
+            break;
+    }
+    return true;
+}
+
+void Activate(CWnd* top) {
+    HWND old = g_active;
+    if (old == top->m_hWnd)
+        return;
+    g_active = top->m_hWnd;
+    const HWND h = top->m_hWnd;
+    if (CWnd* o = Live(old))
+        Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    if (Live(h) == top)
+        Dispatch(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+}
+
+} // namespace wndparts
+
+BOOL CWnd::SetForegroundWindow() {
+    CWnd* top = GetTopLevelParent();
+    if (!top)
+        return FALSE;
+    top->BringWindowToTop();
+    if (ImplOf(top)->widget) {
+        ImplOf(top)->widget->activateWindow();
+    }
+    Activate(top);
+    return TRUE;
+}
+
+CWnd* CWnd::SetActiveWindow() {
+    CWnd* old = Live(g_active);
+    CWnd* top = GetTopLevelParent();
+    if (top) {
+        if (ImplOf(top)->widget)
+            ImplOf(top)->widget->activateWindow();
+        Activate(top);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetActiveWindow() {
+    return Live(g_active);
+}
+
+// ---- input state ----
+
+CWnd* CWnd::SetCapture() {
+    if (!Alive(this))
+        return nullptr;
+    CWnd* old = Live(g_capture);
+    if (old == this)
+        return old;
+    g_capture = m_hWnd;
+    if (old) {
+        if (ImplOf(old)->widget)
+            ImplOf(old)->widget->releaseMouse(); // no-op when the desktop never grabbed
+        Dispatch(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(m_hWnd));
+    }
+    if (Alive(this) && m_pImpl->widget && m_pImpl->widget->isVisible() && !OffscreenDesktop())
+        m_pImpl->widget->grabMouse(); // the layer routes captured input itself; this is for the desktop
+    return old;
+}
+
+CWnd* CWnd::GetCapture() {
+    return Live(g_capture);
+}
+
+CWnd* CWnd::SetFocus() {
+    if (!Alive(this))
+        return nullptr;
+    CWnd* old = Live(g_focus);
+    if (old == this)
+        return old;
+    g_focus = m_hWnd;
+    if (old)
+        Dispatch(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    if (Live(g_focus) == this) {
+        if (m_pImpl->widget)
+            m_pImpl->widget->setFocus(Qt::OtherFocusReason);
+        Dispatch(this, WM_SETFOCUS, reinterpret_cast<WPARAM>(old ? old->m_hWnd : nullptr), 0);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetFocus() {
+    return Live(g_focus);
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    if (!Alive(this))
+        return FALSE;
+    const BOOL wasDisabled = (m_pImpl->style & WS_DISABLED) ? TRUE : FALSE;
+    if (bEnable == !wasDisabled)
+        return wasDisabled;
+    if (bEnable)
+        m_pImpl->style &= ~WS_DISABLED;
+    else {
+        m_pImpl->style |= WS_DISABLED;
+        if (g_focus == m_hWnd)
+            ::SetFocus(nullptr);
+        if (g_capture == m_hWnd)
+            ::ReleaseCapture();
+    }
+    Dispatch(this, WM_ENABLE, bEnable, 0);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    return Alive(this) && !(m_pImpl->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    return w ? w->IsWindowEnabled() : FALSE;
+}
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+    CWnd* w = Live(hWnd);
+    return w ? w->EnableWindow(bEnable) : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    return w ? w->SetForegroundWindow() : FALSE;
+}
+HWND GetForegroundWindow() {
+    return Live(g_active) ? g_active : nullptr;
+}
+HWND SetActiveWindow(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    CWnd* old = w ? w->SetActiveWindow() : nullptr;
+    return old ? old->m_hWnd : nullptr;
+}
+HWND GetActiveWindow() {
+    return Live(g_active) ? g_active : nullptr;
+}
+
+HWND SetCapture(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    CWnd* old = w ? w->SetCapture() : nullptr;
+    return old ? old->m_hWnd : nullptr;
+}
+BOOL ReleaseCapture() {
+    CWnd* old = Live(g_capture);
+    g_capture = nullptr;
+    if (old) {
+        if (ImplOf(old)->widget)
+            ImplOf(old)->widget->releaseMouse(); // no-op when the desktop never grabbed
+        Dispatch(old, WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
+}
+HWND GetCapture() {
+    return Live(g_capture) ? g_capture : nullptr;
+}
+HWND SetFocus(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    if (w) {
+        CWnd* old = w->SetFocus();
+        return old ? old->m_hWnd : nullptr;
+    }
+    CWnd* old = Live(g_focus);
+    g_focus = nullptr;
+    if (old)
+        Dispatch(old, WM_KILLFOCUS, 0, 0);
+    return old ? old->m_hWnd : nullptr;
+}
+HWND GetFocus() {
+    return Live(g_focus) ? g_focus : nullptr;
+}

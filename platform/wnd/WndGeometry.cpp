@@ -1,0 +1,477 @@
+// Geometry and z-order: rectangles and coordinates, showing, moving, sizing and stacking windows, their shape.
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/wnd/WndParts.h"
+
+namespace wndparts {
+
+POINT ClientOriginOnScreen(const CWnd* w) {
+    const CWnd::Impl* d = ImplOf(w);
+    POINT p{d->rc.left + d->inset, d->rc.top + d->inset};
+    if ((d->style & WS_CHILD) && d->parent) {
+        POINT po = ClientOriginOnScreen(d->parent);
+        p.x += po.x;
+        p.y += po.y;
+    }
+    return p;
+}
+
+bool EffectivelyVisible(const CWnd* w) {
+    for (const CWnd* p = w; p; p = ImplOf(p)->parent) {
+        const CWnd::Impl* d = ImplOf(p);
+        if (!(d->style & WS_VISIBLE))
+            return false;
+        if (!(d->style & WS_CHILD))
+            break;
+    }
+    return true;
+}
+
+CRect ClientRectOf(const CWnd* w) {
+    const CWnd::Impl* d = ImplOf(w);
+    return CRect(0, 0, std::max(0, d->rc.Width() - 2 * d->inset), std::max(0, d->rc.Height() - 2 * d->inset));
+}
+
+void LinkTopLevel(CWnd* w, bool front) {
+    g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), w), g_topLevels.end());
+    bool topmost = ImplOf(w)->exStyle & WS_EX_TOPMOST;
+    auto it = g_topLevels.begin();
+    if (front) {
+        if (!topmost)
+            while (it != g_topLevels.end() && (ImplOf(*it)->exStyle & WS_EX_TOPMOST))
+                ++it;
+    } else {
+        it = g_topLevels.end();
+        if (topmost)
+            it = std::find_if(g_topLevels.begin(), g_topLevels.end(),
+                              [](CWnd* o) { return !(ImplOf(o)->exStyle & WS_EX_TOPMOST); });
+    }
+    g_topLevels.insert(it, w);
+}
+
+std::vector<CWnd*>& SiblingList(CWnd* w) {
+    CWnd::Impl* d = ImplOf(w);
+    return (d->style & WS_CHILD) && d->parent ? ImplOf(d->parent)->children : g_topLevels;
+}
+
+// Whether the desktop is asked to stack and shape top-level windows (an off-screen platform cannot).
+bool OffscreenDesktop() {
+    static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                  QGuiApplication::platformName() == QLatin1String("minimal");
+    return offscreen;
+}
+bool DesktopArranges(const CWnd* w) {
+    return (ImplOf(w)->style & WS_CHILD) || !OffscreenDesktop();
+}
+
+void SetWidgetGeometry(CWnd* w) {
+    CWnd::Impl* d = ImplOf(w);
+    if (!d->widget)
+        return;
+    QRect g = ToQRect(d->rc);
+    if ((d->style & WS_CHILD) && d->parent)
+        g.translate(ImplOf(d->parent)->inset, ImplOf(d->parent)->inset);
+    if (d->widget->geometry() != g)
+        d->widget->setGeometry(g);
+}
+
+} // namespace wndparts
+
+namespace {
+
+// Asks a top-level window for its size limits (WM_GETMINMAXINFO).
+MINMAXINFO AskMinMax(CWnd* w) {
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = POINT{work.Width(), work.Height()};
+    mmi.ptMaxPosition = POINT{work.left, work.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMIN), GetSystemMetrics(SM_CYMIN)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 2 * GetSystemMetrics(SM_CXFRAME),
+                               GetSystemMetrics(SM_CYVIRTUALSCREEN) + 2 * GetSystemMetrics(SM_CYFRAME)};
+    Dispatch(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi;
+}
+
+// A resizable top-level window keeps to its tracking limits, also when the user drags its frame.
+void ApplySizeLimits(CWnd* w, int& cx, int& cy) {
+    CWnd::Impl* d = ImplOf(w);
+    if ((d->style & WS_CHILD) || !(d->style & WS_THICKFRAME) || d->maximized)
+        return;
+    MINMAXINFO mmi = AskMinMax(w);
+    if (!Alive(w))
+        return;
+    cx = std::clamp<int>(cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    cy = std::clamp<int>(cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (d->widget)
+        d->widget->setMinimumSize(mmi.ptMinTrackSize.x, mmi.ptMinTrackSize.y);
+}
+
+} // namespace
+
+bool wndimpl::SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL bRedraw) {
+    if (!Alive(pWnd))
+        return false;
+    CWnd::Impl* d = ImplOf(pWnd);
+    d->hasRegion = rects != nullptr;
+    d->region = QRegion();
+    if (rects)
+        for (const RECT& r : *rects)
+            d->region += ToQRect(r);
+    if (d->widget) {
+        if (!DesktopArranges(pWnd))
+            ;
+        else if (d->hasRegion)
+            d->widget->setMask(d->region);
+        else
+            d->widget->clearMask();
+        if (bRedraw)
+            d->widget->update();
+    }
+    return true;
+}
+
+// ---- showing and placing ----
+
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (!Alive(this))
+        return FALSE;
+    Impl* d = m_pImpl.get();
+    const BOOL wasVisible = (d->style & WS_VISIBLE) ? TRUE : FALSE;
+    HWND self = m_hWnd;
+    if (nCmdShow == SW_HIDE) {
+        if (!wasVisible)
+            return FALSE;
+        Dispatch(this, WM_SHOWWINDOW, FALSE, 0);
+        if (Live(self) != this)
+            return wasVisible;
+        d->style &= ~WS_VISIBLE;
+        d->widget->hide();
+        if (g_active == m_hWnd)
+            g_active = nullptr;
+        return wasVisible;
+    }
+    if (!wasVisible) {
+        Dispatch(this, WM_SHOWWINDOW, TRUE, 0);
+        if (Live(self) != this)
+            return FALSE;
+    }
+    d->style |= WS_VISIBLE;
+    const bool top = !(d->style & WS_CHILD);
+    if (top && (nCmdShow == SW_SHOWMAXIMIZED)) {
+        if (!d->maximized)
+            d->rcRestore = d->rc;
+        MINMAXINFO mmi = AskMinMax(this);
+        if (Live(self) != this)
+            return wasVisible;
+        d->maximized = true;
+        d->minimized = false;
+        MoveWindow(mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxSize.x, mmi.ptMaxSize.y, TRUE);
+        if (Live(self) != this)
+            return wasVisible;
+        CRect client = ClientRectOf(this);
+        Dispatch(this, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.Width(), client.Height()));
+    } else if (top && (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE)) {
+        d->minimized = true;
+        d->widget->showMinimized();
+        Dispatch(this, WM_SIZE, SIZE_MINIMIZED, 0);
+        return wasVisible;
+    } else if (top && nCmdShow == SW_RESTORE && (d->maximized || d->minimized)) {
+        bool wasMax = d->maximized;
+        d->maximized = d->minimized = false;
+        if (wasMax)
+            MoveWindow(&d->rcRestore, TRUE);
+    }
+    if (Live(self) != this)
+        return wasVisible;
+    if (d->minimized && nCmdShow != SW_SHOWMINIMIZED) {
+        d->minimized = false;
+        d->widget->showNormal();
+    }
+    d->widget->show();
+    if (!wasVisible)
+        Invalidate(TRUE);
+    if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {
+        LinkTopLevel(this, true);
+        if (DesktopArranges(this))
+            d->widget->raise();
+        Activate(this);
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    return Alive(this) && EffectivelyVisible(this) ? TRUE : FALSE;
+}
+BOOL CWnd::IsIconic() const {
+    return Alive(this) && m_pImpl->minimized ? TRUE : FALSE;
+}
+BOOL CWnd::IsZoomed() const {
+    return Alive(this) && m_pImpl->maximized ? TRUE : FALSE;
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
+    if (lpRect)
+        MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+    if (!Alive(this))
+        return FALSE;
+    Impl* d = m_pImpl.get();
+    HWND self = m_hWnd;
+    CRect next = d->rc;
+    if (!(nFlags & SWP_NOMOVE))
+        next.MoveToXY(x, y);
+    if (!(nFlags & SWP_NOSIZE)) {
+        ApplySizeLimits(this, cx, cy);
+        if (Live(self) != this)
+            return FALSE;
+        next.right = next.left + std::max(0, cx);
+        next.bottom = next.top + std::max(0, cy);
+    }
+    const bool moved = next.TopLeft() != d->rc.TopLeft();
+    const bool sized = next.Size() != d->rc.Size();
+    d->rc = next;
+    if (sized) {
+        ResizeSurface(this);
+        d->invalid = QRegion(ToQRect(ClientRectOf(this)));
+        d->eraseNeeded = true;
+    }
+    SetWidgetGeometry(this);
+    if (sized) {
+        CRect client = ClientRectOf(this);
+        Dispatch(this, WM_SIZE, d->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                 MAKELPARAM(client.Width(), client.Height()));
+        if (Live(self) != this)
+            return TRUE;
+        if (d->widget && d->redraw && !(nFlags & SWP_NOREDRAW))
+            d->widget->update();
+    }
+    if (moved) {
+        Dispatch(this, WM_MOVE, 0,
+                 MAKELPARAM(static_cast<WORD>(d->rc.left + d->inset), static_cast<WORD>(d->rc.top + d->inset)));
+        if (Live(self) != this)
+            return TRUE;
+    }
+    if (!(nFlags & SWP_NOZORDER)) {
+        HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
+        std::vector<CWnd*>& list = SiblingList(this);
+        const bool top = !(d->style & WS_CHILD);
+        if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+            if (top) {
+                const bool want = after == HWND_TOPMOST;
+                const bool has = d->exStyle & WS_EX_TOPMOST;
+                if (want)
+                    d->exStyle |= WS_EX_TOPMOST;
+                else
+                    d->exStyle &= ~WS_EX_TOPMOST;
+                if (want != has) {
+                    bool vis = d->widget->isVisible();
+                    d->widget->setWindowFlag(Qt::WindowStaysOnTopHint, want);
+                    if (vis)
+                        d->widget->show();
+                }
+                LinkTopLevel(this, true);
+                if (DesktopArranges(this))
+                    d->widget->raise();
+            }
+        } else if (after == HWND_TOP) {
+            if (top)
+                LinkTopLevel(this, true);
+            else {
+                list.erase(std::remove(list.begin(), list.end(), this), list.end());
+                list.insert(list.begin(), this);
+            }
+            if (DesktopArranges(this))
+                d->widget->raise();
+        } else if (after == HWND_BOTTOM) {
+            if (top)
+                LinkTopLevel(this, false);
+            else {
+                list.erase(std::remove(list.begin(), list.end(), this), list.end());
+                list.push_back(this);
+            }
+            if (DesktopArranges(this))
+                d->widget->lower();
+        } else if (CWnd* a = Live(after); a && a != this && &SiblingList(a) == &list) {
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            list.insert(std::find(list.begin(), list.end(), a) + 1, this);
+            if (ImplOf(a)->widget && DesktopArranges(this))
+                d->widget->stackUnder(ImplOf(a)->widget);
+        }
+    }
+    if (nFlags & SWP_SHOWWINDOW)
+        ShowWindow((nFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    else if (nFlags & SWP_HIDEWINDOW)
+        ShowWindow(SW_HIDE);
+    else if ((nFlags & SWP_FRAMECHANGED) && Live(self) == this) {
+        ResizeSurface(this);
+        if (m_pImpl->widget)
+            m_pImpl->widget->update();
+        Invalidate();
+    }
+    return TRUE;
+}
+
+void CWnd::BringWindowToTop() {
+    SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+    if (!Alive(this))
+        return;
+    CRect area;
+    CWnd* ref = pAlternateOwner ? pAlternateOwner : GetOwner();
+    if (m_pImpl->style & WS_CHILD) {
+        if (!m_pImpl->parent)
+            return;
+        area = ClientRectOf(m_pImpl->parent);
+    } else if (ref && Alive(ref) && ref->IsWindowVisible()) {
+        ref->GetWindowRect(&area);
+    } else {
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    CRect r = m_pImpl->rc;
+    SetWindowPos(nullptr, area.left + (area.Width() - r.Width()) / 2, area.top + (area.Height() - r.Height()) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- rectangles ----
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+    if (!lpRect)
+        return;
+    *lpRect = Alive(this) ? static_cast<RECT>(ClientRectOf(this)) : RECT{0, 0, 0, 0};
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+    if (!lpRect)
+        return;
+    if (!Alive(this)) {
+        *lpRect = RECT{0, 0, 0, 0};
+        return;
+    }
+    CRect r = m_pImpl->rc;
+    if ((m_pImpl->style & WS_CHILD) && m_pImpl->parent) {
+        POINT o = ClientOriginOnScreen(m_pImpl->parent);
+        r.OffsetRect(o.x, o.y);
+    }
+    *lpRect = r;
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+    if (!lpPoint || !Alive(this))
+        return;
+    POINT o = ClientOriginOnScreen(this);
+    lpPoint->x -= o.x;
+    lpPoint->y -= o.y;
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+    if (!lpRect || !Alive(this))
+        return;
+    POINT o = ClientOriginOnScreen(this);
+    lpRect->left -= o.x;
+    lpRect->right -= o.x;
+    lpRect->top -= o.y;
+    lpRect->bottom -= o.y;
+}
+
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+    if (!lpPoint || !Alive(this))
+        return;
+    POINT o = ClientOriginOnScreen(this);
+    lpPoint->x += o.x;
+    lpPoint->y += o.y;
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+    if (!lpRect || !Alive(this))
+        return;
+    POINT o = ClientOriginOnScreen(this);
+    lpRect->left += o.x;
+    lpRect->right += o.x;
+    lpRect->top += o.y;
+    lpRect->bottom += o.y;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+    CWnd* w = Live(hWnd);
+    return w ? w->ShowWindow(nCmdShow) : FALSE;
+}
+BOOL IsWindowVisible(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    return w ? w->IsWindowVisible() : FALSE;
+}
+
+BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->MoveWindow(x, y, nWidth, nHeight, bRepaint);
+    return TRUE;
+}
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT uFlags) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    const CWnd* after = nullptr;
+    if (hWndInsertAfter == HWND_TOP)
+        after = &CWnd::wndTop;
+    else if (hWndInsertAfter == HWND_BOTTOM)
+        after = &CWnd::wndBottom;
+    else if (hWndInsertAfter == HWND_TOPMOST)
+        after = &CWnd::wndTopMost;
+    else if (hWndInsertAfter == HWND_NOTOPMOST)
+        after = &CWnd::wndNoTopMost;
+    else
+        after = Live(hWndInsertAfter);
+    return w->SetWindowPos(after, x, y, cx, cy, uFlags);
+}
+BOOL BringWindowToTop(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->BringWindowToTop();
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->GetClientRect(lpRect);
+    return TRUE;
+}
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->GetWindowRect(lpRect);
+    return TRUE;
+}
+BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->ScreenToClient(lpPoint);
+    return TRUE;
+}
+BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+    CWnd* w = Live(hWnd);
+    if (!w)
+        return FALSE;
+    w->ClientToScreen(lpPoint);
+    return TRUE;
+}

@@ -1,0 +1,433 @@
+// Mouse and keyboard input: the widget's events turned into messages, caption drags, hover tracking, synthetic input.
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/wnd/SyntheticInput.h"
+#include "platform/wnd/WndParts.h"
+
+namespace {
+
+void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers mods, POINT screen);
+
+UINT MouseKeyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+    UINT f = 0;
+    if (b & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (b & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (b & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (m & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
+
+void DeliverKey(CWnd* source, QKeyEvent* ke) {
+    CWnd* target = Live(g_focus);
+    if (!target)
+        target = source;
+    const HWND th = target->m_hWnd;
+    auto still = [&] { return Live(th) == target; }; // handlers may destroy the window
+    wndimpl::NoteModifiers(ke->modifiers() & Qt::ShiftModifier, ke->modifiers() & Qt::ControlModifier,
+                           ke->modifiers() & Qt::AltModifier);
+    const bool down = ke->type() == QEvent::KeyPress;
+    UINT vk = wndimpl::VirtualKeyFromQt(ke->key(), ke->nativeVirtualKey(), ke->modifiers() & Qt::KeypadModifier);
+    const bool alt = ke->modifiers() & Qt::AltModifier;
+    if (vk) {
+        SHORT before = GetKeyState(static_cast<int>(vk));
+        wndimpl::NoteKey(vk, down);
+        UINT scan = wndimpl::ScanCodeOf(vk);
+        LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
+        if (scan & 0x100)
+            lp |= LPARAM(1) << 24;
+        if (alt)
+            lp |= LPARAM(1) << 29;
+        if (!down)
+            lp |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+        else if (before < 0)
+            lp |= LPARAM(1) << 30;
+        UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        MSG m{th, msg, vk, lp, wndimpl::MessageClock(), g_cursor};
+        wndimpl::PushCurrentMessage(m);
+        bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
+        if (!consumed && still())
+            Dispatch(target, msg, vk, lp);
+        wndimpl::PopCurrentMessage();
+        if (consumed)
+            return;
+    }
+    if (!down || !still())
+        return;
+    const QString text = ke->text();
+    for (QChar c : text) {
+        if (!still())
+            break;
+        DispatchAsQueued(target, alt ? WM_SYSCHAR : WM_CHAR, c.unicode(), 1);
+    }
+}
+
+} // namespace
+
+bool WndWidget::event(QEvent* e) {
+    if (!wnd)
+        return QWidget::event(e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->spontaneous())
+            wndimpl::SetSyntheticCursorPos(nullptr);
+        QPoint g = me->globalPosition().toPoint();
+        DeliverMouse(wnd, e->type(), me->button(), me->buttons(), me->modifiers(), POINT{g.x(), g.y()});
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(e);
+        QPoint g = we->globalPosition().toPoint();
+        g_cursor = POINT{g.x(), g.y()};
+        int delta = we->angleDelta().y();
+        if (delta == 0)
+            return true;
+        CWnd* target = Live(g_capture) ? Live(g_capture) : wnd;
+        WPARAM wp = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()), static_cast<WORD>(delta));
+        DispatchAsQueued(target, WM_MOUSEWHEEL, wp, MAKELPARAM(static_cast<WORD>(g.x()), static_cast<WORD>(g.y())));
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // A key a control handed to its editor and the editor ignored: the control dropped it.
+        if (!wndimpl::InControlKeyDelivery())
+            DeliverKey(wnd, static_cast<QKeyEvent*>(e));
+        return true;
+    case QEvent::Leave: {
+        CWnd::Impl* d = ImplOf(wnd);
+        if (g_hover == wnd->m_hWnd)
+            g_hover = nullptr;
+        if (d->trackLeave) {
+            d->trackLeave = false;
+            ::PostMessage(wnd->m_hWnd, WM_MOUSELEAVE, 0, 0);
+        }
+        return true;
+    }
+    case QEvent::Close: // the desktop's close box: the system command, whose default is WM_CLOSE
+        e->ignore();
+        Dispatch(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (wnd && IsTopLevel(wnd) && !ImplOf(wnd)->destroying) {
+            // A change made by the desktop (the user resizing or moving the frame).
+            CRect now = FromQRect(geometry());
+            CWnd::Impl* d = ImplOf(wnd);
+            if (now != d->rc && isVisible())
+                wnd->MoveWindow(now.left, now.top, now.Width(), now.Height(), TRUE);
+        }
+        return QWidget::event(e);
+    default:
+        return QWidget::event(e);
+    }
+}
+
+void WndWidget::inputMethodEvent(QInputMethodEvent* e) {
+    if (!wnd)
+        return;
+    CWnd* target = Live(g_focus) ? Live(g_focus) : wnd;
+    const HWND th = target->m_hWnd;
+    const QString text = e->commitString();
+    for (QChar c : text) {
+        if (Live(th) != target)
+            break;
+        DispatchAsQueued(target, WM_IME_CHAR, c.unicode(), 1);
+    }
+    e->accept();
+}
+
+namespace wndparts {
+
+void EndMove() {
+    g_move = MoveState{};
+}
+
+} // namespace wndparts
+
+namespace {
+
+void TrackHover(CWnd* target) {
+    if (g_hover == target->m_hWnd)
+        return;
+    if (CWnd* old = Live(g_hover)) {
+        CWnd::Impl* od = ImplOf(old);
+        if (od->trackLeave) {
+            od->trackLeave = false;
+            ::PostMessage(old->m_hWnd, WM_MOUSELEAVE, 0, 0);
+        }
+    }
+    g_hover = target->m_hWnd;
+}
+
+// A window whose class does not take double clicks gets a second button-down instead.
+UINT ClickMessageFor(const CWnd* w, UINT message) {
+    const bool dbl = message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
+    return dbl && !(ImplOf(w)->classStyle & CS_DBLCLKS) ? message - 2 : message; // the button-down
+}
+
+void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers mods, POINT screen) {
+    wndimpl::NoteButtons(buttons & Qt::LeftButton, buttons & Qt::RightButton, buttons & Qt::MiddleButton);
+    wndimpl::NoteModifiers(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+
+    if (g_move.hwnd) { // a caption drag: the window follows the mouse until the button goes up
+        CWnd* mw = Live(g_move.hwnd);
+        if (mw && type == QEvent::MouseMove && (buttons & Qt::LeftButton)) {
+            g_cursor = screen;
+            const int dx = screen.x - g_move.startCursor.x, dy = screen.y - g_move.startCursor.y;
+            RECT proposed{};
+            if (const UINT edge = g_move.sizeEdge) {
+                // An edge drag: the dragged edges follow the mouse; the window is asked first (WM_SIZING).
+                proposed = g_move.startRect;
+                if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+                    proposed.left += dx;
+                if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT)
+                    proposed.right += dx;
+                if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+                    proposed.top += dy;
+                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+                    proposed.bottom += dy;
+                Dispatch(mw, WM_SIZING, edge, reinterpret_cast<LPARAM>(&proposed));
+            } else {
+                // The window is asked first (WM_MOVING) and may change the proposed rectangle, its size too.
+                const CRect& now = ImplOf(mw)->rc;
+                proposed = RECT{g_move.startPos.x + dx, g_move.startPos.y + dy, 0, 0};
+                proposed.right = proposed.left + now.Width();
+                proposed.bottom = proposed.top + now.Height();
+                Dispatch(mw, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+            }
+            if (Live(g_move.hwnd) == mw)
+                mw->SetWindowPos(nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+                                 proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return;
+        }
+        if (mw)
+            Dispatch(mw, WM_EXITSIZEMOVE, 0, 0);
+        EndMove();
+        g_pressed = nullptr;
+        if (type == QEvent::MouseButtonRelease) {
+            g_cursor = screen;
+            return;
+        }
+    }
+
+    UINT base = 0;
+    switch (button) {
+    case Qt::LeftButton:
+        base = WM_LBUTTONDOWN;
+        break;
+    case Qt::RightButton:
+        base = WM_RBUTTONDOWN;
+        break;
+    case Qt::MiddleButton:
+        base = WM_MBUTTONDOWN;
+        break;
+    default:
+        break;
+    }
+    UINT clientMsg = WM_MOUSEMOVE;
+    if (type != QEvent::MouseMove) {
+        if (!base)
+            return;
+        clientMsg = base + (type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2);
+    }
+    const UINT flags = MouseKeyFlags(buttons, mods);
+
+    CWnd* capture = Live(g_capture);
+    if (capture) {
+        // The release ends the press's hold on the mouse also when the capture takes it: else the next moves go
+        // to the window pressed before (hidden or elsewhere by then) instead of the one under the pointer.
+        if (type == QEvent::MouseButtonRelease && !(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+            g_pressed = nullptr;
+        wndimpl::ClampToCursorClip(screen);
+        g_cursor = screen;
+        POINT c = screen;
+        capture->ScreenToClient(&c);
+        DispatchAsQueued(capture, ClickMessageFor(capture, clientMsg), flags,
+                         MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        return;
+    }
+    g_cursor = screen;
+
+    // A pressed button keeps the mouse with the window that got the press (as the system's implicit grab).
+    CWnd* target = w;
+    if (CWnd* pressed = Live(g_pressed); pressed && type != QEvent::MouseButtonPress)
+        target = pressed;
+    if (!EffectivelyEnabled(target))
+        return;
+    LPARAM screenLp = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+    // A handler may destroy (and delete) its window: after each call the window is looked up again by handle.
+    HWND th = target->m_hWnd;
+    auto still = [&] { return Live(th) == target; };
+    LRESULT hit = Dispatch(target, WM_NCHITTEST, 0, screenLp);
+    while (hit == HTTRANSPARENT && still() && (ImplOf(target)->style & WS_CHILD) && ImplOf(target)->parent) {
+        target = ImplOf(target)->parent;
+        th = target->m_hWnd;
+        hit = Dispatch(target, WM_NCHITTEST, 0, screenLp);
+    }
+    if (!still())
+        return;
+    if (type == QEvent::MouseButtonPress)
+        g_pressed = th;
+    else if (type == QEvent::MouseButtonRelease && !(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        g_pressed = nullptr;
+
+    if (type == QEvent::MouseMove)
+        TrackHover(target);
+    if (type == QEvent::MouseButtonPress) {
+        CWnd* top = target->GetTopLevelParent();
+        if (top && !(ImplOf(top)->exStyle & WS_EX_NOACTIVATE))
+            Activate(top);
+        if (!still())
+            return;
+    }
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
+        Dispatch(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(th),
+                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(clientMsg)));
+        if (!still())
+            return;
+    }
+    clientMsg = ClickMessageFor(target, clientMsg);
+    if (hit == HTCLIENT) {
+        POINT c = screen;
+        target->ScreenToClient(&c);
+        DispatchAsQueued(target, clientMsg, flags, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+    } else if (hit != HTNOWHERE && hit != HTERROR) {
+        UINT ncMsg = clientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        DispatchAsQueued(target, ncMsg, static_cast<WPARAM>(hit), screenLp);
+    }
+}
+
+} // namespace
+
+CWnd* wndimpl::HoverWindow() {
+    return Live(g_hover);
+}
+void wndimpl::SetLastCursorPos(POINT pt) {
+    g_cursor = pt;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
+    if (!lpEventTrack)
+        return FALSE;
+    CWnd* w = Live(lpEventTrack->hwndTrack);
+    if (!w)
+        return FALSE;
+    CWnd::Impl* d = ImplOf(w);
+    const bool cancel = lpEventTrack->dwFlags & TME_CANCEL;
+    if (lpEventTrack->dwFlags & TME_LEAVE) {
+        d->trackLeave = !cancel;
+        // Asked while the mouse is elsewhere: the leave comes at once, as on Windows.
+        if (!cancel && g_hover != w->m_hWnd && g_capture != w->m_hWnd) {
+            d->trackLeave = false;
+            ::PostMessage(w->m_hWnd, WM_MOUSELEAVE, 0, 0);
+        }
+    }
+    return TRUE;
+}
+
+// ---- synthetic input and window pictures ----
+
+BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
+    static Qt::MouseButtons held;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (message) {
+    case WM_MOUSEMOVE:
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        type = QEvent::MouseButtonPress;
+        button = message == WM_LBUTTONDOWN ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        type = QEvent::MouseButtonRelease;
+        button = message == WM_LBUTTONUP ? Qt::LeftButton : Qt::RightButton;
+        break;
+    case WM_LBUTTONDBLCLK:
+        type = QEvent::MouseButtonDblClick;
+        button = Qt::LeftButton;
+        break;
+    default:
+        return FALSE;
+    }
+    // The window that gets it: a caption drag's, the capture's, the pressed one's, else the one under it.
+    CWnd* w = Live(g_move.hwnd);
+    if (!w)
+        w = Live(g_capture);
+    if (!w && type != QEvent::MouseButtonPress)
+        w = Live(g_pressed);
+    if (!w)
+        w = CWnd::WindowFromPoint(ptScreen);
+    if (!w || !ImplOf(w)->widget)
+        return FALSE;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        held |= button;
+    else if (type == QEvent::MouseButtonRelease)
+        held &= ~Qt::MouseButtons(button);
+    Qt::KeyboardModifiers mods;
+    if (nFlags & MK_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (nFlags & MK_CONTROL)
+        mods |= Qt::ControlModifier;
+    QWidget* widget = ImplOf(w)->widget;
+    const QPointF global(ptScreen.x, ptScreen.y);
+    QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
+    wndimpl::SetSyntheticCursorPos(&ptScreen);
+    // A press gives the focus as a desktop click does (Qt does so only for the desktop's own events): to the
+    // first enabled window, from the one under the pointer up to its top-level window, that takes focus by click.
+    if (type == QEvent::MouseButtonPress) {
+        QWidget* under = widget->childAt(widget->mapFromGlobal(global).toPoint());
+        for (QWidget* f = under ? under : widget; f; f = f->parentWidget()) {
+            if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+                f->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (f->isWindow())
+                break;
+        }
+    }
+    QApplication::sendEvent(widget, &ev);
+    return TRUE;
+}
+
+BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags) {
+    const int key = wndimpl::QtKeyFromVirtualKey(nVirtKey);
+    CWnd* w = Live(g_focus) ? Live(g_focus) : Live(g_active);
+    if (!key || !w || !ImplOf(w)->widget)
+        return FALSE;
+    Qt::KeyboardModifiers mods;
+    if (nFlags & MK_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (nFlags & MK_CONTROL)
+        mods |= Qt::ControlModifier;
+    QString text;
+    if (bDown && !(nFlags & MK_CONTROL)) {
+        if (nVirtKey >= 'A' && nVirtKey <= 'Z')
+            text = QChar((nFlags & MK_SHIFT) ? char16_t(nVirtKey) : char16_t(nVirtKey - 'A' + 'a'));
+        else if ((nVirtKey >= '0' && nVirtKey <= '9') || nVirtKey == VK_SPACE)
+            text = QChar(char16_t(nVirtKey));
+        else if (nVirtKey == VK_RETURN)
+            text = QString(QChar(u'\r'));
+    }
+    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(ImplOf(w)->widget, &ev);
+    return TRUE;
+}
