@@ -1,24 +1,27 @@
 // The market server pushing every tick of every code to 50 subscribed loopback connections.
 //
-// A tessera-server of its own (free ports, virtual clock, test hooks) is started once; 50 market-side connections
-// log in and subscribe to every code of the dictionary. Goals: at least 250,000 pushes a second delivered in total
-// (FanoutThroughput: pushes_per_s), and a tick reaching the last subscriber within 5 ms at the 99th percentile
-// (TickLatency: p99_ms, measured from the clock step that makes the tick to its arrival at the 50th connection,
-// so it includes the hook's own round trip).
+// The demo platform runs inside the benchmark's process (free ports, virtual clock, a data folder of its own) and
+// its clock is moved by a direct call, so that no HTTP round trip weighs on the figures; 50 market-side
+// connections log in over loopback and subscribe to every code of the dictionary. Goals: at least 250,000 pushes a
+// second delivered in total (FanoutThroughput: pushes_per_s), and a tick reaching the last subscriber within 5 ms
+// at the 99th percentile (TickLatency: p99_ms, measured from the clock move that makes the tick to its arrival at
+// the 50th connection).
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
-
+#include <json/reader.h>
+#include "DemoPlatform.h"
+#include "ServerOptions.h"
 #include "support/DemoServer.h"
 #include "wire/Connection.h"
 
@@ -39,15 +42,31 @@ struct Subscriber {
 
 class Platform {
 public:
-    Platform() : m_server(QuietServer()) {
-        std::string error;
-        if (!m_server.Start(&error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort(); // nothing to measure
+    Platform() : m_folder(MakeTempFolder("tessera-fanout")) {
+        const std::filesystem::path portsFile = m_folder / "ports.json";
+        const ParsedCommandLine parsed = ParseServerCommandLine(
+            {"--ports", "auto", "--data", (m_folder / "data").string(), "--ports-file", portsFile.string(), "--clock",
+             "virtual", "--start", "2026-03-02T08:00:00Z", "--log-level", "1"}, // its log lines would weigh too
+            DemoServer::ProgramDir());
+        m_platform = std::make_unique<DemoPlatform>(parsed.options, DemoServer::ProgramDir());
+        m_run = std::thread([this] { m_status = m_platform->Run(); });
+        const auto end = SteadyClock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(portsFile) || !m_platform->AdvanceClock(0)) {
+            if (SteadyClock::now() > end || m_status.load() >= 0) {
+                std::fprintf(stderr, "the demo platform did not start (status %d)\n", m_status.load());
+                std::abort(); // nothing to measure
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        m_marketPort = m_server.Port("market_demo");
-        m_hooks = std::make_unique<httplib::Client>("127.0.0.1", m_server.Port("hooks"));
-        m_hooks->set_read_timeout(120, 0);
+        std::ifstream in(portsFile);
+        Json::Value ports;
+        Json::CharReaderBuilder b;
+        std::string errors;
+        if (!Json::parseFromStream(b, in, &ports, &errors) || !ports["market_demo"].isInt()) {
+            std::fprintf(stderr, "unreadable ports file: %s\n", errors.c_str());
+            std::abort();
+        }
+        m_marketPort = ports["market_demo"].asInt();
 
         m_work.emplace(asio::make_work_guard(m_io));
         for (int i = 0; i < 2; ++i)
@@ -63,12 +82,13 @@ public:
         m_io.stop();
         for (auto& t : m_threads)
             t.join();
+        m_platform->Stop();
+        m_run.join();
+        std::error_code ec;
+        std::filesystem::remove_all(m_folder, ec);
     }
 
-    bool Advance(std::int64_t ms) {
-        const auto r = m_hooks->Post("/hooks/clock", "{\"advance_ms\":" + std::to_string(ms) + "}", "application/json");
-        return r && r->status == 200;
-    }
+    bool Advance(std::int64_t ms) { return m_platform->AdvanceClock(ms); }
 
     std::int64_t TotalPushes() const {
         std::int64_t n = 0;
@@ -127,15 +147,11 @@ private:
         s.conn->Send(wire::SubscribeMessage{s.codes}, 0);
     }
 
-    static DemoServer::Options QuietServer() {
-        DemoServer::Options options;
-        options.extraArgs = {"--log-level", "1"}; // the server's own log lines would weigh on the figures
-        return options;
-    }
-
-    DemoServer m_server;
+    std::filesystem::path m_folder;
+    std::unique_ptr<DemoPlatform> m_platform;
+    std::atomic<int> m_status{-1}; // Run's status once it returned
+    std::thread m_run;
     int m_marketPort = 0;
-    std::unique_ptr<httplib::Client> m_hooks;
     asio::io_context m_io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> m_work;
     std::vector<std::thread> m_threads;

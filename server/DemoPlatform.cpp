@@ -5,10 +5,12 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,9 @@ constexpr int kPoolThreads = 3;
 constexpr int kRealClockStepMs = 100;     // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
 constexpr int kHistoryDays = 400;          // price history before the first start
+// A stop lets the pool run until every listener, connection and timer is gone; past this it is cut short (a delay
+// hook's answer still waiting, ...), well within the 2 s a stop is promised in.
+constexpr auto kStopDrain = std::chrono::milliseconds(800);
 
 // The wire layer's log lines go to the server log (the sink is a plain function).
 std::atomic<ServerLog*> g_wireLog{nullptr};
@@ -116,6 +121,11 @@ struct DemoPlatform::Impl {
     std::int64_t clockDrivenMs = 0;           // the time every component has caught up to
     std::mutex clockMutex;                    // one clock move at a time
     std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false}; // from the ports file's writing to the stop
+    std::unique_ptr<asio::signal_set> signals;
+    std::mutex poolMutex; // guards poolEnded; poolChanged is told of it and of a stop
+    std::condition_variable poolChanged;
+    int poolEnded = 0; // pool threads whose io.run() returned
     std::int64_t priceOrigin = 0; // the first day of the simulated history (stored in the meta table)
 
     int Fail(int status, const std::string& message) {
@@ -468,8 +478,8 @@ struct DemoPlatform::Impl {
         for (size_t i = 0; i < components.size(); ++i)
             components[i]->Start(std::move(bound[i]));
 
-        asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([this](const std::error_code& ec, int signal) {
+        signals = std::make_unique<asio::signal_set>(io, SIGINT, SIGTERM);
+        signals->async_wait([this](const std::error_code& ec, int signal) {
             if (ec)
                 return;
             log.Printf(2, "Signal %d: stopping", signal);
@@ -482,18 +492,23 @@ struct DemoPlatform::Impl {
         auto work = asio::make_work_guard(io);
         std::vector<std::thread> pool;
         for (int i = 0; i < kPoolThreads; ++i)
-            pool.emplace_back([this] { io.run(); });
+            pool.emplace_back([this] {
+                io.run();
+                std::lock_guard<std::mutex> lock(poolMutex);
+                ++poolEnded;
+                poolChanged.notify_all();
+            });
         if (hooks)
             hooks->Start();
         web->Start();
 
+        running = true;
         Json::StreamWriterBuilder wb;
         wb["indentation"] = "  ";
         if (!WriteFileAtomically(options.portsOut, Json::writeString(wb, portsJson) + "\n", error)) {
-            Shutdown();
             work.reset();
-            for (auto& t : pool)
-                t.join();
+            Shutdown();
+            JoinPool(pool);
             return Fail(1, error);
         }
         const auto ms =
@@ -506,8 +521,7 @@ struct DemoPlatform::Impl {
         std::fflush(stdout);
 
         work.reset();
-        for (auto& t : pool)
-            t.join();
+        JoinPool(pool);
         if (hooks)
             hooks->Stop();
         web->Stop();
@@ -518,9 +532,12 @@ struct DemoPlatform::Impl {
         return 0;
     }
 
+    // Closes the listeners and connections of every server, each by its own Stop, and wakes JoinPool. The pool keeps
+    // running meanwhile, so that what each Stop hands to its strands runs too.
     void Shutdown() {
         if (stopping.exchange(true))
             return;
+        running = false;
         // The hooks' thread may be inside a clock move that waits on the pool: stop the HTTP side from outside it.
         if (hooks)
             hooks->StopListening();
@@ -528,9 +545,36 @@ struct DemoPlatform::Impl {
             web->StopListening();
         if (clockTimer)
             clockTimer->cancel();
+        if (signals) {
+            std::error_code ignored;
+            signals->cancel(ignored);
+        }
         for (auto& c : components)
             c->Stop();
-        io.stop();
+        std::lock_guard<std::mutex> lock(poolMutex);
+        poolChanged.notify_all();
+    }
+
+    // Waits for the pool: until a stop, then until the pool has run out of work, at most kStopDrain.
+    void JoinPool(std::vector<std::thread>& pool) {
+        {
+            std::unique_lock<std::mutex> lock(poolMutex);
+            const int threads = static_cast<int>(pool.size());
+            poolChanged.wait(lock, [&] { return stopping || poolEnded == threads; });
+            const auto asked = std::chrono::steady_clock::now();
+            if (poolChanged.wait_for(lock, kStopDrain, [&] { return poolEnded == threads; })) {
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+                log.Printf(2, "Stop: every listener, connection and timer ended in %lld ms",
+                           static_cast<long long>(ms.count()));
+            } else {
+                log.Printf(2, "Stop: work still pending after %lld ms is dropped",
+                           static_cast<long long>(kStopDrain.count()));
+                io.stop();
+            }
+        }
+        for (auto& t : pool)
+            t.join();
     }
 };
 
@@ -543,4 +587,16 @@ DemoPlatform::~DemoPlatform() = default;
 
 int DemoPlatform::Run() {
     return m->Run();
+}
+
+bool DemoPlatform::AdvanceClock(std::int64_t ms) {
+    if (!m->running || !m->clock->IsVirtual() || ms < 0)
+        return false;
+    m->DriveClock(m->clock->NowMs() + ms, true);
+    return true;
+}
+
+void DemoPlatform::Stop() {
+    if (m->running)
+        m->Shutdown();
 }

@@ -19,6 +19,12 @@ public:
     ~DemoPlatform();
     int Run();
 
+    // For a driver in the same process (the fan-out benchmark), from a thread other than Run's, once the ports file
+    // is written: moves the virtual clock on by ms and returns when every component has handled the move (false
+    // when the platform does not run or its clock is real); and a stop as SIGTERM makes.
+    bool AdvanceClock(std::int64_t ms);
+    void Stop();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

@@ -18,7 +18,6 @@ namespace {
 constexpr int kHelloSeconds = 10;      // no hello within this closes a connection quietly
 constexpr int kServerTimeSeconds = 30; // the server time goes out again this often (market clock)
 constexpr size_t kCancelledKept = 1024; // cancelled request ids remembered per connection
-constexpr int kAcceptRetryMs = 500;     // a failed accept (no file descriptor left, ...) is tried again after this
 // The largest frame a client may send (its largest request is about 1 KB), and the time a begun frame has to
 // arrive whole: what a connection can make the server hold stays small.
 constexpr std::size_t kMaxClientFrame = 64 * 1024;
@@ -114,18 +113,12 @@ void MarketServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 void MarketServer::Accept(size_t which) {
     m_sockets[which].async_accept(
         asio::bind_executor(m_strand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
-            if (m_stopped || ec == asio::error::operation_aborted)
-                return; // stopped, or the socket closed by a refuse hook (which listens again by itself)
+            if (m_stopped)
+                return;
             if (ec) {
-                // Out of file descriptors or memory, a connection reset before it was taken: the port keeps
-                // listening, and the accept is tried again after a pause.
-                m_ctx.log.Printf(1, "Market: accept on the %s port failed (%s); trying again in %d ms",
-                                 which == 0 ? "demo" : "real", ec.message().c_str(), kAcceptRetryMs);
-                auto timer = std::make_shared<asio::steady_timer>(m_strand, std::chrono::milliseconds(kAcceptRetryMs));
-                timer->async_wait([this, which, timer](const std::error_code& waited) {
-                    if (!waited && !m_stopped && m_sockets[which].is_open())
-                        Accept(which);
-                });
+                // Out of file descriptors, a connection reset before it was taken, the socket closed by a refuse
+                // hook: the sockets decide whether and when to accept again.
+                m_sockets.AcceptFailed(which, ec);
                 return;
             }
             if (m_sessions.size() >= kMaxConnections) {
@@ -228,7 +221,9 @@ void MarketServer::Answer(const std::shared_ptr<Session>& s, const char* request
             return;
         }
         auto timer = std::make_shared<asio::steady_timer>(m_strand, std::chrono::milliseconds(delay));
+        m_delayed.insert(timer);
         timer->async_wait([this, timer, s, requestId, frames = std::move(frames)](const std::error_code& ec) {
+            m_delayed.erase(timer);
             if (ec || s->cancelled.count(requestId))
                 return;
             for (const FramePtr& f : frames)
@@ -670,7 +665,10 @@ void MarketServer::Stop() {
         m_sockets.Close();
         for (const auto& s : m_sessions)
             s->conn->Close();
+        m_ctx.log.Printf(2, "Market: stopped, connections closed: %zu", m_sessions.size());
         m_sessions.clear();
+        for (const auto& timer : m_delayed)
+            timer->cancel();
         stopped->set_value();
     });
     done.wait_for(std::chrono::seconds(1));

@@ -17,7 +17,7 @@
 // begun and not whole within 5 s, closes its connection; a connection with 64 queries
 // unanswered that asks for another is closed with a log line; a connection whose unsent frames pass 8 MiB is
 // dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only its own
-// connection. A failed accept is logged and tried again after a pause.
+// connection. A failed accept is logged and tried again after a pause (ListeningSockets).
 //
 // Every member below is touched on m_strand only, except the atomics.
 
@@ -91,6 +91,7 @@ private:
     std::list<std::shared_ptr<Session>> m_sessions;
     std::map<std::uint32_t, std::unique_ptr<DayState>> m_days; // per code id: the running quote of its day
     std::list<AnswerRule> m_rules;                             // delay and swallow hooks
+    std::set<std::shared_ptr<asio::steady_timer>> m_delayed;  // answers held back by a delay hook
     std::int64_t m_lastServerTimeSlot = 0;
     bool m_stopped = false;
     std::shared_ptr<PriceSimulator> m_sim; // the simulator the day states belong to

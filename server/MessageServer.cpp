@@ -272,5 +272,6 @@ void MessageServer::Stop() {
         m_sockets.Close();
         for (const SessionPtr& s : m_sessions)
             s->conn->Close();
+        m_ctx.log.Printf(2, "Message: stopped, connections closed: %zu", m_sessions.size());
     });
 }

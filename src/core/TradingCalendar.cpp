@@ -116,11 +116,12 @@ time_t LocalMidnight(int year, int month, int day) {
     return std::mktime(&tm);
 }
 
-// The last window made on this thread, with the year and the TZ it was made for.
+// The last window made on this thread, with the local-time year [from, to) and the TZ it was made for.
 struct DstWindowCache {
-    int year = 0;
     bool made = false;
     std::string tz;
+    time_t from = 0;
+    time_t to = 0;
     time_t start = 0;
     time_t end = 0;
 };
@@ -158,16 +159,17 @@ int DstDayTerm(int y, int m) {
 }
 
 void GetUsDstWindow(time_t t, time_t& start, time_t& end) {
-    std::tm local{};
-    localtime_r(&t, &local);
-    const int year = local.tm_year + 1900;
     thread_local DstWindowCache cache;
     const char* tz = std::getenv("TZ");
     const std::string_view zone = tz ? tz : "";
-    if (!cache.made || cache.year != year || cache.tz != zone) {
+    if (!cache.made || t < cache.from || t >= cache.to || cache.tz != zone) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        const int year = local.tm_year + 1900;
         cache.made = true;
-        cache.year = year;
         cache.tz = zone;
+        cache.from = LocalMidnight(year, 1, 1);
+        cache.to = LocalMidnight(year + 1, 1, 1);
         cache.start = LocalMidnight(year, 3, 14 - DstDayTerm(year, 3));
         cache.end = LocalMidnight(year, 11, 7 - DstDayTerm(year, 11));
     }

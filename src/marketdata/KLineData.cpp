@@ -490,9 +490,6 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
                 break;
             }
             case PERIOD_DAY: {
-                TradeSessionRecord record;
-                if (!data->GetTradeSessionsAt(nCode, &record, t))
-                    break;
                 int hour = 0;
                 int min = 0;
                 DWORD d = t;

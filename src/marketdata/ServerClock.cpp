@@ -158,26 +158,41 @@ int GetForeignTimeSpan() {
 }
 
 LocalClock LocalClockOf(std::int64_t t) {
-    struct ZoneCache {
+    // The zone's offset by quarter hour (no zone changes it within one), kept for the last two quarters asked: the
+    // bar store asks for a quote's time and for its newest bar's, which may lie in neighbouring quarters.
+    struct Quarter {
         std::int64_t quarter = -1;
+        long offset = 0;
+    };
+    struct ZoneCache {
         const char* names[2] = {nullptr, nullptr};
         long zoneOffset = 0;
-        long offset = 0;
+        Quarter kept[2];
+        int next = 0; // the slot the next quarter goes into
     };
     thread_local ZoneCache cache;
     const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); };
-    const std::int64_t quarter = floorDiv(t, 900);
-    if (quarter != cache.quarter || tzname[0] != cache.names[0] || tzname[1] != cache.names[1] ||
-        timezone != cache.zoneOffset) {
-        const time_t tt = static_cast<time_t>(t);
-        std::tm tm{};
-        cache.offset = localtime_r(&tt, &tm) != nullptr ? tm.tm_gmtoff : 0;
-        cache.quarter = quarter;
+    if (tzname[0] != cache.names[0] || tzname[1] != cache.names[1] || timezone != cache.zoneOffset) {
+        cache = ZoneCache{};
         cache.names[0] = tzname[0];
         cache.names[1] = tzname[1];
         cache.zoneOffset = timezone;
     }
-    const std::int64_t local = t + cache.offset;
+    const std::int64_t quarter = floorDiv(t, 900);
+    const Quarter* found = nullptr;
+    for (const Quarter& q : cache.kept)
+        if (q.quarter == quarter)
+            found = &q;
+    if (!found) {
+        Quarter& q = cache.kept[cache.next];
+        cache.next ^= 1;
+        const time_t tt = static_cast<time_t>(t);
+        std::tm tm{};
+        q.offset = localtime_r(&tt, &tm) != nullptr ? tm.tm_gmtoff : 0;
+        q.quarter = quarter;
+        found = &q;
+    }
+    const std::int64_t local = t + found->offset;
     const std::int64_t minutes = floorDiv(local, 60);
     const std::int64_t hours = floorDiv(local, 3600);
     return {static_cast<int>(minutes - floorDiv(minutes, 60) * 60), static_cast<int>(hours - floorDiv(hours, 24) * 24)};

@@ -612,7 +612,8 @@ TEST_F(MarketServerTest, AnAcceptThatFailsIsTriedAgainOnceDescriptorsAreFree) {
         EXPECT_FALSE(refused.Next(1500)) << "accepted with no descriptor free";
     }
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &saved, nullptr), 0);
-    EXPECT_NE(Log().find("accept on the demo port failed"), std::string::npos);
+    EXPECT_NE(Log().find("Market: accepting on port " + std::to_string(server.Port("market_demo")) + " failed"),
+              std::string::npos);
     // The port serves again without a restart.
     MarketClient again(server.Port("market_demo"));
     ASSERT_TRUE(again.Connected());

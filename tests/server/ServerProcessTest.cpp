@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "DefaultPorts.h"
+#include "MarketCatalog.h"
+#include "MarketClient.h"
 #include "ServerLog.h"
 #include "Store.h"
 #include "support/DemoServer.h"
+#include "wire/MarketMessages.h"
 
 namespace {
 
@@ -136,6 +139,47 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
     ASSERT_TRUE(std::filesystem::exists(dataDir / "log"));
     EXPECT_FALSE(std::filesystem::is_empty(dataDir / "log"));
     EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST(ServerProcessTest, ASigtermClosesEveryServersListenersAndConnectionsBeforeThePoolEnds) {
+    DemoServer server;
+    ASSERT_TRUE(server.Start());
+    // A logged-in market client with an answer held back for ten minutes, and connections past their hello to the
+    // trade and message ports: each server has listeners and connections, the market one a timer too, to end.
+    MarketClient market(server.Port("market_demo"));
+    ASSERT_TRUE(market.Hello());
+    ASSERT_TRUE(market.Send(wire::LoginMessage{"31000001"}, 1));
+    ASSERT_TRUE(market.NextOf(wire::kCodeDictionary));
+    Json::Value delay(Json::objectValue);
+    delay["request"] = "bar_request";
+    delay["delay_ms"] = 600000;
+    ASSERT_TRUE(server.Hook("market_delay", delay)["ok"].asBool());
+    wire::BarRequest bars;
+    bars.nId = 9;
+    bars.nCodeId = static_cast<std::int32_t>(PackCodeText("101"));
+    bars.nPeriod = 1;
+    bars.sCount = 10;
+    ASSERT_TRUE(market.Send(bars, 9));
+    std::vector<std::unique_ptr<MarketClient>> sessions;
+    for (const char* port : {"trade_demo", "message_demo", "trade_real", "message_real"}) {
+        sessions.push_back(std::make_unique<MarketClient>(server.Port(port)));
+        ASSERT_TRUE(sessions.back()->Hello(wire::kSideSession)) << port; // taken by the server
+    }
+    const std::filesystem::path log = server.DataDir() / "log";
+
+    EXPECT_EQ(server.Stop(), 0);
+    for (const auto& c : sessions)
+        EXPECT_TRUE(c->ClosedByPeer(100));
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(log)) {
+        std::ifstream in(e.path());
+        text.append(std::istreambuf_iterator<char>(in), {});
+    }
+    // Each server's Stop ran, and the pool ended by running out of work: nothing was left open or pending.
+    EXPECT_NE(text.find("Market: stopped, connections closed: 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Message: stopped, connections closed: 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Stop: every listener, connection and timer ended in"), std::string::npos) << text;
+    EXPECT_EQ(text.find("work still pending"), std::string::npos) << text;
 }
 
 TEST(ServerProcessTest, ARunInAnEmptyWorkingFolderLeavesItEmpty) {

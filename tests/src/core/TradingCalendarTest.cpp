@@ -186,6 +186,22 @@ TEST(TradingCalendarFunctionsTest, TimesOfDayAndTheUsDaylightSavingWindow) {
                 ASSERT_EQ(start, nthSunday(year, 3, 2)) << tz << " " << year;
                 ASSERT_EQ(end, nthSunday(year, 11, 1)) << tz << " " << year;
             }
+        // The kept window belongs to its local-time year exactly: the last second of a year and the first of the
+        // next, asked in turn, each get their own year's.
+        for (int year = 2020; year <= 2030; ++year) {
+            std::tm first{};
+            first.tm_year = year - 1900;
+            first.tm_mday = 1;
+            first.tm_isdst = -1;
+            const time_t newYear = std::mktime(&first);
+            for (int round = 0; round < 2; ++round) {
+                GetUsDstWindow(newYear - 1, start, end);
+                ASSERT_EQ(start, nthSunday(year - 1, 3, 2)) << tz << " " << year;
+                GetUsDstWindow(newYear, start, end);
+                ASSERT_EQ(start, nthSunday(year, 3, 2)) << tz << " " << year;
+                ASSERT_EQ(end, nthSunday(year, 11, 1)) << tz << " " << year;
+            }
+        }
     }
     if (oldTz)
         setenv("TZ", saved.c_str(), 1);

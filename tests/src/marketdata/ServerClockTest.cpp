@@ -93,6 +93,13 @@ TEST(ServerClock, LocalClockAgreesWithTheZoneConversion) {
                 const LocalClock clock = LocalClockOf(t);
                 ASSERT_EQ(clock.minute, tm.tm_min) << zone << " " << t;
                 ASSERT_EQ(clock.hour, tm.tm_hour) << zone << " " << t;
+                // A time a day earlier asked in between, as a quote's time and its newest bar's are: each keeps
+                // its own quarter's offset.
+                const time_t earlier = tt - 86400;
+                std::tm before{};
+                ASSERT_NE(localtime_r(&earlier, &before), nullptr);
+                ASSERT_EQ(LocalClockOf(t - 86400).hour, before.tm_hour) << zone << " " << t;
+                ASSERT_EQ(LocalClockOf(t).hour, tm.tm_hour) << zone << " " << t;
             }
         }
     }
