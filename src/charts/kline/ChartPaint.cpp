@@ -1,6 +1,7 @@
 #include "charts/kline/ChartPaint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/AppDir.h"
@@ -140,13 +141,45 @@ void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text) {
     pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
+namespace {
+
+// Relative luminance of an sRGB colour and the contrast ratio of two colours (1 to 21).
+double Luminance(COLORREF c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double ContrastRatio(COLORREF a, COLORREF b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+COLORREF LegibleOnFill(COLORREF ink, COLORREF fill) {
+    constexpr double kFigureContrast = 4.5;
+    const bool darkFill = Luminance(fill) < 0.18;
+    const int target = darkFill ? 255 : 0;
+    COLORREF c = ink & 0xFFFFFF;
+    for (int step = 1; step <= 16 && ContrastRatio(c, fill) < kFigureContrast; ++step) {
+        auto toward = [&](int v) { return v + (target - v) * step / 16; };
+        c = RGB(toward(GetRValue(ink)), toward(GetGValue(ink)), toward(GetBValue(ink)));
+    }
+    return c;
+}
+
 void DrawHoverInfoBox(CDC* pDC, CFont* pFont, POINT origin, int nWidth, const std::vector<HoverInfoItem>& items) {
     CFont* old = pDC->SelectObject(pFont);
     pDC->SetBkMode(TRANSPARENT);
     const int hl = pDC->GetTextExtent(CString(u"0")).cy;
     const RECT box{origin.x, origin.y, origin.x + nWidth, origin.y + hl * static_cast<int>(items.size())};
     CPen pen(PS_SOLID, 1, CColorManager::GetInstance()->GetColor(54));
-    CBrush fill(CColorManager::GetInstance()->GetColor(55));
+    const COLORREF fillColour = CColorManager::GetInstance()->GetColor(55);
+    CBrush fill(fillColour);
     CPen* oldPen = pDC->SelectObject(&pen);
     CBrush* oldBrush = pDC->SelectObject(&fill);
     pDC->Rectangle(&box);
@@ -154,7 +187,7 @@ void DrawHoverInfoBox(CDC* pDC, CFont* pFont, POINT origin, int nWidth, const st
     pDC->SelectObject(oldPen);
     for (std::size_t i = 0; i < items.size(); ++i) {
         RECT row{box.left, box.top + hl * static_cast<int>(i), box.right, box.top + hl * static_cast<int>(i + 1)};
-        pDC->SetTextColor(items[i].clr);
+        pDC->SetTextColor(LegibleOnFill(items[i].clr, fillColour));
         pDC->DrawText(items[i].strText, &row, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     pDC->SelectObject(old);

@@ -105,9 +105,12 @@ TEST_F(FenShiTest, OneDayInBothThemes) {
         EXPECT_EQ(h.Pixel(2, 101, c.GetPaneTop(0) + 5), Theme(54));
         EXPECT_EQ(h.Pixel(2, 150, c.GetPaneTop(0) + 3), Theme(55));
         EXPECT_EQ(c.m_infoItems.size(), 14u); // kind 4: no volume rows
-        // Every hover text reads on the box's fill (3:1); the amber change-ratio label is drawn.
-        for (const HoverInfoItem& item : c.m_infoItems)
-            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        // Every hover text reads on the box's fill as a figure must (4.5:1); the amber change-ratio label is drawn.
+        const std::vector<double> contrasts = klinetest::HoverRowContrasts(
+            h.host, c.GetInfoBoxOrigin(0), CFenShiWnd::kInfoWidth, c.m_font, c.m_infoItems.size());
+        ASSERT_EQ(contrasts.size(), c.m_infoItems.size());
+        for (std::size_t k = 0; k < contrasts.size(); ++k)
+            EXPECT_GE(contrasts[k], Contrast::kFigure) << CStringToUtf8(c.m_infoItems[k].strText);
         EXPECT_GT(CountInk(h, 2, RECT{0, 0, 1000, 600}, HoverAmberLabel()), 0);
     }
 }
@@ -144,9 +147,7 @@ TEST_F(FenShiTest, SixDaysShowMonthDayLabelsAndNoHourLabels) {
         EXPECT_EQ(titles[1].text, days);
         EXPECT_EQ(titles[2].pOverlay, c.m_overlays[0].get());
         // The MACD pane shows ink of its lines.
-        EXPECT_GT(CountNotBackground(h, 0,
-                                     RECT{101, c.GetPanePlotTop(1), 1200 - 101, c.GetPanePlotBottom(1)}),
-                  200);
+        EXPECT_GT(CountNotBackground(h, 0, RECT{101, c.GetPanePlotTop(1), 1200 - 101, c.GetPanePlotBottom(1)}), 200);
     }
 }
 
@@ -177,8 +178,8 @@ TEST_F(FenShiTest, TimeAxisLabelsHoursHalfHourGridAndTheSessionEnd) {
         EXPECT_EQ(h.Pixel(0, slotX(k.firstGridMinutes), gridY), Chart(2));
         EXPECT_EQ(h.Pixel(0, slotX(k.firstGridMinutes) + 3, gridY), Chart(0));
         // An hour label right of the first full hour; none right of a half hour between two labels.
-        EXPECT_GT(CountNotBackground(h, 0, RECT{slotX(k.firstHourMinutes) + 1, top, slotX(k.firstHourMinutes) + 20,
-                                                top + 15}),
+        EXPECT_GT(CountNotBackground(
+                      h, 0, RECT{slotX(k.firstHourMinutes) + 1, top, slotX(k.firstHourMinutes) + 20, top + 15}),
                   0);
         // The session end: a grid line and its label when far enough from the last hour label.
         const int end = k.session.Minutes();

@@ -209,8 +209,11 @@ TEST_F(TickChartTest, MainRangeSpansAMultipleOfThreeLastDigits) {
         float v;
         int digits, mode;
         float out;
-    } rounding[] = {{1.23455f, 4, 0, 1.2345f}, {1.23449f, 4, 1, 1.2345f}, {1.2344f, 4, 1, 1.2344f},
-                    {-1.23451f, 4, -1, -1.2346f}, {1.99999f, 2, 0, 2.0f}};
+    } rounding[] = {{1.23455f, 4, 0, 1.2345f},
+                    {1.23449f, 4, 1, 1.2345f},
+                    {1.2344f, 4, 1, 1.2344f},
+                    {-1.23451f, 4, -1, -1.2346f},
+                    {1.99999f, 2, 0, 2.0f}};
     for (const auto& r : rounding)
         EXPECT_NEAR(CTickWnd::RoundToDecimals(r.v, r.digits, r.mode), r.out, 1e-6) << r.v;
 }
@@ -240,9 +243,7 @@ TEST_F(TickChartTest, GridRowsByPaneHeight) {
     HostedTick h(400, 600);
     CTickWnd& c = h.chart;
     h.Show();
-    const struct {
-        double weight0;
-    } weights[] = {{3.0}, {1.0}, {0.3}};
+    const struct { double weight0; } weights[] = {{3.0}, {1.0}, {0.3}};
     for (const auto& w : weights) {
         c.m_panes[0]->dWeight = w.weight0;
         c.RecalcPaneLayout();
@@ -280,9 +281,9 @@ TEST_F(TickChartTest, PictureInBothThemes) {
         h.Paint();
         LayerBits bits;
         h.host.screen.GetLayerBits(2, &bits);
-        EXPECT_FALSE(SaveSnapshot(theme == 0 ? "tick-chart-dark" : "tick-chart-light", 900, 500, bits.pBits,
-                                  bits.nWidth * 4)
-                         .empty());
+        EXPECT_FALSE(
+            SaveSnapshot(theme == 0 ? "tick-chart-dark" : "tick-chart-light", 900, 500, bits.pBits, bits.nWidth * 4)
+                .empty());
         // The price line through a tick, the dotted last-price line while following, the MACD pane's title.
         const int j = c.First() + 100;
         EXPECT_EQ(h.Pixel(0, h.X(j), h.Y(c.Tick(j).fPrice)), Theme(81));
@@ -305,9 +306,12 @@ TEST_F(TickChartTest, PictureInBothThemes) {
         // Kind 4: no volume rows.
         EXPECT_EQ(c.m_infoItems.size(), 10u);
         EXPECT_EQ(c.m_infoItems[0].strText, LoadLangText(6108));
-        // Every hover text reads on the box's fill (3:1); the amber change-ratio label is drawn.
-        for (const HoverInfoItem& item : c.m_infoItems)
-            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        // Every hover text reads on the box's fill as a figure must (4.5:1); the amber change-ratio label is drawn.
+        const std::vector<double> contrasts = klinetest::HoverRowContrasts(
+            h.host, c.GetInfoBoxOrigin(), CTickWnd::kInfoWidth, c.m_font, c.m_infoItems.size());
+        ASSERT_EQ(contrasts.size(), c.m_infoItems.size());
+        for (std::size_t k = 0; k < contrasts.size(); ++k)
+            EXPECT_GE(contrasts[k], Contrast::kFigure) << CStringToUtf8(c.m_infoItems[k].strText);
         int amber = 0;
         for (int y = 0; y < 500; ++y)
             for (int x = 0; x < 900; ++x)
@@ -427,7 +431,7 @@ TEST_F(TickChartTest, LeftAtTheFirstTickWithAnchorZeroDoesNothing) {
     HostedTick h(221, 400);
     CTickWnd& c = h.chart;
     h.Show();
-    c.m_nAnchorId = 0; // the window stands at the oldest tick of the day
+    c.m_nAnchorId = 0;     // the window stands at the oldest tick of the day
     c.OnKeyDown(VK_RIGHT); // cross-hair on at the first tick
     c.OnKeyDown(VK_LEFT);
     EXPECT_EQ(c.XToIndex(c.m_crossX), c.First());

@@ -220,9 +220,15 @@ TEST_F(ChartTest, FrameWithCrossHairAndHoverBoxInBothThemes) {
         // Nothing drawn right of the axis column's labels by the bars: the axis band keeps the background at
         // the bottom of the main pane.
         EXPECT_EQ(h.Pixel(0, 899, c.GetPanePlotBottom(0) - 2), Theme(48));
-        // Every hover text reads on the box's fill (3:1); the amber amplitude label is drawn.
-        for (const HoverInfoItem& item : c.m_hoverItems)
-            EXPECT_GE(Contrast::Ratio(item.clr, Theme(55)), Contrast::kText) << CStringToUtf8(item.strText);
+        // Every hover text reads on the box's fill as a figure must (4.5:1), the rise and fall colours too (the
+        // high lies above the previous close and the low below it); the amber amplitude label is drawn.
+        ASSERT_GT(c.m_hoverItems[4].clr, 0u);
+        EXPECT_NE(c.m_hoverItems[4].clr, c.m_hoverItems[6].clr);
+        const std::vector<double> contrasts =
+            HoverRowContrasts(h.host, c.GetHoverBoxOrigin(), 80, c.m_font, c.m_hoverItems.size());
+        ASSERT_EQ(contrasts.size(), c.m_hoverItems.size());
+        for (std::size_t i = 0; i < contrasts.size(); ++i)
+            EXPECT_GE(contrasts[i], Contrast::kFigure) << CStringToUtf8(c.m_hoverItems[i].strText);
         int amber = 0;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 900; ++x)
@@ -236,6 +242,34 @@ TEST_F(ChartTest, FrameWithCrossHairAndHoverBoxInBothThemes) {
         EXPECT_EQ(h.Pixel(2, c.GetPlotRight() - 78, c.GetPaneTop(0) + 3), Theme(55));
         EXPECT_EQ(c.m_bHoverBoxLeft, 0);
         Save(h, "kline-frame-hover-right-" + suffix, 900, 600);
+    }
+    SetTheme(0);
+}
+
+// The hover boxes write prices in the rise and fall colours, which read 3.85:1 (the red on the dark box) and 2.6:1
+// (the green on the light one): the box lifts an ink to the 4.5:1 of a figure toward white or black, keeping its
+// hue, and keeps an ink that already reads.
+TEST(HoverBoxInk, EveryPriceColourReadsOnBothFills) {
+    const COLORREF inks[] = {RGB(215, 50, 50),  RGB(204, 49, 49), RGB(67, 180, 49),  RGB(32, 153, 58),
+                             RGB(20, 130, 40),  RGB(30, 120, 30), RGB(0, 0, 0),      RGB(255, 255, 255),
+                             RGB(199, 142, 31), RGB(160, 105, 0), RGB(128, 128, 128)};
+    for (const int theme : {0, 1}) {
+        SetTheme(theme);
+        const COLORREF fill = CColorManager::GetInstance()->GetColor(55);
+        for (const COLORREF ink : inks) {
+            const COLORREF shown = LegibleOnFill(ink, fill);
+            SCOPED_TRACE(testing::Message() << "theme " << theme << " ink " << std::hex << ink << " shown " << shown);
+            EXPECT_GE(Contrast::Ratio(shown, fill), Contrast::kFigure);
+            if (Contrast::Ratio(ink, fill) >= Contrast::kFigure) {
+                EXPECT_EQ(shown, ink);
+            }
+            if (GetRValue(ink) > GetGValue(ink) + 100) { // a red stays a red
+                EXPECT_GT(GetRValue(shown), GetGValue(shown) + 30);
+            }
+            if (GetGValue(ink) > GetRValue(ink) + 80) { // a green stays a green
+                EXPECT_GT(GetGValue(shown), GetRValue(shown) + 30);
+            }
+        }
     }
     SetTheme(0);
 }

@@ -18,6 +18,7 @@
 #include "src/marketdata/StoreTestSupport.h"
 #include "src/ui/widgets/WidgetTestSupport.h"
 #include "core/ColorManager.h"
+#include "support/Contrast.h"
 
 namespace klinetest {
 
@@ -117,6 +118,32 @@ protected:
         StoreTestBase::TearDown();
     }
 };
+
+// The contrast of each hover box row's text against the box as layer 2 of the screen shows it: the box at the
+// origin, width wide, one row of the height of "0" in the font per item; the frame is left out.
+inline std::vector<double> HoverRowContrasts(HostedScreen& host, POINT origin, int width, CFont& font,
+                                             std::size_t rows) {
+    LayerBits bits;
+    host.screen.GetLayerBits(2, &bits);
+    Picture picture;
+    if (!bits.pBits)
+        return {};
+    picture.width = bits.nWidth;
+    picture.height = bits.nHeight;
+    picture.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const int hl = dc.GetTextExtent(CString(u"0")).cy;
+    dc.SelectObject(old);
+    std::vector<double> out;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const int top = origin.y + hl * static_cast<int>(i);
+        out.push_back(Contrast::OfText(picture, CRect(origin.x + 1, std::max(top, origin.y + 1), origin.x + width - 1,
+                                                      std::min(top + hl, origin.y + hl * static_cast<int>(rows) - 1))));
+    }
+    return out;
+}
 
 // A chart that notes the layers it paints.
 class SpyChart : public CKLineWnd {
