@@ -14,6 +14,8 @@
 
 #include <asio/io_context.hpp>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,6 +80,8 @@ std::string Exchange(int port, const std::uint8_t* data, std::size_t size) {
     // the sending, not the run.
     for (std::size_t sent = 0; sent < size;) {
         const ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) // libFuzzer's time-out alarm
+            continue;
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
@@ -91,7 +95,12 @@ std::string Exchange(int port, const std::uint8_t* data, std::size_t size) {
             answer.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
-        fuzz::Check(n == 0 || errno == ECONNRESET, "the server closes the connection within its time-outs");
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != ECONNRESET) {
+            std::fprintf(stderr, "after %zu bytes of answer: %s\n", answer.size(), std::strerror(errno));
+            fuzz::Check(false, "the server closes the connection within its time-outs");
+        }
         break;
     }
     ::close(fd);
