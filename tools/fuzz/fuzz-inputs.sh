@@ -5,12 +5,12 @@
 #   tools/fuzz/fuzz-inputs.sh NAME [seconds]        (default 60)
 #
 # NAME is one of: layout ini xml lang gif cursor kdata url desktop paste blob web-reply server-json kline-layout
-# drawline chart-state.
+# drawline chart-state web-request.
 # Configures build-fuzz/program under the checkout with clang and the sanitizers (-DTESSERA_FUZZ=ON adds the
 # targets of tools/fuzz/CMakeLists.txt), builds NAME-fuzz, then runs it for the given time over a copy of
 # tools/fuzz/NAME-corpus. Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/program/NAME/.
 # Needs clang; the first build compiles the whole program and takes a while. JOBS sets the build's parallel jobs
-# (default 2); everything runs under nice.
+# (default 2); everything runs under nice (NICE sets its niceness, default 10).
 set -eu
 
 NAME="${1:?usage: fuzz-inputs.sh NAME [seconds]}"
@@ -30,7 +30,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
         >/dev/null
 fi
-nice ninja -C "$BUILD" -j "${JOBS:-2}" "$NAME-fuzz"
+nice -n "${NICE:-10}" ninja -C "$BUILD" -j "${JOBS:-2}" "$NAME-fuzz"
 # The panes read their button images beside the executable, as an installed program does.
 ln -sfn "$BUILD/app/img" "$BUILD/tools/img"
 unset ASAN_OPTIONS
@@ -39,10 +39,13 @@ unset ASAN_OPTIONS
 # and the database live as long as the process, so the targets that make them check no leaks.
 MAX_LEN=65536
 LEAKS=1
+TIMEOUT=10
 case "$NAME" in
 layout) MAX_LEN=4096; LEAKS=0 ;;
 cursor | paste | blob | kline-layout | chart-state) LEAKS=0 ;;
 ini | xml | lang | desktop | url | drawline | server-json) MAX_LEN=16384 ;;
+# A connection's requests may check a password each (PBKDF2) on the server's small pool: a run of them takes a while.
+web-request) MAX_LEN=16384; TIMEOUT=90 ;;
 esac
 
 cd "$OUT"
@@ -50,5 +53,5 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks of the libraries outside the project are suppressed as in the sanitizer runs of the suite.
 export ASAN_OPTIONS="detect_leaks=$LEAKS"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/ci/sanitizers/lsan.supp:print_suppressions=0"
-exec nice "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" -timeout=10 \
-    -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus
+exec nice -n "${NICE:-10}" "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" \
+    -timeout="$TIMEOUT" -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus

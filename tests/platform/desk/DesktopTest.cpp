@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,47 @@ TEST(Sound, NoAudioDeviceLogsOnceAndPlaysNothing) {
     int deviceLines = 0;
     for (const auto& l : log.lines) deviceLines += l.find("no audio output") != std::string::npos;
     EXPECT_LE(deviceLines, 1);
+}
+
+// A machine without a sound server or a runtime folder (CI, a bare X server, root): the first sounds of a fresh
+// process write nothing to standard error, whatever Qt's sound back end says; the missing output is logged once.
+TEST(Sound, WithoutASoundServerTheFirstSoundsOfAProcessWriteNothingToStandardError) {
+    // A process started afresh (not a fork of this one): Qt's sound back end and its warnings come once a process.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("PULSE_SERVER", "unix:/nonexistent/tessera-test-sound", 1);
+    EXPECT_EXIT(
+        {
+            // The test program's log writes to standard error: its lines are collected instead, and what is left
+            // on standard error while the sounds are asked for is Qt's or its libraries' own.
+            LogCapture log;
+            std::FILE* err = std::tmpfile();
+            std::fflush(stderr);
+            const int saved = dup(STDERR_FILENO);
+            dup2(fileno(err), STDERR_FILENO);
+            const CString wav = GetProgramDir() + CString(u"sound/deal_build.wav");
+            PlaySound(wav, nullptr, SND_FILENAME | SND_ASYNC);
+            PlaySound(wav, nullptr, SND_FILENAME | SND_ASYNC);
+            std::fflush(stderr);
+            dup2(saved, STDERR_FILENO);
+            int deviceLines = 0;
+            for (const auto& l : log.lines)
+                deviceLines += l.find("no audio output") != std::string::npos;
+            std::rewind(err);
+            char written[512] = {};
+            const std::size_t length = std::fread(written, 1, sizeof written - 1, err);
+            // What the test's output shows when this fails.
+            std::fprintf(stderr, "standard error: \"%s\"; log lines of no audio output: %d\n", written, deviceLines);
+            std::_Exit(length == 0 && deviceLines == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    unsetenv("PULSE_SERVER");
+    if (runtime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(SystemQueries, MachineIdAndKernelVersion) {
