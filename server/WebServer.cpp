@@ -544,7 +544,7 @@ void WebServer::Impl::RegisterServiceRoutes() {
                 const std::time_t day = static_cast<std::time_t>(st.Int(0));
                 std::tm tm{};
                 gmtime_r(&day, &tm);
-                char date[16];
+                char date[40];
                 std::snprintf(date, sizeof date, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
                 char rates[64];
                 std::snprintf(rates, sizeof rates, "swap_long=\"%g\" swap_short=\"%g\"", st.Double(2), st.Double(3));

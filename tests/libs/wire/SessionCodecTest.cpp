@@ -35,8 +35,9 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
 }
 
 template <class V> void PutValue(std::vector<std::uint8_t>& out, V v) {
-    out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&v),
-               reinterpret_cast<const std::uint8_t*>(&v) + sizeof v);
+    const std::size_t at = out.size();
+    out.resize(at + sizeof v);
+    std::memcpy(out.data() + at, &v, sizeof v);
 }
 
 } // namespace
