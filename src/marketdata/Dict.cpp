@@ -14,8 +14,8 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "tradedata/ProductRule.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/KBWizard.h"
 
 DWORD KindWordOf(const SymbolInfo& info) {
     return (static_cast<DWORD>(info.cMarketKind) << 16) | (static_cast<DWORD>(info.cType1) << 8) | info.cType0;

@@ -2,8 +2,8 @@
 
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "tradedata/ProductRule.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/KBWizard.h"
 
 bool IsProductOnHoliday(const std::string& symbol) {
     const std::int64_t now = GetServerTime();

@@ -27,14 +27,15 @@
 #include <vector>
 
 #include "core/MySyncObject.h"
+#include "platform/Messages.h"
 #include "platform/Types.h"
 #include "session/AccountRecords.h"
 #include "session/ItemRecords.h"
 #include "session/SymbolRecords.h"
 #include "session/TradeDataBase.h"
 #include "session/TradeRecords.h"
+#include "tradedata/PageInfo.h"
 #include "tradedata/TradeProduct.h"
-#include "ui/skin/PageWnd.h"
 
 class CKBItem;
 struct SymbolInfo;

@@ -18,8 +18,8 @@
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/ProductLock.h"
+#include "tradedata/ProductRule.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/KBWizard.h"
 
 namespace {
 

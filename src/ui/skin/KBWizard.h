@@ -13,27 +13,11 @@
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "platform/Wnd.h"
+#include "tradedata/ProductRule.h"
 #include "ui/skin/CustomListCtrl.h"
 
 // Sent (wParam 0, lParam 0) to the owner when the user confirms a row.
 constexpr UINT WM_KBWIZARD_CONFIRM = WM_USER + 700;
-
-// The display rule of a product, filled by the trade-data model's rule lookup; the wizard reads only the show
-// flag.
-class CKBItem {
-public:
-    CKBItem() = default;
-    ~CKBItem() = default;
-
-    int m_nDigits = 2;
-    int m_nShow = 0; // 1: the product may be listed
-    int m_nState = 0;
-    CString m_strName;
-    CString m_strDispName;
-    CString m_strCode;
-    int m_nPipsRatio = 1;
-    int m_nReserved = 0;
-};
 
 // The rule lookup (product code as code page 936 text, the record to fill, 0): true when a rule was determined.
 // The wizard asks the trade-data store (CTradeData::GetQuoteFormatRule) unless another lookup is installed; a null

@@ -12,13 +12,8 @@
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "platform/Wnd.h"
+#include "tradedata/PageInfo.h"
 #include "ui/skin/SkinButton.h"
-
-// One page: the tab's text and its kind (a 24-bit market-list key; 255 is the watch list).
-struct PageInfo {
-    CString strName;
-    int nKind = -1;
-};
 
 // A sort record, kept per kind.
 struct PageAttr {

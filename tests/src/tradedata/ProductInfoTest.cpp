@@ -6,7 +6,7 @@
 #include "core/Config.h"
 #include "platform/Encoding.h"
 #include "tradedata/ProductInfo.h"
-#include "ui/skin/KBWizard.h"
+#include "tradedata/ProductRule.h"
 
 namespace {
 
