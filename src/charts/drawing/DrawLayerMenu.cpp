@@ -7,7 +7,7 @@
 #include "charts/drawing/DrawTools.h"
 #include "textres/TextRes.h"
 #include "frame/BusinessWnd.h"
-#include "frame/InputText.h"
+#include "charts/drawing/InputText.h"
 #include "ui/widgets/VirtualScreen.h"
 
 namespace {

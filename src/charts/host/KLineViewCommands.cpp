@@ -24,7 +24,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/QDToolBar.h"
-#include "frame/ReferenceLineDlg.h"
+#include "charts/kline/ReferenceLineDlg.h"
 #include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SelectDayDlg.h"

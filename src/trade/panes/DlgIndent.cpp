@@ -18,7 +18,7 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "tradedata/TradeData.h"
-#include "frame/ToolTipTable.h"
+#include "ui/skin/ToolTipTable.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"

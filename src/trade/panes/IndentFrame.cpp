@@ -18,7 +18,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/PaneManager.h"
-#include "frame/ToolTipTable.h"
+#include "ui/skin/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/SongFont.h"
 

@@ -14,7 +14,7 @@
 #include "src/charts/drawing/TestChartKind.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Pump.h"
-#include "frame/InputText.h"
+#include "charts/drawing/InputText.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/widgets/VirtualWnd.h"
 

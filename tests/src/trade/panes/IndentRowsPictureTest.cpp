@@ -20,7 +20,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "frame/ToolTipTable.h"
+#include "ui/skin/ToolTipTable.h"
 #include "ui/skin/ColorManager.h"
 
 using namespace IndentColumns;

@@ -1,4 +1,4 @@
-#include "frame/ToolTipTable.h"
+#include "ui/skin/ToolTipTable.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "frame/ReferenceLineDlg.h"
+#include "charts/kline/ReferenceLineDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "FrameTestSupport.h"
+#include "src/frame/FrameTestSupport.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/Resources.h"

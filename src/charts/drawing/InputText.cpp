@@ -1,4 +1,4 @@
-#include "frame/InputText.h"
+#include "charts/drawing/InputText.h"
 
 #include "platform/Desktop.h"
 #include "textres/TextRes.h"

@@ -1,4 +1,4 @@
-#include "frame/ReferenceLineDlg.h"
+#include "charts/kline/ReferenceLineDlg.h"
 
 #include <cstdlib>
 
