@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 ./tools/ci/install-deps.sh
 ./tools/ci/check-no-qt.sh
+./tools/ci/check-layers.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # CI builds the same optimised code without debug information: a third less compile time and far smaller links.
 CONFIG_ARGS=()
