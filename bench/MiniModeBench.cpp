@@ -13,7 +13,7 @@
 #include "core/AppDir.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "support/BenchMain.h"

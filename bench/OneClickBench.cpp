@@ -14,7 +14,7 @@
 
 #include "core/AppDir.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "support/BenchMain.h"

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Wnd.h"
 #include "prefs/DlgProduct.h"

@@ -9,7 +9,7 @@
 
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "support/BenchMain.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"

@@ -17,7 +17,7 @@
 #include "ReportBenchStore.h"
 #include "marketdata/Data.h"
 #include "core/DataBase.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"

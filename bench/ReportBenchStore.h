@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/TradeData.h"
 #include "wire/MarketRecords.h"

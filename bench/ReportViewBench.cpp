@@ -13,7 +13,7 @@
 #include "ReportBenchStore.h"
 #include "core/StockPublic.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"

@@ -12,7 +12,7 @@
 
 #include "marketdata/Data.h"
 #include "marketdata/MoneyConversion.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/TradeData.h"
 #include "ui/skin/KBWizard.h"

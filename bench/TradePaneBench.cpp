@@ -23,7 +23,7 @@
 
 #include "marketdata/Data.h"
 #include "marketdata/MarketData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"

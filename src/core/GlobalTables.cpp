@@ -5,7 +5,7 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/FixedText.h"
 
 const char16_t* const g_packageName = u"zov.oz.eredez";

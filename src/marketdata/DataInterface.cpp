@@ -11,7 +11,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/MoneyConversion.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemTime.h"

@@ -7,8 +7,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketTime.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "tradedata/TradeData.h"
 
 namespace {

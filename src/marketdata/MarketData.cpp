@@ -7,8 +7,8 @@
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "tradedata/TradeData.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/Rounding.h"
 #include "marketdata/MarketData.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "platform/Encoding.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"

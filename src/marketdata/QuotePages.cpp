@@ -11,8 +11,8 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MarketData.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "tradedata/TradeData.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/PinyinInitials.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "platform/WindowDC.h"

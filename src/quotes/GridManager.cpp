@@ -12,7 +12,7 @@
 #include "ui/skin/PublicDraw.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Profile.h"
 #include "quotes/QuoteMessages.h"
 #include "textres/TextRes.h"

@@ -10,7 +10,7 @@
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"

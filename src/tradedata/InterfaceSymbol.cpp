@@ -5,7 +5,7 @@
 #include "core/ClientConfig.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "tradedata/ProductLock.h"
 #include "tradedata/TradeData.h"

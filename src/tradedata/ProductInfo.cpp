@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "platform/FixedText.h"
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/TradeData.h"

@@ -6,7 +6,7 @@
 
 #include "core/LogWriter.h"
 #include "marketdata/DeepReportData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"

@@ -4,8 +4,8 @@
 
 #include "core/ClientConfig.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"

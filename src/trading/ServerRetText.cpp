@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 

@@ -8,7 +8,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/DeepReportData.h"
 #include "marketdata/MoneyConversion.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "marketdata/TradingSessionChecks.h"
 #include "platform/Encoding.h"
 #include "session/QdConSession.h"

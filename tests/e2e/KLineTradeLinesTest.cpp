@@ -14,7 +14,7 @@
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/dlg/MenuInternal.h"
 #include "session/QdConSession.h"
 #include "support/DemoLogin.h"

@@ -7,7 +7,7 @@
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "ui/widgets/VirtualScreen.h"
 
 float FiniteOrNoValue(float v) {

@@ -14,7 +14,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DetailData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"

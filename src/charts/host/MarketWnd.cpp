@@ -9,7 +9,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 

@@ -9,7 +9,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/WindowDC.h"
 #include "trading/TradeModule.h"
 #include "ui/widgets/VirtualScreen.h"

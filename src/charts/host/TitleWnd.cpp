@@ -18,7 +18,7 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "textres/TextRes.h"

@@ -10,7 +10,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "marketdata/DetailData.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"
 #include "frame/FrameMessages.h"

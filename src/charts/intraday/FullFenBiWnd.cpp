@@ -14,7 +14,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 

@@ -16,7 +16,7 @@
 #include "charts/kline/ChartPane.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "charts/kline/TGraphics.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"

@@ -15,7 +15,7 @@
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Messages.h"
 #include "platform/wnd/Cursor.h"
 #include "ui/widgets/VirtualScreen.h"

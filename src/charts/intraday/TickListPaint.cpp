@@ -8,7 +8,7 @@
 #include "core/ClientConfig.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/TradeSessions.h"
 #include "ui/skin/ColorManager.h"

@@ -14,7 +14,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"

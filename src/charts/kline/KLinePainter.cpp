@@ -15,7 +15,7 @@
 #include "core/LogWriter.h"
 #include "core/XmlDocument.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"

@@ -12,7 +12,7 @@
 #include "core/LangPublic.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "tradectrl/ImageObj.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "ui/skin/ColorManager.h"

@@ -6,7 +6,7 @@
 #include "charts/kline/KLineWnd.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
 #include "tradedata/TradeData.h"

@@ -14,7 +14,7 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "ui/skin/PublicDraw.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/wnd/Cursor.h"
 #include "tradectrl/ImageObj.h"
 #include "ui/skin/ColorManager.h"

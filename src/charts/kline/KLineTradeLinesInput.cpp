@@ -14,7 +14,7 @@
 #include "charts/kline/KLineTradeLinesShared.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/LangPublic.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "textres/TextRes.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/LangPublic.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/TradingSessionChecks.h"
 #include "platform/Encoding.h"
 

@@ -7,7 +7,7 @@
 #include "textres/TextRes.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "platform/Desktop.h"
 #include "platform/FixedText.h"
 #include "trading/TradeModule.h"

@@ -12,7 +12,7 @@
 #include "core/UserUsageHabit.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Messages.h"
 #include "platform/Profile.h"
 #include "platform/WindowDC.h"

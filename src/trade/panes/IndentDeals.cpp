@@ -5,7 +5,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"

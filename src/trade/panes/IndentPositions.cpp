@@ -11,7 +11,7 @@
 #include "core/LogWriter.h"
 #include "core/Rounding.h"
 #include "marketdata/Data.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"

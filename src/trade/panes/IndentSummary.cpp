@@ -5,7 +5,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"
 #include "trade/panes/AccountFigures.h"

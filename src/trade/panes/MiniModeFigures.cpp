@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core/LogWriter.h"
-#include "marketdata/NumberText.h"
-#include "marketdata/PriceMath.h"
+#include "core/NumberText.h"
+#include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/FixedText.h"
 #include "trade/panes/AccountFigures.h"

@@ -11,7 +11,7 @@
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "session/QdConSession.h"

@@ -9,7 +9,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "marketdata/TradingSessionChecks.h"
 #include "platform/Encoding.h"

@@ -8,7 +8,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"

@@ -10,7 +10,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MoneyConversion.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"

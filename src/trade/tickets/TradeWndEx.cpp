@@ -11,7 +11,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"

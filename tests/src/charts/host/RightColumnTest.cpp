@@ -9,7 +9,7 @@
 #include "charts/host/TradeWnd.h"
 #include "charts/intraday/FenBiWnd.h"
 #include "core/LangPublic.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
 #include "src/charts/intraday/FenShiTestSupport.h"

@@ -5,7 +5,7 @@
 #include "charts/intraday/FenbiView.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/DataInterface.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"

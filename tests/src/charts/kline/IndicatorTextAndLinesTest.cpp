@@ -7,7 +7,7 @@
 
 #include "charts/kline/TGraphics.h"
 #include "core/GlobalTables.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 
 TEST(IndicatorText, LookupIsExactAndCaseSensitive) {
     EXPECT_EQ(FindIndicatorInfo(u"macd"), nullptr);

@@ -3,7 +3,7 @@
 
 #include "KLineTestSupport.h"
 #include "core/LangPublic.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "support/TraderWords.h"
 #include "textres/TextRes.h"

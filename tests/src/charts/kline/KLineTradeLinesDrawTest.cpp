@@ -6,7 +6,7 @@
 
 #include "TradeLinesTestSupport.h"
 #include "core/Config.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/wnd/Cursor.h"
 #include "support/Snapshot.h"
 

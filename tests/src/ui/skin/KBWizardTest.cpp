@@ -12,7 +12,7 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "platform/wnd/Keyboard.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 #include "platform/Encoding.h"
 
 namespace {

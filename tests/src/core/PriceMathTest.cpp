@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 
 #include <algorithm>
 #include <cmath>

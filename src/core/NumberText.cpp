@@ -1,11 +1,11 @@
-#include "marketdata/NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/Rounding.h"
-#include "marketdata/PriceMath.h"
+#include "core/PriceMath.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"
 
