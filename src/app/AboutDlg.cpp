@@ -7,7 +7,7 @@
 #include "platform/DC.h"
 #include "platform/Profile.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

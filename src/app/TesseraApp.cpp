@@ -59,7 +59,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 CString g_strMainWndClass = DEFAULT_MAIN_WND_CLASS;

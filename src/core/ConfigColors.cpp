@@ -7,7 +7,7 @@
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/LangPublic.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

@@ -2,7 +2,7 @@
 
 #include "marketdata/Data.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "formula_ui/FormulaDialogButtons.h"
 
 #include "core/UserUsageHabit.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

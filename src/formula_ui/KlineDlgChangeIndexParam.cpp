@@ -10,7 +10,7 @@
 #include "platform/Locale.h"
 #include "textres/TextRes.h"
 #include "frame/BusinessWnd.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

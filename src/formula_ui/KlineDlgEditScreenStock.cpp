@@ -12,7 +12,7 @@
 #include "marketdata/Data.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 

@@ -11,7 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/wnd/Keyboard.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

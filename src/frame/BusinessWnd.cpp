@@ -8,7 +8,7 @@
 #include "frame/BusinessWndTree.h"
 #include "frame/FrameMessages.h"
 #include "frame/MainView.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

@@ -8,7 +8,7 @@
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
 #include "frame/PaneManager.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

@@ -3,7 +3,7 @@
 #include "core/LangPublic.h"
 #include "platform/WindowDC.h"
 #include "frame/QuestionButtons.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 
 namespace {

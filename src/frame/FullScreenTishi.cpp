@@ -8,7 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/WindowDC.h"
 #include "frame/QuestionButtons.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

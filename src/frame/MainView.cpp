@@ -29,7 +29,7 @@
 #include "frame/MainFrame.h"
 #include "frame/PageManage.h"
 #include "frame/ToolsView.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/SeparateBar.h"

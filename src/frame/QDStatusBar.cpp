@@ -22,7 +22,7 @@
 #include "trading/TradeModule.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 
 namespace {

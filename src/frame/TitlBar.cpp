@@ -6,7 +6,7 @@
 #include "platform/SystemMenu.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

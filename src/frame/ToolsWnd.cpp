@@ -12,7 +12,7 @@
 #include "frame/FrameMessages.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

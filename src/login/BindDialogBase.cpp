@@ -5,7 +5,7 @@
 #include "login/Logic.h"
 #include "login/LogicMessages.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinImage.h"

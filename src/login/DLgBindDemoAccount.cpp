@@ -6,7 +6,7 @@
 #include "login/LogicMessages.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SkinImage.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppDir.h"
 #include "core/LangPublic.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SongFont.h"
 

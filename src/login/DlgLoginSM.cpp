@@ -7,7 +7,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Image.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"

@@ -6,7 +6,7 @@
 #include "platform/Image.h"
 #include "platform/WindowDC.h"
 #include "trading/BullionTraderDlg.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinButton.h"
 #include "ui/skin/SongFont.h"

@@ -21,7 +21,7 @@
 #include "platform/WindowDC.h"
 #include "speedtest/TestServerPerformance.h"
 #include "ui/grid/GridCtrl.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"

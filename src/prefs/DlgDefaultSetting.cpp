@@ -7,7 +7,7 @@
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

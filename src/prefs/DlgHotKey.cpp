@@ -6,7 +6,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

@@ -16,7 +16,7 @@
 #include "platform/WindowDC.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"

@@ -19,7 +19,7 @@
 #include "platform/Encoding.h"
 #include "platform/Image.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/MemDCLy.h"
 

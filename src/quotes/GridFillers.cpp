@@ -21,7 +21,7 @@
 #include "trade/panes/DirectionColor.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "textres/TextRes.h"
 #include "tradedata/TradeData.h"
 #include "ui/grid/GridCellCombo.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "quotes/QuoteMessages.h"
 #include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 TileTradeEntry CTradeCell::s_tradeEntry = {&TradeModule::OpenOrderDlgForSymbol, &TradeModule::PlaceFlashOrder};
 

@@ -8,7 +8,7 @@
 #include "platform/WindowDC.h"
 #include "quotes/QuoteMessages.h"
 #include "ui/grid/DragMoveCellHander.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

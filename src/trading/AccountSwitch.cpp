@@ -51,7 +51,7 @@
 #include "frame/MainView.h"
 #include "frame/QDStatusBar.h"
 #include "frame/QDToolBar.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/DlgLiveRoom.h"
 

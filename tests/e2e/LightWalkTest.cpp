@@ -21,7 +21,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/grid/GridCtrl.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace demo_login;
 

@@ -40,7 +40,7 @@
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
 #include "ui/grid/GridCtrl.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
 #include "frame/BusinessWnd.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 
 namespace {

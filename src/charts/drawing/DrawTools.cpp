@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 int g_nKlineDrawTool = kDrawToolNone;
 int g_nFenShiDrawTool = kDrawToolNone;

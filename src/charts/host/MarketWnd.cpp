@@ -11,7 +11,7 @@
 #include "marketdata/DataInterface.h"
 #include "core/NumberText.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

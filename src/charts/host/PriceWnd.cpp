@@ -13,7 +13,7 @@
 #include "platform/WindowDC.h"
 #include "trading/TradeModule.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 namespace {

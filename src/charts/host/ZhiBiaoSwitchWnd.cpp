@@ -16,7 +16,7 @@
 #include "platform/Menu.h"
 #include "frame/MainView.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

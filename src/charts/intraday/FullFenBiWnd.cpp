@@ -16,7 +16,7 @@
 #include "marketdata/DataInterface.h"
 #include "core/PriceMath.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

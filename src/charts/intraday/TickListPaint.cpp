@@ -11,7 +11,7 @@
 #include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/TradeSessions.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SkinImage.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 
 namespace {

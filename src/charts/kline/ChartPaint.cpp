@@ -9,7 +9,7 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 void MakeProofQualityFont(CFont& font, int nHeight, const char16_t* pszFace) {

@@ -6,7 +6,7 @@
 #include "marketdata/KLineData.h"
 #include "platform/Messages.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SongFont.h"
 

@@ -5,7 +5,7 @@
 
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

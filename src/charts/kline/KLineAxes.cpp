@@ -13,7 +13,7 @@
 #include "core/NumberText.h"
 #include "platform/FixedText.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "marketdata/Data.h"
 #include "core/NumberText.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/NumberText.h"
 #include "platform/Encoding.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/NumberText.h"
 #include "tradectrl/ImageObj.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/NumberText.h"
 #include "platform/wnd/Cursor.h"
 #include "tradectrl/ImageObj.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

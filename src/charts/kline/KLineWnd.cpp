@@ -17,7 +17,7 @@
 #include "platform/Messages.h"
 #include "tradedata/TradeData.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 std::vector<CKLineWnd*>& CKLineWnd::Instances() {

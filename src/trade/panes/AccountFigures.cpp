@@ -11,7 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/FixedText.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 constexpr double kDeadBand = 0.001;

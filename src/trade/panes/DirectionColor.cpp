@@ -1,7 +1,7 @@
 #include "trade/panes/DirectionColor.h"
 
 #include "core/UserUsageHabit.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 COLORREF DirectionColor(int nDirection) {
     const int redForRise = CUserUsageHabit::GetInstance()->m_nUpDownColorMode;

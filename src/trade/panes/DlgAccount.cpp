@@ -12,7 +12,7 @@
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/panes/GridRefresh.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 constexpr int kRows = 5, kCols = 4;

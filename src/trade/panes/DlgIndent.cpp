@@ -22,7 +22,7 @@
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 

@@ -8,7 +8,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "frame/DragWnd.h"
 #include "frame/PaneManager.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridSkin.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"

@@ -21,7 +21,7 @@
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/MemDCLy.h"

@@ -19,7 +19,7 @@
 #include "trading/TradeModule.h"
 #include "frame/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 
 using namespace IndentColumns;

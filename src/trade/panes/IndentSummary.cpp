@@ -15,7 +15,7 @@
 #include "tradedata/TradeData.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 constexpr int kSummaryRowHeight = 26;

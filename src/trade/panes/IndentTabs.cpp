@@ -19,7 +19,7 @@
 #include "frame/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
 using namespace IndentColumns;

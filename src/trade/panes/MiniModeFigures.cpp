@@ -13,7 +13,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 // Label texts of the rows, top to bottom.

@@ -21,7 +21,7 @@
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinButton.h"
 

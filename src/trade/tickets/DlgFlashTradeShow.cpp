@@ -20,7 +20,7 @@
 #include "trading/ServerRetText.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"

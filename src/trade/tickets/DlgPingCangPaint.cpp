@@ -22,7 +22,7 @@
 #include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridSkin.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"

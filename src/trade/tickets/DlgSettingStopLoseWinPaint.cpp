@@ -16,7 +16,7 @@
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"

@@ -25,7 +25,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"

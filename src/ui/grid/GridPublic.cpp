@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ui/grid/GridCtrl.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "textres/TextRes.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 // Theme entries of the styled grids.

@@ -6,7 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SkinMessages.h"

@@ -2,7 +2,7 @@
 
 // The amber of the chart hover boxes' change-ratio and amplitude labels.
 
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 // RGB(199,142,31) on the dark box; on the light box's near-white fill that amber reads under 3:1, so the light
 // theme takes a deeper one (4.5:1).

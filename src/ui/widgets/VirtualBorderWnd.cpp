@@ -1,6 +1,6 @@
 #include "ui/widgets/VirtualBorderWnd.h"
 
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 void CVirtualBorderWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_pScreen = pScreen;

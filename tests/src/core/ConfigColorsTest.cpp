@@ -2,7 +2,7 @@
 
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 TEST(ConfigColorsTest, PriceChangeColorsFollowTheTolerance) {
     CColorManager* colors = CColorManager::GetInstance();

@@ -14,7 +14,7 @@
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/ScriptedDialog.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

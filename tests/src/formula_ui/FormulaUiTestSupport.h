@@ -18,7 +18,7 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace formula_ui_test {

@@ -5,7 +5,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/ProgramFiles.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

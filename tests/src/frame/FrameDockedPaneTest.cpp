@@ -14,7 +14,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "frame/MainFrame.h"
 #include "frame/PaneManager.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

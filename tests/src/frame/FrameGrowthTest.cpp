@@ -19,7 +19,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "frame/MainFrame.h"
 #include "frame/PaneManager.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 TEST(DesktopFrameGrowth, EveryPartOfTheFrameIsShownAfterItGrowsAndShrinksInBothThemes) {
     ASSERT_GE(GetSystemMetrics(SM_CXSCREEN), 1920) << "run on a desktop of 1920 x 1080 (see tests/ListSuites.cmake)";

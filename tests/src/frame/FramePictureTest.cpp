@@ -8,7 +8,7 @@
 #include "platform/Encoding.h"
 #include "platform/Image.h"
 #include "platform/wnd/SyntheticInput.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

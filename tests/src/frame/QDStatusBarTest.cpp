@@ -12,7 +12,7 @@
 #include "support/Snapshot.h"
 #include "trading/TradeMessageCenter.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Resources.h"
 #include "support/Picture.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 // Runs body(theme) for the dark (0) and the light (1) theme, set in the colour table and the user's habits as a
 // theme switch sets them; dark again afterwards.

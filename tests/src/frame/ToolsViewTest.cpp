@@ -10,7 +10,7 @@
 #include "support/Snapshot.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/FrameMessages.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

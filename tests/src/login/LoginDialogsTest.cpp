@@ -35,7 +35,7 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "ui/grid/GridCtrl.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
 

@@ -8,7 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

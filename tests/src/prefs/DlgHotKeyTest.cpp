@@ -9,7 +9,7 @@
 #include "PrefsTestSupport.h"
 #include "platform/Encoding.h"
 #include "support/PlainBoxCloser.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "src/trading/TradeTestSupport.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/WinApp.h"
 #include "src/core/XdgHomeFixture.h"
 #include "frame/MainFrame.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

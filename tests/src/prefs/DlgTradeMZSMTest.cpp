@@ -7,7 +7,7 @@
 #include "PrefsTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "prefs/DlgSetWeb.h"
 #include "prefs/DlgSysSetting.h"
 #include "src/core/XdgHomeFixture.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 extern char** environ;
 

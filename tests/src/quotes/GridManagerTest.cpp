@@ -12,7 +12,7 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "frame/BusinessWndState.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

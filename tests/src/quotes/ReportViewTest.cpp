@@ -27,7 +27,7 @@
 #include "support/Snapshot.h"
 #include "support/TraderWords.h"
 #include "frame/BusinessWndState.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

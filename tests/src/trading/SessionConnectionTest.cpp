@@ -21,7 +21,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
 #include "frame/BusinessWnd.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

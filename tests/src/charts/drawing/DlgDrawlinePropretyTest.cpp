@@ -15,7 +15,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/gdi/MemoryDC.h"
 #include "src/charts/drawing/TestChartKind.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using drawtest::TestChartKind;
 

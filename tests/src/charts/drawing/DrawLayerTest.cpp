@@ -10,7 +10,7 @@
 #include "src/charts/drawing/DrawLayerRig.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using drawtest::LayerRig;
 

@@ -15,7 +15,7 @@
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
 #include "frame/ToolsView.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace hosttest;
 using fenshitest::FileDay;

@@ -15,7 +15,7 @@
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/marketdata/FeedFixture.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace hosttest;
 

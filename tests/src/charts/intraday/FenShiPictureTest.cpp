@@ -6,7 +6,7 @@
 #include "platform/Encoding.h"
 #include "support/Contrast.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 
 using namespace fenshitest;

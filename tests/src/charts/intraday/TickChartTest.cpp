@@ -10,7 +10,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Contrast.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
 
 using namespace fenshitest;

@@ -11,7 +11,7 @@
 #include "platform/Resources.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace fenshitest;
 using klinetest::kOther;

@@ -19,7 +19,7 @@
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "marketdata/Data.h"
 #include "src/marketdata/StoreTestSupport.h"
 #include "src/ui/widgets/WidgetTestSupport.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace klinetest {
 

@@ -13,7 +13,7 @@
 #include "support/SoundCapture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

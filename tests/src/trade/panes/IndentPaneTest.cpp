@@ -24,7 +24,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 

@@ -21,7 +21,7 @@
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "ui/skin/ToolTipTable.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 

@@ -32,7 +32,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "marketdata/Data.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/DlgMiniProduct.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

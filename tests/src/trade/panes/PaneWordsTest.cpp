@@ -25,7 +25,7 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "tradedata/TradeData.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 

@@ -23,7 +23,7 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 

@@ -26,7 +26,7 @@
 #include "trade/tickets/OrderInfoFile.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

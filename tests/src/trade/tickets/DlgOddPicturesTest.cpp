@@ -11,7 +11,7 @@
 #include "support/DrawnWord.h"
 #include "support/Pump.h"
 #include "support/TraderWords.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "trade/tickets/TicketImages.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 
 namespace {

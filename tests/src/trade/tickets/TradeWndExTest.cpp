@@ -27,7 +27,7 @@
 #include "support/Snapshot.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "trade/tickets/TradeWndEx.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

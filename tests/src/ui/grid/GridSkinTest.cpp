@@ -6,7 +6,7 @@
 #include "GridTestSupport.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/wnd/Keyboard.h"
 #include "textres/TextRes.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinMessages.h"
 

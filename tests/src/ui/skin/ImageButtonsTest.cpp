@@ -4,7 +4,7 @@
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/PngButton2.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/RadioEx.h"

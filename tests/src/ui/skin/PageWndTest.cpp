@@ -3,7 +3,7 @@
 #include "SkinWndSupport.h"
 #include "core/Config.h"
 #include "platform/Resources.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/SkinMessages.h"
 

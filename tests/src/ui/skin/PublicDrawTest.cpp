@@ -8,7 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/ui/grid/GridTestSupport.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

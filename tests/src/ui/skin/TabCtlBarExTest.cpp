@@ -2,7 +2,7 @@
 
 #include "SkinWndSupport.h"
 #include "platform/WindowDC.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 #include "ui/skin/TabCtlBarEx.h"
 
 namespace {

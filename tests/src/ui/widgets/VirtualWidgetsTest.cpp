@@ -8,7 +8,7 @@
 #include "ui/widgets/VirtualBorderWnd.h"
 #include "ui/widgets/VirtualButton.h"
 #include "ui/widgets/VirtualSplitterWnd.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

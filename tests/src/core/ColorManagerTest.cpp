@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SkinTestSupport.h"
+#include "src/ui/skin/SkinTestSupport.h"
 #include "platform/Resources.h"
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 namespace {
 

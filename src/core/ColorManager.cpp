@@ -1,4 +1,4 @@
-#include "ui/skin/ColorManager.h"
+#include "core/ColorManager.h"
 
 #include <new>
 
