@@ -2,7 +2,7 @@
 
 // The private window messages of the quote report lists, named once. The grid's own notifications
 // (WM_USER+994 to +999 and its resize report) are named in ui/grid/GridDefs.h; the stores' data-change
-// notification WM_USER+1 in marketdata/DataBase.h.
+// notification WM_USER+1 in core/DataBase.h.
 
 #include "platform/Messages.h"
 

@@ -7,7 +7,7 @@
 // passes the mouse on to the child under the pointer. Coordinates handed to a widget's mouse operations are its
 // own (0, 0 is its top-left corner).
 //
-// This small framework is the tile view's own; the chart widgets have theirs (ui/frame). Interface thread only.
+// This small framework is the tile view's own; the chart widgets have theirs (ui/widgets). Interface thread only.
 // Widgets register no timers of their own here: the tile view needs none.
 
 #include <list>
