@@ -1,6 +1,6 @@
 #include "app/StockDoc.h"
 
-CImageList g_imgDocIcons;
+#include "formula_ui/DocIcons.h"
 
 IMPLEMENT_DYNCREATE(CStockDoc, CDocument)
 

@@ -6,9 +6,6 @@
 #include "platform/Gdi.h"
 #include "platform/WinApp.h"
 
-// The four document icons, 16 x 16 and masked; filled by the CStockDoc constructor.
-extern CImageList g_imgDocIcons;
-
 class CStockDoc : public CDocument {
     DECLARE_DYNCREATE(CStockDoc)
 

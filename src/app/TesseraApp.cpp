@@ -17,6 +17,7 @@
 #include "app/ConsoleOptions.h"
 #include "app/FormulaServices.h"
 #include "app/StockDoc.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "core/AppDir.h"
 #include "core/AutoStart.h"
 #include "core/BehaviorStats.h"
@@ -34,6 +35,7 @@
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "login/SpeedTestInterface.h"
 #include "login/Logic.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
@@ -63,9 +65,6 @@
 #include "ui/skin/DlgMessage.h"
 
 CString g_strMainWndClass = DEFAULT_MAIN_WND_CLASS;
-std::list<CString> g_lstFenShiIndicators;
-std::list<CString> g_lstTickIndicators;
-ITestServerPerformance* g_pTestServerPerformance = nullptr;
 ULONG_PTR g_gdiplusToken = 0;
 
 namespace {

@@ -6,7 +6,6 @@
 // ExitInstance deletes the singletons in their order and ends the process with status 0, so no destructor of a static
 // object runs after it.
 
-#include <list>
 #include <memory>
 
 #include "platform/Gdi.h"
@@ -16,16 +15,11 @@
 class CAboutDlg;
 class CDlgMessage;
 class CEdit;
-class ITestServerPerformance;
 
 // Window class of the main frame; a second instance looks for it.
 extern CString g_strMainWndClass;
 constexpr const char16_t* DEFAULT_MAIN_WND_CLASS = u"B11A6AC2-8CCD-49ad-A021-CD18669B7685";
-// Indicator names offered on the time-share and on the tick chart.
-extern std::list<CString> g_lstFenShiIndicators;
-extern std::list<CString> g_lstTickIndicators;
-// The speed-test interface (null before start-up and after exit) and the GDI+ token.
-extern ITestServerPerformance* g_pTestServerPerformance;
+// The GDI+ token.
 extern ULONG_PTR g_gdiplusToken;
 
 class CTesseraApp : public CWinApp {

@@ -1,6 +1,6 @@
 #include "formula_ui/DialogEDITZBGSHS.h"
 
-#include "app/StockDoc.h"
+#include "formula_ui/DocIcons.h"
 #include "core/LangPublic.h"
 #include "formula_ui/FunctionHelp.h"
 #include "textres/TextRes.h"

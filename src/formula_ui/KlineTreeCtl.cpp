@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/StockDoc.h"
+#include "formula_ui/DocIcons.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"

@@ -6,6 +6,7 @@
 
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "frame/BusinessWnd.h"

@@ -9,6 +9,7 @@
 
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/TesseraApp.h"
+#include "login/SpeedTestInterface.h"
 #include "core/AppDir.h"
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
@@ -23,6 +23,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/WinApp.h"
 #include "speedtest/TestServerPerformance.h"
 #include "tradedata/TradeData.h"
 #include "ui/skin/ChoiceBox.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/TesseraApp.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/CustomPeriodDlg.h"
 #include "core/AppDir.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "app/TesseraApp.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/TickWnd.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/TesseraApp.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/TickWnd.h"

@@ -7,6 +7,8 @@
 #include "AppProcess.h"
 #include "app/AboutDlg.h"
 #include "app/StockDoc.h"
+#include "charts/intraday/OfferedIndicators.h"
+#include "formula_ui/DocIcons.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"

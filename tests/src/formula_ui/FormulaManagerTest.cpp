@@ -8,6 +8,7 @@
 
 #include "FormulaUiTestSupport.h"
 #include "app/StockDoc.h"
+#include "formula_ui/DocIcons.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DlgFormularFugai.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"

@@ -2,6 +2,7 @@
 
 #include "FormulaUiTestSupport.h"
 #include "app/StockDoc.h"
+#include "formula_ui/DocIcons.h"
 #include "formula_ui/DialogEDITZBGSHS.h"
 #include "formula_ui/FunctionHelp.h"
 #include "src/ui/skin/SkinWndSupport.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FrameTestSupport.h"
-#include "app/TesseraApp.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "formula_ui/FormulaCommands.h"
 #include "formula_ui/FormulaDialogButtons.h"
 #include "formula_ui/KlineIndicatorsManage.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/TesseraApp.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "core/AppDir.h"
 #include "core/HotKey.h"
 #include "marketdata/State.h"

@@ -1,0 +1,3 @@
+#include "formula_ui/DocIcons.h"
+
+CImageList g_imgDocIcons;

@@ -1,0 +1,3 @@
+#include "login/SpeedTestInterface.h"
+
+ITestServerPerformance* g_pTestServerPerformance = nullptr;
