@@ -83,8 +83,9 @@ TEST_F(LightWalk, MainWindowPaneAndTicketInTheLightTheme) {
         SCOPED_TRACE(k);
         EXPECT_GT(Contrast::Luminance(Contrast::BackgroundIn(panePicture, pane->StripLabelRect(k))), 0.5);
         EXPECT_GE(Contrast::OfText(panePicture, pane->StripLabelRect(k)), Contrast::kText);
-        if (!pane->m_bAccountHide && k > 0)
+        if (!pane->m_bAccountHide && k > 0) {
             EXPECT_GE(Contrast::OfText(panePicture, pane->StripValueRect(k)), Contrast::kFigure);
+        }
     }
     for (int tab = 0; tab < INDENT_PAGE_COUNT; ++tab)
         EXPECT_GE(Contrast::OfText(panePicture, pane->m_rcTabs[tab]), Contrast::kText) << "page " << tab;

@@ -177,8 +177,9 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     for (const int region : {CDlgLogin::REGION_TITLE, CDlgLogin::REGION_REMEMBER, CDlgLogin::REGION_VISITOR,
                              CDlgLogin::REGION_REAL_LINK, CDlgLogin::REGION_PASSWORD_LINK}) {
         const CRect box = login->GetRegion(region);
-        if (!box.IsRectEmpty())
+        if (!box.IsRectEmpty()) {
             EXPECT_GE(Contrast::OfText(loginShown, box), Contrast::kText) << "region " << region;
+        }
     }
     CWnd* button = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
     ASSERT_NE(button, nullptr);

@@ -78,8 +78,9 @@ TEST(DrawLineBar, TipTextsOfTheDrawingCommands) {
         EXPECT_EQ(DrawToolTipTextId(c.command), c.text);
     }
     // Through the bar, when this frame is the one that made it.
-    if (frame->GetToolDrawLineWnd())
+    if (frame->GetToolDrawLineWnd()) {
         EXPECT_EQ(frame->GetToolDrawLine().GetTipText(0), LoadResText(4943));
+    }
     frame->DestroyWindow();
 }
 

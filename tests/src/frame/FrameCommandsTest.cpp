@@ -289,8 +289,9 @@ TEST_F(ChartPopupIndicators, IntradayChartsFillTheEntriesFromTheirLists) {
         EXPECT_EQ(ItemText(chart, 6), LoadResText(4172));
         EXPECT_EQ(Names(chart->GetSubMenu(6)), c.formulas);
         EXPECT_EQ((chart->GetMenuState(6, MF_BYPOSITION) & MF_GRAYED) != 0, c.formulas.empty());
-        if (!c.formulas.empty())
+        if (!c.formulas.empty()) {
             EXPECT_EQ(chart->GetSubMenu(6)->GetMenuItemID(0), 45000u);
+        }
         host.frame.ShowChartPopup(false);
     }
 

@@ -117,8 +117,9 @@ TEST_F(FrameChartMode, ApplyChartModeBuildsTheArrangement) {
         habit->m_nChartMode = c.mode;
         host.frame.ApplyChartMode();
         EXPECT_EQ(CToolsWnd::GetChartCombination(host.view), c.combination);
-        if (static_cast<int>(hostsBefore.size()) == c.combination)
+        if (static_cast<int>(hostsBefore.size()) == c.combination) {
             EXPECT_EQ(RegisteredChartHosts(host.view), hostsBefore); // nothing rebuilt
+        }
     }
     habit->m_nChartMode = before;
 }

@@ -43,8 +43,9 @@ TEST(FrameTargets, HotKeysReachTheActiveBusinessWindowThroughTheFrame) {
             wnd = new CReportView;
         else if (c.kind == 2)
             wnd = new CKLineView;
-        if (wnd)
+        if (wnd) {
             ASSERT_TRUE(wnd->CreatePane(view, CRect(0, 0, 100, 100), 100));
+        }
         IBusinessWnd::SetActiveBusinessWnd(wnd);
         EXPECT_EQ(targets.getActiveBusinessWnd(), wnd ? wnd->m_hWnd : nullptr);
         EXPECT_EQ(targets.getActiveBusinessType(), wnd ? c.kind : 0);

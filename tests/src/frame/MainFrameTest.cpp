@@ -155,7 +155,7 @@ TEST(MainFrameTest, ActivationRequestsBeforeLoginAndWithNothingShown) {
 TEST(MainFrameTest, SystemSizeCommandsAreSwallowedWhileAReloginIsPending) {
     TestFrame* frame = MakeFrame();
     for (WPARAM cmd : {SC_RESTORE, SC_MAXIMIZE, SC_MINIMIZE}) {
-        MSG msg{frame->m_hWnd, WM_SYSCOMMAND, cmd, 0};
+        MSG msg{frame->m_hWnd, WM_SYSCOMMAND, cmd, 0, 0, {0, 0}};
         frame->m_bShownAfterLogin = FALSE;
         EXPECT_TRUE(frame->PreTranslateMessage(&msg)) << cmd;
         frame->m_bShownAfterLogin = TRUE;

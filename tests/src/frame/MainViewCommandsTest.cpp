@@ -129,10 +129,12 @@ TEST(MainViewCommands, WindowKindCommandsPutTheirWindowInTheActivePlace) {
             EXPECT_EQ(now->GetType(), c.kindAfter);
             EXPECT_EQ(CRect(now->m_rect), place);
             EXPECT_EQ(IBusinessWnd::GetActiveBusinessWnd(), now);
-            if (c.chartKindAfter >= 0)
+            if (c.chartKindAfter >= 0) {
                 EXPECT_EQ(static_cast<CKLineView*>(now)->GetChartKind(), c.chartKindAfter);
-            if (c.listModeAfter >= 0)
+            }
+            if (c.listModeAfter >= 0) {
                 EXPECT_EQ(static_cast<CReportView*>(now)->m_nListMode, c.listModeAfter);
+            }
             const std::vector<UINT> posted = PostedCommands(now);
             EXPECT_EQ(posted, c.postedToChart ? std::vector<UINT>{c.postedToChart} : std::vector<UINT>{});
         };
@@ -192,8 +194,9 @@ TEST(MainViewCommands, BackSwitchesAChartHostToItsEarlierChartOrTurnsAPaneIntoAL
         v.Command(32977);
         EXPECT_EQ(v.First(), v.first);
         EXPECT_EQ(v.first->GetChartKind(), c.shownAfter);
-        if (c.previousAfter != -2)
+        if (c.previousAfter != -2) {
             EXPECT_EQ(v.first->m_nPrevChartKind, c.previousAfter);
+        }
     }
     TwoPanes<IBusinessWnd> pane;
     pane.Command(32977);

@@ -291,8 +291,9 @@ TEST(MainViewLayout, KindRequestsReplaceTheWindowAndBackReturns) {
         EXPECT_EQ(CRect(now->m_rect), place);
         EXPECT_EQ(now->m_pParent, root);
         EXPECT_EQ(CountPosted(now->m_hWnd, WM_COMMAND, c.postedToList), c.postedToList ? 1 : 0);
-        if (c.code == LAYOUT_CMD_33228)
+        if (c.code == LAYOUT_CMD_33228) {
             EXPECT_EQ(CountPosted(now->m_hWnd, WM_REPORT_SELF_COMMAND, 0), 1);
+        }
     }
 }
 

@@ -157,8 +157,9 @@ TEST(StatusBar, PageNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.sent)));
         h.bar.SendMessage(WM_STATUSBAR_PAGE_NAME, 0, reinterpret_cast<LPARAM>(c.sent));
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(h.bar.SendMessage(WM_USER + 1, c.code, 0), 1);
+        }
         EXPECT_EQ(h.bar.GetPageName(), c.shown);
     }
 }
@@ -491,8 +492,9 @@ TEST(StatusBar, TimeZoneBox) {
         CColorManager::GetInstance()->m_nTheme = th.theme;
         h.bar.SendMessage(WM_TIMER, CQDStatusBar::kTimerZoneSkin, 0);
         EXPECT_EQ(box.GetSkin(), th.skin);
-        if (th.face != CLR_NONE)
+        if (th.face != CLR_NONE) {
             EXPECT_EQ(box.GetFaceColor(), th.face);
+        }
     }
     SetDisplayTimeZone(before);
 }

@@ -268,8 +268,9 @@ TEST_F(QDToolBarTest, MainWindowPictureInBothThemes) {
                 continue;
             SCOPED_TRACE(i);
             EXPECT_GT(inkIn(CRect(rc.left + 4, rc.top + 5, rc.left + 19, rc.top + 20)), 10); // the picture
-            if (bar.GetItemID(i) != CQDToolBar::kOverflowCommand)
+            if (bar.GetItemID(i) != CQDToolBar::kOverflowCommand) {
                 EXPECT_GT(inkIn(CRect(rc.left + 26, rc.top, rc.right, rc.bottom)), 10); // the caption
+            }
             right = std::max<int>(right, rc.right);
         }
         EXPECT_LE(right, bar.GetBudget() + CQDToolBar::kOverflowWidth + 2);
