@@ -457,9 +457,11 @@ void CDlgIndent::DrawAccountStrip(CDC& dc) {
         CRect value = StripValueRect(k);
         if (!dc.RectVisible(&label) && !dc.RectVisible(&value))
             continue;
-        dc.SelectObject(&m_fontStrip);
-        dc.SetTextColor(Theme(kLabelText));
-        dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+        if (dc.RectVisible(&label)) {
+            dc.SelectObject(&m_fontStrip);
+            dc.SetTextColor(Theme(kLabelText));
+            dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+        }
         dc.SelectObject(&m_fontStripBold);
         if (m_bAccountHide) {
             dc.SetTextColor(kMaskedGrey);
