@@ -211,6 +211,11 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                 EXPECT_GE(Contrast::OfText(p, pane.m_rcTabs[tab]), Contrast::kText) << tab;
             }
             dc.SelectObject(old);
+            // The positions grid shows at least its products, sides and lots beside the summary.
+            CRect positions;
+            pane.m_gridChiCang.GetWindowRect(&positions);
+            pane.ScreenToClient(&positions);
+            EXPECT_LE(CellIn(pane.m_gridChiCang, 1, POS_LOTS).right, positions.right);
             // Every text of the positions and the holding summary inside its cell, the figures legible; the
             // headers legible too.
             for (CtrlDll::CGridCtrl2* grid : {&pane.m_gridChiCang, &pane.m_gridDetail[DETAIL_HOLDING]}) {
