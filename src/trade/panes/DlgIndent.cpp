@@ -217,16 +217,19 @@ void CDlgIndent::UpdateAccountStrip() {
     if (!m_hWnd)
         return;
     // Only the values that look different are painted again: all of them when the masking switched, none while
-    // they stay masked.
+    // they stay masked. The values stand one under the other, so their box is one invalidation.
+    CRect changed(0, 0, 0, 0);
     for (int k = 0; k < 8; ++k) {
         const bool bColour = (k == 2 && m_clrEquity != equityBefore) || (k == 6 && m_clrFloating != floatingBefore);
         const bool bChanged = m_bAccountHide != bWasHidden ||
                               (!m_bAccountHide && (bColour || m_strAccountValue[k + 1] != before[k]));
         if (bChanged) {
             const CRect value = StripValueRect(k);
-            InvalidateRect(&value, FALSE);
+            changed.UnionRect(&changed, &value);
         }
     }
+    if (!changed.IsRectEmpty())
+        InvalidateRect(&changed, FALSE);
 }
 
 // ---- clearing ------------------------------------------------------------------------------------------------------

@@ -345,10 +345,12 @@ private:
     // The positions rows of the pushed quote's code repriced, and the profits converted through its quote id.
     void RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code);
     // One row repriced by the quote, and one row's texts and colours again, with its symbol's display rule (digits
-    // and pips scale) looked up already.
-    void RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits, int scale);
+    // and pips scale) looked up already. Quote only: the texts a quote leaves as they are (lots, swap, commission)
+    // are not written again.
+    void RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits, int scale,
+                            bool quoteOnly = false);
     void RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice, int ruleDigits,
-                            int scale);
+                            int scale, bool quoteOnly = false);
     // A positions cell's text and text colour; during a quote push written through the push's refresh.
     void SetPositionText(int row, int col, const CString& text);
     void SetPositionColour(int row, int col, COLORREF colour);

@@ -1,6 +1,7 @@
 #include "trade/panes/GridRefresh.h"
 
 #include <utility>
+#include <vector>
 
 #include "ui/grid/GridCell.h"
 
@@ -42,13 +43,66 @@ int CGridRefresh::Extent(CGridCellBase& cell) {
     return cell.GetCellExtent(m_measureDC.GetSafeHdc() ? &m_measureDC : nullptr).cx;
 }
 
+namespace {
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
+    if (a.lfHeight != b.lfHeight || a.lfWidth != b.lfWidth || a.lfEscapement != b.lfEscapement ||
+        a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic)
+        return false;
+    for (int i = 0; i < LF_FACESIZE; ++i) {
+        if (a.lfFaceName[i] != b.lfFaceName[i])
+            return false;
+        if (a.lfFaceName[i] == u'\0')
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CGridRefresh::DigitsOfOneWidth(CFont& font, const LOGFONTW& logFont) {
+    // Measured once for each font the grids use, over the program's run (a handful of fonts).
+    static std::vector<std::pair<LOGFONTW, bool>> s_fonts;
+    for (const auto& [known, bOneWidth] : s_fonts)
+        if (SameFont(known, logFont))
+            return bOneWidth;
+    if (!m_measureDC.GetSafeHdc())
+        m_measureDC.CreateCompatibleDC(nullptr);
+    if (!m_measureDC.GetSafeHdc())
+        return false; // measured another time
+    CFont* old = m_measureDC.SelectObject(&font);
+    const LONG one = m_measureDC.GetTextExtent(u"0", 1).cx;
+    bool bOneWidth = one > 0;
+    for (char16_t a = u'0'; bOneWidth && a <= u'9'; ++a)
+        for (char16_t b = u'0'; bOneWidth && b <= u'9'; ++b) {
+            const char16_t pair[] = {a, b};
+            bOneWidth = m_measureDC.GetTextExtent(&a, 1).cx == one && m_measureDC.GetTextExtent(pair, 2).cx == 2 * one;
+        }
+    m_measureDC.SelectObject(old);
+    s_fonts.emplace_back(logFont, bOneWidth);
+    return bOneWidth;
+}
+
+bool CGridRefresh::SameExtentByDigits(CGridCellBase& cell, const CString& text) {
+    const CString before = cell.GetText();
+    if (before.GetLength() != text.GetLength())
+        return false;
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (before[i] != text[i] && !(digit(before[i]) && digit(text[i])))
+            return false;
+    CFont* font = cell.GetFontObject();
+    const LOGFONTW* logFont = cell.GetFont();
+    return font && font->GetSafeHandle() && logFont && DigitsOfOneWidth(*font, *logFont);
+}
+
 bool CGridRefresh::SetText(int row, int col, const CString& text) {
     CGridCellBase* cell = m_grid.GetCell(row, col);
     // The grid may rewrite a text as it stores it; such a text then counts as changed on every write.
     if (!cell || cell->HasText(text))
         return false;
     const std::uint64_t bit = col < 64 ? std::uint64_t{1} << col : 0;
-    const bool bMeasure = bit && !(m_nSizeColumns & bit);
+    const bool bMeasure = bit && !(m_nSizeColumns & bit) && !SameExtentByDigits(*cell, text);
     const int before = bMeasure ? Extent(*cell) : 0;
     m_grid.SetItemText(row, col, text);
     if (bMeasure && Extent(*cell) != before)

@@ -34,6 +34,11 @@ public:
 private:
     // The cell's extent as a sizing of its column measures it.
     int Extent(CGridCellBase& cell);
+    // True when the text replacing the cell's differs from it only in digits at the same places and the cell's font
+    // draws every digit, alone and beside another, as wide as any other: the extent stays, nothing to measure (a
+    // price or a profit that moved by a few points).
+    bool SameExtentByDigits(CGridCellBase& cell, const CString& text);
+    bool DigitsOfOneWidth(CFont& font, const LOGFONTW& logFont);
 
     CGridCtrl& m_grid;
     BOOL m_bDrawBefore;

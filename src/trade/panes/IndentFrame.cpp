@@ -1,6 +1,8 @@
 // The trade-list pane's frame: child windows, geometry, painting of the caption row and the account column, page
 // selection by mouse, sizing edges and the floating size.
 
+#include <algorithm>
+
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -27,6 +29,7 @@ using namespace IndentColumns;
 namespace {
 constexpr int kCaptionBarHeight = 25;
 constexpr int kTabLeft = 240;
+constexpr int kDetailWidth = 500; // the summaries' part of a wide pane, with the expand strip
 constexpr int kTabHeight = 22;
 constexpr int kStripWidth = 240;
 constexpr int kStripRowHeight = 24;
@@ -227,7 +230,10 @@ void CDlgIndent::LayoutControls() {
         m_rcTabs[i] = CRect(left, kCaptionBarHeight - a, left + width, kCaptionBarHeight - a + kTabHeight);
         left += width;
     }
-    CRect grid(kTabLeft, 45 - a, m_bExpand ? W - 500 : W - 30, H);
+    // The summaries beside the positions take 500 px, and at most half the room right of the account strip: a
+    // narrow pane (800 px) kept the positions grid 50 px wide, its products cut.
+    const int detailRoom = std::min(kDetailWidth, (W - kTabLeft) / 2);
+    CRect grid(kTabLeft, 45 - a, m_bExpand ? W - detailRoom : W - 30, H);
     grid.DeflateRect(10, 10);
     auto place = [](CtrlDll::CGridCtrl2& g, const CRect& r) {
         if (g.GetSafeHwnd())
@@ -457,9 +463,11 @@ void CDlgIndent::DrawAccountStrip(CDC& dc) {
         CRect value = StripValueRect(k);
         if (!dc.RectVisible(&label) && !dc.RectVisible(&value))
             continue;
-        dc.SelectObject(&m_fontStrip);
-        dc.SetTextColor(Theme(kLabelText));
-        dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+        if (dc.RectVisible(&label)) {
+            dc.SelectObject(&m_fontStrip);
+            dc.SetTextColor(Theme(kLabelText));
+            dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+        }
         dc.SelectObject(&m_fontStripBold);
         if (m_bAccountHide) {
             dc.SetTextColor(kMaskedGrey);

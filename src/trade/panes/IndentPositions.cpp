@@ -249,10 +249,12 @@ void CDlgIndent::UpdateChiCangList(ZEP4_CHICANG_INDENT* record, int row, int dig
 }
 
 void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice, int ruleDigits,
-                                    int scale) {
+                                    int scale, bool quoteOnly) {
     CTradeData* store = CTradeData::GetInstance();
     const std::string code = record->symbol.Get();
-    const TradeProduct* product = store->FindProductByName(store->MapSymbolCode(code));
+    // A record linked to its product (as the store links it: the product of its mapped symbol) needs no lookup.
+    const TradeProduct* product =
+        record->pProduct ? record->pProduct : store->FindProductByName(store->MapSymbolCode(code));
 
     if (lookUpPrice) {
         double buy = 0, sell = 0;
@@ -279,11 +281,14 @@ void CDlgIndent::RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int di
         SetPositionColour(row, POS_CURRENT, DifferenceColor(difference, digits));
     }
 
-    SetPositionText(row, POS_LOTS, FixedPointText(record->volume, 2));
-    SetPositionText(row, POS_SWAP, TruncCentsText(record->swap));
+    // A quote moves none of the lots, swap and commission: a push leaves them as the record's last update wrote them.
+    if (!quoteOnly) {
+        SetPositionText(row, POS_LOTS, FixedPointText(record->volume, 2));
+        SetPositionText(row, POS_SWAP, TruncCentsText(record->swap));
+        SetPositionText(row, POS_COMMISSION, TruncCentsText(record->commission));
+    }
     SetPositionText(row, POS_PROFIT, TruncCentsText(record->floatprofit));
     SetPositionColour(row, POS_PROFIT, GetUpDownColor(record->floatprofit));
-    SetPositionText(row, POS_COMMISSION, TruncCentsText(record->commission));
 
     const std::pair<int, double> levels[] = {{POS_STOPLOSS, record->stoploss}, {POS_TAKEPROFIT, record->takeprofit}};
     for (const auto& [col, level] : levels) {
@@ -347,14 +352,17 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
         auto* stored = idCell ? reinterpret_cast<ZEP4_CHICANG_INDENT*>(idCell->GetData()) : nullptr;
         if (!stored)
             continue;
+        // A row pointed at the record the store holds now takes all of that record's texts, not only the quote's.
+        bool bRepointed = false;
         if (!std::binary_search(live.begin(), live.end(), stored) || !idCell->HasText(stored->strPosId)) {
             stored = PositionOfRow(row);
             if (!stored)
                 continue;
             m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(stored));
+            bRepointed = true;
         }
         if (SymbolIs(*stored, code)) {
-            RepricePositionRow(quote, stored, row, ruleDigits, scale);
+            RepricePositionRow(quote, stored, row, ruleDigits, scale, !bRepointed);
             bUpdated = true;
         } else if (static_cast<int>(stored->convcodeid) == quoteId) {
             RefreshProfitCell(stored, row);
@@ -376,7 +384,7 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
 }
 
 void CDlgIndent::RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits,
-                                    int scale) {
+                                    int scale, bool quoteOnly) {
     const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
     const double tolerance = PowerOfTen(-(digits + 1));
     // The current price's colour is the row update's (below), from the product's prices.
@@ -384,7 +392,7 @@ void CDlgIndent::RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDEN
     SetPositionText(row, POS_CURRENT, text);
     WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
     SetPositionText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
-    RefreshPositionRow(stored, row, digits, std::fabs(current) < tolerance, digits, scale);
+    RefreshPositionRow(stored, row, digits, std::fabs(current) < tolerance, digits, scale, quoteOnly);
 }
 
 void CDlgIndent::RefreshProfitCell(ZEP4_CHICANG_INDENT* stored, int row) {

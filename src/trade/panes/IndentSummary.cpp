@@ -80,14 +80,18 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
             grid.SetItemText(row, 0, PaneText(kTotalText));
         }
     }
-    for (int row = 1; row < grid.GetRowCount(); ++row)
-        for (int col = 0; col < grid.GetColumnCount(); ++col) {
-            refresh.SetBackColour(row, col, Theme(kRowBack));
-            refresh.SetSelectedBackColour(row, col, Theme(kSelectedBack));
-        }
+    // Rows that came take the row colours; a push that only moved figures leaves the colours as they are (a theme
+    // change recolours the grid through the skin).
+    const bool bRowsChanged = grid.GetRowCount() != rowsBefore;
+    if (bRowsChanged)
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            for (int col = 0; col < grid.GetColumnCount(); ++col) {
+                refresh.SetBackColour(row, col, Theme(kRowBack));
+                refresh.SetSelectedBackColour(row, col, Theme(kSelectedBack));
+            }
     // Only the columns in which a changed text measures otherwise are sized again (every column once rows came or
     // went): a column's width follows from its cells' extents, so the others keep the width a sizing would give.
-    const std::uint64_t columns = grid.GetRowCount() != rowsBefore ? kAllColumns : refresh.ColumnsToSize();
+    const std::uint64_t columns = bRowsChanged ? kAllColumns : refresh.ColumnsToSize();
     if (columns)
         grid.AutoSizeColumns(0, kAutoSizeExtra, columns);
 }

@@ -25,6 +25,7 @@
 #include "trade/panes/DlgIndentTop.h"
 #include "tradedata/TradeData.h"
 #include "core/ColorManager.h"
+#include "frame/PaneManager.h"
 
 using namespace IndentColumns;
 
@@ -220,6 +221,39 @@ TEST_F(IndentPaneTest, StartsInTheThemeOfNowAtItsFloatingSize) {
     EXPECT_NE(captionText[0], captionText[1]);
     CUserUsageHabit::GetInstance()->m_nTheme = 0;
     CConfig::GetInstance()->m_nStyle = 0;
+}
+
+// A theme change while the pane floats has the pane manager lay its floating frame out again (the frame takes the
+// theme with it); docked or closed, the pane asks nothing of it.
+TEST_F(IndentPaneTest, SkinOfAFloatingPaneHasItsFrameLaidOutAgain) {
+    CPaneManager manager;
+    ASSERT_TRUE(manager.CreateEx(0, nullptr, u"pane manager", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_EQ(CPaneManager::GetInstance(), &manager);
+    CDlgIndent pane;
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    const auto requests = [&] {
+        std::vector<MSG> taken;
+        MSG msg;
+        while (::PeekMessage(&msg, manager.m_hWnd, WM_PANE_MANAGER_REQUEST, WM_PANE_MANAGER_REQUEST, PM_REMOVE))
+            taken.push_back(msg);
+        return taken;
+    };
+    requests(); // whatever the pane's making asked
+    for (int state : {CPaneManager::kStateDocked, CPaneManager::kStateFloating, CPaneManager::kStateClosed}) {
+        SCOPED_TRACE(state);
+        pane.m_nPaneState = state;
+        pane.ApplySkin();
+        const std::vector<MSG> taken = requests();
+        if (state != CPaneManager::kStateFloating) {
+            EXPECT_TRUE(taken.empty());
+            continue;
+        }
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].wParam, PANE_RELAYOUT);
+        EXPECT_EQ(reinterpret_cast<HWND>(taken[0].lParam), pane.m_hWnd);
+    }
+    pane.DestroyWindow();
+    manager.DestroyWindow();
 }
 
 TEST_F(IndentPaneTest, TabWidthsFromMeasuredCaptions) {

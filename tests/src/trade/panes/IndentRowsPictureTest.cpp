@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../support/Contrast.h"
 #include "../../../support/Picture.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
@@ -17,6 +18,7 @@
 #include "marketdata/State.h"
 #include "platform/Locale.h"
 #include "platform/Resources.h"
+#include "platform/WindowDC.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -159,6 +161,111 @@ TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
         gold->dBuyPrice = 1901.40;
         gold->dSellPrice = 1901.20;
     }
+}
+
+// The pane at the narrowest and a wide main window, with its holding summary beside the positions: no word or
+// figure cut in its box, every word and figure legible, and in the light theme no dark block left from the dark
+// one (a tile mostly dark) where the pane paints its strip, its pages and its grids. The fall colour of the colour
+// table reaches 3.5:1 on the dark rows and 4.1:1 on the light ones: the sign-coloured figures are held to 3:1.
+TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
+    const auto dark = [](COLORREF c) { return Contrast::Luminance(c) < 0.15; };
+    const auto figureContrast = [](bool signColoured) { return signColoured ? Contrast::kText : Contrast::kFigure; };
+    for (int theme : {0, 1})
+        for (int width : {800, 1920}) {
+            const std::string name = "indent-pane-theme" + std::to_string(theme) + "-" + std::to_string(width);
+            SCOPED_TRACE(name);
+            CColorManager::GetInstance()->m_nTheme = theme;
+            CUserUsageHabit::GetInstance()->m_nTheme = theme;
+            ZEP4_ACCOUNT_INFO& account = Store().GetAccount();
+            account.Balance = 1234567.89;
+            account.Margin = 23456.78;
+            account.StopOutAmount = 5000;
+            Store().m_dTotalFloatProfit = -150.0;
+            ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+            pane.SetWindowPos(nullptr, 0, 0, width, 260, SWP_NOZORDER);
+            pane.ShowWindow(SW_SHOW);
+            if (!pane.m_bExpand)
+                pane.OnExpandButton(); // the holding summary beside the positions
+            pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+            pane.InsertChiCangList(File(u"6", 2, 1899.00, -220.0));
+            pane.RefreshHoldingSummary("XAUUSD");
+            pane.ShowPositionPage();
+            pane.UpdateAccountStrip();
+            Picture p = Take(name);
+
+            // The strip's words and figures whole in their boxes, legible.
+            CClientDC dc(&pane);
+            for (int k = 0; k < 8; ++k) {
+                SCOPED_TRACE(k);
+                const CRect value = pane.StripValueRect(k);
+                CFont* old = dc.SelectObject(&pane.m_fontStripBold);
+                EXPECT_LE(dc.GetTextExtent(pane.m_strAccountValue[k + 1]).cx, value.Width());
+                dc.SelectObject(old);
+                EXPECT_GE(Contrast::OfText(p, pane.StripLabelRect(k)), Contrast::kText);
+                EXPECT_GE(Contrast::OfText(p, value), figureContrast(k == 2 || k == 6));
+            }
+            // The page captions whole in their tabs.
+            CFont* old = dc.SelectObject(&pane.m_fontTab);
+            for (int tab = 0; tab < INDENT_PAGE_COUNT; ++tab) {
+                EXPECT_LE(dc.GetTextExtent(pane.m_strPageCaption[tab]).cx, pane.m_rcTabs[tab].Width()) << tab;
+                EXPECT_GE(Contrast::OfText(p, pane.m_rcTabs[tab]), Contrast::kText) << tab;
+            }
+            dc.SelectObject(old);
+            // The positions grid shows at least its products, sides and lots beside the summary.
+            CRect positions;
+            pane.m_gridChiCang.GetWindowRect(&positions);
+            pane.ScreenToClient(&positions);
+            EXPECT_LE(CellIn(pane.m_gridChiCang, 1, POS_LOTS).right, positions.right);
+            // Every text of the positions and the holding summary inside its cell, the figures legible; the
+            // headers legible too.
+            for (CtrlDll::CGridCtrl2* grid : {&pane.m_gridChiCang, &pane.m_gridDetail[DETAIL_HOLDING]}) {
+                CRect shown;
+                grid->GetWindowRect(&shown);
+                pane.ScreenToClient(&shown);
+                for (int row = 0; row < grid->GetRowCount(); ++row)
+                    for (int col = 0; col < grid->GetColumnCount(); ++col) {
+                        if (grid->GetItemText(row, col).IsEmpty())
+                            continue;
+                        SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(col));
+                        CRect cell = CellIn(*grid, row, col);
+                        if (cell.right > shown.right)
+                            continue; // scrolled out of the narrow pane's view
+                        CGridCellBase* item = grid->GetCell(row, col);
+                        ASSERT_NE(item, nullptr);
+                        EXPECT_LE(item->GetCellExtent(&dc).cx, grid->GetColumnWidth(col) + 1);
+                        cell.DeflateRect(1, 1);
+                        const bool bSigned = grid == &pane.m_gridChiCang && (col == POS_CURRENT || col == POS_PROFIT);
+                        EXPECT_GE(Contrast::OfText(p, cell), row == 0 ? Contrast::kText : figureContrast(bSigned));
+                    }
+            }
+            // No dark block in the light theme: no 12-pixel tile mostly dark in the strip's figures, the page
+            // captions or the grids.
+            if (theme == 1) {
+                std::vector<CRect> areas = {
+                    CRect(0, pane.StripLabelRect(0).top, pane.StripValueRect(0).right, pane.StripLabelRect(7).bottom)};
+                for (const CRect& tab : pane.m_rcTabs)
+                    areas.push_back(tab);
+                for (CWnd* grid : {static_cast<CWnd*>(&pane.m_gridChiCang),
+                                   static_cast<CWnd*>(&pane.m_gridDetail[DETAIL_HOLDING])}) {
+                    CRect shown;
+                    grid->GetWindowRect(&shown);
+                    pane.ScreenToClient(&shown);
+                    areas.push_back(shown);
+                }
+                for (const CRect& area : areas)
+                    for (int y = area.top; y + 12 <= area.bottom; y += 12)
+                        for (int x = area.left; x + 12 <= area.right; x += 12)
+                            EXPECT_LT(p.Count(CRect(x, y, x + 12, y + 12), dark), 12 * 12 / 2)
+                                << "tile at " << x << "," << y;
+            }
+            pane.DestroyWindow();
+            ResetTradeSide();
+            AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2);
+            gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
+            gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
+            gold->dBuyPrice = 1901.40;
+            gold->dSellPrice = 1901.20;
+        }
 }
 
 TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
