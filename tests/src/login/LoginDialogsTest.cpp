@@ -235,8 +235,9 @@ TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
         const int face = luma(p.At(b.left + 4, b.top + b.Height() / 2));
         EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - face) > 100; }), 15)
             << "the return caption does not read on its face";
-        // The title strip: its light fill under the caption.
+        // The title strip: its light fill under the caption, whose words read on it.
         EXPECT_EQ(p.At(10, 15), RGB(0xFF, 0xF5, 0xED));
+        EXPECT_GE(Contrast::OfText(p, CRect(8, 5, p.width - 8, 26)), Contrast::kText);
         dlg.DestroyWindow();
     }
     colours->m_nTheme = theme;
