@@ -399,12 +399,15 @@ TEST_F(DisclaimerFilesTest, PicturesOfBothThemes) {
             const COLORREF face = p.At(b.left + 6, b.top + b.Height() / 2);
             EXPECT_EQ(p.At(b.right - 7, b.top + b.Height() / 2), face);
             EXPECT_GT(p.InkIn(CRect(b.right - 2, b.top + 4, b.right, b.bottom - 4), face), 10) << "cut on the right";
-            // The caption reads on the face.
+            // The caption reads on the face, which is the theme's: light in the light theme (the buttons kept the
+            // dark face of their first showing).
             const auto luma = [](COLORREF c) {
                 return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
             };
             EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - luma(face)) > 100; }), 20)
                 << "the caption does not read on its face";
+            EXPECT_EQ(Contrast::Luminance(face) > 0.5, light == 1) << "the face of the other theme";
+            EXPECT_GE(Contrast::OfText(p, CRect(b.left + 4, b.top + 4, b.right - 4, b.bottom - 4)), Contrast::kText);
         }
     }
     colours->m_nTheme = theme;
