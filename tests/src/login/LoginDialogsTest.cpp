@@ -531,6 +531,24 @@ TEST_F(BindDialogTest, PicturesOfTheBindDialogsInBothThemes) {
         demo.SetAccounts(accounts);
         ASSERT_TRUE(demo.Create(CDLgBindDemoAccount::IDD, &m_parent));
         check(demo, "bind-demo-account");
+        // Each account's number reads on the face, the chosen one too.
+        demo.SelectRadio(1);
+        PumpFor(60);
+        Picture radios;
+        ASSERT_TRUE(radios.Take(demo.m_hWnd, "bind-demo-account" + suffix));
+        for (int i = 0; i < demo.GetRadioCount(); ++i) {
+            CRect box;
+            demo.GetRadio(i)->GetWindowRect(&box);
+            demo.ScreenToClient(&box);
+            box.left += 16; // the number, right of the state picture
+            EXPECT_GE(Contrast::OfText(radios, box), Contrast::kText) << "account " << i << suffix;
+            // Within the chosen one's highlight (the band behind its number) the number reads too.
+            const CRect band(box.left + 4, box.top + box.Height() / 2 - 4, box.left + 44,
+                             box.top + box.Height() / 2 + 4);
+            if (i == 1) {
+                EXPECT_GE(Contrast::OfText(radios, band), Contrast::kText) << "the chosen account" << suffix;
+            }
+        }
         demo.DestroyWindow();
     }
     colours->m_nTheme = theme;
