@@ -18,6 +18,7 @@ constexpr UINT kTextPrompt = 64693;
 constexpr UINT kTextBindFailed = 64657;
 constexpr UINT kStatePngs[4] = {463, 464, 461, 462};
 constexpr int kColourFace = 50;
+constexpr int kColourText = 98; // the prompt's, which reads on the face in both themes
 constexpr int kRowHeight = 30;
 // An account-centre reply is outside input: a list longer than this is cut.
 constexpr std::size_t kMaxAccounts = 32;
@@ -54,6 +55,7 @@ BOOL CDLgBindDemoAccount::OnInitDialog() {
     for (int i = 0; i < 4; ++i)
         LoadPngResource(kStatePngs[i], m_pStateImages[i]);
     const COLORREF face = CColorManager::GetInstance()->GetColor(kColourFace);
+    const COLORREF text = CColorManager::GetInstance()->GetColor(kColourText);
     // One radio per account, every one of them selectable.
     for (std::size_t i = 0; i < m_accounts.size(); ++i) {
         auto radio = std::make_unique<CMySkinRadioButton>();
@@ -62,6 +64,8 @@ BOOL CDLgBindDemoAccount::OnInitDialog() {
         for (int s = 0; s < 4; ++s)
             radio->m_pStateImages[s] = m_pStateImages[s];
         radio->m_clrFill = face;
+        radio->m_clrText = text;                       // the radio's own light grey was lost on the light theme's face
+        radio->m_clrDisabledText = RGB(255, 255, 255); // the chosen number's, on the radio's highlight
         radio->m_pCustomFont = &m_font;
         m_radios.push_back(std::move(radio));
     }

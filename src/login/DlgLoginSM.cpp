@@ -144,6 +144,12 @@ void CDlgLoginSM::ApplyTheme() {
         m_page.Navigate(m_strPage);
     if (m_hWnd)
         Invalidate();
+    // The buttons and the box keep what they painted until they paint again: a theme chosen after their first
+    // showing would leave them in the old one.
+    for (CWnd* control : {static_cast<CWnd*>(m_pBtnAgree.get()), static_cast<CWnd*>(m_pBtnDisagree.get()),
+                          static_cast<CWnd*>(m_pCheck.get())})
+        if (control && control->m_hWnd)
+            control->Invalidate();
 }
 
 COLORREF CDlgLoginSM::BackgroundUnderCheck(COLORREF fallback) {

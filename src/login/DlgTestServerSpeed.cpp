@@ -56,7 +56,7 @@ constexpr int kColourText = 98;
 constexpr int kColourSelected = 100;
 constexpr COLORREF kStripFace = 0xEDF5FF;
 constexpr COLORREF kStripFrame = 0xA8A3E1;
-constexpr COLORREF kStripText = 0x7064FF;
+constexpr COLORREF kStripText = RGB(200, 30, 40); // 5.3:1 on the strip (a lighter red read at 2.7:1)
 constexpr UINT kHiddenControls[] = {1227, 1229, 1230, 1228, 1231, 1232, 1086};
 
 // The library numbers the kinds the other way round.

@@ -121,6 +121,7 @@ BOOL CDlgProduct::OnInitDialog() {
     m_tabBar.m_clrBackground = Entry(kEntryBackground);
     m_tabBar.m_clrText = Entry(kEntryButtonText);
     m_tabBar.m_clrSelText = Entry(kEntryButtonText);
+    m_tabBar.m_clrSelFill = Entry(kEntrySelectedBack); // the bar's own black fill hid the dark text of the light theme
     m_tabBar.m_clrUnderline = Entry(kEntryGridFrame);
     m_tabBar.m_clrLine = Entry(kEntryGridFrame);
 
@@ -411,6 +412,17 @@ LRESULT CDlgProduct::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
+}
+
+// The search label on the dialog's own background, in the grid's row text colour.
+HBRUSH CDlgProduct::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor != CTLCOLOR_STATIC || !pDC || !pWnd || pWnd->GetDlgCtrlID() != static_cast<int>(IDC_LABEL))
+        return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(Entry(kEntryRowText));
+    m_brLabel.DeleteObject();
+    m_brLabel.CreateSolidBrush(Entry(kEntryBackground));
+    return static_cast<HBRUSH>(m_brLabel);
 }
 
 void CDlgProduct::OnSize(UINT nType, int cx, int cy) {

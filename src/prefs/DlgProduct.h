@@ -66,6 +66,7 @@ public:
     CPngButtonEx m_nextPageButton;
     CPngButtonEx m_okButton;
     CFont m_font;
+    CBrush m_brLabel; // the search label's face: the dialog's background
     CRect m_rcGridFrame;
     int m_nPageStart = 0;
     std::uint32_t m_arrTabCategory[kMaxTabs] = {};
@@ -78,6 +79,7 @@ public:
 
 protected:
     void OnSize(UINT nType, int cx, int cy) override;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
 

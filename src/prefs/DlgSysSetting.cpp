@@ -57,6 +57,7 @@ CDlgSysSetting::CDlgSysSetting(CWnd* pParent) : CDialog(IDD, pParent), m_strTitl
 void CDlgSysSetting::SkinPngButton(CPngButtonEx& button) {
     button.m_Image.SetImage(StoredWhite() ? kButtonStripLight : kButtonStripDark, 3, IMAGEOBJ_HORZ);
     button.m_pTextFont = &m_fontButton;
+    button.m_clrBk = Entry(kEntryBackground); // shows at the picture's transparent corners
     button.m_clrText = Entry(kEntryButtonText);
     button.m_clrDisabledText = Entry(kEntryButtonText);
 }

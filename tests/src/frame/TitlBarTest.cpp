@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "FrameTestSupport.h"
 #include "core/Config.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "frame/MainFrame.h"
@@ -130,7 +132,7 @@ TEST(CaptionBar, TopBarButtonsByPlaceAndScheme) {
         SCOPED_TRACE(testing::Message() << i.button << " scheme " << i.scheme);
         EXPECT_EQ(CTopLogoWnd::ButtonImage(i.button, i.scheme, i.maximized), i.image);
     }
-    EXPECT_EQ(top.m_buttons[CTopLogoWnd::kSwitch].m_clrBk, COLORREF(0xCC9D5A));
+    EXPECT_EQ(top.m_buttons[CTopLogoWnd::kSwitch].m_clrBk, COLORREF(0xB88A4A));
 }
 
 // A double click on the logo area, or on a free part of the top bar, maximises the restored frame and restores the
@@ -257,7 +259,13 @@ TEST(CaptionBar, PictureInBothThemes) {
         EXPECT_GT(inkIn(tradeList), 8);
         CRect sw = top.m_rcButtons[CTopLogoWnd::kSwitch];
         sw.OffsetRect(free.left, 0);
-        EXPECT_EQ(at(sw.left + 2, sw.top + 2), COLORREF(0xCC9D5A));
+        EXPECT_EQ(at(sw.left + 2, sw.top + 2), COLORREF(0xB88A4A));
+        // The switch's white caption reads on its blue.
+        double best = 1.0;
+        for (int y = sw.top; y < sw.bottom; ++y)
+            for (int x = sw.left; x < sw.right; ++x)
+                best = std::max(best, Contrast::Ratio(at(x, y), COLORREF(0xB88A4A)));
+        EXPECT_GE(best, Contrast::kText);
     }
     CConfig::GetInstance()->m_nSchemeId = 0;
     CColorManager::GetInstance()->m_nTheme = 0;

@@ -235,8 +235,9 @@ TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
         const int face = luma(p.At(b.left + 4, b.top + b.Height() / 2));
         EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - face) > 100; }), 15)
             << "the return caption does not read on its face";
-        // The title strip: its light fill under the caption.
+        // The title strip: its light fill under the caption, whose words read on it.
         EXPECT_EQ(p.At(10, 15), RGB(0xFF, 0xF5, 0xED));
+        EXPECT_GE(Contrast::OfText(p, CRect(8, 5, p.width - 8, 26)), Contrast::kText);
         dlg.DestroyWindow();
     }
     colours->m_nTheme = theme;
@@ -398,12 +399,15 @@ TEST_F(DisclaimerFilesTest, PicturesOfBothThemes) {
             const COLORREF face = p.At(b.left + 6, b.top + b.Height() / 2);
             EXPECT_EQ(p.At(b.right - 7, b.top + b.Height() / 2), face);
             EXPECT_GT(p.InkIn(CRect(b.right - 2, b.top + 4, b.right, b.bottom - 4), face), 10) << "cut on the right";
-            // The caption reads on the face.
+            // The caption reads on the face, which is the theme's: light in the light theme (the buttons kept the
+            // dark face of their first showing).
             const auto luma = [](COLORREF c) {
                 return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000;
             };
             EXPECT_GT(p.Count(b, [&](COLORREF c) { return std::abs(luma(c) - luma(face)) > 100; }), 20)
                 << "the caption does not read on its face";
+            EXPECT_EQ(Contrast::Luminance(face) > 0.5, light == 1) << "the face of the other theme";
+            EXPECT_GE(Contrast::OfText(p, CRect(b.left + 4, b.top + 4, b.right - 4, b.bottom - 4)), Contrast::kText);
         }
     }
     colours->m_nTheme = theme;
@@ -527,6 +531,24 @@ TEST_F(BindDialogTest, PicturesOfTheBindDialogsInBothThemes) {
         demo.SetAccounts(accounts);
         ASSERT_TRUE(demo.Create(CDLgBindDemoAccount::IDD, &m_parent));
         check(demo, "bind-demo-account");
+        // Each account's number reads on the face, the chosen one too.
+        demo.SelectRadio(1);
+        PumpFor(60);
+        Picture radios;
+        ASSERT_TRUE(radios.Take(demo.m_hWnd, "bind-demo-account" + suffix));
+        for (int i = 0; i < demo.GetRadioCount(); ++i) {
+            CRect box;
+            demo.GetRadio(i)->GetWindowRect(&box);
+            demo.ScreenToClient(&box);
+            box.left += 16; // the number, right of the state picture
+            EXPECT_GE(Contrast::OfText(radios, box), Contrast::kText) << "account " << i << suffix;
+            // Within the chosen one's highlight (the band behind its number) the number reads too.
+            const CRect band(box.left + 4, box.top + box.Height() / 2 - 4, box.left + 44,
+                             box.top + box.Height() / 2 + 4);
+            if (i == 1) {
+                EXPECT_GE(Contrast::OfText(radios, band), Contrast::kText) << "the chosen account" << suffix;
+            }
+        }
         demo.DestroyWindow();
     }
     colours->m_nTheme = theme;

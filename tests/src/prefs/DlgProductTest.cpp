@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "PrefsTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "src/trading/TradeTestSupport.h"
 #include "core/ColorManager.h"
+#include "support/Contrast.h"
 
 namespace {
 
@@ -377,11 +379,21 @@ TEST_F(DlgProductTest, Picture) {
         Dlg dlg;
         Picture pic;
         CRect frame, tabs;
+        std::vector<CRect> words; // the tabs' and the buttons' boxes
         dlg.script = [&](Dlg& d) {
             PumpFor(50);
             pic.Take(d.m_hWnd, theme ? "product-lookup-white" : "product-lookup-black");
             frame = d.m_rcGridFrame;
             tabs = ItemRect(d, CDlgProduct::IDC_TABS);
+            for (const auto& tab : d.m_tabBar.GetTabs()) { // the face inside the tab's edge
+                CRect face = CRect(tab.rect) + tabs.TopLeft();
+                face.DeflateRect(2, 2);
+                words.push_back(face);
+            }
+            for (int id : {static_cast<int>(IDOK), static_cast<int>(CDlgProduct::IDC_SEARCH),
+                           static_cast<int>(CDlgProduct::IDC_PREV), static_cast<int>(CDlgProduct::IDC_NEXT),
+                           static_cast<int>(CDlgProduct::IDC_LABEL)})
+                words.push_back(ItemRect(d, id));
             d.SendMessage(WM_COMMAND, IDCANCEL, 0);
         };
         dlg.DoModal();
@@ -392,6 +404,13 @@ TEST_F(DlgProductTest, Picture) {
         EXPECT_EQ(pic.At(3, pic.height - 3), CColorManager::GetInstance()->GetColor(48));
         EXPECT_EQ(tabs.top, 10);
         EXPECT_EQ(tabs.Height(), 25);
+        // The selected tab, the other tab, the buttons and the search label read on their faces; the label stands on
+        // the dialog's background.
+        ASSERT_EQ(words.size(), 7u);
+        EXPECT_EQ(Contrast::BackgroundIn(pic, words.back()), CColorManager::GetInstance()->GetColor(48));
+        for (const CRect& box : words)
+            EXPECT_GE(Contrast::OfText(pic, box), Contrast::kText)
+                << box.left << "," << box.top << " " << box.Width() << "x" << box.Height();
     }
     CColorManager::GetInstance()->m_nTheme = 0;
     CUserUsageHabit::GetInstance()->m_nTheme = 0;

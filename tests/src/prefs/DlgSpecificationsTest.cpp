@@ -5,11 +5,15 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "PrefsTestSupport.h"
+#include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "src/trading/TradeTestSupport.h"
+#include "support/Contrast.h"
 #include "trading/ContractSpec.h"
+#include "core/ColorManager.h"
 
 namespace {
 
@@ -265,26 +269,50 @@ TEST_F(DlgSpecificationsTest, Picture) {
     Tier(1, 7, 0, 10, 1000);
     Tier(2, 7, 10, 50, 600);
     Tier(3, 7, 50, 100, 300);
-    Dlg dlg;
-    const std::string json = Spec();
-    dlg.SetReply(json.data(), static_cast<int>(json.size()));
-    Picture pic;
-    CRect tierCell;
-    dlg.script = [&](Dlg& d) {
-        PumpFor(50);
-        pic.Take(d.m_hWnd, "contract-sheet");
-        for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
-            if (d.m_grid.GetItemText(row, 0) == LoadLangText(64457)) {
-                d.m_grid.GetCellRect(row + 2, 0, &tierCell);
-                break;
-            }
-        d.m_grid.ClientToScreen(&tierCell);
-        d.ScreenToClient(&tierCell);
-        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
-    };
-    dlg.DoModal();
-    ASSERT_GT(pic.width, 0);
-    ASSERT_FALSE(tierCell.IsRectEmpty());
-    // A tier row's background (COLORREF 0xFFF0E6: red 230, green 240, blue 255).
-    EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2), RGB(230, 240, 255));
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        Dlg dlg;
+        const std::string json = Spec();
+        dlg.SetReply(json.data(), static_cast<int>(json.size()));
+        Picture pic;
+        CRect tierCell;
+        std::vector<CRect> header, label, value; // the headers, the first row's name and its figure
+        dlg.script = [&](Dlg& d) {
+            PumpFor(50);
+            pic.Take(d.m_hWnd, theme ? "contract-sheet-white" : "contract-sheet");
+            auto cell = [&](int row, int col) {
+                CRect rc;
+                d.m_grid.GetCellRect(row, col, &rc);
+                d.m_grid.ClientToScreen(&rc);
+                d.ScreenToClient(&rc);
+                rc.DeflateRect(2, 2);
+                return rc;
+            };
+            header = {cell(0, 0), cell(0, 1)};
+            label = {cell(1, 0)};
+            value = {cell(1, 1)};
+            for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
+                if (d.m_grid.GetItemText(row, 0) == LoadLangText(64457)) {
+                    d.m_grid.GetCellRect(row + 2, 0, &tierCell);
+                    break;
+                }
+            d.m_grid.ClientToScreen(&tierCell);
+            d.ScreenToClient(&tierCell);
+            d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        };
+        dlg.DoModal();
+        ASSERT_GT(pic.width, 0);
+        ASSERT_FALSE(tierCell.IsRectEmpty());
+        // A tier row's background (COLORREF 0xFFF0E6: red 230, green 240, blue 255).
+        EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2), RGB(230, 240, 255));
+        // The words and the figure read on their cells.
+        for (const CRect& box : header)
+            EXPECT_GE(Contrast::OfText(pic, box), Contrast::kText) << "header";
+        EXPECT_GE(Contrast::OfText(pic, label[0]), Contrast::kText) << "name";
+        EXPECT_GE(Contrast::OfText(pic, value[0]), Contrast::kFigure) << "figure";
+    }
+    CColorManager::GetInstance()->m_nTheme = 0;
+    CUserUsageHabit::GetInstance()->m_nTheme = 0;
 }

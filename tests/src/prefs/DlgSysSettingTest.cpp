@@ -13,6 +13,7 @@
 #include "src/core/XdgHomeFixture.h"
 #include "frame/MainFrame.h"
 #include "core/ColorManager.h"
+#include "support/Contrast.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
         Dlg dlg;
         Picture first, second;
-        CRect page, tray;
+        CRect page, tray, ok;
         BOOL pageVisibleOnGeneral = TRUE;
         dlg.script = [&](Dlg& d) {
             PumpFor(50);
@@ -170,6 +171,8 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
             pageVisibleOnGeneral = d.m_page.IsWindowVisible();
             second.Take(d.m_hWnd, theme ? "system-settings-general-white" : "system-settings-general-black");
             tray = ItemRect(d, CDlgSysSetting::IDC_TRAY);
+            d.m_btnOk.GetWindowRect(&ok);
+            d.ScreenToClient(&ok);
             d.SendMessage(CDlgSysSetting::WM_CANCEL_BUTTON);
         };
         dlg.DoModal();
@@ -184,6 +187,13 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
         EXPECT_EQ(tray.left, 40);
         // The hide-to-tray box shows its picture and text on the second tab.
         EXPECT_GT(second.InkIn(tray, colours->GetColor(87)), 30);
+        // The OK button's picture has rounded corners: the dialog's background shows there (it was black), and its
+        // word reads on its face.
+        EXPECT_EQ(second.At(ok.left, ok.top), colours->GetColor(87));
+        EXPECT_EQ(second.At(ok.right - 1, ok.bottom - 1), colours->GetColor(87));
+        CRect face = ok;
+        face.DeflateRect(3, 3);
+        EXPECT_GE(Contrast::OfText(second, face), Contrast::kText);
     }
 }
 
