@@ -187,6 +187,9 @@ BENCHMARK(BM_FanoutThroughput)->UseManualTime()->Iterations(10)->Unit(benchmark:
 // One second of simulated time per iteration (a handful of ticks); the time until the last push arrived.
 void BM_TickLatency(benchmark::State& state) {
     Platform& p = TheServer();
+    // The first steps after the start make each code's day and its sockets' buffers: ten seconds moved through
+    // before measuring, also when this benchmark runs alone.
+    p.Advance(10000);
     p.WaitQuiet(std::chrono::milliseconds(50));
     std::vector<double> latencies;
     for (auto _ : state) {

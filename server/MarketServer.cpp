@@ -77,6 +77,8 @@ struct MarketServer::Session {
     // nor the other connections wait for them; the frames go back to m_strand to be sent.
     asio::strand<asio::io_context::executor_type> queries;
     int outstanding = 0; // queries taken and not yet answered
+    // Set when the connection closed or the server stops: its queries still queued are dropped, not computed.
+    std::atomic<bool> gone{false};
     int env = 1;              // 1 demo, 0 real (by the port it came in on)
     int side = 0;             // from the hello
     bool loggedIn = false;
@@ -161,6 +163,7 @@ void MarketServer::Accept(size_t which) {
                     if (reason != wire::Connection::CloseReason::HelloTimeout)
                         m_ctx.log.Printf(4, "Market: %s closed (reason %d)", s->conn->Peer().c_str(),
                                          static_cast<int>(reason));
+                    s->gone = true;
                     m_sessions.remove(s);
                 });
             };
@@ -313,6 +316,8 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
     auto query = std::make_shared<wire::Frame>(std::move(frame));
     const std::int64_t now = m_ctx.clock.Now();
     asio::post(s->queries, [this, s, query, now] {
+        if (s->gone)
+            return;
         auto answer = std::make_shared<QueryAnswer>(AnswerQuery(*query, s->conn->Peer(), now));
         asio::post(m_strand, [this, s, answer] {
             --s->outstanding;
@@ -656,20 +661,22 @@ void MarketServer::Reset() {
 }
 
 void MarketServer::Stop() {
-    // Listeners first, then the connections; the platform stops the pool only after this ran (or a second passed,
-    // when the pool is already gone).
+    // Listeners first, then the connections, and the queries still queued dropped; waits until that ran (at most
+    // half a second: the platform's stop as a whole keeps within its 2 s).
     auto stopped = std::make_shared<std::promise<void>>();
     std::future<void> done = stopped->get_future();
     asio::post(m_strand, [this, stopped] {
         m_stopped = true;
         m_sockets.Close();
-        for (const auto& s : m_sessions)
+        for (const auto& s : m_sessions) {
+            s->gone = true;
             s->conn->Close();
+        }
         m_ctx.log.Printf(2, "Market: stopped, connections closed: %zu", m_sessions.size());
         m_sessions.clear();
         for (const auto& timer : m_delayed)
             timer->cancel();
         stopped->set_value();
     });
-    done.wait_for(std::chrono::seconds(1));
+    done.wait_for(std::chrono::milliseconds(500));
 }

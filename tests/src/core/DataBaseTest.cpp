@@ -108,7 +108,15 @@ TEST(DataBase, LibraryThreadsNotifyWhileWindowsComeAndGo) {
         AfxPumpMessages(1);
     stop = true;
     feed.join();
-    PumpFor(50);
+    // The posts queue up behind each other on the one thread: a busy machine needs longer than a fixed while to
+    // hand them all out, so the queue is pumped until every window still there heard them.
+    const auto allHeard = [&] {
+        for (auto& w : windows)
+            if (w->m_hWnd && w->codes.empty())
+                return false;
+        return true;
+    };
+    PumpUntil(allHeard, 30000);
     int alive = 0;
     for (auto& w : windows) {
         if (!w->m_hWnd)
