@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/DC.h"
 #include "platform/Gdi.h"
-#include "ui/frame/widgets/VirtualScreen.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -110,16 +110,18 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
     SetPoint(endX, endY, pixel);
 }
 
-CTGraphics LayerGraphics(CVirtualScreen* pScreen, CVirtualWnd* pWnd) {
-    LayerBits bits;
-    pScreen->GetLayerBits(0, &bits);
-    const POINT origin = pScreen->GetWndOrigin(pWnd);
+CTGraphics DCGraphics(CDC* pDC) {
     CTGraphics g;
-    g.m_pBits = bits.pBits;
-    g.m_nWidth = bits.nWidth;
-    g.m_nHeight = bits.nHeight;
-    g.m_nOffsetX = origin.x;
-    g.m_nOffsetY = origin.y;
+    CBitmap* bitmap = pDC ? pDC->GetCurrentBitmap() : nullptr;
+    if (bitmap == nullptr || bitmap->GetBits() == nullptr)
+        return g;
     GdiFlush();
+    g.m_pBits = bitmap->GetBits();
+    g.m_nWidth = bitmap->GetWidth();
+    g.m_nHeight = bitmap->GetHeight();
+    const CPoint viewport = pDC->GetViewportOrg();
+    const CPoint window = pDC->GetWindowOrg();
+    g.m_nOffsetX = viewport.x - window.x;
+    g.m_nOffsetY = viewport.y - window.y;
     return g;
 }
