@@ -341,12 +341,14 @@ void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     // Up and down bars half a step wide, filled in the chart's up and down colours.
     auto upDown = [&](int first, int end, const double* v, int y0) {
         const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
+        const COLORREF up = ChartUpColor();
+        const COLORREF down = ChartDownColor();
         for (int i = first; i < end; ++i) {
             if (!std::isfinite(v[i]))
                 continue;
             const int y = Y(v[i]);
             const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
-            pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
+            pDC->FillSolidRect(&rc, v[i] > 0 ? up : down);
         }
     };
     DrawSeriesLines(

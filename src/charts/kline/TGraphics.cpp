@@ -94,6 +94,22 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
         const float step = static_cast<float>(dx) / static_cast<float>(dy);
         float x = static_cast<float>(xt) + step;
         const int stop = std::min(m_nHeight - m_nOffsetY, yb);
+        if (dx == 0) {
+            // A vertical run: the mix puts the whole colour in its column and keeps the next one's colour (its
+            // fourth byte cleared), without the arithmetic. Many points to a pixel column draw mostly these.
+            const int col = xt + m_nOffsetX;
+            for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y) {
+                std::uint32_t* row = m_pBits + static_cast<std::size_t>(y + m_nOffsetY) * m_nWidth;
+                if (col >= 0 && col < m_nWidth)
+                    row[col] = pixel;
+                if (col + 1 >= 0 && col + 1 < m_nWidth)
+                    row[col + 1] &= 0xFFFFFFu;
+            }
+            endY = std::min(yb, m_nHeight - m_nOffsetY);
+            endX = xt;
+            SetPoint(endX, endY, pixel);
+            return;
+        }
         for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y, x += step) {
             const int n = Floor(x);
             const float f = x - static_cast<float>(n);
