@@ -116,6 +116,8 @@ CFormularComputeParent::~CFormularComputeParent() {
         GiveToPool(m_var[i], m_varState[i], m_nRows);
     for (ARRAY_BE& temp : m_temp)
         GiveToPool(temp, m_nRows);
+    for (ARRAY_BE& column : m_columns)
+        GiveToPool(column, m_nRows);
     for (std::unique_ptr<double[]>& buffer : m_freeValues)
         ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
     if (m_bOwnDataObject)

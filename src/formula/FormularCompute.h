@@ -210,6 +210,8 @@ public:
     // Fills the series for an operand code: 0, 1 for a quoted reference, -100 when it cannot be copied. A series
     // only read (bReadOnly) shows a variable's or output line's own values instead of a copy of them.
     int GetSeries(int nCode, ARRAY_BE& series, bool bReadOnly = false);
+    // The slot of a bar column code in m_columns, -1 for another code.
+    static int BarColumnSlot(int nCode);
     // Values buffers of the row count, reused across evaluation steps and, through a pool of the thread, across
     // engines: FALSE when memory is exhausted.
     BOOL AcquireValues(ARRAY_BE& series);
@@ -337,6 +339,9 @@ private:
     int m_nStmtStart = 0;
     // Free values buffers of the row count.
     std::vector<std::unique_ptr<double[]>> m_freeValues;
+    // The bar columns read so far in this run (BarColumnSlot): open, close, high, low, amount, volume.
+    static constexpr int kBarColumns = 6;
+    ARRAY_BE m_columns[kBarColumns];
     // What is known of the lines' and variables' buffers.
     NoValueState m_lineState[FORMULA_MAX_LINES];
     NoValueState m_varState[FORMULA_MAX_VARIABLES];

@@ -133,6 +133,25 @@ int CFormularComputeParent::PushTemporary(int n) {
     return 0;
 }
 
+int CFormularComputeParent::BarColumnSlot(int nCode) {
+    switch (nCode) {
+    case 9521: // open
+        return 0;
+    case 9522: // close
+        return 1;
+    case 9523: // high
+        return 2;
+    case 9524: // low
+        return 3;
+    case 9532: // amount
+        return 4;
+    case 9533: // volume
+        return 5;
+    default:
+        return -1;
+    }
+}
+
 int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series, bool bReadOnly) {
     if (nCode >= FT_TEMP && nCode < FT_TEMP + FORMULA_MAX_TEMPS) {
         const int n = nCode - FT_TEMP;
@@ -161,6 +180,18 @@ int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series, bool bReadOnl
             return FORMULA_RUN_FAILED;
         ReleaseValues(series);
         series.AttachValues(named->m_pValues, named->GetCapacity());
+        return 0;
+    }
+    // A bar column that functions read (MACD reads CLOSE twice) is filled once per run and then lent like a
+    // variable.
+    if (const int slot = BarColumnSlot(nCode); bReadOnly && slot >= 0) {
+        ARRAY_BE& column = m_columns[slot];
+        if (!column.m_pValues && GetSeries(nCode, column, false) != 0)
+            return FORMULA_RUN_FAILED;
+        if (series.AssignAttributes(column) != 0)
+            return FORMULA_RUN_FAILED;
+        ReleaseValues(series);
+        series.AttachValues(column.m_pValues, column.GetCapacity());
         return 0;
     }
     if (!AcquireValues(series))

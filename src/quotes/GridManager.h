@@ -130,6 +130,9 @@ public:
     RequestSlot m_request; // outstanding id and its list key; 0/0 when none
     CWnd* m_pParent = nullptr;
 
+    // The font of the buy and sell prices.
+    const LOGFONTW& PriceFont() const { return m_lfPrice; }
+
 private:
     // Shared walk of the kind 1 to 3 fillers.
     void FillRowKindN(int row, int index, int kind);

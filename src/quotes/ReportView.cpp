@@ -15,6 +15,7 @@
 #include "marketdata/State.h"
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
+#include "platform/WindowDC.h"
 #include "platform/wnd/Cursor.h"
 #include "quotes/QuoteMessages.h"
 #include "tradedata/TradeData.h"
@@ -155,8 +156,30 @@ void CReportView::FitColumns() {
     CRect rc;
     grid->GetClientRect(&rc);
     ColumnList& columns = GetColumnList();
-    if (FitColumnWidths(columns, rc.Width()))
+    bool changed = FitColumnWidths(columns, rc.Width());
+    // The fitting's least widths (65 for a price) cut a four-digit price in the list's bold price font ("2688...."
+    // in a narrow pane): a buy or sell column keeps room for the widest price form, and the list scrolls sideways.
+    const int least = PriceColumnLeastWidth();
+    for (ColumnEntry& c : columns)
+        if ((c.nField == QCOL_BUY || c.nField == QCOL_SELL) && c.nWidth < least) {
+            c.nWidth = least;
+            changed = true;
+        }
+    if (changed)
         m_gridManager.ApplyColumnWidths(columns);
+}
+
+int CReportView::PriceColumnLeastWidth() {
+    CGridCtrl* grid = m_gridManager.GetGrid();
+    CFont font;
+    if (!grid || !font.CreateFontIndirect(&m_gridManager.PriceFont()))
+        return 0;
+    CClientDC dc(grid);
+    CFont* old = dc.SelectObject(&font);
+    const int text = dc.GetTextExtent(CString(u"88888.88")).cx;
+    dc.SelectObject(old);
+    const int margin = static_cast<int>(grid->GetDefaultCell(FALSE, FALSE)->GetMargin());
+    return text + 2 * margin + 1; // the cell's margins and its grid line
 }
 
 void CReportView::LayoutChildren() {

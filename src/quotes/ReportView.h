@@ -173,6 +173,8 @@ protected:
 private:
     PageInfo CurrentPage() const;
     void FitColumns();
+    // Room for a price of the widest form the list shows in the price font, with the cell's margins.
+    int PriceColumnLeastWidth();
     void RestoreRemembered();
     void LocateSymbol(int code);
     void ScrollGridTo(int nPos);

@@ -256,7 +256,8 @@ void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
     };
     const int y = RoundToPixel(static_cast<float>(ValueToY(0, price)));
     line(y);
-    for (const auto& [show, value] : {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
+    for (const auto& [show, value] :
+         {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
         if (!show || !IsSet(value))
             continue;
         const int yy = RoundToPixel(static_cast<float>(ValueToY(0, value)));
@@ -356,7 +357,7 @@ void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p)
     look.nDotRight = 3;
     look.bThinFramesAsLines = true;
     DrawSeriesLines(
-        pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, p > 0, Setting(14) != 0, 0, PointCount(), X, Y,
+        pDC, *pSeries, Pane(p).titleButtons, p > 0, Setting(14) != 0, 0, PointCount(), X, Y,
         [&](int i, bool bVol) { return VolumeAt(i, bVol); }, look, upDown);
 }
 

@@ -69,12 +69,12 @@ struct CurveLook {
 // The lines of series s in pane p over [lo, hi): the volume bars of "VOL" and "AMOUNT" (volumeAt(i, bVol)) in
 // the bar colour, then every line by its draw style in its own colour. With bListed the lines that have a title
 // entry follow the show flags of the pane's title zones. Style 6 (up and down sticks) is drawUpDown(first, end,
-// values, y0) with the line's pen selected. A smooth line is written anti-aliased straight into the layer
-// pixels of pScreen.
+// values, y0) with the line's pen selected. A smooth line is written anti-aliased straight into the pixels of the
+// DC's bitmap.
 template <class MapX, class MapY, class VolumeAt, class DrawUpDown>
-void DrawSeriesLines(CDC* pDC, CVirtualScreen* pScreen, CVirtualWnd* pWnd, const CIndicatorSeries& s,
-                     const std::vector<TitleLabel>& zones, bool bListed, bool bSmooth, int lo, int hi, MapX X, MapY Y,
-                     VolumeAt volumeAt, const CurveLook& look, DrawUpDown drawUpDown) {
+void DrawSeriesLines(CDC* pDC, const CIndicatorSeries& s, const std::vector<TitleLabel>& zones, bool bListed,
+                     bool bSmooth, int lo, int hi, MapX X, MapY Y, VolumeAt volumeAt, const CurveLook& look,
+                     DrawUpDown drawUpDown) {
     const int y0 = Y(0.0);
     const bool volume = IsVolumeName(s.m_strName);
     CPen barPen(PS_SOLID, 1, kVolumeBar);
@@ -116,12 +116,12 @@ void DrawSeriesLines(CDC* pDC, CVirtualScreen* pScreen, CVirtualWnd* pWnd, const
             }
         };
         if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
-            if (bSmooth && pScreen) {
+            if (bSmooth) {
                 // Anti-aliased one-pixel segments written straight into the layer's pixels with the K-line
                 // chart's CTGraphics, where the time-share and tick charts would draw their smooth curves
                 // through the platform's GDI+ facade: chosen for speed (no path handed to the platform's painter
                 // per curve), with the same look as the K-line chart's curves.
-                CTGraphics g = LayerGraphics(pScreen, pWnd);
+                CTGraphics g = DCGraphics(pDC);
                 polyline([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
             } else {
                 polyline(DeviceSegment(pDC));

@@ -248,7 +248,8 @@ void CTickWnd::DrawLastPriceLines(CDC* pDC) {
     };
     const int y = RoundToPixel(static_cast<float>(ValueToY(last, 0)));
     line(y);
-    for (const auto& [show, value] : {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
+    for (const auto& [show, value] :
+         {std::pair{m_bShowAskLine, m_quote.Buy()}, std::pair{m_bShowBidLine, m_quote.Sell()}}) {
         if (!show || !IsUsablePrice(value))
             continue;
         const int yy = RoundToPixel(static_cast<float>(ValueToY(value, 0)));
@@ -325,8 +326,8 @@ void CTickWnd::DrawBidAskLabels(CDC* pDC) {
         draw(m_bShowAskLine, RECT{la, ya - 1 - sa.cy, la + sa.cx, ya - 1}, askText);
         draw(m_bShowBidLine, RECT{lb, yb + 2, lb + sb.cx, yb + 2 + sb.cy}, bidText);
     } else {
-        const int left = LabelsRight() ? GetPlotRight() - sa.cx
-                                       : (AxisRight() ? GetPlotLeft() : GetAxisRight() - sa.cx - 7);
+        const int left =
+            LabelsRight() ? GetPlotRight() - sa.cx : (AxisRight() ? GetPlotLeft() : GetAxisRight() - sa.cx - 7);
         draw(m_bShowAskLine, RECT{left, ya - sa.cy, left + sa.cx, ya}, askText);
     }
     pDC->SelectObject(old);
@@ -340,17 +341,19 @@ void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     // Up and down bars half a step wide, filled in the chart's up and down colours.
     auto upDown = [&](int first, int end, const double* v, int y0) {
         const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
+        const COLORREF up = ChartUpColor();
+        const COLORREF down = ChartDownColor();
         for (int i = first; i < end; ++i) {
             if (!std::isfinite(v[i]))
                 continue;
             const int y = Y(v[i]);
             const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
-            pDC->FillSolidRect(&rc, v[i] > 0 ? ChartUpColor() : ChartDownColor());
+            pDC->FillSolidRect(&rc, v[i] > 0 ? up : down);
         }
     };
     DrawSeriesLines(
-        pDC, m_pScreen, this, *pSeries, Pane(p).titleButtons, true, CConfig::GetInstance()->m_nIntSettings[14] != 0,
-        First(), First() + Count(), X, Y, [&](int i, bool bVol) { return VolumeAt(i, bVol); }, CurveLook{}, upDown);
+        pDC, *pSeries, Pane(p).titleButtons, true, CConfig::GetInstance()->m_nIntSettings[14] != 0, First(),
+        First() + Count(), X, Y, [&](int i, bool bVol) { return VolumeAt(i, bVol); }, CurveLook{}, upDown);
 }
 
 void CTickWnd::DrawSelectionMarks(CDC* pDC) {

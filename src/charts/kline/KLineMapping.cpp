@@ -124,21 +124,6 @@ int CKLineWnd::GetPanePlotHeight(int p) const {
     return Pane(p).nHeight - 26 - (p == 0 ? 9 : 0);
 }
 
-double CKLineWnd::ValueToY(double v, int p) const {
-    const CChartPane& pane = Pane(p);
-    const int b = p == 0 ? 9 : 0;
-    const int T = pane.Top();
-    const int h = pane.nHeight;
-    const double S = h - 27 - b;
-    const bool reversed = m_bCoordinateReverse && (p == 0 || m_bFuTuCoordinateReverse);
-    const double span = pane.dMax - pane.dMin;
-    if (std::fabs(span) < 1e-8)
-        return reversed ? T + 16 + b : T + h - 11;
-    if (!reversed)
-        return (T + h - 11) - S * (v - pane.dMin) / span;
-    return (T + 16 + b) + S * (v - pane.dMin) / span;
-}
-
 float CKLineWnd::YToAxisValue(int y, int p) const {
     const CChartPane& pane = Pane(p);
     const int b = p == 0 ? 9 : 0;
@@ -165,9 +150,7 @@ float CKLineWnd::YToValue(int y, int p) const {
     return v;
 }
 
-double CKLineWnd::ToAxisValue(double v, int p, int nOverlay) const {
-    if (p != 0 || m_nCoordinateType == 0)
-        return v;
+double CKLineWnd::ScaledAxisValue(double v, int nOverlay) const {
     if (m_nCoordinateType == 2)
         return std::log10(v);
     if (m_nCoordinateType != 1)
@@ -214,18 +197,6 @@ int CKLineWnd::CompareBarTimes(DWORD t1, DWORD t2) const {
         return ka < kb ? -1 : (ka > kb ? 1 : 0);
     }
     return t1 < t2 ? -1 : (t1 > t2 ? 1 : 0);
-}
-
-int CKLineWnd::SnapToInteger(double f) {
-    if (!std::isfinite(f) || f > 2e9 || f < -2e9)
-        return f > 0 ? 2000000000 : -2000000000;
-    const int n = static_cast<int>(f);
-    const double rest = f - n;
-    if (std::fabs(rest - 1.0) < 0.01)
-        return n + 1;
-    if (std::fabs(rest + 1.0) < 0.01)
-        return n - 1;
-    return n;
 }
 
 BOOL CKLineWnd::HitTest(int x, int y, int& nPane, int& nArea) const {

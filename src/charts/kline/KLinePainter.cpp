@@ -22,6 +22,15 @@
 
 namespace {
 
+// A frame at most two pixels across covers its whole rectangle (at one bar per pixel, every volume bar and hollow
+// body): one fill instead of four edges, the same pixels.
+void FrameBar(CDC* pDC, const RECT& rc, CBrush* pBrush, COLORREF colour) {
+    if (rc.right - rc.left <= 2 || rc.bottom - rc.top <= 2)
+        pDC->FillSolidRect(&rc, colour);
+    else
+        pDC->FrameRect(&rc, pBrush);
+}
+
 void MoveRect(RECT* rc, int dx, int dy) {
     rc->left += dx;
     rc->right += dx;
@@ -51,10 +60,6 @@ RECT RowsRect(int left, int right, int y1, int y2) {
 }
 
 } // namespace
-
-int CKLineWnd::PriceY(double v, int k) const {
-    return SnapToInteger(ValueToY(ToAxisValue(v, 0, k), 0));
-}
 
 void CKLineWnd::OnDraw(int nLayer, CDC* pDC) {
     if (m_panes.empty())
@@ -144,6 +149,8 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
     CPen downPen(PS_SOLID, 1, down);
     CPen flatPen(PS_SOLID, 1, flat);
     CPen linePen(PS_SOLID, 1, lineColour);
+    CBrush upBrush(up);
+    CBrush downBrush(down);
     CPen* oldPen = pDC->SelectObject(&flatPen);
     const int W = m_nBarWidth;
     const int r = Pane(0).nRepaintFrom;
@@ -214,10 +221,8 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
                 const RECT body = RowsRect(x, x + W, yC, yO); // a reversed axis puts the close below the open
                 if (Setting(18))
                     pDC->FillSolidRect(&body, up);
-                else {
-                    CBrush brush(up);
-                    pDC->FrameRect(&body, &brush);
-                }
+                else
+                    FrameBar(pDC, body, &upBrush, up);
                 pDC->MoveTo(xc, yT);
                 pDC->LineTo(xc, yC);
                 pDC->MoveTo(xc, yO);
@@ -227,10 +232,8 @@ void CKLineWnd::DrawBars(CDC* pDC, const BarWindow* pSeries, int k) {
                 const RECT body = RowsRect(x, x + W, yO, yC);
                 if (!Setting(17))
                     pDC->FillSolidRect(&body, down);
-                else {
-                    CBrush brush(down);
-                    pDC->FrameRect(&body, &brush);
-                }
+                else
+                    FrameBar(pDC, body, &downBrush, down);
                 pDC->MoveTo(xc, yT);
                 pDC->LineTo(xc, yO);
                 pDC->MoveTo(xc, yC);
@@ -738,6 +741,9 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
     const bool volume = pSeries->m_strName == u"VOL" || pSeries->m_strName == u"AMOUNT";
     if (volume) {
         const bool vol = pSeries->m_strName == u"VOL";
+        const COLORREF flat = Theme(174);
+        CBrush upBrush(up);
+        CBrush flatBrush(flat);
         for (int b = s0; b < First() + Count(); ++b) {
             const BarRow& row = Row(b);
             const float v = vol ? row.m_fVolume : row.m_fAmount;
@@ -745,11 +751,9 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
                 continue;
             RECT rc = RowsRect(IndexToX(b), IndexToX(b) + W, Y(v), Y0);
             if (row.m_fClose > row.m_fOpen) {
-                CBrush brush(up);
-                pDC->FrameRect(&rc, &brush);
+                FrameBar(pDC, rc, &upBrush, up);
             } else if (row.m_fClose == row.m_fOpen) {
-                CBrush brush(Theme(174));
-                pDC->FrameRect(&rc, &brush);
+                FrameBar(pDC, rc, &flatBrush, flat);
             } else {
                 pDC->FillSolidRect(&rc, down);
             }
@@ -783,11 +787,20 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
         if (line.m_nDrawStyle == 0) {
             switch (s.m_nKind) {
             case SERIES_KIND_LINE: {
-                if (smooth && line.m_nThickness <= 1 && m_pScreen) {
-                    CTGraphics g = LayerGraphics(m_pScreen, this);
-                    for (int b = a; b + 1 < e; ++b)
-                        if (std::isfinite(v[b]) && std::isfinite(v[b + 1]))
-                            g.DrawLine(xc(b), Y(v[b]), xc(b + 1), Y(v[b + 1]), colour);
+                if (smooth && line.m_nThickness <= 1) {
+                    CTGraphics g = DCGraphics(pDC);
+                    // Each point mapped once: a segment starts where the one before it ended.
+                    int x0 = xc(a);
+                    int y0 = std::isfinite(v[a]) ? Y(v[a]) : 0;
+                    for (int b = a; b + 1 < e; ++b) {
+                        const int x1 = x0 + (m_nBarWidth + m_nHalfGap);
+                        const bool joined = std::isfinite(v[b]) && std::isfinite(v[b + 1]);
+                        const int y1 = std::isfinite(v[b + 1]) ? Y(v[b + 1]) : 0;
+                        if (joined)
+                            g.DrawLine(x0, y0, x1, y1, colour);
+                        x0 = x1;
+                        y0 = y1;
+                    }
                 } else {
                     bool pen_down = false;
                     for (int b = a; b < e; ++b) {

@@ -14,12 +14,13 @@
 // The links to the host view (m_pHost, m_pTitle, m_pTradeLines, m_pZhiBiaoSwitch) may be null: every call
 // through them is then skipped. Interface thread only.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "charts/kline/ChartPane.h"
 #include "charts/kline/ChartPaint.h"
+#include "charts/kline/ChartPane.h"
 #include "charts/kline/IndicatorSeries.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/MarketData.h"
@@ -123,12 +124,38 @@ public:
     int GetPanePlotTop(int p) const;
     int GetPanePlotBottom(int p) const;
     int GetPanePlotHeight(int p) const;
-    double ValueToY(double v, int p) const;
+    // The mappings below run for every point a frame draws: inline.
+    double ValueToY(double v, int p) const {
+        const CChartPane& pane = Pane(p);
+        const int b = p == 0 ? 9 : 0;
+        const int T = pane.Top();
+        const int h = pane.nHeight;
+        const double S = h - 27 - b;
+        const bool reversed = m_bCoordinateReverse && (p == 0 || m_bFuTuCoordinateReverse);
+        const double span = pane.dMax - pane.dMin;
+        if (std::fabs(span) < 1e-8)
+            return reversed ? T + 16 + b : T + h - 11;
+        if (!reversed)
+            return (T + h - 11) - S * (v - pane.dMin) / span;
+        return (T + 16 + b) + S * (v - pane.dMin) / span;
+    }
     float YToAxisValue(int y, int p) const;
     float YToValue(int y, int p) const;
-    double ToAxisValue(double v, int p, int nOverlay) const;
+    double ToAxisValue(double v, int p, int nOverlay) const {
+        return p != 0 || m_nCoordinateType == 0 ? v : ScaledAxisValue(v, nOverlay);
+    }
     int CompareBarTimes(DWORD t1, DWORD t2) const;
-    static int SnapToInteger(double f);
+    static int SnapToInteger(double f) {
+        if (!std::isfinite(f) || f > 2e9 || f < -2e9)
+            return f > 0 ? 2000000000 : -2000000000;
+        const int n = static_cast<int>(f);
+        const double rest = f - n;
+        if (std::fabs(rest - 1.0) < 0.01)
+            return n + 1;
+        if (std::fabs(rest + 1.0) < 0.01)
+            return n - 1;
+        return n;
+    }
     BOOL HitTest(int x, int y, int& nPane, int& nArea) const;
     void ZoomIn();
     void ZoomOut();
@@ -354,7 +381,9 @@ private:
     int Count() const { return m_bars.nVisible; }
     const BarRow& Row(int i) const { return m_bars.rows[static_cast<std::size_t>(i)]; }
     // Y of a main-pane price (overlay k or -1), snapped.
-    int PriceY(double v, int k) const;
+    int PriceY(double v, int k) const { return SnapToInteger(ValueToY(ToAxisValue(v, 0, k), 0)); }
+    // The main pane's value axis in percent (type 1) or log10 (type 2).
+    double ScaledAxisValue(double v, int nOverlay) const;
     bool IsDayBased() const;
     void CancelRequest();
     void WriteSlotInt(const char16_t* key, int value) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "ui/widgets/VirtualScreen.h"
 
@@ -94,6 +95,22 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
         const float step = static_cast<float>(dx) / static_cast<float>(dy);
         float x = static_cast<float>(xt) + step;
         const int stop = std::min(m_nHeight - m_nOffsetY, yb);
+        if (dx == 0) {
+            // A vertical run: the mix puts the whole colour in its column and keeps the next one's colour (its
+            // fourth byte cleared), without the arithmetic. Many points to a pixel column draw mostly these.
+            const int col = xt + m_nOffsetX;
+            for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y) {
+                std::uint32_t* row = m_pBits + static_cast<std::size_t>(y + m_nOffsetY) * m_nWidth;
+                if (col >= 0 && col < m_nWidth)
+                    row[col] = pixel;
+                if (col + 1 >= 0 && col + 1 < m_nWidth)
+                    row[col + 1] &= 0xFFFFFFu;
+            }
+            endY = std::min(yb, m_nHeight - m_nOffsetY);
+            endX = xt;
+            SetPoint(endX, endY, pixel);
+            return;
+        }
         for (int y = std::max(yt + 1, -m_nOffsetY); y < stop; ++y, x += step) {
             const int n = Floor(x);
             const float f = x - static_cast<float>(n);
@@ -110,16 +127,18 @@ void CTGraphics::DrawLine(int x1, int y1, int x2, int y2, COLORREF colour) {
     SetPoint(endX, endY, pixel);
 }
 
-CTGraphics LayerGraphics(CVirtualScreen* pScreen, CVirtualWnd* pWnd) {
-    LayerBits bits;
-    pScreen->GetLayerBits(0, &bits);
-    const POINT origin = pScreen->GetWndOrigin(pWnd);
+CTGraphics DCGraphics(CDC* pDC) {
     CTGraphics g;
-    g.m_pBits = bits.pBits;
-    g.m_nWidth = bits.nWidth;
-    g.m_nHeight = bits.nHeight;
-    g.m_nOffsetX = origin.x;
-    g.m_nOffsetY = origin.y;
+    CBitmap* bitmap = pDC ? pDC->GetCurrentBitmap() : nullptr;
+    if (bitmap == nullptr || bitmap->GetBits() == nullptr)
+        return g;
     GdiFlush();
+    g.m_pBits = bitmap->GetBits();
+    g.m_nWidth = bitmap->GetWidth();
+    g.m_nHeight = bitmap->GetHeight();
+    const CPoint viewport = pDC->GetViewportOrg();
+    const CPoint window = pDC->GetWindowOrg();
+    g.m_nOffsetX = viewport.x - window.x;
+    g.m_nOffsetY = viewport.y - window.y;
     return g;
 }

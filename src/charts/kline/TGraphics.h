@@ -9,8 +9,7 @@
 
 #include "platform/Types.h"
 
-class CVirtualScreen;
-class CVirtualWnd;
+class CDC;
 
 class CTGraphics {
 public:
@@ -32,5 +31,6 @@ private:
     static void Mix(std::uint32_t& p, std::uint32_t pixel, float f);
 };
 
-// The graphics over layer 0 of pScreen, shifted to pWnd's origin on it, with pending device drawing flushed.
-CTGraphics LayerGraphics(CVirtualScreen* pScreen, CVirtualWnd* pWnd);
+// The graphics over the bitmap selected into pDC, shifted as the DC shifts its drawing (the screen's layer DCs
+// put a widget's origin there), with pending device drawing flushed; no buffer when the DC holds no bitmap.
+CTGraphics DCGraphics(CDC* pDC);

@@ -16,6 +16,7 @@
 #include "core/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "platform/WindowDC.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -356,6 +357,43 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         view->DestroyWindow();
         delete view;
         view = nullptr;
+    }
+}
+
+// In a narrow pane the columns shrink to their least widths, but a buy or sell price keeps room for its whole text
+// in the price font (a four-digit price was cut to "2688...."); the list scrolls sideways instead.
+TEST_F(ReportViewTest, PricesKeepTheirWholeTextInANarrowPane) {
+    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+    FileList({Quote(xau, 2688.45f, 2688.05f)});
+    MakeView();
+    std::vector<BYTE> record(24, 0);
+    PutStateInt(record.data() + 8, 24);
+    PutStateInt(record.data() + 12, 24);
+    view->RestoreState(record.data(), 24);
+    for (const int width : {300, 640}) {
+        SCOPED_TRACE(width);
+        view->MoveWindow(0, 0, width, 330);
+        PumpFor(30);
+        CGridCtrl& grid = *view->m_gridManager.GetGrid();
+        const int row = view->m_gridManager.IndexOfRow(xau, 0);
+        ASSERT_GT(row, 0);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&view->m_gridManager.PriceFont()));
+        CClientDC dc(&grid);
+        CFont* old = dc.SelectObject(&font);
+        int prices = 0;
+        for (int c = 0; c < grid.GetColumnCount(); ++c) {
+            const LPARAM id = grid.GetItemData(0, c);
+            if (id != QCOL_BUY && id != QCOL_SELL)
+                continue;
+            ++prices;
+            const CString text = grid.GetItemText(row, c);
+            EXPECT_EQ(text.GetLength(), 7) << CStringToUtf8(text);
+            const int margin = static_cast<int>(grid.GetCell(row, c)->GetMargin());
+            EXPECT_GE(grid.GetColumnWidth(c), dc.GetTextExtent(text).cx + 2 * margin) << CStringToUtf8(text);
+        }
+        dc.SelectObject(old);
+        EXPECT_EQ(prices, 2);
     }
 }
 

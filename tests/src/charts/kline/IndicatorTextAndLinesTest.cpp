@@ -61,6 +61,20 @@ TEST(TGraphics, HorizontalSegmentWritesOneRowAndLeavesTheRowBelow) {
     EXPECT_EQ(b.At(13, 4), 0x00101010u);
 }
 
+TEST(TGraphics, VerticalSegmentIsWhatTheMixGivesItsTwoColumns) {
+    // The mix at fraction 0 puts the whole colour in the column and, at fraction 1, keeps the next column's colour
+    // with its fourth byte cleared; rows past the buffer's bottom are skipped.
+    const std::uint32_t background = 0xFF305070u;
+    Buffer b(6, 8, background);
+    b.g.m_nOffsetY = 2;
+    b.g.DrawLine(3, 1, 3, 9, RGB(200, 100, 20));
+    for (int y = 0; y < 8; ++y) {
+        EXPECT_EQ(b.At(3, y), y >= 3 ? 0x00C86414u : background) << y;
+        EXPECT_EQ(b.At(4, y), y > 3 ? 0x00305070u : background) << y; // the first row is the bare end point
+        EXPECT_EQ(b.At(2, y), background) << y;
+    }
+}
+
 TEST(TGraphics, BlendsByTheFractionOfThePosition) {
     // dy/dx = 1/4: the first inner column has y = 0.25, keeping a quarter of black above and three quarters below.
     Buffer b(10, 10, 0x00000000u);
