@@ -1,5 +1,5 @@
 // The test fixture's promises about the servers it starts: none outlives the process that started it, however
-// that process ends, and a stop that takes longer than the server's 2 s fails the test instead of waiting on.
+// that process ends, and a stop that takes longer than its wait fails the test instead of waiting on.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,8 +57,10 @@ TEST(DemoServerFixtureTest, AServerEndsWithTheTestProgramThatStartedIt) {
         kill(server, SIGKILL);
 }
 
-TEST(DemoServerFixtureTest, AStopPastTwoSecondsFailsAndKillsTheServer) {
-    DemoServer server;
+TEST(DemoServerFixtureTest, AStopPastItsWaitFailsAndKillsTheServer) {
+    DemoServer::Options options;
+    options.stopWaitMs = 2000;
+    DemoServer server(options);
     ASSERT_TRUE(server.Start());
     const pid_t pid = server.Pid();
     kill(pid, SIGSTOP); // it cannot answer SIGTERM now

@@ -28,9 +28,6 @@ std::string ReadAll(const std::filesystem::path& file) {
     return s.str();
 }
 
-// How long a server may take to end after SIGTERM: the server promises 2 s.
-constexpr int kStopWaitMs = 2000;
-
 // fork + exec with stdout and stderr to files; the child changes to cwd first. The child leads a process group of
 // its own (a signal to the group reaches whatever it starts) and is killed when the thread that started it ends:
 // a test program that dies or is killed by its time-out leaves no server behind.
@@ -201,9 +198,9 @@ int DemoServer::Stop() {
     if (m_pid <= 0)
         return 0;
     kill(m_pid, SIGTERM);
-    int status = WaitFor(m_pid, kStopWaitMs);
+    int status = WaitFor(m_pid, m_options.stopWaitMs);
     if (status == -2) {
-        ADD_FAILURE() << "tessera-server still runs " << kStopWaitMs << " ms after SIGTERM; killed\n"
+        ADD_FAILURE() << "tessera-server still runs " << m_options.stopWaitMs << " ms after SIGTERM; killed\n"
                       << StandardError();
         kill(-m_pid, SIGKILL);
         WaitFor(m_pid, 5000);

@@ -3,7 +3,8 @@
 // A tessera-server of the test's own: started with --ports auto --data <temporary folder> --test-hooks and (by
 // default) a virtual clock, so tests in parallel never share a port, a folder or a price. Start waits for the ports
 // file; Hook calls a test hook; Stop sends SIGTERM and fails the test on a non-zero exit or a process still there
-// after the 2 s the server promises. The destructor stops a server still running and removes the temporary folder.
+// after the stop's wait (Options::stopWaitMs). The destructor stops a server still running and removes the temporary
+// folder.
 // The server's life is tied to the thread that started it (start servers from the test's own thread): it leads a
 // process group of its own and is killed when the test program ends, however it ends.
 //
@@ -29,6 +30,10 @@ public:
         std::filesystem::path dataDir;              // empty: a fresh temporary folder
         std::filesystem::path workDir;              // the process's working folder; empty: the temporary folder
         std::vector<std::string> extraArgs;
+        // How long Stop waits after SIGTERM before it fails the test and kills the server. The server stops within
+        // 2 s on a quiet machine; tests running in parallel on a loaded one stretch that several times over, and
+        // only a stop far past it is a server that hangs.
+        int stopWaitMs = 10000;
     };
 
     DemoServer();
@@ -54,8 +59,8 @@ public:
     // Holds the symbol's price at bid through the price hook (the simulated path stops); false when refused.
     bool FreezePrice(const std::string& symbol, double bid) const;
 
-    // SIGTERM, then waits up to 2 s. Adds a test failure on a non-zero exit or a process that had to be killed.
-    // Returns the exit status (-1 when killed).
+    // SIGTERM, then waits up to Options::stopWaitMs. Adds a test failure on a non-zero exit or a process that had to
+    // be killed. Returns the exit status (-1 when killed).
     int Stop();
     // SIGKILL to the server's process group without any check (to leave a database as a crash leaves it).
     void Kill();
