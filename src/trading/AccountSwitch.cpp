@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/TesseraApp.h"
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/AppDir.h"
+#include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
