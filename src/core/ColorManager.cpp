@@ -29,8 +29,8 @@ static constexpr COLORREF kDarkColors[kColorCount] = {
     0x00FF00, 0x0000FF, 0x8C8C8C, 0xFFFFFF, 0x111111, 0xDDDDDD, 0x777777, 0xFFFFFF, // 136
     0xFFFFFF, 0x0001FE, 0x00FE00, 0xFFFFFF, 0x111111, 0x2F2F2F, 0x1A1A1A, 0x999999, // 144
     0xFFFFFF, 0xC2C2C2, 0xC2C2C2, 0xD6D6D6, 0x333333, 0x1A1A1A, 0xCCCCCC, 0xCCCCCC, // 152
-    0xCCCCCC, 0xCCCCCC, 0x31B443, 0x3232D7, 0xCCCCCC, 0x2F2820, 0x505050, 0x999999, // 160
-    0x292219, 0x322A20, 0x40372F, 0xD7D1C7, 0x31B443, 0x3232D7, 0xD7D1C7, 0xDDDDDD, // 168
+    0xCCCCCC, 0xCCCCCC, 0x31B443, 0x5A5AF5, 0xCCCCCC, 0x2F2820, 0x505050, 0x999999, // 160
+    0x292219, 0x322A20, 0x40372F, 0xD7D1C7, 0x31B443, 0x5A5AF5, 0xD7D1C7, 0xDDDDDD, // 168
     0x1A1A1A, 0x4E4D4F,                                                             // 176
 };
 static constexpr COLORREF kLightColors[kColorCount] = {
@@ -54,8 +54,8 @@ static constexpr COLORREF kLightColors[kColorCount] = {
     0x009600, 0x3232D7, 0x333333, 0x333333, 0xFFFFFF, 0x666666, 0x333333, 0xFFFFFF, // 136
     0xFFFFFF, 0x38BC6A, 0x4E3DF3, 0x666666, 0xFFFFFF, 0xEEEEEE, 0xFFFFFF, 0x666666, // 144
     0x333333, 0x333333, 0x333333, 0x333333, 0xBBBBBB, 0xFFFFFF, 0x333333, 0x333333, // 152
-    0xFFFFFF, 0x333333, 0x288214, 0x3232D7, 0x333333, 0xF9F6F1, 0xCBC4B9, 0x999999, // 160
-    0xFBFAF7, 0xF2F0EB, 0xEFE7DA, 0x333333, 0x288214, 0x3232D7, 0x333333, 0x000000, // 168
+    0xFFFFFF, 0x333333, 0x267A14, 0x2828C4, 0x333333, 0xF9F6F1, 0xCBC4B9, 0x999999, // 160
+    0xFBFAF7, 0xF2F0EB, 0xEFE7DA, 0x333333, 0x267A14, 0x2828C4, 0x333333, 0x000000, // 168
     0xF4F4F4, 0xE2E2E2,                                                             // 176
 };
 
@@ -68,17 +68,15 @@ constexpr UINT kSingleBitmapIds[CColorManager::kSingleBitmaps] = {
 constexpr unsigned int kNoBitmapKind = 13;
 constexpr unsigned int kKindCount = 23;
 
-// The rise/fall entries and their two colour pairs.
+// The rise/fall entries and their two colour pairs, per theme row: each colour reads at 4.5:1 or more on its
+// theme's list rows (0x1A1A1A and 0x1E1E1E dark; white and 0xF1EFEB light). The reds and greens keep their hue,
+// lighter on the dark rows, deeper on the light ones.
 constexpr int kRiseEntries[2] = {162, 172};
 constexpr int kFallEntries[2] = {163, 173};
-constexpr COLORREF kRiseBright = 0x31B443;
-constexpr COLORREF kFallBright = 0x3232D7;
-constexpr COLORREF kRiseDeep = 0x20993A;
-constexpr COLORREF kFallDeep = 0x3131CC;
-// On the light theme's white both greens read too faintly (2.7:1 and 3.6:1): a price or figure there takes a deeper
-// green of 4.5:1 or more. The reds read well on both.
-constexpr COLORREF kRiseBrightOnLight = 0x288214;
-constexpr COLORREF kRiseDeepOnLight = 0x1E781E;
+constexpr COLORREF kRiseBright[2] = {0x31B443, 0x267A14};
+constexpr COLORREF kFallBright[2] = {0x5A5AF5, 0x2828C4};
+constexpr COLORREF kRiseDeep[2] = {0x24A03E, 0x1E781E};
+constexpr COLORREF kFallDeep[2] = {0x5454F0, 0x1E1EB4};
 constexpr int kGreenEntry = 172;
 constexpr int kRedEntry = 173;
 
@@ -126,14 +124,12 @@ CBitmap* CColorManager::GetGdiObject(unsigned int nKind) {
 }
 
 void CColorManager::SetUpDownColors(int nFlag) {
-    const COLORREF fall = nFlag ? kFallBright : kFallDeep;
     for (int row : {0, kLightRow}) {
-        const COLORREF rise =
-            row == kLightRow ? (nFlag ? kRiseBrightOnLight : kRiseDeepOnLight) : (nFlag ? kRiseBright : kRiseDeep);
+        const int theme = row == kLightRow ? 1 : 0;
         for (int n : kRiseEntries)
-            m_crColor[row][n] = rise;
+            m_crColor[row][n] = nFlag ? kRiseBright[theme] : kRiseDeep[theme];
         for (int n : kFallEntries)
-            m_crColor[row][n] = fall;
+            m_crColor[row][n] = nFlag ? kFallBright[theme] : kFallDeep[theme];
     }
 }
 

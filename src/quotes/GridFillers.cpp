@@ -32,6 +32,7 @@ constexpr COLORREF kLightOddRow = 0xD1D1D1;
 constexpr int kThemeListBack = 94;
 constexpr int kThemeAltRow = 97;
 constexpr int kGreenEntry = 172;
+constexpr int kRedEntry = 173;
 constexpr int kThemeListText = 98;
 constexpr int kThemeSelected = 100;
 constexpr int kThemeBuySellText = 105;
@@ -108,13 +109,16 @@ bool IsZero4(float v) {
     return std::fabs(RoundByFormat(4, v)) <= 0.00001f;
 }
 
-// The fill of a buy or sell cell under its white price: the rise or fall colour, but the dark theme's rise green is
-// too bright for white (2.7:1), so a rising cell takes the light theme's green there (4.9:1); that green stays too
-// dark to read as text on the dark list, where the bright green keeps serving the texts.
+// The fill of a buy or sell cell under its white price: the rise or fall colour, but the dark theme's green and red
+// are light enough to read as text on the dark list, too light to carry white (2.7:1 and 3.2:1), so a rising or
+// falling cell takes the light theme's deeper colour there (5.5:1 and 5.7:1).
 COLORREF PriceCellFill(COLORREF change) {
     const CColorManager* colours = CColorManager::GetInstance();
-    if (colours->m_nTheme != 1 && change != 0 && change == colours->GetColor(kGreenEntry))
-        return colours->m_crColor[CColorManager::kLightRow][kGreenEntry];
+    if (colours->m_nTheme == 1 || change == 0)
+        return change;
+    for (int entry : {kGreenEntry, kRedEntry})
+        if (change == colours->GetColor(entry))
+            return colours->m_crColor[CColorManager::kLightRow][entry];
     return change;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "src/ui/skin/SkinTestSupport.h"
+#include "support/Contrast.h"
 #include "platform/Resources.h"
 #include "core/ColorManager.h"
 
@@ -62,30 +65,36 @@ TEST_F(ColorManagerTest, UnusedRowsStayWhiteAndOtherThemesReadDark) {
 }
 
 TEST_F(ColorManagerTest, RiseAndFallFollowThePreferenceAndTheFlag) {
-    for (int theme : {0, 1}) {
-        m->m_nTheme = theme;
-        // Built-in: the bright pair in both themes, its green deeper on the light theme's white.
-        const COLORREF green = theme == 1 ? 0x288214u : 0x31B443u;
-        EXPECT_EQ(m->GetUpColor(0), green);       // green for rise
-        EXPECT_EQ(m->GetDownColor(0), 0x3232D7u); // red for fall
-        EXPECT_EQ(m->GetUpColor(1), 0x3232D7u);   // red for rise
-        EXPECT_EQ(m->GetDownColor(1), green);     // green for fall
-        EXPECT_EQ(m->GetUpColor(0), m->GetDownColor(1));
-    }
+    // Built-in, then either pair of the flag: rise and fall swap with the red-for-rise preference, and each reads
+    // as a figure on its theme's list rows (list background 94, alternate row 97).
+    const auto legible = [this](const char* pair) {
+        for (int theme : {0, 1}) {
+            m->m_nTheme = theme;
+            SCOPED_TRACE(std::string(pair) + " theme " + std::to_string(theme));
+            const COLORREF green = m->GetUpColor(0), red = m->GetDownColor(0);
+            EXPECT_NE(green, red);
+            EXPECT_EQ(m->GetUpColor(1), red);
+            EXPECT_EQ(m->GetDownColor(1), green);
+            EXPECT_GT(GetGValue(green), GetRValue(green));
+            EXPECT_GT(GetRValue(red), GetGValue(red));
+            EXPECT_EQ(m->GetColor(162), green);
+            EXPECT_EQ(m->GetColor(163), red);
+            for (int back : {94, 97}) {
+                EXPECT_GE(Contrast::Ratio(green, m->GetColor(back)), Contrast::kFigure) << back;
+                EXPECT_GE(Contrast::Ratio(red, m->GetColor(back)), Contrast::kFigure) << back;
+            }
+            EXPECT_EQ(m->GetColor(174), theme == 1 ? 0x333333u : 0xD7D1C7u); // unchanged value untouched
+        }
+    };
+    legible("built-in");
+    const COLORREF builtIn[2] = {m->m_crColor[0][173], m->m_crColor[CColorManager::kLightRow][173]};
     m->SetUpDownColors(0);
-    for (int theme : {0, 1}) {
-        m->m_nTheme = theme;
-        const COLORREF green = theme == 1 ? 0x1E781Eu : 0x20993Au;
-        EXPECT_EQ(m->GetUpColor(0), green);
-        EXPECT_EQ(m->GetDownColor(1), green);
-        EXPECT_EQ(m->GetDownColor(0), 0x3131CCu);
-        EXPECT_EQ(m->GetColor(162), green);
-        EXPECT_EQ(m->GetColor(163), 0x3131CCu);
-        EXPECT_EQ(m->GetColor(174), theme == 1 ? 0x333333u : 0xD7D1C7u); // unchanged value untouched
-    }
+    legible("deep");
+    EXPECT_NE(m->m_crColor[0][173], builtIn[0]);
     m->SetUpDownColors(7);
-    EXPECT_EQ(m->GetColor(172), m->m_nTheme == 1 ? 0x288214u : 0x31B443u);
-    EXPECT_EQ(m->GetColor(173), 0x3232D7u);
+    legible("bright");
+    EXPECT_EQ(m->m_crColor[0][173], builtIn[0]);
+    EXPECT_EQ(m->m_crColor[CColorManager::kLightRow][173], builtIn[1]);
 }
 
 TEST_F(ColorManagerTest, BitmapKinds) {

@@ -292,12 +292,14 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         ASSERT_GE(buy, 0);
         const COLORREF rise = CColorManager::GetInstance()->GetUpColor(0);
         const COLORREF fall = CColorManager::GetInstance()->GetDownColor(0);
-        // A rising cell under its white price: the theme's rise green, or in the dark theme, whose green is too
-        // bright for white, the light theme's green.
-        const COLORREF riseCell =
-            theme == 1 ? rise : CColorManager::GetInstance()->m_crColor[CColorManager::kLightRow][172];
+        // A rising or falling cell under its white price: the theme's colour, or in the dark theme, whose green and
+        // red are too light for white, the light theme's.
+        const COLORREF(&light)[CColorManager::kColorCount] =
+            CColorManager::GetInstance()->m_crColor[CColorManager::kLightRow];
+        const COLORREF riseCell = theme == 1 ? rise : light[172];
+        const COLORREF fallCell = theme == 1 ? fall : light[173];
         EXPECT_EQ(grid.GetItemBkColour(xauRow, buy), riseCell);
-        EXPECT_EQ(grid.GetItemBkColour(xagRow, buy), fall);
+        EXPECT_EQ(grid.GetItemBkColour(xagRow, buy), fallCell);
         EXPECT_EQ(CStringToUtf8(grid.GetItemText(xauRow, buy)), "2031.05");
 
         // The picture: the view as it is shown, its grid window and all; the cells' backgrounds are what the
@@ -325,7 +327,7 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
             return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         };
         EXPECT_EQ(at(xauRow, buy), riseCell);
-        EXPECT_EQ(at(xagRow, buy), fall);
+        EXPECT_EQ(at(xagRow, buy), fallCell);
         // Each row's price is drawn over its cell's background.
         for (const int row : {xauRow, xagRow, xptRow}) {
             CRect cell;

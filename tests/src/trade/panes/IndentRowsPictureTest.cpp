@@ -51,6 +51,7 @@ protected:
         CState::GetInstance()->m_nTradeLoginFlag = 0;
         CState::GetInstance()->m_nMarketState = NET_STATE_NONE;
         CColorManager::GetInstance()->m_nTheme = 0;
+        CColorManager::GetInstance()->SetUpDownColors(1);
         CUserUsageHabit::GetInstance()->m_nTheme = 0;
         TradeSideTest::TearDown();
     }
@@ -165,17 +166,16 @@ TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
 
 // The pane at the narrowest and a wide main window, with its holding summary beside the positions: no word or
 // figure cut in its box, every word and figure legible, and in the light theme no dark block left from the dark
-// one (a tile mostly dark) where the pane paints its strip, its pages and its grids. The fall colour of the colour
-// table reaches 3.5:1 on the dark rows and 4.1:1 on the light ones: the sign-coloured figures are held to 3:1.
+// one (a tile mostly dark) where the pane paints its strip, its pages and its grids.
 TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
     const auto dark = [](COLORREF c) { return Contrast::Luminance(c) < 0.15; };
-    const auto figureContrast = [](bool signColoured) { return signColoured ? Contrast::kText : Contrast::kFigure; };
     for (int theme : {0, 1})
         for (int width : {800, 1920}) {
             const std::string name = "indent-pane-theme" + std::to_string(theme) + "-" + std::to_string(width);
             SCOPED_TRACE(name);
             CColorManager::GetInstance()->m_nTheme = theme;
             CUserUsageHabit::GetInstance()->m_nTheme = theme;
+            CColorManager::GetInstance()->SetUpDownColors(theme); // as the frame sets the theme's rise/fall pair
             ZEP4_ACCOUNT_INFO& account = Store().GetAccount();
             account.Balance = 1234567.89;
             account.Margin = 23456.78;
@@ -202,7 +202,7 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                 EXPECT_LE(dc.GetTextExtent(pane.m_strAccountValue[k + 1]).cx, value.Width());
                 dc.SelectObject(old);
                 EXPECT_GE(Contrast::OfText(p, pane.StripLabelRect(k)), Contrast::kText);
-                EXPECT_GE(Contrast::OfText(p, value), figureContrast(k == 2 || k == 6));
+                EXPECT_GE(Contrast::OfText(p, value), Contrast::kFigure);
             }
             // The page captions whole in their tabs.
             CFont* old = dc.SelectObject(&pane.m_fontTab);
@@ -234,8 +234,7 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                         ASSERT_NE(item, nullptr);
                         EXPECT_LE(item->GetCellExtent(&dc).cx, grid->GetColumnWidth(col) + 1);
                         cell.DeflateRect(1, 1);
-                        const bool bSigned = grid == &pane.m_gridChiCang && (col == POS_CURRENT || col == POS_PROFIT);
-                        EXPECT_GE(Contrast::OfText(p, cell), row == 0 ? Contrast::kText : figureContrast(bSigned));
+                        EXPECT_GE(Contrast::OfText(p, cell), row == 0 ? Contrast::kText : Contrast::kFigure);
                     }
             }
             // No dark block in the light theme: no 12-pixel tile mostly dark in the strip's figures, the page
