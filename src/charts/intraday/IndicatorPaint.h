@@ -116,12 +116,12 @@ void DrawSeriesLines(CDC* pDC, const CIndicatorSeries& s, const std::vector<Titl
             }
         };
         if (line.m_nDrawStyle == 0 && kind == SERIES_KIND_LINE) {
-            if (bSmooth) {
-                // Anti-aliased one-pixel segments written straight into the layer's pixels with the K-line
-                // chart's CTGraphics, where the time-share and tick charts would draw their smooth curves
-                // through the platform's GDI+ facade: chosen for speed (no path handed to the platform's painter
-                // per curve), with the same look as the K-line chart's curves.
-                CTGraphics g = DCGraphics(pDC);
+            // Anti-aliased one-pixel segments written straight into the DC's bitmap with the K-line chart's
+            // CTGraphics, where the time-share and tick charts would draw their smooth curves through the
+            // platform's GDI+ facade: chosen for speed (no path handed to the platform's painter per curve), with
+            // the same look as the K-line chart's curves. A DC without a bitmap of its own gets plain segments.
+            CTGraphics g = bSmooth ? DCGraphics(pDC) : CTGraphics();
+            if (g.m_pBits) {
                 polyline([&](int x1, int y1, int x2, int y2) { g.DrawLine(x1, y1, x2, y2, colour); });
             } else {
                 polyline(DeviceSegment(pDC));

@@ -787,8 +787,9 @@ void CKLineWnd::DrawIndicatorSeries(CDC* pDC, CIndicatorSeries* pSeries, int p, 
         if (line.m_nDrawStyle == 0) {
             switch (s.m_nKind) {
             case SERIES_KIND_LINE: {
-                if (smooth && line.m_nThickness <= 1) {
-                    CTGraphics g = DCGraphics(pDC);
+                // A DC without a bitmap of its own gets plain segments.
+                CTGraphics g = smooth && line.m_nThickness <= 1 ? DCGraphics(pDC) : CTGraphics();
+                if (g.m_pBits) {
                     // Each point mapped once: a segment starts where the one before it ended.
                     int x0 = xc(a);
                     int y0 = std::isfinite(v[a]) ? Y(v[a]) : 0;
