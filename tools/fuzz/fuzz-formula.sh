@@ -24,7 +24,7 @@ SOURCES="$ROOT/tools/fuzz/FormulaCompileFuzz.cpp $(ls "$ROOT"/src/formula/*.cpp 
 
 # shellcheck disable=SC2086
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$ROOT" -I"$ROOT/src" $(pkg-config --cflags Qt6Core) -fPIC \
+    -I"$ROOT" -I"$ROOT/src" -I"$ROOT/libs" $(pkg-config --cflags Qt6Core) -fPIC \
     $SOURCES -o "$OUT/formula-fuzz" $(pkg-config --libs Qt6Core) -lpthread
 
 cd "$OUT"
