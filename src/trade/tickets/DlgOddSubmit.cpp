@@ -83,7 +83,12 @@ bool CDlgOdd::CheckProductTradable() {
         ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
         return false;
     }
-    if (product->pSymbol->Enable == 0) {
+    // A product that left its trading session is gone from the product list (its rebuild selects nothing then):
+    // not tradable, as a disabled one.
+    bool bListed = !m_comboProduct.m_hWnd;
+    for (int i = 0; !bListed && i < m_comboProduct.GetCount(); ++i)
+        bListed = m_comboProduct.GetItemData(i) == product->pSymbol->id;
+    if (product->pSymbol->Enable == 0 || !bListed) {
         ShowMessageBoxEx(TicketText(16057), TicketText(kCaption), kFlagsWarning);
         CloseTicket();
         return false;
