@@ -83,12 +83,10 @@ bool CDlgOdd::CheckProductTradable() {
         ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
         return false;
     }
-    // A product that left its trading session is gone from the product list (its rebuild selects nothing then):
-    // not tradable, as a disabled one.
-    bool bListed = !m_comboProduct.m_hWnd;
-    for (int i = 0; !bListed && i < m_comboProduct.GetCount(); ++i)
-        bListed = m_comboProduct.GetItemData(i) == product->pSymbol->id;
-    if (product->pSymbol->Enable == 0 || !bListed) {
+    // A product whose trade state left trading (0, or 2: quotes only) is gone from the rebuilt product list and
+    // refused by the trade server: not tradable, as a disabled one.
+    const int nTradeState = product->pSymbol->uTradeState;
+    if (product->pSymbol->Enable == 0 || nTradeState == 0 || nTradeState == 2) {
         ShowMessageBoxEx(TicketText(16057), TicketText(kCaption), kFlagsWarning);
         CloseTicket();
         return false;
