@@ -4,6 +4,8 @@
 // and close a position in turn, so the account never reaches its limit of open items.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "support/DemoServer.h"
 #include "support/SessionClient.h"
 #include "wire/WireLog.h"
@@ -48,12 +50,15 @@ void Send(Platform& p, Lane& lane) {
     p.client.SendMarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
 }
 
-bool Finish(Platform& p, Lane& lane) {
+// Empty when the lane's order was done; else what went wrong.
+std::string Finish(Platform& p, Lane& lane) {
     SimpleResponseInfo answer;
-    if (!p.client.WaitAnswer(lane.seq, &answer, std::chrono::seconds(10)) || answer.nResult != 0)
-        return false;
+    if (!p.client.WaitAnswer(lane.seq, &answer, std::chrono::seconds(10)))
+        return "sequence " + std::to_string(lane.seq) + " was not answered";
+    if (answer.nResult != 0)
+        return "sequence " + std::to_string(lane.seq) + " was refused with " + std::to_string(answer.nResult);
     lane.openOrder = lane.openOrder ? 0 : answer.nId;
-    return true;
+    return {};
 }
 
 void RunLanes(benchmark::State& state, int lanes) {
@@ -67,8 +72,8 @@ void RunLanes(benchmark::State& state, int lanes) {
         for (Lane& lane : all)
             Send(p, lane);
         for (Lane& lane : all)
-            if (!Finish(p, lane)) {
-                state.SkipWithError("an order was refused or not answered");
+            if (const std::string fault = Finish(p, lane); !fault.empty()) {
+                state.SkipWithError(fault.c_str());
                 return;
             }
     }

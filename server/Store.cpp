@@ -384,12 +384,20 @@ void Store::StartCheckpoints(const std::filesystem::path& file) {
             return;
         }
         sqlite3_busy_timeout(db, 100);
+        // A connection that has read nothing does not know the file is in WAL mode, and its checkpoints do nothing:
+        // the log then grew without end (a gigabyte in seconds of orders) and every write extended the file.
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
         std::unique_lock<std::mutex> hold(m_checkpointLock);
         while (!m_checkpointWake.wait_for(hold, std::chrono::milliseconds(500), [this] { return m_stopCheckpoints; })) {
             hold.unlock();
             // Passive: copies what no reader still needs and never blocks the writer; the writer starts the log
-            // from its beginning again once all of it is in the main file.
-            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // from its beginning again once all of it is in the main file. Under a steady stream of writes that
+            // moment never comes: past kRestartFrames the checkpoint holds the writers back until it is done, so the
+            // next writer starts the log again and writes into the file's blocks instead of extending it.
+            int frames = 0;
+            int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+            if (rc == SQLITE_OK && frames > kRestartFrames)
+                rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
                 m_log.Printf(1, "Database checkpoint failed: %s", sqlite3_errmsg(db));
             hold.lock();
@@ -431,6 +439,23 @@ void Store::Exec(const char* sql) {
 
 void Store::Transaction(const std::function<void(Store&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch != Batch::None) {
+        // Kept prepared: a batch runs them for every change.
+        if (m_batch == Batch::Open) {
+            Statement(m_db, "BEGIN IMMEDIATE").Run();
+            m_batch = Batch::Begun;
+        }
+        Statement(m_db, "SAVEPOINT change").Run();
+        try {
+            fn(*this);
+            Statement(m_db, "RELEASE change").Run();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK TO change", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE change", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return;
+    }
     Exec("BEGIN IMMEDIATE");
     try {
         fn(*this);
@@ -439,6 +464,28 @@ void Store::Transaction(const std::function<void(Store&)>& fn) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void Store::BeginBatch() {
+    m_mutex.lock();
+    m_batch = Batch::Open;
+}
+
+bool Store::EndBatch(std::string& error) {
+    const bool begun = m_batch == Batch::Begun;
+    m_batch = Batch::None;
+    bool ok = true;
+    if (begun) {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
+            error = message ? message : "unknown error";
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            ok = false;
+        }
+        sqlite3_free(message);
+    }
+    m_mutex.unlock();
+    return ok;
 }
 
 void Store::Migrate() {

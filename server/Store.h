@@ -7,6 +7,9 @@
 // synchronous=NORMAL keeps every committed transaction across the death of the process.
 // Every engine event runs in one transaction (Transaction). The store belongs to the thread that calls it: the
 // components reach it through their strands, and its own mutex serialises them.
+// Group commit: between BeginBatch and EndBatch (one thread, one strand handler) every Transaction is a savepoint
+// of one transaction that EndBatch commits, so requests that arrived together cost one commit; their answers wait
+// for EndBatch.
 
 #include <condition_variable>
 #include <cstdint>
@@ -64,6 +67,8 @@ struct StoreError : std::runtime_error {
 class Store {
 public:
     static constexpr int kSchemaVersion = 2;
+    // Frames of the log (4 KiB pages) past which a checkpoint restarts it.
+    static constexpr int kRestartFrames = 4096;
 
     explicit Store(ServerLog& log);
     ~Store();
@@ -80,8 +85,15 @@ public:
     // Held by Transaction; take it for reads that must not interleave with a write.
     std::recursive_mutex& Mutex() { return m_mutex; }
 
-    // Runs fn inside one transaction under the store's mutex; a throw rolls back and rethrows.
+    // Runs fn inside one transaction under the store's mutex; a throw rolls back and rethrows. Inside a batch: a
+    // savepoint of the batch's transaction, a throw rolls back fn's changes only.
     void Transaction(const std::function<void(Store&)>& fn);
+    // Opens a batch: takes the store's mutex until EndBatch (on the same thread); the transaction begins with the
+    // first write.
+    void BeginBatch();
+    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when the commit
+    // failed: everything of the batch is rolled back.
+    bool EndBatch(std::string& error);
     void Exec(const char* sql);
 
     // True when the database holds no instruments and no accounts (a fresh one, to be filled from the fixture).
@@ -107,4 +119,5 @@ private:
     std::mutex m_checkpointLock;
     std::condition_variable m_checkpointWake;
     bool m_stopCheckpoints = false;
+    enum class Batch { None, Open, Begun } m_batch = Batch::None; // under m_mutex
 };

@@ -167,14 +167,16 @@ void TradeServer::Accept(size_t which) {
         auto slot = m_caps.Admit(socket);
         if (!slot) {
             if (m_capRefusals++ % 100 == 0)
-                m_ctx.log.Printf(2, "Trade: connection refused: %d open, at most %d in all and %d from one address "
-                                    "(%d refused so far)",
+                m_ctx.log.Printf(2,
+                                 "Trade: connection refused: %d open, at most %d in all and %d from one address "
+                                 "(%d refused so far)",
                                  m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer, m_capRefusals);
             std::error_code ignored;
             socket.close(ignored);
             return Accept(which);
         }
         auto s = std::make_shared<Session>();
+        s->held = &m_held;
         s->slot = std::move(slot);
         s->env = which == 0 ? "demo" : "real";
         const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
@@ -195,16 +197,14 @@ void TradeServer::Accept(size_t which) {
                 s->conn->Close();
                 return;
             }
-            auto f = std::make_shared<wire::Frame>(std::move(frame));
-            m_trade.Post([this, s, f](TradeEngine& engine) {
-                if (s->loginPending) {
-                    s->waiting.push_back(f); // still counted as queued
+            {
+                std::lock_guard<std::mutex> hold(m_inboxLock);
+                m_inbox.push_back({s, std::make_shared<wire::Frame>(std::move(frame))});
+                if (m_drainPosted)
                     return;
-                }
-                --s->queued;
-                if (s->conn->IsOpen())
-                    OnFrame(s, *f, engine);
-            });
+                m_drainPosted = true;
+            }
+            m_trade.Post([this](TradeEngine& engine) { Drain(engine); });
         };
         h.onClose = [this, weak](wire::Connection::CloseReason reason) {
             auto s = weak.lock();
@@ -220,6 +220,62 @@ void TradeServer::Accept(size_t which) {
         s->conn->Start();
         Accept(which);
     }));
+}
+
+void TradeServer::Drain(TradeEngine& engine) {
+    m_ctx.store.BeginBatch();
+    m_held.open = true;
+    // Frames that come while the batch's first ones are handled join it, up to kMaxBatch; a lone request is
+    // committed at once.
+    std::size_t handled = 0;
+    for (;;) {
+        std::vector<Inbound> frames;
+        {
+            std::lock_guard<std::mutex> hold(m_inboxLock);
+            const std::size_t n = std::min(m_inbox.size(), kMaxBatch - handled);
+            frames.assign(std::make_move_iterator(m_inbox.begin()), std::make_move_iterator(m_inbox.begin() + n));
+            m_inbox.erase(m_inbox.begin(), m_inbox.begin() + n);
+            if (frames.empty() || handled + n == kMaxBatch) {
+                m_drainPosted = !m_inbox.empty();
+                if (frames.empty())
+                    break;
+            }
+        }
+        handled += frames.size();
+        for (Inbound& in : frames) {
+            if (in.session->loginPending) {
+                in.session->waiting.push_back(std::move(in.frame)); // still counted as queued
+                continue;
+            }
+            --in.session->queued;
+            if (in.session->conn->IsOpen())
+                OnFrame(in.session, *in.frame, engine);
+        }
+        if (handled == kMaxBatch)
+            break;
+    }
+    if (m_drainPosted) // the rest in a drain of its own, behind whatever else waits for the strand
+        m_trade.Post([this](TradeEngine& next) { Drain(next); });
+    m_held.open = false;
+    auto held = std::move(m_held.frames);
+    m_held.frames.clear();
+    std::string error;
+    if (!m_ctx.store.EndBatch(error)) {
+        // Nothing of the batch is stored: its answers must not leave. The sessions that would have had them are
+        // closed; their clients log in again and send the unanswered requests anew.
+        m_ctx.log.Printf(1, "Trade: the store refused the commit of %zu requests (%s); their sessions are closed",
+                         handled, error.c_str());
+        engine.Reload();
+        for (const auto& [s, frame] : held)
+            s->conn->Close();
+        return;
+    }
+    if (m_crashAtCommit) {
+        m_ctx.log.Printf(1, "Trade: the orders are committed; the process ends now (hook)");
+        ::kill(::getpid(), SIGKILL);
+    }
+    for (auto& [s, frame] : held)
+        s->conn->SendFrame(std::move(frame));
 }
 
 void TradeServer::RegisterHooks(HookServer& hooks) {
@@ -534,9 +590,12 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
                         r.type = 0; // a close travels as 0x1708 only
                     const std::vector<EngineEvent> events = engine.PlaceOrder(r, now);
                     if (m_crashAfterCommit.load() > 0 && Committed(events) && --m_crashAfterCommit == 0) {
-                        m_ctx.log.Printf(1, "Trade: order of sequence %u committed; the process ends now (hook)",
+                        m_ctx.log.Printf(1, "Trade: order of sequence %u done; the process ends at its commit (hook)",
                                          r.clientSeq);
-                        ::kill(::getpid(), SIGKILL);
+                        if (m_held.open)
+                            m_crashAtCommit = true;
+                        else
+                            ::kill(::getpid(), SIGKILL);
                     }
                     Dispatch(events, s);
                 }

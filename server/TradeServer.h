@@ -31,9 +31,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +72,21 @@ private:
     struct Session;
     using SessionPtr = std::shared_ptr<Session>;
 
+    // The frames of every session waiting for the trade strand, in arrival order: one drain handles up to
+    // kMaxBatch of them inside one store batch (group commit) and sends their answers after its commit.
+    static constexpr std::size_t kMaxBatch = 64;
+    struct Inbound {
+        SessionPtr session;
+        std::shared_ptr<wire::Frame> frame;
+    };
+    // Frames sent while a batch is open, held until its commit (trade strand only).
+    struct HeldFrames {
+        bool open = false;
+        std::vector<std::pair<SessionPtr, std::shared_ptr<const std::vector<std::uint8_t>>>> frames;
+    };
+
     void Accept(size_t which);
+    void Drain(TradeEngine& engine);
     // Takes a fault of the hooks for the request, then handles it.
     void OnFrame(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
     // Runs fn, which answers a request; under a delay or swallow fault its answers are held or dropped.
@@ -112,6 +128,11 @@ private:
     // their changes), the response goes after the order and position events instead.
     std::atomic<int> m_answerLast{0};
     std::atomic<int> m_crashAfterCommit{0}; // the "crash_after_commit" hook's countdown of committed orders
+    bool m_crashAtCommit = false;           // trade strand only: the batch's commit ends the process
+    std::mutex m_inboxLock;
+    std::deque<Inbound> m_inbox; // under m_inboxLock
+    bool m_drainPosted = false;  // under m_inboxLock
+    HeldFrames m_held;           // trade strand only
     AttemptLimits m_limits;
     PasswordPool m_passwords; // last: its workers finish before the rest goes
 };

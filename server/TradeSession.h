@@ -13,11 +13,11 @@
 #include "TradeServer.h"
 #include "wire/Codec.h"
 
-struct TradeServer::Session {
+struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session> {
     using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     std::shared_ptr<wire::Connection> conn;
-    ConnectionCaps::Slot slot; // this connection's place under the caps
+    ConnectionCaps::Slot slot;  // this connection's place under the caps
     std::string env;            // "demo" or "real"
     std::uint64_t instance = 0; // the client's session object
     std::int64_t accountId = 0; // 0 until logged in
@@ -26,6 +26,7 @@ struct TradeServer::Session {
     bool visitor = false;
     std::string number;
     std::atomic<int> queued{0};
+    HeldFrames* held = nullptr; // the server's: frames wait there while a batch of requests is open
 
     // While a login's password is checked, the session's later frames wait here, in order.
     bool loginPending = false;
@@ -48,13 +49,19 @@ struct TradeServer::Session {
         else if (holds > 0)
             backlog.push_back(std::move(frame));
         else
-            conn->SendFrame(std::move(frame));
+            Out(std::move(frame));
     }
     void Release() {
         if (holds > 0 && --holds == 0)
             while (!backlog.empty()) {
-                conn->SendFrame(std::move(backlog.front()));
+                Out(std::move(backlog.front()));
                 backlog.pop_front();
             }
+    }
+    void Out(FramePtr frame) {
+        if (held && held->open)
+            held->frames.emplace_back(shared_from_this(), std::move(frame));
+        else
+            conn->SendFrame(std::move(frame));
     }
 };

@@ -11,6 +11,7 @@
 #include "core/PriceMath.h"
 #include "marketdata/TradingSessionChecks.h"
 #include "platform/Encoding.h"
+#include "platform/Locale.h"
 #include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
@@ -53,6 +54,14 @@ HoldingDelta DeltaOf(const ZEP4_CHICANG_INDENT& h, double sign) {
     d.dAmount = sign * h.volume * h.openprice;
     d.dProfit = sign * h.totalprofit;
     return d;
+}
+
+// True when the pane's deal page has a row of the deal.
+bool PaneListsDeal(CDlgIndent& pane, std::uint32_t id) {
+    for (int row = 1; row < pane.m_gridTodayDeal.GetRowCount(); ++row)
+        if (_wtoi64(pane.m_gridTodayDeal.GetItemText(row, IndentColumns::DEAL_ID)) == id)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -231,7 +240,9 @@ void CBullionTraderDlg::OnPositionUpdate(const _st_Data2_Pos& position, std::uin
 void CBullionTraderDlg::OnPositionEvent(const ZEP4_DATA_DEAL& deal, std::uint32_t nSequence, bool bLive) {
     CTradeData* store = CTradeData::GetInstance();
     CTradeMessageCenter::GetInstance()->OnTradeEvent(&deal);
-    RoutePositionEvent(deal.Reason, &deal);
+    // One row per deal: one pushed after a login comes again in the replay of the day's deals.
+    if (!m_pDlgIndent || !PaneListsDeal(*m_pDlgIndent, deal.id))
+        RoutePositionEvent(deal.Reason, &deal);
     const bool bClose = deal.Reason == kReasonMarketClose || deal.Reason == kReasonPartialClose;
     if (bClose && m_pDlgPingCang && m_pDlgPingCang->HoldsRequest(nSequence))
         m_pDlgPingCang->OnCloseDeal(deal);

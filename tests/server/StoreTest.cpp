@@ -1,6 +1,8 @@
 // The store's schema and checks, and the password and token digests it keeps.
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,59 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
         EXPECT_EQ(other.Int(0), 2);
         EXPECT_EQ(second.Int(0), 1);
     }
+}
+
+// Group commit: the transactions of a batch are savepoints of one transaction. A change that throws is rolled back
+// alone; another connection sees none of the batch before EndBatch and all of its kept changes after it.
+TEST(StoreTest, ABatchCommitsItsChangesTogetherAndDropsOnlyTheOneThatFailed) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    const auto othersSee = [&](const char* key) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2((temp.path / "p.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        bool found = false;
+        {
+            Statement st(db, "SELECT 1 FROM meta WHERE key = ?1");
+            st.Bind(1, key);
+            found = st.Step();
+        }
+        Statement::ForgetConnection(db);
+        sqlite3_close(db);
+        return found;
+    };
+    store.BeginBatch();
+    store.Transaction([](Store& s) { s.SetMeta("first", "1"); });
+    EXPECT_THROW(store.Transaction([](Store& s) {
+        s.SetMeta("second", "2");
+        throw StoreError("refused");
+    }),
+                 StoreError);
+    store.Transaction([](Store& s) { s.SetMeta("third", "3"); });
+    EXPECT_FALSE(othersSee("first"));
+    ASSERT_TRUE(store.EndBatch(error)) << error;
+    EXPECT_TRUE(othersSee("first"));
+    EXPECT_FALSE(othersSee("second"));
+    EXPECT_TRUE(othersSee("third"));
+    // After the batch, transactions are whole transactions again.
+    store.Transaction([](Store& s) { s.SetMeta("fourth", "4"); });
+    EXPECT_TRUE(othersSee("fourth"));
+}
+
+// The store's checkpoints reach the main file: the schema written at the opening leaves the log for the database
+// file within a few of the checkpointer's half-second rounds (they once did nothing, and the log grew without end).
+TEST(StoreTest, TheLogIsCheckpointedIntoTheMainFile) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::file_size(temp.path / "p.db") <= 4096 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(std::filesystem::file_size(temp.path / "p.db"), 4096u);
 }
 
 TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {

@@ -83,7 +83,10 @@ bool CDlgOdd::CheckProductTradable() {
         ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
         return false;
     }
-    if (product->pSymbol->Enable == 0) {
+    // A product whose trade state left trading (0, or 2: quotes only) is gone from the rebuilt product list and
+    // refused by the trade server: not tradable, as a disabled one.
+    const int nTradeState = product->pSymbol->uTradeState;
+    if (product->pSymbol->Enable == 0 || nTradeState == 0 || nTradeState == 2) {
         ShowMessageBoxEx(TicketText(16057), TicketText(kCaption), kFlagsWarning);
         CloseTicket();
         return false;

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <sqlite3.h>
 
 #include "TradeClient.h"
 #include "libs/session/SessionPeer.h"
 #include "platform/Encoding.h"
 #include "support/DemoServer.h"
+#include "support/PlatformStore.h"
 #include "support/SessionClient.h"
 
 namespace {
@@ -22,27 +22,6 @@ namespace {
 constexpr std::uint32_t kOrders = 1000;
 constexpr std::uint32_t kKillAfter = 501; // an opening order: odd sequences open, even ones close
 constexpr double kBid = 2650.00;
-
-// Per client sequence: the orders the store holds and the deals made by them.
-std::map<std::uint32_t, std::pair<int, int>> StoredOrdersAndDeals(const std::filesystem::path& database) {
-    std::map<std::uint32_t, std::pair<int, int>> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT o.client_seq, COUNT(DISTINCT o.id), COUNT(d.id) FROM orders o "
-                       "LEFT JOIN deals d ON d.order_id = o.id WHERE o.client_seq > 0 GROUP BY o.client_seq",
-                       -1, &st, nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        out[static_cast<std::uint32_t>(sqlite3_column_int64(st, 0))] = {sqlite3_column_int(st, 1),
-                                                                        sqlite3_column_int(st, 2)};
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
 
 } // namespace
 
@@ -152,7 +131,7 @@ TEST(OrdersAcrossRestart, EightOrdersInFlightAcrossACrashAfterCommit) {
     for (std::uint32_t seq = 1; seq <= kInFlight; ++seq)
         client.SendMarketOrder(seq, u"XAUUSD", 1, 0.1, kBid + 1.0);
     ASSERT_TRUE(client.WaitLost(std::chrono::seconds(30)));
-    first.Kill(); // reaps the process that killed itself
+    first.Kill();                                                         // reaps the process that killed itself
     client.SendMarketOrder(kInFlight + 1, u"XAUUSD", 1, 0.1, kBid + 1.0); // the platform never receives this one
 
     DemoServer::Options again;

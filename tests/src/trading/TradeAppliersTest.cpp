@@ -231,16 +231,40 @@ TEST_F(TradeAppliersTest, DealsOfTheSessionMoveTheBalanceReplaysDoNot) {
     EXPECT_TRUE(CTradeMessageCenter::GetInstance()->GetMessages().empty());
     EXPECT_EQ(m_pane.m_gridTodayDeal.GetRowCount(), 2); // the event view still receives it
 
+    deal.id = 901;
     deal.dealtime = kSessionStart + 50;
     m_dlg.OnPositionEvent(deal, 0, true);
     EXPECT_DOUBLE_EQ(Store().GetAccount().Balance, 4990);
     EXPECT_EQ(CTradeMessageCenter::GetInstance()->GetMessages().size(), 1u);
     EXPECT_EQ(m_pane.m_gridTodayWin.GetRowCount(), 1); // an opening makes no profit row
 
+    deal.id = 902;
     deal.Reason = 8;
     deal.dr = 2;
     m_dlg.OnPositionEvent(deal, 0, true);
     EXPECT_EQ(m_pane.m_gridTodayWin.GetRowCount(), 2);
+}
+
+// A deal pushed after a login and listed again by the replay of the day's deals gets one row; a later deal its own.
+TEST_F(TradeAppliersTest, ADealPushedAndReplayedIsListedOnce) {
+    ZEP4_DATA_DEAL deal;
+    deal.id = 900;
+    deal.posid = 5;
+    deal.Reason = 1;
+    deal.dr = 1;
+    deal.Symbol = u"XAUUSD";
+    deal.volume = 1;
+    deal.price = 1200;
+    deal.dealtime = kSessionStart + 50;
+    ASSERT_TRUE(Store().AddOrUpdateDeal(deal)); // as the dispatcher files a pushed deal
+    m_dlg.OnPositionEvent(deal, 0, true);
+    EXPECT_EQ(m_pane.m_gridTodayDeal.GetRowCount(), 2);
+    m_dlg.ReplayTodayDeals();
+    EXPECT_EQ(m_pane.m_gridTodayDeal.GetRowCount(), 2);
+    deal.id = 901;
+    ASSERT_TRUE(Store().AddOrUpdateDeal(deal));
+    m_dlg.OnPositionEvent(deal, 0, true);
+    EXPECT_EQ(m_pane.m_gridTodayDeal.GetRowCount(), 3);
 }
 
 TEST_F(TradeAppliersTest, FillersRunOncePerLogin) {

@@ -109,6 +109,12 @@ TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
         {"rules not loaded", [&] { m_controller.m_mapSymbolParams.clear(); }, CString(u"产品数据装载中...")},
         {"visitor", [&] { CState::GetInstance()->m_bVisitorLogin = 1; }, T(26186)},
         {"product disabled", [&] { m_pProduct->pSymbol->Enable = 0; }, T(16057)},
+        {"product left its trading session",
+         [&] {
+             m_pProduct->pSymbol->uTradeState = 0;
+             m_ticket.RebuildProductList();
+         },
+         T(16057)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +127,7 @@ TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
         EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
         CState::GetInstance()->m_bVisitorLogin = 0;
         m_pProduct->pSymbol->Enable = 1;
+        m_pProduct->pSymbol->uTradeState = 1;
         m_controller.m_mapSymbolParams["XAUUSD"] = TradeSymbolParams{};
         m_controller.m_mapSymbolParams["XAUUSD"].dMinVolume = 0.01;
         m_controller.m_mapSymbolParams["XAUUSD"].dMaxVolume = 50;
