@@ -22,6 +22,7 @@
 #include "core/LangPublic.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
+#include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "core/ColorManager.h"

@@ -19,6 +19,7 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/Resources.h"
 #include "session/ItemRecords.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
