@@ -318,6 +318,7 @@ void CDlgIndent::SetDepositPicture() {
     const bool bWhite = CUserUsageHabit::GetInstance()->m_nTheme != 0;
     m_buttonDeposit.m_Image.SetImage(bWhite ? config->GetGoFrontImageWhite() : config->GetGoFrontImageBlack(), 4,
                                      IMAGEOBJ_HORZ, u"png");
+    m_buttonDeposit.m_clrBk = Theme(kBandOdd); // the strip's second row, where it sits
     if (m_buttonDeposit.GetSafeHwnd())
         m_buttonDeposit.Invalidate();
 }
@@ -359,6 +360,7 @@ void CDlgIndent::SetAccountHidePicture() {
                                              IMAGEOBJ_HORZ, u"png");
     else
         m_buttonAccountHide.m_Image.SetImage(kHidePictureDark, 4, IMAGEOBJ_HORZ, u"png");
+    m_buttonAccountHide.m_clrBk = Theme(kBandBack); // the strip's first row, where it sits
     if (m_buttonAccountHide.GetSafeHwnd())
         m_buttonAccountHide.Invalidate();
 }

@@ -238,16 +238,22 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                     }
             }
             // No dark block in the light theme: no 12-pixel tile mostly dark in the strip's figures, the page
-            // captions or the grids.
+            // captions, the grids or the pane's buttons.
             if (theme == 1) {
                 std::vector<CRect> areas = {
                     CRect(0, pane.StripLabelRect(0).top, pane.StripValueRect(0).right, pane.StripLabelRect(7).bottom)};
                 for (const CRect& tab : pane.m_rcTabs)
                     areas.push_back(tab);
-                for (CWnd* grid : {static_cast<CWnd*>(&pane.m_gridChiCang),
-                                   static_cast<CWnd*>(&pane.m_gridDetail[DETAIL_HOLDING])}) {
+                // The grids, the caption bar's two buttons, the account column's hide and deposit buttons and the
+                // summaries' expand strip.
+                for (CWnd* wnd :
+                     {static_cast<CWnd*>(&pane.m_gridChiCang), static_cast<CWnd*>(&pane.m_gridDetail[DETAIL_HOLDING]),
+                      static_cast<CWnd*>(&pane.m_dlgTop.m_buttonFloat),
+                      static_cast<CWnd*>(&pane.m_dlgTop.m_buttonClose), static_cast<CWnd*>(&pane.m_buttonAccountHide),
+                      static_cast<CWnd*>(&pane.m_buttonDeposit), static_cast<CWnd*>(&pane.m_buttonExpand)}) {
+                    ASSERT_TRUE(wnd->IsWindowVisible());
                     CRect shown;
-                    grid->GetWindowRect(&shown);
+                    wnd->GetWindowRect(&shown);
                     pane.ScreenToClient(&shown);
                     areas.push_back(shown);
                 }
