@@ -211,6 +211,24 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                 EXPECT_GE(Contrast::OfText(p, pane.m_rcTabs[tab]), Contrast::kText) << tab;
             }
             dc.SelectObject(old);
+            // The caption row's close-mode button and its two labels over no page caption nor each other; the
+            // narrow row has no room for the labels and shows the button alone.
+            ASSERT_TRUE(pane.m_buttonCloseMode.IsWindowVisible());
+            CRect closeMode;
+            pane.m_buttonCloseMode.GetWindowRect(&closeMode);
+            pane.ScreenToClient(&closeMode);
+            EXPECT_EQ(pane.PositionsLabelRect(0).IsRectEmpty(), width == 800);
+            const CRect controls[] = {closeMode, pane.PositionsLabelRect(0), pane.PositionsLabelRect(1)};
+            for (int c = 0; c < 3; ++c) {
+                for (const CRect& tab : pane.m_rcTabs) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&tab, &controls[c])) << "control " << c;
+                }
+                if (c > 0) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&closeMode, &controls[c])) << "label " << c;
+                }
+            }
             // The positions grid shows at least its products, sides and lots beside the summary.
             CRect positions;
             pane.m_gridChiCang.GetWindowRect(&positions);
