@@ -169,6 +169,13 @@ void CDlgIndent::LayoutTabCaptions() {
     m_rcTabs[4].right = m_rcTabs[4].left + kMinTabWidth;
     if (old)
         dc.SelectObject(old);
+    // The measured captions may leave the close-mode button less room.
+    if (m_buttonCloseMode.GetSafeHwnd()) {
+        CRect button;
+        m_buttonCloseMode.GetWindowRect(&button);
+        ScreenToClient(&button);
+        m_buttonCloseMode.MoveWindow(CloseModeButtonLeft(), button.top, button.Width(), button.Height());
+    }
     Invalidate(FALSE);
 }
 

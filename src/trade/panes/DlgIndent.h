@@ -128,8 +128,11 @@ public:
     // The label and value rectangles of the account column's row k (0..7).
     CRect StripLabelRect(int k) const;
     CRect StripValueRect(int k) const;
-    // The rectangles of the positions page's two caption-row labels (k 0: text 7678, 1: text 63509).
+    // The rectangles of the positions page's two caption-row labels (k 0: text 7678, 1: text 63509); empty when the
+    // row has no room for them right of the page captions.
     CRect PositionsLabelRect(int k) const;
+    // The close-mode button's left edge: left of the two labels, or at the row's right end without them.
+    int CloseModeButtonLeft() const;
 
     // ---- position rows ----
     // Adds the row of a position the store has just filed (null: nothing); the newest stands in row 1.

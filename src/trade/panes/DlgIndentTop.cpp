@@ -19,8 +19,7 @@ constexpr UINT kTitleText = 63503;
 constexpr int kBack = 87, kFrame = 166, kTitle = 88, kButtonColour = 93;
 constexpr int kButtonWidth = 30, kButtonHeight = 20;
 constexpr UINT kDockedPicture = 20, kFloatingPicture = 21, kClosePicture = 18;
-constexpr UINT kLightBitmap = 17;
-constexpr COLORREF kLightText = 0xDDDDDD, kDarkText = 0x1A1A1A;
+constexpr COLORREF kDarkText = 0x1A1A1A;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -138,18 +137,21 @@ LRESULT CDlgIndentTop::OnDataNotify(WPARAM code, LPARAM value) {
 }
 
 void CDlgIndentTop::ApplyButtonTheme() {
-    const bool light = CConfig::GetInstance()->IsWhiteTheme();
+    const bool light = CColorManager::GetInstance()->m_nTheme == 1; // the theme the colours come from
     SetButtonTheme(m_buttonFloat, light);
     SetButtonTheme(m_buttonClose, light);
 }
 
 void CDlgIndentTop::SetButtonTheme(CSkinButton& button, bool light) {
     if (button.GetSafeHwnd()) {
-        button.m_clrFill = Theme(kButtonColour);
-        CBitmap* bitmap = light ? CColorManager::GetInstance()->GetGdiObject(kLightBitmap) : &m_bmpButton;
-        if (bitmap && bitmap->GetSafeHandle())
-            button.SetBitmap(static_cast<HBITMAP>(bitmap->GetSafeHandle()), 0, 0, FALSE);
-        button.m_clrText = light ? kLightText : kDarkText;
+        // On the light theme the bar's own colour as the face: the dark face's bitmap stood out of the pale bar.
+        button.m_clrFill = light ? Theme(kBack) : Theme(kButtonColour);
+        if (light) {
+            button.m_pStrip = nullptr;
+        } else if (m_bmpButton.GetSafeHandle()) {
+            button.SetBitmap(static_cast<HBITMAP>(m_bmpButton.GetSafeHandle()), 0, 0, FALSE);
+        }
+        button.m_clrText = light ? Theme(kTitle) : kDarkText;
         button.Invalidate();
     }
     if (m_hWnd)

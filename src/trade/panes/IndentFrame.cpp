@@ -39,6 +39,7 @@ constexpr int kTabWidths[INDENT_PAGE_COUNT] = {65, 80, 65, 65, 65};
 constexpr int kTabWidthsEnglish[INDENT_PAGE_COUNT] = {120, 130, 120, 140, 140};
 constexpr UINT kStripLabels[kStripRows] = {16018, 16021, 16024, 46156, 16036, 16030, 16033, 46159};
 constexpr UINT kCloseOptionLabel = 7678, kCloseModeLabel = 63509;
+constexpr int kCaptionControlsWidth = 260, kCaptionControlsGap = 8;
 // Theme entries of the pane.
 constexpr int kPaneBack = 94, kBandBack = 95, kSelectedCaption = 100, kCaptionText = 98, kLabelText = 96,
               kBorder = 99, kBandOdd = 97;
@@ -90,9 +91,19 @@ CRect CDlgIndent::PositionsLabelRect(int k) const {
     CRect client;
     GetClientRect(&client);
     const int W = client.Width(), top = 26 - CaptionOffset();
+    // The close-mode button and the two labels take the row's last 260 px; a row with less room right of the page
+    // captions shows no label and the button alone at its right end.
+    if (W - kCaptionControlsWidth < m_rcTabs[INDENT_PAGE_COUNT - 1].right + kCaptionControlsGap)
+        return CRect();
     // The second label starts 6 px right of the first one's end: the first, left-aligned, fills up to 8 px short
     // of its end ("Price Band"), and the two words ran together; the gap is now at least a character wide.
     return k == 0 ? CRect(W - 170, top, W - 100, top + 20) : CRect(W - 94, top, W - 20, top + 20);
+}
+
+int CDlgIndent::CloseModeButtonLeft() const {
+    CRect client;
+    GetClientRect(&client);
+    return PositionsLabelRect(0).IsRectEmpty() ? client.Width() - 90 : client.Width() - kCaptionControlsWidth;
 }
 
 void CDlgIndent::CreateFonts() {
@@ -263,9 +274,12 @@ void CDlgIndent::LayoutControls() {
     const struct {
         CWnd* button;
         int left, right;
-    } row[] = {{&m_buttonCloseMode, W - 260, W - 190}, {&m_buttonCloseOption, W - 180, W - 110},
-               {&m_buttonModifyOrder, W - 170, W - 100}, {&m_buttonCancelOrder, W - 90, W - 20},
-               {&m_buttonClosePos, W - 90, W - 20},      {&m_buttonCloseAll, W - 90, W - 10}};
+    } row[] = {{&m_buttonCloseMode, CloseModeButtonLeft(), CloseModeButtonLeft() + 70},
+               {&m_buttonCloseOption, W - 180, W - 110},
+               {&m_buttonModifyOrder, W - 170, W - 100},
+               {&m_buttonCancelOrder, W - 90, W - 20},
+               {&m_buttonClosePos, W - 90, W - 20},
+               {&m_buttonCloseAll, W - 90, W - 10}};
     for (const auto& b : row)
         if (b.button->GetSafeHwnd())
             b.button->MoveWindow(b.left, top, b.right - b.left, 20);
@@ -318,6 +332,7 @@ void CDlgIndent::SetDepositPicture() {
     const bool bWhite = CUserUsageHabit::GetInstance()->m_nTheme != 0;
     m_buttonDeposit.m_Image.SetImage(bWhite ? config->GetGoFrontImageWhite() : config->GetGoFrontImageBlack(), 4,
                                      IMAGEOBJ_HORZ, u"png");
+    m_buttonDeposit.m_clrBk = Theme(kBandOdd); // the strip's second row, where it sits
     if (m_buttonDeposit.GetSafeHwnd())
         m_buttonDeposit.Invalidate();
 }
@@ -359,6 +374,7 @@ void CDlgIndent::SetAccountHidePicture() {
                                              IMAGEOBJ_HORZ, u"png");
     else
         m_buttonAccountHide.m_Image.SetImage(kHidePictureDark, 4, IMAGEOBJ_HORZ, u"png");
+    m_buttonAccountHide.m_clrBk = Theme(kBandBack); // the strip's first row, where it sits
     if (m_buttonAccountHide.GetSafeHwnd())
         m_buttonAccountHide.Invalidate();
 }
@@ -416,9 +432,9 @@ void CDlgIndent::OnPaint() {
     if (m_nCurTab == INDENT_PAGE_POSITIONS) {
         mem.SetTextColor(Theme(kLabelText));
         CRect r1 = PositionsLabelRect(0), r2 = PositionsLabelRect(1);
-        if (mem.RectVisible(&r1))
+        if (!r1.IsRectEmpty() && mem.RectVisible(&r1))
             mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
-        if (mem.RectVisible(&r2))
+        if (!r2.IsRectEmpty() && mem.RectVisible(&r2))
             mem.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
     }
     PaintAccountBands(mem);

@@ -34,6 +34,10 @@ constexpr UINT kExpandText = 60900, kExpandProfitText = 60903;
 // The grids' mouse-over picture in the white theme: the colour manager's bitmap kind 22.
 constexpr unsigned int kMouseOverBitmapKind = 22;
 constexpr int kButtonBack = 90, kCloseOptionText = 89, kLightButtonText = 98;
+// The expand strip's face on the light theme: the pane's pale band; on the dark one the button's own dark flat look
+// (its fill as a plain button starts).
+constexpr int kLightStripFace = 97;
+constexpr COLORREF kDarkStripFill = 0x525152;
 constexpr COLORREF kCloseOptionDisabled = 0x646464;
 
 bool Connected() {
@@ -156,6 +160,11 @@ void CDlgIndent::ApplySkin() {
                                 : RGB(255, 255, 255);
     m_buttonCloseOption.m_clrText = CColorManager::GetInstance()->GetColor(kCloseOptionText);
     m_buttonCloseOption.m_clrDisabledText = kCloseOptionDisabled;
+    const bool bLight = CColorManager::GetInstance()->m_nTheme == 1;
+    m_buttonExpand.m_clrFill = bLight ? CColorManager::GetInstance()->GetColor(kLightStripFace) : kDarkStripFill;
+    m_buttonExpand.m_clrText = bLight ? CColorManager::GetInstance()->GetColor(kLightButtonText) : RGB(255, 255, 255);
+    if (m_buttonExpand.GetSafeHwnd())
+        m_buttonExpand.Invalidate();
     m_dlgTop.ApplyButtonTheme();
     // A floating pane's frame takes the theme too.
     if (m_nPaneState == kStateFloating)

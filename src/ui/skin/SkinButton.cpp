@@ -15,6 +15,8 @@ constexpr COLORREF kFlatFill[3] = {0x3C3C3C, 0x5A5A5A, 0x282828}; // normal, one
 constexpr COLORREF kDisabledPen = 0xCECBCE;
 constexpr COLORREF kDisabledFill = 0xF7F3F7;
 constexpr COLORREF kIconKey = 0x3C3C3C;
+// A plain button's m_clrFill as it starts: the owner left the dark flat look.
+constexpr COLORREF kPlainFill = 0x525152;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr int kIconRightGap = 5;
 constexpr int kLeftTextIndent = 10;
@@ -128,6 +130,15 @@ void CSkinButton::PaintButton(CDC* pDC, const CRect& rc) {
         pDC->TransparentBlt(0, 0, rc.Width(), rc.Height(), &stripDC, 0, nImage * nStateHeight, m_nStripWidth,
                             nStateHeight, kMagenta);
         stripDC.SelectObject(pOld);
+    } else if (m_clrFill != kPlainFill) {
+        // A fill of the owner's own (a light theme's face): the pressed and hover looks a shade darker.
+        const int nLook = GetLook();
+        const int percent = nLook == kLookDisabled ? 100 : 100 - 10 * nLook;
+        const auto shade = [percent](int v) { return v * percent / 100; };
+        pDC->FillSolidRect(rc,
+                           RGB(shade(GetRValue(m_clrFill)), shade(GetGValue(m_clrFill)), shade(GetBValue(m_clrFill))));
+        CBrush frame(kFlatPen);
+        pDC->FrameRect(rc, &frame);
     } else {
         DrawFlatLook(pDC, rc, GetLook(), m_bmpIcon, m_bShowIcon);
     }

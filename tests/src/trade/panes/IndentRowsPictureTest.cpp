@@ -211,6 +211,24 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                 EXPECT_GE(Contrast::OfText(p, pane.m_rcTabs[tab]), Contrast::kText) << tab;
             }
             dc.SelectObject(old);
+            // The caption row's close-mode button and its two labels over no page caption nor each other; the
+            // narrow row has no room for the labels and shows the button alone.
+            ASSERT_TRUE(pane.m_buttonCloseMode.IsWindowVisible());
+            CRect closeMode;
+            pane.m_buttonCloseMode.GetWindowRect(&closeMode);
+            pane.ScreenToClient(&closeMode);
+            EXPECT_EQ(pane.PositionsLabelRect(0).IsRectEmpty(), width == 800);
+            const CRect controls[] = {closeMode, pane.PositionsLabelRect(0), pane.PositionsLabelRect(1)};
+            for (int c = 0; c < 3; ++c) {
+                for (const CRect& tab : pane.m_rcTabs) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&tab, &controls[c])) << "control " << c;
+                }
+                if (c > 0) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&closeMode, &controls[c])) << "label " << c;
+                }
+            }
             // The positions grid shows at least its products, sides and lots beside the summary.
             CRect positions;
             pane.m_gridChiCang.GetWindowRect(&positions);
@@ -238,16 +256,22 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
                     }
             }
             // No dark block in the light theme: no 12-pixel tile mostly dark in the strip's figures, the page
-            // captions or the grids.
+            // captions, the grids or the pane's buttons.
             if (theme == 1) {
                 std::vector<CRect> areas = {
                     CRect(0, pane.StripLabelRect(0).top, pane.StripValueRect(0).right, pane.StripLabelRect(7).bottom)};
                 for (const CRect& tab : pane.m_rcTabs)
                     areas.push_back(tab);
-                for (CWnd* grid : {static_cast<CWnd*>(&pane.m_gridChiCang),
-                                   static_cast<CWnd*>(&pane.m_gridDetail[DETAIL_HOLDING])}) {
+                // The grids, the caption bar's two buttons, the account column's hide and deposit buttons and the
+                // summaries' expand strip.
+                for (CWnd* wnd :
+                     {static_cast<CWnd*>(&pane.m_gridChiCang), static_cast<CWnd*>(&pane.m_gridDetail[DETAIL_HOLDING]),
+                      static_cast<CWnd*>(&pane.m_dlgTop.m_buttonFloat),
+                      static_cast<CWnd*>(&pane.m_dlgTop.m_buttonClose), static_cast<CWnd*>(&pane.m_buttonAccountHide),
+                      static_cast<CWnd*>(&pane.m_buttonDeposit), static_cast<CWnd*>(&pane.m_buttonExpand)}) {
+                    ASSERT_TRUE(wnd->IsWindowVisible());
                     CRect shown;
-                    grid->GetWindowRect(&shown);
+                    wnd->GetWindowRect(&shown);
                     pane.ScreenToClient(&shown);
                     areas.push_back(shown);
                 }
