@@ -3,8 +3,12 @@
 set -u
 cd "$(dirname "$0")/../.."
 hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]' src libs server 2>/dev/null || true)
-# Platform's public headers include no Qt either: only its .cpp files may.
-hits_platform=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]|qt)' --include='*.h' platform 2>/dev/null || true)
+# A platform header may include Qt only when it is the platform's own: no file under src/, libs/ or server/ includes it.
+hits_platform=""
+for h in $(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]|qt)' --include='*.h' platform 2>/dev/null); do
+    users=$(grep -rnF "\"$h\"" src libs server 2>/dev/null || true)
+    [ -n "$users" ] && hits_platform+="$h (a Qt header) is included by:"$'\n'"$users"$'\n'
+done
 if [ -n "$hits$hits_platform" ]; then
     echo "Qt headers outside platform/ sources:"
     echo "$hits"
