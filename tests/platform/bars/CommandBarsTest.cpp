@@ -146,7 +146,7 @@ TEST(CommandBars, AcceleratorsGiveTheFrameTheirCommands) {
     SimulateKeyInput(VK_CONTROL, TRUE);
     PumpFor(20);
     ASSERT_LT(GetKeyState(VK_CONTROL), 0);
-    MSG msg{frame->m_hWnd, WM_KEYDOWN, 'X', 0};
+    MSG msg{frame->m_hWnd, WM_KEYDOWN, 'X', 0, 0, {0, 0}};
     EXPECT_FALSE(frame->PreTranslateMessage(&msg)); // Ctrl alone: not a chord of the table
     EXPECT_TRUE(frame->commands.empty());
     msg.wParam = 'P';

@@ -423,7 +423,7 @@ TEST_F(WebServerTest, NoPasswordTokenOrSidReachesTheServerLog) {
     for (const auto& f : std::filesystem::directory_iterator(server.DataDir() / "log"))
         logs += ReadAll(f.path());
     ASSERT_FALSE(logs.empty());
-    for (const std::string secret : {std::string("demo0001"), std::string("real0001"), login["sid"].asString(),
+    for (const std::string& secret : {std::string("demo0001"), std::string("real0001"), login["sid"].asString(),
                                      login["token"].asString(), bo["data"]["token"].asString()})
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
 }

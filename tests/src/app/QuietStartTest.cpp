@@ -24,6 +24,7 @@ TEST(QuietStartTest, QtWarningsGoToTheDailyLogNotToStandardError) {
     EXPECT_EQ(output, "");
     std::set<std::string> qtLines;
     for (const std::string& line : LogMessagesOf(child.pid))
-        if (line.rfind("qt: ", 0) == 0)
+        if (line.rfind("qt: ", 0) == 0) {
             EXPECT_TRUE(qtLines.insert(line).second) << "logged twice: " << line;
+        }
 }

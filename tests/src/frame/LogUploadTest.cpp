@@ -220,7 +220,8 @@ TEST_F(LogUploadTest, TheCommandRunsOnAWorkerAndIgnoresASecondOne) {
     ASSERT_EQ(entries.size(), 1u);
     const auto files = ReadZip(ReadAllBytes(server.DataDir() / "uploads" / entries[0]["stored"].asString()));
     ASSERT_TRUE(files.count(today));
-    if (!existed)
+    if (!existed) {
         EXPECT_EQ(files.at(today), "today token=***\n");
+    }
     EXPECT_FALSE(Exists("log/log.zip")); // deleted after the service's "code":"0"
 }

@@ -533,8 +533,9 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
                 if (grid.GetItemData(0, c) == column.field) {
                     ++found;
                     EXPECT_EQ(CStringToUtf8(grid.GetItemText(0, c)), words::In(column.word, lang));
-                    if (*column.value)
+                    if (*column.value) {
                         EXPECT_EQ(CStringToUtf8(grid.GetItemText(row, c)), column.value) << words::In(column.word, 2);
+                    }
                 }
         EXPECT_EQ(found, static_cast<int>(std::size(columns)));
         view->DestroyWindow();

@@ -250,8 +250,9 @@ TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccoun
             EXPECT_EQ(closer.texts[0], c.box);
         }
         EXPECT_EQ(log.Has("maindlg::querybindaccount"), c.query != nullptr);
-        if (c.query)
+        if (c.query) {
             EXPECT_TRUE(log.Has(c.query));
+        }
         logic::GetInstance()->WaitForRequests();
     }
 }

@@ -43,8 +43,9 @@ TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
         CString simplified;
         const CString traditional = GetServerRetTextPair(c.code, simplified);
         EXPECT_EQ(simplified, CString(c.simplified));
-        if (c.traditional)
+        if (c.traditional) {
             EXPECT_EQ(traditional, CString(c.traditional));
+        }
     }
 }
 

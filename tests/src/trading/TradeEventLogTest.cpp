@@ -192,11 +192,13 @@ TEST(LiveListTest, CurrentAndNextProgramme) {
         SCOPED_TRACE(c.now);
         LiveRoomInfo current, next;
         EXPECT_EQ(FindCurrentLive(list, c.now, current), c.current != nullptr);
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(current.strTitle, c.current);
+        }
         EXPECT_EQ(FindNextLive(list, c.now, next), c.next != nullptr);
-        if (c.next)
+        if (c.next) {
             EXPECT_EQ(next.strTitle, c.next);
+        }
     }
     // At 11:20 the reminder waits 160 minutes for the 14:00 programme.
     LiveRoomInfo next;

@@ -352,8 +352,9 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
         for (int k = 0; k < 2; ++k) {
             const CDrawLineObject& o = *d.Main().m_objects[static_cast<std::size_t>(k)];
             EXPECT_EQ(o.m_pt1.x, d.SlotX(firstIndex[k])) << "tool " << o.m_nToolType;
-            if (k == 0)
+            if (k == 0) {
                 EXPECT_EQ(o.m_pt2.x, d.SlotX(lastIndex));
+            }
         }
     }
     // The anchors the file would take name the same bars.

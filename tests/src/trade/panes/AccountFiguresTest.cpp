@@ -130,8 +130,9 @@ TEST(AccountFiguresTest, MarginWarningSoundsOncePerCrossing) {
         // The sound of the program folder, only while the switch is on.
         const std::vector<CString> played = sounds.Names();
         ASSERT_EQ(played.size(), s.warned && s.soundSwitch ? 1u : 0u);
-        if (!played.empty())
+        if (!played.empty()) {
             EXPECT_EQ(played[0], GetAppDir() + u"sound/margin_warn.wav");
+        }
     }
     module->m_nSoundSwitch = savedSwitch;
 }

@@ -107,8 +107,9 @@ TEST(MiniModeDockTest, SlidesOutInTenthsToTheStripAndBack) {
         EXPECT_EQ(c.side == kDockTop ? steps.front().top : steps.front().left, c.firstStepLeftOrTop);
         for (const RECT& r : steps) {
             EXPECT_EQ(r.right - r.left, 240);
-            if (c.side != kDockTop) // the sides keep spanning the height above the panel
+            if (c.side != kDockTop) { // the sides keep spanning the height above the panel
                 EXPECT_TRUE(r.top == -2 && r.bottom == 1040);
+            }
         }
     }
 }

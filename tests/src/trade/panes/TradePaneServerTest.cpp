@@ -367,8 +367,9 @@ TEST_F(TradePaneServerTest, APricePathDownToTheStopOutClosesTheWorstLoserAndWarn
     EXPECT_TRUE(CDlgIndent::s_bStripMarginWarned);
     EXPECT_TRUE(panel->m_bMarginWarned);
     const int latches = CDlgMiniMode::GetInstance() ? 3 : 2; // the mini window's too, when it is made
-    if (CDlgMiniMode::GetInstance())
+    if (CDlgMiniMode::GetInstance()) {
         EXPECT_TRUE(CDlgMiniMode::s_bMarginWarned);
+    }
     EXPECT_EQ(warnings(), latches);
     AdvanceServerClock(60000); // a minute of ticks at the frozen price
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() - 1 == 1; }, 10000));
