@@ -102,22 +102,8 @@ TEST_F(DesktopLatestPage, TheNextStartShowsThePageTheUserLeft) {
     const HWND frame = m_frame->m_hWnd;
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
 
-    const std::filesystem::path run = MakeTempFolder("tessera-e2e-latest-page");
-    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string command = std::string(kSecondRunVariable) + "=1 " + kProgramFolderVariable + "='" +
-                                CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run.string() + " '" + self +
-                                "' --gtest_filter=DesktopLatestPageSecondRun.* 2>&1";
     std::string output;
-    FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, child))
-        output += buffer;
-    const int status = pclose(child);
-    std::error_code ec;
-    std::filesystem::remove_all(run, ec);
+    const int status = RunSecondProgram(kSecondRunVariable, "DesktopLatestPageSecondRun.*", output);
     EXPECT_EQ(status, 0) << output;
     // The page's name in the language the second run speaks.
     const std::size_t at = output.find("language=");

@@ -377,23 +377,8 @@ TEST_F(LoginPathsTest, ARememberedAccountComesBackAfterARestart) {
     ClickLogin();
     ASSERT_TRUE(MainWindowCame()) << "login status: " << CStringToUtf8(m_login->GetStatusText());
 
-    const std::filesystem::path run = MakeTempFolder("tessera-e2e-second-run");
-    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    // The second run works on this run's program folder.
-    const std::string command = std::string("TESSERA_LOGIN_SECOND_RUN=1 ") + kProgramFolderVariable + "='" +
-                                CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run.string() + " '" + self +
-                                "' --gtest_filter=LoginSecondRun.* 2>&1";
     std::string output;
-    FILE* child = popen(command.c_str(), "r");
-    ASSERT_NE(child, nullptr);
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, child))
-        output += buffer;
-    const int status = pclose(child);
-    std::error_code ec;
-    std::filesystem::remove_all(run, ec);
+    const int status = RunSecondProgram("TESSERA_LOGIN_SECOND_RUN", "LoginSecondRun.*", output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find(std::string("account=") + kAccount + "\n"), std::string::npos) << output;
     EXPECT_NE(output.find("password_remembered=1\n"), std::string::npos) << output;

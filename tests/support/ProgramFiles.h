@@ -10,6 +10,9 @@
 // it as it is and leaves it in place.
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 
@@ -54,3 +57,29 @@ public:
 private:
     std::filesystem::path m_folder;
 };
+
+// Runs this test executable again as a second program on this process's program folder: the child sees
+// `variable`=1, runs the tests `filter` selects and has a runtime folder of its own. Returns its exit status (-1 when
+// it could not be started) and fills `output` with what it printed.
+inline int RunSecondProgram(const char* variable, const std::string& filter, std::string& output) {
+    output.clear();
+    std::string run = (std::filesystem::temp_directory_path() / "tessera-second-run-XXXXXX").string();
+    if (!mkdtemp(run.data()))
+        return -1;
+    int status = -1;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) > 0) {
+        const std::string command = std::string(variable) + "=1 " + kProgramFolderVariable + "='" +
+                                    CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run + " '" + self +
+                                    "' --gtest_filter=" + filter + " 2>&1";
+        if (FILE* child = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, child))
+                output += buffer;
+            status = pclose(child);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(run, ec);
+    return status;
+}
