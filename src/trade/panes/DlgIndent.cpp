@@ -144,6 +144,35 @@ CString CDlgIndent::GetDayProfitTabCaption() const { return Counted(kProfitText,
 
 int TabWidthFor(int textWidth) { return textWidth < kMinTabWidth ? kMinTabWidth : textWidth + kTabPadding; }
 
+namespace {
+
+// Page captions in a row too narrow for their usual widths (an 800 px pane, English words): each first gives up its
+// spare width down to its text and a little margin, in proportion to what it has spare; if even that is too much,
+// the row's room is shared in proportion to the texts, which the painter then cuts with an ellipsis. The captions
+// thus never run under the page's buttons at the row's right end.
+void FitTabsToRow(int (&widths)[INDENT_PAGE_COUNT], const int (&texts)[INDENT_PAGE_COUNT], int room) {
+    constexpr int kTightMargin = 10, kLeastTab = 24;
+    int total = 0, tight = 0;
+    int least[INDENT_PAGE_COUNT];
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
+        least[i] = std::min(widths[i], texts[i] + kTightMargin);
+        total += widths[i];
+        tight += least[i];
+    }
+    if (total <= room)
+        return;
+    if (tight <= room) {
+        const int spare = total - tight, give = room - tight;
+        for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
+            widths[i] = least[i] + (widths[i] - least[i]) * give / spare;
+        return;
+    }
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i)
+        widths[i] = std::max(kLeastTab, room > 0 ? least[i] * room / tight : 0);
+}
+
+} // namespace
+
 void CDlgIndent::LayoutTabCaptions() {
     m_strPageCaption[0] = GetPositionTabCaption();
     m_strPageCaption[1] = GetOrderTabCaption();
@@ -154,19 +183,21 @@ void CDlgIndent::LayoutTabCaptions() {
         return;
     CClientDC dc(this);
     CFont* old = m_fontTabBold.GetSafeHandle() ? dc.SelectObject(&m_fontTabBold) : nullptr;
-    for (int i = 0; i < INDENT_PAGE_COUNT - 1; ++i) {
+    int widths[INDENT_PAGE_COUNT], texts[INDENT_PAGE_COUNT];
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
         CRect measure(0, 0, 0, 0);
         dc.DrawText(m_strPageCaption[i], &measure, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER);
-        const int width = TabWidthFor(measure.Width());
+        texts[i] = measure.Width();
+        widths[i] = i < INDENT_PAGE_COUNT - 1 ? TabWidthFor(texts[i]) : kMinTabWidth;
+    }
+    FitTabsToRow(widths, texts, TabsRightLimit() - m_rcTabs[0].left);
+    for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
         if (i > 0) {
             m_rcTabs[i] = m_rcTabs[i - 1];
             m_rcTabs[i].left = m_rcTabs[i - 1].right;
         }
-        m_rcTabs[i].right = m_rcTabs[i].left + width;
+        m_rcTabs[i].right = m_rcTabs[i].left + widths[i];
     }
-    m_rcTabs[4] = m_rcTabs[3];
-    m_rcTabs[4].left = m_rcTabs[3].right;
-    m_rcTabs[4].right = m_rcTabs[4].left + kMinTabWidth;
     if (old)
         dc.SelectObject(old);
     // The measured captions may leave the close-mode button less room.

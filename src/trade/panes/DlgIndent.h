@@ -133,6 +133,8 @@ public:
     CRect PositionsLabelRect(int k) const;
     // The close-mode button's left edge: left of the two labels, or at the row's right end without them.
     int CloseModeButtonLeft() const;
+    // Where the page captions must end: left of the widest group of page buttons on the caption row.
+    int TabsRightLimit() const;
 
     // ---- position rows ----
     // Adds the row of a position the store has just filed (null: nothing); the newest stands in row 1.

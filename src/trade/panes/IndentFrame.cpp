@@ -40,6 +40,8 @@ constexpr int kTabWidthsEnglish[INDENT_PAGE_COUNT] = {120, 130, 120, 140, 140};
 constexpr UINT kStripLabels[kStripRows] = {16018, 16021, 16024, 46156, 16036, 16030, 16033, 46159};
 constexpr UINT kCloseOptionLabel = 7678, kCloseModeLabel = 63509;
 constexpr int kCaptionControlsWidth = 260, kCaptionControlsGap = 8;
+// The orders page's modify and cancel buttons take the caption row's last 170 px, the widest of any page's buttons.
+constexpr int kOrderButtonsWidth = 170;
 // Theme entries of the pane.
 constexpr int kPaneBack = 94, kBandBack = 95, kSelectedCaption = 100, kCaptionText = 98, kLabelText = 96,
               kBorder = 99, kBandOdd = 97;
@@ -98,6 +100,12 @@ CRect CDlgIndent::PositionsLabelRect(int k) const {
     // The second label starts 6 px right of the first one's end: the first, left-aligned, fills up to 8 px short
     // of its end ("Price Band"), and the two words ran together; the gap is now at least a character wide.
     return k == 0 ? CRect(W - 170, top, W - 100, top + 20) : CRect(W - 94, top, W - 20, top + 20);
+}
+
+int CDlgIndent::TabsRightLimit() const {
+    CRect client;
+    GetClientRect(&client);
+    return client.Width() - kOrderButtonsWidth - kCaptionControlsGap;
 }
 
 int CDlgIndent::CloseModeButtonLeft() const {
@@ -276,7 +284,7 @@ void CDlgIndent::LayoutControls() {
         int left, right;
     } row[] = {{&m_buttonCloseMode, CloseModeButtonLeft(), CloseModeButtonLeft() + 70},
                {&m_buttonCloseOption, W - 180, W - 110},
-               {&m_buttonModifyOrder, W - 170, W - 100},
+               {&m_buttonModifyOrder, W - kOrderButtonsWidth, W - 100},
                {&m_buttonCancelOrder, W - 90, W - 20},
                {&m_buttonClosePos, W - 90, W - 20},
                {&m_buttonCloseAll, W - 90, W - 10}};

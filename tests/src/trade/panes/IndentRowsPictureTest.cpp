@@ -9,16 +9,19 @@
 
 #include "../../../support/Contrast.h"
 #include "../../../support/Picture.h"
+#include "../../../support/ProgramFiles.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/Locale.h"
 #include "platform/Resources.h"
 #include "platform/WindowDC.h"
+#include "textres/TextRes.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
@@ -35,6 +38,9 @@ protected:
     void SetUp() override {
         TradeSideTest::SetUp();
         RegisterResourceImages();
+        // The pane's words and button faces come from the program folder's language tables and images.
+        ShareProgramFolder("lang");
+        ShareProgramFolder("img");
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2);
         gold->nCodeId = static_cast<std::uint32_t>(CodeIdOf("XAU"));
@@ -289,6 +295,85 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
             gold->dBuyPrice = 1901.40;
             gold->dSellPrice = 1901.20;
         }
+}
+
+// Every page at the narrowest main window and a common one, in Chinese and English, with counts in the captions:
+// the buttons the page shows on the caption row lie inside the pane and over no page caption, and each caption is
+// whole in its tab. (At 800 px the orders page's modify button ran 25 px into the last caption.)
+TEST_F(IndentRowsPictureTest, EveryPagesButtonsLeaveTheCaptionsWholeInBothLanguages) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int langBefore = lang->m_nLangType;
+    for (const int language : {LANG_TYPE_GB, LANG_TYPE_EN})
+        for (const int width : {800, 1024}) {
+            const std::string name = "indent-pages-lang" + std::to_string(language) + "-" + std::to_string(width);
+            SCOPED_TRACE(name);
+            CTextRes::GetInstance()->SetLangType(language);
+            lang->m_nLangType = language == LANG_TYPE_EN ? 1 : 0;
+            ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+            pane.SetWindowPos(nullptr, 0, 0, width, 260, SWP_NOZORDER);
+            pane.ShowWindow(SW_SHOW);
+            pane.UpdateLang();
+            pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+            pane.InsertChiCangList(File(u"6", 2, 1899.00, -220.0));
+            ZEP4_DATA_ORDER order;
+            order.id = 9;
+            order.symbol = u"XAUUSD";
+            order.dir = 1;
+            order.type = 2;
+            order.volume = 1.0;
+            order.price = 1890.0;
+            Store().AddOrUpdateOrder(order);
+            pane.InsertOrderRow(order);
+            pane.LayoutTabCaptions();
+            ASSERT_NE(pane.m_strPageCaption[INDENT_PAGE_ORDERS].Find(u"(1)"), -1) << "the orders count in its caption";
+            CRect client;
+            pane.GetClientRect(&client);
+            CClientDC dc(&pane);
+            CFont* old = dc.SelectObject(&pane.m_fontTab);
+            for (int tab = 0; tab < INDENT_PAGE_COUNT; ++tab) {
+                EXPECT_LE(dc.GetTextExtent(pane.m_strPageCaption[tab]).cx, pane.m_rcTabs[tab].Width())
+                    << CStringToUtf8(pane.m_strPageCaption[tab]);
+                EXPECT_GE(pane.m_rcTabs[tab].Width(), 24) << tab;
+            }
+            dc.SelectObject(old);
+            const struct {
+                void (CDlgIndent::*show)();
+                const char* page;
+            } pages[] = {{&CDlgIndent::ShowPositionPage, "positions"},
+                         {&CDlgIndent::ShowOrderPage, "orders"},
+                         {&CDlgIndent::ShowProfitPage, "day profit"},
+                         {&CDlgIndent::ShowRealInfoPage, "notices"}};
+            for (const auto& page : pages) {
+                SCOPED_TRACE(page.page);
+                (pane.*page.show)();
+                int shown = 0;
+                CWnd* const buttons[] = {&pane.m_buttonCloseMode,   &pane.m_buttonModifyOrder,
+                                         &pane.m_buttonCancelOrder, &pane.m_buttonCloseOption,
+                                         &pane.m_buttonCloseAll,    &pane.m_buttonClosePos};
+                for (CWnd* button : buttons) {
+                    if (!button->GetSafeHwnd() || !button->IsWindowVisible())
+                        continue;
+                    ++shown;
+                    CRect r;
+                    button->GetWindowRect(&r);
+                    pane.ScreenToClient(&r);
+                    EXPECT_TRUE(r.left >= 0 && r.right <= client.right) << r.left << ".." << r.right;
+                    for (const CRect& tab : pane.m_rcTabs) {
+                        CRect both;
+                        EXPECT_FALSE(both.IntersectRect(&tab, &r))
+                            << "button " << r.left << ".." << r.right << " over tab " << tab.left << ".." << tab.right;
+                    }
+                }
+                if (page.show == &CDlgIndent::ShowOrderPage) {
+                    EXPECT_EQ(shown, 2) << "modify and cancel";
+                }
+            }
+            pane.ShowOrderPage();
+            Take(name);
+            pane.DestroyWindow();
+        }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    lang->m_nLangType = langBefore;
 }
 
 TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
