@@ -423,7 +423,15 @@ void CDlgIndent::OnPaint() {
     if (dc.GetClipBox(&clip) > NULLREGION)
         mem.IntersectClipRect(&clip);
     const int W = client.Width(), H = client.Height();
-    mem.FillSolidRect(client, Theme(kPaneBack));
+    // The pane's background around the account strip's bands, which PaintAccountBands fills: a push repaints strip
+    // values, each pixel written once.
+    CRect bands(0, StripLabelRect(0).top, kStripWidth, StripLabelRect(kStripRows - 1).bottom);
+    if (!bands.IntersectRect(&bands, &client))
+        bands = CRect(client.left, client.top, client.left, client.top);
+    mem.FillSolidRect(CRect(client.left, client.top, client.right, bands.top), Theme(kPaneBack));
+    mem.FillSolidRect(CRect(client.left, bands.top, bands.left, bands.bottom), Theme(kPaneBack));
+    mem.FillSolidRect(CRect(bands.right, bands.top, client.right, bands.bottom), Theme(kPaneBack));
+    mem.FillSolidRect(CRect(client.left, bands.bottom, client.right, client.bottom), Theme(kPaneBack));
     const CRect& first = m_rcTabs[0];
     mem.FillSolidRect(CRect(kTabLeft, first.top, W, first.bottom), Theme(kBandBack));
     if (m_nCurTab >= 0 && m_nCurTab < INDENT_PAGE_COUNT)

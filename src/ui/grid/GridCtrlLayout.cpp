@@ -1,8 +1,11 @@
 // The grid's geometry, scrolling, painting and sizing to contents.
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/WindowDC.h"
+#include "ui/grid/GridCell.h"
+#include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/grid/XCMemDC.h"
 
@@ -23,6 +26,67 @@ int ThumbPosition(CGridScrollBar* pBar, UINT nPos) {
     if (pBar && pBar->GetSafeHwnd())
         pBar->GetScrollInfo(&si, SIF_TRACKPOS);
     return si.nTrackPos;
+}
+
+// Whether a cell's drawing, asked not to erase, still fills the whole of its rectangle and the lines right of and
+// below it: CGridCellBase::Draw does so for a plain cell of its own background colour (a picture, the highlight and
+// focus fills and the plain fill all take that area), except that the flash button's fill leaves out the lines. A
+// drop-down cell draws as a plain one unless it can be edited (its button then leaves out the line right of it).
+// Fixed cells (header bitmaps) and cells of other kinds are left to the grid's background.
+bool FillsItsArea(const CGridCellBase& cell, const CGridCtrl& grid, int nRow, int nCol) {
+    const std::type_info& kind = typeid(cell);
+    if (kind == typeid(CGridCellCombo)) {
+        if (grid.IsCellEditable(nRow, nCol))
+            return false;
+    } else if (kind != typeid(CGridCell)) {
+        return false;
+    }
+    if (cell.IsFixed() || cell.GetBackClr() == GRID_CLR_DEFAULT || !cell.GetDefaultCell())
+        return false;
+    const auto shown = [](const CBitmap* p) { return p && p->GetSafeHandle(); };
+    return !cell.GetFlashMark() || (!shown(cell.GetButtonImage()) && !shown(grid.m_pFlashBitmap));
+}
+
+// OnDraw's background of the non-fixed cells within the area (inside the clip box) in the default cell's colour,
+// left out where a cell will fill its own area (most lists colour every cell): each pixel is written once. The rows
+// and columns are walked as the drawing walks them; what lies right of the last column or below the last row is
+// filled too.
+void FillCellsBackground(const CGridCtrl& grid, CDC* pDC, const CRect& area, const CCellRange& visible, bool bSpareRow,
+                         COLORREF crBack) {
+    const auto fill = [pDC, &area, crBack](int left, int top, int right, int bottom) {
+        CRect rect(left, top, right, bottom);
+        if (rect.IntersectRect(&rect, &area))
+            pDC->FillSolidRect(&rect, crBack);
+    };
+    int y = grid.GetFixedRowHeight();
+    for (int row = visible.GetMinRow(); row >= 0 && row <= visible.GetMaxRow() && y < area.bottom; ++row) {
+        const int h = grid.GetRowHeight(row);
+        if (h <= 0)
+            continue;
+        // The spare row past the list's end is filled in the grid's own background when drawn.
+        if (y + h > area.top && !(bSpareRow && row == grid.GetRowCount() - 1)) {
+            int x = grid.GetFixedColumnWidth();
+            int runLeft = -1; // left edge of the run of cells still to fill
+            for (int col = visible.GetMinCol(); col >= 0 && col <= visible.GetMaxCol() && x < area.right; ++col) {
+                const int w = grid.GetColumnWidth(col);
+                if (w <= 0)
+                    continue;
+                // A cell of one pixel across or down is not drawn at all.
+                const CGridCellBase* pCell = x + w > area.left && w > 1 && h > 1 ? grid.GetCell(row, col) : nullptr;
+                if (pCell && FillsItsArea(*pCell, grid, row, col)) {
+                    if (runLeft >= 0)
+                        fill(runLeft, y, x, y + h);
+                    runLeft = -1;
+                } else if (runLeft < 0) {
+                    runLeft = x;
+                }
+                x += w;
+            }
+            fill(runLeft >= 0 ? runLeft : x, y, area.right, y + h);
+        }
+        y += h;
+    }
+    fill(area.left, y, area.right, area.bottom);
 }
 } // namespace
 
@@ -751,7 +815,8 @@ BOOL CGridCtrl::OnEraseBkgnd(CDC*) {
 void CGridCtrl::OnPaint() {
     CPaintDC dc(this);
     if (m_bDoubleBuffer) {
-        XCMemDC mem(&dc);
+        // OnDraw paints every pixel of the client (backgrounds, cells, the area past the last row and column).
+        XCMemDC mem(&dc, FALSE, !m_bAllowDraw);
         OnDraw(mem.Target());
     } else {
         OnDraw(&dc);
@@ -787,7 +852,7 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     CRect cellsArea(nFixedWidth, nFixedHeight, visRect.right, visRect.bottom);
     cellsArea.IntersectRect(&cellsArea, &clip);
     if (!cellsArea.IsRectEmpty())
-        pDC->FillSolidRect(&cellsArea, m_cellDefault.GetBackClr());
+        FillCellsBackground(*this, pDC, cellsArea, visible, bSpareRow, m_cellDefault.GetBackClr());
     if (client.right > visRect.right)
         pDC->FillSolidRect(visRect.right, 0, client.right - visRect.right, client.bottom, m_crGridBkColour);
     if (client.bottom > visRect.bottom)

@@ -21,18 +21,19 @@ CRect PaintBox(CDC* pDC, BOOL bPrinting) {
 
 } // namespace
 
-XCMemDC::XCMemDC(CDC* pDC, BOOL bPrinting) : CKeptMemDC(pDC, PaintBox(pDC, bPrinting)), m_pDC(pDC) {
+XCMemDC::XCMemDC(CDC* pDC, BOOL bPrinting, bool bFillBox) : CKeptMemDC(pDC, PaintBox(pDC, bPrinting)), m_pDC(pDC) {
     if (!IsReady()) {
         // Straight into a window's paint DC: its box is filled as the buffer's would have been.
         CRect box;
-        if (pDC && !bPrinting && pDC->GetClipBox(&box) > NULLREGION)
+        if (bFillBox && pDC && !bPrinting && pDC->GetClipBox(&box) > NULLREGION)
             pDC->FillSolidRect(&box, pDC->GetBkColor());
         return;
     }
     const CRect box(PaintRect());
     SetWindowOrg(box.left, box.top);
     IntersectClipRect(&box);
-    FillSolidRect(&box, pDC->GetBkColor());
+    if (bFillBox)
+        FillSolidRect(&box, pDC->GetBkColor());
 }
 
 XCMemDC::~XCMemDC() {

@@ -220,6 +220,57 @@ TEST_F(IndentListsTest, APushFollowsARecordTheStoreReplacedAndLeavesADroppedOneA
     EXPECT_TRUE(pane.RemoveChiCangList(&droppedId));
 }
 
+// A push reaches the rows of its code wherever they stand, however the list changed since the last push: sorted,
+// a row closed and another opened. The rows of the pushed code take the quote; the others keep their texts.
+TEST_F(IndentListsTest, APushReachesItsRowsAfterTheRowsMovedCameOrWent) {
+    gold->dBuyPrice = 1901.40;
+    gold->dSellPrice = 1901.20;
+    euro->dBuyPrice = 1.10002;
+    euro->dSellPrice = 1.10000;
+    pane.InsertChiCangList(File(u"1", "XAUUSD", gold, 1, 0.1, 1900.0));
+    pane.InsertChiCangList(File(u"2", "EURUSD", euro, 1, 0.3, 1.09));
+    pane.InsertChiCangList(File(u"3", "XAUUSD", gold, 2, 0.2, 1902.0));
+    CtrlDll::CGridCtrl2& grid = pane.m_gridChiCang;
+    const auto push = [&](const char* code, const char* quoteCode, double buy, double sell) {
+        TicketQuote quote;
+        quote.strCode = code;
+        quote.dBuy = buy;
+        quote.dSell = sell;
+        pane.OnQuoteUpdate(&quote, CodeIdOf(quoteCode), code);
+    };
+    // The current price of the position's row (a buy closes at the sell price, a sell at the buy price).
+    const auto current = [&](const char16_t* id) {
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            if (grid.GetItemText(row, POS_ID) == CString(id))
+                return grid.GetItemText(row, POS_CURRENT);
+        return CString(u"(no row)");
+    };
+
+    push("XAUUSD", "XAU", 1910.40, 1910.20);
+    EXPECT_EQ(current(u"1"), CString(u"1910.20"));
+    EXPECT_EQ(current(u"3"), CString(u"1910.40"));
+
+    ASSERT_TRUE(grid.SortItems(POS_LOTS, TRUE));
+    ASSERT_EQ(grid.GetItemText(1, POS_ID), CString(u"1")); // the rows changed places
+    ASSERT_EQ(grid.GetItemText(3, POS_ID), CString(u"2"));
+    push("XAUUSD", "XAU", 1920.40, 1920.20);
+    EXPECT_EQ(current(u"1"), CString(u"1920.20"));
+    EXPECT_EQ(current(u"3"), CString(u"1920.40"));
+    EXPECT_EQ(current(u"2"), CString(u"1.10000"));
+
+    const CString closed(u"1");
+    ASSERT_TRUE(Store().RemovePositionObject(closed));
+    ASSERT_TRUE(pane.RemoveChiCangList(&closed));
+    pane.InsertChiCangList(File(u"4", "XAUUSD", gold, 1, 0.5, 1915.0));
+    push("XAUUSD", "XAU", 1930.40, 1930.20);
+    EXPECT_EQ(current(u"4"), CString(u"1930.20"));
+    EXPECT_EQ(current(u"3"), CString(u"1930.40"));
+    EXPECT_EQ(current(u"1"), CString(u"(no row)"));
+    push("EURUSD", "EUR", 1.12347, 1.12345);
+    EXPECT_EQ(current(u"2"), CString(u"1.12345"));
+    EXPECT_EQ(current(u"4"), CString(u"1930.20"));
+}
+
 TEST_F(IndentListsTest, HoldingRefreshesLeaveTheWidthsASizingOfEveryColumnGives) {
     const CtrlDll::CGridCtrl2& grid = pane.m_gridDetail[DETAIL_HOLDING];
     const auto widths = [&] {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GridTestSupport.h"
+#include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "core/ColorManager.h"
@@ -115,6 +116,102 @@ TEST_P(GridPaintTest, PriceListWithScrollBarAndSortArrow) {
     ASSERT_TRUE(grid.GetCellRect(2, 1, &rc));
     EXPECT_EQ(PixelAt(host, 10 + rc.right, 10 + rc.top + 5), colors->GetColor(99));
     EXPECT_EQ(PixelAt(host, 10 + rc.left + 5, 10 + rc.bottom), colors->GetColor(99));
+}
+
+// Cells of their own colour fill their own area when drawn, so the grid fills its background only where no cell
+// will, and the window's paint fills nothing first. Whatever the mix of cells, no pixel of the client is left
+// unpainted, painted whole, through a clip box or through the window's paint, and where the background fill was left
+// out or kept the right colours show.
+TEST_P(GridPaintTest, NoPixelIsLeftUnpaintedWhereTheBackgroundFillIsLeftOut) {
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 102));
+    SetupGrid(&grid, 8, 6, 1);
+    for (int row = 1; row < 8; ++row)
+        for (int col = 0; col < 6; ++col)
+            grid.SetItemText(row, col, PriceText(row, col));
+    ApplyGridSkin(&grid, 1);
+    CColorManager* colors = CColorManager::GetInstance();
+    grid.SetGridLines(GVL_BOTH);
+    grid.m_crGridBkColour = colors->GetColor(94);
+    grid.GetDefaultCell(FALSE, FALSE)->SetBackClr(RGB(12, 200, 140)); // unlike every row colour
+    // Row 2 without colours of its own; a drop-down cell of its own colour (its button leaves the line right of
+    // it), a flash-marked cell with its button picture (its fill leaves out its lines), a column one pixel wide
+    // (not drawn at all) and a selected row.
+    for (int col = 0; col < 6; ++col)
+        grid.SetItemBkColour(2, col, GRID_CLR_DEFAULT);
+    auto* pCombo = new CGridCellCombo;
+    pCombo->SetGrid(&grid);
+    pCombo->SetText(u"Buy");
+    pCombo->SetBackClr(colors->GetColor(95));
+    ASSERT_TRUE(grid.SetCell(4, 2, pCombo));
+    CBitmap button;
+    ASSERT_TRUE(button.CreateBitmap(12, 36, 1, 32, nullptr));
+    grid.GetCell(5, 3)->SetButtonImage(&button, FALSE, FALSE);
+    grid.GetCell(5, 3)->SetFlashMark(1);
+    grid.SetColumnWidth(4, 1);
+    grid.m_SelectionStartCell = CCellID(6, 1);
+    grid.SetFocusCell(6, 1);
+    grid.SelectRows(CCellID(6, 1));
+    CRect client;
+    grid.GetClientRect(&client);
+    CRect cells;
+    grid.GetVisibleNonFixedCellRange(&cells);
+    ASSERT_LT(cells.right, client.right - 20); // room right of the columns and below the rows
+    ASSERT_LT(cells.bottom, client.bottom - 20);
+
+    constexpr std::uint32_t kUnpainted = 0xFF00FFu;
+    const auto unpainted = [&](const std::uint32_t* bits, int stride, const CRect& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                n += (bits[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu) == kUnpainted;
+        return n;
+    };
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(client.Width(), client.Height(), 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const std::uint32_t* bits = bitmap.GetBits();
+    for (const CRect& box : {client, CRect(60, 30, 300, 120), CRect(cells.right - 30, 0, client.right, 90),
+                             CRect(0, cells.bottom - 10, 200, client.bottom)}) {
+        SCOPED_TRACE(testing::Message() << box.left << "," << box.top << " " << box.right << "," << box.bottom);
+        dc.SelectClipRgn(nullptr);
+        dc.FillSolidRect(&client, RGB(255, 0, 255));
+        dc.IntersectClipRect(&box);
+        grid.OnDraw(&dc);
+        EXPECT_EQ(unpainted(bits, client.Width(), box), 0);
+    }
+    // Where the fill was kept: the default row and past the columns and rows; where it was left out: the cells'
+    // own colours.
+    dc.SelectClipRgn(nullptr);
+    grid.OnDraw(&dc);
+    CRect rc;
+    ASSERT_TRUE(grid.GetCellRect(2, 1, &rc));
+    EXPECT_EQ(dc.GetPixel(rc.left + 1, rc.bottom - 2), RGB(12, 200, 140));
+    ASSERT_TRUE(grid.GetCellRect(3, 1, &rc));
+    EXPECT_EQ(dc.GetPixel(rc.left + 1, rc.bottom - 2), grid.GetCell(3, 1)->GetBackClr());
+    EXPECT_EQ(dc.GetPixel(cells.right + 5, cells.top + 40), colors->GetColor(94));
+    EXPECT_EQ(dc.GetPixel(cells.left + 5, cells.bottom + 5), colors->GetColor(94));
+    dc.SelectObject(old);
+
+    // The window's paint over a surface painted full of the unpainted colour.
+    grid.Invalidate();
+    PumpFor(20);
+    {
+        CClientDC surface(&grid);
+        surface.FillSolidRect(&client, RGB(255, 0, 255));
+    }
+    grid.Invalidate();
+    PumpFor(20);
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(CaptureWindowPixels(grid.m_hWnd, pixels, width, height));
+    ASSERT_EQ(width, client.Width());
+    EXPECT_EQ(unpainted(pixels.data(), width, client), 0);
+    const std::string theme = GetParam() == 1 ? "light" : "dark";
+    EXPECT_FALSE(SaveGridWindow(host, "grid_background_" + theme).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, GridPaintTest, ::testing::Values(0, 1));
