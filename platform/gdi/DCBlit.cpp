@@ -204,6 +204,13 @@ bool Blit(DCImpl* d, DCImpl* s, int x, int y, int w, int h, int xs, int ys, int 
             RECT q = Intersect(dr, c);
             if (Empty(q))
                 continue;
+            if (q.left == 0 && q.right == stride && stride == src.width && m.sx0 == m.dx0) {
+                // Whole rows of two bitmaps of one width: one block, which a large copy writes past the caches.
+                std::memmove(bits + static_cast<std::size_t>(q.top) * stride,
+                             src.bits + static_cast<std::size_t>(q.top - m.dy0 + m.sy0) * src.width,
+                             static_cast<std::size_t>(q.bottom - q.top) * stride * 4);
+                continue;
+            }
             for (int yy = q.top; yy < q.bottom; ++yy) {
                 const std::uint32_t* srow =
                     src.bits + static_cast<std::size_t>(yy - m.dy0 + m.sy0) * src.width + (q.left - m.dx0 + m.sx0);

@@ -48,6 +48,32 @@ void CDetailData::EvictOldestCode() {
     EvictLeastTouchedCode(m_mapCodes);
 }
 
+CDetailData::TickList::const_iterator CDetailData::FindTick(const TickList& ticks, std::uint32_t nIndex) {
+    const auto it = std::lower_bound(ticks.begin(), ticks.end(), nIndex,
+                                     [](const IndexedTick& t, std::uint32_t index) { return t.first < index; });
+    return it != ticks.end() && it->first == nIndex ? it : ticks.end();
+}
+
+void CDetailData::MergeTicks(TickList& ticks, const TickList& page) {
+    if (page.empty())
+        return;
+    if (ticks.empty() || page.front().first > ticks.back().first) {
+        ticks.insert(ticks.end(), page.begin(), page.end());
+        return;
+    }
+    TickList merged;
+    auto stored = ticks.begin();
+    for (const IndexedTick& row : page) {
+        while (stored != ticks.end() && stored->first < row.first)
+            merged.push_back(*stored++);
+        if (stored != ticks.end() && stored->first == row.first)
+            ++stored; // replaced by the page's row
+        merged.push_back(row);
+    }
+    merged.insert(merged.end(), stored, ticks.end());
+    ticks.swap(merged);
+}
+
 std::map<std::uint32_t, TickRow> CDetailData::GetStoredTicks(int nCode) {
     CMyLock lock(&m_lock);
     const auto it = m_mapCodes.find(nCode);
@@ -99,24 +125,33 @@ bool CDetailData::SaveTickPage(int nCode, const wire::TickPage* pPage) {
         CMyLock lock(&m_lock);
         if (m_mapCodes.find(nCode) == m_mapCodes.end())
             EvictOldestCode();
-        CodeEntry& code = m_mapCodes.try_emplace(nCode, &m_tickPool).first->second;
+        CodeEntry& code = m_mapCodes.try_emplace(nCode).first->second;
         code.dwTouched = GetMarketTime();
         const wire::TickPageEntry* entries = pPage->Entries();
         const std::uint32_t count = pPage->nCount;
-        bool any = false;
+        m_pageRows.clear();
         for (std::uint32_t i = 0; i < count; ++i) {
             const wire::TickPageEntry& in = entries[i];
             if (in.nTime == 0)
                 continue;
-            TickRow& tick = code.ticks[in.nIndex];
+            TickRow tick;
             tick.dwTime = in.nTime;
             tick.fPrice = RoundPrice(in.fPrice, digits);
             tick.fVolume = in.fVolume;
             tick.nValue = in.nValue;
             tick.nFlag = 0;
-            any = true;
+            m_pageRows.emplace_back(in.nIndex, tick);
         }
-        if (any) {
+        // By index; of a page's rows with one index the last one counts.
+        std::stable_sort(m_pageRows.begin(), m_pageRows.end(),
+                         [](const IndexedTick& a, const IndexedTick& b) { return a.first < b.first; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_pageRows.size(); ++i)
+            if (i + 1 == m_pageRows.size() || m_pageRows[i + 1].first != m_pageRows[i].first)
+                m_pageRows[kept++] = m_pageRows[i];
+        m_pageRows.resize(kept);
+        MergeTicks(code.ticks, m_pageRows);
+        if (!m_pageRows.empty()) {
             code.nNewest = code.ticks.rbegin()->first;
             auto feed = code.ticks.rbegin();
             while (feed != code.ticks.rend() && feed->second.nFlag != 0)
@@ -133,8 +168,8 @@ bool CDetailData::SaveTickPage(int nCode, const wire::TickPage* pPage) {
             }
             // Provisional ticks above the page's last entry are replaced by what the feed numbers next.
             if (count > 0 && code.nNewestFeed == entries[count - 1].nIndex) {
-                while (!code.ticks.empty() && code.ticks.rbegin()->second.nFlag == 1)
-                    code.ticks.erase(std::prev(code.ticks.end()));
+                while (!code.ticks.empty() && code.ticks.back().second.nFlag == 1)
+                    code.ticks.pop_back();
                 code.nNewest = code.ticks.empty() ? 0 : code.ticks.rbegin()->first;
             }
         }
@@ -153,15 +188,15 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
         CMyLock lock(&m_lock);
         const auto it = m_mapCodes.find(nCode);
         if (it == m_mapCodes.end()) {
-            m_mapCodes.try_emplace(nCode, &m_tickPool); // an empty entry: no tick, no eviction
+            m_mapCodes.try_emplace(nCode); // an empty entry: no tick, no eviction
             return;
         }
         CodeEntry& code = it->second;
         if (pQuote->nTime == 0)
             return;
         code.dwTouched = GetMarketTime();
-        if (code.nNewest == 0)
-            return; // provisional ticks only follow feed ticks
+        if (code.nNewest == 0 || code.nNewest == UINT32_MAX)
+            return; // provisional ticks only follow feed ticks, with an index after the newest
         TickRow tick;
         tick.dwTime = static_cast<DWORD>(pQuote->nTime);
         tick.fPrice = RoundPrice(pQuote->fPrice, digits);
@@ -169,7 +204,7 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
         tick.fVolume = std::isfinite(pQuote->fCurVolume) ? pQuote->fCurVolume : 0.0f;
         tick.nValue = pQuote->kind.bytes[76 - 64];
         tick.nFlag = 1;
-        code.ticks.insert_or_assign(code.ticks.end(), code.nNewest + 1, tick);
+        code.ticks.emplace_back(code.nNewest + 1, tick);
         code.nNewest += 1;
         added = true;
     }
@@ -211,7 +246,8 @@ bool CDetailData::GetOneDetail(int nCode, int nIndex, int n, TickWindow* pWindow
     CMyLock lock(&m_lock);
     const auto codeIt = m_mapCodes.find(nCode);
     if (codeIt == m_mapCodes.end() || codeIt->second.ticks.empty() ||
-        (nIndex != -1 && codeIt->second.ticks.find(static_cast<std::uint32_t>(nIndex)) == codeIt->second.ticks.end())) {
+        (nIndex != -1 &&
+         FindTick(codeIt->second.ticks, static_cast<std::uint32_t>(nIndex)) == codeIt->second.ticks.end())) {
         if (bRequest)
             RequestTicks(kind, nCode, nIndex, n, pRequester, 0, 0);
         return false;
@@ -228,7 +264,7 @@ bool CDetailData::GetOneDetail(int nCode, int nIndex, int n, TickWindow* pWindow
     auto passes = [&](const TickRow& t) {
         return (NearZero(fLow, 1e-8) || t.fVolume >= fLow) && (NearZero(fHigh, 1e-8) || t.fVolume <= fHigh);
     };
-    auto at = nIndex == -1 ? std::prev(ticks.end()) : ticks.find(static_cast<std::uint32_t>(nIndex));
+    auto at = nIndex == -1 ? std::prev(ticks.end()) : FindTick(ticks, static_cast<std::uint32_t>(nIndex));
     int written = 0;
     if (n < 1) {
         const int limit = std::min(asked + kBackMargin, cap);

@@ -8,8 +8,9 @@
 // arrived) and 11 (a provisional tick).
 
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <memory_resource>
+#include <utility>
 #include <vector>
 
 #include "core/MySyncObject.h"
@@ -80,21 +81,29 @@ public:
     std::map<std::uint32_t, TickRow> GetStoredTicks(int nCode);
 
 private:
+    // A stored tick with its index; a code's ticks ascend by index.
+    using IndexedTick = std::pair<std::uint32_t, TickRow>;
+    using TickList = std::deque<IndexedTick>;
     struct CodeEntry {
-        explicit CodeEntry(std::pmr::memory_resource* pool) : ticks(pool) {}
-        std::pmr::map<std::uint32_t, TickRow> ticks; // by index; nodes from the store's pool
-        std::uint32_t nRunStart = 0;                 // first index of the newest contiguous run of feed ticks
+        // Every pushed quote appends a provisional tick after the newest one, so the ticks sit in blocks of
+        // consecutive rows that never move (a tree node per quote cost half the quote's time, and a growing array
+        // copies itself); a page merges into them.
+        TickList ticks;
+        std::uint32_t nRunStart = 0; // first index of the newest contiguous run of feed ticks
         std::uint32_t nNewestFeed = 0;
         std::uint32_t nNewest = 0;
         DWORD dwTouched = 0;
         std::uint32_t nLastAskedOldest = 0; // the oldest index a filtered read last asked backward from
     };
     void EvictOldestCode();
+    // The tick of the index, or end.
+    static TickList::const_iterator FindTick(const TickList& ticks, std::uint32_t nIndex);
+    // Files a page's rows (ascending by index, one per index) into the code's ticks; a page row replaces a
+    // stored tick of its index.
+    static void MergeTicks(TickList& ticks, const TickList& page);
 
-    // Every pushed quote adds a tick and every page replaces some: the tick nodes come from a pool of the store
-    // rather than the heap, which halves the cost of a quote. Declared before the codes, which return nodes to it.
-    std::pmr::unsynchronized_pool_resource m_tickPool; // guarded by m_lock
-    std::map<int, CodeEntry> m_mapCodes;               // guarded by m_lock
-    std::vector<BarRow> m_vecRows;                     // indicator rows, reused; guarded by m_lock
+    std::map<int, CodeEntry> m_mapCodes; // guarded by m_lock
+    TickList m_pageRows;                 // a page's rows being filed, reused; guarded by m_lock
+    std::vector<BarRow> m_vecRows;       // indicator rows, reused; guarded by m_lock
     CMyCriticalSection m_lock;
 };

@@ -5,6 +5,7 @@
 // every point.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/DC.h"
 
@@ -99,3 +100,62 @@ private:
     int m_bottom = 0;
 };
 
+// Bars w pixels wide from a value's row to the base row y0 (both rows in), each in its own colour, where a later bar
+// covers an earlier one: the bars of one left edge are kept and then filled back to front, each pixel once in the
+// colour drawing them in order leaves on it. Every bar holds row y0, so the rows the later bars cover stay one run
+// and an earlier bar shows only above or below it.
+class ColumnBars {
+public:
+    ColumnBars(CDC* pDC, int y0, int w) : m_pDC(pDC), m_y0(y0), m_w(w) {}
+    ~ColumnBars() {
+        Flush();
+        if (m_bAny)
+            m_pDC->SetBkColor(m_lastColour); // as filling every bar in order leaves it
+    }
+    ColumnBars(const ColumnBars&) = delete;
+    ColumnBars& operator=(const ColumnBars&) = delete;
+    void Add(int x, int y, COLORREF colour) {
+        if (!m_bars.empty() && x != m_x)
+            Flush();
+        m_x = x;
+        m_bars.push_back(Bar{std::min(y, m_y0), std::max(y, m_y0) + 1, colour});
+        m_bAny = true;
+        m_lastColour = colour;
+    }
+
+private:
+    struct Bar {
+        int top;
+        int bottom;
+        COLORREF colour;
+    };
+    void Fill(int top, int bottom, COLORREF colour) {
+        const RECT rc{m_x, top, m_x + m_w, bottom};
+        m_pDC->FillSolidRect(&rc, colour);
+    }
+    void Flush() {
+        if (m_bars.empty())
+            return;
+        int lo = m_bars.back().top;
+        int hi = m_bars.back().bottom;
+        Fill(lo, hi, m_bars.back().colour);
+        for (auto it = std::next(m_bars.rbegin()); it != m_bars.rend(); ++it) {
+            if (it->top < lo) {
+                Fill(it->top, lo, it->colour);
+                lo = it->top;
+            }
+            if (it->bottom > hi) {
+                Fill(hi, it->bottom, it->colour);
+                hi = it->bottom;
+            }
+        }
+        m_bars.clear();
+    }
+    CDC* m_pDC;
+    int m_y0;
+    int m_w;
+    int m_x = 0;
+    std::vector<Bar> m_bars;
+    bool m_bAny = false;
+    COLORREF m_lastColour = 0;
+};

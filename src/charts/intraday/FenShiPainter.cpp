@@ -282,11 +282,12 @@ void CFenShiWnd::DrawPriceLines(CDC* pDC) {
         CPen pen(PS_SOLID, 1, colour);
         CPen* old = pDC->SelectObject(&pen);
         {
+            const PaneRows rows = PaneRowsOf(0);
             ColumnPolyline line(DeviceSegment(pDC));
             for (int i = 0; i < PointCount(); ++i) {
                 const MinuteRow& row = *m_points[static_cast<std::size_t>(i)];
                 const float v = average ? row.fAverage : row.fPrice;
-                const double y = ValueToY(0, v);
+                const double y = rows(v);
                 if (!std::isfinite(v) || !std::isfinite(y)) {
                     line.Break();
                     continue;
@@ -339,8 +340,9 @@ void CFenShiWnd::DrawAskBidLabels(CDC* pDC) {
 void CFenShiWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     if (pSeries == nullptr || m_nDayCount <= 0 || !Pane(p).bVisible)
         return;
+    const PaneRows rows = PaneRowsOf(p); // ValueToY's figures, read once for the pass over every point
     auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
-    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(p, v))); };
+    auto Y = [=](double v) { return RoundToPixel(static_cast<float>(rows(v))); };
     // Above zero in chart colour 8, else in chart colour 9: each colour's sticks as their own union.
     auto upDown = [&](int first, int end, const double* v, int y0) {
         CPen up(PS_SOLID, 1, ChartColour(8));

@@ -412,10 +412,7 @@ int CFenShiWnd::XToIndex(double x, bool bClamp) const {
 }
 
 double CFenShiWnd::ValueToY(int p, double v) const {
-    const CChartPane& pane = Pane(p);
-    if (std::fabs(pane.dMax - pane.dMin) < 1e-8)
-        return GetPanePlotBottom(p);
-    return GetPanePlotBottom(p) - (v - pane.dMin) * (pane.nHeight - 26) / (pane.dMax - pane.dMin);
+    return PaneRowsOf(p)(v);
 }
 
 float CFenShiWnd::YToValue(int p, int y) const {

@@ -7,6 +7,7 @@
 // and boxes, and the drawn objects of the layout blob. Each chart keeps its own data window, mapping, painting and
 // input; the stack calls back into it through the virtual members below. Interface thread only.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,21 @@ public:
     void OnSplitterMoved(int nID) override;
     int GetPanePlotTop(int p) const { return GetPaneTop(p) + kTitleBand; }
     int GetPanePlotBottom(int p) const { return GetPaneTop(p) + Pane(p).nHeight - 10; }
+    // A pane's value-to-row mapping: the plot's bottom row for the pane's lowest value, nRows rows up to its highest
+    // (a pane of no range puts every value on the bottom row).
+    struct PaneRows {
+        int nBottom = 0;
+        int nRows = 0;
+        double dMin = 0.0;
+        double dRange = 0.0;
+        double operator()(double v) const {
+            return std::fabs(dRange) < 1e-8 ? nBottom : nBottom - (v - dMin) * nRows / dRange;
+        }
+    };
+    PaneRows PaneRowsOf(int p) const {
+        const CChartPane& pane = Pane(p);
+        return PaneRows{GetPanePlotBottom(p), pane.nHeight - 26, pane.dMin, pane.dMax - pane.dMin};
+    }
     virtual int GetPaneTop(int p) const = 0;
     // Lays the panes out over the widget again.
     virtual void RecalcPaneLayout() = 0;

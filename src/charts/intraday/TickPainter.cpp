@@ -121,7 +121,8 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
     pDC->SelectObject(&grid);
     CFont* oldFont = pDC->SelectObject(&m_font);
     pDC->SetTextColor(ChartColour(3));
-    double minX = IndexToX(First());
+    const TickXs xs = TickXsOf();
+    double minX = xs(First());
     bool firstLabel = true;
     TimeParts prev;
     DWORD lastMinute = 0; // the minute of the last time converted; ticks of one minute share its parts
@@ -134,7 +135,7 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
         }
         const bool changed = t.nYear != prev.nYear || t.nMonth != prev.nMonth || t.nDay != prev.nDay ||
                              t.nHour != prev.nHour || t.nMinute != prev.nMinute;
-        const double x = IndexToX(i);
+        const double x = xs(i);
         if (changed && x >= minX) {
             CString text;
             if (firstLabel)
@@ -284,6 +285,8 @@ void CTickWnd::DrawPriceLine(CDC* pDC) {
     CPen pen(PS_SOLID, 1, Theme(81));
     CPen* old = pDC->SelectObject(&pen);
     {
+        const TickXs xs = TickXsOf();
+        const PaneRows rows = PaneRowsOf(0);
         ColumnPolyline line(DeviceSegment(pDC));
         for (int i = First(); i < First() + Count(); ++i) {
             const float v = Tick(i).fPrice;
@@ -291,7 +294,7 @@ void CTickWnd::DrawPriceLine(CDC* pDC) {
                 line.Break();
                 continue;
             }
-            line.Add(RoundToPixel(static_cast<float>(IndexToX(i))), RoundToPixel(static_cast<float>(ValueToY(v, 0))));
+            line.Add(RoundToPixel(static_cast<float>(xs(i))), RoundToPixel(static_cast<float>(rows(v))));
         }
     }
     pDC->SelectObject(old);
@@ -336,20 +339,19 @@ void CTickWnd::DrawBidAskLabels(CDC* pDC) {
 void CTickWnd::DrawIndicatorCurves(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     if (pSeries == nullptr || !Pane(p).bVisible)
         return;
-    auto X = [&](int i) { return RoundToPixel(static_cast<float>(IndexToX(i))); };
-    auto Y = [&](double v) { return RoundToPixel(static_cast<float>(ValueToY(static_cast<float>(v), p))); };
+    const TickXs xs = TickXsOf();
+    const PaneRows rows = PaneRowsOf(p);
+    auto X = [=](int i) { return RoundToPixel(static_cast<float>(xs(i))); };
+    auto Y = [=](double v) { return RoundToPixel(static_cast<float>(rows(static_cast<float>(v)))); };
     // Up and down bars half a step wide, filled in the chart's up and down colours.
     auto upDown = [&](int first, int end, const double* v, int y0) {
         const int w = m_dStep < 5.0 ? 1 : static_cast<int>(0.5 * m_dStep);
         const COLORREF up = ChartUpColor();
         const COLORREF down = ChartDownColor();
-        for (int i = first; i < end; ++i) {
-            if (!std::isfinite(v[i]))
-                continue;
-            const int y = Y(v[i]);
-            const RECT rc{X(i), std::min(y, y0), X(i) + w, std::max(y, y0) + 1};
-            pDC->FillSolidRect(&rc, v[i] > 0 ? up : down);
-        }
+        ColumnBars bars(pDC, y0, w);
+        for (int i = first; i < end; ++i)
+            if (std::isfinite(v[i]))
+                bars.Add(X(i), Y(v[i]), v[i] > 0 ? up : down);
     };
     DrawSeriesLines(
         pDC, *pSeries, Pane(p).titleButtons, true, CConfig::GetInstance()->m_nIntSettings[14] != 0, First(),

@@ -432,11 +432,7 @@ int CTickWnd::XToIndex(double x) const {
 }
 
 double CTickWnd::ValueToY(float v, int p) const {
-    const CChartPane& pane = Pane(p);
-    const int bottom = GetPanePlotBottom(p);
-    if (std::fabs(pane.dMax - pane.dMin) < 1e-8)
-        return bottom;
-    return bottom - (v - pane.dMin) * (pane.nHeight - 26) / (pane.dMax - pane.dMin);
+    return PaneRowsOf(p)(v);
 }
 
 float CTickWnd::YToValue(double y, int p) const {

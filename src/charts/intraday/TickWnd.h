@@ -88,7 +88,15 @@ public:
     void ComputeIndicatorsOnce();
 
     // ---- mapping ----
-    double IndexToX(int i) const { return (i - First()) * m_dStep + GetPlotLeft(); }
+    // IndexToX with its figures read once, for a pass over many ticks.
+    struct TickXs {
+        int nFirst = 0;
+        double dStep = 0.0;
+        int nLeft = 0;
+        double operator()(int i) const { return (i - nFirst) * dStep + nLeft; }
+    };
+    TickXs TickXsOf() const { return TickXs{First(), m_dStep, GetPlotLeft()}; }
+    double IndexToX(int i) const { return TickXsOf()(i); }
     int XToIndex(double x) const;
     double ValueToY(float v, int p) const;
     float YToValue(double y, int p) const;

@@ -192,4 +192,32 @@ TEST(DCBlit, BlitsFollowTheDestinationClipAndOrigin) {
     EXPECT_EQ(d.Raw(9, 9), RGB(255, 255, 255));
 }
 
+TEST(DCBlit, WholeRowsCopyAsOneBlockWithinTheClipAndFromTheirSourceRows) {
+    // Whole rows between bitmaps of one width (as layers are copied): rows 3-6 of the target, each from the source
+    // row two below it, whatever the clip leaves out; a part of a row still copies only its part.
+    constexpr int w = 7, h = 12;
+    MemoryDC s(w, h);
+    std::uint32_t* sp = s.bitmap.GetBits();
+    for (int i = 0; i < w * h; ++i)
+        sp[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+    MemoryDC d(w, h, RGB(0, 0, 0));
+    const std::vector<std::uint32_t> before = d.Pixels();
+    CRgn clip;
+    clip.CreateRectRgn(0, 3, w, 7);
+    d.dc.SelectClipRgn(&clip);
+    d.dc.BitBlt(0, 0, w, h, &s.dc, 0, 2, SRCCOPY);
+    const std::vector<std::uint32_t> after = d.Pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * w + x);
+            const bool inside = y >= 3 && y < 7;
+            EXPECT_EQ(after[i], inside ? sp[i + 2 * w] : before[i]) << x << "," << y;
+        }
+    MemoryDC part(w, h, RGB(0, 0, 0));
+    part.dc.IntersectClipRect(2, 0, 5, h);
+    part.dc.BitBlt(0, 0, w, h, &s.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(part.CountNot(RGB(0, 0, 0)), 3 * h);
+    EXPECT_EQ(part.bitmap.GetBits()[w + 2], sp[w + 2]);
+}
+
 } // namespace

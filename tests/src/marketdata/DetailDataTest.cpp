@@ -124,3 +124,43 @@ TEST_F(DetailDataTest, ReadingWindowsWithAndWithoutAVolumeFilter) {
     EXPECT_LE(w.rows.size(), 30u + 50u);
     EXPECT_FALSE(Store().GetOneDetail(kCode, 99, 5, &w, nullptr, false, 0, 0));
 }
+
+TEST_F(DetailDataTest, PagesFileInAnyOrderBetweenProvisionalTicksAndReplaceTheTickOfTheirIndex) {
+    File({Tick(20, kT + 20, 20.0f), Tick(21, kT + 21, 21.0f), Tick(22, kT + 22, 22.0f)});
+    wire::FeedQuote q = MakeQuote(kCode, kT + 30, 30.0f, 1.0f, 1);
+    for (int i = 0; i < 3; ++i)
+        Store().AddTickFromQuote(kCode, &q); // provisional 23, 24, 25
+    // An older page, unordered, one index twice (the later entry counts) and one already stored.
+    File({Tick(12, kT + 12, 12.0f), Tick(10, kT + 10, 10.0f), Tick(11, kT + 11, 1.0f), Tick(11, kT + 11, 11.0f),
+          Tick(21, kT + 21, 21.5f)});
+    // A page after a gap leaves the provisional ticks below it; one brings the index of a provisional tick.
+    File({Tick(40, kT + 40, 40.0f)});
+    File({Tick(24, kT + 24, 24.0f)});
+    const auto ticks = Store().GetStoredTicks(kCode);
+    const std::vector<std::pair<std::uint32_t, float>> expected = {{10, 10.0f}, {11, 11.0f}, {12, 12.0f}, {20, 20.0f},
+                                                                   {21, 21.5f}, {22, 22.0f}, {23, 30.0f}, {24, 24.0f},
+                                                                   {25, 30.0f}, {40, 40.0f}};
+    ASSERT_EQ(ticks.size(), expected.size());
+    auto it = ticks.begin();
+    for (const auto& [index, price] : expected) {
+        EXPECT_EQ(it->first, index);
+        EXPECT_FLOAT_EQ(it->second.fPrice, price) << index;
+        EXPECT_EQ(it->second.nFlag, index == 23 || index == 25 ? 1u : 0u) << index;
+        ++it;
+    }
+    // Readers walk the same order: backward from the newest and forward from a provisional tick.
+    TickWindow w;
+    ASSERT_TRUE(Store().GetOneDetail(kCode, -1, -20, &w, nullptr, false, 0, 0));
+    ASSERT_EQ(w.nVisible, 10);
+    for (int i = 0; i < w.nVisible; ++i)
+        EXPECT_EQ(w.rows[static_cast<std::size_t>(w.nFirstVisible + i)].nIndex,
+                  expected[static_cast<std::size_t>(i)].first);
+    EXPECT_EQ(w.nNewestIndex, 40u);
+    ASSERT_TRUE(Store().GetOneDetail(kCode, 23, 3, &w, nullptr, false, 0, 0));
+    EXPECT_EQ(w.rows[static_cast<std::size_t>(w.nFirstVisible)].nIndex, 23u);
+    EXPECT_EQ(w.rows[static_cast<std::size_t>(w.nFirstVisible + 2)].nIndex, 25u);
+    EXPECT_EQ(w.rows[static_cast<std::size_t>(w.nFirstVisible - 1)].nIndex, 22u);
+    // A quote after the newest feed tick follows it.
+    Store().AddTickFromQuote(kCode, &q);
+    EXPECT_EQ(Store().GetStoredTicks(kCode).rbegin()->first, 41u);
+}
