@@ -231,7 +231,8 @@ void BM_LiveQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveQuote)->Unit(benchmark::kMicrosecond);
 
-// MACD over 100,000 bars as the chart asks for it (a new engine per computation), beside a fused loop.
+// MACD over 100,000 bars as the chart asks for it (CalcIndicator, which keeps the compiled engine between
+// computations and re-runs it), beside a fused loop.
 void BM_MacdEngine(benchmark::State& state) {
     FillStore(100000);
     const auto rows = CData::GetInstance()->m_kline.GetStoredBars(kCode, PERIOD_MIN1, 0);

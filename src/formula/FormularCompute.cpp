@@ -11,14 +11,25 @@
 
 namespace {
 
-// Values buffers of one row count that engines of this thread left behind, so that the next engine over the same
-// rows neither allocates nor faults its buffers in again; "clean" ones hold the no-value marker in every slot.
-// Engines run on one thread each; the pool is the thread's.
+// Values buffers that engines of this thread left behind, kept by their row count, so that the next engine over as
+// many rows neither allocates nor faults its buffers in again; "clean" ones hold the no-value marker in every slot.
+// A chart that pages back and forth asks for two or three row counts in turn, so several counts are kept; past the
+// byte bound the buffers of the count used longest ago go first. Engines run on one thread each; the pool is the
+// thread's.
 struct ValuesPool {
     static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
-    int nRows = 0;
-    std::vector<std::unique_ptr<double[]>> used;
-    std::vector<std::unique_ptr<double[]>> clean;
+    struct Shelf {
+        int nRows = 0;
+        unsigned long long nLastUse = 0;
+        std::vector<std::unique_ptr<double[]>> used;
+        std::vector<std::unique_ptr<double[]>> clean;
+        std::size_t Bytes() const {
+            return (used.size() + clean.size()) * static_cast<std::size_t>(nRows) * sizeof(double);
+        }
+    };
+    std::vector<Shelf> shelves;
+    std::size_t nBytes = 0;
+    unsigned long long nClock = 0;
 
     static std::unique_ptr<double[]> Pop(std::vector<std::unique_ptr<double[]>>& list) {
         if (list.empty())
@@ -27,24 +38,58 @@ struct ValuesPool {
         list.pop_back();
         return buffer;
     }
-    std::unique_ptr<double[]> TakeClean(int rows) { return rows == nRows ? Pop(clean) : nullptr; }
+    Shelf* Find(int rows) {
+        for (Shelf& shelf : shelves)
+            if (shelf.nRows == rows) {
+                shelf.nLastUse = ++nClock;
+                return &shelf;
+            }
+        return nullptr;
+    }
+    std::unique_ptr<double[]> Take(Shelf* shelf, std::vector<std::unique_ptr<double[]>>& list) {
+        std::unique_ptr<double[]> buffer = Pop(list);
+        if (buffer)
+            nBytes -= static_cast<std::size_t>(shelf->nRows) * sizeof(double);
+        return buffer;
+    }
+    std::unique_ptr<double[]> TakeClean(int rows) {
+        Shelf* shelf = Find(rows);
+        return shelf ? Take(shelf, shelf->clean) : nullptr;
+    }
     // A buffer of any content, a used one first.
     std::unique_ptr<double[]> TakeAny(int rows) {
-        if (rows != nRows)
+        Shelf* shelf = Find(rows);
+        if (!shelf)
             return nullptr;
-        std::unique_ptr<double[]> buffer = Pop(used);
-        return buffer ? std::move(buffer) : Pop(clean);
+        std::unique_ptr<double[]> buffer = Take(shelf, shelf->used);
+        return buffer ? std::move(buffer) : Take(shelf, shelf->clean);
     }
     void Give(std::unique_ptr<double[]> buffer, int rows, bool bClean) {
         if (!buffer || rows <= 0)
             return;
-        if (rows != nRows) {
-            used.clear();
-            clean.clear();
-            nRows = rows;
+        const std::size_t size = static_cast<std::size_t>(rows) * sizeof(double);
+        if (size > kMaxBytes)
+            return;
+        Shelf* shelf = Find(rows);
+        // Room is made from the shelves used longest ago, then from this one.
+        while (nBytes + size > kMaxBytes) {
+            Shelf* oldest = nullptr;
+            for (Shelf& other : shelves)
+                if (&other != shelf && other.Bytes() > 0 && (!oldest || other.nLastUse < oldest->nLastUse))
+                    oldest = &other;
+            if (!oldest)
+                return;
+            nBytes -= oldest->Bytes();
+            oldest->used.clear();
+            oldest->clean.clear();
         }
-        if ((used.size() + clean.size() + 1) * static_cast<std::size_t>(rows) * sizeof(double) <= kMaxBytes)
-            (bClean ? clean : used).push_back(std::move(buffer));
+        if (!shelf) {
+            std::erase_if(shelves, [](const Shelf& s) { return s.Bytes() == 0; });
+            shelves.push_back(Shelf{rows, ++nClock, {}, {}});
+            shelf = &shelves.back();
+        }
+        (bClean ? shelf->clean : shelf->used).push_back(std::move(buffer));
+        nBytes += size;
     }
 };
 
@@ -110,18 +155,26 @@ void CFormularComputeParent::Construct() {
 }
 
 CFormularComputeParent::~CFormularComputeParent() {
-    for (int i = 0; i < FORMULA_MAX_LINES; ++i)
+    ReleaseSeries();
+    if (m_bOwnDataObject)
+        delete m_pDataObject; // owned only when the ownership flag says so
+}
+
+void CFormularComputeParent::ReleaseSeries() {
+    // Buffers are held only by the lines and variables declared and the temporaries a run reached.
+    for (int i = 0; i < m_nLineCount; ++i)
         GiveToPool(m_line[i], m_lineState[i], m_nRows);
-    for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i)
+    for (int i = 0; i < m_nVarCount; ++i)
         GiveToPool(m_var[i], m_varState[i], m_nRows);
-    for (ARRAY_BE& temp : m_temp)
-        GiveToPool(temp, m_nRows);
+    for (int i = 0; i < m_nTempsReached; ++i)
+        GiveToPool(m_temp[i], m_nRows);
+    m_nTempsReached = 0;
     for (ARRAY_BE& column : m_columns)
         GiveToPool(column, m_nRows);
     for (std::unique_ptr<double[]>& buffer : m_freeValues)
         ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
-    if (m_bOwnDataObject)
-        delete m_pDataObject; // owned only when the ownership flag says so
+    m_freeValues.clear();
+    m_indexRows.clear();
 }
 
 int CFormularComputeParent::ExtraFunction(ExtFuncContext* /*pContext*/, int /*nIndex*/) {
@@ -132,8 +185,8 @@ void CFormularComputeParent::ResetTables() {
     m_strError = u" ";
     m_nErrorPos = -1;
     m_bDeploy = 0;
+    ReleaseSeries();
     for (int i = 0; i < FORMULA_MAX_LINES; ++i) {
-        GiveToPool(m_line[i], m_lineState[i], m_nRows);
         m_line[i].ResetAttributes();
         m_strLineName[i].Empty();
         m_nLineType[i] = 0;
@@ -143,14 +196,11 @@ void CFormularComputeParent::ResetTables() {
     m_nLineCount = 0;
     m_nCurStatement = -1;
     for (int i = 0; i < FORMULA_MAX_VARIABLES; ++i) {
-        GiveToPool(m_var[i], m_varState[i], m_nRows);
         m_var[i].ResetAttributes();
         m_strVarName[i].Empty();
     }
-    for (int i = 0; i < FORMULA_MAX_TEMPS; ++i) {
-        GiveToPool(m_temp[i], m_nRows);
-        m_temp[i].ResetAttributes();
-    }
+    for (ARRAY_BE& temp : m_temp)
+        temp.ResetAttributes();
     m_nVarCount = m_nFloatCount = m_nIntCount = m_nTempCount = m_nParamCount = 0;
     m_nRefCount = m_nDrawTextCount = m_nColorCount = 0;
     m_infix.clear();
@@ -160,13 +210,11 @@ void CFormularComputeParent::ResetTables() {
     // Names of an earlier text would point at tables that are empty now.
     m_nameMap.clear();
     m_refArgMap.clear();
-    m_indexRows.clear();
-    for (std::unique_ptr<double[]>& buffer : m_freeValues)
-        ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
-    m_freeValues.clear();
     m_arrTokens.clear();
     m_nTokenCount = 0;
     m_bRunning = FALSE;
+    m_bCompiled = false;
+    m_nCompiledLines = 0;
     if (m_bOwnDataObject)
         delete m_pDataObject;
     m_pDataObject = nullptr;

@@ -195,6 +195,12 @@ public:
     void Compile();
     // Compiles and evaluates: 0, -100 (not compiled, run twice, could not go on) or a function's error code.
     int Run();
+    // Evaluates the formula a Run compiled again, over other rows (rows = nLast + 1 from nFirst), computing what a
+    // new engine given the same text and parameters would: the result as Run gives it; -100 as well when no Run
+    // compiled the text.
+    int Rerun(int nFirst, int nLast, const BarRow* pRows);
+    // Gives the buffers of every series back to the thread's pool; the compiled formula stays for a Rerun.
+    void ReleaseSeries();
     // Copies output line n into the target (whose buffer holds at least end + 1 slots) and its name.
     // 1 when there is no such line (nothing copied), else 0.
     int GetLine(int& n, ARRAY_BE& target, CString& strName);
@@ -329,11 +335,15 @@ private:
     int m_nIntCount = 0;
     ARRAY_BE m_temp[FORMULA_MAX_TEMPS];
     int m_nTempCount = 0;
+    int m_nTempsReached = 0; // temporaries [0, reached) may hold a buffer
     std::vector<int> m_stack;
     std::unordered_map<std::u16string, int> m_nameMap;
     std::unordered_map<int, int> m_refArgMap;
     std::vector<BarRow> m_indexRows;
     BOOL m_bRunning = FALSE;
+    // A Run compiled the text: the output lines it declared (a run adds unnamed ones after them).
+    bool m_bCompiled = false;
+    int m_nCompiledLines = 0;
     // Compile state of the statement being tokenized: its token count and where it starts in the text.
     int m_nStmtTokens = 0;
     int m_nStmtStart = 0;

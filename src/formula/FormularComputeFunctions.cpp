@@ -500,13 +500,17 @@ int CFormularComputeParent::EvalWindow(int nCode) {
     case 8034: { // ema
         // y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / k; the factor 2 / k is taken first so that the division stays
         // out of the chain from one bar to the next.
+        // The period is the same on most bars: the factor is divided out again only when it changes.
         double y = x[rb];
         out[rb] = y;
+        int lastK = 0;
+        double factor = 0.0;
         for (int i = rb + 1; i <= e; ++i) {
-            int k = IntPart(np[i] + 1.0);
-            if (k < 1)
-                k = 1;
-            const double factor = 2.0 / k;
+            const int k = std::max(IntPart(np[i] + 1.0), 1);
+            if (k != lastK) {
+                factor = 2.0 / k;
+                lastK = k;
+            }
             y += (x[i] - y) * factor;
             out[i] = y;
         }

@@ -46,6 +46,41 @@ int CFormularComputeParent::Run() {
         Compile();
         if (m_nErrorPos != -1 || m_nRows <= 0)
             return FORMULA_RUN_FAILED;
+        m_bCompiled = true;
+        m_nCompiledLines = m_nLineCount;
+        return Evaluate();
+    } catch (...) {
+        m_strError = FormulaResText(FORMULA_TEXT_RUN_FAILED);
+        return FORMULA_RUN_FAILED;
+    }
+}
+
+int CFormularComputeParent::Rerun(int nFirst, int nLast, const BarRow* pRows) {
+    if (!m_bCompiled)
+        return FORMULA_RUN_FAILED;
+    ReleaseSeries();
+    m_pRows = pRows;
+    m_nRows = static_cast<int>(std::clamp(static_cast<long long>(nLast) + 1, 0LL, static_cast<long long>(INT32_MAX)));
+    m_nFirst = std::max(nFirst, 0);
+    m_strError = u" ";
+    if (m_nRows <= 0)
+        return FORMULA_RUN_FAILED;
+    try {
+        // The state the compile leaves: declared lines and variables with clean buffers, no unnamed lines.
+        for (int i = 0; i < m_nLineCount; ++i) {
+            m_line[i].ResetAttributes();
+            if (i >= m_nCompiledLines)
+                m_strLineName[i].Empty();
+        }
+        m_nLineCount = m_nCompiledLines;
+        for (int i = 0; i < m_nLineCount; ++i)
+            if (!AllocNoValues(m_line[i], m_lineState[i]))
+                return FORMULA_RUN_FAILED;
+        for (int i = 0; i < m_nVarCount; ++i) {
+            m_var[i].ResetAttributes();
+            if (!AllocNoValues(m_var[i], m_varState[i]))
+                return FORMULA_RUN_FAILED;
+        }
         return Evaluate();
     } catch (...) {
         m_strError = FormulaResText(FORMULA_TEXT_RUN_FAILED);
@@ -121,6 +156,7 @@ int CFormularComputeParent::NewTemporary(int& n) {
     if (n >= FORMULA_MAX_TEMPS)
         return FORMULA_RUN_FAILED;
     ARRAY_BE& temp = m_temp[n];
+    m_nTempsReached = std::max(m_nTempsReached, n + 1);
     temp.ResetAttributes();
     if (!AcquireValues(temp))
         return FORMULA_RUN_FAILED;

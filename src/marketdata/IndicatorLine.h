@@ -23,7 +23,7 @@ public:
     double m_dMin = 0.0; // over the computed range
     double m_dMax = 0.0;
     // Kept by CalcIndicator: the slots [0, m_nZeroEnd) hold 0 but [m_nWrittenFrom, m_nWrittenTo], so that the next
-    // computation over as many rows zeroes only those again.
+    // computation, over any row count the buffer holds, zeroes only those again (and the rows past m_nZeroEnd).
     int m_nZeroEnd = 0;
     int m_nWrittenFrom = 0;
     int m_nWrittenTo = -1;

@@ -327,6 +327,9 @@ int PeriodKey(int nPeriod, int n) {
 
 // ---- the store --------------------------------------------------------------------------------------------------
 
+CKLineData::CKLineData() = default;
+CKLineData::~CKLineData() = default;
+
 bool CKLineData::Init() {
     {
         CMyLock lock(&m_lock);
@@ -353,6 +356,7 @@ void CKLineData::Clear() {
     CMyLock lock(&m_lock);
     LoadSaveFormulas(FALSE, m_listFormula);
     m_mapCodes.clear();
+    m_keptEngines.clear();
     m_listFormula.RemoveAll();
     m_bFormulasLoaded = false;
 }
@@ -889,18 +893,62 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
     CFormularContent* definition = m_listFormula.FindFormula(strName);
     if (definition == nullptr || nEndRow <= 0)
         return false;
-    FormulaComputeRequest request;
-    request.nLastIndex = nEndRow - 1;
-    request.nFirstIndex = nStartRow;
-    request.pRows = pRows;
-    request.pDefinition = definition;
-    request.strFormulaName = strName;
-    request.nPeriod = nPeriod;
-    CFormularComputeParent* raw = nullptr;
-    const int result = CreateFormulaCompute(raw, request);
-    std::unique_ptr<CFormularComputeParent> engine(raw); // freed on every way out
-    if (result != 0 || !engine)
+    // The kept engine of this indicator and period, when it was compiled from what the definition says now.
+    const int paramCount = std::clamp(static_cast<int>(definition->m_byParamCount), 0, FORMULA_MAX_PARAMS);
+    std::vector<float> paramValues(static_cast<std::size_t>(paramCount));
+    for (int i = 0; i < paramCount; ++i)
+        paramValues[static_cast<std::size_t>(i)] = GetFormulaParamValue(i, nPeriod, definition);
+    auto kept = std::find_if(m_keptEngines.begin(), m_keptEngines.end(),
+                             [&](const KeptEngine& k) { return k.nPeriod == nPeriod && k.strName == strName; });
+    const bool same = kept != m_keptEngines.end() && kept->pDefinition == definition &&
+                      kept->strFormula == definition->m_strFormula && kept->paramValues == paramValues &&
+                      std::equal(kept->paramNames.begin(), kept->paramNames.end(), definition->m_strParamName,
+                                 definition->m_strParamName + paramCount);
+    int result = 0;
+    if (same) {
+        result = kept->engine->Rerun(nStartRow, nEndRow - 1, pRows);
+    } else {
+        FormulaComputeRequest request;
+        request.nLastIndex = nEndRow - 1;
+        request.nFirstIndex = nStartRow;
+        request.pRows = pRows;
+        request.pDefinition = definition;
+        request.strFormulaName = strName;
+        request.nPeriod = nPeriod;
+        CFormularComputeParent* raw = nullptr;
+        result = CreateFormulaCompute(raw, request);
+        std::unique_ptr<CFormularComputeParent> created(raw);
+        if (!created) {
+            if (kept != m_keptEngines.end())
+                m_keptEngines.erase(kept);
+            return false;
+        }
+        if (kept == m_keptEngines.end()) {
+            if (m_keptEngines.size() >= kMaxKeptEngines)
+                m_keptEngines.erase(
+                    std::min_element(m_keptEngines.begin(), m_keptEngines.end(),
+                                     [](const KeptEngine& a, const KeptEngine& b) { return a.nLastUse < b.nLastUse; }));
+            kept = m_keptEngines.insert(m_keptEngines.end(), KeptEngine{});
+        }
+        kept->strName = strName;
+        kept->nPeriod = nPeriod;
+        kept->pDefinition = definition;
+        kept->strFormula = definition->m_strFormula;
+        kept->paramNames.assign(definition->m_strParamName, definition->m_strParamName + paramCount);
+        kept->paramValues = std::move(paramValues);
+        kept->engine = std::move(created);
+    }
+    kept->nLastUse = ++m_nEngineUses;
+    CFormularComputeParent* engine = kept->engine.get();
+    if (result != 0) {
+        m_keptEngines.erase(kept);
         return false;
+    }
+    // The engine's buffers go back to the thread's pool once the lines are copied out, whichever way this returns.
+    struct SeriesRelease {
+        CFormularComputeParent* engine;
+        ~SeriesRelease() { engine->ReleaseSeries(); }
+    } release{engine};
 
     const int lines = std::min(engine->m_nLineCount, 64);
     pResult->nLineCount = lines;
@@ -918,9 +966,12 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
             }
             line.m_nCapacity = nEndRow + 1;
             line.m_nZeroEnd = 0;
+            line.m_nWrittenFrom = 0;
+            line.m_nWrittenTo = -1;
         }
-        // Slots the engine's line does not hand over read 0: those outside the part its copy overwrites. Of a buffer
-        // zeroed over the same rows before, only what the last copy wrote needs it again.
+        // Slots the engine's line does not hand over read 0: those outside the part its copy overwrites. The buffer
+        // is kept zero over [0, m_nZeroEnd) but for what the last copy wrote, so only that part and the rows past
+        // m_nZeroEnd need it again, whichever row count came before (a chart paging back and forth alternates two).
         const ARRAY_BE& source = engine->m_line[i];
         int copiedFrom = nEndRow, copiedTo = nEndRow - 1;
         if (source.m_pValues && source.m_nBegin >= 0 && source.m_nBegin <= source.m_nEnd) {
@@ -928,14 +979,15 @@ bool CKLineData::CalcIndicator(const CString& strName, const BarRow* pRows, int 
             copiedTo = std::min({source.m_nEnd, nEndRow - 1, source.GetCapacity() - 1});
         }
         double* values = line.m_series.m_pValues;
-        int zeroFrom = 0, zeroTo = nEndRow; // [zeroFrom, zeroTo) less the copied slots
-        if (line.m_nZeroEnd == nEndRow) {
-            zeroFrom = line.m_nWrittenFrom;
-            zeroTo = std::max(line.m_nWrittenFrom, line.m_nWrittenTo + 1);
-        }
-        std::fill(values + zeroFrom, values + std::max(zeroFrom, std::min(copiedFrom, zeroTo)), 0.0);
-        std::fill(values + std::max({zeroFrom, copiedFrom, copiedTo + 1}), values + zeroTo, 0.0);
-        line.m_nZeroEnd = nEndRow;
+        // Zeroes [from, to) less the copied slots.
+        auto zero = [&](int from, int to) {
+            std::fill(values + from, values + std::max(from, std::min(copiedFrom, to)), 0.0);
+            const int after = std::max({from, copiedFrom, copiedTo + 1});
+            std::fill(values + after, values + std::max(after, to), 0.0);
+        };
+        zero(line.m_nWrittenFrom, std::min(line.m_nWrittenTo + 1, line.m_nZeroEnd));
+        zero(line.m_nZeroEnd, nEndRow);
+        line.m_nZeroEnd = std::max(line.m_nZeroEnd, nEndRow);
         line.m_nWrittenFrom = copiedFrom;
         line.m_nWrittenTo = copiedTo;
         const CString keptName = line.m_series.m_strName;

@@ -20,19 +20,22 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "marketdata/IndicatorLine.h"
+#include "core/DataBase.h"
 #include "core/MySyncObject.h"
 #include "formula/FormulaStore.h"
-#include "core/DataBase.h"
+#include "marketdata/IndicatorLine.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "wire/MarketRecords.h"
 
 // One bar, oldest first in every row array. Filled and read field by field; never copied as raw memory.
+class CFormularComputeParent;
+
 struct BarRow {
     DWORD m_dwTime = 0; // seconds since 1970 (UTC), the end of the bar's interval
     float m_fOpen = 0.0f;
@@ -149,6 +152,9 @@ public:
     // Maximum number of entries GetFormulaNameMap collects.
     static constexpr std::size_t kFormulaSearchMax = 50;
 
+    CKLineData();
+    ~CKLineData() override;
+
     // Loads the indicator definitions (and a copy of each into the loaded copies), once per login: the dictionary
     // that a market reconnection sends again calls it again, and the definitions then stay as they are (edited
     // since the login, and held by open windows). True.
@@ -178,7 +184,8 @@ public:
     // Marks bars of a product by their times (the K-line chart draws an icon under each marked bar).
     void MarkBarTimes(int nCode, const std::vector<DWORD>& times);
     // Runs the named indicator over rows [0, nEndRow) from nStartRow and fills the result's lines; false for
-    // null rows, an unknown name or an engine failure (the failing line's begin is then -1).
+    // null rows, an unknown name or an engine failure (the failing line's begin is then -1). The compiled formula
+    // is kept per indicator and period and run again while the definition's text and parameters stay the same.
     bool CalcIndicator(const CString& strName, const BarRow* pRows, int nPeriod, int nFirstRow, int nEndRow,
                        int nStartRow, IndicatorResult* pResult);
     // A copy of the stored bars of a period (oldest first); for tests and the benchmark's checks.
@@ -217,6 +224,18 @@ private:
         std::map<int, PeriodEntry> periods; // by period key
         DWORD dwTouched = 0;                // market time of the last page, quote or read
     };
+    // An indicator's engine kept compiled between computations, with what it was compiled from.
+    struct KeptEngine {
+        CString strName;
+        int nPeriod = 0;
+        const CFormularContent* pDefinition = nullptr;
+        CString strFormula;
+        std::vector<CString> paramNames;
+        std::vector<float> paramValues;
+        std::unique_ptr<CFormularComputeParent> engine;
+        unsigned long long nLastUse = 0;
+    };
+    static constexpr std::size_t kMaxKeptEngines = 32;
 
     void RequestBars(DWORD dwKindWord, int nCode, int nPeriod, DWORD dwPosition, int nCount, BarRequester* pRequester,
                      int nMultiplier, DWORD dwEdge);
@@ -225,4 +244,6 @@ private:
 
     std::map<int, CodeEntry> m_mapCodes;             // guarded by m_lock
     std::map<int, std::set<DWORD>> m_mapMarkedTimes; // guarded by m_lock
+    std::vector<KeptEngine> m_keptEngines;           // guarded by m_lock
+    unsigned long long m_nEngineUses = 0;            // guarded by m_lock
 };

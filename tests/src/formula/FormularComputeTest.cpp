@@ -640,12 +640,10 @@ struct LineBits {
     bool operator==(const LineBits&) const = default;
 };
 
-std::vector<LineBits> RunAndKeep(const char16_t* text) {
-    formula_test::FormulaRun run(text);
-    EXPECT_EQ(run.result, 0) << CStringToUtf8(CString(text)) << " " << CStringToUtf8(run.engine->m_strError);
+std::vector<LineBits> KeepLines(const CFormularComputeParent& engine) {
     std::vector<LineBits> lines;
-    for (int n = 0; n < run.engine->m_nLineCount; ++n) {
-        const ARRAY_BE& line = run.Line(n);
+    for (int n = 0; n < engine.m_nLineCount; ++n) {
+        const ARRAY_BE& line = engine.m_line[n];
         LineBits kept{line.m_nBegin, line.m_nEnd, {}};
         for (int i = std::max(line.m_nBegin, 0); line.m_pValues && i <= line.m_nEnd && i < line.GetCapacity(); ++i) {
             const double v = line.m_pValues[i];
@@ -659,6 +657,12 @@ std::vector<LineBits> RunAndKeep(const char16_t* text) {
         lines.push_back(std::move(kept));
     }
     return lines;
+}
+
+std::vector<LineBits> RunAndKeep(const char16_t* text) {
+    formula_test::FormulaRun run(text);
+    EXPECT_EQ(run.result, 0) << CStringToUtf8(CString(text)) << " " << CStringToUtf8(run.engine->m_strError);
+    return KeepLines(*run.engine);
 }
 
 } // namespace
@@ -690,4 +694,82 @@ TEST(FormularComputeTest, ResultsDoNotDependOnWhatEarlierEnginesLeftInTheirBuffe
             u"g1:=close*1000000*1000000;g2:=g1*g1;g3:=g2+g1;g4:=ref(g3,1);g5:=g4*3;o1:g5;o2:g5+g1;o3:g2-g3;o4:o1*2;");
         EXPECT_TRUE(RunAndKeep(texts[k]) == fresh[k]) << CStringToUtf8(CString(texts[k]));
     }
+}
+
+namespace {
+
+// n bars of a wave on a drift, so that crossings, new highs and new lows come all along.
+std::vector<BarRow> WaveBars(int n, int from = 0) {
+    std::vector<BarRow> rows(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i + from);
+        const float close = 1900.0f + 20.0f * std::sin(x * 0.07f) + 0.05f * x;
+        BarRow& r = rows[static_cast<std::size_t>(i)];
+        r.m_dwTime = 1712741400u + static_cast<DWORD>(i + from) * 60u;
+        r.m_fOpen = close - 0.5f * std::cos(x);
+        r.m_fHigh = close + 1.0f + std::fabs(std::sin(x * 1.3f));
+        r.m_fLow = close - 1.0f - std::fabs(std::cos(x * 0.9f));
+        r.m_fClose = close;
+        r.m_fVolume = 10.0f + static_cast<float>((i + from) % 7);
+        r.m_fAmount = r.m_fVolume * close;
+        r.m_nVolume = static_cast<int>(r.m_fVolume);
+    }
+    return rows;
+}
+
+} // namespace
+
+// A kept engine run again over other rows computes what a new engine computes over them, bit for bit, whatever rows
+// it ran over before: rows that change in their last bar, shift by a bar, shrink, start later, hold one bar, grow
+// again (buffers of several row counts in turn through the thread's pool).
+TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
+    const char16_t* const texts[] = {
+        u"aa:ma(close,5);bb:ema(close,12);",
+        u"diff:ema(close,12)-ema(close,26);dea:ema(diff,9);macd:2*(diff-dea),colorstick;",
+        u"rr:ref(close,3);hh:hhv(high,10);ll:llv(low,10);",
+        u"ss:sum(vol,7);tt:sum(close,0);",
+        u"xx:=ma(close,5);yy:=ma(close,20);up:cross(xx,yy);ii:if(xx>yy,high,low);",
+        u"kk:sma(close,9,1);close-open;",
+    };
+    std::vector<BarRow> changed = WaveBars(300);
+    changed.back().m_fClose += 3.0f;
+    changed.back().m_fHigh += 3.0f;
+    struct Rows {
+        std::vector<BarRow> rows;
+        int first;
+    };
+    const Rows steps[] = {{changed, 0},         {WaveBars(300, 1), 0}, {WaveBars(40), 0},
+                          {WaveBars(300), 120}, {WaveBars(1), 0},      {WaveBars(300), 0}};
+    RegisterSin2Function();
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(CStringToUtf8(CString(text)));
+        const std::vector<BarRow> start = WaveBars(300);
+        CFormularCompute kept(nullptr, CString());
+        kept.Init(0, 299, start.data(), CString(text));
+        ASSERT_EQ(kept.Run(), 0) << CStringToUtf8(kept.m_strError) << " at " << kept.m_nErrorPos;
+        for (const Rows& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.rows.size() << " rows from " << step.first);
+            const int last = static_cast<int>(step.rows.size()) - 1;
+            CFormularCompute fresh(nullptr, CString());
+            fresh.Init(step.first, last, step.rows.data(), CString(text));
+            const int expected = fresh.Run();
+            EXPECT_EQ(kept.Rerun(step.first, last, step.rows.data()), expected);
+            ASSERT_EQ(kept.m_nLineCount, fresh.m_nLineCount);
+            EXPECT_TRUE(KeepLines(kept) == KeepLines(fresh));
+            for (int n = 0; n < fresh.m_nLineCount; ++n) {
+                EXPECT_EQ(kept.m_strLineName[n], fresh.m_strLineName[n]);
+                EXPECT_EQ(kept.m_nLineType[n], fresh.m_nLineType[n]);
+                EXPECT_EQ(kept.m_line[n].m_nKind, fresh.m_line[n].m_nKind);
+            }
+        }
+    }
+    // Only a formula that compiled runs again.
+    const std::vector<BarRow> rows = WaveBars(10);
+    CFormularCompute broken(nullptr, CString());
+    broken.Init(0, 9, rows.data(), CString(u"a:ma(close,;"));
+    EXPECT_EQ(broken.Run(), FORMULA_RUN_FAILED);
+    EXPECT_EQ(broken.Rerun(0, 9, rows.data()), FORMULA_RUN_FAILED);
+    CFormularCompute neverRun(nullptr, CString());
+    neverRun.Init(0, 9, rows.data(), CString(u"a:ma(close,3);"));
+    EXPECT_EQ(neverRun.Rerun(0, 9, rows.data()), FORMULA_RUN_FAILED);
 }

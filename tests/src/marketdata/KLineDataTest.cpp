@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -428,6 +430,92 @@ TEST_F(KLineDataTest, RecomputingIntoTheSameLinesLeavesNothingOfTheLastComputati
         EXPECT_DOUBLE_EQ(line.m_dMin, step.lowest);
         EXPECT_DOUBLE_EQ(line.m_dMax, step.highest);
     }
+}
+
+// A chart paging back and forth computes over two row counts in turn (a backward window sits at the end of a buffer
+// as long as the store, a forward one near its start): lines computed again into the same result read as lines
+// computed into a new one, slot for slot over every row, while the engine is kept between the computations.
+TEST_F(KLineDataTest, LinesComputedOverAlternatingRowCountsReadAsNewOnes) {
+    auto* definition = new CFormularContent; // taken by the store
+    definition->m_strName = u"MACD";
+    definition->m_strFormula = u"DIFF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA),COLORSTICK;";
+    Store().AddFormula(definition);
+    const int bufferRows = 3000;
+    std::vector<BarRow> rows(bufferRows);
+    for (int i = 0; i < bufferRows; ++i) {
+        rows[i].m_dwTime = kMonday + static_cast<DWORD>(i) * 60;
+        rows[i].m_fClose = 1900.0f + 20.0f * std::sin(static_cast<float>(i) * 0.05f);
+        rows[i].m_fOpen = rows[i].m_fHigh = rows[i].m_fLow = rows[i].m_fClose;
+    }
+    struct Window {
+        int first, end, start; // first visible row, end of the rows, first row with data
+    } windows[] = {{2500, 3000, 1500}, {1000, 1500, 400},  {2500, 3000, 1500}, {2600, 3000, 1600},
+                   {1000, 1200, 0},    {2500, 3000, 1500}, {1000, 1500, 400}};
+    auto bits = [](double v) {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    IndicatorResult reused;
+    for (const Window& w : windows) {
+        SCOPED_TRACE(testing::Message() << w.start << ".." << w.end);
+        ASSERT_TRUE(Store().CalcIndicator(u"MACD", rows.data(), PERIOD_MIN1, w.first, w.end, w.start, &reused));
+        IndicatorResult fresh;
+        ASSERT_TRUE(Store().CalcIndicator(u"MACD", rows.data(), PERIOD_MIN1, w.first, w.end, w.start, &fresh));
+        ASSERT_EQ(reused.nLineCount, 3);
+        EXPECT_EQ(bits(reused.dMin), bits(fresh.dMin));
+        EXPECT_EQ(bits(reused.dMax), bits(fresh.dMax));
+        for (int n = 0; n < 3; ++n) {
+            const ARRAY_BE& a = reused.lines[n].m_series;
+            const ARRAY_BE& b = fresh.lines[n].m_series;
+            EXPECT_EQ(a.m_nBegin, b.m_nBegin);
+            EXPECT_EQ(a.m_nEnd, b.m_nEnd);
+            EXPECT_EQ(a.m_nBegin, w.first);
+            int differing = 0;
+            for (int k = 0; k < w.end; ++k)
+                differing += bits(a.m_pValues[k]) != bits(b.m_pValues[k]) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "line " << n;
+            int unzeroed = 0;
+            for (int k = 0; k < w.start; ++k)
+                unzeroed += b.m_pValues[k] != 0.0 ? 1 : 0;
+            EXPECT_EQ(unzeroed, 0) << "line " << n;
+        }
+    }
+}
+
+// The engine kept between computations follows the definition: an edited text, a changed parameter and a definition
+// put in the place of another of the same name are computed as they stand.
+TEST_F(KLineDataTest, AKeptIndicatorFollowsItsEditedDefinition) {
+    auto* definition = new CFormularContent; // taken by the store
+    definition->m_strName = u"AVG";
+    definition->m_strFormula = u"M:MA(CLOSE,N);";
+    definition->m_byParamCount = 1;
+    definition->m_strParamName[0] = u"N";
+    definition->m_fDefault[0] = 3;
+    Store().AddFormula(definition);
+    std::vector<BarRow> rows(8);
+    for (int i = 0; i < 8; ++i) {
+        rows[i].m_dwTime = kMonday + static_cast<DWORD>(i) * 86400;
+        rows[i].m_fOpen = rows[i].m_fHigh = rows[i].m_fLow = rows[i].m_fClose = static_cast<float>(2 * i);
+    }
+    IndicatorResult result;
+    auto last = [&] { return result.lines[0].m_series.m_pValues[7]; };
+    ASSERT_TRUE(Store().CalcIndicator(u"AVG", rows.data(), PERIOD_DAY, 0, 8, 0, &result));
+    EXPECT_DOUBLE_EQ(last(), 12.0); // (10 + 12 + 14) / 3
+    definition->m_fDefault[0] = 2;
+    ASSERT_TRUE(Store().CalcIndicator(u"AVG", rows.data(), PERIOD_DAY, 0, 8, 0, &result));
+    EXPECT_DOUBLE_EQ(last(), 13.0);
+    definition->m_strFormula = u"M:REF(CLOSE,N);";
+    ASSERT_TRUE(Store().CalcIndicator(u"AVG", rows.data(), PERIOD_DAY, 0, 8, 0, &result));
+    EXPECT_DOUBLE_EQ(last(), 10.0);
+    definition->m_strParamName[0] = u"K";
+    EXPECT_FALSE(Store().CalcIndicator(u"AVG", rows.data(), PERIOD_DAY, 0, 8, 0, &result)); // N is unknown now
+    auto* replacement = new CFormularContent;
+    replacement->m_strName = u"AVG";
+    replacement->m_strFormula = u"M:CLOSE*2;";
+    Store().AddFormula(replacement);
+    ASSERT_TRUE(Store().CalcIndicator(u"AVG", rows.data(), PERIOD_DAY, 0, 8, 0, &result));
+    EXPECT_DOUBLE_EQ(last(), 28.0);
 }
 
 TEST_F(KLineDataTest, DefinitionsAndLoadedCopiesAreSeparateLists) {
