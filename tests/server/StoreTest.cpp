@@ -217,8 +217,9 @@ TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
         if (batched)
             store.BeginBatch();
         store.Transaction([&](Store& s) { s.SetMeta("k" + std::to_string(i), value(i)); });
-        if (batched)
+        if (batched) {
             ASSERT_TRUE(store.EndBatch(error)) << error;
+        }
     }
     const std::filesystem::path left = temp.path / "left";
     std::filesystem::create_directory(left);
