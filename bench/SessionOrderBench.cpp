@@ -1,10 +1,15 @@
 // Market-order round trips through the session library against a tessera-server of its own (free ports, its real
 // store: WAL, one transaction an order), from PendOrder to the order's simple response. Goals: at least 3,000 a second
 // one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once (OrdersInFlight). Orders open
-// and close a position in turn, so the account never reaches its limit of open items.
+// and close a position in turn, so the account never reaches its limit of open items. Each round pays the spread:
+// the shipped balance lasts some 20,000 rounds, so the platform is first reset with the account's balance raised
+// (the reset hook's fixture), and long runs measure orders, not refusals for want of money.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
+
+#include <json/reader.h>
 
 #include "support/DemoServer.h"
 #include "support/SessionClient.h"
@@ -13,11 +18,31 @@
 namespace {
 
 constexpr double kBid = 2650.00;
+constexpr const char* kAccount = "31000001";
+constexpr double kBalance = 1e10; // a million times what a round costs
 
 DemoServer::Options QuietServer() {
     DemoServer::Options options;
     options.extraArgs = {"--log-level", "1"}; // the server's own log lines would weigh on the figures
     return options;
+}
+
+// The shipped accounts with the benchmark's account holding kBalance, for the reset hook; false when the shipped
+// file does not name the account.
+bool FundTheAccount(const DemoServer& server) {
+    std::ifstream in(DemoServer::ProgramDir() / "server" / "accounts.json");
+    Json::Value shipped;
+    if (!Json::Reader().parse(in, shipped))
+        return false;
+    Json::Value body(Json::objectValue);
+    body["fixture"]["accounts"] = shipped["accounts"];
+    bool found = false;
+    for (Json::Value& account : body["fixture"]["accounts"])
+        if (account["number"].asString() == kAccount) {
+            account["balance"] = kBalance;
+            found = true;
+        }
+    return found && server.Hook("reset", body)["ok"].asBool();
 }
 
 struct Platform {
@@ -28,7 +53,7 @@ struct Platform {
 
     Platform() {
         wire::SetLogSink([](int, const char*) {}); // the session's own lines would swamp the figures
-        ready = server.Start() && server.FreezePrice("XAUUSD", kBid) &&
+        ready = server.Start() && FundTheAccount(server) && server.FreezePrice("XAUUSD", kBid) &&
                 client.LogIn(static_cast<std::uint16_t>(server.Port("trade_demo")), u"31000001", u"demo0001");
     }
 };
@@ -64,7 +89,7 @@ std::string Finish(Platform& p, Lane& lane) {
 void RunLanes(benchmark::State& state, int lanes) {
     Platform& p = Shared();
     if (!p.ready) {
-        state.SkipWithError("tessera-server did not start or the login failed");
+        state.SkipWithError("tessera-server did not start, refused the funding reset or the login");
         return;
     }
     std::vector<Lane> all(static_cast<std::size_t>(lanes));

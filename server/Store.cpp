@@ -1,8 +1,11 @@
 #include "Store.h"
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "ServerLog.h"
 
@@ -132,6 +135,203 @@ std::string Statement::Text(int column) const {
 bool Statement::IsNull(int column) const {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
+
+// ---- Log writes -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// SQLite writes each frame of the log in two calls: the frame's 24-byte header, then its page right after it. The
+// store's files go through this layer over the system's own, which joins the two into one write: a commit makes half
+// the system calls, and every byte is still in the kernel's hands before the commit returns (a header waits only
+// for the page written next; any other call on the file writes it first).
+constexpr int kFrameHeader = 24;
+constexpr const char* kJoinedVfs = "tessera-joined-frames";
+
+sqlite3_vfs* SystemVfs(sqlite3_vfs* vfs) {
+    return static_cast<sqlite3_vfs*>(vfs->pAppData);
+}
+
+struct JoinedFile {
+    sqlite3_file base;
+    bool log = false;  // the write-ahead log (the only file whose writes are joined)
+    bool held = false; // header holds a frame's header waiting for its page
+    sqlite3_int64 heldAt = 0;
+    unsigned char header[kFrameHeader];
+    std::vector<unsigned char> joined; // header and page, reused
+
+    // The system's file lives right behind this object (szOsFile counts both).
+    sqlite3_file* System() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    const sqlite3_io_methods& Io() { return *System()->pMethods; }
+    int Flush() {
+        if (!held)
+            return SQLITE_OK;
+        held = false;
+        return Io().xWrite(System(), header, kFrameHeader, heldAt);
+    }
+};
+
+JoinedFile* Joined(sqlite3_file* f) {
+    return reinterpret_cast<JoinedFile*>(f);
+}
+
+int JoinedClose(sqlite3_file* f) {
+    JoinedFile* j = Joined(f);
+    int rc = j->Flush();
+    const int closed = j->Io().xClose(j->System());
+    j->~JoinedFile();
+    return rc != SQLITE_OK ? rc : closed;
+}
+
+int JoinedWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+    JoinedFile* j = Joined(f);
+    if (j->log && amount == kFrameHeader && !j->held) {
+        std::memcpy(j->header, data, kFrameHeader);
+        j->held = true;
+        j->heldAt = offset;
+        return SQLITE_OK;
+    }
+    if (j->held && offset == j->heldAt + kFrameHeader) {
+        j->held = false;
+        j->joined.resize(static_cast<std::size_t>(kFrameHeader + amount));
+        std::memcpy(j->joined.data(), j->header, kFrameHeader);
+        std::memcpy(j->joined.data() + kFrameHeader, data, static_cast<std::size_t>(amount));
+        return j->Io().xWrite(j->System(), j->joined.data(), kFrameHeader + amount, j->heldAt);
+    }
+    if (const int rc = j->Flush(); rc != SQLITE_OK)
+        return rc;
+    return j->Io().xWrite(j->System(), data, amount, offset);
+}
+
+// The other calls write a waiting header first, then go to the system's file.
+template <class Call> int AfterFlush(sqlite3_file* f, Call call) {
+    JoinedFile* j = Joined(f);
+    if (const int rc = j->Flush(); rc != SQLITE_OK)
+        return rc;
+    return call(j->System(), j->Io());
+}
+
+const sqlite3_io_methods kJoinedMethods = {
+    3,
+    JoinedClose,
+    [](sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
+        return AfterFlush(
+            f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xRead(s, out, amount, offset); });
+    },
+    JoinedWrite,
+    [](sqlite3_file* f, sqlite3_int64 size) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xTruncate(s, size); });
+    },
+    [](sqlite3_file* f, int flags) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xSync(s, flags); });
+    },
+    [](sqlite3_file* f, sqlite3_int64* size) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xFileSize(s, size); });
+    },
+    [](sqlite3_file* f, int level) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xLock(s, level); });
+    },
+    [](sqlite3_file* f, int level) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xUnlock(s, level); });
+    },
+    [](sqlite3_file* f, int* out) {
+        return AfterFlush(f,
+                          [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xCheckReservedLock(s, out); });
+    },
+    [](sqlite3_file* f, int op, void* arg) {
+        return AfterFlush(f,
+                          [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xFileControl(s, op, arg); });
+    },
+    [](sqlite3_file* f) { return Joined(f)->Io().xSectorSize(Joined(f)->System()); },
+    [](sqlite3_file* f) { return Joined(f)->Io().xDeviceCharacteristics(Joined(f)->System()); },
+    [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+        return AfterFlush(
+            f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xShmMap(s, page, size, extend, out); });
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+        return AfterFlush(
+            f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xShmLock(s, offset, n, flags); });
+    },
+    [](sqlite3_file* f) { Joined(f)->Io().xShmBarrier(Joined(f)->System()); },
+    [](sqlite3_file* f, int deleteFlag) {
+        return AfterFlush(f,
+                          [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xShmUnmap(s, deleteFlag); });
+    },
+    [](sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+        return AfterFlush(
+            f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xFetch(s, offset, amount, out); });
+    },
+    [](sqlite3_file* f, sqlite3_int64 offset, void* p) {
+        return AfterFlush(f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xUnfetch(s, offset, p); });
+    },
+};
+
+int JoinedOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* j = new (file) JoinedFile;
+    j->log = (flags & SQLITE_OPEN_WAL) != 0;
+    j->System()->pMethods = nullptr;
+    const int rc = SystemVfs(vfs)->xOpen(SystemVfs(vfs), name, j->System(), flags, outFlags);
+    if (rc != SQLITE_OK || !j->System()->pMethods || j->System()->pMethods->iVersion < 3) {
+        if (j->System()->pMethods)
+            j->Io().xClose(j->System());
+        j->~JoinedFile();
+        file->pMethods = nullptr;
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    file->pMethods = &kJoinedMethods;
+    return SQLITE_OK;
+}
+
+// The name of the VFS the store opens its files with, registered once.
+const char* JoinedVfsName() {
+    static const char* name = [] {
+        static sqlite3_vfs vfs;
+        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        vfs = *system;
+        vfs.szOsFile = static_cast<int>(sizeof(JoinedFile)) + system->szOsFile;
+        vfs.zName = kJoinedVfs;
+        vfs.pNext = nullptr;
+        vfs.pAppData = system;
+        vfs.xOpen = JoinedOpen;
+        vfs.xDelete = [](sqlite3_vfs* v, const char* n, int syncDir) {
+            return SystemVfs(v)->xDelete(SystemVfs(v), n, syncDir);
+        };
+        vfs.xAccess = [](sqlite3_vfs* v, const char* n, int flags, int* out) {
+            return SystemVfs(v)->xAccess(SystemVfs(v), n, flags, out);
+        };
+        vfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
+            return SystemVfs(v)->xFullPathname(SystemVfs(v), n, size, out);
+        };
+        vfs.xDlOpen = [](sqlite3_vfs* v, const char* n) { return SystemVfs(v)->xDlOpen(SystemVfs(v), n); };
+        vfs.xDlError = [](sqlite3_vfs* v, int size, char* out) { SystemVfs(v)->xDlError(SystemVfs(v), size, out); };
+        vfs.xDlSym = [](sqlite3_vfs* v, void* h, const char* n) { return SystemVfs(v)->xDlSym(SystemVfs(v), h, n); };
+        vfs.xDlClose = [](sqlite3_vfs* v, void* h) { SystemVfs(v)->xDlClose(SystemVfs(v), h); };
+        vfs.xRandomness = [](sqlite3_vfs* v, int size, char* out) {
+            return SystemVfs(v)->xRandomness(SystemVfs(v), size, out);
+        };
+        vfs.xSleep = [](sqlite3_vfs* v, int us) { return SystemVfs(v)->xSleep(SystemVfs(v), us); };
+        vfs.xCurrentTime = [](sqlite3_vfs* v, double* out) { return SystemVfs(v)->xCurrentTime(SystemVfs(v), out); };
+        vfs.xGetLastError = [](sqlite3_vfs* v, int size, char* out) {
+            return SystemVfs(v)->xGetLastError(SystemVfs(v), size, out);
+        };
+        vfs.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* out) {
+            return SystemVfs(v)->xCurrentTimeInt64(SystemVfs(v), out);
+        };
+        vfs.xSetSystemCall = [](sqlite3_vfs* v, const char* n, sqlite3_syscall_ptr p) {
+            return SystemVfs(v)->xSetSystemCall(SystemVfs(v), n, p);
+        };
+        vfs.xGetSystemCall = [](sqlite3_vfs* v, const char* n) {
+            return SystemVfs(v)->xGetSystemCall(SystemVfs(v), n);
+        };
+        vfs.xNextSystemCall = [](sqlite3_vfs* v, const char* n) {
+            return SystemVfs(v)->xNextSystemCall(SystemVfs(v), n);
+        };
+        sqlite3_vfs_register(&vfs, 0);
+        return kJoinedVfs;
+    }();
+    return name;
+}
+
+} // namespace
 
 // ---- Schema -----------------------------------------------------------------------------------------------------
 
@@ -319,7 +519,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                            nullptr) != SQLITE_OK) {
+                            JoinedVfsName()) != SQLITE_OK) {
             error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
             CloseConnection(m_db);
             m_db = nullptr;
@@ -377,7 +577,7 @@ void Store::StartCheckpoints(const std::filesystem::path& file) {
     m_stopCheckpoints = false;
     m_checkpointer = std::thread([this, file] {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, JoinedVfsName()) != SQLITE_OK) {
             m_log.Printf(1, "Database %s: no connection for checkpoints (%s); the log is checkpointed at close only",
                          file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
             sqlite3_close(db);
@@ -441,10 +641,8 @@ void Store::Transaction(const std::function<void(Store&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batch != Batch::None) {
         // Kept prepared: a batch runs them for every change.
-        if (m_batch == Batch::Open) {
-            Statement(m_db, "BEGIN IMMEDIATE").Run();
-            m_batch = Batch::Begun;
-        }
+        if (!BeginBatchTransaction())
+            throw StoreError(std::string("the batch's transaction did not begin: ") + sqlite3_errmsg(m_db));
         Statement(m_db, "SAVEPOINT change").Run();
         try {
             fn(*this);
@@ -464,6 +662,19 @@ void Store::Transaction(const std::function<void(Store&)>& fn) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+bool Store::BeginBatchTransaction() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch != Batch::Open)
+        return true;
+    try {
+        Statement(m_db, "BEGIN IMMEDIATE").Run();
+    } catch (const StoreError&) {
+        return false;
+    }
+    m_batch = Batch::Begun;
+    return true;
 }
 
 void Store::BeginBatch() {

@@ -4,7 +4,8 @@
 // database that fails is moved aside with a log line and a fresh one is made; one left by a killed process is
 // recovered by SQLite and used) and brings the schema to the current version in one transaction per version step.
 // The log is checkpointed into the main file by a thread of the store (twice a second), never inside a commit;
-// synchronous=NORMAL keeps every committed transaction across the death of the process.
+// synchronous=NORMAL keeps every committed transaction across the death of the process. Its files go through a thin
+// layer over the system's VFS that writes each frame of the log in one call instead of two (Store.cpp).
 // Every engine event runs in one transaction (Transaction). The store belongs to the thread that calls it: the
 // components reach it through their strands, and its own mutex serialises them.
 // Group commit: between BeginBatch and EndBatch (one thread, one strand handler) every Transaction is a savepoint
@@ -89,8 +90,12 @@ public:
     // savepoint of the batch's transaction, a throw rolls back fn's changes only.
     void Transaction(const std::function<void(Store&)>& fn);
     // Opens a batch: takes the store's mutex until EndBatch (on the same thread); the transaction begins with the
-    // first write.
+    // first write or BeginBatchTransaction.
     void BeginBatch();
+    // Inside a batch: begins its transaction now unless it has begun, so that the reads a change starts with share
+    // it instead of taking the file's locks on their own. False when it could not begin (the change's own write
+    // meets the same failure and reports it).
+    bool BeginBatchTransaction();
     // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when the commit
     // failed: everything of the batch is rolled back.
     bool EndBatch(std::string& error);

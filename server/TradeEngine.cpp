@@ -369,6 +369,8 @@ std::optional<std::vector<EngineEvent>> TradeEngine::Repeat(std::int64_t account
     if (instanceId == 0 || clientSeq == 0)
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_store.Mutex());
+    // The request changes the store unless it is a repeat or refused: its lookup joins the batch's transaction.
+    m_store.BeginBatchTransaction();
     Statement st(m_store.Handle(), "SELECT answered, record_id FROM request_log WHERE account_id = ?1 AND "
                                    "instance_id = ?2 AND client_seq = ?3");
     st.Bind(1, accountId).Bind(2, static_cast<std::int64_t>(instanceId)).Bind(3, static_cast<std::int64_t>(clientSeq));

@@ -201,6 +201,50 @@ TEST(StoreTest, TheLogIsCheckpointedIntoTheMainFile) {
     EXPECT_GT(std::filesystem::file_size(temp.path / "p.db"), 4096u);
 }
 
+// The store joins each log frame's header and page into one write. The files as a kill leaves them (copied while the
+// store is open, without its shared-memory index, so the log is read back from its frames and their checksums) hold
+// every committed change, alone or in a batch, and pass the integrity check.
+TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    constexpr int kChanges = 300;
+    const auto value = [](int i) { return std::string(static_cast<std::size_t>(1 + i * 37 % 5000), 'a' + i % 26); };
+    for (int i = 0; i < kChanges; ++i) {
+        const bool batched = i % 3 == 0;
+        if (batched)
+            store.BeginBatch();
+        store.Transaction([&](Store& s) { s.SetMeta("k" + std::to_string(i), value(i)); });
+        if (batched) {
+            ASSERT_TRUE(store.EndBatch(error)) << error;
+        }
+    }
+    const std::filesystem::path left = temp.path / "left";
+    std::filesystem::create_directory(left);
+    for (const char* suffix : {"", "-wal"})
+        std::filesystem::copy_file(temp.path / (std::string("p.db") + suffix), left / (std::string("p.db") + suffix));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((left / "p.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    {
+        Statement check(db, "PRAGMA integrity_check");
+        ASSERT_TRUE(check.Step());
+        EXPECT_EQ(check.Text(0), "ok");
+        Statement read(db, "SELECT value FROM meta WHERE key = ?1");
+        int found = 0;
+        for (int i = 0; i < kChanges; ++i) {
+            read.Reset();
+            read.Bind(1, "k" + std::to_string(i));
+            found += read.Step() && read.Text(0) == value(i);
+        }
+        EXPECT_EQ(found, kChanges);
+    }
+    Statement::ForgetConnection(db);
+    sqlite3_close(db);
+}
+
 TEST(StoreTest, PasswordHashesAreSaltedAndOnlyTheRightPasswordVerifies) {
     const std::string a = PasswordHash::Make("demo0001", 1000);
     const std::string b = PasswordHash::Make("demo0001", 1000);

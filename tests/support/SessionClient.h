@@ -159,10 +159,13 @@ public:
     void PushCommand(zep4::CCmdBase* p) override {
         std::unique_ptr<zep4::CCmdBase> command(p);
         std::lock_guard<std::mutex> hold(m_lock);
+        // Only answers and list pages are waited for: the other commands of an order wake nobody.
+        bool waitedFor = false;
         if (const auto* answer = dynamic_cast<const zep4::CSimpleResponseAckCmd*>(p)) {
             SimpleResponseInfo info;
             if (answer->GetInfo(info))
                 m_answers[info.nMessageId].push_back(info);
+            waitedFor = true;
         } else if (const auto* added = dynamic_cast<const zep4::CPosAddAckCmd*>(p)) {
             _st_Data2_Pos position;
             if (added->GetInfo(position))
@@ -175,8 +178,10 @@ public:
             m_pageDone = true;
             m_pageFinished = page->IsFinish();
             m_pageNextOffset = page->GetOffset();
+            waitedFor = true;
         }
-        m_changed.notify_all();
+        if (waitedFor)
+            m_changed.notify_all();
     }
     zep4::CCmdBase* PopCommand() override { return nullptr; }
     void SetIdentityText1(const CString&) override {}
