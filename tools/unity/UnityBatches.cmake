@@ -63,4 +63,7 @@ function(tessera_unity_batches target size)
     endforeach()
     target_sources(${target} PRIVATE ${_batches})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    # To GCC every batched source is an included file, so each class based on a file-local one (a test of a
+    # fixture in an anonymous namespace) would warn that it uses the anonymous namespace.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

@@ -12,7 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 class FeedInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {

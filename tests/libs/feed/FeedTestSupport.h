@@ -23,7 +23,7 @@
 namespace feedtest {
 
 constexpr auto kWait = std::chrono::seconds(10); // the longest a test waits for an event that must come
-constexpr std::int32_t kGold = 3223601;           // "101", list 0x080301
+constexpr std::int32_t kGold = 3223601;          // "101", list 0x080301
 
 // Every test stops both interfaces before its callback, server and log capture go away (declare it after them).
 struct StopFeeds {
