@@ -1,16 +1,16 @@
 # tessera_unity_batches(<target> <batch size>): compiles the target's C++ sources in batches, each batch one
-# generated source that includes up to <batch size> of them from one folder (0: the whole folder). Every source pays once per batch, not
-# once per file, for the headers they share (GoogleTest, the platform, the standard library).
+# generated source that includes up to <batch size> of them from one folder (0: the whole folder). The headers they
+# share (GoogleTest, the platform, the standard library) are then compiled once per batch, not once per source.
 #
 # Unlike CMake's UNITY_BUILD, a batch names its sources by their path relative to the checkout (found through
 # -I<checkout>), so the batch and every path the compiler sees are the same in a clone in another folder: the
 # compiler cache, keyed on relative paths, serves that clone too.
 #
-# Sources of one batch share a translation unit: two of them may not define the same name in an anonymous namespace
-# or as static. Rename one, or give a source that cannot share SKIP_UNITY_BUILD_INCLUSION (set in the folder that
+# Sources of one batch share a translation unit: two of them may not define the same file-level name (in an anonymous
+# namespace, static, a using alias). Rename one, or give a source that cannot share SKIP_UNITY_BUILD_INCLUSION (set in the folder that
 # creates the target, before the call) to compile it on its own. -DTESSERA_UNITY_BATCH=OFF compiles every source on
 # its own.
-option(TESSERA_UNITY_BATCH "Compile the test programs and the program's libraries in batches of sources" ON)
+option(TESSERA_UNITY_BATCH "Compile the sources of the targets that ask for it in batches" ON)
 
 function(tessera_unity_batches target size)
     if(NOT TESSERA_UNITY_BATCH)
