@@ -7,9 +7,9 @@
 # compiler cache, keyed on relative paths, serves that clone too.
 #
 # Sources of one batch share a translation unit: two of them may not define the same file-level name (in an anonymous
-# namespace, static, a using alias). Rename one, or give a source that cannot share SKIP_UNITY_BUILD_INCLUSION (set in the folder that
-# creates the target, before the call) to compile it on its own. -DTESSERA_UNITY_BATCH=OFF compiles every source on
-# its own.
+# namespace, static, a using alias). Rename one, or give a source that cannot share SKIP_UNITY_BUILD_INCLUSION (set
+# in the folder that creates the target, before the call) to compile it on its own. -DTESSERA_UNITY_BATCH=OFF
+# compiles every source on its own.
 option(TESSERA_UNITY_BATCH "Compile the sources of the targets that ask for it in batches" ON)
 
 function(tessera_unity_batches target size)
