@@ -19,6 +19,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
+#include "support/DemoLogin.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "trading/BullionTraderDlg.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr const char* kAccount = "31000001";
-constexpr const char* kPassword = "demo0001";
+using demo_login::kAccount;
+using demo_login::kPassword;
 
 struct Entry {
     std::string host;

@@ -19,6 +19,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
+#include "support/DemoLogin.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "trade/panes/DlgIndent.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr const char* kAccount = "31000001";
-constexpr const char* kPassword = "demo0001";
+using demo_login::kAccount;
+using demo_login::kPassword;
 constexpr int kLoginCode = 0x1307;     // the account login, as the platform's hooks name requests
 constexpr int kKeepAliveCode = 0x1008; // the keep-alive request
 constexpr int kPositionListCode = 0x1905;

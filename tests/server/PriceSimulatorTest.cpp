@@ -8,14 +8,15 @@
 
 namespace {
 
-const std::filesystem::path kRuntime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+const std::filesystem::path kRuntimeFiles = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
 constexpr std::int64_t kMonday = 1772409600;    // 2026-03-02, winter time
 constexpr std::int64_t kChristmas = 1798156800; // 2026-12-25, a Friday
 
 std::shared_ptr<const MarketCatalog> ShippedCatalog() {
     FixtureData data;
     FixtureError error;
-    EXPECT_TRUE(LoadFixture(kRuntime / "server", kRuntime / "config" / "visitor.ini", data, error)) << error.Text();
+    EXPECT_TRUE(LoadFixture(kRuntimeFiles / "server", kRuntimeFiles / "config" / "visitor.ini", data, error))
+        << error.Text();
     auto c = std::make_shared<MarketCatalog>(data.calendar);
     c->instruments = data.instruments;
     return c;

@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::int32_t kGold = 3223601;      // "101", list 0x080301
 constexpr std::int32_t kSilver = 3289137;    // "102", list 0x080301
 constexpr std::uint32_t kStart = 1772438400; // the fixture's start: 2026-03-02 08:00 UTC, a Monday
 constexpr std::uint32_t kToday = 1772409600; // its trading day's stamp ((t + 7200) div 86400 x 86400)
@@ -75,13 +74,6 @@ protected:
     DemoServer m_server;
     std::unique_ptr<ServerList> m_list;
     FeedTimeouts m_saved;
-};
-
-struct StopFeeds {
-    ~StopFeeds() {
-        GetKDataInterface_Market()->exit();
-        GetKDataInterface()->exit();
-    }
 };
 
 } // namespace

@@ -7,20 +7,10 @@
 #include "feed/FeedTimeouts.h"
 #include "wire/Codec.h"
 
-// Every test stops both interfaces before its callback, server and log capture go away (declare it after them).
-struct StopFeeds {
-    ~StopFeeds() {
-        GetKDataInterface_Market()->exit();
-        GetKDataInterface()->exit();
-    }
-};
-
 using namespace feedtest;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::int32_t kGold = 3223601; // "101"
 
 class FeedInterfaceTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -22,6 +23,15 @@
 namespace feedtest {
 
 constexpr auto kWait = std::chrono::seconds(10); // the longest a test waits for an event that must come
+constexpr std::int32_t kGold = 3223601;          // "101", list 0x080301
+
+// Every test stops both interfaces before its callback, server and log capture go away (declare it after them).
+struct StopFeeds {
+    ~StopFeeds() {
+        GetKDataInterface_Market()->exit();
+        GetKDataInterface()->exit();
+    }
+};
 
 // Waits on a condition guarded by one mutex; everything recorded goes through it.
 class Recorder {

@@ -44,8 +44,8 @@ bool PumpUntil(const std::function<bool()>& done, int maxMs) {
     return done();
 }
 
-struct Listener {
-    explicit Listener(int backlog = 16) {
+struct SpeedListener {
+    explicit SpeedListener(int backlog = 16) {
         fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -56,13 +56,13 @@ struct Listener {
         port = ntohs(addr.sin_port);
         listen(fd, backlog);
     }
-    ~Listener() { close(fd); }
+    ~SpeedListener() { close(fd); }
     int fd;
     WORD port;
 };
 
-WORD ClosedPort() {
-    Listener gone;
+WORD UnlistenedPort() {
+    SpeedListener gone;
     return gone.port;
 }
 
@@ -94,8 +94,8 @@ protected:
 };
 
 TEST_F(SpeedTestFolder, TestsTheQuoteSourcesAndPostsTheKindThenGivesRankedResults) {
-    Listener first, second;
-    WORD closed = ClosedPort();
+    SpeedListener first, second;
+    WORD closed = UnlistenedPort();
     Write("config/demo/barfeed.ini", "[stocksvr]\ncount=3\nIP1=127.0.0.1\nport1=" + std::to_string(closed) +
                                          "\nIP2=127.0.0.1\nport2=" + std::to_string(first.port) +
                                          "\nIP3=127.0.0.1\nport3=" + std::to_string(second.port) + "\n");
@@ -146,7 +146,7 @@ TEST_F(SpeedTestFolder, TestsTheQuoteSourcesAndPostsTheKindThenGivesRankedResult
 }
 
 TEST_F(SpeedTestFolder, TradeServersComeFromTheAccountsOwnFileWhenThereIsOne) {
-    Listener env, own;
+    SpeedListener env, own;
     Write("config/qdsvrdemo.ini", "[QDGAMESVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(env.port) + "\n");
     Write("config/8800123/qdsvr.ini",
           "[QDGAMESVR]\ncount=1\nhost1=127.0.0.1\nport1=" + std::to_string(own.port) + "\n");
@@ -175,7 +175,7 @@ TEST_F(SpeedTestFolder, TradeServersComeFromTheAccountsOwnFileWhenThereIsOne) {
 }
 
 TEST_F(SpeedTestFolder, PrepareStopsARunningTestWithoutAMessage) {
-    Listener crowded(0);
+    SpeedListener crowded(0);
     // One server that accepts one connection and then drops the probes: the test takes a while.
     Write("config/demo/barfeed.ini",
           "[stocksvr]\ncount=1\nIP1=127.0.0.1\nport1=" + std::to_string(crowded.port) + "\n");

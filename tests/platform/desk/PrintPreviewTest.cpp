@@ -24,7 +24,7 @@ namespace {
 constexpr COLORREF kLeftColor = RGB(20, 60, 160);
 constexpr COLORREF kRightColor = RGB(255, 255, 255);
 
-bool HasPrinter() {
+bool PrinterInstalled() {
     CString name;
     return GetDefaultPrinterName(name) != FALSE;
 }
@@ -270,7 +270,7 @@ TEST(PrintPreviewWnd, EveryWayOutTellsTheClientOnce) {
 
 // "Print" prints the same pages as a printing run (a PDF without a printer), then the preview ends.
 TEST(PrintPreviewWnd, PrintButtonPrintsThenCloses) {
-    if (HasPrinter())
+    if (PrinterInstalled())
         GTEST_SKIP() << "this machine has a printer";
     const CString doc = Utf8ToCString("preview-print-" + std::to_string(getpid()));
     TwoToneClient client;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kPaperWhite = RGB(255, 255, 255);
 
 struct TextDC : MemoryDC {
     CFont font;
@@ -23,7 +23,7 @@ struct TextDC : MemoryDC {
         CRect r(width, height, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (Raw(x, y) != kWhite) {
+                if (Raw(x, y) != kPaperWhite) {
                     r.left = std::min<LONG>(r.left, x);
                     r.top = std::min<LONG>(r.top, y);
                     r.right = std::max<LONG>(r.right, x + 1);
@@ -48,7 +48,7 @@ TEST(DCText, CalcRectMeasuresWithoutDrawing) {
     int h = t.dc.DrawText(text, &r, DT_SINGLELINE | DT_CALCRECT);
     EXPECT_EQ(h, tm.tmHeight);
     EXPECT_EQ(r, CRect(10, 10, 10 + ext.cx, 10 + tm.tmHeight));
-    EXPECT_EQ(t.CountNot(kWhite), 0);
+    EXPECT_EQ(t.CountNot(kPaperWhite), 0);
 
     // Word-broken text grows downwards by whole lines; the width is the widest line.
     CRect wrap(0, 0, ext.cx + 4, 0);
@@ -139,7 +139,7 @@ TEST(DCText, LinesOutsideTheClipDrawNothingAndAnswerTheirHeight) {
         EXPECT_EQ(cut.dc.DrawText(text, &box, format), height) << format;
         for (int y = 0; y < cut.height; ++y)
             for (int x = 0; x < cut.width; ++x)
-                ASSERT_EQ(cut.Raw(x, y), part.PtInRect(CPoint(x, y)) ? whole.Raw(x, y) : kWhite)
+                ASSERT_EQ(cut.Raw(x, y), part.PtInRect(CPoint(x, y)) ? whole.Raw(x, y) : kPaperWhite)
                     << format << " at " << x << "," << y;
     }
 }
@@ -167,7 +167,7 @@ TEST(DCText, TextOutAlignmentOpaqueBackgroundAndUnderline) {
     CSize ext = t.dc.GetTextExtent(CString(u"x"));
     EXPECT_EQ(t.Raw(10, 10), RGB(255, 0, 0));
     EXPECT_EQ(t.Raw(10 + ext.cx - 1, 10 + ext.cy - 1), RGB(255, 0, 0));
-    EXPECT_EQ(t.Raw(10 + ext.cx, 10), kWhite);
+    EXPECT_EQ(t.Raw(10 + ext.cx, 10), kPaperWhite);
 
     TextDC r;
     r.dc.SetTextAlign(TA_RIGHT | TA_BOTTOM);
@@ -182,7 +182,7 @@ TEST(DCText, TextOutAlignmentOpaqueBackgroundAndUnderline) {
     CRect rc(5, 5, 25, 20);
     e.dc.SetBkColor(RGB(0, 0, 255));
     e.dc.ExtTextOut(0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
-    EXPECT_EQ(e.CountNot(kWhite), 20 * 15);
+    EXPECT_EQ(e.CountNot(kPaperWhite), 20 * 15);
 
     TextDC u;
     CFont under;
@@ -195,7 +195,7 @@ TEST(DCText, TextOutAlignmentOpaqueBackgroundAndUnderline) {
     // The underline runs the whole width below the baseline.
     int y = -1;
     for (int yy = 10 + tm.tmAscent; yy < 10 + tm.tmHeight; ++yy)
-        if (u.Raw(10, yy) != kWhite && u.Raw(10 + dots.cx - 1, yy) != kWhite)
+        if (u.Raw(10, yy) != kPaperWhite && u.Raw(10 + dots.cx - 1, yy) != kPaperWhite)
             y = yy;
     EXPECT_GT(y, 0);
 }
@@ -235,7 +235,7 @@ TEST(DCText, FontsMapFacesAndHeights) {
     // Chinese text draws.
     t.dc.SelectObject(&small);
     t.dc.TextOut(5, 5, CString(u"白银"));
-    EXPECT_GT(t.CountNot(kWhite), 20);
+    EXPECT_GT(t.CountNot(kPaperWhite), 20);
 }
 
 // Small Chinese text is drawn from the face's bitmap strikes: every inked pixel is full black, as the bitmap faces
@@ -273,15 +273,15 @@ TEST(DCText, SmallChineseTextIsCrispAndLargeTextSmooth) {
             line.dc.SetBkMode(TRANSPARENT);
             CRect box(0, 10, 120, 10 + tm.tmHeight);
             line.dc.DrawText(CString(u"平仓gy"), &box, DT_SINGLELINE | DT_LEFT | DT_TOP | clip);
-            (clip ? inkFree : inkClipped) = line.CountNot(kWhite);
+            (clip ? inkFree : inkClipped) = line.CountNot(kPaperWhite);
         }
         EXPECT_EQ(inkClipped, inkFree);
         int ink = 0, grey = 0;
         for (int y = top; y < top + rowHeight; ++y)
             for (int x = 0; x < sheet.width; ++x) {
                 const COLORREF p = sheet.Raw(x, y);
-                ink += p != kWhite;
-                grey += p != kWhite && p != RGB(0, 0, 0);
+                ink += p != kPaperWhite;
+                grey += p != kPaperWhite && p != RGB(0, 0, 0);
             }
         EXPECT_GT(ink, 150);
         if (c.crisp)

@@ -16,11 +16,11 @@
 
 namespace {
 
-const std::filesystem::path kRuntime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+const std::filesystem::path kRuntimeFiles = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
 
 std::map<int, std::string> ReadTexts(const char* file) {
     std::map<int, std::string> texts;
-    std::ifstream in(kRuntime / "lang" / file);
+    std::ifstream in(kRuntimeFiles / "lang" / file);
     std::string line;
     bool strings = false;
     while (std::getline(in, line)) {
@@ -82,7 +82,8 @@ TEST(TradeFixtureTest, TheShippedFixtureGivesTheTradeSideWhatItNeeds) {
         ASSERT_TRUE(store.Open(dir / "p.db", error)) << error;
         FixtureData data;
         FixtureError fe;
-        ASSERT_TRUE(LoadFixture(kRuntime / "server", kRuntime / "config" / "visitor.ini", data, fe)) << fe.Text();
+        ASSERT_TRUE(LoadFixture(kRuntimeFiles / "server", kRuntimeFiles / "config" / "visitor.ini", data, fe))
+            << fe.Text();
         WriteFixture(store, data);
         sqlite3* db = store.Handle();
         auto count = [&](const char* sql) {

@@ -21,7 +21,7 @@
 namespace {
 
 // Handles the queued messages of the interface thread, then waits a little for more.
-void PumpFor(int nMilliseconds) {
+void DrainMessagesFor(int nMilliseconds) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&msg);
@@ -76,7 +76,7 @@ protected:
     bool WaitForNotices(std::size_t nCount, int nSeconds = 10) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
         while (m_wnd.m_notices.size() < nCount && std::chrono::steady_clock::now() < end)
-            PumpFor(20);
+            DrainMessagesFor(20);
         return m_wnd.m_notices.size() >= nCount;
     }
 
@@ -247,8 +247,8 @@ TEST_F(DownloadJobTest, AWindowDestroyedMeanwhileIsNotNotified) {
     m_wnd.DestroyWindow();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (Read("late.txt") != "late" && std::chrono::steady_clock::now() < end)
-        PumpFor(20);
-    PumpFor(100);
+        DrainMessagesFor(20);
+    DrainMessagesFor(100);
     EXPECT_EQ(Read("late.txt"), "late");
     EXPECT_TRUE(m_wnd.m_notices.empty());
 }

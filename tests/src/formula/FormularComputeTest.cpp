@@ -49,7 +49,7 @@ CString Compile(const char16_t* text, int& pos) {
     return engine.m_strError;
 }
 
-constexpr double NaN = FORMULA_NO_VALUE;
+using formula_test::NaN;
 
 void ExpectValues(const ARRAY_BE& line, int begin, int end, const std::vector<double>& values, const char* what) {
     SCOPED_TRACE(what);

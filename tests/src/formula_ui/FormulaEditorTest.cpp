@@ -21,7 +21,7 @@ protected:
     }
 };
 
-CFormularContent* AddDefinition(const char16_t* name, const char16_t* formula, int bSystem = 0) {
+CFormularContent* AddEditorDefinition(const char16_t* name, const char16_t* formula, int bSystem = 0) {
     auto* f = new CFormularContent;
     f->m_strName = name;
     f->m_strFormula = formula;
@@ -72,7 +72,7 @@ TEST_F(FormulaEditorTest, OkRefusesBadNamesAndStoresGoodOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store().m_listFormula.RemoveAll();
-        AddDefinition(u"TAKEN", u"a:open");
+        AddEditorDefinition(u"TAKEN", u"a:open");
         boxes.texts.clear();
         boxes.answers = c.answers;
         Scripted<Editor> dlg;
@@ -122,8 +122,8 @@ TEST_F(FormulaEditorTest, EditingChecksClashesBuiltInsAndLocks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store().m_listFormula.RemoveAll();
-        AddDefinition(u"OTHER", u"a:open");
-        CFormularContent* mine = AddDefinition(u"MINE", u"a:ma(close,n)", c.bSystem);
+        AddEditorDefinition(u"OTHER", u"a:open");
+        CFormularContent* mine = AddEditorDefinition(u"MINE", u"a:ma(close,n)", c.bSystem);
         mine->m_strLock2 = c.lock2;
         boxes.texts.clear();
         boxes.answers = c.answers;
@@ -183,7 +183,7 @@ TEST_F(FormulaEditorTest, ParametersLinesAndThePerPeriodTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store().m_listFormula.RemoveAll();
-        CFormularContent* f = AddDefinition(u"P", u"a:ma(close,n)");
+        CFormularContent* f = AddEditorDefinition(u"P", u"a:ma(close,n)");
         f->m_arrPeriodValue[0].fValue[3] = 33.0f;
         Scripted<Editor> dlg;
         dlg.m_strOrigName = u"P";
@@ -220,7 +220,7 @@ TEST_F(FormulaEditorTest, FrequentlyUsedOwnPaneCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wasCommon << c.wasMain << c.isCommon << c.isMain);
         Store().m_listFormula.RemoveAll();
-        CFormularContent* f = AddDefinition(u"C", u"a:ma(close,n)");
+        CFormularContent* f = AddEditorDefinition(u"C", u"a:ma(close,n)");
         f->m_bCommon = c.wasCommon;
         f->m_bMainChart = static_cast<BYTE>(c.wasMain);
         Scripted<Editor> dlg;
@@ -315,7 +315,7 @@ TEST_F(FormulaEditorTest, TheTestNamesTheFaultAndPutsTheFocusOnIt) {
 TEST_F(FormulaEditorTest, TypingColoursEveryTokenAndKeepsTheCaret) {
     // A number, operators, a declared variable, a colour literal, functions, a parameter, a trailing ";".
     const char16_t* formula = u"x:=close*2+ma(close,n);a:x,colorff0000;";
-    CFormularContent* f = AddDefinition(u"COL", u"a:close");
+    CFormularContent* f = AddEditorDefinition(u"COL", u"a:close");
     (void)f;
     Scripted<Editor> dlg;
     dlg.m_strOrigName = u"COL";
@@ -370,7 +370,7 @@ TEST_F(FormulaEditorTest, TypingColoursEveryTokenAndKeepsTheCaret) {
 }
 
 TEST_F(FormulaEditorTest, ARefusedParameterNameSaysSoAtEveryChangeAndColoursNothing) {
-    AddDefinition(u"R", u"a:close");
+    AddEditorDefinition(u"R", u"a:close");
     Store().FindFormula(u"R")->m_strParamName[0] = u"ma";
     Scripted<Editor> dlg;
     dlg.m_strOrigName = u"R";
@@ -396,7 +396,7 @@ TEST_F(FormulaEditorTest, InsertColourAndPicture) {
         SCOPED_TRACE(theme);
         SetTheme(theme);
         Store().m_listFormula.RemoveAll();
-        AddDefinition(u"PIC", u"a:ma(close,n);");
+        AddEditorDefinition(u"PIC", u"a:ma(close,n);");
         Scripted<Editor> dlg;
         dlg.m_strOrigName = u"PIC";
         CString text;

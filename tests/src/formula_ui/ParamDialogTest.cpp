@@ -21,7 +21,7 @@ protected:
     }
 };
 
-CFormularContent* AddDefinition(int params, bool periodRows = true) {
+CFormularContent* AddParamDefinition(int params, bool periodRows = true) {
     auto* f = new CFormularContent;
     f->m_strName = u"PMA";
     f->m_byParamCount = static_cast<BYTE>(params);
@@ -83,7 +83,7 @@ TEST_F(ParamDialogTest, OkStoresWhereTheChartReadsItsValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CFormularContent* f = AddDefinition(2);
+        CFormularContent* f = AddParamDefinition(2);
         Scripted<ParamDialog> dlg;
         dlg.kind = c.kind;
         dlg.period = c.period;
@@ -132,7 +132,7 @@ TEST_F(ParamDialogTest, AValueOutsideTheLimitsAsksAndTheSecondAnswerClamps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
-        CFormularContent* f = AddDefinition(2);
+        CFormularContent* f = AddParamDefinition(2);
         boxes.texts.clear();
         boxes.answers = {c.answer};
         Scripted<ParamDialog> dlg;
@@ -158,7 +158,7 @@ TEST_F(ParamDialogTest, AValueOutsideTheLimitsAsksAndTheSecondAnswerClamps) {
 }
 
 TEST_F(ParamDialogTest, RowsTheTableLacksReadAsTheDefaultAndAreAddedBeforeStoring) {
-    CFormularContent* f = AddDefinition(2, false);
+    CFormularContent* f = AddParamDefinition(2, false);
     ASSERT_TRUE(f->m_arrPeriodValue.empty());
     Scripted<ParamDialog> dlg;
     dlg.m_strIndicator = u"PMA";
@@ -179,7 +179,7 @@ TEST_F(ParamDialogTest, RowsTheTableLacksReadAsTheDefaultAndAreAddedBeforeStorin
 }
 
 TEST_F(ParamDialogTest, WithoutParametersItSaysSoAndEndsWithZero) {
-    AddDefinition(0);
+    AddParamDefinition(0);
     Scripted<ParamDialog> dlg;
     dlg.m_strIndicator = u"PMA";
     EXPECT_EQ(dlg.DoModal(), 0);
@@ -191,7 +191,7 @@ TEST_F(ParamDialogTest, RestoreSizeSpinAndPicture) {
     for (int params : {2, 3}) {
         SCOPED_TRACE(params);
         SetTheme(params == 3 ? 1 : 0);
-        CFormularContent* f = AddDefinition(params);
+        CFormularContent* f = AddParamDefinition(params);
         Scripted<ParamDialog> dlg;
         dlg.m_strIndicator = u"PMA";
         int lower = 0, upper = 0;

@@ -22,14 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kLineRed = RGB(255, 0, 0);
 
 std::unique_ptr<CDrawLineObject> Object(int type, DrawLineAnchor begin, DrawLineAnchor end = {}) {
     auto o = std::make_unique<CDrawLineObject>();
     o->m_nToolType = type;
     o->m_begin = begin;
     o->m_end = end;
-    o->m_clr = o->m_clr2 = kRed;
+    o->m_clr = o->m_clr2 = kLineRed;
     return o;
 }
 

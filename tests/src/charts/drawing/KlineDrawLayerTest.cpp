@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr DWORD kDay = 86400;
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kObjectRed = RGB(255, 0, 0);
 constexpr COLORREF kCyan = RGB(0, 200, 255);
 
 // A live K-line chart on a bare screen with its five drawing layers, daily bars from the store.
@@ -63,12 +63,12 @@ void FileDailyBars(int count = 100) {
     FileBars(kCode, PERIOD_DAY, WaveRows(kStart - static_cast<DWORD>(count - 1) * kDay, kDay, count));
 }
 
-std::unique_ptr<CDrawLineObject> Object(int type, DrawLineAnchor begin, DrawLineAnchor end = {}) {
+std::unique_ptr<CDrawLineObject> KlineObject(int type, DrawLineAnchor begin, DrawLineAnchor end = {}) {
     auto o = std::make_unique<CDrawLineObject>();
     o->m_nToolType = type;
     o->m_begin = begin;
     o->m_end = end;
-    o->m_clr = o->m_clr2 = kRed;
+    o->m_clr = o->m_clr2 = kObjectRed;
     return o;
 }
 
@@ -155,7 +155,7 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         l.m_objects.clear();
-        l.Append(Object(1, DrawLineAnchor{c.time, c.offset, 1250.0f}));
+        l.Append(KlineObject(1, DrawLineAnchor{c.time, c.offset, 1250.0f}));
         l.m_objects[0]->m_pt1 = POINT{-7, -7};
         l.MapObjectsToPixels();
         const CDrawLineObject& o = *l.m_objects[0];
@@ -173,7 +173,7 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
     }
     // An arrow is drawn 8 pixels left of its slot, so that its glyph is centred on the bar.
     l.m_objects.clear();
-    l.Append(Object(19, DrawLineAnchor{d.T(f + 2), 0.0, 1250.0f}));
+    l.Append(KlineObject(19, DrawLineAnchor{d.T(f + 2), 0.0, 1250.0f}));
     l.MapObjectsToPixels();
     EXPECT_EQ(l.m_objects[0]->m_pt1.x, d.SlotX(f + 2) - 8);
     // A chart without bars maps nothing: the zones stay.
@@ -263,7 +263,7 @@ TEST_F(KlineDrawTest, ReversedFansAreDrawnFromTheirLeftPoint) {
         z.nType = type;
         z.pt1 = POINT{300, 200};
         z.pt2 = POINT{150, 100};
-        z.crColor = kRed;
+        z.crColor = kObjectRed;
         painter.DrawZone(&canvas.dc, z);
         int ink = 0;
         for (int y = plot.top; y < plot.bottom; ++y)
@@ -281,7 +281,7 @@ TEST_F(KlineDrawTest, ReversedFansAreDrawnFromTheirLeftPoint) {
     // The hit test follows the drawing: the K-line fan is found on its base line right of the left point.
     CKlineDrawLine kline;
     kline.SetPlotRect(plot);
-    kline.AddZone(POINT{300, 200}, POINT{150, 100}, 7, kRed, nullptr);
+    kline.AddZone(POINT{300, 200}, POINT{150, 100}, 7, kObjectRed, nullptr);
     const POINT onBase{200, 100 + (200 - 100) * (200 - 150) / (300 - 150)};
     EXPECT_TRUE(kline.HitTest(onBase.x, onBase.y));
 }
@@ -311,10 +311,10 @@ TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
     d.Show();
     const int last = d.F() + d.N() - 1;
     d.Main().Append(
-        Object(14, DrawLineAnchor{d.T(last - 8), 0.0, 1250.0f}, DrawLineAnchor{d.T(last - 5), 0.0, 1250.0f}));
+        KlineObject(14, DrawLineAnchor{d.T(last - 8), 0.0, 1250.0f}, DrawLineAnchor{d.T(last - 5), 0.0, 1250.0f}));
     // A Fibonacci Cycle whose bar is not loaded: the re-grid leaves its anchors alone (its pixels are stale).
     const DWORD notABar = d.T(last - 3) + 3600;
-    d.Main().Append(Object(15, DrawLineAnchor{notABar, 0.0, 1250.0f}, DrawLineAnchor{notABar, 0.0, 1250.0f}));
+    d.Main().Append(KlineObject(15, DrawLineAnchor{notABar, 0.0, 1250.0f}, DrawLineAnchor{notABar, 0.0, 1250.0f}));
     d.Main().MapObjectsToPixels();
     EXPECT_EQ(d.Main().m_objects[0]->m_pt2.x - d.Main().m_objects[0]->m_pt1.x, 3 * 10);
     d.chart.ZoomIn();
@@ -341,9 +341,9 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
     ASSERT_GT(f, 10);
     const DWORD begins[2] = {d.T(f - 4), d.T(f - 7)};
     const DWORD end = d.T(f + 3);
-    d.Main().Append(Object(14, DrawLineAnchor{begins[0], 0.0, 1250.0f}, DrawLineAnchor{end, 0.0, 1250.0f}));
+    d.Main().Append(KlineObject(14, DrawLineAnchor{begins[0], 0.0, 1250.0f}, DrawLineAnchor{end, 0.0, 1250.0f}));
     // The Fibonacci Cycle is placed with one click: its first point is all it has.
-    d.Main().Append(Object(15, DrawLineAnchor{begins[1], 0.0, 1250.0f}, DrawLineAnchor{begins[1], 0.0, 1250.0f}));
+    d.Main().Append(KlineObject(15, DrawLineAnchor{begins[1], 0.0, 1250.0f}, DrawLineAnchor{begins[1], 0.0, 1250.0f}));
     const int firstIndex[2] = {f - 4, f - 7};
     const int lastIndex = f + 3;
     for (int paint = 0; paint < 12; ++paint) {
@@ -405,14 +405,14 @@ TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {
         EXPECT_EQ(l.m_objects[0]->m_clr2, kCyan);
         EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
         // Loaded texts and labels: display colour = chosen colour.
-        l.Append(Object(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f}));
+        l.Append(KlineObject(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f}));
         l.m_objects[1]->m_strText = u"WWWW";
         l.m_objects[1]->m_font.lfHeight = -20;
         l.m_objects[1]->m_font.lfWeight = FW_BOLD;
-        l.Append(Object(8, DrawLineAnchor{d.T(f + 20), 0.0, 1235.0f}, DrawLineAnchor{d.T(f + 30), 0.0, 1265.0f}));
+        l.Append(KlineObject(8, DrawLineAnchor{d.T(f + 20), 0.0, 1235.0f}, DrawLineAnchor{d.T(f + 30), 0.0, 1265.0f}));
         l.OnThemeChanged();
-        EXPECT_EQ(l.m_objects[1]->m_clr, kRed);
-        EXPECT_EQ(l.m_objects[2]->m_clr, kRed);
+        EXPECT_EQ(l.m_objects[1]->m_clr, kObjectRed);
+        EXPECT_EQ(l.m_objects[2]->m_clr, kObjectRed);
         EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
         d.PaintDrawings();
         auto count = [&](COLORREF c, RECT r) {
@@ -425,13 +425,13 @@ TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {
         const POINT arrow = l.m_objects[0]->m_pt1;
         EXPECT_GT(count(kCyan, RECT{arrow.x, arrow.y, arrow.x + 16, arrow.y + 16}), 10);
         const POINT text = l.m_objects[1]->m_pt1;
-        EXPECT_GT(count(kRed, RECT{text.x, text.y, text.x + 60, text.y + 24}), 20);
+        EXPECT_GT(count(kObjectRed, RECT{text.x, text.y, text.x + 60, text.y + 24}), 20);
         // The level labels at the plot's left edge show the object's colour, not its XOR.
         const RECT plot = l.GetChartKind()->GetPlotRect(0);
         const int top = std::min(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
         const int bottom = std::max(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
-        EXPECT_GT(count(kRed, RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 10);
-        EXPECT_EQ(count(XorColor(kRed, bg), RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 0);
+        EXPECT_GT(count(kObjectRed, RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 10);
+        EXPECT_EQ(count(XorColor(kObjectRed, bg), RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 0);
         if (theme == 1) {
             LayerBits bits;
             d.host.screen.GetLayerBits(1, &bits);
@@ -584,7 +584,7 @@ TEST_F(KlineDrawTest, PropertiesTimesOfTheBars) {
     }
     // Applied to a line: both times, offsets 0, both colours; the object is redrawn on its new bars.
     CKlineDrawLayer& l = d.Main();
-    l.Append(Object(0, DrawLineAnchor{d.T(f + 1), 0.0, 1250.0f}, DrawLineAnchor{d.T(f + 6), 0.0, 1255.0f}));
+    l.Append(KlineObject(0, DrawLineAnchor{d.T(f + 1), 0.0, 1250.0f}, DrawLineAnchor{d.T(f + 6), 0.0, 1255.0f}));
     l.MapObjectsToPixels();
     CKlineDrawLine::s_hotZone = l.GetPainter()->GetZones().front();
     l.ApplyProperties(std::int64_t{d.T(last)} + kDay, RGB(1, 2, 3), d.T(f + 2), 1240.0, 1245.0);
@@ -678,7 +678,7 @@ TEST_F(KlineDrawTest, EveryToolDrawsInsideThePlot) {
         const std::size_t k = all.size();
         const int bar = f + 2 + static_cast<int>(k % 9) * 4;
         const float price = 1268.0f - 9.0f * static_cast<float>(k / 9);
-        auto o = Object(t, DrawLineAnchor{d.T(bar), 0.0, price}, DrawLineAnchor{d.T(bar + 3), 0.0, price - 5});
+        auto o = KlineObject(t, DrawLineAnchor{d.T(bar), 0.0, price}, DrawLineAnchor{d.T(bar + 3), 0.0, price - 5});
         if (t == 22) {
             o->m_strText = u"Tx";
             o->m_font.lfHeight = -12;

@@ -50,13 +50,13 @@ protected:
     }
 };
 
-bool IsShown(CVirtualScreen& screen, CVirtualWnd* pWnd) {
+bool IsShownOnScreen(CVirtualScreen& screen, CVirtualWnd* pWnd) {
     screen.UpdateWindow();
     screen.InvalidateWnd(0, pWnd, nullptr);
     return screen.IsWndDirty(0, pWnd, nullptr) != FALSE;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameRectangle(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -108,16 +108,16 @@ TEST_F(HostIntradayTest, ChartsShareTheChartAreaAndTheFullListSpansTheWidth) {
         h.Show(kCode);
         CKLineView& v = *h.view;
         for (CVirtualWnd* chart : std::initializer_list<CVirtualWnd*>{&v.m_kline, &v.m_fenshi, &v.m_tick})
-            EXPECT_TRUE(SameRect(h.Rect(chart), c.chart));
-        EXPECT_TRUE(SameRect(h.Rect(&v.m_fullTicks), c.full));
+            EXPECT_TRUE(SameRectangle(h.Rect(chart), c.chart));
+        EXPECT_TRUE(SameRectangle(h.Rect(&v.m_fullTicks), c.full));
         v.SwitchChart(4);
-        EXPECT_TRUE(IsShown(v.m_screen, &v.m_fullTicks));
-        EXPECT_FALSE(IsShown(v.m_screen, &v.m_tabStrip));
+        EXPECT_TRUE(IsShownOnScreen(v.m_screen, &v.m_fullTicks));
+        EXPECT_FALSE(IsShownOnScreen(v.m_screen, &v.m_tabStrip));
         // The shifted title bar goes back to the left edge over the full list.
         EXPECT_EQ(h.Rect(&v.m_title).left, 0);
         v.SwitchChart(1);
-        EXPECT_TRUE(IsShown(v.m_screen, &v.m_tabStrip));
-        EXPECT_FALSE(IsShown(v.m_screen, &v.m_fullTicks));
+        EXPECT_TRUE(IsShownOnScreen(v.m_screen, &v.m_tabStrip));
+        EXPECT_FALSE(IsShownOnScreen(v.m_screen, &v.m_fullTicks));
     }
 }
 
@@ -137,10 +137,10 @@ TEST_F(HostIntradayTest, OnlyTheChartOfTheKindIsShownAndActive) {
         EXPECT_EQ(v.m_fenshi.m_bActive != 0, kind == 1);
         EXPECT_EQ(v.m_tick.m_bActive, kind == 2);
         EXPECT_EQ(v.m_fullTicks.m_bActive, kind == 4);
-        EXPECT_EQ(IsShown(v.m_screen, &v.m_kline), kind == 0);
-        EXPECT_EQ(IsShown(v.m_screen, &v.m_fenshi), kind == 1);
-        EXPECT_EQ(IsShown(v.m_screen, &v.m_tick), kind == 2);
-        EXPECT_EQ(IsShown(v.m_screen, &v.m_fullTicks), kind == 4);
+        EXPECT_EQ(IsShownOnScreen(v.m_screen, &v.m_kline), kind == 0);
+        EXPECT_EQ(IsShownOnScreen(v.m_screen, &v.m_fenshi), kind == 1);
+        EXPECT_EQ(IsShownOnScreen(v.m_screen, &v.m_tick), kind == 2);
+        EXPECT_EQ(IsShownOnScreen(v.m_screen, &v.m_fullTicks), kind == 4);
         CVirtualWnd* const charts[] = {&v.m_kline, &v.m_fenshi, &v.m_tick, nullptr, &v.m_fullTicks};
         EXPECT_EQ(v.m_screen.GetFocusWnd(), charts[kind]);
         const int panes[] = {v.m_kline.GetPaneCount(), v.m_fenshi.GetPaneCount(), v.m_tick.GetPaneCount(), 0, 0};
@@ -406,7 +406,7 @@ TEST_F(HostIntradayTest, PicturesOfEachKind) {
             const CRect all(0, 0, 1280, 800);
             if (kind == 4) {
                 const RECT full = h.Rect(&v.m_fullTicks);
-                EXPECT_TRUE(SameRect(full, RECT{0, 25, 1278, 798}));
+                EXPECT_TRUE(SameRectangle(full, RECT{0, 25, 1278, 798}));
                 // Rows of ticks where the tab strip would be.
                 const COLORREF back = s.At(1270, 790);
                 EXPECT_GT(s.InkIn(CRect(1, 800 - 22, 1279, 799), back), 100);
@@ -455,7 +455,7 @@ protected:
 };
 
 // The commands of a built pop-up and its sub-menus, with their check marks, in the pop-up's order.
-struct MenuItems {
+struct ChartMenuItems {
     std::map<UINT, bool> checked;
     std::vector<UINT> top; // the pop-up's own items (0 for separators and sub-menus)
     void Read(CMenu* pMenu, bool bTop = true) {
@@ -477,8 +477,8 @@ struct MenuItems {
     bool Ticked(UINT id) const { return Has(id) && checked.at(id); }
 };
 
-MenuItems BuildMenu(CKLineView& view) {
-    MenuItems items;
+ChartMenuItems BuildChartMenu(CKLineView& view) {
+    ChartMenuItems items;
     CMenu menu;
     if (menu.Attach(view.BuildContextMenu()))
         items.Read(&menu);
@@ -515,7 +515,7 @@ TEST_F(HostIntradayCommandTest, TimeShareAndTickMenusOfferAndTickWhatTheChartSho
         } else {
             v.m_tick.m_bCrossHair = c.crossHair;
         }
-        const MenuItems items = BuildMenu(v);
+        const ChartMenuItems items = BuildChartMenu(v);
         ASSERT_FALSE(items.top.empty());
         EXPECT_EQ(items.top.front(), 8000u);
         EXPECT_EQ(items.top.back(), 50232u);
@@ -536,7 +536,7 @@ TEST_F(HostIntradayCommandTest, TimeShareAndTickMenusOfferAndTickWhatTheChartSho
     // A selected curve on the tick chart gives the indicator menu.
     v.m_tick.m_pSelSeries = v.m_tick.m_subSeries[0].get();
     ASSERT_FALSE(v.m_tick.GetSelectedObjectName().IsEmpty());
-    const MenuItems curve = BuildMenu(v);
+    const ChartMenuItems curve = BuildChartMenu(v);
     EXPECT_TRUE(curve.Has(33415));
     EXPECT_FALSE(curve.Has(8000));
 }
@@ -763,7 +763,7 @@ TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
         v.SwitchChart(kind);
         CMenu menu;
         ASSERT_TRUE(menu.Attach(v.m_title.BuildPriceLineMenu()));
-        MenuItems items;
+        ChartMenuItems items;
         items.Read(&menu);
         EXPECT_TRUE(items.Ticked(40012));
         EXPECT_TRUE(items.Has(40013));

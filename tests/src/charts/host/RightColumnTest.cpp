@@ -115,7 +115,7 @@ public:
     std::vector<int> clicks;
 };
 
-::testing::AssertionResult SameRect(const RECT& a, const RECT& b) {
+::testing::AssertionResult RectsEqual(const RECT& a, const RECT& b) {
     if (a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "{" << a.left << ", " << a.top << ", " << a.right << ", " << a.bottom
@@ -139,7 +139,7 @@ TEST_F(RightColumnTest, LadderRowsAndButtonsFollowTheProductKind) {
         HostedColumn h(210, 600);
         h.Show(c.code);
         EXPECT_EQ(h.ladder.GetLevelCount(), c.levels);
-        EXPECT_TRUE(SameRect(h.Rect(&h.ladder), RECT{0, 0, 210, c.height}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.ladder), RECT{0, 0, 210, c.height}));
         for (int level = 1; level <= CPriceWnd::kLevels; ++level) {
             SCOPED_TRACE(level);
             CPriceButton& sell = h.ladder.m_btnSell[level - 1];
@@ -152,8 +152,8 @@ TEST_F(RightColumnTest, LadderRowsAndButtonsFollowTheProductKind) {
             // Sell rows from the highest level down, then buy rows from level 1 down; buttons at x 45..99.
             const int sellTop = 40 + 20 * (c.levels - level);
             const int buyTop = 40 + 20 * (c.levels + level - 1);
-            EXPECT_TRUE(SameRect(h.Rect(&sell), RECT{45, sellTop, 99, sellTop + 20}));
-            EXPECT_TRUE(SameRect(h.Rect(&buy), RECT{45, buyTop, 99, buyTop + 20}));
+            EXPECT_TRUE(RectsEqual(h.Rect(&sell), RECT{45, sellTop, 99, sellTop + 20}));
+            EXPECT_TRUE(RectsEqual(h.Rect(&buy), RECT{45, buyTop, 99, buyTop + 20}));
         }
     }
 }
@@ -393,11 +393,11 @@ TEST_F(RightColumnTest, ColumnStacksLadderPanelAndTickList) {
         h.Show(c.code);
         const int p = c.ladder;
         const int q = c.panel;
-        EXPECT_TRUE(SameRect(h.Rect(&h.ladder), RECT{0, 0, 210, p}));
-        EXPECT_TRUE(SameRect(h.Rect(&h.column.m_border1), RECT{0, p, 210, p + 1}));
-        EXPECT_TRUE(SameRect(h.Rect(&h.panel), RECT{0, p + 1, 210, p + 1 + q}));
-        EXPECT_TRUE(SameRect(h.Rect(&h.column.m_border2), RECT{0, p + 1 + q, 210, p + 2 + q}));
-        EXPECT_TRUE(SameRect(h.Rect(&h.ticks), RECT{0, p + 2 + q, 210, std::max(c.height, p + 2 + q)}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.ladder), RECT{0, 0, 210, p}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.column.m_border1), RECT{0, p, 210, p + 1}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.panel), RECT{0, p + 1, 210, p + 1 + q}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.column.m_border2), RECT{0, p + 1 + q, 210, p + 2 + q}));
+        EXPECT_TRUE(RectsEqual(h.Rect(&h.ticks), RECT{0, p + 2 + q, 210, std::max(c.height, p + 2 + q)}));
     }
 }
 
@@ -552,8 +552,8 @@ TEST_F(RightColumnTest, AViewWithAColumnShowsItAtTheRightAndFeedsIt) {
         view.SetSymbol(kKind1, key, 0, 0);
         view.ApplySkin();
         // The column takes the right 210 pixels of the 900-pixel screen behind its separator.
-        EXPECT_TRUE(SameRect(v.Rect(&view.m_column), RECT{690, 0, 900, 700}));
-        EXPECT_TRUE(SameRect(v.Rect(&view.m_columnBorder), RECT{689, 0, 690, 700}));
+        EXPECT_TRUE(RectsEqual(v.Rect(&view.m_column), RECT{690, 0, 900, 700}));
+        EXPECT_TRUE(RectsEqual(v.Rect(&view.m_columnBorder), RECT{689, 0, 690, 700}));
         EXPECT_EQ(v.Rect(&view.m_kline).right, 689);
         EXPECT_EQ(v.Rect(&view.m_title).right, 689);
         EXPECT_EQ(view.m_priceWnd.m_nCode, kKind1);

@@ -13,13 +13,6 @@ using namespace fenshitest;
 
 namespace {
 
-COLORREF Theme(int n) {
-    return CColorManager::GetInstance()->GetColor(n);
-}
-COLORREF Chart(int n) {
-    return CConfig::GetInstance()->m_clrScheme[n];
-}
-
 void Save(HostedFenShi& h, const std::string& name, int width, int height) {
     LayerBits bits;
     h.host.screen.GetLayerBits(2, &bits);

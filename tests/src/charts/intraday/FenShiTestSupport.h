@@ -10,6 +10,8 @@
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/intraday/FenShiWnd.h"
+#include "core/ColorManager.h"
+#include "core/Config.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/TradeSessions.h"
 #include "src/charts/kline/KLineTestSupport.h"
@@ -20,6 +22,18 @@ namespace fenshitest {
 using klinetest::kCode;
 constexpr DWORD kToday = 1705363200u; // 2024-01-16 00:00 UTC, a trading day stamp
 constexpr DWORD kDaySeconds = 86400u;
+
+// A colour of the current theme, and one of the chart scheme.
+inline COLORREF Theme(int n) {
+    return CColorManager::GetInstance()->GetColor(n);
+}
+inline COLORREF Chart(int n) {
+    return CConfig::GetInstance()->m_clrScheme[n];
+}
+// A price that rises by a cent from one tick to the next.
+inline float Rising(int id) {
+    return 100.0f + 0.01f * static_cast<float>(id);
+}
 
 // The time the minute slots of a day count from (a day earlier while the "uptrend-1day" switch is on).
 inline DWORD SlotBase(DWORD day) {

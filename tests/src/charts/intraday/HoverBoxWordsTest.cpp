@@ -57,11 +57,11 @@ protected:
     }
 };
 
-struct HostedTick {
+struct HoverHostedTick {
     HostedScreen host;
     CTickWnd chart;
     CTickDrawLayer layers[CTickWnd::kPaneCount];
-    HostedTick(int width, int height) : host(width, height) {
+    HoverHostedTick(int width, int height) : host(width, height) {
         chart.m_pDrawLayers = layers;
         for (int p = 0; p < CTickWnd::kPaneCount; ++p)
             layers[p].SetChart(&chart, p);
@@ -111,7 +111,7 @@ TEST_F(HoverBoxWordsTest, TimeShareBoxLabelsNameTheirValues) {
 TEST_F(HoverBoxWordsTest, TickBoxLabelsNameTheirValues) {
     FileTicks(300, [](int id) { return 100.0f + 0.5f * static_cast<float>(std::sin(id / 15.0)); });
     CTickWnd::ClearLayoutTemplate();
-    HostedTick h(900, 500);
+    HoverHostedTick h(900, 500);
     CTickWnd& c = h.chart;
     c.SetActive(true);
     c.SetSymbol(kCode, false);

@@ -61,13 +61,6 @@ struct HostedTick {
     int FirstId() const { return chart.TickId(chart.First()); }
 };
 
-COLORREF Theme(int n) {
-    return CColorManager::GetInstance()->GetColor(n);
-}
-COLORREF Chart(int n) {
-    return CConfig::GetInstance()->m_clrScheme[n];
-}
-
 } // namespace
 
 TEST_F(TickChartTest, AWindowFollowsTheNewestTickWithBlankSlotsToTheRight) {

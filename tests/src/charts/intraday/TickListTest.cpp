@@ -20,17 +20,9 @@ namespace {
 
 constexpr int kKindOne = 3223603; // a product of market kind 1: volumes with the flag character
 
-float Rising(int id) {
-    return 100.0f + 0.01f * static_cast<float>(id);
-}
-
 void FileQuote(int code, float price = 100.0f) {
     ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(code, MakeQuote(code, kFirstTick, price, 1.0f),
                                                              SAVE_MARKET_LISTED));
-}
-
-COLORREF Theme(int n) {
-    return CColorManager::GetInstance()->GetColor(n);
 }
 
 class TickListTest : public FenShiTest {

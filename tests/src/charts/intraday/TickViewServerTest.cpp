@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kGold = 3223601; // XAUUSD
+constexpr int kGoldCode = 3223601; // XAUUSD
 
 class TickViewServerTest : public ServerFeedTest {
 protected:
@@ -39,16 +39,16 @@ TEST_F(TickViewServerTest, TheTickListShowsThePlatformsTicksAndTakesEachPush) {
     ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
     ASSERT_TRUE(WaitFor([data] {
         MarketQuote quote;
-        return data->m_dict.HasCode(kGold) && data->m_market.GetOneMarket(kGold, quote, nullptr, false);
+        return data->m_dict.HasCode(kGoldCode) && data->m_market.GetOneMarket(kGoldCode, quote, nullptr, false);
     }));
 
     ParentWnd parent;
     parent.CreatePopup(CRect(0, 0, 302, 602));
     auto view = std::make_unique<CFenbiView>();
     ASSERT_TRUE(view->CreatePane(&parent, CRect(0, 0, 302, 602), 100));
-    view->SetSymbol(kGold);
+    view->SetSymbol(kGoldCode);
     CFenBiWnd& list = view->m_tickList;
-    EXPECT_GT(CDataInterface::GetInstance()->GetSubscriptionSet().GetCount(kGold), 0);
+    EXPECT_GT(CDataInterface::GetInstance()->GetSubscriptionSet().GetCount(kGoldCode), 0);
     // The first read asks the server; its page arrives as code 10 and the list reads it.
     ASSERT_TRUE(WaitFor([&] { return list.Count() == 14; }));
     auto newest = [&] { return list.Row(list.First() + list.Count() - 1).nIndex; };

@@ -22,17 +22,9 @@ using klinetest::kOther;
 
 namespace {
 
-float Rising(int id) {
-    return 100.0f + 0.01f * static_cast<float>(id);
-}
-
-void FileQuote(int code) {
+void FileListedQuote(int code) {
     ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(code, MakeQuote(code, kFirstTick, 100.0f, 1.0f),
                                                              SAVE_MARKET_LISTED));
-}
-
-COLORREF Theme(int n) {
-    return CColorManager::GetInstance()->GetColor(n);
 }
 
 class TickViewTest : public FenShiTest {
@@ -110,7 +102,7 @@ TEST_F(TickViewTest, ThePanelStandsOverTheTickListAndADatedProductMakesItTaller)
     symbol.type = 2;
     AddProduct(symbol);
     FileTicks(40, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     h.view->SetSymbol(kCode);
     RECT screen;
@@ -135,7 +127,7 @@ TEST_F(TickViewTest, ThePanelStandsOverTheTickListAndADatedProductMakesItTaller)
 
 TEST_F(TickViewTest, ADoubleClickShowsTheFullListMaximisedAndEscBringsThePanelBack) {
     FileTicks(100, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     h.view->SetSymbol(kCode);
     // A double click on the tick list: press, release, double click, as the screen sees them.
@@ -168,7 +160,7 @@ TEST_F(TickViewTest, ADoubleClickShowsTheFullListMaximisedAndEscBringsThePanelBa
 
 TEST_F(TickViewTest, TheFrameButtonTogglesTheFullListAndAPagedListStartsOverAtTheNewestTick) {
     FileTicks(100, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     h.view->SetSymbol(kCode);
     h.view->SendMessage(WM_FRAME_BUTTON_CLICK, 0, 0);
@@ -187,7 +179,7 @@ TEST_F(TickViewTest, TheFrameButtonTogglesTheFullListAndAPagedListStartsOverAtTh
 
 TEST_F(TickViewTest, NotificationsReachTheListsOfTheShownProductOnly) {
     FileTicks(30, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     h.view->SetSymbol(kCode);
     CFenBiWnd& list = h.view->m_tickList;
@@ -246,7 +238,7 @@ TEST_F(TickViewTest, ARestoredViewShowsTheFirstQueryProductAndTheRecordKeepsNoPr
 
 TEST_F(TickViewTest, ARefreshWithinFiveSecondsDoesNothing) {
     FileTicks(30, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     h.view->SetSymbol(kCode);
     h.view->m_tickList.SetActive(false);
@@ -260,7 +252,7 @@ TEST_F(TickViewTest, ARefreshWithinFiveSecondsDoesNothing) {
 
 TEST_F(TickViewTest, PicturesOfTheTickViewInBothThemes) {
     FileTicks(60, [](int id) { return 100.0f + 0.01f * static_cast<float>(id % 4); });
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     for (int theme : {0, 1}) {
         SCOPED_TRACE(theme);
         SetChartTheme(theme);
@@ -343,7 +335,7 @@ TEST_F(TickViewTest, TheCollapseButtonFoldsTheTickViewPaneToASliverAndBack) {
 
 TEST_F(TickViewTest, AProductWithItsKindKeepsTheFullListInFrontWhileItIsShown) {
     FileTicks(60, Rising);
-    FileQuote(kCode);
+    FileListedQuote(kCode);
     HostedTickView h(302, 602);
     const BYTE type[3] = {1, 3, 4};
     h.view->SetSymbolWithKind(kCode, type);

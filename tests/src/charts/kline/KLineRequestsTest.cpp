@@ -8,7 +8,7 @@ using namespace klinetest;
 namespace {
 
 // Width of a chart that shows n bars at W 5 with no right blank.
-int WidthFor(int n) {
+int ChartWidthFor(int n) {
     return n * 7 + 79;
 }
 
@@ -20,7 +20,7 @@ DWORD TimeOf(const CKLineWnd& c, int offset) {
 
 TEST_F(ChartTest, AShortForwardWindowIsFilledFromItsOtherSideAndTheNewestBarIsFollowed) {
     FileBars(kCode, PERIOD_MIN1, WaveRows(kStart, 60, 200));
-    HostedChart h(WidthFor(50), 500);
+    HostedChart h(ChartWidthFor(50), 500);
     h.chart.m_nRightBlank = 0;
     h.chart.SetPeriod(PERIOD_MIN1, FALSE);
     h.Show();
@@ -51,9 +51,9 @@ TEST_F(ChartTest, AShortForwardWindowIsFilledFromItsOtherSideAndTheNewestBarIsFo
 TEST_F(ChartTest, LinkedIntradayChartsFollowTheLeaderAndADailyChartDoesNot) {
     FileBars(kCode, PERIOD_MIN5, WaveRows(kStart, 300, 3000));
     FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 400 * 86400, 86400, 300));
-    HostedChart five(WidthFor(60), 400);
-    HostedChart fifteen(WidthFor(60), 400);
-    HostedChart daily(WidthFor(60), 400);
+    HostedChart five(ChartWidthFor(60), 400);
+    HostedChart fifteen(ChartWidthFor(60), 400);
+    HostedChart daily(ChartWidthFor(60), 400);
     const int periods[3] = {PERIOD_MIN5, PERIOD_MIN15, PERIOD_DAY};
     HostedChart* charts[3] = {&five, &fifteen, &daily};
     for (int i = 0; i < 3; ++i) {
@@ -79,7 +79,7 @@ TEST_F(ChartTest, LinkedIntradayChartsFollowTheLeaderAndADailyChartDoesNot) {
 TEST_F(ChartTest, AnOverlayIsRetriedAtEarlierBars) {
     FileBars(kCode, PERIOD_MIN1, WaveRows(kStart, 60, 100));
     FileBars(kOther, PERIOD_MIN1, WaveRows(kStart, 60, 96)); // no bars at the chart's last four times
-    HostedChart h(WidthFor(40), 400);
+    HostedChart h(ChartWidthFor(40), 400);
     h.chart.m_nRightBlank = 0;
     h.chart.SetPeriod(PERIOD_MIN1, FALSE);
     h.Show();
@@ -101,7 +101,7 @@ TEST_F(ChartTest, AnOverlayIsRetriedAtEarlierBars) {
 TEST_F(ChartTest, PeriodChangesAndCustomPeriods) {
     FileBars(kCode, PERIOD_DAY, WaveRows(kStart - 200 * 86400, 86400, 200));
     FileBars(kCode, PERIOD_MIN1, WaveRows(kStart, 60, 600));
-    HostedChart h(WidthFor(40), 400);
+    HostedChart h(ChartWidthFor(40), 400);
     h.Show();
     ASSERT_EQ(h.chart.m_nPeriod, PERIOD_DAY);
     const int id = h.chart.m_nRequestId;
@@ -122,7 +122,7 @@ TEST_F(ChartTest, ArrivingDataRepaintsOnlyWhatChangedAndRecomputesOnlyChangedInp
     // 30 bars in a window of 100: a new bar does not move the first visible bar.
     auto rows = WaveRows(kStart, 60, 30);
     FileBars(kCode, PERIOD_MIN1, rows);
-    HostedChart h(WidthFor(100), 500);
+    HostedChart h(ChartWidthFor(100), 500);
     h.chart.SetPeriod(PERIOD_MIN1, FALSE);
     h.chart.SetSubPaneCount(2);
     h.Show();

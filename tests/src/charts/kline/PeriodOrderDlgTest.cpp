@@ -19,7 +19,7 @@
 
 namespace {
 
-using ScriptedDlg = Scripted<CDlgZhouQiCiXu>;
+using ScriptedOrderDlg = Scripted<CDlgZhouQiCiXu>;
 
 // The rows as "name:flag" in list order.
 std::vector<std::string> Rows(CDlgZhouQiCiXu& d) {
@@ -97,9 +97,9 @@ TEST_F(PeriodOrderDlgTest, MovesKeepFlagAndNameAndOnlyOkReplacesTheList) {
         for (const bool ok : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (ok ? " OK" : " Cancel"));
             CConfig::GetInstance()->m_vecPeriods = Periods(4);
-            ScriptedDlg dlg;
+            ScriptedOrderDlg dlg;
             std::vector<std::string> shown;
-            dlg.script = [&](ScriptedDlg& d) {
+            dlg.script = [&](ScriptedOrderDlg& d) {
                 d.m_list.SetCurSel(c.select);
                 for (int id : c.presses)
                     Press(d, id);
@@ -117,11 +117,11 @@ TEST_F(PeriodOrderDlgTest, CheckBoxClicksToggleOnlyWhenTheyChangeTheSelection) {
     // Twenty rows, more than the default list: every row keeps its check box.
     CConfig::GetInstance()->m_vecPeriods = Periods(20);
     CConfig::GetInstance()->AddHotKeyIfMissing(34, u"F12");
-    ScriptedDlg dlg;
+    ScriptedOrderDlg dlg;
     std::vector<int> flags;
     int rows = 0;
     CString title;
-    dlg.script = [&](ScriptedDlg& d) {
+    dlg.script = [&](ScriptedOrderDlg& d) {
         rows = d.m_list.GetCount();
         d.GetWindowText(title);
         auto flag = [&](int row) { return reinterpret_cast<const PeriodEntry*>(d.m_list.GetItemData(row))->nVisible; };
@@ -154,12 +154,12 @@ TEST_F(PeriodOrderDlgTest, CheckBoxClicksToggleOnlyWhenTheyChangeTheSelection) {
 
 TEST_F(PeriodOrderDlgTest, Picture) {
     CConfig::GetInstance()->m_vecPeriods = Periods(4);
-    ScriptedDlg dlg;
+    ScriptedOrderDlg dlg;
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0, rowHeight = 0;
     std::vector<std::uint32_t> dialogPixels;
     int dw = 0, dh = 0;
-    dlg.script = [&](ScriptedDlg& d) {
+    dlg.script = [&](ScriptedOrderDlg& d) {
         d.m_list.SetCurSel(1);
         d.m_list.Invalidate();
         PumpFor(40);

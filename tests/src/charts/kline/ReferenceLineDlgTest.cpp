@@ -14,7 +14,7 @@
 
 namespace {
 
-using ScriptedDlg = Scripted<CReferenceLineDlg>;
+using ScriptedLineDlg = Scripted<CReferenceLineDlg>;
 
 CString Box(CReferenceLineDlg& d, int i) {
     CString text;
@@ -61,12 +61,12 @@ TEST(ReferenceLineDlg, OkKeepsTheBoxesInOrderWithoutGapsAndCancelKeepsTheList) {
     UseProgramTexts();
     RegisterResourceImages();
     // Nine stored prices: the first eight are shown; after OK only the boxes count.
-    ScriptedDlg dlg;
+    ScriptedLineDlg dlg;
     dlg.m_nCodeId = 3223601;
     dlg.m_vecPrice = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f};
     std::vector<CString> shown;
     CString title;
-    dlg.script = [&](ScriptedDlg& d) {
+    dlg.script = [&](ScriptedLineDlg& d) {
         for (int i = 0; i < CReferenceLineDlg::kMaxLines; ++i)
             shown.push_back(Box(d, i));
         d.GetWindowText(title);
@@ -92,10 +92,10 @@ TEST(ReferenceLineDlg, OkKeepsTheBoxesInOrderWithoutGapsAndCancelKeepsTheList) {
     // All boxes emptied: OK clears the lines. Cancel leaves the list as it was, whatever the boxes hold.
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        ScriptedDlg again;
+        ScriptedLineDlg again;
         again.m_vecPrice = {1500.25f, 0.f};
         CString zeroBox;
-        again.script = [&](ScriptedDlg& d) {
+        again.script = [&](ScriptedLineDlg& d) {
             zeroBox = Box(d, 1);
             for (int i = 0; i < CReferenceLineDlg::kMaxLines; ++i)
                 d.SetDlgItemText(CReferenceLineDlg::IDC_FIRST_PRICE + i, u"");
@@ -114,12 +114,12 @@ TEST(ReferenceLineDlg, OkKeepsTheBoxesInOrderWithoutGapsAndCancelKeepsTheList) {
 TEST(ReferenceLineDlg, Picture) {
     UseProgramTexts();
     RegisterResourceImages();
-    ScriptedDlg dlg;
+    ScriptedLineDlg dlg;
     dlg.m_vecPrice = {1920.5f, 1880.f};
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
     CRect firstBox, thirdBox, lastBox, ok;
-    dlg.script = [&](ScriptedDlg& d) {
+    dlg.script = [&](ScriptedLineDlg& d) {
         PumpFor(30);
         CaptureWindowPixels(d.m_hWnd, pixels, width, height);
         SaveSnapshot("reference-line-dialog", width, height, pixels.data(), width * 4);
