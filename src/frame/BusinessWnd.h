@@ -21,6 +21,17 @@
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
 
+class IBusinessWnd;
+
+// The window that holds the business windows (the main view): told when the active business window changes.
+class IBusinessWndHost {
+public:
+    virtual void OnActiveWndChanged() = 0;
+
+protected:
+    ~IBusinessWndHost() = default;
+};
+
 class IBusinessWnd : public CWnd, public ITreeNode {
 public:
     static constexpr DWORD kRefreshIntervalMs = 5000;
@@ -55,6 +66,9 @@ public:
     // Makes pWnd the process's active business window (null: none) and returns the previous one.
     static IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* pWnd);
     static IBusinessWnd* GetActiveBusinessWnd();
+    // Called with every business window that goes; the layout trees set it when the first of them is made.
+    using ForgetHook = void (*)(IBusinessWnd* pWnd);
+    static void SetForgetHook(ForgetHook hook);
 
     // The Back history: earlier contents of this pane, newest last.
     std::list<std::vector<BYTE>>& GetStateHistory();

@@ -30,6 +30,7 @@ BOOL ChartLineSwitch(const char16_t* key) {
 } // namespace
 
 CBusinessWndTree::CBusinessWndTree() {
+    IBusinessWnd::SetForgetHook(&CBusinessWndTree::ForgetInAllTrees);
     g_trees.push_back(this);
 }
 

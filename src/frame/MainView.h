@@ -23,6 +23,7 @@
 #include "platform/PrintPreview.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
+#include "frame/BusinessWnd.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/PaneManager.h"
 #include "ui/skin/Screenshot.h"
@@ -34,7 +35,7 @@ class CKLineView;
 class CDialog;
 class CCmdUI;
 
-class CMainView : public CView, public CPrintClient {
+class CMainView : public CView, public CPrintClient, public IBusinessWndHost {
     DECLARE_DYNCREATE(CMainView)
 
 public:
@@ -214,7 +215,7 @@ public:
     // The active business window changed: the chart pop-up comes into the main menu for a chart host (with the
     // chart's pane counts and indicator lists) and goes for any other window; the items the configuration hides
     // leave the menu.
-    void OnActiveWndChanged();
+    void OnActiveWndChanged() override;
     // The chart pop-up for the active chart host's chart (bTimeShare: a time-share or tick chart), built again
     // only when that chart's kind is not the one last built.
     void UpdateChartMenus(int bTimeShare);
