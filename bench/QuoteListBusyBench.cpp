@@ -21,7 +21,7 @@
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
 #include "support/BenchMain.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace {

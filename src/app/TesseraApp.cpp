@@ -57,7 +57,7 @@
 #include "speedtest/TestServerPerformance.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"

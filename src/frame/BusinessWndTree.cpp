@@ -5,9 +5,9 @@
 #include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "frame/BusinessWnd.h"
-#include "frame/BusinessWndState.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/BusinessWnd.h"
+#include "ui/pane/BusinessWndState.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/QDToolBar.h"
 #include "ui/skin/SeparateBar.h"
 

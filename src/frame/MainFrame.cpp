@@ -31,7 +31,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/DrawLineBar.h"
 #include "frame/ExitMarket.h"
 #include "frame/MainView.h"

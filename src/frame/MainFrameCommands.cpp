@@ -19,7 +19,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/LogUpload.h"
 #include "frame/MainFrame.h"

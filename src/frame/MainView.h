@@ -23,7 +23,7 @@
 #include "platform/PrintPreview.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/PaneManager.h"
 #include "ui/skin/Screenshot.h"

@@ -8,7 +8,7 @@
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "frame/DragWnd.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 #include "ui/skin/MemDCLy.h"
 

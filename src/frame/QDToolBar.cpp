@@ -13,7 +13,7 @@
 #include "platform/WindowDC.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Menu.h"
 #include "platform/WindowDC.h"
 #include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
 #include "core/ColorManager.h"

@@ -8,7 +8,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 

@@ -4,7 +4,7 @@
 #include "core/LogWriter.h"
 #include "platform/WindowDC.h"
 #include "quotes/ReportView.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "frame/MainView.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "quotes/DeepReportWnd.h"
 #include "quotes/DragCellMoveWnd.h"
 #include "quotes/GridManager.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/grid/DragMoveCellHander.h"
 #include "ui/grid/GridScrollBar.h"
 #include "ui/skin/PageWnd.h"

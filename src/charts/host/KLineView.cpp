@@ -20,7 +20,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"

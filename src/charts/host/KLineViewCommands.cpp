@@ -20,7 +20,7 @@
 #include "textres/TextRes.h"
 #include "trading/TradeModule.h"
 #include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/QDToolBar.h"

@@ -23,7 +23,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/BusinessWndTree.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

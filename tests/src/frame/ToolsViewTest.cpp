@@ -9,7 +9,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Snapshot.h"
 #include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "core/ColorManager.h"
 
 namespace {

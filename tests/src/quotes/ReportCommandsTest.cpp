@@ -26,7 +26,7 @@
 #include "src/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

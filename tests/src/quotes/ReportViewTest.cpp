@@ -27,7 +27,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/TraderWords.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "core/ColorManager.h"
 
 namespace {

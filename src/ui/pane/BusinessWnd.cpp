@@ -1,11 +1,11 @@
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 
 #include <algorithm>
 
 #include "core/Config.h"
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"

@@ -16,7 +16,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/skin/TreeNode.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
