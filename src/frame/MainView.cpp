@@ -122,7 +122,7 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!LoadLangMainMenu())
         return -1;
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
-    if (!m_wndPaneManager.Create(this))
+    if (!m_wndPaneManager.Create(this, this))
         WriteLog(1, u"main view: the pane manager could not be made");
     CConfig::GetInstance()->AddWnd(m_hWnd);
     CData::GetInstance()->m_zixuan.AddWnd(m_hWnd); // the watch-list store's changes

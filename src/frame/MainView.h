@@ -35,7 +35,7 @@ class CKLineView;
 class CDialog;
 class CCmdUI;
 
-class CMainView : public CView, public CPrintClient, public IBusinessWndHost {
+class CMainView : public CView, public CPrintClient, public IBusinessWndHost, public IPaneManagerHost {
     DECLARE_DYNCREATE(CMainView)
 
 public:
@@ -178,7 +178,7 @@ public:
 
     // ---- the docked pane area and the edge strips ----
     // The docked band's height (0: none): the tree keeps it free, the pane manager fills it.
-    void SetBottomReserve(int nHeight);
+    void SetBottomReserve(int nHeight) override;
     // Edge strips and the pane area for the client rectangle and the band's height; the pane manager is placed
     // (shown only with a band) and the tree laid out.
     void LayoutPaneArea();
