@@ -11,6 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
+#include "trading/FrameBars.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
 #include "ui/pane/BusinessWnd.h"
@@ -61,7 +62,9 @@ CMainView* MainView() {
 
 CQDToolBar* CQDToolBar::s_pToolBar = nullptr;
 
-CQDToolBar::CQDToolBar() = default;
+CQDToolBar::CQDToolBar() {
+    FrameBars::RegisterToolBar({&Rebuild, &SetCurrentCommand, &RestoreCurrentCommand});
+}
 
 CQDToolBar::~CQDToolBar() {
     if (s_pToolBar == this)

@@ -47,10 +47,9 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
-#include "frame/QDToolBar.h"
 #include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/DlgLiveRoom.h"
@@ -320,7 +319,7 @@ void CBullionTraderDlg::CompleteAccountSwitch() {
 
 void CBullionTraderDlg::OnSwitchAccountDone() {
     m_bSwitchPending = false;
-    CQDToolBar::Rebuild();
+    FrameBars::RebuildToolBar();
     CWnd* main = AfxGetMainWnd();
     if (main && main->m_hWnd && main != this)
         main->PostMessage(WM_USER + 1, kCodeTextsChanged, 0);
@@ -349,7 +348,7 @@ void CBullionTraderDlg::OnSwitchAccountDone() {
         CTradeComboboxEx& zones = frame->GetStatusBar().GetZoneBox();
         if (zones.m_hWnd) {
             LoadUserTimeZone();
-            CQDStatusBar::SyncTimeZone();
+            FrameBars::SyncTimeZone();
             const int zone = zones.GetCurSel() - kZoneComboOffset;
             SetDisplayTimeZone(zone);
             CUserUsageHabit::GetInstance()->SetTimeZone(zone);

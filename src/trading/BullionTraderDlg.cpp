@@ -32,6 +32,7 @@
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 #include "trade/panes/DlgAccount.h"
@@ -45,7 +46,6 @@
 #include "trading/MessagePushRecord.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
 #include "web/DlgAd.h"
 #include "web/DlgReportHtml.h"
 #include "web/NewPopDlg.h"
@@ -645,7 +645,7 @@ LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM wParam, LPARAM) {
         return 0;
     if (m_pDlgIndent)
         m_pDlgIndent->AddRealInfoRow(pRecord);
-    CQDStatusBar::ShowMessageRecord(*pRecord);
+    FrameBars::ShowMessageRecord(*pRecord);
     WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", static_cast<long long>(pRecord->time),
              static_cast<int>(pRecord->kind), pRecord->strType.GetString(), pRecord->strContent.GetString());
     return 0;

@@ -30,8 +30,8 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "frame/MainFrame.h"
-#include "frame/QDStatusBar.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -474,7 +474,7 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
         if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
             m_pDlgIndent->ClearPane();
         // The ticker's last message belongs to the account logged in before.
-        CQDStatusBar::ClearMessageText();
+        FrameBars::ClearMessageText();
         if (m_bSwitching)
             CompleteAccountSwitch();
         if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd) {

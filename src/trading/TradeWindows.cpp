@@ -15,9 +15,9 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/ContractSpec.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"
@@ -85,7 +85,7 @@ void RefreshTradeWindows() {
         mini->OnDataUpdate(kCodeProductsChanged, 0);
     if (CMainView* view = MainViewWindow())
         view->RefreshSymbolViews();
-    CQDStatusBar::RefreshMessageRecord();
+    FrameBars::RefreshMessageRecord();
 }
 
 void RefreshAllTradeDialogs() {
