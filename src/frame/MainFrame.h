@@ -20,7 +20,7 @@
 #include "platform/CommandBars.h"
 #include "platform/String.h"
 #include "platform/ToolBar.h"
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 #include "frame/FloatingToolbar.h"
 #include "frame/QDStatusBar.h"
 #include "frame/QDToolBar.h"

@@ -25,7 +25,7 @@
 #include "platform/WinApp.h"
 #include "ui/pane/BusinessWnd.h"
 #include "frame/BusinessWndTree.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "ui/skin/Screenshot.h"
 
 class IBusinessWnd;

@@ -27,7 +27,7 @@
 #include "frame/BusinessWndTree.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "frame/TopLogoWnd.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"

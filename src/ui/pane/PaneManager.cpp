@@ -1,4 +1,4 @@
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
@@ -7,7 +7,7 @@
 #include "platform/CommandBars.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 #include "ui/pane/FrameMessages.h"
 #include "ui/skin/MemDCLy.h"
 
