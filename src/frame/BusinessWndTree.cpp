@@ -5,10 +5,10 @@
 #include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
+#include "trading/FrameBars.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/pane/BusinessWndState.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/QDToolBar.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -178,7 +178,7 @@ void CBusinessWndTree::BuildChartLayout2() {
         // The K-line chart of the arrangement shows weekly bars, and the tool bar marks the week button.
         second->m_kline.SetPeriod(PERIOD_WEEK, TRUE);
         second->SwitchChart(0);
-        CQDToolBar::SetCurrentCommand(kWeekCommand);
+        FrameBars::SetCurrentCommand(kWeekCommand);
         SplitNode(m_pMainKLineView, second, 2, 0.5);
     }
     if (first)
