@@ -20,7 +20,7 @@
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/BusinessWnd.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/LogUpload.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

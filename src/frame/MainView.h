@@ -24,7 +24,7 @@
 #include "platform/String.h"
 #include "platform/WinApp.h"
 #include "ui/pane/BusinessWnd.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "ui/pane/PaneManager.h"
 #include "ui/skin/Screenshot.h"
 

@@ -8,7 +8,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Menu.h"
 #include "platform/WindowDC.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"

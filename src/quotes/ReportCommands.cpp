@@ -19,7 +19,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
 

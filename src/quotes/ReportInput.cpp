@@ -18,7 +18,7 @@
 #include "quotes/ReportView.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/MainView.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"

@@ -1,7 +1,7 @@
 #include "trading/TradeEntryHelpers.h"
 
 #include "tradedata/TradeData.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 

@@ -19,7 +19,7 @@
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"

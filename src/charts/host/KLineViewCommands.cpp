@@ -19,7 +19,7 @@
 #include "prefs/DlgProduct.h"
 #include "textres/TextRes.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "ui/pane/FrameMessages.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

@@ -24,7 +24,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/BusinessWnd.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/pane/PaneManager.h"

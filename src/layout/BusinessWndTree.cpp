@@ -1,4 +1,4 @@
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 
 #include <algorithm>
 
