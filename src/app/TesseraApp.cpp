@@ -505,12 +505,6 @@ BOOL CTesseraApp::EnterMainWindow() {
     return TRUE;
 }
 
-void PromptReLogin(const CString& strText) {
-    CState::GetInstance()->m_bDataSourceConnected = false;
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->ShowReLoginDlg(strText);
-}
-
 void CTesseraApp::OnAppAbout() {
     CAboutDlg about;
     about.DoModal();

@@ -114,6 +114,20 @@ CMainView* CMainFrame::GetMainView() const {
     return dynamic_cast<CMainView*>(GetActiveView());
 }
 
+IMainView* CMainFrame::GetView() {
+    return GetMainView();
+}
+
+void CMainFrame::UpdateAccountSwitchText() {
+    CTopLogoWnd& topBar = m_wndTitleBar.m_wndTopLogo;
+    if (topBar.m_hWnd)
+        topBar.UpdateSwitchText();
+}
+
+CTradeComboboxEx& CMainFrame::GetZoneBox() {
+    return m_wndStatusBar.GetZoneBox();
+}
+
 // ---- creation -----------------------------------------------------------------------------------------------
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
