@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/AppDir.h"
-#include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -31,7 +30,7 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "trading/FrameBars.h"
-#include "frame/MainFrame.h"
+#include "layout/MainWindows.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -477,10 +476,8 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
         FrameBars::ClearMessageText();
         if (m_bSwitching)
             CompleteAccountSwitch();
-        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd) {
-            CTopLogoWnd& topBar = frame->GetTitleBar().m_wndTopLogo;
-            if (topBar.m_hWnd)
-                topBar.UpdateSwitchText();
+        if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd) {
+            frame->UpdateAccountSwitchText();
             SetTimer(TIMER_APPLY_USER_THEME, kApplyUserThemeDelayMs);
         }
     } else {
@@ -786,7 +783,7 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
         break;
     case TIMER_APPLY_USER_THEME:
         KillTimer(TIMER_APPLY_USER_THEME);
-        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd)
+        if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd)
             frame->ApplyUserTheme();
         break;
     case TIMER_DEVICE_REPORT:

@@ -2,14 +2,13 @@
 
 #include "tradedata/TradeData.h"
 #include "layout/BusinessWndTree.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
+#include "layout/MainWindows.h"
 
 namespace {
 
 CBusinessWndTree* MainViewTree() {
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    CMainView* pView = pFrame ? pFrame->GetMainView() : nullptr;
+    IMainFrame* pFrame = IMainFrame::Get();
+    IMainView* pView = pFrame ? pFrame->GetView() : nullptr;
     return pView ? &pView->GetTree() : nullptr;
 }
 
