@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ReportBenchStore.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"

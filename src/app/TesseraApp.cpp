@@ -27,7 +27,7 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "core/UrlScheme.h"
 #include "core/WebProtocolCommandLineInfo.h"
 #include "crashreport/CrashReport.h"

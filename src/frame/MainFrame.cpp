@@ -11,7 +11,7 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "formula_ui/FormulaCommands.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"

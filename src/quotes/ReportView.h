@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "quotes/DeepReportWnd.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"

@@ -13,7 +13,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
