@@ -36,7 +36,10 @@ class CKLineView;
 class CDialog;
 class CCmdUI;
 
-class CMainView : public CView, public CPrintClient, public IBusinessWndHost, public IPaneManagerHost,
+class CMainView : public CView,
+                  public CPrintClient,
+                  public IBusinessWndHost,
+                  public IPaneManagerHost,
                   public IMainView {
     DECLARE_DYNCREATE(CMainView)
 
