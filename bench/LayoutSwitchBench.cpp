@@ -9,7 +9,7 @@
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
 #include "support/BenchMain.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainView.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include "ReportBenchStore.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
 #include "quotes/ReportView.h"
 #include "support/BenchMain.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/grid/GridCtrl.h"
 
 namespace {

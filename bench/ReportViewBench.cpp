@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ReportBenchStore.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "core/NumberText.h"
 #include "platform/DC.h"

@@ -27,7 +27,7 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "core/UrlScheme.h"
 #include "core/WebProtocolCommandLineInfo.h"
 #include "crashreport/CrashReport.h"
@@ -57,7 +57,7 @@
 #include "speedtest/TestServerPerformance.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/skin/BaseSkinDialog.h"
@@ -503,12 +503,6 @@ BOOL CTesseraApp::EnterMainWindow() {
     CData::GetInstance()->m_market.NotifyWnds(29, 0);
     CDLGKeyAngel::CreateHost();
     return TRUE;
-}
-
-void PromptReLogin(const CString& strText) {
-    CState::GetInstance()->m_bDataSourceConnected = false;
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->ShowReLoginDlg(strText);
 }
 
 void CTesseraApp::OnAppAbout() {

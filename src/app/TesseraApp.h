@@ -68,9 +68,6 @@ private:
     void PumpLibraryWarmUp(WarmUpWindows& windows);
 };
 
-// The session controller ended the session: the login window comes back with the text.
-void PromptReLogin(const CString& strText);
-
 // Appends the 13 default indicator names to the time-share list, then to the tick list.
 void AppendDefaultIndicators();
 

@@ -9,7 +9,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "core/TextConvert.h"
 #include "localdb/RudevaVidov.h"
 #include "marketdata/Data.h"

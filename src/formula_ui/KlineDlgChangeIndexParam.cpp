@@ -9,7 +9,7 @@
 #include "marketdata/Data.h"
 #include "platform/Locale.h"
 #include "textres/TextRes.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 

@@ -10,7 +10,7 @@
 #include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/WindowDC.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "ui/skin/MemDCLy.h"

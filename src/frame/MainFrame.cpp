@@ -11,7 +11,7 @@
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "formula_ui/FormulaCommands.h"
 #include "localdb/RudevaVidov.h"
 #include "login/DlgLogin.h"
@@ -31,7 +31,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/DrawLineBar.h"
 #include "frame/ExitMarket.h"
 #include "frame/MainView.h"
@@ -112,6 +112,20 @@ CMainFrame* CMainFrame::GetMainFrame() {
 
 CMainView* CMainFrame::GetMainView() const {
     return dynamic_cast<CMainView*>(GetActiveView());
+}
+
+IMainView* CMainFrame::GetView() {
+    return GetMainView();
+}
+
+void CMainFrame::UpdateAccountSwitchText() {
+    CTopLogoWnd& topBar = m_wndTitleBar.m_wndTopLogo;
+    if (topBar.m_hWnd)
+        topBar.UpdateSwitchText();
+}
+
+CTradeComboboxEx& CMainFrame::GetZoneBox() {
+    return m_wndStatusBar.GetZoneBox();
 }
 
 // ---- creation -----------------------------------------------------------------------------------------------

@@ -20,11 +20,12 @@
 #include "platform/CommandBars.h"
 #include "platform/String.h"
 #include "platform/ToolBar.h"
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 #include "frame/FloatingToolbar.h"
 #include "frame/QDStatusBar.h"
 #include "frame/QDToolBar.h"
 #include "frame/TitlBar.h"
+#include "layout/MainWindows.h"
 #include "ui/skin/PngMenu.h"
 
 class CDialog;
@@ -59,7 +60,7 @@ struct DataSourceEntry {
     int nPort = 0;
 };
 
-class CMainFrame : public CBarFrameWnd {
+class CMainFrame : public CBarFrameWnd, public IMainFrame {
     DECLARE_DYNCREATE(CMainFrame)
 
 public:
@@ -78,12 +79,18 @@ public:
     static CMainFrame* GetMainFrame();
     CMainView* GetMainView() const;
 
+    // ---- IMainFrame ----
+    CWnd* GetFrameWnd() override { return this; }
+    IMainView* GetView() override;
+    void UpdateAccountSwitchText() override;
+    CTradeComboboxEx& GetZoneBox() override;
+
     // ---- messages and timers ----
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lArgument);
     LRESULT OnActivateRequest(WPARAM wParam);
     LRESULT OnNetBreakProcess(WPARAM nTextId);
     LRESULT OnClosePopups(WPARAM nMode);
-    void ShowReLoginDlg(const CString& strText);
+    void ShowReLoginDlg(const CString& strText) override;
     // Clears the session and data state (a failed login, a re-login, an account switch).
     void ResetData();
     void ClosePopupWindows();
@@ -107,7 +114,7 @@ public:
     void LoadSkinFile(UINT nCommand);
     void RefreshSkin();
     // After login: the user's theme habit as the scheme (1 for any non-zero theme).
-    void ApplyUserTheme();
+    void ApplyUserTheme() override;
     // The tool bar's background for a scheme.
     static COLORREF ToolBarBackColor(int nScheme);
     COLORREF m_clrToolBarBack = 0xB1B1B1;
@@ -128,7 +135,7 @@ public:
     // Every dialog the frame's commands open runs modally through here.
     virtual INT_PTR RunModalDialog(CDialog& dlg);
     // After login: the user's chart mode as the main view's chart arrangement, unless it is that already.
-    void ApplyChartMode();
+    void ApplyChartMode() override;
     // A screen capture was written: the message with its path, then its folder opens.
     virtual void OnScreenCaptured(const CString& strPath);
     // The main view's print preview opened or ended (m_bPrintPreview); the frame's close command (58112) ends it.

@@ -9,7 +9,7 @@
 #include "charts/intraday/OfferedIndicators.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 

@@ -22,10 +22,10 @@
 #include "quotes/ReportView.h"
 #include "textres/TextRes.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWnd.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWnd.h"
+#include "ui/pane/BusinessWndState.h"
 #include "frame/DrawLineBar.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainFrame.h"
 #include "frame/PageManage.h"
 #include "frame/ToolsView.h"
@@ -122,7 +122,7 @@ int CMainView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (!LoadLangMainMenu())
         return -1;
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
-    if (!m_wndPaneManager.Create(this))
+    if (!m_wndPaneManager.Create(this, this))
         WriteLog(1, u"main view: the pane manager could not be made");
     CConfig::GetInstance()->AddWnd(m_hWnd);
     CData::GetInstance()->m_zixuan.AddWnd(m_hWnd); // the watch-list store's changes

@@ -23,8 +23,10 @@
 #include "platform/PrintPreview.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/BusinessWnd.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
+#include "ui/pane/PaneManager.h"
 #include "ui/skin/Screenshot.h"
 
 class IBusinessWnd;
@@ -34,7 +36,11 @@ class CKLineView;
 class CDialog;
 class CCmdUI;
 
-class CMainView : public CView, public CPrintClient {
+class CMainView : public CView,
+                  public CPrintClient,
+                  public IBusinessWndHost,
+                  public IPaneManagerHost,
+                  public IMainView {
     DECLARE_DYNCREATE(CMainView)
 
 public:
@@ -53,7 +59,8 @@ public:
     CMainView();
     ~CMainView() override;
 
-    CBusinessWndTree& GetTree() { return m_wndTree; }
+    CWnd* GetViewWnd() override { return this; }
+    CBusinessWndTree& GetTree() override { return m_wndTree; }
     ITreeNode* GetRoot() const { return m_wndTree.m_pRoot; }
 
     // The tree as a layout blob (empty without a root).
@@ -111,7 +118,7 @@ public:
 
     // The main menu of the interface language: menu 129 (simplified Chinese), 1426 (traditional) or 1427
     // (English). FALSE, with message text 5008, when none loads (the view is then not made).
-    BOOL LoadLangMainMenu();
+    BOOL LoadLangMainMenu() override;
     HMENU GetMainMenu() const { return m_menuMain.m_hMenu; }
     // The position of the trade pop-up in the main menu.
     int GetTradePopupPos() const { return m_nTradePopupPos; }
@@ -147,7 +154,7 @@ public:
     // A product chosen anywhere: the first quote list selects it (unless bKeepList), the first tick view shows
     // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
     // category bytes when there is exactly one quote list), whether or not the page has a tick view.
-    void ShowSymbol(int nCodeId, int bKeepList);
+    void ShowSymbol(int nCodeId, int bKeepList) override;
     // Every business window under the node whose kind is nType, in tree order (first child first).
     static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
     // Every business window under the node takes the current look (the frame's colour schemes and skins).
@@ -157,13 +164,13 @@ public:
     void RefreshKLineSymbols();
     // After the data was reloaded: the first tick view shows its product again, every chart host hears code 38
     // and the first quote list code 1 (WM_USER+1, posted).
-    void RefreshSymbolViews();
+    void RefreshSymbolViews() override;
     // The first quote list refreshes and hears code 17.
     void RefreshReportView();
     // The chart hosts of the page, in tree order.
     void CollectKLineViews(std::vector<CKLineView*>& out);
     // Hands the view's menu to the frame's menu bar and lays the frame out again.
-    void RefreshFrameLayout();
+    void RefreshFrameLayout() override;
     // The status bar shows the page name (the view keeps what it told it).
     void TellStatusBarPageName(const CString& strName);
     // The name the status bar shows: the page shown now.
@@ -177,7 +184,7 @@ public:
 
     // ---- the docked pane area and the edge strips ----
     // The docked band's height (0: none): the tree keeps it free, the pane manager fills it.
-    void SetBottomReserve(int nHeight);
+    void SetBottomReserve(int nHeight) override;
     // Edge strips and the pane area for the client rectangle and the band's height; the pane manager is placed
     // (shown only with a band) and the tree laid out.
     void LayoutPaneArea();
@@ -214,7 +221,7 @@ public:
     // The active business window changed: the chart pop-up comes into the main menu for a chart host (with the
     // chart's pane counts and indicator lists) and goes for any other window; the items the configuration hides
     // leave the menu.
-    void OnActiveWndChanged();
+    void OnActiveWndChanged() override;
     // The chart pop-up for the active chart host's chart (bTimeShare: a time-share or tick chart), built again
     // only when that chart's kind is not the one last built.
     void UpdateChartMenus(int bTimeShare);

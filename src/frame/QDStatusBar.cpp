@@ -20,6 +20,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
@@ -79,6 +80,7 @@ bool IsLightTheme() {
 
 CQDStatusBar::CQDStatusBar() {
     g_pStatusBar = this;
+    FrameBars::RegisterStatusBar({&ClearMessageText, &ShowMessageRecord, &RefreshMessageRecord, &SyncTimeZone});
 }
 
 CQDStatusBar::~CQDStatusBar() {

@@ -11,9 +11,10 @@
 #include "platform/Profile.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
+#include "trading/FrameBars.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 
@@ -61,7 +62,9 @@ CMainView* MainView() {
 
 CQDToolBar* CQDToolBar::s_pToolBar = nullptr;
 
-CQDToolBar::CQDToolBar() = default;
+CQDToolBar::CQDToolBar() {
+    FrameBars::RegisterToolBar({&Rebuild, &SetCurrentCommand, &RestoreCurrentCommand});
+}
 
 CQDToolBar::~CQDToolBar() {
     if (s_pToolBar == this)

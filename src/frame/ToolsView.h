@@ -5,7 +5,7 @@
 // shown when the mouse enters the band or comes near it, and the program-wide chart line switches the strip shares with
 // the chart hosts, with their two loaders from the user's "ChartParas" settings. Interface thread only.
 
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/ToolsWnd.h"
 
 // The chart line switches (section "ChartParas" of the user's settings).

@@ -11,7 +11,7 @@
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "localdb/RudevaVidov.h"
 #include "login/BackOfficeApi.h"
 #include "login/DlgConfirmPwd.h"

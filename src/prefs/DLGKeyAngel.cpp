@@ -8,9 +8,9 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
-#include "frame/BusinessWnd.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
+#include "ui/pane/BusinessWnd.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 
 namespace {
 
@@ -116,10 +116,10 @@ LRESULT CDLGKeyAngel::OnWizardSelect() {
 
 void CDLGKeyAngel::OpenProduct(int nCodeId) {
     IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    CMainView* view = frame ? frame->GetMainView() : nullptr;
+    IMainFrame* frame = IMainFrame::Get();
+    IMainView* view = frame ? frame->GetView() : nullptr;
     // Only a pane of the main view opens the product; elsewhere the choice is dropped.
-    if (!active || !view || active->GetParent() != view)
+    if (!active || !view || active->GetParent() != view->GetViewWnd())
         return;
     BusinessWndState state;
     state.nKind = kChartHostType;

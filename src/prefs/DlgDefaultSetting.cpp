@@ -6,7 +6,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
-#include "frame/MainFrame.h"
+#include "layout/MainWindows.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
@@ -160,7 +160,7 @@ LRESULT CDlgDefaultSetting::ApplyDefaultModes(WPARAM, LPARAM) {
         chartMode = 2;
     habit->SetChartMode(chartMode);
     habit->SetUpDownColorMode(IsSelected(OPT_RED_UP) ? 1 : 0);
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->IsWindowVisible())
+    if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->IsWindowVisible())
         frame->ApplyUserTheme();
     OnOK();
     return 0;

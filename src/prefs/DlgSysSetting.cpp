@@ -6,7 +6,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
-#include "frame/MainFrame.h"
+#include "layout/MainWindows.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
@@ -134,7 +134,7 @@ void CDlgSysSetting::OnTabChanged(int nTab) {
 
 LRESULT CDlgSysSetting::OnSave() {
     m_page.ApplyDefaultModes();
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->m_hWnd) {
+    if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd) {
         frame->ApplyUserTheme();
         frame->ApplyChartMode();
     }

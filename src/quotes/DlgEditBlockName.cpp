@@ -6,7 +6,7 @@
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "quotes/ReportView.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

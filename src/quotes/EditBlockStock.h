@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/String.h"

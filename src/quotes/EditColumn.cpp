@@ -4,7 +4,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Controls.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/MarketData.h"
 #include "platform/Gdi.h"
 #include "platform/Types.h"

@@ -19,8 +19,8 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/MainView.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -56,8 +56,8 @@ CString TableText(const OptionalColumn& c) {
     return c.bResText ? LoadResText(c.nText) : CTextRes::GetInstance()->LoadStringW(c.nText, 1);
 }
 
-CMainView* MainViewOf(CWnd* pWnd) {
-    return pWnd ? dynamic_cast<CMainView*>(pWnd->GetParent()) : nullptr;
+IMainView* MainViewOf(CWnd* pWnd) {
+    return pWnd ? dynamic_cast<IMainView*>(pWnd->GetParent()) : nullptr;
 }
 
 } // namespace
@@ -102,7 +102,7 @@ void CReportView::OpenSymbolInChart(int chartKind, int link) {
         return;
     const std::vector<BYTE> record = BuildChartRecord(code, chartKind);
     if (link) {
-        if (CMainView* main = MainViewOf(this))
+        if (IMainView* main = MainViewOf(this))
             if (main->GetTree().ApplyStateToAll(record.data(), static_cast<int>(record.size()), this) != 0)
                 return;
     }
@@ -314,9 +314,9 @@ BOOL CReportView::OnCommand(WPARAM wParam, LPARAM lParam) {
         break;
     }
     if (id >= 32760 && id <= 32766) {
-        if (CMainView* main = MainViewOf(this)) {
+        if (IMainView* main = MainViewOf(this)) {
             const MarketQuote* q = m_gridManager.GetSelectedQuote();
-            main->PostMessage(WM_REPORT_FORWARD_COMMAND, id, q ? q->m_nCodeId : 0);
+            main->GetViewWnd()->PostMessage(WM_REPORT_FORWARD_COMMAND, id, q ? q->m_nCodeId : 0);
         }
         return TRUE;
     }

@@ -4,8 +4,8 @@
 #include "core/LogWriter.h"
 #include "platform/WindowDC.h"
 #include "quotes/ReportView.h"
-#include "frame/BusinessWndState.h"
-#include "frame/MainView.h"
+#include "ui/pane/BusinessWndState.h"
+#include "layout/MainWindows.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ int CReportView::BeginCellDrag(int x, int y, int nGrabX, int nGrabY) {
     drag.m_bFirstMove = FALSE;
     drag.m_nGrabX = nGrabX;
     drag.m_nGrabY = nGrabY;
-    drag.m_pMainView = dynamic_cast<CMainView*>(GetParent());
+    IMainView* view = dynamic_cast<IMainView*>(GetParent());
+    drag.m_pMainView = view ? view->GetViewWnd() : nullptr;
     drag.Reset();
     return 1;
 }

@@ -18,8 +18,8 @@
 #include "quotes/ReportView.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/MainView.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
 
@@ -291,7 +291,7 @@ void CReportView::OnColumnsReordered() {
 // ---- horizontal scrolling and the size button ----------------------------------------------------------------------
 
 void CReportView::OnSizeButton() {
-    auto* main = dynamic_cast<CMainView*>(GetParent());
+    auto* main = dynamic_cast<IMainView*>(GetParent());
     if (!main)
         return;
     // The column collapses to one pixel and gives its width back when it expands again.

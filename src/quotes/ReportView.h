@@ -17,13 +17,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "quotes/DeepReportWnd.h"
 #include "quotes/DragCellMoveWnd.h"
 #include "quotes/GridManager.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/grid/DragMoveCellHander.h"
 #include "ui/grid/GridScrollBar.h"
 #include "ui/skin/PageWnd.h"

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/TesseraApp.h"
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -47,10 +46,9 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
-#include "frame/QDToolBar.h"
+#include "trading/FrameBars.h"
+#include "layout/MainWindows.h"
+#include "tradectrl/TradeComboboxEx.h"
 #include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/DlgLiveRoom.h"
@@ -306,7 +304,8 @@ void CBullionTraderDlg::CompleteAccountSwitch() {
     CConfig* config = CConfig::GetInstance();
     config->m_nStyle = theme != 0 ? 1 : 0;
     CColorManager::GetInstance()->m_nTheme = theme != 0 ? 1 : 0;
-    if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd && frame->IsWindowVisible())
+    if (IMainFrame* frame = IMainFrame::Get();
+        frame && frame->GetFrameWnd()->m_hWnd && frame->GetFrameWnd()->IsWindowVisible())
         frame->ApplyChartMode();
     habit->LoadRiskNoticeFlag();
     habit->GetDefaultModes(habit->m_nTheme, habit->m_nChartMode, habit->m_nUpDownColorMode);
@@ -320,13 +319,13 @@ void CBullionTraderDlg::CompleteAccountSwitch() {
 
 void CBullionTraderDlg::OnSwitchAccountDone() {
     m_bSwitchPending = false;
-    CQDToolBar::Rebuild();
+    FrameBars::RebuildToolBar();
     CWnd* main = AfxGetMainWnd();
     if (main && main->m_hWnd && main != this)
         main->PostMessage(WM_USER + 1, kCodeTextsChanged, 0);
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    CMainView* view = frame && frame->m_hWnd ? frame->GetMainView() : nullptr;
-    if (view && !view->m_hWnd)
+    IMainFrame* frame = IMainFrame::Get();
+    IMainView* view = frame && frame->GetFrameWnd()->m_hWnd ? frame->GetView() : nullptr;
+    if (view && !view->GetViewWnd()->m_hWnd)
         view = nullptr;
     if (view) {
         view->LoadLangMainMenu();
@@ -342,14 +341,14 @@ void CBullionTraderDlg::OnSwitchAccountDone() {
         m_pDlgIndent->Invalidate();
     if (view) {
         view->RefreshSymbolViews();
-        view->SendMessage(WM_COMMAND, kCmdRefreshCharts, 0);
+        view->GetViewWnd()->SendMessage(WM_COMMAND, kCmdRefreshCharts, 0);
     }
     // The status bar's zone follows the new user's stored zone.
-    if (frame && frame->m_hWnd) {
-        CTradeComboboxEx& zones = frame->GetStatusBar().GetZoneBox();
+    if (frame && frame->GetFrameWnd()->m_hWnd) {
+        CTradeComboboxEx& zones = frame->GetZoneBox();
         if (zones.m_hWnd) {
             LoadUserTimeZone();
-            CQDStatusBar::SyncTimeZone();
+            FrameBars::SyncTimeZone();
             const int zone = zones.GetCurSel() - kZoneComboOffset;
             SetDisplayTimeZone(zone);
             CUserUsageHabit::GetInstance()->SetTimeZone(zone);

@@ -32,6 +32,7 @@
 #include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
+#include "trading/FrameBars.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 #include "trade/panes/DlgAccount.h"
@@ -43,9 +44,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/MessagePushRecord.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
+#include "layout/MainWindows.h"
 #include "web/DlgAd.h"
 #include "web/DlgReportHtml.h"
 #include "web/NewPopDlg.h"
@@ -93,9 +92,10 @@ void LocalSessionClock() {
 } // namespace
 
 HWND FindPaneManagerWnd() {
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    CMainView* pView = pFrame ? pFrame->GetMainView() : nullptr;
-    CWnd* pManager = pView && pView->m_hWnd ? pView->GetDlgItem(kPaneManagerId) : nullptr;
+    IMainFrame* pFrame = IMainFrame::Get();
+    IMainView* pView = pFrame ? pFrame->GetView() : nullptr;
+    CWnd* pViewWnd = pView ? pView->GetViewWnd() : nullptr;
+    CWnd* pManager = pViewWnd && pViewWnd->m_hWnd ? pViewWnd->GetDlgItem(kPaneManagerId) : nullptr;
     return pManager ? pManager->m_hWnd : nullptr;
 }
 
@@ -358,7 +358,7 @@ void CBullionTraderDlg::HideTradeWindows() {
     // build them again.
     if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
         m_pDlgIndent->ClearPane();
-    if (m_pDlgIndent && m_pDlgIndent->m_hWnd && CMainFrame::GetMainFrame()) {
+    if (m_pDlgIndent && m_pDlgIndent->m_hWnd && IMainFrame::Get()) {
         if (const HWND hManager = FindPaneManagerWnd()) {
             m_pDlgIndent->PostMessage(WM_SIZE, SIZE_RESTORED, 0);
             ::SendMessage(hManager, WM_PANE_MANAGER, kPaneManagerDock, reinterpret_cast<LPARAM>(m_pDlgIndent->m_hWnd));
@@ -626,7 +626,7 @@ LRESULT CBullionTraderDlg::OnTradeWndOrder(WPARAM, LPARAM lParam) {
 }
 
 LRESULT CBullionTraderDlg::OnAfterLogin(WPARAM, LPARAM) {
-    if (!CMainFrame::GetMainFrame() || !m_pDlgIndent || !m_pDlgIndent->m_hWnd)
+    if (!IMainFrame::Get() || !m_pDlgIndent || !m_pDlgIndent->m_hWnd)
         return 0;
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     habit->m_bClosePane = habit->GetSettingInt(u"IndentInfo", u"ClosePane", 0);
@@ -645,7 +645,7 @@ LRESULT CBullionTraderDlg::OnTradeEventRecord(WPARAM wParam, LPARAM) {
         return 0;
     if (m_pDlgIndent)
         m_pDlgIndent->AddRealInfoRow(pRecord);
-    CQDStatusBar::ShowMessageRecord(*pRecord);
+    FrameBars::ShowMessageRecord(*pRecord);
     WriteLog(3, u"add log:time=%lld,logtype=%d,type=%s,content=%s", static_cast<long long>(pRecord->time),
              static_cast<int>(pRecord->kind), pRecord->strType.GetString(), pRecord->strContent.GetString());
     return 0;

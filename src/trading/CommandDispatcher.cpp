@@ -26,7 +26,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/QDToolBar.h"
+#include "trading/FrameBars.h"
 
 namespace {
 
@@ -957,7 +957,7 @@ void CBullionTraderDlg::ShowMainWindow() {
         CConfig::GetInstance()->SaveLoginAccount();
     if (m_bSwitchPending)
         OnSwitchAccountDone();
-    CQDToolBar::Rebuild();
+    FrameBars::RebuildToolBar();
     m_nLoginMode = 2;
     if (pLogin)
         pLogin->SetLoginMode(2);

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/AppDir.h"
-#include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -30,8 +29,8 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/QDStatusBar.h"
+#include "trading/FrameBars.h"
+#include "layout/MainWindows.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -474,13 +473,11 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
         if (m_pDlgIndent && m_pDlgIndent->m_hWnd)
             m_pDlgIndent->ClearPane();
         // The ticker's last message belongs to the account logged in before.
-        CQDStatusBar::ClearMessageText();
+        FrameBars::ClearMessageText();
         if (m_bSwitching)
             CompleteAccountSwitch();
-        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd) {
-            CTopLogoWnd& topBar = frame->GetTitleBar().m_wndTopLogo;
-            if (topBar.m_hWnd)
-                topBar.UpdateSwitchText();
+        if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd) {
+            frame->UpdateAccountSwitchText();
             SetTimer(TIMER_APPLY_USER_THEME, kApplyUserThemeDelayMs);
         }
     } else {
@@ -786,7 +783,7 @@ void CBullionTraderDlg::OnTimer(UINT_PTR nIDEvent) {
         break;
     case TIMER_APPLY_USER_THEME:
         KillTimer(TIMER_APPLY_USER_THEME);
-        if (CMainFrame* frame = CMainFrame::GetMainFrame(); frame && frame->m_hWnd)
+        if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd)
             frame->ApplyUserTheme();
         break;
     case TIMER_DEVICE_REPORT:

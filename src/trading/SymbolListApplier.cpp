@@ -15,7 +15,7 @@
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/TradeEntryHelpers.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
+#include "layout/MainWindows.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -210,8 +210,9 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     if (store->GetPositionCount() + static_cast<int>(store->GetOrders().size()) >= kMaxOpenItems) {
         CString text;
         text.Format(Text(kTextTooManyItems).GetString(), kMaxOpenItems);
-        CMainFrame* pFrame = CMainFrame::GetMainFrame();
-        const HWND hOwner = pFrame && pFrame->IsWindowVisible() ? pFrame->m_hWnd : m_hWnd;
+        IMainFrame* pFrame = IMainFrame::Get();
+        const CWnd* frameWnd = pFrame ? pFrame->GetFrameWnd() : nullptr;
+        const HWND hOwner = frameWnd && frameWnd->IsWindowVisible() ? frameWnd->m_hWnd : m_hWnd;
         ::MessageBox(hOwner, text.GetString(), Text(kTextCaption).GetString(), MB_ICONEXCLAMATION);
         return FALSE;
     }

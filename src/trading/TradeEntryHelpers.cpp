@@ -1,15 +1,14 @@
 #include "trading/TradeEntryHelpers.h"
 
 #include "tradedata/TradeData.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 
 namespace {
 
 CBusinessWndTree* MainViewTree() {
-    CMainFrame* pFrame = CMainFrame::GetMainFrame();
-    CMainView* pView = pFrame ? pFrame->GetMainView() : nullptr;
+    IMainFrame* pFrame = IMainFrame::Get();
+    IMainView* pView = pFrame ? pFrame->GetView() : nullptr;
     return pView ? &pView->GetTree() : nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 
 namespace {
 

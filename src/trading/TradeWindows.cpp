@@ -15,9 +15,8 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/ContractSpec.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDStatusBar.h"
+#include "trading/FrameBars.h"
+#include "layout/MainWindows.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"
@@ -42,9 +41,10 @@ CDlgMiniMode* MiniModeWindow() {
     return WithWindow(dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd));
 }
 
-CMainView* MainViewWindow() {
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    return frame ? WithWindow(frame->GetMainView()) : nullptr;
+IMainView* MainViewWindow() {
+    IMainFrame* frame = IMainFrame::Get();
+    IMainView* view = frame ? frame->GetView() : nullptr;
+    return view && WithWindow(view->GetViewWnd()) ? view : nullptr;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ void TradeModule::ShowQueuedNotice(int nMsgId) {
 void TradeModule::ForwardDataUpdate(int nCodeId, int nKeepList) {
     if (!LiveController())
         return;
-    if (CMainView* view = MainViewWindow())
+    if (IMainView* view = MainViewWindow())
         view->ShowSymbol(nCodeId, nKeepList);
 }
 
@@ -83,9 +83,9 @@ void RefreshTradeWindows() {
         ticket->UpdateLang();
     if (CDlgMiniMode* mini = MiniModeWindow())
         mini->OnDataUpdate(kCodeProductsChanged, 0);
-    if (CMainView* view = MainViewWindow())
+    if (IMainView* view = MainViewWindow())
         view->RefreshSymbolViews();
-    CQDStatusBar::RefreshMessageRecord();
+    FrameBars::RefreshMessageRecord();
 }
 
 void RefreshAllTradeDialogs() {

@@ -7,7 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"
 

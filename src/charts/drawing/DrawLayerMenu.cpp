@@ -6,7 +6,7 @@
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
 #include "textres/TextRes.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "charts/drawing/InputText.h"
 #include "ui/widgets/VirtualScreen.h"
 

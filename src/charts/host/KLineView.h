@@ -41,7 +41,7 @@
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "platform/String.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/widgets/VirtualBorderWnd.h"
 #include "ui/widgets/VirtualScreen.h"
 

@@ -13,7 +13,7 @@
 #include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainView.h"
 
 namespace {

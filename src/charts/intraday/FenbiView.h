@@ -20,7 +20,7 @@
 #include "charts/intraday/FullFenBiWnd.h"
 #include "platform/Controls.h"
 #include "trade/tickets/TradeWndEx.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "ui/skin/PngButtonEx.h"
 
 // The collapse button's id and click message.

@@ -6,8 +6,8 @@
 #include "platform/WindowDC.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
-#include "frame/DragWnd.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/DragWnd.h"
+#include "ui/pane/PaneManager.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 

@@ -19,7 +19,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
 #include "core/ColorManager.h"
 #include "ui/skin/SongFont.h"

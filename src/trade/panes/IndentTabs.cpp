@@ -16,7 +16,7 @@
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
 #include "core/ColorManager.h"

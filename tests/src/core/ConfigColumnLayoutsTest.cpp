@@ -8,7 +8,7 @@
 #include "LocalDbFixture.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 

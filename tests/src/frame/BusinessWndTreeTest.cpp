@@ -2,7 +2,7 @@
 
 #include "FrameTestSupport.h"
 #include "platform/SystemTime.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "frame/MainFrame.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "core/ColorManager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/HotKey.h"
 #include "platform/Resources.h"
 #include "textres/TextRes.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "frame/MainFrame.h"
 #include "ui/skin/DlgMessage.h"
 

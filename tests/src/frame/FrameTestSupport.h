@@ -9,7 +9,7 @@
 #include "quotes/ReportView.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/ProgramFiles.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "frame/MainView.h"
 #include "ui/skin/SeparateBar.h"
 

@@ -10,7 +10,7 @@
 #include "quotes/DlgEditBlockName.h"
 #include "quotes/EditBlockStock.h"
 #include "textres/TextRes.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "ui/skin/PageWnd.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 
 namespace {
 

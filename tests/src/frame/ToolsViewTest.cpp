@@ -8,8 +8,8 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Snapshot.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
+#include "layout/BusinessWndTree.h"
+#include "ui/pane/FrameMessages.h"
 #include "core/ColorManager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/HotKey.h"
 #include "platform/WinApp.h"
 #include "marketdata/Data.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 
 namespace {
 

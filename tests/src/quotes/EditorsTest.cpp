@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Encoding.h"
 #include "quotes/GridManager.h"
 #include "src/marketdata/FeedFixture.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
 #include "marketdata/ZiXuan.h"
@@ -26,7 +26,7 @@
 #include "src/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

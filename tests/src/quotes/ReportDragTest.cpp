@@ -17,7 +17,7 @@
 #include "src/trading/SessionTestSupport.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "core/ColorManager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
@@ -27,7 +27,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/TraderWords.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "core/ColorManager.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 #include "core/ColorManager.h"
 
 namespace {

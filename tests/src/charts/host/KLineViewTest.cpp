@@ -4,8 +4,8 @@
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
-#include "frame/BusinessWndState.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/BusinessWndState.h"
+#include "ui/pane/FrameMessages.h"
 
 using namespace hosttest;
 

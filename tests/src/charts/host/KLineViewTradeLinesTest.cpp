@@ -10,7 +10,7 @@
 #include "marketdata/State.h"
 #include "src/charts/kline/TradeLinesTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
 

@@ -14,7 +14,7 @@
 #include "src/frame/FrameTestSupport.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "frame/FrameMessages.h"
+#include "ui/pane/FrameMessages.h"
 #include "core/ColorManager.h"
 
 using namespace fenshitest;

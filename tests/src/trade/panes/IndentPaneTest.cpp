@@ -25,7 +25,7 @@
 #include "trade/panes/DlgIndentTop.h"
 #include "tradedata/TradeData.h"
 #include "core/ColorManager.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 
 using namespace IndentColumns;
 

@@ -22,10 +22,10 @@
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "frame/TopLogoWnd.h"
 
 namespace {

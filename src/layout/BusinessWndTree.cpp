@@ -1,14 +1,14 @@
-#include "frame/BusinessWndTree.h"
+#include "layout/BusinessWndTree.h"
 
 #include <algorithm>
 
 #include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "frame/BusinessWnd.h"
-#include "frame/BusinessWndState.h"
-#include "frame/FrameMessages.h"
-#include "frame/QDToolBar.h"
+#include "trading/FrameBars.h"
+#include "ui/pane/BusinessWnd.h"
+#include "ui/pane/BusinessWndState.h"
+#include "ui/pane/FrameMessages.h"
 #include "ui/skin/SeparateBar.h"
 
 namespace {
@@ -30,6 +30,7 @@ BOOL ChartLineSwitch(const char16_t* key) {
 } // namespace
 
 CBusinessWndTree::CBusinessWndTree() {
+    IBusinessWnd::SetForgetHook(&CBusinessWndTree::ForgetInAllTrees);
     g_trees.push_back(this);
 }
 
@@ -177,7 +178,7 @@ void CBusinessWndTree::BuildChartLayout2() {
         // The K-line chart of the arrangement shows weekly bars, and the tool bar marks the week button.
         second->m_kline.SetPeriod(PERIOD_WEEK, TRUE);
         second->SwitchChart(0);
-        CQDToolBar::SetCurrentCommand(kWeekCommand);
+        FrameBars::SetCurrentCommand(kWeekCommand);
         SplitNode(m_pMainKLineView, second, 2, 0.5);
     }
     if (first)

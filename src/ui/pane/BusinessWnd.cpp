@@ -1,13 +1,11 @@
-#include "frame/BusinessWnd.h"
+#include "ui/pane/BusinessWnd.h"
 
 #include <algorithm>
 
 #include "core/Config.h"
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
-#include "frame/BusinessWndTree.h"
-#include "frame/FrameMessages.h"
-#include "frame/MainView.h"
+#include "ui/pane/FrameMessages.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
@@ -26,6 +24,7 @@ constexpr int kCreateImageOffset = 12;
 
 IBusinessWnd* g_pActive = nullptr; // interface thread only
 std::unique_ptr<BusinessWndResources> g_pResources;
+IBusinessWnd::ForgetHook g_forgetHook = nullptr; // interface thread only
 
 // Save sizes of the kinds by the base table (tag byte included).
 int BaseSaveSize(int nKind) {
@@ -58,7 +57,12 @@ BOOL IBusinessWnd::CreatePane(CWnd* pParent, const RECT& rect, UINT nID, DWORD d
 void IBusinessWnd::Forget() {
     if (g_pActive == this)
         g_pActive = nullptr;
-    CBusinessWndTree::ForgetInAllTrees(this);
+    if (g_forgetHook)
+        g_forgetHook(this);
+}
+
+void IBusinessWnd::SetForgetHook(ForgetHook hook) {
+    g_forgetHook = hook;
 }
 
 // ---- state -------------------------------------------------------------------------------------------------
@@ -157,8 +161,8 @@ IBusinessWnd* IBusinessWnd::SetActiveBusinessWnd(IBusinessWnd* pWnd) {
     if (pWnd && pWnd->GetSafeHwnd()) {
         pWnd->SetFocus();
         pWnd->Invalidate();
-        if (auto* view = dynamic_cast<CMainView*>(pWnd->GetParent()))
-            view->OnActiveWndChanged();
+        if (auto* host = dynamic_cast<IBusinessWndHost*>(pWnd->GetParent()))
+            host->OnActiveWndChanged();
     }
     return previous;
 }

@@ -16,10 +16,21 @@
 
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 #include "ui/skin/TreeNode.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SkinButton.h"
+
+class IBusinessWnd;
+
+// The window that holds the business windows (the main view): told when the active business window changes.
+class IBusinessWndHost {
+public:
+    virtual void OnActiveWndChanged() = 0;
+
+protected:
+    ~IBusinessWndHost() = default;
+};
 
 class IBusinessWnd : public CWnd, public ITreeNode {
 public:
@@ -55,6 +66,9 @@ public:
     // Makes pWnd the process's active business window (null: none) and returns the previous one.
     static IBusinessWnd* SetActiveBusinessWnd(IBusinessWnd* pWnd);
     static IBusinessWnd* GetActiveBusinessWnd();
+    // Called with every business window that goes; the layout trees set it when the first of them is made.
+    using ForgetHook = void (*)(IBusinessWnd* pWnd);
+    static void SetForgetHook(ForgetHook hook);
 
     // The Back history: earlier contents of this pane, newest last.
     std::list<std::vector<BYTE>>& GetStateHistory();

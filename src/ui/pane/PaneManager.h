@@ -12,7 +12,16 @@
 #include "platform/Wnd.h"
 
 class CDragWnd;
-class CMainView;
+
+// The window the manager is a child of (the main view): told the height of the docked band it keeps free at its
+// bottom.
+class IPaneManagerHost {
+public:
+    virtual void SetBottomReserve(int nHeight) = 0;
+
+protected:
+    ~IPaneManagerHost() = default;
+};
 
 constexpr UINT WM_PANE_MANAGER_REQUEST = WM_USER + 620;
 constexpr WPARAM PANE_FLOAT = 1;
@@ -42,15 +51,14 @@ public:
     ~CPaneManager() override;
     static CPaneManager* GetInstance();
 
-    // The child of the main view (control id 1, empty rectangle).
-    BOOL Create(CMainView* pView);
+    // The child of the main view (control id 1, empty rectangle); pHost is told the docked band's height.
+    BOOL Create(CWnd* pParent, IPaneManagerHost* pHost);
     // A request as WM_USER+620 carries it; answers 1.
     LRESULT OnPaneRequest(WPARAM nState, CWnd* pWnd);
     // The floating window's window size less its client size, with 30 added to the height; (0, 0) without one.
     CSize GetFrameBorder() const;
     // The docked band's height of the size mode.
     int DockedHeight() const { return m_nSizeMode ? m_nSmallHeight : kLargeHeight; }
-    CMainView* GetView() const { return m_pView; }
 
     CWnd* m_pContent = nullptr; // the docked pane; null when none
     int m_nReserved1 = 0;
@@ -61,7 +69,7 @@ public:
     int m_nPrevState = 0;
     int m_nSizeMode = 1;               // 1 small, 0 large
     int m_nSmallHeight = kSmallHeight; // the small mode's band, as the user last dragged it
-    CMainView* m_pView = nullptr;
+    IPaneManagerHost* m_pHost = nullptr;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

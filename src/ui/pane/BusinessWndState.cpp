@@ -1,4 +1,4 @@
-#include "frame/BusinessWndState.h"
+#include "ui/pane/BusinessWndState.h"
 
 #include <algorithm>
 #include <cstdint>

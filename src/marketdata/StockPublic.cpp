@@ -1,4 +1,4 @@
-#include "core/StockPublic.h"
+#include "marketdata/StockPublic.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "frame/DragWnd.h"
+#include "ui/pane/DragWnd.h"
 
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"

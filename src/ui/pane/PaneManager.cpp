@@ -1,4 +1,4 @@
-#include "frame/PaneManager.h"
+#include "ui/pane/PaneManager.h"
 
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
@@ -7,9 +7,8 @@
 #include "platform/CommandBars.h"
 #include "platform/DC.h"
 #include "platform/WindowDC.h"
-#include "frame/DragWnd.h"
-#include "frame/FrameMessages.h"
-#include "frame/MainView.h"
+#include "ui/pane/DragWnd.h"
+#include "ui/pane/FrameMessages.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {
@@ -33,9 +32,9 @@ CPaneManager* CPaneManager::GetInstance() {
     return g_pPaneManager;
 }
 
-BOOL CPaneManager::Create(CMainView* pView) {
-    m_pView = pView;
-    if (!CreateEx(0, nullptr, u"", kStyle, CRect(0, 0, 0, 0), pView, kControlId))
+BOOL CPaneManager::Create(CWnd* pParent, IPaneManagerHost* pHost) {
+    m_pHost = pHost;
+    if (!CreateEx(0, nullptr, u"", kStyle, CRect(0, 0, 0, 0), pParent, kControlId))
         return FALSE;
     CLangPublic::GetInstance()->AddWnd(m_hWnd);
     return TRUE;
@@ -51,8 +50,8 @@ void CPaneManager::ReleaseDocked() {
     if (!m_pContent)
         return;
     m_pContent = nullptr;
-    if (m_pView)
-        m_pView->SetBottomReserve(0);
+    if (m_pHost)
+        m_pHost->SetBottomReserve(0);
 }
 
 LRESULT CPaneManager::OnPaneRequest(WPARAM nState, CWnd* pWnd) {
@@ -94,8 +93,8 @@ LRESULT CPaneManager::OnPaneRequest(WPARAM nState, CWnd* pWnd) {
                     m_nSizeMode = floating->m_bCompact ? 1 : 0;
                 floating->Detach();
             }
-            if (m_pView)
-                m_pView->SetBottomReserve(DockedHeight());
+            if (m_pHost)
+                m_pHost->SetBottomReserve(DockedHeight());
             CRect client;
             GetClientRect(&client);
             pWnd->MoveWindow(&client);
