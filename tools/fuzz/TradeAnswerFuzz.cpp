@@ -3,10 +3,11 @@
 // the answers to the terminal's requests. Built and run by fuzz-inputs.sh; not part of the normal build or test
 // command.
 //
-// Each input is a run of wire frames from a trade server (at most 64). Each frame is decoded and made a command as
-// the session library does, queued on a fresh trade-data store, and the controller's dispatcher drains the queue on
-// the controller's window, as the interface thread does after the library's notice. Whatever the frames, the
-// controller returns (no exception, no crash) and the queue is empty afterwards.
+// Each input is a run of wire frames from a trade server (at most 64), received in a session of its own: the
+// controller is made once and reset before each input as a new login resets it. Each frame is decoded and made a
+// command as the session library does, queued on the trade-data store, and the controller's dispatcher drains the
+// queue on the controller's window, as the interface thread does after the library's notice. Whatever the frames,
+// the controller returns (no exception, no crash) and the queue is empty afterwards.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,9 @@ namespace {
 constexpr std::uint32_t kLoginGroup = 7; // the group of the login: the group lists of this group are taken
 constexpr int kMaxFrames = 64;
 
-// An empty trade side: store, symbol table, dictionary, group state, trade clock and the list pagings.
+// What a new login starts from besides the controller's own reset: no group state, trade clock, dictionary or list
+// paging.
 void ResetTradeSide() {
-    CTradeData::DeleteInstance();
-    CInterfaceSymbol::GetInstance()->Clear();
     SetAccountGroupLoaded(false);
     SetGroupType(GROUP_TYPE_NONE);
     SetTradeClock(0, 0);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
 
     ResetTradeSide();
-    BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo");
+    BullionTradeStart(nullptr, "", "", 0, FALSE, u"Demo"); // makes the controller, later resets it
     CBullionTraderDlg* dlg = GetBullionTraderDlg();
     dlg->m_uLoginGroupId = kLoginGroup;
 
@@ -76,10 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dlg->SendMessage(WM_TRADE_COMMANDS, 0, 0);
     fuzz::Check(store->PopCommand() == nullptr, "the dispatcher drains every queued command");
     AfxPumpMessages(0); // what the appliers posted to the panes and windows
-
-    dlg->SendMessage(WM_CLOSE, 0, 0);
-    delete dlg;
-    AfxPumpMessages(0);
-    ResetTradeSide();
     return 0;
 }
