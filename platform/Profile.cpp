@@ -88,7 +88,11 @@ std::shared_ptr<IniFile> Parse(std::string bytes) {
     }
     for (std::size_t i = 0; i < ini->lines.size(); ++i) {
         const Line& line = ini->lines[i];
-        CString text = Utf8ToCString(std::string_view(b).substr(line.start, line.end - line.start));
+        std::string_view raw = std::string_view(b).substr(line.start, line.end - line.start);
+        // Names and values reach the callers as C strings: a NUL byte ends the line's text, so every name listed
+        // can be looked up and written by that name.
+        raw = raw.substr(0, raw.find('\0'));
+        CString text = Utf8ToCString(raw);
         text.Trim(kBlanks);
         if (text.IsEmpty() || text[0] == u';')
             continue;

@@ -48,7 +48,7 @@ bool ParseAdList(const std::string& strReply, int nPosition, AdEntry& entry) {
     std::string errors;
     if (strReply.size() > kMaxListReply ||
         !reader->parse(strReply.data(), strReply.data() + strReply.size(), &root, &errors) || !root.isObject() ||
-        root["code"].asString() != "AMS_OK" || !root["ads"].isArray()) {
+        !root["code"].isString() || root["code"].asString() != "AMS_OK" || !root["ads"].isArray()) {
         WriteLog(1, u"advertisement list: the reply is not usable (%d bytes)", static_cast<int>(strReply.size()));
         return false;
     }

@@ -252,6 +252,20 @@ TEST_F(ProfileTest, ALastLineEndedByALoneCarriageReturnKeepsItsKeyAndTheWrittenO
     }
 }
 
+// A damaged file with a NUL byte inside a line: the name is what the C-string calls can address, and a write of
+// that name replaces its line instead of adding a second key.
+TEST_F(ProfileTest, ANulByteEndsTheLinesText) {
+    Put("nul.ini", std::string("[C]\r\nkey\0tail=v\r\nother=1\r\n", 26));
+    const CString file = PathOf("nul.ini");
+    const std::vector<CString> names = GetPrivateProfileKeyNames(u"C", file);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], u"key");
+    EXPECT_TRUE(WritePrivateProfileString(u"C", names[0], u"w", file));
+    EXPECT_EQ(Get("nul.ini"), "[C]\r\nkey=w\r\nother=1\r\n");
+    EXPECT_EQ(GetPrivateProfileString(u"C", u"key", u"d", file), u"w");
+    EXPECT_EQ(GetPrivateProfileString(u"C", u"other", u"d", file), u"1");
+}
+
 TEST_F(ProfileTest, WriteCreatesTheFileButNotItsFolder) {
     EXPECT_TRUE(WritePrivateProfileString(u"S", u"k", u"v", PathOf("new.ini")));
     EXPECT_EQ(Get("new.ini"), "[S]\nk=v\n");

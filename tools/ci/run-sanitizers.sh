@@ -6,8 +6,8 @@
 # asan: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, run with
 #       leak detection on.
 # tsan: the test programs whose code runs threads (network libraries, web requests and usage events, the log,
-#       locks, messages posted from workers, the demo platform, the market-data feed, the trade panes against
-#       the platform, the end-to-end tests) built with ThreadSanitizer in build-tsan/.
+#       locks, messages posted from workers, the demo platform, the market-data feed, the trading session, the trade
+#       panes against the platform, the end-to-end tests) built with ThreadSanitizer in build-tsan/.
 # Builds run under nice with JOBS parallel jobs (default 4): a sanitizer build of everything is heavy.
 # TESTS="test_src_quotes test_src_ui_grid ..." limits the run to those test programs (and what they need): each is
 # built and run, its output kept in build-<asan|tsan>/<program>.<asan|tsan>.log. The programs whose tests need a
@@ -26,7 +26,7 @@ export QT_QPA_PLATFORM=offscreen
 # Test programs that start threads of their own.
 TSAN_TESTS=(test_src_core test_platform test_platform_wnd test_platform_desk test_platform_web test_libs_feed
     test_libs_session test_libs_wire test_libs_speedtest test_libs_localdb test_libs_crashreport test_server
-    test_server_trade test_server_web test_src_marketdata test_src_trade_panes test_src_trade_tickets test_e2e)
+    test_server_trade test_server_web test_src_marketdata test_src_trading test_src_trade_panes test_src_trade_tickets test_e2e)
 # Test programs whose tests each need a process of their own (tests/CMakeLists.txt).
 ONE_PROCESS_PER_TEST="^test_(e2e|src_login|src_trade_tickets|src_trade_panes)$"
 

@@ -5,7 +5,7 @@
 #   tools/fuzz/fuzz-inputs.sh NAME [seconds]        (default 60)
 #
 # NAME is one of: layout ini xml lang gif cursor kdata url desktop paste blob web-reply server-json kline-layout
-# drawline chart-state web-request.
+# drawline chart-state web-request login-reply trade-answer.
 # Configures build-fuzz/program under the checkout with clang and the sanitizers (-DTESSERA_FUZZ=ON adds the
 # targets of tools/fuzz/CMakeLists.txt), builds NAME-fuzz, then runs it for the given time over a copy of
 # tools/fuzz/NAME-corpus. Findings (crash-*, leak-*, timeout-*) are written to build-fuzz/program/NAME/.
@@ -42,8 +42,8 @@ LEAKS=1
 TIMEOUT=10
 case "$NAME" in
 layout) MAX_LEN=4096; LEAKS=0 ;;
-cursor | paste | blob | kline-layout | chart-state) LEAKS=0 ;;
-ini | xml | lang | desktop | url | drawline | server-json) MAX_LEN=16384 ;;
+cursor | paste | blob | kline-layout | chart-state | trade-answer) LEAKS=0 ;;
+ini | xml | lang | desktop | url | drawline | server-json | login-reply) MAX_LEN=16384 ;;
 # A connection's requests may check a password each (PBKDF2) on the server's small pool: a run of them takes a while.
 web-request) MAX_LEN=16384; TIMEOUT=90 ;;
 esac

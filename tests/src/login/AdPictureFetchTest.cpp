@@ -36,6 +36,8 @@ TEST(AdPictureFetchTest, TheEntryOfThePositionIsTakenOnlyWithSafeAddresses) {
         {"a local picture", Reply(Ad("file:///etc/1000.png")), false},
         {"a local link", Reply(Ad("http://h/1000.png", "file:///bin/sh")), false},
         {"a refusal", R"({"code":"AMS_NOT_FOUND_USER","ads":[]})", false},
+        {"a code that is an object", R"({"code":{"AMS_OK":1},"ads":[]})", false},
+        {"a code that is a list", R"({"code":["AMS_OK"],"ads":[]})", false},
         {"not JSON", "<html>Service unavailable</html>", false},
         {"oversized", Reply(Ad("http://h/1000.png")) + std::string(70000, ' '), false},
     };
