@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -111,6 +112,9 @@ struct DemoPlatform::Impl {
     std::unique_ptr<Clock> clock;
     std::unique_ptr<Store> store;
     asio::io_context io{kPoolThreads};
+    asio::io_context tradeIo{1};
+    // Keeps the trade thread running while it is idle (it listens on nothing); released by Shutdown.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> tradeWork;
     std::unique_ptr<PlatformContext> ctx;
     std::unique_ptr<HookServer> hooks;
     std::unique_ptr<WebServer> web;
@@ -125,7 +129,7 @@ struct DemoPlatform::Impl {
     std::unique_ptr<asio::signal_set> signals;
     std::mutex poolMutex; // guards poolEnded; poolChanged is told of it and of a stop
     std::condition_variable poolChanged;
-    int poolEnded = 0; // pool threads whose io.run() returned
+    int poolEnded = 0; // threads of the pool and the trade thread whose run() returned
     std::int64_t priceOrigin = 0; // the first day of the simulated history (stored in the meta table)
 
     int Fail(int status, const std::string& message) {
@@ -392,7 +396,7 @@ struct DemoPlatform::Impl {
         } catch (const StoreError& e) {
             return Fail(2, std::string("database: ") + e.what());
         }
-        ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io);
+        ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io, tradeIo);
         if (options.testHooks)
             ctx->journal.Enable();
         ctx->SetSimulator(MakeSimulator());
@@ -490,14 +494,17 @@ struct DemoPlatform::Impl {
             ScheduleRealClock();
 
         auto work = asio::make_work_guard(io);
+        tradeWork.emplace(tradeIo.get_executor());
         std::vector<std::thread> pool;
+        auto runPool = [this](asio::io_context& context) {
+            context.run();
+            std::lock_guard<std::mutex> lock(poolMutex);
+            ++poolEnded;
+            poolChanged.notify_all();
+        };
         for (int i = 0; i < kPoolThreads; ++i)
-            pool.emplace_back([this] {
-                io.run();
-                std::lock_guard<std::mutex> lock(poolMutex);
-                ++poolEnded;
-                poolChanged.notify_all();
-            });
+            pool.emplace_back(runPool, std::ref(io));
+        pool.emplace_back(runPool, std::ref(tradeIo));
         if (hooks)
             hooks->Start();
         web->Start();
@@ -551,6 +558,7 @@ struct DemoPlatform::Impl {
         }
         for (auto& c : components)
             c->Stop();
+        tradeWork.reset(); // after the stops: what they handed to the trade thread still runs
         std::lock_guard<std::mutex> lock(poolMutex);
         poolChanged.notify_all();
     }
@@ -571,6 +579,7 @@ struct DemoPlatform::Impl {
                 log.Printf(2, "Stop: work still pending after %lld ms is dropped",
                            static_cast<long long>(kStopDrain.count()));
                 io.stop();
+                tradeIo.stop();
             }
         }
         for (auto& t : pool)

@@ -1,6 +1,6 @@
 #pragma once
 
-// What every component of the platform shares: the log, the clock, the store, the hooks' journal, the Asio context
+// What every component of the platform shares: the log, the clock, the store, the hooks' journal, the Asio contexts
 // and the current price simulator (replaced whole by the reset hook, so components fetch it for each use).
 
 #include <functional>
@@ -20,14 +20,18 @@
 
 class PlatformContext {
 public:
-    PlatformContext(const ServerOptions& options, ServerLog& log, Clock& clock, Store& store, asio::io_context& io)
-        : options(options), log(log), clock(clock), store(store), io(io) {}
+    PlatformContext(const ServerOptions& options, ServerLog& log, Clock& clock, Store& store, asio::io_context& io,
+                    asio::io_context& tradeIo)
+        : options(options), log(log), clock(clock), store(store), io(io), tradeIo(tradeIo) {}
 
     const ServerOptions& options;
     ServerLog& log;
     Clock& clock;
     Store& store;
-    asio::io_context& io;
+    asio::io_context& io; // the pool's threads
+    // One thread of its own for the trade engine's strand and the trade servers' connections: a request is read,
+    // carried out, committed and answered on it without a hand-off to another thread.
+    asio::io_context& tradeIo;
     HookJournal journal;
     // Builds the price simulator again from the store (instruments, sessions, holidays, price overrides) after a
     // hook edited them; set by the platform before the hooks are registered.

@@ -73,7 +73,7 @@ Json::Value DealJson(const TradeDeal& d) {
 } // namespace
 
 TradeComponent::TradeComponent(PlatformContext& ctx)
-    : m_ctx(ctx), m_strand(asio::make_strand(ctx.io)),
+    : m_ctx(ctx), m_strand(asio::make_strand(ctx.tradeIo)),
       m_engine(ctx.store, ctx.log, [&ctx] { return ctx.Simulator(); }) {}
 
 TradeComponent::~TradeComponent() = default;
@@ -154,7 +154,7 @@ std::vector<EngineEvent> TradeComponent::Run(std::function<std::vector<EngineEve
     });
     // A stopping server never runs the handler: give up rather than wait for ever.
     while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        if (m_ctx.io.stopped())
+        if (m_ctx.tradeIo.stopped())
             return {};
     return future.get();
 }

@@ -5,8 +5,8 @@
 // which turn engine events into protocol messages for their sessions). At start the engine replays what fell due
 // while the server was down. Hooks: "settle" runs the settlement now.
 //
-// Threading: every engine call runs on the component's strand (Run posts there and waits); listeners are called on
-// that strand, in the order of the events.
+// Threading: every engine call runs on the component's strand (Run posts there and waits), on the platform's trade
+// thread (PlatformContext::tradeIo); listeners are called on that strand, in the order of the events.
 
 #include <atomic>
 #include <functional>

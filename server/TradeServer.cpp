@@ -158,68 +158,73 @@ void TradeServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
 }
 
 void TradeServer::Accept(size_t which) {
-    m_sockets[which].async_accept(asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec,
-                                                                                    asio::ip::tcp::socket socket) {
-        if (m_stopped)
-            return;
-        if (ec)
-            return m_sockets.AcceptFailed(which, ec);
-        auto slot = m_caps.Admit(socket);
-        if (!slot) {
-            if (m_capRefusals++ % 100 == 0)
-                m_ctx.log.Printf(2,
-                                 "Trade: connection refused: %d open, at most %d in all and %d from one address "
-                                 "(%d refused so far)",
-                                 m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer, m_capRefusals);
-            std::error_code ignored;
-            socket.close(ignored);
-            return Accept(which);
-        }
-        auto s = std::make_shared<Session>();
-        s->held = &m_held;
-        s->slot = std::move(slot);
-        s->env = which == 0 ? "demo" : "real";
-        const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
-        std::weak_ptr<Session> weak = s;
-        wire::Connection::Handlers h;
-        h.onHello = [weak](const wire::HelloMessage& hello) {
-            if (auto s = weak.lock())
-                s->instance = hello.nInstance;
-            return hello.cSide == wire::kSideSession;
-        };
-        h.onFrame = [this, weak](wire::Frame& frame) {
-            auto s = weak.lock();
-            if (!s)
+    // The connection runs on the trade thread, beside the strand its frames go to.
+    const asio::any_io_executor tradeThread = m_ctx.tradeIo.get_executor();
+    m_sockets[which].async_accept(
+        tradeThread,
+        asio::bind_executor(m_acceptStrand, [this, which](const std::error_code& ec, asio::ip::tcp::socket socket) {
+            if (m_stopped)
                 return;
-            if (++s->queued > kMaxQueued) {
-                m_ctx.log.Printf(2, "Trade: %s sent more than %d requests ahead of their answers; dropped",
-                                 s->conn->Peer().c_str(), kMaxQueued);
-                s->conn->Close();
-                return;
+            if (ec)
+                return m_sockets.AcceptFailed(which, ec);
+            auto slot = m_caps.Admit(socket);
+            if (!slot) {
+                if (m_capRefusals++ % 100 == 0)
+                    m_ctx.log.Printf(2,
+                                     "Trade: connection refused: %d open, at most %d in all and %d from one address "
+                                     "(%d refused so far)",
+                                     m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer,
+                                     m_capRefusals);
+                std::error_code ignored;
+                socket.close(ignored);
+                return Accept(which);
             }
-            {
-                std::lock_guard<std::mutex> hold(m_inboxLock);
-                m_inbox.push_back({s, std::make_shared<wire::Frame>(std::move(frame))});
-                if (m_drainPosted)
+            auto s = std::make_shared<Session>();
+            s->held = &m_held;
+            s->slot = std::move(slot);
+            s->env = which == 0 ? "demo" : "real";
+            const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
+            std::weak_ptr<Session> weak = s;
+            wire::Connection::Handlers h;
+            h.onHello = [weak](const wire::HelloMessage& hello) {
+                if (auto s = weak.lock())
+                    s->instance = hello.nInstance;
+                return hello.cSide == wire::kSideSession;
+            };
+            h.onFrame = [this, weak](wire::Frame& frame) {
+                auto s = weak.lock();
+                if (!s)
                     return;
-                m_drainPosted = true;
-            }
-            m_trade.Post([this](TradeEngine& engine) { Drain(engine); });
-        };
-        h.onClose = [this, weak](wire::Connection::CloseReason reason) {
-            auto s = weak.lock();
-            if (!s)
-                return;
-            m_trade.Post([this, s, reason](TradeEngine&) {
-                m_ctx.log.Printf(4, "Trade: %s closed (reason %d)", s->conn->Peer().c_str(), static_cast<int>(reason));
-                m_sessions.remove(s);
-            });
-        };
-        s->conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
-        m_trade.Post([this, s](TradeEngine&) { m_sessions.push_back(s); });
-        s->conn->Start();
-        Accept(which);
-    }));
+                if (++s->queued > kMaxQueued) {
+                    m_ctx.log.Printf(2, "Trade: %s sent more than %d requests ahead of their answers; dropped",
+                                     s->conn->Peer().c_str(), kMaxQueued);
+                    s->conn->Close();
+                    return;
+                }
+                {
+                    std::lock_guard<std::mutex> hold(m_inboxLock);
+                    m_inbox.push_back({s, std::make_shared<wire::Frame>(std::move(frame))});
+                    if (m_drainPosted)
+                        return;
+                    m_drainPosted = true;
+                }
+                m_trade.Post([this](TradeEngine& engine) { Drain(engine); });
+            };
+            h.onClose = [this, weak](wire::Connection::CloseReason reason) {
+                auto s = weak.lock();
+                if (!s)
+                    return;
+                m_trade.Post([this, s, reason](TradeEngine&) {
+                    m_ctx.log.Printf(4, "Trade: %s closed (reason %d)", s->conn->Peer().c_str(),
+                                     static_cast<int>(reason));
+                    m_sessions.remove(s);
+                });
+            };
+            s->conn = wire::Connection::Create(std::move(socket), settings, std::move(h));
+            m_trade.Post([this, s](TradeEngine&) { m_sessions.push_back(s); });
+            s->conn->Start();
+            Accept(which);
+        }));
 }
 
 void TradeServer::Drain(TradeEngine& engine) {

@@ -26,8 +26,9 @@
 // the session ends) or on; "kick", "duplicate_kick" and "answer_last"; and the live edits of symbols, trading times,
 // holidays, margin tiers and the company (TradeServerEdits.cpp), which bump the list versions.
 //
-// Threading: every session's state lives on the trade component's strand; frames are posted there. The listening
-// sockets belong to their own strand.
+// Threading: every session's state lives on the trade component's strand; frames are posted there. The sessions'
+// connections run on the same thread (the platform's trade thread), so a request is read, carried out, committed and
+// answered there without waking another thread. The listening sockets belong to a strand of the pool.
 
 #include <atomic>
 #include <cstdint>
