@@ -116,6 +116,14 @@ int ConnectionCaps::Open() const {
     return m_total;
 }
 
+void ConnectionCaps::Refuse(asio::ip::tcp::socket& socket, ServerLog& log, const char* server) {
+    if (m_refusals++ % 100 == 0)
+        log.Printf(2, "%s: connection refused: %d open, at most %d in all and %d from one address (%d refused so far)",
+                   server, Open(), m_maxTotal, m_maxPerPeer, m_refusals);
+    std::error_code ignored;
+    socket.close(ignored);
+}
+
 void ConnectionCaps::Release(const std::string& peer) {
     std::lock_guard<std::mutex> hold(m_lock);
     --m_total;

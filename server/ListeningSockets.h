@@ -68,6 +68,9 @@ public:
     using Slot = std::shared_ptr<void>;
     Slot Admit(const asio::ip::tcp::socket& socket);
     int Open() const;
+    // Closes a socket Admit turned away, with a log line under the server's name at every hundredth refusal. Called
+    // on the accepting strand only.
+    void Refuse(asio::ip::tcp::socket& socket, ServerLog& log, const char* server);
 
 private:
     void Release(const std::string& peer);
@@ -76,6 +79,7 @@ private:
     mutable std::mutex m_lock;
     int m_total = 0;
     std::map<std::string, int> m_perPeer;
+    int m_refusals = 0; // the accepting strand only
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -55,5 +55,4 @@ private:
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};
     ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
-    int m_capRefusals = 0; // accept strand only
 };

@@ -169,14 +169,7 @@ void TradeServer::Accept(size_t which) {
                 return m_sockets.AcceptFailed(which, ec);
             auto slot = m_caps.Admit(socket);
             if (!slot) {
-                if (m_capRefusals++ % 100 == 0)
-                    m_ctx.log.Printf(2,
-                                     "Trade: connection refused: %d open, at most %d in all and %d from one address "
-                                     "(%d refused so far)",
-                                     m_caps.Open(), kMaxSessionConnections, kMaxSessionConnectionsPerPeer,
-                                     m_capRefusals);
-                std::error_code ignored;
-                socket.close(ignored);
+                m_caps.Refuse(socket, m_ctx.log, "Trade");
                 return Accept(which);
             }
             auto s = std::make_shared<Session>();

@@ -123,7 +123,6 @@ private:
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
     ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
-    int m_capRefusals = 0; // accept strand only
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
     // their changes), the response goes after the order and position events instead.
