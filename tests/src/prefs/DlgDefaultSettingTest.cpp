@@ -12,7 +12,7 @@
 
 namespace {
 
-using Popup = Scripted<CDlgDefaultSettingFirst>;
+using Popup = ScriptedSettingsDialog<CDlgDefaultSettingFirst>;
 using D = CDlgDefaultSetting;
 
 constexpr UINT kDefaultModeCode = 181;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgHotKey>;
+using Dlg = ScriptedSettingsDialog<CDlgHotKey>;
 
 HotKeyRecord* NewRecord(int id, const char16_t* name, const char16_t* key) {
     auto* record = new HotKeyRecord();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgProduct>;
+using Dlg = ScriptedSettingsDialog<CDlgProduct>;
 
 constexpr std::int64_t kMonday = 1704067200;
 constexpr int kMetals = 525057;

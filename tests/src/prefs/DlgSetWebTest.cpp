@@ -9,7 +9,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgSetWeb>;
+using Dlg = ScriptedSettingsDialog<CDlgSetWeb>;
 
 class DlgSetWebTest : public PrefsFolderTest {
 protected:

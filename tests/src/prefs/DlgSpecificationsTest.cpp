@@ -17,7 +17,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgSpecifications>;
+using Dlg = ScriptedSettingsDialog<CDlgSpecifications>;
 
 struct Sheet {
     std::vector<std::pair<CString, CString>> rows; // label, value

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgSysSetting>;
+using Dlg = ScriptedSettingsDialog<CDlgSysSetting>;
 
 class DlgSysSettingTest : public PrefsFolderTest {
 protected:

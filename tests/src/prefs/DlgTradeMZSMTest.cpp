@@ -11,7 +11,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgTradeMZSM>;
+using Dlg = ScriptedSettingsDialog<CDlgTradeMZSM>;
 
 class DlgTradeMZSMTest : public PrefsFolderTest {
 protected:

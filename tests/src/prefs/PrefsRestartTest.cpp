@@ -148,8 +148,8 @@ protected:
 TEST_F(PrefsRestartTest, ChangesMadeInTheDialogsShowAgainAfterARestart) {
     OpenAccount(m_dbDir);
     {
-        Scripted<CDlgSysSetting> settings;
-        settings.script = [](Scripted<CDlgSysSetting>& d) {
+        ScriptedSettingsDialog<CDlgSysSetting> settings;
+        settings.script = [](ScriptedSettingsDialog<CDlgSysSetting>& d) {
             for (int option :
                  {CDlgDefaultSetting::OPT_WHITE, CDlgDefaultSetting::OPT_CHART4, CDlgDefaultSetting::OPT_RED_UP})
                 d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + option);
@@ -160,8 +160,8 @@ TEST_F(PrefsRestartTest, ChangesMadeInTheDialogsShowAgainAfterARestart) {
         ASSERT_EQ(settings.DoModal(), IDOK);
     }
     {
-        Scripted<CDlgHotKey> keys;
-        keys.script = [](Scripted<CDlgHotKey>& d) {
+        ScriptedSettingsDialog<CDlgHotKey> keys;
+        keys.script = [](ScriptedSettingsDialog<CDlgHotKey>& d) {
             const int row = RowOf(d, kOptionsFunction);
             ASSERT_GT(row, 0);
             d.m_grid.OnEndEditCell(row, 1, kNewOptionsKey);
@@ -170,8 +170,8 @@ TEST_F(PrefsRestartTest, ChangesMadeInTheDialogsShowAgainAfterARestart) {
         ASSERT_EQ(keys.DoModal(), IDOK);
     }
     {
-        Scripted<CDlgSetWeb> proxy;
-        proxy.script = [](Scripted<CDlgSetWeb>& d) {
+        ScriptedSettingsDialog<CDlgSetWeb> proxy;
+        proxy.script = [](ScriptedSettingsDialog<CDlgSetWeb>& d) {
             d.m_cmbType.SetCurSel(2);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetWeb::IDC_TYPE, CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(d.m_cmbType.m_hWnd));
@@ -209,8 +209,8 @@ TEST(PrefsRestartChild, ShowsTheStoredPreferences) {
     };
     std::vector<Row> rows;
     {
-        Scripted<CDlgSysSetting> settings;
-        settings.script = [&](Scripted<CDlgSysSetting>& d) {
+        ScriptedSettingsDialog<CDlgSysSetting> settings;
+        settings.script = [&](ScriptedSettingsDialog<CDlgSysSetting>& d) {
             rows.push_back({"white skin", d.m_page.IsSelected(CDlgDefaultSetting::OPT_WHITE) != FALSE});
             rows.push_back({"four charts", d.m_page.IsSelected(CDlgDefaultSetting::OPT_CHART4) != FALSE});
             rows.push_back({"red for a rise", d.m_page.IsSelected(CDlgDefaultSetting::OPT_RED_UP) != FALSE});
@@ -221,8 +221,8 @@ TEST(PrefsRestartChild, ShowsTheStoredPreferences) {
         settings.DoModal();
     }
     {
-        Scripted<CDlgHotKey> keys;
-        keys.script = [&](Scripted<CDlgHotKey>& d) {
+        ScriptedSettingsDialog<CDlgHotKey> keys;
+        keys.script = [&](ScriptedSettingsDialog<CDlgHotKey>& d) {
             const int row = RowOf(d, kOptionsFunction);
             rows.push_back(
                 {"the changed hot key", row > 0 && d.m_grid.GetItemText(row, 1) == CString(kStoredOptionsKey)});
@@ -231,8 +231,8 @@ TEST(PrefsRestartChild, ShowsTheStoredPreferences) {
         keys.DoModal();
     }
     {
-        Scripted<CDlgSetWeb> proxy;
-        proxy.script = [&](Scripted<CDlgSetWeb>& d) {
+        ScriptedSettingsDialog<CDlgSetWeb> proxy;
+        proxy.script = [&](ScriptedSettingsDialog<CDlgSetWeb>& d) {
             CString text;
             rows.push_back({"proxy type SOCKS5", d.m_cmbType.GetCurSel() == 2});
             d.m_editAddr.GetWindowText(text);

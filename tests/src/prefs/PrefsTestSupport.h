@@ -52,9 +52,9 @@ constexpr UINT kEndIfStillOpen = WM_APP + 72;
 constexpr INT_PTR kStillOpen = -7;
 
 // Dialog D with a script run once its modal loop is up.
-template <class D> class Scripted : public D {
+template <class D> class ScriptedSettingsDialog : public D {
 public:
-    std::function<void(Scripted&)> script;
+    std::function<void(ScriptedSettingsDialog&)> script;
     BOOL OnInitDialog() override {
         const BOOL result = D::OnInitDialog();
         this->PostMessage(kRunScript);

@@ -30,7 +30,7 @@
 
 namespace {
 
-using Dlg = Scripted<CDlgSetWeb>;
+using Dlg = ScriptedSettingsDialog<CDlgSetWeb>;
 
 constexpr const char* kAccount = "31000001"; // a demo account of the platform's fixture
 constexpr const char* kPassword = "demo0001";
