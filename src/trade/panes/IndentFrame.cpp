@@ -242,7 +242,7 @@ void CDlgIndent::LayoutControls() {
     GetClientRect(&client);
     const int W = client.Width(), H = client.Height();
     const int a = CaptionOffset();
-    const bool bEnglish = CLangPublic::GetInstance()->m_nLangType == 1;
+    const bool bEnglish = CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH;
     int left = kTabLeft;
     for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
         const int width = bEnglish ? kTabWidthsEnglish[i] : kTabWidths[i];

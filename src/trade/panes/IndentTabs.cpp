@@ -71,7 +71,9 @@ LRESULT CDlgIndent::OnDataNotify(UINT code, LPARAM value) {
                 WritePaneKey(habit->m_bClosePane, u"ClosePane", 0);
             WritePaneKey(habit->m_bFloatPane, u"FloatPane", value == kStateFloating ? 1 : 0);
         }
+        // The page captions are measured again too: the plain layout gives them fixed widths.
         LayoutControls();
+        LayoutTabCaptions();
         break;
     case kCodeSettings:
         RecolorUpDown();

@@ -297,18 +297,21 @@ TEST_F(IndentRowsPictureTest, NarrowAndWidePanesInBothThemes) {
         }
 }
 
-// Every page at the narrowest main window and a common one, in Chinese and English, with counts in the captions:
-// the buttons the page shows on the caption row lie inside the pane and over no page caption, and each caption is
-// whole in its tab. (At 800 px the orders page's modify button ran 25 px into the last caption.)
-TEST_F(IndentRowsPictureTest, EveryPagesButtonsLeaveTheCaptionsWholeInBothLanguages) {
+// Every page at the narrowest main window and a common one, in the three languages, with counts in the captions, as
+// the pane lays itself out when sized and again when docked: the buttons the page shows on the caption row lie
+// inside the pane and over no page caption, and each caption is whole in its tab. (At 800 px the orders page's
+// modify button ran 25 px into the last caption; in traditional Chinese a docking left the captions at the English
+// widths, under the close-mode button.)
+TEST_F(IndentRowsPictureTest, EveryPagesButtonsLeaveTheCaptionsWholeInEveryLanguage) {
     CLangPublic* lang = CLangPublic::GetInstance();
     const int langBefore = lang->m_nLangType;
-    for (const int language : {LANG_TYPE_GB, LANG_TYPE_EN})
+    constexpr UINT kPaneStateCode = 133, kDocked = 0; // the pane manager's notification of the pane's state
+    for (const int language : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN})
         for (const int width : {800, 1024}) {
             const std::string name = "indent-pages-lang" + std::to_string(language) + "-" + std::to_string(width);
             SCOPED_TRACE(name);
             CTextRes::GetInstance()->SetLangType(language);
-            lang->m_nLangType = language == LANG_TYPE_EN ? 1 : 0;
+            lang->m_nLangType = language; // the interface's language, numbered as the tables
             ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
             pane.SetWindowPos(nullptr, 0, 0, width, 260, SWP_NOZORDER);
             pane.ShowWindow(SW_SHOW);
@@ -324,28 +327,21 @@ TEST_F(IndentRowsPictureTest, EveryPagesButtonsLeaveTheCaptionsWholeInBothLangua
             order.price = 1890.0;
             Store().AddOrUpdateOrder(order);
             pane.InsertOrderRow(order);
-            pane.LayoutTabCaptions();
+            pane.SetWindowPos(nullptr, 0, 0, width, 261, SWP_NOZORDER); // sized again with the rows in
             ASSERT_NE(pane.m_strPageCaption[INDENT_PAGE_ORDERS].Find(u"(1)"), -1) << "the orders count in its caption";
             CRect client;
             pane.GetClientRect(&client);
-            CClientDC dc(&pane);
-            CFont* old = dc.SelectObject(&pane.m_fontTab);
-            for (int tab = 0; tab < INDENT_PAGE_COUNT; ++tab) {
-                EXPECT_LE(dc.GetTextExtent(pane.m_strPageCaption[tab]).cx, pane.m_rcTabs[tab].Width())
-                    << CStringToUtf8(pane.m_strPageCaption[tab]);
-                EXPECT_GE(pane.m_rcTabs[tab].Width(), 24) << tab;
-            }
-            dc.SelectObject(old);
-            const struct {
-                void (CDlgIndent::*show)();
-                const char* page;
-            } pages[] = {{&CDlgIndent::ShowPositionPage, "positions"},
-                         {&CDlgIndent::ShowOrderPage, "orders"},
-                         {&CDlgIndent::ShowProfitPage, "day profit"},
-                         {&CDlgIndent::ShowRealInfoPage, "notices"}};
-            for (const auto& page : pages) {
-                SCOPED_TRACE(page.page);
-                (pane.*page.show)();
+            // The captions whole in their tabs, the page's caption-row buttons inside the pane and over no caption;
+            // the number of buttons shown.
+            const auto checkRow = [&] {
+                CClientDC dc(&pane);
+                CFont* old = dc.SelectObject(&pane.m_fontTab);
+                for (int tab = 0; tab < INDENT_PAGE_COUNT; ++tab) {
+                    EXPECT_LE(dc.GetTextExtent(pane.m_strPageCaption[tab]).cx, pane.m_rcTabs[tab].Width())
+                        << CStringToUtf8(pane.m_strPageCaption[tab]);
+                    EXPECT_GE(pane.m_rcTabs[tab].Width(), 24) << tab;
+                }
+                dc.SelectObject(old);
                 int shown = 0;
                 CWnd* const buttons[] = {&pane.m_buttonCloseMode,   &pane.m_buttonModifyOrder,
                                          &pane.m_buttonCancelOrder, &pane.m_buttonCloseOption,
@@ -364,9 +360,25 @@ TEST_F(IndentRowsPictureTest, EveryPagesButtonsLeaveTheCaptionsWholeInBothLangua
                             << "button " << r.left << ".." << r.right << " over tab " << tab.left << ".." << tab.right;
                     }
                 }
+                return shown;
+            };
+            const struct {
+                void (CDlgIndent::*show)();
+                const char* page;
+            } pages[] = {{&CDlgIndent::ShowPositionPage, "positions"},
+                         {&CDlgIndent::ShowOrderPage, "orders"},
+                         {&CDlgIndent::ShowProfitPage, "day profit"},
+                         {&CDlgIndent::ShowRealInfoPage, "notices"}};
+            for (const auto& page : pages) {
+                SCOPED_TRACE(page.page);
+                (pane.*page.show)();
+                const int shown = checkRow();
                 if (page.show == &CDlgIndent::ShowOrderPage) {
                     EXPECT_EQ(shown, 2) << "modify and cancel";
                 }
+                SCOPED_TRACE("docked again");
+                pane.OnDataNotify(kPaneStateCode, kDocked);
+                checkRow();
             }
             pane.ShowOrderPage();
             Take(name);
