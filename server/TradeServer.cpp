@@ -445,8 +445,10 @@ void TradeServer::Kick(const SessionPtr& s, std::uint32_t reason) {
 
 void TradeServer::EndLater(const SessionPtr& s) {
     s->accountId = 0;
-    // The terminal resets on the notice; the connection goes a little later.
-    auto timer = std::make_shared<asio::steady_timer>(m_ctx.io, std::chrono::seconds(2));
+    // The terminal resets on the notice; the connection goes a little later. The timer runs on the trade thread,
+    // where the connection lives: one left pending at a stop then goes with the trade thread's context, before
+    // the pool's (on the pool it outlived the context of the connection's strand, which it then used).
+    auto timer = std::make_shared<asio::steady_timer>(m_ctx.tradeIo, std::chrono::seconds(2));
     timer->async_wait([timer, conn = s->conn](const std::error_code&) { conn->Close(); });
 }
 
@@ -498,7 +500,7 @@ void TradeServer::Respond(const SessionPtr& s, const std::optional<SessionFault>
     ++s->holds;
     for (auto& f : answers)
         s->backlog.push_back(std::move(f));
-    auto timer = std::make_shared<asio::steady_timer>(m_ctx.io, std::chrono::milliseconds(fault->delayMs));
+    auto timer = std::make_shared<asio::steady_timer>(m_ctx.tradeIo, std::chrono::milliseconds(fault->delayMs));
     timer->async_wait([this, timer, s](const std::error_code&) { m_trade.Post([s](TradeEngine&) { s->Release(); }); });
 }
 
