@@ -38,9 +38,6 @@ constexpr UINT WM_FRAME_ACTIVATE = WM_USER + 444;   // wParam 100 from a second 
 constexpr WPARAM FRAME_ACTIVATE_SECOND_INSTANCE = 100;
 constexpr UINT WM_FRAME_NET_BREAK = WM_USER + 445;    // wParam: the text number to show
 constexpr UINT WM_FRAME_CLOSE_POPUPS = WM_USER + 446; // wParam 0 hide the pop-ups, 1 slide the full-screen bar
-// A chart host's menu changed the habits' chart mode: applied here, after the host's handler returned, since
-// applying it destroys chart hosts.
-constexpr UINT WM_FRAME_APPLY_CHART_MODE = WM_USER + 447;
 constexpr UINT WM_FRAME_TRAY_NOTIFY = WM_USER + 7500;
 constexpr UINT kFullScreenCommand = 33226;
 // The tray menu's commands.
@@ -201,9 +198,7 @@ public:
     // The floating drawing-tool bar, made once per process (the first frame has it).
     void CreateToolDrawLine();
     static BOOL IsToolDrawLineMade();
-    // The drawing-tool bar's window (null in a frame without it): the chart tools press and release its buttons
-    // through it (TB_PRESSBUTTON).
-    HWND GetToolDrawLineWnd() const { return m_wndToolDrawLine.GetSafeHwnd(); }
+    HWND GetToolDrawLineWnd() const override { return m_wndToolDrawLine.GetSafeHwnd(); }
     CToolBar& GetToolDrawLine() { return m_wndToolDrawLine; }
     // TTN_NEEDTEXTW of the drawing-tool bar: the tool's text for the commands that have one. TRUE.
     BOOL OnDrawToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);

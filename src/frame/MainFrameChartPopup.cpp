@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "app/TesseraApp.h"
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/OfferedIndicators.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "ui/pane/BusinessWnd.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "ui/pane/BusinessWnd.h"
 
 namespace {
 
@@ -79,12 +80,10 @@ void CMainFrame::ShowChartPopup(bool bShow) {
     if (kind == kTimeShareKind || kind == kTickKind) {
         const std::list<CString>& list = kind == kTimeShareKind ? g_lstFenShiIndicators : g_lstTickIndicators;
         const std::vector<CString> names(list.begin(), list.end());
-        CMainView::BuildIndicatorMenu(popup->GetSubMenu(kSubPaneMenuPos), 0, 0, 0, LoadResText(kTextSubPaneIndicators),
-                                      &names);
-        CMainView::BuildIndicatorMenu(popup->GetSubMenu(kMainMenuPos), 1, 1, 0, LoadResText(kTextMainIndicators),
-                                      &names);
-        CMainView::BuildIndicatorMenu(popup, kGroupsPos, 0, 1, LoadResText(kTextIndicatorGroups), &names);
-        CMainView::BuildFormulaMenu(popup, kFormulasPos, LoadResText(kTextOtherFormulas));
+        BuildIndicatorMenu(popup->GetSubMenu(kSubPaneMenuPos), 0, 0, 0, LoadResText(kTextSubPaneIndicators), &names);
+        BuildIndicatorMenu(popup->GetSubMenu(kMainMenuPos), 1, 1, 0, LoadResText(kTextMainIndicators), &names);
+        BuildIndicatorMenu(popup, kGroupsPos, 0, 1, LoadResText(kTextIndicatorGroups), &names);
+        BuildFormulaMenu(popup, kFormulasPos, LoadResText(kTextOtherFormulas));
     }
     view->RefreshFrameLayout();
 }

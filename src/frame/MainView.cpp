@@ -373,6 +373,15 @@ void CMainView::RemoveChartPopup() {
     m_nTradePopupPos = kTradePopupPos;
 }
 
+void CMainView::ResetChartPopup() {
+    RemoveChartPopup();
+    m_nChartMenuKind = -1;
+}
+
+HWND CMainView::GetToolStripWnd() const {
+    return m_pToolsView ? m_pToolsView->m_hStrip : nullptr;
+}
+
 // ---- saving ------------------------------------------------------------------------------------------------
 
 std::vector<BYTE> CMainView::BuildLayoutBlob() {
@@ -846,19 +855,6 @@ void CMainView::RefreshFrameLayout() {
 
 // ---- the product shown --------------------------------------------------------------------------------------
 
-void CMainView::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out) {
-    if (!pNode)
-        return;
-    if (IBusinessWnd* wnd = AsWnd(pNode)) {
-        if (wnd->GetType() == nType)
-            out.push_back(wnd);
-        return;
-    }
-    auto* bar = static_cast<CSeparateBar*>(pNode);
-    CollectWndsOfType(bar->m_pFirst, nType, out);
-    CollectWndsOfType(bar->m_pSecond, nType, out);
-}
-
 void CMainView::ReskinTree(ITreeNode* pNode) {
     if (!pNode)
         return;
@@ -874,7 +870,7 @@ void CMainView::ReskinTree(ITreeNode* pNode) {
 
 void CMainView::CollectKLineViews(std::vector<CKLineView*>& out) {
     std::vector<IBusinessWnd*> charts;
-    CollectWndsOfType(GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 2, charts);
     for (IBusinessWnd* wnd : charts)
         out.push_back(static_cast<CKLineView*>(wnd));
 }
@@ -894,8 +890,8 @@ void CMainView::RefreshKLineSymbols() {
 
 void CMainView::RefreshSymbolViews() {
     std::vector<IBusinessWnd*> ticks, reports;
-    CollectWndsOfType(GetRoot(), 12, ticks);
-    CollectWndsOfType(GetRoot(), 1, reports);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 12, ticks);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 1, reports);
     if (!ticks.empty()) {
         auto* tick = static_cast<CFenbiView*>(ticks.front());
         tick->SetSymbol(tick->GetSymbol());
@@ -911,7 +907,7 @@ void CMainView::RefreshSymbolViews() {
 
 void CMainView::RefreshReportView() {
     std::vector<IBusinessWnd*> reports;
-    CollectWndsOfType(GetRoot(), 1, reports);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 1, reports);
     if (reports.empty() || !reports.front()->GetSafeHwnd())
         return;
     reports.front()->Refresh();
@@ -920,9 +916,9 @@ void CMainView::RefreshReportView() {
 
 void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
     std::vector<IBusinessWnd*> reports, ticks, charts;
-    CollectWndsOfType(GetRoot(), 1, reports);
-    CollectWndsOfType(GetRoot(), 12, ticks);
-    CollectWndsOfType(GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 1, reports);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 12, ticks);
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 2, charts);
     if (!bKeepList && !reports.empty())
         static_cast<CReportView*>(reports.front())->SelectSymbolInBlock(nCodeId);
     if (!ticks.empty())

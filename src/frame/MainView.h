@@ -44,7 +44,6 @@ class CMainView : public CView,
     DECLARE_DYNCREATE(CMainView)
 
 public:
-    static constexpr int kMaxPages = 100;
     static constexpr int kMaxLayoutDepth = 32;
     static constexpr int kLayoutPageType = 1;
     static constexpr UINT kTextNewLayout = 4628;
@@ -60,6 +59,7 @@ public:
     ~CMainView() override;
 
     CWnd* GetViewWnd() override { return this; }
+    HWND GetToolStripWnd() const override;
     CBusinessWndTree& GetTree() override { return m_wndTree; }
     ITreeNode* GetRoot() const { return m_wndTree.m_pRoot; }
 
@@ -81,25 +81,11 @@ public:
     // Keeps a copy of the page as now shown, with the view's page name.
     void SnapshotLayout();
 
-    // ---- indicator and page entries of the chart menus ----
-    // Makes the entry at nPos of pMenu a pop-up titled strCaption: with bMain the definitions drawn over the
-    // price pane (commands 41000 + n); with bGroups one pop-up per formula group of the definitions not drawn
-    // over it (43000 + n); else the definitions that may take a sub-pane: those also drawn over the price pane
-    // (42000 + n), a separator, those drawn only in a sub-pane (42500 + n). n counts the items of one build from 0.
-    // Items read "name    description".
-    // With a name list only the definitions it names are listed. A missing entry is appended.
-    static void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
-                                   const std::vector<CString>* pNames);
-    // Makes the entry at nPos of pMenu (appended when missing) a pop-up titled text 4045 listing the saved pages in
-    // list order, page i as command kFirstPageMenuCommand + i: a range no menu or command table uses, because the
-    // chart hosts read 40012-40023 and 41000-50000 as their own. The chart menus hand over their indicator name
-    // list; it does not filter pages.
-    void BuildPageMenu(CMenu* pMenu, int nPos, const std::vector<CString>* pNames) const;
+    // ---- page entries of the chart menus ----
+    void BuildPageMenu(CMenu* pMenu, int nPos, const std::vector<CString>* pNames) const override;
     // Shows the page of a page-menu command: 1; 0 when the page is gone or does not read (the page shown then
     // stays, one log line). Chart hosts post the command here, as showing a page destroys them.
     int LoadPageFromMenu(UINT nID);
-    static constexpr UINT kFirstPageMenuCommand = 54000;
-    static constexpr UINT kLastPageMenuCommand = kFirstPageMenuCommand + kMaxPages - 1;
 
     // The order of the named page, or the number of pages when none has the name.
     int GetPageOrder(const CString& strName) const;
@@ -127,11 +113,9 @@ public:
     BOOL InsertChartPopup(HMENU hPopup, const CString& strCaption);
     // The chart pop-up leaves the main menu (its menu stays the frame's) and the positions move back.
     void RemoveChartPopup();
+    void ResetChartPopup() override;
     // The chart pop-up's position in the main menu, -1 while it is out.
     int GetChartPopupPos() const { return m_nChartPopupPos; }
-    // Makes the entry at nPos of pMenu a pop-up titled strCaption of the definitions whose type is 0 (made by the
-    // user; commands 45000 + n), greyed when there is none.
-    static void BuildFormulaMenu(CMenu* pMenu, int nPos, const CString& strCaption);
 
     // ---- default pages and the product shown ----
     // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
@@ -155,8 +139,6 @@ public:
     // it, and every linked chart host, or one that shows no product yet, follows it (with the quote list's
     // category bytes when there is exactly one quote list), whether or not the page has a tick view.
     void ShowSymbol(int nCodeId, int bKeepList) override;
-    // Every business window under the node whose kind is nType, in tree order (first child first).
-    static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
     // Every business window under the node takes the current look (the frame's colour schemes and skins).
     static void ReskinTree(ITreeNode* pNode);
     // Every chart host renews its data subscription: switched to no product and back to its own (its period

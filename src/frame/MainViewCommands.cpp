@@ -8,12 +8,16 @@
 #include <list>
 
 #include "app/TesseraApp.h"
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/OfferedIndicators.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "frame/DrawLineBar.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 #include "marketdata/Data.h"
 #include "platform/Dialog.h"
 #include "platform/wnd/Cursor.h"
@@ -25,10 +29,7 @@
 #include "trading/TradeModule.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/pane/BusinessWndState.h"
-#include "frame/DrawLineBar.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/PageWnd.h"
 

@@ -7,11 +7,6 @@ namespace {
 constexpr char16_t kSection[] = u"ChartParas";
 } // namespace
 
-ChartLineFlags& GetChartLineFlags() {
-    static ChartLineFlags flags;
-    return flags;
-}
-
 CToolsView::CToolsView() {
     m_bHasFrameButton = FALSE;
     m_bDrawFrame = FALSE;

@@ -2,21 +2,13 @@
 
 // CToolsView: the chart tool strip's business window (kind 13), a band 3 px high over the main chart host of the
 // default page, without a frame button. It owns the strip (CToolsWnd), a child of the main view laid over it and
-// shown when the mouse enters the band or comes near it, and the program-wide chart line switches the strip shares with
-// the chart hosts, with their two loaders from the user's "ChartParas" settings. Interface thread only.
+// shown when the mouse enters the band or comes near it, and has the two loaders of the chart line switches the strip
+// shares with the chart hosts (charts/host/ChartLineFlags.h) from the user's "ChartParas" settings. Interface thread
+// only.
 
-#include "ui/pane/BusinessWnd.h"
+#include "charts/host/ChartLineFlags.h"
 #include "frame/ToolsWnd.h"
-
-// The chart line switches (section "ChartParas" of the user's settings).
-struct ChartLineFlags {
-    BOOL bDealLine = FALSE;        // "DealLine"
-    BOOL bDealAverageLine = FALSE; // "DealAverageLine"
-    BOOL bConsignLine = FALSE;     // "ConsignLine"
-    BOOL bBidLine = FALSE;         // "BidPrice"
-    BOOL bAskLine = FALSE;         // "AskPrice"
-};
-ChartLineFlags& GetChartLineFlags();
+#include "ui/pane/BusinessWnd.h"
 
 class CToolsView : public IBusinessWnd {
 public:

@@ -43,6 +43,19 @@ void CBusinessWndTree::ForgetInAllTrees(IBusinessWnd* pWnd) {
         tree->Forget(pWnd);
 }
 
+void CBusinessWndTree::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out) {
+    if (!pNode)
+        return;
+    if (IBusinessWnd* wnd = AsWnd(pNode)) {
+        if (wnd->GetType() == nType)
+            out.push_back(wnd);
+        return;
+    }
+    auto* bar = static_cast<CSeparateBar*>(pNode);
+    CollectWndsOfType(bar->m_pFirst, nType, out);
+    CollectWndsOfType(bar->m_pSecond, nType, out);
+}
+
 void CBusinessWndTree::Forget(IBusinessWnd* pWnd) {
     if (!pWnd)
         return;

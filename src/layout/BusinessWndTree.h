@@ -73,6 +73,8 @@ public:
     void Forget(IBusinessWnd* pWnd);
     // Forget in every tree of the process (a window being destroyed calls it).
     static void ForgetInAllTrees(IBusinessWnd* pWnd);
+    // Every business window under the node whose kind is nType, in tree order (first child first).
+    static void CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out);
 
     const std::map<HWND, CKLineView*>& GetLinkedViews() const { return m_linkedViews; }
     const std::map<UINT, CKLineView*>& GetRegisteredViews() const { return m_registeredViews; }

@@ -4,17 +4,35 @@
 // CMainFrame implements IMainFrame and CMainView implements IMainView. The frame is found as the application's
 // main window, the main view as the frame's view or as a business window's parent. Interface thread only.
 
+#include <vector>
+
+#include "platform/Messages.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 
 class CBusinessWndTree;
+class CMenu;
 class CTradeComboboxEx;
 class CWnd;
 
 class IMainView {
 public:
+    static constexpr int kMaxPages = 100;
+    // The chart menus' page entries: page i of the list is command kFirstPageMenuCommand + i, a range no menu or
+    // command table uses, because the chart hosts read 40012-40023 and 41000-50000 as their own.
+    static constexpr UINT kFirstPageMenuCommand = 54000;
+    static constexpr UINT kLastPageMenuCommand = kFirstPageMenuCommand + kMaxPages - 1;
+
     virtual CWnd* GetViewWnd() = 0;
     virtual CBusinessWndTree& GetTree() = 0;
+    // Makes the entry at nPos of pMenu (appended when missing) a pop-up titled text 4045 listing the saved pages
+    // in list order. The chart menus hand over their indicator name list; it does not filter pages.
+    virtual void BuildPageMenu(CMenu* pMenu, int nPos, const std::vector<CString>* pNames) const = 0;
+    // The main menu's chart pop-up goes, to be built again when a chart host is next active (the formulas it
+    // lists changed).
+    virtual void ResetChartPopup() = 0;
+    // The chart tool strip's window, which takes the chart hosts' line commands; null without one.
+    virtual HWND GetToolStripWnd() const = 0;
     // The product nCodeId in the view's windows (bKeepList: the quote list keeps its page).
     virtual void ShowSymbol(int nCodeId, int bKeepList) = 0;
     // The windows that show products' names take the current name mode.
@@ -25,6 +43,10 @@ public:
 protected:
     ~IMainView() = default;
 };
+
+// A chart host's menu changed the habits' chart mode: the main frame applies it when this arrives, after the
+// host's handler returned, since applying it destroys chart hosts.
+constexpr UINT WM_FRAME_APPLY_CHART_MODE = WM_USER + 447;
 
 class IMainFrame {
 public:
@@ -41,6 +63,9 @@ public:
     virtual void UpdateAccountSwitchText() = 0;
     // The status bar's time-zone box.
     virtual CTradeComboboxEx& GetZoneBox() = 0;
+    // The drawing-tool bar's window (null in a frame without it): the chart tools press and release its buttons
+    // through it (TB_PRESSBUTTON).
+    virtual HWND GetToolDrawLineWnd() const = 0;
 
 protected:
     ~IMainFrame() = default;

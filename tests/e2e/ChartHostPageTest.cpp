@@ -35,7 +35,7 @@ class ChartHostPageEndToEnd : public DemoLoginFixture {
 protected:
     CKLineView* MainChartHost() {
         std::vector<IBusinessWnd*> charts;
-        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
         return charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
     }
     static bool HasBars(CKLineView* view) { return view->m_kline.m_bData && view->m_kline.m_bars.nVisible > 0; }

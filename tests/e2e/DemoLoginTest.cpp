@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
@@ -95,7 +96,7 @@ TEST_F(DemoLoginEndToEnd, TheUsersLightThemeComesWithTheLoginAndKeepsTheQuoteRow
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     ASSERT_NE(controller, nullptr);
     std::vector<IBusinessWnd*> lists;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());
     auto* report = dynamic_cast<CReportView*>(lists.front());
     ASSERT_NE(report, nullptr);
@@ -166,8 +167,8 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     CMainView* view = frame->GetMainView();
     ASSERT_NE(view, nullptr);
     std::vector<IBusinessWnd*> lists, charts;
-    CMainView::CollectWndsOfType(view->GetRoot(), 1, lists);
-    CMainView::CollectWndsOfType(view->GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(view->GetRoot(), 1, lists);
+    CBusinessWndTree::CollectWndsOfType(view->GetRoot(), 2, charts);
     ASSERT_FALSE(lists.empty());
     ASSERT_FALSE(charts.empty());
     auto* report = dynamic_cast<CReportView*>(lists.front());
@@ -291,7 +292,7 @@ TEST_F(DemoLoginEndToEnd, AOneClickBuyFromAQuoteTileReachesTheStore) {
         return;
     CTradeData* store = CTradeData::GetInstance();
     std::vector<IBusinessWnd*> lists;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());
     auto* report = dynamic_cast<CReportView*>(lists.front());
     ASSERT_NE(report, nullptr);
@@ -414,7 +415,7 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
     if (HasFatalFailure())
         return;
     std::vector<IBusinessWnd*> charts;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
     ASSERT_FALSE(charts.empty());
     auto* chart = dynamic_cast<CKLineView*>(charts.front());
     ASSERT_NE(chart, nullptr);
@@ -465,7 +466,7 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 0, u"");
-    CMainView::BuildIndicatorMenu(&menu, 0, 0, 1, u"indicators", nullptr);
+    BuildIndicatorMenu(&menu, 0, 0, 1, u"indicators", nullptr);
     bool offered = false;
     std::function<void(CMenu*)> walk = [&](CMenu* m) {
         for (int i = 0; m && i < m->GetMenuItemCount(); ++i) {

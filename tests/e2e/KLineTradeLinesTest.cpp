@@ -105,7 +105,7 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     CTradeData* store = CTradeData::GetInstance();
     std::vector<IBusinessWnd*> charts;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
     ASSERT_FALSE(charts.empty());
     m_view = dynamic_cast<CKLineView*>(charts.front());
     ASSERT_NE(m_view, nullptr);

@@ -47,7 +47,7 @@ class DesktopLatestPage : public DemoLoginFixture {};
 
 std::vector<CKLineView*> ChartHosts(CMainFrame* frame) {
     std::vector<IBusinessWnd*> panes;
-    CMainView::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
+    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
     std::vector<CKLineView*> charts;
     for (IBusinessWnd* pane : panes)
         if (auto* chart = dynamic_cast<CKLineView*>(pane))

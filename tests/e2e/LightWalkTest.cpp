@@ -52,7 +52,7 @@ TEST_F(LightWalk, MainWindowPaneAndTicketInTheLightTheme) {
 
     // The quote list: every header and figure legible, the selected row's too.
     std::vector<IBusinessWnd*> lists;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());
     auto* report = dynamic_cast<CReportView*>(lists.front());
     ASSERT_NE(report, nullptr);

@@ -119,7 +119,7 @@ protected:
     // The quote list of the default page shows the server's XAUUSD bid in one of its cells.
     bool GoldBidShown() {
         std::vector<IBusinessWnd*> lists;
-        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
         if (lists.empty())
             return false;
         auto* report = dynamic_cast<CReportView*>(lists.front());

@@ -31,7 +31,7 @@ class QuoteListLinkEndToEnd : public DemoLoginFixture {
 protected:
     std::vector<IBusinessWnd*> Panes(int kind) {
         std::vector<IBusinessWnd*> out;
-        CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), kind, out);
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), kind, out);
         return out;
     }
     CKLineView* LinkedChart() {

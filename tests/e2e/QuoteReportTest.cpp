@@ -60,7 +60,7 @@ TEST_F(QuoteReportEndToEnd, PagesFillPricesMoveAndTheWatchListFollowsTheCommands
         return;
     ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
     std::vector<IBusinessWnd*> lists;
-    CMainView::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());
     auto* report = dynamic_cast<CReportView*>(lists.front());
     ASSERT_NE(report, nullptr);

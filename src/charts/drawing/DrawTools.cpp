@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "frame/MainFrame.h"
 #include "core/ColorManager.h"
+#include "layout/MainWindows.h"
 
 int g_nKlineDrawTool = kDrawToolNone;
 int g_nFenShiDrawTool = kDrawToolNone;
@@ -103,7 +103,7 @@ void SetDrawToolBarWnd(HWND hWnd) {
 HWND GetDrawToolBarWnd() {
     if (g_hDrawToolBar)
         return ::IsWindow(g_hDrawToolBar) ? g_hDrawToolBar : nullptr;
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    const IMainFrame* frame = IMainFrame::Get();
     const HWND bar = frame ? frame->GetToolDrawLineWnd() : nullptr;
     return bar && ::IsWindow(bar) ? bar : nullptr;
 }

@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "charts/host/ChartLineFlags.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/NumberText.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularCompute.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/BuySellData.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/DetailData.h"
-#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "layout/BusinessWndTree.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/MainView.h"
-#include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -69,8 +69,8 @@ CKLineView::~CKLineView() {
     s_nLastClosedPeriod = m_kline.m_nPeriod;
 }
 
-CMainView* CKLineView::GetMainView() const {
-    return dynamic_cast<CMainView*>(GetParent());
+IMainView* CKLineView::GetMainView() const {
+    return dynamic_cast<IMainView*>(GetParent());
 }
 
 // ---- creation ------------------------------------------------------------------------------------------------
@@ -220,7 +220,7 @@ void CKLineView::OnDestroy() {
     if (IBusinessWnd::GetActiveBusinessWnd() == this)
         IBusinessWnd::SetActiveBusinessWnd(nullptr);
     if (linked)
-        if (CMainView* view = GetMainView())
+        if (IMainView* view = GetMainView())
             if (self)
                 view->GetTree().SetLinked(this, FALSE);
 }
@@ -436,12 +436,13 @@ void CKLineView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CKLineView::TogglePane(bool bQuoteList) {
-    CMainView* view = GetMainView();
+    IMainView* view = GetMainView();
     if (!view)
         return;
     CBusinessWndTree& tree = view->GetTree();
     if (tree.m_pMaximizedWnd) {
-        view->PostMessage(WM_LAYOUT_REQUEST, LAYOUT_RESTORE, reinterpret_cast<LPARAM>(tree.m_pMaximizedWnd));
+        view->GetViewWnd()->PostMessage(WM_LAYOUT_REQUEST, LAYOUT_RESTORE,
+                                        reinterpret_cast<LPARAM>(tree.m_pMaximizedWnd));
         return;
     }
     IBusinessWnd* pane = bQuoteList ? tree.m_pReportView : tree.m_pTickView;
@@ -740,7 +741,7 @@ void CKLineView::NextSymbol(int bNext) {
     if (product == 0)
         product = CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId);
     const BYTE market[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
-    CMainView* view = GetMainView();
+    IMainView* view = GetMainView();
     if (m_nStateWord == 0 || !view) {
         SetSymbol(product, market, -1, 0);
         return;
@@ -876,7 +877,7 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
                     key[2] = info.cMarketKind;
                 }
                 m_nStateWord = 1;
-                if (CMainView* view = GetMainView())
+                if (IMainView* view = GetMainView())
                     view->GetTree().SetLinked(this, TRUE);
                 ShowInitialProduct(first, key, -1);
             }
@@ -1051,7 +1052,7 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     if (!pRecord || nSize < BusinessWndState::kHeaderSize)
         return;
     IBusinessWnd::RestoreState(pRecord, nSize);
-    if (CMainView* view = GetMainView())
+    if (IMainView* view = GetMainView())
         view->GetTree().SetLinked(this, m_nStateWord != 0);
 
     BusinessWndState header;

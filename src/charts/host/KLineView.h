@@ -45,7 +45,7 @@
 #include "ui/widgets/VirtualBorderWnd.h"
 #include "ui/widgets/VirtualScreen.h"
 
-class CMainView;
+class IMainView;
 
 // The view's private messages: the drawing layers' and the palette's (their numbers are the drawing layer's),
 // and the title bar's click messages.
@@ -258,7 +258,7 @@ private:
     void SetColumnSymbol(int nCodeId);
     void NotifyColumn(WPARAM nCode, int nProduct);
     void ApplyTradeLineSwitch(int& overlayFlag, BOOL bOn);
-    CMainView* GetMainView() const;
+    IMainView* GetMainView() const;
     // The chart widget of a kind 0, 1, 2 or 4; null for any other.
     CVirtualWnd* ChartOfKind(int nKind);
     void SetChartActive(int nKind, bool bActive);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "charts/intraday/OfferedIndicators.h"
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/kline/CustomPeriodDlg.h"
+#include "charts/kline/ReferenceLineDlg.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -13,19 +15,17 @@
 #include "core/UserUsageHabit.h"
 #include "core/XmlDocument.h"
 #include "formula_ui/FormulaCommands.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/Data.h"
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
+#include "platform/WinApp.h"
 #include "prefs/DlgProduct.h"
 #include "textres/TextRes.h"
+#include "trading/FrameBars.h"
 #include "trading/TradeModule.h"
-#include "layout/BusinessWndTree.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDToolBar.h"
-#include "charts/kline/ReferenceLineDlg.h"
-#include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SelectDayDlg.h"
 
@@ -322,9 +322,9 @@ void CKLineView::FillTimeShareMenu(CMenu* pPopup) {
     if (CMenu* indicators = pPopup->GetSubMenu(6)) {
         const std::vector<CString> names = IntradayNames(1);
         RemoveAt(indicators, 0);
-        CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
-        CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
-        if (const CMainView* view = GetMainView())
+        BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
+        BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+        if (const IMainView* view = GetMainView())
             view->BuildPageMenu(indicators, 2, &names);
     }
     Tick(pPopup, kCmdCrossHair, m_fenshi.m_bCrossHair != 0);
@@ -342,9 +342,9 @@ void CKLineView::FillTimeShareMenu(CMenu* pPopup) {
 void CKLineView::FillTickMenu(CMenu* pPopup) {
     if (CMenu* indicators = pPopup->GetSubMenu(5)) {
         const std::vector<CString> names = IntradayNames(2);
-        CMainView::BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
-        CMainView::BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
-        if (const CMainView* view = GetMainView())
+        BuildIndicatorMenu(indicators, 0, 0, 0, Text(6069), &names);
+        BuildIndicatorMenu(indicators, 1, 0, 1, Text(6070), &names);
+        if (const IMainView* view = GetMainView())
             view->BuildPageMenu(indicators, 2, &names);
     }
     for (int pos : {12, 12, 10, 9, 8, 7, 6, 5, 2, 0, 5, 5, 4})
@@ -384,10 +384,10 @@ HMENU CKLineView::BuildContextMenu() {
         popup->AppendMenu(MF_STRING, kCmdStrip, u"指标栏");
     } else {
         if (CMenu* indicators = popup->GetSubMenu(10)) {
-            CMainView::BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
-            CMainView::BuildIndicatorMenu(indicators, 1, 0, 0, Text(6069), nullptr);
-            CMainView::BuildIndicatorMenu(indicators, 2, 0, 1, Text(6070), nullptr);
-            if (const CMainView* view = GetMainView())
+            BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
+            BuildIndicatorMenu(indicators, 1, 0, 0, Text(6069), nullptr);
+            BuildIndicatorMenu(indicators, 2, 0, 1, Text(6070), nullptr);
+            if (const IMainView* view = GetMainView())
                 view->BuildPageMenu(indicators, 3, nullptr);
         }
         popup->DeleteMenu(33347, MF_BYCOMMAND);
@@ -627,7 +627,7 @@ bool CKLineView::HandleCommand(UINT id) {
         if (p.nCommand == id) {
             m_kline.SetPeriod(p.nPeriod, TRUE);
             SwitchChart(0);
-            CQDToolBar::SetCurrentCommand(p.nCommand);
+            FrameBars::SetCurrentCommand(p.nCommand);
             return true;
         }
     for (const FixedIndicator& f : kFixedIndicators)
@@ -650,16 +650,16 @@ bool CKLineView::HandleCommand(UINT id) {
         for (int i = 0; i < 3; ++i)
             scratch.AppendMenu(MF_STRING, 0, u"");
         if (m_nChartKind == 0) {
-            CMainView::BuildIndicatorMenu(&scratch, 0, 1, 0, Text(6068), nullptr);
-            CMainView::BuildIndicatorMenu(&scratch, 1, 0, 0, Text(6069), nullptr);
-            CMainView::BuildIndicatorMenu(&scratch, 2, 0, 1, Text(6070), nullptr);
+            BuildIndicatorMenu(&scratch, 0, 1, 0, Text(6068), nullptr);
+            BuildIndicatorMenu(&scratch, 1, 0, 0, Text(6069), nullptr);
+            BuildIndicatorMenu(&scratch, 2, 0, 1, Text(6070), nullptr);
         } else {
             const std::vector<CString> names = IntradayNames(m_nChartKind);
             int pos = 0;
             if (m_nChartKind == 1)
-                CMainView::BuildIndicatorMenu(&scratch, pos++, 1, 0, Text(6068), &names);
-            CMainView::BuildIndicatorMenu(&scratch, pos++, 0, 0, Text(6069), &names);
-            CMainView::BuildIndicatorMenu(&scratch, pos, 0, 1, Text(6070), &names);
+                BuildIndicatorMenu(&scratch, pos++, 1, 0, Text(6068), &names);
+            BuildIndicatorMenu(&scratch, pos++, 0, 0, Text(6069), &names);
+            BuildIndicatorMenu(&scratch, pos, 0, 1, Text(6070), &names);
         }
         CString text;
         if (FindMenuText(&scratch, id, text)) {
@@ -668,10 +668,10 @@ bool CKLineView::HandleCommand(UINT id) {
         }
         return true;
     }
-    if (id >= CMainView::kFirstPageMenuCommand && id <= CMainView::kLastPageMenuCommand) {
+    if (id >= IMainView::kFirstPageMenuCommand && id <= IMainView::kLastPageMenuCommand) {
         // Showing a page destroys this view: the main view does it once this command has returned.
-        if (CMainView* view = GetMainView())
-            view->PostMessage(WM_COMMAND, id, 0);
+        if (IMainView* view = GetMainView())
+            view->GetViewWnd()->PostMessage(WM_COMMAND, id, 0);
         return true;
     }
     if (OnDrawingCommand(id))
@@ -753,10 +753,10 @@ bool CKLineView::HandleCommand(UINT id) {
         if (dlg.DoModal() == IDOK) {
             m_kline.SetPeriod(dlg.m_nResultPeriod, TRUE);
             SwitchChart(0);
-            CQDToolBar::SetCurrentCommand(kCmdCustomPeriod);
+            FrameBars::SetCurrentCommand(kCmdCustomPeriod);
         } else {
             m_title.RestorePeriodLabel();
-            CQDToolBar::RestoreCurrentCommand();
+            FrameBars::RestoreCurrentCommand();
         }
         return true;
     }
@@ -795,10 +795,8 @@ bool CKLineView::HandleCommand(UINT id) {
                 m_tick.RecalcSelectedIndicator();
             if (id == FORMULA_CMD_EDIT) {
                 // The main menu's chart pop-up lists the formulas: it goes, to be built again on activation.
-                if (CMainView* main = GetMainView()) {
-                    main->RemoveChartPopup();
-                    main->m_nChartMenuKind = -1;
-                }
+                if (IMainView* main = GetMainView())
+                    main->ResetChartPopup();
                 IBusinessWnd::SetActiveBusinessWnd(this);
             }
         }
@@ -880,7 +878,7 @@ bool CKLineView::HandleCommand(UINT id) {
         return true;
     case kCmdLinkage:
         m_nStateWord = m_nStateWord ? 0 : 1;
-        if (CMainView* view = GetMainView())
+        if (IMainView* view = GetMainView())
             view->GetTree().SetLinked(this, m_nStateWord != 0);
         CUserUsageHabit::GetInstance()->SetChartSlotBool(m_nSection, u"Linkage", m_nStateWord != 0);
         m_title.UpdateButtons();
@@ -907,8 +905,8 @@ bool CKLineView::HandleCommand(UINT id) {
     case 40022:
     case kCmdPriceLinesLast: {
         // The tool strip keeps the switches and tells every chart host; this view then draws its lines again.
-        CMainView* main = GetMainView();
-        const HWND strip = main && main->m_pToolsView ? main->m_pToolsView->m_hStrip : nullptr;
+        const IMainView* main = GetMainView();
+        const HWND strip = main ? main->GetToolStripWnd() : nullptr;
         if (const WPARAM command = ToolStripCommand(id); command != 0 && strip && ::IsWindow(strip))
             ::PostMessage(strip, WM_TOOLS_COMMAND, command, 0);
         if (m_nChartKind == 0) {
@@ -1001,7 +999,7 @@ void CKLineView::ChooseProduct() {
     const SymbolInfo chosen = *dlg.m_pSelected;
     const BYTE key[3] = {chosen.cType0, chosen.cType1, chosen.cMarketKind};
     std::vector<CKLineView*> views{this};
-    CMainView* main = GetMainView();
+    IMainView* main = GetMainView();
     if (m_nStateWord != 0 && main) {
         views.clear();
         for (const auto& entry : main->GetTree().GetLinkedViews())

@@ -7,30 +7,32 @@
 #include <map>
 #include <vector>
 
-#include "charts/intraday/OfferedIndicators.h"
+#include "charts/host/ChartLineFlags.h"
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/ClientConfig.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "core/UserUsageHabit.h"
-#include "marketdata/Data.h"
 #include "core/NumberText.h"
+#include "core/UserUsageHabit.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
+#include "marketdata/Data.h"
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "textres/TextRes.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "frame/MainView.h"
-#include "frame/ToolsView.h"
-#include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 
@@ -655,9 +657,9 @@ void CTitleWnd::OnButtonClick(int nID) {
         return;
     case 36:
         // The chart tool strip's own position button sends the same.
-        if (CMainView* view = dynamic_cast<CMainView*>(m_pHost->GetParent()))
-            if (view->m_pToolsView && view->m_pToolsView->GetSafeHwnd())
-                view->m_pToolsView->PostMessage(WM_USER + 104, 0, 0);
+        if (auto* view = dynamic_cast<IMainView*>(m_pHost->GetParent()))
+            if (const HWND strip = view->GetToolStripWnd(); strip && ::IsWindow(strip))
+                ::PostMessage(strip, WM_USER + 104, 0, 0);
         return;
     case 37:
         m_pHost->m_screen.PostMessage(WM_TITLE_LEFT_PANEL, 0, 0);
@@ -692,18 +694,18 @@ HMENU CTitleWnd::BuildIndicatorMenu() {
         return nullptr;
     CTextRes* texts = CTextRes::GetInstance();
     auto text = [texts](UINT n) { return texts ? texts->LoadStringW(n, 1) : CString(); };
-    const auto* view = dynamic_cast<const CMainView*>(m_pHost->GetParent());
+    const auto* view = dynamic_cast<const IMainView*>(m_pHost->GetParent());
     if (kind == 0) {
-        CMainView::BuildIndicatorMenu(target, 0, 1, 0, text(6068), nullptr);
-        CMainView::BuildIndicatorMenu(target, 1, 0, 0, text(6069), nullptr);
-        CMainView::BuildIndicatorMenu(target, 2, 0, 1, text(6070), nullptr);
+        ::BuildIndicatorMenu(target, 0, 1, 0, text(6068), nullptr);
+        ::BuildIndicatorMenu(target, 1, 0, 0, text(6069), nullptr);
+        ::BuildIndicatorMenu(target, 2, 0, 1, text(6070), nullptr);
         if (view)
             view->BuildPageMenu(target, 3, nullptr);
     } else {
         const std::list<CString>& list = kind == 1 ? g_lstFenShiIndicators : g_lstTickIndicators;
         const std::vector<CString> names(list.begin(), list.end());
-        CMainView::BuildIndicatorMenu(target, 0, 0, 0, text(6069), &names);
-        CMainView::BuildIndicatorMenu(target, 1, 0, 1, text(6070), &names);
+        ::BuildIndicatorMenu(target, 0, 0, 0, text(6069), &names);
+        ::BuildIndicatorMenu(target, 1, 0, 1, text(6070), &names);
         if (view)
             view->BuildPageMenu(target, 2, &names);
     }
@@ -1075,7 +1077,7 @@ void CTitleWnd::ChooseProduct(int nCode) {
     if (m_pHost) {
         m_pHost->SelectProduct(nCode, nullptr);
         if (m_pHost->m_nStateWord != 0)
-            if (auto* view = dynamic_cast<CMainView*>(m_pHost->GetParent())) {
+            if (auto* view = dynamic_cast<IMainView*>(m_pHost->GetParent())) {
                 std::vector<CKLineView*> linked;
                 for (const auto& entry : view->GetTree().GetLinkedViews())
                     if (entry.second != m_pHost)

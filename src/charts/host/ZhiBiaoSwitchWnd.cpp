@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
-#include "charts/intraday/OfferedIndicators.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
+#include "charts/intraday/OfferedIndicators.h"
 #include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
 #include "formula_ui/DlgZhibiaoSetting.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/Data.h"
 #include "platform/Menu.h"
-#include "frame/MainView.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -160,11 +161,11 @@ void CZhiBiaoSwitchWnd::OpenSettings() {
     if (dlg.DoModal() != IDOK)
         return;
     RefreshTabs();
-    auto* view = m_pHost ? dynamic_cast<CMainView*>(m_pHost->GetParent()) : nullptr;
+    auto* view = m_pHost ? dynamic_cast<IMainView*>(m_pHost->GetParent()) : nullptr;
     if (!view)
         return;
     std::vector<IBusinessWnd*> charts;
-    CMainView::CollectWndsOfType(view->GetRoot(), kChartHostType, charts);
+    CBusinessWndTree::CollectWndsOfType(view->GetTree().m_pRoot, kChartHostType, charts);
     for (IBusinessWnd* chart : charts)
         if (chart != m_pHost && chart->GetSafeHwnd())
             chart->PostMessage(WM_USER + 1, kCodeIndicatorsChanged, 0);

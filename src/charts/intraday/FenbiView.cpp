@@ -7,14 +7,15 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
 #include "core/UserUsageHabit.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/Data.h"
 #include "marketdata/DetailData.h"
-#include "core/NumberText.h"
 #include "marketdata/State.h"
 #include "tradedata/TradeData.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/MainView.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ void CFenbiView::ApplySkin() {
 // ---- collapse ----------------------------------------------------------------------------------------------------
 
 void CFenbiView::OnCollapseToggle() {
-    auto* view = dynamic_cast<CMainView*>(GetParent());
+    auto* view = dynamic_cast<IMainView*>(GetParent());
     if (view == nullptr)
         return;
     CBusinessWndTree& tree = view->GetTree();

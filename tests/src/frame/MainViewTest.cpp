@@ -9,7 +9,7 @@ namespace {
 // The business windows of a kind in the view's tree.
 std::vector<IBusinessWnd*> OfType(CMainView& view, int type) {
     std::vector<IBusinessWnd*> out;
-    CMainView::CollectWndsOfType(view.GetRoot(), type, out);
+    CBusinessWndTree::CollectWndsOfType(view.GetRoot(), type, out);
     return out;
 }
 
@@ -54,7 +54,7 @@ TEST(MainViewTest, TheSecondArrangementPutsTheListOverFourChartHosts) {
     ASSERT_TRUE(root->m_pFirst->IsLeaf());
     EXPECT_EQ(dynamic_cast<IBusinessWnd*>(root->m_pFirst)->GetType(), 1);
     std::vector<IBusinessWnd*> charts;
-    CMainView::CollectWndsOfType(root->m_pSecond, 2, charts);
+    CBusinessWndTree::CollectWndsOfType(root->m_pSecond, 2, charts);
     ASSERT_EQ(charts.size(), 4u);
     for (IBusinessWnd* chart : charts)
         EXPECT_TRUE(IsWindow(chart->GetSafeHwnd()));

@@ -1,7 +1,8 @@
 // The chart host's price and order lines: the view links them to its K-line chart, slot and tool tip, gives them
 // the trade events the layout tree dispatches (records of the view's product) and the rebuilds after position
 // changes, toggles the position lines by its menu command, stored as the slot's setting, takes the tool strip's
-// average-line and pending-order-line switches, and hands the price-line menu commands to the tool strip.
+// average-line and pending-order-line switches, and hands the price-line menu commands and the title's position
+// button to the tool strip.
 
 #include <initializer_list>
 #include <vector>
@@ -226,4 +227,27 @@ TEST_F(HostTradeLinesTest, PriceLineCommandsGoToTheToolStripAndRebuildTheLines) 
         delete pane;
     }
     strip.DestroyWindow();
+}
+
+TEST_F(HostTradeLinesTest, TitlePositionButtonTogglesTheToolStripAsItsOwnButtonDoes) {
+    ViewHost main(900, 600);
+    auto* view = main.MakePane<CKLineView>();
+    view->MoveWindow(0, 0, 900, 600);
+    // Without a tool strip the button does nothing.
+    view->m_title.OnButtonClick(36);
+    PumpFor(10);
+    auto* tools = main.MakePane<CToolsView>();
+    main.view.m_pToolsView = tools;
+    ASSERT_NE(tools->m_hStrip, nullptr);
+    const BOOL before = tools->GetStrip().GetPositionToggle();
+    for (const BOOL expected : {before ? FALSE : TRUE, before}) {
+        view->m_title.OnButtonClick(36);
+        PumpFor(10);
+        EXPECT_EQ(tools->GetStrip().GetPositionToggle(), expected);
+    }
+    main.view.m_pToolsView = nullptr;
+    for (IBusinessWnd* pane : std::initializer_list<IBusinessWnd*>{view, tools}) {
+        pane->DestroyWindow();
+        delete pane;
+    }
 }

@@ -189,7 +189,7 @@ TEST_F(PageMenuTest, BidLineCommandTogglesTheBidLine) {
     Main().ClearLayout();
     Main().InitDefaultPage();
     std::vector<IBusinessWnd*> charts;
-    CMainView::CollectWndsOfType(Main().GetRoot(), 2, charts);
+    CBusinessWndTree::CollectWndsOfType(Main().GetRoot(), 2, charts);
     ASSERT_FALSE(charts.empty());
     ASSERT_NE(Main().m_pToolsView, nullptr);
     auto* host = static_cast<CKLineView*>(charts.front());
