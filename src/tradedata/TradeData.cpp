@@ -294,6 +294,7 @@ ZEP4_CHICANG_INDENT* CTradeData::AddPositionObject(const ZEP4_CHICANG_INDENT& ro
     if (!inserted)
         return it->second.get();
     it->second = std::make_unique<ZEP4_CHICANG_INDENT>(row);
+    ++m_nPositionRowsVersion;
     ZEP4_CHICANG_INDENT* p = it->second.get();
     if (p->pProduct)
         p->pProduct->positions.push_back(p);
@@ -323,10 +324,12 @@ bool CTradeData::RemovePositionObject(const CString& idText) {
         rows.erase(std::remove(rows.begin(), rows.end(), p), rows.end());
     }
     m_mapRows.erase(it);
+    ++m_nPositionRowsVersion;
     return true;
 }
 
 void CTradeData::RelinkPositionProducts() {
+    ++m_nPositionRowsVersion;
     for (auto& [id, row] : m_mapRows) {
         if (row->pProduct)
             continue;
@@ -339,6 +342,7 @@ void CTradeData::RelinkPositionProducts() {
 }
 
 void CTradeData::ClearPositionRows() {
+    ++m_nPositionRowsVersion;
     for (auto& [id, row] : m_mapRows) {
         if (row->pProduct)
             row->pProduct->positions.clear();
@@ -439,6 +443,7 @@ int CTradeData::DeleteProduct(std::uint32_t symbolId) {
         if (row->pProduct == p)
             row->pProduct = nullptr;
     }
+    ++m_nPositionRowsVersion;
     for (auto it = m_products.begin(); it != m_products.end(); ++it) {
         if (it->get() == p) {
             DeferRelease(std::move(*it));
@@ -454,6 +459,7 @@ void CTradeData::ClearProducts() {
         ProductWriteGuard guard;
         for (auto& [id, row] : m_mapRows)
             row->pProduct = nullptr;
+        ++m_nPositionRowsVersion;
         for (auto& p : m_products)
             DeferRelease(std::move(p));
         m_products.clear();

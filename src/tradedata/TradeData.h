@@ -152,6 +152,9 @@ public:
     // Links every row without a product to the product of its symbol code.
     void RelinkPositionProducts();
     const std::map<CString, std::unique_ptr<ZEP4_CHICANG_INDENT>>& GetPositionRows() const { return m_mapRows; }
+    // Moves whenever a position object is stored or dropped, rows are linked to products or a product goes: whoever
+    // keeps row addresses or their products' lists looks at them again when it moved.
+    std::uint64_t GetPositionRowsVersion() const { return m_nPositionRowsVersion; }
 
     // ---- orders and deals ----------------------------------------------------------------------------------------
     bool AddOrUpdateOrder(const ZEP4_DATA_ORDER& order);
@@ -308,6 +311,7 @@ private:
     // Positions, orders, deals.
     std::map<std::uint32_t, _st_Data2_Pos> m_mapPositions;
     std::map<CString, std::unique_ptr<ZEP4_CHICANG_INDENT>> m_mapRows;
+    std::uint64_t m_nPositionRowsVersion = 0;
     std::map<std::uint32_t, std::unique_ptr<ZEP4_DATA_ORDER>> m_mapOrders;
     std::map<std::uint32_t, std::unique_ptr<ZEP4_DATA_DEAL>> m_mapDeals;
     std::vector<ZEP4_DATA_DEAL*> m_listDeals;

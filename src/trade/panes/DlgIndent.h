@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,26 @@ private:
     void StylePositionRow(int row);
     // The positions rows of the pushed quote's code repriced, and the profits converted through its quote id.
     void RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code);
+    // A positions row a quote push reaches, and whether its record is in no product's list (such a row takes all
+    // of its record's texts at every push, as a row pointed at its record anew does).
+    struct PositionRowRef {
+        int row = 0;
+        ZEP4_CHICANG_INDENT* record = nullptr;
+        bool bUnlisted = false;
+    };
+    // The positions rows by their records' symbol codes and by the quote ids their profits convert through, as a
+    // walk over every row found them. The walk points each row at the record the store holds under the row's id;
+    // the index holds while the store's position records and every row's item data are those the walk left.
+    struct PositionRowIndex {
+        bool bBuilt = false;
+        std::uint64_t storeVersion = 0;
+        std::vector<LPARAM> rowData; // item data of each row's id cell after the walk (0: the header)
+        std::map<std::string, std::vector<PositionRowRef>> bySymbol;
+        std::map<int, std::vector<PositionRowRef>> byConversion;
+    };
+    bool PositionRowIndexHolds() const;
+    // The walk; the rows it pointed at another record (or at their record again after the store replaced it).
+    std::vector<int> BuildPositionRowIndex();
     // One row repriced by the quote, and one row's texts and colours again, with its symbol's display rule (digits
     // and pips scale) looked up already. Quote only: the texts a quote leaves as they are (lots, swap, commission)
     // are not written again.
@@ -377,4 +398,5 @@ private:
 
     // The refresh of the positions grid while a quote push runs (null otherwise).
     CGridRefresh* m_pPositionRefresh = nullptr;
+    PositionRowIndex m_positionRowIndex;
 };

@@ -85,10 +85,10 @@ bool LookUpPrices(const std::string& code, const TradeProduct* product, double& 
     return true;
 }
 
-// Whether the record's symbol is the code (the symbol field read up to its terminator, never past it).
-bool SymbolIs(const ZEP4_CHICANG_INDENT& record, const std::string& code) {
+// The record's symbol code (the symbol field read up to its terminator, never past it).
+std::string_view SymbolOf(const ZEP4_CHICANG_INDENT& record) {
     const char* text = record.symbol.c_str();
-    return std::string_view(text, ::strnlen(text, record.symbol.Capacity())) == code;
+    return std::string_view(text, ::strnlen(text, record.symbol.Capacity()));
 }
 
 COLORREF DifferenceColor(double difference, int digits) {
@@ -327,12 +327,25 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
     MarkNearOrderPrices(code);
 }
 
-void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code) {
+bool CDlgIndent::PositionRowIndexHolds() const {
+    const PositionRowIndex& index = m_positionRowIndex;
+    const int rows = m_gridChiCang.GetRowCount();
+    if (!index.bBuilt || index.storeVersion != CTradeData::GetInstance()->GetPositionRowsVersion() ||
+        static_cast<int>(index.rowData.size()) != std::max(rows, 1))
+        return false;
+    for (int row = 1; row < rows; ++row) {
+        const CGridCellBase* idCell = m_gridChiCang.GetCell(row, POS_ID);
+        if ((idCell ? idCell->GetData() : 0) != index.rowData[static_cast<std::size_t>(row)])
+            return false;
+    }
+    return true;
+}
+
+std::vector<int> CDlgIndent::BuildPositionRowIndex() {
     // A row's record is the item data of its id column, taken as it stands while the store holds that address
-    // under the row's id: no lookup by text for each row of every push. The addresses at hand are the products'
-    // lists of their positions; a row whose record is not among them (the store replaced it when a new list brought
-    // the same id, or its product is not linked) is looked up by its id and pointed at what the store holds now; a
-    // row whose record is gone is left alone.
+    // under the row's id. The addresses at hand are the products' lists of their positions; a row whose record is
+    // not among them (the store replaced it when a new list brought the same id, or its product is not linked) is
+    // looked up by its id and pointed at what the store holds now; a row whose record is gone is left alone.
     CTradeData* store = CTradeData::GetInstance();
     std::vector<const ZEP4_CHICANG_INDENT*> live;
     live.reserve(store->GetPositionRows().size());
@@ -340,38 +353,75 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
         if (product)
             live.insert(live.end(), product->positions.begin(), product->positions.end());
     std::sort(live.begin(), live.end());
-    // Only the cells whose texts or colours the push changed are painted again (the whole grid when a column's
-    // width changed).
-    CGridRefresh refresh(m_gridChiCang);
-    m_pPositionRefresh = &refresh;
-    bool bUpdated = false;
-    int scale = 1;
-    const int ruleDigits = RuleDigits(code, &scale); // every row of the code has the code's display rule
-    for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
+    PositionRowIndex index;
+    std::vector<int> repointed;
+    const int rows = m_gridChiCang.GetRowCount();
+    index.rowData.assign(static_cast<std::size_t>(std::max(rows, 1)), 0);
+    for (int row = 1; row < rows; ++row) {
         const CGridCellBase* idCell = m_gridChiCang.GetCell(row, POS_ID);
         auto* stored = idCell ? reinterpret_cast<ZEP4_CHICANG_INDENT*>(idCell->GetData()) : nullptr;
         if (!stored)
             continue;
-        // A row pointed at the record the store holds now takes all of that record's texts, not only the quote's.
-        bool bRepointed = false;
-        if (!std::binary_search(live.begin(), live.end(), stored) || !idCell->HasText(stored->strPosId)) {
+        const bool bListed = std::binary_search(live.begin(), live.end(), stored);
+        if (!bListed || !idCell->HasText(stored->strPosId)) {
+            index.rowData[static_cast<std::size_t>(row)] = idCell->GetData();
             stored = PositionOfRow(row);
             if (!stored)
                 continue;
             m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(stored));
-            bRepointed = true;
+            repointed.push_back(row);
         }
-        if (SymbolIs(*stored, code)) {
-            RepricePositionRow(quote, stored, row, ruleDigits, scale, !bRepointed);
-            bUpdated = true;
-        } else if (static_cast<int>(stored->convcodeid) == quoteId) {
-            RefreshProfitCell(stored, row);
+        const bool bUnlisted = !std::binary_search(live.begin(), live.end(), stored);
+        index.rowData[static_cast<std::size_t>(row)] = reinterpret_cast<LPARAM>(stored);
+        index.bySymbol[std::string(SymbolOf(*stored))].push_back({row, stored, bUnlisted});
+        index.byConversion[static_cast<int>(stored->convcodeid)].push_back({row, stored, bUnlisted});
+    }
+    index.storeVersion = store->GetPositionRowsVersion();
+    index.bBuilt = true;
+    m_positionRowIndex = std::move(index);
+    return repointed;
+}
+
+void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, const std::string& code) {
+    // The rows of the code and of the quote id come from the index; the walk over every row runs only when the rows
+    // or the store's records changed since it last ran.
+    std::vector<int> repointed;
+    if (!PositionRowIndexHolds())
+        repointed = BuildPositionRowIndex();
+    static const std::vector<PositionRowRef> kNone;
+    const auto symbolRows = m_positionRowIndex.bySymbol.find(code);
+    const auto conversionRows = m_positionRowIndex.byConversion.find(quoteId);
+    const std::vector<PositionRowRef>& reprice =
+        symbolRows == m_positionRowIndex.bySymbol.end() ? kNone : symbolRows->second;
+    const std::vector<PositionRowRef>& convert =
+        conversionRows == m_positionRowIndex.byConversion.end() ? kNone : conversionRows->second;
+    // Only the cells whose texts or colours the push changed are painted again (the whole grid when a column's
+    // width changed).
+    CGridRefresh refresh(m_gridChiCang);
+    m_pPositionRefresh = &refresh;
+    int scale = 1;
+    const int ruleDigits = RuleDigits(code, &scale); // every row of the code has the code's display rule
+    // Row by row, as the walk meets them: a row of the code is repriced, another one converting through the quote id
+    // takes its new profit (a row of the code converting through it is in both lists).
+    auto r = reprice.begin();
+    auto c = convert.begin();
+    while (r != reprice.end() || c != convert.end()) {
+        if (c == convert.end() || (r != reprice.end() && r->row <= c->row)) {
+            const bool bWhole =
+                r->bUnlisted || std::find(repointed.begin(), repointed.end(), r->row) != repointed.end();
+            RepricePositionRow(quote, r->record, r->row, ruleDigits, scale, !bWhole);
+            if (c != convert.end() && c->row == r->row)
+                ++c;
+            ++r;
+        } else {
+            RefreshProfitCell(c->record, c->row);
+            ++c;
         }
     }
     m_pPositionRefresh = nullptr;
     // Only the columns in which a changed text measures otherwise are sized again: a column's width follows from its
     // cells' extents, so the others keep the width the last sizing gave them, the width a sizing would give now.
-    if (bUpdated && refresh.ColumnsToSize())
+    if (!reprice.empty() && refresh.ColumnsToSize())
         m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ColumnsToSize());
 }
 
