@@ -14,12 +14,14 @@
 namespace {
 
 // Prepared statements kept for reuse, by connection and text: an order runs a dozen statements, and parsing them
-// anew each time took a fifth of the server's time per order. A statement in use is out of the pool, so two users
-// never share one.
+// anew each time took a fifth of the server's time per order. They are found by the address of their text (the
+// callers' texts are literals), and the text is compared with the statement's own before one is reused, so a text
+// built at run time that lands at a pooled address is never given the wrong statement. A statement in use is out
+// of the pool, so two users never share one.
 struct StatementPool {
     static constexpr std::size_t kMaxIdle = 256;
     std::mutex lock;
-    std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> idle;
+    std::map<std::pair<sqlite3*, const char*>, sqlite3_stmt*> idle;
 };
 
 StatementPool& Pool() {
@@ -38,11 +40,15 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
     StatementPool& pool = Pool();
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        const auto it = pool.idle.find({db, m_sql});
+        const auto it = pool.idle.find({db, sql});
         if (it != pool.idle.end()) {
-            m_stmt = it->second;
+            sqlite3_stmt* pooled = it->second;
             pool.idle.erase(it);
-            return;
+            if (std::strcmp(sqlite3_sql(pooled), sql) == 0) {
+                m_stmt = pooled;
+                return;
+            }
+            sqlite3_finalize(pooled); // another text once stood at this address
         }
     }
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
@@ -56,6 +62,7 @@ Statement::~Statement() {
     sqlite3_clear_bindings(m_stmt);
     StatementPool& pool = Pool();
     {
+        // m_sql serves as the key only: a text built at run time may be gone by now.
         std::lock_guard<std::mutex> hold(pool.lock);
         if (pool.idle.size() < StatementPool::kMaxIdle && pool.idle.emplace(std::make_pair(m_db, m_sql), m_stmt).second)
             return;
@@ -516,9 +523,14 @@ Store::~Store() {
 }
 
 bool Store::Open(const std::filesystem::path& file, std::string& error) {
+    // SQLite counts every allocation under a process-wide mutex for statistics nothing here reads: off, when the
+    // library has not started yet (once it has, the setting is refused and counting stays on).
+    static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memoryStatistics;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        // No locking of SQLite's own per call: every use of the connection holds m_mutex (Transaction, Mutex()).
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             JoinedVfsName()) != SQLITE_OK) {
             error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
             CloseConnection(m_db);

@@ -57,7 +57,7 @@ public:
 
 private:
     sqlite3* m_db;
-    std::string m_sql;
+    const char* m_sql; // the caller's text: its address keys the statement pool
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -82,6 +82,7 @@ public:
     // Checkpoints the log into the main file and closes.
     void Close();
 
+    // The connection: only under Mutex() or inside Transaction (it is opened without SQLite's own locking).
     sqlite3* Handle() { return m_db; }
     // Held by Transaction; take it for reads that must not interleave with a write.
     std::recursive_mutex& Mutex() { return m_mutex; }
