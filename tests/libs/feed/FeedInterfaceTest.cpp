@@ -21,7 +21,9 @@ protected:
         shortTimes.failAfter = 600ms;
         shortTimes.connectTimeout = 1000ms;
         shortTimes.heartbeat = 50ms;
-        shortTimes.silence = 400ms;
+        // The silence bound stays long here: a short one closes the connection whenever the fake server's thread
+        // is not scheduled for that long (a loaded machine, a sanitizer), before the test's events. The silence
+        // test shortens it for itself.
         SetFeedTimeouts(shortTimes);
     }
     void TearDown() override {
@@ -213,6 +215,9 @@ TEST_F(FeedInterfaceTest, LossAndReconnect) {
 }
 
 TEST_F(FeedInterfaceTest, SilenceIsALoss) {
+    FeedTimeouts times = GetFeedTimeouts();
+    times.silence = 2000ms; // well above the hello's answer on a loaded machine, well below the test's waits
+    SetFeedTimeouts(times);
     FakeServer server;
     server.SetHeartbeat(0ms); // the server says nothing unasked
     RecordingCallBack callback;

@@ -374,7 +374,11 @@ TEST_F(TradePaneServerTest, APricePathDownToTheStopOutClosesTheWorstLoserAndWarn
     AdvanceServerClock(60000); // a minute of ticks at the frozen price
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() - 1 == 1; }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridTodayWin.GetRowCount() - 1 == 1; }, 10000));
-    PumpFor(500);
+    // The platform's account update follows the close's own pushes: the strip's balance says it has arrived.
+    const CString balance = Money(State()["account"]["balance"].asDouble());
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_strAccountValue[2] == balance; }, 10000))
+        << "the strip's balance " << CStringToUtf8(pane->m_strAccountValue[2]) << ", the platform's "
+        << CStringToUtf8(balance);
     FileQuoteAt(2632.00);
     FileQuoteAt(2632.00);
 
