@@ -162,7 +162,6 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_nHeight = cy;
     LoadBlockConfig();
     CConfig::GetInstance()->m_nTickOrder = 1; // from now on the tick lists put the oldest tick first
-    const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
     auto make = [&](TitleButton& b, UINT id, UINT message, const CString& caption, RECT rc, bool dropDown) {
         b.button.Create(caption, rc, pScreen, id, message);
         b.button.m_pTextFont = &m_font;
@@ -193,16 +192,12 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_vecLeft.push_back(x);
     int r = x + 73;
     make(m_leftPanel, kIdLeftPanel, WM_TITLE_LEFT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
-    m_leftPanel.button.m_Image.SetImage(imageDir + u"Size_left.png", 3);
     m_leftPanel.button.SetTooltip(u"左缩进", 500);
     make(m_rightPanel, kIdRightPanel, WM_TITLE_RIGHT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
-    m_rightPanel.button.m_Image.SetImage(imageDir + u"Size_right.png", 3);
     m_rightPanel.button.SetTooltip(u"右缩进", 500);
     make(m_overflow, kIdOverflow, WM_TITLE_OVERFLOW, CString(), RECT{r, 2, r + 24, 26}, false);
-    m_overflow.button.m_Image.SetImage(imageDir + u"kline-btn-list.png", 2);
     r += 63;
     make(m_link, kIdLink, WM_TITLE_LINK, CString(), RECT{r, 2, r + 24, 26}, false);
-    m_link.button.m_Image.SetImage(imageDir + u"kline-link.png", 2);
     m_link.button.m_bCheckMode = TRUE;
     m_link.button.SetTooltip(Text(kTextLinkTip), 500);
     pScreen->RegisterMessage(this, &m_nTitleMessage);
@@ -211,10 +206,8 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
 }
 
 void CTitleWnd::CreateTools() {
-    const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
     int x = m_nWidth;
-    auto build = [&](const ToolRow* rows, std::size_t count, std::vector<std::unique_ptr<TitleTool>>& list,
-                     bool bBitmaps) {
+    auto build = [&](const ToolRow* rows, std::size_t count, std::vector<std::unique_ptr<TitleTool>>& list) {
         list.clear();
         for (std::size_t i = count; i-- > 0;) {
             const ToolRow& row = rows[i];
@@ -224,19 +217,38 @@ void CTitleWnd::CreateTools() {
             b.m_nID = row.nID;
             b.m_pHandler = this;
             b.m_nFrameCount = row.nStates;
-            b.m_pImage = SharedToolImage(imageDir + row.pszImage);
-            // The bitmap is only ever drawn without the theme's image, so it is made only then.
-            if (bBitmaps && !b.m_pImage && !MakeToolRows(row.nBitmap, b.m_bitmap))
-                WriteLog(1, u"CTitleWnd: tool %d has neither an image nor bitmap %u", row.nID, row.nBitmap);
             b.m_strTipText = GetToolTipText(row.nID);
             m_pScreen->AddWnd(&b, this, FALSE, RECT{x - 34, 0, x - 34 + kToolWidth, kToolHeight});
             x -= 34;
             list.insert(list.begin(), std::move(tool));
         }
     };
-    build(kKLineTools, std::size(kKLineTools), m_lstKLineTools, false);
-    build(kFenShiTools, std::size(kFenShiTools), m_lstFenShiTools, true);
-    build(kTickTools, std::size(kTickTools), m_lstTickTools, true);
+    build(kKLineTools, std::size(kKLineTools), m_lstKLineTools);
+    build(kFenShiTools, std::size(kFenShiTools), m_lstFenShiTools);
+    build(kTickTools, std::size(kTickTools), m_lstTickTools);
+}
+
+// The images of the side, overflow and link buttons and of the tools come from the current theme's folder, so a
+// theme change loads them again (the dark theme's light strokes vanish on the light bar).
+void CTitleWnd::ApplyThemeImages() {
+    const CString imageDir = CConfig::GetInstance()->GetThemeImageDir();
+    m_leftPanel.button.m_Image.SetImage(imageDir + u"Size_left.png", 3);
+    m_rightPanel.button.m_Image.SetImage(imageDir + u"Size_right.png", 3);
+    m_overflow.button.m_Image.SetImage(imageDir + u"kline-btn-list.png", 2);
+    m_link.button.m_Image.SetImage(imageDir + u"kline-link.png", 2);
+    auto apply = [&](const ToolRow* rows, std::vector<std::unique_ptr<TitleTool>>& list, bool bBitmaps) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const ToolRow& row = rows[i];
+            CVirtualButton& b = list[i]->button;
+            b.m_pImage = SharedToolImage(imageDir + row.pszImage);
+            // The bitmap is only ever drawn without the theme's image, so it is made only then.
+            if (bBitmaps && !b.m_pImage && !b.m_bitmap.GetSafeHandle() && !MakeToolRows(row.nBitmap, b.m_bitmap))
+                WriteLog(1, u"CTitleWnd: tool %d has neither an image nor bitmap %u", row.nID, row.nBitmap);
+        }
+    };
+    apply(kKLineTools, m_lstKLineTools, false);
+    apply(kFenShiTools, m_lstFenShiTools, true);
+    apply(kTickTools, m_lstTickTools, true);
 }
 
 CString CTitleWnd::GetToolTipText(int nID) {
@@ -544,6 +556,7 @@ void CTitleWnd::UpdateButtons() {
 }
 
 void CTitleWnd::ApplySkin() {
+    ApplyThemeImages();
     const bool light = CConfig::GetInstance()->IsWhiteTheme();
     for (TitleButton* b : {&m_product, &m_period, &m_style, &m_indicators, &m_priceLines, &m_leftPanel, &m_rightPanel,
                            &m_overflow, &m_link}) {

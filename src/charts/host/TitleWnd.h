@@ -185,6 +185,8 @@ private:
     void Place(TitleButton& b, RECT rc);
     void Show(TitleButton& b, bool bShow);
     void CreateTools();
+    // Points the image buttons and the tools at the current theme's images.
+    void ApplyThemeImages();
     // The overflow menu's pick r (command id + 1), dispatched.
     void ShowOverflowMenu();
     // A menu bitmap of GetMenuBitmap, loaded at its first use and kept while menus may show it.

@@ -82,6 +82,39 @@ TEST_F(TitleTest, ToolsLinkAndSideButtonsFollowWidthAndKind) {
     EXPECT_FALSE(t.m_style.button.IsWindowVisible());
 }
 
+// A switch from the dark to the light theme loads the light theme's images: the overflow button and the K-line
+// tools draw dark strokes on the light bar (the dark theme's light strokes would vanish on it).
+TEST_F(TitleTest, TheLightThemeSwitchedToDrawsTheButtonsImagesDark) {
+    SetTheme(0);
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CTitleWnd& t = v.m_title;
+    v.m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    ASSERT_TRUE(t.m_overflow.button.IsWindowVisible());
+    SetTheme(1);
+    v.ApplySkin();
+    const Shown s = Capture(h.parent, "title-light-after-dark");
+    SetTheme(0);
+    auto darkIn = [&](const CRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const COLORREF c = s.At(x, y);
+                n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+            }
+        return n;
+    };
+    CRect overflow;
+    t.m_overflow.button.GetWindowRect(&overflow);
+    h.parent.ScreenToClient(&overflow);
+    EXPECT_GT(darkIn(overflow), 10);
+    CRect tool = v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button);
+    v.m_screen.ClientToScreen(&tool);
+    h.parent.ScreenToClient(&tool);
+    EXPECT_GT(darkIn(tool), 10);
+}
+
 // At 600 px the overflow menu lists the three hidden K-line tools, the link and the two side entries.
 TEST_F(TitleTest, OverflowMenuListsTheHiddenTools) {
     HostedView h(1000, 400);
