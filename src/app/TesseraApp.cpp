@@ -15,6 +15,7 @@
 #include "app/AboutDlg.h"
 #include "app/AppMessages.h"
 #include "app/ConsoleOptions.h"
+#include "app/CoreHooksSetup.h"
 #include "app/FormulaServices.h"
 #include "app/StockDoc.h"
 #include "charts/intraday/OfferedIndicators.h"
@@ -156,6 +157,7 @@ void KernelVersion(unsigned& major, unsigned& minor) {
 } // namespace
 
 CTesseraApp::CTesseraApp() {
+    InstallCoreHooks();
     const CString name = CClientConfig::GetInstance()->GetText(kClientConfigWndClass);
     g_strMainWndClass = name.IsEmpty() ? CString(DEFAULT_MAIN_WND_CLASS) : name;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/String.h"
+#include "layout/MainWindows.h"
 #include "platform/WinApp.h"
 
 class CAboutDlg;
@@ -22,7 +23,7 @@ constexpr const char16_t* DEFAULT_MAIN_WND_CLASS = u"B11A6AC2-8CCD-49ad-A021-CD1
 // The GDI+ token.
 extern ULONG_PTR g_gdiplusToken;
 
-class CTesseraApp : public CWinApp {
+class CTesseraApp : public CWinApp, public IMainApp {
 public:
     CTesseraApp();
 
@@ -34,7 +35,8 @@ public:
 
     // After a login: shows the main frame (or the mini mode) with its start-up page. FALSE without a main window or
     // while the trade side is not logged in (the re-login dialog is then shown).
-    BOOL EnterMainWindow();
+    BOOL EnterMainWindow() override;
+    void SetLoginDone() override { m_bLoginDone = 1; }
 
     void OnAppAbout();
     void OnFilePrintSetup();

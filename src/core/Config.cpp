@@ -6,12 +6,11 @@
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
+#include "core/CoreHooks.h"
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
-#include "login/BackOfficeApi.h"
-#include "marketdata/Data.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 
@@ -132,17 +131,8 @@ void CConfig::Clear() {
 }
 
 int CConfig::LoadWatchLists() {
-    CZiXuan& watch = CData::GetInstance()->m_zixuan;
-    watch.AddBlock(ZIXUAN_WATCH_BLOCK);
-    watch.AddBlock(ZIXUAN_HELD_BLOCK);
-    // The user's own blocks as the last Clear saved them; a non-empty back-office list then replaces the
-    // watch list's codes.
-    watch.LoadBlocks();
-    std::vector<int> codes;
-    const bool ok = CBackOfficeApi::GetInstance()->ListSelfChoose(codes);
-    if (ok && !codes.empty())
-        watch.AddCodes(ZIXUAN_WATCH_BLOCK, codes);
-    return ok ? 1 : 0;
+    const auto load = GetCoreHooks().loadWatchLists;
+    return load ? load() : 0;
 }
 
 // ---- account and environment ---------------------------------------------------------------------------------

@@ -7,9 +7,9 @@
 #include "core/AppDir.h"
 #include "core/Cipher.h"
 #include "core/Config.h"
+#include "core/CoreHooks.h"
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
-#include "login/Logic.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -183,8 +183,8 @@ int CConfig::SaveLoginAccount() {
     if (GetUserName().IsEmpty())
         return 0;
     const CString file = UserIniPath();
-    logic* client = logic::GetInstance();
-    const CString name = client->GetEnteredName();
+    const CoreHooks& hooks = GetCoreHooks();
+    const CString name = hooks.enteredName ? hooks.enteredName() : CString();
 
     const int count = IniReadInt(file, kAccountSection, u"count", 0);
     int k = 0;
@@ -206,7 +206,7 @@ int CConfig::SaveLoginAccount() {
     e.nStyle = m_nStyle;
     e.nCheck = m_bRememberPassword != 0 ? 1 : 0;
     if (e.nCheck)
-        e.strEncrypt = EncryptString(client->GetPassword());
+        e.strEncrypt = EncryptString(hooks.enteredPassword ? hooks.enteredPassword() : CString());
     WriteEntry(file, kAccountSection, e, k);
     return 1;
 }

@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "core/Config.h"
+#include "core/CoreHooks.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "marketdata/StockPublic.h"
 #include "core/TextConvert.h"
 #include "localdb/RudevaVidov.h"
-#include "marketdata/Data.h"
 
 namespace {
 
@@ -397,8 +396,8 @@ void CConfig::RefreshTexts() {
 // ---- report-column layouts -----------------------------------------------------------------------------------
 
 void CConfig::LoadColumnLayouts(int blob) {
-    ColumnList* list = CStockPublic::GetInstance()->GetStoredColumns(blob);
-    if (!list)
+    const CoreHooks& hooks = GetCoreHooks();
+    if (!hooks.getStoredColumns || !hooks.setStoredColumns || !hooks.getStoredColumns(blob, nullptr))
         return;
     const std::vector<unsigned char> data = LoadUserBlob(blob);
     if (data.empty())
@@ -411,29 +410,30 @@ void CConfig::LoadColumnLayouts(int blob) {
     if (data.size() % kColumnBytes != 0)
         WriteLog(1, u"column layout blob %d: %d bytes, the incomplete last column is ignored", blob,
                  static_cast<int>(data.size()));
-    list->clear();
-    for (std::size_t off = 0; off + kColumnBytes <= data.size(); off += kColumnBytes) {
-        ColumnEntry e;
-        e.nField = static_cast<int>(GetInt32(data.data() + off));
-        e.nWidth = static_cast<int>(GetInt32(data.data() + off + 4));
-        list->push_back(e);
-    }
+    ColumnLayout columns;
+    for (std::size_t off = 0; off + kColumnBytes <= data.size(); off += kColumnBytes)
+        columns.emplace_back(static_cast<int>(GetInt32(data.data() + off)),
+                             static_cast<int>(GetInt32(data.data() + off + 4)));
+    hooks.setStoredColumns(blob, columns);
 }
 
 void CConfig::SaveColumnLayouts() {
-    for (const int listKey : CData::GetInstance()->GetMarketListKeys()) {
+    const CoreHooks& hooks = GetCoreHooks();
+    if (!hooks.marketListKeys || !hooks.getStoredColumns)
+        return;
+    for (const int listKey : hooks.marketListKeys()) {
         const int key = listKey & 0xFFFFFF;
         const auto it = std::find_if(std::begin(kColumnBlobKeys), std::end(kColumnBlobKeys),
                                      [key](const ColumnBlobKey& k) { return k.key == key; });
         if (it == std::end(kColumnBlobKeys))
             continue;
-        const ColumnList* list = CStockPublic::GetInstance()->GetStoredColumns(it->blob);
-        if (!list || list->empty())
+        ColumnLayout columns;
+        if (!hooks.getStoredColumns(it->blob, &columns) || columns.empty())
             continue; // an empty list would be read back as no layout: nothing to keep
         std::vector<unsigned char> data;
-        for (const ColumnEntry& e : *list) {
-            PutInt32(data, static_cast<std::uint32_t>(e.nField));
-            PutInt32(data, static_cast<std::uint32_t>(e.nWidth));
+        for (const auto& [field, width] : columns) {
+            PutInt32(data, static_cast<std::uint32_t>(field));
+            PutInt32(data, static_cast<std::uint32_t>(width));
         }
         SaveUserBlob(it->blob, data);
     }

@@ -4,8 +4,8 @@
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
+#include "core/CoreHooks.h"
 #include "core/IniFile.h"
-#include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
@@ -89,7 +89,8 @@ bool CLangPublic::SetLanguage(int type) {
     DestroyLangMenus();
     g_nLangType = type;
     m_nLangType = type;
-    CData::GetInstance()->m_dict.SelectNameLanguage(type);
+    if (const auto select = GetCoreHooks().selectNameLanguage)
+        select(type);
     CTextRes::GetInstance()->SetLangType(type);
     SetResourceLanguage(type == LANG_ENGLISH             ? ResourceLanguage::English
                         : type == LANG_TRADITIONAL_CHINESE ? ResourceLanguage::TraditionalChinese

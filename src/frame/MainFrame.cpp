@@ -665,6 +665,11 @@ void CMainFrame::ClearDataSources() {
         g_pTestServerPerformance->Prepare();
 }
 
+void CMainFrame::StartLoginQuoteSpeedTest(int nOption) {
+    m_bRetryFlag = 0;
+    StartQuoteSpeedTest(nOption);
+}
+
 void CMainFrame::StartQuoteSpeedTest(int nOption) {
     ClearDataSources();
     if (!g_pTestServerPerformance)
@@ -761,6 +766,11 @@ void CMainFrame::OnExit() {
 
 void CMainFrame::RequestExitClose() {
     OnExit();
+}
+
+void CMainFrame::PostExitClose() {
+    m_bExitApp = TRUE;
+    PostMessage(WM_CLOSE);
 }
 
 BOOL CMainFrame::ConfirmExit(CWnd* pOwner) {

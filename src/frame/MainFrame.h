@@ -50,13 +50,6 @@ constexpr UINT FRAME_TIMER_DAILY_RESET = 206;
 constexpr UINT FRAME_TIMER_SPEED_RETRY = 207;
 constexpr UINT FRAME_TIMER_QUOTE_FLUSH = 208;
 
-// One quote source of the data-source list.
-struct DataSourceEntry {
-    int nKind = 1; // always 1: a quote source
-    CString strHost;
-    int nPort = 0;
-};
-
 class CMainFrame : public CBarFrameWnd, public IMainFrame {
     DECLARE_DYNCREATE(CMainFrame)
 
@@ -88,8 +81,7 @@ public:
     LRESULT OnNetBreakProcess(WPARAM nTextId);
     LRESULT OnClosePopups(WPARAM nMode);
     void ShowReLoginDlg(const CString& strText) override;
-    // Clears the session and data state (a failed login, a re-login, an account switch).
-    void ResetData();
+    void ResetData() override;
     void ClosePopupWindows();
     void HidePopupWindows();
     // The main window was entered after a login: the shown-after-login flag is set and the daily quote reset
@@ -101,7 +93,13 @@ public:
     // ---- speed tests ----
     void ClearDataSources();
     void StartQuoteSpeedTest(int nOption);
-    void StartTradeSpeedTest(int nOption);
+    void StartLoginQuoteSpeedTest(int nOption) override;
+    void StartTradeSpeedTest(int nOption) override;
+    const std::vector<DataSourceEntry>& GetDataSources() const override { return m_dataSources; }
+    void SetQuoteHost(const CString& strHost) override { m_strQuoteHost = strHost; }
+    void SetFirstRunDialog(BOOL bOpen) override { m_bFirstRunDialog = bOpen; }
+    BOOL IsLoggedIn() const override { return m_bLoggedIn; }
+    void PostExitClose() override;
     LRESULT OnSpeedTestResult(WPARAM wParam, LPARAM nKind);
 
     // ---- colour schemes and skins ----

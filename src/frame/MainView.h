@@ -96,11 +96,11 @@ public:
     // The page list itself, for the page manager (which orders, renames and deletes entries in place).
     CLayoutInfoList& PageList() { return m_lstPages; }
     // The first page stored as the latest page is shown under its localised name.
-    void LocalizeLatestPageName();
+    void LocalizeLatestPageName() override;
     // The latest page's stored names and its name (text 4630) in each interface language.
     static BOOL IsLatestPageName(const CString& strName);
     // Reads the user's page list from the local database (after login).
-    void LoadPageList();
+    void LoadPageList() override;
 
     // The main menu of the interface language: menu 129 (simplified Chinese), 1426 (traditional) or 1427
     // (English). FALSE, with message text 5008, when none loads (the view is then not made).
@@ -229,7 +229,7 @@ public:
     const CString& GetMarkedPaneCount() const { return m_strMarkedPaneCount; }
     // After a language change or a login: the main menu again with its hot-key texts, the language's item and
     // the frame's colour scheme checked.
-    void ReloadMainMenu();
+    void ReloadMainMenu() override;
     // Every item of the menu and its sub-menus shows its hot key after a tab: a hot key of the user's list by the
     // item's name, else the fixed keys of print, exit and close window.
     static void AppendHotKeyTexts(CMenu* pMenu);

@@ -7,6 +7,10 @@ IMainFrame* IMainFrame::Get() {
     return dynamic_cast<IMainFrame*>(AfxGetMainWnd());
 }
 
+IMainApp* IMainApp::Get() {
+    return dynamic_cast<IMainApp*>(AfxGetApp());
+}
+
 void PromptReLogin(const CString& strText) {
     CState::GetInstance()->m_bDataSourceConnected = false;
     if (IMainFrame* frame = IMainFrame::Get())

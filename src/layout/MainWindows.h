@@ -1,8 +1,8 @@
 #pragma once
 
-// The main frame and the main view as the windows of the subsystems reach them, without the frame's classes:
-// CMainFrame implements IMainFrame and CMainView implements IMainView. The frame is found as the application's
-// main window, the main view as the frame's view or as a business window's parent. Interface thread only.
+// The main frame, the main view and the application as the subsystems' windows reach them, without their classes:
+// CMainFrame, CMainView and CTesseraApp implement IMainFrame, IMainView and IMainApp. The frame is the application's
+// main window, the main view the frame's view or a business window's parent. Interface thread only.
 
 #include <vector>
 
@@ -39,6 +39,11 @@ public:
     virtual void RefreshSymbolViews() = 0;
     virtual BOOL LoadLangMainMenu() = 0;
     virtual void RefreshFrameLayout() = 0;
+    // After login: the user's page list from the local database, the latest page under its localised name and
+    // the main menu again.
+    virtual void LoadPageList() = 0;
+    virtual void LocalizeLatestPageName() = 0;
+    virtual void ReloadMainMenu() = 0;
 
 protected:
     ~IMainView() = default;
@@ -47,6 +52,13 @@ protected:
 // A chart host's menu changed the habits' chart mode: the main frame applies it when this arrives, after the
 // host's handler returned, since applying it destroys chart hosts.
 constexpr UINT WM_FRAME_APPLY_CHART_MODE = WM_USER + 447;
+
+// One quote source of the data-source list.
+struct DataSourceEntry {
+    int nKind = 1; // always 1: a quote source
+    CString strHost;
+    int nPort = 0;
+};
 
 class IMainFrame {
 public:
@@ -67,8 +79,40 @@ public:
     // through it (TB_PRESSBUTTON).
     virtual HWND GetToolDrawLineWnd() const = 0;
 
+    // ---- the login's calls ----
+    // Clears the session and data state (a failed login, a re-login, an account switch).
+    virtual void ResetData() = 0;
+    // The login's quote speed test, not a retry: its results start the feeds through the login window.
+    virtual void StartLoginQuoteSpeedTest(int nOption) = 0;
+    virtual void StartTradeSpeedTest(int nOption) = 0;
+    // The quote sources of the last quote speed test.
+    virtual const std::vector<DataSourceEntry>& GetDataSources() const = 0;
+    // The quote server the feeds were started with.
+    virtual void SetQuoteHost(const CString& strHost) = 0;
+    // Set while the first-run choice of the default modes is open.
+    virtual void SetFirstRunDialog(BOOL bOpen) = 0;
+    // A trade login succeeded in this run.
+    virtual BOOL IsLoggedIn() const = 0;
+    // The program ends through the frame's close handling, as an exit, once the caller returned (posted).
+    virtual void PostExitClose() = 0;
+
 protected:
     ~IMainFrame() = default;
+};
+
+// The application as the login windows reach it; CTesseraApp implements it.
+class IMainApp {
+public:
+    // The application object when it is the program's; null otherwise.
+    static IMainApp* Get();
+    // After a login: shows the main frame (or the mini mode) with its start-up page. FALSE without a main window or
+    // while the trade side is not logged in (the re-login dialog is then shown).
+    virtual BOOL EnterMainWindow() = 0;
+    // The login finished loading the user's data.
+    virtual void SetLoginDone() = 0;
+
+protected:
+    ~IMainApp() = default;
 };
 
 // The session controller ended the session: the login window comes back with the text.

@@ -1,6 +1,5 @@
 #include "login/DlgLogin.h"
 
-#include "app/TesseraApp.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -19,10 +18,11 @@
 #include "marketdata/DataInterface.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
+#include "platform/WinApp.h"
 #include "prefs/DlgDefaultSetting.h"
+#include "layout/MainWindows.h"
+#include "trading/FrameBars.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/GifImage.h"
 #include "ui/skin/NewComboBox.h"
@@ -119,7 +119,7 @@ void CDlgLogin::PrepareForShow() {
 }
 
 void CDlgLogin::ResetMainData() {
-    if (CMainFrame* pFrame = CMainFrame::GetMainFrame())
+    if (IMainFrame* pFrame = IMainFrame::Get())
         pFrame->ResetData();
 }
 
@@ -246,10 +246,8 @@ LRESULT CDlgLogin::OnLoginProgress(WPARAM nCode, LPARAM lArgument, const CString
             WriteLog(1, u"Start test market server....");
             SetTimer(TIMER_MARKET, kMarketTimeoutMs, nullptr);
             m_bQuoteTestStarted = 1;
-            if (CMainFrame* frame = CMainFrame::GetMainFrame()) {
-                frame->m_bRetryFlag = 0;
-                frame->StartQuoteSpeedTest(0);
-            }
+            if (IMainFrame* frame = IMainFrame::Get())
+                frame->StartLoginQuoteSpeedTest(0);
         } else {
             EnableLoginControls(0);
             ResetMainData();
@@ -304,8 +302,8 @@ void CDlgLogin::OnLoginFinished() {
     const int watchListsLoaded = config->LoadAll();
     CData::GetInstance()->m_zixuan.RefreshFromDictionary();
 
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    CMainView* view = frame ? frame->GetMainView() : nullptr;
+    IMainFrame* frame = IMainFrame::Get();
+    IMainView* view = frame ? frame->GetView() : nullptr;
     if (view) {
         view->LoadPageList();
         view->LocalizeLatestPageName();
@@ -319,36 +317,36 @@ void CDlgLogin::OnLoginFinished() {
     EnableLoginControls(0);
 
     // The first-run choice of the default modes, asked once before the main window is first shown.
-    if (frame && !frame->IsWindowVisible() && habit->GetDisclaimerState()) {
-        frame->m_bFirstRunDialog = TRUE;
-        CDlgDefaultSettingFirst firstRun(frame);
+    if (frame && !frame->GetFrameWnd()->IsWindowVisible() && habit->GetDisclaimerState()) {
+        frame->SetFirstRunDialog(TRUE);
+        CDlgDefaultSettingFirst firstRun(frame->GetFrameWnd());
         firstRun.m_bFirstRun = 1;
         firstRun.DoModal();
-        frame->m_bFirstRunDialog = FALSE;
+        frame->SetFirstRunDialog(FALSE);
         // Applied whether or not the frame shows yet: the login information's own theme timer may have fired
         // while the choice was open, and the choice alone switches only the colour manager's theme, which left
         // the frame half in the old theme and half in the chosen one.
         frame->ApplyUserTheme();
     }
 
-    if (frame && !frame->IsWindowVisible()) {
+    if (frame && !frame->GetFrameWnd()->IsWindowVisible()) {
         const CString user = config->GetUserName();
         const bool notShowAgain = habit->GetDisclaimerNotShowAgain();
         const int loginKind = state->m_bVisitorLogin;
-        if ((!notShowAgain && loginKind == 0 && !frame->m_bLoggedIn) || IsWindowVisible()) {
+        if ((!notShowAgain && loginKind == 0 && !frame->IsLoggedIn()) || IsWindowVisible()) {
             if (CDlgLoginSM* disclaimer = CLoginWndManager::GetInstance()->GetLoginSM())
                 disclaimer->ShowDisclaimer();
         } else {
             habit->UpdateDisclaimerTime();
-            if (CTesseraApp* app = CTesseraApp::GetApp())
+            if (IMainApp* app = IMainApp::Get())
                 app->EnterMainWindow();
         }
     }
 
     LoadUserTimeZone();
-    CQDStatusBar::SyncTimeZone();
+    FrameBars::SyncTimeZone();
 
-    CTesseraApp* app = CTesseraApp::GetApp();
+    IMainApp* app = IMainApp::Get();
     const bool remember = m_bNewSkin ? m_bRememberMark != 0 : m_chkRemember.m_hWnd && m_chkRemember.GetCheck() != 0;
     const CString remembered = remember ? config->GetUserName() : CString();
     if (config->m_bDemo)
@@ -357,7 +355,7 @@ void CDlgLogin::OnLoginFinished() {
         config->SetLastRealAccount(remembered);
 
     if (app)
-        app->m_bLoginDone = 1;
+        app->SetLoginDone();
     RequestAccountServerList();
     CBehaviorStats::GetInstance()->Report(STATS_CATEGORY_MAIN, STATS_ACTION_LOGIN, std::string(), std::string());
     if (!watchListsLoaded) {
@@ -404,10 +402,8 @@ void CDlgLogin::OnOK() {
 
 void CDlgLogin::OnCancel() {
     // The program ends through the main frame's close handling, as an exit.
-    if (CMainFrame* pFrame = CMainFrame::GetMainFrame()) {
-        pFrame->m_bExitApp = TRUE;
-        pFrame->PostMessage(WM_CLOSE);
-    }
+    if (IMainFrame* pFrame = IMainFrame::Get())
+        pFrame->PostExitClose();
 }
 
 LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,10 +1,11 @@
 #include "login/DlgLoginSM.h"
 
-#include "app/TesseraApp.h"
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "layout/MainWindows.h"
+#include "platform/WinApp.h"
 #include "platform/Image.h"
 #include "platform/WindowDC.h"
 #include "core/ColorManager.h"
@@ -197,7 +198,7 @@ void CDlgLoginSM::OnAgree() {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     habit->SetDisclaimerNotShowAgain(IsNotShowAgainTicked() ? 1 : 0);
     habit->UpdateDisclaimerTime();
-    CTesseraApp* app = CTesseraApp::GetApp();
+    IMainApp* app = IMainApp::Get();
     if (app && app->EnterMainWindow())
         ShowWindow(SW_HIDE);
 }

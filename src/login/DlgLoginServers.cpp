@@ -12,13 +12,13 @@
 #include "core/LogWriter.h"
 #include "core/XmlDocument.h"
 #include "feed/KDataInterface.h"
+#include "layout/MainWindows.h"
 #include "login/DlgLogin.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ LRESULT CDlgLogin::OnTradeServerList(const ServerListReply* pReply) {
     }
     config->m_bAccountServerList = 1;
     config->m_bUseBackupTradeList = 1;
-    if (CMainFrame* frame = CMainFrame::GetMainFrame())
+    if (IMainFrame* frame = IMainFrame::Get())
         frame->StartTradeSpeedTest(1);
     WriteLog(1, u"Login With backini!");
     return 1;
@@ -211,20 +211,19 @@ LRESULT CDlgLogin::OnAccountTradeServerList(const ServerListReply* pReply) {
         WriteLog(1, u"[login]: per-account server list kept for the next login");
         return 0;
     }
-    if (CMainFrame* frame = CMainFrame::GetMainFrame())
+    if (IMainFrame* frame = IMainFrame::Get())
         frame->StartTradeSpeedTest(0);
     return 0;
 }
 
 LRESULT CDlgLogin::OnInitMarketData() {
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    IMainFrame* frame = IMainFrame::Get();
     if (!frame)
         return 0;
-    if (frame->m_dataSources.empty()) {
+    if (frame->GetDataSources().empty()) {
         if (!m_bQuoteTestStarted) {
             m_bQuoteTestStarted = 1;
-            frame->m_bRetryFlag = 0;
-            frame->StartQuoteSpeedTest(1);
+            frame->StartLoginQuoteSpeedTest(1);
             return 0;
         }
         SetStatusText(LoadResText(kTextMarketFailed));
@@ -234,12 +233,12 @@ LRESULT CDlgLogin::OnInitMarketData() {
         return 0;
     }
     std::vector<FeedSource> sources;
-    for (const DataSourceEntry& e : frame->m_dataSources)
+    for (const DataSourceEntry& e : frame->GetDataSources())
         sources.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
     const FeedServerRecord record = BuildFeedServerRecord(sources, CConfig::GetInstance()->m_bDemo);
     for (const FeedSource& s : sources)
         if (s.strHost.GetLength() < kFeedHostUnits)
-            frame->m_strQuoteHost = s.strHost;
+            frame->SetQuoteHost(s.strHost);
     StartFeeds(record);
     return 1;
 }
@@ -267,17 +266,17 @@ std::vector<FeedSource> PickedQuoteSourceFirst(const std::vector<FeedSource>& li
 }
 
 void CDlgLogin::UseQuoteServer(const CString& strHost, int nPort) {
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    IMainFrame* frame = IMainFrame::Get();
     if (!frame)
         return;
     std::vector<FeedSource> listed;
-    for (const DataSourceEntry& e : frame->m_dataSources)
+    for (const DataSourceEntry& e : frame->GetDataSources())
         listed.push_back(FeedSource{e.nKind, e.strHost, e.nPort});
     const std::vector<FeedSource> sources = PickedQuoteSourceFirst(listed, strHost, nPort);
     const FeedServerRecord record = BuildFeedServerRecord(sources, CConfig::GetInstance()->m_bDemo);
     for (const FeedSource& s : sources)
         if (s.strHost.GetLength() < kFeedHostUnits)
-            frame->m_strQuoteHost = s.strHost;
+            frame->SetQuoteHost(s.strHost);
     g_bFirstFeedStart = false;
     WriteLog(1, u"CDataInterface::Initialize start.");
     CDataInterface::GetInstance()->Restart(record.List());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CoreHooksSetup.h"
 #include "platform/Application.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     testing::InitGoogleTest(&argc, argv);
     PlatformInitApplication(argc, argv);
+    // As the application object does when it is made: the configuration reaches the floors above it.
+    InstallCoreHooks();
     const int status = RUN_ALL_TESTS();
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer gives its verdict (the exit status) at the ordinary exit; its programs start no browser engine.

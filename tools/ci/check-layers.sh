@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes from a floor above its own, or when a folder of src/ stands on no floor.
-# The floors are listed in tools/ci/layers.txt. The upward includes not yet turned round are listed, one
-# "file: include" a line, in tools/ci/layers-known.txt: the list may only shrink, so an entry that no longer
-# holds fails too (take it out).
+# The floors are listed in tools/ci/layers.txt.
 set -u
 cd "$(dirname "$0")/../.."
-python3 - tools/ci/layers.txt tools/ci/layers-known.txt <<'PY'
+python3 - tools/ci/layers.txt <<'PY'
 import os, re, sys
 
 floors = {}  # folder under src/ -> floor number, bottom 0
@@ -29,20 +27,12 @@ def floor_of(folder):
             return floors[key]
     return None
 
-known = set()
-for line in open(sys.argv[2], encoding="utf-8"):
-    line = line.split("#", 1)[0].strip()
-    if line:
-        known.add(line)
-
 problems = []
-seen = set()
 for entry in sorted(os.listdir("src")):
     if os.path.isdir(os.path.join("src", entry)) and floor_of(entry) is None:
         problems.append(f"src/{entry}/ stands on no floor of tools/ci/layers.txt")
 
 include = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-upward = 0
 for root, _, files in os.walk("src"):
     folder = os.path.relpath(root, "src")
     own = floor_of(folder)
@@ -58,17 +48,11 @@ for root, _, files in os.walk("src"):
                 continue
             target = floor_of(os.path.dirname(m.group(1)))
             if target is not None and target > own:
-                upward += 1
-                key = f"{path}: {m.group(1)}"
-                seen.add(key)
-                if key not in known:
-                    problems.append(f"{path}:{number}: {names[own]} includes {m.group(1)} from {names[target]}")
-for key in sorted(known - seen):
-    problems.append(f"{key}: listed in tools/ci/layers-known.txt but no longer an upward include; take it out")
+                problems.append(f"{path}:{number}: {names[own]} includes {m.group(1)} from {names[target]}")
 
 if problems:
     print("Includes from a higher floor (tools/ci/layers.txt):")
     print("\n".join(problems))
     sys.exit(1)
-print(f"layers check: ok ({upward} known upward includes left)")
+print("layers check: ok")
 PY

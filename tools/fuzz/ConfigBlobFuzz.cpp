@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "app/CoreHooksSetup.h"
 #include "core/Config.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/Encoding.h"
@@ -20,6 +21,7 @@ constexpr int kBlobTypes[] = {3, 4, 5, 105, 106, 108, 109, 110, 111, 112, 113, 1
 
 CConfig* OpenConfig() {
     static const bool opened = [] {
+        InstallCoreHooks(); // as the application does: the column layouts reach the column catalogue
         CRudevaVidov::SetBaseDir(Utf8ToCString(fuzz::ScratchDir() + "/db"));
         fuzz::Check(CRudevaVidov::GetInstance()->OpenDb(u"6001"), "database opened");
         CConfig::DeleteInstance();
