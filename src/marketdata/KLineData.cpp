@@ -461,6 +461,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
         return true; // no time or no price: nothing to fold
     const DWORD t = static_cast<DWORD>(quote.nTime);
     const DWORD minute = t - t % 60;
+    const LocalClock clock = LocalClockOf(t);
     CData* data = CData::GetInstance();
     {
         CMyLock lock(&m_lock);
@@ -473,7 +474,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             case PERIOD_MIN1:
                 if (!newest)
                     NewLiveBar(bars, quote, minute + 60);
-                else if ((LocalClockOf(t).minute + 1) % 60 == LocalClockOf(newest->m_dwTime).minute)
+                else if ((clock.minute + 1) % 60 == LocalClockOf(newest->m_dwTime).minute)
                     UpdateLiveBar(*newest, quote);
                 else if (!IsOutsideTradingSessions(nCode, minute + 60, 0))
                     NewLiveBar(bars, quote, minute + 60);
@@ -511,7 +512,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             }
             case PERIOD_MIN60: {
                 const DWORD end = (t + 3600) / 3600 * 3600;
-                if (newest && (LocalClockOf(t).hour + 1) % 24 == LocalClockOf(newest->m_dwTime).hour)
+                if (newest && (clock.hour + 1) % 24 == LocalClockOf(newest->m_dwTime).hour)
                     UpdateLiveBar(*newest, quote);
                 else
                     NewLiveBar(bars, quote, end);
