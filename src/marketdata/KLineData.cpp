@@ -864,23 +864,31 @@ namespace {
 // The lowest and highest of n values, no-value markers (NaN) left out; lo and hi unchanged when all are. Four
 // running pairs, so that no comparison waits for the one before it.
 void ScanLowHigh(const double* v, int n, double& lo, double& hi) {
-    double l[4] = {lo, lo, lo, lo};
-    double h[4] = {hi, hi, hi, hi};
+    // A comparison with NaN is false: the marker changes nothing.
+    const auto lower = [](double x, double l) { return x < l ? x : l; };
+    const auto higher = [](double x, double h) { return h < x ? x : h; };
+    // Four lanes in locals of their own, which stay in registers (lanes in an array went through memory each row).
+    double l0 = lo, l1 = lo, l2 = lo, l3 = lo;
+    double h0 = hi, h1 = hi, h2 = hi, h3 = hi;
     int k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (int j = 0; j < 4; ++j) {
-            // A comparison with NaN is false: the marker changes nothing.
-            l[j] = v[k + j] < l[j] ? v[k + j] : l[j];
-            h[j] = h[j] < v[k + j] ? v[k + j] : h[j];
-        }
+    for (; k + 4 <= n; k += 4) {
+        l0 = lower(v[k], l0);
+        h0 = higher(v[k], h0);
+        l1 = lower(v[k + 1], l1);
+        h1 = higher(v[k + 1], h1);
+        l2 = lower(v[k + 2], l2);
+        h2 = higher(v[k + 2], h2);
+        l3 = lower(v[k + 3], l3);
+        h3 = higher(v[k + 3], h3);
+    }
     for (; k < n; ++k) {
-        l[0] = v[k] < l[0] ? v[k] : l[0];
-        h[0] = h[0] < v[k] ? v[k] : h[0];
+        l0 = lower(v[k], l0);
+        h0 = higher(v[k], h0);
     }
-    for (int j = 0; j < 4; ++j) {
-        lo = l[j] < lo ? l[j] : lo;
-        hi = hi < h[j] ? h[j] : hi;
-    }
+    for (const double l : {l0, l1, l2, l3})
+        lo = lower(l, lo);
+    for (const double h : {h0, h1, h2, h3})
+        hi = higher(h, hi);
 }
 
 } // namespace
