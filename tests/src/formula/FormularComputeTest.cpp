@@ -741,6 +741,9 @@ TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
     std::vector<BarRow> changedAgain = changed;
     changedAgain.back().m_fClose -= 1.0f;
     changedAgain.back().m_fOpen += 2.0f; // the per-bar period of the last formula turns there
+    std::vector<BarRow> periodOnly = changedAgain; // only the per-bar period of the last formula turns
+    BarRow& turned = periodOnly.back();
+    turned.m_fOpen = turned.m_fClose > turned.m_fOpen ? turned.m_fClose + 1.0f : turned.m_fClose - 1.0f;
     std::vector<BarRow> middle = WaveBars(300);
     middle[150].m_fClose += 5.0f;
     middle[150].m_fHigh += 5.0f;
@@ -748,7 +751,8 @@ TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
         std::vector<BarRow> rows;
         int first;
     };
-    const Rows steps[] = {{changed, 0},          {changedAgain, 0},      {middle, 0},        {WaveBars(300), 0},
+    const Rows steps[] = {{changed, 0},          {changedAgain, 0},      {periodOnly, 0},
+                          {middle, 0},           {WaveBars(300), 0},
                           {WaveBars(300, 1), 0}, {WaveBars(40), 0},      {WaveBars(300), 120}, {WaveBars(1), 0},
                           {WaveBars(300), 0},    {WaveBars(301), 0},     {WaveBars(300), 0},
                           {WaveBars(2100), 0},   {WaveBars(300), 0}}; // more rows than are kept, then fewer
