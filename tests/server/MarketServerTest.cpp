@@ -570,10 +570,10 @@ TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime)
     // goes (a client counting the flood's answers as they come may still be reading the earlier ones then); one
     // that serves them apart sends both early in the flood, on a fast machine or a busy one alike.
     const auto flooded = lastAnswer - sent;
-    EXPECT_LT(pageAt - sent, flooded / 2) << "page after " << ms(pageAt) << " ms; flood answered after "
-                                          << ms(lastAnswer) << " ms";
-    EXPECT_LT(pushAt - sent, flooded / 2) << "push after " << ms(pushAt) << " ms; flood answered after "
-                                          << ms(lastAnswer) << " ms";
+    EXPECT_LT(pageAt - sent, flooded / 2)
+        << "page after " << ms(pageAt) << " ms; flood answered after " << ms(lastAnswer) << " ms";
+    EXPECT_LT(pushAt - sent, flooded / 2)
+        << "push after " << ms(pushAt) << " ms; flood answered after " << ms(lastAnswer) << " ms";
     std::printf("flood of %d bar requests answered in %lld ms; the other client's page after %lld ms, its push after "
                 "%lld ms\n",
                 kFlood, static_cast<long long>(ms(lastAnswer)), static_cast<long long>(ms(pageAt)),

@@ -740,7 +740,7 @@ TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
     changed.back().m_fHigh += 3.0f;
     std::vector<BarRow> changedAgain = changed;
     changedAgain.back().m_fClose -= 1.0f;
-    changedAgain.back().m_fOpen += 2.0f; // the per-bar period of the last formula turns there
+    changedAgain.back().m_fOpen += 2.0f;           // a second quote into the same last bar
     std::vector<BarRow> periodOnly = changedAgain; // only the per-bar period of the last formula turns
     BarRow& turned = periodOnly.back();
     turned.m_fOpen = turned.m_fClose > turned.m_fOpen ? turned.m_fClose + 1.0f : turned.m_fClose - 1.0f;
@@ -751,11 +751,10 @@ TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
         std::vector<BarRow> rows;
         int first;
     };
-    const Rows steps[] = {{changed, 0},          {changedAgain, 0},      {periodOnly, 0},
-                          {middle, 0},           {WaveBars(300), 0},
-                          {WaveBars(300, 1), 0}, {WaveBars(40), 0},      {WaveBars(300), 120}, {WaveBars(1), 0},
-                          {WaveBars(300), 0},    {WaveBars(301), 0},     {WaveBars(300), 0},
-                          {WaveBars(2100), 0},   {WaveBars(300), 0}}; // more rows than are kept, then fewer
+    const Rows steps[] = {{changed, 0},        {changedAgain, 0},     {periodOnly, 0},    {middle, 0},
+                          {WaveBars(300), 0},  {WaveBars(300, 1), 0}, {WaveBars(40), 0},  {WaveBars(300), 120},
+                          {WaveBars(1), 0},    {WaveBars(300), 0},    {WaveBars(301), 0}, {WaveBars(300), 0},
+                          {WaveBars(2100), 0}, {WaveBars(300), 0}}; // more rows than are kept, then fewer
     RegisterSin2Function();
     for (const char16_t* text : texts) {
         SCOPED_TRACE(CStringToUtf8(CString(text)));
