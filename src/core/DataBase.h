@@ -9,6 +9,8 @@
 // posting). Windows that were destroyed are skipped and dropped from the list, so no message goes to a
 // window that is gone.
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,8 @@ public:
     // the layer frees each copy after the window's handler, or when the message is dropped.
     template <class T> BOOL NotifyWndsWithRecord(UINT nCode, const T& record) {
         BOOL result = TRUE;
+        if (!HasWnds())
+            return result;
         for (HWND h : GetWndList())
             result = PostMessageWithPayload(h, WM_DATA_NOTIFY, nCode, std::make_unique<T>(record));
         return result;
@@ -55,6 +59,11 @@ public:
     int GetWndCount() const;
 
 private:
+    // Whether any window is registered, read without the lock: the stores notify on every quote, mostly with
+    // no window listening to them.
+    bool HasWnds() const { return m_nWnds.load(std::memory_order_acquire) != 0; }
+
     mutable CMyCriticalSection m_wndLock; // guards m_wndList
     mutable std::vector<HWND> m_wndList;  // pruned of destroyed windows whenever it is read
+    mutable std::atomic<std::size_t> m_nWnds{0}; // m_wndList's size, written under the lock
 };

@@ -186,6 +186,7 @@ void CFormularComputeParent::ResetTables() {
     m_nErrorPos = -1;
     m_bDeploy = 0;
     ReleaseSeries();
+    m_keptWindows.clear();
     for (int i = 0; i < FORMULA_MAX_LINES; ++i) {
         m_line[i].ResetAttributes();
         m_strLineName[i].Empty();

@@ -355,6 +355,21 @@ private:
     // What is known of the lines' and variables' buffers.
     NoValueState m_lineState[FORMULA_MAX_LINES];
     NoValueState m_varState[FORMULA_MAX_VARIABLES];
+    // What each moving-average call (EMA, MA) of the last run read and wrote, by the call's order in the run (the first
+    // eight). A row of their output depends only on the rows up to it of their series and periods, so a run whose
+    // inputs still match over the leading rows takes those rows' output as it was and computes on from the first row
+    // that differs: a new live bar changes the last row only. Kept for series of at most kMaxKeptWindowRows rows.
+    struct KeptWindow {
+        int nCode = 0;
+        int nBegin = -1; // the series' first row: `in` holds [nBegin, nEnd]
+        int nFirst = -1; // the output's first row: `out` and `periods` hold [nFirst, nEnd]
+        int nEnd = -1;
+        std::vector<double> in, periods, out;
+    };
+    static constexpr int kMaxKeptWindowRows = 2048;
+    static constexpr int kMaxKeptWindows = 8; // calls of one run kept (at most 8 x 48 KB)
+    std::vector<KeptWindow> m_keptWindows;
+    int m_nWindowCalls = 0; // moving-average calls so far in this run
 };
 
 class CFormularCompute : public CFormularComputeParent {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "formula/FormulaNumbers.h"
 #include "formula/FormularCompute.h"
@@ -33,6 +34,17 @@ bool ValidRange(int b, int e, int rows) {
 int OffsetBegin(int begin, int offset) {
     const long long v = static_cast<long long>(begin) + offset;
     return static_cast<int>(std::clamp(v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
+
+// How many leading values of a and b are the same bits (n <= 0: none).
+int SameLeadingBits(const double* a, const double* b, int n) {
+    constexpr int kBlock = 32;
+    int i = 0;
+    while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock * sizeof(double)) == 0)
+        i += kBlock;
+    while (i < n && std::memcmp(a + i, b + i, sizeof(double)) == 0)
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -439,6 +451,28 @@ int CFormularComputeParent::EvalWindow(int nCode) {
     auto barPeriod = [&](int i) { return std::max(1, IntPart(np[i])); };
     const double dn = static_cast<double>(p);
 
+    // EMA and MA compute from `resume` on: the rows before it are those of the last run's same call whose series
+    // (from b) and periods (from rb) are the same bits, their output taken as it was.
+    const bool keepable = (nCode == 8034 || nCode == 8040) && rb >= b;
+    KeptWindow* kept = nullptr;
+    int resume = rb;
+    int keptIn = b, keptPeriods = rb; // the kept series and periods hold these rows' bits already before them
+    if (keepable && m_nWindowCalls < kMaxKeptWindows) {
+        const auto site = static_cast<std::size_t>(m_nWindowCalls++);
+        if (m_keptWindows.size() <= site)
+            m_keptWindows.resize(site + 1);
+        kept = &m_keptWindows[site];
+        if (kept->nCode == nCode && kept->nBegin == b && kept->nFirst == rb) {
+            const int upTo = std::min(kept->nEnd, e);
+            const int sameIn = b + SameLeadingBits(x + b, kept->in.data(), upTo - b + 1);
+            const int samePeriods = rb + SameLeadingBits(np + rb, kept->periods.data(), upTo - rb + 1);
+            keptIn = sameIn;
+            keptPeriods = samePeriods;
+            resume = std::max(rb, std::min(sameIn, samePeriods));
+            std::copy(kept->out.begin(), kept->out.begin() + (resume - rb), out + rb);
+        }
+    }
+
     switch (nCode) {
     case 8040: // ma
     case 8043: // sum
@@ -448,7 +482,7 @@ int CFormularComputeParent::EvalWindow(int nCode) {
                 out[i] = out[i - 1] + x[i];
             break;
         }
-        for (int i = rb; i <= e; ++i) {
+        for (int i = resume; i <= e; ++i) {
             const int k = barPeriod(i);
             if (i - k + 1 < b) { // a window reaching before the series' data has no value
                 out[i] = FORMULA_NO_VALUE;
@@ -501,11 +535,13 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         // y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / k; the factor 2 / k is taken first so that the division stays
         // out of the chain from one bar to the next.
         // The period is the same on most bars: the factor is divided out again only when it changes.
-        double y = x[rb];
-        out[rb] = y;
+        // Resumed after the kept rows, y is the last of them: the same bits the chain had there.
+        double y = resume > rb ? out[resume - 1] : x[rb];
+        if (resume == rb)
+            out[rb] = y;
         int lastK = 0;
         double factor = 0.0;
-        for (int i = rb + 1; i <= e; ++i) {
+        for (int i = std::max(resume, rb + 1); i <= e; ++i) {
             const int k = std::max(IntPart(np[i] + 1.0), 1);
             if (k != lastK) {
                 factor = 2.0 / k;
@@ -553,6 +589,23 @@ int CFormularComputeParent::EvalWindow(int nCode) {
             }
         }
         break;
+    }
+    if (kept) {
+        kept->nCode = 0; // not to be matched until whole again
+        if (e - b + 1 > kMaxKeptWindowRows) {
+            *kept = KeptWindow{};
+        } else {
+            kept->in.resize(static_cast<std::size_t>(e - b + 1));
+            kept->periods.resize(static_cast<std::size_t>(e - rb + 1));
+            kept->out.resize(static_cast<std::size_t>(e - rb + 1));
+            std::copy(x + keptIn, x + e + 1, kept->in.begin() + (keptIn - b));
+            std::copy(np + keptPeriods, np + e + 1, kept->periods.begin() + (keptPeriods - rb));
+            std::copy(out + resume, out + e + 1, kept->out.begin() + (resume - rb));
+            kept->nCode = nCode;
+            kept->nBegin = b;
+            kept->nFirst = rb;
+            kept->nEnd = e;
+        }
     }
     PushTemporary(n);
     return 0;

@@ -91,6 +91,7 @@ int CFormularComputeParent::Rerun(int nFirst, int nLast, const BarRow* pRows) {
 int CFormularComputeParent::Evaluate() {
     m_stack.clear();
     m_nTempCount = 0;
+    m_nWindowCalls = 0;
     int result = 0;
     for (int nCode : m_postfix) {
         if (result != 0) {

@@ -180,10 +180,14 @@ bool CDetailData::SaveTickPage(int nCode, const wire::TickPage* pPage) {
 }
 
 void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
+    if (pQuote != nullptr)
+        AddTickFromQuote(nCode, pQuote, TradeDigitsOf(nCode));
+}
+
+void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote, int nTradeDigits) {
     if (pQuote == nullptr)
         return;
     bool added = false;
-    const int digits = TradeDigitsOf(nCode);
     {
         CMyLock lock(&m_lock);
         const auto it = m_mapCodes.find(nCode);
@@ -199,7 +203,7 @@ void CDetailData::AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote) {
             return; // provisional ticks only follow feed ticks, with an index after the newest
         TickRow tick;
         tick.dwTime = static_cast<DWORD>(pQuote->nTime);
-        tick.fPrice = RoundPrice(pQuote->fPrice, digits);
+        tick.fPrice = RoundPrice(pQuote->fPrice, nTradeDigits);
         // The quote's current volume (the status bytes are no volume); the further value keeps the status byte.
         tick.fVolume = std::isfinite(pQuote->fCurVolume) ? pQuote->fCurVolume : 0.0f;
         tick.nValue = pQuote->kind.bytes[76 - 64];

@@ -61,7 +61,10 @@ public:
     // True when the code is stored, the page's newest entry has a higher index than the code's newest tick but
     // an earlier time than the newest tick, which is a feed tick: the feed numbered its ticks anew.
     bool IsPageOutOfTime(int nCode, const wire::TickPage* pPage);
-    // A provisional tick after the newest one, once the code has feed ticks.
+    // A provisional tick after the newest one, once the code has feed ticks; its price rounded to the trade
+    // product's digits (nTradeDigits < 0: the code has no trade product, the price stays as it is).
+    void AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote, int nTradeDigits);
+    // The same, the trade product's digits looked up.
     void AddTickFromQuote(int nCode, const wire::FeedQuote* pQuote);
     // Reads ticks around an index (-1: the newest) into the window: n < 1 backward, else forward; ticks whose
     // volume lies outside [fLowVolume, fHighVolume] (0: no bound) are passed over. With bRequest the feed is

@@ -173,6 +173,15 @@ bool CDict::HasCode(int code) {
     return m_mapSymbols.count(code) != 0;
 }
 
+bool CDict::GetCodeDigits(int code, int& digits) {
+    CMyLock lock(&m_lock);
+    const auto it = m_mapSymbols.find(code);
+    if (it == m_mapSymbols.end())
+        return false;
+    digits = it->second->nDigits;
+    return true;
+}
+
 bool CDict::FindByCodeText(const CString& text, SymbolInfo& info) {
     const auto mode = static_cast<std::uint64_t>(
         static_cast<std::int64_t>(CClientConfig::GetInstance()->GetConfigInt(CLIENT_CONFIG_COMPANY_MODE)));

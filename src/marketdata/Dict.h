@@ -86,6 +86,8 @@ public:
     // Copies the symbol of the code; false when the dictionary does not hold it.
     bool GetCodeInfo(int code, SymbolInfo& info);
     bool HasCode(int code);
+    // The symbol's digits without copying the rest of it; false when the dictionary does not hold it.
+    bool GetCodeDigits(int code, int& digits);
     // Copies the first symbol in code order whose code text equals the text, as it is or with every '/' and '.'
     // removed, and whose client mask shares a bit with the company mode; false when none.
     bool FindByCodeText(const CString& text, SymbolInfo& info);

@@ -461,6 +461,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
         return true; // no time or no price: nothing to fold
     const DWORD t = static_cast<DWORD>(quote.nTime);
     const DWORD minute = t - t % 60;
+    const LocalClock clock = LocalClockOf(t);
     CData* data = CData::GetInstance();
     {
         CMyLock lock(&m_lock);
@@ -473,7 +474,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             case PERIOD_MIN1:
                 if (!newest)
                     NewLiveBar(bars, quote, minute + 60);
-                else if ((LocalClockOf(t).minute + 1) % 60 == LocalClockOf(newest->m_dwTime).minute)
+                else if ((clock.minute + 1) % 60 == LocalClockOf(newest->m_dwTime).minute)
                     UpdateLiveBar(*newest, quote);
                 else if (!IsOutsideTradingSessions(nCode, minute + 60, 0))
                     NewLiveBar(bars, quote, minute + 60);
@@ -511,7 +512,7 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
             }
             case PERIOD_MIN60: {
                 const DWORD end = (t + 3600) / 3600 * 3600;
-                if (newest && (LocalClockOf(t).hour + 1) % 24 == LocalClockOf(newest->m_dwTime).hour)
+                if (newest && (clock.hour + 1) % 24 == LocalClockOf(newest->m_dwTime).hour)
                     UpdateLiveBar(*newest, quote);
                 else
                     NewLiveBar(bars, quote, end);
@@ -863,23 +864,31 @@ namespace {
 // The lowest and highest of n values, no-value markers (NaN) left out; lo and hi unchanged when all are. Four
 // running pairs, so that no comparison waits for the one before it.
 void ScanLowHigh(const double* v, int n, double& lo, double& hi) {
-    double l[4] = {lo, lo, lo, lo};
-    double h[4] = {hi, hi, hi, hi};
+    // A comparison with NaN is false: the marker changes nothing.
+    const auto lower = [](double x, double l) { return x < l ? x : l; };
+    const auto higher = [](double x, double h) { return h < x ? x : h; };
+    // Four lanes in locals of their own, which stay in registers (lanes in an array went through memory each row).
+    double l0 = lo, l1 = lo, l2 = lo, l3 = lo;
+    double h0 = hi, h1 = hi, h2 = hi, h3 = hi;
     int k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (int j = 0; j < 4; ++j) {
-            // A comparison with NaN is false: the marker changes nothing.
-            l[j] = v[k + j] < l[j] ? v[k + j] : l[j];
-            h[j] = h[j] < v[k + j] ? v[k + j] : h[j];
-        }
+    for (; k + 4 <= n; k += 4) {
+        l0 = lower(v[k], l0);
+        h0 = higher(v[k], h0);
+        l1 = lower(v[k + 1], l1);
+        h1 = higher(v[k + 1], h1);
+        l2 = lower(v[k + 2], l2);
+        h2 = higher(v[k + 2], h2);
+        l3 = lower(v[k + 3], l3);
+        h3 = higher(v[k + 3], h3);
+    }
     for (; k < n; ++k) {
-        l[0] = v[k] < l[0] ? v[k] : l[0];
-        h[0] = h[0] < v[k] ? v[k] : h[0];
+        l0 = lower(v[k], l0);
+        h0 = higher(v[k], h0);
     }
-    for (int j = 0; j < 4; ++j) {
-        lo = l[j] < lo ? l[j] : lo;
-        hi = hi < h[j] ? h[j] : hi;
-    }
+    for (const double l : {l0, l1, l2, l3})
+        lo = lower(l, lo);
+    for (const double h : {h0, h1, h2, h3})
+        hi = higher(h, hi);
 }
 
 } // namespace

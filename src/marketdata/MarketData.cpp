@@ -120,9 +120,12 @@ double MarketQuote::GetDouble(int offset) const {
     return std::bit_cast<double>(bits);
 }
 
-bool CMarketData::ApplyTradeSpread(float& fBuy, float& fSell, int code) {
+bool CMarketData::ApplyTradeSpread(float& fBuy, float& fSell, int code, int* pDigits) {
     ProductQuoteParams product;
-    if (!TradeProductOf(code, product))
+    const bool bProduct = TradeProductOf(code, product);
+    if (pDigits)
+        *pDigits = bProduct ? product.nDigits : -1;
+    if (!bProduct)
         return false;
     const double scale = std::pow(10.0, product.nDigits);
     if (!std::isnan(fSell)) // an unfilled price stays unfilled
@@ -212,21 +215,38 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
         return false;
     const int kind = MarketKindOf(r.dwTypeWord);
     const std::uint8_t status = StatusLetter(r, kind);
-    const bool bTradeProduct = ApplyTradeSpread(r.fBuy, r.fSell, code);
+    int tradeDigits = -1;
+    const bool bTradeProduct = ApplyTradeSpread(r.fBuy, r.fSell, code, &tradeDigits);
 
+    // A pushed forex quote follows its code's trading day: the day of its last push, swapped under the lock the
+    // quote is filed under (the first push of a code takes the day of the stored quote's time).
+    const bool bFollowDay = mode == SAVE_MARKET_PUSHED && IsForex(kind) && r.nTime > 0;
+    const DWORD newDay = bFollowDay ? m_tradingDays.DayOf(static_cast<DWORD>(r.nTime)) : 0;
+    DWORD oldDay = 0;
+    bool bDayKnown = false;
     float fOldPrice = 0.0f;
     std::int32_t nOldTime = 0;
     {
         CMyLock lock(&m_lock);
         if (!SaveOneMarketLocked(code, r, mode, bTradeProduct, fOldPrice, nOldTime))
             return false;
+        if (bFollowDay && nOldTime > 0) {
+            const auto it = m_mapTradingDay.find(code);
+            if (it != m_mapTradingDay.end()) {
+                oldDay = it->second;
+                it->second = newDay;
+                bDayKnown = true;
+            }
+        }
     }
 
     if (mode == SAVE_MARKET_PUSHED) {
-        DWORD oldDay = 0;
-        DWORD newDay = 0;
-        if (IsForex(kind) && nOldTime > 0 && r.nTime > 0 &&
-            CrossesTradingDay(code, nOldTime, r.nTime, oldDay, newDay)) {
+        if (bFollowDay && nOldTime > 0 && !bDayKnown) {
+            oldDay = m_tradingDays.DayOf(static_cast<DWORD>(nOldTime));
+            CMyLock lock(&m_lock);
+            m_mapTradingDay[code] = newDay;
+        }
+        if (bFollowDay && nOldTime > 0 && oldDay != newDay) {
             WriteLog(1, u"Clear forex local data. oldtime=%lld,newtime=%lld,oldday=%lld,newday=%lld",
                      static_cast<long long>(nOldTime), static_cast<long long>(r.nTime), static_cast<long long>(oldDay),
                      static_cast<long long>(newDay));
@@ -236,7 +256,7 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
         // time-share and bar stores (kind 1 in a pause state; kinds 2 and 3 in any state other than 0 and 1,
         // which also skip the time-share store); then the time-share and bar stores file it.
         CData* data = CData::GetInstance();
-        data->m_detail.AddTickFromQuote(code, &r);
+        data->m_detail.AddTickFromQuote(code, &r, tradeDigits);
         const bool bPausedKind1 = kind == 1 && IsKind1PauseStatus(status);
         const bool bStatusKind23 = (kind == 2 || kind == 3) && status > 1;
         if (bPausedKind1 || bStatusKind23)
@@ -252,27 +272,6 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
     }
     MarkChanged(code);
     return true;
-}
-
-bool CMarketData::CrossesTradingDay(int code, std::int32_t nOldTime, std::int32_t nNewTime, DWORD& oldDay,
-                                    DWORD& newDay) {
-    newDay = m_tradingDays.DayOf(static_cast<DWORD>(nNewTime));
-    bool bKnown = false;
-    {
-        CMyLock lock(&m_lock);
-        const auto it = m_mapTradingDay.find(code);
-        if (it != m_mapTradingDay.end()) {
-            oldDay = it->second;
-            it->second = newDay;
-            bKnown = true;
-        }
-    }
-    if (!bKnown) {
-        oldDay = m_tradingDays.DayOf(static_cast<DWORD>(nOldTime));
-        CMyLock lock(&m_lock);
-        m_mapTradingDay[code] = newDay;
-    }
-    return oldDay != newDay;
 }
 
 void CMarketData::SaveMarketList(const wire::QuotePage& page, bool bNotify) {

@@ -182,7 +182,8 @@ public:
     void FlushChangedQuotes();
 
     // Applies the trade product's spread to a quote's buy and sell; true when the code has a trade product.
-    bool ApplyTradeSpread(float& fBuy, float& fSell, int code);
+    // pDigits, when given, receives the product's digits (-1 without a product).
+    bool ApplyTradeSpread(float& fBuy, float& fSell, int code, int* pDigits = nullptr);
 
     // Deletes every stored quote and empties the page maps; the changed marks and the snapshot survive.
     void Clear() override;
@@ -200,8 +201,6 @@ private:
     void AddOneMarketLocked(int code, const wire::FeedQuote& record);
     // Runs change on the code's stored quote under the lock and marks the code changed; nothing without one.
     template <class Change> void ChangeStoredQuote(int code, Change change);
-    // Whether a forex push moves its code into another trading day than its last push, with both days.
-    bool CrossesTradingDay(int code, std::int32_t nOldTime, std::int32_t nNewTime, DWORD& oldDay, DWORD& newDay);
     // The size of a market list (its category), from which a descending page counts its positions.
     static int CategorySize(int key);
 

@@ -158,16 +158,18 @@ int GetForeignTimeSpan() {
 }
 
 LocalClock LocalClockOf(std::int64_t t) {
-    // The zone's offset by quarter hour (no zone changes it within one), kept for the last two quarters asked: the
-    // bar store asks for a quote's time and for its newest bar's, which may lie in neighbouring quarters.
+    // The zone's offset by quarter hour (no zone changes it within one), kept for the last four quarters asked: the
+    // bar store asks for a quote's time and for the ends of its newest minute and hour bars, which may lie in three
+    // quarters.
     struct Quarter {
-        std::int64_t quarter = -1;
+        std::int64_t from = 0; // [from, to): the quarter's seconds; empty until filled
+        std::int64_t to = 0;
         long offset = 0;
     };
     struct ZoneCache {
         const char* names[2] = {nullptr, nullptr};
         long zoneOffset = 0;
-        Quarter kept[2];
+        Quarter kept[4];
         int next = 0; // the slot the next quarter goes into
     };
     thread_local ZoneCache cache;
@@ -178,24 +180,23 @@ LocalClock LocalClockOf(std::int64_t t) {
         cache.names[1] = tzname[1];
         cache.zoneOffset = timezone;
     }
-    const std::int64_t quarter = floorDiv(t, 900);
     const Quarter* found = nullptr;
     for (const Quarter& q : cache.kept)
-        if (q.quarter == quarter)
+        if (t >= q.from && t < q.to)
             found = &q;
     if (!found) {
         Quarter& q = cache.kept[cache.next];
-        cache.next ^= 1;
+        cache.next = (cache.next + 1) % 4;
         const time_t tt = static_cast<time_t>(t);
         std::tm tm{};
         q.offset = localtime_r(&tt, &tm) != nullptr ? tm.tm_gmtoff : 0;
-        q.quarter = quarter;
+        q.from = floorDiv(t, 900) * 900;
+        q.to = q.from + 900;
         found = &q;
     }
     const std::int64_t local = t + found->offset;
-    const std::int64_t minutes = floorDiv(local, 60);
-    const std::int64_t hours = floorDiv(local, 3600);
-    return {static_cast<int>(minutes - floorDiv(minutes, 60) * 60), static_cast<int>(hours - floorDiv(hours, 24) * 24)};
+    const std::int64_t second = local - floorDiv(local, 86400) * 86400; // of the local day
+    return {static_cast<int>(second / 60 % 60), static_cast<int>(second / 3600)};
 }
 
 std::int64_t LocalDayStart(std::int64_t t) {

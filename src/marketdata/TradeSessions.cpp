@@ -173,17 +173,20 @@ bool CData::GetSingleOpenSession(int nCodeId, TradeSessionRecord* pRecord) {
 bool CData::GetTradeSessions(DWORD t, int nCodeId, TradeSessionRecord* pRecord) {
     *pRecord = TradeSessionRecord{};
     pRecord->nCount = 1;
+    int hour = 0;
+    int minute = 0;
+    if (GetCodeOpenTime(nCodeId, &hour, &minute)) {
+        // A code with its own open time trades round the clock from it; of its symbol only the digits count.
+        int digits = 0;
+        if (m_dict.GetCodeDigits(nCodeId, digits))
+            pRecord->nType = digits;
+        pRecord->sessions[0] = FullDayFrom(hour, minute);
+        return true;
+    }
     SymbolInfo info;
     const bool known = m_dict.GetCodeInfo(nCodeId, info);
     if (known)
         pRecord->nType = info.nDigits;
-
-    int hour = 0;
-    int minute = 0;
-    if (GetCodeOpenTime(nCodeId, &hour, &minute)) {
-        pRecord->sessions[0] = FullDayFrom(hour, minute);
-        return true;
-    }
     const CConfig* config = CConfig::GetInstance();
     if (t != 0 && config->m_nHistoryTime != 0 && t < static_cast<DWORD>(config->m_nHistoryTime)) {
         pRecord->sessions[0] = FullDayFrom(kHistoryBoundaryHour, 0);

@@ -512,8 +512,10 @@ TEST_F(MarketServerTest, DropRefusesConnectsForAWhileAndFeedStateReachesTheClien
 }
 
 TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime) {
-    // The flood: 60 bar requests of 32,767 one-minute bars, over every instrument, sent at once and read by a
-    // thread that notes when each answer came.
+    // The flood: 60 requests of 2,000 hour bars (each bar read from its sixty minutes), over every instrument, sent
+    // at once and counted by a thread as their answers come. The answers together (3.4 MB) stay well inside the
+    // server's send queue per connection, so however slowly a busy machine lets the flooding client read, none is
+    // lost to a full queue.
     auto flood = LoggedIn(wire::kSideTradeData);
     const std::vector<std::uint32_t> codes = {
         kGold, kEuro, PackCodeText("102"), PackCodeText("202"), PackCodeText("203"), PackCodeText("204")};
@@ -524,16 +526,21 @@ TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime)
     other->Next(100);
 
     const Clock::time_point sent = Clock::now();
-    for (int i = 0; i < kFlood; ++i)
-        ASSERT_TRUE(flood->Send(LargeBars(1000 + i, codes[static_cast<size_t>(i) % codes.size()]),
-                                static_cast<std::uint32_t>(1000 + i)));
-    std::vector<Clock::time_point> answered;
+    for (int i = 0; i < kFlood; ++i) {
+        wire::BarRequest r = LargeBars(1000 + i, codes[static_cast<size_t>(i) % codes.size()]);
+        r.nPeriod = 4;
+        r.sCount = -2000;
+        ASSERT_TRUE(flood->Send(r, static_cast<std::uint32_t>(1000 + i)));
+    }
+    std::atomic<int> answered{0};
+    Clock::time_point lastAnswer{};
     std::thread reader([&] {
-        while (answered.size() < static_cast<size_t>(kFlood)) {
+        while (answered.load() < kFlood) {
             auto f = flood->NextOf(wire::kCodeBarPage, 30000);
             if (!f)
                 return;
-            answered.push_back(Clock::now());
+            lastAnswer = Clock::now();
+            ++answered;
         }
     });
 
@@ -554,18 +561,22 @@ TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime)
 
     ASSERT_TRUE(pageCame);
     ASSERT_TRUE(pushCame);
-    ASSERT_EQ(answered.size(), static_cast<size_t>(kFlood)) << "the flooding client lost answers";
+    ASSERT_EQ(answered.load(), kFlood) << "the flooding client lost answers";
     auto ms = [&](Clock::time_point t) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(t - sent).count();
     };
-    // Neither waits for the flood: both come before the flood's last answer, however fast the machine.
-    EXPECT_LT(pageAt, answered.back()) << "page after " << ms(pageAt) << " ms; flood answered after "
-                                       << ms(answered.back()) << " ms";
-    EXPECT_LT(pushAt, answered.back()) << "push after " << ms(pushAt) << " ms; flood answered after "
-                                       << ms(answered.back()) << " ms";
+    // Measured against the flood's own duration, not in milliseconds: a server that worked through the flood where
+    // it answers pages or pushes would send the other client's page or push about when the flood's last answer
+    // goes (a client counting the flood's answers as they come may still be reading the earlier ones then); one
+    // that serves them apart sends both early in the flood, on a fast machine or a busy one alike.
+    const auto flooded = lastAnswer - sent;
+    EXPECT_LT(pageAt - sent, flooded / 2)
+        << "page after " << ms(pageAt) << " ms; flood answered after " << ms(lastAnswer) << " ms";
+    EXPECT_LT(pushAt - sent, flooded / 2)
+        << "push after " << ms(pushAt) << " ms; flood answered after " << ms(lastAnswer) << " ms";
     std::printf("flood of %d bar requests answered in %lld ms; the other client's page after %lld ms, its push after "
                 "%lld ms\n",
-                kFlood, static_cast<long long>(ms(answered.back())), static_cast<long long>(ms(pageAt)),
+                kFlood, static_cast<long long>(ms(lastAnswer)), static_cast<long long>(ms(pageAt)),
                 static_cast<long long>(ms(pushAt)));
 }
 

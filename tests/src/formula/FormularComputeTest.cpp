@@ -720,8 +720,11 @@ std::vector<BarRow> WaveBars(int n, int from = 0) {
 } // namespace
 
 // A kept engine run again over other rows computes what a new engine computes over them, bit for bit, whatever rows
-// it ran over before: rows that change in their last bar, shift by a bar, shrink, start later, hold one bar, grow
-// again (buffers of several row counts in turn through the thread's pool).
+// it ran over before: rows that change in their last bar (twice over, as live quotes do), in a middle bar, shift by
+// a bar, shrink, start later, hold one bar, grow again, grow by a bar (buffers of several row counts in turn through
+// the thread's pool; the moving averages take the rows their inputs still match from the last run and compute on
+// from the first that differs, also with a period that changes from bar to bar and with an average of an average;
+// a series longer than they keep is computed whole).
 TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
     const char16_t* const texts[] = {
         u"aa:ma(close,5);bb:ema(close,12);",
@@ -730,16 +733,28 @@ TEST(FormularComputeTest, ARerunComputesWhatANewEngineComputes) {
         u"ss:sum(vol,7);tt:sum(close,0);",
         u"xx:=ma(close,5);yy:=ma(close,20);up:cross(xx,yy);ii:if(xx>yy,high,low);",
         u"kk:sma(close,9,1);close-open;",
+        u"ee:ema(ema(close,5),if(close>open,3,8));mm:ma(close,if(close>open,4,9));m2:ma(ema(high,7),12);",
     };
     std::vector<BarRow> changed = WaveBars(300);
     changed.back().m_fClose += 3.0f;
     changed.back().m_fHigh += 3.0f;
+    std::vector<BarRow> changedAgain = changed;
+    changedAgain.back().m_fClose -= 1.0f;
+    changedAgain.back().m_fOpen += 2.0f;           // a second quote into the same last bar
+    std::vector<BarRow> periodOnly = changedAgain; // only the per-bar period of the last formula turns
+    BarRow& turned = periodOnly.back();
+    turned.m_fOpen = turned.m_fClose > turned.m_fOpen ? turned.m_fClose + 1.0f : turned.m_fClose - 1.0f;
+    std::vector<BarRow> middle = WaveBars(300);
+    middle[150].m_fClose += 5.0f;
+    middle[150].m_fHigh += 5.0f;
     struct Rows {
         std::vector<BarRow> rows;
         int first;
     };
-    const Rows steps[] = {{changed, 0},         {WaveBars(300, 1), 0}, {WaveBars(40), 0},
-                          {WaveBars(300), 120}, {WaveBars(1), 0},      {WaveBars(300), 0}};
+    const Rows steps[] = {{changed, 0},        {changedAgain, 0},     {periodOnly, 0},    {middle, 0},
+                          {WaveBars(300), 0},  {WaveBars(300, 1), 0}, {WaveBars(40), 0},  {WaveBars(300), 120},
+                          {WaveBars(1), 0},    {WaveBars(300), 0},    {WaveBars(301), 0}, {WaveBars(300), 0},
+                          {WaveBars(2100), 0}, {WaveBars(300), 0}}; // more rows than are kept, then fewer
     RegisterSin2Function();
     for (const char16_t* text : texts) {
         SCOPED_TRACE(CStringToUtf8(CString(text)));

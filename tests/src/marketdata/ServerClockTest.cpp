@@ -93,13 +93,18 @@ TEST(ServerClock, LocalClockAgreesWithTheZoneConversion) {
                 const LocalClock clock = LocalClockOf(t);
                 ASSERT_EQ(clock.minute, tm.tm_min) << zone << " " << t;
                 ASSERT_EQ(clock.hour, tm.tm_hour) << zone << " " << t;
-                // A time a day earlier asked in between, as a quote's time and its newest bar's are: each keeps
-                // its own quarter's offset.
-                const time_t earlier = tt - 86400;
-                std::tm before{};
-                ASSERT_NE(localtime_r(&earlier, &before), nullptr);
-                ASSERT_EQ(LocalClockOf(t - 86400).hour, before.tm_hour) << zone << " " << t;
+                // Other times asked in between, as a quote's time and its newest bars' ends are (a day earlier,
+                // the next minute, the next hour, two quarters on): each keeps its own quarter's offset.
+                for (const std::int64_t other : {t - 86400, t + 60, (t / 3600 + 1) * 3600, t + 1800}) {
+                    const time_t ot = static_cast<time_t>(other);
+                    std::tm otm{};
+                    ASSERT_NE(localtime_r(&ot, &otm), nullptr);
+                    const LocalClock oc = LocalClockOf(other);
+                    ASSERT_EQ(oc.hour, otm.tm_hour) << zone << " " << other;
+                    ASSERT_EQ(oc.minute, otm.tm_min) << zone << " " << other;
+                }
                 ASSERT_EQ(LocalClockOf(t).hour, tm.tm_hour) << zone << " " << t;
+                ASSERT_EQ(LocalClockOf(t).minute, tm.tm_min) << zone << " " << t;
             }
         }
     }
