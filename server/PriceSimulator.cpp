@@ -253,6 +253,7 @@ void PriceSimulator::SetAnchors(std::vector<PriceAnchor> anchors) {
     m_dayBars.clear();
     m_noDayBar.clear();
     m_daySoFar.clear();
+    m_lastQuote.clear();
 }
 
 std::vector<PriceAnchor> PriceSimulator::Anchors() const {
@@ -414,6 +415,15 @@ std::int64_t PriceSimulator::PreviousTradingDay(int k, std::int64_t day) {
 
 SimQuote PriceSimulator::QuoteAt(int k, std::int64_t t) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto last = m_lastQuote.find(k);
+    if (last != m_lastQuote.end() && last->second.first == t)
+        return last->second.second;
+    const SimQuote q = MakeQuote(k, t);
+    m_lastQuote[k] = {t, q};
+    return q;
+}
+
+SimQuote PriceSimulator::MakeQuote(int k, std::int64_t t) {
     SimQuote q;
     for (std::int64_t d = UtcDayOf(t) + 86400; d >= UtcDayOf(t) - 14 * 86400; d -= 86400) {
         const auto p = Path(k, d);

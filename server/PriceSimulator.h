@@ -107,6 +107,7 @@ private:
     std::int64_t ApplyAnchor(int k, std::int64_t t, std::int64_t baseBid);
     std::int64_t BaseBidAt(int k, std::int64_t t);
     std::uint32_t AnchorTicksBefore(int k, const DayPath& p, std::int64_t t) const;
+    SimQuote MakeQuote(int k, std::int64_t t);
     std::int64_t BidPoints(const Instrument& inst, double mid) const;
 
     const std::uint64_t m_seed;
@@ -131,4 +132,7 @@ private:
         std::uint32_t count = 0;
     };
     std::map<int, DaySoFar> m_daySoFar;
+    // Per instrument: the last quote made and its time. Every order asks for the quotes of its instant several
+    // times (its price, the account's figures), and the minute under way costs a walk over its ticks each time.
+    std::map<int, std::pair<std::int64_t, SimQuote>> m_lastQuote;
 };

@@ -491,12 +491,6 @@ void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePo
     a.stopoutAmount = RoundMoney(stopout);
 }
 
-double TradeEngine::MarginWith(const AccountState& a, PriceView& view, const TradePosition* extra) {
-    AccountState copy = a;
-    ComputeFigures(copy, view, extra);
-    return copy.margin;
-}
-
 AccountState TradeEngine::Figures(std::int64_t accountId, std::int64_t now) {
     const AccountState* a = Account(accountId);
     if (!a)
@@ -670,9 +664,10 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
         p.volume = r.volume;
         return p;
     }();
+    // Equity leaves the candidate's profit out; the margin counts it as held.
     AccountState figures = a;
-    ComputeFigures(figures, view, nullptr);
-    if (figures.equity - MarginWith(a, view, &candidate) < 0)
+    ComputeFigures(figures, view, &candidate);
+    if (figures.equity - figures.margin < 0)
         return Refuse(answered, TradeResult::NotEnoughMoney, r, "free margin would fall below zero");
 
     const TradePosition p = OpenPositionFromFill(c, o, fill, now);

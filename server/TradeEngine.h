@@ -224,7 +224,6 @@ private:
     // Equity, margin and the warning and stop-out amounts at the view's prices, with extra counted as held (for
     // the margin of a trade about to be made).
     void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra);
-    double MarginWith(const AccountState& a, PriceView& view, const TradePosition* extra);
 
     // Fill and close inside a change.
     TradePosition OpenPositionFromFill(Change& c, const TradeOrder& order, double price, std::int64_t t);

@@ -129,9 +129,9 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         candidate.symbol = o.symbol;
         candidate.dir = o.dir;
         candidate.volume = o.volume;
-        AccountState figures = a;
-        ComputeFigures(figures, view, nullptr);
-        if (figures.equity - MarginWith(a, view, &candidate) < 0) {
+        AccountState figures = a; // equity without the candidate's profit, margin with it held
+        ComputeFigures(figures, view, &candidate);
+        if (figures.equity - figures.margin < 0) {
             o.status = 6;
             o.comment = "not enough money";
             c.orders.push_back(o);

@@ -631,12 +631,16 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
 }
 
 void TradeServer::Dispatch(const std::vector<EngineEvent>& input, const SessionPtr& origin) {
-    std::vector<EngineEvent> events = input;
-    if (events.size() > 1 && events.front().code == EngineEvent::kSimpleResponse && m_answerLast.load() > 0) {
+    // The answer_last hook sends the answer after the pushes: a rotated copy then, the events as they are else.
+    std::vector<EngineEvent> rotated;
+    const std::vector<EngineEvent>* events = &input;
+    if (input.size() > 1 && input.front().code == EngineEvent::kSimpleResponse && m_answerLast.load() > 0) {
         --m_answerLast;
-        std::rotate(events.begin(), events.begin() + 1, events.end());
+        rotated.assign(input.begin() + 1, input.end());
+        rotated.push_back(input.front());
+        events = &rotated;
     }
-    for (const EngineEvent& e : events) {
+    for (const EngineEvent& e : *events) {
         if (e.code == EngineEvent::kSimpleResponse) {
             if (origin && origin->conn->IsOpen())
                 SendEvent(origin, e);

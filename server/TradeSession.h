@@ -40,8 +40,14 @@ struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session>
     std::deque<FramePtr> backlog;
     int holds = 0;
 
+    // Room for an answer or a one-record push, taken at once instead of growing field by field.
+    static constexpr std::size_t kFrameRoom = 512;
+
     template <class M> void Send(const M& msg, std::uint32_t seq) {
-        Put(std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(msg, seq)));
+        std::vector<std::uint8_t> frame;
+        frame.reserve(kFrameRoom);
+        wire::AppendFrame(frame, msg, seq);
+        Put(std::make_shared<const std::vector<std::uint8_t>>(std::move(frame)));
     }
     void Put(FramePtr frame) {
         if (capturing)

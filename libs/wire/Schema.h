@@ -71,9 +71,8 @@ class Writer {
 public:
     explicit Writer(std::vector<std::uint8_t>& out) : m_out(out) {}
     template <class V> void Put(V value) {
-        const std::size_t at = m_out.size();
-        m_out.resize(at + sizeof(V));
-        std::memcpy(m_out.data() + at, &value, sizeof(V));
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        m_out.insert(m_out.end(), p, p + sizeof(V));
     }
     void PutRaw(const void* data, std::size_t n) {
         const auto* p = static_cast<const std::uint8_t*>(data);
