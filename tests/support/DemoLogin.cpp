@@ -11,6 +11,7 @@
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
+#include "login/SpeedTestInterface.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
@@ -18,6 +19,7 @@
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgDefaultSetting.h"
+#include "speedtest/TestServerPerformance.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
@@ -163,8 +165,11 @@ void DemoLoginFixture::SetUp() {
 }
 
 void DemoLoginFixture::TearDown() {
-    // The feed's threads end before anything they call into goes.
+    // The feed's threads end before anything they call into goes; the speed tests' workers are joined as the
+    // program's exit joins them (a test's terminal never exits).
     CDataInterface::DeleteInstance();
+    if (g_pTestServerPerformance)
+        g_pTestServerPerformance->Uninit();
     if (m_server.Running())
         m_server.Stop();
     std::error_code ec;
