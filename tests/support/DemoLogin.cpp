@@ -129,6 +129,11 @@ void FirstRunAnswer::OnTimer(UINT_PTR) {
     m_bAnswering = false;
 }
 
+void StopSpeedTests() {
+    if (g_pTestServerPerformance)
+        g_pTestServerPerformance->Uninit();
+}
+
 } // namespace demo_login
 
 void DemoLoginFixture::SetUp() {
@@ -165,11 +170,9 @@ void DemoLoginFixture::SetUp() {
 }
 
 void DemoLoginFixture::TearDown() {
-    // The feed's threads end before anything they call into goes; the speed tests' workers are joined as the
-    // program's exit joins them (a test's terminal never exits).
+    // The feed's threads end before anything they call into goes.
     CDataInterface::DeleteInstance();
-    if (g_pTestServerPerformance)
-        g_pTestServerPerformance->Uninit();
+    demo_login::StopSpeedTests();
     if (m_server.Running())
         m_server.Stop();
     std::error_code ec;
