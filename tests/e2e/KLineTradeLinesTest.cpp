@@ -53,15 +53,24 @@ public:
 protected:
     void OnTimer(UINT_PTR) override {
         if (menuimpl::IsMenuOpen()) {
-            menus += menuimpl::ChooseOpenMenuItem(kCancelOrderItem) ? 1 : 0;
+            // The chosen item closes the menu when the menu's loop runs next, which on a slow machine may come
+            // after another tick: a menu is answered and counted once.
+            if (!m_bAnswered && menuimpl::ChooseOpenMenuItem(kCancelOrderItem)) {
+                ++menus;
+                m_bAnswered = true;
+            }
             return;
         }
+        m_bAnswered = false;
         if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
             ++boxes;
             box->m_btnFirst.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
             box->m_btnFirst.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         }
     }
+
+private:
+    bool m_bAnswered = false; // the open menu's item is chosen
 };
 
 class KLineTradeLinesEndToEnd : public DemoLoginFixture {

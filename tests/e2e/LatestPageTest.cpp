@@ -151,4 +151,5 @@ TEST(DesktopLatestPageSecondRun, ShowsTheLatestPage) {
                 CStringToUtf8(frame->GetStatusBar().GetPageName()).c_str(), periods.c_str());
     std::fflush(stdout);
     Capture(frame->m_hWnd, "walk-latest-page-second-run");
+    StopSpeedTests();
 }

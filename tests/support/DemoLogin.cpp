@@ -11,6 +11,7 @@
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
+#include "login/SpeedTestInterface.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
@@ -18,6 +19,7 @@
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgDefaultSetting.h"
+#include "speedtest/TestServerPerformance.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
@@ -127,6 +129,11 @@ void FirstRunAnswer::OnTimer(UINT_PTR) {
     m_bAnswering = false;
 }
 
+void StopSpeedTests() {
+    if (g_pTestServerPerformance)
+        g_pTestServerPerformance->Uninit();
+}
+
 } // namespace demo_login
 
 void DemoLoginFixture::SetUp() {
@@ -165,6 +172,7 @@ void DemoLoginFixture::SetUp() {
 void DemoLoginFixture::TearDown() {
     // The feed's threads end before anything they call into goes.
     CDataInterface::DeleteInstance();
+    demo_login::StopSpeedTests();
     if (m_server.Running())
         m_server.Stop();
     std::error_code ec;

@@ -27,6 +27,9 @@ inline constexpr const char* kAccount = "31000001"; // a demo account of the shi
 inline constexpr const char* kPassword = "demo0001";
 inline constexpr int kGoldCode = 3223601; // XAUUSD
 
+// Joins the speed tests' workers as the terminal's exit does (a test's terminal never exits).
+void StopSpeedTests();
+
 // The window's pixels after the loop has run a while, saved as NAME.png in the test output folder.
 Picture Capture(HWND hWnd, const std::string& name);
 // A child window's rectangle in its top-level window's coordinates.

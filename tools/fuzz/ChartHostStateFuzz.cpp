@@ -2,7 +2,9 @@
 // part of the normal build or test command.
 //
 // Each input is a page's record for a chart host, handed to CKLineView::RestoreState on one view made once (its
-// window on the offscreen platform, its three charts with their drawing layers). Whatever the record says, the view
+// window on the offscreen platform, its three charts with their drawing layers) and showing a chart, as a page's
+// view does once it is made (a view that never showed one records kind -1, "keep the shown chart", which the
+// next read settles to the K-line chart). Whatever the record says, the view
 // ends with a chart kind of -1, 0, 1, 2 or 4, and its own record reads back into the same view and saves the same
 // bytes. Any crash, sanitizer report or hang is a finding.
 
@@ -13,6 +15,7 @@
 #include "FuzzSupport.h"
 #include "charts/host/KLineView.h"
 #include "platform/Wnd.h"
+#include "ui/pane/BusinessWndState.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ CKLineView& View() {
         parent.CreateEx(0, nullptr, u"fuzz", WS_POPUP, CRect(0, 0, 800, 600), nullptr, 0);
         auto* v = new CKLineView(); // lives as long as the process
         v->CreatePane(&parent, CRect(0, 0, 800, 600), 100);
+        const BYTE empty[BusinessWndState::kHeaderSize] = {}; // kind 0: the first product, on the K-line chart
+        v->RestoreState(empty, sizeof empty);
         return v;
     }();
     return *view;

@@ -3,7 +3,8 @@
 //
 // Each input is a layout blob handed to CMainView::LoadLayout on a main view on Qt's offscreen platform. A
 // page that loads is saved again (BuildLayoutBlob) and must load again; one that fails must leave the view
-// without a tree and without child windows. Any crash, sanitizer report or hang is a finding.
+// without a tree and without child windows other than its pane manager, which lives as long as the view. Any
+// crash, sanitizer report or hang is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<BYTE> again = view->BuildLayoutBlob();
         if (again.empty() || !view->LoadLayout(again.data(), static_cast<int>(again.size())))
             std::abort();
-    } else if (view->GetRoot() || view->GetWindow(GW_CHILD)) {
+    } else if (view->GetRoot()) {
         std::abort();
+    } else {
+        for (CWnd* child = view->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (child != &view->GetPaneManager())
+                std::abort();
     }
     view->ClearLayout();
     AfxPumpMessages(0); // what the windows posted, and the deferred deletions of the platform

@@ -31,8 +31,14 @@ if [ ! -f "$BUILD/build.ninja" ]; then
         >/dev/null
 fi
 nice -n "${NICE:-10}" ninja -C "$BUILD" -j "${JOBS:-2}" "$NAME-fuzz"
-# The panes read their button images beside the executable, as an installed program does.
-ln -sfn "$BUILD/app/img" "$BUILD/tools/img"
+# The windows read their images, texts, cursors and sounds beside the executable, as an installed program does
+# (without the texts, for one, the main view has no menu words and the charts no captions to lay out).
+for entry in "$BUILD"/app/*; do
+    name="$(basename "$entry")"
+    [ -f "$entry" ] && [ -x "$entry" ] && continue # the programs themselves
+    [ -e "$BUILD/tools/$name" ] && [ ! -L "$BUILD/tools/$name" ] && continue # made by a target's own run
+    ln -sfn "$entry" "$BUILD/tools/$name"
+done
 unset ASAN_OPTIONS
 
 # Per target: the largest input, and whether leaks are findings. The windows, the platform, the configuration

@@ -1083,12 +1083,13 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
     local.nTitleFlag = ConfigInt(kSettingTitle);
     BYTE merged[kFixedSize];
     local.WriteProduct(merged);
-    // The record's own total is believed only as far as the bytes handed over reach.
+    // The record's own total is believed only as far as the bytes handed over reach; one no larger than the header
+    // (a damaged total, down to the most negative one) holds nothing more.
     const int total = std::min(header.nTotalSize, nSize);
-    const int count = std::min(total - BusinessWndState::kHeaderSize, kFixedSize - BusinessWndState::kHeaderSize);
     std::copy(pRecord, pRecord + BusinessWndState::kHeaderSize, merged);
-    if (count <= 0)
+    if (total <= BusinessWndState::kHeaderSize)
         return;
+    const int count = std::min(total - BusinessWndState::kHeaderSize, kFixedSize - BusinessWndState::kHeaderSize);
     std::copy(pRecord + BusinessWndState::kHeaderSize, pRecord + BusinessWndState::kHeaderSize + count,
               merged + BusinessWndState::kHeaderSize);
     local.ReadProduct(merged, sizeof merged);

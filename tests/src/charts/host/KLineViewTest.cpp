@@ -1,6 +1,8 @@
 // The chart host: where its widgets go, how it moves between chart kinds and products, what it keeps of the
 // quote subscription, how it answers refreshes, keys and the stores' notifications, and its state record.
 
+#include <limits>
+
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
@@ -293,6 +295,17 @@ TEST_F(HostTest, ForeignAndDamagedRecords) {
         h.view->RestoreState(bad.data(), static_cast<int>(bad.size()));
         EXPECT_EQ(h.view->m_nCodeId, kOther);
         h.view->RestoreState(bad.data(), 30); // a record cut short by its page
+    }
+
+    // A total size below the header's own, the most negative one too: the header only, no product part is taken
+    // (nor read past the bytes handed over).
+    h.view->SwitchChart(2);
+    std::vector<BYTE> negative = good;
+    PutStateInt(negative.data() + 12, std::numeric_limits<int>::min());
+    PutStateInt(negative.data() + 36, 0); // the K-line chart
+    for (const int size : {30, static_cast<int>(negative.size())}) {
+        h.view->RestoreState(negative.data(), size);
+        EXPECT_EQ(h.view->GetChartKind(), 2) << size;
     }
 }
 
