@@ -7,10 +7,15 @@
 # compiler cache, keyed on relative paths, serves that clone too.
 #
 # Sources of one batch share a translation unit: two of them may not define the same file-level name (in an anonymous
-# namespace, static, a using alias). Rename one, or give a source that cannot share SKIP_UNITY_BUILD_INCLUSION (set
-# in the folder that creates the target, before the call) to compile it on its own. -DTESSERA_UNITY_BATCH=OFF
-# compiles every source on its own.
+# namespace, static, a using alias), and what one leaves behind (a macro, a using-directive at file level) reaches
+# those after it. Rename one, give a source that cannot share SKIP_UNITY_BUILD_INCLUSION to compile it on its own, or
+# give sources a UNITY_GROUP: the sources of a folder with the same group value are batched apart from the rest (both
+# source properties set in the folder that creates the target, before the call). -DTESSERA_UNITY_BATCH=OFF compiles
+# every source on its own. A batched source becomes a header to its folder (HEADER_FILE_ONLY), so another target of
+# the same folder cannot compile it too: such a folder keeps its sources unbatched.
 option(TESSERA_UNITY_BATCH "Compile the sources of the targets that ask for it in batches" ON)
+# Sources per batch of the program, the platform, the libraries and the server (the tests have their own).
+set(TESSERA_SOURCE_BATCH_SIZE 16 CACHE STRING "Program sources per batch (0: a whole folder)")
 
 function(tessera_unity_batches target size)
     if(NOT TESSERA_UNITY_BATCH)
@@ -24,11 +29,16 @@ function(tessera_unity_batches target size)
         get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${_source_dir})
         get_source_file_property(_skip ${_abs} SKIP_UNITY_BUILD_INCLUSION)
         file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_abs})
-        # Generated sources (outside the checkout) and skipped ones are compiled on their own.
-        if(NOT _abs MATCHES "\\.cpp$" OR _skip OR _rel MATCHES "^\\.\\./")
+        # Generated sources (in the build folder or outside the checkout) and skipped ones are compiled on their own.
+        file(RELATIVE_PATH _in_build ${CMAKE_BINARY_DIR} ${_abs})
+        if(NOT _abs MATCHES "\\.cpp$" OR _skip OR _rel MATCHES "^\\.\\./" OR NOT _in_build MATCHES "^\\.\\./")
             continue()
         endif()
         get_filename_component(_folder ${_rel} DIRECTORY)
+        get_source_file_property(_group ${_abs} UNITY_GROUP)
+        if(_group)
+            string(APPEND _folder "_group_${_group}")
+        endif()
         string(MAKE_C_IDENTIFIER "${_folder}" _key)
         list(APPEND _folders ${_key})
         list(APPEND _in_${_key} ${_rel})
