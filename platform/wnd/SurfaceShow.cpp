@@ -26,15 +26,12 @@
 
 namespace {
 
-// The image the painter draws into when it is the widget's backing store, else null.
-QImage* BackingImage(QPainter& p, const QWidget* widget) {
-    QPaintEngine* engine = p.paintEngine();
+// The device when it is the widget's backing store image of plain 32-bit pixels, one device pixel per pixel, else
+// null.
+QImage* BackingImage(QPaintDevice* device, const QWidget* widget) {
     const QWidget* top = widget->window();
     QBackingStore* store = top ? top->backingStore() : nullptr;
-    if (!engine || !store || engine->type() != QPaintEngine::Raster || engine->paintDevice() != store->paintDevice())
-        return nullptr;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format f = image->format();
@@ -86,11 +83,46 @@ void CopyOpaque(const QImage& from, QRect src, const QImage& to, QPoint dst) {
     }
 }
 
+// The region's rows (widget coordinates) copied into the backing store image, where the widget's top-left lies at
+// offset, inside what the widget may paint (the engine's system clip) and the image.
+void CopyRegion(const QImage& surface, const QRegion& region, QImage& device, const QPoint& offset,
+                const QPoint& origin) {
+    QRegion target = region.translated(offset) & device.rect();
+    const QRegion system = device.paintEngine() ? device.paintEngine()->systemClip() : QRegion();
+    if (!system.isEmpty())
+        target &= system;
+    const QPoint surfaceToDevice = origin + offset;
+    for (const QRect& r : target) {
+        const QRect src = r.translated(-surfaceToDevice).intersected(surface.rect());
+        if (!src.isEmpty())
+            CopyOpaque(surface, src, device, src.topLeft() + surfaceToDevice);
+    }
+}
+
 } // namespace
+
+bool wndimpl::ShowSurfaceInto(QPaintDevice* device, const QWidget* widget, const QImage& surface,
+                              const QRegion& region) {
+    QImage* image = surface.format() == QImage::Format_RGB32 ? BackingImage(device, widget) : nullptr;
+    QPaintEngine* engine = image ? image->paintEngine() : nullptr;
+    if (!engine)
+        return false;
+    // Qt lets the paint reach the event's region at the widget's place in its window, and nothing else: anything
+    // else (a clip that says otherwise) is left to the painter.
+    const QPoint offset = widget->mapTo(widget->window(), QPoint(0, 0));
+    if (region.isEmpty() || engine->systemClip() != region.translated(offset))
+        return false;
+    CopyRegion(surface, region, *image, offset, QPoint(0, 0));
+    return true;
+}
 
 void wndimpl::ShowSurface(QPainter& p, const QWidget* widget, const QImage& surface, const QRegion& region,
                           const QPoint& origin) {
-    QImage* device = surface.format() == QImage::Format_RGB32 && !p.hasClipping() ? BackingImage(p, widget) : nullptr;
+    QPaintEngine* engine = p.paintEngine();
+    QImage* device =
+        surface.format() == QImage::Format_RGB32 && !p.hasClipping() && engine && engine->type() == QPaintEngine::Raster
+            ? BackingImage(engine->paintDevice(), widget)
+            : nullptr;
     QPoint offset;
     if (!device || !DeviceOffset(p, offset)) {
         for (const QRect& r : region) {
@@ -100,17 +132,7 @@ void wndimpl::ShowSurface(QPainter& p, const QWidget* widget, const QImage& surf
         }
         return;
     }
-    // Device coordinates, inside what the widget may paint (the system clip) and the image.
-    QRegion target = region.translated(offset) & device->rect();
-    const QRegion system = p.paintEngine()->systemClip();
-    if (!system.isEmpty())
-        target &= system;
-    const QPoint surfaceToDevice = origin + offset;
-    for (const QRect& r : target) {
-        const QRect src = r.translated(-surfaceToDevice).intersected(surface.rect());
-        if (!src.isEmpty())
-            CopyOpaque(surface, src, *device, src.topLeft() + surfaceToDevice);
-    }
+    CopyRegion(surface, region, *device, offset, origin);
 }
 
 BOOL CaptureShownPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& width, int& height) {

@@ -171,9 +171,17 @@ void WndWidget::paintEvent(QPaintEvent* e) {
                 update(ImplOf(wnd)->invalid.translated(ImplOf(wnd)->inset, ImplOf(wnd)->inset));
         });
     EnsureSurface(wnd);
+    const bool bLayered = (d->exStyle & WS_EX_LAYERED) && (d->layerFlags & (LWA_ALPHA | LWA_COLORKEY));
+    // A window without a border painted into the backing store (not rendered into a picture through a painter of its
+    // own) takes its surface's rows without a painter.
+    if (!bLayered && d->inset <= 0 && !sharedPainter()) {
+        QPoint redirection;
+        if (wndimpl::ShowSurfaceInto(redirected(&redirection), this, d->surface, e->region()))
+            return;
+    }
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    if ((d->exStyle & WS_EX_LAYERED) && (d->layerFlags & (LWA_ALPHA | LWA_COLORKEY))) {
+    if (bLayered) {
         // Composited here: the key colour shows what lies beneath (the window's shape is cut from it),
         // the constant alpha blends over the program's own windows beneath.
         QImage layer = d->surface.convertToFormat(QImage::Format_ARGB32);

@@ -124,21 +124,48 @@ double ConvertProfitToAccountCurrency(int dir, const TradeProduct* pProduct, dou
     return ConvertUsdToAccountCurrency(usd);
 }
 
-double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume) {
+namespace {
+
+// The position's profit in units of its profit currency, the factor the conversion multiplies; false when it has
+// none (no product, no prices, no points).
+bool ProfitBeforeConversion(int dir, const TradeProduct* pProduct, double openPrice, double volume, double* pProfit) {
     if (!pProduct || !pProduct->pSymbol || IsZeroPrice(pProduct->dBuyPrice) || IsZeroPrice(pProduct->dSellPrice))
-        return 0;
+        return false;
     const ZEP4_DATA_SYMBOL& symbol = *pProduct->pSymbol;
     const int d = ClampDigits(symbol.Digits);
     const int points = dir == 2 ? PriceDiffInPoints(d, openPrice, pProduct->dBuyPrice)
                                 : PriceDiffInPoints(d, pProduct->dSellPrice, openPrice);
     if (points == 0)
-        return 0;
+        return false;
     const std::int64_t milliLots = TruncToInt64(volume * 1000);
     const double factor = static_cast<double>(symbol.Contract) / 1000.0 / std::pow(10.0, d);
     std::int64_t product = 0;
     const double scaled = __builtin_mul_overflow(static_cast<std::int64_t>(points), milliLots, &product)
                               ? static_cast<double>(points) * static_cast<double>(milliLots)
                               : static_cast<double>(product);
-    return factor * scaled *
-           ConvertProfitToAccountCurrency(dir, pProduct, 1.0, pProduct->dBuyPrice, pProduct->dSellPrice);
+    *pProfit = factor * scaled;
+    return true;
+}
+
+} // namespace
+
+double PositionUnitConversion(int dir, const TradeProduct* pProduct) {
+    if (!pProduct)
+        return 0;
+    return ConvertProfitToAccountCurrency(dir, pProduct, 1.0, pProduct->dBuyPrice, pProduct->dSellPrice);
+}
+
+double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume) {
+    double profit = 0;
+    if (!ProfitBeforeConversion(dir, pProduct, openPrice, volume, &profit))
+        return 0;
+    return profit * PositionUnitConversion(dir, pProduct);
+}
+
+double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume,
+                          double unitConversion) {
+    double profit = 0;
+    if (!ProfitBeforeConversion(dir, pProduct, openPrice, volume, &profit))
+        return 0;
+    return profit * unitConversion;
 }

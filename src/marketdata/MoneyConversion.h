@@ -19,5 +19,13 @@ double GetConversionPrice(int side, int* pDigits, const CString& name);
 double ConvertUsdToAccountCurrency(double x);
 double ConvertProfitToAccountCurrency(int dir, const TradeProduct* pProduct, double amount, double buyPrice,
                                       double sellPrice);
+// The account-currency value of one unit of the product's profit currency for a position of side dir at the
+// product's current prices (0 for no product). It holds for every position of that product and side until a price
+// of the product, of its cross product or of the account currency's pair changes.
+double PositionUnitConversion(int dir, const TradeProduct* pProduct);
 // The floating profit of a position in the account currency.
 double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume);
+// The same with the unit conversion taken beforehand (PositionUnitConversion of the same side and product at the
+// same prices gives the same result to the bit).
+double CalcPositionProfit(int dir, const TradeProduct* pProduct, double openPrice, double volume,
+                          double unitConversion);

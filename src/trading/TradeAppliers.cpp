@@ -64,19 +64,51 @@ bool PaneListsDeal(CDlgIndent& pane, std::uint32_t id) {
     return false;
 }
 
-} // namespace
+// The unit conversions of one product's sides, each taken when the first holding of that side needs it: all
+// holdings of a product and side convert alike at one set of prices.
+class SideConversions {
+public:
+    double Of(int dir, const TradeProduct* pProduct) {
+        if (pProduct != m_pProduct) {
+            m_pProduct = pProduct;
+            m_known[0] = m_known[1] = m_known[2] = false;
+        }
+        const int side = dir == 1 ? 0 : dir == 2 ? 1 : 2;
+        if (!m_known[side]) {
+            m_value[side] = PositionUnitConversion(dir, pProduct);
+            m_known[side] = true;
+        }
+        return m_value[side];
+    }
 
-double RecaleChicangProfit(ZEP4_CHICANG_INDENT& holding) {
+private:
+    const TradeProduct* m_pProduct = nullptr;
+    double m_value[3] = {};
+    bool m_known[3] = {};
+};
+
+// The holding's floating and total profit, its swap and commission rounded to cents; conversions, when given,
+// supplies the unit conversion of the holding's product and side.
+double RecaleHoldingProfit(ZEP4_CHICANG_INDENT& holding, SideConversions* conversions) {
     if (!holding.pProduct || !holding.pProduct->pSymbol) {
         WriteLog(2, u"RecaleChicangProfit error.");
         return 0;
     }
-    holding.floatprofit =
-        RoundToDigits(2, CalcPositionProfit(holding.dir, holding.pProduct, holding.openprice, holding.volume));
+    const double profit = conversions
+                              ? CalcPositionProfit(holding.dir, holding.pProduct, holding.openprice, holding.volume,
+                                                   conversions->Of(holding.dir, holding.pProduct))
+                              : CalcPositionProfit(holding.dir, holding.pProduct, holding.openprice, holding.volume);
+    holding.floatprofit = RoundToDigits(2, profit);
     holding.swap = RoundToDigits(2, holding.swap);
     holding.commission = RoundToDigits(2, holding.commission);
     holding.totalprofit = holding.floatprofit + holding.swap + holding.commission;
     return holding.totalprofit;
+}
+
+} // namespace
+
+double RecaleChicangProfit(ZEP4_CHICANG_INDENT& holding) {
+    return RecaleHoldingProfit(holding, nullptr);
 }
 
 double CBullionTraderDlg::ComputeHoldingMargin(ZEP4_CHICANG_INDENT& holding) {
@@ -261,8 +293,9 @@ double CBullionTraderDlg::RecomputeProductHoldings(TradeProduct* pProduct, doubl
     CTradeData* store = CTradeData::GetInstance();
     if (bRebuildSummary)
         store->ClearOneProductInfo(pProduct->strTradeCode);
+    SideConversions conversions;
     for (ZEP4_CHICANG_INDENT* holding : pProduct->positions) {
-        const double profit = RecaleChicangProfit(*holding);
+        const double profit = RecaleHoldingProfit(*holding, &conversions);
         ComputeHoldingMargin(*holding);
         dTotals += profit;
         if (bRebuildSummary)

@@ -255,19 +255,21 @@ void CDlgIndent::UpdateAccountStrip() {
     if (!m_hWnd)
         return;
     // Only the values that look different are painted again: all of them when the masking switched, none while
-    // they stay masked. The values stand one under the other, so their box is one invalidation.
+    // they stay masked. The values stand one under the other: each run of changed ones is one invalidation, so
+    // an unchanged value between two runs (the margin and the warning line in a push) is not drawn again.
     CRect changed(0, 0, 0, 0);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k <= 8; ++k) {
         const bool bColour = (k == 2 && m_clrEquity != equityBefore) || (k == 6 && m_clrFloating != floatingBefore);
-        const bool bChanged = m_bAccountHide != bWasHidden ||
-                              (!m_bAccountHide && (bColour || m_strAccountValue[k + 1] != before[k]));
+        const bool bChanged = k < 8 && (m_bAccountHide != bWasHidden ||
+                                        (!m_bAccountHide && (bColour || m_strAccountValue[k + 1] != before[k])));
         if (bChanged) {
             const CRect value = StripValueRect(k);
             changed.UnionRect(&changed, &value);
+        } else if (!changed.IsRectEmpty()) {
+            InvalidateRect(&changed, FALSE);
+            changed.SetRectEmpty();
         }
     }
-    if (!changed.IsRectEmpty())
-        InvalidateRect(&changed, FALSE);
 }
 
 // ---- clearing ------------------------------------------------------------------------------------------------------

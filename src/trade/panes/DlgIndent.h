@@ -289,8 +289,6 @@ public:
     CString m_strCloseModeCaption;
     CBitmap m_bmpButton; // bitmap 507, face of the two skinned buttons
     CBitmap m_bmpBack;   // bitmap 1671, the grids' mouse-over picture in the black theme
-    CBitmap m_bmpPaint;  // the paint's back buffer, kept between paints
-    CSize m_sizePaint{0, 0};
     CFont m_fontTabBold;
     CFont m_fontButton;
     CFont m_fontTab;
@@ -356,6 +354,10 @@ private:
         int row = 0;
         ZEP4_CHICANG_INDENT* record = nullptr;
         bool bUnlisted = false;
+        // The open price and digits the row's open-price text was last written from by a push (digits -1: not
+        // yet): a push writes it again only when either changed.
+        double openPriceShown = 0;
+        int openDigitsShown = -1;
     };
     // The positions rows by their records' symbol codes and by the quote ids their profits convert through, as a
     // walk over every row found them. The walk points each row at the record the store holds under the row's id;
@@ -372,9 +374,9 @@ private:
     std::vector<int> BuildPositionRowIndex();
     // One row repriced by the quote, and one row's texts and colours again, with its symbol's display rule (digits
     // and pips scale) looked up already. Quote only: the texts a quote leaves as they are (lots, swap, commission)
-    // are not written again.
+    // are not written again; without the open price, the open-price text is not either.
     void RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits, int scale,
-                            bool quoteOnly = false);
+                            bool quoteOnly = false, bool bOpenPrice = true);
     void RefreshPositionRow(ZEP4_CHICANG_INDENT* record, int row, int digits, bool lookUpPrice, int ruleDigits,
                             int scale, bool quoteOnly = false);
     // A positions cell's text and text colour; during a quote push written through the push's refresh.

@@ -11,6 +11,10 @@ CGridRefresh::CGridRefresh(CGridCtrl& grid)
     for (int col = 0; col < grid.GetColumnCount(); ++col)
         m_widths.push_back(grid.GetColumnWidth(col));
     m_cells.reserve(32); // a push changes a few cells in each of its rows
+    if (grid.GetSafeHwnd()) {
+        grid.GetClientRect(&m_client);
+        m_firstCell = grid.GetTopleftNonFixedCell(TRUE);
+    }
     m_grid.m_bAllowDraw = FALSE;
 }
 
@@ -19,14 +23,30 @@ CGridRefresh::~CGridRefresh() {
     // Drawing was off already: whoever turned it off repaints.
     if (!m_bDrawBefore || !m_grid.GetSafeHwnd())
         return;
-    bool bMoved = m_grid.GetRowCount() != m_nRows ||
-                  m_grid.GetColumnCount() != static_cast<int>(m_widths.size());
-    for (int col = 0; !bMoved && col < m_grid.GetColumnCount(); ++col)
-        bMoved = m_grid.GetColumnWidth(col) != m_widths[static_cast<std::size_t>(col)];
-    if (bMoved) {
+    if (m_grid.GetRowCount() != m_nRows || m_grid.GetColumnCount() != static_cast<int>(m_widths.size())) {
         m_grid.ResetScrollBars();
         m_grid.Invalidate();
         return;
+    }
+    int firstMoved = -1; // the first column whose width changed
+    for (int col = 0; firstMoved < 0 && col < m_grid.GetColumnCount(); ++col)
+        if (m_grid.GetColumnWidth(col) != m_widths[static_cast<std::size_t>(col)])
+            firstMoved = col;
+    if (firstMoved >= 0) {
+        m_grid.ResetScrollBars();
+        // The columns left of it kept their places unless the grid scrolled or its client area changed (a scroll bar
+        // came or went); a group-header cell may span the column's edge: then the whole grid.
+        CRect client;
+        m_grid.GetClientRect(&client);
+        CRect column;
+        const int row = m_grid.GetFixedRowCount() > 0 ? 0 : m_firstCell.row;
+        if (client != m_client || m_grid.GetTopleftNonFixedCell(TRUE) != m_firstCell || m_grid.m_nHeaderMarkRow > 0 ||
+            !m_grid.GetCellRect(row, firstMoved, &column)) {
+            m_grid.Invalidate();
+            return;
+        }
+        const CRect moved(column.left, client.top, client.right, client.bottom);
+        m_grid.InvalidateRect(&moved, TRUE);
     }
     m_grid.InvalidateCells(std::move(m_cells));
 }

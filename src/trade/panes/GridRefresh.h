@@ -3,8 +3,9 @@
 // CGridRefresh: one refresh of a live grid (a quote push, a summary recount) after which only what it changed is
 // painted again. While it lasts the grid draws nothing. Texts and colours written through it are compared with what
 // the cell holds; a change marks the cell. When it ends drawing is back on (as it was before) and the marked cells
-// are invalidated, or the whole grid when the refresh changed the number of rows or a column's width, since then
-// cells moved. A cell whose look did not change is left alone. Interface thread only.
+// are invalidated; when a column's width changed, what lies from that column's left edge rightwards moved and is
+// invalidated too; the whole grid when the number of rows or columns changed or the grid scrolled. A cell whose look
+// did not change is left alone. Interface thread only.
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,8 @@ private:
     BOOL m_bDrawBefore;
     int m_nRows;
     std::vector<int> m_widths;
+    CRect m_client;      // the grid's client area when the refresh began
+    CCellID m_firstCell; // the top-left visible non-fixed cell then (moves when the grid scrolls)
     std::vector<CCellID> m_cells;
     std::uint64_t m_nSizeColumns = 0;
     CDC m_measureDC; // made at the first measure

@@ -11,7 +11,6 @@
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
 #include "platform/DC.h"
-#include "platform/KeptMemDC.h"
 #include "platform/WindowDC.h"
 #include "platform/wnd/Cursor.h"
 #include "trade/panes/AccountFigures.h"
@@ -416,60 +415,56 @@ void CDlgIndent::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    CKeptMemDC mem(&dc, client, m_bmpPaint, m_sizePaint);
-    // Only the part to repaint is drawn (a quote push invalidates a few of the strip's values); the rest of the kept
-    // buffer is never copied out, the window's clip keeps the copy to that part too.
-    CRect clip;
-    if (dc.GetClipBox(&clip) > NULLREGION)
-        mem.IntersectClipRect(&clip);
+    // Drawn straight into the window's surface, which goes on screen after the paint: only the part to repaint is
+    // drawn (a quote push invalidates a few of the strip's values), the paint's clip keeps every fill to it.
     const int W = client.Width(), H = client.Height();
     // The pane's background around the account strip's bands, which PaintAccountBands fills: a push repaints strip
     // values, each pixel written once.
     CRect bands(0, StripLabelRect(0).top, kStripWidth, StripLabelRect(kStripRows - 1).bottom);
     if (!bands.IntersectRect(&bands, &client))
         bands = CRect(client.left, client.top, client.left, client.top);
-    mem.FillSolidRect(CRect(client.left, client.top, client.right, bands.top), Theme(kPaneBack));
-    mem.FillSolidRect(CRect(client.left, bands.top, bands.left, bands.bottom), Theme(kPaneBack));
-    mem.FillSolidRect(CRect(bands.right, bands.top, client.right, bands.bottom), Theme(kPaneBack));
-    mem.FillSolidRect(CRect(client.left, bands.bottom, client.right, client.bottom), Theme(kPaneBack));
+    dc.FillSolidRect(CRect(client.left, client.top, client.right, bands.top), Theme(kPaneBack));
+    dc.FillSolidRect(CRect(client.left, bands.top, bands.left, bands.bottom), Theme(kPaneBack));
+    dc.FillSolidRect(CRect(bands.right, bands.top, client.right, bands.bottom), Theme(kPaneBack));
+    dc.FillSolidRect(CRect(client.left, bands.bottom, client.right, client.bottom), Theme(kPaneBack));
     const CRect& first = m_rcTabs[0];
-    mem.FillSolidRect(CRect(kTabLeft, first.top, W, first.bottom), Theme(kBandBack));
+    dc.FillSolidRect(CRect(kTabLeft, first.top, W, first.bottom), Theme(kBandBack));
     if (m_nCurTab >= 0 && m_nCurTab < INDENT_PAGE_COUNT)
-        mem.FillSolidRect(m_rcTabs[m_nCurTab], Theme(kSelectedCaption));
-    mem.SetBkMode(TRANSPARENT);
-    CFont* oldFont = mem.SelectObject(&m_fontTab);
-    mem.SetTextColor(Theme(kCaptionText));
+        dc.FillSolidRect(m_rcTabs[m_nCurTab], Theme(kSelectedCaption));
+    dc.SetBkMode(TRANSPARENT);
+    CFont* oldFont = dc.SelectObject(&m_fontTab);
+    dc.SetTextColor(Theme(kCaptionText));
     // Texts outside the part to repaint are passed over: a push repaints a few strip values only.
     for (int i = 0; i < INDENT_PAGE_COUNT; ++i) {
         CRect r = m_rcTabs[i];
-        if (mem.RectVisible(&r))
-            mem.DrawText(m_strPageCaption[i], &r, kTabFormat);
+        if (dc.RectVisible(&r))
+            dc.DrawText(m_strPageCaption[i], &r, kTabFormat);
     }
     if (m_nCurTab == INDENT_PAGE_POSITIONS) {
-        mem.SetTextColor(Theme(kLabelText));
+        dc.SetTextColor(Theme(kLabelText));
         CRect r1 = PositionsLabelRect(0), r2 = PositionsLabelRect(1);
-        if (!r1.IsRectEmpty() && mem.RectVisible(&r1))
-            mem.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
-        if (!r2.IsRectEmpty() && mem.RectVisible(&r2))
-            mem.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
+        if (!r1.IsRectEmpty() && dc.RectVisible(&r1))
+            dc.DrawText(PaneText(kCloseOptionLabel), &r1, kLabelFormat);
+        if (!r2.IsRectEmpty() && dc.RectVisible(&r2))
+            dc.DrawText(PaneText(kCloseModeLabel), &r2, kLabelFormat);
     }
-    PaintAccountBands(mem);
-    DrawAccountStrip(mem);
-    mem.SelectObject(oldFont);
+    PaintAccountBands(dc);
+    DrawAccountStrip(dc);
+    dc.SelectObject(oldFont);
 
     CBrush border(Theme(kBorder));
-    mem.FrameRect(client, &border);
+    dc.FrameRect(client, &border);
     CPen pen(PS_SOLID, 1, Theme(kBorder));
-    CPen* oldPen = mem.SelectObject(&pen);
-    mem.MoveTo(first.left, first.bottom);
-    mem.LineTo(W, first.bottom);
-    mem.MoveTo(kStripWidth, 26 - CaptionOffset() - 2);
-    mem.LineTo(kStripWidth, H - 1);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.MoveTo(first.left, first.bottom);
+    dc.LineTo(W, first.bottom);
+    dc.MoveTo(kStripWidth, 26 - CaptionOffset() - 2);
+    dc.LineTo(kStripWidth, H - 1);
     for (const CRect& tab : m_rcTabs) {
-        mem.MoveTo(tab.right, tab.top);
-        mem.LineTo(tab.right, tab.bottom);
+        dc.MoveTo(tab.right, tab.top);
+        dc.LineTo(tab.right, tab.bottom);
     }
-    mem.SelectObject(oldPen);
+    dc.SelectObject(oldPen);
 }
 
 void CDlgIndent::PaintAccountBands(CDC& dc) {

@@ -388,13 +388,12 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     std::vector<int> repointed;
     if (!PositionRowIndexHolds())
         repointed = BuildPositionRowIndex();
-    static const std::vector<PositionRowRef> kNone;
+    std::vector<PositionRowRef> none;
     const auto symbolRows = m_positionRowIndex.bySymbol.find(code);
     const auto conversionRows = m_positionRowIndex.byConversion.find(quoteId);
-    const std::vector<PositionRowRef>& reprice =
-        symbolRows == m_positionRowIndex.bySymbol.end() ? kNone : symbolRows->second;
+    std::vector<PositionRowRef>& reprice = symbolRows == m_positionRowIndex.bySymbol.end() ? none : symbolRows->second;
     const std::vector<PositionRowRef>& convert =
-        conversionRows == m_positionRowIndex.byConversion.end() ? kNone : conversionRows->second;
+        conversionRows == m_positionRowIndex.byConversion.end() ? none : conversionRows->second;
     // Only the cells whose texts or colours the push changed are painted again (the whole grid when a column's
     // width changed).
     CGridRefresh refresh(m_gridChiCang);
@@ -409,7 +408,13 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
         if (c == convert.end() || (r != reprice.end() && r->row <= c->row)) {
             const bool bWhole =
                 r->bUnlisted || std::find(repointed.begin(), repointed.end(), r->row) != repointed.end();
-            RepricePositionRow(quote, r->record, r->row, ruleDigits, scale, !bWhole);
+            // The open price moves with neither the quote nor the push: its text is written again only when the
+            // record's open price or the code's display rule changed since this row's last push wrote it.
+            const bool bOpenPrice =
+                bWhole || r->openDigitsShown != ruleDigits || r->openPriceShown != r->record->openprice;
+            RepricePositionRow(quote, r->record, r->row, ruleDigits, scale, !bWhole, bOpenPrice);
+            r->openPriceShown = r->record->openprice;
+            r->openDigitsShown = ruleDigits;
             if (c != convert.end() && c->row == r->row)
                 ++c;
             ++r;
@@ -434,14 +439,15 @@ void CDlgIndent::ApplyQuoteToPositionRow(const TicketQuote* quote, ZEP4_CHICANG_
 }
 
 void CDlgIndent::RepricePositionRow(const TicketQuote* quote, ZEP4_CHICANG_INDENT* stored, int row, int digits,
-                                    int scale, bool quoteOnly) {
+                                    int scale, bool quoteOnly, bool bOpenPrice) {
     const double current = stored->dir == 1 ? quote->dSell : quote->dBuy;
     const double tolerance = PowerOfTen(-(digits + 1));
     // The current price's colour is the row update's (below), from the product's prices.
     const CString text = CBullionTradeWnd::FormatPrice(current, digits);
     SetPositionText(row, POS_CURRENT, text);
     WriteLog(4, u"update MarketChicangList:curprice=%.5f, close_pirce=%s", current, text);
-    SetPositionText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
+    if (bOpenPrice)
+        SetPositionText(row, POS_PRICE, CBullionTradeWnd::FormatPrice(stored->openprice, digits));
     RefreshPositionRow(stored, row, digits, std::fabs(current) < tolerance, digits, scale, quoteOnly);
 }
 

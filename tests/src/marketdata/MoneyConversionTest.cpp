@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "marketdata/MoneyConversion.h"
@@ -62,6 +64,35 @@ TEST_F(MoneyTest, PositionProfitOfEachUsdClass) {
     TradeProduct* silent = Product(5, u"XAGUSD", u"XAG", 3, u"XAG", u"USD", 0, 0);
     EXPECT_EQ(CalcPositionProfit(1, silent, 20.0, 1.0), 0);
     EXPECT_EQ(CalcPositionProfit(1, nullptr, 20.0, 1.0), 0);
+}
+
+TEST_F(MoneyTest, AUnitConversionTakenOnceGivesEachPositionTheSameProfitToTheBit) {
+    SetCurrency(u"CNY");
+    Product(8, u"USDCNY", u"CNY", 4, u"USD", u"CNY", 7.1013, 7.1009)->dLastPrice = 7.1011;
+    TradeProduct* eurusd = Product(1, u"EURUSD", u"EUR", 5, u"EUR", u"USD", 1.10113, 1.10101);
+    TradeProduct* usdjpy = Product(2, u"USDJPY", u"JPY", 3, u"USD", u"JPY", 150.013, 150.001);
+    Product(3, u"GBPUSD", u"GBP", 5, u"GBP", u"USD", 1.25017, 1.25003);
+    TradeProduct* eurgbp = Product(4, u"EURGBP", u"EG", 5, u"EUR", u"GBP", 0.85013, 0.85001);
+    Product(5, u"USDCHF", u"CHF", 5, u"USD", u"CHF", 0.88817, 0.88803);
+    TradeProduct* eurchf = Product(6, u"EURCHF", u"EC", 5, u"EUR", u"CHF", 0.95113, 0.95101); // through "USD"+CHF
+    TradeProduct* silent = Product(7, u"XAGUSD", u"XAG", 3, u"XAG", u"USD", 0, 0);
+    const double opens[] = {0.5, 0.85, 0.95, 1.1, 149.9, 150.0, 150.3};
+    const double lots[] = {0.01, 0.37, 1.0, 12.5};
+    for (const TradeProduct* p : {eurusd, usdjpy, eurgbp, eurchf, silent}) {
+        for (int dir : {1, 2}) {
+            const double unit = PositionUnitConversion(dir, p);
+            for (double open : opens)
+                for (double volume : lots) {
+                    const double once = CalcPositionProfit(dir, p, open, volume, unit);
+                    const double each = CalcPositionProfit(dir, p, open, volume);
+                    EXPECT_EQ(std::memcmp(&once, &each, sizeof once), 0)
+                        << "code " << p->nCodeId << " dir " << dir << " open " << open << " lots " << volume << ": "
+                        << once << " against " << each;
+                }
+        }
+    }
+    EXPECT_EQ(PositionUnitConversion(1, nullptr), 0);
+    EXPECT_EQ(CalcPositionProfit(1, nullptr, 1.0, 1.0, 2.0), 0);
 }
 
 TEST_F(MoneyTest, UnknownCrossPairPassesTheAmountUnchanged) {

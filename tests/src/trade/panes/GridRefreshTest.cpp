@@ -1,5 +1,5 @@
 // A live grid's refresh tells which columns a sizing could change: sizing only those after the refresh leaves
-// every column as wide as sizing them all.
+// every column as wide as sizing them all. A width change repaints what moved and shows what a whole repaint shows.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/WindowDC.h"
+#include "platform/wnd/ShownPixels.h"
+#include "support/Pump.h"
 #include "trade/panes/GridRefresh.h"
 #include "ui/grid/GridCtrl2.h"
 
@@ -90,6 +93,55 @@ TEST(GridRefreshTest, SizingTheColumnsItNamesGivesTheWidthsOfAWholeSizing) {
         grid.AutoSizeColumns(0, kExtra);
         EXPECT_EQ(partial, Widths(grid));
     }
+}
+
+// The columns left of a widened one keep their places and are not painted again (a mark drawn over the first one
+// stays); from the widened column on, the grid shows what a repaint of all of it shows.
+TEST(GridRefreshTest, AWidthChangeRepaintsFromTheWidenedColumnOnAsAWholeRepaintWould) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 0, 480, 200), nullptr, 0));
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 480, 200), &host, 100));
+    Fill(grid);
+    PumpFor(40);
+    CRect first;
+    ASSERT_TRUE(grid.GetCellRect(2, 0, &first));
+    const CRect mark(first.left + 2, first.top + 2, first.left + 12, first.top + 12);
+    {
+        CClientDC dc(&grid);
+        dc.FillSolidRect(mark, RGB(255, 0, 255));
+    }
+    const auto shown = [&grid] {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(CaptureShownPixels(grid.m_hWnd, pixels, width, height));
+        EXPECT_EQ(width, 480);
+        return pixels;
+    };
+    const int before = grid.GetColumnWidth(2);
+    {
+        CGridRefresh refresh(grid);
+        refresh.SetText(3, 2, u"1234567.89");
+        grid.AutoSizeColumns(0, kExtra, refresh.ColumnsToSize());
+    }
+    ASSERT_GT(grid.GetColumnWidth(2), before);
+    PumpFor(40);
+    const std::vector<std::uint32_t> refreshed = shown();
+    grid.Invalidate();
+    PumpFor(40);
+    const std::vector<std::uint32_t> whole = shown();
+    ASSERT_EQ(refreshed.size(), whole.size());
+    int differ = 0, markLeft = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 480 + static_cast<std::size_t>(x);
+            if (mark.PtInRect(CPoint(x, y)))
+                markLeft += (refreshed[i] & 0xFFFFFFu) == 0xFF00FFu;
+            else
+                differ += refreshed[i] != whole[i];
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(markLeft, mark.Width() * mark.Height());
 }
 
 } // namespace
