@@ -361,11 +361,12 @@ private:
     };
     // The positions rows by their records' symbol codes and by the quote ids their profits convert through, as a
     // walk over every row found them. The walk points each row at the record the store holds under the row's id;
-    // the index holds while the store's position records and every row's item data are those the walk left.
+    // the index holds while the store's position records and the grid's cells (their places and item data) are those
+    // the walk left.
     struct PositionRowIndex {
         bool bBuilt = false;
         std::uint64_t storeVersion = 0;
-        std::vector<LPARAM> rowData; // item data of each row's id cell after the walk (0: the header)
+        std::uint64_t cellsVersion = 0;
         std::map<std::string, std::vector<PositionRowRef>> bySymbol;
         std::map<int, std::vector<PositionRowRef>> byConversion;
     };

@@ -329,16 +329,8 @@ void CDlgIndent::OnQuoteUpdate(const TicketQuote* quote, int quoteId, std::strin
 
 bool CDlgIndent::PositionRowIndexHolds() const {
     const PositionRowIndex& index = m_positionRowIndex;
-    const int rows = m_gridChiCang.GetRowCount();
-    if (!index.bBuilt || index.storeVersion != CTradeData::GetInstance()->GetPositionRowsVersion() ||
-        static_cast<int>(index.rowData.size()) != std::max(rows, 1))
-        return false;
-    for (int row = 1; row < rows; ++row) {
-        const CGridCellBase* idCell = m_gridChiCang.GetCell(row, POS_ID);
-        if ((idCell ? idCell->GetData() : 0) != index.rowData[static_cast<std::size_t>(row)])
-            return false;
-    }
-    return true;
+    return index.bBuilt && index.storeVersion == CTradeData::GetInstance()->GetPositionRowsVersion() &&
+           index.cellsVersion == m_gridChiCang.GetCellsVersion();
 }
 
 std::vector<int> CDlgIndent::BuildPositionRowIndex() {
@@ -356,7 +348,6 @@ std::vector<int> CDlgIndent::BuildPositionRowIndex() {
     PositionRowIndex index;
     std::vector<int> repointed;
     const int rows = m_gridChiCang.GetRowCount();
-    index.rowData.assign(static_cast<std::size_t>(std::max(rows, 1)), 0);
     for (int row = 1; row < rows; ++row) {
         const CGridCellBase* idCell = m_gridChiCang.GetCell(row, POS_ID);
         auto* stored = idCell ? reinterpret_cast<ZEP4_CHICANG_INDENT*>(idCell->GetData()) : nullptr;
@@ -364,7 +355,6 @@ std::vector<int> CDlgIndent::BuildPositionRowIndex() {
             continue;
         const bool bListed = std::binary_search(live.begin(), live.end(), stored);
         if (!bListed || !idCell->HasText(stored->strPosId)) {
-            index.rowData[static_cast<std::size_t>(row)] = idCell->GetData();
             stored = PositionOfRow(row);
             if (!stored)
                 continue;
@@ -372,11 +362,11 @@ std::vector<int> CDlgIndent::BuildPositionRowIndex() {
             repointed.push_back(row);
         }
         const bool bUnlisted = !std::binary_search(live.begin(), live.end(), stored);
-        index.rowData[static_cast<std::size_t>(row)] = reinterpret_cast<LPARAM>(stored);
         index.bySymbol[std::string(SymbolOf(*stored))].push_back({row, stored, bUnlisted});
         index.byConversion[static_cast<int>(stored->convcodeid)].push_back({row, stored, bUnlisted});
     }
     index.storeVersion = store->GetPositionRowsVersion();
+    index.cellsVersion = m_gridChiCang.GetCellsVersion(); // after the walk's own repointing
     index.bBuilt = true;
     m_positionRowIndex = std::move(index);
     return repointed;

@@ -695,11 +695,19 @@ UINT CGridCell::GetMargin() const {
     return m_nMargin;
 }
 
+void CGridCell::SetData(LPARAM lParam) {
+    m_lParam = lParam;
+    if (m_pGrid)
+        m_pGrid->NoteCellDataChanged();
+}
+
 void CGridCell::Reset() {
     CGridCellBase::Reset();
     m_nExtra = 0;
     m_strText.Empty();
     m_lParam = 0;
+    if (m_pGrid)
+        m_pGrid->NoteCellDataChanged();
     m_nImage = -1;
     m_nFormat = 0xFFFFFFFF;
     m_crFgClr = GRID_CLR_DEFAULT;

@@ -240,7 +240,7 @@ public:
 
     void SetText(LPCTSTR lpszText) override;
     void SetImage(int nImage) override { m_nImage = nImage; }
-    void SetData(LPARAM lParam) override { m_lParam = lParam; }
+    void SetData(LPARAM lParam) override;
     void SetFormat(DWORD nFormat) override;
     void SetTextClr(COLORREF clr) override { m_crFgClr = clr; }
     void SetBackClr(COLORREF clr) override { m_crBkClr = clr; }

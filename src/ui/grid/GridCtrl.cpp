@@ -109,6 +109,7 @@ void CGridCtrl::PreSubclassWindow() {
 // ---- counts ----
 
 BOOL CGridCtrl::SetRowCount(int nRows) {
+    ++m_nCellsVersion;
     if (nRows < 0)
         return FALSE;
     if (nRows == m_nRows)
@@ -158,6 +159,7 @@ BOOL CGridCtrl::SetRowCount(int nRows) {
 }
 
 BOOL CGridCtrl::SetColumnCount(int nCols) {
+    ++m_nCellsVersion;
     if (nCols < 0)
         return FALSE;
     if (nCols == m_nCols)
@@ -342,6 +344,7 @@ long CGridCtrl::GetVirtualHeight() const {
 // ---- rows ----
 
 int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
+    ++m_nCellsVersion;
     if (nRow >= 0 && (nRow < m_nFixedRows || nRow > m_nRows))
         return -1;
     m_idTopLeftCell = CCellID();
@@ -398,6 +401,7 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
 }
 
 BOOL CGridCtrl::DeleteColumn(int nCol) {
+    ++m_nCellsVersion;
     if (nCol < 0 || nCol >= m_nCols)
         return FALSE;
     ResetSelectedRange();
@@ -435,6 +439,7 @@ BOOL CGridCtrl::DeleteColumn(int nCol) {
 }
 
 BOOL CGridCtrl::DeleteRow(int nRow) {
+    ++m_nCellsVersion;
     if (nRow < 0 || nRow >= m_nRows)
         return FALSE;
     ResetSelectedRange();
@@ -475,6 +480,7 @@ BOOL CGridCtrl::DeleteNonFixedRows() {
 }
 
 BOOL CGridCtrl::DeleteAllItems() {
+    ++m_nCellsVersion;
     ResetSelectedRange();
     for (int row = 0; row < static_cast<int>(m_RowData.size()); ++row)
         for (int col = 0; col < static_cast<int>(m_RowData[static_cast<size_t>(row)].size()); ++col)
@@ -513,6 +519,7 @@ CGridCellBase* CGridCtrl::CreateCell(int nRow, int nCol) {
 }
 
 void CGridCtrl::DestroyCell(int nRow, int nCol) {
+    ++m_nCellsVersion;
     if (nRow < 0 || nRow >= static_cast<int>(m_RowData.size()))
         return;
     auto& cells = m_RowData[static_cast<size_t>(nRow)];
@@ -536,6 +543,7 @@ CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
 }
 
 BOOL CGridCtrl::SetCell(int nRow, int nCol, CGridCellBase* pCell) {
+    ++m_nCellsVersion;
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || !pCell)
         return FALSE;
     auto& cells = m_RowData[static_cast<size_t>(nRow)];
@@ -557,6 +565,7 @@ BOOL CGridCtrl::IsValid(const CCellRange& range) const {
 }
 
 BOOL CGridCtrl::SetItem(const GV_ITEM* pItem) {
+    ++m_nCellsVersion;
     if (!pItem)
         return FALSE;
     CGridCellBase* pCell = GetCell(pItem->row, pItem->col);
@@ -601,6 +610,7 @@ CString CGridCtrl::GetItemText(int nRow, int nCol) const {
 }
 
 BOOL CGridCtrl::SetItemData(int nRow, int nCol, LPARAM lParam) {
+    ++m_nCellsVersion;
     CGridCellBase* pCell = GetCell(nRow, nCol);
     if (!pCell)
         return FALSE;

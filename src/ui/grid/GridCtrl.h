@@ -110,6 +110,11 @@ public:
     CString GetItemText(int nRow, int nCol) const;
     BOOL SetItemData(int nRow, int nCol, LPARAM lParam);
     LPARAM GetItemData(int nRow, int nCol) const;
+    // Moves whenever a cell comes, goes or changes place or an item's data is set: what was read from the cells'
+    // places and data at one version still stands while the version holds.
+    std::uint64_t GetCellsVersion() const { return m_nCellsVersion; }
+    // A cell of the grid had its data set or cleared by itself.
+    void NoteCellDataChanged() { ++m_nCellsVersion; }
     BOOL SetItemState(int nRow, int nCol, UINT state);
     UINT GetItemState(int nRow, int nCol) const;
     BOOL SetItemBkColour(int nRow, int nCol, COLORREF cr = GRID_CLR_DEFAULT);
@@ -497,6 +502,7 @@ protected:
     BOOL IsFixedCellPt(const CCellID& cell) const;
 
     int m_nRows = 0;
+    std::uint64_t m_nCellsVersion = 0;
     int m_nFixedRows = 0;
     int m_nCols = 0;
     int m_nFixedCols = 0;

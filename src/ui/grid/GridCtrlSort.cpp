@@ -166,6 +166,7 @@ BOOL CGridCtrl::SortItems(GRID_COMPARE pfnCompare, int nCol, BOOL bAscending, LP
 }
 
 void CGridCtrl::SwapRows(int nRow1, int nRow2) {
+    ++m_nCellsVersion;
     const auto r1 = static_cast<size_t>(nRow1);
     const auto r2 = static_cast<size_t>(nRow2);
     std::swap(m_RowData[r1], m_RowData[r2]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "GridTestSupport.h"
@@ -146,6 +148,35 @@ TEST_F(GridModelTest, DeletingAColumnMovesTheLaterOnesLeft) {
     EXPECT_TRUE(grid.SetColumnCount(3));
     EXPECT_EQ(grid.GetItemText(2, 2), CString());
     EXPECT_EQ(grid.GetItemText(2, 1), CString(u"2"));
+}
+
+TEST_F(GridModelTest, TheCellsVersionMovesWhenACellComesGoesMovesOrTakesDataAndOnlyThen) {
+    FillPriceGrid(grid, 6, 4);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    } steps[] = {
+        {"text", [&] { grid.SetItemText(2, 1, u"9.99"); }, false},
+        {"colour", [&] { grid.SetItemFgColour(2, 1, RGB(1, 2, 3)); }, false},
+        {"format", [&] { grid.GetCell(2, 1)->SetFormat(DT_RIGHT); }, false},
+        {"width", [&] { grid.SetColumnWidth(1, 90); }, false},
+        {"item data", [&] { grid.SetItemData(3, 0, 42); }, true},
+        {"a cell's own data", [&] { grid.GetCell(4, 0)->SetData(43); }, true},
+        {"sort", [&] { grid.SortItems(0, FALSE); }, true},
+        {"insert row", [&] { grid.InsertRow(u"x", 2); }, true},
+        {"delete row", [&] { grid.DeleteRow(2); }, true},
+        {"row count", [&] { grid.SetRowCount(5); }, true},
+        {"column count", [&] { grid.SetColumnCount(5); }, true},
+        {"delete column", [&] { grid.DeleteColumn(4); }, true},
+        {"cell replaced", [&] { grid.SetCell(1, 1, new CGridCell); }, true},
+        {"clear", [&] { grid.DeleteAllItems(); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = grid.GetCellsVersion();
+        step.act();
+        EXPECT_EQ(grid.GetCellsVersion() != before, step.moves) << step.what;
+    }
 }
 
 TEST_F(GridModelTest, FixedRowsAreMadeWhenMissingAndMarkTheirCells) {
