@@ -187,9 +187,16 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
         },
         20000))
         << "positions " << store->GetPositionCount() << ", orders " << store->GetOrders().size();
+    // The quote list's first product can still reach the chart after gold was chosen (which product comes first
+    // changes with the hour of the day); gold is chosen again then, and its lines are built from the store.
     ASSERT_TRUE(PumpUntil(
-        [&] { return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER); }, 5000))
-        << "lines " << m_view->m_tradeLines.m_lines.size();
+        [&] {
+            if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
+                m_view->SelectProduct(kGoldCode, nullptr);
+            return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER);
+        },
+        5000))
+        << "lines " << m_view->m_tradeLines.m_lines.size() << ", chart " << m_view->m_nCodeId;
     TradeLineItem* slLine = Line(TRADE_LINE_POSITION_SL);
     EXPECT_NEAR(slLine->dPrice, stopLoss, 1e-6);
     EXPECT_EQ(slLine->nId, Line(TRADE_LINE_POSITION)->nId);
