@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +268,28 @@ TEST_F(PaneWordsTest, EveryHeaderNamesTheValueUnderIt) {
         // The summaries' total rows.
         EXPECT_EQ(Utf8(profits.GetItemText(profits.GetRowCount() - 1, 0)), words::In(words::kTotal, lang));
     }
+}
+
+// The shipped configuration names no commission: the headers keep the language's own word (above). A configured
+// name replaces the three commission headers, by its "w" key outside simplified Chinese, and no other header.
+TEST_F(PaneWordsTest, AConfiguredCommissionNameReplacesTheThreeCommissionHeaders) {
+    CleanProgramFolder(); // the lock is held: no other test's config link or file stands here now
+    const std::filesystem::path ini = std::filesystem::path(CStringToUtf8(GetAppDir())) / "config" / "qdclt.ini";
+    std::filesystem::create_directories(ini.parent_path());
+    std::ofstream(ini, std::ios::binary) << "[TEXT]\ncommission-name=佣金\ncommission-namew=Fee\n";
+    ASSERT_NO_FATAL_FAILURE(ListOneOfEach());
+    for (int lang : kLanguages) {
+        SCOPED_TRACE(lang);
+        CTextRes::GetInstance()->SetLangType(lang);
+        pane.UpdateLang();
+        const std::string name = lang == LANG_TYPE_GB ? "佣金" : "Fee";
+        EXPECT_EQ(Utf8(pane.m_gridChiCang.GetItemText(0, POS_COMMISSION)), name);
+        EXPECT_EQ(Utf8(pane.m_gridTodayDeal.GetItemText(0, DEAL_COMMISSION)), name);
+        EXPECT_EQ(Utf8(pane.m_gridTodayWin.GetItemText(0, WIN_COMMISSION)), name);
+        EXPECT_EQ(Utf8(pane.m_gridChiCang.GetItemText(0, POS_SWAP)), words::In(words::kSwap, lang));
+        EXPECT_EQ(Utf8(pane.m_gridTodayWin.GetItemText(0, WIN_SWAP)), words::In(words::kSwap, lang));
+    }
+    CleanProgramFolder();
 }
 
 TEST_F(PaneWordsTest, AccountStripLabelsNameTheFiguresBesideThemLegiblyInBothThemes) {
