@@ -79,13 +79,9 @@ constexpr int kLeftSplitThickness = 2;
 // Split rectangles outside this range are damaged; the layout gives every split its place anyway.
 constexpr int kMaxCoordinate = 1 << 16;
 
-IBusinessWnd* AsWnd(ITreeNode* pNode) {
-    return pNode && pNode->IsLeaf() ? dynamic_cast<IBusinessWnd*>(pNode) : nullptr;
-}
-
 // Deletes a subtree built by the loader, destroying its windows.
 void DeleteNode(ITreeNode* pNode) {
-    if (IBusinessWnd* wnd = AsWnd(pNode))
+    if (IBusinessWnd* wnd = CBusinessWndTree::LeafWnd(pNode))
         if (wnd->GetSafeHwnd())
             wnd->DestroyWindow();
     delete pNode;
@@ -505,7 +501,7 @@ int CMainView::LoadLayout(const BYTE* pBlob, int nSize) {
         return 0;
     }
     m_wndTree.m_pRoot = root;
-    if (IBusinessWnd* leaf = AsWnd(root))
+    if (IBusinessWnd* leaf = CBusinessWndTree::LeafWnd(root))
         leaf->m_nSoleRoot = 0;
     IBusinessWnd* maximized = m_wndTree.m_pMaximizedWnd;
     if (maximized && maximized->GetSafeHwnd()) {
@@ -858,7 +854,7 @@ void CMainView::RefreshFrameLayout() {
 void CMainView::ReskinTree(ITreeNode* pNode) {
     if (!pNode)
         return;
-    if (IBusinessWnd* wnd = AsWnd(pNode)) {
+    if (IBusinessWnd* wnd = CBusinessWndTree::LeafWnd(pNode)) {
         if (wnd->GetSafeHwnd())
             wnd->ApplySkin();
         return;

@@ -17,10 +17,6 @@ constexpr UINT kWeekCommand = 32897;
 
 std::vector<CBusinessWndTree*> g_trees; // every live tree; interface thread only
 
-IBusinessWnd* AsWnd(ITreeNode* pNode) {
-    return pNode && pNode->IsLeaf() ? dynamic_cast<IBusinessWnd*>(pNode) : nullptr;
-}
-
 // The global line switches the chart tool strip keeps in the user's settings.
 BOOL ChartLineSwitch(const char16_t* key) {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
@@ -28,6 +24,10 @@ BOOL ChartLineSwitch(const char16_t* key) {
 }
 
 } // namespace
+
+IBusinessWnd* CBusinessWndTree::LeafWnd(ITreeNode* pNode) {
+    return pNode && pNode->IsLeaf() ? dynamic_cast<IBusinessWnd*>(pNode) : nullptr;
+}
 
 CBusinessWndTree::CBusinessWndTree() {
     IBusinessWnd::SetForgetHook(&CBusinessWndTree::ForgetInAllTrees);
@@ -46,7 +46,7 @@ void CBusinessWndTree::ForgetInAllTrees(IBusinessWnd* pWnd) {
 void CBusinessWndTree::CollectWndsOfType(ITreeNode* pNode, int nType, std::vector<IBusinessWnd*>& out) {
     if (!pNode)
         return;
-    if (IBusinessWnd* wnd = AsWnd(pNode)) {
+    if (IBusinessWnd* wnd = LeafWnd(pNode)) {
         if (wnd->GetType() == nType)
             out.push_back(wnd);
         return;
@@ -230,7 +230,7 @@ void CBusinessWndTree::DetachNode(IBusinessWnd* pWnd) {
     ITreeNode* grandParent = bar->m_pParent;
     ReplaceInParent(bar, sibling);
     if (!grandParent)
-        if (IBusinessWnd* leaf = AsWnd(sibling))
+        if (IBusinessWnd* leaf = LeafWnd(sibling))
             leaf->m_nSoleRoot = 0;
     if (m_pMaximizedWnd == pWnd) {
         m_pMaximizedWnd = nullptr;
@@ -251,7 +251,7 @@ ITreeNode* CBusinessWndTree::SplitNode(ITreeNode* pNode, IBusinessWnd* pWnd, int
         return nullptr;
     auto* parent = dynamic_cast<CSeparateBar*>(pNode->m_pParent);
     if (!parent)
-        if (IBusinessWnd* leaf = AsWnd(pNode))
+        if (IBusinessWnd* leaf = LeafWnd(pNode))
             leaf->m_nSoleRoot = 1;
     const double ratio = std::max(dRatio, CSeparateBar::kMinRatio);
     auto* bar = new CSeparateBar(pNode->m_rect, nDirection, pNode, pWnd, parent, 0, ratio); // owned by the tree

@@ -31,6 +31,9 @@ public:
     CBusinessWndTree(const CBusinessWndTree&) = delete;
     CBusinessWndTree& operator=(const CBusinessWndTree&) = delete;
 
+    // The business window a leaf node holds; null for a split or null.
+    static IBusinessWnd* LeafWnd(ITreeNode* pNode);
+
     // A new chart host in chart slot nSection (1-4), registered, highlighted when active; when linked, it
     // follows the product and joins the linked views. Null when its window cannot be made.
     CKLineView* CreateKLineView(int nChartKind, BOOL bLinked, int nCodeId, int nSection);
