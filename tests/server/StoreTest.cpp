@@ -201,9 +201,10 @@ TEST(StoreTest, TheLogIsCheckpointedIntoTheMainFile) {
     EXPECT_GT(std::filesystem::file_size(temp.path / "p.db"), 4096u);
 }
 
-// The store joins each log frame's header and page into one write. The files as a kill leaves them (copied while the
-// store is open, without its shared-memory index, so the log is read back from its frames and their checksums) hold
-// every committed change, alone or in a batch, and pass the integrity check.
+// The store joins the frames of a commit into one write. The files as a kill leaves them (copied while the store is
+// open, without its shared-memory index, so the log is read back from its frames and their checksums) hold every
+// committed change, alone, in a batch, or larger than the page cache (its pages go to the log before the commit and
+// are written again there, with the checksums of the frames after them), and pass the integrity check.
 TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
     const TempDir temp;
     ServerLog log;
@@ -221,6 +222,14 @@ TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
             ASSERT_TRUE(store.EndBatch(error)) << error;
         }
     }
+    constexpr int kLarge = 150, kWrittenAgain = 30;
+    const auto large = [](int i, int round) { return std::string(3000, static_cast<char>('A' + (i + round) % 26)); };
+    store.Exec("PRAGMA cache_size=10");
+    store.Transaction([&](Store& s) {
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < (round == 0 ? kLarge : kWrittenAgain); ++i)
+                s.SetMeta("large" + std::to_string(i), large(i, round));
+    });
     const std::filesystem::path left = temp.path / "left";
     std::filesystem::create_directory(left);
     for (const char* suffix : {"", "-wal"})
@@ -240,6 +249,13 @@ TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
             found += read.Step() && read.Text(0) == value(i);
         }
         EXPECT_EQ(found, kChanges);
+        found = 0;
+        for (int i = 0; i < kLarge; ++i) {
+            read.Reset();
+            read.Bind(1, "large" + std::to_string(i));
+            found += read.Step() && read.Text(0) == large(i, i < kWrittenAgain ? 1 : 0);
+        }
+        EXPECT_EQ(found, kLarge);
     }
     Statement::ForgetConnection(db);
     sqlite3_close(db);
