@@ -674,16 +674,19 @@ void Store::Exec(const char* sql) {
 void Store::Transaction(const std::function<void(Store&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batch != Batch::None) {
-        // Kept prepared: a batch runs them for every change.
         if (!BeginBatchTransaction())
-            throw StoreError(std::string("the batch's transaction did not begin: ") + sqlite3_errmsg(m_db));
-        Statement(m_db, "SAVEPOINT change").Run();
+            throw StoreError(m_batch == Batch::Failed
+                                 ? "an earlier change of the batch failed (" + m_batchError + ")"
+                                 : std::string("the batch's transaction did not begin: ") + sqlite3_errmsg(m_db));
+        // No savepoint of its own: SQLite copied every page a change touched aside for it, a tenth of an order's
+        // time. A change that fails takes the whole batch with it (EndBatch reports it).
         try {
             fn(*this);
-            Statement(m_db, "RELEASE change").Run();
+        } catch (const std::exception& e) {
+            FailBatch(e.what());
+            throw;
         } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK TO change", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE change", nullptr, nullptr, nullptr);
+            FailBatch("unknown error");
             throw;
         }
         return;
@@ -698,8 +701,16 @@ void Store::Transaction(const std::function<void(Store&)>& fn) {
     }
 }
 
+void Store::FailBatch(const std::string& why) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // fails harmlessly when SQLite rolled back already
+    m_batch = Batch::Failed;
+    m_batchError = why;
+}
+
 bool Store::BeginBatchTransaction() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch == Batch::Failed)
+        return false;
     if (m_batch != Batch::Open)
         return true;
     try {
@@ -717,10 +728,13 @@ void Store::BeginBatch() {
 }
 
 bool Store::EndBatch(std::string& error) {
-    const bool begun = m_batch == Batch::Begun;
+    const Batch batch = m_batch;
     m_batch = Batch::None;
     bool ok = true;
-    if (begun) {
+    if (batch == Batch::Failed) {
+        error = "a change failed (" + m_batchError + "); the batch was rolled back";
+        ok = false;
+    } else if (batch == Batch::Begun) {
         char* message = nullptr;
         if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "unknown error";

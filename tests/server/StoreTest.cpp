@@ -148,9 +148,10 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
     }
 }
 
-// Group commit: the transactions of a batch are savepoints of one transaction. A change that throws is rolled back
-// alone; another connection sees none of the batch before EndBatch and all of its kept changes after it.
-TEST(StoreTest, ABatchCommitsItsChangesTogetherAndDropsOnlyTheOneThatFailed) {
+// Group commit: the transactions of a batch are parts of one transaction. Another connection sees none of the batch
+// before EndBatch and all of it after; a change that throws takes the whole batch with it: the batch's later changes
+// are refused and EndBatch reports the failure.
+TEST(StoreTest, ABatchCommitsItsChangesTogetherOrNoneWhenOneFails) {
     const TempDir temp;
     ServerLog log;
     Store store(log);
@@ -171,20 +172,32 @@ TEST(StoreTest, ABatchCommitsItsChangesTogetherAndDropsOnlyTheOneThatFailed) {
     };
     store.BeginBatch();
     store.Transaction([](Store& s) { s.SetMeta("first", "1"); });
-    EXPECT_THROW(store.Transaction([](Store& s) {
-        s.SetMeta("second", "2");
-        throw StoreError("refused");
-    }),
-                 StoreError);
-    store.Transaction([](Store& s) { s.SetMeta("third", "3"); });
+    store.Transaction([](Store& s) { s.SetMeta("second", "2"); });
     EXPECT_FALSE(othersSee("first"));
     ASSERT_TRUE(store.EndBatch(error)) << error;
     EXPECT_TRUE(othersSee("first"));
-    EXPECT_FALSE(othersSee("second"));
-    EXPECT_TRUE(othersSee("third"));
+    EXPECT_TRUE(othersSee("second"));
+
+    store.BeginBatch();
+    store.Transaction([](Store& s) { s.SetMeta("third", "3"); });
+    EXPECT_THROW(store.Transaction([](Store& s) {
+        s.SetMeta("fourth", "4");
+        throw StoreError("refused");
+    }),
+                 StoreError);
+    bool ran = false;
+    EXPECT_THROW(store.Transaction([&](Store&) { ran = true; }), StoreError);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(store.BeginBatchTransaction());
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    for (const char* key : {"third", "fourth"}) {
+        EXPECT_FALSE(othersSee(key)) << key;
+        EXPECT_FALSE(store.GetMeta(key)) << key;
+    }
     // After the batch, transactions are whole transactions again.
-    store.Transaction([](Store& s) { s.SetMeta("fourth", "4"); });
-    EXPECT_TRUE(othersSee("fourth"));
+    store.Transaction([](Store& s) { s.SetMeta("fifth", "5"); });
+    EXPECT_TRUE(othersSee("fifth"));
 }
 
 // The store's checkpoints reach the main file: the schema written at the opening leaves the log for the database
