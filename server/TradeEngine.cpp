@@ -37,6 +37,7 @@ void TradeEngine::LoadState() {
     m_accounts.clear();
     m_orders.clear();
     m_positions.clear();
+    m_loggedUpTo.clear();
 
     Statement g(db, "SELECT id, level_margin FROM trade_groups");
     while (g.Step())
@@ -349,6 +350,12 @@ bool TradeEngine::Commit(Change& c) {
         m_accounts[id].balance = a.balance;
         m_accounts[id].lastDealId = a.lastDealId;
     }
+    if (c.logged) {
+        // Only a sender whose highest recorded sequence was read: the others are read at their next request.
+        const auto known = m_loggedUpTo.find({c.logged->accountId, c.logged->instanceId});
+        if (known != m_loggedUpTo.end())
+            known->second = std::max(known->second, c.logged->seq);
+    }
     return true;
 }
 
@@ -369,7 +376,20 @@ std::optional<std::vector<EngineEvent>> TradeEngine::Repeat(std::int64_t account
     if (instanceId == 0 || clientSeq == 0)
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_store.Mutex());
-    // The request changes the store unless it is a repeat or refused: its lookup joins the batch's transaction.
+    // The request changes the store unless it is a repeat or refused: its lookups join the batch's transaction.
+    const auto sender = std::make_pair(accountId, instanceId);
+    auto known = m_loggedUpTo.find(sender);
+    if (known == m_loggedUpTo.end()) {
+        m_store.BeginBatchTransaction();
+        Statement max(m_store.Handle(), "SELECT COALESCE(MAX(client_seq), 0) FROM request_log WHERE account_id = ?1 "
+                                        "AND instance_id = ?2");
+        max.Bind(1, accountId).Bind(2, static_cast<std::int64_t>(instanceId));
+        if (m_loggedUpTo.size() >= kMaxSendersKnown)
+            m_loggedUpTo.clear();
+        known = m_loggedUpTo.emplace(sender, max.Step() ? static_cast<std::uint32_t>(max.Int(0)) : UINT32_MAX).first;
+    }
+    if (clientSeq > known->second)
+        return std::nullopt; // past every recorded request of the sender
     m_store.BeginBatchTransaction();
     Statement st(m_store.Handle(), "SELECT answered, record_id FROM request_log WHERE account_id = ?1 AND "
                                    "instance_id = ?2 AND client_seq = ?3");

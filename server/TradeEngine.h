@@ -253,4 +253,8 @@ private:
     std::map<std::int64_t, TradeOrder> m_orders;       // pending only
     std::map<std::int64_t, TradePosition> m_positions; // open only
     std::int64_t m_nextOrderId = 1, m_nextPositionId = 1, m_nextDealId = 1;
+    // The highest client sequence in the request log of each sender (account, instance) asked about so far, or
+    // above it: a request past it cannot be a repeat and skips the log's lookup. Forgotten with the state.
+    static constexpr std::size_t kMaxSendersKnown = 65536;
+    std::map<std::pair<std::int64_t, std::uint64_t>, std::uint32_t> m_loggedUpTo;
 };

@@ -337,11 +337,20 @@ TEST_F(TradeEngineTest, ARepeatedRequestIsAnsweredFromItsRecordAndActsOnce) {
         EXPECT_EQ(engine->OpenPositions(acc).size(), 1u);
         Restart(kTuesday + 10);
     }
+    // Behind later requests of the sender the repeat is still answered from its record; a sequence whose request
+    // was refused (never recorded) acts when it comes again, once.
+    OrderRequest refused = Market(acc, "XAUUSD", 1, 1000.0);
+    ASSERT_NE(Last(engine->PlaceOrder(refused, kTuesday + 10)).result, 0u);
+    ASSERT_EQ(Last(engine->PlaceOrder(Market(acc, "XAUUSD", 1, 1.0), kTuesday + 10)).result, 0u);
+    EXPECT_EQ(engine->PlaceOrder(r, kTuesday + 10).size(), 1u);
+    refused.volume = 1.0;
+    EXPECT_EQ(Codes(engine->PlaceOrder(refused, kTuesday + 10)).size(), 5u);
+    EXPECT_EQ(engine->PlaceOrder(refused, kTuesday + 10).size(), 1u);
     // Another sender (a new session object) with the same sequence is a new request.
     OrderRequest other = r;
     other.instanceId = 78;
     EXPECT_EQ(Codes(engine->PlaceOrder(other, kTuesday + 10)).size(), 5u);
-    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM deals"), 2);
+    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM deals"), 4);
 }
 
 TEST_F(TradeEngineTest, PendingOrdersTriggerAndStopsHitAsPricesMove) {
