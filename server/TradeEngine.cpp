@@ -451,22 +451,30 @@ int TradeEngine::ItemCount(std::int64_t accountId) const {
 // ---- Money -----------------------------------------------------------------------------------------------------
 
 Conversion TradeEngine::ConversionOf(const TradeSymbol& s, int dir, PriceView& view) {
-    return ConversionFor(s, dir, view.Dealing(s), [&](const std::string& name, int& digits, Prices& prices) {
-        const TradeSymbol* x = Symbol(s.groupId, name);
-        if (!x)
-            return false;
-        digits = x->digits;
-        prices = view.Dealing(*x);
-        return true;
-    });
+    const auto known = view.conversions.find({s.id, dir});
+    if (known != view.conversions.end())
+        return known->second;
+    const Conversion c =
+        ConversionFor(s, dir, view.Dealing(s), [&](const std::string& name, int& digits, Prices& prices) {
+            const TradeSymbol* x = Symbol(s.groupId, name);
+            if (!x)
+                return false;
+            digits = x->digits;
+            prices = view.Dealing(*x);
+            return true;
+        });
+    view.conversions.emplace(std::make_pair(s.id, dir), c);
+    return c;
 }
 
 double TradeEngine::FloatingProfit(const TradePosition& p, PriceView& view) {
     const AccountState* a = Account(p.accountId);
     const TradeSymbol* s = a ? Symbol(a->groupId, p.symbol) : nullptr;
-    if (!s)
-        return 0;
-    return PositionProfit(*s, p.dir, p.openPrice, p.volume, view.Dealing(*s), ConversionOf(*s, p.dir, view));
+    return s ? FloatingProfit(p, *s, view) : 0;
+}
+
+double TradeEngine::FloatingProfit(const TradePosition& p, const TradeSymbol& s, PriceView& view) {
+    return PositionProfit(s, p.dir, p.openPrice, p.volume, view.Dealing(s), ConversionOf(s, p.dir, view));
 }
 
 void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra) {
@@ -478,7 +486,7 @@ void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePo
         if (!s)
             return;
         if (counted)
-            floating += FloatingProfit(p, view) + p.swap + p.commission;
+            floating += FloatingProfit(p, *s, view) + p.swap + p.commission;
         Exposure& e = exposure[p.symbol];
         (p.dir == kBuy ? e.buyLots : e.sellLots) += p.volume;
         const bool holiday = view.InHoliday(*s) && s->holidayMarginInitial > 0;
@@ -515,7 +523,7 @@ AccountState TradeEngine::Figures(std::int64_t accountId, std::int64_t now) {
     const AccountState* a = Account(accountId);
     if (!a)
         return {};
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     AccountState copy = *a;
     ComputeFigures(copy, view, nullptr);
     return copy;
@@ -588,7 +596,7 @@ std::vector<TradeDeal> TradeEngine::Deals(std::int64_t accountId, std::int64_t f
 }
 
 Prices TradeEngine::PricesAt(const TradeSymbol& s, std::int64_t t) {
-    PriceView view{m_simulator(), t, {}};
+    PriceView view{m_simulator(), t};
     return view.Dealing(s);
 }
 
@@ -644,7 +652,7 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
         return Refuse(answered, TradeResult::BadStops, r, "stop levels are not numbers");
     if (ItemCount(a.id) >= kMaxItemsPerAccount)
         return Refuse(answered, TradeResult::TooManyItems, r, "100 positions and orders already");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -761,7 +769,7 @@ std::vector<EngineEvent> TradeEngine::OpenPending(const OrderRequest& r, std::in
         return Refuse(answered, TradeResult::BadPendingPrice, r, "pending price is not a positive number");
     if (ItemCount(a.id) >= kMaxItemsPerAccount)
         return Refuse(answered, TradeResult::TooManyItems, r, "100 positions and orders already");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -817,7 +825,7 @@ std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::in
         return Refuse(answered, TradeResult::BadVolume, r, "volume outside the symbol's bounds or steps");
     if (!Finite(r.price) || r.price <= 0)
         return Refuse(answered, TradeResult::BadPendingPrice, r, "pending price is not a positive number");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -898,7 +906,7 @@ std::vector<EngineEvent> TradeEngine::SetStops(std::int64_t accountId, std::uint
     const TradeSymbol* s = Symbol(a->groupId, p.symbol);
     if (TradeResult res = CheckSymbol(s, *a, now, false); res != TradeResult::Ok)
         return Refuse(answered, res, r, "symbol may not trade now");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -926,7 +934,7 @@ TradeDeal TradeEngine::CloseInto(Change& c, AccountState& a, TradePosition& p, d
                                  std::int64_t orderId, std::int64_t t, std::uint32_t seq,
                                  std::vector<EngineEvent>& out) {
     const TradeSymbol* s = Symbol(a.groupId, p.symbol);
-    PriceView view{m_simulator(), t, {}};
+    PriceView view{m_simulator(), t};
     Prices at;
     at.bid = at.ask = price; // the closing side is what counts for the closed lots
     const double profit =
@@ -991,7 +999,7 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
         return Refuse(answered, TradeResult::BadVolume, r, "volume is not a part of the position");
     if (!Finite(r.price) || r.price < 0)
         return Refuse(answered, TradeResult::PriceMoved, r, "requested price is not a number");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");

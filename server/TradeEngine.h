@@ -221,6 +221,8 @@ private:
 
     trade_rules::Conversion ConversionOf(const TradeSymbol& s, int dir, PriceView& view);
     double FloatingProfit(const TradePosition& p, PriceView& view);
+    // The same with the position's symbol (of its account's group) at hand.
+    double FloatingProfit(const TradePosition& p, const TradeSymbol& s, PriceView& view);
     // Equity, margin and the warning and stop-out amounts at the view's prices, with extra counted as held (for
     // the margin of a trade about to be made).
     void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra);
