@@ -477,7 +477,18 @@ double TradeEngine::FloatingProfit(const TradePosition& p, const TradeSymbol& s,
     return PositionProfit(s, p.dir, p.openPrice, p.volume, view.Dealing(s), ConversionOf(s, p.dir, view));
 }
 
-void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra) {
+namespace {
+
+// Equity, free margin and margin level from the floating profit, with the margin already set.
+void SetEquity(AccountState& a, double floating) {
+    a.equity = RoundMoney(a.balance + floating);
+    a.freeMargin = RoundMoney(a.equity - a.margin);
+    a.marginLevel = a.margin > 0 ? a.equity / a.margin * 100.0 : 0;
+}
+
+} // namespace
+
+void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra, double* floatingOut) {
     double floating = 0;
     std::map<std::string, Exposure> exposure;
     double warning = 0, stopout = 0;
@@ -512,11 +523,11 @@ void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePo
         }
     }
     a.margin = RoundMoney(margin);
-    a.equity = RoundMoney(a.balance + floating);
-    a.freeMargin = RoundMoney(a.equity - a.margin);
-    a.marginLevel = a.margin > 0 ? a.equity / a.margin * 100.0 : 0;
+    SetEquity(a, floating);
     a.warningAmount = RoundMoney(warning);
     a.stopoutAmount = RoundMoney(stopout);
+    if (floatingOut)
+        *floatingOut = floating;
 }
 
 AccountState TradeEngine::Figures(std::int64_t accountId, std::int64_t now) {
@@ -694,7 +705,8 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
     }();
     // Equity leaves the candidate's profit out; the margin counts it as held.
     AccountState figures = a;
-    ComputeFigures(figures, view, &candidate);
+    double floating = 0;
+    ComputeFigures(figures, view, &candidate, &floating);
     if (figures.equity - figures.margin < 0)
         return Refuse(answered, TradeResult::NotEnoughMoney, r, "free margin would fall below zero");
 
@@ -730,7 +742,13 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
     account.code = EngineEvent::kAccountUpdate;
     account.accountId = a.id;
     account.packetSeq = r.clientSeq;
-    account.account = Figures(a.id, now);
+    // The figures with the position held are the money check's with its profit counted: the same positions in the
+    // same order (the new one has the highest id, so it comes last), at the same prices.
+    account.account = a;
+    account.account.margin = figures.margin;
+    account.account.warningAmount = figures.warningAmount;
+    account.account.stopoutAmount = figures.stopoutAmount;
+    SetEquity(account.account, floating + FloatingProfit(p, *s, view) + p.swap + p.commission);
     return {OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq),
             PositionEvent(EngineEvent::kPositionAdd, p, r.clientSeq), DealEvent(d, r.clientSeq), account,
             Response(a.id, answered, o.id, 0, "", r.clientSeq)};

@@ -224,8 +224,8 @@ private:
     // The same with the position's symbol (of its account's group) at hand.
     double FloatingProfit(const TradePosition& p, const TradeSymbol& s, PriceView& view);
     // Equity, margin and the warning and stop-out amounts at the view's prices, with extra counted as held (for
-    // the margin of a trade about to be made).
-    void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra);
+    // the margin of a trade about to be made); floatingOut: the floating profit the equity counts, unrounded.
+    void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra, double* floatingOut = nullptr);
 
     // Fill and close inside a change.
     TradePosition OpenPositionFromFill(Change& c, const TradeOrder& order, double price, std::int64_t t);
