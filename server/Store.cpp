@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -147,11 +148,16 @@ bool Statement::IsNull(int column) const {
 
 namespace {
 
-// SQLite writes each frame of the log in two calls: the frame's 24-byte header, then its page right after it. The
-// store's files go through this layer over the system's own, which joins the two into one write: a commit makes half
-// the system calls, and every byte is still in the kernel's hands before the commit returns (a header waits only
-// for the page written next; any other call on the file writes it first).
+// SQLite writes each frame of the log in two calls: the frame's 24-byte header, then its page right after it, frame
+// after frame. The store's files go through this layer over the system's own, which gathers the frames of a commit
+// and writes them in one call when the page of the commit frame (the one whose header carries the database size)
+// arrives: a commit of a batch makes one system call instead of two a page, and every byte is still in the kernel's
+// hands before the commit returns. Frames written before a commit (a change larger than the page cache) wait at most
+// kMaxRun bytes; any other call on the file writes what waits first. A header written right after a read is SQLite
+// writing the checksums of earlier frames again (no page follows it): it goes out at once.
 constexpr int kFrameHeader = 24;
+constexpr std::size_t kMaxRun = 1 << 20;
+constexpr std::size_t kMaxWrite = 127 * 1024; // the system's file takes less than 128 KiB in one call
 constexpr const char* kJoinedVfs = "tessera-joined-frames";
 
 sqlite3_vfs* SystemVfs(sqlite3_vfs* vfs) {
@@ -160,20 +166,26 @@ sqlite3_vfs* SystemVfs(sqlite3_vfs* vfs) {
 
 struct JoinedFile {
     sqlite3_file base;
-    bool log = false;  // the write-ahead log (the only file whose writes are joined)
-    bool held = false; // header holds a frame's header waiting for its page
-    sqlite3_int64 heldAt = 0;
-    unsigned char header[kFrameHeader];
-    std::vector<unsigned char> joined; // header and page, reused
+    bool log = false;        // the write-ahead log (the only file whose writes are gathered)
+    bool afterRead = false;  // the last call on the file was a read
+    bool commitPage = false; // the run ends with a commit frame's header: its page ends the run
+    sqlite3_int64 runAt = 0;
+    std::vector<unsigned char> run; // frames waiting, contiguous from runAt (capacity reused)
 
     // The system's file lives right behind this object (szOsFile counts both).
     sqlite3_file* System() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     const sqlite3_io_methods& Io() { return *System()->pMethods; }
     int Flush() {
-        if (!held)
+        commitPage = false;
+        if (run.empty())
             return SQLITE_OK;
-        held = false;
-        return Io().xWrite(System(), header, kFrameHeader, heldAt);
+        int rc = SQLITE_OK;
+        for (std::size_t at = 0; at < run.size() && rc == SQLITE_OK; at += kMaxWrite) {
+            const std::size_t n = std::min(kMaxWrite, run.size() - at);
+            rc = Io().xWrite(System(), run.data() + at, static_cast<int>(n), runAt + static_cast<sqlite3_int64>(at));
+        }
+        run.clear();
+        return rc;
     }
 };
 
@@ -191,29 +203,37 @@ int JoinedClose(sqlite3_file* f) {
 
 int JoinedWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     JoinedFile* j = Joined(f);
-    if (j->log && amount == kFrameHeader && !j->held) {
-        std::memcpy(j->header, data, kFrameHeader);
-        j->held = true;
-        j->heldAt = offset;
+    const bool afterRead = j->afterRead;
+    j->afterRead = false;
+    const bool header = amount == kFrameHeader && !afterRead;
+    const bool next = !j->run.empty() && offset == j->runAt + static_cast<sqlite3_int64>(j->run.size());
+    // A frame's header starts or continues the run; its page only continues it.
+    if (!j->log || !(next || (header && j->run.empty()))) {
+        if (const int rc = j->Flush(); rc != SQLITE_OK)
+            return rc;
+        if (!j->log || !header)
+            return j->Io().xWrite(j->System(), data, amount, offset);
+    }
+    if (j->run.empty())
+        j->runAt = offset;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    j->run.insert(j->run.end(), bytes, bytes + amount);
+    if (header) {
+        // Bytes 4 to 7: the database's size in pages after a commit, 0 in the other frames.
+        j->commitPage = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) != 0;
         return SQLITE_OK;
     }
-    if (j->held && offset == j->heldAt + kFrameHeader) {
-        j->held = false;
-        j->joined.resize(static_cast<std::size_t>(kFrameHeader + amount));
-        std::memcpy(j->joined.data(), j->header, kFrameHeader);
-        std::memcpy(j->joined.data() + kFrameHeader, data, static_cast<std::size_t>(amount));
-        return j->Io().xWrite(j->System(), j->joined.data(), kFrameHeader + amount, j->heldAt);
-    }
-    if (const int rc = j->Flush(); rc != SQLITE_OK)
-        return rc;
-    return j->Io().xWrite(j->System(), data, amount, offset);
+    if (j->commitPage || j->run.size() >= kMaxRun)
+        return j->Flush();
+    return SQLITE_OK;
 }
 
-// The other calls write a waiting header first, then go to the system's file.
+// The other calls write what waits first, then go to the system's file.
 template <class Call> int AfterFlush(sqlite3_file* f, Call call) {
     JoinedFile* j = Joined(f);
     if (const int rc = j->Flush(); rc != SQLITE_OK)
         return rc;
+    j->afterRead = false;
     return call(j->System(), j->Io());
 }
 
@@ -221,8 +241,10 @@ const sqlite3_io_methods kJoinedMethods = {
     3,
     JoinedClose,
     [](sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
-        return AfterFlush(
+        const int rc = AfterFlush(
             f, [&](sqlite3_file* s, const sqlite3_io_methods& io) { return io.xRead(s, out, amount, offset); });
+        Joined(f)->afterRead = true;
+        return rc;
     },
     JoinedWrite,
     [](sqlite3_file* f, sqlite3_int64 size) {
@@ -652,16 +674,19 @@ void Store::Exec(const char* sql) {
 void Store::Transaction(const std::function<void(Store&)>& fn) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_batch != Batch::None) {
-        // Kept prepared: a batch runs them for every change.
         if (!BeginBatchTransaction())
-            throw StoreError(std::string("the batch's transaction did not begin: ") + sqlite3_errmsg(m_db));
-        Statement(m_db, "SAVEPOINT change").Run();
+            throw StoreError(m_batch == Batch::Failed
+                                 ? "an earlier change of the batch failed (" + m_batchError + ")"
+                                 : std::string("the batch's transaction did not begin: ") + sqlite3_errmsg(m_db));
+        // No savepoint of its own: SQLite copied every page a change touched aside for it, a tenth of an order's
+        // time. A change that fails takes the whole batch with it (EndBatch reports it).
         try {
             fn(*this);
-            Statement(m_db, "RELEASE change").Run();
+        } catch (const std::exception& e) {
+            FailBatch(e.what());
+            throw;
         } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK TO change", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE change", nullptr, nullptr, nullptr);
+            FailBatch("unknown error");
             throw;
         }
         return;
@@ -676,8 +701,16 @@ void Store::Transaction(const std::function<void(Store&)>& fn) {
     }
 }
 
+void Store::FailBatch(const std::string& why) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // fails harmlessly when SQLite rolled back already
+    m_batch = Batch::Failed;
+    m_batchError = why;
+}
+
 bool Store::BeginBatchTransaction() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch == Batch::Failed)
+        return false;
     if (m_batch != Batch::Open)
         return true;
     try {
@@ -695,10 +728,13 @@ void Store::BeginBatch() {
 }
 
 bool Store::EndBatch(std::string& error) {
-    const bool begun = m_batch == Batch::Begun;
+    const Batch batch = m_batch;
     m_batch = Batch::None;
     bool ok = true;
-    if (begun) {
+    if (batch == Batch::Failed) {
+        error = "a change failed (" + m_batchError + "); the batch was rolled back";
+        ok = false;
+    } else if (batch == Batch::Begun) {
         char* message = nullptr;
         if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "unknown error";

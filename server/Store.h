@@ -8,9 +8,10 @@
 // layer over the system's VFS that writes each frame of the log in one call instead of two (Store.cpp).
 // Every engine event runs in one transaction (Transaction). The store belongs to the thread that calls it: the
 // components reach it through their strands, and its own mutex serialises them.
-// Group commit: between BeginBatch and EndBatch (one thread, one strand handler) every Transaction is a savepoint
-// of one transaction that EndBatch commits, so requests that arrived together cost one commit; their answers wait
-// for EndBatch.
+// Group commit: between BeginBatch and EndBatch (one thread, one strand handler) every Transaction is a part of one
+// transaction that EndBatch commits, so requests that arrived together cost one commit; their answers wait for
+// EndBatch. A Transaction that fails inside a batch rolls the whole batch back: the later ones of the batch are
+// refused and EndBatch reports the failure.
 
 #include <condition_variable>
 #include <cstdint>
@@ -88,7 +89,7 @@ public:
     std::recursive_mutex& Mutex() { return m_mutex; }
 
     // Runs fn inside one transaction under the store's mutex; a throw rolls back and rethrows. Inside a batch: a
-    // savepoint of the batch's transaction, a throw rolls back fn's changes only.
+    // part of the batch's transaction; a throw rolls back the batch, and the batch's later Transactions throw.
     void Transaction(const std::function<void(Store&)>& fn);
     // Opens a batch: takes the store's mutex until EndBatch (on the same thread); the transaction begins with the
     // first write or BeginBatchTransaction.
@@ -97,8 +98,8 @@ public:
     // it instead of taking the file's locks on their own. False when it could not begin (the change's own write
     // meets the same failure and reports it).
     bool BeginBatchTransaction();
-    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when the commit
-    // failed: everything of the batch is rolled back.
+    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when a change
+    // or the commit failed: everything of the batch is rolled back.
     bool EndBatch(std::string& error);
     void Exec(const char* sql);
 
@@ -117,6 +118,8 @@ private:
     // for the checkpoint's disk flushes (SQLite's own checkpoints run inside the commit that passes the limit).
     void StartCheckpoints(const std::filesystem::path& file);
     void StopCheckpoints();
+    // Inside a batch: rolls its transaction back and refuses the rest of the batch.
+    void FailBatch(const std::string& why);
 
     ServerLog& m_log;
     sqlite3* m_db = nullptr;
@@ -125,5 +128,6 @@ private:
     std::mutex m_checkpointLock;
     std::condition_variable m_checkpointWake;
     bool m_stopCheckpoints = false;
-    enum class Batch { None, Open, Begun } m_batch = Batch::None; // under m_mutex
+    enum class Batch { None, Open, Begun, Failed } m_batch = Batch::None; // under m_mutex
+    std::string m_batchError;                                             // why the batch failed
 };

@@ -37,6 +37,7 @@ void TradeEngine::LoadState() {
     m_accounts.clear();
     m_orders.clear();
     m_positions.clear();
+    m_loggedUpTo.clear();
 
     Statement g(db, "SELECT id, level_margin FROM trade_groups");
     while (g.Step())
@@ -349,6 +350,12 @@ bool TradeEngine::Commit(Change& c) {
         m_accounts[id].balance = a.balance;
         m_accounts[id].lastDealId = a.lastDealId;
     }
+    if (c.logged) {
+        // Only a sender whose highest recorded sequence was read: the others are read at their next request.
+        const auto known = m_loggedUpTo.find({c.logged->accountId, c.logged->instanceId});
+        if (known != m_loggedUpTo.end())
+            known->second = std::max(known->second, c.logged->seq);
+    }
     return true;
 }
 
@@ -369,7 +376,20 @@ std::optional<std::vector<EngineEvent>> TradeEngine::Repeat(std::int64_t account
     if (instanceId == 0 || clientSeq == 0)
         return std::nullopt;
     std::lock_guard<std::recursive_mutex> lock(m_store.Mutex());
-    // The request changes the store unless it is a repeat or refused: its lookup joins the batch's transaction.
+    // The request changes the store unless it is a repeat or refused: its lookups join the batch's transaction.
+    const auto sender = std::make_pair(accountId, instanceId);
+    auto known = m_loggedUpTo.find(sender);
+    if (known == m_loggedUpTo.end()) {
+        m_store.BeginBatchTransaction();
+        Statement max(m_store.Handle(), "SELECT COALESCE(MAX(client_seq), 0) FROM request_log WHERE account_id = ?1 "
+                                        "AND instance_id = ?2");
+        max.Bind(1, accountId).Bind(2, static_cast<std::int64_t>(instanceId));
+        if (m_loggedUpTo.size() >= kMaxSendersKnown)
+            m_loggedUpTo.clear();
+        known = m_loggedUpTo.emplace(sender, max.Step() ? static_cast<std::uint32_t>(max.Int(0)) : UINT32_MAX).first;
+    }
+    if (clientSeq > known->second)
+        return std::nullopt; // past every recorded request of the sender
     m_store.BeginBatchTransaction();
     Statement st(m_store.Handle(), "SELECT answered, record_id FROM request_log WHERE account_id = ?1 AND "
                                    "instance_id = ?2 AND client_seq = ?3");
@@ -431,25 +451,44 @@ int TradeEngine::ItemCount(std::int64_t accountId) const {
 // ---- Money -----------------------------------------------------------------------------------------------------
 
 Conversion TradeEngine::ConversionOf(const TradeSymbol& s, int dir, PriceView& view) {
-    return ConversionFor(s, dir, view.Dealing(s), [&](const std::string& name, int& digits, Prices& prices) {
-        const TradeSymbol* x = Symbol(s.groupId, name);
-        if (!x)
-            return false;
-        digits = x->digits;
-        prices = view.Dealing(*x);
-        return true;
-    });
+    const auto known = view.conversions.find({s.id, dir});
+    if (known != view.conversions.end())
+        return known->second;
+    const Conversion c =
+        ConversionFor(s, dir, view.Dealing(s), [&](const std::string& name, int& digits, Prices& prices) {
+            const TradeSymbol* x = Symbol(s.groupId, name);
+            if (!x)
+                return false;
+            digits = x->digits;
+            prices = view.Dealing(*x);
+            return true;
+        });
+    view.conversions.emplace(std::make_pair(s.id, dir), c);
+    return c;
 }
 
 double TradeEngine::FloatingProfit(const TradePosition& p, PriceView& view) {
     const AccountState* a = Account(p.accountId);
     const TradeSymbol* s = a ? Symbol(a->groupId, p.symbol) : nullptr;
-    if (!s)
-        return 0;
-    return PositionProfit(*s, p.dir, p.openPrice, p.volume, view.Dealing(*s), ConversionOf(*s, p.dir, view));
+    return s ? FloatingProfit(p, *s, view) : 0;
 }
 
-void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra) {
+double TradeEngine::FloatingProfit(const TradePosition& p, const TradeSymbol& s, PriceView& view) {
+    return PositionProfit(s, p.dir, p.openPrice, p.volume, view.Dealing(s), ConversionOf(s, p.dir, view));
+}
+
+namespace {
+
+// Equity, free margin and margin level from the floating profit, with the margin already set.
+void SetEquity(AccountState& a, double floating) {
+    a.equity = RoundMoney(a.balance + floating);
+    a.freeMargin = RoundMoney(a.equity - a.margin);
+    a.marginLevel = a.margin > 0 ? a.equity / a.margin * 100.0 : 0;
+}
+
+} // namespace
+
+void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra, double* floatingOut) {
     double floating = 0;
     std::map<std::string, Exposure> exposure;
     double warning = 0, stopout = 0;
@@ -458,7 +497,7 @@ void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePo
         if (!s)
             return;
         if (counted)
-            floating += FloatingProfit(p, view) + p.swap + p.commission;
+            floating += FloatingProfit(p, *s, view) + p.swap + p.commission;
         Exposure& e = exposure[p.symbol];
         (p.dir == kBuy ? e.buyLots : e.sellLots) += p.volume;
         const bool holiday = view.InHoliday(*s) && s->holidayMarginInitial > 0;
@@ -484,18 +523,18 @@ void TradeEngine::ComputeFigures(AccountState& a, PriceView& view, const TradePo
         }
     }
     a.margin = RoundMoney(margin);
-    a.equity = RoundMoney(a.balance + floating);
-    a.freeMargin = RoundMoney(a.equity - a.margin);
-    a.marginLevel = a.margin > 0 ? a.equity / a.margin * 100.0 : 0;
+    SetEquity(a, floating);
     a.warningAmount = RoundMoney(warning);
     a.stopoutAmount = RoundMoney(stopout);
+    if (floatingOut)
+        *floatingOut = floating;
 }
 
 AccountState TradeEngine::Figures(std::int64_t accountId, std::int64_t now) {
     const AccountState* a = Account(accountId);
     if (!a)
         return {};
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     AccountState copy = *a;
     ComputeFigures(copy, view, nullptr);
     return copy;
@@ -568,7 +607,7 @@ std::vector<TradeDeal> TradeEngine::Deals(std::int64_t accountId, std::int64_t f
 }
 
 Prices TradeEngine::PricesAt(const TradeSymbol& s, std::int64_t t) {
-    PriceView view{m_simulator(), t, {}};
+    PriceView view{m_simulator(), t};
     return view.Dealing(s);
 }
 
@@ -624,7 +663,7 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
         return Refuse(answered, TradeResult::BadStops, r, "stop levels are not numbers");
     if (ItemCount(a.id) >= kMaxItemsPerAccount)
         return Refuse(answered, TradeResult::TooManyItems, r, "100 positions and orders already");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -666,7 +705,8 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
     }();
     // Equity leaves the candidate's profit out; the margin counts it as held.
     AccountState figures = a;
-    ComputeFigures(figures, view, &candidate);
+    double floating = 0;
+    ComputeFigures(figures, view, &candidate, &floating);
     if (figures.equity - figures.margin < 0)
         return Refuse(answered, TradeResult::NotEnoughMoney, r, "free margin would fall below zero");
 
@@ -702,7 +742,13 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
     account.code = EngineEvent::kAccountUpdate;
     account.accountId = a.id;
     account.packetSeq = r.clientSeq;
-    account.account = Figures(a.id, now);
+    // The figures with the position held are the money check's with its profit counted: the same positions in the
+    // same order (the new one has the highest id, so it comes last), at the same prices.
+    account.account = a;
+    account.account.margin = figures.margin;
+    account.account.warningAmount = figures.warningAmount;
+    account.account.stopoutAmount = figures.stopoutAmount;
+    SetEquity(account.account, floating + FloatingProfit(p, *s, view) + p.swap + p.commission);
     return {OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq),
             PositionEvent(EngineEvent::kPositionAdd, p, r.clientSeq), DealEvent(d, r.clientSeq), account,
             Response(a.id, answered, o.id, 0, "", r.clientSeq)};
@@ -741,7 +787,7 @@ std::vector<EngineEvent> TradeEngine::OpenPending(const OrderRequest& r, std::in
         return Refuse(answered, TradeResult::BadPendingPrice, r, "pending price is not a positive number");
     if (ItemCount(a.id) >= kMaxItemsPerAccount)
         return Refuse(answered, TradeResult::TooManyItems, r, "100 positions and orders already");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -797,7 +843,7 @@ std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::in
         return Refuse(answered, TradeResult::BadVolume, r, "volume outside the symbol's bounds or steps");
     if (!Finite(r.price) || r.price <= 0)
         return Refuse(answered, TradeResult::BadPendingPrice, r, "pending price is not a positive number");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -878,7 +924,7 @@ std::vector<EngineEvent> TradeEngine::SetStops(std::int64_t accountId, std::uint
     const TradeSymbol* s = Symbol(a->groupId, p.symbol);
     if (TradeResult res = CheckSymbol(s, *a, now, false); res != TradeResult::Ok)
         return Refuse(answered, res, r, "symbol may not trade now");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");
@@ -906,7 +952,7 @@ TradeDeal TradeEngine::CloseInto(Change& c, AccountState& a, TradePosition& p, d
                                  std::int64_t orderId, std::int64_t t, std::uint32_t seq,
                                  std::vector<EngineEvent>& out) {
     const TradeSymbol* s = Symbol(a.groupId, p.symbol);
-    PriceView view{m_simulator(), t, {}};
+    PriceView view{m_simulator(), t};
     Prices at;
     at.bid = at.ask = price; // the closing side is what counts for the closed lots
     const double profit =
@@ -971,7 +1017,7 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
         return Refuse(answered, TradeResult::BadVolume, r, "volume is not a part of the position");
     if (!Finite(r.price) || r.price < 0)
         return Refuse(answered, TradeResult::PriceMoved, r, "requested price is not a number");
-    PriceView view{m_simulator(), now, {}};
+    PriceView view{m_simulator(), now};
     const Prices prices = view.Dealing(*s);
     if (!prices.Valid())
         return Refuse(answered, TradeResult::NoQuote, r, "no quote yet");

@@ -221,9 +221,11 @@ private:
 
     trade_rules::Conversion ConversionOf(const TradeSymbol& s, int dir, PriceView& view);
     double FloatingProfit(const TradePosition& p, PriceView& view);
+    // The same with the position's symbol (of its account's group) at hand.
+    double FloatingProfit(const TradePosition& p, const TradeSymbol& s, PriceView& view);
     // Equity, margin and the warning and stop-out amounts at the view's prices, with extra counted as held (for
-    // the margin of a trade about to be made).
-    void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra);
+    // the margin of a trade about to be made); floatingOut: the floating profit the equity counts, unrounded.
+    void ComputeFigures(AccountState& a, PriceView& view, const TradePosition* extra, double* floatingOut = nullptr);
 
     // Fill and close inside a change.
     TradePosition OpenPositionFromFill(Change& c, const TradeOrder& order, double price, std::int64_t t);
@@ -253,4 +255,8 @@ private:
     std::map<std::int64_t, TradeOrder> m_orders;       // pending only
     std::map<std::int64_t, TradePosition> m_positions; // open only
     std::int64_t m_nextOrderId = 1, m_nextPositionId = 1, m_nextDealId = 1;
+    // The highest client sequence in the request log of each sender (account, instance) asked about so far, or
+    // above it: a request past it cannot be a repeat and skips the log's lookup. Forgotten with the state.
+    static constexpr std::size_t kMaxSendersKnown = 65536;
+    std::map<std::pair<std::int64_t, std::uint64_t>, std::uint32_t> m_loggedUpTo;
 };

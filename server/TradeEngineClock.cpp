@@ -45,7 +45,7 @@ std::vector<EngineEvent> TradeEngine::Advance(std::int64_t now) {
         if (s.type == 2 && s.endTime > from && s.endTime <= now)
             boundaries.insert(s.endTime);
 
-    PriceView view{sim, from, {}};
+    PriceView view{sim, from};
     EndDatedContracts(from, view, out);
     std::int64_t cursor = from;
     for (const std::int64_t boundary : boundaries) {
@@ -80,12 +80,12 @@ std::vector<EngineEvent> TradeEngine::Advance(std::int64_t now) {
                          [](const auto& a, const auto& b) { return a.first.time < b.first.time; });
         for (const auto& [tick, code] : ticks) {
             const Instrument* inst = catalog.Find(code);
-            view.t = tick.time;
-            view.feed[code] = {PriceSimulator::ToPrice(tick.bid, inst->digits),
-                               PriceSimulator::ToPrice(tick.ask, inst->digits)};
+            view.MoveTo(tick.time);
+            view.SetFeed(code, PriceSimulator::ToPrice(tick.bid, inst->digits),
+                         PriceSimulator::ToPrice(tick.ask, inst->digits));
             ProcessTick(code, tick.time, view, out);
         }
-        view.t = boundary;
+        view.MoveTo(boundary);
         const int weekday = WeekdayOf(boundary);
         if (boundary % kDay == kSettlementMinute * 60 && weekday >= 1 && weekday <= 5)
             Settle(boundary, out);
@@ -287,7 +287,7 @@ void TradeEngine::Settle(std::int64_t t, std::vector<EngineEvent>& out) {
             return; // already done before a restart
     }
     const int weekday = WeekdayOf(t);
-    PriceView view{m_simulator(), t, {}};
+    PriceView view{m_simulator(), t};
     Change c;
     c.time = t;
     c.processed = t - 1;

@@ -81,9 +81,23 @@ inline EngineEvent Response(std::int64_t accountId, std::uint16_t answered, std:
 // ---- Price view: the feed prices of one instant ---------------------------------------------------------------
 
 struct TradeEngine::PriceView {
+    PriceView(std::shared_ptr<PriceSimulator> simulator, std::int64_t instant)
+        : sim(std::move(simulator)), t(instant) {}
+
     std::shared_ptr<PriceSimulator> sim;
     std::int64_t t = 0;
     std::map<std::uint32_t, std::pair<double, double>> feed; // code -> bid, ask
+    // (symbol id, direction) -> ConversionOf at these prices: cleared when the instant or a feed price changes.
+    std::map<std::pair<int, int>, trade_rules::Conversion> conversions;
+
+    void MoveTo(std::int64_t instant) {
+        t = instant;
+        conversions.clear();
+    }
+    void SetFeed(std::uint32_t code, double bid, double ask) {
+        feed[code] = {bid, ask};
+        conversions.clear();
+    }
 
     bool Feed(std::uint32_t code, double& bid, double& ask) {
         auto it = feed.find(code);

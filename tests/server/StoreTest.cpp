@@ -148,9 +148,10 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
     }
 }
 
-// Group commit: the transactions of a batch are savepoints of one transaction. A change that throws is rolled back
-// alone; another connection sees none of the batch before EndBatch and all of its kept changes after it.
-TEST(StoreTest, ABatchCommitsItsChangesTogetherAndDropsOnlyTheOneThatFailed) {
+// Group commit: the transactions of a batch are parts of one transaction. Another connection sees none of the batch
+// before EndBatch and all of it after; a change that throws takes the whole batch with it: the batch's later changes
+// are refused and EndBatch reports the failure.
+TEST(StoreTest, ABatchCommitsItsChangesTogetherOrNoneWhenOneFails) {
     const TempDir temp;
     ServerLog log;
     Store store(log);
@@ -171,20 +172,32 @@ TEST(StoreTest, ABatchCommitsItsChangesTogetherAndDropsOnlyTheOneThatFailed) {
     };
     store.BeginBatch();
     store.Transaction([](Store& s) { s.SetMeta("first", "1"); });
-    EXPECT_THROW(store.Transaction([](Store& s) {
-        s.SetMeta("second", "2");
-        throw StoreError("refused");
-    }),
-                 StoreError);
-    store.Transaction([](Store& s) { s.SetMeta("third", "3"); });
+    store.Transaction([](Store& s) { s.SetMeta("second", "2"); });
     EXPECT_FALSE(othersSee("first"));
     ASSERT_TRUE(store.EndBatch(error)) << error;
     EXPECT_TRUE(othersSee("first"));
-    EXPECT_FALSE(othersSee("second"));
-    EXPECT_TRUE(othersSee("third"));
+    EXPECT_TRUE(othersSee("second"));
+
+    store.BeginBatch();
+    store.Transaction([](Store& s) { s.SetMeta("third", "3"); });
+    EXPECT_THROW(store.Transaction([](Store& s) {
+        s.SetMeta("fourth", "4");
+        throw StoreError("refused");
+    }),
+                 StoreError);
+    bool ran = false;
+    EXPECT_THROW(store.Transaction([&](Store&) { ran = true; }), StoreError);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(store.BeginBatchTransaction());
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    for (const char* key : {"third", "fourth"}) {
+        EXPECT_FALSE(othersSee(key)) << key;
+        EXPECT_FALSE(store.GetMeta(key)) << key;
+    }
     // After the batch, transactions are whole transactions again.
-    store.Transaction([](Store& s) { s.SetMeta("fourth", "4"); });
-    EXPECT_TRUE(othersSee("fourth"));
+    store.Transaction([](Store& s) { s.SetMeta("fifth", "5"); });
+    EXPECT_TRUE(othersSee("fifth"));
 }
 
 // The store's checkpoints reach the main file: the schema written at the opening leaves the log for the database
@@ -201,9 +214,10 @@ TEST(StoreTest, TheLogIsCheckpointedIntoTheMainFile) {
     EXPECT_GT(std::filesystem::file_size(temp.path / "p.db"), 4096u);
 }
 
-// The store joins each log frame's header and page into one write. The files as a kill leaves them (copied while the
-// store is open, without its shared-memory index, so the log is read back from its frames and their checksums) hold
-// every committed change, alone or in a batch, and pass the integrity check.
+// The store joins the frames of a commit into one write. The files as a kill leaves them (copied while the store is
+// open, without its shared-memory index, so the log is read back from its frames and their checksums) hold every
+// committed change, alone, in a batch, or larger than the page cache (its pages go to the log before the commit and
+// are written again there, with the checksums of the frames after them), and pass the integrity check.
 TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
     const TempDir temp;
     ServerLog log;
@@ -221,6 +235,14 @@ TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
             ASSERT_TRUE(store.EndBatch(error)) << error;
         }
     }
+    constexpr int kLarge = 150, kWrittenAgain = 30;
+    const auto large = [](int i, int round) { return std::string(3000, static_cast<char>('A' + (i + round) % 26)); };
+    store.Exec("PRAGMA cache_size=10");
+    store.Transaction([&](Store& s) {
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < (round == 0 ? kLarge : kWrittenAgain); ++i)
+                s.SetMeta("large" + std::to_string(i), large(i, round));
+    });
     const std::filesystem::path left = temp.path / "left";
     std::filesystem::create_directory(left);
     for (const char* suffix : {"", "-wal"})
@@ -240,6 +262,13 @@ TEST(StoreTest, TheLogAsAKillLeavesItHoldsEveryCommittedChange) {
             found += read.Step() && read.Text(0) == value(i);
         }
         EXPECT_EQ(found, kChanges);
+        found = 0;
+        for (int i = 0; i < kLarge; ++i) {
+            read.Reset();
+            read.Bind(1, "large" + std::to_string(i));
+            found += read.Step() && read.Text(0) == large(i, i < kWrittenAgain ? 1 : 0);
+        }
+        EXPECT_EQ(found, kLarge);
     }
     Statement::ForgetConnection(db);
     sqlite3_close(db);

@@ -337,11 +337,50 @@ TEST_F(TradeEngineTest, ARepeatedRequestIsAnsweredFromItsRecordAndActsOnce) {
         EXPECT_EQ(engine->OpenPositions(acc).size(), 1u);
         Restart(kTuesday + 10);
     }
+    // Behind later requests of the sender the repeat is still answered from its record; a sequence whose request
+    // was refused (never recorded) acts when it comes again, once.
+    OrderRequest refused = Market(acc, "XAUUSD", 1, 1000.0);
+    ASSERT_NE(Last(engine->PlaceOrder(refused, kTuesday + 10)).result, 0u);
+    ASSERT_EQ(Last(engine->PlaceOrder(Market(acc, "XAUUSD", 1, 1.0), kTuesday + 10)).result, 0u);
+    EXPECT_EQ(engine->PlaceOrder(r, kTuesday + 10).size(), 1u);
+    refused.volume = 1.0;
+    EXPECT_EQ(Codes(engine->PlaceOrder(refused, kTuesday + 10)).size(), 5u);
+    EXPECT_EQ(engine->PlaceOrder(refused, kTuesday + 10).size(), 1u);
     // Another sender (a new session object) with the same sequence is a new request.
     OrderRequest other = r;
     other.instanceId = 78;
     EXPECT_EQ(Codes(engine->PlaceOrder(other, kTuesday + 10)).size(), 5u);
-    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM deals"), 2);
+    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM deals"), 4);
+}
+
+// The account record an open sends is the account's figures with the new position held, to the last bit, across
+// symbols, directions, hedges and profit conversions (it is built from the money check's walk, not a walk of its own).
+TEST_F(TradeEngineTest, AnOpensAccountRecordIsTheAccountsFiguresAfterIt) {
+    Open(kTuesday);
+    SetBid("XAUUSD", kTuesday - 60, 2650.00);
+    const std::int64_t acc = AccountId("31000001");
+    const struct {
+        const char* symbol;
+        int dir;
+        double lots;
+    } opens[] = {{"XAUUSD", 1, 1.0}, {"XAGUSD", 2, 2.0}, {"USDJPY", 1, 0.5}, {"EURGBP", 2, 0.3},
+                 {"XAUUSD", 2, 0.4}, {"XAUCNH", 1, 1.0}, {"EURUSD", 1, 0.7}, {"XAUUSD", 1, 0.01}};
+    for (const auto& o : opens) {
+        const auto events = engine->PlaceOrder(Market(acc, o.symbol, o.dir, o.lots), kTuesday);
+        ASSERT_EQ(Last(events).result, 0u) << o.symbol;
+        const EngineEvent* sent = Find(events, EngineEvent::kAccountUpdate);
+        ASSERT_NE(sent, nullptr) << o.symbol;
+        const AccountState now = engine->Figures(acc, kTuesday);
+        const double got[] = {sent->account.equity,      sent->account.margin,        sent->account.freeMargin,
+                              sent->account.marginLevel, sent->account.warningAmount, sent->account.stopoutAmount,
+                              sent->account.balance};
+        const double want[] = {now.equity,        now.margin,        now.freeMargin, now.marginLevel,
+                               now.warningAmount, now.stopoutAmount, now.balance};
+        for (std::size_t i = 0; i < std::size(got); ++i)
+            EXPECT_EQ(got[i], want[i]) << o.symbol << " figure " << i;
+        EXPECT_EQ(sent->account.lastDealId, now.lastDealId) << o.symbol;
+    }
+    EXPECT_EQ(engine->OpenPositions(acc).size(), std::size(opens));
 }
 
 TEST_F(TradeEngineTest, PendingOrdersTriggerAndStopsHitAsPricesMove) {
