@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "core/LogWriter.h"
 #include "platform/Locale.h"
@@ -597,9 +598,15 @@ BOOL CGridCtrl::SetItemText(int nRow, int nCol, LPCTSTR str) {
     CGridCellBase* pCell = GetCell(nRow, nCol);
     if (!pCell)
         return FALSE;
-    CString text(str ? str : u"");
-    text.Replace(kMakerPrefix, kBrandCode);
-    pCell->SetText(text);
+    const char16_t* text = str ? str : u"";
+    // Most texts hold no maker prefix and are stored as given, without a copy.
+    if (std::u16string_view(text).find(kMakerPrefix) == std::u16string_view::npos) {
+        pCell->SetText(text);
+    } else {
+        CString replaced(text);
+        replaced.Replace(kMakerPrefix, kBrandCode);
+        pCell->SetText(replaced);
+    }
     SetModified(TRUE, nRow, nCol);
     return TRUE;
 }
