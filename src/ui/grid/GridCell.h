@@ -173,6 +173,9 @@ public:
         m_sizeText = kept.size;
         m_nTextExtentRound = kept.round;
     }
+    // GetCellExtent(pDC).cx for a DC that measures in pixels, when it follows from the kept text extent alone: a plain
+    // cell (another kind may add to its extent) without an image. False when the cell must be asked.
+    bool KeptCellWidth(int& cx) const;
     // Every cell of every grid measures its text again at its next extent (a default cell's font, margin or
     // format changed: cells read theirs from it).
     static void ForgetAllTextExtents() { ++s_nMeasureRound; }

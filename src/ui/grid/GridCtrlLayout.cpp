@@ -1132,11 +1132,14 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
     int nWidth = 0;
     const int nStart = (nStyle & 1) ? 0 : m_nFixedRows;
     const int nEnd = (nStyle & 2) ? m_nRows - 1 : m_nFixedRows - 1;
+    const bool bPixels = pDC && pDC->GetMapMode() == MM_TEXT;
     for (int row = nStart; row <= nEnd; ++row) {
         CGridCellBase* pCell = GetCell(row, nCol);
         if (!pCell)
             continue;
-        int w = pCell->GetCellExtent(pDC).cx;
+        int w = 0;
+        if (!bPixels || !pCell->KeptCellWidth(w)) // most cells' texts were measured at an earlier sizing
+            w = pCell->GetCellExtent(pDC).cx;
         if (m_bSortOnClick && row == m_nHeaderMarkRow && nCol == m_nSortColumn)
             w += 5;
         if (w > nWidth)
