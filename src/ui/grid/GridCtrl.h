@@ -378,6 +378,11 @@ public:
     COLORREF m_crHeaderLineColour = 0xC0C0C0;
     COLORREF m_crGridBkColour;
     COLORREF m_crGridLineColour = 0xC0C0C0;
+    // The pens of the grid lines, kept from paint to paint and made again when their colour changed.
+    CPen m_penGridLines;
+    CPen m_penHeaderLines;
+    COLORREF m_crPenGridLines = 0;
+    COLORREF m_crPenHeaderLines = 0;
     COLORREF m_crWindowText;
     COLORREF m_crWindowColour;
     COLORREF m_cr3DFace;

@@ -993,8 +993,16 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     }
 
     // Grid lines, one per row and column.
-    CPen penGrid(PS_SOLID, 1, m_crGridLineColour);
-    CPen penHeader(PS_SOLID, 1, m_crHeaderLineColour);
+    const auto keptPen = [](CPen& pen, COLORREF& made, COLORREF colour) -> CPen& {
+        if (!pen.GetSafeHandle() || made != colour) {
+            pen.DeleteObject();
+            pen.CreatePen(PS_SOLID, 1, colour);
+            made = colour;
+        }
+        return pen;
+    };
+    CPen& penGrid = keptPen(m_penGridLines, m_crPenGridLines, m_crGridLineColour);
+    CPen& penHeader = keptPen(m_penHeaderLines, m_crPenHeaderLines, m_crHeaderLineColour);
     CPen* pOldPen = pDC->SelectObject(&penGrid);
     int nLinesBottom = visRect.bottom;
     if (bSpareRow)
