@@ -325,7 +325,8 @@ TEST(FixedPointText, AgreesWithTheLibraryConversionsOverValuesOfEverySize) {
         const double tie = (2 * k + 1) / 8.0;
         values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e9), -tie});
     }
-    values.insert(values.end(), {0.0, -0.0, 5e-324, 1.7976931348623157e308, 9007199254740993.0, 1e19, 1.8e19});
+    values.insert(values.end(), {0.0, -0.0, 5e-324, 1e-310, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                 9007199254740993.0, 1e19, 1.8e19});
     for (double v : values)
         for (int digits = 0; digits <= 24; ++digits) {
             char text[400];

@@ -104,12 +104,14 @@ bool CGridRefresh::DigitsOfOneWidth(CFont& font, const LOGFONTW& logFont) {
 }
 
 bool CGridRefresh::SameExtentByDigits(CGridCellBase& cell, const CString& text) {
-    const CString before = cell.GetText();
-    if (before.GetLength() != text.GetLength())
+    const CString held = cell.GetText();
+    const std::u16string& before = held.str();
+    const std::u16string& after = text.str();
+    if (before.size() != after.size())
         return false;
     const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (before[i] != text[i] && !(digit(before[i]) && digit(text[i])))
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (before[i] != after[i] && !(digit(before[i]) && digit(after[i])))
             return false;
     CFont* font = cell.GetFontObject();
     const LOGFONTW* logFont = cell.GetFont();
@@ -122,9 +124,15 @@ bool CGridRefresh::SetText(int row, int col, const CString& text) {
     if (!cell || cell->HasText(text))
         return false;
     const std::uint64_t bit = col < 64 ? std::uint64_t{1} << col : 0;
-    const bool bMeasure = bit && !(m_nSizeColumns & bit) && !SameExtentByDigits(*cell, text);
+    // A text measuring as the one it replaces keeps that one's measure: the next sizing of its column need not
+    // measure it again.
+    const bool bSameExtent = SameExtentByDigits(*cell, text);
+    const bool bMeasure = bit && !(m_nSizeColumns & bit) && !bSameExtent;
     const int before = bMeasure ? Extent(*cell) : 0;
+    const CGridCellBase::KeptTextExtent kept = cell->GetKeptTextExtent();
     m_grid.SetItemText(row, col, text);
+    if (bSameExtent && cell->HasText(text))
+        cell->SetKeptTextExtent(kept);
     if (bMeasure && Extent(*cell) != before)
         m_nSizeColumns |= bit;
     MarkChanged(row, col);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <typeinfo>
 
 #include "core/BitmapHelpers.h"
 #include "platform/Locale.h"
@@ -264,6 +265,13 @@ CSize CGridCellBase::TextExtentOfCell(CDC* pDC) {
         m_nTextExtentRound = s_nMeasureRound;
     }
     return size;
+}
+
+bool CGridCellBase::KeptCellWidth(int& cx) const {
+    if (m_nTextExtentRound != s_nMeasureRound || typeid(*this) != typeid(CGridCell) || GetImage() >= 0)
+        return false;
+    cx = m_sizeText.cx + (IsFixed() ? 2 : 1); // as GetCellExtent adds
+    return true;
 }
 
 CSize CGridCellBase::GetCellExtent(CDC* pDC) {

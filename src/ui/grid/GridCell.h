@@ -162,6 +162,20 @@ public:
     // measured with holds (text, font, margin, format, fixed-ness, grid, the default cells), so sizing a column
     // measures only the cells whose text changed.
     virtual CSize GetCellExtent(CDC* pDC);
+    // The text extent this cell keeps (with the measuring round it was taken in), to be handed back after a change
+    // of text known to measure exactly as the text it replaced (the same characters but for digits of one width).
+    struct KeptTextExtent {
+        CSize size;
+        std::uint64_t round = 0;
+    };
+    KeptTextExtent GetKeptTextExtent() const { return {m_sizeText, m_nTextExtentRound}; }
+    void SetKeptTextExtent(const KeptTextExtent& kept) {
+        m_sizeText = kept.size;
+        m_nTextExtentRound = kept.round;
+    }
+    // GetCellExtent(pDC).cx for a DC that measures in pixels, when it follows from the kept text extent alone: a plain
+    // cell (another kind may add to its extent) without an image. False when the cell must be asked.
+    bool KeptCellWidth(int& cx) const;
     // Every cell of every grid measures its text again at its next extent (a default cell's font, margin or
     // format changed: cells read theirs from it).
     static void ForgetAllTextExtents() { ++s_nMeasureRound; }

@@ -530,18 +530,6 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     cells[static_cast<size_t>(nCol)].reset();
 }
 
-CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
-    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
-        return nullptr;
-    if (static_cast<size_t>(nRow) >= m_RowData.size() || static_cast<size_t>(nCol) >= m_arColOrder.size())
-        return nullptr;
-    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
-    const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(nCol)]);
-    if (index >= cells.size())
-        return nullptr;
-    return cells[index].get();
-}
-
 BOOL CGridCtrl::SetCell(int nRow, int nCol, CGridCellBase* pCell) {
     ++m_nCellsVersion;
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || !pCell)
@@ -597,9 +585,21 @@ BOOL CGridCtrl::SetItemText(int nRow, int nCol, LPCTSTR str) {
     CGridCellBase* pCell = GetCell(nRow, nCol);
     if (!pCell)
         return FALSE;
-    CString text(str ? str : u"");
-    text.Replace(kMakerPrefix, kBrandCode);
-    pCell->SetText(text);
+    const char16_t* text = str ? str : u"";
+    // Most texts hold no maker prefix and are stored as given, without a copy.
+    const auto holdsPrefix = [](const char16_t* p) {
+        for (; *p; ++p)
+            if (p[0] == kMakerPrefix[0] && p[1] == kMakerPrefix[1]) // p[1] is at most the terminating zero
+                return true;
+        return false;
+    };
+    if (!holdsPrefix(text)) {
+        pCell->SetText(text);
+    } else {
+        CString replaced(text);
+        replaced.Replace(kMakerPrefix, kBrandCode);
+        pCell->SetText(replaced);
+    }
     SetModified(TRUE, nRow, nCol);
     return TRUE;
 }

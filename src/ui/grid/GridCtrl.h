@@ -103,7 +103,7 @@ public:
     BOOL DeleteAllItems();
 
     // ---- items ----
-    CGridCellBase* GetCell(int nRow, int nCol) const;
+    CGridCellBase* GetCell(int nRow, int nCol) const; // inline below: every push and paint asks it per cell
     BOOL SetCell(int nRow, int nCol, CGridCellBase* pCell);
     BOOL SetItem(const GV_ITEM* pItem);
     BOOL SetItemText(int nRow, int nCol, LPCTSTR str);
@@ -378,6 +378,11 @@ public:
     COLORREF m_crHeaderLineColour = 0xC0C0C0;
     COLORREF m_crGridBkColour;
     COLORREF m_crGridLineColour = 0xC0C0C0;
+    // The pens of the grid lines, kept from paint to paint and made again when their colour changed.
+    CPen m_penGridLines;
+    CPen m_penHeaderLines;
+    COLORREF m_crPenGridLines = 0;
+    COLORREF m_crPenHeaderLines = 0;
     COLORREF m_crWindowText;
     COLORREF m_crWindowColour;
     COLORREF m_cr3DFace;
@@ -541,3 +546,15 @@ protected:
     SCROLLINFO m_siVert{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     SCROLLINFO m_siHorz{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
 };
+
+inline CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
+    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
+        return nullptr;
+    if (static_cast<size_t>(nRow) >= m_RowData.size() || static_cast<size_t>(nCol) >= m_arColOrder.size())
+        return nullptr;
+    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
+    const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(nCol)]);
+    if (index >= cells.size())
+        return nullptr;
+    return cells[index].get();
+}

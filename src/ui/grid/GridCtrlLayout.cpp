@@ -993,8 +993,16 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     }
 
     // Grid lines, one per row and column.
-    CPen penGrid(PS_SOLID, 1, m_crGridLineColour);
-    CPen penHeader(PS_SOLID, 1, m_crHeaderLineColour);
+    const auto keptPen = [](CPen& pen, COLORREF& made, COLORREF colour) -> CPen& {
+        if (!pen.GetSafeHandle() || made != colour) {
+            pen.DeleteObject();
+            pen.CreatePen(PS_SOLID, 1, colour);
+            made = colour;
+        }
+        return pen;
+    };
+    CPen& penGrid = keptPen(m_penGridLines, m_crPenGridLines, m_crGridLineColour);
+    CPen& penHeader = keptPen(m_penHeaderLines, m_crPenHeaderLines, m_crHeaderLineColour);
     CPen* pOldPen = pDC->SelectObject(&penGrid);
     int nLinesBottom = visRect.bottom;
     if (bSpareRow)
@@ -1132,11 +1140,14 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
     int nWidth = 0;
     const int nStart = (nStyle & 1) ? 0 : m_nFixedRows;
     const int nEnd = (nStyle & 2) ? m_nRows - 1 : m_nFixedRows - 1;
+    const bool bPixels = pDC && pDC->GetMapMode() == MM_TEXT;
     for (int row = nStart; row <= nEnd; ++row) {
         CGridCellBase* pCell = GetCell(row, nCol);
         if (!pCell)
             continue;
-        int w = pCell->GetCellExtent(pDC).cx;
+        int w = 0;
+        if (!bPixels || !pCell->KeptCellWidth(w)) // most cells' texts were measured at an earlier sizing
+            w = pCell->GetCellExtent(pDC).cx;
         if (m_bSortOnClick && row == m_nHeaderMarkRow && nCol == m_nSortColumn)
             w += 5;
         if (w > nWidth)

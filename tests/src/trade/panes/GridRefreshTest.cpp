@@ -95,6 +95,33 @@ TEST(GridRefreshTest, SizingTheColumnsItNamesGivesTheWidthsOfAWholeSizing) {
     }
 }
 
+// A text that differs from the one it replaces only in digits keeps that one's measure, so the next sizing does not
+// measure it again; the measure kept is the one the new text gives, and so are the widths.
+TEST(GridRefreshTest, ATextOfOtherDigitsKeepsTheMeasureItWouldBeGiven) {
+    CtrlDll::CGridCtrl2 grid;
+    Fill(grid);
+    CGridCellBase* cell = grid.GetCell(2, 1);
+    ASSERT_EQ(cell->GetText(), CString(u"1015.22"));
+    const CGridCellBase::KeptTextExtent measured = cell->GetKeptTextExtent();
+    ASSERT_NE(measured.round, 0u);
+    {
+        CGridRefresh refresh(grid);
+        EXPECT_TRUE(refresh.SetText(2, 1, u"9876.54"));
+        EXPECT_EQ(refresh.ColumnsToSize(), 0u);
+    }
+    EXPECT_EQ(cell->GetText(), CString(u"9876.54"));
+    const CGridCellBase::KeptTextExtent kept = cell->GetKeptTextExtent();
+    EXPECT_EQ(kept.round, measured.round);
+    EXPECT_EQ(kept.size, measured.size);
+    grid.AutoSizeColumns(0, kExtra);
+    const std::vector<int> widths = Widths(grid);
+
+    CGridCellBase::ForgetAllTextExtents();
+    grid.AutoSizeColumns(0, kExtra);
+    EXPECT_EQ(widths, Widths(grid));
+    EXPECT_EQ(cell->GetKeptTextExtent().size, kept.size);
+}
+
 // The columns left of a widened one keep their places and are not painted again (a mark drawn over the first one
 // stays); from the widened column on, the grid shows what a repaint of all of it shows.
 TEST(GridRefreshTest, AWidthChangeRepaintsFromTheWidenedColumnOnAsAWholeRepaintWould) {

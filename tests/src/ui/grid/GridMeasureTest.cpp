@@ -169,6 +169,19 @@ TEST(GridMeasureTest, EveryChangeOfACellsMeasureIsSeenByTheNextSizing) {
         EXPECT_EQ(after, expected);
         // A sizing with nothing changed since gives the same width again.
         EXPECT_EQ(SizedWidth(sized), expected);
+        // Where the sizing took a cell's width from its kept text extent, it is the width the cell gives when asked.
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        int kept = 0;
+        for (int row = 0; row < sized.GetRowCount(); ++row) {
+            CGridCellBase* cell = sized.GetCell(row, kCol);
+            int width = 0;
+            if (cell && cell->KeptCellWidth(width)) {
+                ++kept;
+                EXPECT_EQ(width, cell->GetCellExtent(&dc).cx) << "row " << row;
+            }
+        }
+        EXPECT_GT(kept, 0);
     }
 }
 

@@ -302,6 +302,38 @@ TEST(GridInvalidateCellsTest, NamedCellsRepaintAndOthersKeepTheirPixels) {
     EXPECT_EQ(partial, whole);
 }
 
+// The grid lines' pens are kept from paint to paint: a line colour changed between two paints is the one drawn.
+TEST(GridLinesTest, ALineColourChangedBetweenPaintsIsDrawn) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 105));
+    FillPriceGrid(grid, 20, 6);
+    grid.SetGridLines(GVL_BOTH);
+    CRect cell;
+    ASSERT_TRUE(grid.GetCellRect(3, 1, &cell));
+    const CPoint vertical(10 + cell.right, 10 + cell.top + cell.Height() / 2);             // the line right of the cell
+    const CPoint header(10 + cell.left + cell.Width() / 2, 10 + grid.GetRowHeight(0) - 1); // under the header row
+    const struct {
+        COLORREF grid;
+        COLORREF header;
+    } colours[] = {{RGB(200, 30, 30), RGB(30, 30, 200)}, {RGB(20, 160, 40), RGB(180, 170, 0)}};
+    for (const auto& c : colours) {
+        grid.m_crGridLineColour = c.grid;
+        grid.m_crHeaderLineColour = c.header;
+        grid.Invalidate();
+        const std::vector<std::uint32_t> pixels = WindowPixels(host);
+        ASSERT_EQ(pixels.size(), 640u * 300u);
+        const auto at = [&pixels](CPoint p) {
+            const std::uint32_t v = pixels[static_cast<size_t>(p.y) * 640 + static_cast<size_t>(p.x)];
+            return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        };
+        EXPECT_EQ(at(vertical), c.grid);
+        EXPECT_EQ(at(header), c.header);
+    }
+}
+
 // A paint of part of the grid (a few cells changed) draws inside its clip box exactly what a whole paint draws
 // there, whichever cells, grid lines and fixed cells the box cuts, and nothing outside it.
 TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
