@@ -1,24 +1,31 @@
-// libFuzzer target over the back-office client's handling of its JSON replies. Built and run by fuzz-inputs.sh;
-// not part of the normal build or test command.
+// libFuzzer target over the handling of the web services' JSON replies: the back-office client's and the account
+// centre's (the login logic's customer query, bind and new demo account). Built and run by fuzz-inputs.sh; not part
+// of the normal build or test command.
 //
 // A small HTTP server of the target's own on a loopback port answers every request with the input as the body.
 // The client logs in (taking a token only from a well-formed reply) and reads the watch list; a reply that is not
-// a JSON object with "code" "OK" must give no token and no list.
+// a JSON object with "code" "OK" must give no token and no list. The login logic sends its requests to the same
+// server (the program folder's account-centre addresses point there): a bind succeeds only with a "SUCCESS" reply
+// and a new demo account only with an account and a password.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "login/BackOfficeApi.h"
+#include "login/Logic.h"
+#include "platform/Encoding.h"
 
 namespace {
 
@@ -94,9 +101,19 @@ const std::string& BaseAddress() {
         t.nRequestSeconds = 5;
         t.nLowSpeedSeconds = 5;
         SetHttpTimeouts(t);
-        return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+        const std::string address = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+        // The account centre's addresses; the parameter is encrypted with the program folder's public key.
+        std::ofstream(CStringToUtf8(GetAppDir()) + "config/qdclt.ini", std::ios::binary)
+            << "[PhoneAccount]\r\nCenterUrl=" << address << "\r\nWebUrl=" << address << "\r\nLoginName=\r\n";
+        return address;
     }();
     return base;
+}
+
+std::unique_ptr<NewDemoResult> g_newDemo;
+int KeepNewDemo(HWND, std::unique_ptr<NewDemoResult> result) {
+    g_newDemo = std::move(result);
+    return 0;
 }
 
 } // namespace
@@ -118,5 +135,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> codes;
     const bool listed = api->ListSelfChoose(codes);
     fuzz::Check(ok || (!listed && codes.empty()), "no list without an OK reply");
+
+    fuzz::StartPlatform(); // the bind posts its result (to no window here: it is dropped)
+    logic* l = logic::GetInstance();
+    const int bound = l->BindCustomer("80012345", "secret", size > 1 ? data[1] & 1 : 0, nullptr);
+    const bool success = g_reply.find("SUCCESS") != std::string::npos || g_reply.find('\\') != std::string::npos;
+    fuzz::Check(bound == -1 || bound == -2 || bound == -3 || bound == -5 || (bound == 0 && success),
+                "a bind's result is a known one, and success needs a SUCCESS reply");
+    static const int kCompanies[] = {1, 2, 8};
+    l->m_pfnNewDemo = &KeepNewDemo;
+    g_newDemo.reset();
+    l->newdemoaccount("uuid", kCompanies[size > 2 ? data[2] % 3 : 0], "80012345", "8613800000000", "13800000000",
+                      nullptr);
+    fuzz::Check(g_newDemo != nullptr, "a new demo account's request always gives a result");
+    fuzz::Check(g_newDemo->status != 0 || (!g_newDemo->demoAccount.empty() && !g_newDemo->password.empty()),
+                "a new demo account is taken only with its number and password");
+    l->getcustomerbymobile("13800000000", "secret", 1, size > 3 ? data[3] % 5 : 0, nullptr);
     return 0;
 }

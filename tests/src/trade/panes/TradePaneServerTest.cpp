@@ -69,6 +69,19 @@ protected:
         CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
         ASSERT_TRUE(PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000));
         ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == before + 1; }, 10000));
+        WaitForAccountUpdate();
+    }
+    // The platform's account update follows an event's own pushes (the position answers the pop-up, the deal and
+    // the account come after it, in later reads under load), and the price path's checks pump no events: waits
+    // until the strip's balance and margin are the platform's.
+    void WaitForAccountUpdate() {
+        const Json::Value account = State()["account"];
+        const CString balance = Money(account["balance"].asDouble()), margin = Money(account["margin"].asDouble());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return pane->m_strAccountValue[2] == balance && pane->m_strAccountValue[5] == margin; }, 10000))
+            << "the strip's balance and margin " << CStringToUtf8(pane->m_strAccountValue[2]) << ", "
+            << CStringToUtf8(pane->m_strAccountValue[5]) << "; the platform's " << CStringToUtf8(balance) << ", "
+            << CStringToUtf8(margin);
     }
     // A buy limit order through the session, as the ticket sends one.
     void PlaceLimit(double lots, double price, std::uint32_t seq = 9001) {
@@ -374,11 +387,8 @@ TEST_F(TradePaneServerTest, APricePathDownToTheStopOutClosesTheWorstLoserAndWarn
     AdvanceServerClock(60000); // a minute of ticks at the frozen price
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() - 1 == 1; }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridTodayWin.GetRowCount() - 1 == 1; }, 10000));
-    // The platform's account update follows the close's own pushes: the strip's balance says it has arrived.
-    const CString balance = Money(State()["account"]["balance"].asDouble());
-    ASSERT_TRUE(PumpUntil([&] { return pane->m_strAccountValue[2] == balance; }, 10000))
-        << "the strip's balance " << CStringToUtf8(pane->m_strAccountValue[2]) << ", the platform's "
-        << CStringToUtf8(balance);
+    // The close's deal brings the new balance; the account update after it the margin of the one left.
+    ASSERT_NO_FATAL_FAILURE(WaitForAccountUpdate());
     FileQuoteAt(2632.00);
     FileQuoteAt(2632.00);
 
