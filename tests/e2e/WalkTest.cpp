@@ -305,6 +305,9 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->IsWindowVisible());
     ASSERT_TRUE(PumpUntil([&] { return !pane->m_strAccountValue[2].IsEmpty(); }, 10000));
+    // The masked account number, with no empty brackets (the demo account has no text for them).
+    EXPECT_EQ(pane->m_strAccountValue[1].Find(u"()"), -1) << CStringToUtf8(pane->m_strAccountValue[1]);
+    EXPECT_NE(pane->m_strAccountValue[1].Find(u"****"), -1);
     const std::vector<CString> figuresBefore(std::begin(pane->m_strAccountValue), std::end(pane->m_strAccountValue));
     const int positionRows = pane->m_gridChiCang.GetRowCount();
     const int dealRows = pane->m_gridTodayDeal.GetRowCount();
