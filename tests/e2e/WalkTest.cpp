@@ -15,11 +15,20 @@
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/UserUsageHabit.h"
-#include "login/DlgLogin.h"
 #include "core/NumberText.h"
+#include "core/UserUsageHabit.h"
+#include "frame/FloatingToolbar.h"
+#include "frame/FullScreenTishi.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "frame/QDStatusBar.h"
+#include "frame/QDToolBar.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
+#include "login/DlgLogin.h"
 #include "platform/Encoding.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/ShownPixels.h"
@@ -33,19 +42,11 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDToolBar.h"
-#include "frame/TitlBar.h"
-#include "frame/TopLogoWnd.h"
-#include "frame/FloatingToolbar.h"
-#include "frame/FullScreenTishi.h"
 #include "ui/grid/GridCtrl.h"
-#include "core/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -295,6 +296,31 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         const double chartLight = Contrast::Luminance(Contrast::BackgroundIn(shown, chartRc));
         EXPECT_EQ(captionLight > 0.5, chartLight > 0.5)
             << "caption bar luminance " << captionLight << ", chart " << chartLight;
+    }
+
+    // A small window (1024 x 640): every part painted, the status bar's areas side by side within it, the time-zone
+    // box wide enough for its longest name and right of the clock; then back to 1440 x 810.
+    {
+        m_frame->MoveWindow(0, 0, 1024, 640, TRUE);
+        ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 10000));
+        PumpFor(300);
+        const Picture shown = ShownAsRendered(m_frame, "walk-3-main-small");
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText);
+        CQDStatusBar& status = m_frame->GetStatusBar();
+        CRect statusRc;
+        status.GetClientRect(&statusRc);
+        const CRect clock = status.GetAreaRect(CQDStatusBar::kClock);
+        const CRect zone = status.GetAreaRect(CQDStatusBar::kZoneBox);
+        EXPECT_GE(status.GetAreaRect(CQDStatusBar::kConnection).left, status.GetAreaRect(CQDStatusBar::kLink).right);
+        EXPECT_GE(zone.left, clock.right);
+        EXPECT_LE(zone.right, statusRc.right);
+        EXPECT_EQ(zone.Width() + 10, status.GetZonePaneWidth());
+        const CRect bar = RectIn(&status, m_frame);
+        EXPECT_GE(Contrast::OfText(shown, CRect(bar.left + clock.left, bar.top, bar.left + clock.right, bar.bottom)),
+                  Contrast::kFigure)
+            << "the clock";
+        m_frame->MoveWindow(0, 0, 1440, 810, TRUE);
+        PumpFor(300);
     }
 
     // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
