@@ -398,6 +398,11 @@ LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {
             m_strPageName = LoadResText(kTextVerticalPage);
         else if (IsOneOf(m_strPageName, kHorizontalPageNames))
             m_strPageName = LoadResText(kTextHorizontalPage);
+        // The trade-event message shown takes the text of the new language (its record is the latest kept).
+        if (const TradeRowInfo* latest = CTradeMessageCenter::GetInstance()->GetLatest();
+            latest && !m_strMessageText.IsEmpty() && latest->strSymbol == m_strMessageSymbol &&
+            FormatServerTime(latest->time) == m_strMessageTime)
+            ShowMessageRecord(*latest);
         Invalidate();
         break;
     default:

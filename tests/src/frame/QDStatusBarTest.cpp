@@ -296,7 +296,8 @@ class StatusBarMessages : public TradeSideTest {};
 
 // A trade-event record shows its time and the text of the language; in product-name mode 2 a text beginning with
 // the product's Chinese name begins with its language-2 name instead, in other modes the reverse; a text beginning
-// with neither is shown unchanged. Clearing empties both.
+// with neither is shown unchanged; a change of language shows the latest record's text of the new language. Clearing
+// empties both.
 TEST_F(StatusBarMessages, RecordsAndProductNames) {
     BarHost h(900);
     AddProduct(MakeSymbol(7, u"XAUUSD", u"XAUUSD"));
@@ -348,6 +349,22 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
     CConfig::GetInstance()->m_nNameMode = 0;
     CQDStatusBar::RefreshMessageRecord();
     EXPECT_EQ(h.bar.GetMessageText(), CString(u"黄金 买入"));
+    // A change of language shows the latest record's text of the new language.
+    CTradeMessageCenter* center = CTradeMessageCenter::GetInstance();
+    center->ClearMessages();
+    record.time = 1765800000;
+    record.strContent = u"黄金 #1 市价开仓 买入";
+    record.strContentBig5 = u"黃金 #1 市價開倉 買入";
+    center->AddMessage(record);
+    CQDStatusBar::ShowMessageRecord(record);
+    ASSERT_EQ(h.bar.GetMessageText(), CString(u"黄金 #1 市价开仓 买入"));
+    lang->m_nLangType = 1;
+    h.bar.SendMessage(WM_USER + 1, 23, 0);
+    EXPECT_EQ(h.bar.GetMessageText(), CString(u"黃金 #1 市價開倉 買入"));
+    lang->m_nLangType = 0;
+    h.bar.SendMessage(WM_USER + 1, 23, 0);
+    EXPECT_EQ(h.bar.GetMessageText(), CString(u"黄金 #1 市价开仓 买入"));
+    center->ClearMessages();
     CQDStatusBar::ClearMessageText();
     EXPECT_TRUE(h.bar.GetMessageText().IsEmpty());
     EXPECT_TRUE(h.bar.GetMessageTime().IsEmpty());
