@@ -60,6 +60,9 @@ constexpr const char16_t* kZoneNames[CQDStatusBar::kZoneCount] = {
     u"GMT-3", u"GMT-2", u"GMT-1", u"GMT+0(服务器时间)", u"GMT+1(伦敦)", u"GMT+2(柏林)", u"GMT+3(莫斯科)", u"GMT+4",
     u"GMT+5", u"GMT+6", u"GMT+7", u"GMT+8(北京,香港)", u"GMT+9(东京)", u"GMT+10(悉尼)", u"GMT+11", u"GMT+12"};
 constexpr int kZoneOffset = 12; // entry i is the display offset i - 12 hours
+// What the zone box takes beside its name: the frame and the text's indent on the left, the drop button, a little air.
+constexpr int kZoneBoxChrome = 34;
+constexpr int kGripWidth = 10;
 
 CQDStatusBar* g_pStatusBar = nullptr; // the one bar, for the static operations
 
@@ -101,7 +104,7 @@ BOOL CQDStatusBar::Init() {
     SetPaneInfo(0, kIndicators[0], SBPS_STRETCH, 0);
     SetPaneInfo(1, kIndicators[1], SBPS_NORMAL, kIconPaneWidth);
     SetPaneInfo(2, kIndicators[2], SBPS_NORMAL, m_nClockWidth);
-    SetPaneInfo(3, kIndicators[3], SBPS_NORMAL, kZonePaneWidth);
+    SetPaneInfo(3, kIndicators[3], SBPS_NORMAL, m_nZonePaneWidth);
     WriteLog(1, u"qdstatusbar::init 2");
     CData* data = CData::GetInstance();
     for (CDataBase* store : std::initializer_list<CDataBase*>{&data->m_market, &data->m_dict, data,
@@ -146,10 +149,20 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     for (int i = 0; i < 4; ++i)
         m_imgConnection[i].SetImage(kConnectionImages[i], 1, IMAGEOBJ_HORZ, u"png");
 
+    {
+        // The zone pane as wide as the longest zone name needs in the box's font.
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(&m_fontText);
+        int longest = 0;
+        for (const char16_t* name : kZoneNames)
+            longest = std::max(longest, static_cast<int>(dc.GetTextExtent(name).cx));
+        dc.SelectObject(old);
+        m_nZonePaneWidth = std::max(kZonePaneWidth, longest + kZoneBoxChrome + kGripWidth);
+    }
     m_wndZone.SetDropDown(TRUE);
     m_wndZone.SetAutoSort(FALSE);
     m_wndZone.SetReadOnly(TRUE);
-    if (!m_wndZone.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kZonePaneWidth, 24),
+    if (!m_wndZone.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, m_nZonePaneWidth, 24),
                           this, kZoneBoxId))
         return -1;
     m_wndZone.SetFont(&m_fontText);
@@ -199,8 +212,8 @@ void CQDStatusBar::OnSize(UINT nType, int cx, int cy) {
     m_rcArea[kConnection] = CRect(pane[1].left, 0, pane[1].left + 18, client.bottom);
     m_rcArea[kClock] = pane[2];
     const int zoneTop = (client.bottom - 24) / 2 + 2;
-    m_rcArea[kZoneBox] = CRect(pane[3].left, zoneTop, client.right - 10, zoneTop + 24);
-    m_rcArea[kGrip] = CRect(pane[3].right - 10, pane[3].top, pane[3].right, pane[3].bottom);
+    m_rcArea[kZoneBox] = CRect(pane[3].left, zoneTop, client.right - kGripWidth, zoneTop + 24);
+    m_rcArea[kGrip] = CRect(pane[3].right - kGripWidth, pane[3].top, pane[3].right, pane[3].bottom);
 
     if (!m_tip.m_hWnd && !client.IsRectEmpty()) {
         m_tip.Create(this, TTS_ALWAYSTIP);
@@ -385,6 +398,11 @@ LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {
             m_strPageName = LoadResText(kTextVerticalPage);
         else if (IsOneOf(m_strPageName, kHorizontalPageNames))
             m_strPageName = LoadResText(kTextHorizontalPage);
+        // The trade-event message shown takes the text of the new language (its record is the latest kept).
+        if (const TradeRowInfo* latest = CTradeMessageCenter::GetInstance()->GetLatest();
+            latest && !m_strMessageText.IsEmpty() && latest->strSymbol == m_strMessageSymbol &&
+            FormatServerTime(latest->time) == m_strMessageTime)
+            ShowMessageRecord(*latest);
         Invalidate();
         break;
     default:

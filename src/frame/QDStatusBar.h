@@ -28,7 +28,7 @@ class CQDStatusBar : public CStatusBar {
 public:
     static constexpr int kHeight = 30;
     static constexpr int kIconPaneWidth = 20;
-    static constexpr int kZonePaneWidth = 132;
+    static constexpr int kZonePaneWidth = 132; // the least; wider when the longest zone name needs it
     static constexpr UINT kZoneBoxId = 3103;
     static constexpr UINT_PTR kTimerClock = 1;
     static constexpr UINT_PTR kTimerConnection = 3;
@@ -59,6 +59,8 @@ public:
     // The time-zone box shows the display time zone: when it does not, that zone is selected and applied.
     static void SyncTimeZone();
     CTradeComboboxEx& GetZoneBox() { return m_wndZone; }
+    // The time-zone pane's width: the longest zone name whole beside the box's drop button, and the grip.
+    int GetZonePaneWidth() const { return m_nZonePaneWidth; }
     const CString& GetMessageTime() const { return m_strMessageTime; }
     const CString& GetMessageText() const { return m_strMessageText; }
     const std::string& GetMessageSymbol() const { return m_strMessageSymbol; }
@@ -124,6 +126,7 @@ private:
     CTradeComboboxEx m_wndZone;
     UINT m_nTipText = 0;
     int m_nClockWidth = 0;
+    int m_nZonePaneWidth = kZonePaneWidth;
     int m_nSkinTheme = -1; // the colour theme the zone box was last skinned for
     CString m_strMessageTime;
     CString m_strMessageText;

@@ -15,11 +15,20 @@
 
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "core/UserUsageHabit.h"
-#include "login/DlgLogin.h"
 #include "core/NumberText.h"
+#include "core/UserUsageHabit.h"
+#include "frame/FloatingToolbar.h"
+#include "frame/FullScreenTishi.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "frame/QDStatusBar.h"
+#include "frame/QDToolBar.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
+#include "login/DlgLogin.h"
 #include "platform/Encoding.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/ShownPixels.h"
@@ -33,19 +42,11 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "frame/QDToolBar.h"
-#include "frame/TitlBar.h"
-#include "frame/TopLogoWnd.h"
-#include "frame/FloatingToolbar.h"
-#include "frame/FullScreenTishi.h"
 #include "ui/grid/GridCtrl.h"
-#include "core/ColorManager.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -297,6 +298,31 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
             << "caption bar luminance " << captionLight << ", chart " << chartLight;
     }
 
+    // A small window (1024 x 640): every part painted, the status bar's areas side by side within it, the time-zone
+    // box wide enough for its longest name and right of the clock; then back to 1440 x 810.
+    {
+        m_frame->MoveWindow(0, 0, 1024, 640, TRUE);
+        ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 10000));
+        PumpFor(300);
+        const Picture shown = ShownAsRendered(m_frame, "walk-3-main-small");
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText);
+        CQDStatusBar& status = m_frame->GetStatusBar();
+        CRect statusRc;
+        status.GetClientRect(&statusRc);
+        const CRect clock = status.GetAreaRect(CQDStatusBar::kClock);
+        const CRect zone = status.GetAreaRect(CQDStatusBar::kZoneBox);
+        EXPECT_GE(status.GetAreaRect(CQDStatusBar::kConnection).left, status.GetAreaRect(CQDStatusBar::kLink).right);
+        EXPECT_GE(zone.left, clock.right);
+        EXPECT_LE(zone.right, statusRc.right);
+        EXPECT_EQ(zone.Width() + 10, status.GetZonePaneWidth());
+        const CRect bar = RectIn(&status, m_frame);
+        EXPECT_GE(Contrast::OfText(shown, CRect(bar.left + clock.left, bar.top, bar.left + clock.right, bar.bottom)),
+                  Contrast::kFigure)
+            << "the clock";
+        m_frame->MoveWindow(0, 0, 1440, 810, TRUE);
+        PumpFor(300);
+    }
+
     // 4. A market order from the quote list's buy price of gold, its answer confirmed: the positions grid shows the
     // new row at once, the deals page has it, the account figures changed.
     CTradeData* store = CTradeData::GetInstance();
@@ -305,6 +331,9 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->IsWindowVisible());
     ASSERT_TRUE(PumpUntil([&] { return !pane->m_strAccountValue[2].IsEmpty(); }, 10000));
+    // The masked account number, with no empty brackets (the demo account has no text for them).
+    EXPECT_EQ(pane->m_strAccountValue[1].Find(u"()"), -1) << CStringToUtf8(pane->m_strAccountValue[1]);
+    EXPECT_NE(pane->m_strAccountValue[1].Find(u"****"), -1);
     const std::vector<CString> figuresBefore(std::begin(pane->m_strAccountValue), std::end(pane->m_strAccountValue));
     const int positionRows = pane->m_gridChiCang.GetRowCount();
     const int dealRows = pane->m_gridTodayDeal.GetRowCount();
@@ -413,6 +442,10 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         EXPECT_EQ(caption, CString(words.priceLines));
         chart->m_title.m_product.button.GetWindowText(caption);
         EXPECT_EQ(caption, store->GetSymbolShowNameForLang(words.language, shownProduct->strTradeCode));
+        // The trade lists name the product in the interface's language too.
+        const CString gold = store->GetSymbolShowNameForLang(words.language, "XAUUSD");
+        EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT), gold);
+        EXPECT_EQ(pane->m_gridDetail[DETAIL_HOLDING].GetItemText(1, 0), gold);
         const Picture shown = ShownAsRendered(m_frame, name);
         EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
         EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";

@@ -98,6 +98,24 @@ CString Text(UINT n) {
     return texts ? texts->LoadStringW(n, 1) : CString();
 }
 
+// Room a drop-down button takes beside its caption: the arrow with the inset it pushes the text in, and some air.
+constexpr int kDropDownChrome = 18;
+constexpr int kButtonGap = 3;
+
+// The width of a drop-down button: its usual width, wider when its caption in the title's font needs more.
+int DropDownWidth(CPngButtonEx& button, CFont& font, int usual) {
+    if (!button.GetSafeHwnd())
+        return usual;
+    CString caption;
+    button.GetWindowText(caption);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const int needed = static_cast<int>(dc.GetTextExtent(caption).cx) + kDropDownChrome;
+    dc.SelectObject(old);
+    return std::max(usual, needed);
+}
+
 } // namespace
 
 CTitleWnd::CTitleWnd() {
@@ -140,8 +158,13 @@ int CTitleWnd::HostKind() const {
 void CTitleWnd::SetCaption(TitleButton& b, const CString& text) {
     if (!b.button.GetSafeHwnd())
         return;
+    CString before;
+    b.button.GetWindowText(before);
     b.button.SetWindowText(text);
     b.button.InvalidateRect(nullptr, FALSE);
+    // The drop-downs right of the product's are as wide as their captions: a new caption may move them.
+    if (&b != &m_product && text != before && m_pScreen)
+        Relayout();
 }
 
 void CTitleWnd::Place(TitleButton& b, RECT rc) {
@@ -477,25 +500,38 @@ int CTitleWnd::CountHiddenTools() {
 }
 
 void CTitleWnd::LayoutControls() {
-    const int n = CountHiddenTools();
-    m_nHiddenTools = n;
     const int kind = HostKind();
-    int x = 0;
-    if (kind == 0) {
-        if (m_vecLeft.size() < 5)
-            return;
-        Place(m_priceLines, RECT{m_vecLeft[4], 2, m_vecLeft[4] + 60, 24});
-        Place(m_indicators, RECT{m_vecLeft[3], 2, m_vecLeft[3] + 60, 24});
-        x = m_vecLeft[4] + 63;
-    } else if (kind == 1 || kind == 2) {
-        if (m_vecLeft.size() < 4)
-            return;
-        Place(m_priceLines, RECT{m_vecLeft[3], 2, m_vecLeft[3] + 60, 24});
-        Place(m_indicators, RECT{m_vecLeft[2], 2, m_vecLeft[2] + 60, 24});
-        x = m_vecLeft[3] + 63;
-    } else {
+    if (kind < 0 || kind > 2 || m_vecLeft.size() < 5) {
+        m_nHiddenTools = CountHiddenTools();
         return;
     }
+    // The drop-downs side by side from the period's, each as wide as its caption of the language needs; the tools
+    // follow the price lines.
+    const int period = DropDownWidth(m_period.button, m_font, 70);
+    const int style = DropDownWidth(m_style.button, m_font, 73);
+    const int indicators = DropDownWidth(m_indicators.button, m_font, 60);
+    const int priceLines = DropDownWidth(m_priceLines.button, m_font, 60);
+    m_vecLeft[2] = m_vecLeft[1] + period + kButtonGap;
+    m_vecLeft[3] = m_vecLeft[2] + style + kButtonGap;
+    int x = 0;
+    if (kind == 0) {
+        m_vecLeft[4] = m_vecLeft[3] + indicators + kButtonGap;
+        Place(m_indicators, RECT{m_vecLeft[3], 2, m_vecLeft[3] + indicators, 24});
+        Place(m_priceLines, RECT{m_vecLeft[4], 2, m_vecLeft[4] + priceLines, 24});
+        x = m_vecLeft[4] + priceLines + kButtonGap;
+    } else {
+        // No style button: the indicators take its place, the price lines stay beside it; the hidden-tool count
+        // measures from the tools' start.
+        const int priceLinesLeft = m_vecLeft[2] + std::max(style, indicators) + kButtonGap;
+        Place(m_indicators, RECT{m_vecLeft[2], 2, m_vecLeft[2] + indicators, 24});
+        Place(m_priceLines, RECT{priceLinesLeft, 2, priceLinesLeft + priceLines, 24});
+        x = priceLinesLeft + priceLines + kButtonGap;
+        m_vecLeft[4] = x;
+    }
+    Place(m_period, RECT{m_vecLeft[1], 2, m_vecLeft[1] + period, 24});
+    Place(m_style, RECT{m_vecLeft[2], 2, m_vecLeft[2] + style, 24});
+    const int n = CountHiddenTools();
+    m_nHiddenTools = n;
     if (auto* list = ToolsOfKind(kind)) {
         int j = n - 3;
         for (auto& tool : *list) {

@@ -25,7 +25,7 @@ constexpr UINT kTextModeA = 60781;
 constexpr UINT kTextModeB = 60784;
 constexpr UINT kTextSettings = 8009;
 constexpr int kOverflowWidth = 50;
-constexpr int kSettingsWidth = 49;
+constexpr int kSettingsPadding = 8; // beside the settings caption, both sides together
 constexpr int kChartHostType = 2;
 constexpr WPARAM kCodeIndicatorsChanged = 24;
 
@@ -53,8 +53,12 @@ void CZhiBiaoSwitchWnd::OnSize(int cx, int cy) {
     m_nHeight = cy;
 }
 
+int CZhiBiaoSwitchWnd::SlotCount() const {
+    return (m_nWidth - (m_nSettingsWidth - kSettingsWidth) - kTabLeft) / kTabStep;
+}
+
 int CZhiBiaoSwitchWnd::DrawnTabCount() const {
-    const int slots = (m_nWidth - kTabLeft) / kTabStep;
+    const int slots = SlotCount();
     const int count = static_cast<int>(m_tabs.size());
     if (count >= slots)
         return std::max(slots - 2, 0);
@@ -62,8 +66,7 @@ int CZhiBiaoSwitchWnd::DrawnTabCount() const {
 }
 
 bool CZhiBiaoSwitchWnd::HasOverflow() const {
-    const int slots = (m_nWidth - kTabLeft) / kTabStep;
-    return static_cast<int>(m_tabs.size()) >= slots;
+    return static_cast<int>(m_tabs.size()) >= SlotCount();
 }
 
 void CZhiBiaoSwitchWnd::RefreshTabs() {
@@ -121,6 +124,8 @@ void CZhiBiaoSwitchWnd::OnDraw(int nLayer, CDC* pDC) {
         pDC->SetTextColor(ink);
         pDC->DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
+    const CString settings = LoadLangText(kTextSettings);
+    m_nSettingsWidth = std::max(kSettingsWidth, static_cast<int>(pDC->GetTextExtent(settings).cx) + kSettingsPadding);
     if (nLayer == 0)
         pDC->FillSolidRect(0, 0, m_nWidth, h, Entry(kEntryBackground));
     box(RECT{0, 0, kModeAEnd, h}, LoadLangText(kTextModeA), true,
@@ -145,11 +150,11 @@ void CZhiBiaoSwitchWnd::OnDraw(int nLayer, CDC* pDC) {
         }
         // Last comes the settings button, also when no tab is drawn (right after button B): it is the only way
         // to the indicator settings, which decide what the strip offers.
-        m_rcSettings = RECT{right + 1, 0, right + 1 + kSettingsWidth + 1, h};
-        box(m_rcSettings, LoadLangText(kTextSettings), true, Entry(kEntryBackground), Entry(kEntryText));
+        m_rcSettings = RECT{right + 1, 0, right + 1 + m_nSettingsWidth + 1, h};
+        box(m_rcSettings, settings, true, Entry(kEntryBackground), Entry(kEntryText));
     } else if (m_tabs.empty()) {
-        box(RECT{kHitOrigin, 0, kHitOrigin + kSettingsWidth + 1, h}, LoadLangText(kTextSettings), true,
-            Entry(kEntryBackground), Entry(kEntryText));
+        box(RECT{kHitOrigin, 0, kHitOrigin + m_nSettingsWidth + 1, h}, settings, true, Entry(kEntryBackground),
+            Entry(kEntryText));
     }
     pDC->SelectObject(old);
 }

@@ -35,6 +35,7 @@ public:
     static constexpr int kEntrySelected = 61;
     static constexpr int kEntryText = 64;
     static constexpr int kEntrySelectedText = 65;
+    static constexpr int kSettingsWidth = 49;
 
     CZhiBiaoSwitchWnd();
 
@@ -53,7 +54,8 @@ public:
     void ClickTab(int nIndex);
     // The tab under x (-1 left of the tabs); not checked against the tab count.
     int HitTab(int x) const;
-    // With f = (width - 158) / 61 slots: all tabs below f, else f - 2 and the overflow button.
+    // With f = (width - 158 - w) / 61 slots, w what the settings button's caption needs beyond its 49 pixels: all
+    // tabs below f, else f - 2 and the overflow button.
     int DrawnTabCount() const;
     bool HasOverflow() const;
 
@@ -67,9 +69,11 @@ public:
     std::vector<ZhiBiaoTab> m_tabs;
     int m_nMode = 1; // 1 mode A, 0 mode B
     RECT m_rcSettings{};
+    int m_nSettingsWidth = kSettingsWidth; // its caption's width in the strip's font and language, at the least 49
     RECT m_rcOverflow{};
     CFont m_font;
 
 private:
     void OpenSettings();
+    int SlotCount() const;
 };

@@ -119,7 +119,10 @@ CString MaskAccountName(const CString& loginName, const CString& bracket) {
     const CString head = length > 2 ? loginName.Mid(2, 3) : CString();
     const CString tail = length > 9 ? loginName.Mid(9, 4) : CString();
     CString text;
-    text.Format(u"%s****%s(%s)", head, tail, bracket);
+    if (bracket.IsEmpty())
+        text.Format(u"%s****%s", head, tail); // no empty brackets when the user record has no text for them
+    else
+        text.Format(u"%s****%s(%s)", head, tail, bracket);
     return text;
 }
 

@@ -42,7 +42,7 @@ CString PanelMarginLevelText(double equity, double margin);
 CString StripMarginRatioText(double balance, double floating, double margin);
 
 // "%s****%s(%s)": three characters of the login name from index 2, four from index 9 (what there is of them) and
-// the bracket text.
+// the bracket text (no brackets when it is empty).
 CString MaskAccountName(const CString& loginName, const CString& bracket);
 
 // The margin warning of one window: while the warning amount is above zero and at or above the equity, the first

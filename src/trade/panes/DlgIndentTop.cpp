@@ -19,7 +19,7 @@ constexpr UINT kTitleText = 63503;
 constexpr int kBack = 87, kFrame = 166, kTitle = 88, kButtonColour = 93;
 constexpr int kButtonWidth = 30, kButtonHeight = 20;
 constexpr UINT kDockedPicture = 20, kFloatingPicture = 21, kClosePicture = 18;
-constexpr COLORREF kDarkText = 0x1A1A1A;
+constexpr COLORREF kPlainFillText = 0x1A1A1A;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
 
@@ -151,7 +151,9 @@ void CDlgIndentTop::SetButtonTheme(CSkinButton& button, bool light) {
         } else if (m_bmpButton.GetSafeHandle()) {
             button.SetBitmap(static_cast<HBITMAP>(m_bmpButton.GetSafeHandle()), 0, 0, FALSE);
         }
-        button.m_clrText = light ? Theme(kTitle) : kDarkText;
+        // The title's ink on the bar's face and on the dark strip; dark ink on the plain light fill without it.
+        const bool strip = !light && m_bmpButton.GetSafeHandle();
+        button.m_clrText = light || strip ? Theme(kTitle) : kPlainFillText;
         button.Invalidate();
     }
     if (m_hWnd)

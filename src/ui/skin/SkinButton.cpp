@@ -1,5 +1,7 @@
 #include "ui/skin/SkinButton.h"
 
+#include <algorithm>
+
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
@@ -23,6 +25,8 @@ constexpr int kLeftTextIndent = 10;
 constexpr int kLookDisabled = 3;
 constexpr int kVerticalCellPadX = 5;
 constexpr int kVerticalCellPadY = 8;
+constexpr int kTurnedArrowGap = 4;
+
 // CMySkinCheckBox
 constexpr int kBoxSize = 18;
 constexpr int kBoxRightWidth = 14;
@@ -34,6 +38,55 @@ constexpr int kRadioCaptionRightGap = 12;
 constexpr int kRadioLeftAlignedCaption = 14;
 constexpr int kRadioHighlightPad = 3;
 constexpr int kRadioSquare = 12;
+
+// A wide (East Asian) character: one stands upright in a vertical caption.
+bool IsWideCharacter(char16_t c) {
+    return c >= 0x2E80;
+}
+
+// A vertical caption of narrow letters reads as a word turned on its side (its last character may be a wide arrow);
+// wide characters stack upright one per cell.
+bool ReadsTurned(const CString& text) {
+    if (text.GetLength() < 2)
+        return false;
+    for (int i = 0; i + 1 < text.GetLength(); ++i)
+        if (IsWideCharacter(text[i]))
+            return false;
+    return true;
+}
+
+// A caption that reads turned: the word turned a quarter clockwise, read from top to bottom, and a closing wide
+// character (the strip's arrow) upright below it; the whole centred both ways in rc.
+void PaintTurnedCaption(CDC* pDC, const CRect& rc, const CString& strText) {
+    CString word = strText;
+    CString arrow;
+    if (IsWideCharacter(word[word.GetLength() - 1])) {
+        arrow = word.Right(1);
+        word = word.Left(word.GetLength() - 1);
+    }
+    word.TrimRight();
+    const CSize wordSize = pDC->GetTextExtent(word);
+    const CSize arrowSize = arrow.IsEmpty() ? CSize(0, 0) : pDC->GetTextExtent(arrow);
+    const int gap = arrow.IsEmpty() ? 0 : kTurnedArrowGap;
+    const int top = std::max(0, (rc.Height() - (wordSize.cx + gap + arrowSize.cy)) / 2);
+    LOGFONT lf{};
+    CFont* upright = pDC->GetCurrentFont();
+    if (!upright || !upright->GetLogFont(&lf))
+        return;
+    lf.lfEscapement = lf.lfOrientation = 2700;
+    CFont turned;
+    if (!turned.CreateFontIndirect(&lf))
+        return;
+    // Turned clockwise, a line's cell lies left of its starting point: the start is the cell's right edge.
+    const int cellRight = (rc.Width() - wordSize.cy) / 2 + wordSize.cy;
+    pDC->SelectObject(&turned);
+    pDC->TextOut(cellRight, top, word);
+    pDC->SelectObject(upright);
+    if (!arrow.IsEmpty()) {
+        CRect cell(0, top + wordSize.cx + gap, rc.Width(), top + wordSize.cx + gap + arrowSize.cy);
+        pDC->DrawText(arrow, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
 
 // The flat look: one rectangle, the pen and fill of the look, and the icon at the right.
 void DrawFlatLook(CDC* pDC, const CRect& rc, int nLook, CBitmap& icon, BOOL bShowIcon) {
@@ -158,6 +211,8 @@ void CSkinButton::PaintButton(CDC* pDC, const CRect& rc) {
         else
             nFormat |= DT_CENTER;
         pDC->DrawText(strText, &rcText, nFormat);
+    } else if (ReadsTurned(strText)) {
+        PaintTurnedCaption(pDC, rc, strText);
     } else {
         // One character per cell, the column centred both ways.
         const CSize extent = pDC->GetTextExtent(strText);

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
-#include "src/core/ProgramFolderFixture.h"
+#include "frame/MainFrame.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
+#include "support/Contrast.h"
 #include "support/Snapshot.h"
 #include "trading/TradeMessageCenter.h"
-#include "frame/MainFrame.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void SetConnection(int loginFlag, int tradeState, int marketState) {
 }
 
 // Four panes: the stretching message area, the 20 px connection icon, the clock as wide as a written time and the
-// 132 px time-zone box; the bar is 30 px high.
+// time-zone box (at least 132 px, as wide as its longest name needs); the bar is 30 px high.
 TEST(StatusBar, FourPanes) {
     UseProgramTexts();
     auto* frame = new CMainFrame; // deletes itself with its window
@@ -116,7 +117,8 @@ TEST(StatusBar, FourPanes) {
     const Pane panes[] = {{0, CStatusBar::SBPS_STRETCH, 0},
                           {4007, CStatusBar::SBPS_NORMAL, 20},
                           {4006, CStatusBar::SBPS_NORMAL, -1},
-                          {4030, CStatusBar::SBPS_NORMAL, 132}};
+                          {4030, CStatusBar::SBPS_NORMAL, bar.GetZonePaneWidth()}};
+    EXPECT_GE(bar.GetZonePaneWidth(), CQDStatusBar::kZonePaneWidth);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         UINT id = 0, style = 0;
@@ -294,7 +296,8 @@ class StatusBarMessages : public TradeSideTest {};
 
 // A trade-event record shows its time and the text of the language; in product-name mode 2 a text beginning with
 // the product's Chinese name begins with its language-2 name instead, in other modes the reverse; a text beginning
-// with neither is shown unchanged. Clearing empties both.
+// with neither is shown unchanged; a change of language shows the latest record's text of the new language. Clearing
+// empties both.
 TEST_F(StatusBarMessages, RecordsAndProductNames) {
     BarHost h(900);
     AddProduct(MakeSymbol(7, u"XAUUSD", u"XAUUSD"));
@@ -346,6 +349,22 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
     CConfig::GetInstance()->m_nNameMode = 0;
     CQDStatusBar::RefreshMessageRecord();
     EXPECT_EQ(h.bar.GetMessageText(), CString(u"黄金 买入"));
+    // A change of language shows the latest record's text of the new language.
+    CTradeMessageCenter* center = CTradeMessageCenter::GetInstance();
+    center->ClearMessages();
+    record.time = 1765800000;
+    record.strContent = u"黄金 #1 市价开仓 买入";
+    record.strContentBig5 = u"黃金 #1 市價開倉 買入";
+    center->AddMessage(record);
+    CQDStatusBar::ShowMessageRecord(record);
+    ASSERT_EQ(h.bar.GetMessageText(), CString(u"黄金 #1 市价开仓 买入"));
+    lang->m_nLangType = 1;
+    h.bar.SendMessage(WM_USER + 1, 23, 0);
+    EXPECT_EQ(h.bar.GetMessageText(), CString(u"黃金 #1 市價開倉 買入"));
+    lang->m_nLangType = 0;
+    h.bar.SendMessage(WM_USER + 1, 23, 0);
+    EXPECT_EQ(h.bar.GetMessageText(), CString(u"黄金 #1 市价开仓 买入"));
+    center->ClearMessages();
     CQDStatusBar::ClearMessageText();
     EXPECT_TRUE(h.bar.GetMessageText().IsEmpty());
     EXPECT_TRUE(h.bar.GetMessageTime().IsEmpty());
@@ -496,6 +515,96 @@ TEST(StatusBar, TimeZoneBox) {
             EXPECT_EQ(box.GetFaceColor(), th.face);
         }
     }
+    SetDisplayTimeZone(before);
+}
+
+} // namespace
+
+namespace {
+
+// The box's face as the bar shows it: the pixels of the box's rectangle in the bar's picture.
+Shown FaceIn(const Shown& picture, const CRect& box) {
+    Shown face;
+    face.width = box.Width();
+    face.height = box.Height();
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            face.pixels.push_back(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+    return face;
+}
+
+// Every zone name shows whole in the time-zone box, in both themes: the name's ink in the box (what stands out from
+// the face of its row), from the box's left edge to just past the name's end, is where a box wide enough for any name
+// has it (a cut name, or a drop button over its end, is not); the name stands out from the face. (The face's shading
+// depends on the box's width, so the ink is compared, not the pixels.)
+TEST(StatusBar, TheTimeZoneBoxShowsEveryZoneNameWhole) {
+    ProgramFolderLock lock; // the zone is saved in the user's settings
+    const int before = GetDisplayTimeZone();
+    const int themeBefore = CColorManager::GetInstance()->m_nTheme;
+    BarHost h(1000);
+    CTradeComboboxEx& box = h.bar.GetZoneBox();
+    const CRect boxRc = h.bar.GetAreaRect(CQDStatusBar::kZoneBox);
+    constexpr int kWide = 400;
+    constexpr int kFaceColumn = 3; // inside the frame, left of any name: the face of the row
+    constexpr int kFaceRows = 3;   // the frame's rows at the top and the bottom
+    CWnd wideHost;
+    wideHost.CreateEx(0, nullptr, u"wide zone box", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWide, boxRc.Height()), nullptr,
+                      0);
+    CTradeComboboxEx wide;
+    wide.SetDropDown(TRUE);
+    wide.SetAutoSort(FALSE);
+    wide.SetReadOnly(TRUE);
+    ASSERT_TRUE(wide.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(0, 0, kWide, boxRc.Height()),
+                            &wideHost, 1));
+    wide.SetFont(box.GetFont());
+    wide.MoveWindow(0, 0, kWide, boxRc.Height());
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString name;
+        box.GetLBText(i, name);
+        wide.AddString(name);
+    }
+    for (const int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        h.bar.SendMessage(WM_TIMER, CQDStatusBar::kTimerZoneSkin, 0);
+        wide.SetSkin(box.GetSkin());
+        wide.SetBkColor(theme == 1 ? CQDStatusBar::kLightZoneBack : CLR_NONE);
+        for (int i = 0; i < box.GetCount(); ++i) {
+            CString name;
+            box.GetLBText(i, name);
+            SCOPED_TRACE(CStringToUtf8(name) + (theme == 1 ? " light" : " dark"));
+            box.SetCurSel(i);
+            wide.SetCurSel(i);
+            const Shown shown =
+                Capture(h.bar, i == 12 ? (theme == 1 ? "statusbar_zone_light" : "statusbar_zone_dark") : "");
+            const Shown face = FaceIn(shown, boxRc);
+            const Shown reference = Capture(wideHost, "");
+            ASSERT_EQ(reference.height, face.height);
+            auto isInk = [](const Shown& picture, int x, int y) {
+                return Contrast::Ratio(picture.At(x, y), picture.At(kFaceColumn, y)) >= 1.5;
+            };
+            int lastInk = -1;
+            double contrast = 1;
+            for (int y = kFaceRows; y < reference.height - kFaceRows; ++y)
+                for (int x = kFaceColumn + 1; x < kWide - 60; ++x)
+                    if (isInk(reference, x, y)) {
+                        lastInk = std::max(lastInk, x);
+                        contrast =
+                            std::max(contrast, Contrast::Ratio(reference.At(x, y), reference.At(kFaceColumn, y)));
+                    }
+            ASSERT_GT(lastInk, 20) << "no name drawn in the wide box";
+            EXPECT_GE(contrast, Contrast::kText);
+            ASSERT_LT(lastInk + 2, face.width) << "the box is narrower than its name";
+            int differing = 0;
+            for (int y = kFaceRows; y < face.height - kFaceRows; ++y)
+                for (int x = kFaceColumn + 1; x <= lastInk + 2; ++x)
+                    differing += isInk(face, x, y) != isInk(reference, x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "the name is cut: its last ink at x=" << lastInk << " in a box " << face.width
+                                    << " wide";
+        }
+    }
+    CColorManager::GetInstance()->m_nTheme = themeBefore;
+    h.bar.SendMessage(WM_TIMER, CQDStatusBar::kTimerZoneSkin, 0);
+    wideHost.DestroyWindow();
     SetDisplayTimeZone(before);
 }
 

@@ -47,30 +47,35 @@ TEST_F(TitleTest, HiddenToolCountByWidth) {
     }
 }
 
-// 600 px on the K-line chart: four tools at 441..516, the link hidden, the overflow at 541; 800 px: seven tools,
-// the link at 616, the side buttons at 730 and 753, no overflow. The time-share chart moves the indicator and
-// price-line buttons to 239 and 315 and hides the style button.
+// 600 px on the K-line chart: four tools from 3 px past the price-line button (at 378, as wide as its caption),
+// 25 px apart, the link hidden, the overflow after them; 800 px: seven tools, the link after them, the side buttons
+// at 730 and 753, no overflow. The time-share chart moves the indicator and price-line buttons to 239 and 315 and
+// hides the style button.
 TEST_F(TitleTest, ToolsLinkAndSideButtonsFollowWidthAndKind) {
     HostedView h(1000, 400);
     h.Show(kCode);
     CKLineView& v = *h.view;
     CTitleWnd& t = v.m_title;
+    ASSERT_EQ(LeftOf(v, t.m_priceLines), 378);
+    CRect priceLines;
+    t.m_priceLines.button.GetWindowRect(&priceLines);
+    const int tools = 378 + priceLines.Width() + 3;
     // The first product's kind lays the tools out at the width the bar already had.
-    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, 441);
-    EXPECT_EQ(LeftOf(v, t.m_link), 441 + 7 * 25);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, tools);
+    EXPECT_EQ(LeftOf(v, t.m_link), tools + 7 * 25);
     v.m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
     ASSERT_EQ(t.m_nHiddenTools, 6);
-    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, 441);
-    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[3]->button).left, 516);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, tools);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[3]->button).left, tools + 3 * 25);
     EXPECT_FALSE(t.m_link.button.IsWindowVisible());
     EXPECT_TRUE(t.m_overflow.button.IsWindowVisible());
-    EXPECT_EQ(LeftOf(v, t.m_overflow), 541);
+    EXPECT_EQ(LeftOf(v, t.m_overflow), tools + 4 * 25);
 
     v.m_screen.MoveWnd(&t, RECT{0, 0, 800, 24});
     EXPECT_EQ(t.m_nHiddenTools, 0);
-    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[6]->button).left, 591);
+    EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[6]->button).left, tools + 6 * 25);
     EXPECT_TRUE(t.m_link.button.IsWindowVisible());
-    EXPECT_EQ(LeftOf(v, t.m_link), 616);
+    EXPECT_EQ(LeftOf(v, t.m_link), tools + 7 * 25);
     EXPECT_EQ(LeftOf(v, t.m_leftPanel), 730);
     EXPECT_EQ(LeftOf(v, t.m_rightPanel), 753);
     EXPECT_FALSE(t.m_overflow.button.IsWindowVisible());
@@ -236,6 +241,52 @@ TEST_F(TitleTest, StyleCaptionsNameTheStyleOfTheirCommand) {
         EXPECT_EQ(captions.size(), 7u); // seven different names
     }
     lang->SetLanguage(savedLanguage);
+}
+
+// The drop-downs of the K-line title in every language, and after a change of period: each as wide as its caption
+// needs beside its arrow (the caption is not cut with an ellipsis), side by side left to right without overlapping,
+// and the tools after them; in Chinese at their usual places.
+TEST_F(TitleTest, DropDownCaptionsFitTheirButtonsInEveryLanguage) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    HostedView h(1200, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    constexpr int kArrowRoom = 12; // the arrow's inset that pushes a centred caption in
+    for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        for (const int period : {0, static_cast<int>(PERIOD_MONTH)}) { // as it is, then the monthly bars
+            SCOPED_TRACE(testing::Message() << "language " << language << " period " << period);
+            ASSERT_TRUE(lang->SetLanguage(language));
+            t.UpdateLang();
+            if (period != 0)
+                t.SetKLinePeriodLabel(period, 1);
+            PumpFor(20);
+            int right = 0;
+            for (TitleButton* b : {&t.m_period, &t.m_style, &t.m_indicators, &t.m_priceLines}) {
+                CString caption;
+                b->button.GetWindowText(caption);
+                SCOPED_TRACE(CStringToUtf8(caption));
+                CRect rc;
+                b->button.GetWindowRect(&rc);
+                h.view->m_screen.ScreenToClient(&rc);
+                CClientDC dc(&b->button);
+                CFont* old = dc.SelectObject(&t.m_font);
+                const int written = dc.GetTextExtent(caption).cx;
+                dc.SelectObject(old);
+                EXPECT_LE(written, rc.Width() - kArrowRoom - 2) << "the caption is cut";
+                EXPECT_GT(rc.left, right) << "overlaps the button before it";
+                right = rc.right;
+            }
+            EXPECT_GT(h.view->m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, right);
+            if (language != LANG_ENGLISH && period == 0) {
+                EXPECT_EQ(LeftOf(*h.view, t.m_priceLines), 378);
+            }
+        }
+    }
+    Capture(h.view->m_screen, "title-drop-downs-english");
+    lang->SetLanguage(savedLanguage);
+    t.UpdateLang();
 }
 
 // The drop-down lists the market categories in key order, then 525059, then the watch list; a listed name is

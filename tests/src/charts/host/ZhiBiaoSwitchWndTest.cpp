@@ -4,8 +4,10 @@
 #include "HostTestSupport.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/drawing/KlineDrawLine.h"
+#include "core/LangPublic.h"
 #include "formula/FormularContent.h"
 #include "marketdata/State.h"
+#include "src/frame/FrameTestSupport.h"
 
 using namespace hosttest;
 
@@ -198,4 +200,37 @@ TEST_F(TabStripTest, TheStripFollowsTheActivePaneAndKeepsItsSettingsButton) {
     EXPECT_EQ(strip.m_rcSettings.left, CZhiBiaoSwitchWnd::kHitOrigin);
     EXPECT_GT(strip.m_rcSettings.right, strip.m_rcSettings.left);
     EXPECT_GT(strip.m_rcSettings.bottom, 0);
+}
+
+// The settings button's caption stands whole inside its box in every language, with tabs to the strip's end and
+// with only a few: its box is as wide as the caption needs, the caption's ink keeps off the box's edges, and nothing
+// is drawn past the box.
+TEST_F(TabStripTest, TheSettingsCaptionFitsItsBoxInEveryLanguage) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    for (const int width : {800, 1200}) {
+        HostedView h(width, 500);
+        h.Show(kCode);
+        CZhiBiaoSwitchWnd& strip = h.view->m_tabStrip;
+        strip.SetMode(1);
+        const RECT place = h.Rect(&strip);
+        for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+            SCOPED_TRACE(testing::Message() << "language " << language << " width " << width);
+            ASSERT_TRUE(lang->SetLanguage(language));
+            h.view->m_screen.InvalidateWnd(0, &strip, nullptr);
+            h.view->m_screen.UpdateWindow();
+            const Shown shown = Capture(h.view->m_screen,
+                                        "tab-strip-settings-" + std::to_string(language) + "-" + std::to_string(width));
+            CRect box(strip.m_rcSettings);
+            box.OffsetRect(place.left, place.top);
+            ASSERT_LE(box.right, place.right) << "the settings box runs past the strip";
+            const COLORREF face = shown.At(box.left + 1, box.top + 1);
+            EXPECT_GT(shown.InkIn(box, face), 20) << "no caption in the settings box";
+            EXPECT_EQ(shown.InkIn(CRect(box.left, box.top, box.left + 1, box.bottom), face), 0) << "cut at the left";
+            EXPECT_EQ(shown.InkIn(CRect(box.right - 1, box.top, static_cast<int>(place.right), box.bottom), face), 0)
+                << "cut at the right, or drawn past the box";
+        }
+    }
+    lang->SetLanguage(savedLanguage);
 }

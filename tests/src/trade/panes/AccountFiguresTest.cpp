@@ -79,6 +79,8 @@ TEST(AccountFiguresTest, MaskedAccountNameTakesWhatThereIs) {
         SCOPED_TRACE(testing::Message() << CString(c.login).GetLength());
         EXPECT_EQ(MaskAccountName(c.login, u"abc"), CString(c.text));
     }
+    // A user record without a bracket text (the demo platform's accounts): no empty brackets.
+    EXPECT_EQ(MaskAccountName(u"0001234567", u""), CString(u"012****7"));
 }
 
 TEST(AccountFiguresTest, TradeStatusTextTable) {

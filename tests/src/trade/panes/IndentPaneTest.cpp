@@ -13,18 +13,20 @@
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/SystemInfo.h"
+#include "support/Contrast.h"
 #include "textres/TextRes.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
 #include "tradedata/TradeData.h"
-#include "core/ColorManager.h"
 #include "ui/pane/PaneManager.h"
 
 using namespace IndentColumns;
@@ -328,6 +330,7 @@ TEST_F(IndentPaneTest, PaneStateKeysFollowTheReports) {
 }
 
 TEST_F(IndentPaneTest, CaptionBarAtThreeHundredPixels) {
+    RegisterResourceImages(); // the dark theme's button strip, as the program has it
     CDlgIndentTop bar;
     ASSERT_TRUE(bar.Create(CDlgIndentTop::IDD, &pane));
     bar.MoveWindow(0, 0, 300, 25);
@@ -346,6 +349,18 @@ TEST_F(IndentPaneTest, CaptionBarAtThreeHundredPixels) {
     // The title's ink inside its box, none between it and the buttons.
     EXPECT_LT(p.Count(CRect(5, 1, 125, 24), Theme(87)), 120 * 23);
     EXPECT_EQ(p.Count(CRect(130, 1, 230, 24), Theme(87)), 100 * 23);
+    // In both themes the buttons' signs stand out from their faces.
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        CColorManager::GetInstance()->m_nTheme = theme;
+        bar.ApplyButtonTheme();
+        const Picture themed = Take(bar, "indent-caption-bar-theme" + std::to_string(theme));
+        for (const CRect& button : {close, floatButton}) {
+            CRect face = button;
+            face.DeflateRect(2, 2);
+            EXPECT_GE(Contrast::OfText(themed, face), Contrast::kText) << "the sign of the button at " << button.left;
+        }
+    }
     bar.DestroyWindow();
 }
 

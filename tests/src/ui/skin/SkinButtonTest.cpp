@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-#include <utility>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
 #include "core/ColorManager.h"
+#include "platform/Encoding.h"
+#include "platform/WindowDC.h"
 #include "ui/skin/SkinButton.h"
 
 namespace {
@@ -74,37 +77,74 @@ TEST_F(SkinButtonTest, ClickStateMachine) {
     EXPECT_EQ(parent.Count(kClick), 2);
 }
 
-// A vertical caption stacks its characters inside the button: two bands of ink of the same height (the last
-// character whole), clear of the frame.
-TEST_F(SkinButtonTest, VerticalCaptionStacksWholeCharactersInsideTheFrame) {
-    CSkinButton button;
-    ASSERT_TRUE(button.Create(u"平仓", CRect(10, 10, 40, 64), &parent, 7, kClick));
-    button.m_bVerticalText = 1;
-    button.Invalidate();
-    PumpFor(20);
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(CaptureWindowPixels(button.m_hWnd, pixels, width, height));
-    ASSERT_EQ(height, 54);
-    const std::uint32_t fill = pixels[static_cast<std::size_t>(2) * width + 2] & 0xFFFFFFu;
-    std::vector<bool> rowInked(static_cast<std::size_t>(height), false);
-    for (int y = 1; y < height - 1; ++y)
-        for (int x = 1; x < width - 1; ++x)
-            if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != fill)
-                rowInked[static_cast<std::size_t>(y)] = true;
-    std::vector<std::pair<int, int>> bands; // [first, end) rows of ink
-    for (int y = 0; y < height; ++y)
-        if (rowInked[static_cast<std::size_t>(y)]) {
-            if (bands.empty() || bands.back().second != y)
-                bands.emplace_back(y, y + 1);
-            else
-                bands.back().second = y + 1;
+// A vertical caption stands inside the button, clear of its frame: wide characters stack upright (two bands of ink
+// of the same height, the last character whole); a caption of letters reads as a word turned on its side, its arrow
+// upright below it (two bands: the word as long as it is written, taller than wide, then the arrow).
+TEST_F(SkinButtonTest, VerticalCaptionsStandWholeInsideTheFrame) {
+    CFont font;
+    font.CreatePointFont(90, u"Arial");
+    struct Case {
+        const char16_t* caption;
+        int width, height;
+        const char16_t* turnedWord; // nullptr: stacked
+    } cases[] = {
+        {u"平仓", 30, 54, nullptr}, {u"Summary》", 26, 156, u"Summary"}, {u"P/L Summary《", 26, 156, u"P/L Summary"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.caption)));
+        CSkinButton button;
+        ASSERT_TRUE(button.Create(c.caption, CRect(10, 10, 10 + c.width, 10 + c.height), &parent, 7, kClick));
+        button.m_bVerticalText = 1;
+        button.m_pCustomFont = &font;
+        button.Invalidate();
+        PumpFor(20);
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        ASSERT_TRUE(CaptureWindowPixels(button.m_hWnd, pixels, width, height));
+        ASSERT_EQ(height, c.height);
+        if (c.turnedWord)
+            SaveSnapshot(std::string("vertical_caption_") + (c.caption[0] == u'S' ? "summary" : "profit"), width,
+                         height, pixels.data(), width * 4);
+        const std::uint32_t fill = pixels[static_cast<std::size_t>(2) * width + 2] & 0xFFFFFFu;
+        std::vector<bool> rowInked(static_cast<std::size_t>(height), false);
+        int left = width, right = -1;
+        for (int y = 1; y < height - 1; ++y)
+            for (int x = 1; x < width - 1; ++x)
+                if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != fill) {
+                    rowInked[static_cast<std::size_t>(y)] = true;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        std::vector<std::pair<int, int>> bands; // [first, end) rows of ink
+        for (int y = 0; y < height; ++y)
+            if (rowInked[static_cast<std::size_t>(y)]) {
+                if (bands.empty() || bands.back().second != y)
+                    bands.emplace_back(y, y + 1);
+                else
+                    bands.back().second = y + 1;
+            }
+        if (c.turnedWord && bands.size() > 2) {
+            // A turned word's letters and words stand apart: one band from its first letter to its last, then the
+            // arrow's.
+            bands = {{bands.front().first, bands[bands.size() - 2].second}, bands.back()};
         }
-    ASSERT_EQ(bands.size(), 2u);
-    const int first = bands[0].second - bands[0].first, last = bands[1].second - bands[1].first;
-    EXPECT_GE(first, 9);
-    EXPECT_NEAR(last, first, 1);
-    EXPECT_LE(bands[1].second, height - 3);
+        ASSERT_EQ(bands.size(), 2u);
+        EXPECT_GE(bands[0].first, 3);
+        EXPECT_LE(bands[1].second, height - 3);
+        EXPECT_GE(left, 2);
+        EXPECT_LE(right, width - 3);
+        const int first = bands[0].second - bands[0].first, last = bands[1].second - bands[1].first;
+        if (!c.turnedWord) {
+            EXPECT_GE(first, 9);
+            EXPECT_NEAR(last, first, 1);
+            continue;
+        }
+        CClientDC dc(&button);
+        CFont* old = dc.SelectObject(&font);
+        const CSize written = dc.GetTextExtent(c.turnedWord);
+        dc.SelectObject(old);
+        EXPECT_NEAR(first, written.cx, 3) << "the word's ink is not as long as the word";
+        EXPECT_LT(right - left + 1, first / 3) << "the word is not turned";
+    }
 }
 
 TEST_F(SkinButtonTest, StripsAreCutByTheirLookCount) {
