@@ -68,7 +68,7 @@ public:
         }
         WriteConfigCopies(CStringToUtf8(GetAppDir()), m_server.Ports());
         m_server.FreezePrice("XAUUSD", kBid);
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         CTextRes::GetInstance()->SetLangType(0);
         RegisterResourceImages();
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;

@@ -15,4 +15,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja "${CONFIG_ARGS[@]}"
 cmake --build "$BUILD_DIR"
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# A test mostly waits on its servers and timers (about a third of a core each), so a machine of two or three cores
+# runs four at a time; a larger one, one per core.
+cores=$(nproc)
+jobs=$((cores < 4 ? 4 : cores))
+ctest --output-on-failure -j "$jobs" --timeout 600

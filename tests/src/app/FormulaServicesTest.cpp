@@ -16,7 +16,7 @@ class FormulaServicesTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         CLangPublic::GetInstance()->Clear();
     }
     void TearDown() override {

@@ -35,7 +35,7 @@ FormulaTestRun MakeRun(std::vector<Row> rows, const char16_t* lines, const char1
 class FormulaCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
     }
     void TearDown() override {

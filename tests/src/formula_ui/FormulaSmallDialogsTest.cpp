@@ -48,7 +48,7 @@ class FormulaSmallDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterResourceImages();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
         ASSERT_TRUE(closer.CreateEx(0, nullptr, u"closer", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         closer.SetTimer(1, 30);

@@ -132,7 +132,7 @@ class FormulaUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterResourceImages();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
         Store().m_listFormula.RemoveAll();
         boxes.Start();

@@ -16,7 +16,7 @@ namespace {
 class StockPublicTest : public testing::Test {
 protected:
     void SetUp() override {
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
         CStockPublic::Clear();
         m_p = CStockPublic::GetInstance();

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<int> Codes(CZiXuan& z, const CString& block) {
+std::vector<int> BlockCodes(CZiXuan& z, const CString& block) {
     std::vector<int> out;
     z.GetBlockCodes(block, out);
     return out;
@@ -81,7 +81,7 @@ TEST(ZiXuan, MovingAndSteppingThroughABlock) {
     };
     for (const auto& m : moves) {
         EXPECT_EQ(z.MoveCode(ZIXUAN_WATCH_BLOCK, m.code, m.position), ZIXUAN_OK);
-        EXPECT_EQ(Codes(z, ZIXUAN_WATCH_BLOCK), m.expected) << m.code << " to " << m.position;
+        EXPECT_EQ(BlockCodes(z, ZIXUAN_WATCH_BLOCK), m.expected) << m.code << " to " << m.position;
     }
     EXPECT_EQ(z.GetNextCode(ZIXUAN_WATCH_BLOCK, 4), 2); // wraps
     EXPECT_EQ(z.GetPrevCode(ZIXUAN_WATCH_BLOCK, 2), 4);
@@ -140,13 +140,13 @@ TEST_F(ZiXuanBlobTest, ClearWritesOnceAndBlocksSurviveARelogin) {
     // The next login: the blocks come back, the watch list's codes first from the blob.
     z.Init();
     EXPECT_EQ(z.LoadBlocks(), 2);
-    EXPECT_EQ(Codes(z, ZIXUAN_WATCH_BLOCK), (std::vector<int>{11, 12}));
-    EXPECT_EQ(Codes(z, ZIXUAN_HELD_BLOCK), std::vector<int>{});
+    EXPECT_EQ(BlockCodes(z, ZIXUAN_WATCH_BLOCK), (std::vector<int>{11, 12}));
+    EXPECT_EQ(BlockCodes(z, ZIXUAN_HELD_BLOCK), std::vector<int>{});
     std::vector<CString> names;
     z.GetBlockNames(names);
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[2], longName.Left(25)); // cut to 25 characters in the blob
-    EXPECT_EQ(Codes(z, names[2]), std::vector<int>{21});
+    EXPECT_EQ(BlockCodes(z, names[2]), std::vector<int>{21});
 }
 
 TEST_F(ZiXuanBlobTest, DamagedBlobsAreReadUpToTheDamage) {
@@ -200,7 +200,7 @@ TEST_F(ZiXuanBlobTest, DamagedBlobsAreReadUpToTheDamage) {
         z.GetBlockNames(names);
         EXPECT_EQ(names, c.names) << c.what;
         if (names.size() > 2) {
-            EXPECT_EQ(Codes(z, u"A"), (std::vector<int>{1, 2})) << c.what;
+            EXPECT_EQ(BlockCodes(z, u"A"), (std::vector<int>{1, 2})) << c.what;
         }
     }
 }
@@ -224,7 +224,7 @@ TEST_F(ZiXuanBlobTest, LoginReadsTheBlobBeforeTheBackOfficeList) {
     }());
     CConfig::GetInstance()->LoadWatchLists(); // no back-office service here: the blob's codes stay
     CZiXuan& z = CData::GetInstance()->m_zixuan;
-    EXPECT_EQ(Codes(z, ZIXUAN_WATCH_BLOCK), (std::vector<int>{31, 32}));
+    EXPECT_EQ(BlockCodes(z, ZIXUAN_WATCH_BLOCK), (std::vector<int>{31, 32}));
     EXPECT_TRUE(z.HasBlock(ZIXUAN_HELD_BLOCK));
     CData::DeleteInstance();
 }

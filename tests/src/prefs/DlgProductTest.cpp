@@ -14,7 +14,7 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgProduct>;
+using ProductDlg = ScriptedSettingsDialog<CDlgProduct>;
 
 constexpr std::int64_t kMonday = 1704067200;
 constexpr int kMetals = 525057;
@@ -112,10 +112,10 @@ TEST_F(DlgProductTest, TabsFromTheSelectBlockSection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SelectBlocks(c.entries);
-        Dlg dlg;
+        ProductDlg dlg;
         std::vector<CString> titles;
         int rows = -1;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](ProductDlg& d) {
             for (const auto& tab : d.m_tabBar.GetTabs())
                 titles.push_back(tab.strText);
             rows = d.m_grid.GetRowCount() - 1;
@@ -139,8 +139,8 @@ TEST_F(DlgProductTest, AtMostElevenTabs) {
         entries += "blockid" + std::to_string(n) + "=" + std::to_string(n % 2 ? kMetals : kForex) + "\nblockname" +
                    std::to_string(n) + "=T" + std::to_string(n) + "\n";
     SelectBlocks(entries);
-    Dlg dlg;
-    dlg.script = [&](Dlg& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
+    ProductDlg dlg;
+    dlg.script = [&](ProductDlg& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); };
     dlg.DoModal();
     EXPECT_EQ(dlg.m_nTabCount, CDlgProduct::kMaxTabs);
     EXPECT_EQ(dlg.m_tabBar.GetTabs().size(), 11u);
@@ -178,8 +178,8 @@ TEST_F(DlgProductTest, PagingThroughACategory) {
         CData::GetInstance()->m_fenlei.Clear();
         MakeCategory(kMetals, u'A', c.size);
         SelectBlocks("blockid1=525057\nblockname1=金\n");
-        Dlg dlg;
-        dlg.script = [&](Dlg& d) {
+        ProductDlg dlg;
+        dlg.script = [&](ProductDlg& d) {
             for (std::size_t i = 0; i < c.steps.size(); ++i) {
                 const Step& s = c.steps[i];
                 SCOPED_TRACE(testing::Message() << "step " << i);
@@ -202,9 +202,9 @@ TEST_F(DlgProductTest, PagingThroughACategory) {
 TEST_F(DlgProductTest, EveryPageShowsOnlyTheUsersTradableMembers) {
     MakeCategory(kMetals, u'A', 250, true);
     SelectBlocks("blockid1=525057\nblockname1=金\n");
-    Dlg dlg;
+    ProductDlg dlg;
     std::vector<std::vector<CString>> pages;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](ProductDlg& d) {
         pages.push_back(Codes(d));
         d.SendMessage(CDlgProduct::WM_NEXT_PAGE);
         pages.push_back(Codes(d));
@@ -229,11 +229,11 @@ TEST_F(DlgProductTest, TabChangeOnPageThreeShowsTheNewTabUpToThePageEnd) {
     MakeCategory(kMetals, u'A', 300);
     MakeCategory(kForex, u'F', 300);
     SelectBlocks("blockid1=525057\nblockname1=金\nblockid2=525058\nblockname2=汇\n");
-    Dlg dlg;
+    ProductDlg dlg;
     std::vector<CString> codes;
     int start = -1;
     BOOL prev = FALSE;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](ProductDlg& d) {
         d.SendMessage(CDlgProduct::WM_NEXT_PAGE);
         d.SendMessage(CDlgProduct::WM_NEXT_PAGE);
         d.m_tabBar.SetCurSel(1);
@@ -257,10 +257,10 @@ TEST_F(DlgProductTest, NextPageFollowsTheCategoryOfTheTab) {
     MakeCategory(kMetals, u'A', 20);
     MakeCategory(kForex, u'F', 150);
     SelectBlocks("blockid1=525057\nblockname1=金\nblockid2=525058\nblockname2=汇\n");
-    Dlg dlg;
+    ProductDlg dlg;
     std::vector<bool> next;
     std::vector<CString> secondPage;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](ProductDlg& d) {
         next.push_back(d.m_nextPageButton.IsWindowEnabled() != FALSE);
         d.m_tabBar.SetCurSel(1);
         PumpFor(20);
@@ -283,10 +283,10 @@ TEST_F(DlgProductTest, Search) {
     MakeCategory(kMetals, u'A', 150);
     SelectBlocks("blockid1=525057\nblockname1=金\n");
     MessageBoxCloser closer;
-    Dlg dlg;
+    ProductDlg dlg;
     std::vector<CString> afterWide, found, refilled;
     BOOL prevAfter = TRUE, nextAfter = TRUE;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](ProductDlg& d) {
         d.SetDlgItemText(CDlgProduct::IDC_SEARCH_EDIT, u"a01黄");
         d.SendMessage(CDlgProduct::WM_SEARCH);
         afterWide = Codes(d);
@@ -335,10 +335,10 @@ TEST_F(DlgProductTest, ConfirmByMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " row " << c.focusRow << " dbl " << c.doubleClick);
         MessageBoxCloser closer;
-        Dlg dlg;
+        ProductDlg dlg;
         dlg.m_nMode = c.mode;
         CString caption;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](ProductDlg& d) {
             d.GetWindowText(caption);
             d.m_grid.SetFocusCell(c.focusRow, c.focusRow < 0 ? -1 : 0);
             if (c.doubleClick) {
@@ -376,11 +376,11 @@ TEST_F(DlgProductTest, Picture) {
         SCOPED_TRACE(theme);
         CColorManager::GetInstance()->m_nTheme = theme;
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
-        Dlg dlg;
+        ProductDlg dlg;
         Picture pic;
         CRect frame, tabs;
         std::vector<CRect> words; // the tabs' and the buttons' boxes
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](ProductDlg& d) {
             PumpFor(50);
             pic.Take(d.m_hWnd, theme ? "product-lookup-white" : "product-lookup-black");
             frame = d.m_rcGridFrame;

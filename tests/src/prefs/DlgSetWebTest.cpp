@@ -9,7 +9,7 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgSetWeb>;
+using SetWebDlg = ScriptedSettingsDialog<CDlgSetWeb>;
 
 class DlgSetWebTest : public PrefsFolderTest {
 protected:
@@ -86,11 +86,11 @@ TEST_F(DlgSetWebTest, OpensWithTheStoredValues) {
         CopyShipped("config/cipher.ini");
         if (!c.file.empty())
             WriteFile(ServerIni(), c.file);
-        Dlg dlg;
+        SetWebDlg dlg;
         int sel = -2;
         BOOL addrEnabled = FALSE, passwordEnabled = FALSE, radioVisible = TRUE;
         CString addr, port, user, password, caption, apply;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](SetWebDlg& d) {
             sel = d.m_cmbType.GetCurSel();
             addrEnabled = d.m_editAddr.IsWindowEnabled();
             passwordEnabled = d.m_editPassword.IsWindowEnabled();
@@ -120,8 +120,8 @@ TEST_F(DlgSetWebTest, OpensWithTheStoredValues) {
 }
 
 TEST_F(DlgSetWebTest, OkWritesTheSixKeysWithThePasswordEncrypted) {
-    Dlg dlg;
-    dlg.script = [&](Dlg& d) {
+    SetWebDlg dlg;
+    dlg.script = [&](SetWebDlg& d) {
         Fill(d, 2, u"10.1.1.1", u"1080", u"bob", u"pw 1");
         Click(d, CDlgSetWeb::IDC_OK);
     };
@@ -141,10 +141,10 @@ TEST_F(DlgSetWebTest, OkWritesTheSixKeysWithThePasswordEncrypted) {
 
 TEST_F(DlgSetWebTest, NoProxyDisablesTheEditsKeepsTheirTextsAndSavesThemUnchecked) {
     WriteFile(ServerIni(), "[SetWeb]\nnType=1\nAddr=10.0.0.9\nPort=3128\nName=ann\n");
-    Dlg dlg;
+    SetWebDlg dlg;
     BOOL enabledAfter = TRUE;
     CString addrAfter;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](SetWebDlg& d) {
         d.m_editPort.SetWindowText(u"70000");
         d.m_cmbType.SetCurSel(0);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetWeb::IDC_TYPE, CBN_SELCHANGE),
@@ -179,9 +179,9 @@ TEST_F(DlgSetWebTest, RefusedFieldsWriteNothingAndKeepTheDialogOpen) {
             Clean();
             CopyShipped("config/cipher.ini");
             MessageBoxCloser closer;
-            Dlg dlg;
+            SetWebDlg dlg;
             int focusId = 0;
-            dlg.script = [&](Dlg& d) {
+            dlg.script = [&](SetWebDlg& d) {
                 Fill(d, 1, c.addr, c.port, u"u", u"p");
                 Click(d, button);
                 PumpFor(20);
@@ -199,8 +199,8 @@ TEST_F(DlgSetWebTest, RefusedFieldsWriteNothingAndKeepTheDialogOpen) {
 }
 
 TEST_F(DlgSetWebTest, ApplyThenCancelKeepsTheAppliedValues) {
-    Dlg dlg;
-    dlg.script = [&](Dlg& d) {
+    SetWebDlg dlg;
+    dlg.script = [&](SetWebDlg& d) {
         Fill(d, 1, u"proxy.local", u"65535", u"", u"");
         Click(d, CDlgSetWeb::IDC_APPLY);
         Fill(d, 2, u"other", u"1", u"x", u"y");
@@ -215,9 +215,9 @@ TEST_F(DlgSetWebTest, ApplyThenCancelKeepsTheAppliedValues) {
 
 TEST_F(DlgSetWebTest, EnterAndEscStayWithTheFocusedControl) {
     WriteFile(ServerIni(), "[SetWeb]\nnType=1\nAddr=p\nPort=80\n");
-    Dlg dlg;
+    SetWebDlg dlg;
     CString typed;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](SetWebDlg& d) {
         d.m_editPort.SetWindowText(u"");
         d.m_editPort.SetFocus();
         PumpFor(10);
@@ -233,19 +233,19 @@ TEST_F(DlgSetWebTest, EnterAndEscStayWithTheFocusedControl) {
 
 TEST_F(DlgSetWebTest, UnknownStoredTypeSavesMinusOne) {
     WriteFile(ServerIni(), "[SetWeb]\nnType=3\nAddr=\nPort=0\n");
-    Dlg dlg;
-    dlg.script = [&](Dlg& d) { Click(d, CDlgSetWeb::IDC_OK); };
+    SetWebDlg dlg;
+    dlg.script = [&](SetWebDlg& d) { Click(d, CDlgSetWeb::IDC_OK); };
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(Key(u"nType"), CString(u"-1"));
 }
 
 TEST_F(DlgSetWebTest, Picture) {
     WriteFile(ServerIni(), "[SetWeb]\nnType=1\nAddr=10.20.30.40\nPort=3128\nPassword=hidden\n");
-    Dlg dlg;
+    SetWebDlg dlg;
     Picture pic;
     CRect addr, user, password, ok, radio;
     CString shownPassword;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](SetWebDlg& d) {
         PumpFor(30);
         pic.Take(d.m_hWnd, "proxy-dialog");
         addr = ItemRect(d, CDlgSetWeb::IDC_ADDR);

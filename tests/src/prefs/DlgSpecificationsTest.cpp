@@ -17,7 +17,7 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgSpecifications>;
+using SpecificationsDlg = ScriptedSettingsDialog<CDlgSpecifications>;
 
 struct Sheet {
     std::vector<std::pair<CString, CString>> rows; // label, value
@@ -66,12 +66,12 @@ protected:
         CTradeData::GetInstance()->AddMarginLevel(t);
     }
     // Runs the sheet on the text; fn acts on the open dialog before the rows are read.
-    Sheet Run(const std::string& json, int code = 0, const std::function<void(Dlg&)>& fn = nullptr) {
-        Dlg dlg;
+    Sheet Run(const std::string& json, int code = 0, const std::function<void(SpecificationsDlg&)>& fn = nullptr) {
+        SpecificationsDlg dlg;
         dlg.m_nCode = code;
         dlg.SetReply(json.data(), static_cast<int>(json.size()));
         Sheet sheet;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](SpecificationsDlg& d) {
             if (fn)
                 fn(d);
             for (int row = 1; row < d.m_grid.GetRowCount(); ++row) {
@@ -175,7 +175,7 @@ TEST_F(DlgSpecificationsTest, MarginTiersWithTheirToggle) {
     Tier(4, 7, std::numeric_limits<double>::quiet_NaN(), 5, 1);
     std::vector<int> folded, unfolded;
     int marginRow = -1;
-    const Sheet three = Run(Spec(), 0, [&](Dlg& d) {
+    const Sheet three = Run(Spec(), 0, [&](SpecificationsDlg& d) {
         for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
             if (d.m_grid.GetItemText(row, 0) == LoadLangText(64457))
                 marginRow = row;
@@ -273,13 +273,13 @@ TEST_F(DlgSpecificationsTest, Picture) {
         SCOPED_TRACE(theme);
         CColorManager::GetInstance()->m_nTheme = theme;
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
-        Dlg dlg;
+        SpecificationsDlg dlg;
         const std::string json = Spec();
         dlg.SetReply(json.data(), static_cast<int>(json.size()));
         Picture pic;
         CRect tierCell;
         std::vector<CRect> header, label, value; // the headers, the first row's name and its figure
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](SpecificationsDlg& d) {
             PumpFor(50);
             pic.Take(d.m_hWnd, theme ? "contract-sheet-white" : "contract-sheet");
             auto cell = [&](int row, int col) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgSysSetting>;
+using SysSettingDlg = ScriptedSettingsDialog<CDlgSysSetting>;
 
 class DlgSysSettingTest : public PrefsFolderTest {
 protected:
@@ -71,10 +71,10 @@ TEST_F(DlgSysSettingTest, OpeningTakesTheAutostartStateFromTheEntries) {
             const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
             CreateShortcut(Utf8ToCString(exe), GetAppDir(), Utf8ToCString(UserEntry(u"TesseraRun").string()));
         }
-        Dlg dlg;
+        SysSettingDlg dlg;
         BOOL ticked = FALSE, tray = FALSE;
         std::string storedOnOpen;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](SysSettingDlg& d) {
             ticked = d.m_chkAutoRun.m_bChecked;
             tray = d.m_chkTray.m_bChecked;
             storedOnOpen = System("autorun");
@@ -92,8 +92,8 @@ TEST_F(DlgSysSettingTest, SavingWritesOrRemovesTheEntriesAndTheSwitches) {
     WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=0\nautorun_name=\n");
     const CString name = GetAutoRunName();
     ASSERT_FALSE(name.IsEmpty());
-    Dlg on;
-    on.script = [&](Dlg& d) {
+    SysSettingDlg on;
+    on.script = [&](SysSettingDlg& d) {
         d.m_chkAutoRun.m_bChecked = TRUE;
         d.m_chkTray.m_bChecked = TRUE;
         d.SendMessage(CDlgSysSetting::WM_SAVE);
@@ -108,8 +108,8 @@ TEST_F(DlgSysSettingTest, SavingWritesOrRemovesTheEntriesAndTheSwitches) {
     std::filesystem::create_directories(m_xdg->Config() / "autostart");
     CreateShortcut(Utf8ToCString(std::filesystem::read_symlink("/proc/self/exe").string()), GetAppDir(),
                    Utf8ToCString(UserEntry(name).string()));
-    Dlg off;
-    off.script = [&](Dlg& d) {
+    SysSettingDlg off;
+    off.script = [&](SysSettingDlg& d) {
         d.m_chkAutoRun.m_bChecked = FALSE;
         d.SendMessage(CDlgSysSetting::WM_SAVE);
     };
@@ -129,8 +129,8 @@ TEST_F(DlgSysSettingTest, CancelAfterChangingTheSkinStoresNothing) {
     // 0: Enter and Esc, which do nothing; 1: the Cancel button; 2: the dialog's cancel; 3: closing.
     for (const int way : {0, 1, 2, 3}) {
         SCOPED_TRACE(way);
-        Dlg dlg;
-        dlg.script = [&](Dlg& d) {
+        SysSettingDlg dlg;
+        dlg.script = [&](SysSettingDlg& d) {
             d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE);
             d.m_chkTray.m_bChecked = TRUE;
             if (way == 0) {
@@ -157,11 +157,11 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
     for (const int theme : {0, 1}) {
         CColorManager::GetInstance()->m_nTheme = theme;
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
-        Dlg dlg;
+        SysSettingDlg dlg;
         Picture first, second;
         CRect page, tray, ok;
         BOOL pageVisibleOnGeneral = TRUE;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](SysSettingDlg& d) {
             PumpFor(50);
             first.Take(d.m_hWnd, theme ? "system-settings-modes-white" : "system-settings-modes-black");
             d.m_page.GetWindowRect(&page);
@@ -215,8 +215,8 @@ TEST_F(DlgSysSettingTest, SavingReskinsTheRunningMainWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Dlg dlg;
-        dlg.script = [&](Dlg& d) {
+        SysSettingDlg dlg;
+        dlg.script = [&](SysSettingDlg& d) {
             d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + c.option);
             d.SendMessage(c.save ? CDlgSysSetting::WM_SAVE : CDlgSysSetting::WM_CANCEL_BUTTON);
         };

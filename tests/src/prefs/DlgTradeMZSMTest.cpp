@@ -11,7 +11,7 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgTradeMZSM>;
+using MZSMDlg = ScriptedSettingsDialog<CDlgTradeMZSM>;
 
 class DlgTradeMZSMTest : public PrefsFolderTest {
 protected:
@@ -70,8 +70,8 @@ TEST_F(DlgTradeMZSMTest, AgreeSetsTheRunFlagOnlyWithTheBoxTicked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 0;
-        Dlg dlg;
-        dlg.script = [&](Dlg& d) {
+        MZSMDlg dlg;
+        dlg.script = [&](MZSMDlg& d) {
             if (c.tick)
                 d.m_check.m_bChecked = TRUE;
             switch (c.action) {
@@ -95,9 +95,9 @@ TEST_F(DlgTradeMZSMTest, AgreeSetsTheRunFlagOnlyWithTheBoxTicked) {
 
 TEST_F(DlgTradeMZSMTest, LanguageSwitchReloadsThePage) {
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
-    Dlg dlg;
+    MZSMDlg dlg;
     CString before, after, shown;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](MZSMDlg& d) {
         before = d.m_page.GetLocationURL();
         CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH);
         PumpFor(50);
@@ -110,10 +110,10 @@ TEST_F(DlgTradeMZSMTest, LanguageSwitchReloadsThePage) {
 }
 
 TEST_F(DlgTradeMZSMTest, DragsByAnyPointOutsideItsControls) {
-    Dlg dlg;
+    MZSMDlg dlg;
     LRESULT hit = 0;
     CRect rc;
-    dlg.script = [&](Dlg& d) {
+    dlg.script = [&](MZSMDlg& d) {
         d.GetWindowRect(&rc);
         hit = d.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.left + 5, rc.top + 5));
         d.SendMessage(CDlgTradeMZSM::WM_DISAGREE);
@@ -129,12 +129,12 @@ TEST_F(DlgTradeMZSMTest, PictureInBothThemes) {
     for (const int theme : {0, 1}) {
         SCOPED_TRACE(theme);
         CColorManager::GetInstance()->m_nTheme = theme;
-        Dlg dlg;
+        MZSMDlg dlg;
         Picture pic;
         CString page;
         CRect agree, check;
         bool templateButtonsVisible = true;
-        dlg.script = [&](Dlg& d) {
+        dlg.script = [&](MZSMDlg& d) {
             PumpFor(80);
             pic.Take(d.m_hWnd, theme ? "trade-disclaimer-white" : "trade-disclaimer-black");
             page = d.m_strPage;

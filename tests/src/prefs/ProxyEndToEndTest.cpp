@@ -30,13 +30,13 @@
 
 namespace {
 
-using Dlg = ScriptedSettingsDialog<CDlgSetWeb>;
+using ProxyDlg = ScriptedSettingsDialog<CDlgSetWeb>;
 
-constexpr const char* kAccount = "31000001"; // a demo account of the platform's fixture
+constexpr const char* kDemoAccount = "31000001"; // a demo account of the platform's fixture
 constexpr const char* kPassword = "demo0001";
-constexpr const char* kProxyUser = "proxy-user";
+constexpr const char* kLoopbackProxyUser = "proxy-user";
 // Characters that break naive quoting or encoding, and a text no other log line holds.
-constexpr const char* kProxyPassword = "Px&=:%41 secret-7Q";
+constexpr const char* kLoopbackProxyPassword = "Px&=:%41 secret-7Q";
 constexpr UINT kTextConnectFailed = 7012;
 
 // The session library's log lines of the test (its sink is called on the library's own thread).
@@ -98,8 +98,8 @@ protected:
 
     // Types the values into the proxy dialog and presses its OK button.
     void SaveThroughDialog(int type, int port, const char* user, const char* password) {
-        Dlg dlg;
-        dlg.script = [&](Dlg& d) {
+        ProxyDlg dlg;
+        dlg.script = [&](ProxyDlg& d) {
             d.m_cmbType.SetCurSel(type);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetWeb::IDC_TYPE, CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(d.m_cmbType.m_hWnd));
@@ -116,7 +116,7 @@ protected:
     }
 
     CBullionTraderDlg* StartController() {
-        BullionTradeStart(nullptr, kAccount, kPassword, 0, TRUE, u"Demo");
+        BullionTradeStart(nullptr, kDemoAccount, kPassword, 0, TRUE, u"Demo");
         m_controller = GetBullionTraderDlg();
         return m_controller;
     }
@@ -147,9 +147,9 @@ TEST_F(ProxyEndToEndTest, TheNextLoginTunnelsBothChannelsThroughTheSavedProxy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestLog log(std::string("proxy-through-") + std::to_string(c.type));
-        LoopbackProxy proxy(c.kind, kProxyUser, kProxyPassword);
-        SaveThroughDialog(c.type, proxy.Port(), kProxyUser, kProxyPassword);
-        EXPECT_EQ(StoredFile().find(kProxyPassword), std::string::npos) << "stored encrypted";
+        LoopbackProxy proxy(c.kind, kLoopbackProxyUser, kLoopbackProxyPassword);
+        SaveThroughDialog(c.type, proxy.Port(), kLoopbackProxyUser, kLoopbackProxyPassword);
+        EXPECT_EQ(StoredFile().find(kLoopbackProxyPassword), std::string::npos) << "stored encrypted";
 
         CBullionTraderDlg* controller = StartController();
         ASSERT_NE(controller, nullptr);
@@ -164,9 +164,9 @@ TEST_F(ProxyEndToEndTest, TheNextLoginTunnelsBothChannelsThroughTheSavedProxy) {
         PumpFor(200);
         StopController();
 
-        EXPECT_EQ(log.Text().find(kProxyPassword), std::string::npos);
+        EXPECT_EQ(log.Text().find(kLoopbackProxyPassword), std::string::npos);
         for (const std::string& line : WireLines())
-            EXPECT_EQ(line.find(kProxyPassword), std::string::npos) << line;
+            EXPECT_EQ(line.find(kLoopbackProxyPassword), std::string::npos) << line;
     }
 }
 
@@ -195,8 +195,8 @@ TEST_F(ProxyEndToEndTest, ARefusingProxyFailsTheLoginWithItsAnswerLogged) {
             g_wireLines.clear();
         }
         TestLog log(std::string("proxy-refused-") + c.name);
-        LoopbackProxy proxy(c.kind, kProxyUser, kProxyPassword, c.refusal);
-        SaveThroughDialog(c.type, c.listening ? proxy.Port() : deaf.Port(), kProxyUser, kProxyPassword);
+        LoopbackProxy proxy(c.kind, kLoopbackProxyUser, kLoopbackProxyPassword, c.refusal);
+        SaveThroughDialog(c.type, c.listening ? proxy.Port() : deaf.Port(), kLoopbackProxyUser, kLoopbackProxyPassword);
 
         CBullionTraderDlg* controller = StartController();
         ASSERT_NE(controller, nullptr);
@@ -212,7 +212,7 @@ TEST_F(ProxyEndToEndTest, ARefusingProxyFailsTheLoginWithItsAnswerLogged) {
         });
         EXPECT_GE(answered, 1);
         for (const std::string& line : lines)
-            EXPECT_EQ(line.find(kProxyPassword), std::string::npos) << line;
-        EXPECT_EQ(log.Text().find(kProxyPassword), std::string::npos);
+            EXPECT_EQ(line.find(kLoopbackProxyPassword), std::string::npos) << line;
+        EXPECT_EQ(log.Text().find(kLoopbackProxyPassword), std::string::npos);
     }
 }

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
-constexpr int kMetals = 525057;
+constexpr std::int64_t kCommandsMonday = 1705276800; // 2024-01-15 00:00 UTC
+constexpr int kCommandsMetals = 525057;
 
 // A back office on a free loopback port that answers "OK" and records the paths and bodies it was sent.
 class RecordingBackOffice {
@@ -69,7 +69,7 @@ private:
 };
 
 // Closes every skinned message box that comes up and counts them.
-struct BoxCloser : public CWnd {
+struct CommandsBoxCloser : public CWnd {
     int boxes = 0;
     void OnTimer(UINT_PTR) override {
         if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
@@ -85,7 +85,7 @@ struct BoxCloser : public CWnd {
     }
 };
 
-class HostWnd : public CWnd {
+class CommandsHostWnd : public CWnd {
 public:
     bool Make() {
         return CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 330), nullptr, 0) != FALSE;
@@ -101,7 +101,7 @@ protected:
         CleanProgramFolder();
         FeedFixture::SetUp();
         ResetTradeSide();
-        SetTradeTime(kMonday + 3600);
+        SetTradeTime(kCommandsMonday + 3600);
         UseProgramTexts();
         ShareProgramFolder("config");
         StartFeed();
@@ -129,9 +129,9 @@ protected:
         const CString wide(source);
         AddDictSymbol(code, wide.GetString(), 2, 1, wide.GetString());
         SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[code];
-        info.cType0 = kMetals & 0xFF;
-        info.cType1 = (kMetals >> 8) & 0xFF;
-        info.cMarketKind = (kMetals >> 16) & 0xFF;
+        info.cType0 = kCommandsMetals & 0xFF;
+        info.cType1 = (kCommandsMetals >> 8) & 0xFF;
+        info.cMarketKind = (kCommandsMetals >> 16) & 0xFF;
         ZEP4_TRADETIME_INFO t;
         t.ID = id;
         t.SymbolID = id;
@@ -141,7 +141,7 @@ protected:
         t.Enable = 1;
         CTradeData::GetInstance()->AddOrUpdateTradeTime(t);
         AddProduct(MakeSymbol(id, wide.GetString(), wide.GetString(), 2));
-        CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
+        CData::GetInstance()->m_fenlei.SaveOneStock(kCommandsMetals, CString(std::to_string(position).c_str()), code);
         return code;
     }
     // The view with the pages of the shipped qdclt.ini (other tests may leave a config folder of their own
@@ -168,7 +168,7 @@ protected:
     }
 
     RecordingBackOffice office;
-    HostWnd host;
+    CommandsHostWnd host;
     CReportView* view = nullptr;
 };
 
@@ -188,7 +188,7 @@ TEST_F(ReportCommandsTest, ChartRecordCarriesSymbolPageAndKind) {
         EXPECT_EQ(GetStateInt(r.data() + 12), 124);
         EXPECT_EQ(GetStateInt(r.data() + 24), 124);
         EXPECT_EQ(GetStateInt(r.data() + 28), 77);
-        EXPECT_EQ(GetStateInt(r.data() + 32), kMetals); // three key bytes, then 0
+        EXPECT_EQ(GetStateInt(r.data() + 32), kCommandsMetals); // three key bytes, then 0
         EXPECT_EQ(GetStateInt(r.data() + 36), kind);
         EXPECT_EQ(GetStateInt(r.data() + 40), -1);
         EXPECT_EQ(GetStateInt(r.data() + 48), 0); // not a watch-list page
@@ -202,7 +202,7 @@ TEST_F(ReportCommandsTest, ChartRecordCarriesSymbolPageAndKind) {
 TEST_F(ReportCommandsTest, WatchListAddAndRemoveKeepTheBackOfficeInStep) {
     const int xau = Metal("XAU", 1, 0);
     MakeView();
-    BoxCloser closer;
+    CommandsBoxCloser closer;
     ASSERT_TRUE(closer.Make());
     CZiXuan& store = CData::GetInstance()->m_zixuan;
     const CString watch(ZIXUAN_WATCH_BLOCK);
@@ -272,7 +272,7 @@ TEST_F(ReportCommandsTest, GridMenuItemsByPage) {
         bool sheetOn; // 52221 enabled
     };
     const Case cases[] = {
-        {"category", kMetals, 50006, true},
+        {"category", kCommandsMetals, 50006, true},
         {"index page", 525059, 50006, false},
         {"watch list without a selection", 255, 50008, false},
     };

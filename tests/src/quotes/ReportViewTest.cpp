@@ -34,10 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
-constexpr int kMetals = 525057;              // the first [BLOCK] page of the shipped qdclt.ini
+constexpr std::int64_t kViewMonday = 1705276800; // 2024-01-15 00:00 UTC
+constexpr int kViewMetals = 525057;              // the first [BLOCK] page of the shipped qdclt.ini
 
-class HostWnd : public CWnd {
+class ViewHostWnd : public CWnd {
 public:
     bool Make(int w, int h) {
         return CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(0, 0, w, h), nullptr, 0) != FALSE;
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         FeedFixture::SetUp();
         ResetTradeSide();
-        SetTradeTime(kMonday + 3600);
+        SetTradeTime(kViewMonday + 3600);
         UseProgramTexts();
         ShareProgramFolder("config");
         ShareProgramFolder("img");
@@ -79,9 +79,9 @@ protected:
         const CString wideSource(source);
         AddDictSymbol(code, wideSource.GetString(), 2, 1, symbol);
         SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[code];
-        info.cType0 = kMetals & 0xFF;
-        info.cType1 = (kMetals >> 8) & 0xFF;
-        info.cMarketKind = (kMetals >> 16) & 0xFF;
+        info.cType0 = kViewMetals & 0xFF;
+        info.cType1 = (kViewMetals >> 8) & 0xFF;
+        info.cMarketKind = (kViewMetals >> 16) & 0xFF;
         ZEP4_TRADETIME_INFO t;
         t.ID = id;
         t.SymbolID = id;
@@ -93,18 +93,18 @@ protected:
         ZEP4_DATA_SYMBOL s = MakeSymbol(id, symbol, wideSource.GetString(), 2);
         s.PipsRatio = 10;
         AddProduct(s);
-        CData::GetInstance()->m_fenlei.SaveOneStock(kMetals, CString(std::to_string(position).c_str()), code);
+        CData::GetInstance()->m_fenlei.SaveOneStock(kViewMetals, CString(std::to_string(position).c_str()), code);
         return code;
     }
     static wire::FeedQuote Quote(int code, float buy, float sell) {
         wire::FeedQuote q;
         q.nCodeId = code;
-        q.dwTypeWord = static_cast<std::uint32_t>(kMetals);
+        q.dwTypeWord = static_cast<std::uint32_t>(kViewMetals);
         q.fPreClose = buy - 0.5f;
         q.fPrice = buy;
         q.fBuy = buy;
         q.fSell = sell;
-        q.nTime = static_cast<std::int32_t>(kMonday + 600);
+        q.nTime = static_cast<std::int32_t>(kViewMonday + 600);
         q.nOrderFlag = 1;
         return q;
     }
@@ -112,7 +112,7 @@ protected:
     static void FileList(const std::vector<wire::FeedQuote>& quotes) {
         std::vector<std::uint32_t> words(3 + quotes.size() * sizeof(wire::FeedQuote) / 4);
         wire::QuotePage head;
-        head.nKey = kMetals;
+        head.nKey = kViewMetals;
         head.wSortColumn = 28;
         head.wDirection = 1;
         head.wCount = static_cast<std::uint16_t>(quotes.size());
@@ -140,7 +140,7 @@ protected:
         return path.string();
     }
 
-    HostWnd host;
+    ViewHostWnd host;
     CReportView* view = nullptr;
 };
 
@@ -154,7 +154,7 @@ TEST_F(ReportViewTest, PagesFromTheBlockSection) {
     };
     const Case cases[] = {
         {"blockid1=0\nblockid2=255\n", {}},                                   // the first key ends the scan
-        {"blockid1=525058\nblockid2=255\nblockid3=525057\n", {255, kMetals}}, // no tradable forex code
+        {"blockid1=525058\nblockid2=255\nblockid3=525057\n", {255, kViewMetals}}, // no tradable forex code
         {"blockid1=525057\nblockshow1=0\nblockid2=255\n", {255}},             // hidden entry
         {"blockid1=255\nblockid2=255\nblockid3=255\nblockid4=255\nblockid5=255\nblockid6=255\nblockid7=255\n"
          "blockid8=255\nblockid9=255\nblockid10=255\nblockid11=255\n",
@@ -223,7 +223,7 @@ TEST_F(ReportViewTest, RestoredRecords) {
         PutStateInt(record.data() + 60, c.firstRow);
         view->RestoreState(record.data(), c.bytes);
         EXPECT_EQ(view->m_nListMode, c.wantMode);
-        EXPECT_EQ(view->m_pPageWnd->GetCurPage().nKind, kMetals);
+        EXPECT_EQ(view->m_pPageWnd->GetCurPage().nKind, kViewMetals);
         EXPECT_EQ(view->m_lastLoadRows.nFirst, c.wantRows.nFirst);
         EXPECT_EQ(view->m_lastLoadRows.nCount, c.wantRows.nCount);
     }
@@ -252,7 +252,7 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         CColorManager::GetInstance()->m_nTheme = theme;
         CData::DeleteInstance();
         ResetTradeSide();
-        SetTradeTime(kMonday + 3600);
+        SetTradeTime(kViewMonday + 3600);
         CReportView::s_nLastListKey = 0;
         const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
         const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
@@ -265,7 +265,7 @@ TEST_F(ReportViewTest, LiveRowsPictureInBothThemes) {
         PutStateInt(record.data() + 12, 24);
         view->RestoreState(record.data(), 24);
         view->MoveWindow(0, 0, 640, 330); // a pane outside a layout tree is placed by hand
-        ASSERT_EQ(view->m_pPageWnd->GetCurPage().nKind, kMetals);
+        ASSERT_EQ(view->m_pPageWnd->GetCurPage().nKind, kViewMetals);
         CGridManager& model = view->m_gridManager;
         CGridCtrl& grid = *model.GetGrid();
         ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);

@@ -35,7 +35,7 @@ public:
 };
 const ::testing::Environment* const g_resourceImages = ::testing::AddGlobalTestEnvironment(new ResourceImages);
 
-constexpr std::int64_t kMonday = 1705276800; // 2024-01-15 00:00 UTC
+constexpr std::int64_t kCellMonday = 1705276800; // 2024-01-15 00:00 UTC
 
 struct TradeCall {
     std::string kind; // "ticket" or "flash"
@@ -53,7 +53,7 @@ bool RecordFlash(int code, int side, std::uint16_t, double lots) {
     return true;
 }
 
-class ParentWnd : public CWnd {
+class CellParentWnd : public CWnd {
 public:
     bool Make(int w, int h) {
         return CreateEx(0, nullptr, u"tiles", WS_POPUP | WS_VISIBLE, CRect(50, 50, 50 + w, 50 + h), nullptr, 0) !=
@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         FeedFixture::SetUp();
         ResetTradeSide();
-        SetTradeTime(kMonday + 3600);
+        SetTradeTime(kCellMonday + 3600);
         UseProgramTexts();
         g_calls.clear();
         m_savedEntry = CTradeCell::s_tradeEntry;
@@ -122,7 +122,7 @@ protected:
         q.SetFloat(0, static_cast<float>(buy - 1));
         q.SetFloat(8, static_cast<float>(buy + 2));
         q.SetFloat(12, static_cast<float>(sell - 2));
-        q.m_aNumbers[52 / 4] = static_cast<std::uint32_t>(kMonday + 3600 + 45);
+        q.m_aNumbers[52 / 4] = static_cast<std::uint32_t>(kCellMonday + 3600 + 45);
         q.m_nDirections = directions;
         return q;
     }
@@ -149,7 +149,7 @@ protected:
     }
     CBitmap* DarkFace(int id) { return CPublicDraw::GetInstance()->GetBitmap(nullptr, id); }
 
-    ParentWnd parent;
+    CellParentWnd parent;
     std::unique_ptr<CTradeVirtualWnd> host;
     std::vector<std::unique_ptr<CTradeCell>> tiles;
     TileTradeEntry m_savedEntry{};
@@ -351,7 +351,7 @@ TEST_F(TradeCellTest, TradeActionsByModeAtTheEntryPoints) {
     tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
     EXPECT_TRUE(g_calls.empty());
     CursorAt(tile, 40, 60);
-    SetTradeTime(kMonday + 86400 + 3600); // Tuesday: no session
+    SetTradeTime(kCellMonday + 86400 + 3600); // Tuesday: no session
     tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
     EXPECT_TRUE(g_calls.empty());
 }
@@ -388,7 +388,7 @@ TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
     }
 
     // A product outside its trading state shows "-" and sends nothing.
-    SetTradeTime(kMonday + 86400 + 3600);
+    SetTradeTime(kCellMonday + 86400 + 3600);
     tile.ApplyRememberedVolume();
     combo.GetWindowText(text);
     EXPECT_EQ(text, CString(u"-"));

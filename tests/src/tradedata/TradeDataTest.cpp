@@ -75,7 +75,7 @@ TEST_F(TradeSideTest, HoldingsSideToZeroAndSymbolDropped) {
     EXPECT_EQ(Store().FindHolding("EURUSD")->dBuyLots, 0);
 }
 
-ZEP4_SYMBOL_MARGIN_LEVEL Tier(std::uint32_t id, std::uint32_t symbol, double from, double to, double margin) {
+ZEP4_SYMBOL_MARGIN_LEVEL MarginTier(std::uint32_t id, std::uint32_t symbol, double from, double to, double margin) {
     ZEP4_SYMBOL_MARGIN_LEVEL t;
     t.uID = id;
     t.symbolid = symbol;
@@ -86,20 +86,20 @@ ZEP4_SYMBOL_MARGIN_LEVEL Tier(std::uint32_t id, std::uint32_t symbol, double fro
 }
 
 TEST_F(TradeSideTest, MarginBatchAtOffsetZeroReplacesTheSymbolsTiers) {
-    Store().ApplyMarginLevelList(true, {Tier(1, 7, 0, 10, 100), Tier(2, 7, 10, 50, 200), Tier(3, 8, 0, 5, 1)});
-    Store().ApplyMarginLevelList(true, {Tier(1, 7, 0, 99, 999)}); // a known tier keeps the stored one
+    Store().ApplyMarginLevelList(true, {MarginTier(1, 7, 0, 10, 100), MarginTier(2, 7, 10, 50, 200), MarginTier(3, 8, 0, 5, 1)});
+    Store().ApplyMarginLevelList(true, {MarginTier(1, 7, 0, 99, 999)}); // a known tier keeps the stored one
 
     std::vector<ZEP4_SYMBOL_MARGIN_LEVEL> tiers;
     Store().GetSymbolMarginLevels(7, tiers);
     ASSERT_EQ(tiers.size(), 2u);
     EXPECT_EQ(tiers[0].rangeMax, 10);
 
-    Store().ApplyMarginLevelBatch(7, 3, {Tier(4, 7, 50, 60, 300)}); // later page: adds
+    Store().ApplyMarginLevelBatch(7, 3, {MarginTier(4, 7, 50, 60, 300)}); // later page: adds
     tiers.clear();
     Store().GetSymbolMarginLevels(7, tiers);
     EXPECT_EQ(tiers.size(), 3u);
 
-    Store().ApplyMarginLevelBatch(7, 0, {Tier(5, 7, 0, 1, 1)}); // first page: replaces
+    Store().ApplyMarginLevelBatch(7, 0, {MarginTier(5, 7, 0, 1, 1)}); // first page: replaces
     tiers.clear();
     Store().GetSymbolMarginLevels(7, tiers);
     ASSERT_EQ(tiers.size(), 1u);
@@ -108,8 +108,8 @@ TEST_F(TradeSideTest, MarginBatchAtOffsetZeroReplacesTheSymbolsTiers) {
     Store().GetSymbolMarginLevels(8, tiers); // the other symbol's tiers stay
     EXPECT_EQ(tiers.size(), 1u);
 
-    EXPECT_TRUE(Store().UpdateMarginLevel(5, Tier(5, 7, 0, 2, 2)));
-    EXPECT_FALSE(Store().UpdateMarginLevel(77, Tier(77, 7, 0, 2, 2)));
+    EXPECT_TRUE(Store().UpdateMarginLevel(5, MarginTier(5, 7, 0, 2, 2)));
+    EXPECT_FALSE(Store().UpdateMarginLevel(77, MarginTier(77, 7, 0, 2, 2)));
     EXPECT_TRUE(Store().RemoveMarginLevel(5));
     EXPECT_FALSE(Store().RemoveMarginLevel(5));
 }
@@ -321,7 +321,7 @@ TEST_F(TradeSideTest, ClearingEmptiesTheSessionTablesAndWipesThePassword) {
     ZEP4_HOLIDAY_INFO h;
     h.ID = 3;
     Store().AddOrUpdateHoliday(h);
-    Store().ApplyMarginLevelList(true, {Tier(1, 7, 0, 1, 1)});
+    Store().ApplyMarginLevelList(true, {MarginTier(1, 7, 0, 1, 1)});
     _st_Data2_Pos p;
     p.posid = 1;
     Store().AddPosition(p);

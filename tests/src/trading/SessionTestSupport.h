@@ -36,7 +36,7 @@ inline void CloseSessionController() {
 }
 
 inline void UseProgramTexts(int language = 0) {
-    CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+    CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
     CTextRes::GetInstance()->SetLangType(language);
 }
 

@@ -32,7 +32,7 @@ class TradeMessageCenterTest : public TradeSideTest {
 protected:
     void SetUp() override {
         TradeSideTest::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         CTextRes::GetInstance()->SetLangType(0);
         AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         AddDictSymbol(CodeIdOf("XAU"), u"XAU", 2, 1, u"黄金");

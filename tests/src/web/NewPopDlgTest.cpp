@@ -21,13 +21,13 @@
 
 namespace {
 
-std::string U8(const CString& text) {
+std::string PopU8(const CString& text) {
     return CStringToUtf8(text);
 }
 
-std::vector<std::string> g_opened;
-bool RecordOpen(const char* url) {
-    g_opened.push_back(url);
+std::vector<std::string> g_popOpened;
+bool RecordPopOpen(const char* url) {
+    g_popOpened.push_back(url);
     return true;
 }
 
@@ -65,9 +65,9 @@ class NewPopDlgTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
-        g_opened.clear();
+        g_popOpened.clear();
         g_centreOpened.clear();
-        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        m_previousOpener = desk::SetShellOpener(&RecordPopOpen);
         ASSERT_TRUE(m_owner.CreateEx(0, nullptr, u"owner", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
     }
     void TearDown() override {
@@ -121,8 +121,8 @@ TEST(NewPopDlgTextTest, HtmlToTextTable) {
         dlg.m_nLang = c.lang;
         CString text, label;
         dlg.HtmlToText(c.html, text, label);
-        EXPECT_EQ(U8(text), c.text) << U8(c.html);
-        EXPECT_EQ(U8(label), c.label) << U8(c.html);
+        EXPECT_EQ(PopU8(text), c.text) << PopU8(c.html);
+        EXPECT_EQ(PopU8(label), c.label) << PopU8(c.html);
     }
 }
 
@@ -137,7 +137,7 @@ TEST(NewPopDlgTextTest, ThirdLineTable) {
         {u"abcdefghijk lmnopqrs tuvw", "abcdefghijk..."}, // the blank at 20 lies past the first 20 characters
     };
     for (const auto& c : cases)
-        EXPECT_EQ(U8(CNewPopDlg::ThirdLineText(c.line)), c.shown) << U8(c.line);
+        EXPECT_EQ(PopU8(CNewPopDlg::ThirdLineText(c.line)), c.shown) << PopU8(c.line);
 }
 
 TEST(NewPopDlgTextTest, CategoryTable) {
@@ -149,7 +149,7 @@ TEST(NewPopDlgTextTest, CategoryTable) {
     for (const auto& c : cases) {
         MessagePushRecord n;
         n.subcolumn = c.subcolumn;
-        EXPECT_EQ(U8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn;
+        EXPECT_EQ(PopU8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn;
     }
 }
 
@@ -165,18 +165,18 @@ TEST_F(NewPopDlgTest, ShowsAtTheWorkAreaCornerAndIsReused) {
     EXPECT_EQ(rc.Height(), CNewPopDlg::kHeight);
     CString caption;
     dlg->GetWindowText(caption);
-    EXPECT_EQ(U8(caption), "服务提示");
+    EXPECT_EQ(PopU8(caption), "服务提示");
     EXPECT_TRUE(dlg->IsWindowVisible());
     // The template's push button stays hidden: the window draws its own.
     ASSERT_NE(dlg->GetDlgItem(1), nullptr);
     EXPECT_FALSE(dlg->GetDlgItem(1)->IsWindowVisible());
-    EXPECT_EQ(U8(dlg->m_strTime), "2026-03-02");
+    EXPECT_EQ(PopU8(dlg->m_strTime), "2026-03-02");
     EXPECT_EQ(dlg->m_nIndex, 0);
 
     CNewPopDlg* again = Push(Notice(8, 9, u"x"));
     EXPECT_EQ(again, dlg);
     dlg->GetWindowText(caption);
-    EXPECT_EQ(U8(caption), "直播间快讯");
+    EXPECT_EQ(PopU8(caption), "直播间快讯");
     EXPECT_EQ(dlg->m_nMsgId, 8);
 }
 
@@ -226,7 +226,7 @@ TEST_F(NewPopDlgTest, ButtonTable) {
         {u"https://example.com/n/1", CPoint(100, 120), "", 0, false, false}, // outside the button
     };
     for (const auto& c : cases) {
-        g_opened.clear();
+        g_popOpened.clear();
         g_centreOpened.clear();
         const int closes = m_owner.closes;
         WebLogFile log;
@@ -234,11 +234,11 @@ TEST_F(NewPopDlgTest, ButtonTable) {
         const HWND hWnd = dlg->m_hWnd;
         SendMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(c.at.x, c.at.y));
         PumpFor(30);
-        EXPECT_EQ(g_opened.empty() ? std::string() : g_opened[0], c.opened) << U8(c.url);
-        EXPECT_EQ(g_centreOpened.empty() ? 0 : g_centreOpened[0], c.centre) << U8(c.url);
-        EXPECT_EQ(m_owner.closes - closes, c.closed ? 1 : 0) << U8(c.url);
-        EXPECT_EQ(IsWindow(hWnd) == FALSE, c.closed) << U8(c.url);
-        EXPECT_EQ(FindOldestNoticePopup() == nullptr, c.closed) << U8(c.url);
+        EXPECT_EQ(g_popOpened.empty() ? std::string() : g_popOpened[0], c.opened) << PopU8(c.url);
+        EXPECT_EQ(g_centreOpened.empty() ? 0 : g_centreOpened[0], c.centre) << PopU8(c.url);
+        EXPECT_EQ(m_owner.closes - closes, c.closed ? 1 : 0) << PopU8(c.url);
+        EXPECT_EQ(IsWindow(hWnd) == FALSE, c.closed) << PopU8(c.url);
+        EXPECT_EQ(FindOldestNoticePopup() == nullptr, c.closed) << PopU8(c.url);
         EXPECT_EQ(log.Text().find("link not opened") != std::string::npos, c.logged) << log.Text();
         CloseAllNoticePopups();
     }

@@ -19,13 +19,13 @@
 
 namespace {
 
-std::string U8(const CString& s) {
+std::string ViewU8(const CString& s) {
     return CStringToUtf8(s);
 }
 
-std::vector<std::string> g_opened;
-bool RecordOpen(const char* url) {
-    g_opened.push_back(url);
+std::vector<std::string> g_viewOpened;
+bool RecordViewOpen(const char* url) {
+    g_viewOpened.push_back(url);
     return true;
 }
 
@@ -36,7 +36,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_HTMLVIEW_CLICKLINK) {
             std::unique_ptr<CString> link(reinterpret_cast<CString*>(wParam));
-            links.push_back(U8(*link));
+            links.push_back(ViewU8(*link));
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
@@ -49,7 +49,7 @@ struct BoxAnswerer : public CWnd {
     int button = MSGBOX_FIRST;
     void OnTimer(UINT_PTR) override {
         if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
-            seen.push_back(U8(box->m_strCaption) + ": " + U8(box->m_strMessage));
+            seen.push_back(ViewU8(box->m_strCaption) + ": " + ViewU8(box->m_strMessage));
             box->EndDialog(button);
         }
     }
@@ -63,8 +63,8 @@ protected:
         CConfig::GetInstance()->m_strReportUrl = Utf8ToCString(kReportSite + "/report");
         ASSERT_TRUE(host.CreateEx(0, nullptr, u"host", WS_POPUP | WS_VISIBLE, CRect(30, 30, 530, 430), nullptr, 0));
         ASSERT_TRUE(placeholder.CreateEx(0, u"STATIC", nullptr, WS_CHILD, CRect(10, 20, 410, 320), &host, kViewId));
-        g_opened.clear();
-        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        g_viewOpened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordViewOpen);
     }
     void TearDown() override {
         desk::SetShellOpener(m_previousOpener);
@@ -111,8 +111,8 @@ TEST_F(QDHtmlViewTest, CreatedInPlaceOfThePlaceholder) {
     host.ScreenToClient(&rect);
     EXPECT_EQ(rect, CRect(10, 20, 410, 320));
     EXPECT_EQ(view.m_nContextMenuMode, 1);
-    EXPECT_EQ(U8(GetCalendarPagePath()), U8(GetHtmlPageDir()) + "/cjrl.html");
-    EXPECT_NE(U8(GetHtmlPageDir()).back(), '/');
+    EXPECT_EQ(ViewU8(GetCalendarPagePath()), ViewU8(GetHtmlPageDir()) + "/cjrl.html");
+    EXPECT_NE(ViewU8(GetHtmlPageDir()).back(), '/');
 }
 
 // What a right-click shows under each policy, and the policies the program's views carry: the plain view offers the
@@ -164,15 +164,15 @@ TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
                               {"seven", {}, false, false},
                               {"site", {site}, false, false}};
         for (const Case& c : cases) {
-            g_opened.clear();
+            g_viewOpened.clear();
             Click(view, c.link);
-            EXPECT_EQ(g_opened, c.opened) << c.link;
-            EXPECT_NE(U8(view.GetLocationURL()).find("links.html"), std::string::npos) << c.link;
+            EXPECT_EQ(g_viewOpened, c.opened) << c.link;
+            EXPECT_NE(ViewU8(view.GetLocationURL()).find("links.html"), std::string::npos) << c.link;
         }
         view.m_bOpenLinksInBrowser = FALSE;
-        g_opened.clear();
+        g_viewOpened.clear();
         Click(view, "secure");
-        EXPECT_TRUE(g_opened.empty());
+        EXPECT_TRUE(g_viewOpened.empty());
         view.DestroyWindow();
     }
     {
@@ -186,10 +186,10 @@ TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
         const Case cases[] = {
             {"caps", {}, false, false}, {"secure", {secure}, false, false}, {"site", {}, true, false}};
         for (const Case& c : cases) {
-            g_opened.clear();
+            g_viewOpened.clear();
             Click(view, c.link);
-            EXPECT_EQ(g_opened, c.opened) << c.link;
-            EXPECT_EQ(U8(view.GetLocationURL()) == site, c.followed) << c.link;
+            EXPECT_EQ(g_viewOpened, c.opened) << c.link;
+            EXPECT_EQ(ViewU8(view.GetLocationURL()) == site, c.followed) << c.link;
         }
         view.DestroyWindow();
     }
@@ -205,7 +205,7 @@ TEST_F(QDHtmlViewTest, LinkHandlersOfTheThreeViews) {
             host.links.clear();
             Click(view, c.link);
             EXPECT_EQ(host.links.size(), c.toParent ? 1u : 0u) << c.link;
-            EXPECT_TRUE(g_opened.empty()) << c.link;
+            EXPECT_TRUE(g_viewOpened.empty()) << c.link;
         }
         view.DestroyWindow();
     }
@@ -234,7 +234,7 @@ TEST_F(QDHtmlViewTest, PageBoxesAreCaptionedWithTheViewsName) {
             done = true;
         });
         ASSERT_TRUE(PumpUntil([&] { return done; }, 20000));
-        EXPECT_EQ(U8(result), c.result) << c.button;
+        EXPECT_EQ(ViewU8(result), c.result) << c.button;
     }
     bool done = false;
     view.ExecScript(u"alert('saved')", [&](const CString&) { done = true; });
@@ -269,7 +269,7 @@ TEST_F(QDHtmlViewTest, MoreNewsLoadsTheCalendarPageWhileTheMainWindowExists) {
     CString mark = u"?";
     view.ExecScript(u"String(document.body.getAttribute('data-mark'))", [&](const CString& r) { mark = r; });
     ASSERT_TRUE(PumpUntil([&] { return mark != u"?"; }, 20000));
-    EXPECT_EQ(U8(mark), "null");
+    EXPECT_EQ(ViewU8(mark), "null");
     app.m_pMainWnd = nullptr;
     view.DestroyWindow();
 }

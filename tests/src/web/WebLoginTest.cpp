@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string U8(const CString& text) {
+std::string LoginU8(const CString& text) {
     return CStringToUtf8(text);
 }
 
@@ -70,11 +70,11 @@ TEST(UrlEncodeTest, Table) {
     };
     for (const auto& c : cases) {
         std::string out = "stale";
-        EXPECT_EQ(UrlEncodeUtf8(c.in, out), static_cast<int>(std::string(c.out).size())) << U8(c.in);
-        EXPECT_EQ(out, c.out) << U8(c.in);
+        EXPECT_EQ(UrlEncodeUtf8(c.in, out), static_cast<int>(std::string(c.out).size())) << LoginU8(c.in);
+        EXPECT_EQ(out, c.out) << LoginU8(c.in);
     }
-    EXPECT_EQ(U8(Utf8ToWideStr("\xE4\xB8\xAD")), "中");
-    EXPECT_EQ(U8(Utf8ToWide(nullptr)), "");
+    EXPECT_EQ(LoginU8(Utf8ToWideStr("\xE4\xB8\xAD")), "中");
+    EXPECT_EQ(LoginU8(Utf8ToWide(nullptr)), "");
 }
 
 TEST(WebLoginTextTest, ParameterValuesAreEncodedEachAlone) {
@@ -94,7 +94,7 @@ TEST(WebLoginTextTest, ParameterValuesAreEncodedEachAlone) {
          "userId=31000001&password=a+b&lang=zh_TW&userType=real&companyId=1&platTypeKey=wkst&timeStamp=1772438400000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WebLoginParamText(Params(c.password, c.lang, c.demo)), c.text) << U8(c.password);
+        EXPECT_EQ(WebLoginParamText(Params(c.password, c.lang, c.demo)), c.text) << LoginU8(c.password);
 }
 
 TEST(WebLoginTextTest, LoginReplyTable) {
@@ -124,23 +124,23 @@ TEST(WebLoginTextTest, LoginReplyTable) {
     for (const auto& c : cases) {
         const WebLoginReply r = ParseWebLoginReply(c.text);
         EXPECT_EQ(r.success, c.success) << c.name;
-        EXPECT_EQ(U8(r.token), c.token) << c.name;
-        EXPECT_EQ(U8(r.sid), c.sid) << c.name;
+        EXPECT_EQ(LoginU8(r.token), c.token) << c.name;
+        EXPECT_EQ(LoginU8(r.sid), c.sid) << c.name;
         EXPECT_EQ(r.hasExpireTime, c.hasExpire) << c.name;
         EXPECT_EQ(r.expireTime, c.expire) << c.name;
         EXPECT_EQ(r.customerId, c.customer) << c.name;
     }
     // Only the first 1,023 bytes of the first line count.
     EXPECT_FALSE(ParseWebLoginReply(std::string(1020, ' ') + R"({"code":"success"})").success);
-    EXPECT_EQ(U8(ParseSsoTicket(R"({"code":"success","data":"TK-1"})")), "TK-1");
-    EXPECT_EQ(U8(ParseSsoTicket(R"({"code":"fail","data":"TK-1"})")), "");
-    EXPECT_EQ(U8(ParseSsoTicket(R"({"code":"success","data":{}})")), "");
+    EXPECT_EQ(LoginU8(ParseSsoTicket(R"({"code":"success","data":"TK-1"})")), "TK-1");
+    EXPECT_EQ(LoginU8(ParseSsoTicket(R"({"code":"fail","data":"TK-1"})")), "");
+    EXPECT_EQ(LoginU8(ParseSsoTicket(R"({"code":"success","data":{}})")), "");
 }
 
 TEST(WebLoginTextTest, SignOnAddresses) {
     for (const auto& c : {std::pair<long long, const char*>{12, "12"}, {0, "0"}}) {
         const std::string url =
-            U8(BuildSsoRegisterUrl(u"http://h:1/news/demo", u"http://h:1/report/demo", u"S 1", c.first));
+            LoginU8(BuildSsoRegisterUrl(u"http://h:1/news/demo", u"http://h:1/report/demo", u"S 1", c.first));
         EXPECT_EQ(url.rfind("http://h:1/news/demo/sso/register?_sid=S+1&", 0), 0u) << url;
         EXPECT_EQ(QueryValue(url, "loginname"), c.second);
         EXPECT_EQ(QueryValue(url, "weblinkId"), "WKST_REPORT");
@@ -152,17 +152,17 @@ TEST(WebLoginTextTest, SignOnAddresses) {
         const char* text;
     } zones[] = {{-5, "GMT-5"}, {0, "GMT+0"}, {8, "GMT+8"}};
     for (const auto& z : zones) {
-        EXPECT_EQ(U8(ReportTimeZoneText(z.zone)), z.text);
-        const std::string url = U8(BuildReportPageUrl(u"http://h:1/report/demo", u"TK", 0, z.zone, u""));
+        EXPECT_EQ(LoginU8(ReportTimeZoneText(z.zone)), z.text);
+        const std::string url = LoginU8(BuildReportPageUrl(u"http://h:1/report/demo", u"TK", 0, z.zone, u""));
         EXPECT_EQ(url.rfind("http://h:1/report/demo/rgsLogin.rgs?token=TK&lang=zh_CN&platform=ZEP4&service=", 0), 0u);
         const std::string service = QueryValue(url, "service");
         EXPECT_EQ(service, std::string("http://h:1/report/demo/tradeRecord.do?locale=zh_CN&timeZones=") + z.text +
                                "&deviceType=WKST");
     }
-    const std::string withSession = QueryValue(U8(BuildReportPageUrl(u"http://h", u"TK", 1, 8, u"abc")), "service");
+    const std::string withSession = QueryValue(LoginU8(BuildReportPageUrl(u"http://h", u"TK", 1, 8, u"abc")), "service");
     EXPECT_NE(withSession.find("&AccountSessionID="), std::string::npos) << withSession;
     EXPECT_NE(withSession.find("&deviceType=WKST"), std::string::npos);
-    EXPECT_EQ(QueryValue(U8(BuildReportPageUrl(u"http://h", u"TK", 2, 8, u"")), "lang"), "zh_TW");
+    EXPECT_EQ(QueryValue(LoginU8(BuildReportPageUrl(u"http://h", u"TK", 2, 8, u"")), "lang"), "zh_TW");
 }
 
 namespace {

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string U8(const CString& text) {
+std::string MsgListU8(const CString& text) {
     return CStringToUtf8(text);
 }
 
@@ -49,12 +49,12 @@ TEST(WebMsgTimeTest, FormatTable) {
         {-5000, 12, "1970-01-01 11:59:55"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(U8(FormatMsgTime(c.ms, c.zone)), c.text) << c.ms << " " << c.zone;
+        EXPECT_EQ(MsgListU8(FormatMsgTime(c.ms, c.zone)), c.text) << c.ms << " " << c.zone;
 }
 
 TEST(WebMsgTimeTest, BeforeNineteenSeventyIsLogged) {
     WebLogFile log;
-    EXPECT_EQ(U8(FormatMsgTime(0, -12)), "");
+    EXPECT_EQ(MsgListU8(FormatMsgTime(0, -12)), "");
     EXPECT_NE(log.Text().find("before 1970"), std::string::npos) << log.Text();
 }
 
@@ -78,7 +78,7 @@ TEST(WebMsgCategoryTest, PrefixTable) {
         {0, u"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(U8(CategoryPrefix(c.subcolumn, c.lang)), c.text) << c.subcolumn << " " << U8(c.lang);
+        EXPECT_EQ(MsgListU8(CategoryPrefix(c.subcolumn, c.lang)), c.text) << c.subcolumn << " " << MsgListU8(c.lang);
 }
 
 TEST(WebMsgParseTest, UserMessagesKeepValidUndeletedEntries) {
@@ -97,8 +97,8 @@ TEST(WebMsgParseTest, UserMessagesKeepValidUndeletedEntries) {
     EXPECT_EQ(list.records[0].unread, 1);
     EXPECT_EQ(list.records[1].unread, 0);
     ASSERT_EQ(r.newIds.size(), 2u);
-    EXPECT_EQ(U8(r.newIds[0]), "|11|");
-    EXPECT_EQ(U8(r.newIds[1]), "|15|");
+    EXPECT_EQ(MsgListU8(r.newIds[0]), "|11|");
+    EXPECT_EQ(MsgListU8(r.newIds[1]), "|15|");
     EXPECT_EQ(list.records[0].column, 9);
     EXPECT_EQ(list.records[0].subcolumn, 1);
     EXPECT_EQ(list.records[0].content, "<p>c</p>");
@@ -132,7 +132,7 @@ TEST(WebMsgParseTest, IdsAndSelection) {
         WebMsgList list;
         const WebMsgParseResult r = ParseWebMsgList(Reply(Entry(c.dataid, "t")), true, c.readIds, c.wanted, 2, list);
         ASSERT_EQ(list.count, 1) << c.dataid;
-        EXPECT_EQ(U8(ReadIdText(c.dataid)), c.idText) << c.dataid;
+        EXPECT_EQ(MsgListU8(ReadIdText(c.dataid)), c.idText) << c.dataid;
         EXPECT_EQ(list.records[0].unread, c.unread) << c.dataid;
         EXPECT_EQ(r.selected, c.selected) << c.dataid;
     }
@@ -258,7 +258,7 @@ TEST(WebMsgRenderTest, RowsNumberBothListsAndMarkNewOnes) {
     ParseWebMsgList(Reply(Entry(1, "a") + "," + Entry(2, "b") + "," + Entry(3, "c")), true, u"|2|", 0, 2, first);
     ParseWebMsgList(Reply(Entry(4, "d") + "," + Entry(5, "e")), false, u"", 0, 3, second);
     int rows = 0;
-    const std::string html = U8(RenderWebMsgRows(first, &second, u"zh", &rows));
+    const std::string html = MsgListU8(RenderWebMsgRows(first, &second, u"zh", &rows));
     EXPECT_EQ(rows, 5);
     EXPECT_EQ(html.rfind("<ul>", 0), 0u);
     EXPECT_EQ(html.substr(html.size() - 5), "</ul>");
@@ -273,7 +273,7 @@ TEST(WebMsgRenderTest, RowsNumberBothListsAndMarkNewOnes) {
     EXPECT_NE(html.find("id=ButtonList2 class=\"biaot\">【重要公告】b<span class=\"time\">"), std::string::npos)
         << html;
     // Only the first list.
-    const std::string mine = U8(RenderWebMsgRows(first, nullptr, u"zh", &rows));
+    const std::string mine = MsgListU8(RenderWebMsgRows(first, nullptr, u"zh", &rows));
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(mine.find("ButtonList4"), std::string::npos);
 }
@@ -295,22 +295,22 @@ TEST(WebMsgRenderTest, TitlesAreCutAndEscaped) {
         WebMsgList list;
         ParseWebMsgList(Reply(Entry(1, c.title, true, false, std::to_string(c.subcolumn))), true, u"|1|", 0, 2, list);
         ASSERT_EQ(list.count, 1) << c.title;
-        const std::string row = U8(RenderReadRow(list.records[0], Utf8ToCString(c.lang)));
+        const std::string row = MsgListU8(RenderReadRow(list.records[0], Utf8ToCString(c.lang)));
         EXPECT_EQ(row.rfind(c.shown, 0), 0u) << row;
-        EXPECT_NE(U8(RenderWebMsgRows(list, nullptr, Utf8ToCString(c.lang), nullptr)).find(c.shown), std::string::npos);
+        EXPECT_NE(MsgListU8(RenderWebMsgRows(list, nullptr, Utf8ToCString(c.lang), nullptr)).find(c.shown), std::string::npos);
     }
 }
 
 TEST(WebMsgRenderTest, EmptyListsShowOneNoMessageRow) {
     WebMsgList first, second;
     int rows = -1;
-    const std::string html = U8(RenderWebMsgRows(first, &second, u"tw", &rows));
+    const std::string html = MsgListU8(RenderWebMsgRows(first, &second, u"tw", &rows));
     EXPECT_EQ(rows, 0);
     EXPECT_NE(html.find("id=ButtonList1 class=\"biaot\">目前沒有公告或消息<span class=\"time\">"), std::string::npos);
-    EXPECT_NE(U8(RenderLoadingRows(u"zh")).find("ButtonList1 class=\"biaot\">【新闻早班车】"), std::string::npos);
+    EXPECT_NE(MsgListU8(RenderLoadingRows(u"zh")).find("ButtonList1 class=\"biaot\">【新闻早班车】"), std::string::npos);
     // A record without content is left out of the rows but keeps its number's place.
     ParseWebMsgList(Reply("{\"dataid\":1,\"isvalid\":true}," + Entry(2, "b")), true, u"", 0, 2, first);
-    const std::string rowsHtml = U8(RenderWebMsgRows(first, nullptr, u"zh", &rows));
+    const std::string rowsHtml = MsgListU8(RenderWebMsgRows(first, nullptr, u"zh", &rows));
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(rowsHtml.find("ButtonList1 "), std::string::npos);
     EXPECT_NE(rowsHtml.find("ButtonList2 "), std::string::npos);

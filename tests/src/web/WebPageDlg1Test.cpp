@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string U8(const CString& text) {
+std::string Page1U8(const CString& text) {
     return CStringToUtf8(text);
 }
 
@@ -35,9 +35,9 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::vector<std::string> g_opened;
-bool RecordOpen(const char* url) {
-    g_opened.push_back(url);
+std::vector<std::string> g_page1Opened;
+bool RecordPage1Open(const char* url) {
+    g_page1Opened.push_back(url);
     return true;
 }
 
@@ -62,8 +62,8 @@ protected:
         ShareProgramFolder("lang");
         CConfig::GetInstance()->m_strLoginAccount = u"31000001";
         CTextRes::GetInstance()->SetLangType(0);
-        g_opened.clear();
-        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        g_page1Opened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordPage1Open);
         ASSERT_TRUE(dlg.Create(CWebPageDlg1::IDD, nullptr));
     }
     void TearDown() override {
@@ -83,8 +83,8 @@ protected:
         dlg.m_bOpenedFromOutside = 1;
         dlg.WebLogin(nMsgId);
     }
-    std::string List() const { return U8(dlg.GetElementHtml(u"content-i3")); }
-    std::string Right() const { return U8(dlg.GetElementHtml(u"qd_right")); }
+    std::string List() const { return Page1U8(dlg.GetElementHtml(u"content-i3")); }
+    std::string Right() const { return Page1U8(dlg.GetElementHtml(u"qd_right")); }
     bool WaitForNotices() {
         return PumpUntil([&] { return dlg.m_notices.count > 0; }, 15000);
     }
@@ -220,13 +220,13 @@ TEST_F(WebPageDlg1Test, ClicksAndNavigationTable) {
         {u"file:///etc/passwd?http://x", false, ""},
     };
     for (const auto& c : cases) {
-        g_opened.clear();
+        g_page1Opened.clear();
         dlg.ShowWindow(SW_SHOW);
         const CString page = dlg.GetCurrentUrl();
         dlg.NavigateFromPage(c.url);
-        EXPECT_EQ(!dlg.IsWindowVisible(), c.hidden) << U8(c.url);
-        EXPECT_EQ(g_opened.empty() ? std::string() : g_opened[0], c.opened) << U8(c.url);
-        EXPECT_EQ(dlg.GetCurrentUrl(), page) << U8(c.url); // the page stays
+        EXPECT_EQ(!dlg.IsWindowVisible(), c.hidden) << Page1U8(c.url);
+        EXPECT_EQ(g_page1Opened.empty() ? std::string() : g_page1Opened[0], c.opened) << Page1U8(c.url);
+        EXPECT_EQ(dlg.GetCurrentUrl(), page) << Page1U8(c.url); // the page stays
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(WebPageDlg1Test, BadRepliesThroughTheFaultHook) {
 TEST_F(WebPageDlg1Test, LightThemeShowsItsOwnPagesAndDetailFile) {
     CConfig::GetInstance()->m_nStyle = 1;
     dlg.ApplyTheme();
-    EXPECT_NE(U8(dlg.GetCurrentUrl()).find("WebPageDlg1_white.htm"), std::string::npos);
+    EXPECT_NE(Page1U8(dlg.GetCurrentUrl()).find("WebPageDlg1_white.htm"), std::string::npos);
     std::filesystem::remove(Path("webdlg/right.html"));
     Open(0);
     ASSERT_TRUE(WaitForNotices());

@@ -99,9 +99,9 @@ TEST_F(WebPageDlgTest, UpdatePageSplitsLinesAndEscapesMarkup) {
 
 namespace {
 
-std::vector<std::string> g_opened;
-bool RecordOpen(const char* url) {
-    g_opened.push_back(url);
+std::vector<std::string> g_pageOpened;
+bool RecordPageOpen(const char* url) {
+    g_pageOpened.push_back(url);
     return true;
 }
 
@@ -121,8 +121,8 @@ protected:
         config->m_strCompanyId = u"1";
         config->m_strLoginAccount = u"31000001";
         CTextRes::GetInstance()->SetLangType(0);
-        g_opened.clear();
-        m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        g_pageOpened.clear();
+        m_previousOpener = desk::SetShellOpener(&RecordPageOpen);
         ASSERT_TRUE(dlg.Create(CWebPageDlg::IDD, nullptr));
         g_pWebPageDlg = &dlg;
     }
@@ -178,7 +178,7 @@ TEST_F(LatestNoticeDlgTest, CheckBoxFollowsTheAccountsSettingAndLanguage) {
     // The close link of the page hides the dialog.
     RunInPage(u"document.getElementById('qd_text2').click()");
     ASSERT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000));
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(g_pageOpened.empty());
 }
 
 TEST_F(LatestNoticeDlgTest, FetchesTheNoticesAndTheNewestOnesDetail) {
@@ -222,12 +222,12 @@ TEST_F(LatestNoticeDlgTest, NavigationFilter) {
     for (const auto& c : cases) {
         dlg.ShowWindow(SW_SHOW);
         dlg.Navigate(GetAppDir() + u"webdlg/WebPageDlg.htm");
-        g_opened.clear();
+        g_pageOpened.clear();
         dlg.NavigateFromPage(Utf8ToCString(c.url));
         EXPECT_EQ(!dlg.IsWindowVisible(), c.hides) << c.url;
-        EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u) << c.url;
-        if (c.opened && !g_opened.empty()) {
-            EXPECT_EQ(g_opened[0], c.opened);
+        EXPECT_EQ(g_pageOpened.size(), c.opened ? 1u : 0u) << c.url;
+        if (c.opened && !g_pageOpened.empty()) {
+            EXPECT_EQ(g_pageOpened[0], c.opened);
         }
         EXPECT_EQ(CStringToUtf8(dlg.GetCurrentUrl()).find("local.html") != std::string::npos, c.loads) << c.url;
     }

@@ -101,7 +101,7 @@ class PaletteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShareProgramFolder("img");
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         CTextRes::GetInstance()->SetLangType(0);
         SetTheme(1);
         g_bSnailCalendarShown = false;

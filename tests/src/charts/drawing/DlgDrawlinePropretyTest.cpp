@@ -55,7 +55,7 @@ public:
 class DlgDrawlinePropretyTest : public testing::Test {
 protected:
     void SetUp() override {
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         RegisterResourceImages();
     }
     void TearDown() override { CTextRes::SetLangDir(CString()); }

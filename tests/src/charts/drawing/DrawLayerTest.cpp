@@ -19,7 +19,7 @@ namespace {
 class DrawLayerTest : public testing::Test {
 protected:
     void SetUp() override {
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         CTextRes::GetInstance()->SetLangType(2);
         CColorManager::GetInstance()->m_nTheme = 0;
     }

@@ -34,7 +34,7 @@ protected:
         CKLineView::s_nLastClosedPeriod = 0;
         CFenShiWnd::ClearLayoutTemplate();
         CTickWnd::ClearLayoutTemplate();
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         SetMarketClock(kToday + 10 * 3600, GetTickCount());
         CDataInterface::DeleteInstance();
     }

@@ -60,7 +60,7 @@ protected:
         AddSymbol(kKind1, u"XPT", u"Platinum", 1, 2);
         AddSymbol(kKind2, u"XPD", u"Palladium", 2, 2);
         AddSymbol(kKind3, u"CU", u"Copper", 3, 2);
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         RegisterResourceImages();
         CConfig* config = CConfig::GetInstance();
         config->m_clrScheme[6] = RGB(230, 200, 40);

@@ -111,7 +111,7 @@ protected:
     void SetUp() override {
         klinetest::ChartTest::SetUp();
         CFenShiWnd::ClearLayoutTemplate();
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
         // The morning after the trading day: the days the tests file are over, so the store keeps them whole.
         SetMarketClock(kToday + kDaySeconds + 3600, GetTickCount());
     }

@@ -480,7 +480,7 @@ TEST_F(TickChartTest, DeleteWithASelectedIndicatorGoesToTheHost) {
 
 TEST_F(TickChartTest, TheTimeAxisBandShowsTheHorizontalDragCursor) {
     // The shipped cursor is one our reader takes, with its hot spot at the centre.
-    const HCURSOR shipped = LoadCursorFromFile(CString(TESSERA_SOURCE_DIR "/runtime/files/cursor/hLeftright.cur"));
+    const HCURSOR shipped = LoadCursorFromFile(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/cursor/hLeftright.cur");
     ASSERT_NE(shipped, nullptr);
     POINT hot{};
     ASSERT_TRUE(GetCursorHotSpot(shipped, &hot));

@@ -16,7 +16,7 @@ class KLineHoverWordsTest : public ChartTest {
 protected:
     void SetUp() override {
         ChartTest::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
     }
     void TearDown() override {
         CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);

@@ -140,7 +140,7 @@ TEST(AccountFiguresTest, MarginWarningSoundsOncePerCrossing) {
 }
 
 TEST(AccountFiguresTest, TheMarginWarningSoundIsShippedAsAWave) {
-    std::ifstream file(TESSERA_APP_DIR "/sound/margin_warn.wav", std::ios::binary);
+    std::ifstream file(std::string(TESSERA_APP_DIR) + "/sound/margin_warn.wav", std::ios::binary);
     ASSERT_TRUE(file) << "sound/margin_warn.wav is missing from the program folder";
     char header[44] = {};
     ASSERT_TRUE(file.read(header, sizeof header));

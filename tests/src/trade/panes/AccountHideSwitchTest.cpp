@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         TradeSideTest::SetUp();
         // The pane's labels are drawn from the built texts whether or not another test linked them first.
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         RegisterResourceImages();
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;

@@ -68,7 +68,7 @@ protected:
     ProgramFolderLock folderLock;
     void SetUp() override {
         TradeSideTest::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         TradeSideTest::SetUp();
         // The captions are drawn from the built texts whether or not another test linked them first.
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         CState::GetInstance()->m_nTradeLoginFlag = 2;
         CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;

@@ -21,7 +21,7 @@ class IndentRelabelTest : public TradeSideTest {
 protected:
     void SetUp() override {
         TradeSideTest::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
         zone = GetDisplayTimeZone();
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));

@@ -48,7 +48,7 @@ protected:
     ProgramFolderLock folderLock; // the shared config link and the setting files live in the program folder
     void SetUp() override {
         TradeSideTest::SetUp();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
         gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"XAU", 2));
         CConfig::GetInstance()->m_nNameMode = 0;
         CState::GetInstance()->m_nTradeLoginFlag = 2;

@@ -36,9 +36,9 @@
 
 namespace {
 
-constexpr std::int64_t kMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
+constexpr std::int64_t kPingCangMonday = 1'699'833'600 + 3600; // 2023-11-13 01:00 UTC
 
-class QuietController : public CBullionTraderDlg {
+class QuietPingCangController : public CBullionTraderDlg {
 public:
     BOOL OnInitDialog() override { return TRUE; }
 };
@@ -53,7 +53,7 @@ protected:
         m_user = CConfig::GetInstance()->m_strLoginAccount;
         CConfig::GetInstance()->m_strLoginAccount = u"80001234";
         std::filesystem::create_directories(Path("UserData/80001234"));
-        SetTradeTime(kMonday);
+        SetTradeTime(kPingCangMonday);
         ZEP4_DATA_SYMBOL gold = MakeSymbol(1, u"XAUUSD", u"XAU", 2);
         gold.minVolume = 0.1;
         gold.maxVolume = 50;
@@ -160,7 +160,7 @@ protected:
         m_dlg.FillPositions(row, 0, noAutoSubmit, price);
     }
 
-    QuietController m_controller;
+    QuietPingCangController m_controller;
     CDlgPingCang m_dlg;
     TradeProduct* m_pGold = nullptr;
     TradeProduct* m_pSilver = nullptr;

@@ -42,7 +42,7 @@ class DlgMessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterResourceImages();
-        CTextRes::SetLangDir(CString(TESSERA_APP_DIR "/lang"));
+        CTextRes::SetLangDir(CString(TESSERA_APP_DIR) + u"/lang");
     }
     void TearDown() override {
         SetImageResourceSource(nullptr);

@@ -22,7 +22,7 @@ TEST(SelectDayDlgTest, SecondsAndCalendarFields) {
 }
 
 TEST(SelectDayDlgTest, OpensOnTheServerDayInTheLanguageTextsAndReturnsTheChosenDay) {
-    CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR "/runtime/files/lang"));
+    CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
     SetMarketClock(1700000000, GetTickCount());
 

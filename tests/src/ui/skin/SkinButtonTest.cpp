@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr UINT kClick = WM_USER + 902;
+constexpr UINT kSkinClick = WM_USER + 902;
 
-void Press(CWnd& w, int x, int y) {
+void PressButton(CWnd& w, int x, int y) {
     w.SendMessage(WM_MOUSEMOVE, 0, PointParam(x, y));
     w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(x, y));
 }
@@ -49,32 +49,32 @@ protected:
 
 TEST_F(SkinButtonTest, ClickStateMachine) {
     CSkinButton button;
-    ASSERT_TRUE(button.Create(u"下单", CRect(10, 10, 90, 34), &parent, 7, kClick));
+    ASSERT_TRUE(button.Create(u"下单", CRect(10, 10, 90, 34), &parent, 7, kSkinClick));
     // Inside: one click, wParam 0.
-    Press(button, 5, 5);
+    PressButton(button, 5, 5);
     EXPECT_EQ(button.GetLook(), 2);
     Release(button, 6, 6);
-    ASSERT_EQ(parent.Count(kClick), 1);
+    ASSERT_EQ(parent.Count(kSkinClick), 1);
     EXPECT_EQ(parent.received[0].wParam, 0u);
     // Out before the release: nothing; out and back in: one.
-    Press(button, 5, 5);
+    PressButton(button, 5, 5);
     button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, PointParam(200, 5));
     EXPECT_EQ(button.GetLook(), 1);
     Release(button, 200, 5);
-    EXPECT_EQ(parent.Count(kClick), 1);
-    Press(button, 5, 5);
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
+    PressButton(button, 5, 5);
     button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, PointParam(200, 5));
     Release(button, 5, 5);
-    EXPECT_EQ(parent.Count(kClick), 2);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
     // Leave ends hover; disabled ignores presses.
     button.SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(button.GetLook(), 0);
     button.SetEnabled(FALSE);
     EXPECT_EQ(button.GetLook(), 3);
-    Press(button, 5, 5);
+    PressButton(button, 5, 5);
     EXPECT_FALSE(button.m_bPressed);
     Release(button, 5, 5);
-    EXPECT_EQ(parent.Count(kClick), 2);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
 }
 
 // A vertical caption stands inside the button, clear of its frame: wide characters stack upright (two bands of ink
@@ -92,7 +92,7 @@ TEST_F(SkinButtonTest, VerticalCaptionsStandWholeInsideTheFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.caption)));
         CSkinButton button;
-        ASSERT_TRUE(button.Create(c.caption, CRect(10, 10, 10 + c.width, 10 + c.height), &parent, 7, kClick));
+        ASSERT_TRUE(button.Create(c.caption, CRect(10, 10, 10 + c.width, 10 + c.height), &parent, 7, kSkinClick));
         button.m_bVerticalText = 1;
         button.m_pCustomFont = &font;
         button.Invalidate();
@@ -153,7 +153,7 @@ TEST_F(SkinButtonTest, StripsAreCutByTheirLookCount) {
     MakeStrip(three, 3);
     MakeStrip(four, 4);
     CSkinButton button;
-    ASSERT_TRUE(button.Create(u"", CRect(0, 0, 40, 20), &parent, 7, kClick));
+    ASSERT_TRUE(button.Create(u"", CRect(0, 0, 40, 20), &parent, 7, kSkinClick));
     EXPECT_EQ(button.GetStripImage(), -1);
     button.SetBitmap(nullptr, 0, 0, FALSE);
     EXPECT_EQ(button.m_pStrip, nullptr);
@@ -183,33 +183,33 @@ TEST_F(SkinButtonTest, StripsAreCutByTheirLookCount) {
 
 TEST_F(SkinButtonTest, CheckBoxChangesOnlyOnACompletedClick) {
     CMySkinCheckBox box;
-    ASSERT_TRUE(box.Create(u"记住密码", CRect(10, 10, 110, 30), &parent, 8, kClick));
-    Press(box, 5, 5);
+    ASSERT_TRUE(box.Create(u"记住密码", CRect(10, 10, 110, 30), &parent, 8, kSkinClick));
+    PressButton(box, 5, 5);
     EXPECT_FALSE(box.m_bChecked);
     Release(box, 5, 5);
     EXPECT_TRUE(box.m_bChecked);
-    EXPECT_EQ(parent.Count(kClick), 1);
-    Press(box, 5, 5);
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
+    PressButton(box, 5, 5);
     Release(box, 150, 5);
     EXPECT_TRUE(box.m_bChecked);
-    EXPECT_EQ(parent.Count(kClick), 1);
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
 }
 
 TEST_F(SkinButtonTest, RadioTellsOnceAndIgnoresDisabledStates) {
     CMySkinRadioButton radio;
-    ASSERT_TRUE(radio.Create(u"市价", CRect(10, 10, 90, 30), &parent, 9, kClick));
-    Press(radio, 5, 5);
+    ASSERT_TRUE(radio.Create(u"市价", CRect(10, 10, 90, 30), &parent, 9, kSkinClick));
+    PressButton(radio, 5, 5);
     EXPECT_EQ(radio.m_nState, 0);
     Release(radio, 5, 5);
     EXPECT_EQ(radio.m_nState, 1);
-    EXPECT_EQ(parent.Count(kClick), 1);
-    Press(radio, 5, 5); // already checked: stays, still tells once
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
+    PressButton(radio, 5, 5); // already checked: stays, still tells once
     Release(radio, 5, 5);
     EXPECT_EQ(radio.m_nState, 1);
-    EXPECT_EQ(parent.Count(kClick), 2);
-    Press(radio, 5, 5);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
+    PressButton(radio, 5, 5);
     Release(radio, 100, 5);
-    EXPECT_EQ(parent.Count(kClick), 2);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
 
     struct Case {
         int from;
@@ -223,22 +223,22 @@ TEST_F(SkinButtonTest, RadioTellsOnceAndIgnoresDisabledStates) {
         EXPECT_EQ(radio.m_nState, c.to) << c.from << " " << c.check;
     }
     radio.m_nState = 2;
-    Press(radio, 5, 5);
+    PressButton(radio, 5, 5);
     Release(radio, 5, 5);
     EXPECT_EQ(radio.m_nState, 2);
-    EXPECT_EQ(parent.Count(kClick), 2);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
 }
 
 TEST_F(SkinButtonTest, ButtonExClicksOnce) {
     CButtonEx button;
-    ASSERT_TRUE(button.Create(u"确定", CRect(10, 10, 90, 34), &parent, 10, kClick));
-    Press(button, 5, 5);
+    ASSERT_TRUE(button.Create(u"确定", CRect(10, 10, 90, 34), &parent, 10, kSkinClick));
+    PressButton(button, 5, 5);
     EXPECT_EQ(button.GetStripImage(), 2);
     Release(button, 5, 5);
-    EXPECT_EQ(parent.Count(kClick), 1);
-    Press(button, 5, 5);
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
+    PressButton(button, 5, 5);
     Release(button, 5, 100);
-    EXPECT_EQ(parent.Count(kClick), 1);
+    EXPECT_EQ(parent.Count(kSkinClick), 1);
     button.EnableWindow(FALSE);
     EXPECT_EQ(button.GetStripImage(), 0);
 }
@@ -281,7 +281,7 @@ TEST_F(SkinButtonTest, Snapshot) {
         for (int look = 0; look < 4; ++look) {
             for (int row = 0; row < 2; ++row) {
                 auto b = std::make_unique<CSkinButton>();
-                ASSERT_TRUE(b->Create(u"买入", place(look, row), &sheet, 100, kClick));
+                ASSERT_TRUE(b->Create(u"买入", place(look, row), &sheet, 100, kSkinClick));
                 if (row == 1)
                     b->SetBitmap(strip, 0, 0, TRUE);
                 b->m_bHover = look == 1 || look == 2;
@@ -292,12 +292,12 @@ TEST_F(SkinButtonTest, Snapshot) {
             }
         }
         auto vertical = std::make_unique<CSkinButton>();
-        ASSERT_TRUE(vertical->Create(u"平仓", CRect(10 + 4 * 90, y0, 10 + 4 * 90 + 30, y0 + 54), &sheet, 101, kClick));
+        ASSERT_TRUE(vertical->Create(u"平仓", CRect(10 + 4 * 90, y0, 10 + 4 * 90 + 30, y0 + 54), &sheet, 101, kSkinClick));
         vertical->m_bVerticalText = 1;
         controls.push_back(std::move(vertical));
         for (int i = 0; i < 4; ++i) {
             auto box = std::make_unique<CMySkinCheckBox>();
-            ASSERT_TRUE(box->Create(u"记住", place(i, 2), &sheet, 102, kClick));
+            ASSERT_TRUE(box->Create(u"记住", place(i, 2), &sheet, 102, kSkinClick));
             box->m_clrBk = colours->GetColor(48);
             box->m_clrBoxText = colours->GetColor(89);
             box->m_bBoxLeft = i < 2;
@@ -311,7 +311,7 @@ TEST_F(SkinButtonTest, Snapshot) {
         }
         for (int state = 0; state < 4; ++state) {
             auto radio = std::make_unique<CMySkinRadioButton>();
-            ASSERT_TRUE(radio->Create(u"限价", place(state, 3), &sheet, 103, kClick));
+            ASSERT_TRUE(radio->Create(u"限价", place(state, 3), &sheet, 103, kSkinClick));
             radio->m_nState = state;
             radio->m_clrFill = colours->GetColor(48);
             radio->m_clrText = colours->GetColor(89);
@@ -320,7 +320,7 @@ TEST_F(SkinButtonTest, Snapshot) {
             controls.push_back(std::move(radio));
         }
         auto ex = std::make_unique<CButtonEx>();
-        ASSERT_TRUE(ex->Create(u"一键平仓", place(4, 3), &sheet, 104, kClick));
+        ASSERT_TRUE(ex->Create(u"一键平仓", place(4, 3), &sheet, 104, kSkinClick));
         ex->m_pStrip = &cap;
         ex->m_nStripWidth = 40;
         ex->m_nStripHeight = 60;
@@ -329,7 +329,7 @@ TEST_F(SkinButtonTest, Snapshot) {
         ex->m_bHover = TRUE;
         controls.push_back(std::move(ex));
         auto exFlat = std::make_unique<CButtonEx>();
-        ASSERT_TRUE(exFlat->Create(u"撤单", place(5, 3), &sheet, 105, kClick));
+        ASSERT_TRUE(exFlat->Create(u"撤单", place(5, 3), &sheet, 105, kSkinClick));
         controls.push_back(std::move(exFlat));
     }
     sheet.fill = RGB(128, 128, 128);
