@@ -382,19 +382,11 @@ void CConfig::SavePeriodOrder() {
 }
 
 void CConfig::RefreshTexts() {
-    // The language the names were last aligned to: English names that came with the English interface give way to
-    // the Chinese names when the interface turns Chinese again (English names chosen in a Chinese interface stay).
-    static int s_nAlignedLanguage = -1;
     const int lang = CLangPublic::GetInstance()->m_nLangType;
     if (lang == 0 && m_nNameMode == 1)
         m_nNameMode = 0;
     else if (lang == 1 && m_nNameMode == 0)
         m_nNameMode = 1;
-    else if (lang == 2 && s_nAlignedLanguage != 2 && (m_nNameMode == 0 || m_nNameMode == 1))
-        m_nNameMode = 2; // the English interface's own names (Chinese ones chosen under it stay)
-    else if ((lang == 0 || lang == 1) && m_nNameMode == 2 && s_nAlignedLanguage == 2)
-        m_nNameMode = lang;
-    s_nAlignedLanguage = lang;
     for (HotKeyRecord* rec : m_lstHotKeys)
         SetHotKeyText(rec->szName, 20, HotKeyNameForId(rec->nId));
     for (PeriodEntry& e : m_vecPeriods)

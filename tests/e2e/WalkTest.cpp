@@ -442,10 +442,6 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         EXPECT_EQ(caption, CString(words.priceLines));
         chart->m_title.m_product.button.GetWindowText(caption);
         EXPECT_EQ(caption, store->GetSymbolShowNameForLang(words.language, shownProduct->strTradeCode));
-        // The trade lists name the product in the interface's language too.
-        const CString gold = store->GetSymbolShowNameForLang(words.language, "XAUUSD");
-        EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT), gold);
-        EXPECT_EQ(pane->m_gridDetail[DETAIL_HOLDING].GetItemText(1, 0), gold);
         const Picture shown = ShownAsRendered(m_frame, name);
         EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
         EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";

@@ -63,35 +63,12 @@ TEST_F(ConfigLoadAllTest, NameModeFollowsTheLanguage) {
         int lang;
         int from;
         int to;
-    } cases[] = {{0, 1, 0}, {1, 0, 1}, {0, 2, 2}, {1, 2, 2}, {2, 1, 2}};
+    } cases[] = {{0, 1, 0}, {1, 0, 1}, {0, 2, 2}, {1, 2, 2}, {2, 1, 1}};
     for (const Case& k : cases) {
         CLangPublic::GetInstance()->m_nLangType = k.lang;
         CConfig::GetInstance()->m_nNameMode = k.from;
         CConfig::GetInstance()->LoadAll();
         EXPECT_EQ(CConfig::GetInstance()->m_nNameMode, k.to) << k.lang << " " << k.from;
-    }
-    CLangPublic::GetInstance()->m_nLangType = LANG_NONE;
-}
-
-// The product names follow the interface through its languages: Chinese names of the Chinese interface, English ones
-// of the English interface; English names chosen in a Chinese interface stay through a change between the two Chinese
-// languages, and give way to Chinese names once the interface was English in between; Chinese names chosen in the
-// English interface stay while it stays English.
-TEST_F(ConfigLoadAllTest, NameModeFollowsTheLanguageThroughChanges) {
-    CConfig* config = CConfig::GetInstance();
-    struct Step {
-        int lang;
-        int chosen; // -1: the mode as it stands; else the user's header click left this mode
-        int shown;
-    } steps[] = {{0, 0, 0},  {2, -1, 2}, {1, -1, 1}, {0, -1, 0}, {0, 2, 2},  {1, -1, 2},
-                 {2, -1, 2}, {0, -1, 0}, {2, -1, 2}, {2, 0, 0},  {2, -1, 0}, {1, -1, 1}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "language " << s.lang << " chosen " << s.chosen);
-        if (s.chosen >= 0)
-            config->m_nNameMode = s.chosen;
-        CLangPublic::GetInstance()->m_nLangType = s.lang;
-        config->RefreshTexts();
-        EXPECT_EQ(config->m_nNameMode, s.shown);
     }
     CLangPublic::GetInstance()->m_nLangType = LANG_NONE;
 }
