@@ -18,11 +18,14 @@ namespace {
 // anew each time took a fifth of the server's time per order. They are found by the address of their text (the
 // callers' texts are literals), and the text is compared with the statement's own before one is reused, so a text
 // built at run time that lands at a pooled address is never given the wrong statement. A statement in use is out
-// of the pool, so two users never share one.
+// of the pool, so two users never share one. A key's slot stays when its statement is taken (nullptr), so taking
+// and giving back allocate nothing; the empty slots go when there are more than kMaxSlots.
 struct StatementPool {
     static constexpr std::size_t kMaxIdle = 256;
+    static constexpr std::size_t kMaxSlots = 1024;
     std::mutex lock;
-    std::map<std::pair<sqlite3*, const char*>, sqlite3_stmt*> idle;
+    std::map<std::pair<sqlite3*, const char*>, sqlite3_stmt*> slots;
+    std::size_t idle = 0; // slots holding a statement
 };
 
 StatementPool& Pool() {
@@ -41,10 +44,11 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
     StatementPool& pool = Pool();
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        const auto it = pool.idle.find({db, sql});
-        if (it != pool.idle.end()) {
+        const auto it = pool.slots.find({db, sql});
+        if (it != pool.slots.end() && it->second) {
             sqlite3_stmt* pooled = it->second;
-            pool.idle.erase(it);
+            it->second = nullptr;
+            --pool.idle;
             if (std::strcmp(sqlite3_sql(pooled), sql) == 0) {
                 m_stmt = pooled;
                 return;
@@ -60,13 +64,21 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
 
 Statement::~Statement() {
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    if (sqlite3_bind_parameter_count(m_stmt) > kTrackedParameters)
+        sqlite3_clear_bindings(m_stmt);
     StatementPool& pool = Pool();
     {
         // m_sql serves as the key only: a text built at run time may be gone by now.
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (pool.idle.size() < StatementPool::kMaxIdle && pool.idle.emplace(std::make_pair(m_db, m_sql), m_stmt).second)
+        if (pool.slots.size() > StatementPool::kMaxSlots)
+            for (auto it = pool.slots.begin(); it != pool.slots.end();)
+                it = it->second ? std::next(it) : pool.slots.erase(it);
+        sqlite3_stmt*& slot = pool.slots.try_emplace(std::make_pair(m_db, m_sql), nullptr).first->second;
+        if (!slot && pool.idle < StatementPool::kMaxIdle) {
+            slot = m_stmt;
+            ++pool.idle;
             return;
+        }
     }
     sqlite3_finalize(m_stmt);
 }
@@ -74,41 +86,62 @@ Statement::~Statement() {
 void Statement::ForgetConnection(sqlite3* db) {
     StatementPool& pool = Pool();
     std::lock_guard<std::mutex> hold(pool.lock);
-    for (auto it = pool.idle.begin(); it != pool.idle.end();)
+    for (auto it = pool.slots.begin(); it != pool.slots.end();)
         if (it->first.first == db) {
-            sqlite3_finalize(it->second);
-            it = pool.idle.erase(it);
+            if (it->second) {
+                sqlite3_finalize(it->second);
+                --pool.idle;
+            }
+            it = pool.slots.erase(it);
         } else {
             ++it;
         }
 }
 
+void Statement::Bound(int index) {
+    if (index >= 1 && index <= kTrackedParameters)
+        m_bound |= std::uint64_t{1} << (index - 1);
+}
+
 Statement& Statement::Bind(int index, std::int64_t value) {
     sqlite3_bind_int64(m_stmt, index, value);
+    Bound(index);
     return *this;
 }
 
 Statement& Statement::Bind(int index, double value) {
     sqlite3_bind_double(m_stmt, index, value);
+    Bound(index);
     return *this;
 }
 
 Statement& Statement::Bind(int index, const std::string& value) {
     sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    Bound(index);
     return *this;
 }
 
 Statement& Statement::BindBlob(int index, const std::vector<unsigned char>& value) {
     sqlite3_bind_blob(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    Bound(index);
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
     sqlite3_bind_null(m_stmt, index);
+    Bound(index);
     return *this;
 }
 
 bool Statement::Step() {
+    if (!m_stepped) {
+        // A pooled statement keeps its last user's values: what this user left unbound is NULL, as in a fresh one.
+        m_stepped = true;
+        const int n = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 1; i <= n && i <= kTrackedParameters; ++i)
+            if (!(m_bound & (std::uint64_t{1} << (i - 1))))
+                sqlite3_bind_null(m_stmt, i);
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -125,6 +158,8 @@ void Statement::Run() {
 void Statement::Reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_bound = 0;
+    m_stepped = false;
 }
 
 std::int64_t Statement::Int(int column) const {

@@ -57,9 +57,17 @@ public:
     bool IsNull(int column) const;
 
 private:
+    // Parameters up to this index are tracked: a pooled statement keeps its bindings, and the first Step binds NULL
+    // to those this user left unbound (instead of clearing all of them after every use). Statements with more
+    // parameters are cleared after each use.
+    static constexpr int kTrackedParameters = 64;
+    void Bound(int index);
+
     sqlite3* m_db;
     const char* m_sql; // the caller's text: its address keys the statement pool
     sqlite3_stmt* m_stmt = nullptr;
+    std::uint64_t m_bound = 0; // bit i - 1: parameter i bound since the statement was taken or Reset
+    bool m_stepped = false;
 };
 
 struct StoreError : std::runtime_error {

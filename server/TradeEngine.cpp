@@ -749,9 +749,15 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
     account.account.warningAmount = figures.warningAmount;
     account.account.stopoutAmount = figures.stopoutAmount;
     SetEquity(account.account, floating + FloatingProfit(p, *s, view) + p.swap + p.commission);
-    return {OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq),
-            PositionEvent(EngineEvent::kPositionAdd, p, r.clientSeq), DealEvent(d, r.clientSeq), account,
-            Response(a.id, answered, o.id, 0, "", r.clientSeq)};
+    // Built in place: a list initialiser would copy each event (an order, a position, a deal and an account each).
+    std::vector<EngineEvent> out;
+    out.reserve(5);
+    out.push_back(OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq));
+    out.push_back(PositionEvent(EngineEvent::kPositionAdd, p, r.clientSeq));
+    out.push_back(DealEvent(d, r.clientSeq));
+    out.push_back(std::move(account));
+    out.push_back(Response(a.id, answered, o.id, 0, "", r.clientSeq));
+    return out;
 }
 
 TradePosition TradeEngine::OpenPositionFromFill(Change& c, const TradeOrder& order, double price, std::int64_t t) {
@@ -1045,7 +1051,9 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
     o.fillPrice = fill;
     o.fillTime = now;
     c.orders.push_back(o);
-    std::vector<EngineEvent> out{OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq)};
+    std::vector<EngineEvent> out;
+    out.reserve(5); // order, position, deal, account and answer: no event copied as the vector grows
+    out.push_back(OrderEvent(EngineEvent::kOrderAdd, o, r.clientSeq));
     const std::int64_t dealIdBefore = m_nextDealId;
     AccountState& acc = c.AccountOf(a);
     const TradeDeal d = CloseInto(c, acc, p, o.volume, fill, whole ? 8 : 128, o.id, now, r.clientSeq, out);
@@ -1062,7 +1070,7 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
     account.accountId = a.id;
     account.packetSeq = r.clientSeq;
     account.account = Figures(a.id, now);
-    out.push_back(account);
+    out.push_back(std::move(account));
     out.push_back(Response(a.id, answered, o.id, 0, "", r.clientSeq));
     return out;
 }

@@ -108,7 +108,8 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
 }
 
 // Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the
-// same text is asked for again, and a store closed and opened again on the same file works with new statements.
+// same text is asked for again (what its new user leaves unbound is NULL), and a store closed and opened again on the
+// same file works with new statements.
 TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
     const TempDir temp;
     ServerLog log;
@@ -137,6 +138,20 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
         Statement unbound(store.Handle(), "SELECT ?1");
         ASSERT_TRUE(unbound.Step());
         EXPECT_TRUE(unbound.IsNull(0));
+        // A parameter the next user leaves unbound is NULL, not the last user's value.
+        const char* pair = "SELECT ?1, ?2";
+        {
+            Statement both(store.Handle(), pair);
+            both.Bind(1, 7).Bind(2, std::string("eight"));
+            ASSERT_TRUE(both.Step());
+        }
+        {
+            Statement secondOnly(store.Handle(), pair);
+            secondOnly.Bind(2, 9);
+            ASSERT_TRUE(secondOnly.Step());
+            EXPECT_TRUE(secondOnly.IsNull(0));
+            EXPECT_EQ(secondOnly.Int(1), 9);
+        }
         // Two users of one text at once get statements of their own.
         Statement other(store.Handle(), rows);
         ASSERT_TRUE(other.Step());
