@@ -504,6 +504,29 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         EXPECT_GT(shown.ColoursIn(RectIn(chart, m_frame)), 3);
     }
 
+    // The dark theme in English too: the menu bar, the tool bar and the chart title legible, the day's deals name the
+    // product in English; then back to traditional Chinese.
+    for (const int language : {LANG_ENGLISH, LANG_TRADITIONAL_CHINESE}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(ChooseFromMenuBar(m_frame, 32860 + static_cast<UINT>(language)));
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
+        PumpFor(300);
+        if (language != LANG_ENGLISH)
+            continue;
+        const Picture shown = ShownAsRendered(m_frame, "walk-7-main-dark-english");
+        EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";
+        const CRect chartRc = RectIn(chart, m_frame);
+        EXPECT_GE(
+            Contrast::OfText(shown, CRect(chartRc.left, chartRc.top, chartRc.right, chartRc.top + kChartTitleHeight)),
+            Contrast::kText)
+            << "the chart title";
+        ASSERT_GT(pane->m_gridTodayDeal.GetRowCount(), dealRows);
+        EXPECT_EQ(
+            pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
+            store->GetSymbolShowNameForLang(LANG_ENGLISH, "XAUUSD"));
+    }
+
     {
         MenuChooser tray(0); // looked at, then closed unchosen
         m_frame->PostMessage(WM_FRAME_TRAY_NOTIFY, CMainFrame::kTrayIconId, WM_RBUTTONUP);
