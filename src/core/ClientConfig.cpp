@@ -169,8 +169,15 @@ CString CClientConfig::GetConfigString(int item) {
 }
 
 CString CClientConfig::BlockName(const char16_t* section, int n) const {
-    const char16_t* word = IsChineseSimplifiedTextLanguage() ? u"blockname" : u"blocknamew";
-    return GetIniString(section, Numbered(word, n), u"");
+    if (IsChineseSimplifiedTextLanguage())
+        return GetIniString(section, Numbered(u"blockname", n), u"");
+    // English reads the block's English name where the file gives one ("blocknamee"), else the traditional name.
+    if (CTextRes::GetInstance()->GetLangType() == 2) {
+        const CString english = GetIniString(section, Numbered(u"blocknamee", n), u"");
+        if (!english.IsEmpty())
+            return english;
+    }
+    return GetIniString(section, Numbered(u"blocknamew", n), u"");
 }
 
 CString CClientConfig::GetBlockName(int n) const {

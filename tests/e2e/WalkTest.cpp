@@ -149,7 +149,7 @@ protected:
 };
 
 // Words of the interface in each language: the menu bar's first pop-up, the trade-list pane's positions and
-// pending-order tabs, the chart title's indicator and price-line drop-downs.
+// pending-order tabs, the chart title's indicator and price-line drop-downs, the quote list's first page.
 struct InterfaceWords {
     int language;
     const char16_t* name;
@@ -158,11 +158,12 @@ struct InterfaceWords {
     const char16_t* pending;
     const char16_t* indicators;
     const char16_t* priceLines;
+    const char16_t* metals; // the quote list's first page
 };
 constexpr InterfaceWords kWords[] = {
-    {LANG_SIMPLIFIED_CHINESE, u"simplified", u"系统", u"持仓", u"挂单", u"指标", u"价格线"},
-    {LANG_ENGLISH, u"english", u"System", u"Positions", u"Pending", u"Indicators", u"Price Lines"},
-    {LANG_TRADITIONAL_CHINESE, u"traditional", u"系統", u"持倉", u"掛單", u"指標", u"價格線"}};
+    {LANG_SIMPLIFIED_CHINESE, u"simplified", u"系统", u"持仓", u"挂单", u"指标", u"价格线", u"贵金属"},
+    {LANG_ENGLISH, u"english", u"System", u"Positions", u"Pending", u"Indicators", u"Price Lines", u"Metals"},
+    {LANG_TRADITIONAL_CHINESE, u"traditional", u"系統", u"持倉", u"掛單", u"指標", u"價格線", u"貴金屬"}};
 
 } // namespace
 
@@ -442,6 +443,14 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         EXPECT_EQ(caption, CString(words.priceLines));
         chart->m_title.m_product.button.GetWindowText(caption);
         EXPECT_EQ(caption, store->GetSymbolShowNameForLang(words.language, shownProduct->strTradeCode));
+        // The quote list's first page tab (the precious metals) is named in the interface's language.
+        const std::map<int, PageInfo> pages = report->m_pPageWnd->GetPages();
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.begin()->second.strName, CString(words.metals));
+        // Every page's name fits its fixed cell (the shown page's bold name is wider still: room is left for it).
+        for (int position = 0; position < report->m_pPageWnd->GetPageCount(); ++position)
+            EXPECT_LE(report->m_pPageWnd->GetTextWidth(position) - 30, CPageWnd::kCellWidth - 10)
+                << "page " << position;
         const Picture shown = ShownAsRendered(m_frame, name);
         EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
         EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";
@@ -498,6 +507,29 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         }
         EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText);
         EXPECT_GT(shown.ColoursIn(RectIn(chart, m_frame)), 3);
+    }
+
+    // The dark theme in English too: the menu bar, the tool bar and the chart title legible, the day's deals name the
+    // product in English; then back to traditional Chinese.
+    for (const int language : {LANG_ENGLISH, LANG_TRADITIONAL_CHINESE}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(ChooseFromMenuBar(m_frame, 32860 + static_cast<UINT>(language)));
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
+        PumpFor(300);
+        if (language != LANG_ENGLISH)
+            continue;
+        const Picture shown = ShownAsRendered(m_frame, "walk-7-main-dark-english");
+        EXPECT_GE(Contrast::OfText(shown, RectIn(menuBar, m_frame)), Contrast::kText) << "the menu bar";
+        EXPECT_GE(Contrast::OfText(shown, RectIn(&m_frame->GetToolBar(), m_frame)), Contrast::kText) << "tool bar";
+        const CRect chartRc = RectIn(chart, m_frame);
+        EXPECT_GE(
+            Contrast::OfText(shown, CRect(chartRc.left, chartRc.top, chartRc.right, chartRc.top + kChartTitleHeight)),
+            Contrast::kText)
+            << "the chart title";
+        ASSERT_GT(pane->m_gridTodayDeal.GetRowCount(), dealRows);
+        EXPECT_EQ(
+            pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
+            store->GetSymbolShowNameForLang(LANG_ENGLISH, "XAUUSD"));
     }
 
     {

@@ -50,7 +50,8 @@ TEST_F(ClientConfigTest, ItemsMapToTheirKeys) {
     WriteFile("config/qdclt.ini",
               "[PIC]\nlogin-bk=a.png\n[TEXT]\nmain-title=T0\nmain-titlew=T1\nwndclass-name=W\n"
               "[CONFIGVALUE]\nlevel-margin=7\ncode-xauusd=X1\ncompany-mode=0\nsymbolparam-ndigits=3\n"
-              "[BLOCK]\nblockid1=11\nblockname1=B1\nblockid2=12\nblockname2=B2\nblocknamew2=B2w\n"
+              "[BLOCK]\nblockid1=11\nblockname1=B1\nblocknamew1=B1w\nblockid2=12\nblockname2=B2\nblocknamew2=B2w\n"
+              "blocknamee2=B2e\n"
               "blockid3=0\nblockid4=14\nblockname4=B4\n"
               "[skin]\nskin-1-filename=light.ini\n");
     EXPECT_EQ(cc()->GetPicture(1), GetAppDir() + u"img/a.png");
@@ -71,6 +72,10 @@ TEST_F(ClientConfigTest, ItemsMapToTheirKeys) {
     EXPECT_EQ(cc()->GetText(3), CString(u"T1"));
     EXPECT_EQ(cc()->GetText(4), CString(u"W"));
     EXPECT_EQ(cc()->GetBlockName(2), CString(u"B2w"));
+    // English reads the "e" key where there is one, else the "w" key.
+    CTextRes::GetInstance()->SetLangType(2);
+    EXPECT_EQ(cc()->GetBlockName(2), CString(u"B2e"));
+    EXPECT_EQ(cc()->GetBlockName(1), CString(u"B1w"));
 
     // Cached values stay once read; the company mode is cached once non-zero.
     WriteFile("config/qdclt.ini", "[CONFIGVALUE]\ncode-xauusd=X2\ncompany-mode=4\n");
