@@ -529,7 +529,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         ASSERT_GT(pane->m_gridTodayDeal.GetRowCount(), dealRows);
         EXPECT_EQ(
             pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
-            store->GetSymbolShowNameForLang(LANG_ENGLISH, "XAUUSD"));
+            store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD")); // by the name mode
     }
 
     {
