@@ -24,12 +24,13 @@ constexpr int kReasonPartialClose = 128;
 constexpr int kReasonSystemPartial = 160; // a system close of part of a position
 constexpr int kOrderStatusRejected = 6;
 
-// Words of the traditional texts, replaced in this order.
+// Words of the traditional texts, replaced in this order. "市价" is among the content's words too: the content
+// repeats the type ("市价开仓"), which would otherwise read half simplified.
 constexpr const char16_t* kContentWords[][2] = {
     {u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"},     {u"开仓", u"開倉"}, {u"平仓", u"平倉"},
     {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"}, {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"},
     {u"取消", u"取消"}, {u"挂单", u"掛單"}, {u"价格", u"價格"},     {u"数", u"數"},     {u"点", u"點"},
-    {u"失败", u"失敗"}, {u"闪电", u"閃電"},
+    {u"失败", u"失敗"}, {u"闪电", u"閃電"}, {u"市价", u"市價"},
 };
 constexpr const char16_t* kTypeWords[][2] = {
     {u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"止损", u"止損"},

@@ -156,7 +156,7 @@ TEST_F(TradeMessageCenterTest, TraditionalTextsSwapTheProductNameAndWords) {
     const ZEP4_DATA_DEAL deal = Deal(1, 1);
     Center().OnTradeEvent(&deal);
     const TradeRowInfo& row = *Center().GetLatest();
-    EXPECT_EQ(row.strContentBig5, CString(u"黃金 #5 市价開倉 買入 0.10手 @1234.50  止損：沒有設置  止盈：沒有設置"));
+    EXPECT_EQ(row.strContentBig5, CString(u"黃金 #5 市價開倉 買入 0.10手 @1234.50  止損：沒有設置  止盈：沒有設置"));
     EXPECT_EQ(row.strTypeBig5, CString(u"市價開倉"));
     // The simplified content keeps the simplified name.
     EXPECT_EQ(row.strContent.Find(u"黄金"), 0);
