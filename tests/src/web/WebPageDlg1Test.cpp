@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -267,18 +268,28 @@ TEST_F(WebPageDlg1Test, LightThemeShowsItsOwnPagesAndDetailFile) {
         << Right();
     EXPECT_FALSE(std::filesystem::exists(Path("webdlg/right.html"))); // only the light theme's file is written
     EXPECT_NE(ReadFile("webdlg/right_white.html").find(dlg.m_myMessages.records[0].title), std::string::npos);
-    PumpFor(800);
+    // The page paints in the engine's own time (slower under load): take pictures until the light page shows.
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
+    auto background = [&] { return pixels[static_cast<std::size_t>(height - 5) * width + width / 2] & 0xFFFFFF; };
+    auto darkInk = [&] {
+        int dark = 0;
+        for (int y = 0; y < std::min(100, height); ++y)
+            for (int x = 0; x < width / 3; ++x)
+                dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFF) < 0x80 ? 1 : 0;
+        return dark;
+    };
+    PumpUntil(
+        [&] {
+            return CaptureWindowPixels(dlg.m_hWnd, pixels, width, height) && height > 5 &&
+                   background() == 0xF5F5F5u && darkInk() > 50;
+        },
+        10000);
     ASSERT_TRUE(CaptureWindowPixels(dlg.m_hWnd, pixels, width, height));
     SaveSnapshot("message-centre-light", width, height, pixels.data(), width * 4);
     // The light page: its background low in the window, dark ink of the rows at the top left.
-    EXPECT_EQ(pixels[static_cast<std::size_t>(height - 5) * width + width / 2] & 0xFFFFFF, 0xF5F5F5u);
-    int dark = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < width / 3; ++x)
-            dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFF) < 0x80 ? 1 : 0;
-    EXPECT_GT(dark, 50);
+    EXPECT_EQ(background(), 0xF5F5F5u);
+    EXPECT_GT(darkInk(), 50);
 }
 
 // The rows' pictures in both themes: every badge of an unread row and the rows' bullet load from the page folder
