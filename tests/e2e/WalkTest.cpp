@@ -29,6 +29,8 @@
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
 #include "login/DlgLogin.h"
+#include "marketdata/Data.h"
+#include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/ShownPixels.h"
@@ -158,12 +160,14 @@ struct InterfaceWords {
     const char16_t* pending;
     const char16_t* indicators;
     const char16_t* priceLines;
-    const char16_t* metals; // the quote list's first page
+    const char16_t* metals;    // the quote list's first page
+    const char16_t* watchList; // its last page
 };
 constexpr InterfaceWords kWords[] = {
-    {LANG_SIMPLIFIED_CHINESE, u"simplified", u"系统", u"持仓", u"挂单", u"指标", u"价格线", u"贵金属"},
-    {LANG_ENGLISH, u"english", u"System", u"Positions", u"Pending", u"Indicators", u"Price Lines", u"Metals"},
-    {LANG_TRADITIONAL_CHINESE, u"traditional", u"系統", u"持倉", u"掛單", u"指標", u"價格線", u"貴金屬"}};
+    {LANG_SIMPLIFIED_CHINESE, u"simplified", u"系统", u"持仓", u"挂单", u"指标", u"价格线", u"贵金属", u"自选板块"},
+    {LANG_ENGLISH, u"english", u"System", u"Positions", u"Pending", u"Indicators", u"Price Lines", u"Metals",
+     u"Watch List"},
+    {LANG_TRADITIONAL_CHINESE, u"traditional", u"系統", u"持倉", u"掛單", u"指標", u"價格線", u"貴金屬", u"自選板塊"}};
 
 } // namespace
 
@@ -447,6 +451,11 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         const std::map<int, PageInfo> pages = report->m_pPageWnd->GetPages();
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.begin()->second.strName, CString(words.metals));
+        // The watch list's page too, and that name still finds the watch list's products.
+        const PageInfo& watchPage = pages.rbegin()->second;
+        EXPECT_EQ(watchPage.strName, CString(words.watchList));
+        EXPECT_EQ(CData::GetInstance()->m_zixuan.GetBlockSize(watchPage.strName),
+                  CData::GetInstance()->m_zixuan.GetBlockSize(ZIXUAN_WATCH_BLOCK));
         // Every page's name fits its fixed cell (the shown page's bold name is wider still: room is left for it).
         for (int position = 0; position < report->m_pPageWnd->GetPageCount(); ++position)
             EXPECT_LE(report->m_pPageWnd->GetTextWidth(position) - 30, CPageWnd::kCellWidth - 10)
