@@ -82,18 +82,24 @@ int UpperBar(const std::vector<BarRow>& bars, DWORD t) {
         bars.begin());
 }
 
-// Stores a row under its time, replacing a row stored there (quotes and derived bars mostly append).
-void PutBar(std::vector<BarRow>& bars, const BarRow& row) {
+// Stores a row under its time, replacing a row stored there (quotes and derived bars mostly append). Every row
+// before `from` is older than the row (a walk storing rows in ascending times passes the index after its last row,
+// which finds the place of a rebuilt bar without a search). Returns the index after the row.
+std::size_t PutBar(std::vector<BarRow>& bars, const BarRow& row, std::size_t from = 0) {
     if (bars.empty() || bars.back().m_dwTime < row.m_dwTime) {
         bars.push_back(row);
-        return;
+        return bars.size();
     }
-    const auto it = std::lower_bound(bars.begin(), bars.end(), row.m_dwTime,
-                                     [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
-    if (it != bars.end() && it->m_dwTime == row.m_dwTime)
+    // The newest row is not older than this one, so a row at or after `from` is.
+    auto it = bars.begin() + static_cast<std::ptrdiff_t>(from);
+    if (it->m_dwTime < row.m_dwTime)
+        it =
+            std::lower_bound(it + 1, bars.end(), row.m_dwTime, [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
+    if (it->m_dwTime == row.m_dwTime)
         *it = row;
     else
-        bars.insert(it, row);
+        it = bars.insert(it, row);
+    return static_cast<std::size_t>(it - bars.begin()) + 1;
 }
 
 void NewLiveBar(std::vector<BarRow>& bars, const wire::FeedQuote& quote, DWORD t) {
@@ -206,6 +212,8 @@ DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::
     const auto after = [stop, resume](std::size_t i) { return i + 1 == stop ? resume : i + 1; };
     DerivedRun run;
     bool liveMet = false;
+    std::size_t stored = 0; // the index after the last derived bar stored, and its time
+    DWORD storedTime = 0;
     std::size_t i = from == stop ? resume : from;
     while (i < count) {
         // The first base bar gives every field; the others fold into locals, which stay in registers.
@@ -216,7 +224,7 @@ DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::
         float volume = bar.m_fVolume;
         float amount = bar.m_fAmount;
         bool live = bar.m_dwLive != 0;
-        std::size_t last = i; // the newest base bar folded
+        std::size_t last = i;      // the newest base bar folded
         bool completed = false;
         for (;;) {
             if (last + 1 >= count || complete(rows[last], rows[last + 1], floorOfFirst)) {
@@ -244,7 +252,8 @@ DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::
         bar.m_fVolume = volume;
         bar.m_fAmount = amount;
         bar.m_dwLive = 1;
-        PutBar(derived, bar);
+        stored = PutBar(derived, bar, bar.m_dwTime > storedTime ? stored : 0);
+        storedTime = bar.m_dwTime;
         if (run.firstBuilt == 0)
             run.firstBuilt = bar.m_dwTime;
         if (!liveMet) {
