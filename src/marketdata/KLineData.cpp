@@ -223,7 +223,7 @@ DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::
         float low = bar.m_fLow;
         float volume = bar.m_fVolume;
         float amount = bar.m_fAmount;
-        bool live = bar.m_dwLive != 0;
+        DWORD live = bar.m_dwLive; // any base bar of the bar live (flags or-ed, no branch)
         std::size_t last = i;      // the newest base bar folded
         bool completed = false;
         for (;;) {
@@ -235,14 +235,14 @@ DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::
             if (i >= count)
                 break;
             const BarRow& b = rows[i];
-            live = live || b.m_dwLive != 0;
+            live |= b.m_dwLive;
             high = std::max(high, b.m_fHigh);
             low = std::min(low, b.m_fLow);
             volume += b.m_fVolume;
             amount += b.m_fAmount;
             last = i;
         }
-        liveMet = liveMet || live;
+        liveMet = liveMet || live != 0;
         if (!completed)
             break;
         bar.m_dwTime = ceilTimes ? PeriodCeil(nPeriod, n, rows[last].m_dwTime) : rows[last].m_dwTime;
