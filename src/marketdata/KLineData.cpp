@@ -82,18 +82,24 @@ int UpperBar(const std::vector<BarRow>& bars, DWORD t) {
         bars.begin());
 }
 
-// Stores a row under its time, replacing a row stored there (quotes and derived bars mostly append).
-void PutBar(std::vector<BarRow>& bars, const BarRow& row) {
+// Stores a row under its time, replacing a row stored there (quotes and derived bars mostly append). Every row
+// before `from` is older than the row (a walk storing rows in ascending times passes the index after its last row,
+// which finds the place of a rebuilt bar without a search). Returns the index after the row.
+std::size_t PutBar(std::vector<BarRow>& bars, const BarRow& row, std::size_t from = 0) {
     if (bars.empty() || bars.back().m_dwTime < row.m_dwTime) {
         bars.push_back(row);
-        return;
+        return bars.size();
     }
-    const auto it = std::lower_bound(bars.begin(), bars.end(), row.m_dwTime,
-                                     [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
-    if (it != bars.end() && it->m_dwTime == row.m_dwTime)
+    // The newest row is not older than this one, so a row at or after `from` is.
+    auto it = bars.begin() + static_cast<std::ptrdiff_t>(from);
+    if (it->m_dwTime < row.m_dwTime)
+        it =
+            std::lower_bound(it + 1, bars.end(), row.m_dwTime, [](const BarRow& r, DWORD v) { return r.m_dwTime < v; });
+    if (it->m_dwTime == row.m_dwTime)
         *it = row;
     else
-        bars.insert(it, row);
+        it = bars.insert(it, row);
+    return static_cast<std::size_t>(it - bars.begin()) + 1;
 }
 
 void NewLiveBar(std::vector<BarRow>& bars, const wire::FeedQuote& quote, DWORD t) {
@@ -135,34 +141,128 @@ bool FoldAtSessionStart(int nCode, std::vector<BarRow>& bars, BarRow* pNewest, c
     return false;
 }
 
-// Whether the derived bar is complete at base bar c, the next being x; s is the period floor of the time of the
-// derived bar's first base bar.
-inline bool DerivedBarComplete(int nPeriod, DWORD n, const BarRow& c, const BarRow* x, DWORD s) {
-    if (x == nullptr)
-        return true;
-    switch (nPeriod) {
-    case PERIOD_NMINUTES:
-        return (n > 0 && (c.m_dwTime / 60) % n == 0) || (x->m_dwTime - s) / 60 > n;
-    case PERIOD_NHOURS:
-        return (n > 0 && (c.m_dwTime / 3600) % n == 0) || (x->m_dwTime - s) / 3600 > n;
-    case PERIOD_MIN15:
-    case PERIOD_MIN30: {
-        const int span = nPeriod == PERIOD_MIN15 ? 15 : 30;
-        return LocalClockOf(c.m_dwTime).minute % span == 0 || static_cast<long long>(x->m_dwTime - s) / 60 > span;
+// Whether a value is a multiple of a divisor fixed over a walk, by one multiplication instead of a division: with
+// M = 2^64 / d rounded up, x is a multiple of d exactly when x * M (mod 2^64) is below M, for every 32-bit x and
+// d > 0.
+class MultipleOf {
+public:
+    explicit MultipleOf(DWORD d) : m_m(std::numeric_limits<std::uint64_t>::max() / d + 1) {}
+    bool operator()(DWORD x) const { return x * m_m <= m_m - 1; }
+
+private:
+    std::uint64_t m_m;
+};
+
+// The completion rules of the derived periods: whether the derived bar is complete at base bar c, the next base
+// bar being x; s is the period floor of the time of the derived bar's first base bar. (The last base bar always
+// completes its bar: the walk tests that.) One rule per walk, so that the walk's loop holds no dispatch.
+// n minutes (Unit 60) and n hours (Unit 3600): a bar ends at a multiple of n units, or before a gap past its n
+// units.
+template <DWORD Unit> struct CompleteByUnits {
+    explicit CompleteByUnits(DWORD n) : n(n), multiple(n > 0 ? n : 1) {}
+    bool operator()(const BarRow& c, const BarRow& x, DWORD s) const {
+        return (n > 0 && multiple(c.m_dwTime / Unit)) || (x.m_dwTime - s) / Unit > n;
     }
-    case PERIOD_WEEK:
-        return UtcFields(x->m_dwTime).tm_wday < UtcFields(c.m_dwTime).tm_wday;
-    case PERIOD_MONTH: {
-        const std::tm a = UtcFields(c.m_dwTime), b = UtcFields(x->m_dwTime);
+    DWORD n;
+    MultipleOf multiple;
+};
+struct CompleteByClockMinutes { // 15 and 30 minutes: by the local clock's minute
+    int span;
+    bool operator()(const BarRow& c, const BarRow& x, DWORD s) const {
+        return LocalClockOf(c.m_dwTime).minute % span == 0 || static_cast<long long>(x.m_dwTime - s) / 60 > span;
+    }
+};
+struct CompleteByWeek {
+    bool operator()(const BarRow& c, const BarRow& x, DWORD) const {
+        return UtcFields(x.m_dwTime).tm_wday < UtcFields(c.m_dwTime).tm_wday;
+    }
+};
+struct CompleteByMonth {
+    bool operator()(const BarRow& c, const BarRow& x, DWORD) const {
+        const std::tm a = UtcFields(c.m_dwTime), b = UtcFields(x.m_dwTime);
         return a.tm_mon != b.tm_mon || a.tm_year != b.tm_year;
     }
-    case PERIOD_YEAR:
-        return UtcFields(c.m_dwTime).tm_year != UtcFields(x->m_dwTime).tm_year;
-    case PERIOD_NDAYS:
-        return (x->m_dwTime - s) / 86400 > n;
-    default:
-        return true;
+};
+struct CompleteByYear {
+    bool operator()(const BarRow& c, const BarRow& x, DWORD) const {
+        return UtcFields(c.m_dwTime).tm_year != UtcFields(x.m_dwTime).tm_year;
     }
+};
+struct CompleteByDays { // n days
+    DWORD n;
+    bool operator()(const BarRow&, const BarRow& x, DWORD s) const { return (x.m_dwTime - s) / 86400 > n; }
+};
+
+// What a derivation learns besides its bars.
+struct DerivedRun {
+    DWORD firstBuilt = 0;   // time of the first derived bar built
+    DWORD lastComplete = 0; // the last two derived bars completed before a live base bar
+    DWORD prevComplete = 0;
+};
+
+// Folds the base bars of [from, stop) and [resume, end of bars) into derived bars, each stored as it completes
+// (a bar open at stop folds on from resume; one still open when the rows end is left out). The completion rule
+// looks at the base bar that follows in the rows.
+template <class Complete>
+DerivedRun FoldBaseBars(const std::vector<BarRow>& bars, std::size_t from, std::size_t stop, std::size_t resume,
+                        int nPeriod, int n, const Complete& complete, std::vector<BarRow>& derived) {
+    const BarRow* rows = bars.data();
+    const std::size_t count = bars.size();
+    const bool ceilTimes = nPeriod >= 1 && nPeriod <= 17;
+    const auto after = [stop, resume](std::size_t i) { return i + 1 == stop ? resume : i + 1; };
+    DerivedRun run;
+    bool liveMet = false;
+    std::size_t stored = 0; // the index after the last derived bar stored, and its time
+    DWORD storedTime = 0;
+    std::size_t i = from == stop ? resume : from;
+    while (i < count) {
+        // The first base bar gives every field; the others fold into locals, which stay in registers.
+        BarRow bar = rows[i];
+        const DWORD floorOfFirst = PeriodFloor(nPeriod, n, bar.m_dwTime);
+        float high = bar.m_fHigh;
+        float low = bar.m_fLow;
+        float volume = bar.m_fVolume;
+        float amount = bar.m_fAmount;
+        DWORD live = bar.m_dwLive; // any base bar of the bar live (flags or-ed, no branch)
+        std::size_t last = i;      // the newest base bar folded
+        bool completed = false;
+        for (;;) {
+            if (last + 1 >= count || complete(rows[last], rows[last + 1], floorOfFirst)) {
+                completed = true;
+                break;
+            }
+            i = after(last);
+            if (i >= count)
+                break;
+            const BarRow& b = rows[i];
+            live |= b.m_dwLive;
+            high = std::max(high, b.m_fHigh);
+            low = std::min(low, b.m_fLow);
+            volume += b.m_fVolume;
+            amount += b.m_fAmount;
+            last = i;
+        }
+        liveMet = liveMet || live != 0;
+        if (!completed)
+            break;
+        bar.m_dwTime = ceilTimes ? PeriodCeil(nPeriod, n, rows[last].m_dwTime) : rows[last].m_dwTime;
+        bar.m_fHigh = high;
+        bar.m_fLow = low;
+        bar.m_fClose = rows[last].m_fClose;
+        bar.m_fVolume = volume;
+        bar.m_fAmount = amount;
+        bar.m_dwLive = 1;
+        stored = PutBar(derived, bar, bar.m_dwTime > storedTime ? stored : 0);
+        storedTime = bar.m_dwTime;
+        if (run.firstBuilt == 0)
+            run.firstBuilt = bar.m_dwTime;
+        if (!liveMet) {
+            run.prevComplete = run.lastComplete;
+            run.lastComplete = bar.m_dwTime;
+        }
+        i = after(last);
+    }
+    return run;
 }
 
 } // namespace
@@ -550,64 +650,53 @@ bool CKLineData::DeriveBars(int nCode, int nPeriod, int n) {
     const DWORD floorNewest = PeriodFloor(nPeriod, n, derived.dwNewestDerived);
     const DWORD threshold = floorNewest > 2 * secs ? floorNewest - 2 * secs : 0;
 
-    BarRow current;
-    bool open = false;
-    DWORD floorOfFirst = 0; // period floor of the current derived bar's first base bar
-    DWORD firstBuilt = 0;   // time of the first derived bar built in this run
-    DWORD lastComplete = 0; // the last two derived bars completed before a live base bar
-    DWORD prevComplete = 0;
-    bool liveMet = false;
-    const DWORD multiplier = n > 0 ? static_cast<DWORD>(n) : 0u;
-    const bool ceilTimes = nPeriod >= 1 && nPeriod <= 17;
-
     const std::vector<BarRow>& bars = baseEntry.bars;
-    const std::size_t count = bars.size();
     // Rows are ordered by time, so base bars with time 0 (passed over) can only lead, and the base bars folded by
-    // an earlier run, those in (oldest stamp, threshold], are one run of rows.
-    std::size_t i = static_cast<std::size_t>(UpperBar(bars, 0));
-    const std::size_t skipFrom = incremental ? static_cast<std::size_t>(UpperBar(bars, derived.dwOldestDerived)) : 0;
-    const std::size_t skipTo = incremental ? static_cast<std::size_t>(UpperBar(bars, threshold)) : 0;
-    while (i < count) {
-        if (incremental && i >= skipFrom && i < skipTo) {
-            i = skipTo;
-            if (i >= count)
-                break;
+    // an earlier run, those in (oldest stamp, threshold], are one run of rows: [stop, resume).
+    const std::size_t from = static_cast<std::size_t>(UpperBar(bars, 0));
+    std::size_t stop = bars.size();
+    std::size_t resume = bars.size();
+    if (incremental) {
+        const std::size_t skipFrom = static_cast<std::size_t>(UpperBar(bars, derived.dwOldestDerived));
+        const std::size_t skipTo = static_cast<std::size_t>(UpperBar(bars, threshold));
+        if (skipFrom < skipTo && from < skipTo) {
+            stop = std::max(from, skipFrom);
+            resume = skipTo;
         }
-        const BarRow& bar = bars[i];
-        const std::size_t next = i + 1;
-        if (bar.m_dwLive != 0)
-            liveMet = true;
-        if (!open) {
-            current = bar;
-            current.m_dwLive = 1;
-            floorOfFirst = PeriodFloor(nPeriod, n, bar.m_dwTime);
-            open = true;
-        } else {
-            current.m_fHigh = std::max(current.m_fHigh, bar.m_fHigh);
-            current.m_fLow = std::min(current.m_fLow, bar.m_fLow);
-            current.m_fClose = bar.m_fClose;
-            current.m_fVolume += bar.m_fVolume;
-            current.m_fAmount += bar.m_fAmount;
-            current.m_dwTime = bar.m_dwTime;
-        }
-        if (DerivedBarComplete(nPeriod, multiplier, bar, next < count ? &bars[next] : nullptr, floorOfFirst)) {
-            if (ceilTimes)
-                current.m_dwTime = PeriodCeil(nPeriod, n, current.m_dwTime);
-            PutBar(derived.bars, current);
-            if (firstBuilt == 0)
-                firstBuilt = current.m_dwTime;
-            if (!liveMet) {
-                prevComplete = lastComplete;
-                lastComplete = current.m_dwTime;
-            }
-            open = false;
-        }
-        i = next;
     }
-    if (firstBuilt != 0 && (derived.dwOldestDerived == 0 || firstBuilt < derived.dwOldestDerived))
-        derived.dwOldestDerived = firstBuilt;
-    if (prevComplete > derived.dwNewestDerived)
-        derived.dwNewestDerived = prevComplete;
+    const DWORD multiplier = n > 0 ? static_cast<DWORD>(n) : 0u;
+    const auto fold = [&](const auto& complete) {
+        return FoldBaseBars(bars, from, stop, resume, nPeriod, n, complete, derived.bars);
+    };
+    DerivedRun run;
+    switch (nPeriod) {
+    case PERIOD_NMINUTES:
+        run = fold(CompleteByUnits<60>(multiplier));
+        break;
+    case PERIOD_NHOURS:
+        run = fold(CompleteByUnits<3600>(multiplier));
+        break;
+    case PERIOD_MIN15:
+    case PERIOD_MIN30:
+        run = fold(CompleteByClockMinutes{nPeriod == PERIOD_MIN15 ? 15 : 30});
+        break;
+    case PERIOD_WEEK:
+        run = fold(CompleteByWeek{});
+        break;
+    case PERIOD_MONTH:
+        run = fold(CompleteByMonth{});
+        break;
+    case PERIOD_YEAR:
+        run = fold(CompleteByYear{});
+        break;
+    case PERIOD_NDAYS:
+        run = fold(CompleteByDays{multiplier});
+        break;
+    }
+    if (run.firstBuilt != 0 && (derived.dwOldestDerived == 0 || run.firstBuilt < derived.dwOldestDerived))
+        derived.dwOldestDerived = run.firstBuilt;
+    if (run.prevComplete > derived.dwNewestDerived)
+        derived.dwNewestDerived = run.prevComplete;
     return true;
 }
 

@@ -309,6 +309,91 @@ TEST_F(KLineDataTest, DerivedBarsCompleteByTheirPeriod) {
     }
 }
 
+// Every field of the derived bars, each page followed by a read's derivation: gaps within and across a period's
+// boundary, a partial last bar, and pages that replace or add base rows before a full rebuild.
+TEST_F(KLineDataTest, DerivedBarsFoldEveryFieldOfTheirBaseBars) {
+    ScopedTimeZone tz("UTC");
+    // Expected bar: time, open, high, low, close, volume, amount, integer volume (Row's open = close - 1, high =
+    // close + 2, low = close - 2, amount = volume x close).
+    struct Bar {
+        DWORD t;
+        float open, high, low, close, volume, amount;
+        std::int32_t nVolume;
+    };
+    struct Case {
+        const char* what;
+        int period, n, base;
+        std::vector<std::vector<wire::BarPageRow>> pages;
+        std::vector<Bar> expected;
+    };
+    const DWORD h9 = kMonday + 9 * 3600;
+    const Case cases[] = {
+        {"hours: an hour's boundary, then a gap of two hours and a partial last hour",
+         PERIOD_NMINUTES,
+         60,
+         PERIOD_MIN1,
+         {{Row(h9 + 60, 10.0f, 1.0f), Row(h9 + 120, 11.0f, 2.0f), Row(h9 + 3600, 12.0f, 3.0f),
+           Row(h9 + 3 * 3600 + 60, 20.0f, 4.5f), Row(h9 + 3 * 3600 + 120, 21.0f, 5.0f)}},
+         {{h9 + 3600, 9.0f, 14.0f, 8.0f, 12.0f, 6.0f, 10.0f + 22.0f + 36.0f, 1},
+          {h9 + 4 * 3600, 19.0f, 23.0f, 18.0f, 21.0f, 9.5f, 90.0f + 105.0f, 4}}},
+        {"hours: a break inside the hour folds on; a break across the boundary ends the bar early",
+         PERIOD_NMINUTES,
+         60,
+         PERIOD_MIN1,
+         {{Row(h9 + 600, 10.0f), Row(h9 + 660, 14.0f), Row(h9 + 3000, 9.0f), Row(h9 + 3540, 11.0f),
+           Row(h9 + 3600 + 1860, 30.0f), Row(h9 + 3600 + 1920, 31.0f)}},
+         {{h9 + 3600, 9.0f, 16.0f, 7.0f, 11.0f, 40.0f, 440.0f, 10},
+          {h9 + 7200, 29.0f, 33.0f, 28.0f, 31.0f, 20.0f, 610.0f, 10}}},
+        {"hours: a page replacing the rows of an hour and one adding an older hour, each rebuilt in full",
+         PERIOD_NMINUTES,
+         60,
+         PERIOD_MIN1,
+         {{Row(h9 + 3600 + 60, 10.0f), Row(h9 + 7200, 11.0f)},
+          {Row(h9 + 3600 + 60, 50.0f, 2.0f), Row(h9 + 7200, 40.0f, 3.0f)},
+          {Row(h9 + 60, 5.0f), Row(h9 + 3600, 6.0f)}},
+         {{h9 + 3600, 4.0f, 8.0f, 3.0f, 6.0f, 20.0f, 110.0f, 10},
+          {h9 + 7200, 49.0f, 52.0f, 38.0f, 40.0f, 5.0f, 220.0f, 2}}},
+        {"2 hours from hour bars, the last one partial",
+         PERIOD_NHOURS,
+         2,
+         PERIOD_MIN60,
+         {{Row(h9 + 3600, 10.0f), Row(h9 + 7200, 12.0f), Row(h9 + 10800, 8.0f)}},
+         {{h9 + 3600, 9.0f, 12.0f, 8.0f, 10.0f, 10.0f, 100.0f, 10},
+          {h9 + 3 * 3600, 11.0f, 14.0f, 6.0f, 8.0f, 20.0f, 200.0f, 10}}},
+        {"15 minutes from 5-minute bars across a gap",
+         PERIOD_MIN15,
+         0,
+         PERIOD_MIN5,
+         {{Row(h9 + 300, 10.0f), Row(h9 + 600, 11.0f), Row(h9 + 2100, 12.0f), Row(h9 + 2400, 13.0f)}},
+         {{h9 + 900, 9.0f, 13.0f, 8.0f, 11.0f, 20.0f, 210.0f, 10},
+          {h9 + 2700, 11.0f, 15.0f, 10.0f, 13.0f, 20.0f, 250.0f, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().ClearData(kCode, c.period, c.n);
+        for (const auto& rows : c.pages) {
+            File(c.base, rows);
+            ASSERT_TRUE(Store().DeriveBars(kCode, c.period, c.n));
+        }
+        const std::vector<BarRow> derived = Store().GetStoredBars(kCode, c.period, c.n);
+        ASSERT_EQ(derived.size(), c.expected.size());
+        for (std::size_t i = 0; i < derived.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "bar " << i);
+            const BarRow& b = derived[i];
+            const Bar& e = c.expected[i];
+            EXPECT_EQ(b.m_dwTime, e.t);
+            EXPECT_FLOAT_EQ(b.m_fOpen, e.open);
+            EXPECT_FLOAT_EQ(b.m_fHigh, e.high);
+            EXPECT_FLOAT_EQ(b.m_fLow, e.low);
+            EXPECT_FLOAT_EQ(b.m_fClose, e.close);
+            EXPECT_FLOAT_EQ(b.m_fVolume, e.volume);
+            EXPECT_FLOAT_EQ(b.m_fAmount, e.amount);
+            EXPECT_EQ(b.m_nVolume, e.nVolume);
+            EXPECT_EQ(b.m_dwLive, 1u);
+        }
+    }
+}
+
 TEST_F(KLineDataTest, IncrementalRebuildAfterLiveUpdatesEqualsAFreshOne) {
     ScopedTimeZone tz("Asia/Shanghai");
     File(PERIOD_MIN1, Rows(kMonday + 60, 60, 600)); // ten hours of minutes
