@@ -209,12 +209,13 @@ TEST_F(IndentPaneTest, StartsInTheThemeOfNowAtItsFloatingSize) {
 
         started.ShowWindow(SW_SHOW);
         const Picture p = Take(started, "indent-pane-started-theme" + std::to_string(theme));
-        // The empty positions grid below its header: the grid background of this theme, not of the other.
+        // The empty positions grid below its header and above its own horizontal bar (its columns are wider than
+        // the grid beside the summaries): the grid background of this theme, not of the other.
         CRect grid;
         started.m_gridChiCang.GetWindowRect(&grid);
         started.ScreenToClient(&grid);
         ASSERT_GT(grid.Height(), 60);
-        const COLORREF body = p.At(grid.left + 20, grid.bottom - 10);
+        const COLORREF body = p.At(grid.left + 20, grid.bottom - 30);
         EXPECT_EQ(body, Theme(94));
         colours->m_nTheme = 1 - theme;
         EXPECT_NE(body, Theme(94)) << "the two themes' grid backgrounds differ";
