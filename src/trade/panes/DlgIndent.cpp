@@ -349,6 +349,11 @@ void CDlgIndent::UpdateLang() {
     // The notices in the new language.
     RewriteHeaders(m_gridRealInfo, REALTIME_COUNT, kRealInfoHeaders);
     RebuildRealInfoRows();
+    // The summaries and the notices fit their columns to the new headers too ("Commission" was cut to "Commis..."
+    // in a column fitted to its Chinese header); the layout fits the four lists.
+    for (CtrlDll::CGridCtrl2* grid : {&m_gridDetail[DETAIL_HOLDING], &m_gridDetail[DETAIL_ORDERS],
+                                      &m_gridDetail[DETAIL_DEALS], &m_gridDetail[DETAIL_PROFIT], &m_gridRealInfo})
+        grid->AutoSizeColumns(0, kAutoSizeExtra);
     RelayoutAndRepaint();
 }
 
@@ -417,7 +422,7 @@ void CDlgIndent::AddRealInfoRow(const TradeRowInfo* notice) {
     // The message reads from its left edge.
     if (CGridCellBase* cell = m_gridRealInfo.GetCell(row, kNoticeMessageColumn))
         cell->SetFormat(cell->GetFormat() & ~static_cast<DWORD>(DT_CENTER));
-    m_gridRealInfo.AutoSizeColumns(0, 20);
+    m_gridRealInfo.AutoSizeColumns(0, kAutoSizeExtra);
     if (m_gridRealInfo.GetSafeHwnd()) {
         m_gridRealInfo.PostMessage(WM_VSCROLL, SB_TOP, 0);
         m_gridRealInfo.Invalidate();

@@ -49,6 +49,10 @@ constexpr int WIN_PRODUCT = 0, WIN_DIRECTION = 1, WIN_LOTS = 2, WIN_OPEN = 3, WI
               WIN_CLOSETIME = 11, WIN_COUNT = 12;
 // real-time notices: time 0, title 1, message 2
 constexpr int REALTIME_COUNT = 3;
+// The pixels every list column gets beyond its widest text whenever the columns are fitted to their texts.
+constexpr int kAutoSizeExtra = 20;
+// The closed-profit grid's profit, closing-deal and position columns are set to this width after every fit.
+constexpr int kProfitFixedColumnWidth = 100;
 } // namespace IndentColumns
 
 // Pages of the pane.

@@ -22,7 +22,6 @@ using namespace IndentColumns;
 namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
-constexpr int kAutoSizeExtra = 20;
 constexpr UINT kMarketText = 15093, kLimitText = 8821, kStopText = 8818, kStopLossText = 29279,
                kTakeProfitText = 29282, kOpenText = 7600, kStopOutText = 15087, kTotalText = 31396;
 constexpr std::uint8_t kReasonStopOut = 64;

@@ -263,6 +263,13 @@ void CDlgIndent::LayoutControls() {
     place(m_gridGuaDan, wide);
     place(m_gridTodayDeal, wide);
     place(m_gridRealInfo, wide);
+    // The lists fit their columns to the texts they hold now: a language switch writes longer or shorter headers
+    // into columns fitted to the old ones. The closed profit's profit, deal and position columns then take a fixed
+    // width.
+    for (CtrlDll::CGridCtrl2* list : {&m_gridChiCang, &m_gridTodayDeal, &m_gridGuaDan, &m_gridTodayWin})
+        list->AutoSizeColumns(0, kAutoSizeExtra);
+    for (int col : {WIN_PROFIT, WIN_DEAL, WIN_POSITION})
+        m_gridTodayWin.SetColumnWidth(col, kProfitFixedColumnWidth);
     const CRect detail = m_bExpand ? CRect(grid.right + 37, grid.top, W - 5, grid.bottom) : CRect(0, 0, 0, 0);
     place(m_gridDetail[DETAIL_HOLDING], detail);
     place(m_gridDetail[DETAIL_PROFIT], detail);

@@ -24,7 +24,6 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
 constexpr COLORREF kClickFrame = 0x0000FF;
-constexpr int kAutoSizeExtra = 20;
 constexpr UINT kLimitText = 12042, kStopText = 8818, kValidDayText = 13072, kValidCancelText = 13090;
 constexpr UINT kUpArrowWhite = 471, kDownArrowWhite = 472, kUpArrow = 678, kDownArrow = 679;
 constexpr double kZeroLevel = 0.001;

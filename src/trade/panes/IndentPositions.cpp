@@ -40,7 +40,6 @@ constexpr COLORREF kNearMark = RGB(221, 128, 10);
 constexpr COLORREF kClickFrame = RGB(255, 0, 0);
 constexpr double kNearPoints = 20.0;
 constexpr double kZeroPrice = 0.001;
-constexpr int kAutoSizeExtra = 20;
 constexpr int kUnknownDigits = 2; // prices of a product without a symbol record
 
 COLORREF Theme(int entry) {

@@ -22,7 +22,6 @@ constexpr int kSummaryRowHeight = 26;
 constexpr int kTotalRowHeight = 30;
 constexpr int kRowBack = 97;
 constexpr int kSelectedBack = 100;
-constexpr int kAutoSizeExtra = 20;
 constexpr UINT kTotalText = 31396;
 constexpr double kLotsFloor = 0.000001;
 const char kTotalSymbol[] = "all";
@@ -93,7 +92,7 @@ void CDlgIndent::RefreshHoldingSummary(const std::string& symbol) {
     // went): a column's width follows from its cells' extents, so the others keep the width a sizing would give.
     const std::uint64_t columns = bRowsChanged ? kAllColumns : refresh.ColumnsToSize();
     if (columns)
-        grid.AutoSizeColumns(0, kAutoSizeExtra, columns);
+        grid.AutoSizeColumns(0, IndentColumns::kAutoSizeExtra, columns);
 }
 
 void CDlgIndent::UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,

@@ -262,7 +262,7 @@ LRESULT CDlgIndent::OnExpandButton() {
         if (m_gridDetail[i].GetSafeHwnd())
             m_gridDetail[i].ShowWindow(bShow ? SW_SHOW : SW_HIDE);
         if (bShow)
-            m_gridDetail[i].AutoSizeColumns(0, 20);
+            m_gridDetail[i].AutoSizeColumns(0, kAutoSizeExtra);
     }
     ShowPageControls();
     UpdateExpandButtonText();

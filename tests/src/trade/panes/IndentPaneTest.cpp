@@ -27,6 +27,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
 #include "tradedata/TradeData.h"
+#include "ui/grid/GridScrollBar.h"
 #include "ui/pane/PaneManager.h"
 
 using namespace IndentColumns;
@@ -208,12 +209,13 @@ TEST_F(IndentPaneTest, StartsInTheThemeOfNowAtItsFloatingSize) {
 
         started.ShowWindow(SW_SHOW);
         const Picture p = Take(started, "indent-pane-started-theme" + std::to_string(theme));
-        // The empty positions grid below its header: the grid background of this theme, not of the other.
+        // The empty positions grid below its header and above its own horizontal bar (its columns are wider than
+        // the grid beside the summaries): the grid background of this theme, not of the other.
         CRect grid;
         started.m_gridChiCang.GetWindowRect(&grid);
         started.ScreenToClient(&grid);
         ASSERT_GT(grid.Height(), 60);
-        const COLORREF body = p.At(grid.left + 20, grid.bottom - 10);
+        const COLORREF body = p.At(grid.left + 20, grid.bottom - 30);
         EXPECT_EQ(body, Theme(94));
         colours->m_nTheme = 1 - theme;
         EXPECT_NE(body, Theme(94)) << "the two themes' grid backgrounds differ";
@@ -395,6 +397,136 @@ TEST_F(IndentPaneTest, AccountPanelFigures) {
     EXPECT_EQ(panel.m_gridSummary.GetItemText(4, 3), CString(u"---"));
     EXPECT_FALSE(panel.m_bMarginWarned);
     panel.DestroyWindow();
+}
+
+// The longest run of the colour along row y between x0 and x1.
+int LongestRun(const Picture& p, int y, int x0, int x1, COLORREF colour) {
+    int longest = 0, run = 0;
+    for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) {
+        run = p.At(x, y) == colour ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A list narrower than its columns (the pane of a 1024-pixel main window, English headers) shows its own horizontal
+// bar along its bottom, painted in the theme (an arrow at each end, a thumb on the track), and dragging the thumb to
+// the end brings the last column's header into view; a pane wide enough for every column shows no bar.
+TEST_F(IndentPaneTest, NarrowListsReachTheirLastColumnThroughTheirOwnBar) {
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
+    ZEP4_CHICANG_INDENT h;
+    h.strPosId = u"5";
+    h.symbol = "XAUUSD";
+    h.volume = 0.1;
+    h.dir = 2;
+    h.openprice = 1900.5;
+    h.opentime = 1772445600;
+    h.pProduct = gold;
+    pane.InsertChiCangList(Store().AddPositionObject(h));
+    ZEP4_DATA_DEAL deal;
+    deal.id = 11;
+    deal.orderid = 34;
+    deal.posid = 5;
+    deal.Symbol = u"XAUUSD";
+    deal.dr = 1;
+    deal.Reason = 64;
+    deal.volume = 0.2;
+    deal.price = 1910.2;
+    deal.openprice = 1900.4;
+    deal.Profit = 195;
+    deal.dealtime = 1772452800;
+    deal.opentime = 1772445600;
+    ASSERT_TRUE(Store().AddOrUpdateDeal(deal));
+    pane.InsertDealRow(deal);
+    pane.InsertDayProfitRow(deal);
+    pane.UpdateLang();
+    const struct {
+        const char* name;
+        CtrlDll::CGridCtrl2* grid;
+        int page;
+    } lists[] = {{"positions", &pane.m_gridChiCang, INDENT_PAGE_POSITIONS},
+                 {"orders", &pane.m_gridGuaDan, INDENT_PAGE_ORDERS},
+                 {"deals", &pane.m_gridTodayDeal, INDENT_PAGE_DEALS},
+                 {"closed-profit", &pane.m_gridTodayWin, INDENT_PAGE_PROFIT}};
+    const auto inPane = [this](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        pane.ScreenToClient(&r);
+        return r;
+    };
+    for (int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        pane.ApplySkin();
+        const COLORREF arrow = Theme(96), thumb = Theme(99);
+        ASSERT_NE(thumb, Theme(94)) << "the thumb stands out from the track";
+        pane.m_bExpand = TRUE;
+        pane.SetWindowPos(nullptr, 0, 0, 1024, 320, SWP_NOZORDER | SWP_NOMOVE);
+        for (const auto& list : lists) {
+            const std::string name = std::string(list.name) + "-theme" + std::to_string(theme);
+            SCOPED_TRACE(name);
+            pane.m_nCurTab = list.page;
+            pane.ShowPageControls();
+            CtrlDll::CGridCtrl2& grid = *list.grid;
+            CRect client;
+            grid.GetClientRect(&client);
+            int columns = 0;
+            for (int col = 0; col < grid.GetColumnCount(); ++col)
+                columns += grid.GetColumnWidth(col);
+            ASSERT_GT(columns, client.Width());
+            EXPECT_TRUE(grid.m_nBarState & 1);
+            CGridScrollBar* bar = grid.GetHorzScrollBar();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_TRUE(bar->IsWindowVisible());
+            const CRect box = inPane(grid), strip = inPane(*bar);
+            EXPECT_EQ(strip.left, box.left);
+            EXPECT_EQ(strip.bottom, box.bottom);
+            EXPECT_EQ(strip.Height(), 16);
+            const int last = grid.GetColumnCount() - 1;
+            EXPECT_FALSE(grid.IsCellFullyVisible(0, last));
+
+            const Picture before = Take(pane, "indent-list-narrow-" + name);
+            EXPECT_GT(before.Count(CRect(strip.left, strip.top, strip.left + 16, strip.bottom), arrow), 0);
+            EXPECT_GT(before.Count(CRect(strip.right - 16, strip.top, strip.right, strip.bottom), arrow), 0);
+            EXPECT_GE(LongestRun(before, strip.top + 8, strip.left + 16, strip.right - 16, thumb), 8);
+
+            // The thumb, just right of the left arrow, dragged past the bar's right end.
+            CPoint press(16 + 3, 8), end(strip.Width() + 40, 8);
+            bar->ClientToScreen(&press);
+            bar->ClientToScreen(&end);
+            SimulateMouseInput(WM_LBUTTONDOWN, press);
+            SimulateMouseInput(WM_MOUSEMOVE, end, MK_LBUTTON);
+            SimulateMouseInput(WM_LBUTTONUP, end);
+            PumpFor(10);
+            EXPECT_GT(grid.GetScrollPos32(SB_HORZ), 0);
+            EXPECT_TRUE(grid.IsCellFullyVisible(0, last));
+            CRect header;
+            ASSERT_TRUE(grid.GetCellRect(0, last, &header));
+            header.OffsetRect(box.TopLeft());
+            EXPECT_LE(header.right, box.right);
+            const Picture after = Take(pane, "indent-list-narrow-scrolled-" + name);
+            EXPECT_GT(after.Count(header, arrow), 0) << "the last header's words";
+            grid.SendMessage(WM_HSCROLL, SB_TOP, 0); // the horizontal code of SB_TOP: to the left end
+        }
+
+        pane.m_bExpand = FALSE;
+        pane.SetWindowPos(nullptr, 0, 0, 2000, 320, SWP_NOZORDER | SWP_NOMOVE);
+        for (const auto& list : lists) {
+            const std::string name = std::string(list.name) + "-theme" + std::to_string(theme);
+            SCOPED_TRACE(name);
+            pane.m_nCurTab = list.page;
+            pane.ShowPageControls();
+            CtrlDll::CGridCtrl2& grid = *list.grid;
+            EXPECT_FALSE(grid.m_nBarState & 1);
+            EXPECT_FALSE(grid.GetHorzScrollBar() && grid.GetHorzScrollBar()->IsWindowVisible());
+            const CRect box = inPane(grid);
+            const Picture wide = Take(pane, "indent-list-wide-" + name);
+            EXPECT_EQ(wide.Count(CRect(box.left, box.bottom - 16, box.right, box.bottom), arrow), 0);
+            CRect header;
+            ASSERT_TRUE(grid.GetCellRect(0, grid.GetColumnCount() - 1, &header));
+            EXPECT_LE(header.right + box.left, box.right);
+        }
+    }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
 }
 
 } // namespace

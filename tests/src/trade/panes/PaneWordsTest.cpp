@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "../../../support/TraderWords.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/ServerClock.h"
@@ -27,7 +29,7 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "tradedata/TradeData.h"
-#include "core/ColorManager.h"
+#include "ui/grid/GridCell.h"
 
 using namespace IndentColumns;
 
@@ -290,6 +292,77 @@ TEST_F(PaneWordsTest, AConfiguredCommissionNameReplacesTheThreeCommissionHeaders
         EXPECT_EQ(Utf8(pane.m_gridTodayWin.GetItemText(0, WIN_SWAP)), words::In(words::kSwap, lang));
     }
     CleanProgramFolder();
+}
+
+// How many pixels a header's text, measured in its cell's font with the cell's margins on both sides, runs past
+// its column (0 or less: it shows whole, without an ellipsis).
+int HeaderOverrun(CtrlDll::CGridCtrl2& grid, int col) {
+    CGridCellBase* cell = grid.GetCell(0, col);
+    if (!cell || !cell->GetFont())
+        return 1 << 20;
+    CFont font;
+    font.CreateFontIndirect(cell->GetFont());
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const int text = dc.GetTextExtent(grid.GetItemText(0, col)).cx;
+    dc.SelectObject(old);
+    return text + 2 * static_cast<int>(cell->GetMargin()) - grid.GetColumnWidth(col);
+}
+
+// Rows listed under the Chinese headers fit their columns to those; a switch to English, and then to traditional
+// Chinese, fits every list's and summary's columns to its new headers (each shows whole in the grid's font), and
+// the closed profit's profit, deal and position columns keep 100 px.
+TEST_F(PaneWordsTest, ALanguageSwitchFitsTheListsColumnsToTheNewHeaders) {
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    pane.SetWindowPos(nullptr, 0, 0, 1200, 320, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    pane.UpdateLang();
+    ASSERT_NO_FATAL_FAILURE(ListOneOfEach());
+    pane.m_bExpand = FALSE;
+    pane.SendMessage(WM_USER + 520, 0, 0); // the expand strip: the summaries beside the positions and profits
+    ASSERT_TRUE(pane.m_bExpand);
+    const struct {
+        const char* name;
+        CtrlDll::CGridCtrl2* grid;
+        int page;
+    } lists[] = {{"positions", &pane.m_gridChiCang, INDENT_PAGE_POSITIONS},
+                 {"orders", &pane.m_gridGuaDan, INDENT_PAGE_ORDERS},
+                 {"deals", &pane.m_gridTodayDeal, INDENT_PAGE_DEALS},
+                 {"closed profit", &pane.m_gridTodayWin, INDENT_PAGE_PROFIT},
+                 {"notices", &pane.m_gridRealInfo, INDENT_PAGE_REALINFO},
+                 {"holding summary", &pane.m_gridDetail[DETAIL_HOLDING], INDENT_PAGE_POSITIONS},
+                 {"order summary", &pane.m_gridDetail[DETAIL_ORDERS], -1},
+                 {"deal summary", &pane.m_gridDetail[DETAIL_DEALS], -1},
+                 {"profit summary", &pane.m_gridDetail[DETAIL_PROFIT], INDENT_PAGE_PROFIT}};
+    for (int lang : {LANG_TYPE_EN, LANG_TYPE_BIG5}) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        CTextRes::GetInstance()->SetLangType(lang);
+        pane.UpdateLang();
+        for (const auto& list : lists) {
+            for (int col = 0; col < list.grid->GetColumnCount(); ++col) {
+                const std::string header = Utf8(list.grid->GetItemText(0, col));
+                SCOPED_TRACE(std::string(list.name) + " column " + std::to_string(col) + " \"" + header + "\"");
+                ASSERT_FALSE(header.empty());
+                EXPECT_LE(HeaderOverrun(*list.grid, col), 0) << "in " << list.grid->GetColumnWidth(col) << " px";
+            }
+            if (list.page < 0)
+                continue; // no page shows it
+            // Each page as the trader sees it.
+            pane.m_nCurTab = list.page;
+            pane.ShowPageControls();
+            pane.Invalidate();
+            pane.UpdateWindow();
+            PumpFor(20);
+            Picture p;
+            std::string file = "pane-headers-lang" + std::to_string(lang) + "-" + list.name;
+            std::replace(file.begin(), file.end(), ' ', '-');
+            ASSERT_TRUE(p.Take(pane.m_hWnd, file));
+        }
+        for (int col : {WIN_PROFIT, WIN_DEAL, WIN_POSITION})
+            EXPECT_EQ(pane.m_gridTodayWin.GetColumnWidth(col), 100) << "closed profit column " << col;
+    }
 }
 
 TEST_F(PaneWordsTest, AccountStripLabelsNameTheFiguresBesideThemLegiblyInBothThemes) {

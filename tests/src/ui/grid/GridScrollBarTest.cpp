@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GridTestSupport.h"
+#include "ui/grid/GridCtrl2.h"
 
 namespace {
 
@@ -110,6 +111,33 @@ TEST(GridOwnHorzScrollBarTest, WideColumnsShowTheGridsOwnBarWhichScrollsByColumn
     grid.SetItemBkColour(visible.GetMaxRow(), visible.GetMaxCol(), RGB(250, 0, 250));
     grid.RedrawCell(visible.GetMaxRow(), visible.GetMaxCol());
     EXPECT_EQ(cornerPixel(), CGridScrollBar::TrackColour());
+}
+
+// The trade library's grid keeps its own horizontal bar (its owners keep none): columns wider than the grid show it
+// and tell the parent no scroll range, its end brings the last column into view, and columns that fit hide it.
+TEST(GridOwnHorzScrollBarTest, TradeGridShowsItsOwnBarWhileItsColumnsDoNotFit) {
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(420, 300));
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 410, 290), &host, 13));
+    host.events.clear();
+    FillPriceGrid(grid, 3, 12); // 12 x 72 = 864 pixels of columns in 400
+    CGridScrollBar* bar = grid.GetHorzScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_TRUE(grid.m_nBarState & 1);
+    EXPECT_EQ(host.Count(WM_GRID_HSCROLLINFO), 0);
+    EXPECT_FALSE(grid.IsCellVisible(0, 11));
+    grid.SendMessage(WM_HSCROLL, SB_BOTTOM, 0); // the horizontal code of SB_BOTTOM: to the right end
+    EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 864 - 400);
+    EXPECT_TRUE(grid.IsCellFullyVisible(0, 11));
+    EXPECT_FALSE(SaveGridWindow(host, "trade_grid_own_horizontal_bar").empty());
+    for (int col = 0; col < 12; ++col)
+        grid.SetColumnWidth(col, 30); // 360 pixels in 400
+    EXPECT_FALSE(grid.m_nBarState & 1);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 0);
+    EXPECT_TRUE(grid.IsCellFullyVisible(0, 11));
 }
 
 } // namespace
