@@ -301,6 +301,15 @@ void CDlgIndent::LayoutControls() {
         m_buttonAccountHide.MoveWindow(219, top + 2, 20, 20);
     if (m_buttonDeposit.GetSafeHwnd())
         m_buttonDeposit.MoveWindow(219, top + 26, 20, 20);
+    // Every list starts again at its first row and column after a layout (SB_TOP is also the horizontal bar's code
+    // for its left end).
+    for (CtrlDll::CGridCtrl2* list :
+         {&m_gridChiCang, &m_gridGuaDan, &m_gridTodayDeal, &m_gridTodayWin, &m_gridRealInfo, &m_gridAccount}) {
+        if (list->GetSafeHwnd()) {
+            list->PostMessage(WM_HSCROLL, SB_TOP, 0);
+            list->PostMessage(WM_VSCROLL, SB_TOP, 0);
+        }
+    }
 }
 
 void CDlgIndent::SetupAccountGrid() {

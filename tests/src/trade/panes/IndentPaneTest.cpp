@@ -461,6 +461,7 @@ TEST_F(IndentPaneTest, NarrowListsReachTheirLastColumnThroughTheirOwnBar) {
         ASSERT_NE(thumb, Theme(94)) << "the thumb stands out from the track";
         pane.m_bExpand = TRUE;
         pane.SetWindowPos(nullptr, 0, 0, 1024, 320, SWP_NOZORDER | SWP_NOMOVE);
+        PumpFor(10); // the layout's scrolls home
         for (const auto& list : lists) {
             const std::string name = std::string(list.name) + "-theme" + std::to_string(theme);
             SCOPED_TRACE(name);
@@ -505,7 +506,11 @@ TEST_F(IndentPaneTest, NarrowListsReachTheirLastColumnThroughTheirOwnBar) {
             EXPECT_LE(header.right, box.right);
             const Picture after = Take(pane, "indent-list-narrow-scrolled-" + name);
             EXPECT_GT(after.Count(header, arrow), 0) << "the last header's words";
-            grid.SendMessage(WM_HSCROLL, SB_TOP, 0); // the horizontal code of SB_TOP: to the left end
+            // The next layout scrolls every list back to its first column.
+            pane.LayoutControls();
+            PumpFor(10);
+            EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 0);
+            EXPECT_FALSE(grid.IsCellFullyVisible(0, last));
         }
 
         pane.m_bExpand = FALSE;
