@@ -64,8 +64,12 @@ struct GridCellExtras {
 
 class CGridCtrl2 : public CGridCtrl {
 public:
+    // The trade lists repaint the cells their refreshes mark (CGridRefresh), never by comparing painted looks: their
+    // paints keep none.
     CGridCtrl2(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0)
-        : CGridCtrl(nRows, nCols, nFixedRows, nFixedCols) {}
+        : CGridCtrl(nRows, nCols, nFixedRows, nFixedCols) {
+        SetKeepPaintedLooks(false);
+    }
 
     // Sizes every shown column to its contents (the rows chosen by the style, 0 for the grid's own), then
     // gives each nExtra more pixels.

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GridTestSupport.h"
+#include "core/ColorManager.h"
 #include "ui/grid/GridCellCombo.h"
+#include "ui/grid/GridCtrl2.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -260,6 +261,37 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
 
     grid.Invalidate();
     EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
+}
+
+// A grid that keeps no painted looks (the trade lists' grid, whose refreshes name their cells) paints the same
+// pixels; asked for its changed cells it errs towards painting: every cell in view counts as changed. Turned on
+// again, the next paint keeps the looks once more.
+TEST(GridChangedCellsTest, AGridKeepingNoLooksFindsEveryCellChanged) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl keeping;
+    ASSERT_TRUE(keeping.Create(CRect(10, 10, 630, 290), &host, 105));
+    FillPriceGrid(keeping, 60, 12);
+    const std::vector<std::uint32_t> kept = WindowPixels(host);
+    ASSERT_EQ(keeping.InvalidateChangedCells(), 0);
+    keeping.DestroyWindow();
+
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 106));
+    FillPriceGrid(grid, 60, 12);
+    EXPECT_EQ(WindowPixels(host), kept) << "the same cells, the same pixels";
+    const int all = grid.InvalidateChangedCells();
+    EXPECT_GT(all, 12 * 5) << "every cell of the rows in view";
+    WindowPixels(host);
+    EXPECT_EQ(grid.InvalidateChangedCells(), all);
+
+    grid.SetKeepPaintedLooks(true);
+    grid.Invalidate();
+    EXPECT_EQ(WindowPixels(host), kept);
+    EXPECT_EQ(grid.InvalidateChangedCells(), 0);
+    grid.SetItemText(3, 2, u"1234.56");
+    EXPECT_EQ(grid.InvalidateChangedCells(), 1);
 }
 
 // Cells invalidated together (runs side by side merged into one rectangle) repaint exactly themselves: the
