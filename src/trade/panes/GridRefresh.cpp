@@ -104,15 +104,8 @@ bool CGridRefresh::DigitsOfOneWidth(CFont& font, const LOGFONTW& logFont) {
 }
 
 bool CGridRefresh::SameExtentByDigits(CGridCellBase& cell, const CString& text) {
-    const CString held = cell.GetText();
-    const std::u16string& before = held.str();
-    const std::u16string& after = text.str();
-    if (before.size() != after.size())
+    if (!cell.DiffersOnlyInDigits(text))
         return false;
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (before[i] != after[i] && !(digit(before[i]) && digit(after[i])))
-            return false;
     CFont* font = cell.GetFontObject();
     const LOGFONTW* logFont = cell.GetFont();
     return font && font->GetSafeHandle() && logFont && DigitsOfOneWidth(*font, *logFont);
