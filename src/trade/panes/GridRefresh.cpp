@@ -107,8 +107,19 @@ bool CGridRefresh::SameExtentByDigits(CGridCellBase& cell, const CString& text) 
     if (!cell.DiffersOnlyInDigits(text))
         return false;
     CFont* font = cell.GetFontObject();
+    if (!font || !font->GetSafeHandle())
+        return false;
+    // The cells of a refresh mostly share one font: its answer is kept for the refresh (a handle names one font while
+    // it lives, and the grid's fonts outlive the refresh).
+    if (font->GetSafeHandle() == m_hDigitsFont)
+        return m_bDigitsOneWidth;
     const LOGFONTW* logFont = cell.GetFont();
-    return font && font->GetSafeHandle() && logFont && DigitsOfOneWidth(*font, *logFont);
+    if (!logFont)
+        return false;
+    const bool bOneWidth = DigitsOfOneWidth(*font, *logFont);
+    m_hDigitsFont = static_cast<HFONT>(font->GetSafeHandle());
+    m_bDigitsOneWidth = bOneWidth;
+    return bOneWidth;
 }
 
 bool CGridRefresh::SetText(int row, int col, const CString& text) {
