@@ -846,9 +846,11 @@ void CGridCtrl::OnDraw(CDC* pDC) {
                            m_nFirstListRow + (m_nRows - m_nFixedRows) - 1 > m_nListRowCount;
 
     // Background. A fill or a line wholly outside the clip box would draw nothing: it is not made (a paint of a few
-    // cells). The box is taken a unit wider on each side, for a mapping mode that rounds it.
-    const auto meetsClip = [&clip](int left, int top, int right, int bottom) {
-        return left <= clip.right && right >= clip.left && top <= clip.bottom && bottom >= clip.top;
+    // cells). The box is taken a unit wider on each side, for a mapping mode that rounds it; a rectangle given
+    // upside down counts as the DC draws it, turned the right way.
+    const auto meetsClip = [&clip](int x1, int y1, int x2, int y2) {
+        return std::min(x1, x2) <= clip.right && std::max(x1, x2) >= clip.left && std::min(y1, y2) <= clip.bottom &&
+               std::max(y1, y2) >= clip.top;
     };
     const auto fill = [pDC, &meetsClip](int x, int y, int cx, int cy, COLORREF colour) {
         if (meetsClip(x, y, x + cx, y + cy))
