@@ -5,6 +5,7 @@
 
 #include "platform/wnd/SurfaceShow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -109,10 +110,20 @@ bool wndimpl::ShowSurfaceInto(QPaintDevice* device, const QWidget* widget, const
         return false;
     // Qt lets the paint reach the event's region at the widget's place in its window, and nothing else: anything
     // else (a clip that says otherwise) is left to the painter.
+    // The comparison and the copy go rect by rect (a region's rects are banded, so a translated region lists the same
+    // rects in the same order): no region is made, translated or intersected for a paint of a few cells.
     const QPoint offset = widget->mapTo(widget->window(), QPoint(0, 0));
-    if (region.isEmpty() || engine->systemClip() != region.translated(offset))
+    const QRegion system = engine->systemClip();
+    if (region.isEmpty() || system.rectCount() != region.rectCount() ||
+        !std::equal(region.begin(), region.end(), system.begin(),
+                    [&offset](const QRect& r, const QRect& s) { return r.translated(offset) == s; }))
         return false;
-    CopyRegion(surface, region, *image, offset, QPoint(0, 0));
+    const QRect bounds = image->rect();
+    for (const QRect& r : system) {
+        const QRect src = (r & bounds).translated(-offset).intersected(surface.rect());
+        if (!src.isEmpty())
+            CopyOpaque(surface, src, *image, src.topLeft() + offset);
+    }
     return true;
 }
 

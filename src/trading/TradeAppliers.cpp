@@ -2,7 +2,9 @@
 // the per-product summaries, the store's two totals, the trade-list pane's rows, the chart lines and the windows
 // waiting for an answer; deals become trade-event texts and trade-event log lines.
 
+#include <cstring>
 #include <map>
+#include <string_view>
 
 #include "core/BehaviorStats.h"
 #include "core/LogWriter.h"
@@ -294,15 +296,38 @@ double CBullionTraderDlg::RecomputeProductHoldings(TradeProduct* pProduct, doubl
     if (bRebuildSummary)
         store->ClearOneProductInfo(pProduct->strTradeCode);
     SideConversions conversions;
+    // The summary of the product's own code, just cleared, takes each side's holdings as one delta: summed here in the
+    // holdings' order from zero, as the summary would have summed them one by one, so the same figures to the bit
+    // (a holding filed under another code goes to that code's summary on its own).
+    HoldingDelta sides[2];
+    int counted[2] = {0, 0};
     for (ZEP4_CHICANG_INDENT* holding : pProduct->positions) {
         const double profit = RecaleHoldingProfit(*holding, &conversions);
         ComputeHoldingMargin(*holding);
         dTotals += profit;
-        if (bRebuildSummary)
-            AddHoldingToSummary(*holding);
+        if (bRebuildSummary) {
+            const std::string_view code(holding->symbol.c_str(),
+                                        ::strnlen(holding->symbol.c_str(), holding->symbol.Capacity()));
+            if (code == pProduct->strTradeCode) {
+                // DeltaOf's figures at the sign 1, which leaves each of them as it is.
+                const int k = holding->dir == 2 ? 1 : 0;
+                sides[k].dLots += holding->volume;
+                sides[k].dAmount += holding->volume * holding->openprice;
+                sides[k].dProfit += holding->totalprofit;
+                ++counted[k];
+            } else {
+                AddHoldingToSummary(*holding);
+            }
+        }
         if (bAddToStore)
             store->m_dTotalFloatProfit += RoundToDigits(2, profit);
     }
+    for (int k = 0; k < 2; ++k)
+        if (counted[k] > 0) {
+            sides[k].strCode = pProduct->strTradeCode;
+            sides[k].nSide = k == 1 ? 2 : 1;
+            store->AddProductInfo(sides[k]);
+        }
     return dTotals;
 }
 

@@ -63,6 +63,7 @@ BOOL CDlgAccount::OnInitDialog() {
     m_gridSummary.SetFixedColumnCount(0);
     m_gridSummary.SetListMode(FALSE);
     m_gridSummary.m_bEditable = FALSE;
+    m_gridSummary.SetKeepPaintedLooks(false); // UpdateAccount names the figures it changed (CGridRefresh)
     m_gridSummary.SetGridBkColor(kCellBack);
     m_gridSummary.m_crGridLineColour = kGridLines;
     PlaceGrid();

@@ -104,18 +104,22 @@ bool CGridRefresh::DigitsOfOneWidth(CFont& font, const LOGFONTW& logFont) {
 }
 
 bool CGridRefresh::SameExtentByDigits(CGridCellBase& cell, const CString& text) {
-    const CString held = cell.GetText();
-    const std::u16string& before = held.str();
-    const std::u16string& after = text.str();
-    if (before.size() != after.size())
+    if (!cell.DiffersOnlyInDigits(text))
         return false;
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    for (std::size_t i = 0; i < after.size(); ++i)
-        if (before[i] != after[i] && !(digit(before[i]) && digit(after[i])))
-            return false;
     CFont* font = cell.GetFontObject();
+    if (!font || !font->GetSafeHandle())
+        return false;
+    // The cells of a refresh mostly share one font: its answer is kept for the refresh (a handle names one font while
+    // it lives, and the grid's fonts outlive the refresh).
+    if (font->GetSafeHandle() == m_hDigitsFont)
+        return m_bDigitsOneWidth;
     const LOGFONTW* logFont = cell.GetFont();
-    return font && font->GetSafeHandle() && logFont && DigitsOfOneWidth(*font, *logFont);
+    if (!logFont)
+        return false;
+    const bool bOneWidth = DigitsOfOneWidth(*font, *logFont);
+    m_hDigitsFont = static_cast<HFONT>(font->GetSafeHandle());
+    m_bDigitsOneWidth = bOneWidth;
+    return bOneWidth;
 }
 
 bool CGridRefresh::SetText(int row, int col, const CString& text) {

@@ -50,4 +50,6 @@ private:
     std::vector<CCellID> m_cells;
     std::uint64_t m_nSizeColumns = 0;
     CDC m_measureDC; // made at the first measure
+    HFONT m_hDigitsFont = nullptr; // the font last asked whether its digits are of one width, and the answer
+    bool m_bDigitsOneWidth = false;
 };

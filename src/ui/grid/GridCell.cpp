@@ -616,6 +616,28 @@ CWnd* CGridCell::GetEditWnd() const {
     return CWnd::FromHandle(m_hEditWnd);
 }
 
+namespace {
+
+bool OnlyDigitsDiffer(const std::u16string& before, const std::u16string& after) {
+    if (before.size() != after.size())
+        return false;
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (before[i] != after[i] && !(digit(before[i]) && digit(after[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+BOOL CGridCellBase::DiffersOnlyInDigits(const CString& text) const {
+    return OnlyDigitsDiffer(GetText().str(), text.str());
+}
+
+BOOL CGridCell::DiffersOnlyInDigits(const CString& text) const {
+    return OnlyDigitsDiffer(m_strText.str(), text.str()); // the cell's text read in place, not copied
+}
+
 void CGridCell::SetText(LPCTSTR lpszText) {
     const char16_t* text = lpszText ? lpszText : u"";
     if (m_strText == text)

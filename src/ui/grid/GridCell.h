@@ -122,6 +122,9 @@ public:
     virtual CString GetText() const { return CString(); }
     // Whether the cell's text is this one (without copying the cell's).
     virtual BOOL HasText(const CString& text) const { return GetText() == text; }
+    // Whether text has the cell's text's length and differs from it in digits only, each in a place where the cell's
+    // text holds a digit too (a price or a profit that moved by a few points); a text equal to the cell's counts.
+    virtual BOOL DiffersOnlyInDigits(const CString& text) const;
     virtual CString GetTipText() const { return GetText(); }
     virtual int GetImage() const { return -1; }
     virtual LPARAM GetData() const { return 0; }
@@ -278,6 +281,7 @@ public:
 
     CString GetText() const override { return m_strText; }
     BOOL HasText(const CString& text) const override { return m_strText == text; }
+    BOOL DiffersOnlyInDigits(const CString& text) const override;
     int GetImage() const override { return m_nImage; }
     LPARAM GetData() const override { return m_lParam; }
     DWORD GetFormat() const override;

@@ -252,6 +252,14 @@ public:
     // differs from the look they were last painted with; a cell never painted counts as changed. A live list
     // calls it after a refresh in place of a whole repaint. Returns the number of cells invalidated.
     int InvalidateChangedCells();
+    // Whether a paint keeps each drawn cell's look for InvalidateChangedCells (on by default). A grid whose refreshes
+    // say themselves which cells they changed turns it off and saves a digest of every cell it draws; the looks kept
+    // so far are dropped, so InvalidateChangedCells then finds every cell changed.
+    void SetKeepPaintedLooks(bool bKeep) {
+        m_bKeepPaintedLooks = bKeep;
+        if (!bKeep)
+            m_paintedLooks.clear();
+    }
     void EnsureVisible(int nRow, int nCol);
     // Also lays the scroll bars out.
     void ResetScrollBars();
@@ -487,7 +495,8 @@ protected:
         return (static_cast<DWORD>(nCol & 0xFFFF) << 16) | static_cast<DWORD>(nRow & 0xFFFF);
     }
     void RememberPaintedLook(int nRow, int nCol, const CGridCellBase& cell) {
-        m_paintedLooks[CellKey(nRow, nCol)] = cell.GetLook();
+        if (m_bKeepPaintedLooks)
+            m_paintedLooks[CellKey(nRow, nCol)] = cell.GetLook();
     }
     // The row-0 cell of the sort column is repainted and the sort mark read again.
     void MarkSortColumn();
@@ -538,6 +547,7 @@ protected:
     std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
     std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
     std::unordered_map<DWORD, std::uint64_t> m_paintedLooks; // cell key -> look at its last paint
+    bool m_bKeepPaintedLooks = true;
     std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;
     std::unique_ptr<CGridScrollBar> m_pVertScrollBar;
     std::unique_ptr<CGridScrollBar> m_pHorzScrollBar;

@@ -65,10 +65,12 @@ struct GridCellExtras {
 class CGridCtrl2 : public CGridCtrl {
 public:
     // The trade lists' owners keep no horizontal scroll bar of their own: columns wider than the grid are reached
-    // through the grid's own bar, shown along its bottom while they do not fit.
+    // through the grid's own bar, shown along its bottom while they do not fit. The lists repaint the cells their
+    // refreshes mark (CGridRefresh), never by comparing painted looks: their paints keep none.
     CGridCtrl2(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0)
         : CGridCtrl(nRows, nCols, nFixedRows, nFixedCols) {
         m_bOwnHorzScrollBar = TRUE;
+        SetKeepPaintedLooks(false);
     }
 
     // Sizes every shown column to its contents (the rows chosen by the style, 0 for the grid's own), then

@@ -845,18 +845,28 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     const bool bSpareRow = m_bRowScrollMode && maxVisibleRow == m_nRows - 1 &&
                            m_nFirstListRow + (m_nRows - m_nFixedRows) - 1 > m_nListRowCount;
 
-    // Background.
-    pDC->FillSolidRect(0, 0, nFixedWidth, nFixedHeight, m_cellFixedRowColDef.GetBackClr());
-    pDC->FillSolidRect(0, nFixedHeight, nFixedWidth, visRect.bottom - nFixedHeight, m_cellFixedColDef.GetBackClr());
-    pDC->FillSolidRect(nFixedWidth, 0, visRect.right - nFixedWidth, nFixedHeight, m_cellFixedRowDef.GetBackClr());
+    // Background. A fill or a line wholly outside the clip box would draw nothing: it is not made (a paint of a few
+    // cells). The box is taken a unit wider on each side, for a mapping mode that rounds it; a rectangle given
+    // upside down counts as the DC draws it, turned the right way.
+    const auto meetsClip = [&clip](int x1, int y1, int x2, int y2) {
+        return std::min(x1, x2) <= clip.right && std::max(x1, x2) >= clip.left && std::min(y1, y2) <= clip.bottom &&
+               std::max(y1, y2) >= clip.top;
+    };
+    const auto fill = [pDC, &meetsClip](int x, int y, int cx, int cy, COLORREF colour) {
+        if (meetsClip(x, y, x + cx, y + cy))
+            pDC->FillSolidRect(x, y, cx, cy, colour);
+    };
+    fill(0, 0, nFixedWidth, nFixedHeight, m_cellFixedRowColDef.GetBackClr());
+    fill(0, nFixedHeight, nFixedWidth, visRect.bottom - nFixedHeight, m_cellFixedColDef.GetBackClr());
+    fill(nFixedWidth, 0, visRect.right - nFixedWidth, nFixedHeight, m_cellFixedRowDef.GetBackClr());
     CRect cellsArea(nFixedWidth, nFixedHeight, visRect.right, visRect.bottom);
     cellsArea.IntersectRect(&cellsArea, &clip);
     if (!cellsArea.IsRectEmpty())
         FillCellsBackground(*this, pDC, cellsArea, visible, bSpareRow, m_cellDefault.GetBackClr());
     if (client.right > visRect.right)
-        pDC->FillSolidRect(visRect.right, 0, client.right - visRect.right, client.bottom, m_crGridBkColour);
+        fill(visRect.right, 0, client.right - visRect.right, client.bottom, m_crGridBkColour);
     if (client.bottom > visRect.bottom)
-        pDC->FillSolidRect(0, visRect.bottom, visRect.right, client.bottom - visRect.bottom, m_crGridBkColour);
+        fill(0, visRect.bottom, visRect.right, client.bottom - visRect.bottom, m_crGridBkColour);
 
     auto drawCell = [this, pDC, &clip](int row, int col, const CRect& rect) {
         if (rect.right < clip.left || rect.bottom < clip.top || rect.left > clip.right || rect.top > clip.bottom)
@@ -1008,8 +1018,10 @@ void CGridCtrl::OnDraw(CDC* pDC) {
     if (bSpareRow)
         nLinesBottom -= std::max(GetRowHeight(m_nRows - 1), 0);
     if (m_nGridLines & GVL_VERT) {
-        pDC->MoveTo(0, 0);
-        pDC->LineTo(0, nLinesBottom);
+        if (meetsClip(0, 0, 1, nLinesBottom)) {
+            pDC->MoveTo(0, 0);
+            pDC->LineTo(0, nLinesBottom);
+        }
         int x = nFixedWidth;
         for (int col = minVisibleCol; col >= 0 && col <= maxVisibleCol; ++col) {
             const int w = GetColumnWidth(col);
@@ -1032,6 +1044,8 @@ void CGridCtrl::OnDraw(CDC* pDC) {
             if (h <= 0)
                 continue;
             yy += h;
+            if (!meetsClip(0, yy - 1, visRect.right, yy))
+                continue;
             pDC->MoveTo(0, yy - 1);
             pDC->LineTo(visRect.right, yy - 1);
         }

@@ -505,6 +505,33 @@ TEST(Paint, ShownPixelsFollowTheSurfacesOfAWindowAndItsChildren) {
     PumpFor(30);
     ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
     EXPECT_EQ(countWrong(shown, [&](int x, int y) { return box.PtInRect(CPoint(x, y)) ? 90 : 0; }), 0);
+
+    // Two corners of the right child painted anew (two changed cells far apart): exactly those show its new colour,
+    // at the child's place in the window.
+    const Grab beforeCorners = shown;
+    const COLORREF oldFill = right.fill;
+    right.fill = RGB(20, 180, 220);
+    const CRect corners[] = {CRect(0, 0, 12, 9), CRect(95, 75, 110, 90)};
+    for (const CRect& c : corners)
+        right.InvalidateRect(&c, FALSE);
+    PumpFor(30);
+    ASSERT_TRUE(CaptureShownPixels(parent.m_hWnd, shown.pixels, shown.width, shown.height));
+    const auto pixelOf = [](COLORREF c) -> std::uint32_t {
+        return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    };
+    int newPixels = 0, wrongPixels = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const CPoint inRight(x - rightRect.left, y - rightRect.top);
+            const bool bCorner =
+                rightRect.PtInRect(CPoint(x, y)) && (corners[0].PtInRect(inRight) || corners[1].PtInRect(inRight));
+            const std::uint32_t want = bCorner ? pixelOf(right.fill) : beforeCorners.At(x, y);
+            newPixels += bCorner ? 1 : 0;
+            wrongPixels += shown.At(x, y) != want ? 1 : 0;
+        }
+    EXPECT_EQ(newPixels, 12 * 9 + 15 * 15);
+    EXPECT_EQ(wrongPixels, 0);
+    EXPECT_NE(pixelOf(oldFill), pixelOf(right.fill));
     EXPECT_FALSE(
         SaveSnapshot("wnd-shown-children", shown.width, shown.height, shown.pixels.data(), shown.width * 4).empty());
 }

@@ -435,4 +435,60 @@ TEST_F(TradeEntryTest, QuotePushRecomputesHoldingsAndTotals) {
     EXPECT_EQ(m_pane.m_gridChiCang.GetItemText(1, IndentColumns::POS_PROFIT), CString(u"5000.00"));
 }
 
+// A push rebuilds the product's holding summary: each side's lots, amounts and profits are what adding its holdings
+// one by one in the product's order gives, to the bit (lots and prices whose sums round), both sides apart.
+TEST_F(TradeEntryTest, QuotePushSumsEachSideOfTheHoldingSummaryInHoldingOrder) {
+    const struct {
+        std::uint32_t id;
+        double lots;
+        int dir;
+        double open;
+    } held[] = {{21, 0.1, 1, 1200.17}, {22, 0.2, 2, 1201.33}, {23, 0.3, 1, 1199.91},
+                {24, 0.7, 1, 1203.07}, {25, 0.1, 2, 1198.49}, {26, 1.3, 1, 1202.61}};
+    for (const auto& h : held) {
+        _st_Data2_Pos p;
+        p.posid = h.id;
+        p.symbol = u"XAUUSD";
+        p.volume = h.lots;
+        p.dr = static_cast<std::uint8_t>(h.dir);
+        p.price = h.open;
+        Store().AddPosition(p);
+        m_dlg.ApplyPositionAdd(p);
+    }
+    wire::FeedQuote q;
+    q.nCodeId = Code();
+    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
+    q.fPrice = 1250.13f;
+    q.fBuy = 1250.47f;
+    q.fSell = 1250.13f;
+    q.fHigh = 1260.0f;
+    q.fLow = 1190.0f;
+    q.nTime = static_cast<std::int32_t>(kMonday);
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(Code(), q, SAVE_MARKET_LISTED));
+    m_dlg.PushQuoteToTradeWindows(Code());
+
+    double lots[2] = {}, amount[2] = {}, profit[2] = {};
+    ASSERT_EQ(m_pProduct->positions.size(), std::size(held));
+    for (const ZEP4_CHICANG_INDENT* h : m_pProduct->positions) {
+        const int side = h->dir == 2 ? 1 : 0;
+        lots[side] += h->volume;
+        amount[side] += h->volume * h->openprice;
+        profit[side] += h->totalprofit;
+    }
+    const HoldingEntry* summary = Store().FindHolding("XAUUSD");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(profit[0], 0);
+    EXPECT_EQ(summary->dBuyLots, lots[0]);
+    EXPECT_EQ(summary->dBuyAmount, amount[0]);
+    EXPECT_EQ(summary->dBuyProfit, profit[0]);
+    EXPECT_EQ(summary->dSellLots, lots[1]);
+    EXPECT_EQ(summary->dSellAmount, amount[1]);
+    EXPECT_EQ(summary->dSellProfit, profit[1]);
+
+    // A second push at the same prices gives the same figures again (the summary cleared, not added to).
+    m_dlg.PushQuoteToTradeWindows(Code());
+    EXPECT_EQ(Store().FindHolding("XAUUSD")->dBuyLots, lots[0]);
+    EXPECT_EQ(Store().FindHolding("XAUUSD")->dSellProfit, profit[1]);
+}
+
 } // namespace

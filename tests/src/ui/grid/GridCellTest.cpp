@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "GridTestSupport.h"
+#include "platform/Encoding.h"
+#include "ui/grid/GridCell.h"
 
 namespace {
 
@@ -191,6 +193,46 @@ TEST_F(GridCellTest, ExtentsAddTheMargins) {
     EXPECT_EQ(cellExtent.cx, extent.cx + 1);
     // Without a DC and without text: the default cell's size.
     EXPECT_EQ(cell->GetTextExtent(u"", nullptr).cx, grid.GetDefaultCell(FALSE, FALSE)->GetWidth());
+}
+
+} // namespace
+
+namespace {
+
+// A cell of the grid's own kind and a cell known only through the base class (which reads a copy of the text)
+// answer alike.
+class CopiedTextCell : public CGridCellBase {
+public:
+    CString text;
+    CString GetText() const override { return text; }
+};
+
+TEST(GridCellTextTest, DiffersOnlyInDigitsTable) {
+    const struct {
+        const char16_t* held;
+        const char16_t* text;
+        bool expected;
+    } cases[] = {
+        {u"1890.30", u"1890.45", true},     // a price that moved
+        {u"-10900.00", u"-10875.50", true}, // a loss that moved, sign and point in place
+        {u"1890.30", u"1890.30", true},     // the same text
+        {u"999.99", u"1000.00", false},     // one digit more
+        {u"-5.00", u"15.00", false},        // a sign became a digit
+        {u"15.00", u"-5.00", false},        // and back
+        {u"1.5", u"1,5", false},            // another point
+        {u"abc", u"abd", false},            // letters
+        {u"", u"", true},                   // both empty
+        {u"12", u"1", false},               // shorter
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.held)) + " -> " + CStringToUtf8(CString(c.text)));
+        CGridCell cell;
+        cell.SetText(c.held);
+        CopiedTextCell base;
+        base.text = c.held;
+        EXPECT_EQ(cell.DiffersOnlyInDigits(c.text) != FALSE, c.expected);
+        EXPECT_EQ(base.DiffersOnlyInDigits(c.text) != FALSE, c.expected);
+    }
 }
 
 } // namespace

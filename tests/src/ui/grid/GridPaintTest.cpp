@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GridTestSupport.h"
+#include "core/ColorManager.h"
 #include "ui/grid/GridCellCombo.h"
+#include "ui/grid/GridCtrl2.h"
 #include "ui/grid/GridSkin.h"
 #include "ui/skin/BaseSkinDialog.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -260,6 +263,96 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
 
     grid.Invalidate();
     EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
+}
+
+// A grid that keeps no painted looks (the trade lists' grid, whose refreshes name their cells) paints the same
+// pixels; asked for its changed cells it errs towards painting: every cell in view counts as changed. Turned on
+// again, the next paint keeps the looks once more.
+TEST(GridChangedCellsTest, AGridKeepingNoLooksFindsEveryCellChanged) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl keeping;
+    ASSERT_TRUE(keeping.Create(CRect(10, 10, 630, 290), &host, 105));
+    FillPriceGrid(keeping, 60, 12);
+    const std::vector<std::uint32_t> kept = WindowPixels(host);
+    ASSERT_EQ(keeping.InvalidateChangedCells(), 0);
+    keeping.DestroyWindow();
+
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 106));
+    FillPriceGrid(grid, 60, 12);
+    EXPECT_EQ(WindowPixels(host), kept) << "the same cells, the same pixels";
+    const int all = grid.InvalidateChangedCells();
+    EXPECT_GT(all, 12 * 5) << "every cell of the rows in view";
+    WindowPixels(host);
+    EXPECT_EQ(grid.InvalidateChangedCells(), all);
+
+    grid.SetKeepPaintedLooks(true);
+    grid.Invalidate();
+    EXPECT_EQ(WindowPixels(host), kept);
+    EXPECT_EQ(grid.InvalidateChangedCells(), 0);
+    grid.SetItemText(3, 2, u"1234.56");
+    EXPECT_EQ(grid.InvalidateChangedCells(), 1);
+}
+
+// A paint of small boxes on the grid's edges and lines (the left edge, the header's line, a column's line, the
+// fixed column, the corner, the ground past the last column and below the last row) draws in each box what a whole
+// repaint draws there, and nothing outside them: the fills and lines a box does not reach are passed over, the ones
+// it reaches are drawn.
+TEST(GridPartialPaintTest, BoxesOnEdgesAndLinesMatchAWholeRepaint) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 107));
+    FillPriceGrid(grid, 10, 5); // five columns of 72 and ten rows of 20 under a header of 24: ground right and below
+    grid.SetFixedColumnCount(1);
+    grid.SetGridLines(GVL_BOTH);
+    grid.Invalidate();
+    const std::vector<std::uint32_t> before = WindowPixels(host);
+    ASSERT_FALSE(before.empty());
+
+    // New colours for every line and ground, then only the boxes painted.
+    grid.m_crGridLineColour = RGB(250, 20, 20);
+    grid.m_crHeaderLineColour = RGB(20, 250, 20);
+    grid.SetGridBkColor(RGB(20, 20, 250));
+    grid.GetDefaultCell(TRUE, TRUE)->SetBackClr(RGB(200, 200, 0));
+    grid.GetDefaultCell(FALSE, TRUE)->SetBackClr(RGB(0, 200, 200));
+    const CRect boxes[] = {
+        {0, 100, 4, 106},     // the left edge's line, in the fixed column
+        {200, 20, 206, 27},   // the header's line
+        {212, 100, 218, 106}, // the line between the third and the fourth column
+        {2, 2, 8, 8},         // the fixed corner
+        {500, 100, 506, 106}, // past the last column
+        {100, 250, 106, 256}, // below the last row
+    };
+    for (const CRect& box : boxes)
+        grid.InvalidateRect(&box, FALSE);
+    const std::vector<std::uint32_t> partial = WindowPixels(host);
+    grid.Invalidate();
+    const std::vector<std::uint32_t> whole = WindowPixels(host);
+    ASSERT_EQ(partial.size(), before.size());
+    ASSERT_EQ(whole.size(), before.size());
+    constexpr int kHostWidth = 640, kGridLeft = 10, kGridTop = 10;
+    int inBoxes = 0, changedInBoxes = 0, wrongInBoxes = 0, wrongOutside = 0;
+    for (std::size_t i = 0; i < partial.size(); ++i) {
+        const CPoint at(static_cast<int>(i % kHostWidth) - kGridLeft, static_cast<int>(i / kHostWidth) - kGridTop);
+        const bool bBox =
+            std::any_of(std::begin(boxes), std::end(boxes), [&](const CRect& b) { return b.PtInRect(at); });
+        if (bBox) {
+            ++inBoxes;
+            changedInBoxes += (whole[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF) ? 1 : 0;
+            wrongInBoxes += (partial[i] & 0xFFFFFF) != (whole[i] & 0xFFFFFF) ? 1 : 0;
+        } else {
+            wrongOutside += (partial[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inBoxes, static_cast<int>(std::size(boxes)) * 36 - 6); // the left edge's box is 4 wide
+    EXPECT_GT(changedInBoxes, inBoxes / 2) << "the new colours show in the boxes";
+    EXPECT_EQ(wrongInBoxes, 0);
+    EXPECT_EQ(wrongOutside, 0);
+    EXPECT_FALSE(SaveGridWindow(host, "grid_partial_edges").empty());
 }
 
 // Cells invalidated together (runs side by side merged into one rectangle) repaint exactly themselves: the
