@@ -273,6 +273,7 @@ TEST(GridChangedCellsTest, AGridKeepingNoLooksFindsEveryCellChanged) {
     GridHost host;
     ASSERT_TRUE(host.CreateHost(640, 300));
     CGridCtrl keeping;
+    keeping.m_bOwnHorzScrollBar = TRUE; // as the trade lists' grid has
     ASSERT_TRUE(keeping.Create(CRect(10, 10, 630, 290), &host, 105));
     FillPriceGrid(keeping, 60, 12);
     const std::vector<std::uint32_t> kept = WindowPixels(host);
