@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "ServerLog.h"
@@ -564,6 +565,18 @@ const char* const kTables[] = {"order_status_history",
                                "hook_settings",
                                "request_log"};
 
+// The writer's wait for a lock a checkpoint holds (the restart's): up to 2 s in steps of a tenth of a millisecond.
+// SQLite's own handler sleeps 1, 2, 5, 10, 15, 20, 25 ms and so on, so a writer held back for 10 ms slept up to
+// twice as long and the orders waiting behind it with it.
+int WaitForLock(void*, int attempts) {
+    constexpr auto kStep = std::chrono::microseconds(100);
+    constexpr int kAttempts = 20000; // at least 2 s
+    if (attempts >= kAttempts)
+        return 0;
+    std::this_thread::sleep_for(kStep);
+    return 1;
+}
+
 std::string TimeSuffix() {
     return std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -594,7 +607,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
             m_db = nullptr;
             return false;
         }
-        sqlite3_busy_timeout(m_db, 2000);
+        sqlite3_busy_handler(m_db, WaitForLock, nullptr);
         std::string verdict;
         {
             sqlite3_stmt* st = nullptr;
@@ -661,11 +674,23 @@ void Store::StartCheckpoints(const std::filesystem::path& file) {
             hold.unlock();
             // Passive: copies what no reader still needs and never blocks the writer; the writer starts the log
             // from its beginning again once all of it is in the main file. Under a steady stream of writes that
-            // moment never comes: past kRestartFrames the checkpoint holds the writers back until it is done, so the
-            // next writer starts the log again and writes into the file's blocks instead of extending it.
-            int frames = 0;
-            int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
-            if (rc == SQLITE_OK && frames > kRestartFrames)
+            // moment never comes: past kRestartFrames a restart holds the writers back until the log is in the main
+            // file and starts it again, so the next writer writes into the file's blocks instead of extending it.
+            // Passive rounds first copy what came meanwhile until little is left, so the restart holds the writer
+            // back only for that little and the syncs, not for the copy of the whole log (which stalled the orders
+            // for up to a tenth of a second twice a second); a log past kMaxLogFrames is restarted regardless.
+            int frames = 0, copied = 0, rc = SQLITE_OK;
+            // One passive round; the frames it found past what the round before had copied.
+            const auto passive = [&] {
+                const int before = copied;
+                rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+                return frames - before;
+            };
+            int fresh = passive();
+            for (int round = 0;
+                 rc == SQLITE_OK && frames > kRestartFrames && fresh > kRestartLeft && round < kCatchUpRounds; ++round)
+                fresh = passive();
+            if (rc == SQLITE_OK && frames > kRestartFrames && (fresh <= kRestartLeft || frames > kMaxLogFrames))
                 rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
                 m_log.Printf(1, "Database checkpoint failed: %s", sqlite3_errmsg(db));

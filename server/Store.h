@@ -77,8 +77,13 @@ struct StoreError : std::runtime_error {
 class Store {
 public:
     static constexpr int kSchemaVersion = 2;
-    // Frames of the log (4 KiB pages) past which a checkpoint restarts it.
+    // Frames of the log (4 KiB pages) past which a checkpoint restarts it, once passive rounds (at most
+    // kCatchUpRounds of them) have left at most kRestartLeft frames to copy; past kMaxLogFrames it restarts whatever
+    // is left, so the log stays bounded however fast the writer goes.
     static constexpr int kRestartFrames = 4096;
+    static constexpr int kRestartLeft = 512;
+    static constexpr int kCatchUpRounds = 8;
+    static constexpr int kMaxLogFrames = 8 * kRestartFrames;
 
     explicit Store(ServerLog& log);
     ~Store();

@@ -255,8 +255,8 @@ void TradeServer::Drain(TradeEngine& engine) {
     if (m_drainPosted) // the rest in a drain of its own, behind whatever else waits for the strand
         m_trade.Post([this](TradeEngine& next) { Drain(next); });
     m_held.open = false;
-    auto held = std::move(m_held.frames);
-    m_held.frames.clear();
+    std::vector<SessionPtr> held = std::move(m_held.sessions);
+    m_held.sessions.clear();
     std::string error;
     if (!m_ctx.store.EndBatch(error)) {
         // Nothing of the batch is stored: its answers must not leave. The sessions that would have had them are
@@ -264,16 +264,18 @@ void TradeServer::Drain(TradeEngine& engine) {
         m_ctx.log.Printf(1, "Trade: the store refused the commit of %zu requests (%s); their sessions are closed",
                          handled, error.c_str());
         engine.Reload();
-        for (const auto& [s, frame] : held)
+        for (const SessionPtr& s : held) {
+            s->heldBytes.clear();
             s->conn->Close();
+        }
         return;
     }
     if (m_crashAtCommit) {
         m_ctx.log.Printf(1, "Trade: the orders are committed; the process ends now (hook)");
         ::kill(::getpid(), SIGKILL);
     }
-    for (auto& [s, frame] : held)
-        s->conn->SendFrame(std::move(frame));
+    for (const SessionPtr& s : held)
+        s->SendHeld();
 }
 
 void TradeServer::RegisterHooks(HookServer& hooks) {

@@ -80,10 +80,11 @@ private:
         SessionPtr session;
         std::shared_ptr<wire::Frame> frame;
     };
-    // Frames sent while a batch is open, held until its commit (trade strand only).
+    // While a batch is open, each session's frames wait joined in its own buffer until the commit, which hands
+    // each buffer to its connection at once (trade strand only).
     struct HeldFrames {
         bool open = false;
-        std::vector<std::pair<SessionPtr, std::shared_ptr<const std::vector<std::uint8_t>>>> frames;
+        std::vector<SessionPtr> sessions; // those with frames waiting, in the order of their first
     };
 
     void Accept(size_t which);

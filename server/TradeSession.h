@@ -39,11 +39,19 @@ struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session>
     std::vector<FramePtr> captured;
     std::deque<FramePtr> backlog;
     int holds = 0;
+    // The encoded frames held while a batch of requests is open, joined (HeldBytes).
+    std::vector<std::uint8_t> heldBytes;
 
     // Room for an answer or a one-record push, taken at once instead of growing field by field.
     static constexpr std::size_t kFrameRoom = 512;
+    // Room for what a batch sends one session, taken at its first frame (eight orders' answers and pushes fit).
+    static constexpr std::size_t kHeldRoom = 8192;
 
     template <class M> void Send(const M& msg, std::uint32_t seq) {
+        if (!capturing && holds == 0 && held && held->open) {
+            wire::AppendFrame(HeldBytes(), msg, seq);
+            return;
+        }
         std::vector<std::uint8_t> frame;
         frame.reserve(kFrameRoom);
         wire::AppendFrame(frame, msg, seq);
@@ -65,9 +73,24 @@ struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session>
             }
     }
     void Out(FramePtr frame) {
-        if (held && held->open)
-            held->frames.emplace_back(shared_from_this(), std::move(frame));
-        else
+        if (held && held->open) {
+            std::vector<std::uint8_t>& bytes = HeldBytes();
+            bytes.insert(bytes.end(), frame->begin(), frame->end());
+        } else {
             conn->SendFrame(std::move(frame));
+        }
+    }
+    // Where frames go while a batch is open: the server's HeldFrames lists the session with its first.
+    std::vector<std::uint8_t>& HeldBytes() {
+        if (heldBytes.empty()) {
+            held->sessions.push_back(shared_from_this());
+            heldBytes.reserve(kHeldRoom);
+        }
+        return heldBytes;
+    }
+    // Hands the held frames to the connection in one piece (after the batch's commit).
+    void SendHeld() {
+        conn->SendFrame(std::make_shared<const std::vector<std::uint8_t>>(std::move(heldBytes)));
+        heldBytes.clear();
     }
 };

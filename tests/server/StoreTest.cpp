@@ -229,6 +229,38 @@ TEST(StoreTest, TheLogIsCheckpointedIntoTheMainFile) {
     EXPECT_GT(std::filesystem::file_size(temp.path / "p.db"), 4096u);
 }
 
+// Under a stream of changes that never pauses, the checkpoints still start the log again from its beginning (the
+// log's header counts its restarts), every change is committed, and the stream's last change is read back.
+TEST(StoreTest, TheLogStartsAgainUnderAStreamOfChangesThatNeverPauses) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    const auto restarts = [&] {
+        // Bytes 12 to 15 of the log's header: its checkpoint sequence, one up at each restart (big-endian).
+        std::ifstream in(temp.path / "p.db-wal", std::ios::binary);
+        unsigned char header[16] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return in ? (std::uint32_t{header[12]} << 24 | std::uint32_t{header[13]} << 16 |
+                     std::uint32_t{header[14]} << 8 | header[15])
+                  : 0u;
+    };
+    const std::string filler(1000, 'x');
+    const std::uint32_t first = restarts();
+    int changes = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (restarts() < first + 2 && std::chrono::steady_clock::now() < end) {
+        store.BeginBatch();
+        for (int i = 0; i < 20; ++i, ++changes)
+            store.Transaction(
+                [&](Store& s) { s.SetMeta("k" + std::to_string(changes % 500), filler + std::to_string(changes)); });
+        ASSERT_TRUE(store.EndBatch(error)) << error;
+    }
+    EXPECT_GE(restarts(), first + 2) << changes << " changes";
+    EXPECT_EQ(store.GetMeta("k" + std::to_string((changes - 1) % 500)), filler + std::to_string(changes - 1));
+}
+
 // The store joins the frames of a commit into one write. The files as a kill leaves them (copied while the store is
 // open, without its shared-memory index, so the log is read back from its frames and their checksums) hold every
 // committed change, alone, in a batch, or larger than the page cache (its pages go to the log before the commit and

@@ -217,6 +217,49 @@ TEST_F(TradeServerTest, AMarketOrderSendsItsMessagesWithTheAnswerLastAndListsFol
     EXPECT_EQ(Body<wire::SimpleResponse>(refused.back())->nResult, 102u);
 }
 
+// Orders of two accounts sent back to back share the server's batches: each session gets its own messages of every
+// order, whole and in order, one answer each, and none of the other account's.
+TEST_F(TradeServerTest, OrdersOfTwoAccountsInOneBatchReachOnlyTheirOwnSessionsInOrder) {
+    constexpr std::uint32_t kOrders = 6;
+    struct Side {
+        const char* number;
+        const char* password;
+        std::unique_ptr<Client> client;
+        std::uint32_t user = 0;
+    } sides[] = {{"31000001", "demo0001", nullptr}, {"31000002", "demo0002", nullptr}};
+    for (Side& side : sides) {
+        side.client = std::make_unique<Client>(server.Port("trade_demo"));
+        side.user = LogIn(*side.client, side.number, side.password);
+        ASSERT_NE(side.user, 0u) << side.number;
+    }
+    for (std::uint32_t i = 0; i < kOrders; ++i)
+        for (Side& side : sides)
+            side.client->Send(BuyGold(side.user, wire::kOrderTypeMarket, 0.1, 700 + i), 700 + i);
+    for (Side& side : sides) {
+        std::vector<wire::Frame> frames;
+        for (std::uint32_t i = 0; i < kOrders; ++i) {
+            const auto part = side.client->Until(wire::kCodeSimpleResponse);
+            frames.insert(frames.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(frames.size(), 5 * kOrders) << side.number;
+        for (std::uint32_t i = 0; i < kOrders; ++i) {
+            const std::vector<wire::Frame> order(frames.begin() + 5 * i, frames.begin() + 5 * (i + 1));
+            EXPECT_EQ(Codes(order),
+                      (std::vector<std::uint16_t>{wire::kCodeOrderAdd, wire::kCodePositionAdd, wire::kCodeDealAdd,
+                                                  wire::kCodeAccountUpdate, wire::kCodeSimpleResponse}))
+                << side.number << " order " << i;
+            for (const wire::Frame& f : order)
+                EXPECT_EQ(f.nSeq, 700 + i) << side.number << std::hex << " 0x" << f.wCode;
+            const auto* added = Body<wire::OrderAddMessage>(order[0]);
+            const auto* answer = Body<wire::SimpleResponse>(order[4]);
+            ASSERT_TRUE(added && answer);
+            EXPECT_EQ(added->record.accountid, side.user);
+            EXPECT_EQ(answer->nResult, 0u);
+            EXPECT_EQ(answer->nId, added->record.id);
+        }
+    }
+}
+
 TEST_F(TradeServerTest, AMalformedFrameDropsOnlyItsConnectionWithALogLine) {
     Client good(server.Port("trade_demo"));
     ASSERT_NE(LogIn(good, "31000003", "demo0003"), 0u);
