@@ -1,4 +1,5 @@
 #include "session/Commands.h"
+#include "wire/Codec.h"
 
 namespace zep4 {
 

@@ -25,16 +25,18 @@
 
 #include "platform/String.h"
 #include "session/AccountRecords.h"
+#include "session/CommandsFwd.h"
 #include "session/ProtocolList.h"
 #include "session/RecordConvert.h"
 #include "session/SymbolRecords.h"
 #include "session/TradeDataBase.h"
 #include "session/TradeRecords.h"
-#include "wire/Codec.h"
+#include "wire/SessionMessages.h"
 #include "wire/WireLog.h"
 
-// The terminal's simple-response record (wire/SessionMessages.h): answered code, id, result, comment, message id.
-using SimpleResponseInfo = wire::BasicSimpleResponse<SessionText>;
+namespace wire {
+struct Frame;
+} // namespace wire
 
 namespace zep4 {
 
@@ -449,9 +451,16 @@ template <class Page, class Rec, class List> std::uint32_t CGroupListAckCmd<Page
 template <class Page, class Rec, class List> std::uint32_t CGroupListAckCmd<Page, Rec, List>::m_s_uRevSize = 0;
 template <class Page, class Rec, class List> std::uint32_t CGroupListAckCmd<Page, Rec, List>::m_s_uAllSize = 0;
 
-using CGroupSymbolListAckCmd = CGroupListAckCmd<wire::GroupSymbolListPage, ZEP4_DATA_SYMBOL, ProtocolGroupSymbolList>;
-using CGroupTradeTimeListAckCmd =
-    CGroupListAckCmd<wire::GroupTradeTimeListPage, ZEP4_TRADETIME_INFO, ProtocolGroupTradeTimeList>;
+class CGroupSymbolListAckCmd
+    : public CGroupListAckCmd<wire::GroupSymbolListPage, ZEP4_DATA_SYMBOL, ProtocolGroupSymbolList> {
+public:
+    using CGroupListAckCmd::CGroupListAckCmd;
+};
+class CGroupTradeTimeListAckCmd
+    : public CGroupListAckCmd<wire::GroupTradeTimeListPage, ZEP4_TRADETIME_INFO, ProtocolGroupTradeTimeList> {
+public:
+    using CGroupListAckCmd::CGroupListAckCmd;
+};
 
 // The command object of a decoded frame from a trade server, or null when the terminal does not dispatch its
 // code (the library's own answers: login reply, keep-alive, message channel).

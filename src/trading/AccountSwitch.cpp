@@ -34,6 +34,7 @@
 #include "platform/FileSystem.h"
 #include "platform/WinApp.h"
 #include "prefs/DlgWaiting.h"
+#include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"

@@ -24,6 +24,8 @@
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
 #include "prefs/DlgWaiting.h"
+#include "session/Commands.h"
+#include "session/QdConSession.h"
 #include "speedtest/TestServerPerformance.h"
 #include "textres/TextRes.h"
 #include "tradedata/InterfaceSymbol.h"

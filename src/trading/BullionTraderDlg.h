@@ -31,8 +31,8 @@
 #include "platform/Gdi.h"
 #include "platform/String.h"
 #include "session/AccountRecords.h"
-#include "session/Commands.h"
-#include "session/QdConSession.h"
+#include "session/CommandsFwd.h"
+#include "session/QdConSessionHandler.h"
 #include "session/SymbolRecords.h"
 #include "session/TradeRecords.h"
 #include "trade/tickets/TradeSymbolParams.h"
@@ -41,6 +41,7 @@
 #include "trading/TradeMessages.h"
 
 class CBullionTraderDlg;
+class CQdConSession;
 class CLoginDlg;
 class CSkinButton;
 class CDlgOdd;

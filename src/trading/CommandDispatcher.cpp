@@ -19,6 +19,8 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/SystemTime.h"
+#include "session/Commands.h"
+#include "session/QdConSession.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/InterfaceSymbol.h"

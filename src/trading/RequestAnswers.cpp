@@ -6,6 +6,7 @@
 // window: its records still reach the store through the order and position events.
 
 #include "core/LogWriter.h"
+#include "session/Commands.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"

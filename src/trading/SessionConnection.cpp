@@ -21,6 +21,8 @@
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
 #include "prefs/ProxySetting.h"
+#include "session/Commands.h"
+#include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"

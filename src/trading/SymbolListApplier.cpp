@@ -10,6 +10,7 @@
 #include "core/NumberText.h"
 #include "core/PriceMath.h"
 #include "platform/Encoding.h"
+#include "session/QdConSession.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/InterfaceSymbol.h"

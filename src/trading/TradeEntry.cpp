@@ -14,6 +14,7 @@
 #include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"

@@ -16,6 +16,7 @@
 #include "login/LoginDlg.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "session/QdConSession.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"

@@ -6,6 +6,7 @@
 #include "platform/Locale.h"
 #include "platform/Menu.h"
 #include "platform/wnd/Cursor.h"
+#include "session/QdConSession.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Locale.h"
+#include "session/QdConSession.h"
 #include "src/trading/DemoTradeFixture.h"
 #include "support/PlatformStore.h"
 #include "support/Pump.h"

@@ -14,6 +14,7 @@
 #include "platform/Menu.h"
 #include "platform/dlg/MenuInternal.h"
 #include "session/Commands.h"
+#include "session/QdConSession.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"

@@ -15,6 +15,7 @@
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
+#include "session/QdConSession.h"
 #include "src/trading/DemoTradeFixture.h"
 #include "support/Pump.h"
 #include "support/SoundCapture.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "marketdata/ServerClock.h"
+#include "session/QdConSession.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgAccount.h"

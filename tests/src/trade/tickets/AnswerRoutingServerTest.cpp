@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "session/QdConSession.h"
 #include "src/trade/tickets/TicketServerFixture.h"
 #include "src/trading/SessionTestSupport.h"
 #include "trade/tickets/DlgFlashTradeShow.h"

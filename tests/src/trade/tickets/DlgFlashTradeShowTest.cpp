@@ -12,6 +12,7 @@
 #include "platform/Locale.h"
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
+#include "session/QdConSession.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
