@@ -233,6 +233,10 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
 // With the descriptor limit lowered under the server, accepts fail ("too many open files"); once descriptors are
 // free again both the trade and the message ports accept again, and the failure was logged.
 TEST_F(TradeServerHardeningTest, AcceptResumesAfterADescriptorShortage) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "under AddressSanitizer and UndefinedBehaviorSanitizer the server's sanitizer runtime needs "
+                        "descriptors of its own (its check of a vtable pointer opens a pipe to probe the memory), so "
+                        "without a free one it reports a false invalid vptr and ends the server";
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     rlimit old{};
