@@ -321,6 +321,10 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
         auto answer = std::make_shared<QueryAnswer>(AnswerQuery(*query, s->conn->Peer(), now));
         asio::post(m_strand, [this, s, answer] {
             --s->outstanding;
+            // An answer computed while the connection closed or the server stopped goes nowhere: a delay hook's timer
+            // armed for it now would outlive the stop, which cancelled the held answers before it came.
+            if (s->gone)
+                return;
             Answer(s, answer->request, answer->id, std::move(answer->frames));
         });
     });

@@ -98,8 +98,11 @@ TEST_F(DesktopLatestPage, TheNextStartShowsThePageTheUserLeft) {
     ASSERT_EQ(latest, CString(u"Latest Page"));
     view->PageList().push_back({latest, static_cast<int>(view->GetPageList().size()), 1});
 
-    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    // The exit frees the main window, often before the chooser returns: its handle is taken before, and only the
+    // handle is asked after.
     const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
 
     std::string output;

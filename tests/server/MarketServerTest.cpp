@@ -16,6 +16,7 @@
 #include "MarketClient.h"
 #include "ServerLog.h"
 #include "support/DemoServer.h"
+#include "support/Sanitizers.h"
 #include "wire/MarketMessages.h"
 
 namespace {
@@ -601,6 +602,10 @@ TEST_F(MarketServerTest, AConnectionWithTooManyRequestsUnansweredIsClosed) {
 }
 
 TEST_F(MarketServerTest, AnAcceptThatFailsIsTriedAgainOnceDescriptorsAreFree) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "under AddressSanitizer and UndefinedBehaviorSanitizer the server's sanitizer runtime needs "
+                        "descriptors of its own (its check of a vtable pointer opens a pipe to probe the memory), so "
+                        "without a free one it reports a false invalid vptr and ends the server";
     // The server runs out of file descriptors: its limit is the lowest descriptor it has free.
     const pid_t pid = server.Pid();
     std::set<int> open;

@@ -84,13 +84,14 @@ private:
 };
 
 // Runs tessera-server with args in the working folder cwd to its end (at most timeoutMs); fills the exit status
-// (-1 when it had to be killed) and its standard output and error.
+// (-1 when it had to be killed) and its standard output and error. The bound is Start's: a start that fills a fresh
+// store takes about 11 s under AddressSanitizer on a loaded machine before it reaches the check that ends it.
 struct ServerRun {
     int status = -1;
     std::string out, err;
 };
 ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<std::string>& args,
-                         const std::filesystem::path& cwd, int timeoutMs = 10000);
+                         const std::filesystem::path& cwd, int timeoutMs = 60000);
 
 // Writes programDir/config as the shipped config folder with every server address moved to the given ports (names
 // as in the ports file: market_demo, market_real, trade_demo, trade_real, message_demo, message_real, web; a name

@@ -10,6 +10,7 @@
 // it as it is and leaves it in place.
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,8 +61,11 @@ private:
 
 // Runs this test executable again as a second program on this process's program folder: the child sees
 // `variable`=1, runs the tests `filter` selects and has a runtime folder of its own. Returns its exit status (-1 when
-// it could not be started) and fills `output` with what it printed.
-inline int RunSecondProgram(const char* variable, const std::string& filter, std::string& output) {
+// it could not be started) and fills `output` with what it printed. A child still running after timeoutSeconds (a
+// start and a login, whose own waits end within about a minute even under a sanitizer) is ended by timeout(1), its
+// status is not 0 and `output` ends with a line that says so.
+inline int RunSecondProgram(const char* variable, const std::string& filter, std::string& output,
+                            int timeoutSeconds = 180) {
     output.clear();
     std::string run = (std::filesystem::temp_directory_path() / "tessera-second-run-XXXXXX").string();
     if (!mkdtemp(run.data()))
@@ -70,7 +74,8 @@ inline int RunSecondProgram(const char* variable, const std::string& filter, std
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) > 0) {
         const std::string command = std::string(variable) + "=1 " + kProgramFolderVariable + "='" +
-                                    CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run + " '" + self +
+                                    CStringToUtf8(GetAppDir()) + "' XDG_RUNTIME_DIR=" + run +
+                                    " timeout --kill-after=10 " + std::to_string(timeoutSeconds) + " '" + self +
                                     "' --gtest_filter=" + filter + " 2>&1";
         if (FILE* child = popen(command.c_str(), "r")) {
             char buffer[512];
@@ -78,6 +83,9 @@ inline int RunSecondProgram(const char* variable, const std::string& filter, std
                 output += buffer;
             status = pclose(child);
         }
+        // timeout(1)'s statuses: 124 after its TERM, 137 after the KILL that follows.
+        if (WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137))
+            output += "\nthe second program still ran after " + std::to_string(timeoutSeconds) + " s and was ended\n";
     }
     std::error_code ec;
     std::filesystem::remove_all(run, ec);

@@ -5,13 +5,16 @@
 #
 # asan: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, run with
 #       leak detection on.
-# tsan: the test programs whose code runs threads (network libraries, web requests and usage events, the log,
-#       locks, messages posted from workers, the demo platform, the market-data feed, the trading session, the trade
-#       panes against the platform, the end-to-end tests) built with ThreadSanitizer in build-tsan/.
-# Builds run under nice with JOBS parallel jobs (default 4): a sanitizer build of everything is heavy.
+# tsan: the test programs whose code runs threads (every library: network, web requests and usage events, the
+#       local database, the texts' lock; the log, locks, messages posted from workers, the demo platform, the
+#       market-data feed, the trading session and its store, the trade tickets and panes against the platform, the
+#       end-to-end tests) built with ThreadSanitizer in build-tsan/.
+# Builds run under nice with JOBS parallel jobs (default 4): a sanitizer build of everything is heavy. The tests run
+# JOBS processes at a time too.
 # TESTS="test_src_quotes test_src_ui_grid ..." limits the run to those test programs (and what they need): each is
-# built and run, its output kept in build-<asan|tsan>/<program>.<asan|tsan>.log. The programs whose tests need a
-# process each (end-to-end, login, trade tickets and panes) run one process per test, as CTest runs them.
+# built and run, its output kept in build-<asan|tsan>/<program>.<asan|tsan>.log, the failures and findings listed in
+# build-<asan|tsan>/failures.<asan|tsan>.txt. The programs whose tests need a process each (end-to-end, login, trade
+# tickets and panes) run one process per test, as CTest runs them.
 # TEST_TIMEOUT (seconds, default 1200) ends a test process that hangs, as a failure.
 # The only suppressions are those of tools/ci/sanitizers/ (the toolkit, fontconfig and the sound system, each
 # explained there); a finding in our own code fails the run. Exit status: 0 when every run passed.
@@ -23,10 +26,13 @@ JOBS="${JOBS:-4}"
 SUPP="$ROOT/tools/ci/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 
-# Test programs that start threads of their own.
-TSAN_TESTS=(test_src_core test_platform test_platform_wnd test_platform_desk test_platform_web test_libs_feed
-    test_libs_session test_libs_wire test_libs_speedtest test_libs_localdb test_libs_crashreport test_server
-    test_server_trade test_server_web test_src_marketdata test_src_trading test_src_trade_panes test_src_trade_tickets test_e2e)
+# Test programs whose code runs threads: every library's, the platform's, the server's, the program folders with
+# workers or locks for them (the core, the market data, the trading session, its store, the trade tickets and panes)
+# and the end-to-end tests.
+TSAN_TESTS=(test_src_core test_platform test_platform_wnd test_platform_desk test_platform_web test_libs_crashreport
+    test_libs_feed test_libs_localdb test_libs_session test_libs_speedtest test_libs_textres test_libs_tradectrl
+    test_libs_wire test_server test_server_trade test_server_web test_src_marketdata test_src_trading
+    test_src_tradedata test_src_trade_panes test_src_trade_tickets test_e2e)
 # Test programs whose tests each need a process of their own (tests/CMakeLists.txt).
 ONE_PROCESS_PER_TEST="^test_(e2e|src_login|src_trade_tickets|src_trade_panes)$"
 
@@ -64,31 +70,86 @@ run_bounded() { # build folder, log, environment assignments and command...
     wait "$pid"
 }
 
-# Runs one test program of the build folder ($1) into the log ($3): whole, or one process per test. Fails when a
-# test failed, crashed or hung.
-run_program() { # build folder, program, log
-    local program="$1/tests/$2" log="$3" failed=0
+# One job of a run: a test program of the build folder ($1), whole or only the test $3, into the log $4. A failed,
+# crashed or hung test, or a line of the sanitizer's reports ($5, an extended pattern) in the log, adds the program
+# (and the test) to the run's list of failures ($FAILURES).
+run_job() { # build folder, program, test name or "", log, report pattern
+    local dir="$1" program="$2" name="$3" log="$4" pattern="$5" screen=offscreen passed=1
+    local args=(--gtest_brief=1)
     : >"$log"
-    if [[ ! "$2" =~ $ONE_PROCESS_PER_TEST ]]; then
-        run_bounded "$1" "$log" nice "$program" --gtest_brief=1 || failed=1
-    else
-        local suite="" line name screen
-        while IFS= read -r line; do
-            if [[ "$line" != " "* ]]; then
-                suite="${line%% *}"
-                continue
-            fi
-            name="$suite${line#  }"
-            name="${name%% *}"
-            screen=offscreen
-            [[ "$name" == Desktop* ]] && screen="offscreen:configfile=$ROOT/tests/support/desktop-screen.json"
-            echo "== $name" >>"$log"
-            run_bounded "$1" "$log" QT_QPA_PLATFORM="$screen" nice "$program" --gtest_filter="$name" \
-                --gtest_brief=1 || { failed=1; echo "   failed: $name"; }
-        done < <(cd "$1" && "$program" --gtest_list_tests)
+    if [ -n "$name" ]; then
+        args+=("--gtest_filter=$name")
+        [[ "$name" == Desktop* ]] && screen="offscreen:configfile=$ROOT/tests/support/desktop-screen.json"
     fi
-    tail -3 "$log"
-    return $failed
+    run_bounded "$dir" "$log" QT_QPA_PLATFORM="$screen" nice "$dir/tests/$program" "${args[@]}" || passed=0
+    if [ $passed = 0 ] || grep -qE "$pattern" "$log"; then
+        echo "$program${name:+ $name}" >>"$FAILURES"
+    fi
+    return 0
+}
+
+# Runs the test programs ($3...) of the build folder ($1), JOBS processes at a time: a program whole, or one process
+# per test for those that need it (each test's output in <program>.<sanitizer>.d/, then gathered in list order). Each
+# program's output ends in <build folder>/<program>.<sanitizer>.log. Fails when a test failed, crashed or hung, or the
+# sanitizer reported (pattern $2).
+run_programs() { # build folder, report pattern, programs...
+    local dir="$1" pattern="$2" kind="${1##*-}" running=0 t line suite name
+    shift 2
+    FAILURES="$dir/failures.$kind.txt"
+    : >"$FAILURES"
+    declare -A names=()
+    for t in "$@"; do
+        if [[ ! "$t" =~ $ONE_PROCESS_PER_TEST ]]; then
+            run_job "$dir" "$t" "" "$dir/$t.$kind.log" "$pattern" &
+            running=$((running + 1))
+        else
+            rm -rf "$dir/$t.$kind.d"
+            mkdir -p "$dir/$t.$kind.d"
+            names[$t]=""
+            suite=""
+            while IFS= read -r line; do
+                if [[ "$line" != " "* ]]; then
+                    suite="${line%% *}"
+                    continue
+                fi
+                name="$suite${line#  }"
+                name="${name%% *}"
+                names[$t]+="$name "
+                run_job "$dir" "$t" "$name" "$dir/$t.$kind.d/$name.log" "$pattern" &
+                running=$((running + 1))
+                if [ $running -ge "$JOBS" ]; then
+                    wait -n || true
+                    running=$((running - 1))
+                fi
+            done < <(cd "$dir" && "$dir/tests/$t" --gtest_list_tests)
+        fi
+        if [ $running -ge "$JOBS" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+    done
+    wait
+    for t in "${!names[@]}"; do
+        : >"$dir/$t.$kind.log"
+        for name in ${names[$t]}; do
+            { echo "== $name"; cat "$dir/$t.$kind.d/$name.log"; } >>"$dir/$t.$kind.log"
+        done
+    done
+    local ran failed
+    for t in "$@"; do
+        if [ -n "${names[$t]+set}" ]; then
+            ran="$(wc -w <<<"${names[$t]}") tests, one process each"
+        else
+            ran=$(grep -E '^\[==========\] [0-9]+ tests? from' "$dir/$t.$kind.log" | tail -1 | cut -c14-)
+        fi
+        failed=$(grep -c "^$t\( \|$\)" "$FAILURES" || true)
+        echo "== $t: ${ran:-no test ran}; failed or reported: $failed"
+    done
+    if [ -s "$FAILURES" ]; then
+        echo "Failures or findings (logs in $dir/<program>.$kind.log):"
+        sed 's/^/   /' "$FAILURES"
+        return 1
+    fi
 }
 
 status=0
@@ -117,16 +178,10 @@ if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
     if [ ${#chosen[@]} -eq 0 ]; then
         (cd "$BUILD" && nice ctest -j "$JOBS" --timeout "${TEST_TIMEOUT:-1200}" --output-on-failure) || status=1
     fi
-    for t in "${chosen[@]}"; do
-        echo "== AddressSanitizer + UndefinedBehaviorSanitizer: $t"
-        log="$BUILD/$t.asan.log"
-        passed=1
-        run_program "$BUILD" "$t" "$log" || passed=0
-        if [ $passed = 0 ] || grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log"; then
-            echo "   findings or failures: $log"
-            status=1
-        fi
-    done
+    if [ ${#chosen[@]} -gt 0 ]; then
+        echo "== AddressSanitizer + UndefinedBehaviorSanitizer: ${chosen[*]}"
+        run_programs "$BUILD" "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "${chosen[@]}" || status=1
+    fi
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
@@ -150,16 +205,8 @@ if [ "$MODE" = tsan ] || [ "$MODE" = all ]; then
     fi
     nice ninja -C "$BUILD" -j "$JOBS" tessera tessera-server tessera_formula_seed_file "${targets[@]/#/tests/}"
     export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4"
-    for t in "${targets[@]}"; do
-        echo "== ThreadSanitizer: $t"
-        log="$BUILD/$t.tsan.log"
-        passed=1
-        run_program "$BUILD" "$t" "$log" || passed=0
-        if [ $passed = 0 ] || grep -q "WARNING: ThreadSanitizer" "$log"; then
-            echo "   findings or failures: $log"
-            status=1
-        fi
-    done
+    echo "== ThreadSanitizer: ${targets[*]}"
+    run_programs "$BUILD" "WARNING: ThreadSanitizer" "${targets[@]}" || status=1
     unset TSAN_OPTIONS
 fi
 

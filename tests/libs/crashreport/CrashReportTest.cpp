@@ -13,6 +13,7 @@
 #include "crashreport/CrashReport.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "support/Sanitizers.h"
 
 namespace fs = std::filesystem;
 
@@ -54,10 +55,9 @@ void CrashChild(int sig, int& status, std::string& report) {
 }
 
 TEST(CrashReport, AFatalSignalLeavesAReportWithABacktraceAndEndsTheProcessBySameSignal) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers install their own handlers for these signals and report the deliberate fault "
-                    "themselves, before the crash reporter can";
-#endif
+    if (kAddressSanitizer || kThreadSanitizer)
+        GTEST_SKIP() << "the sanitizers install their own handlers for these signals and report the deliberate fault "
+                        "themselves, before the crash reporter can";
     for (int sig : {SIGSEGV, SIGFPE, SIGABRT}) {
         int status = 0;
         std::string report;

@@ -21,25 +21,12 @@
 
 #include "TradeClient.h"
 #include "support/LoopbackSocket.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
 using namespace trade_test;
 using Ms = std::chrono::milliseconds;
-
-// Whether this build (and so the server beside it) runs under a sanitizer, whose shadow memory and kept freed
-// blocks grow the server's resident memory by more than what the server itself holds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
 
 class TradeServerHardeningTest : public ::testing::Test {
 protected:
@@ -231,7 +218,9 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
     std::this_thread::sleep_for(Ms(1000));
     const long after = ResidentKb(server.Pid());
     RecordProperty("rss_growth_kb_150_half_frames", static_cast<int>(after - before));
-    if (!kSanitizedBuild) {
+    // Under a sanitizer the server's shadow memory and kept freed blocks grow its resident memory by more than what
+    // the server itself holds: the growth is recorded, not bounded.
+    if (!kAddressSanitizer && !kThreadSanitizer) {
         EXPECT_LT(after - before, 64 * 1024) << "KiB more resident memory with 150 half-sent frames";
     }
     // A trader is still served meanwhile.
@@ -244,6 +233,10 @@ TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
 // With the descriptor limit lowered under the server, accepts fail ("too many open files"); once descriptors are
 // free again both the trade and the message ports accept again, and the failure was logged.
 TEST_F(TradeServerHardeningTest, AcceptResumesAfterADescriptorShortage) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "under AddressSanitizer and UndefinedBehaviorSanitizer the server's sanitizer runtime needs "
+                        "descriptors of its own (its check of a vtable pointer opens a pipe to probe the memory), so "
+                        "without a free one it reports a false invalid vptr and ends the server";
     const pid_t pid = server.Pid();
     ASSERT_GT(pid, 0);
     rlimit old{};
