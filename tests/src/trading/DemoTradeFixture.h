@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <memory>
 #include <string>
 
 #include "core/Config.h"
@@ -19,6 +20,7 @@
 #include "src/trading/TradeTestSupport.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
+#include "support/StrayBoxGuard.h"
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
@@ -32,6 +34,7 @@ protected:
 
     void SetUp() override {
         ProgramFolderFixture::SetUp();
+        strayBoxes = std::make_unique<StrayBoxGuard>();
         ResetTradeSide();
         UseProgramTexts(0);
         RegisterResourceImages();
@@ -62,6 +65,7 @@ protected:
         }
         server.Stop();
         ResetTradeSide();
+        strayBoxes.reset();
         ProgramFolderFixture::TearDown();
     }
 
@@ -133,4 +137,5 @@ protected:
 
     DemoServer server;
     CBullionTraderDlg* controller = nullptr;
+    std::unique_ptr<StrayBoxGuard> strayBoxes; // a box the test does not answer fails it
 };

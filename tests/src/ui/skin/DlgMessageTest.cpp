@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "SkinWndSupport.h"
 #include "core/UserUsageHabit.h"
 #include "platform/wnd/Keyboard.h"
+#include "support/StrayBoxGuard.h"
 #include "textres/TextRes.h"
 #include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
@@ -285,6 +287,17 @@ TEST_F(DlgMessageTest, Snapshot) {
     }
     EXPECT_NE(corner[0], corner[1]); // dark and light faces
     EXPECT_FALSE(sheet.Save("skin_message_box").empty());
+}
+
+// The tests' guard against a box nobody answers: it fails the running test with the box's words and closes the
+// box, so the test goes on instead of waiting in the box's loop.
+TEST_F(DlgMessageTest, AStrayBoxGuardFailsTheTestWithTheBoxsWordsAndClosesIt) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            StrayBoxGuard guard(std::chrono::milliseconds(300));
+            ShowMessageBox(u"words of a stray box");
+        },
+        "words of a stray box");
 }
 
 } // namespace
