@@ -84,7 +84,11 @@ public:
     // Waits for the first simple response answering seq.
     bool WaitAnswer(std::uint32_t seq, SimpleResponseInfo* out, std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> hold(m_lock);
-        if (!m_changed.wait_for(hold, timeout, [&] { return m_answers.count(seq) != 0; }))
+        ++m_waiting[seq];
+        const bool answered = m_changed.wait_for(hold, timeout, [&] { return m_answers.count(seq) != 0; });
+        if (--m_waiting[seq] == 0)
+            m_waiting.erase(seq);
+        if (!answered)
             return false;
         if (out)
             *out = m_answers.find(seq)->second.front();
@@ -158,14 +162,17 @@ public:
     // ---- the trade-data store: commands are read as they arrive ----
     void PushCommand(zep4::CCmdBase* p) override {
         std::unique_ptr<zep4::CCmdBase> command(p);
-        std::lock_guard<std::mutex> hold(m_lock);
-        // Only answers and list pages are waited for: the other commands of an order wake nobody.
+        // Only an answer somebody waits for and a list page wake the waiters (the other commands of an order and
+        // the answers of the other orders in flight wake nobody), after the lock is let go, so that a waiter woken
+        // does not block on it at once.
         bool waitedFor = false;
+        std::unique_lock<std::mutex> hold(m_lock);
         if (const auto* answer = dynamic_cast<const zep4::CSimpleResponseAckCmd*>(p)) {
             SimpleResponseInfo info;
-            if (answer->GetInfo(info))
+            if (answer->GetInfo(info)) {
                 m_answers[info.nMessageId].push_back(info);
-            waitedFor = true;
+                waitedFor = m_waiting.count(info.nMessageId) != 0;
+            }
         } else if (const auto* added = dynamic_cast<const zep4::CPosAddAckCmd*>(p)) {
             _st_Data2_Pos position;
             if (added->GetInfo(position))
@@ -180,6 +187,7 @@ public:
             m_pageNextOffset = page->GetOffset();
             waitedFor = true;
         }
+        hold.unlock();
         if (waitedFor)
             m_changed.notify_all();
     }
@@ -208,6 +216,7 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_changed;
+    std::map<std::uint32_t, int> m_waiting; // the client sequences WaitAnswer waits for, with their waiters
     bool m_connected = false, m_failed = false, m_lost = false, m_loggedIn = false;
     std::uint32_t m_userId = 0, m_accountId = 0;
     std::map<std::uint32_t, std::vector<SimpleResponseInfo>> m_answers;
