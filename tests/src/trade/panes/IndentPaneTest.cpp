@@ -506,8 +506,10 @@ TEST_F(IndentPaneTest, NarrowListsReachTheirLastColumnThroughTheirOwnBar) {
             EXPECT_LE(header.right, box.right);
             const Picture after = Take(pane, "indent-list-narrow-scrolled-" + name);
             EXPECT_GT(after.Count(header, arrow), 0) << "the last header's words";
-            // The next layout scrolls every list back to its first column.
+            // The next layout scrolls every list back to its first column (laid out as the pane does it, the
+            // captions measured after the controls).
             pane.LayoutControls();
+            pane.LayoutTabCaptions();
             PumpFor(10);
             EXPECT_EQ(grid.GetScrollPos32(SB_HORZ), 0);
             EXPECT_FALSE(grid.IsCellFullyVisible(0, last));
