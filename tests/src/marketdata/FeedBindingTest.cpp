@@ -9,6 +9,7 @@
 
 #include "FeedFixture.h"
 #include "StoreTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/ServerClock.h"
 #include "platform/SystemTime.h"
@@ -230,6 +231,7 @@ TEST_F(FeedBindingTest, AStaleTickPageDropsTheCodeFirst) {
 // time-share store (the current day's minute) and the bar store (the live bars). A kind-2 quote in a state other
 // than 0 and 1 carries no deal: the time-share store skips it and the bars keep the stored price.
 TEST_F(FeedBindingTest, APushTakesTheRoadThroughTicksTimeShareAndBars) {
+    const ProgramFolderLock configLock; // the trading day follows the program folder's config, which other tests write
     ScopedTimeZone utc("UTC");
     CData* data = CData::GetInstance();
     data->SaveCodeTime(kGold, 0); // one session from 00:00

@@ -9,6 +9,7 @@
 #include "FeedFixture.h"
 #include "marketdata/ServerClock.h"
 #include "src/trading/TradeTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 
 namespace {
 
@@ -405,6 +406,7 @@ TEST_F(QuoteStoreTradeTest, ATradeProductAppliesItsSpreadAndDigits) {
 // A forex push in a new trading day resets the forex data once (code 29 to the quote windows, a log line);
 // pushes within one day, and a second push of the new day, do not.
 TEST_F(QuoteStoreTest, AForexPushIntoANewTradingDayResetsOnce) {
+    const ProgramFolderLock configLock; // the trading day follows the program folder's config, which other tests write
     AddCode(801, 8);
     const std::int32_t t0 = 1700000000;
     const auto day0 = static_cast<std::int32_t>(TradingDayStart(static_cast<DWORD>(t0)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "src/core/ProgramFolderFixture.h"
 #include "core/Config.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/ServerClock.h"
@@ -52,6 +53,8 @@ protected:
         return out;
     }
     DWORD m_base = 0; // the time slot 0 of kUptrendDay counts from
+    // Trading days follow the foreign time span of the program folder's config, which other tests write.
+    ProgramFolderLock m_configLock;
 };
 
 } // namespace
