@@ -4,6 +4,7 @@
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
@@ -20,7 +21,6 @@
 #include "quotes/QuoteMessages.h"
 #include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -160,11 +160,18 @@ void CReportView::FitColumns() {
     // The fitting's least widths (65 for a price) cut a four-digit price in the list's bold price font ("2688...."
     // in a narrow pane): a buy or sell column keeps room for the widest price form, and the list scrolls sideways.
     const int least = PriceColumnLeastWidth();
-    for (ColumnEntry& c : columns)
-        if ((c.nField == QCOL_BUY || c.nField == QCOL_SELL) && c.nWidth < least) {
-            c.nWidth = least;
+    // The trading-state column keeps its fixed width where its header fits ("交易"), and grows to its header where
+    // that is longer ("Trade" would show as "Tr...").
+    const int stateLeast = HeaderLeastWidth(QCOL_STATE);
+    for (ColumnEntry& c : columns) {
+        const int need = (c.nField == QCOL_BUY || c.nField == QCOL_SELL) ? least
+                         : c.nField == QCOL_STATE                        ? stateLeast
+                                                                         : 0;
+        if (c.nWidth < need) {
+            c.nWidth = need;
             changed = true;
         }
+    }
     if (changed)
         m_gridManager.ApplyColumnWidths(columns);
 }
@@ -180,6 +187,20 @@ int CReportView::PriceColumnLeastWidth() {
     dc.SelectObject(old);
     const int margin = static_cast<int>(grid->GetDefaultCell(FALSE, FALSE)->GetMargin());
     return text + 2 * margin + 1; // the cell's margins and its grid line
+}
+
+int CReportView::HeaderLeastWidth(int field) {
+    CGridCtrl* grid = m_gridManager.GetGrid();
+    if (!grid)
+        return 0;
+    const int row = grid->m_nHeaderMarkRow;
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        if (static_cast<int>(grid->GetItemData(row, c)) == field) {
+            CGridCellBase* cell = grid->GetCell(row, c);
+            // The extent counts the cell's margins; one more pixel for its grid line.
+            return cell ? static_cast<int>(cell->GetTextExtent(grid->GetItemText(row, c)).cx) + 1 : 0;
+        }
+    return 0;
 }
 
 void CReportView::LayoutChildren() {
@@ -452,6 +473,7 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
     case 23:
         BuildPages();
         m_gridManager.RefreshTitles();
+        FitColumns(); // a header of another language may need more room
         m_pPageWnd->SetCurPage(position);
         RefreshQuotes(0, nullptr);
         break;

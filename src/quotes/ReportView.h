@@ -175,6 +175,8 @@ private:
     void FitColumns();
     // Room for a price of the widest form the list shows in the price font, with the cell's margins.
     int PriceColumnLeastWidth();
+    // Room for the header of the column showing the field, in the header's font (0 without such a column).
+    int HeaderLeastWidth(int field);
     void RestoreRemembered();
     void LocateSymbol(int code);
     void ScrollGridTo(int nPos);

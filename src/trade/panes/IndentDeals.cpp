@@ -23,7 +23,8 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
 constexpr UINT kMarketText = 15093, kLimitText = 8821, kStopText = 8818, kStopLossText = 29279,
-               kTakeProfitText = 29282, kOpenText = 7600, kStopOutText = 15087, kTotalText = 31396;
+               kTakeProfitText = 29282, kOpenText = 7600, kCloseText = 7601, kStopOutText = 15087,
+               kTotalText = 31396;
 constexpr std::uint8_t kReasonStopOut = 64;
 const char kTotalKey[] = "\xD7\xDC\xBC\xC6";    // "总计" in code page 936
 const char kTotalKeyBig5[] = "\xBF\x82\xD3\x8B"; // "總計"
@@ -100,7 +101,7 @@ void CDlgIndent::RelabelDealRow(int row, const ZEP4_DATA_DEAL& deal) {
     m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, DisplayName(deal));
     const UINT reasonText = DealReasonText(deal.Reason);
     m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? PaneText(reasonText) : CString());
-    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, IsOpening(deal.Reason) ? PaneText(kOpenText) : CString(u"平"));
+    m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, PaneText(IsOpening(deal.Reason) ? kOpenText : kCloseText));
     m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(ShownSide(deal)));
     if (deal.Reason == kReasonStopOut) // other rows keep their remark
         m_gridTodayDeal.SetItemText(row, DEAL_REMARK, PaneText(kStopOutText));

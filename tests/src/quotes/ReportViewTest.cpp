@@ -11,24 +11,24 @@
 #include <utility>
 #include <vector>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
-#include "marketdata/StockPublic.h"
 #include "marketdata/Data.h"
+#include "marketdata/StockPublic.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/frame/FrameTestSupport.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/frame/FrameTestSupport.h"
 #include "support/Contrast.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/TraderWords.h"
 #include "ui/pane/BusinessWndState.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -153,9 +153,9 @@ TEST_F(ReportViewTest, PagesFromTheBlockSection) {
         std::vector<int> kinds;
     };
     const Case cases[] = {
-        {"blockid1=0\nblockid2=255\n", {}},                                   // the first key ends the scan
+        {"blockid1=0\nblockid2=255\n", {}},                                       // the first key ends the scan
         {"blockid1=525058\nblockid2=255\nblockid3=525057\n", {255, kViewMetals}}, // no tradable forex code
-        {"blockid1=525057\nblockshow1=0\nblockid2=255\n", {255}},             // hidden entry
+        {"blockid1=525057\nblockshow1=0\nblockid2=255\n", {255}},                 // hidden entry
         {"blockid1=255\nblockid2=255\nblockid3=255\nblockid4=255\nblockid5=255\nblockid6=255\nblockid7=255\n"
          "blockid8=255\nblockid9=255\nblockid10=255\nblockid11=255\n",
          std::vector<int>(9, 255)}, // nine pages at most
@@ -499,7 +499,20 @@ TEST_F(ReportViewTest, RowsKeepTheirPlaceThroughThemeChangesAndRefreshes) {
     }
 }
 
-// Every header of the metals page names the figure under it, in the three interface languages.
+// The width a header cell needs to show its text whole: the text in the cell's font, its margins and its grid line.
+int HeaderNeeds(CGridCtrl& grid, int col) {
+    return static_cast<int>(grid.GetCell(0, col)->GetTextExtent(grid.GetItemText(0, col)).cx) + 1;
+}
+
+int ColumnOfField(const CGridCtrl& grid, int field) {
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+        if (static_cast<int>(grid.GetItemData(0, c)) == field)
+            return c;
+    return -1;
+}
+
+// Every header of the metals page names the figure under it, in the three interface languages, and has the room to
+// show its words whole.
 TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
     const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
     FileList({Quote(xau, 2030.55f, 2030.15f)});
@@ -512,6 +525,11 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
         {QCOL_SELL, {"卖出", "賣出", "Sell"}, "2030.15"}, {QCOL_SPREAD, {"点差", "點差", "Spread"}, "4.0"},
         {QCOL_STATE, {"交易", "交易", "Trade"}, ""},
     };
+    // The header font at the size the program ships (characters of 12 px): "Trade" then needs more than the
+    // trading-state column's fixed 35 px.
+    CConfig* config = CConfig::GetInstance();
+    const LOGFONTW headerFontBefore = config->m_lfFonts[6];
+    config->m_lfFonts[6].lfHeight = -12;
     for (int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
         SCOPED_TRACE(lang);
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
@@ -523,6 +541,7 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
         PutStateInt(record.data() + 8, 24);
         PutStateInt(record.data() + 12, 24);
         view->RestoreState(record.data(), 24);
+        view->ApplySkin(); // as a theme change does: the header cells take the header font
         CGridManager& model = view->m_gridManager;
         CGridCtrl& grid = *model.GetGrid();
         const int row = model.IndexOfRow(xau, 0);
@@ -533,17 +552,31 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
                 if (grid.GetItemData(0, c) == column.field) {
                     ++found;
                     EXPECT_EQ(CStringToUtf8(grid.GetItemText(0, c)), words::In(column.word, lang));
+                    EXPECT_LE(HeaderNeeds(grid, c), grid.GetColumnWidth(c)) << "cut: " << words::In(column.word, 2);
                     if (*column.value) {
                         EXPECT_EQ(CStringToUtf8(grid.GetItemText(row, c)), column.value) << words::In(column.word, 2);
                     }
                 }
         EXPECT_EQ(found, static_cast<int>(std::size(columns)));
+        if (lang == LANG_SIMPLIFIED_CHINESE) {
+            // The trading-state column keeps its fixed 35 px where its header fits; switched to English on the
+            // open list (the titles' notice), it grows to show "Trade" whole.
+            const int state = ColumnOfField(grid, QCOL_STATE);
+            EXPECT_EQ(grid.GetColumnWidth(state), 35);
+            ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+            CStockPublic::GetInstance()->LoadColumnTitles();
+            view->SendMessage(WM_DATA_NOTIFY, 23, 0);
+            EXPECT_EQ(CStringToUtf8(grid.GetItemText(0, state)), "Trade");
+            EXPECT_GT(grid.GetColumnWidth(state), 35);
+            EXPECT_LE(HeaderNeeds(grid, state), grid.GetColumnWidth(state));
+        }
         view->DestroyWindow();
         delete view;
         view = nullptr;
     }
     CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
     CStockPublic::GetInstance()->LoadColumnTitles();
+    config->m_lfFonts[6] = headerFontBefore;
 }
 
 // Where the view sends the code of the row the user picks: every way of picking a row, applying a page, the

@@ -112,6 +112,7 @@ TEST_F(IndentRelabelTest, LanguageSwitchRewritesHeadersAndWords) {
         {"opening deal", &pane.m_gridTodayDeal, 1, DEAL_OPENCLOSE, 7600},
         {"opening deal side", &pane.m_gridTodayDeal, 1, DEAL_SIDE, 23558},
         {"stop-out side", &pane.m_gridTodayDeal, 2, DEAL_SIDE, 23561},
+        {"stop-out closes", &pane.m_gridTodayDeal, 2, DEAL_OPENCLOSE, 7601},
         {"stop-out remark", &pane.m_gridTodayDeal, 2, DEAL_REMARK, 15087},
         {"closed-profit side", &pane.m_gridTodayWin, 1, WIN_DIRECTION, 23558},
         {"closed-profit total", &pane.m_gridDetail[DETAIL_PROFIT], 2, 0, 31396},
@@ -121,6 +122,9 @@ TEST_F(IndentRelabelTest, LanguageSwitchRewritesHeadersAndWords) {
         EXPECT_EQ(Cell(*c.grid, c.row, c.col), Text(c.text));
     }
     EXPECT_EQ(Cell(pane.m_gridTodayDeal, 1, DEAL_REMARK), "") << "only a stop-out has a remark";
+    // The English words themselves: a pending stop order is no stop-loss order, and a closing deal reads "Close".
+    EXPECT_EQ(Cell(pane.m_gridGuaDan, 1, ORDER_TYPE), "Stop Order");
+    EXPECT_EQ(Cell(pane.m_gridTodayDeal, 2, DEAL_OPENCLOSE), "Close");
     EXPECT_EQ(pane.m_strCloseModeCaption, PaneText(CloseModeText(Store().m_settings.CloseMode)));
 
     // Rows whose records the store dropped keep their words; the headers follow the language.
