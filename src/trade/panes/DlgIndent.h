@@ -403,7 +403,13 @@ private:
     void UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,
                               const std::string& symbol);
 
+    // The grid's row updater: a positions row a push left stale (out of view) written as the push would have
+    // written it (staleColumns: the columns it marked).
+    void BringPositionRowUpToDate(int row, std::uint64_t staleColumns);
+
     // The refresh of the positions grid while a quote push runs (null otherwise).
     CGridRefresh* m_pPositionRefresh = nullptr;
     PositionRowIndex m_positionRowIndex;
+    // The last quote pushed for each symbol code of the positions rows.
+    std::map<std::string, TicketQuote, std::less<>> m_lastQuoteByCode;
 };

@@ -3,6 +3,7 @@
 #include "ui/grid/GridCtrl.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "core/LogWriter.h"
@@ -424,7 +425,7 @@ BOOL CGridCtrl::DeleteColumn(int nCol) {
         --m_nFixedCols;
     for (int row = 0; row < m_nRows; ++row)
         for (int col = 0; col < m_nCols; ++col)
-            if (CGridCellBase* pCell = GetCell(row, col))
+            if (CGridCellBase* pCell = GetStoredCell(row, col))
                 pCell->SetCoords(row, col);
     if (m_idCurrentCell.col == nCol)
         m_idCurrentCell = CCellID();
@@ -525,9 +526,40 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     auto& cells = m_RowData[static_cast<size_t>(nRow)];
     if (nCol < 0 || nCol >= static_cast<int>(cells.size()))
         return;
-    if (cells[static_cast<size_t>(nCol)])
+    if (CGridCellBase* pCell = cells[static_cast<size_t>(nCol)].get()) {
+        pCell->SetStale(false); // a cell on its way out is not brought up to date
         SetItemState(nRow, nCol, 0);
+    }
     cells[static_cast<size_t>(nCol)].reset();
+}
+
+void CGridCtrl::MarkRowStale(int nRow, std::uint64_t nColumns) {
+    for (std::uint64_t left = nColumns; left; left &= left - 1) {
+        const int col = std::countr_zero(left);
+        if (CGridCellBase* pCell = GetStoredCell(nRow, col)) {
+            pCell->SetStale(true);
+            m_nStaleColumns |= std::uint64_t{1} << col;
+        }
+    }
+}
+
+std::uint64_t CGridCtrl::GetStaleColumns(int nRow) const {
+    std::uint64_t columns = 0;
+    for (int col = 0; col < m_nCols && col < 64; ++col)
+        if (const CGridCellBase* pCell = GetStoredCell(nRow, col); pCell && pCell->IsStale())
+            columns |= std::uint64_t{1} << col;
+    return columns;
+}
+
+void CGridCtrl::BringRowUpToDate(int nRow) const {
+    // The marks go first: what the updater asks of the row's cells is handed out as it stands.
+    const std::uint64_t columns = GetStaleColumns(nRow);
+    if (!columns)
+        return;
+    for (std::uint64_t left = columns; left; left &= left - 1)
+        GetStoredCell(nRow, std::countr_zero(left))->SetStale(false);
+    if (m_fnRowUpdater)
+        m_fnRowUpdater(nRow, columns);
 }
 
 BOOL CGridCtrl::SetCell(int nRow, int nCol, CGridCellBase* pCell) {
