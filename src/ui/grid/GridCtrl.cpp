@@ -534,26 +534,41 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
 }
 
 void CGridCtrl::MarkRowStale(int nRow, std::uint64_t nColumns) {
+    // A push marks most rows of a product: the row's cells are looked up once.
+    if (nRow < 0 || nRow >= m_nRows || static_cast<size_t>(nRow) >= m_RowData.size())
+        return;
+    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
     for (std::uint64_t left = nColumns; left; left &= left - 1) {
         const int col = std::countr_zero(left);
-        if (CGridCellBase* pCell = GetStoredCell(nRow, col)) {
-            pCell->SetStale(true);
+        if (col >= m_nCols || static_cast<size_t>(col) >= m_arColOrder.size())
+            break;
+        const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(col)]);
+        if (index < cells.size() && cells[index]) {
+            cells[index]->SetStale(true);
             m_nStaleColumns |= std::uint64_t{1} << col;
         }
     }
 }
 
-std::uint64_t CGridCtrl::GetStaleColumns(int nRow) const {
+std::uint64_t CGridCtrl::GetStaleColumns(int nRow, std::uint64_t nColumns) const {
+    if (nRow < 0 || nRow >= m_nRows || static_cast<size_t>(nRow) >= m_RowData.size())
+        return 0;
+    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
     std::uint64_t columns = 0;
-    for (int col = 0; col < m_nCols && col < 64; ++col)
-        if (const CGridCellBase* pCell = GetStoredCell(nRow, col); pCell && pCell->IsStale())
+    for (std::uint64_t left = nColumns; left; left &= left - 1) {
+        const int col = std::countr_zero(left);
+        if (col >= m_nCols || static_cast<size_t>(col) >= m_arColOrder.size())
+            break;
+        const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(col)]);
+        if (index < cells.size() && cells[index] && cells[index]->IsStale())
             columns |= std::uint64_t{1} << col;
+    }
     return columns;
 }
 
 void CGridCtrl::BringRowUpToDate(int nRow) const {
     // The marks go first: what the updater asks of the row's cells is handed out as it stands.
-    const std::uint64_t columns = GetStaleColumns(nRow);
+    const std::uint64_t columns = GetStaleColumns(nRow, m_nStaleColumns);
     if (!columns)
         return;
     for (std::uint64_t left = columns; left; left &= left - 1)

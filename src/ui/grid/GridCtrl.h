@@ -132,8 +132,8 @@ public:
     using RowUpdater = std::function<void(int nRow, std::uint64_t nStaleColumns)>;
     void SetRowUpdater(RowUpdater fnUpdate) { m_fnRowUpdater = std::move(fnUpdate); }
     void MarkRowStale(int nRow, std::uint64_t nColumns);
-    // The columns of the row still marked (bit c for column c).
-    std::uint64_t GetStaleColumns(int nRow) const;
+    // The columns of the row still marked (bit c for column c), of those asked about.
+    std::uint64_t GetStaleColumns(int nRow, std::uint64_t nColumns = ~std::uint64_t{0}) const;
     // Clears the row's marks and has the updater write the columns that were marked (nothing when none was).
     void BringRowUpToDate(int nRow) const;
     // The same for every row in view.

@@ -817,11 +817,8 @@ void CGridCtrl::BringRowsInViewUpToDate() {
         return;
     const CCellRange visible = GetVisibleNonFixedCellRange();
     for (int row = visible.GetMinRow(); row >= 0 && row <= visible.GetMaxRow(); ++row)
-        for (int col = 0; col < m_nCols && col < 64; ++col)
-            if ((m_nStaleColumns >> col & 1) && GetStoredCell(row, col) && GetStoredCell(row, col)->IsStale()) {
-                BringRowUpToDate(row);
-                break;
-            }
+        if (GetStaleColumns(row, m_nStaleColumns))
+            BringRowUpToDate(row);
 }
 
 void CGridCtrl::OnPaint() {
