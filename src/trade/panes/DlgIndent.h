@@ -362,6 +362,10 @@ private:
         // yet): a push writes it again only when either changed.
         double openPriceShown = 0;
         int openDigitsShown = -1;
+        // The columns a push left marked stale in the row, and the grid's count of cleared marks then: while that
+        // count holds, the marks are still in place and a push need not set them again.
+        std::uint64_t markedColumns = 0;
+        std::uint64_t marksCleared = 0;
     };
     // The positions rows by their records' symbol codes and by the quote ids their profits convert through, as a
     // walk over every row found them. The walk points each row at the record the store holds under the row's id;

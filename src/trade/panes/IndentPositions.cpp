@@ -389,7 +389,7 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     const auto symbolRows = m_positionRowIndex.bySymbol.find(code);
     const auto conversionRows = m_positionRowIndex.byConversion.find(quoteId);
     std::vector<PositionRowRef>& reprice = symbolRows == m_positionRowIndex.bySymbol.end() ? none : symbolRows->second;
-    const std::vector<PositionRowRef>& convert =
+    std::vector<PositionRowRef>& convert =
         conversionRows == m_positionRowIndex.byConversion.end() ? none : conversionRows->second;
     // A row out of view is repriced from this quote when it is next needed.
     m_lastQuoteByCode.insert_or_assign(code, *quote);
@@ -409,6 +409,15 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
         lastInView = view.GetMaxRow();
     }
     const auto inView = [firstInView, lastInView](int row) { return row >= firstInView && row <= lastInView; };
+    // A row an earlier push marked keeps its marks until the grid clears some: it is not marked again.
+    const auto markStale = [this](PositionRowRef& ref, std::uint64_t columns) {
+        const std::uint64_t cleared = m_gridChiCang.GetStaleMarksCleared();
+        const std::uint64_t marked = ref.marksCleared == cleared ? ref.markedColumns : 0;
+        if ((marked & columns) != columns)
+            m_gridChiCang.MarkRowStale(ref.row, columns);
+        ref.markedColumns = marked | columns;
+        ref.marksCleared = cleared;
+    };
     // Row by row, as the walk meets them: a row of the code is repriced, another one converting through the quote id
     // takes its new profit (a row of the code converting through it is in both lists).
     auto r = reprice.begin();
@@ -418,8 +427,9 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
             const bool bWhole =
                 r->bUnlisted || std::find(repointed.begin(), repointed.end(), r->row) != repointed.end();
             if (!bWhole && !inView(r->row)) {
-                m_gridChiCang.MarkRowStale(r->row, kQuoteColumns);
+                markStale(*r, kQuoteColumns);
             } else {
+                r->markedColumns = 0;
                 // The open price moves with neither the quote nor the push: its text is written again only when the
                 // record's open price or the code's display rule changed since this row's last push wrote it.
                 const bool bOpenPrice =
@@ -432,10 +442,12 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
                 ++c;
             ++r;
         } else {
-            if (inView(c->row))
+            if (inView(c->row)) {
                 RefreshProfitCell(c->record, c->row);
-            else
-                m_gridChiCang.MarkRowStale(c->row, kProfitColumns);
+                c->markedColumns = 0;
+            } else {
+                markStale(*c, kProfitColumns);
+            }
             ++c;
         }
     }

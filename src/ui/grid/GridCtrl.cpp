@@ -527,7 +527,10 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     if (nCol < 0 || nCol >= static_cast<int>(cells.size()))
         return;
     if (CGridCellBase* pCell = cells[static_cast<size_t>(nCol)].get()) {
-        pCell->SetStale(false); // a cell on its way out is not brought up to date
+        if (pCell->IsStale()) {
+            pCell->SetStale(false); // a cell on its way out is not brought up to date
+            ++m_nStaleMarksCleared;
+        }
         SetItemState(nRow, nCol, 0);
     }
     cells[static_cast<size_t>(nCol)].reset();
@@ -573,6 +576,7 @@ void CGridCtrl::BringRowUpToDate(int nRow) const {
         return;
     for (std::uint64_t left = columns; left; left &= left - 1)
         GetStoredCell(nRow, std::countr_zero(left))->SetStale(false);
+    ++m_nStaleMarksCleared;
     if (m_fnRowUpdater)
         m_fnRowUpdater(nRow, columns);
 }

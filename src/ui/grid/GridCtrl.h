@@ -136,6 +136,9 @@ public:
     std::uint64_t GetStaleColumns(int nRow, std::uint64_t nColumns = ~std::uint64_t{0}) const;
     // Clears the row's marks and has the updater write the columns that were marked (nothing when none was).
     void BringRowUpToDate(int nRow) const;
+    // Moves whenever marks are cleared (a row brought up to date, a marked cell destroyed): marks set while it holds
+    // are still in place.
+    std::uint64_t GetStaleMarksCleared() const { return m_nStaleMarksCleared; }
     // The same for every row in view.
     void BringRowsInViewUpToDate();
     BOOL SetItemState(int nRow, int nCol, UINT state);
@@ -570,7 +573,8 @@ protected:
     std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
     std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
     RowUpdater m_fnRowUpdater;
-    std::uint64_t m_nStaleColumns = 0;                       // every column marked stale so far in some row
+    std::uint64_t m_nStaleColumns = 0; // every column marked stale so far in some row
+    mutable std::uint64_t m_nStaleMarksCleared = 0;
     std::unordered_map<DWORD, std::uint64_t> m_paintedLooks; // cell key -> look at its last paint
     bool m_bKeepPaintedLooks = true;
     std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;

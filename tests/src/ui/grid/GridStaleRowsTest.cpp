@@ -135,6 +135,7 @@ TEST_F(GridStaleRowsTest, MarksMoveWithTheirRowsAndAreLeftByWhatDoesNotReadTheir
     Change(kOutOfView + 1, u"deleted");
     // Rows inserted above, rows sorted by the key column (descending: the marked row's place changes), the key column
     // read, the marked column sized to its texts, the row below deleted: nothing is brought up to date.
+    const std::uint64_t cleared = grid.GetStaleMarksCleared();
     grid.InsertRow(u"", 1);
     grid.SetItemText(1, kId, u"r00");
     ASSERT_TRUE(grid.SortItems(kId, FALSE));
@@ -143,15 +144,19 @@ TEST_F(GridStaleRowsTest, MarksMoveWithTheirRowsAndAreLeftByWhatDoesNotReadTheir
     EXPECT_NE(moved, kOutOfView);
     grid.AutoSizeColumn(kValue);
     EXPECT_EQ(grid.GetColumnWidth(kValue), width) << "measured as they stand";
+    EXPECT_EQ(grid.GetStaleMarksCleared(), cleared) << "every mark still in place";
     ASSERT_TRUE(grid.DeleteRow(RowOf(Id(kOutOfView + 1))));
+    EXPECT_GT(grid.GetStaleMarksCleared(), cleared) << "a marked cell went";
     EXPECT_TRUE(updates.empty());
     EXPECT_EQ(grid.GetStaleColumns(RowOf(Id(kOutOfView))), kValueColumn);
     EXPECT_EQ(grid.GetStoredCell(RowOf(Id(kOutOfView)), kValue)->GetText(), CString(u"old"));
 
     // Read at its new place, the row is written as the row it is.
+    const std::uint64_t beforeRead = grid.GetStaleMarksCleared();
     EXPECT_EQ(grid.GetItemText(RowOf(Id(kOutOfView)), kValue),
               CString(u"moved, and wider than any text of the column"));
     EXPECT_EQ(updates, (std::vector<Update>{{Id(kOutOfView), kValueColumn}}));
+    EXPECT_GT(grid.GetStaleMarksCleared(), beforeRead);
 
     // Without an updater a row's marks are dropped as it is read, and it shows what it held.
     grid.SetRowUpdater(nullptr);
