@@ -540,6 +540,8 @@ void CGridCtrl::MarkRowStale(int nRow, std::uint64_t nColumns) {
     // A push marks most rows of a product: the row's cells are looked up once.
     if (nRow < 0 || nRow >= m_nRows || static_cast<size_t>(nRow) >= m_RowData.size())
         return;
+    if (nRow >= m_rangeRowsUpToDate.GetMinRow() && nRow <= m_rangeRowsUpToDate.GetMaxRow())
+        m_rangeRowsUpToDate = CCellRange(-1, -1, -1, -1);
     const auto& cells = m_RowData[static_cast<size_t>(nRow)];
     for (std::uint64_t left = nColumns; left; left &= left - 1) {
         const int col = std::countr_zero(left);

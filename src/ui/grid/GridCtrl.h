@@ -575,6 +575,10 @@ protected:
     RowUpdater m_fnRowUpdater;
     std::uint64_t m_nStaleColumns = 0; // every column marked stale so far in some row
     mutable std::uint64_t m_nStaleMarksCleared = 0;
+    // The rows in view the paint last found without marks, and the cells' version then: while both hold and no row
+    // among them has been marked since, a paint need not look at them again.
+    CCellRange m_rangeRowsUpToDate{-1, -1, -1, -1};
+    std::uint64_t m_nRowsUpToDateVersion = 0;
     std::unordered_map<DWORD, std::uint64_t> m_paintedLooks; // cell key -> look at its last paint
     bool m_bKeepPaintedLooks = true;
     std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;

@@ -816,9 +816,16 @@ void CGridCtrl::BringRowsInViewUpToDate() {
     if (!m_nStaleColumns)
         return;
     const CCellRange visible = GetVisibleNonFixedCellRange();
+    if (visible == m_rangeRowsUpToDate && m_nCellsVersion == m_nRowsUpToDateVersion)
+        return; // the rows found up to date last time, none of them marked since
     for (int row = visible.GetMinRow(); row >= 0 && row <= visible.GetMaxRow(); ++row)
         if (GetStaleColumns(row, m_nStaleColumns))
             BringRowUpToDate(row);
+    // Writing them may have moved rows or changed heights: the rows in view are looked at again next time.
+    if (GetVisibleNonFixedCellRange() == visible) {
+        m_rangeRowsUpToDate = visible;
+        m_nRowsUpToDateVersion = m_nCellsVersion;
+    }
 }
 
 void CGridCtrl::OnPaint() {

@@ -179,6 +179,16 @@ TEST_F(GridStaleRowsTest, APaintBringsTheRowsInViewUpToDateAndARowScrolledIntoVi
     ASSERT_TRUE(before.Take(host.m_hWnd, "grid-stale-rows-in-view"));
     EXPECT_GT(before.Count(cell, kCurrentBack), cell.Width() * cell.Height() / 2);
 
+    // A row in view marked after a paint found the rows in view up to date is written by the next paint, also one of
+    // another cell far from it.
+    Change(inView + 1, u"marked later");
+    CRect other;
+    ASSERT_TRUE(grid.GetCellRect(1, kId, &other));
+    grid.InvalidateRect(&other);
+    PumpFor(30);
+    EXPECT_EQ(updates, (std::vector<Update>{{Id(inView), kValueColumn}, {Id(inView + 1), kValueColumn}}));
+    updates.erase(updates.begin() + 1);
+
     grid.EnsureVisible(kOutOfView, kValue);
     PumpFor(30);
     ASSERT_GE(kOutOfView, grid.GetVisibleNonFixedCellRange().GetMinRow());
