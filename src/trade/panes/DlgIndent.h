@@ -12,6 +12,11 @@
 // dropped record. The summary grids' rows own a heap record in column 0 (the row is its
 // owner; it is released whenever the row is deleted).
 //
+// A quote push writes the positions rows in view only. It leaves the others stale in the grid (its price, current
+// price, stop levels and profit columns; the profit column alone for a row only the push's conversion reaches): the
+// grid has such a row written, from its code's last quote and its record as they stand, the first time anything reads
+// one of those cells or a paint shows the row (BringPositionRowUpToDate).
+//
 // Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
 
 #include <cstdint>
