@@ -160,6 +160,7 @@ BOOL CGridCtrl::SetRowCount(int nRows) {
 }
 
 BOOL CGridCtrl::SetColumnCount(int nCols) {
+    ForgetStaleColumns();
     ++m_nCellsVersion;
     if (nCols < 0)
         return FALSE;
@@ -403,6 +404,7 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
 
 BOOL CGridCtrl::DeleteColumn(int nCol) {
     ++m_nCellsVersion;
+    ForgetStaleColumns();
     if (nCol < 0 || nCol >= m_nCols)
         return FALSE;
     ResetSelectedRange();
@@ -573,7 +575,7 @@ std::uint64_t CGridCtrl::GetStaleColumns(int nRow, std::uint64_t nColumns) const
 
 void CGridCtrl::BringRowUpToDate(int nRow) const {
     // The marks go first: what the updater asks of the row's cells is handed out as it stands.
-    const std::uint64_t columns = GetStaleColumns(nRow, m_nStaleColumns);
+    const std::uint64_t columns = GetStaleColumns(nRow);
     if (!columns)
         return;
     for (std::uint64_t left = columns; left; left &= left - 1)

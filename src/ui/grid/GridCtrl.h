@@ -520,6 +520,11 @@ protected:
     static DWORD CellKey(int nRow, int nCol) {
         return (static_cast<DWORD>(nCol & 0xFFFF) << 16) | static_cast<DWORD>(nRow & 0xFFFF);
     }
+    // Cells change columns: the columns known to hold marks are no longer known, every one may.
+    void ForgetStaleColumns() {
+        if (m_nStaleColumns)
+            m_nStaleColumns = ~std::uint64_t{0};
+    }
     void RememberPaintedLook(int nRow, int nCol, const CGridCellBase& cell) {
         if (m_bKeepPaintedLooks)
             m_paintedLooks[CellKey(nRow, nCol)] = cell.GetLook();

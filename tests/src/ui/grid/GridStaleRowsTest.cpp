@@ -165,6 +165,24 @@ TEST_F(GridStaleRowsTest, MarksMoveWithTheirRowsAndAreLeftByWhatDoesNotReadTheir
     EXPECT_EQ(grid.GetStaleColumns(3), 0u);
 }
 
+TEST_F(GridStaleRowsTest, AMarkedCellMovedToAnotherColumnStillBringsItsRowUpToDate) {
+    std::vector<std::uint64_t> marked;
+    grid.SetRowUpdater([&](int row, std::uint64_t columns) {
+        marked.push_back(columns);
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            if (columns >> col & 1)
+                grid.SetItemText(row, col, current[grid.GetItemText(row, kId)]);
+    });
+    Change(kOutOfView, u"moved along");
+    grid.m_bColumnDrag = TRUE;
+    grid.SwapColumns(kValue, kValue + 1);
+    const std::uint64_t moved = std::uint64_t{1} << (kValue + 1);
+    EXPECT_EQ(grid.GetStaleColumns(kOutOfView), moved);
+    EXPECT_EQ(grid.GetItemText(kOutOfView, kValue + 1), CString(u"moved along"));
+    EXPECT_EQ(marked, std::vector<std::uint64_t>{moved});
+    EXPECT_EQ(grid.GetStaleColumns(kOutOfView), 0u);
+}
+
 TEST_F(GridStaleRowsTest, APaintBringsTheRowsInViewUpToDateAndARowScrolledIntoViewComesUpToDate) {
     const int inView = 3;
     Change(inView, u"in view");
