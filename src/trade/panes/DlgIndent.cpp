@@ -117,6 +117,8 @@ CDlgIndent::CDlgIndent() : CDialog(IDD) {
     m_bExpand = IsDefaultIndentMissing() ? TRUE : (GetIndentExpand() ? TRUE : FALSE);
     CConfig::GetInstance()->m_bIndentExpand = m_bExpand ? 1 : 0;
     SetupGrid(&m_gridChiCang, 0, POS_COUNT, kPositionHeaderText);
+    m_gridChiCang.SetRowUpdater(
+        [this](int row, std::uint64_t staleColumns) { BringPositionRowUpToDate(row, staleColumns); });
     SetupGridColumns(&m_gridGuaDan, ORDER_COUNT, kOrderHeaders);
     SetupGridColumns(&m_gridTodayDeal, DEAL_COUNT, kDealHeaders);
     SetupGridColumns(&m_gridTodayWin, WIN_COUNT, kWinHeaders);
@@ -133,7 +135,10 @@ CDlgIndent::CDlgIndent() : CDialog(IDD) {
                                                    : kRealInfoText);
 }
 
-CDlgIndent::~CDlgIndent() { ClearGrids(); }
+CDlgIndent::~CDlgIndent() {
+    m_gridChiCang.SetRowUpdater(nullptr);
+    ClearGrids();
+}
 
 // ---- captions ------------------------------------------------------------------------------------------------------
 
@@ -282,6 +287,7 @@ void CDlgIndent::ClearGrids() {
     }
     for (int i = 0; i < 4; ++i)
         ClearDetailGrid(i);
+    m_lastQuoteByCode.clear();
     WriteLog(1, u"Clear Indent List.");
     if (m_hWnd)
         LayoutTabCaptions();

@@ -12,6 +12,11 @@
 // dropped record. The summary grids' rows own a heap record in column 0 (the row is its
 // owner; it is released whenever the row is deleted).
 //
+// A quote push writes the positions rows in view only. It leaves the others stale in the grid (its price, current
+// price, stop levels and profit columns; the profit column alone for a row only the push's conversion reaches): the
+// grid has such a row written, from its code's last quote and its record as they stand, the first time anything reads
+// one of those cells or a paint shows the row (BringPositionRowUpToDate).
+//
 // Interface thread only: the session controller's dispatcher, its WM_USER+1 handler and the pane's own messages.
 
 #include <cstdint>
@@ -362,6 +367,10 @@ private:
         // yet): a push writes it again only when either changed.
         double openPriceShown = 0;
         int openDigitsShown = -1;
+        // The columns a push left marked stale in the row, and the grid's count of cleared marks then: while that
+        // count holds, the marks are still in place and a push need not set them again.
+        std::uint64_t markedColumns = 0;
+        std::uint64_t marksCleared = 0;
     };
     // The positions rows by their records' symbol codes and by the quote ids their profits convert through, as a
     // walk over every row found them. The walk points each row at the record the store holds under the row's id;
@@ -403,7 +412,13 @@ private:
     void UpdateHoldingSideRow(CGridRefresh& refresh, bool buy, double lots, double average, double profit,
                               const std::string& symbol);
 
+    // The grid's row updater: a positions row a push left stale (out of view) written as the push would have
+    // written it (staleColumns: the columns it marked).
+    void BringPositionRowUpToDate(int row, std::uint64_t staleColumns);
+
     // The refresh of the positions grid while a quote push runs (null otherwise).
     CGridRefresh* m_pPositionRefresh = nullptr;
     PositionRowIndex m_positionRowIndex;
+    // The last quote pushed for each symbol code of the positions rows.
+    std::map<std::string, TicketQuote, std::less<>> m_lastQuoteByCode;
 };

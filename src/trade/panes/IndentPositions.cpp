@@ -90,6 +90,14 @@ std::string_view SymbolOf(const ZEP4_CHICANG_INDENT& record) {
     return std::string_view(text, ::strnlen(text, record.symbol.Capacity()));
 }
 
+// The columns a quote push writes in a row of its code, and in a row whose profit converts through it.
+constexpr std::uint64_t Bit(int col) {
+    return std::uint64_t{1} << col;
+}
+constexpr std::uint64_t kQuoteColumns =
+    Bit(POS_PRICE) | Bit(POS_CURRENT) | Bit(POS_STOPLOSS) | Bit(POS_TAKEPROFIT) | Bit(POS_PROFIT);
+constexpr std::uint64_t kProfitColumns = Bit(POS_PROFIT);
+
 COLORREF DifferenceColor(double difference, int digits) {
     if (PriceEquals(digits, difference, 0))
         return FlatColor();
@@ -381,14 +389,35 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     const auto symbolRows = m_positionRowIndex.bySymbol.find(code);
     const auto conversionRows = m_positionRowIndex.byConversion.find(quoteId);
     std::vector<PositionRowRef>& reprice = symbolRows == m_positionRowIndex.bySymbol.end() ? none : symbolRows->second;
-    const std::vector<PositionRowRef>& convert =
+    std::vector<PositionRowRef>& convert =
         conversionRows == m_positionRowIndex.byConversion.end() ? none : conversionRows->second;
+    // A row out of view is repriced from this quote when it is next needed.
+    m_lastQuoteByCode.insert_or_assign(code, *quote);
     // Only the cells whose texts or colours the push changed are painted again (the whole grid when a column's
     // width changed).
     CGridRefresh refresh(m_gridChiCang);
     m_pPositionRefresh = &refresh;
     int scale = 1;
     const int ruleDigits = RuleDigits(code, &scale); // every row of the code has the code's display rule
+    // Only the rows in view are written now; the others are marked stale, and the grid has them written when they
+    // come into view or anything reads them (BringPositionRowUpToDate).
+    int firstInView = 0;
+    int lastInView = -1;
+    if (m_gridChiCang.GetSafeHwnd() && m_gridChiCang.IsWindowVisible()) {
+        const CCellRange view = m_gridChiCang.GetVisibleNonFixedCellRange();
+        firstInView = view.GetMinRow();
+        lastInView = view.GetMaxRow();
+    }
+    const auto inView = [firstInView, lastInView](int row) { return row >= firstInView && row <= lastInView; };
+    // A row an earlier push marked keeps its marks until the grid clears some: it is not marked again.
+    const auto markStale = [this](PositionRowRef& ref, std::uint64_t columns) {
+        const std::uint64_t cleared = m_gridChiCang.GetStaleMarksCleared();
+        const std::uint64_t marked = ref.marksCleared == cleared ? ref.markedColumns : 0;
+        if ((marked & columns) != columns)
+            m_gridChiCang.MarkRowStale(ref.row, columns);
+        ref.markedColumns = marked | columns;
+        ref.marksCleared = cleared;
+    };
     // Row by row, as the walk meets them: a row of the code is repriced, another one converting through the quote id
     // takes its new profit (a row of the code converting through it is in both lists).
     auto r = reprice.begin();
@@ -397,18 +426,28 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
         if (c == convert.end() || (r != reprice.end() && r->row <= c->row)) {
             const bool bWhole =
                 r->bUnlisted || std::find(repointed.begin(), repointed.end(), r->row) != repointed.end();
-            // The open price moves with neither the quote nor the push: its text is written again only when the
-            // record's open price or the code's display rule changed since this row's last push wrote it.
-            const bool bOpenPrice =
-                bWhole || r->openDigitsShown != ruleDigits || r->openPriceShown != r->record->openprice;
-            RepricePositionRow(quote, r->record, r->row, ruleDigits, scale, !bWhole, bOpenPrice);
-            r->openPriceShown = r->record->openprice;
-            r->openDigitsShown = ruleDigits;
+            if (!bWhole && !inView(r->row)) {
+                markStale(*r, kQuoteColumns);
+            } else {
+                r->markedColumns = 0;
+                // The open price moves with neither the quote nor the push: its text is written again only when the
+                // record's open price or the code's display rule changed since this row's last push wrote it.
+                const bool bOpenPrice =
+                    bWhole || r->openDigitsShown != ruleDigits || r->openPriceShown != r->record->openprice;
+                RepricePositionRow(quote, r->record, r->row, ruleDigits, scale, !bWhole, bOpenPrice);
+                r->openPriceShown = r->record->openprice;
+                r->openDigitsShown = ruleDigits;
+            }
             if (c != convert.end() && c->row == r->row)
                 ++c;
             ++r;
         } else {
-            RefreshProfitCell(c->record, c->row);
+            if (inView(c->row)) {
+                RefreshProfitCell(c->record, c->row);
+                c->markedColumns = 0;
+            } else {
+                markStale(*c, kProfitColumns);
+            }
             ++c;
         }
     }
@@ -416,6 +455,38 @@ void CDlgIndent::RepricePositionRows(const TicketQuote* quote, int quoteId, cons
     // Only the columns in which a changed text measures otherwise are sized again: a column's width follows from its
     // cells' extents, so the others keep the width the last sizing gave them, the width a sizing would give now.
     if (!reprice.empty() && refresh.ColumnsToSize())
+        m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ColumnsToSize());
+}
+
+void CDlgIndent::BringPositionRowUpToDate(int row, std::uint64_t staleColumns) {
+    // The store's record of the row's id (a row whose record is gone keeps what it shows, as a push leaves it).
+    ZEP4_CHICANG_INDENT* record = PositionOfRow(row);
+    if (!record)
+        return;
+    // A row a push of its code left behind takes that code's last quote, as the push would have given it; a row only
+    // a conversion left behind takes its profit.
+    const auto quote = (staleColumns & kQuoteColumns & ~kProfitColumns) ? m_lastQuoteByCode.find(SymbolOf(*record))
+                                                                        : m_lastQuoteByCode.end();
+    const auto write = [&] {
+        if (quote != m_lastQuoteByCode.end()) {
+            int scale = 1;
+            const int digits = RuleDigits(quote->first, &scale);
+            RepricePositionRow(&quote->second, record, row, digits, scale, true, true);
+        } else {
+            RefreshProfitCell(record, row);
+        }
+    };
+    // Inside a push the push's refresh takes the changes; else a refresh of its own paints the changed cells and
+    // sizes the columns whose texts now measure otherwise.
+    if (m_pPositionRefresh) {
+        write();
+        return;
+    }
+    CGridRefresh refresh(m_gridChiCang);
+    m_pPositionRefresh = &refresh;
+    write();
+    m_pPositionRefresh = nullptr;
+    if (refresh.ColumnsToSize())
         m_gridChiCang.AutoSizeColumns(0, kAutoSizeExtra, refresh.ColumnsToSize());
 }
 

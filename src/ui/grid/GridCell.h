@@ -204,6 +204,11 @@ public:
     // equal rectangle.
     std::uint64_t GetLook() const;
 
+    // Marked by the grid (CGridCtrl::MarkRowStale): the row's owner has not yet written this cell's current text and
+    // colours. The grid clears the mark as it brings the row up to date.
+    bool IsStale() const { return m_bStale; }
+    void SetStale(bool bStale) { m_bStale = bStale; }
+
     int GetMouseState() const { return m_nMouseState; }
     int GetMarkColour() const { return m_nMarkColour; }
     int GetChecked() const { return m_nChecked; }
@@ -248,6 +253,7 @@ private:
     CSize m_sizeText{0, 0};
     std::uint64_t m_nTextExtentRound = 0;
     static std::uint64_t s_nMeasureRound; // starts at 1
+    bool m_bStale = false;
 };
 
 class CGridCell : public CGridCellBase {

@@ -3,6 +3,7 @@
 #include "ui/grid/GridCtrl.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 #include "core/LogWriter.h"
@@ -159,6 +160,7 @@ BOOL CGridCtrl::SetRowCount(int nRows) {
 }
 
 BOOL CGridCtrl::SetColumnCount(int nCols) {
+    ForgetStaleColumns();
     ++m_nCellsVersion;
     if (nCols < 0)
         return FALSE;
@@ -402,6 +404,7 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow) {
 
 BOOL CGridCtrl::DeleteColumn(int nCol) {
     ++m_nCellsVersion;
+    ForgetStaleColumns();
     if (nCol < 0 || nCol >= m_nCols)
         return FALSE;
     ResetSelectedRange();
@@ -424,7 +427,7 @@ BOOL CGridCtrl::DeleteColumn(int nCol) {
         --m_nFixedCols;
     for (int row = 0; row < m_nRows; ++row)
         for (int col = 0; col < m_nCols; ++col)
-            if (CGridCellBase* pCell = GetCell(row, col))
+            if (CGridCellBase* pCell = GetStoredCell(row, col))
                 pCell->SetCoords(row, col);
     if (m_idCurrentCell.col == nCol)
         m_idCurrentCell = CCellID();
@@ -525,9 +528,61 @@ void CGridCtrl::DestroyCell(int nRow, int nCol) {
     auto& cells = m_RowData[static_cast<size_t>(nRow)];
     if (nCol < 0 || nCol >= static_cast<int>(cells.size()))
         return;
-    if (cells[static_cast<size_t>(nCol)])
+    if (CGridCellBase* pCell = cells[static_cast<size_t>(nCol)].get()) {
+        if (pCell->IsStale()) {
+            pCell->SetStale(false); // a cell on its way out is not brought up to date
+            ++m_nStaleMarksCleared;
+        }
         SetItemState(nRow, nCol, 0);
+    }
     cells[static_cast<size_t>(nCol)].reset();
+}
+
+void CGridCtrl::MarkRowStale(int nRow, std::uint64_t nColumns) {
+    // A push marks most rows of a product: the row's cells are looked up once.
+    if (nRow < 0 || nRow >= m_nRows || static_cast<size_t>(nRow) >= m_RowData.size())
+        return;
+    if (nRow >= m_rangeRowsUpToDate.GetMinRow() && nRow <= m_rangeRowsUpToDate.GetMaxRow())
+        m_rangeRowsUpToDate = CCellRange(-1, -1, -1, -1);
+    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
+    for (std::uint64_t left = nColumns; left; left &= left - 1) {
+        const int col = std::countr_zero(left);
+        if (col >= m_nCols || static_cast<size_t>(col) >= m_arColOrder.size())
+            break;
+        const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(col)]);
+        if (index < cells.size() && cells[index]) {
+            cells[index]->SetStale(true);
+            m_nStaleColumns |= std::uint64_t{1} << col;
+        }
+    }
+}
+
+std::uint64_t CGridCtrl::GetStaleColumns(int nRow, std::uint64_t nColumns) const {
+    if (nRow < 0 || nRow >= m_nRows || static_cast<size_t>(nRow) >= m_RowData.size())
+        return 0;
+    const auto& cells = m_RowData[static_cast<size_t>(nRow)];
+    std::uint64_t columns = 0;
+    for (std::uint64_t left = nColumns; left; left &= left - 1) {
+        const int col = std::countr_zero(left);
+        if (col >= m_nCols || static_cast<size_t>(col) >= m_arColOrder.size())
+            break;
+        const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(col)]);
+        if (index < cells.size() && cells[index] && cells[index]->IsStale())
+            columns |= std::uint64_t{1} << col;
+    }
+    return columns;
+}
+
+void CGridCtrl::BringRowUpToDate(int nRow) const {
+    // The marks go first: what the updater asks of the row's cells is handed out as it stands.
+    const std::uint64_t columns = GetStaleColumns(nRow);
+    if (!columns)
+        return;
+    for (std::uint64_t left = columns; left; left &= left - 1)
+        GetStoredCell(nRow, std::countr_zero(left))->SetStale(false);
+    ++m_nStaleMarksCleared;
+    if (m_fnRowUpdater)
+        m_fnRowUpdater(nRow, columns);
 }
 
 BOOL CGridCtrl::SetCell(int nRow, int nCol, CGridCellBase* pCell) {

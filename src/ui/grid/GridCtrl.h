@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -103,7 +104,12 @@ public:
     BOOL DeleteAllItems();
 
     // ---- items ----
-    CGridCellBase* GetCell(int nRow, int nCol) const; // inline below: every push and paint asks it per cell
+    // The cell; a stale row is brought up to date first (see MarkRowStale). Inline below: every push and paint asks
+    // it per cell.
+    CGridCellBase* GetCell(int nRow, int nCol) const;
+    // The cell as it stands, a stale row left as it is: the grid's own bookkeeping (rows moved or deleted) and the
+    // sizing of columns to their contents.
+    CGridCellBase* GetStoredCell(int nRow, int nCol) const;
     BOOL SetCell(int nRow, int nCol, CGridCellBase* pCell);
     BOOL SetItem(const GV_ITEM* pItem);
     BOOL SetItemText(int nRow, int nCol, LPCTSTR str);
@@ -115,6 +121,26 @@ public:
     std::uint64_t GetCellsVersion() const { return m_nCellsVersion; }
     // A cell of the grid had its data set or cleared by itself.
     void NoteCellDataChanged() { ++m_nCellsVersion; }
+    // ---- rows brought up to date when they are needed ----
+    // A live list may write only the rows in view at a refresh and mark the others stale: the cells of the columns
+    // given (bit c for column c, below 64) still show what they showed. The first time anything asks for a marked
+    // cell through GetCell (its text or colours, a search, a sort, a copy, a print, a tip) the row's marks are cleared
+    // and the grid's row updater writes the row's current texts and colours, before the cell is handed out; a paint
+    // brings the rows in view up to date before it draws. Marks stay with their cells when rows move. A sizing of
+    // columns to their contents measures the cells as they stand: the updater sizes the columns a row's new texts
+    // need.
+    using RowUpdater = std::function<void(int nRow, std::uint64_t nStaleColumns)>;
+    void SetRowUpdater(RowUpdater fnUpdate) { m_fnRowUpdater = std::move(fnUpdate); }
+    void MarkRowStale(int nRow, std::uint64_t nColumns);
+    // The columns of the row still marked (bit c for column c), of those asked about.
+    std::uint64_t GetStaleColumns(int nRow, std::uint64_t nColumns = ~std::uint64_t{0}) const;
+    // Clears the row's marks and has the updater write the columns that were marked (nothing when none was).
+    void BringRowUpToDate(int nRow) const;
+    // Moves whenever marks are cleared (a row brought up to date, a marked cell destroyed): marks set while it holds
+    // are still in place.
+    std::uint64_t GetStaleMarksCleared() const { return m_nStaleMarksCleared; }
+    // The same for every row in view.
+    void BringRowsInViewUpToDate();
     BOOL SetItemState(int nRow, int nCol, UINT state);
     UINT GetItemState(int nRow, int nCol) const;
     BOOL SetItemBkColour(int nRow, int nCol, COLORREF cr = GRID_CLR_DEFAULT);
@@ -494,6 +520,11 @@ protected:
     static DWORD CellKey(int nRow, int nCol) {
         return (static_cast<DWORD>(nCol & 0xFFFF) << 16) | static_cast<DWORD>(nRow & 0xFFFF);
     }
+    // Cells change columns: the columns known to hold marks are no longer known, every one may.
+    void ForgetStaleColumns() {
+        if (m_nStaleColumns)
+            m_nStaleColumns = ~std::uint64_t{0};
+    }
     void RememberPaintedLook(int nRow, int nCol, const CGridCellBase& cell) {
         if (m_bKeepPaintedLooks)
             m_paintedLooks[CellKey(nRow, nCol)] = cell.GetLook();
@@ -546,6 +577,13 @@ protected:
     CImageList* m_pImageList = nullptr;
     std::vector<std::vector<std::unique_ptr<CGridCellBase>>> m_RowData;
     std::unordered_map<DWORD, CCellID> m_SelectedCellMap;
+    RowUpdater m_fnRowUpdater;
+    std::uint64_t m_nStaleColumns = 0; // every column marked stale so far in some row
+    mutable std::uint64_t m_nStaleMarksCleared = 0;
+    // The rows in view the paint last found without marks, and the cells' version then: while both hold and no row
+    // among them has been marked since, a paint need not look at them again.
+    CCellRange m_rangeRowsUpToDate{-1, -1, -1, -1};
+    std::uint64_t m_nRowsUpToDateVersion = 0;
     std::unordered_map<DWORD, std::uint64_t> m_paintedLooks; // cell key -> look at its last paint
     bool m_bKeepPaintedLooks = true;
     std::unordered_map<DWORD, CCellID> m_PrevSelectedCellMap;
@@ -557,7 +595,7 @@ protected:
     SCROLLINFO m_siHorz{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
 };
 
-inline CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
+inline CGridCellBase* CGridCtrl::GetStoredCell(int nRow, int nCol) const {
     if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols)
         return nullptr;
     if (static_cast<size_t>(nRow) >= m_RowData.size() || static_cast<size_t>(nCol) >= m_arColOrder.size())
@@ -567,4 +605,13 @@ inline CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
     if (index >= cells.size())
         return nullptr;
     return cells[index].get();
+}
+
+inline CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const {
+    CGridCellBase* pCell = GetStoredCell(nRow, nCol);
+    if (pCell && pCell->IsStale()) {
+        BringRowUpToDate(nRow);
+        pCell = GetStoredCell(nRow, nCol);
+    }
+    return pCell;
 }

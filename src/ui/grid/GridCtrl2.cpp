@@ -121,7 +121,7 @@ BOOL CGridCtrl2::SetItemUserData(int nRow, int nCol, int nData1, int nData2) {
 }
 
 void CGridCtrl2::DestroyCell(int nRow, int nCol) {
-    m_mapExtras.erase(GetCell(nRow, nCol));
+    m_mapExtras.erase(GetStoredCell(nRow, nCol));
     CGridCtrl::DestroyCell(nRow, nCol);
 }
 

@@ -985,6 +985,7 @@ void CGridCtrl::MoveColumn(int nFrom, int nTo) {
 
 BOOL CGridCtrl::SwapColumns(int nCol1, int nCol2) {
     ++m_nCellsVersion;
+    ForgetStaleColumns();
     if (nCol1 >= m_nCols)
         return FALSE;
     if (nCol2 >= m_nCols || nCol1 == nCol2 || nCol1 < 0 || nCol2 < 0 || nCol2 < m_nFixedCols || !m_bColumnDrag)

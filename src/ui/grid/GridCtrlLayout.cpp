@@ -812,7 +812,25 @@ BOOL CGridCtrl::OnEraseBkgnd(CDC*) {
     return TRUE;
 }
 
+void CGridCtrl::BringRowsInViewUpToDate() {
+    if (!m_nStaleColumns)
+        return;
+    const CCellRange visible = GetVisibleNonFixedCellRange();
+    if (visible == m_rangeRowsUpToDate && m_nCellsVersion == m_nRowsUpToDateVersion)
+        return; // the rows found up to date last time, none of them marked since
+    for (int row = visible.GetMinRow(); row >= 0 && row <= visible.GetMaxRow(); ++row)
+        if (GetStaleColumns(row, m_nStaleColumns))
+            BringRowUpToDate(row);
+    // Writing them may have moved rows or changed heights: the rows in view are looked at again next time.
+    if (GetVisibleNonFixedCellRange() == visible) {
+        m_rangeRowsUpToDate = visible;
+        m_nRowsUpToDateVersion = m_nCellsVersion;
+    }
+}
+
 void CGridCtrl::OnPaint() {
+    // Before the paint takes the area to draw: what bringing the rows up to date invalidates is drawn now.
+    BringRowsInViewUpToDate();
     CPaintDC dc(this);
     if (m_bDoubleBuffer) {
         // OnDraw paints every pixel of the client (backgrounds, cells, the area past the last row and column).
@@ -1156,7 +1174,7 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
     const int nEnd = (nStyle & 2) ? m_nRows - 1 : m_nFixedRows - 1;
     const bool bPixels = pDC && pDC->GetMapMode() == MM_TEXT;
     for (int row = nStart; row <= nEnd; ++row) {
-        CGridCellBase* pCell = GetCell(row, nCol);
+        CGridCellBase* pCell = GetStoredCell(row, nCol);
         if (!pCell)
             continue;
         int w = 0;

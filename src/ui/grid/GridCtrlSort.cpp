@@ -173,9 +173,9 @@ void CGridCtrl::SwapRows(int nRow1, int nRow2) {
     std::swap(m_arRowHeights[r1], m_arRowHeights[r2]);
     std::swap(m_arRowStripe[r1], m_arRowStripe[r2]);
     for (int col = 0; col < m_nCols; ++col) {
-        if (CGridCellBase* pCell = GetCell(nRow1, col))
+        if (CGridCellBase* pCell = GetStoredCell(nRow1, col))
             pCell->SetCoords(nRow1, col);
-        if (CGridCellBase* pCell = GetCell(nRow2, col))
+        if (CGridCellBase* pCell = GetStoredCell(nRow2, col))
             pCell->SetCoords(nRow2, col);
     }
 }

@@ -15,6 +15,7 @@
 #include "../../../support/Snapshot.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
@@ -23,7 +24,6 @@
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
-#include "core/ColorManager.h"
 
 using namespace IndentColumns;
 
@@ -196,10 +196,10 @@ TEST_F(PushRepaintPictureTest, PushesRepaintWhatAWholeRepaintShows) {
         pane.SetWindowPos(nullptr, 0, 0, 1400, 420, SWP_NOZORDER);
         pane.ShowWindow(SW_SHOW);
         panel.ShowWindow(SW_SHOW);
-        Hold(11, kGold, 1, 1.0, 1999.00);   // a buy of gold a little in profit
-        Hold(12, kGold, 2, 0.5, 2001.00);   // a sell of gold a little in profit
-        Hold(13, kSilver, 1, 2.0, 24.40);   // a buy of silver in profit
-        Hold(14, kCross, 2, 1.0, 163.50);   // a sell of the cross pair, its profit converted through the yen pair
+        Hold(11, kGold, 1, 1.0, 1999.00); // a buy of gold a little in profit
+        Hold(12, kGold, 2, 0.5, 2001.00); // a sell of gold a little in profit
+        Hold(13, kSilver, 1, 2.0, 24.40); // a buy of silver in profit
+        Hold(14, kCross, 2, 1.0, 163.50); // a sell of the cross pair, its profit converted through the yen pair
         controller.PushQuoteToTradeWindows(0);
         pane.ApplySkin();
         PumpFor(30);
@@ -251,6 +251,111 @@ TEST_F(PushRepaintPictureTest, PushesRepaintWhatAWholeRepaintShows) {
         ResetTradeSide();
         FileProducts();
     }
+}
+
+// Twenty rows, gold buys and cross-pair sells in turn, all alike within their product, in a pane that shows about
+// half of them: a push writes the rows in view and leaves the others stale. A stale row read through the grid shows
+// what its product's row in view shows (what the push would have written into it), and a stale row scrolled into view
+// is painted with its current values, as a whole repaint paints it. The same after pushes while the positions page
+// was hidden.
+TEST_F(PushRepaintPictureTest, RowsOutOfViewShowTheirCurrentValuesWhenReadOrScrolledIntoView) {
+    const std::string prefix = "push-out-of-view";
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    ASSERT_TRUE(panel.Create(CDlgAccount::IDD, nullptr));
+    controller.m_pDlgIndent = &pane;
+    controller.m_pDlgAccount = &panel;
+    if (!pane.m_bExpand)
+        pane.OnExpandButton();
+    pane.SetWindowPos(nullptr, 0, 0, 1400, 420, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    panel.ShowWindow(SW_SHOW);
+    constexpr int kPairs = 10;
+    for (int k = 0; k < kPairs; ++k) {
+        Hold(100 + k, kGold, 1, 1.0, 2000.00); // in profit above 2000
+        Hold(200 + k, kCross, 2, 1.0, 163.50); // in profit below 163.50, converted through the yen pair
+    }
+    controller.PushQuoteToTradeWindows(0);
+    PumpFor(30);
+    CtrlDll::CGridCtrl2& grid = pane.m_gridChiCang;
+    ASSERT_EQ(grid.GetRowCount(), 2 * kPairs + 1);
+    const int lastInView = grid.GetVisibleNonFixedCellRange().GetMaxRow();
+    ASSERT_LT(lastInView, grid.GetRowCount() - 4) << "rows out of view";
+    // The newest on top: a cross-pair row, then a gold row, in turn.
+    const auto isGold = [&](int row) { return grid.GetStoredCell(row, POS_ID)->GetText().Left(1) == CString(u"1"); };
+    const int goldInView = isGold(1) ? 1 : 2;
+    const int crossInView = isGold(1) ? 2 : 1;
+    const int lastRow = grid.GetRowCount() - 1;
+    const int goldRead = isGold(lastRow) ? lastRow : lastRow - 1; // read through the grid while stale
+    const int crossRead = isGold(lastRow) ? lastRow - 1 : lastRow;
+    const int goldPainted = goldRead - 2; // never read: painted when scrolled into view
+    const int crossPainted = crossRead - 2;
+    ASSERT_GT(goldPainted, lastInView);
+    ASSERT_GT(crossPainted, lastInView);
+
+    // The first push left the rows out of view stale; the cross-pair row to be read is read now, so that the yen pair
+    // below reaches it only through its conversion.
+    EXPECT_EQ(grid.GetStaleColumns(crossRead), grid.GetStaleColumns(goldRead));
+    const CString crossCurrent = grid.GetItemText(crossRead, POS_CURRENT);
+    // Gold down into a loss and the yen pair up (the cross pair's profit converts at a new rate).
+    Push(kGold, 1990.00f);
+    Push(kYen, 155.00f);
+    const std::uint64_t quoteColumns = grid.GetStaleColumns(goldRead);
+    EXPECT_NE(quoteColumns & (std::uint64_t{1} << POS_CURRENT), 0u) << "the gold row out of view is left stale";
+    EXPECT_EQ(grid.GetStaleColumns(goldPainted), quoteColumns);
+    EXPECT_EQ(grid.GetStaleColumns(goldInView), 0u);
+    EXPECT_EQ(grid.GetStaleColumns(crossRead), std::uint64_t{1} << POS_PROFIT) << "only a conversion reached it";
+    EXPECT_EQ(grid.GetStaleColumns(crossInView), 0u);
+    const CString goldProfit = grid.GetStoredCell(goldInView, POS_PROFIT)->GetText();
+    EXPECT_NE(grid.GetStoredCell(goldRead, POS_PROFIT)->GetText(), goldProfit) << "the stale row still shows the old";
+
+    // Read: every column as the alike row in view shows it, in the same colours.
+    for (const auto& [read, inView] : {std::pair{goldRead, goldInView}, std::pair{crossRead, crossInView}}) {
+        SCOPED_TRACE(read);
+        for (int col = 0; col < POS_COUNT; ++col) {
+            if (col == POS_ID || col == POS_TIME)
+                continue;
+            EXPECT_EQ(grid.GetItemText(read, col), grid.GetItemText(inView, col)) << "column " << col;
+            EXPECT_EQ(grid.GetItemFgColour(read, col), grid.GetItemFgColour(inView, col)) << "column " << col;
+        }
+        EXPECT_EQ(grid.GetStaleColumns(read), 0u);
+    }
+    EXPECT_EQ(grid.GetItemFgColour(goldRead, POS_PROFIT), FallColor());
+    EXPECT_EQ(grid.GetItemText(crossRead, POS_CURRENT), crossCurrent);
+    EXPECT_NE(grid.GetStaleColumns(goldPainted), 0u) << "reading one row leaves the others";
+
+    // Scrolled into view: the paint writes the stale rows before it draws them.
+    grid.EnsureVisible(lastRow, POS_PROFIT);
+    PumpFor(30);
+    ASSERT_LE(grid.GetVisibleNonFixedCellRange().GetMinRow(), crossPainted);
+    EXPECT_EQ(grid.GetStaleColumns(goldPainted), 0u);
+    EXPECT_EQ(grid.GetStaleColumns(crossPainted), 0u);
+    EXPECT_EQ(grid.GetStoredCell(goldPainted, POS_PROFIT)->GetText(), goldProfit);
+    EXPECT_EQ(grid.GetStoredCell(crossPainted, POS_PROFIT)->GetText(),
+              grid.GetStoredCell(crossInView, POS_PROFIT)->GetText());
+    ExpectWholeRepaintEqual(prefix + "-scrolled");
+    EXPECT_GT(lastPane.Count(CellIn(grid, goldPainted, POS_PROFIT), FallColor()), 0);
+    EXPECT_EQ(lastPane.Count(CellIn(grid, goldPainted, POS_PROFIT), RiseColor()), 0);
+
+    // Pushes while another page shows leave every row stale; the positions page shown again paints the rows in view
+    // current.
+    pane.ShowOrderPage();
+    PumpFor(30);
+    Push(kGold, 2015.00f);
+    for (int row = 1; row <= lastRow; ++row)
+        EXPECT_EQ(grid.GetStaleColumns(row) != 0, isGold(row)) << "row " << row;
+    pane.ShowPositionPage();
+    PumpFor(30);
+    const CCellRange view = grid.GetVisibleNonFixedCellRange();
+    int goldShown = -1;
+    for (int row = view.GetMinRow(); row <= view.GetMaxRow(); ++row) {
+        EXPECT_EQ(grid.GetStaleColumns(row), 0u) << "row " << row;
+        if (goldShown < 0 && isGold(row) && grid.IsCellVisible(row, POS_CURRENT))
+            goldShown = row;
+    }
+    ASSERT_GT(goldShown, 0);
+    ExpectWholeRepaintEqual(prefix + "-page-again");
+    EXPECT_GT(lastPane.Count(CellIn(grid, goldShown, POS_CURRENT), RiseColor()), 0);
+    EXPECT_EQ(lastPane.Count(CellIn(grid, goldShown, POS_CURRENT), FallColor()), 0);
 }
 
 } // namespace

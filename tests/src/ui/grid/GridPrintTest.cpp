@@ -302,6 +302,24 @@ TEST_F(GridPrintTest, ShadedPrintOutKeepsTheCellsOwnBackgrounds) {
     }
 }
 
+TEST_F(GridPrintTest, ARowLeftStaleIsBroughtUpToDateBeforeItPrints) {
+    const COLORREF current = RGB(40, 200, 230); // the stale cell's background once its row is written
+    FillPriceGrid(grid, 12, 5);
+    std::vector<int> updated;
+    grid.SetRowUpdater([&](int row, std::uint64_t columns) {
+        updated.push_back(row);
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            if (columns >> col & 1)
+                grid.SetItemBkColour(row, col, current);
+    });
+    grid.MarkRowStale(9, std::uint64_t{1} << 2);
+    PageDC dc;
+    PrintPages(dc);
+    EXPECT_EQ(updated, std::vector<int>{9});
+    EXPECT_GT(dc.CountPixels(current), 100);
+    EXPECT_FALSE(dc.Save("grid_print_stale_row").empty());
+}
+
 TEST_F(GridPrintTest, PageWithoutRowsStopsAfterTheHeadingsAndLeavesTheFontFree) {
     FillPriceGrid(grid, 3, 3);
     PageDC dc;
