@@ -540,30 +540,33 @@ CREATE TABLE request_log (
     PRIMARY KEY (account_id, instance_id, client_seq));
 )SQL";
 
+// Version 3: the request log keeps its rows in its key's tree alone (WITHOUT ROWID): every order inserted into the
+// table and into its key's index, two trees and two pages of every commit for one lookup that only the key serves.
+// The rows of a version 2 file are copied over.
+const char* const kSchemaV3 = R"SQL(
+CREATE TABLE request_log_by_key (
+    account_id INTEGER NOT NULL REFERENCES accounts(id), instance_id INTEGER NOT NULL, client_seq INTEGER NOT NULL,
+    answered INTEGER NOT NULL, record_id INTEGER NOT NULL, time INTEGER NOT NULL,
+    PRIMARY KEY (account_id, instance_id, client_seq)) WITHOUT ROWID;
+INSERT INTO request_log_by_key (account_id, instance_id, client_seq, answered, record_id, time)
+    SELECT account_id, instance_id, client_seq, answered, record_id, time FROM request_log;
+DROP TABLE request_log;
+ALTER TABLE request_log_by_key RENAME TO request_log;
+)SQL";
+
 // Tables the reset hook and a fresh fill empty, children first.
-const char* const kTables[] = {"order_status_history",
-                               "deals",
-                               "positions",
-                               "orders",
-                               "watchlists",
-                               "web_sessions",
-                               "messages",
-                               "swap_rates",
-                               "settlements",
-                               "margin_levels",
-                               "trade_times",
-                               "symbols",
-                               "accounts",
-                               "customers",
-                               "trade_groups",
-                               "company",
-                               "holidays",
-                               "sessions",
-                               "instruments",
-                               "price_overrides",
-                               "id_counters",
-                               "hook_settings",
-                               "request_log"};
+const char* const kTables[] = {"request_log",     "order_status_history",
+                               "deals",           "positions",
+                               "orders",          "watchlists",
+                               "web_sessions",    "messages",
+                               "swap_rates",      "settlements",
+                               "margin_levels",   "trade_times",
+                               "symbols",         "accounts",
+                               "customers",       "trade_groups",
+                               "company",         "holidays",
+                               "sessions",        "instruments",
+                               "price_overrides", "id_counters",
+                               "hook_settings"};
 
 // The writer's wait for a lock a checkpoint holds (the restart's): up to 2 s in steps of a tenth of a millisecond.
 // SQLite's own handler sleeps 1, 2, 5, 10, 15, 20, 25 ms and so on, so a writer held back for 10 ms slept up to
@@ -830,6 +833,13 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=2");
         });
         m_log.Write(2, "Database schema brought to version 2");
+    }
+    if (version < 3) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV3);
+            s.Exec("PRAGMA user_version=3");
+        });
+        m_log.Write(2, "Database schema brought to version 3");
     }
 }
 

@@ -107,6 +107,73 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// A file of schema version 2 (the request log as a table with a separate key) is brought to the current version at
+// its opening with every logged request kept, and the log is then a table of its key alone. The reset's emptying of
+// every table also empties a log that names accounts (it once deleted the accounts first, which their foreign key
+// refused, so a reset after any order failed).
+TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptiedWithTheAccounts) {
+    const TempDir temp;
+    const std::filesystem::path file = temp.path / "p.db";
+    ServerLog log;
+    std::int64_t accountId = 0;
+    {
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(file, error)) << error;
+        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+        FixtureData data;
+        FixtureError fe;
+        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
+        WriteFixture(store, data);
+        {
+            Statement account(store.Handle(), "SELECT MIN(id) FROM accounts");
+            ASSERT_TRUE(account.Step());
+            accountId = account.Int(0);
+        }
+        // The log as version 2 made it, with two requests of one sender.
+        store.Transaction([&](Store& s) {
+            s.Exec("DROP TABLE request_log");
+            s.Exec("CREATE TABLE request_log (account_id INTEGER NOT NULL REFERENCES accounts(id), instance_id INTEGER "
+                   "NOT NULL, client_seq INTEGER NOT NULL, answered INTEGER NOT NULL, record_id INTEGER NOT NULL, time "
+                   "INTEGER NOT NULL, PRIMARY KEY (account_id, instance_id, client_seq))");
+            for (int seq : {7, 8})
+                Statement(s.Handle(), "INSERT INTO request_log VALUES (?1, 4242, ?2, 5889, ?3, 1700000000)")
+                    .Bind(1, accountId)
+                    .Bind(2, seq)
+                    .Bind(3, 100 + seq)
+                    .Run();
+            s.Exec("PRAGMA user_version=2");
+        });
+    }
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    {
+        Statement version(store.Handle(), "PRAGMA user_version");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+        Statement form(store.Handle(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'request_log'");
+        ASSERT_TRUE(form.Step());
+        EXPECT_NE(form.Text(0).find("WITHOUT ROWID"), std::string::npos) << form.Text(0);
+        Statement rows(store.Handle(), "SELECT client_seq, answered, record_id, time FROM request_log WHERE "
+                                       "account_id = ?1 AND instance_id = 4242 ORDER BY client_seq");
+        rows.Bind(1, accountId);
+        for (int seq : {7, 8}) {
+            ASSERT_TRUE(rows.Step()) << seq;
+            EXPECT_EQ(rows.Int(0), seq);
+            EXPECT_EQ(rows.Int(1), 5889);
+            EXPECT_EQ(rows.Int(2), 100 + seq);
+            EXPECT_EQ(rows.Int(3), 1700000000);
+        }
+        EXPECT_FALSE(rows.Step());
+    }
+    ASSERT_NO_THROW(store.ClearAll());
+    EXPECT_TRUE(store.IsEmpty());
+    Statement left(store.Handle(), "SELECT COUNT(*) FROM request_log");
+    ASSERT_TRUE(left.Step());
+    EXPECT_EQ(left.Int(0), 0);
+}
+
 // Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the
 // same text is asked for again (what its new user leaves unbound is NULL), and a store closed and opened again on the
 // same file works with new statements.
