@@ -1,9 +1,10 @@
 // Market-order round trips through the session library against a tessera-server of its own (free ports, its real
-// store: WAL, one transaction an order), from PendOrder to the order's simple response. Goals: at least 3,000 a second
-// one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once (OrdersInFlight). Orders open
-// and close a position in turn, so the account never reaches its limit of open items. Each round pays the spread:
-// the shipped balance lasts some 20,000 rounds, so the platform is first reset with the account's balance raised
-// (the reset hook's fixture), and long runs measure orders, not refusals for want of money.
+// store: WAL, one transaction an order), from handing the orders to the session (PendOrders) to their simple responses.
+// Goals: at least 3,000 a second one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once
+// (OrdersInFlight: rounds of 8 handed over together). Orders open and close a position in turn, so the account never
+// reaches its limit of open items. Each round pays the spread: the shipped balance lasts some 20,000 rounds, so the
+// platform is first reset with the account's balance raised (the reset hook's fixture), and long runs measure orders,
+// not refusals for want of money.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -69,10 +70,11 @@ struct Lane {
     std::uint32_t seq = 0;       // the order on its way
 };
 
-void Send(Platform& p, Lane& lane) {
+// The lane's next order.
+ZEP4_DATA_ORDER Next(Platform& p, Lane& lane) {
     lane.seq = p.nextSeq++;
     const std::uint32_t position = lane.openOrder ? p.client.PositionOfOrder(lane.openOrder) : 0;
-    p.client.SendMarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
+    return p.client.MarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
 }
 
 // Empty when the lane's order was done; else what went wrong.
@@ -93,9 +95,18 @@ void RunLanes(benchmark::State& state, int lanes) {
         return;
     }
     std::vector<Lane> all(static_cast<std::size_t>(lanes));
+    std::vector<ZEP4_DATA_ORDER> orders(all.size());
+    std::vector<std::uint32_t> seqs(all.size());
     for (auto _ : state) {
-        for (Lane& lane : all)
-            Send(p, lane);
+        // The round's orders go out together, as a terminal sends several at once, and the waiter wakes once, when
+        // the round's answers are all there: a hand-over and a wait for each order took more of the round than the
+        // server's work at times (the network thread woke for the first order and sent it alone).
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            orders[i] = Next(p, all[i]);
+            seqs[i] = all[i].seq;
+        }
+        p.client.SendOrders(orders);
+        p.client.WaitAnswers(seqs, std::chrono::seconds(10));
         for (Lane& lane : all)
             if (const std::string fault = Finish(p, lane); !fault.empty()) {
                 state.SkipWithError(fault.c_str());
@@ -105,7 +116,7 @@ void RunLanes(benchmark::State& state, int lanes) {
     // Leave no position open for the next run.
     for (Lane& lane : all)
         if (lane.openOrder) {
-            Send(p, lane);
+            p.client.SendOrders({Next(p, lane)});
             Finish(p, lane);
         }
     state.SetItemsProcessed(state.iterations() * lanes);
