@@ -768,6 +768,21 @@ void Store::FailBatch(const std::string& why) {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // fails harmlessly when SQLite rolled back already
     m_batch = Batch::Failed;
     m_batchError = why;
+    m_rowWrites.clear();
+}
+
+void Store::WriteRow(RowKey key, std::function<void(Store&)> write) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch != Batch::Begun) {
+        write(*this);
+        return;
+    }
+    for (auto& [k, w] : m_rowWrites)
+        if (k == key) {
+            w = std::move(write);
+            return;
+        }
+    m_rowWrites.emplace_back(key, std::move(write));
 }
 
 bool Store::BeginBatchTransaction() {
@@ -798,14 +813,24 @@ bool Store::EndBatch(std::string& error) {
         error = "a change failed (" + m_batchError + "); the batch was rolled back";
         ok = false;
     } else if (batch == Batch::Begun) {
+        try {
+            for (const auto& [key, write] : m_rowWrites)
+                write(*this);
+        } catch (const std::exception& e) {
+            error = std::string("a write of the batch's end failed (") + e.what() + "); the batch was rolled back";
+            ok = false;
+        }
         char* message = nullptr;
-        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
+        if (!ok) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "unknown error";
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             ok = false;
         }
         sqlite3_free(message);
     }
+    m_rowWrites.clear();
     m_mutex.unlock();
     return ok;
 }

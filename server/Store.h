@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -111,9 +112,15 @@ public:
     // it instead of taking the file's locks on their own. False when it could not begin (the change's own write
     // meets the same failure and reports it).
     bool BeginBatchTransaction();
-    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when a change
-    // or the commit failed: everything of the batch is rolled back.
+    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when a change,
+    // a write left for the end or the commit failed: everything of the batch is rolled back.
     bool EndBatch(std::string& error);
+    // Inside a Transaction: a write of one row (key: its table and id) that a later change of the same batch may
+    // write again. In a batch it runs at the batch's end, in its transaction before the commit, and a later call
+    // with the same key replaces it, so that a row several changes of the batch write (an account's balance with
+    // each of its orders) is written once, with its last values; outside a batch it runs at once.
+    using RowKey = std::pair<const char*, std::int64_t>;
+    void WriteRow(RowKey key, std::function<void(Store&)> write);
     void Exec(const char* sql);
 
     // True when the database holds no instruments and no accounts (a fresh one, to be filled from the fixture).
@@ -141,6 +148,7 @@ private:
     std::mutex m_checkpointLock;
     std::condition_variable m_checkpointWake;
     bool m_stopCheckpoints = false;
-    enum class Batch { None, Open, Begun, Failed } m_batch = Batch::None; // under m_mutex
-    std::string m_batchError;                                             // why the batch failed
+    enum class Batch { None, Open, Begun, Failed } m_batch = Batch::None;    // under m_mutex
+    std::string m_batchError;                                                // why the batch failed
+    std::vector<std::pair<RowKey, std::function<void(Store&)>>> m_rowWrites; // WriteRow's, for the batch's end
 };

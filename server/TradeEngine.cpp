@@ -290,12 +290,15 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(17, d.balanceAfter)
                     .Bind(18, d.comment)
                     .Run();
+            // Once a batch for an account that has several orders in it.
             for (const auto& [id, a] : c.accounts)
-                Statement(db, "UPDATE accounts SET balance = ?2, last_deal_id = ?3 WHERE id = ?1")
-                    .Bind(1, id)
-                    .Bind(2, a.balance)
-                    .Bind(3, a.lastDealId)
-                    .Run();
+                st.WriteRow({"accounts", id}, [id, balance = a.balance, lastDealId = a.lastDealId](Store& s) {
+                    Statement(s.Handle(), "UPDATE accounts SET balance = ?2, last_deal_id = ?3 WHERE id = ?1")
+                        .Bind(1, id)
+                        .Bind(2, balance)
+                        .Bind(3, lastDealId)
+                        .Run();
+                });
             // Sequence 0 (and a session without an instance) names no request: it is never logged as a repeat.
             if (c.logged && c.logged->seq != 0 && c.logged->instanceId != 0)
                 Statement(db, "INSERT INTO request_log (account_id, instance_id, client_seq, answered, record_id, "

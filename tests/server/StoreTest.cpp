@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,63 @@ TEST(StoreTest, ABatchCommitsItsChangesTogetherOrNoneWhenOneFails) {
     // After the batch, transactions are whole transactions again.
     store.Transaction([](Store& s) { s.SetMeta("fifth", "5"); });
     EXPECT_TRUE(othersSee("fifth"));
+}
+
+// Rows written again and again in a batch (an account's balance with each of its orders) are written once, at the
+// batch's end with their last values, inside the batch's transaction; a batch that fails writes none of them, and a
+// write at the end that fails takes the batch with it. Outside a batch the write is made at once.
+TEST(StoreTest, ARowWrittenByManyChangesOfABatchIsWrittenOnceWithItsLastValues) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    std::map<std::string, int> writes; // row -> times written
+    const auto writeRow = [&](Store& s, const char* key, std::int64_t id, const std::string& value) {
+        s.WriteRow({"meta", id}, [&writes, key, value](Store& w) {
+            ++writes[key];
+            w.SetMeta(key, value);
+        });
+    };
+
+    store.BeginBatch();
+    for (const char* value : {"1", "2", "3"})
+        store.Transaction([&](Store& s) {
+            writeRow(s, "a", 1, value);
+            writeRow(s, "b", 2, std::string("b") + value);
+        });
+    EXPECT_TRUE(writes.empty()); // nothing before the batch's end
+    ASSERT_TRUE(store.EndBatch(error)) << error;
+    EXPECT_EQ(writes, (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+    EXPECT_EQ(store.GetMeta("a"), "3");
+    EXPECT_EQ(store.GetMeta("b"), "b3");
+
+    // A failed batch: its rows are not written.
+    writes.clear();
+    store.BeginBatch();
+    store.Transaction([&](Store& s) { writeRow(s, "c", 3, "lost"); });
+    EXPECT_THROW(store.Transaction([](Store&) { throw StoreError("refused"); }), StoreError);
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_TRUE(writes.empty());
+    EXPECT_FALSE(store.GetMeta("c"));
+
+    // A write at the end that fails: the batch's changes are rolled back and EndBatch says why.
+    store.BeginBatch();
+    store.Transaction([&](Store& s) {
+        s.SetMeta("d", "kept only with the batch");
+        s.WriteRow({"meta", 4}, [](Store&) { throw StoreError("disk full"); });
+    });
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_NE(error.find("disk full"), std::string::npos) << error;
+    EXPECT_FALSE(store.GetMeta("d"));
+
+    // Outside a batch: at once, inside the transaction.
+    writes.clear();
+    store.Transaction([&](Store& s) {
+        writeRow(s, "e", 5, "now");
+        EXPECT_EQ(writes["e"], 1);
+    });
+    EXPECT_EQ(store.GetMeta("e"), "now");
 }
 
 // The store's checkpoints reach the main file: the schema written at the opening leaves the log for the database
