@@ -73,18 +73,29 @@ struct Lane {
 // The lane's next order.
 ZEP4_DATA_ORDER Next(Platform& p, Lane& lane) {
     lane.seq = p.nextSeq++;
-    const std::uint32_t position = lane.openOrder ? p.client.PositionOfOrder(lane.openOrder) : 0;
+    const std::uint32_t position = lane.openOrder ? p.client.TakePositionOfOrder(lane.openOrder) : 0;
     return p.client.MarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
 }
 
-// Empty when the lane's order was done; else what went wrong.
-std::string Finish(Platform& p, Lane& lane) {
-    SimpleResponseInfo answer;
-    if (!p.client.WaitAnswer(lane.seq, &answer, std::chrono::seconds(10)))
-        return "sequence " + std::to_string(lane.seq) + " was not answered";
-    if (answer.nResult != 0)
-        return "sequence " + std::to_string(lane.seq) + " was refused with " + std::to_string(answer.nResult);
-    lane.openOrder = lane.openOrder ? 0 : answer.nId;
+// Sends the lanes' next orders together and waits for their answers: empty when they were all done; else what went
+// wrong. The client forgets what was read, so that the run's length does not weigh on its rounds.
+std::string Round(Platform& p, std::vector<Lane>& lanes, std::vector<ZEP4_DATA_ORDER>& orders,
+                  std::vector<std::uint32_t>& seqs, std::vector<SimpleResponseInfo>& answers) {
+    orders.clear();
+    seqs.clear();
+    for (Lane& lane : lanes) {
+        orders.push_back(Next(p, lane));
+        seqs.push_back(lane.seq);
+    }
+    p.client.SendOrders(orders);
+    if (!p.client.TakeAnswers(seqs, answers, std::chrono::seconds(10)))
+        return "sequences " + std::to_string(seqs.front()) + " to " + std::to_string(seqs.back()) +
+               " were not all answered";
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        if (answers[i].nResult != 0)
+            return "sequence " + std::to_string(seqs[i]) + " was refused with " + std::to_string(answers[i].nResult);
+        lanes[i].openOrder = lanes[i].openOrder ? 0 : answers[i].nId;
+    }
     return {};
 }
 
@@ -95,29 +106,23 @@ void RunLanes(benchmark::State& state, int lanes) {
         return;
     }
     std::vector<Lane> all(static_cast<std::size_t>(lanes));
-    std::vector<ZEP4_DATA_ORDER> orders(all.size());
-    std::vector<std::uint32_t> seqs(all.size());
+    std::vector<ZEP4_DATA_ORDER> orders;
+    std::vector<std::uint32_t> seqs;
+    std::vector<SimpleResponseInfo> answers;
     for (auto _ : state) {
         // The round's orders go out together, as a terminal sends several at once, and the waiter wakes once, when
         // the round's answers are all there: a hand-over and a wait for each order took more of the round than the
         // server's work at times (the network thread woke for the first order and sent it alone).
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            orders[i] = Next(p, all[i]);
-            seqs[i] = all[i].seq;
+        if (const std::string fault = Round(p, all, orders, seqs, answers); !fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            return;
         }
-        p.client.SendOrders(orders);
-        p.client.WaitAnswers(seqs, std::chrono::seconds(10));
-        for (Lane& lane : all)
-            if (const std::string fault = Finish(p, lane); !fault.empty()) {
-                state.SkipWithError(fault.c_str());
-                return;
-            }
     }
     // Leave no position open for the next run.
     for (Lane& lane : all)
         if (lane.openOrder) {
-            p.client.SendOrders({Next(p, lane)});
-            Finish(p, lane);
+            std::vector<Lane> closing{lane};
+            Round(p, closing, orders, seqs, answers);
         }
     state.SetItemsProcessed(state.iterations() * lanes);
 }

@@ -113,6 +113,31 @@ public:
         m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
         return answered;
     }
+    // As WaitAnswers, and takes the first answer of each of seqs into answers (in the order of seqs): the client
+    // forgets them, and the position each order opened, so that a long run keeps nothing it has read.
+    bool TakeAnswers(const std::vector<std::uint32_t>& seqs, std::vector<SimpleResponseInfo>& answers,
+                     std::chrono::milliseconds timeout) {
+        if (!WaitAnswers(seqs, timeout))
+            return false;
+        std::lock_guard<std::mutex> hold(m_lock);
+        answers.clear();
+        for (std::uint32_t seq : seqs) {
+            const auto it = m_answers.find(seq);
+            answers.push_back(it->second.front());
+            m_answers.erase(it);
+        }
+        return true;
+    }
+    // The position an order opened, forgotten once read (0 while none is known).
+    std::uint32_t TakePositionOfOrder(std::uint32_t orderId) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto it = m_positionOfOrder.find(orderId);
+        if (it == m_positionOfOrder.end())
+            return 0;
+        const std::uint32_t position = it->second;
+        m_positionOfOrder.erase(it);
+        return position;
+    }
     // Every simple response by the client sequence it answered, in arrival order.
     std::map<std::uint32_t, std::vector<SimpleResponseInfo>> Answers() {
         std::lock_guard<std::mutex> hold(m_lock);
