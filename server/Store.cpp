@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -65,6 +66,9 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
 
 Statement::~Statement() {
     sqlite3_reset(m_stmt);
+    // A pooled statement keeps no pointer into its last user's texts.
+    for (std::uint64_t kept = m_kept; kept; kept &= kept - 1)
+        sqlite3_bind_null(m_stmt, std::countr_zero(kept) + 1);
     if (sqlite3_bind_parameter_count(m_stmt) > kTrackedParameters)
         sqlite3_clear_bindings(m_stmt);
     StatementPool& pool = Pool();
@@ -122,6 +126,15 @@ Statement& Statement::Bind(int index, const std::string& value) {
     return *this;
 }
 
+Statement& Statement::BindKept(int index, const std::string& value) {
+    if (index < 1 || index > kTrackedParameters)
+        return Bind(index, value);
+    sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    Bound(index);
+    m_kept |= std::uint64_t{1} << (index - 1);
+    return *this;
+}
+
 Statement& Statement::BindBlob(int index, const std::vector<unsigned char>& value) {
     sqlite3_bind_blob(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     Bound(index);
@@ -160,6 +173,7 @@ void Statement::Reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_bound = 0;
+    m_kept = 0;
     m_stepped = false;
 }
 

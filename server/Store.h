@@ -41,6 +41,9 @@ public:
     Statement& Bind(int index, double value);
     Statement& Bind(int index, const std::string& value);
     Statement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
+    // Binds the text without a copy: value must stay as it is until the statement's last step (a field of a record
+    // the caller holds, not a temporary). Unbound again when the statement is given back.
+    Statement& BindKept(int index, const std::string& value);
     Statement& BindBlob(int index, const std::vector<unsigned char>& value);
     Statement& BindNull(int index);
 
@@ -68,6 +71,7 @@ private:
     const char* m_sql; // the caller's text: its address keys the statement pool
     sqlite3_stmt* m_stmt = nullptr;
     std::uint64_t m_bound = 0; // bit i - 1: parameter i bound since the statement was taken or Reset
+    std::uint64_t m_kept = 0;  // bit i - 1: parameter i bound by BindKept
     bool m_stepped = false;
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,22 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
             ASSERT_TRUE(secondOnly.Step());
             EXPECT_TRUE(secondOnly.IsNull(0));
             EXPECT_EQ(secondOnly.Int(1), 9);
+        }
+        // A text bound without a copy is read as it is; once its statement is given back, neither the next user
+        // that leaves it unbound nor one that binds a number sees anything of it (its buffer is gone by then).
+        {
+            auto kept = std::make_unique<std::string>(40, 'k');
+            {
+                Statement text(store.Handle(), pair);
+                text.BindKept(1, *kept).Bind(2, 1);
+                ASSERT_TRUE(text.Step());
+                EXPECT_EQ(text.Text(0), std::string(40, 'k'));
+            }
+            kept.reset();
+            Statement after(store.Handle(), pair);
+            after.Bind(2, 2);
+            ASSERT_TRUE(after.Step());
+            EXPECT_TRUE(after.IsNull(0));
         }
         // Two users of one text at once get statements of their own.
         Statement other(store.Handle(), rows);
