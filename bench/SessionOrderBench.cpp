@@ -1,9 +1,10 @@
 // Market-order round trips through the session library against a tessera-server of its own (free ports, its real
-// store: WAL, one transaction an order), from PendOrder to the order's simple response. Goals: at least 3,000 a second
-// one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once (OrdersInFlight). Orders open
-// and close a position in turn, so the account never reaches its limit of open items. Each round pays the spread:
-// the shipped balance lasts some 20,000 rounds, so the platform is first reset with the account's balance raised
-// (the reset hook's fixture), and long runs measure orders, not refusals for want of money.
+// store: WAL, one transaction an order), from handing the orders to the session (PendOrders) to their simple responses.
+// Goals: at least 3,000 a second one at a time (OrderRoundTrip) and 20,000 a second with 8 orders on their way at once
+// (OrdersInFlight: rounds of 8 handed over together). Orders open and close a position in turn, so the account never
+// reaches its limit of open items. Each round pays the spread: the shipped balance lasts some 20,000 rounds, so the
+// platform is first reset with the account's balance raised (the reset hook's fixture), and long runs measure orders,
+// not refusals for want of money.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -69,20 +70,32 @@ struct Lane {
     std::uint32_t seq = 0;       // the order on its way
 };
 
-void Send(Platform& p, Lane& lane) {
+// The lane's next order.
+ZEP4_DATA_ORDER Next(Platform& p, Lane& lane) {
     lane.seq = p.nextSeq++;
-    const std::uint32_t position = lane.openOrder ? p.client.PositionOfOrder(lane.openOrder) : 0;
-    p.client.SendMarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
+    const std::uint32_t position = lane.openOrder ? p.client.TakePositionOfOrder(lane.openOrder) : 0;
+    return p.client.MarketOrder(lane.seq, u"XAUUSD", 1, 0.1, kBid + 1.0, position);
 }
 
-// Empty when the lane's order was done; else what went wrong.
-std::string Finish(Platform& p, Lane& lane) {
-    SimpleResponseInfo answer;
-    if (!p.client.WaitAnswer(lane.seq, &answer, std::chrono::seconds(10)))
-        return "sequence " + std::to_string(lane.seq) + " was not answered";
-    if (answer.nResult != 0)
-        return "sequence " + std::to_string(lane.seq) + " was refused with " + std::to_string(answer.nResult);
-    lane.openOrder = lane.openOrder ? 0 : answer.nId;
+// Sends the lanes' next orders together and waits for their answers: empty when they were all done; else what went
+// wrong. The client forgets what was read, so that the run's length does not weigh on its rounds.
+std::string Round(Platform& p, std::vector<Lane>& lanes, std::vector<ZEP4_DATA_ORDER>& orders,
+                  std::vector<std::uint32_t>& seqs, std::vector<SimpleResponseInfo>& answers) {
+    orders.clear();
+    seqs.clear();
+    for (Lane& lane : lanes) {
+        orders.push_back(Next(p, lane));
+        seqs.push_back(lane.seq);
+    }
+    p.client.SendOrders(orders);
+    if (!p.client.TakeAnswers(seqs, answers, std::chrono::seconds(10)))
+        return "sequences " + std::to_string(seqs.front()) + " to " + std::to_string(seqs.back()) +
+               " were not all answered";
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        if (answers[i].nResult != 0)
+            return "sequence " + std::to_string(seqs[i]) + " was refused with " + std::to_string(answers[i].nResult);
+        lanes[i].openOrder = lanes[i].openOrder ? 0 : answers[i].nId;
+    }
     return {};
 }
 
@@ -93,20 +106,23 @@ void RunLanes(benchmark::State& state, int lanes) {
         return;
     }
     std::vector<Lane> all(static_cast<std::size_t>(lanes));
+    std::vector<ZEP4_DATA_ORDER> orders;
+    std::vector<std::uint32_t> seqs;
+    std::vector<SimpleResponseInfo> answers;
     for (auto _ : state) {
-        for (Lane& lane : all)
-            Send(p, lane);
-        for (Lane& lane : all)
-            if (const std::string fault = Finish(p, lane); !fault.empty()) {
-                state.SkipWithError(fault.c_str());
-                return;
-            }
+        // The round's orders go out together, as a terminal sends several at once, and the waiter wakes once, when
+        // the round's answers are all there: a hand-over and a wait for each order took more of the round than the
+        // server's work at times (the network thread woke for the first order and sent it alone).
+        if (const std::string fault = Round(p, all, orders, seqs, answers); !fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            return;
+        }
     }
     // Leave no position open for the next run.
     for (Lane& lane : all)
         if (lane.openOrder) {
-            Send(p, lane);
-            Finish(p, lane);
+            std::vector<Lane> closing{lane};
+            Round(p, closing, orders, seqs, answers);
         }
     state.SetItemsProcessed(state.iterations() * lanes);
 }

@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -65,6 +66,9 @@ Statement::Statement(sqlite3* db, const char* sql) : m_db(db), m_sql(sql) {
 
 Statement::~Statement() {
     sqlite3_reset(m_stmt);
+    // A pooled statement keeps no pointer into its last user's texts.
+    for (std::uint64_t kept = m_kept; kept; kept &= kept - 1)
+        sqlite3_bind_null(m_stmt, std::countr_zero(kept) + 1);
     if (sqlite3_bind_parameter_count(m_stmt) > kTrackedParameters)
         sqlite3_clear_bindings(m_stmt);
     StatementPool& pool = Pool();
@@ -122,6 +126,15 @@ Statement& Statement::Bind(int index, const std::string& value) {
     return *this;
 }
 
+Statement& Statement::BindKept(int index, const std::string& value) {
+    if (index < 1 || index > kTrackedParameters)
+        return Bind(index, value);
+    sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    Bound(index);
+    m_kept |= std::uint64_t{1} << (index - 1);
+    return *this;
+}
+
 Statement& Statement::BindBlob(int index, const std::vector<unsigned char>& value) {
     sqlite3_bind_blob(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     Bound(index);
@@ -160,6 +173,7 @@ void Statement::Reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     m_bound = 0;
+    m_kept = 0;
     m_stepped = false;
 }
 
@@ -540,30 +554,33 @@ CREATE TABLE request_log (
     PRIMARY KEY (account_id, instance_id, client_seq));
 )SQL";
 
+// Version 3: the request log keeps its rows in its key's tree alone (WITHOUT ROWID): every order inserted into the
+// table and into its key's index, two trees and two pages of every commit for one lookup that only the key serves.
+// The rows of a version 2 file are copied over.
+const char* const kSchemaV3 = R"SQL(
+CREATE TABLE request_log_by_key (
+    account_id INTEGER NOT NULL REFERENCES accounts(id), instance_id INTEGER NOT NULL, client_seq INTEGER NOT NULL,
+    answered INTEGER NOT NULL, record_id INTEGER NOT NULL, time INTEGER NOT NULL,
+    PRIMARY KEY (account_id, instance_id, client_seq)) WITHOUT ROWID;
+INSERT INTO request_log_by_key (account_id, instance_id, client_seq, answered, record_id, time)
+    SELECT account_id, instance_id, client_seq, answered, record_id, time FROM request_log;
+DROP TABLE request_log;
+ALTER TABLE request_log_by_key RENAME TO request_log;
+)SQL";
+
 // Tables the reset hook and a fresh fill empty, children first.
-const char* const kTables[] = {"order_status_history",
-                               "deals",
-                               "positions",
-                               "orders",
-                               "watchlists",
-                               "web_sessions",
-                               "messages",
-                               "swap_rates",
-                               "settlements",
-                               "margin_levels",
-                               "trade_times",
-                               "symbols",
-                               "accounts",
-                               "customers",
-                               "trade_groups",
-                               "company",
-                               "holidays",
-                               "sessions",
-                               "instruments",
-                               "price_overrides",
-                               "id_counters",
-                               "hook_settings",
-                               "request_log"};
+const char* const kTables[] = {"request_log",     "order_status_history",
+                               "deals",           "positions",
+                               "orders",          "watchlists",
+                               "web_sessions",    "messages",
+                               "swap_rates",      "settlements",
+                               "margin_levels",   "trade_times",
+                               "symbols",         "accounts",
+                               "customers",       "trade_groups",
+                               "company",         "holidays",
+                               "sessions",        "instruments",
+                               "price_overrides", "id_counters",
+                               "hook_settings"};
 
 // The writer's wait for a lock a checkpoint holds (the restart's): up to 2 s in steps of a tenth of a millisecond.
 // SQLite's own handler sleeps 1, 2, 5, 10, 15, 20, 25 ms and so on, so a writer held back for 10 ms slept up to
@@ -765,6 +782,21 @@ void Store::FailBatch(const std::string& why) {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); // fails harmlessly when SQLite rolled back already
     m_batch = Batch::Failed;
     m_batchError = why;
+    m_rowWrites.clear();
+}
+
+void Store::WriteRow(RowKey key, std::function<void(Store&)> write) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batch != Batch::Begun) {
+        write(*this);
+        return;
+    }
+    for (auto& [k, w] : m_rowWrites)
+        if (k == key) {
+            w = std::move(write);
+            return;
+        }
+    m_rowWrites.emplace_back(key, std::move(write));
 }
 
 bool Store::BeginBatchTransaction() {
@@ -795,14 +827,24 @@ bool Store::EndBatch(std::string& error) {
         error = "a change failed (" + m_batchError + "); the batch was rolled back";
         ok = false;
     } else if (batch == Batch::Begun) {
+        try {
+            for (const auto& [key, write] : m_rowWrites)
+                write(*this);
+        } catch (const std::exception& e) {
+            error = std::string("a write of the batch's end failed (") + e.what() + "); the batch was rolled back";
+            ok = false;
+        }
         char* message = nullptr;
-        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
+        if (!ok) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &message) != SQLITE_OK) {
             error = message ? message : "unknown error";
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             ok = false;
         }
         sqlite3_free(message);
     }
+    m_rowWrites.clear();
     m_mutex.unlock();
     return ok;
 }
@@ -830,6 +872,13 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=2");
         });
         m_log.Write(2, "Database schema brought to version 2");
+    }
+    if (version < 3) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV3);
+            s.Exec("PRAGMA user_version=3");
+        });
+        m_log.Write(2, "Database schema brought to version 3");
     }
 }
 

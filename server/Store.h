@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -40,6 +41,9 @@ public:
     Statement& Bind(int index, double value);
     Statement& Bind(int index, const std::string& value);
     Statement& Bind(int index, const char* value) { return Bind(index, std::string(value)); }
+    // Binds the text without a copy: value must stay as it is until the statement's last step (a field of a record
+    // the caller holds, not a temporary). Unbound again when the statement is given back.
+    Statement& BindKept(int index, const std::string& value);
     Statement& BindBlob(int index, const std::vector<unsigned char>& value);
     Statement& BindNull(int index);
 
@@ -67,6 +71,7 @@ private:
     const char* m_sql; // the caller's text: its address keys the statement pool
     sqlite3_stmt* m_stmt = nullptr;
     std::uint64_t m_bound = 0; // bit i - 1: parameter i bound since the statement was taken or Reset
+    std::uint64_t m_kept = 0;  // bit i - 1: parameter i bound by BindKept
     bool m_stepped = false;
 };
 
@@ -76,7 +81,7 @@ struct StoreError : std::runtime_error {
 
 class Store {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // Frames of the log (4 KiB pages) past which a checkpoint restarts it, once passive rounds (at most
     // kCatchUpRounds of them) have left at most kRestartLeft frames to copy; past kMaxLogFrames it restarts whatever
     // is left, so the log stays bounded however fast the writer goes.
@@ -111,9 +116,15 @@ public:
     // it instead of taking the file's locks on their own. False when it could not begin (the change's own write
     // meets the same failure and reports it).
     bool BeginBatchTransaction();
-    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when a change
-    // or the commit failed: everything of the batch is rolled back.
+    // Commits the batch's transaction (when one began) and releases the mutex. False with the reason when a change,
+    // a write left for the end or the commit failed: everything of the batch is rolled back.
     bool EndBatch(std::string& error);
+    // Inside a Transaction: a write of one row (key: its table and id) that a later change of the same batch may
+    // write again. In a batch it runs at the batch's end, in its transaction before the commit, and a later call
+    // with the same key replaces it, so that a row several changes of the batch write (an account's balance with
+    // each of its orders) is written once, with its last values; outside a batch it runs at once.
+    using RowKey = std::pair<const char*, std::int64_t>;
+    void WriteRow(RowKey key, std::function<void(Store&)> write);
     void Exec(const char* sql);
 
     // True when the database holds no instruments and no accounts (a fresh one, to be filled from the fixture).
@@ -141,6 +152,7 @@ private:
     std::mutex m_checkpointLock;
     std::condition_variable m_checkpointWake;
     bool m_stopCheckpoints = false;
-    enum class Batch { None, Open, Begun, Failed } m_batch = Batch::None; // under m_mutex
-    std::string m_batchError;                                             // why the batch failed
+    enum class Batch { None, Open, Begun, Failed } m_batch = Batch::None;    // under m_mutex
+    std::string m_batchError;                                                // why the batch failed
+    std::vector<std::pair<RowKey, std::function<void(Store&)>>> m_rowWrites; // WriteRow's, for the batch's end
 };

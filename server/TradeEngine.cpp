@@ -216,7 +216,7 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(2, o.accountId)
                     .Bind(3, o.linkId)
                     .Bind(4, o.positionId)
-                    .Bind(5, o.symbol)
+                    .BindKept(5, o.symbol)
                     .Bind(6, o.dir)
                     .Bind(7, o.type)
                     .Bind(8, o.status)
@@ -227,7 +227,7 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(13, o.range)
                     .Bind(14, o.expiryType)
                     .Bind(15, static_cast<std::int64_t>(o.clientSeq))
-                    .Bind(16, o.comment)
+                    .BindKept(16, o.comment)
                     .Bind(17, o.orderTime)
                     .Bind(18, o.fillPrice)
                     .Bind(19, o.fillTime)
@@ -238,7 +238,7 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(1, o.id)
                     .Bind(2, c.time)
                     .Bind(3, o.status)
-                    .Bind(4, o.comment)
+                    .BindKept(4, o.comment)
                     .Run();
             }
             for (const TradePosition& p : c.positions)
@@ -250,7 +250,7 @@ bool TradeEngine::Commit(Change& c) {
                               "close_time = ?15, updated = ?17")
                     .Bind(1, p.id)
                     .Bind(2, p.accountId)
-                    .Bind(3, p.symbol)
+                    .BindKept(3, p.symbol)
                     .Bind(4, p.dir)
                     .Bind(5, p.volume)
                     .Bind(6, p.openPrice)
@@ -263,7 +263,7 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(13, p.status == 2 ? 2 : 0)
                     .Bind(14, p.status == 2 ? p.closePrice : 0.0)
                     .Bind(15, p.status == 2 ? p.closeTime : std::int64_t{0})
-                    .Bind(16, p.comment)
+                    .BindKept(16, p.comment)
                     .Bind(17, p.closeTime ? p.closeTime : c.time)
                     .Run();
             for (const TradeDeal& d : c.deals)
@@ -277,7 +277,7 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(4, d.orderId)
                     .Bind(5, d.dir)
                     .Bind(6, d.reason)
-                    .Bind(7, d.symbol)
+                    .BindKept(7, d.symbol)
                     .Bind(8, d.volume)
                     .Bind(9, d.price)
                     .Bind(10, d.time)
@@ -288,14 +288,17 @@ bool TradeEngine::Commit(Change& c) {
                     .Bind(15, d.commission)
                     .Bind(16, d.balanceBefore)
                     .Bind(17, d.balanceAfter)
-                    .Bind(18, d.comment)
+                    .BindKept(18, d.comment)
                     .Run();
+            // Once a batch for an account that has several orders in it.
             for (const auto& [id, a] : c.accounts)
-                Statement(db, "UPDATE accounts SET balance = ?2, last_deal_id = ?3 WHERE id = ?1")
-                    .Bind(1, id)
-                    .Bind(2, a.balance)
-                    .Bind(3, a.lastDealId)
-                    .Run();
+                st.WriteRow({"accounts", id}, [id, balance = a.balance, lastDealId = a.lastDealId](Store& s) {
+                    Statement(s.Handle(), "UPDATE accounts SET balance = ?2, last_deal_id = ?3 WHERE id = ?1")
+                        .Bind(1, id)
+                        .Bind(2, balance)
+                        .Bind(3, lastDealId)
+                        .Run();
+                });
             // Sequence 0 (and a session without an instance) names no request: it is never logged as a repeat.
             if (c.logged && c.logged->seq != 0 && c.logged->instanceId != 0)
                 Statement(db, "INSERT INTO request_log (account_id, instance_id, client_seq, answered, record_id, "

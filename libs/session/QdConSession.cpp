@@ -355,20 +355,35 @@ void CQdConSession::KeepOrder(std::uint32_t seq, std::uint16_t code,
     SendFrameOn(0, std::move(frame), wire::MessageName(code, wire::Sender::Client));
 }
 
-void CQdConSession::PendOrder(int nZero, const ZEP4_DATA_ORDER& order) {
+CQdConSession::PendingRequest CQdConSession::OrderRequest(int nZero, const ZEP4_DATA_ORDER& order) {
     const std::uint32_t seq = order.seq;
-    const bool close = order.type == wire::kOrderTypeClose;
-    std::shared_ptr<const std::vector<std::uint8_t>> frame;
-    if (close)
-        frame = std::make_shared<const std::vector<std::uint8_t>>(
-            wire::EncodeFrame(wire::OrderRequest<wire::kCodeOrderClose>{static_cast<std::uint32_t>(nZero),
-                                                                        ToWire<wire::DataOrder>(order)},
-                              seq));
-    else
-        frame = std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(
-            wire::OrderRequest<wire::kCodeOrderAdd>{static_cast<std::uint32_t>(nZero), ToWire<wire::DataOrder>(order)},
-            seq));
-    Post([this, seq, close, frame] { KeepOrder(seq, close ? wire::kCodeOrderClose : wire::kCodeOrderAdd, frame); });
+    if (order.type == wire::kOrderTypeClose)
+        return {wire::kCodeOrderClose, std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(
+                                           wire::OrderRequest<wire::kCodeOrderClose>{static_cast<std::uint32_t>(nZero),
+                                                                                     ToWire<wire::DataOrder>(order)},
+                                           seq))};
+    return {wire::kCodeOrderAdd, std::make_shared<const std::vector<std::uint8_t>>(wire::EncodeFrame(
+                                     wire::OrderRequest<wire::kCodeOrderAdd>{static_cast<std::uint32_t>(nZero),
+                                                                             ToWire<wire::DataOrder>(order)},
+                                     seq))};
+}
+
+void CQdConSession::PendOrder(int nZero, const ZEP4_DATA_ORDER& order) {
+    Post([this, seq = order.seq, request = OrderRequest(nZero, order)] {
+        KeepOrder(seq, request.wCode, request.frame);
+    });
+}
+
+void CQdConSession::PendOrders(int nZero, const std::vector<ZEP4_DATA_ORDER>& orders) {
+    std::vector<std::pair<std::uint32_t, PendingRequest>> requests;
+    requests.reserve(orders.size());
+    for (const ZEP4_DATA_ORDER& order : orders)
+        requests.emplace_back(order.seq, OrderRequest(nZero, order));
+    // The connection gathers the frames handed to it within one handler into one write.
+    Post([this, requests = std::move(requests)] {
+        for (const auto& [seq, request] : requests)
+            KeepOrder(seq, request.wCode, request.frame);
+    });
 }
 
 void CQdConSession::UpdateOrder(const ZEP4_DATA_ORDER& order) {

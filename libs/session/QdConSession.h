@@ -93,6 +93,10 @@ public:
     // Orders, answered by a queued simple response (and the commands they cause). The client sequence is the
     // order's seq (PendOrder, UpdateOrder) or the argument.
     void PendOrder(int nZero, const ZEP4_DATA_ORDER& order);
+    // Several orders at once (a batch close, orders sent together): as PendOrder each, in their order, with one
+    // hand-over to the network thread and one write for all of them instead of a wake-up of that thread each, which
+    // could send the first alone while the caller was still handing over the rest.
+    void PendOrders(int nZero, const std::vector<ZEP4_DATA_ORDER>& orders);
     void UpdateOrder(const ZEP4_DATA_ORDER& order);
     void CancelOrder(std::uint32_t nOrderId, std::uint32_t nUserId, std::uint32_t nSeq, std::uint32_t nExtra);
     void UpdatePosition(const _st_Data2_Pos& position, std::uint32_t nSeq);
@@ -122,6 +126,8 @@ private:
     template <class M> bool SendOn(int nChannel, const M& msg, std::uint32_t seq);
     bool SendFrameOn(int nChannel, std::shared_ptr<const std::vector<std::uint8_t>> frame, const char* what);
     void KeepOrder(std::uint32_t seq, std::uint16_t code, std::shared_ptr<const std::vector<std::uint8_t>> frame);
+    // An order of PendOrder as the request KeepOrder keeps and sends.
+    static PendingRequest OrderRequest(int nZero, const ZEP4_DATA_ORDER& order);
     void DropPending(const char* why);
 
     void StartConnect(int nChannel, std::uint32_t gen, std::string host, std::uint16_t port, int proxyType,

@@ -1,5 +1,6 @@
 #include "wire/Utf.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wire {
@@ -145,8 +146,14 @@ void AppendUtf8Text(std::vector<std::uint8_t>& out, const char16_t* text, std::s
 void AppendUtf8Text(std::vector<std::uint8_t>& out, const char* text, std::size_t n, std::uint32_t bound) {
     const std::size_t at = OpenText(out);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < n;) {
+    // The ASCII run at the start (most texts are ASCII all through), one unit a byte, in one piece.
+    const std::size_t asciiEnd = std::min<std::size_t>(n, bound);
+    std::size_t i = 0;
+    while (i < asciiEnd && bytes[i] < 0x80)
+        ++i;
+    out.insert(out.end(), bytes, bytes + i);
+    std::size_t units = i;
+    while (i < n) {
         char32_t cp = 0;
         const std::size_t len = NextCodePoint(bytes + i, n - i, cp);
         const std::size_t cost = cp >= 0x10000 ? 2 : 1;

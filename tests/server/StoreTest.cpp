@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,73 @@ TEST(StoreTest, AFreshDatabaseHasTheWholeSchemaInWalModeAndTakesTheFixtureOnce) 
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// A file of schema version 2 (the request log as a table with a separate key) is brought to the current version at
+// its opening with every logged request kept, and the log is then a table of its key alone. The reset's emptying of
+// every table also empties a log that names accounts (it once deleted the accounts first, which their foreign key
+// refused, so a reset after any order failed).
+TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptiedWithTheAccounts) {
+    const TempDir temp;
+    const std::filesystem::path file = temp.path / "p.db";
+    ServerLog log;
+    std::int64_t accountId = 0;
+    {
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(file, error)) << error;
+        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+        FixtureData data;
+        FixtureError fe;
+        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
+        WriteFixture(store, data);
+        {
+            Statement account(store.Handle(), "SELECT MIN(id) FROM accounts");
+            ASSERT_TRUE(account.Step());
+            accountId = account.Int(0);
+        }
+        // The log as version 2 made it, with two requests of one sender.
+        store.Transaction([&](Store& s) {
+            s.Exec("DROP TABLE request_log");
+            s.Exec("CREATE TABLE request_log (account_id INTEGER NOT NULL REFERENCES accounts(id), instance_id INTEGER "
+                   "NOT NULL, client_seq INTEGER NOT NULL, answered INTEGER NOT NULL, record_id INTEGER NOT NULL, time "
+                   "INTEGER NOT NULL, PRIMARY KEY (account_id, instance_id, client_seq))");
+            for (int seq : {7, 8})
+                Statement(s.Handle(), "INSERT INTO request_log VALUES (?1, 4242, ?2, 5889, ?3, 1700000000)")
+                    .Bind(1, accountId)
+                    .Bind(2, seq)
+                    .Bind(3, 100 + seq)
+                    .Run();
+            s.Exec("PRAGMA user_version=2");
+        });
+    }
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    {
+        Statement version(store.Handle(), "PRAGMA user_version");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+        Statement form(store.Handle(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'request_log'");
+        ASSERT_TRUE(form.Step());
+        EXPECT_NE(form.Text(0).find("WITHOUT ROWID"), std::string::npos) << form.Text(0);
+        Statement rows(store.Handle(), "SELECT client_seq, answered, record_id, time FROM request_log WHERE "
+                                       "account_id = ?1 AND instance_id = 4242 ORDER BY client_seq");
+        rows.Bind(1, accountId);
+        for (int seq : {7, 8}) {
+            ASSERT_TRUE(rows.Step()) << seq;
+            EXPECT_EQ(rows.Int(0), seq);
+            EXPECT_EQ(rows.Int(1), 5889);
+            EXPECT_EQ(rows.Int(2), 100 + seq);
+            EXPECT_EQ(rows.Int(3), 1700000000);
+        }
+        EXPECT_FALSE(rows.Step());
+    }
+    ASSERT_NO_THROW(store.ClearAll());
+    EXPECT_TRUE(store.IsEmpty());
+    Statement left(store.Handle(), "SELECT COUNT(*) FROM request_log");
+    ASSERT_TRUE(left.Step());
+    EXPECT_EQ(left.Int(0), 0);
+}
+
 // Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the
 // same text is asked for again (what its new user leaves unbound is NULL), and a store closed and opened again on the
 // same file works with new statements.
@@ -151,6 +220,22 @@ TEST(StoreTest, ReusedStatementsStartAfreshAndSurviveReopening) {
             ASSERT_TRUE(secondOnly.Step());
             EXPECT_TRUE(secondOnly.IsNull(0));
             EXPECT_EQ(secondOnly.Int(1), 9);
+        }
+        // A text bound without a copy is read as it is; once its statement is given back, neither the next user
+        // that leaves it unbound nor one that binds a number sees anything of it (its buffer is gone by then).
+        {
+            auto kept = std::make_unique<std::string>(40, 'k');
+            {
+                Statement text(store.Handle(), pair);
+                text.BindKept(1, *kept).Bind(2, 1);
+                ASSERT_TRUE(text.Step());
+                EXPECT_EQ(text.Text(0), std::string(40, 'k'));
+            }
+            kept.reset();
+            Statement after(store.Handle(), pair);
+            after.Bind(2, 2);
+            ASSERT_TRUE(after.Step());
+            EXPECT_TRUE(after.IsNull(0));
         }
         // Two users of one text at once get statements of their own.
         Statement other(store.Handle(), rows);
@@ -213,6 +298,63 @@ TEST(StoreTest, ABatchCommitsItsChangesTogetherOrNoneWhenOneFails) {
     // After the batch, transactions are whole transactions again.
     store.Transaction([](Store& s) { s.SetMeta("fifth", "5"); });
     EXPECT_TRUE(othersSee("fifth"));
+}
+
+// Rows written again and again in a batch (an account's balance with each of its orders) are written once, at the
+// batch's end with their last values, inside the batch's transaction; a batch that fails writes none of them, and a
+// write at the end that fails takes the batch with it. Outside a batch the write is made at once.
+TEST(StoreTest, ARowWrittenByManyChangesOfABatchIsWrittenOnceWithItsLastValues) {
+    const TempDir temp;
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(temp.path / "p.db", error)) << error;
+    std::map<std::string, int> writes; // row -> times written
+    const auto writeRow = [&](Store& s, const char* key, std::int64_t id, const std::string& value) {
+        s.WriteRow({"meta", id}, [&writes, key, value](Store& w) {
+            ++writes[key];
+            w.SetMeta(key, value);
+        });
+    };
+
+    store.BeginBatch();
+    for (const char* value : {"1", "2", "3"})
+        store.Transaction([&](Store& s) {
+            writeRow(s, "a", 1, value);
+            writeRow(s, "b", 2, std::string("b") + value);
+        });
+    EXPECT_TRUE(writes.empty()); // nothing before the batch's end
+    ASSERT_TRUE(store.EndBatch(error)) << error;
+    EXPECT_EQ(writes, (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+    EXPECT_EQ(store.GetMeta("a"), "3");
+    EXPECT_EQ(store.GetMeta("b"), "b3");
+
+    // A failed batch: its rows are not written.
+    writes.clear();
+    store.BeginBatch();
+    store.Transaction([&](Store& s) { writeRow(s, "c", 3, "lost"); });
+    EXPECT_THROW(store.Transaction([](Store&) { throw StoreError("refused"); }), StoreError);
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_TRUE(writes.empty());
+    EXPECT_FALSE(store.GetMeta("c"));
+
+    // A write at the end that fails: the batch's changes are rolled back and EndBatch says why.
+    store.BeginBatch();
+    store.Transaction([&](Store& s) {
+        s.SetMeta("d", "kept only with the batch");
+        s.WriteRow({"meta", 4}, [](Store&) { throw StoreError("disk full"); });
+    });
+    EXPECT_FALSE(store.EndBatch(error));
+    EXPECT_NE(error.find("disk full"), std::string::npos) << error;
+    EXPECT_FALSE(store.GetMeta("d"));
+
+    // Outside a batch: at once, inside the transaction.
+    writes.clear();
+    store.Transaction([&](Store& s) {
+        writeRow(s, "e", 5, "now");
+        EXPECT_EQ(writes["e"], 1);
+    });
+    EXPECT_EQ(store.GetMeta("e"), "now");
 }
 
 // The store's checkpoints reach the main file: the schema written at the opening leaves the log for the database

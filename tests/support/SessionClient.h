@@ -6,6 +6,7 @@
 // It is its own trade-data store and records what tests and benchmarks read: every simple response by client
 // sequence, and which position each order opened (from the position pushes and the position list).
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -66,8 +67,8 @@ public:
 
     // A market order of 'seq' opening (position 0) or closing a position of the logged-in account, with no
     // accepted-range check.
-    void SendMarketOrder(std::uint32_t seq, const CString& symbol, std::uint8_t dir, double volume, double price,
-                         std::uint32_t position = 0) {
+    ZEP4_DATA_ORDER MarketOrder(std::uint32_t seq, const CString& symbol, std::uint8_t dir, double volume, double price,
+                                std::uint32_t position = 0) {
         ZEP4_DATA_ORDER order;
         CCommTools::ZeroStruct(&order);
         order.type = position ? wire::kOrderTypeClose : wire::kOrderTypeMarket;
@@ -78,21 +79,64 @@ public:
         order.price = price;
         order.accountid = UserId();
         order.seq = seq;
-        m_session->PendOrder(0, order);
+        return order;
     }
+    void SendMarketOrder(std::uint32_t seq, const CString& symbol, std::uint8_t dir, double volume, double price,
+                         std::uint32_t position = 0) {
+        m_session->PendOrder(0, MarketOrder(seq, symbol, dir, volume, price, position));
+    }
+    // Orders on their way together, handed to the session at once.
+    void SendOrders(const std::vector<ZEP4_DATA_ORDER>& orders) { m_session->PendOrders(0, orders); }
 
     // Waits for the first simple response answering seq.
     bool WaitAnswer(std::uint32_t seq, SimpleResponseInfo* out, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> hold(m_lock);
-        ++m_waiting[seq];
-        const bool answered = m_changed.wait_for(hold, timeout, [&] { return m_answers.count(seq) != 0; });
-        if (--m_waiting[seq] == 0)
-            m_waiting.erase(seq);
-        if (!answered)
+        if (!WaitAnswers({seq}, timeout))
             return false;
-        if (out)
+        if (out) {
+            std::lock_guard<std::mutex> hold(m_lock);
             *out = m_answers.find(seq)->second.front();
+        }
         return true;
+    }
+    // Waits until each of seqs has a simple response (several orders in flight): the waiter wakes once, when the last
+    // of them arrives, not once for each. False on a time-out.
+    bool WaitAnswers(const std::vector<std::uint32_t>& seqs, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        Waiter waiter;
+        for (std::uint32_t seq : seqs)
+            if (!m_answers.count(seq))
+                waiter.missing.push_back(seq);
+        if (waiter.missing.empty())
+            return true;
+        m_waiters.push_back(&waiter);
+        const bool answered = m_changed.wait_for(hold, timeout, [&] { return waiter.missing.empty(); });
+        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+        return answered;
+    }
+    // As WaitAnswers, and takes the first answer of each of seqs into answers (in the order of seqs): the client
+    // forgets them, and the position each order opened, so that a long run keeps nothing it has read.
+    bool TakeAnswers(const std::vector<std::uint32_t>& seqs, std::vector<SimpleResponseInfo>& answers,
+                     std::chrono::milliseconds timeout) {
+        if (!WaitAnswers(seqs, timeout))
+            return false;
+        std::lock_guard<std::mutex> hold(m_lock);
+        answers.clear();
+        for (std::uint32_t seq : seqs) {
+            const auto it = m_answers.find(seq);
+            answers.push_back(it->second.front());
+            m_answers.erase(it);
+        }
+        return true;
+    }
+    // The position an order opened, forgotten once read (0 while none is known).
+    std::uint32_t TakePositionOfOrder(std::uint32_t orderId) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto it = m_positionOfOrder.find(orderId);
+        if (it == m_positionOfOrder.end())
+            return 0;
+        const std::uint32_t position = it->second;
+        m_positionOfOrder.erase(it);
+        return position;
     }
     // Every simple response by the client sequence it answered, in arrival order.
     std::map<std::uint32_t, std::vector<SimpleResponseInfo>> Answers() {
@@ -162,16 +206,23 @@ public:
     // ---- the trade-data store: commands are read as they arrive ----
     void PushCommand(zep4::CCmdBase* p) override {
         std::unique_ptr<zep4::CCmdBase> command(p);
-        // Only an answer somebody waits for and a list page wake the waiters (the other commands of an order and
-        // the answers of the other orders in flight wake nobody), after the lock is let go, so that a waiter woken
-        // does not block on it at once.
+        // Only the last answer a waiter waits for and a list page wake the waiters (the other commands of an order
+        // and the other answers wake nobody), after the lock is let go, so that a waiter woken does not block on it
+        // at once.
         bool waitedFor = false;
         std::unique_lock<std::mutex> hold(m_lock);
         if (const auto* answer = dynamic_cast<const zep4::CSimpleResponseAckCmd*>(p)) {
             SimpleResponseInfo info;
             if (answer->GetInfo(info)) {
                 m_answers[info.nMessageId].push_back(info);
-                waitedFor = m_waiting.count(info.nMessageId) != 0;
+                for (Waiter* waiter : m_waiters) {
+                    auto& missing = waiter->missing;
+                    const auto it = std::find(missing.begin(), missing.end(), info.nMessageId);
+                    if (it != missing.end()) {
+                        missing.erase(it);
+                        waitedFor = waitedFor || missing.empty();
+                    }
+                }
             }
         } else if (const auto* added = dynamic_cast<const zep4::CPosAddAckCmd*>(p)) {
             _st_Data2_Pos position;
@@ -216,7 +267,11 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::map<std::uint32_t, int> m_waiting; // the client sequences WaitAnswer waits for, with their waiters
+    // A waiter of WaitAnswers: the sequences still unanswered.
+    struct Waiter {
+        std::vector<std::uint32_t> missing;
+    };
+    std::vector<Waiter*> m_waiters;
     bool m_connected = false, m_failed = false, m_lost = false, m_loggedIn = false;
     std::uint32_t m_userId = 0, m_accountId = 0;
     std::map<std::uint32_t, std::vector<SimpleResponseInfo>> m_answers;

@@ -210,6 +210,59 @@ TEST(Session, UnansweredOrdersAreSentAgainAfterTheSameAccountLogsInAgain) {
     EXPECT_EQ(std::get<wire::CancelOrderRequest>(frames[firstRound + 4].body).nOrderId, 55u);
 }
 
+// Orders handed over together (PendOrders) go out in their order, each under its own code and sequence, and are
+// kept as PendOrder keeps them: the unanswered ones go out again after the same account logs in again.
+TEST(Session, OrdersHandedOverTogetherGoOutInTheirOrderAndAreKeptUntilAnswered) {
+    Peer peer;
+    peer.SetScript([](Peer& p, wire::Frame& frame) {
+        if (frame.wCode == wire::kCodeAccountLogin)
+            AnswerLogin(p, 5001);
+        else if (frame.wCode == wire::kCodeOrderAdd && frame.nSeq == 500)
+            AnswerOrder(p, wire::kCodeOrderAdd, 500, 9001); // only the first order is answered
+    });
+    SessionRig rig;
+    rig.Connect(0, peer.Port());
+    ASSERT_TRUE(rig.events.Wait("connect 0"));
+    rig.session->Login2(AccountLogin(u"5001", u"pw"));
+    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001"));
+
+    ZEP4_DATA_ORDER close = MarketOrder(501);
+    close.type = wire::kOrderTypeClose;
+    close.pos = 77;
+    rig.session->PendOrders(0, {MarketOrder(500), close, MarketOrder(502)});
+    ASSERT_TRUE(rig.events.Wait("cmd 0x4001"));
+    ASSERT_TRUE(peer.WaitCode(wire::kCodeOrderAdd, 2));
+    const auto sent = [&](std::size_t from) {
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> out;
+        const auto frames = peer.Frames();
+        for (std::size_t i = from; i < frames.size(); ++i)
+            out.emplace_back(frames[i].code, frames[i].seq);
+        return out;
+    };
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> first = {{wire::kCodeAccountLogin, 0u},
+                                                                        {wire::kCodeOrderAdd, 500u},
+                                                                        {wire::kCodeOrderClose, 501u},
+                                                                        {wire::kCodeOrderAdd, 502u}};
+    EXPECT_EQ(sent(0), first);
+    const auto frames = peer.Frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(std::get<wire::OrderRequest<wire::kCodeOrderClose>>(frames[2].body).order.pos, 77u);
+
+    peer.DropAll();
+    ASSERT_TRUE(rig.events.Wait("lost 0"));
+    rig.Connect(0, peer.Port());
+    ASSERT_TRUE(rig.events.Wait("connect 0", 2));
+    rig.session->Login2(AccountLogin(u"5001", u"pw"));
+    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001", 2));
+    rig.session->GetOrderList(0, 5001, 0);
+    ASSERT_TRUE(peer.WaitCode(wire::kCodeOrderList));
+    const std::vector<std::pair<std::uint16_t, std::uint32_t>> again = {{wire::kCodeAccountLogin, 0u},
+                                                                        {wire::kCodeOrderClose, 501u},
+                                                                        {wire::kCodeOrderAdd, 502u},
+                                                                        {wire::kCodeOrderList, 0u}};
+    EXPECT_EQ(sent(first.size()), again);
+}
+
 // Another account's login, or LogOut2, drops the unanswered orders with a log line instead of sending them.
 TEST(Session, UnansweredOrdersAreDroppedForAnotherAccountAndAtLogout) {
     for (const bool logout : {false, true}) {

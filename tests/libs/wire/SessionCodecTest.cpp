@@ -155,6 +155,46 @@ TEST(SessionCodec, EncoderCutsSessionTextsAndPages) {
     EXPECT_EQ(std::get<SymbolAddMessage>(frame.body).record.entries.size(), kMaxLotPresets);
 }
 
+// A comment is cut to its 63 units at a character boundary however its ASCII and wider characters mix, and at the
+// first byte that is not UTF-8.
+TEST(SessionCodec, EncoderCutsMixedCommentsAtACharacterWithinTheBound) {
+    const std::string a62(62, 'a');
+    const struct {
+        const char* what;
+        std::string comment, sent;
+    } rows[] = {
+        {"ASCII to the bound", std::string(63, 'a'), std::string(63, 'a')},
+        {"a wide character last within the bound", a62 + "名", a62 + "名"},
+        {"a pair of units across the bound", a62 + "\xF0\x9F\x98\x80", a62},
+        {"wide characters only",
+         [] {
+             std::string t;
+             for (int i = 0; i < 70; ++i)
+                 t += "名";
+             return t;
+         }(),
+         [] {
+             std::string t;
+             for (int i = 0; i < 63; ++i)
+                 t += "名";
+             return t;
+         }()},
+        {"ASCII after a wide character", "名" + std::string(70, 'b'), "名" + std::string(62, 'b')},
+        {"a byte that is not UTF-8 after ASCII",
+         "abc\xFF"
+         "def",
+         "abc"},
+    };
+    for (const auto& r : rows) {
+        OrderAddMessage order;
+        order.record.Comment = r.comment;
+        Frame frame;
+        const auto bytes = Encode(order);
+        ASSERT_EQ(DecodeFrame(bytes.data(), bytes.size(), frame, Sender::Server), Verdict::Ok) << r.what;
+        EXPECT_EQ(std::get<OrderAddMessage>(frame.body).record.Comment, r.sent) << r.what;
+    }
+}
+
 // Frames whose session fields pass their bounds are refused, one row each.
 TEST(SessionCodec, OverBoundSessionFieldsAreRefused) {
     const auto answerWithComment = [](std::size_t n) {

@@ -218,7 +218,8 @@ TEST_F(TradeServerTest, AMarketOrderSendsItsMessagesWithTheAnswerLastAndListsFol
 }
 
 // Orders of two accounts sent back to back share the server's batches: each session gets its own messages of every
-// order, whole and in order, one answer each, and none of the other account's.
+// order, whole and in order, one answer each, and none of the other account's; each account's stored row ends as its
+// last order left it.
 TEST_F(TradeServerTest, OrdersOfTwoAccountsInOneBatchReachOnlyTheirOwnSessionsInOrder) {
     constexpr std::uint32_t kOrders = 6;
     struct Side {
@@ -226,6 +227,8 @@ TEST_F(TradeServerTest, OrdersOfTwoAccountsInOneBatchReachOnlyTheirOwnSessionsIn
         const char* password;
         std::unique_ptr<Client> client;
         std::uint32_t user = 0;
+        double balance = 0;         // of the last account update
+        std::uint32_t lastDeal = 0; // of the last account update
     } sides[] = {{"31000001", "demo0001", nullptr}, {"31000002", "demo0002", nullptr}};
     for (Side& side : sides) {
         side.client = std::make_unique<Client>(server.Port("trade_demo"));
@@ -257,6 +260,26 @@ TEST_F(TradeServerTest, OrdersOfTwoAccountsInOneBatchReachOnlyTheirOwnSessionsIn
             EXPECT_EQ(answer->nResult, 0u);
             EXPECT_EQ(answer->nId, added->record.id);
         }
+        const auto* last = Body<wire::AccountUpdateMessage>(frames[5 * kOrders - 2]);
+        ASSERT_NE(last, nullptr);
+        side.balance = last->record.Balance;
+        side.lastDeal = last->record.LastDealID;
+    }
+    // Each account's row, written once a batch, holds what its last order left: the balance and the deal of the
+    // last account update, which is the balance after that deal.
+    EXPECT_EQ(server.Stop(), 0);
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
+    for (const Side& side : sides) {
+        Statement st(store.Handle(), "SELECT a.balance, a.last_deal_id, d.balance_after FROM accounts a JOIN deals d "
+                                     "ON d.id = a.last_deal_id WHERE a.number = ?1");
+        st.Bind(1, side.number);
+        ASSERT_TRUE(st.Step()) << side.number;
+        EXPECT_DOUBLE_EQ(st.Double(0), side.balance) << side.number;
+        EXPECT_EQ(st.Int(1), side.lastDeal) << side.number;
+        EXPECT_DOUBLE_EQ(st.Double(2), side.balance) << side.number;
     }
 }
 
