@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/LogWriter.h"
 #include "marketdata/MoneyConversion.h"
@@ -359,6 +360,8 @@ bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
     const TradeAccountExt& user = store->GetUser();
     CBullionTraderDlg* controller = Controller();
     CQdConSession* session = controller ? controller->GetSession() : nullptr;
+    std::vector<ZEP4_DATA_ORDER> orders;
+    orders.reserve(chosen.size());
     for (const ZEP4_CHICANG_INDENT& position : chosen) {
         const std::uint32_t id =
             static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(position.strPosId).c_str(), nullptr, 10));
@@ -382,10 +385,13 @@ bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
         store->AddPendingRequest(PendingRequest{order.seq, REQUEST_CLOSE_POSITION});
         m_sentRows.insert(position.strPosId);
         if (session)
-            session->PendOrder(0, order);
+            orders.push_back(order);
         else
             WriteLog(1, u"close dialog: no session to send the batch close of %s", position.strPosId);
     }
+    // Handed over together, the closes go out in one write and the server can take them in one batch.
+    if (session && !orders.empty())
+        session->PendOrders(0, orders);
     RebuildBatchRows();
     return true;
 }
