@@ -13,6 +13,17 @@ ZEP4_USERLOGIN AccountLogin(const char16_t* account, const char16_t* password) {
     return login;
 }
 
+// Connects the trade channel to the peer and logs account 5001 in: the n-th connection and login of the rig.
+testing::AssertionResult LogIn5001(SessionRig& rig, const Peer& peer, std::size_t n = 1) {
+    rig.Connect(0, peer.Port());
+    if (!rig.events.Wait("connect 0", n))
+        return testing::AssertionFailure() << "no connection " << n;
+    rig.session->Login2(AccountLogin(u"5001", u"pw"));
+    if (!rig.events.Wait("userinfo 0 5001", n))
+        return testing::AssertionFailure() << "no login " << n;
+    return testing::AssertionSuccess();
+}
+
 ZEP4_DATA_ORDER MarketOrder(std::uint32_t seq) {
     ZEP4_DATA_ORDER order;
     CCommTools::ZeroStruct(&order);
@@ -165,10 +176,7 @@ TEST(Session, UnansweredOrdersAreSentAgainAfterTheSameAccountLogsInAgain) {
             AnswerOrder(p, wire::kCodeOrderAdd, 300, 9001); // only the first order is answered
     });
     SessionRig rig;
-    rig.Connect(0, peer.Port());
-    ASSERT_TRUE(rig.events.Wait("connect 0"));
-    rig.session->Login2(AccountLogin(u"5001", u"pw"));
-    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001"));
+    ASSERT_TRUE(LogIn5001(rig, peer));
 
     rig.session->PendOrder(0, MarketOrder(300));
     rig.session->PendOrder(0, MarketOrder(301));
@@ -187,10 +195,7 @@ TEST(Session, UnansweredOrdersAreSentAgainAfterTheSameAccountLogsInAgain) {
 
     peer.DropAll();
     ASSERT_TRUE(rig.events.Wait("lost 0"));
-    rig.Connect(0, peer.Port());
-    ASSERT_TRUE(rig.events.Wait("connect 0", 2));
-    rig.session->Login2(AccountLogin(u"5001", u"pw"));
-    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001", 2));
+    ASSERT_TRUE(LogIn5001(rig, peer, 2));
     rig.session->GetOrderList(0, 5001, 0); // what the terminal asks after the login reply
     ASSERT_TRUE(peer.WaitCode(wire::kCodeOrderList));
 
@@ -221,10 +226,7 @@ TEST(Session, OrdersHandedOverTogetherGoOutInTheirOrderAndAreKeptUntilAnswered) 
             AnswerOrder(p, wire::kCodeOrderAdd, 500, 9001); // only the first order is answered
     });
     SessionRig rig;
-    rig.Connect(0, peer.Port());
-    ASSERT_TRUE(rig.events.Wait("connect 0"));
-    rig.session->Login2(AccountLogin(u"5001", u"pw"));
-    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001"));
+    ASSERT_TRUE(LogIn5001(rig, peer));
 
     ZEP4_DATA_ORDER close = MarketOrder(501);
     close.type = wire::kOrderTypeClose;
@@ -250,10 +252,7 @@ TEST(Session, OrdersHandedOverTogetherGoOutInTheirOrderAndAreKeptUntilAnswered) 
 
     peer.DropAll();
     ASSERT_TRUE(rig.events.Wait("lost 0"));
-    rig.Connect(0, peer.Port());
-    ASSERT_TRUE(rig.events.Wait("connect 0", 2));
-    rig.session->Login2(AccountLogin(u"5001", u"pw"));
-    ASSERT_TRUE(rig.events.Wait("userinfo 0 5001", 2));
+    ASSERT_TRUE(LogIn5001(rig, peer, 2));
     rig.session->GetOrderList(0, 5001, 0);
     ASSERT_TRUE(peer.WaitCode(wire::kCodeOrderList));
     const std::vector<std::pair<std::uint16_t, std::uint32_t>> again = {{wire::kCodeAccountLogin, 0u},
@@ -275,10 +274,7 @@ TEST(Session, UnansweredOrdersAreDroppedForAnotherAccountAndAtLogout) {
                 AnswerLogin(p, account);
         });
         SessionRig rig;
-        rig.Connect(0, peer.Port());
-        ASSERT_TRUE(rig.events.Wait("connect 0"));
-        rig.session->Login2(AccountLogin(u"5001", u"pw"));
-        ASSERT_TRUE(rig.events.Wait("userinfo 0 5001"));
+        ASSERT_TRUE(LogIn5001(rig, peer));
         rig.session->PendOrder(0, MarketOrder(400));
         ASSERT_TRUE(peer.WaitCode(wire::kCodeOrderAdd));
         if (logout) {
