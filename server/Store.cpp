@@ -792,7 +792,7 @@ void Store::WriteRow(RowKey key, std::function<void(Store&)> write) {
         return;
     }
     for (auto& [k, w] : m_rowWrites)
-        if (k == key) {
+        if (k.second == key.second && std::strcmp(k.first, key.first) == 0) { // the same table named from anywhere
             w = std::move(write);
             return;
         }
