@@ -34,6 +34,37 @@ protected:
     CTradeData& Store() { return *CTradeData::GetInstance(); }
 };
 
+// Position 5 of the pane tests: a sell of 0.1 lot of gold opened at 1900.5.
+inline ZEP4_CHICANG_INDENT GoldSellPosition5(TradeProduct* gold, std::int64_t openTime) {
+    ZEP4_CHICANG_INDENT h;
+    h.strPosId = u"5";
+    h.symbol = "XAUUSD";
+    h.volume = 0.1;
+    h.dir = 2;
+    h.openprice = 1900.5;
+    h.opentime = openTime;
+    h.pProduct = gold;
+    return h;
+}
+
+// Deal 11 of the pane tests: the stop-out of 0.2 lot of position 5 (order 34) at 1910.2, a profit of 195.
+inline ZEP4_DATA_DEAL GoldStopOutDeal11(std::int64_t dealTime, std::int64_t openTime) {
+    ZEP4_DATA_DEAL deal;
+    deal.id = 11;
+    deal.orderid = 34;
+    deal.posid = 5;
+    deal.Symbol = u"XAUUSD";
+    deal.dr = 1;
+    deal.Reason = 64;
+    deal.volume = 0.2;
+    deal.price = 1910.2;
+    deal.openprice = 1900.4;
+    deal.Profit = 195;
+    deal.dealtime = dealTime;
+    deal.opentime = openTime;
+    return deal;
+}
+
 // Files the symbol as the symbol applier does for a new symbol: symbol table, then product.
 inline TradeProduct* AddProduct(const ZEP4_DATA_SYMBOL& s) {
     CInterfaceSymbol::GetInstance()->Add(s);

@@ -414,28 +414,8 @@ int LongestRun(const Picture& p, int y, int x0, int x1, COLORREF colour) {
 // the end brings the last column's header into view; a pane wide enough for every column shows no bar.
 TEST_F(IndentPaneTest, NarrowListsReachTheirLastColumnThroughTheirOwnBar) {
     CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
-    ZEP4_CHICANG_INDENT h;
-    h.strPosId = u"5";
-    h.symbol = "XAUUSD";
-    h.volume = 0.1;
-    h.dir = 2;
-    h.openprice = 1900.5;
-    h.opentime = 1772445600;
-    h.pProduct = gold;
-    pane.InsertChiCangList(Store().AddPositionObject(h));
-    ZEP4_DATA_DEAL deal;
-    deal.id = 11;
-    deal.orderid = 34;
-    deal.posid = 5;
-    deal.Symbol = u"XAUUSD";
-    deal.dr = 1;
-    deal.Reason = 64;
-    deal.volume = 0.2;
-    deal.price = 1910.2;
-    deal.openprice = 1900.4;
-    deal.Profit = 195;
-    deal.dealtime = 1772452800;
-    deal.opentime = 1772445600;
+    pane.InsertChiCangList(Store().AddPositionObject(GoldSellPosition5(gold, 1772445600)));
+    const ZEP4_DATA_DEAL deal = GoldStopOutDeal11(1772452800, 1772445600);
     ASSERT_TRUE(Store().AddOrUpdateDeal(deal));
     pane.InsertDealRow(deal);
     pane.InsertDayProfitRow(deal);

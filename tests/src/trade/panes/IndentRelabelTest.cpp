@@ -34,15 +34,7 @@ protected:
     }
 
     void ListOneOfEach() {
-        ZEP4_CHICANG_INDENT h;
-        h.strPosId = u"5";
-        h.symbol = "XAUUSD";
-        h.volume = 0.1;
-        h.dir = 2;
-        h.openprice = 1900.5;
-        h.opentime = kOpenTime;
-        h.pProduct = gold;
-        pane.InsertChiCangList(Store().AddPositionObject(h));
+        pane.InsertChiCangList(Store().AddPositionObject(GoldSellPosition5(gold, kOpenTime)));
 
         ZEP4_DATA_ORDER o;
         o.id = 7;

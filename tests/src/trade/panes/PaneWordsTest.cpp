@@ -74,15 +74,7 @@ protected:
     // One of each list: a sell position, a buy stop order, an opening deal and a closing one (newest on top), and
     // a buy holding. Every figure differs from every other, so a header one column off stands over a wrong value.
     void ListOneOfEach() {
-        ZEP4_CHICANG_INDENT h;
-        h.strPosId = u"5";
-        h.symbol = "XAUUSD";
-        h.volume = 0.1;
-        h.dir = 2;
-        h.openprice = 1900.5;
-        h.opentime = kOpenTime;
-        h.pProduct = gold;
-        pane.InsertChiCangList(Store().AddPositionObject(h));
+        pane.InsertChiCangList(Store().AddPositionObject(GoldSellPosition5(gold, kOpenTime)));
         Store().AddProductInfo({"XAUUSD", 1, 1.5, 1900.5 * 1.5, 5.0});
         Store().m_dTotalFloatProfit = 5.0;
         pane.RefreshHoldingSummary("XAUUSD");
@@ -100,21 +92,9 @@ protected:
         ASSERT_TRUE(Store().AddOrUpdateOrder(o));
         pane.InsertOrderRow(o);
 
-        ZEP4_DATA_DEAL closing;
-        closing.id = 11;
-        closing.orderid = 34;
-        closing.posid = 5;
-        closing.Symbol = u"XAUUSD";
-        closing.dr = 1;
-        closing.Reason = 64;
-        closing.volume = 0.2;
-        closing.price = 1910.2;
-        closing.openprice = 1900.4;
+        ZEP4_DATA_DEAL closing = GoldStopOutDeal11(kDealTime, kOpenTime);
         closing.Swap = -1.25;
         closing.Commission = 3.75;
-        closing.Profit = 195;
-        closing.dealtime = kDealTime;
-        closing.opentime = kOpenTime;
         ASSERT_TRUE(Store().AddOrUpdateDeal(closing));
         pane.InsertDealRow(closing);
         pane.InsertDayProfitRow(closing);
