@@ -56,6 +56,11 @@ void PlatformInitApplication(int& argc, char** argv) {
     wndimpl::StartMessageQueue();
 }
 
+void PlatformRunDeferredDeletions() {
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool PlatformIsInitialised() {
     return QApplication::instance() != nullptr;
 }

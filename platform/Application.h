@@ -5,6 +5,11 @@
 // Safe to call more than once; later calls return the existing state.
 void PlatformInitApplication(int& argc, char** argv);
 
+// Frees the windows destroyed so far. The toolkit frees a destroyed window's parts only on the way back to a
+// running message loop; a program that never runs one (a fuzz target calling the windows in a loop) calls this
+// between its rounds, with no window procedure on the stack.
+void PlatformRunDeferredDeletions();
+
 // TRUE once PlatformInitApplication has run in this process.
 bool PlatformIsInitialised();
 

@@ -66,7 +66,9 @@ std::string RuntimeDir() {
     struct stat st {};
     if (xdg && *xdg && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
         return xdg;
-    std::string dir = "/tmp/tessera-" + std::to_string(getuid());
+    // Without a runtime folder the lock and the socket go to the temporary folder the environment names.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tessera-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     // A folder that is not ours, or that others may write, is not used.
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))

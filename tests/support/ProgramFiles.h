@@ -4,8 +4,9 @@
 // link to the built program folder's copy, made once; test processes that race for it all end with the link.
 //
 // OwnProgramFolder gives a test process a program folder of its own instead of the executable's (which every test
-// program of the build shares): a fresh temporary folder, removed with the object. End-to-end tests, which run a
-// process each, hold one in a static object, so that no other process fills, locks or empties their folder. A test
+// program of the build shares): a fresh folder in the process's temporary folder (support/TempRoot.h), removed with
+// it when the test program ends. End-to-end tests, which run a process each, hold one in a static object, so that no
+// other process fills, locks or empties their folder. A test
 // that runs a second program on its own folder names it in kProgramFolderVariable for that child, which then takes
 // it as it is and leaves it in place.
 
@@ -24,6 +25,7 @@
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
+#include "support/TempRoot.h"
 
 inline void ShareProgramFolder(const char* name) {
     const std::filesystem::path here = std::filesystem::path(CStringToUtf8(GetAppDir())) / name;
@@ -41,22 +43,13 @@ public:
             PlaceProgramInFolder(given);
             return;
         }
-        std::string folder = (std::filesystem::temp_directory_path() / "tessera-program-XXXXXX").string();
-        if (mkdtemp(folder.data())) {
-            m_folder = folder;
+        // Made before main: the temporary folder of the process is asked for here first.
+        std::string folder = (TestTempRoot() / "tessera-program-XXXXXX").string();
+        if (mkdtemp(folder.data()))
             PlaceProgramInFolder(folder);
-        }
-    }
-    ~OwnProgramFolder() {
-        std::error_code ec;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ec);
     }
     OwnProgramFolder(const OwnProgramFolder&) = delete;
     OwnProgramFolder& operator=(const OwnProgramFolder&) = delete;
-
-private:
-    std::filesystem::path m_folder;
 };
 
 // Runs this test executable again as a second program on this process's program folder: the child sees

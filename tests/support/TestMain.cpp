@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "app/CoreHooksSetup.h"
 #include "platform/Application.h"
+#include "support/TempRoot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -16,6 +18,12 @@
 // whatever the machine's display and locale.
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Before any test or thread reads TMPDIR. The instance lock and socket of a terminal the tests start go to a
+    // runtime folder of this process (a fixture may give one of its own): a terminal already open on the machine
+    // is none of their business.
+    const std::filesystem::path run = TestTempRoot() / "run";
+    if (mkdir(run.c_str(), 0700) == 0)
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     // A test that shows a web page starts the browser engine: without its sandbox (tests may run as root) and
     // without a GPU.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
@@ -25,6 +33,7 @@ int main(int argc, char** argv) {
     // As the application object does when it is made: the configuration reaches the floors above it.
     InstallCoreHooks();
     const int status = RUN_ALL_TESTS();
+    RemoveTestTempRoot();
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer gives its verdict (the exit status) at the ordinary exit; its programs start no browser engine.
     return status;

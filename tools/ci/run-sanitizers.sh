@@ -70,6 +70,9 @@ run_bounded() { # build folder, log, environment assignments and command...
     wait "$pid"
 }
 
+# A test's log file name: parameterised tests are named Prefix/Suite.Test/N, and a "/" would name a folder.
+log_name() { printf '%s' "${1//\//_}"; }
+
 # One job of a run: a test program of the build folder ($1), whole or only the test $3, into the log $4. A failed,
 # crashed or hung test, or a line of the sanitizer's reports ($5, an extended pattern) in the log, adds the program
 # (and the test) to the run's list of failures ($FAILURES).
@@ -115,7 +118,7 @@ run_programs() { # build folder, report pattern, programs...
                 name="$suite${line#  }"
                 name="${name%% *}"
                 names[$t]+="$name "
-                run_job "$dir" "$t" "$name" "$dir/$t.$kind.d/$name.log" "$pattern" &
+                run_job "$dir" "$t" "$name" "$dir/$t.$kind.d/$(log_name "$name").log" "$pattern" &
                 running=$((running + 1))
                 if [ $running -ge "$JOBS" ]; then
                     wait -n || true
@@ -132,7 +135,7 @@ run_programs() { # build folder, report pattern, programs...
     for t in "${!names[@]}"; do
         : >"$dir/$t.$kind.log"
         for name in ${names[$t]}; do
-            { echo "== $name"; cat "$dir/$t.$kind.d/$name.log"; } >>"$dir/$t.$kind.log"
+            { echo "== $name"; cat "$dir/$t.$kind.d/$(log_name "$name").log"; } >>"$dir/$t.$kind.log"
         done
     done
     local ran failed

@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
     }
     view->ClearLayout();
-    AfxPumpMessages(0); // what the windows posted, and the deferred deletions of the platform
+    AfxPumpMessages(0); // what the windows posted
+    // The page's windows are destroyed, but their parts are freed only on the way back to a message loop, which
+    // this target never runs: without this every round kept about 50 of them (0.8 MB under the sanitizers).
+    PlatformRunDeferredDeletions();
     return 0;
 }
