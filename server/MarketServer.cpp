@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kHelloSeconds = 10;      // no hello within this closes a connection quietly
-constexpr int kServerTimeSeconds = 30; // the server time goes out again this often (market clock)
+constexpr int kHelloSeconds = 10;       // no hello within this closes a connection quietly
+constexpr int kServerTimeSeconds = 30;  // the server time goes out again this often (market clock)
 constexpr size_t kCancelledKept = 1024; // cancelled request ids remembered per connection
 // The largest frame a client may send (its largest request is about 1 KB), and the time a begun frame has to
 // arrive whole: what a connection can make the server hold stays small.
@@ -79,8 +79,8 @@ struct MarketServer::Session {
     int outstanding = 0; // queries taken and not yet answered
     // Set when the connection closed or the server stops: its queries still queued are dropped, not computed.
     std::atomic<bool> gone{false};
-    int env = 1;              // 1 demo, 0 real (by the port it came in on)
-    int side = 0;             // from the hello
+    int env = 1;  // 1 demo, 0 real (by the port it came in on)
+    int side = 0; // from the hello
     bool loggedIn = false;
     std::set<std::uint32_t> subscribed;
     std::set<std::int32_t> cancelled;
@@ -256,8 +256,8 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             entry["name"] = login->strName;
             m_ctx.journal.Append(entry);
         }
-        m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", login->strName.c_str(), s->conn->Peer().c_str(),
-                         s->side);
+        m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", ServerLog::Escaped(login->strName).c_str(),
+                         s->conn->Peer().c_str(), s->side);
         s->loggedIn = true;
         s->cancelled.clear();
         s->cancelledOrder.clear();
@@ -420,18 +420,17 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
             m_ctx.log.Printf(2, "Market: bars of unknown period %d asked by %s: empty page", bar->nPeriod,
                              peer.c_str());
         else if (k >= 0) {
-            const auto page = MarketQueries::Bars(*sim, k, bar->nPeriod, bar->nStartTime, bar->sCount,
-                                                  bar->nEdgeTime, now);
+            const auto page =
+                MarketQueries::Bars(*sim, k, bar->nPeriod, bar->nStartTime, bar->sCount, bar->nEdgeTime, now);
             if (page.clamped)
                 m_ctx.log.Printf(2, "Market: bar request of %d rows clamped to %d", bar->sCount,
                                  MarketQueries::kMaxBarRows);
             const int d = cat.instruments[k].digits;
             for (const SimBar& b : page.rows)
-                out.rows.push_back(wire::BarPageRow{static_cast<std::uint32_t>(b.time),
-                                                    F(PriceSimulator::ToPrice(b.open, d)),
-                                                    F(PriceSimulator::ToPrice(b.high, d)),
-                                                    F(PriceSimulator::ToPrice(b.low, d)),
-                                                    F(PriceSimulator::ToPrice(b.close, d)), F(b.ticks), 0.0f});
+                out.rows.push_back(
+                    wire::BarPageRow{static_cast<std::uint32_t>(b.time), F(PriceSimulator::ToPrice(b.open, d)),
+                                     F(PriceSimulator::ToPrice(b.high, d)), F(PriceSimulator::ToPrice(b.low, d)),
+                                     F(PriceSimulator::ToPrice(b.close, d)), F(b.ticks), 0.0f});
         }
         return {"bar_request", bar->nId, {MakeFrame(out, seq)}};
     }
@@ -442,8 +441,7 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
         if (k >= 0) {
             const auto page = MarketQueries::Ticks(*sim, k, tick->nPos, tick->nCount, now);
             if (page.clamped)
-                m_ctx.log.Printf(2, "Market: tick request of %d clamped to %d", tick->nCount,
-                                 MarketQueries::kMaxTicks);
+                m_ctx.log.Printf(2, "Market: tick request of %d clamped to %d", tick->nCount, MarketQueries::kMaxTicks);
             const int d = cat.instruments[k].digits;
             for (const SimTick& t : page.ticks)
                 out.entries.push_back(wire::TickPageEntry{static_cast<std::uint32_t>(t.time),
@@ -465,9 +463,8 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
                 out.nDay = static_cast<std::uint32_t>(day.day);
                 out.fClose = F(day.close);
                 for (const auto& r : day.rows)
-                    out.rows.push_back(
-                        wire::UptrendPageRow{static_cast<std::uint32_t>(r.time), F(r.price), F(r.average),
-                                             F(r.volume)});
+                    out.rows.push_back(wire::UptrendPageRow{static_cast<std::uint32_t>(r.time), F(r.price),
+                                                            F(r.average), F(r.volume)});
                 frames.push_back(MakeFrame(out, seq));
             }
         }
@@ -503,8 +500,7 @@ void MarketServer::Push(int k, const SimTick& tick, PriceSimulator& sim) {
     q.low = std::min(q.low, tick.bid);
     q.last = tick;
     q.ticksToday = tick.index;
-    const FramePtr frame =
-        MakeFrame(wire::QuotePushMessage{ToFeedQuote(MarketQueries::MakeQuote(inst, tick, q))}, 0);
+    const FramePtr frame = MakeFrame(wire::QuotePushMessage{ToFeedQuote(MarketQueries::MakeQuote(inst, tick, q))}, 0);
     for (const auto& s : m_sessions)
         if (s->loggedIn && s->subscribed.count(inst.codeId))
             s->conn->SendFrame(frame);

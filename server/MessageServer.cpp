@@ -71,8 +71,8 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
     const auto fault = m_faults.Take(frame.wCode, s->env, s->number, login ? login->strLoginName : std::string());
     std::shared_ptr<const std::vector<std::uint8_t>> answer;
     if (login && fault && fault->kind == SessionFault::kReject) {
-        m_ctx.log.Printf(3, "Message: login of %s on %s refused with %u (hook)", login->strLoginName.c_str(),
-                         s->conn->Peer().c_str(), fault->result);
+        m_ctx.log.Printf(3, "Message: login of %s on %s refused with %u (hook)",
+                         ServerLog::Escaped(login->strLoginName).c_str(), s->conn->Peer().c_str(), fault->result);
         answer = std::make_shared<const std::vector<std::uint8_t>>(
             wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(fault->result)}, frame.nSeq));
     } else if (login) {
@@ -93,8 +93,8 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
                 }
             }
         }
-        m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", login->strLoginName.c_str(), s->conn->Peer().c_str(),
-                         s->env.c_str(), ok ? "accepted" : "refused");
+        m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", ServerLog::Escaped(login->strLoginName).c_str(),
+                         s->conn->Peer().c_str(), s->env.c_str(), ok ? "accepted" : "refused");
         answer = std::make_shared<const std::vector<std::uint8_t>>(
             wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(ok ? 0 : 1)}, frame.nSeq));
     } else if (std::holds_alternative<wire::KeepAliveRequest>(frame.body)) {

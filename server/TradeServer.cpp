@@ -725,8 +725,9 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
     auto refuse = [&](TradeResult r, const char* why) {
         Respond(s, fault, code, [&] {
             // The login name and the result only: never the password.
-            m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
-                             s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+            m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s",
+                             ServerLog::Escaped(login.LoginName).c_str(), s->conn->Peer().c_str(), s->env.c_str(),
+                             Code(r), why);
             s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
         });
     };
@@ -825,8 +826,9 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
     const std::uint16_t code = p.code;
     const std::uint32_t seq = p.seq;
     auto refuse = [&](TradeResult r, const char* why) {
-        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", p.loginName.c_str(),
-                         s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s",
+                         ServerLog::Escaped(p.loginName).c_str(), s->conn->Peer().c_str(), s->env.c_str(), Code(r),
+                         why);
         s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
     const std::string key = LimitKey(p.loginName, s->env);
