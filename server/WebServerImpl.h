@@ -20,6 +20,7 @@
 #include "PasswordChecks.h"
 #include "PlatformContext.h"
 #include "WebCrypto.h"
+#include "WebGate.h"
 #include "WebJson.h"
 #include "WebServer.h"
 
@@ -29,12 +30,11 @@ constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
 constexpr std::int64_t kRelationTokenMs = 30 * 60 * 1000LL;
-// The listener: workers, connections waiting for one, and how long a client may take to send or read.
+// The listener: workers, how long a client may take to read an answer, and requests on one connection. How long
+// it may take to send a request is the gate's (WebGate.h).
 constexpr size_t kWebThreads = 32;
-constexpr size_t kWebMaxQueued = 128;
-constexpr std::chrono::seconds kWebReadTimeout{2};
 constexpr std::chrono::seconds kWebWriteTimeout{5};
-constexpr time_t kWebKeepAliveSeconds = 1;
+constexpr int kWebRequestsPerConnection = 100;
 
 struct WebReply {
     WebReply() = default;
@@ -43,8 +43,8 @@ struct WebReply {
 
     std::string body;
     std::string type = "application/json;charset=UTF-8";
-    int status = 200;          // browser pages only: the services answer 200 with errors in the body
-    httplib::Headers headers;  // browser pages only: Location, Set-Cookie
+    int status = 200;         // browser pages only: the services answer 200 with errors in the body
+    httplib::Headers headers; // browser pages only: Location, Set-Cookie
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -93,14 +93,25 @@ struct WebFault {
     int delayMs = 0;
 };
 
+// The HTTP library's parsing, routing and answering of a request that the gate has read whole.
+class GatedHttp : public httplib::Server {
+public:
+    // Answers the request on its connection; true when the connection may carry another.
+    bool Answer(const WebGate::Request& request);
+};
+
 struct WebServer::Impl {
-    Impl(PlatformContext& ctx, std::filesystem::path programDir) : ctx(ctx), programDir(std::move(programDir)) {}
+    Impl(PlatformContext& ctx, std::filesystem::path programDir)
+        : ctx(ctx), programDir(std::move(programDir)),
+          gate(
+              ctx.log, [this](const WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxUpload,
+              kWebRequestsPerConnection) {}
 
     PlatformContext& ctx;
     std::filesystem::path programDir;
     WebKeys keys;
-    httplib::Server http;
-    std::thread thread;
+    GatedHttp http;
+    WebGate gate;
     int port = 0;
     std::map<std::string, int> ports; // written before Start, read-only afterwards
 
