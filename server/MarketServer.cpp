@@ -82,6 +82,7 @@ struct MarketServer::Session {
     int env = 1;  // 1 demo, 0 real (by the port it came in on)
     int side = 0; // from the hello
     bool loggedIn = false;
+    ConnectionCaps::Slot slot; // this connection's place under the caps
     std::set<std::uint32_t> subscribed;
     std::set<std::int32_t> cancelled;
     std::list<std::int32_t> cancelledOrder;
@@ -123,14 +124,17 @@ void MarketServer::Accept(size_t which) {
                 m_sockets.AcceptFailed(which, ec);
                 return;
             }
-            if (m_sessions.size() >= kMaxConnections) {
-                m_ctx.log.Printf(2, "Market: connection refused, %zu connections already", m_sessions.size());
-                std::error_code ignored;
-                socket.close(ignored);
+            auto s = std::make_shared<Session>(m_ctx.io);
+            std::weak_ptr<Session> weak = s;
+            s->slot = m_caps.Admit(m_strand, [weak] {
+                if (auto s = weak.lock(); s && s->conn)
+                    s->conn->Close();
+            });
+            if (!s->slot) {
+                m_caps.Refuse(socket, m_ctx.log, "Market");
                 Accept(which);
                 return;
             }
-            auto s = std::make_shared<Session>(m_ctx.io);
             s->env = which == 0 ? 1 : 0;
             wire::ConnectionSettings settings;
             settings.bClient = false;
@@ -138,7 +142,6 @@ void MarketServer::Accept(size_t which) {
             settings.helloTimeout = std::chrono::seconds(kHelloSeconds);
             settings.maxReceivedFrame = kMaxClientFrame;
             settings.frameTimeout = std::chrono::seconds(kFrameSeconds);
-            std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [this, weak](const wire::HelloMessage& hello) {
                 const std::uint8_t side = hello.cSide;
@@ -258,6 +261,11 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
         }
         m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", ServerLog::Escaped(login->strName).c_str(),
                          s->conn->Peer().c_str(), s->side);
+        if (!m_caps.LoggedIn(s->slot)) {
+            m_ctx.log.Printf(2, "Market: %s closed: every logged-in place is taken", s->conn->Peer().c_str());
+            s->conn->Close();
+            return;
+        }
         s->loggedIn = true;
         s->cancelled.clear();
         s->cancelledOrder.clear();

@@ -339,7 +339,7 @@ void WebServer::Reset() {
     std::lock_guard<std::mutex> lock(m->mutex);
     m->faults.clear();
     m->version = Json::Value(Json::nullValue);
-    m->limits.Clear();
+    m->ctx.loginLimits.Clear();
     std::lock_guard<std::mutex> tokens(m->tokenMutex);
     m->relationTokens.clear();
 }

@@ -81,6 +81,8 @@ std::optional<WebCustomer> WebFindCustomerByPhone(Store& store, const std::strin
 // A login name as the terminal sends it: an account number, a phone of 11 digits or "86" and the phone. A phone
 // names the customer's bound account of the environment ("demo" or "real").
 std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env);
+// The attempt limits' key of a login name of env resolved to account (or to nothing).
+std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::string& env, const std::string& name);
 // The phone of a login name when it is one (11 digits beginning with 1, optionally after "86"), else empty.
 std::string WebPhoneOf(const std::string& name);
 
@@ -130,11 +132,10 @@ struct WebServer::Impl {
     void RegisterPageRoutes();
     void RegisterAdRoutes();
 
-    AttemptLimits limits; // web logins, back-office logins, customer queries and binds alike
-
-    // A password check under the attempt limits: a limited attempt is answered without checking; check() verifies
-    // the password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the result
-    // is counted for the key (what the attempt names) and the request's peer.
+    // A password check under the platform's attempt limits (web logins, back-office logins, customer queries and
+    // binds alike, and the trade logins): a limited attempt is answered without checking; check() verifies the
+    // password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the attempt is
+    // counted for key (LoginBudgetKey, or UnknownNameBudgetKey) before the check.
     enum class LoginCheck { Ok, Wrong, Limited };
     LoginCheck CheckLogin(const std::string& key, const httplib::Request& req, const std::function<bool()>& check);
 

@@ -54,9 +54,9 @@ TEST_F(WebServerTest, ABindingCannotBeTakenOverWithAPhoneAlone) {
     EXPECT_EQ(CallJson("POST", "/account/web", body)["data"]["code"].asString(), "NOT_FOUND");
 }
 
-// Failed attempts per account: five are answered, then every attempt waits a delay that grows, even with the right
-// password, with the refusal's own code; a name that names no account is answered exactly alike. After the wait
-// (the platform's clock) the right password gets in again.
+// Failed attempts per person: five are answered, then every attempt waits a delay that grows, even with the right
+// password, with the refusal's own code, in every service; a name that names no account is answered exactly alike.
+// After the wait (the platform's clock) the right password gets in again.
 TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) {
     auto login = [&](const std::string& user, const std::string& password) {
         return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"));
@@ -69,9 +69,8 @@ TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) 
         // The sixth failure asks for a wait: the right password is refused too, without being checked.
         EXPECT_EQ(login(user, "demo0002")["error"].asString(), "too many failed logins; try again later");
     }
-    // The account centre's answers alike: the query by phone, the bind by account.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(CustomerQuery("13800000002", "guess")["result"]["error"]["code"].asString(), "RA0001");
+    // One budget for the person whatever names it and whatever service asks: the query by the phone of
+    // 31000002's customer waits as well, unchecked. (Before, each service and alias had a budget of its own.)
     EXPECT_EQ(CustomerQuery("13800000002", "demo0002")["result"]["error"]["code"].asString(), "RA0007");
 
     Json::Value later(Json::objectValue);
