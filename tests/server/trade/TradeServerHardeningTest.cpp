@@ -20,6 +20,7 @@
 #include <json/json.h>
 
 #include "PasswordChecks.h"
+#include "ServerLog.h"
 #include "TradeClient.h"
 #include "support/LoopbackSocket.h"
 #include "support/Sanitizers.h"
@@ -391,4 +392,33 @@ TEST_F(TradeServerHardeningTest, AFloodOfWrongLoginsNeverRefusesAnotherAccountsO
     done = true;
     flood.join();
     EXPECT_EQ(in, 5);
+}
+
+// What peers make the log write: 100 hellos of a wrong version, each from a port of its own, are limited as one
+// kind of line (20 written); a login name holding a NUL is logged whole, the NUL escaped.
+// Before, each wire line was a kind of its own (100 written), and the logged name ended at the NUL.
+TEST_F(TradeServerHardeningTest, PeersCannotFloodTheLogOrCutANameInIt) {
+    wire::HelloMessage wrong;
+    wrong.wVersion = wire::kProtocolVersion + 7;
+    wrong.cSide = wire::kSideSession;
+    wrong.cEnvironment = 1;
+    const std::vector<std::uint8_t> hello = wire::EncodeFrame(wrong, 0);
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ConnectLoopback(server.Port("trade_demo"));
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, hello);
+        EXPECT_TRUE(ClosedByPeer(fd, Ms(3000)));
+        close(fd);
+    }
+    Client c(server.Port("trade_demo"));
+    wire::AccountLoginRequest login = AccountLogin("", "guess");
+    login.login.LoginName = std::string("31000001\0-not-this-one", 22);
+    c.Send(login, 1);
+    EXPECT_EQ(ResultOf(c), 1u);
+    const std::string log = ServerLogText(server.DataDir());
+    int refused = 0;
+    for (size_t at = log.find("hello refused"); at != std::string::npos; at = log.find("hello refused", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, ServerLog::kLinesPerKindPerMinute);
+    EXPECT_NE(log.find("login of 31000001\\x00-not-this-one on"), std::string::npos);
 }
