@@ -37,18 +37,19 @@
 namespace {
 
 constexpr int kPoolThreads = 3;
-constexpr int kRealClockStepMs = 100;     // the real clock's driver wakes this often
+constexpr int kRealClockStepMs = 100;         // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
-constexpr int kHistoryDays = 400;          // price history before the first start
+constexpr int kHistoryDays = 400;             // price history before the first start
 // A stop lets the pool run until every listener, connection and timer is gone; past this it is cut short (a delay
 // hook's answer still waiting, ...), well within the 2 s a stop is promised in.
 constexpr auto kStopDrain = std::chrono::milliseconds(800);
 
-// The wire layer's log lines go to the server log (the sink is a plain function).
+// The wire layer's log lines go to the server log (the sink is a plain function), limited by their format: a
+// peer's port or version in a line does not make it a kind of its own.
 std::atomic<ServerLog*> g_wireLog{nullptr};
-void WireLogSink(int level, const char* line) {
+void WireLogSink(int level, const char* kind, const char* line) {
     if (ServerLog* log = g_wireLog.load())
-        log->Write(level, line);
+        log->Write(level, kind, line);
 }
 
 struct PortError {
@@ -122,14 +123,14 @@ struct DemoPlatform::Impl {
     std::vector<asio::strand<asio::io_context::executor_type>> strands; // one per component
     FixtureData shipped;
     std::unique_ptr<asio::steady_timer> clockTimer;
-    std::int64_t clockDrivenMs = 0;           // the time every component has caught up to
-    std::mutex clockMutex;                    // one clock move at a time
+    std::int64_t clockDrivenMs = 0; // the time every component has caught up to
+    std::mutex clockMutex;          // one clock move at a time
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false}; // from the ports file's writing to the stop
     std::unique_ptr<asio::signal_set> signals;
     std::mutex poolMutex; // guards poolEnded; poolChanged is told of it and of a stop
     std::condition_variable poolChanged;
-    int poolEnded = 0; // threads of the pool and the trade thread whose run() returned
+    int poolEnded = 0;            // threads of the pool and the trade thread whose run() returned
     std::int64_t priceOrigin = 0; // the first day of the simulated history (stored in the meta table)
 
     int Fail(int status, const std::string& message) {
@@ -364,16 +365,13 @@ struct DemoPlatform::Impl {
             return Fail(2, error);
         log.Open(options.dataDir / "log", options.logLevel);
         g_wireLog = &log;
-        wire::SetLogSink(&WireLogSink);
+        wire::SetKindLogSink(&WireLogSink);
         log.Printf(2, "tessera-server starting: data %s, seed %llu, %s clock", options.dataDir.c_str(),
-                   static_cast<unsigned long long>(options.seed), options.clock == ServerOptions::ClockKind::Virtual
-                                                                      ? "virtual"
-                                                                      : "real");
-        const std::int64_t startMs =
-            options.startTime ? options.startTime * 1000 : Clock::SystemNowMs();
-        clock = std::make_unique<Clock>(options.clock == ServerOptions::ClockKind::Virtual ? Clock::Kind::Virtual
-                                                                                            : Clock::Kind::Real,
-                                        startMs);
+                   static_cast<unsigned long long>(options.seed),
+                   options.clock == ServerOptions::ClockKind::Virtual ? "virtual" : "real");
+        const std::int64_t startMs = options.startTime ? options.startTime * 1000 : Clock::SystemNowMs();
+        clock = std::make_unique<Clock>(
+            options.clock == ServerOptions::ClockKind::Virtual ? Clock::Kind::Virtual : Clock::Kind::Real, startMs);
         clockDrivenMs = clock->NowMs();
 
         FixtureError fixtureError;
@@ -389,8 +387,7 @@ struct DemoPlatform::Impl {
                 log.Write(2, "Empty database filled from the fixture");
             }
             if (!store->GetMeta("price_origin"))
-                store->SetMeta("price_origin",
-                               std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
+                store->SetMeta("price_origin", std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
             if (!ReadStoredNumbers(error))
                 return Fail(2, "database: " + error);
         } catch (const StoreError& e) {

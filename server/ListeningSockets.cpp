@@ -1,5 +1,7 @@
 #include "ListeningSockets.h"
 
+#include <algorithm>
+
 #include <asio/post.hpp>
 
 bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio::ip::tcp::acceptor& out,
@@ -88,47 +90,112 @@ void ListeningSockets::ListenAgainWhereClosed() {
     m_log.Printf(3, "%s: accepting connections again", m_component);
 }
 
-ConnectionCaps::Slot ConnectionCaps::Admit(const asio::ip::tcp::socket& socket) {
-    std::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    const std::string peer = ec ? std::string("unknown") : endpoint.address().to_string();
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        int& fromPeer = m_perPeer[peer];
-        if (m_total >= m_maxTotal || fromPeer >= m_maxPerPeer) {
-            if (fromPeer == 0)
-                m_perPeer.erase(peer);
-            return nullptr;
-        }
-        ++m_total;
-        ++fromPeer;
+struct ConnectionCaps::State {
+    State(int maxWaiting, int maxSessions) : maxWaiting(maxWaiting), maxSessions(maxSessions) {}
+    const int maxWaiting, maxSessions;
+    std::mutex lock;
+    int sessions = 0;
+    std::list<Place*> waiting; // oldest first
+};
+
+struct ConnectionCaps::Place {
+    enum class Kind { Waiting, LoggingIn, Session, Gone };
+    Place(std::shared_ptr<State> state, std::function<void()> close)
+        : state(std::move(state)), close(std::move(close)) {}
+    ~Place() {
+        // A stopping server waits for every timer: the deadline of a connection gone goes with it.
+        if (deadline)
+            deadline->cancel();
+        std::lock_guard<std::mutex> hold(state->lock);
+        if (kind == Kind::Session)
+            --state->sessions;
+        else if (kind != Kind::Gone)
+            state->waiting.erase(at);
     }
-    std::weak_ptr<bool> alive = m_alive;
-    return Slot(new char, [this, alive, peer](void* p) {
-        delete static_cast<char*>(p);
-        if (alive.lock())
-            Release(peer);
+    // Under state->lock: out of the caps for good; the caller closes the connection.
+    void Leave() {
+        state->waiting.erase(at);
+        kind = Kind::Gone;
+    }
+
+    const std::shared_ptr<State> state;
+    const std::function<void()> close;
+    Kind kind = Kind::Waiting;      // under state->lock
+    std::list<Place*>::iterator at; // under state->lock, while waiting or logging in
+    std::shared_ptr<asio::steady_timer> deadline;
+};
+
+ConnectionCaps::ConnectionCaps(int maxWaiting, int maxSessions)
+    : m_state(std::make_shared<State>(maxWaiting, maxSessions)) {}
+
+ConnectionCaps::Slot ConnectionCaps::Admit(const asio::any_io_executor& timers, std::function<void()> close) {
+    auto place = std::make_shared<Place>(m_state, std::move(close));
+    std::function<void()> closeEvicted;
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        if (static_cast<int>(m_state->waiting.size()) >= m_state->maxWaiting) {
+            const auto oldest = std::find_if(m_state->waiting.begin(), m_state->waiting.end(),
+                                             [](const Place* p) { return p->kind == Place::Kind::Waiting; });
+            if (oldest == m_state->waiting.end()) {
+                place->kind = Place::Kind::Gone;
+                return nullptr;
+            }
+            closeEvicted = (*oldest)->close;
+            (*oldest)->Leave();
+        }
+        place->at = m_state->waiting.insert(m_state->waiting.end(), place.get());
+    }
+    if (closeEvicted)
+        closeEvicted();
+    auto deadline = std::make_shared<asio::steady_timer>(timers, kLoginDeadline);
+    place->deadline = deadline;
+    deadline->async_wait([deadline, weak = std::weak_ptr<Place>(place)](const std::error_code&) {
+        const Slot place = weak.lock();
+        if (!place)
+            return;
+        {
+            std::lock_guard<std::mutex> hold(place->state->lock);
+            if (place->kind != Place::Kind::Waiting)
+                return;
+            place->Leave();
+        }
+        place->close();
     });
+    return place;
+}
+
+void ConnectionCaps::LoggingIn(const Slot& slot, bool loggingIn) {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    if (slot->kind == Place::Kind::Waiting || slot->kind == Place::Kind::LoggingIn)
+        slot->kind = loggingIn ? Place::Kind::LoggingIn : Place::Kind::Waiting;
+}
+
+bool ConnectionCaps::LoggedIn(const Slot& slot) {
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    if (slot->kind == Place::Kind::Session)
+        return true;
+    if (slot->kind == Place::Kind::Gone || m_state->sessions >= m_state->maxSessions)
+        return false;
+    slot->Leave();
+    slot->kind = Place::Kind::Session;
+    slot->deadline->cancel();
+    ++m_state->sessions;
+    return true;
 }
 
 int ConnectionCaps::Open() const {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_total;
+    std::lock_guard<std::mutex> hold(m_state->lock);
+    return m_state->sessions + static_cast<int>(m_state->waiting.size());
 }
 
 void ConnectionCaps::Refuse(asio::ip::tcp::socket& socket, ServerLog& log, const char* server) {
     if (m_refusals++ % 100 == 0)
-        log.Printf(2, "%s: connection refused: %d open, at most %d in all and %d from one address (%d refused so far)",
-                   server, Open(), m_maxTotal, m_maxPerPeer, m_refusals);
+        log.Printf(2,
+                   "%s: connection refused: %d open, every one of the %d places of connections not logged in "
+                   "taken by a login in progress (%d refused so far)",
+                   server, Open(), m_state->maxWaiting, m_refusals);
     std::error_code ignored;
     socket.close(ignored);
-}
-
-void ConnectionCaps::Release(const std::string& peer) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    --m_total;
-    if (--m_perPeer[peer] <= 0)
-        m_perPeer.erase(peer);
 }
 
 wire::ConnectionSettings AcceptedSessionSettings(size_t which, int silenceSeconds) {

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <asio/any_io_executor.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
@@ -59,28 +61,40 @@ private:
     int m_failuresLogged = 0; // accept failures so far
 };
 
-// Caps on the connections a server holds: in all, and from one peer address. Admit hands out a slot that frees
-// itself when the last copy goes (a session keeps it for its life), or nothing when a cap is reached.
+// Caps on the connections a server holds, counted apart: connections that have not logged in ("waiting") and
+// logged-in sessions, so a crowd that connects and never logs in takes no session's place. A waiting connection
+// that has not asked to log in is closed after kLoginDeadline, and when every waiting place is taken the oldest
+// such connection is closed to make room for a newcomer (the server listens on loopback only, where every peer has
+// the same address, so a cap per address would be one cap for all).
 // Threading: any thread.
 class ConnectionCaps {
 public:
-    ConnectionCaps(int maxTotal, int maxPerPeer) : m_maxTotal(maxTotal), m_maxPerPeer(maxPerPeer) {}
-    using Slot = std::shared_ptr<void>;
-    Slot Admit(const asio::ip::tcp::socket& socket);
+    struct Place;
+    // A connection's place under the caps; given back when the last copy goes (a session keeps it for its life).
+    using Slot = std::shared_ptr<Place>;
+
+    ConnectionCaps(int maxWaiting, int maxSessions);
+    // A waiting place for a new connection, whose close (any thread) ends it after the login deadline or to make
+    // room; the deadline's timer runs on timers. Nothing when every waiting place holds a connection that is
+    // logging in.
+    Slot Admit(const asio::any_io_executor& timers, std::function<void()> close);
+    // Whether the connection is logging in (a login it sent waits for its answer): such a connection is not closed
+    // for the deadline or to make room.
+    void LoggingIn(const Slot& slot, bool loggingIn);
+    // The connection logged in: its place moves to the sessions'. False (and it stays waiting) when the sessions
+    // are at their cap.
+    bool LoggedIn(const Slot& slot);
+    // Connections held: waiting and sessions.
     int Open() const;
     // Closes a socket Admit turned away, with a log line under the server's name at every hundredth refusal. Called
     // on the accepting strand only.
     void Refuse(asio::ip::tcp::socket& socket, ServerLog& log, const char* server);
 
-private:
-    void Release(const std::string& peer);
+    struct State;
 
-    const int m_maxTotal, m_maxPerPeer;
-    mutable std::mutex m_lock;
-    int m_total = 0;
-    std::map<std::string, int> m_perPeer;
+private:
+    std::shared_ptr<State> m_state;
     int m_refusals = 0; // the accepting strand only
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Listens on endpoint with the address reusable (a port closed a moment ago binds again); false with the reason
@@ -92,9 +106,11 @@ bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio:
 // must arrive whole within 10 s.
 constexpr std::size_t kMaxSessionRequest = 64 * 1024;
 constexpr std::chrono::milliseconds kSessionFrameTimeout{10000};
-// Connections a session server (both environments) holds in all and from one address.
+// Connections a session server (both environments) holds: logged-in sessions, and connections not logged in yet,
+// each of which must ask to log in within the deadline.
 constexpr int kMaxSessionConnections = 1000;
-constexpr int kMaxSessionConnectionsPerPeer = 200;
+constexpr int kMaxWaitingConnections = 200;
+constexpr std::chrono::seconds kLoginDeadline{10};
 
 // The settings of a session accepted on a session server's socket which (0 demo, 1 real): the frame cap and time
 // above.

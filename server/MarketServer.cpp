@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kHelloSeconds = 10;      // no hello within this closes a connection quietly
-constexpr int kServerTimeSeconds = 30; // the server time goes out again this often (market clock)
+constexpr int kHelloSeconds = 10;       // no hello within this closes a connection quietly
+constexpr int kServerTimeSeconds = 30;  // the server time goes out again this often (market clock)
 constexpr size_t kCancelledKept = 1024; // cancelled request ids remembered per connection
 // The largest frame a client may send (its largest request is about 1 KB), and the time a begun frame has to
 // arrive whole: what a connection can make the server hold stays small.
@@ -79,9 +79,10 @@ struct MarketServer::Session {
     int outstanding = 0; // queries taken and not yet answered
     // Set when the connection closed or the server stops: its queries still queued are dropped, not computed.
     std::atomic<bool> gone{false};
-    int env = 1;              // 1 demo, 0 real (by the port it came in on)
-    int side = 0;             // from the hello
+    int env = 1;  // 1 demo, 0 real (by the port it came in on)
+    int side = 0; // from the hello
     bool loggedIn = false;
+    ConnectionCaps::Slot slot; // this connection's place under the caps
     std::set<std::uint32_t> subscribed;
     std::set<std::int32_t> cancelled;
     std::list<std::int32_t> cancelledOrder;
@@ -123,14 +124,17 @@ void MarketServer::Accept(size_t which) {
                 m_sockets.AcceptFailed(which, ec);
                 return;
             }
-            if (m_sessions.size() >= kMaxConnections) {
-                m_ctx.log.Printf(2, "Market: connection refused, %zu connections already", m_sessions.size());
-                std::error_code ignored;
-                socket.close(ignored);
+            auto s = std::make_shared<Session>(m_ctx.io);
+            std::weak_ptr<Session> weak = s;
+            s->slot = m_caps.Admit(m_strand, [weak] {
+                if (auto s = weak.lock(); s && s->conn)
+                    s->conn->Close();
+            });
+            if (!s->slot) {
+                m_caps.Refuse(socket, m_ctx.log, "Market");
                 Accept(which);
                 return;
             }
-            auto s = std::make_shared<Session>(m_ctx.io);
             s->env = which == 0 ? 1 : 0;
             wire::ConnectionSettings settings;
             settings.bClient = false;
@@ -138,7 +142,6 @@ void MarketServer::Accept(size_t which) {
             settings.helloTimeout = std::chrono::seconds(kHelloSeconds);
             settings.maxReceivedFrame = kMaxClientFrame;
             settings.frameTimeout = std::chrono::seconds(kFrameSeconds);
-            std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [this, weak](const wire::HelloMessage& hello) {
                 const std::uint8_t side = hello.cSide;
@@ -256,8 +259,13 @@ void MarketServer::OnFrame(const std::shared_ptr<Session>& s, wire::Frame& frame
             entry["name"] = login->strName;
             m_ctx.journal.Append(entry);
         }
-        m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", login->strName.c_str(), s->conn->Peer().c_str(),
-                         s->side);
+        m_ctx.log.Printf(3, "Market: login of %s from %s (side %d)", ServerLog::Escaped(login->strName).c_str(),
+                         s->conn->Peer().c_str(), s->side);
+        if (!m_caps.LoggedIn(s->slot)) {
+            m_ctx.log.Printf(2, "Market: %s closed: every logged-in place is taken", s->conn->Peer().c_str());
+            s->conn->Close();
+            return;
+        }
         s->loggedIn = true;
         s->cancelled.clear();
         s->cancelledOrder.clear();
@@ -420,18 +428,17 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
             m_ctx.log.Printf(2, "Market: bars of unknown period %d asked by %s: empty page", bar->nPeriod,
                              peer.c_str());
         else if (k >= 0) {
-            const auto page = MarketQueries::Bars(*sim, k, bar->nPeriod, bar->nStartTime, bar->sCount,
-                                                  bar->nEdgeTime, now);
+            const auto page =
+                MarketQueries::Bars(*sim, k, bar->nPeriod, bar->nStartTime, bar->sCount, bar->nEdgeTime, now);
             if (page.clamped)
                 m_ctx.log.Printf(2, "Market: bar request of %d rows clamped to %d", bar->sCount,
                                  MarketQueries::kMaxBarRows);
             const int d = cat.instruments[k].digits;
             for (const SimBar& b : page.rows)
-                out.rows.push_back(wire::BarPageRow{static_cast<std::uint32_t>(b.time),
-                                                    F(PriceSimulator::ToPrice(b.open, d)),
-                                                    F(PriceSimulator::ToPrice(b.high, d)),
-                                                    F(PriceSimulator::ToPrice(b.low, d)),
-                                                    F(PriceSimulator::ToPrice(b.close, d)), F(b.ticks), 0.0f});
+                out.rows.push_back(
+                    wire::BarPageRow{static_cast<std::uint32_t>(b.time), F(PriceSimulator::ToPrice(b.open, d)),
+                                     F(PriceSimulator::ToPrice(b.high, d)), F(PriceSimulator::ToPrice(b.low, d)),
+                                     F(PriceSimulator::ToPrice(b.close, d)), F(b.ticks), 0.0f});
         }
         return {"bar_request", bar->nId, {MakeFrame(out, seq)}};
     }
@@ -442,8 +449,7 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
         if (k >= 0) {
             const auto page = MarketQueries::Ticks(*sim, k, tick->nPos, tick->nCount, now);
             if (page.clamped)
-                m_ctx.log.Printf(2, "Market: tick request of %d clamped to %d", tick->nCount,
-                                 MarketQueries::kMaxTicks);
+                m_ctx.log.Printf(2, "Market: tick request of %d clamped to %d", tick->nCount, MarketQueries::kMaxTicks);
             const int d = cat.instruments[k].digits;
             for (const SimTick& t : page.ticks)
                 out.entries.push_back(wire::TickPageEntry{static_cast<std::uint32_t>(t.time),
@@ -465,9 +471,8 @@ MarketServer::QueryAnswer MarketServer::AnswerQuery(const wire::Frame& frame, co
                 out.nDay = static_cast<std::uint32_t>(day.day);
                 out.fClose = F(day.close);
                 for (const auto& r : day.rows)
-                    out.rows.push_back(
-                        wire::UptrendPageRow{static_cast<std::uint32_t>(r.time), F(r.price), F(r.average),
-                                             F(r.volume)});
+                    out.rows.push_back(wire::UptrendPageRow{static_cast<std::uint32_t>(r.time), F(r.price),
+                                                            F(r.average), F(r.volume)});
                 frames.push_back(MakeFrame(out, seq));
             }
         }
@@ -503,8 +508,7 @@ void MarketServer::Push(int k, const SimTick& tick, PriceSimulator& sim) {
     q.low = std::min(q.low, tick.bid);
     q.last = tick;
     q.ticksToday = tick.index;
-    const FramePtr frame =
-        MakeFrame(wire::QuotePushMessage{ToFeedQuote(MarketQueries::MakeQuote(inst, tick, q))}, 0);
+    const FramePtr frame = MakeFrame(wire::QuotePushMessage{ToFeedQuote(MarketQueries::MakeQuote(inst, tick, q))}, 0);
     for (const auto& s : m_sessions)
         if (s->loggedIn && s->subscribed.count(inst.codeId))
             s->conn->SendFrame(frame);

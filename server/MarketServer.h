@@ -13,7 +13,8 @@
 // its own, so that a connection's large requests delay neither the pushes nor the other connections; the answers
 // come back to m_strand to be sent (unless cancelled meanwhile), in the order asked.
 //
-// Bounds: at most 256 connections (more are closed at once with a log line); a client frame over 64 KiB, or one
+// Bounds: at most 256 logged-in connections and 256 not logged in (ConnectionCaps: one that has not logged in
+// within 10 s is closed, and a newcomer takes the place of the oldest); a client frame over 64 KiB, or one
 // begun and not whole within 5 s, closes its connection; a connection with 64 queries
 // unanswered that asks for another is closed with a log line; a connection whose unsent frames pass 8 MiB is
 // dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only its own
@@ -89,9 +90,10 @@ private:
     asio::strand<asio::io_context::executor_type> m_strand;
     ListeningSockets m_sockets;
     std::list<std::shared_ptr<Session>> m_sessions;
+    ConnectionCaps m_caps{static_cast<int>(kMaxConnections), static_cast<int>(kMaxConnections)};
     std::map<std::uint32_t, std::unique_ptr<DayState>> m_days; // per code id: the running quote of its day
     std::list<AnswerRule> m_rules;                             // delay and swallow hooks
-    std::set<std::shared_ptr<asio::steady_timer>> m_delayed;  // answers held back by a delay hook
+    std::set<std::shared_ptr<asio::steady_timer>> m_delayed;   // answers held back by a delay hook
     std::int64_t m_lastServerTimeSlot = 0;
     bool m_stopped = false;
     std::shared_ptr<PriceSimulator> m_sim; // the simulator the day states belong to

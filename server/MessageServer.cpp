@@ -34,16 +34,18 @@ void MessageServer::Accept(size_t which) {
                 return;
             if (ec)
                 return m_sockets.AcceptFailed(which, ec);
-            auto slot = m_caps.Admit(socket);
-            if (!slot) {
+            auto s = std::make_shared<Session>();
+            std::weak_ptr<Session> weak = s;
+            s->slot = m_caps.Admit(m_strand, [weak] {
+                if (auto s = weak.lock(); s && s->conn)
+                    s->conn->Close();
+            });
+            if (!s->slot) {
                 m_caps.Refuse(socket, m_ctx.log, "Message");
                 return Accept(which);
             }
-            auto s = std::make_shared<Session>();
-            s->slot = std::move(slot);
             s->env = which == 0 ? "demo" : "real";
             const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
-            std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [](const wire::HelloMessage& hello) { return hello.cSide == wire::kSideSession; };
             h.onFrame = [this, weak](wire::Frame& frame) {
@@ -71,8 +73,8 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
     const auto fault = m_faults.Take(frame.wCode, s->env, s->number, login ? login->strLoginName : std::string());
     std::shared_ptr<const std::vector<std::uint8_t>> answer;
     if (login && fault && fault->kind == SessionFault::kReject) {
-        m_ctx.log.Printf(3, "Message: login of %s on %s refused with %u (hook)", login->strLoginName.c_str(),
-                         s->conn->Peer().c_str(), fault->result);
+        m_ctx.log.Printf(3, "Message: login of %s on %s refused with %u (hook)",
+                         ServerLog::Escaped(login->strLoginName).c_str(), s->conn->Peer().c_str(), fault->result);
         answer = std::make_shared<const std::vector<std::uint8_t>>(
             wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(fault->result)}, frame.nSeq));
     } else if (login) {
@@ -86,15 +88,16 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
                 st.Bind(1, *account);
                 if (st.Step() && st.Text(1) == s->env &&
                     (login->strLoginName == st.Text(0) ||
-                     (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2)))) {
+                     (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2))) &&
+                    m_caps.LoggedIn(s->slot)) {
                     ok = true;
                     s->accountId = *account;
                     s->number = st.Text(0);
                 }
             }
         }
-        m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", login->strLoginName.c_str(), s->conn->Peer().c_str(),
-                         s->env.c_str(), ok ? "accepted" : "refused");
+        m_ctx.log.Printf(3, "Message: login of %s on %s (%s) %s", ServerLog::Escaped(login->strLoginName).c_str(),
+                         s->conn->Peer().c_str(), s->env.c_str(), ok ? "accepted" : "refused");
         answer = std::make_shared<const std::vector<std::uint8_t>>(
             wire::EncodeFrame(wire::MessageLoginAnswer{static_cast<std::uint8_t>(ok ? 0 : 1)}, frame.nSeq));
     } else if (std::holds_alternative<wire::KeepAliveRequest>(frame.body)) {

@@ -54,5 +54,5 @@ private:
     SessionFaults m_faults;
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};
-    ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
+    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections};
 };

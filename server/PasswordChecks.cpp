@@ -37,28 +37,22 @@ void AttemptLimits::Count(Table& table, const std::string& key, const Rule& rule
     e.lastMs = nowMs;
 }
 
-AttemptLimits::Verdict AttemptLimits::Admit(const std::string& account, const std::string& peer, std::int64_t nowMs) {
+AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int64_t nowMs) {
     std::lock_guard<std::mutex> hold(m_lock);
-    const Verdict a = Judge(m_accounts, account, m_accountRule, nowMs);
-    const Verdict p = Judge(m_peers, peer, m_peerRule, nowMs);
-    return std::max(a, p);
+    const Verdict v = Judge(m_people, person, m_rule, nowMs);
+    if (v == Verdict::Check)
+        Count(m_people, person, m_rule, nowMs);
+    return v;
 }
 
-void AttemptLimits::Failed(const std::string& account, const std::string& peer, std::int64_t nowMs) {
+void AttemptLimits::Succeeded(const std::string& person) {
     std::lock_guard<std::mutex> hold(m_lock);
-    Count(m_accounts, account, m_accountRule, nowMs);
-    Count(m_peers, peer, m_peerRule, nowMs);
-}
-
-void AttemptLimits::Succeeded(const std::string& account) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_accounts.erase(account);
+    m_people.erase(person);
 }
 
 void AttemptLimits::Clear() {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_accounts.clear();
-    m_peers.clear();
+    m_people.clear();
 }
 
 PasswordPool::PasswordPool(int threads, std::size_t maxWaiting) : m_maxWaiting(maxWaiting) {
@@ -76,12 +70,16 @@ PasswordPool::~PasswordPool() {
         t.join();
 }
 
-bool PasswordPool::Submit(std::function<void()> job) {
+bool PasswordPool::Submit(const std::string& person, std::function<void()> job) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (m_stopping || m_jobs.size() >= m_maxWaiting)
+        if (m_stopping || m_waiting >= m_maxWaiting)
             return false;
-        m_jobs.push_back(std::move(job));
+        auto& queue = m_jobs[person];
+        if (queue.empty())
+            m_turns.push_back(person);
+        queue.push_back(std::move(job));
+        ++m_waiting;
     }
     m_wake.notify_one();
     return true;
@@ -92,11 +90,20 @@ void PasswordPool::Work() {
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> hold(m_lock);
-            m_wake.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            m_wake.wait(hold, [this] { return m_stopping || m_waiting > 0; });
+            if (m_waiting == 0)
                 return; // stopping, and nothing left
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            // The next person in turn gives one job, and goes to the end of the turns while it has more.
+            const std::string person = std::move(m_turns.front());
+            m_turns.pop_front();
+            auto queue = m_jobs.find(person);
+            job = std::move(queue->second.front());
+            queue->second.pop_front();
+            --m_waiting;
+            if (queue->second.empty())
+                m_jobs.erase(queue);
+            else
+                m_turns.push_back(person);
         }
         job();
     }
@@ -105,4 +112,22 @@ void PasswordPool::Work() {
 const std::string& PasswordDecoy() {
     static const std::string decoy = PasswordHash::Make(PasswordHash::Digest("decoy"));
     return decoy;
+}
+
+std::chrono::milliseconds PasswordCheckTime() {
+    static const std::chrono::milliseconds measured = [] {
+        const std::string& decoy = PasswordDecoy();
+        const auto started = std::chrono::steady_clock::now();
+        PasswordHash::Verify(PasswordHash::Digest("not the decoy"), decoy);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    }();
+    return measured;
+}
+
+std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId) {
+    return customerId ? "customer/" + std::to_string(customerId) : "account/" + std::to_string(accountId);
+}
+
+std::string UnknownNameBudgetKey(const std::string& name) {
+    return "name/" + name;
 }

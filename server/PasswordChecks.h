@@ -2,17 +2,22 @@
 
 // What guards the logins of the trade servers and the web services against guessing and floods:
 //
-// AttemptLimits counts failed attempts per account (by the login name as sent, so a name that names no account is
-// limited exactly like one that does) and per peer. After a few free failures each further attempt must wait a
-// delay that doubles with every failure; after many it is refused outright for a while. A refused attempt is not
-// checked at all, so it costs no hashing. A success forgets the account's failures.
+// AttemptLimits counts failed attempts per person: one budget for an account whatever alias names it (its number,
+// its customer's phone, "86" and the phone) and whatever service is asked (trade login, web login, customer query,
+// bind); a name that names no one has a budget of its own. An attempt is counted as failed before its check and
+// forgiven when the password matches, so a burst of attempts sent at once gets no more checks than the budget.
+// After a few free failures each further attempt must wait a delay that doubles with every failure; after many it
+// is refused outright for a while. A refused attempt is not checked at all, so it costs no hashing. No limit is kept
+// per peer address: the platform listens on loopback, where every peer has the same address.
 //
-// PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) on a few threads of their own with a
-// bounded queue, so that a flood of logins delays only logins, never the trade engine's strand or a web request
-// that checks nothing.
+// PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) on a few threads of their own, so that a
+// flood of logins delays only logins, never the trade engine's strand or a web request that checks nothing. Checks
+// wait in one queue per person and are taken from the queues in turn, so a flood aimed at some accounts delays
+// another account's login by a few checks at most.
 //
 // Threading: both are safe to call from any thread.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,9 +39,6 @@ public:
     };
     // Per account: 5 free, then 1 s doubling to 30 s; 20 refuse for 15 minutes.
     static constexpr Rule kAccountRule{5, 1000, 30000, 20, 15 * 60 * 1000};
-    // Per peer (one address for every account it tries): 30 free, then 100 ms doubling to 5 s; 200 refuse for
-    // 5 minutes.
-    static constexpr Rule kPeerRule{30, 100, 5000, 200, 5 * 60 * 1000};
 
     enum class Verdict {
         Check,   // go ahead and check the password
@@ -44,12 +46,13 @@ public:
         Refused, // too many failures: refused for a while
     };
 
-    AttemptLimits(Rule account = kAccountRule, Rule peer = kPeerRule) : m_accountRule(account), m_peerRule(peer) {}
+    explicit AttemptLimits(Rule rule = kAccountRule) : m_rule(rule) {}
 
-    // Whether an attempt on account (the name as sent) from peer (an address) may be checked at nowMs.
-    Verdict Admit(const std::string& account, const std::string& peer, std::int64_t nowMs);
-    void Failed(const std::string& account, const std::string& peer, std::int64_t nowMs);
-    void Succeeded(const std::string& account);
+    // Whether an attempt on person (LoginBudgetKey) may be checked at nowMs; one that may is counted as failed
+    // until Succeeded.
+    Verdict Admit(const std::string& person, std::int64_t nowMs);
+    // The password matched: the person's failures are forgotten.
+    void Succeeded(const std::string& person);
     void Clear();
 
 private:
@@ -61,23 +64,29 @@ private:
     static Verdict Judge(const Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs);
     static void Count(Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs);
 
-    const Rule m_accountRule, m_peerRule;
+    const Rule m_rule;
     std::mutex m_lock;
-    Table m_accounts, m_peers;
+    Table m_people;
 };
+
+// The budget's key of an account: its customer's when it has one (so the phone's aliases share it), else its own.
+std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId);
+// The budget's key of a name that names no one.
+std::string UnknownNameBudgetKey(const std::string& name);
 
 class PasswordPool {
 public:
     static constexpr int kThreads = 2;
-    static constexpr std::size_t kMaxWaiting = 64;
+    static constexpr std::size_t kMaxWaiting = 4096; // in all: each person's are bounded by the attempt limits
 
     explicit PasswordPool(int threads = kThreads, std::size_t maxWaiting = kMaxWaiting);
     ~PasswordPool();
     PasswordPool(const PasswordPool&) = delete;
     PasswordPool& operator=(const PasswordPool&) = delete;
 
-    // Queues a job for a worker; false (and nothing queued) when maxWaiting jobs wait already or the pool stops.
-    bool Submit(std::function<void()> job);
+    // Queues a job of person (LoginBudgetKey) for a worker; false (and nothing queued) when maxWaiting jobs wait
+    // already or the pool stops.
+    bool Submit(const std::string& person, std::function<void()> job);
 
 private:
     void Work();
@@ -85,7 +94,9 @@ private:
     const std::size_t m_maxWaiting;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    std::map<std::string, std::deque<std::function<void()>>> m_jobs; // by person
+    std::deque<std::string> m_turns; // the people with jobs waiting, the next to be served first
+    std::size_t m_waiting = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
@@ -93,3 +104,6 @@ private:
 // A stored hash that no password matches, checked when a login names no account so that its answer takes as long
 // as a wrong password's.
 const std::string& PasswordDecoy();
+// How long one check of a password takes here (measured once): a login that names no account is answered after
+// this long without a check, so that it takes no place a check of an account needs.
+std::chrono::milliseconds PasswordCheckTime();

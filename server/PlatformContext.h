@@ -13,6 +13,7 @@
 
 #include "Clock.h"
 #include "Hooks.h"
+#include "PasswordChecks.h"
 #include "PriceSimulator.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
@@ -33,6 +34,9 @@ public:
     // carried out, committed and answered on it without a hand-off to another thread.
     asio::io_context& tradeIo;
     HookJournal journal;
+    // The failed password attempts of every service that checks one (trade logins, web logins, customer queries,
+    // binds): one budget per person.
+    AttemptLimits loginLimits;
     // Builds the price simulator again from the store (instruments, sessions, holidays, price overrides) after a
     // hook edited them; set by the platform before the hooks are registered.
     std::function<void()> reloadSimulator;
@@ -56,8 +60,8 @@ private:
 class PlatformComponent {
 public:
     struct PortSpec {
-        const char* name;  // key in the ports file
-        int defaultPort;   // docs/demo-platform.md
+        const char* name; // key in the ports file
+        int defaultPort;  // docs/demo-platform.md
     };
     virtual ~PlatformComponent() = default;
     virtual std::vector<PortSpec> Ports() const = 0;

@@ -46,15 +46,37 @@ std::filesystem::path ServerLog::CurrentFile() const {
 }
 
 std::string ServerLog::Escaped(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7F) {
-            out += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        // Characters that end a line or turn its direction for other readers: C1 controls (U+0085 among them),
+        // U+2028, U+2029, and the bidirectional embeddings, overrides and isolates.
+        std::uint32_t special = 0;
+        if (u == 0xC2 && i + 1 < text.size()) {
+            const auto v = static_cast<unsigned char>(text[i + 1]);
+            if (v >= 0x80 && v <= 0x9F)
+                special = v;
+        } else if (u == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x81) {
+            const std::uint32_t cp = 0x2000u | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                                     (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            if ((cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069))
+                special = cp;
+        }
+        if (special) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(special >> shift) & 15];
+            i += special < 0x100 ? 1 : 2;
             continue;
         }
-        switch (c) {
+        if (u >= 0x20 && u != 0x7F) {
+            out += text[i];
+            continue;
+        }
+        switch (u) {
         case '\n':
             out += "\\n";
             break;
@@ -64,12 +86,10 @@ std::string ServerLog::Escaped(const std::string& text) {
         case '\t':
             out += "\\t";
             break;
-        default: {
-            static const char kHex[] = "0123456789ABCDEF";
+        default:
             out += "\\x";
             out += kHex[u >> 4];
             out += kHex[u & 15];
-        }
         }
     }
     return out;
@@ -126,8 +146,20 @@ void ServerLog::WriteLine(int level, const std::string& text) {
 void ServerLog::WriteKind(int level, const std::string& kind, const std::string& text) {
     const std::int64_t now = SteadyMs();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_kinds.size() >= kMaxKinds && !m_kinds.count(kind))
+    if (m_kinds.size() >= kMaxKinds && !m_kinds.count(kind)) {
+        // Too many kinds to follow: the counts held back so far are written before the table is emptied.
+        long long leftOut = 0;
+        int kinds = 0;
+        for (const auto& entry : m_kinds)
+            if (entry.second.leftOut > 0) {
+                leftOut += entry.second.leftOut;
+                ++kinds;
+            }
+        if (leftOut > 0)
+            WriteLine(2, std::to_string(leftOut) + " more lines of " + std::to_string(kinds) +
+                             " kinds were left out in the last minute");
         m_kinds.clear();
+    }
     Kind& k = m_kinds[kind];
     if (now - k.windowStart >= kWindowMs) {
         if (k.leftOut > 0)
@@ -147,6 +179,12 @@ void ServerLog::Write(int level, const std::string& text) {
     if (level > m_level)
         return;
     WriteKind(level, text, text);
+}
+
+void ServerLog::Write(int level, const std::string& kind, const std::string& text) {
+    if (level > m_level)
+        return;
+    WriteKind(level, kind, text);
 }
 
 void ServerLog::Printf(int level, const char* format, ...) {

@@ -6,10 +6,12 @@
 // log's mutex, so lines from the pool threads never interleave.
 //
 // Bounds, since peers decide much of what is logged:
-// - a line is always one line: control characters in the text (a peer's name holding "\n") are written escaped,
-//   as \n, \r, \t or \xNN;
+// - a line is always one line: control characters in the text (a peer's name holding "\n" or NUL) are written
+//   escaped, as \n, \r, \t or \xNN, and the characters that end or turn lines elsewhere (U+0085, U+2028,
+//   U+2029, the bidirectional overrides, the other C1 controls) as \uXXXX;
 // - a line of one kind (one format, or one text for Write) is written at most 20 times a minute; the rest are
-//   counted, and the count is written with the kind's next line after the minute (or at Close);
+//   counted, and the count is written with the kind's next line after the minute (or at Close). Past 4,096 kinds
+//   the table is emptied, its counts written first as one line;
 // - a day's file that passes 16 MiB is moved to YYYYMMDD.log.1 (older parts shift to .2 … .4, the fifth goes)
 //   and a fresh file begins.
 
@@ -39,6 +41,8 @@ public:
     void SetFileBytes(std::uintmax_t bytes) { m_fileBytes = bytes; }
 
     void Write(int level, const std::string& text);
+    // A line limited as one of kind (a format its text was made from) rather than by its whole text.
+    void Write(int level, const std::string& kind, const std::string& text);
     // printf-style convenience; its lines are counted by format.
     void Printf(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
@@ -66,6 +70,6 @@ private:
     std::FILE* m_out = nullptr;
     std::uintmax_t m_written = 0; // bytes in the current file
     std::uintmax_t m_fileBytes = kFileBytes;
-    std::map<std::string, Kind> m_kinds; // bounded: emptied when it passes 4,096 kinds
+    std::map<std::string, Kind> m_kinds; // bounded: emptied (its counts written) when it passes 4,096 kinds
     int m_level = 3;
 };

@@ -291,8 +291,9 @@ bool TradeEngine::Commit(Change& c) {
                     .BindKept(18, d.comment)
                     .Run();
             // Once a batch for an account that has several orders in it.
-            for (const auto& [id, a] : c.accounts)
-                st.WriteRow({"accounts", id}, [id, balance = a.balance, lastDealId = a.lastDealId](Store& s) {
+            for (const auto& entry : c.accounts)
+                st.WriteRow({"accounts", entry.first}, [id = entry.first, balance = entry.second.balance,
+                                                        lastDealId = entry.second.lastDealId](Store& s) {
                     Statement(s.Handle(), "UPDATE accounts SET balance = ?2, last_deal_id = ?3 WHERE id = ?1")
                         .Bind(1, id)
                         .Bind(2, balance)

@@ -167,17 +167,20 @@ void TradeServer::Accept(size_t which) {
                 return;
             if (ec)
                 return m_sockets.AcceptFailed(which, ec);
-            auto slot = m_caps.Admit(socket);
-            if (!slot) {
+            auto s = std::make_shared<Session>();
+            std::weak_ptr<Session> weak = s;
+            // The deadline's and a newcomer's close run on this strand, after the connection is made.
+            s->slot = m_caps.Admit(m_acceptStrand, [weak] {
+                if (auto s = weak.lock(); s && s->conn)
+                    s->conn->Close();
+            });
+            if (!s->slot) {
                 m_caps.Refuse(socket, m_ctx.log, "Trade");
                 return Accept(which);
             }
-            auto s = std::make_shared<Session>();
             s->held = &m_held;
-            s->slot = std::move(slot);
             s->env = which == 0 ? "demo" : "real";
             const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
-            std::weak_ptr<Session> weak = s;
             wire::Connection::Handlers h;
             h.onHello = [weak](const wire::HelloMessage& hello) {
                 if (auto s = weak.lock())
@@ -423,7 +426,7 @@ void TradeServer::Reset() {
             s->conn->Close();
         m_sessions.clear();
         m_faults.Clear();
-        m_limits.Clear();
+        m_ctx.loginLimits.Clear();
         return std::vector<EngineEvent>{};
     });
 }
@@ -699,6 +702,7 @@ void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
 
 struct TradeServer::PendingLogin {
     std::string loginName;
+    std::string person; // the attempt limits' key
     std::uint16_t code = 0;
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;
@@ -707,26 +711,14 @@ struct TradeServer::PendingLogin {
     std::string why; // what the log says when the password does not match
 };
 
-namespace {
-
-// The attempt limits' keys: the login name as sent, in its environment; the peer's address without the port.
-std::string LimitKey(const std::string& loginName, const std::string& env) {
-    return env + "/" + loginName;
-}
-
-std::string PeerAddress(const std::string& peer) {
-    return peer.substr(0, peer.rfind(':'));
-}
-
-} // namespace
-
 void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
                              const std::optional<SessionFault>& fault) {
     auto refuse = [&](TradeResult r, const char* why) {
         Respond(s, fault, code, [&] {
             // The login name and the result only: never the password.
-            m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", login.LoginName.c_str(),
-                             s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+            m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s",
+                             ServerLog::Escaped(login.LoginName).c_str(), s->conn->Peer().c_str(), s->env.c_str(),
+                             Code(r), why);
             s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
         });
     };
@@ -739,18 +731,7 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         refuse(TradeResult::WrongLogin, "login type and request differ");
         return;
     }
-    switch (m_limits.Admit(LimitKey(login.LoginName, s->env), PeerAddress(s->conn->Peer()), m_ctx.clock.NowMs())) {
-    case AttemptLimits::Verdict::Check:
-        break;
-    case AttemptLimits::Verdict::Wait:
-        refuse(TradeResult::AccountLocked, "too soon after failed logins");
-        return;
-    case AttemptLimits::Verdict::Refused:
-        refuse(TradeResult::AccountLocked, "too many failed logins");
-        return;
-    }
-    // The account of the login: its number, or the customer's bound account of this environment. A name that names
-    // none is checked against a decoy, so that its answer comes as late as a wrong password's.
+    // The account of the login: its number, or the customer's bound account of this environment.
     auto p = std::make_shared<PendingLogin>();
     p->loginName = login.LoginName;
     p->code = code;
@@ -776,8 +757,8 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
             }
         }
         if (!number.empty()) {
-            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text FROM accounts WHERE "
-                            "number = ?1 AND env = ?2");
+            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id FROM "
+                            "accounts WHERE number = ?1 AND env = ?2");
             a.Bind(1, number).Bind(2, s->env);
             if (a.Step()) {
                 p->accountId = a.Int(0);
@@ -786,24 +767,46 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
                 p->phone = a.Text(3);
                 p->email = a.Text(4);
                 p->bracket = a.Text(5);
+                p->person = LoginBudgetKey(p->accountId, a.IsNull(6) ? 0 : a.Int(6));
             } else {
                 p->why = "no such account in this environment";
             }
         }
     }
-    if (!p->accountId)
-        hash = PasswordDecoy();
-    else
+    if (p->accountId)
         p->why = "wrong password";
-    const bool queued = m_passwords.Submit([this, s, p, password = login.Password, hash] {
+    else
+        p->person = UnknownNameBudgetKey(s->env + "/" + login.LoginName);
+    switch (m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs())) {
+    case AttemptLimits::Verdict::Check:
+        break;
+    case AttemptLimits::Verdict::Wait:
+        refuse(TradeResult::AccountLocked, "too soon after failed logins");
+        return;
+    case AttemptLimits::Verdict::Refused:
+        refuse(TradeResult::AccountLocked, "too many failed logins");
+        return;
+    }
+    s->loginPending = true;
+    m_caps.LoggingIn(s->slot, true);
+    if (!p->accountId) {
+        // Answered as a wrong password, as late, without taking a check's place.
+        auto timer = std::make_shared<asio::steady_timer>(m_ctx.tradeIo, PasswordCheckTime());
+        timer->async_wait([this, timer, s, p](const std::error_code&) {
+            if (!m_stopped)
+                m_trade.Post([this, s, p](TradeEngine& engine) { FinishLogin(s, *p, false, engine); });
+        });
+        return;
+    }
+    const bool queued = m_passwords.Submit(p->person, [this, s, p, password = login.Password, hash] {
         const bool matches = PasswordHash::Verify(password, hash);
         m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
     });
     if (!queued) {
+        s->loginPending = false;
+        m_caps.LoggingIn(s->slot, false);
         refuse(TradeResult::ServerBusy, "too many logins waiting for their password check");
-        return;
     }
-    s->loginPending = true;
 }
 
 void TradeServer::FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine) {
@@ -825,13 +828,13 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
     const std::uint16_t code = p.code;
     const std::uint32_t seq = p.seq;
     auto refuse = [&](TradeResult r, const char* why) {
-        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s", p.loginName.c_str(),
-                         s->conn->Peer().c_str(), s->env.c_str(), Code(r), why);
+        m_ctx.log.Printf(3, "Trade: login of %s on %s (%s) refused with %u: %s",
+                         ServerLog::Escaped(p.loginName).c_str(), s->conn->Peer().c_str(), s->env.c_str(), Code(r),
+                         why);
         s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
-    const std::string key = LimitKey(p.loginName, s->env);
+    m_caps.LoggingIn(s->slot, false);
     if (!matches) {
-        m_limits.Failed(key, PeerAddress(s->conn->Peer()), m_ctx.clock.NowMs());
         refuse(TradeResult::WrongLogin, p.why.c_str());
         if (++s->failedLogins >= kFailedLoginsPerConnection) {
             m_ctx.log.Printf(2, "Trade: %s failed %d logins; connection closed", s->conn->Peer().c_str(),
@@ -840,7 +843,7 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
         }
         return;
     }
-    m_limits.Succeeded(key);
+    m_ctx.loginLimits.Succeeded(p.person);
     const std::int64_t accountId = p.accountId;
     const AccountState* a = engine.Account(accountId);
     if (!a) {
@@ -849,6 +852,10 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
     }
     if (!a->enabled) {
         refuse(TradeResult::AccountDisabled, "account disabled");
+        return;
+    }
+    if (!m_caps.LoggedIn(s->slot)) {
+        refuse(TradeResult::ServerBusy, "every session's place is taken");
         return;
     }
     // A second login of the same account elsewhere ends the older session (not the shared visitor's).

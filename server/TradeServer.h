@@ -16,8 +16,9 @@
 // answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
 // kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
 // Passwords are checked on a small pool of their own (PasswordChecks.h), never on the trade strand, so a flood of
-// logins delays only logins; failed logins are limited per account, per peer and per connection, and a login that
-// names no account is answered exactly as a wrong password.
+// logins delays only logins; failed logins are limited per person (across aliases and services) and per
+// connection, and a login that names no account is answered as a wrong password, after as long as a check takes
+// but without one.
 //
 // Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
 // "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
@@ -123,7 +124,7 @@ private:
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
-    ConnectionCaps m_caps{kMaxSessionConnections, kMaxSessionConnectionsPerPeer};
+    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
     // their changes), the response goes after the order and position events instead.
@@ -134,6 +135,5 @@ private:
     std::deque<Inbound> m_inbox; // under m_inboxLock
     bool m_drainPosted = false;  // under m_inboxLock
     HeldFrames m_held;           // trade strand only
-    AttemptLimits m_limits;
-    PasswordPool m_passwords; // last: its workers finish before the rest goes
+    PasswordPool m_passwords;    // last: its workers finish before the rest goes
 };

@@ -134,19 +134,21 @@ std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& n
     return WebFindAccount(store, env == "real" ? customer->realAccount : customer->demoAccount);
 }
 
+std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::string& env, const std::string& name) {
+    return account && account->env == env ? LoginBudgetKey(account->id, account->customerId)
+                                          : UnknownNameBudgetKey(env + "/" + name);
+}
+
 WebServer::Impl::LoginCheck WebServer::Impl::CheckLogin(const std::string& key, const httplib::Request& req,
                                                         const std::function<bool()>& check) {
-    const std::int64_t now = NowMs();
-    if (limits.Admit(key, req.remote_addr, now) != AttemptLimits::Verdict::Check) {
+    if (ctx.loginLimits.Admit(key, NowMs()) != AttemptLimits::Verdict::Check) {
         ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", WebLogPath(req.path).c_str(),
                        req.remote_addr.c_str());
         return LoginCheck::Limited;
     }
-    if (!check()) {
-        limits.Failed(key, req.remote_addr, now);
+    if (!check())
         return LoginCheck::Wrong;
-    }
-    limits.Succeeded(key);
+    ctx.loginLimits.Succeeded(key);
     return LoginCheck::Ok;
 }
 
@@ -202,8 +204,10 @@ void WebServer::Impl::RegisterAccountRoutes() {
             std::optional<WebCustomer> customer;
             JsonArray real, demo;
             bool relatedMatch = false;
-            const LoginCheck verdict = CheckLogin("phone/" + phone, req, [&] {
-                customer = WebFindCustomerByPhone(ctx.store, phone);
+            customer = WebFindCustomerByPhone(ctx.store, phone);
+            const std::string person =
+                customer ? LoginBudgetKey(0, customer->id) : UnknownNameBudgetKey("phone/" + phone);
+            const LoginCheck verdict = CheckLogin(person, req, [&] {
                 if (!customer) {
                     PasswordHash::Verify(password, PasswordDecoy());
                     return false;
@@ -276,8 +280,10 @@ void WebServer::Impl::RegisterAccountRoutes() {
             entry["tradeEnvironment"] = value("tradeEnvironment");
             Journal("account", entry);
             std::optional<WebAccount> account;
-            const LoginCheck verdict = CheckLogin("account/" + number, req, [&] {
-                account = WebFindAccount(ctx.store, number);
+            account = WebFindAccount(ctx.store, number);
+            const std::string person =
+                account ? LoginBudgetKey(account->id, account->customerId) : UnknownNameBudgetKey("account/" + number);
+            const LoginCheck verdict = CheckLogin(person, req, [&] {
                 if (!account || account->env != env) {
                     PasswordHash::Verify(password, PasswordDecoy());
                     return false;
@@ -470,8 +476,8 @@ void WebServer::Impl::RegisterAccountRoutes() {
         entry["userType"] = value("userType");
         Journal("news", entry);
         std::optional<WebAccount> account;
-        const LoginCheck verdict = CheckLogin("login/" + env + "/" + user, req, [&] {
-            account = WebResolveLoginName(ctx.store, user, env);
+        account = WebResolveLoginName(ctx.store, user, env);
+        const LoginCheck verdict = CheckLogin(WebBudgetKey(account, env, user), req, [&] {
             if (!account || account->env != env) {
                 PasswordHash::Verify(value("password"), PasswordDecoy());
                 return false;

@@ -63,8 +63,8 @@ void WebServer::Impl::RegisterBackOfficeRoutes() {
             const std::string user = WebToUtf8((*body)["username"].asString());
             const std::string password = WebToUtf8((*body)["password"].asString());
             std::optional<WebAccount> account;
-            const LoginCheck verdict = CheckLogin("login/" + env + "/" + user, req, [&] {
-                account = WebResolveLoginName(ctx.store, user, env);
+            account = WebResolveLoginName(ctx.store, user, env);
+            const LoginCheck verdict = CheckLogin(WebBudgetKey(account, env, user), req, [&] {
                 if (!account || account->env != env) {
                     PasswordHash::Verify(password, PasswordDecoy());
                     return false;

@@ -1,13 +1,11 @@
 #include "WebServer.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -22,58 +20,6 @@ namespace {
 constexpr const char* kUploadTypeHeader = "X-Tessera-Original-Type";
 constexpr const char* kUploadPath = "/log/public/app/uploadLog";
 constexpr std::int64_t kSwapMaxPage = 1000000;
-
-// The listener's threads: a fixed number of workers and a bounded queue. When the queue is full the accepting
-// thread waits for room, so further connects wait in the kernel's backlog instead of in memory.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    BoundedPool(size_t threads, size_t maxQueued) : m_maxQueued(maxQueued) {
-        for (size_t i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { Work(); });
-    }
-    void enqueue(std::function<void()> fn) override {
-        {
-            std::unique_lock<std::mutex> hold(m_lock);
-            m_room.wait(hold, [this] { return m_jobs.size() < m_maxQueued || m_stopping; });
-            m_jobs.push_back(std::move(fn));
-        }
-        m_work.notify_one();
-    }
-    void shutdown() override {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_stopping = true;
-        }
-        m_work.notify_all();
-        m_room.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-private:
-    void Work() {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock<std::mutex> hold(m_lock);
-                m_work.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                fn = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            m_room.notify_one();
-            fn();
-        }
-    }
-
-    const size_t m_maxQueued;
-    std::mutex m_lock;
-    std::condition_variable m_work, m_room;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
-};
 
 std::string CodeReply(const char* code, const std::string& msg) {
     return OrderedJson().Str("code", code).Str("msg", msg).End();
@@ -194,6 +140,55 @@ std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
 
 // ---- listener and transport ----------------------------------------------------------------------------------
 
+namespace {
+
+// A request the gate has read whole, for the library to read from memory; the answer goes to the connection's
+// socket within kWebWriteTimeout.
+class WholeRequestStream : public httplib::Stream {
+public:
+    explicit WholeRequestStream(const WebGate::Request& request)
+        : m_request(request), m_until(std::chrono::steady_clock::now() + kWebWriteTimeout) {}
+    bool is_readable() const override { return m_read < m_request.bytes.size(); }
+    bool is_writable() const override { return !m_failed; }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, m_request.bytes.size() - m_read);
+        std::memcpy(ptr, m_request.bytes.data() + m_read, n);
+        m_read += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        if (m_failed || !WebGateSend(m_request.fd, ptr, size, m_until)) {
+            m_failed = true;
+            return -1;
+        }
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = m_request.peerAddress;
+        port = m_request.peerPort;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = m_request.localPort;
+    }
+    socket_t socket() const override { return m_request.fd; }
+
+private:
+    const WebGate::Request& m_request;
+    const std::chrono::steady_clock::time_point m_until;
+    size_t m_read = 0;
+    bool m_failed = false;
+};
+
+} // namespace
+
+bool GatedHttp::Answer(const WebGate::Request& request) {
+    WholeRequestStream stream(request);
+    bool closed = false;
+    const bool answered = process_request(stream, request.last, closed, [](httplib::Request&) {});
+    return answered && !closed && stream.is_writable();
+}
+
 void WebServer::Impl::Journal(const std::string& service, Json::Value entry) {
     entry["service"] = service;
     ctx.journal.Append(std::move(entry));
@@ -277,18 +272,10 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
         ctx.log.Printf(1, "Web services: %s; the new demo account answers its failure body", error.c_str());
 
     httplib::Server& http = m->http;
-    // Only SO_REUSEADDR: a port another process listens on must stay refused.
-    http.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
     http.set_payload_max_length(kWebMaxUpload);
-    // A slow or silent client holds one worker for seconds at most, never the service.
-    http.new_task_queue = [] { return new BoundedPool(kWebThreads, kWebMaxQueued); };
-    http.set_read_timeout(kWebReadTimeout);
-    http.set_write_timeout(kWebWriteTimeout);
-    http.set_keep_alive_timeout(kWebKeepAliveSeconds);
-    http.set_keep_alive_max_count(100);
+    // What the answers' Keep-Alive header tells the client; the gate keeps to it.
+    http.set_keep_alive_timeout(kWebHeaderDeadline.count());
+    http.set_keep_alive_max_count(kWebRequestsPerConnection);
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         // The listener refuses a multipart type without a boundary, and a form body over 8 KiB, before any handler
         // runs. The services read forms and parts themselves, so such a body is taken as plain bytes and the
@@ -324,14 +311,8 @@ WebServer::~WebServer() {
 }
 
 bool WebServer::Bind(int port) {
-    if (port == 0) {
-        m->port = m->http.bind_to_any_port("127.0.0.1");
-        return m->port > 0;
-    }
-    if (!m->http.bind_to_port("127.0.0.1", port))
-        return false;
-    m->port = port;
-    return true;
+    m->port = m->gate.Bind(port);
+    return m->port > 0;
 }
 
 int WebServer::Port() const {
@@ -343,24 +324,22 @@ void WebServer::SetPorts(const std::map<std::string, int>& ports) {
 }
 
 void WebServer::Start() {
-    m->thread = std::thread([this] { m->http.listen_after_bind(); });
+    m->gate.Start();
 }
 
 void WebServer::StopListening() {
-    m->http.stop();
+    m->gate.StopListening();
 }
 
 void WebServer::Stop() {
-    m->http.stop();
-    if (m->thread.joinable())
-        m->thread.join();
+    m->gate.Stop();
 }
 
 void WebServer::Reset() {
     std::lock_guard<std::mutex> lock(m->mutex);
     m->faults.clear();
     m->version = Json::Value(Json::nullValue);
-    m->limits.Clear();
+    m->ctx.loginLimits.Clear();
     std::lock_guard<std::mutex> tokens(m->tokenMutex);
     m->relationTokens.clear();
 }
@@ -536,10 +515,7 @@ void WebServer::Impl::RegisterServiceRoutes() {
                                      "AND day <= ?2 ORDER BY day ASC, symbol LIMIT ?3 OFFSET ?4"
                                    : "SELECT day, symbol, long_rate, short_rate, mode FROM swap_rates WHERE day >= ?1 "
                                      "AND day <= ?2 ORDER BY day DESC, symbol LIMIT ?3 OFFSET ?4");
-            st.Bind(1, *begin)
-                .Bind(2, *end)
-                .Bind(3, *perPage)
-                .Bind(4, (*page - 1) * *perPage);
+            st.Bind(1, *begin).Bind(2, *end).Bind(3, *perPage).Bind(4, (*page - 1) * *perPage);
             while (st.Step()) {
                 const std::time_t day = static_cast<std::time_t>(st.Int(0));
                 std::tm tm{};

@@ -20,6 +20,7 @@
 #include "PasswordChecks.h"
 #include "PlatformContext.h"
 #include "WebCrypto.h"
+#include "WebGate.h"
 #include "WebJson.h"
 #include "WebServer.h"
 
@@ -29,12 +30,11 @@ constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
 constexpr std::int64_t kRelationTokenMs = 30 * 60 * 1000LL;
-// The listener: workers, connections waiting for one, and how long a client may take to send or read.
+// The listener: workers, how long a client may take to read an answer, and requests on one connection. How long
+// it may take to send a request is the gate's (WebGate.h).
 constexpr size_t kWebThreads = 32;
-constexpr size_t kWebMaxQueued = 128;
-constexpr std::chrono::seconds kWebReadTimeout{2};
 constexpr std::chrono::seconds kWebWriteTimeout{5};
-constexpr time_t kWebKeepAliveSeconds = 1;
+constexpr int kWebRequestsPerConnection = 100;
 
 struct WebReply {
     WebReply() = default;
@@ -43,8 +43,8 @@ struct WebReply {
 
     std::string body;
     std::string type = "application/json;charset=UTF-8";
-    int status = 200;          // browser pages only: the services answer 200 with errors in the body
-    httplib::Headers headers;  // browser pages only: Location, Set-Cookie
+    int status = 200;         // browser pages only: the services answer 200 with errors in the body
+    httplib::Headers headers; // browser pages only: Location, Set-Cookie
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -81,6 +81,8 @@ std::optional<WebCustomer> WebFindCustomerByPhone(Store& store, const std::strin
 // A login name as the terminal sends it: an account number, a phone of 11 digits or "86" and the phone. A phone
 // names the customer's bound account of the environment ("demo" or "real").
 std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env);
+// The attempt limits' key of a login name of env resolved to account (or to nothing).
+std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::string& env, const std::string& name);
 // The phone of a login name when it is one (11 digits beginning with 1, optionally after "86"), else empty.
 std::string WebPhoneOf(const std::string& name);
 
@@ -93,14 +95,25 @@ struct WebFault {
     int delayMs = 0;
 };
 
+// The HTTP library's parsing, routing and answering of a request that the gate has read whole.
+class GatedHttp : public httplib::Server {
+public:
+    // Answers the request on its connection; true when the connection may carry another.
+    bool Answer(const WebGate::Request& request);
+};
+
 struct WebServer::Impl {
-    Impl(PlatformContext& ctx, std::filesystem::path programDir) : ctx(ctx), programDir(std::move(programDir)) {}
+    Impl(PlatformContext& ctx, std::filesystem::path programDir)
+        : ctx(ctx), programDir(std::move(programDir)),
+          gate(
+              ctx.log, [this](const WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxUpload,
+              kWebRequestsPerConnection) {}
 
     PlatformContext& ctx;
     std::filesystem::path programDir;
     WebKeys keys;
-    httplib::Server http;
-    std::thread thread;
+    GatedHttp http;
+    WebGate gate;
     int port = 0;
     std::map<std::string, int> ports; // written before Start, read-only afterwards
 
@@ -119,11 +132,10 @@ struct WebServer::Impl {
     void RegisterPageRoutes();
     void RegisterAdRoutes();
 
-    AttemptLimits limits; // web logins, back-office logins, customer queries and binds alike
-
-    // A password check under the attempt limits: a limited attempt is answered without checking; check() verifies
-    // the password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the result
-    // is counted for the key (what the attempt names) and the request's peer.
+    // A password check under the platform's attempt limits (web logins, back-office logins, customer queries and
+    // binds alike, and the trade logins): a limited attempt is answered without checking; check() verifies the
+    // password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the attempt is
+    // counted for key (LoginBudgetKey, or UnknownNameBudgetKey) before the check.
     enum class LoginCheck { Ok, Wrong, Limited };
     LoginCheck CheckLogin(const std::string& key, const httplib::Request& req, const std::function<bool()>& check);
 

@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,13 @@
 
 // tessera-server: the demo trading platform on loopback (DemoPlatform.h).
 int main(int argc, char** argv) {
+    // Every client holds a descriptor, however little it sends: the listeners' own caps, not the default soft limit
+    // of descriptors, decide how many are held.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)

@@ -685,3 +685,28 @@ TEST_F(MarketServerTest, AClientFrameOverItsCapOrTooSlowToArriveClosesItsConnect
     ASSERT_TRUE(good->Send(list, 3));
     EXPECT_TRUE(good->NextOf(wire::kCodeQuotePage));
 }
+
+// 300 connections that say hello and never log in (more than the 256 places) shut no client out: a client that
+// logs in is served three times while they are held, and each of them is closed by the login deadline (10 s) or
+// to make room for a newcomer.
+// Before, they took every one of the 256 places and the next client was closed at once.
+TEST_F(MarketServerTest, ConnectionsThatNeverLogInShutNoClientOut) {
+    std::vector<std::unique_ptr<MarketClient>> idle;
+    for (int i = 0; i < 300; ++i) {
+        idle.push_back(std::make_unique<MarketClient>(server.Port("market_demo")));
+        ASSERT_TRUE(idle.back()->Connected());
+        ASSERT_TRUE(idle.back()->Hello());
+    }
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        LoggedIn();
+    int closed = 0;
+    for (const auto& c : idle) {
+        const auto left = std::chrono::seconds(20) - (std::chrono::steady_clock::now() - started);
+        closed += c->ClosedByPeer(static_cast<int>(
+                      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count())))
+                      ? 1
+                      : 0;
+    }
+    EXPECT_EQ(closed, 300);
+}

@@ -46,6 +46,54 @@ TEST_F(ServerLogTest, PeerTextNeverMakesALineOfItsOwn) {
     EXPECT_TRUE(lines[1].ends_with("plain 用户 text")) << lines[1];
 }
 
+// Characters that end or turn a line for other readers (NEL, the line and paragraph separators, a right-to-left
+// override, a NUL inside a name) are written escaped, and the text around them stays whole.
+TEST_F(ServerLogTest, CharactersThatBreakOrTurnLinesElsewhereAreEscaped) {
+    const struct {
+        std::string text, written;
+    } kCases[] = {
+        {"a\u2028b", "a\\u2028b"},
+        {"a\u2029b", "a\\u2029b"},
+        {"a\u0085b", "a\\u0085b"},
+        {"a\u202Eb", "a\\u202Eb"},
+        {"a\u2067b", "a\\u2067b"},
+        {std::string("31000001\0-not-this-one", 22), "31000001\\x00-not-this-one"},
+        {"\u2027 \u2030 \u00A0 用户", "\u2027 \u2030 \u00A0 用户"}, // neighbours left as they are
+        {"cut \xE2\x80", "cut \xE2\x80"},
+    };
+    ServerLog log;
+    log.Open(m_dir, 5);
+    for (const auto& c : kCases)
+        log.Printf(3, "name %s", ServerLog::Escaped(c.text).c_str());
+    const std::vector<std::string> lines = Lines(log.CurrentFile());
+    ASSERT_EQ(lines.size(), std::size(kCases));
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_TRUE(lines[i].ends_with("name " + kCases[i].written)) << lines[i];
+}
+
+// Lines limited by their kind: 200 lines of one format with a different value in each are written 20 times and the
+// rest counted. A flood of new kinds that overflows the table of kinds does not lose the count held back so far.
+TEST_F(ServerLogTest, LinesAreLimitedByKindAndNoFloodLosesTheCount) {
+    ServerLog log;
+    log.Open(m_dir, 5);
+    for (int i = 0; i < 200; ++i)
+        log.Printf(2, "hello of version %u from 127.0.0.1:%d", 9u, 40000 + i);
+    for (int i = 0; i < 5000; ++i)
+        log.Write(3, "distinct " + std::to_string(i));
+    const std::filesystem::path file = log.CurrentFile();
+    log.Close();
+    int hellos = 0;
+    std::string counts;
+    for (const std::string& line : Lines(file)) {
+        hellos += line.find("hello of version") != std::string::npos;
+        if (line.find("left out") != std::string::npos)
+            counts += line + "\n";
+    }
+    EXPECT_EQ(hellos, ServerLog::kLinesPerKindPerMinute);
+    EXPECT_NE(counts.find(std::to_string(200 - ServerLog::kLinesPerKindPerMinute) + " more lines"), std::string::npos)
+        << counts;
+}
+
 TEST_F(ServerLogTest, ALineRepeatedBeyondTheMinutesShareIsCountedNotWritten) {
     ServerLog log;
     log.Open(m_dir, 5);

@@ -7,7 +7,7 @@
 # before it goes (TradeServerTest, OrdersAcrossRestartTest, the web tests).
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
-# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run.
+# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run or no test ran.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${1:-build}
@@ -42,6 +42,12 @@ EOF
     fi
 )
 tail -n 3 "$RUN_TMP/ctest.txt"
+# A run of no test leaves no log to search: that proves nothing and is said so.
+ran=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' "$RUN_TMP/ctest.txt" | tail -n 1)
+if [ -z "$ran" ] || [ "$ran" -eq 0 ]; then
+    echo "no test ran${PATTERN:+ (pattern \"$PATTERN\")}: nothing to search" >&2
+    exit 2
+fi
 
 # Every log file of the program folders (earlier runs' too) and of the run's temporary folder.
 mapfile -t LOGS < <(

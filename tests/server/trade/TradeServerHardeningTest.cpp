@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "PasswordChecks.h"
+#include "ServerLog.h"
 #include "TradeClient.h"
 #include "support/LoopbackSocket.h"
 #include "support/Sanitizers.h"
@@ -161,40 +163,76 @@ TEST_F(TradeServerHardeningTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknow
     EXPECT_NE(LogIn(again, "31000002", "demo0002"), 0u);
 }
 
-// Connections are capped per address (and per server): one more than the cap is closed at once and the others are
-// served. A frame announcing more than the request cap closes its connection before its bytes arrive, so 150
-// connections holding half-sent frames cost the server little memory.
-TEST_F(TradeServerHardeningTest, ConnectionsAndFramesAreCapped) {
+// 250 connections on each of the trade and message ports that say hello and never log in (on loopback every one
+// comes from 127.0.0.1) refuse no owner: on the trade port the owner logs in three times while they are held, on
+// the message port a newcomer is answered; each of them is closed by the login deadline (10 s) or to make room for
+// a newcomer.
+// Before, they took the 200 places of the address, and the owner's connection was refused every time.
+TEST_F(TradeServerHardeningTest, ConnectionsThatNeverLogInShutNoOwnerOut) {
+    for (const char* portName : {"trade_demo", "message_demo"}) {
+        SCOPED_TRACE(portName);
+        const int port = server.Port(portName);
+        std::vector<int> held;
+        for (int i = 0; i < 250; ++i) {
+            const int fd = ConnectLoopback(port);
+            ASSERT_GE(fd, 0);
+            WriteAll(fd, SessionHello());
+            held.push_back(fd);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3; ++i) {
+            Client owner(port);
+            if (std::string(portName) == "trade_demo") {
+                EXPECT_NE(LogIn(owner, "31000001", "demo0001"), 0u) << "login " << i;
+            } else {
+                owner.Send(wire::KeepAliveRequest{}, 1);
+                EXPECT_EQ(owner.Until(wire::kCodeKeepAliveAnswer).size(), 1u) << "newcomer " << i;
+            }
+        }
+        int closed = 0;
+        for (int fd : held) {
+            const auto left = std::chrono::seconds(20) - (std::chrono::steady_clock::now() - started);
+            closed += ClosedByPeer(fd, std::max(Ms(0), std::chrono::duration_cast<Ms>(left))) ? 1 : 0;
+            close(fd);
+        }
+        EXPECT_EQ(closed, 250);
+    }
+}
+
+// A frame announcing more than the request cap closes its connection before its bytes arrive, so 150 connections
+// holding half-sent frames cost the server little memory.
+TEST_F(TradeServerHardeningTest, FramesAreCapped) {
     const int port = server.Port("trade_demo");
     std::vector<int> held;
-    for (int i = 0; i < 200; ++i) {
-        const int fd = ConnectLoopback(port);
-        ASSERT_GE(fd, 0);
-        held.push_back(fd);
-    }
-    const int over = ConnectLoopback(port);
-    ASSERT_GE(over, 0);
-    EXPECT_TRUE(ClosedByPeer(over, Ms(3000)));
-    close(over);
-    WriteAll(held[0], SessionHello());
-    EXPECT_TRUE(Answered(held[0], Ms(3000)));
-    for (int fd : held)
-        close(fd);
-    held.clear();
 
     // Announcing a frame of 4 MiB: closed at once.
     std::vector<std::uint8_t> big = SessionHello();
     const std::uint32_t length = 4u * 1024 * 1024 - 4;
-    const std::uint8_t header[10] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                     static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
-                                     0x07, 0x13, 1, 0, 0, 0};
+    const std::uint8_t header[10] = {static_cast<std::uint8_t>(length),
+                                     static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length >> 16),
+                                     static_cast<std::uint8_t>(length >> 24),
+                                     0x07,
+                                     0x13,
+                                     1,
+                                     0,
+                                     0,
+                                     0};
     big.insert(big.end(), header, header + sizeof header);
     big.resize(big.size() + 32 * 1024, 'x');
     // 150 connections each with 60 KiB of a frame that is never finished (within the cap).
     std::vector<std::uint8_t> half = SessionHello();
     const std::uint32_t within = 63 * 1024;
-    const std::uint8_t withinHeader[10] = {static_cast<std::uint8_t>(within), static_cast<std::uint8_t>(within >> 8),
-                                           static_cast<std::uint8_t>(within >> 16), 0, 0x07, 0x13, 1, 0, 0, 0};
+    const std::uint8_t withinHeader[10] = {static_cast<std::uint8_t>(within),
+                                           static_cast<std::uint8_t>(within >> 8),
+                                           static_cast<std::uint8_t>(within >> 16),
+                                           0,
+                                           0x07,
+                                           0x13,
+                                           1,
+                                           0,
+                                           0,
+                                           0};
     half.insert(half.end(), withinHeader, withinHeader + sizeof withinHeader);
     half.resize(half.size() + 60 * 1024, 'x');
 
@@ -301,4 +339,86 @@ TEST_F(TradeServerHardeningTest, OrdersOfSequenceZeroAreEachCarriedOut) {
     for (const Json::Value& p : state["positions"])
         gold += p["symbol"].asString() == "XAUUSD" && p["volume"].asDouble() == 0.1 ? 1 : 0;
     EXPECT_EQ(gold, 2);
+}
+
+// 60 wrong logins of one account sent at once on 12 connections get no more password checks than the budget's free
+// failures (each attempt is counted before its check): the rest are answered 36 unchecked.
+// Before, the limit was judged before the checks and counted after them, so the whole burst was checked.
+TEST_F(TradeServerHardeningTest, ABurstOfGuessesGetsNoMoreChecksThanTheBudget) {
+    std::vector<std::unique_ptr<Client>> conns;
+    for (int i = 0; i < 12; ++i)
+        conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 2000 + i));
+    for (std::uint32_t k = 1; k <= 5; ++k)
+        for (auto& c : conns)
+            c->Send(AccountLogin("31000002", "guess"), k);
+    int checked = 0, limited = 0;
+    for (auto& c : conns)
+        for (int k = 0; k < 5; ++k) {
+            const std::uint32_t result = ResultOf(*c);
+            checked += result == 1u;
+            limited += result == 36u;
+        }
+    RecordProperty("checked_of_60", checked);
+    EXPECT_EQ(checked + limited, 60);
+    EXPECT_LE(checked, AttemptLimits::kAccountRule.freeFailures + 1);
+}
+
+// A flood of logins with names of no account (a new name each) and wrong passwords of three other accounts, 40
+// at a time, never refuses the owner of another account: five logins with the right password all get in.
+// Before, the flood filled the password checks' queue, or its failures from 127.0.0.1 put every login of that
+// address on hold, and the owner was refused.
+TEST_F(TradeServerHardeningTest, AFloodOfWrongLoginsNeverRefusesAnotherAccountsOwner) {
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        for (int round = 0; round < 10 && !done; ++round) {
+            std::vector<std::unique_ptr<Client>> conns;
+            for (int i = 0; i < 40; ++i)
+                conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 3000 + i));
+            for (int i = 0; i < 40; ++i) {
+                const std::string name = i % 4 == 0 ? std::string(i % 8 == 0 ? "31000002" : "31000003")
+                                                    : "3999" + std::to_string(round * 100 + i);
+                conns[i]->Send(AccountLogin(name.c_str(), "wrong-password"), 1);
+            }
+            for (auto& c : conns)
+                c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(20));
+        }
+    });
+    int in = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(Ms(300));
+        Client owner(server.Port("trade_demo"), 1, 4000 + i);
+        in += LogIn(owner, "31000001", "demo0001") != 0u ? 1 : 0;
+    }
+    done = true;
+    flood.join();
+    EXPECT_EQ(in, 5);
+}
+
+// What peers make the log write: 100 hellos of a wrong version, each from a port of its own, are limited as one
+// kind of line (20 written); a login name holding a NUL is logged whole, the NUL escaped.
+// Before, each wire line was a kind of its own (100 written), and the logged name ended at the NUL.
+TEST_F(TradeServerHardeningTest, PeersCannotFloodTheLogOrCutANameInIt) {
+    wire::HelloMessage wrong;
+    wrong.wVersion = wire::kProtocolVersion + 7;
+    wrong.cSide = wire::kSideSession;
+    wrong.cEnvironment = 1;
+    const std::vector<std::uint8_t> hello = wire::EncodeFrame(wrong, 0);
+    for (int i = 0; i < 100; ++i) {
+        const int fd = ConnectLoopback(server.Port("trade_demo"));
+        ASSERT_GE(fd, 0);
+        WriteAll(fd, hello);
+        EXPECT_TRUE(ClosedByPeer(fd, Ms(3000)));
+        close(fd);
+    }
+    Client c(server.Port("trade_demo"));
+    wire::AccountLoginRequest login = AccountLogin("", "guess");
+    login.login.LoginName = std::string("31000001\0-not-this-one", 22);
+    c.Send(login, 1);
+    EXPECT_EQ(ResultOf(c), 1u);
+    const std::string log = ServerLogText(server.DataDir());
+    int refused = 0;
+    for (size_t at = log.find("hello refused"); at != std::string::npos; at = log.find("hello refused", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, ServerLog::kLinesPerKindPerMinute);
+    EXPECT_NE(log.find("login of 31000001\\x00-not-this-one on"), std::string::npos);
 }

@@ -1,13 +1,18 @@
 // The web services against hostile callers on loopback: taking over a customer's binding without its password,
-// guessing passwords, numbers beyond any range in a request, and slow clients holding the listener.
+// guessing passwords, numbers beyond any range in a request, and slow or trickling clients holding the listener.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "WebTestSupport.h"
@@ -49,9 +54,9 @@ TEST_F(WebServerTest, ABindingCannotBeTakenOverWithAPhoneAlone) {
     EXPECT_EQ(CallJson("POST", "/account/web", body)["data"]["code"].asString(), "NOT_FOUND");
 }
 
-// Failed attempts per account: five are answered, then every attempt waits a delay that grows, even with the right
-// password, with the refusal's own code; a name that names no account is answered exactly alike. After the wait
-// (the platform's clock) the right password gets in again.
+// Failed attempts per person: five are answered, then every attempt waits a delay that grows, even with the right
+// password, with the refusal's own code, in every service; a name that names no account is answered exactly alike.
+// After the wait (the platform's clock) the right password gets in again.
 TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) {
     auto login = [&](const std::string& user, const std::string& password) {
         return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"));
@@ -64,9 +69,8 @@ TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) 
         // The sixth failure asks for a wait: the right password is refused too, without being checked.
         EXPECT_EQ(login(user, "demo0002")["error"].asString(), "too many failed logins; try again later");
     }
-    // The account centre's answers alike: the query by phone, the bind by account.
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(CustomerQuery("13800000002", "guess")["result"]["error"]["code"].asString(), "RA0001");
+    // One budget for the person whatever names it and whatever service asks: the query by the phone of
+    // 31000002's customer waits as well, unchecked. (Before, each service and alias had a budget of its own.)
     EXPECT_EQ(CustomerQuery("13800000002", "demo0002")["result"]["error"]["code"].asString(), "RA0007");
 
     Json::Value later(Json::objectValue);
@@ -80,16 +84,16 @@ TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) 
 // goes on serving (before, page_no=9223372036854775807 overflowed the offset and ended a checked build).
 TEST_F(WebServerTest, NumbersBeyondTheirRangeAreRefused) {
     const std::string range = "&BeginTime=2026-03-01&EndTime=2026-03-04&by=desc";
-    for (const std::string query : {"page_no=9223372036854775807&page_count=10",
-                                    "page_no=99999999999999999999&page_count=10", "page_no=-1&page_count=10",
-                                    "page_no=0&page_count=10", "page_no=1x&page_count=10", "page_no=1&page_count=11",
-                                    "page_no=1&page_count=-9223372036854775808"}) {
+    for (const std::string query :
+         {"page_no=9223372036854775807&page_count=10", "page_no=99999999999999999999&page_count=10",
+          "page_no=-1&page_count=10", "page_no=0&page_count=10", "page_no=1x&page_count=10", "page_no=1&page_count=11",
+          "page_no=1&page_count=-9223372036854775808"}) {
         const std::string body = Call("GET", "/report/demo/rpt_swap.ucs?Login=&" + query + range).body;
         EXPECT_NE(body.find("Code=\"ZE_RET_PARAM\""), std::string::npos) << query << ": " << body;
     }
-    EXPECT_NE(Call("GET", "/report/demo/rpt_swap.ucs?Login=&page_no=1&page_count=10" + range)
-                  .body.find("Code=\"ZE_RET_OK\""),
-              std::string::npos);
+    EXPECT_NE(
+        Call("GET", "/report/demo/rpt_swap.ucs?Login=&page_no=1&page_count=10" + range).body.find("Code=\"ZE_RET_OK\""),
+        std::string::npos);
     for (const std::string query : {"/news/demo/queryMsg/query?_limit=18446744073709551616",
                                     "/news/demo/queryMsg/query?_skip=-1", "/news/demo/queryMsg/query?_limit=101"}) {
         EXPECT_EQ(CallJson("GET", query)["code"].asString(), "fail") << query;
@@ -122,4 +126,95 @@ TEST_F(WebServerTest, SlowClientsCostASlotForSecondsNotTheService) {
         close(fd);
     }
     EXPECT_EQ(closed, kSlow);
+}
+
+// 1,000 clients each trickling a request's header a byte every 300 ms (so no read ever waits long) are each closed
+// once their header is not whole within the deadline, however they trickle; meanwhile other callers are served
+// promptly. A body that trickles is closed alike, after its own deadline.
+// Before, each byte restarted the listener's read time-out: 33 such clients held every worker for good.
+TEST_F(WebServerTest, TricklingClientsAreClosedAtTheirDeadlineAndTheServiceAnswers) {
+    constexpr int kTricklers = 1000;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < kTricklers + 200) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, kTricklers + 200);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    struct Trickler {
+        int fd = -1;
+        std::string request;
+        size_t sent = 0;
+        std::chrono::steady_clock::time_point started, closed{};
+    };
+    const std::string header =
+        "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(200, 'p') + "\r\n\r\n";
+    const std::string body = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 200\r\n\r\n" +
+                             std::string(200, 'b');
+    std::vector<Trickler> tricklers(kTricklers);
+    for (int i = 0; i < kTricklers; ++i) {
+        tricklers[i].fd = ConnectLoopback(port);
+        ASSERT_GE(tricklers[i].fd, 0) << i;
+        tricklers[i].started = std::chrono::steady_clock::now();
+        // The body tricklers send their header whole at once.
+        tricklers[i].request = i % 10 == 0 ? body : header;
+        if (i % 10 == 0) {
+            tricklers[i].sent = body.size() - 200;
+            ASSERT_EQ(send(tricklers[i].fd, body.data(), tricklers[i].sent, MSG_NOSIGNAL),
+                      static_cast<ssize_t>(tricklers[i].sent));
+        }
+    }
+    // Trickles for at most 25 s: a byte to every open connection each 300 ms, noting when the server closed it.
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            int open = 0;
+            for (Trickler& t : tricklers) {
+                if (t.closed != std::chrono::steady_clock::time_point{})
+                    continue;
+                char c;
+                const ssize_t got = recv(t.fd, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+                const bool ended =
+                    got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
+                    (t.sent < t.request.size() &&
+                     send(t.fd, t.request.data() + t.sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN);
+                if (ended) {
+                    t.closed = std::chrono::steady_clock::now();
+                    continue;
+                }
+                ++open;
+                if (t.sent < t.request.size() - 1) // never the last byte
+                    ++t.sent;
+            }
+            if (open == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    std::chrono::milliseconds worst{0};
+    for (int i = 0; i < 10; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const Answer served = Call("GET", "/news/demo/queryVersion");
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+        EXPECT_EQ(served.body.rfind("{\"code\":\"success\"", 0), 0u) << served.body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    trickle.join();
+    stop = true;
+    RecordProperty("worst_answer_among_tricklers_ms", static_cast<int>(worst.count()));
+    EXPECT_LT(worst, std::chrono::seconds(3));
+    int closedInTime = 0;
+    std::chrono::milliseconds latest{0};
+    for (const Trickler& t : tricklers) {
+        if (t.closed != std::chrono::steady_clock::time_point{}) {
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(t.closed - t.started);
+            latest = std::max(latest, took);
+            // The header's deadline, or the body's, and a loaded machine's margin.
+            closedInTime += took < std::chrono::seconds(20) ? 1 : 0;
+        }
+        close(t.fd);
+    }
+    RecordProperty("latest_trickler_closed_ms", static_cast<int>(latest.count()));
+    EXPECT_EQ(closedInTime, kTricklers) << "the latest closed after " << latest.count() << " ms";
 }

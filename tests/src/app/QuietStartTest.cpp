@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <set>
 
 #include "AppProcess.h"
@@ -27,4 +28,8 @@ TEST(QuietStartTest, QtWarningsGoToTheDailyLogNotToStandardError) {
         if (line.rfind("qt: ", 0) == 0) {
             EXPECT_TRUE(qtLines.insert(line).second) << "logged twice: " << line;
         }
+    // The warning the missing runtime folder causes is there: without it the check above saw nothing.
+    EXPECT_TRUE(std::any_of(qtLines.begin(), qtLines.end(),
+                            [](const std::string& line) { return line.find("XDG_RUNTIME_DIR") != std::string::npos; }))
+        << qtLines.size() << " qt: lines in the log";
 }

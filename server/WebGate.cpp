@@ -1,0 +1,458 @@
+#include "WebGate.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include "ServerLog.h"
+
+namespace {
+
+constexpr std::size_t kGateReadChunk = 16 * 1024;
+constexpr std::size_t kMaxChunkLine = 1024;
+
+// Case-insensitive comparison of a header's name.
+bool SameName(const std::string& a, const char* b) {
+    const std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t from = s.find_first_not_of(" \t");
+    if (from == std::string::npos)
+        return {};
+    return s.substr(from, s.find_last_not_of(" \t") - from + 1);
+}
+
+// What the header says of the body: its length, chunked, or refused (an unreadable or oversized length).
+struct BodyPlan {
+    enum Kind { None, Length, Chunked, TooLarge } kind = None;
+    std::size_t length = 0;
+    bool expectContinue = false;
+};
+
+BodyPlan PlanBody(const std::string& header, std::size_t maxBody) {
+    BodyPlan plan;
+    std::size_t at = header.find("\r\n");
+    while (at != std::string::npos && at + 2 < header.size()) {
+        const std::size_t from = at + 2;
+        const std::size_t end = header.find("\r\n", from);
+        const std::string line = header.substr(from, (end == std::string::npos ? header.size() : end) - from);
+        at = end;
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, colon), value = Trimmed(line.substr(colon + 1));
+        if (SameName(name, "Transfer-Encoding") && value.find("chunked") != std::string::npos) {
+            plan.kind = BodyPlan::Chunked;
+        } else if (SameName(name, "Content-Length") && plan.kind != BodyPlan::Chunked) {
+            std::size_t n = 0;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+            // A length that is not a number is the library's to refuse: the request goes on without a body.
+            if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && n > maxBody))
+                plan.kind = BodyPlan::TooLarge;
+            else if (r.ec == std::errc() && r.ptr == value.data() + value.size())
+                plan = {BodyPlan::Length, n, plan.expectContinue};
+        } else if (SameName(name, "Expect") && SameName(value, "100-continue")) {
+            plan.expectContinue = true;
+        }
+    }
+    return plan;
+}
+
+} // namespace
+
+struct WebGate::Impl {
+    struct Connection {
+        Connection(asio::io_context& io) : socket(io), deadline(io) {}
+        asio::ip::tcp::socket socket;
+        asio::steady_timer deadline;
+        std::string buffer;
+        std::size_t headerEnd = std::string::npos; // past the header's empty line, once found
+        std::size_t scanned = 0;                   // bytes searched for the header's end, or chunks walked
+        BodyPlan body;
+        std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered
+        int served = 0;
+        bool busy = false; // a worker has its request
+    };
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    Impl(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests)
+        : log(log), handler(std::move(handler)), maxBody(maxBody), maxRequests(maxRequests), acceptor(io),
+          workerCount(workers) {}
+
+    void Accept();
+    void WaitForRequest(const ConnectionPtr& c);
+    void Read(const ConnectionPtr& c);
+    // Whether the buffer holds a whole request; closes the connection when it never can.
+    void Examine(const ConnectionPtr& c);
+    // The end of the chunked body that begins at c->headerEnd, or npos while it is not whole; false when malformed.
+    bool ChunkedEnd(Connection& c, std::size_t& end);
+    void HandOver(const ConnectionPtr& c, std::size_t requestEnd);
+    void Refuse(const ConnectionPtr& c, const char* status);
+    void Close(const ConnectionPtr& c);
+    // Brings the count of buffered bytes up to date with c's buffer.
+    void Recount(Connection& c);
+    void Work();
+
+    ServerLog& log;
+    const Handler handler;
+    const std::size_t maxBody;
+    const int maxRequests;
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
+    asio::ip::tcp::acceptor acceptor;
+    std::thread thread;
+    std::set<ConnectionPtr> open; // gate thread only
+    std::size_t buffered = 0;     // gate thread only
+    bool stopping = false;        // gate thread only
+    std::size_t refusedConnections = 0;
+    std::size_t lateRequests = 0;
+
+    const std::size_t workerCount;
+    std::mutex jobLock;
+    std::condition_variable jobWake;
+    std::deque<std::function<void()>> jobs;
+    bool workersStopping = false;
+    std::vector<std::thread> workers;
+};
+
+bool WebGateSend(int fd, const char* data, std::size_t size, std::chrono::steady_clock::time_point until) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void WebGate::Impl::Accept() {
+    auto c = std::make_shared<Connection>(io);
+    acceptor.async_accept(c->socket, [this, c](const std::error_code& ec) {
+        if (ec == asio::error::operation_aborted || stopping || !acceptor.is_open())
+            return;
+        if (ec) {
+            // Out of descriptors, most likely: try again after a pause rather than stop listening for good.
+            log.Printf(1, "Web: accepting failed (%s); trying again", ec.message().c_str());
+            auto pause = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(200));
+            pause->async_wait([this, pause](const std::error_code&) {
+                if (!stopping && acceptor.is_open())
+                    Accept();
+            });
+            return;
+        }
+        if (open.size() >= kWebMaxConnections) {
+            if (refusedConnections++ % 100 == 0)
+                log.Printf(2, "Web: connection refused: %zu open (%zu refused so far)", open.size(),
+                           refusedConnections);
+            std::error_code ignored;
+            c->socket.close(ignored);
+        } else {
+            open.insert(c);
+            WaitForRequest(c);
+        }
+        Accept();
+    });
+}
+
+void WebGate::Impl::WaitForRequest(const ConnectionPtr& c) {
+    c->headerEnd = std::string::npos;
+    c->scanned = 0;
+    c->body = {};
+    c->deadline.expires_after(kWebHeaderDeadline);
+    c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
+        const ConnectionPtr c = weak.lock();
+        if (ec || !c || c->busy || !open.count(c))
+            return;
+        if (!c->buffer.empty() && lateRequests++ % 100 == 0)
+            log.Printf(2, "Web: a request not whole in time; connection closed (%zu so far)", lateRequests);
+        Close(c);
+    });
+    Examine(c); // pipelined bytes may hold the next request whole already
+}
+
+void WebGate::Impl::Read(const ConnectionPtr& c) {
+    const std::size_t had = c->buffer.size();
+    if (buffered + kGateReadChunk > kWebMaxBuffered)
+        return Refuse(c, "503 Service Unavailable");
+    c->buffer.resize(had + kGateReadChunk);
+    Recount(*c);
+    c->socket.async_read_some(asio::buffer(c->buffer.data() + had, kGateReadChunk),
+                              [this, c, had](const std::error_code& ec, std::size_t n) {
+                                  if (!open.count(c))
+                                      return; // closed meanwhile
+                                  c->buffer.resize(had + n);
+                                  Recount(*c);
+                                  if (ec)
+                                      return Close(c);
+                                  Examine(c);
+                              });
+}
+
+bool WebGate::Impl::ChunkedEnd(Connection& c, std::size_t& end) {
+    end = std::string::npos;
+    std::size_t at = std::max(c.scanned, c.headerEnd);
+    for (;;) {
+        const std::size_t eol = c.buffer.find("\r\n", at);
+        if (eol == std::string::npos)
+            return c.buffer.size() - at <= kMaxChunkLine;
+        std::size_t size = 0;
+        const auto r = std::from_chars(c.buffer.data() + at, c.buffer.data() + eol, size, 16);
+        if (r.ec != std::errc() || r.ptr == c.buffer.data() + at || size > maxBody)
+            return false;
+        if (size == 0) {
+            // The last chunk, then trailer lines up to an empty one.
+            std::size_t line = eol + 2;
+            for (;;) {
+                const std::size_t next = c.buffer.find("\r\n", line);
+                if (next == std::string::npos)
+                    return c.buffer.size() - line <= kMaxChunkLine;
+                if (next == line) {
+                    end = next + 2;
+                    return true;
+                }
+                line = next + 2;
+            }
+        }
+        if (eol + 2 + size - c.headerEnd > maxBody)
+            return false;
+        if (c.buffer.size() < eol + 2 + size + 2)
+            return true; // the chunk's data and its line end are still to come
+        at = eol + 2 + size + 2;
+        c.scanned = at;
+    }
+}
+
+void WebGate::Impl::Examine(const ConnectionPtr& c) {
+    if (c->headerEnd == std::string::npos) {
+        const std::size_t found = c->buffer.find("\r\n\r\n", c->scanned > 3 ? c->scanned - 3 : 0);
+        if (found == std::string::npos) {
+            c->scanned = c->buffer.size();
+            if (c->buffer.size() > kWebMaxHeader)
+                return Refuse(c, "431 Request Header Fields Too Large");
+            return Read(c);
+        }
+        if (found > kWebMaxHeader)
+            return Refuse(c, "431 Request Header Fields Too Large");
+        c->headerEnd = found + 4;
+        c->scanned = c->headerEnd;
+        c->body = PlanBody(c->buffer.substr(0, found), maxBody);
+        if (c->body.kind == BodyPlan::TooLarge)
+            return Refuse(c, "413 Payload Too Large");
+        if (c->body.kind != BodyPlan::None) {
+            // The body gets time of its own, by its size when it is announced.
+            const std::size_t announced = c->body.kind == BodyPlan::Length ? c->body.length : maxBody;
+            c->deadline.expires_after(kWebBodyDeadline + std::chrono::seconds(announced / kWebBodyBytesPerSecond));
+            c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
+                const ConnectionPtr c = weak.lock();
+                if (ec || !c || c->busy || !open.count(c))
+                    return;
+                if (lateRequests++ % 100 == 0)
+                    log.Printf(2, "Web: a request body not whole in time; connection closed (%zu so far)",
+                               lateRequests);
+                Close(c);
+            });
+            if (c->body.expectContinue && c->buffer.size() == c->headerEnd) {
+                static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+                WebGateSend(c->socket.native_handle(), kContinue, sizeof kContinue - 1,
+                            std::chrono::steady_clock::now());
+            }
+        }
+    }
+    std::size_t end = std::string::npos;
+    switch (c->body.kind) {
+    case BodyPlan::None:
+        end = c->headerEnd;
+        break;
+    case BodyPlan::Length:
+        if (c->buffer.size() - c->headerEnd >= c->body.length)
+            end = c->headerEnd + c->body.length;
+        break;
+    case BodyPlan::Chunked:
+        if (!ChunkedEnd(*c, end))
+            return Refuse(c, "400 Bad Request");
+        break;
+    case BodyPlan::TooLarge:
+        break;
+    }
+    if (end == std::string::npos)
+        return Read(c);
+    HandOver(c, end);
+}
+
+void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
+    c->deadline.cancel();
+    c->busy = true;
+    auto request = std::make_shared<Request>();
+    request->bytes = c->buffer.substr(0, requestEnd);
+    c->buffer.erase(0, requestEnd);
+    Recount(*c);
+    std::error_code ec;
+    const auto peer = c->socket.remote_endpoint(ec);
+    if (!ec) {
+        request->peerAddress = peer.address().to_string();
+        request->peerPort = peer.port();
+    }
+    const auto local = c->socket.local_endpoint(ec);
+    if (!ec)
+        request->localPort = local.port();
+    request->fd = c->socket.native_handle();
+    request->last = ++c->served >= maxRequests;
+    {
+        std::lock_guard<std::mutex> hold(jobLock);
+        jobs.push_back([this, c, request] {
+            const bool keep = handler(*request) && !request->last;
+            asio::post(io, [this, c, keep] {
+                c->busy = false;
+                if (keep && !stopping && open.count(c))
+                    WaitForRequest(c);
+                else
+                    Close(c);
+            });
+        });
+    }
+    jobWake.notify_one();
+}
+
+void WebGate::Impl::Refuse(const ConnectionPtr& c, const char* status) {
+    const std::string answer = std::string("HTTP/1.1 ") + status + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    WebGateSend(c->socket.native_handle(), answer.data(), answer.size(), std::chrono::steady_clock::now());
+    Close(c);
+}
+
+void WebGate::Impl::Close(const ConnectionPtr& c) {
+    if (!open.erase(c))
+        return;
+    buffered -= c->counted;
+    c->counted = 0;
+    c->deadline.cancel();
+    std::error_code ignored;
+    if (c->busy) {
+        // A worker writes to it still: the socket closes when the worker gives it back.
+        c->socket.shutdown(asio::socket_base::shutdown_both, ignored);
+        return;
+    }
+    c->socket.close(ignored);
+}
+
+void WebGate::Impl::Recount(Connection& c) {
+    buffered = buffered - c.counted + c.buffer.size();
+    c.counted = c.buffer.size();
+}
+
+void WebGate::Impl::Work() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> hold(jobLock);
+            jobWake.wait(hold, [this] { return workersStopping || !jobs.empty(); });
+            if (workersStopping)
+                return;
+            job = std::move(jobs.front());
+            jobs.pop_front();
+        }
+        job();
+    }
+}
+
+WebGate::WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests)
+    : m(std::make_unique<Impl>(log, std::move(handler), workers, maxBody, maxRequests)) {}
+
+WebGate::~WebGate() {
+    Stop();
+}
+
+int WebGate::Bind(int port) {
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    std::error_code ec;
+    m->acceptor.open(endpoint.protocol(), ec);
+    // Only SO_REUSEADDR: a port another process listens on must stay refused.
+    if (!ec)
+        m->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        m->acceptor.bind(endpoint, ec);
+    if (!ec)
+        m->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        std::error_code ignored;
+        m->acceptor.close(ignored);
+        return 0;
+    }
+    return m->acceptor.local_endpoint().port();
+}
+
+void WebGate::Start() {
+    for (std::size_t i = 0; i < m->workerCount; ++i)
+        m->workers.emplace_back([this] { m->Work(); });
+    asio::post(m->io, [this] { m->Accept(); });
+    m->thread = std::thread([this] { m->io.run(); });
+}
+
+void WebGate::StopListening() {
+    asio::post(m->io, [this] {
+        std::error_code ignored;
+        m->acceptor.close(ignored);
+    });
+}
+
+void WebGate::Stop() {
+    if (!m->thread.joinable())
+        return;
+    asio::post(m->io, [this] {
+        m->stopping = true;
+        std::error_code ignored;
+        m->acceptor.close(ignored);
+        for (const Impl::ConnectionPtr& c : std::vector<Impl::ConnectionPtr>(m->open.begin(), m->open.end()))
+            m->Close(c);
+    });
+    {
+        std::lock_guard<std::mutex> hold(m->jobLock);
+        m->workersStopping = true;
+    }
+    m->jobWake.notify_all();
+    for (std::thread& t : m->workers)
+        t.join();
+    m->workers.clear();
+    // What the workers gave back is closed by the gate's thread before it ends.
+    m->guard.reset();
+    asio::post(m->io, [this] {
+        m->jobs.clear();
+        m->io.stop();
+    });
+    m->thread.join();
+}
