@@ -16,6 +16,7 @@
 #include "web/NewPopDlg.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg1.h"
+#include "support/DeepJson.h"
 
 namespace {
 
@@ -303,8 +304,10 @@ TEST(MessagePushParseTest, FieldsFromTheDataObject) {
     // A push that does not parse leaves what the record held.
     MessagePushRecord kept;
     kept.title = u"earlier";
-    ParseMessagePush("[1,2]", kept);
-    EXPECT_EQ(kept.title, CString(u"earlier"));
+    for (const std::string& text : {std::string("[1,2]"), DeepJson()}) {
+        ParseMessagePush(text, kept);
+        EXPECT_EQ(kept.title, CString(u"earlier"));
+    }
     ClearPushRecord(kept);
     EXPECT_TRUE(kept.title.IsEmpty());
 }
