@@ -297,6 +297,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         }
         WriteLog(1, first ? u"CMD_USER_LOGOUT , ret = %u, comment = %s." : u"CMD_USER_LOGOUT2 , ret = %u, comment = %s.",
                  static_cast<unsigned>(result), comment.GetString());
+        m_bLogoutAnswered = true;
         break;
     }
     case wire::kCodeLoginInfo:
