@@ -32,9 +32,9 @@ TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
         {5, u"市场已休市，当前不能交易(5)", nullptr},
         {1, u"账号或密码错误(1)", nullptr},
         {102, u"该账户不允许此操作(102)", nullptr},
-        // Refusals without a text of their own take the general refusal text.
-        {101, u"交易服务器拒绝了请求(101)", u"交易服务器拒绝了请求(101)"},
-        {250, u"交易服务器拒绝了请求(250)", u"交易服务器拒绝了请求(250)"},
+        // Refusals without a text of their own take the general refusal text, in traditional characters too.
+        {101, u"交易服务器拒绝了请求(101)", u"交易伺服器拒絕了請求(101)"},
+        {250, u"交易服务器拒绝了请求(250)", u"交易伺服器拒絕了請求(250)"},
         {0, u"(0)", u"(0)"},
         {-3, u"(-3)", u"(-3)"},
     };
