@@ -233,6 +233,9 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
             std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         } else if (fault->kind == "not_json") {
             reply = {"<html><body>Service unavailable</body></html>", "text/html"};
+        } else if (fault->kind == "deep") {
+            // A success reply whose data is nested deeper than JSON readers go by default.
+            reply.body = "{\"code\":\"success\",\"data\":" + std::string(1000, '[') + std::string(1000, ']') + "}";
         } else if (fault->kind == "code_error") {
             reply.body = CodeReply("error", "test fault");
         } else if (fault->kind == "http_500") {
@@ -347,13 +350,13 @@ void WebServer::Reset() {
 void WebServer::RegisterHooks(HookServer& hooks) {
     hooks.Register("web_fault", [this](const Json::Value& body) {
         static const char* const kKinds[] = {"none",     "not_json", "code_error", "no_length",
-                                             "http_500", "delay",    "oversized"};
+                                             "http_500", "delay",    "oversized",  "deep"};
         if (!body["path"].isString() || body["path"].asString().empty() || body["path"].asString()[0] != '/')
             return HookResult::Fail("\"path\" names a web path such as /news/demo/queryVersion");
         const std::string kind = body["fault"].isString() ? body["fault"].asString() : "";
         if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
             return HookResult::Fail("\"fault\" is one of none, not_json, code_error, no_length, http_500, delay, "
-                                    "oversized");
+                                    "oversized, deep");
         std::int64_t delay = 0;
         std::string error;
         if (HookInt(body, "delay_ms", delay, error) && (delay < 0 || delay > 60000))

@@ -269,8 +269,12 @@ std::int64_t ComposeVersion(int major, int minor, int thirdVer) {
 }
 
 CString CConfig::GetServerIniPath() const {
+    return GetServerIniPathOf(m_bDemo != 0);
+}
+
+CString CConfig::GetServerIniPathOf(bool bDemo) {
     CString path;
-    path.Format(u"%sconfig/qdsvr%s.ini", GetAppDir(), m_bDemo ? u"demo" : u"real");
+    path.Format(u"%sconfig/qdsvr%s.ini", GetAppDir(), bDemo ? u"demo" : u"real");
     return path;
 }
 

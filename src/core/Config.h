@@ -119,6 +119,8 @@ public:
 
     // ---- server files -----------------------------------------------------------------------------------------
     CString GetServerIniPath() const;
+    // The server file of the demo (true) or the real (false) environment.
+    static CString GetServerIniPathOf(bool bDemo);
     CString GetEnvConfigDir() const;
     void LoadTradeServers();
     void GetBarfeedLogLevel();

@@ -68,7 +68,12 @@ std::int64_t TruncToInt64(double v) {
 
 double RoundToDigits(int d, double v) {
     const int c = ClampDigits(d);
-    std::int64_t t = TruncToInt64(v * Pow10(c + 1));
+    const double scaled = v * Pow10(c + 1);
+    // From 2^53 on a double holds no digit below the one looked at, so the figure is already as rounded as it can
+    // be; the 64-bit steps below stay far from the ends of their range.
+    if (std::isfinite(v) && !(std::fabs(scaled) < 9007199254740992.0))
+        return v;
+    std::int64_t t = TruncToInt64(scaled);
     const std::int64_t r = t - 10 * (t / 10);
     if (r >= 1 && r <= 4)
         t -= r;

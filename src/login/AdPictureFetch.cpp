@@ -3,12 +3,12 @@
 #include <json/json.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
 #include "core/DownloadJob.h"
+#include "core/JsonReply.h"
 #include "core/LogWriter.h"
 #include "login/DlgLogin.h"
 #include "platform/Encoding.h"
@@ -43,11 +43,7 @@ CString Text(const Json::Value& v) {
 
 bool ParseAdList(const std::string& strReply, int nPosition, AdEntry& entry) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (strReply.size() > kMaxListReply ||
-        !reader->parse(strReply.data(), strReply.data() + strReply.size(), &root, &errors) || !root.isObject() ||
+    if (strReply.size() > kMaxListReply || !ParseJsonObject(strReply, root, u"advertisement list") ||
         !root["code"].isString() || root["code"].asString() != "AMS_OK" || !root["ads"].isArray()) {
         WriteLog(1, u"advertisement list: the reply is not usable (%d bytes)", static_cast<int>(strReply.size()));
         return false;

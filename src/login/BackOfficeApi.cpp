@@ -3,12 +3,12 @@
 #include <json/json.h>
 
 #include <ctime>
-#include <memory>
 
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "platform/Encoding.h"
 #include "platform/Profile.h"
 #include "session/TradeRecords.h"
@@ -24,10 +24,7 @@ constexpr std::uint8_t kReasonClientDeal = 1;
 bool ParseReply(const std::string& text, Json::Value& root) {
     if (text.size() > kMaxReply)
         return false;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    if (!ParseJsonObject(text, root, u"back office"))
         return false;
     const Json::Value& code = root["code"];
     return code.isString() && code.asString() == "OK";

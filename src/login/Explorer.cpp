@@ -38,6 +38,14 @@ std::string DecodedFilePath(const std::string& address) {
     return path;
 }
 
+// The path lies in the folder (both absolute and normal).
+bool IsInside(const std::filesystem::path& file, std::filesystem::path folder) {
+    if (!folder.has_filename())
+        folder = folder.parent_path(); // "/program/" is "/program"
+    const auto rel = file.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != ".." && rel.is_relative();
+}
+
 } // namespace
 
 CString CExplorer::ResolveProgramFile(const CString& strUrl) {
@@ -48,17 +56,21 @@ CString CExplorer::ResolveProgramFile(const CString& strUrl) {
     const std::string path = isFileAddress ? DecodedFilePath(address) : address;
     if (path.empty() || path.find('\0') != std::string::npos)
         return {};
+    const std::filesystem::path folder(CStringToUtf8(GetAppDir()));
     std::error_code ec;
-    const auto file = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+    // First as written, with "." and ".." taken away: the program folder's own links (a linked htmlpage/, as
+    // packages lay folders out) are then followed when the page opens this very path, and ".." cannot climb out.
+    const auto file = std::filesystem::absolute(path, ec).lexically_normal();
+    if (!ec && IsInside(file, std::filesystem::absolute(folder, ec).lexically_normal()) && !ec)
+        return Utf8ToCString(file.string());
+    // Then with every link resolved: an address that names the folder by another of its names.
+    const auto real = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
     if (ec)
         return {};
-    const auto folder = std::filesystem::weakly_canonical(std::filesystem::path(CStringToUtf8(GetAppDir())), ec);
-    if (ec)
+    const auto realFolder = std::filesystem::weakly_canonical(folder, ec);
+    if (ec || !IsInside(real, realFolder))
         return {};
-    const auto rel = file.lexically_relative(folder);
-    if (rel.empty() || *rel.begin() == ".." || !rel.is_relative())
-        return {};
-    return Utf8ToCString(file.string());
+    return Utf8ToCString(real.string());
 }
 
 BOOL CExplorer::IsInsideProgramFolder(const CString& strUrl) {

@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/TextConvert.h"
@@ -43,14 +44,7 @@ bool ParseObject(const std::string& text, Json::Value& root, const char16_t* wha
         WriteLog(1, u"[realdemo] logic::%s reply of %d bytes refused", what, static_cast<int>(text.size()));
         return false;
     }
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
-        WriteLog(1, u"[realdemo] logic::%s reply is not a JSON object (%d bytes)", what, static_cast<int>(text.size()));
-        return false;
-    }
-    return true;
+    return ParseJsonObject(text, root, what);
 }
 
 // A text member (UTF-8 converted to the ANSI code page); empty when absent or of another type.

@@ -305,9 +305,8 @@ int CDataInterface::RequestCodeQuote(int nCode, int nTypeWord, RequestSlot& slot
 }
 
 int CDataInterface::RequestQuoteOnce(int nCode, int nTypeWord) {
-    const int id = NextFeedRequestId();
-    RequestQuoteList({{nCode, nTypeWord}}, id);
-    return CancelMarketRequest({nTypeWord, nCode, id});
+    // A quote list is answered once and subscribes nothing; a cancel of its id would only drop that answer.
+    return RequestQuoteList({{nCode, nTypeWord}}, NextFeedRequestId());
 }
 
 void CDataInterface::InformExit() {

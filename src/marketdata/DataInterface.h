@@ -84,7 +84,7 @@ public:
     int RequestMarketPage(int nKey, int nSortColumn, int nDirection, int nCount, RequestSlot& slot);
     // Cancels the slot's outstanding request, then asks for one code's quote with the slot's next id.
     int RequestCodeQuote(int nCode, int nTypeWord, RequestSlot& slot);
-    // Asks for one code's quote under a new id and cancels that id at once (only the answer's page is filed).
+    // Asks for one code's quote under a new id (a quote list is answered once; nothing stays subscribed).
     int RequestQuoteOnce(int nCode, int nTypeWord);
     // Stops the trade-side interface, then the market interface; returns once neither calls back any more.
     void InformExit();

@@ -266,7 +266,7 @@ bool CMarketData::SaveOneMarket(int code, const wire::FeedQuote& record, int mod
         data->m_kline.UpdateLiveBars(code, &r);
 
         // A code whose stored price was still empty, or a kind-1 code in the 'U' state, is asked for once more:
-        // a one-code quote list, cancelled at once so that only the answer's page is filed.
+        // a one-code quote list.
         if ((IsZeroAt4(fOldPrice) && !IsZeroAt4(r.fPrice)) || (kind == 1 && status == 'U'))
             CDataInterface::GetInstance()->RequestQuoteOnce(code, static_cast<int>(r.dwTypeWord & 0xFFFFFF));
     }

@@ -135,16 +135,21 @@ BOOL CDlgSetWeb::SaveSettings() {
         (refusal == kTextNoAddress ? m_editAddr : m_editPort).SetFocus();
         return FALSE;
     }
-    const CString file = CConfig::GetInstance()->GetServerIniPath();
-    CString number;
-    number.Format(u"%d", m_nWebType);
-    WritePrivateProfileString(kSection, u"nWebType", number, file);
-    number.Format(u"%d", nType);
-    WritePrivateProfileString(kSection, u"nType", number, file);
-    WritePrivateProfileString(kSection, u"Addr", addr, file);
-    WritePrivateProfileString(kSection, u"Port", port, file);
-    WritePrivateProfileString(kSection, u"Name", user, file);
-    WritePrivateProfileString(kSection, u"Password", ProxySetting::EncodePassword(password), file);
+    // The dialog is opened before a login, whose environment the account decides only at the click: the proxy is
+    // the one of both environments' connections.
+    const CString stored = ProxySetting::EncodePassword(password);
+    for (const bool bDemo : {true, false}) {
+        const CString file = CConfig::GetServerIniPathOf(bDemo);
+        CString number;
+        number.Format(u"%d", m_nWebType);
+        WritePrivateProfileString(kSection, u"nWebType", number, file);
+        number.Format(u"%d", nType);
+        WritePrivateProfileString(kSection, u"nType", number, file);
+        WritePrivateProfileString(kSection, u"Addr", addr, file);
+        WritePrivateProfileString(kSection, u"Port", port, file);
+        WritePrivateProfileString(kSection, u"Name", user, file);
+        WritePrivateProfileString(kSection, u"Password", stored, file);
+    }
     return TRUE;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // CDlgSetWeb: the proxy dialog (template 1577). It shows [SetWeb] of the environment's server file (ProxySetting)
-// and writes it back on OK (which then ends with IDOK) or Apply (which stays open); Cancel ends with IDCANCEL and
-// writes nothing more. Choosing "no proxy" disables the four edits and keeps their texts.
+// and writes it to the server files of both environments on OK (which then ends with IDOK) or Apply (which stays
+// open): it is opened from the login window, before the login's account decides its environment. Cancel ends with
+// IDCANCEL and writes nothing more. Choosing "no proxy" disables the four edits and keeps their texts.
 //
 // With a proxy type chosen, OK and Apply refuse an empty address or a port outside 1-65535 (the connection takes
 // a 16-bit port) with a message and the focus on the field, and write nothing. The password edit is masked.

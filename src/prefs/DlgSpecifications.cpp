@@ -10,6 +10,7 @@
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "ui/grid/GridPublic.h"
+#include "core/JsonReply.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
@@ -242,13 +243,8 @@ int CDlgSpecifications::AddMarginTierRows(std::uint32_t nSymbolId, const CString
 
 void CDlgSpecifications::ShowSpecification(const std::string& strReply) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(strReply.data(), strReply.data() + strReply.size(), &root, &errors) || !root.isObject()) {
-        WriteLog(2, u"contract sheet: the specification is not a JSON object");
+    if (!ParseJsonObject(strReply, root, u"contract sheet"))
         return;
-    }
     const int symbolType = JsonInt(root, "symbolType");
     const CString marginCurrency = JsonCString(root, "marginCurrency");
     CString lines[7];

@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <list>
-#include <memory>
 #include <string>
 
 #include "core/Cipher.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
@@ -448,11 +448,7 @@ void CBullionTraderDlg::_handlerloginconfigcenterresult(const DownloadResult& re
     WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult ret=%d,querytype=%d,errmsg=%s", result.status,
              result.queryType, u"");
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const char* begin = result.data.data();
-    if (!reader->parse(begin, begin + result.data.size(), &root, &errors) || !root.isObject()) {
+    if (!ParseJsonObject(result.data, root, u"login config centre")) {
         HideWaiting();
         WriteLog(1, u"[realdemo] maindlg::_handlerloginconfigcenterresult parse json error[%s]!",
                  Utf8ToCString(result.data).GetString());

@@ -146,6 +146,9 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
         ReportLoginState(-1, 1, 0);
         g_pController->Reset();
         g_pController->KillTimer(TIMER_TRADE_COUNTDOWN);
+        // This login may be of the other environment than the last one: its server lists are read again.
+        g_pController->SetEnvironment(strEnvironment);
+        g_pController->LoadServerList();
     } else {
         g_pLoginDlg = new CLoginDlg; // owner: the module, deleted by the controller's close
         g_pController = new CBullionTraderDlg; // owner: the module, deleted by the controller's close
@@ -416,9 +419,34 @@ void CBullionTraderDlg::CloseController() {
 void CBullionTraderDlg::Shutdown() {
     if (m_pSession) {
         CTradeData* pData = CTradeData::GetInstance();
+        const bool bLoggedIn = m_nState[0] == CHANNEL_LOGGED_IN;
+        if (bLoggedIn) {
+            // The logout below is this channel's last word: its disconnect in the close sends none again.
+            KillTimer(TIMER_TRADE_KEEPALIVE);
+            m_nState[0] = CHANNEL_IDLE;
+        }
+        m_bLogoutAnswered = false;
         m_pSession->LogOut2(pData->HasAccount(m_uAccountId), pData->GetLoginCompanyId());
+        // The close drops what is not yet written: the answer shows the platform has the logout.
+        const DWORD start = GetTickCount();
+        while (bLoggedIn && !m_bLogoutAnswered && GetTickCount() - start < kLogoutWaitMs) {
+            MSG msg;
+            if (::PeekMessage(&msg, m_hWnd, WM_TRADE_COMMANDS, WM_TRADE_COMMANDS, PM_REMOVE))
+                ::DispatchMessage(&msg);
+            else
+                ::Sleep(5);
+        }
+        if (bLoggedIn && !m_bLogoutAnswered)
+            WriteLog(1, u"the logout was not answered within %d ms", static_cast<int>(kLogoutWaitMs));
     }
     CloseController();
+}
+
+void CBullionTraderDlg::StopSession() {
+    ReportLoginState(-1, 1, 0);
+    Reset();
+    KillTimer(TIMER_TRADE_COUNTDOWN);
+    SetLoginModeOfWindow();
 }
 
 // ---- handler slots: library thread, post only ---------------------------------------------------------------------

@@ -132,8 +132,13 @@ public:
     void CloseController();
     // Shows the message centre at a message (0: none) when the web-message windows exist.
     void OpenMessageCentre(int nMsgId);
-    // The module's shutdown: LogOut2 first when a session exists, then the close.
+    static constexpr DWORD kLogoutWaitMs = 1000;
+    // The module's shutdown: LogOut2 first when a session exists (a logged-in trade channel waits at most
+    // kLogoutWaitMs for the platform's answer), then the close.
     void Shutdown();
+    // The module's stop: the progress window reset (state 1), the session reset, no reconnect pending, and the
+    // progress window back in the controller's login mode.
+    void StopSession();
 
     // ---- connection, login and keep-alive -------------------------------------------------------------------------
     void OpenSession();
@@ -390,6 +395,7 @@ public:
     bool SwitchMiniMode(int bOn);
 
     bool m_bSwitchPending = false; // a switch login runs; ShowMainWindow ends it with OnSwitchAccountDone
+    bool m_bLogoutAnswered = false; // the platform answered a logout (set by the dispatcher)
     bool m_bOrdersFilled = false;
     bool m_bPositionsFilled = false;
     bool m_bDealsReplayed = false;

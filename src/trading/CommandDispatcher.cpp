@@ -3,6 +3,7 @@
 // hands request answers to the router and writes a log line per command. Server texts enter log lines only as
 // arguments, never as formats.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -53,11 +54,23 @@ unsigned Code(std::uint16_t code) {
 }
 
 // A position whose lots are negative (or no number) is the server's fault: it is not filed.
-bool UsableVolume(const _st_Data2_Pos& pos, std::uint16_t code) {
-    if (pos.volume >= 0)
-        return true;
-    WriteLog(2, u"command 0x%x: position %u of a negative volume %.2f ignored", Code(code), pos.posid, pos.volume);
-    return false;
+// No price, lot count or amount of a position comes near this; beyond it cents would no longer be exact.
+constexpr double kFigureLimit = 1e15;
+
+bool UsablePosition(const _st_Data2_Pos& pos, std::uint16_t code) {
+    if (pos.volume < 0) {
+        WriteLog(2, u"command 0x%x: position %u of a negative volume %.2f ignored", Code(code), pos.posid, pos.volume);
+        return false;
+    }
+    for (const double figure :
+         {pos.volume, pos.price, pos.curprice, pos.stoploss, pos.takeprofit, pos.swap, pos.commission}) {
+        if (!(std::fabs(figure) < kFigureLimit)) {
+            WriteLog(2, u"command 0x%x: position %u with a figure out of range (%g) ignored", Code(code), pos.posid,
+                     figure);
+            return false;
+        }
+    }
+    return true;
 }
 
 void LogAccount(const char16_t* format, std::uint16_t code, const ZEP4_ACCOUNT_INFO& a) {
@@ -284,6 +297,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
         }
         WriteLog(1, first ? u"CMD_USER_LOGOUT , ret = %u, comment = %s." : u"CMD_USER_LOGOUT2 , ret = %u, comment = %s.",
                  static_cast<unsigned>(result), comment.GetString());
+        m_bLogoutAnswered = true;
         break;
     }
     case wire::kCodeLoginInfo:
@@ -468,7 +482,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                  u"%I64d,swap = %.2f ,Comment = %s, seq = %d.",
                  Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume, pos.price,
                  static_cast<long long>(pos.time), pos.swap, pos.Comment.GetString(), static_cast<int>(seq));
-        if (!IsOwnAccount(pos.accountid, code) || !UsableVolume(pos, code))
+        if (!IsOwnAccount(pos.accountid, code) || !UsablePosition(pos, code))
             break;
         ApplyPositionAdd(pos);
         pData->AddPosition(pos);
@@ -487,7 +501,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                  Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume, pos.price,
                  static_cast<long long>(pos.time), static_cast<long long>(pos.close_time), pos.swap,
                  pos.Comment.GetString(), static_cast<int>(seq));
-        if (!IsOwnAccount(pos.accountid, code) || !UsableVolume(pos, code))
+        if (!IsOwnAccount(pos.accountid, code) || !UsablePosition(pos, code))
             break;
         std::map<std::uint32_t, _st_Data2_Pos> known;
         pData->CopyPositionMap(known);
@@ -509,7 +523,7 @@ void CBullionTraderDlg::DispatchCommand(zep4::CCmdBase* pCommand) {
                          u"%I64d,swap = %.2f ,Comment = %s.",
                          Code(code), pos.posid, static_cast<int>(pos.dr), static_cast<int>(pos.Status), pos.volume,
                          pos.price, static_cast<long long>(pos.time), pos.swap, pos.Comment.GetString());
-                if (UsableVolume(pos, code))
+                if (UsablePosition(pos, code))
                     pData->AddPosition(pos);
             }
         }

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 
 #include "core/AppDir.h"
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "core/LogWriter.h"
 #include "marketdata/MarketTime.h"
 #include "platform/Encoding.h"
@@ -50,14 +50,9 @@ bool Utf8ToAnsiString(const char* pBytes, int nLength, std::string& out) {
 }
 
 bool ParseLiveList(const std::string& text, std::vector<LiveRoomInfo>& list) {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
-        WriteLog(2, u"livelist: not a JSON object");
+    if (!ParseJsonObject(text, root, u"livelist"))
         return false;
-    }
     const Json::Value& result = root["result"];
     if (JsonInt(result, "livelist result", -1) != 0)
         return false;

@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -25,12 +25,8 @@ int LeadingNumber(const Json::Value& v, const char* field) {
 } // namespace
 
 void ParseMessagePush(const std::string& json, MessagePushRecord& record) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject())
+    if (!ParseJsonObject(json, root, u"pushed message"))
         return;
     const Json::Value& data = root["data"];
     if (!data.isObject())

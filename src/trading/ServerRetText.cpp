@@ -82,7 +82,7 @@ CString GetServerRetTextPair(int nCode, CString& strSimplified) {
     if (nCode > 0 && simplified.IsEmpty())
         simplified = Load(kSeriesBase + 3 * kGeneralRefusal);
     if (nCode > 0 && traditional.IsEmpty())
-        traditional = Load(kSeriesBase + 3 * kGeneralRefusal); // the text has one form only
+        traditional = Load(kSeriesBase + 1 + 3 * kGeneralRefusal);
     strSimplified = WithCode(simplified, nCode);
     return WithCode(traditional, nCode);
 }

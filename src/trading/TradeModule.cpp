@@ -9,7 +9,6 @@
 
 namespace {
 constexpr UINT kLoginProgressMessage = WM_USER + 107;
-constexpr UINT kReconnectTimer = 203;
 } // namespace
 
 TradeModule* TradeModule::GetInstance() {
@@ -29,8 +28,8 @@ void TradeModule::Start(CWnd* pLoginWnd, const CString& strAccount, const CStrin
 }
 
 void TradeModule::StopSession() {
-    if (HasController())
-        m_pController->KillTimer(kReconnectTimer);
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg(); controller && controller->m_hWnd)
+        controller->StopSession();
 }
 
 void TradeModule::ResetTrade() {
@@ -46,7 +45,11 @@ void TradeModule::ReconnectNow() {
 }
 
 void TradeModule::Shutdown() {
-    StopSession();
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
+        if (controller->m_hWnd)
+            controller->Shutdown();
+        delete controller;
+    }
     m_hNotifyWnd = nullptr;
     m_pController = nullptr;
     m_tradeDialogs.clear();

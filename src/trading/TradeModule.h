@@ -19,13 +19,16 @@ public:
     // Keeps the login window and WM_USER+107 as the progress target and starts the trade-side login: the session
     // controller is made (or reset) under the main window and connects with the account and password.
     void Start(CWnd* pLoginWnd, const CString& strAccount, const CString& strPassword, CWnd* pMainWnd, int nStartFlag);
-    // Resets the login progress and the session controller (a running login is abandoned).
+    // Ends the session behind the login window: the login progress reset, the session controller reset (logged out,
+    // disconnected, its windows hidden and its data cleared), no reconnect pending, the controller's login mode
+    // handed back to the progress window.
     void StopSession();
     // The login window's reset of the trade session (a running login is abandoned, nothing reconnects).
     void ResetTrade();
     // After the speed test chose a trade server (CConfig's fixed-server flag): the trade session starts again on it.
     void ReconnectNow();
-    // Stops the session's pending work and lets the session controller go.
+    // At exit: the session logs out (waiting a bounded time for the platform's answer) and closes, and the session
+    // controller is deleted.
     void Shutdown();
     // The user folder name: the account the last Start logged in with (UserData/<user>/).
     CString GetUserName() const { return m_strUserName; }

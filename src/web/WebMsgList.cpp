@@ -9,6 +9,7 @@
 #include "core/AppDir.h"
 #include "core/IniFile.h"
 #include "core/JsonNumber.h"
+#include "core/JsonReply.h"
 #include "core/LogWriter.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
@@ -25,14 +26,6 @@ constexpr DWORD kReadIdBuffer = 64 * 1024;
 constexpr std::int64_t kLastFormattedSecond = (static_cast<std::int64_t>(7) << 32) | 0x93406FFF;
 // A row title longer than this many UTF-16 units is cut and ends with "...".
 constexpr int kTitleUnits = 18;
-
-bool ParseJson(const std::string& text, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
 
 // A text member: a string, or null/absent (then *present is false). Any other type is a wrong type.
 bool ReadText(const Json::Value& entry, const char* key, std::string& out, bool* present = nullptr) {
@@ -159,7 +152,7 @@ WebMsgParseResult ParseWebMsgList(const std::string& text, bool bUserMessages, c
                                   int nRequestType, WebMsgList& list) {
     WebMsgParseResult result;
     Json::Value root;
-    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJson(text, root) || !root.isObject()) {
+    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJsonObject(text, root, u"message list")) {
         WriteLog(1, u"message list reply type(%d) is not JSON (%d bytes)", nRequestType, static_cast<int>(text.size()));
         return result;
     }
@@ -204,7 +197,7 @@ WebMsgParseResult ParseWebMsgList(const std::string& text, bool bUserMessages, c
 bool ParseWebMsgDetail(const std::string& text, WebMsgItem* record) {
     Json::Value root;
     *record = WebMsgItem{};
-    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJson(text, root) || !root.isObject()) {
+    if (text.size() > WEB_MSG_MAX_REPLY || !ParseJsonObject(text, root, u"message detail")) {
         WriteLog(1, u"message detail reply is not JSON (%d bytes)", static_cast<int>(text.size()));
         return false;
     }

@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "core/CoreMessages.h"
 #include "core/IniFile.h"
+#include "core/JsonReply.h"
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
@@ -227,11 +228,7 @@ BOOL CWebPageDlg::ParseVersionReply(int nType, CString* version, CString* commen
         return FALSE;
     }
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject() ||
-        !root["data"].isObject()) {
+    if (!ParseJsonObject(text, root, u"version reply") || !root["data"].isObject()) {
         WriteLog(1, u"version reply is not usable JSON");
         return FALSE;
     }

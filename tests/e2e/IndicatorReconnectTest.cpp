@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <json/value.h>
@@ -12,8 +13,10 @@
 #include "formula_ui/FormulaDialogButtons.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
 #include "marketdata/Data.h"
+#include "marketdata/Dict.h"
 #include "marketdata/State.h"
 #include "src/formula_ui/FormulaUiTestSupport.h"
+#include "src/marketdata/FeedFixture.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
@@ -70,18 +73,29 @@ TEST_F(IndicatorReconnectEndToEnd, AnEditAndAnOpenDialogOutliveTheDictionaryOfAR
     CString typedText;
     typedText.Format(u"%d", static_cast<int>(typed));
 
+    // Hears the dictionary's notices: the one of the reconnection is the first after the drop.
+    CodeWnd dictionary;
+    ASSERT_TRUE(dictionary.Make());
+    data->m_dict.AddWnd(dictionary.m_hWnd);
+    const auto dictionaryFiled = [&] {
+        return std::count_if(dictionary.codes.begin(), dictionary.codes.end(),
+                             [](const auto& c) { return c.first == DICT_CODE_HUB_READY; }) > 0;
+    };
     Scripted<FiveMinuteParamDialog> dlg;
     dlg.m_strIndicator = name;
     bool reconnected = false;
+    bool refiled = false;
     CFormularContent* held = nullptr;
     dlg.script = [&](Scripted<FiveMinuteParamDialog>& d) {
         held = d.m_pFormula;
+        PumpFor(50);
+        dictionary.codes.clear();
         Json::Value drop;
         drop["env"] = "all";
         ASSERT_TRUE(m_server.Hook("market_drop", drop)["ok"].asBool());
         reconnected = PumpUntil([] { return CState::GetInstance()->m_nMarketState == NET_STATE_RECONNECTED; }, 30000);
         // The dictionary of the reconnection and the login window's handling of it.
-        PumpUntil([data] { return data->m_market.GetQuoteCount() > 0; }, 10000);
+        refiled = PumpUntil(dictionaryFiled, 30000);
         PumpFor(1000);
         d.GetDlgItem(CKlineDlgChangeIndexParam::kEditIds[0])->SetWindowText(typedText);
         d.SendMessage(WM_FORMULA_DLG_OK);
@@ -94,6 +108,7 @@ TEST_F(IndicatorReconnectEndToEnd, AnEditAndAnOpenDialogOutliveTheDictionaryOfAR
     EXPECT_EQ(dlg.DoModal(), IDOK);
     boxes.Stop();
     ASSERT_TRUE(reconnected);
+    ASSERT_TRUE(refiled) << "no dictionary came with the reconnection";
 
     CFormularContent* now = store.FindFormula(name);
     ASSERT_NE(now, nullptr);

@@ -30,6 +30,11 @@ TEST(PriceMath, NonFiniteAndHugeValuesNeverReachAnIntegerConversion) {
     EXPECT_EQ(TruncToInt64(-1e300), std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(TruncToInt64(-2.9), -2);
     EXPECT_EQ(RoundToDigits(2, nan), 0);
+    EXPECT_EQ(RoundToDigits(2, inf), 0);
+    // Beyond what the rounding can look at the figure stays as it is, at both ends of the 64-bit range and past them.
+    for (const double huge : {1e300, -1e300, 9.3e16, -9.3e16, 9.2e18, -9.2e18, 1e16})
+        EXPECT_EQ(RoundToDigits(2, huge), huge) << huge;
+    EXPECT_EQ(RoundToDigits(10, 1e300), 1e300);
     EXPECT_EQ(PriceDiffInPoints(5, 1e300, 0), std::numeric_limits<int>::max());
     EXPECT_EQ(PriceDiffInPoints(5, nan, 0), 0);
     EXPECT_TRUE(std::isfinite(MultiplyRounded(2, inf, 2)));

@@ -4,6 +4,7 @@
 
 #include "login/AdPictureFetch.h"
 #include "platform/Encoding.h"
+#include "support/DeepJson.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST(AdPictureFetchTest, TheEntryOfThePositionIsTakenOnlyWithSafeAddresses) {
         {"a code that is an object", R"({"code":{"AMS_OK":1},"ads":[]})", false},
         {"a code that is a list", R"({"code":["AMS_OK"],"ads":[]})", false},
         {"not JSON", "<html>Service unavailable</html>", false},
+        {"nested 1,000 deep", DeepJson(), false},
         {"oversized", Reply(Ad("http://h/1000.png")) + std::string(70000, ' '), false},
     };
     for (const auto& c : cases) {

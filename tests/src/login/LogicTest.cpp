@@ -422,7 +422,7 @@ TEST_F(LoginWebTest, MalformedRepliesTakeTheFailurePath) {
     const struct {
         const char* fault;
         int result;
-    } cases[] = {{"not_json", -1}, {"code_error", 1}, {"oversized", -1}, {"http_500", -1}};
+    } cases[] = {{"not_json", -1}, {"deep", -1}, {"code_error", 1}, {"oversized", -1}, {"http_500", -1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Fault(center, c.fault)["ok"].asBool());
         g_captured.Clear();

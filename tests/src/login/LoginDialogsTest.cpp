@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <list>
 #include <memory>
 #include <vector>
@@ -368,6 +371,14 @@ TEST_F(DisclaimerFilesTest, PicturesOfBothThemes) {
         dlg->ShowDisclaimer();
         dlg->Invalidate();
         PumpFor(100);
+        // The page of the theme shows its words (the test's htmlpage/ is a link, as packages lay it out).
+        ASSERT_TRUE(PumpUntil([&] { return dlg->GetPageView().IsDocumentComplete(); }, 5000));
+        EXPECT_NE(CStringToUtf8(dlg->GetPageView().GetLocationURL()).find(light ? "_white.html" : "Disclaimer"),
+                  std::string::npos);
+        const std::string words = CStringToUtf8(dlg->GetPageView().GetPageText());
+        EXPECT_TRUE(words.find("贵金属保证金交易采用杠杆方式") != std::string::npos ||
+                    words.find("貴金屬保證金交易採用槓桿方式") != std::string::npos)
+            << "the page shows: " << words;
         Picture p;
         ASSERT_TRUE(p.Take(dlg->m_hWnd, light ? "disclaimer-light" : "disclaimer-dark"));
         CWnd* check = dlg->GetDlgItem(static_cast<int>(CDlgLoginSM::IDC_CHECK));
@@ -414,9 +425,15 @@ TEST_F(DisclaimerFilesTest, PicturesOfBothThemes) {
     dlg->ShowWindow(SW_HIDE);
 }
 
-// The page view opens only files of the program folder, judged on the address as the view decodes it.
+// The page view opens only files of the program folder, judged on the address as the view decodes it; a folder of
+// the program folder that is a link elsewhere (as packages lay pages out) is followed, but no address climbs out.
 TEST_F(DisclaimerFilesTest, ThePageViewJudgesTheDecodedCanonicalPath) {
     const CString dir = GetAppDir();
+    const std::filesystem::path elsewhere =
+        std::filesystem::temp_directory_path() / ("pages-elsewhere-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "page.html") << "<p>page</p>";
+    std::filesystem::create_directory_symlink(elsewhere, std::filesystem::path(CStringToUtf8(dir)) / "linked");
     const struct {
         CString address;
         const char16_t* opens; // relative to the program folder; null: refused
@@ -433,6 +450,10 @@ TEST_F(DisclaimerFilesTest, ThePageViewJudgesTheDecodedCanonicalPath) {
         {u"file://evil.example" + dir + u"htmlpage/Disclaimer.html", nullptr},
         {u"http://127.0.0.1/htmlpage/Disclaimer.html", nullptr},
         {u"", nullptr},
+        {dir + u"linked/page.html", u"linked/page.html"},
+        {u"file://" + dir + u"linked/../htmlpage/Disclaimer.html", u"htmlpage/Disclaimer.html"},
+        {u"file://" + dir + u"linked/../../" + Utf8ToCString(elsewhere.filename().string()) + u"/page.html", nullptr},
+        {u"file://" + dir + u"linked/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(CStringToUtf8(c.address));
@@ -444,6 +465,8 @@ TEST_F(DisclaimerFilesTest, ThePageViewJudgesTheDecodedCanonicalPath) {
         else
             EXPECT_TRUE(resolved.IsEmpty());
     }
+    std::filesystem::remove(std::filesystem::path(CStringToUtf8(dir)) / "linked");
+    std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(DisclaimerFilesTest, AgreeingWritesTheNotShowAgainChoice) {

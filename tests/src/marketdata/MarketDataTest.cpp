@@ -147,14 +147,13 @@ TEST_F(QuoteStoreTest, AnEmptyStoredPriceAsksForTheCodeOnceMore) {
     ASSERT_TRUE(Store().SaveOneMarket(301, listed, SAVE_MARKET_LISTED));
     ASSERT_TRUE(Store().SaveOneMarket(301, Quote(301, 8, 1.25f), SAVE_MARKET_PUSHED));
     const std::vector<std::string> calls = FakeMarket().Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    // A one-code quote list under a new id, cancelled at once.
+    ASSERT_EQ(calls.size(), 1u);
+    // A one-code quote list under a new id; no cancel follows, which would drop its answer.
     const std::string id = calls[0].substr(std::string("Quotes:").size(), calls[0].find(',') - 7);
     EXPECT_EQ(calls[0], "Quotes:" + id + ",1,301," + std::to_string(TypeWord(8)));
-    EXPECT_EQ(calls[1], "Cancel:" + std::to_string(TypeWord(8)) + ",301," + id);
     // Once the price is there, pushes ask for nothing.
     ASSERT_TRUE(Store().SaveOneMarket(301, Quote(301, 8, 1.30f), SAVE_MARKET_PUSHED));
-    EXPECT_EQ(FakeMarket().Calls().size(), 2u);
+    EXPECT_EQ(FakeMarket().Calls().size(), 1u);
 }
 
 TEST_F(QuoteStoreTest, ListedQuotesKeepTheStoredBuyAndSellWithoutATradeProduct) {

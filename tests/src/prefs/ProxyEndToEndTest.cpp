@@ -76,6 +76,8 @@ class ProxyEndToEndTest : public PrefsFolderTest {
 protected:
     void SetUp() override {
         PrefsFolderTest::SetUp();
+        // As the login window's caption link meets it at every start: no login has chosen an environment yet.
+        CConfig::GetInstance()->m_bDemo = 0;
         ResetTradeSide();
         UseProgramTexts(0);
         std::string error;
@@ -115,8 +117,9 @@ protected:
         ASSERT_EQ(dlg.DoModal(), IDOK);
     }
 
-    CBullionTraderDlg* StartController() {
-        BullionTradeStart(nullptr, kDemoAccount, kPassword, 0, TRUE, u"Demo");
+    CBullionTraderDlg* StartController(const char* account = kDemoAccount, const char* password = kPassword,
+                                       const char16_t* environment = u"Demo") {
+        BullionTradeStart(nullptr, account, password, 0, TRUE, environment);
         m_controller = GetBullionTraderDlg();
         return m_controller;
     }
@@ -129,7 +132,7 @@ protected:
         m_controller = nullptr;
     }
     std::string Target(const char* name) const { return "127.0.0.1:" + std::to_string(m_server.Port(name)); }
-    std::string StoredFile() { return ReadFile(ServerIni()); }
+    std::string StoredFiles() { return ReadFile("config/qdsvrdemo.ini") + ReadFile("config/qdsvrreal.ini"); }
 
     DemoServer m_server;
     CBullionTraderDlg* m_controller = nullptr;
@@ -138,22 +141,31 @@ protected:
 
 } // namespace
 
+// The dialog is saved before any login has chosen an environment; the next login of either environment uses it.
 TEST_F(ProxyEndToEndTest, TheNextLoginTunnelsBothChannelsThroughTheSavedProxy) {
     const struct {
         const char* name;
         LoopbackProxy::Kind kind;
         int type;
-    } cases[] = {{"HTTP CONNECT", LoopbackProxy::Http, 1}, {"SOCKS5", LoopbackProxy::Socks5, 2}};
+        const char* account;
+        const char* password;
+        const char16_t* environment;
+        const char* trade;
+        const char* message;
+    } cases[] = {
+        {"HTTP CONNECT, demo", LoopbackProxy::Http, 1, kDemoAccount, kPassword, u"Demo", "trade_demo", "message_demo"},
+        {"SOCKS5, real", LoopbackProxy::Socks5, 2, "81000001", "real0001", u"Real", "trade_real", "message_real"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestLog log(std::string("proxy-through-") + std::to_string(c.type));
         LoopbackProxy proxy(c.kind, kLoopbackProxyUser, kLoopbackProxyPassword);
         SaveThroughDialog(c.type, proxy.Port(), kLoopbackProxyUser, kLoopbackProxyPassword);
-        EXPECT_EQ(StoredFile().find(kLoopbackProxyPassword), std::string::npos) << "stored encrypted";
+        EXPECT_EQ(StoredFiles().find(kLoopbackProxyPassword), std::string::npos) << "stored encrypted";
 
-        CBullionTraderDlg* controller = StartController();
+        CBullionTraderDlg* controller = StartController(c.account, c.password, c.environment);
         ASSERT_NE(controller, nullptr);
-        const std::string trade = Target("trade_demo"), message = Target("message_demo");
+        const std::string trade = Target(c.trade), message = Target(c.message);
         auto saw = [&](const std::string& target) {
             const std::vector<std::string> tunnels = proxy.Tunnels();
             return std::find(tunnels.begin(), tunnels.end(), target) != tunnels.end();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -322,3 +325,44 @@ TEST_F(DispatcherTest, StoredSymbolListIsReusedWhateverItsCompressedFlag) {
 }
 
 } // namespace
+
+// A position whose figures are not finite or beyond any price or amount is refused where it is read, added or listed;
+// the same position with sound figures is taken.
+TEST_F(DispatcherTest, APositionWithAFigureOutOfRangeIsRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double wire::DataPos::*field;
+        double value;
+        bool taken;
+    } cases[] = {
+        {"sound", &wire::DataPos::swap, -12.5, true},
+        {"a huge swap", &wire::DataPos::swap, 1e300, false},
+        {"a swap at the 64-bit end", &wire::DataPos::swap, -9.3e16, false},
+        {"an infinite price", &wire::DataPos::price, inf, false},
+        {"a commission that is not a number", &wire::DataPos::commission, std::nan(""), false},
+        {"a huge volume", &wire::DataPos::volume, 1e18, false},
+        {"a huge stop", &wire::DataPos::stoploss, -1e20, false},
+    };
+    std::uint32_t id = 100;
+    for (const auto& c : cases) {
+        wire::DataPos pos;
+        pos.posid = ++id;
+        pos.accountid = kAccount;
+        pos.dr = 1;
+        pos.volume = 1;
+        pos.symbol = "XAUUSD";
+        pos.price = 1234.5;
+        pos.*c.field = c.value;
+        Dispatch(std::make_unique<zep4::CPosAddAckCmd>(wire::PositionAddMessage{pos}, 0));
+        EXPECT_EQ(Store().GetPositionCount(), c.taken ? 1 : 0) << c.what;
+        wire::PositionListPage page;
+        page.records = {pos};
+        page.nFinished = 1;
+        Dispatch(std::make_unique<zep4::CPosListAckCmd>(page, 0));
+        std::map<std::uint32_t, _st_Data2_Pos> listed;
+        Store().CopyPositionMap(listed);
+        EXPECT_EQ(listed.count(pos.posid), c.taken ? 1u : 0u) << c.what;
+        Store().ClearLists();
+    }
+}

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,24 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
+
+// What a platform wrote to its log so far.
+inline std::string PlatformLog(const DemoServer& platform) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(platform.DataDir() / "log", ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+inline std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
 
 class DemoTradeFixture : public ProgramFolderFixture {
 protected:

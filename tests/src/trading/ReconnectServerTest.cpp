@@ -3,6 +3,7 @@
 // happens.
 
 #include "DemoTradeFixture.h"
+#include "platform/Profile.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trading/TradeMessages.h"
 
@@ -31,7 +32,20 @@ protected:
 
 } // namespace
 
+// The list holds the fixture's platform three times and a second platform last; the speed test chose the second.
 TEST_F(ReconnectServerTest, AChosenTradeServerIsConnectedToAtOnce) {
+    DemoServer chosen;
+    std::string error;
+    ASSERT_TRUE(chosen.Start(&error)) << error;
+    const int chosenPort = chosen.Port("trade_demo");
+    const CString list = GetAppDir() + u"config/qdsvrdemo.ini";
+    WritePrivateProfileString(u"QDGAMESVR", u"count", u"4", list);
+    for (int i = 1; i <= 4; ++i) {
+        const CString n = Utf8ToCString(std::to_string(i));
+        WritePrivateProfileString(u"QDGAMESVR", u"host" + n, u"127.0.0.1", list);
+        WritePrivateProfileString(u"QDGAMESVR", u"port" + n,
+                                  Utf8ToCString(std::to_string(i == 4 ? chosenPort : server.Port("trade_demo"))), list);
+    }
     CConfig* config = CConfig::GetInstance();
     TestLog log("reconnect-now");
     config->m_bFixedTradeServer = 0;
@@ -41,12 +55,70 @@ TEST_F(ReconnectServerTest, AChosenTradeServerIsConnectedToAtOnce) {
 
     config->m_bFixedTradeServer = 1;
     config->m_strTradeServerIp = u"127.0.0.1";
+    config->m_nTradeServerPort = static_cast<WORD>(chosenPort);
     TradeModule::GetInstance()->ReconnectNow();
     EXPECT_TRUE(log.Has("Reset."));
     EXPECT_FALSE(controller->IsTradeLoggedIn());
-    EXPECT_TRUE(log.Has("Connect IP:127.0.0.1 Port:"));
+    EXPECT_TRUE(log.Has("Connect IP:127.0.0.1 Port:" + std::to_string(chosenPort) + "!"));
     ASSERT_TRUE(PumpUntil(
         [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->FindProductInfo("101"); }, 30000));
+    EXPECT_NE(PlatformLog(chosen).find("Trade: account 31000001 logged in"), std::string::npos);
+    EXPECT_EQ(Occurrences(PlatformLog(server), "Trade: account 31000001 logged in"), 1u); // the fixture's login only
+    chosen.Stop();
+}
+
+// The stop behind the login window (the disclaimer refused, a login abandoned): the session logs out and closes,
+// nothing reconnects, and the keep-alive stops.
+TEST_F(ReconnectServerTest, TheStopLeavesNoSessionBehind) {
+    TestLog log("stop-session");
+    TradeModule::GetInstance()->StopSession();
+    EXPECT_TRUE(log.Has("Reset."));
+    EXPECT_FALSE(controller->IsTradeLoggedIn());
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(controller->GetChannelState(ch), CBullionTraderDlg::CHANNEL_IDLE) << ch;
+    for (UINT_PTR timer : {TIMER_TRADE_COUNTDOWN, TIMER_TRADE_KEEPALIVE, TIMER_TRADE_KEEPALIVE + 1})
+        EXPECT_FALSE(IsTimerRunning(controller->m_hWnd, timer)) << timer;
+    EXPECT_TRUE(PumpUntil(
+        [&] { return PlatformLog(server).find("Trade: account 31000001 logged out") != std::string::npos; }, 10000));
+    PumpFor(2000);
+    EXPECT_FALSE(controller->IsTradeLoggedIn());
+    EXPECT_EQ(controller->GetChannelState(0), CBullionTraderDlg::CHANNEL_IDLE);
+}
+
+// At exit the session logs out and has the platform's answer before it closes; the controller goes with it.
+TEST_F(ReconnectServerTest, AtExitTheSessionLogsOutBeforeItCloses) {
+    TestLog log("exit-logout");
+    TradeModule::GetInstance()->Shutdown();
+    EXPECT_EQ(GetBullionTraderDlg(), nullptr);
+    controller = nullptr; // deleted by the shutdown
+    EXPECT_TRUE(log.Has("CMD_USER_LOGOUT2"));
+    EXPECT_FALSE(log.Has("the logout was not answered"));
+    EXPECT_EQ(Occurrences(PlatformLog(server), "Trade: account 31000001 logged out"), 1u);
+}
+
+// Every start takes its own environment: in one run a real account after the demo one, and the demo one again, each
+// log in on their environment's trade server.
+TEST_F(ReconnectServerTest, EachStartLogsInOnItsOwnEnvironmentsServer) {
+    const struct {
+        const char* account;
+        const char* password;
+        const char16_t* environment;
+        const char* port;
+    } starts[] = {{"81000001", "real0001", u"Real", "trade_real"}, {"31000001", "demo0001", u"Demo", "trade_demo"}};
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.account);
+        TestLog log(std::string("start-") + s.account);
+        TradeModule::GetInstance()->StopSession(); // back at the login window
+        BullionTradeStart(nullptr, s.account, s.password, 0, TRUE, s.environment);
+        ASSERT_EQ(GetBullionTraderDlg(), controller);
+        EXPECT_EQ(controller->GetEnvironment(), CString(s.environment));
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 30000));
+        EXPECT_TRUE(log.Has("Connect IP:127.0.0.1 Port:" + std::to_string(server.Port(s.port)) + "!"));
+    }
+    const std::string platformLog = PlatformLog(server);
+    EXPECT_EQ(Occurrences(platformLog, "Trade: account 81000001 logged in"), 1u);
+    EXPECT_EQ(Occurrences(platformLog, "Trade: account 31000001 logged in"), 2u);
+    EXPECT_EQ(Occurrences(platformLog, "refused"), 0u);
 }
 
 // The login window's reset: the session goes, nothing reconnects, and the progress window is idle again.

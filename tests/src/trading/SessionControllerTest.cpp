@@ -16,6 +16,7 @@
 #include "web/NewPopDlg.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg1.h"
+#include "support/DeepJson.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
         {5, u"市场已休市，当前不能交易(5)", nullptr},
         {1, u"账号或密码错误(1)", nullptr},
         {102, u"该账户不允许此操作(102)", nullptr},
-        // Refusals without a text of their own take the general refusal text.
-        {101, u"交易服务器拒绝了请求(101)", u"交易服务器拒绝了请求(101)"},
-        {250, u"交易服务器拒绝了请求(250)", u"交易服务器拒绝了请求(250)"},
+        // Refusals without a text of their own take the general refusal text, in traditional characters too.
+        {101, u"交易服务器拒绝了请求(101)", u"交易伺服器拒絕了請求(101)"},
+        {250, u"交易服务器拒绝了请求(250)", u"交易伺服器拒絕了請求(250)"},
         {0, u"(0)", u"(0)"},
         {-3, u"(-3)", u"(-3)"},
     };
@@ -303,8 +304,10 @@ TEST(MessagePushParseTest, FieldsFromTheDataObject) {
     // A push that does not parse leaves what the record held.
     MessagePushRecord kept;
     kept.title = u"earlier";
-    ParseMessagePush("[1,2]", kept);
-    EXPECT_EQ(kept.title, CString(u"earlier"));
+    for (const std::string& text : {std::string("[1,2]"), DeepJson()}) {
+        ParseMessagePush(text, kept);
+        EXPECT_EQ(kept.title, CString(u"earlier"));
+    }
     ClearPushRecord(kept);
     EXPECT_TRUE(kept.title.IsEmpty());
 }

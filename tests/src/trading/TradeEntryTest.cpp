@@ -7,6 +7,8 @@
 #include "SessionTestSupport.h"
 #include "TradeTestSupport.h"
 #include "marketdata/MarketData.h"
+#include "src/marketdata/FeedFixture.h"
+#include "src/marketdata/ServerFeedFixture.h"
 #include "marketdata/State.h"
 #include "platform/Dialog.h"
 #include "support/PlainBoxCloser.h"
@@ -35,6 +37,20 @@ public:
             return 0;
         }
         return CBullionTraderDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The feed against the test's own platform, with the trade side emptied before and after.
+class MarketPageServerTest : public ServerFeedTest {
+protected:
+    static constexpr int kGoldCode = 3223601; // XAUUSD, code text "101"
+    void SetUp() override {
+        ResetTradeSide();
+        ServerFeedTest::SetUp();
+    }
+    void TearDown() override {
+        ServerFeedTest::TearDown();
+        ResetTradeSide();
     }
 };
 
@@ -297,30 +313,43 @@ TEST_F(TradeEntryTest, OneClickOrderWithoutAQuoteIsRefused) {
     EXPECT_EQ(m_flash.m_sentOrder.seq, 0u);
 }
 
-// The market page (code 2) gives products without a price theirs: while the quote store has none, the quote is
-// asked for once and every miss is logged; once it has one, the product takes it.
-TEST_F(TradeEntryTest, MarketPageFetchesTheQuoteOfAProductWithoutOne) {
-    m_pProduct->bQuoted = false;
-    TestLog log("market-page");
-    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
-    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 0x102, 0); // the low byte counts
-    EXPECT_EQ(log.Count("OnDataUpdate: get one market error codeid=" + std::to_string(Code())), 2u);
-    EXPECT_TRUE(m_pProduct->bQuoteRequested);
-    EXPECT_FALSE(m_pProduct->bQuoted);
+// Against the test's own platform: the market page (code 2) gives a product that no stored page covers its price.
+// While the quote store has none, the quote is asked for once and every miss is logged; the market server's answer
+// is filed, the flush of changed quotes tells the controller and the product takes the price.
+TEST_F(MarketPageServerTest, MarketPageFetchesTheQuoteOfAProductWithoutOne) {
+    CData* data = CData::GetInstance();
+    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
+    CDataInterface::GetInstance()->Initialize(servers.List());
+    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
+    ASSERT_TRUE(WaitFor([data] {
+        MarketQuote quote;
+        return data->m_dict.HasCode(kGoldCode) && data->m_market.GetOneMarket(kGoldCode, quote, nullptr, false);
+    }));
+    data->m_market.Clear(); // no page covers the product now
+    TradeProduct* gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"101", 2));
+    ASSERT_NE(gold, nullptr);
+    ASSERT_EQ(static_cast<int>(gold->nCodeId), kGoldCode);
 
-    wire::FeedQuote q;
-    q.nCodeId = Code();
-    q.dwTypeWord = 1u | (2u << 8) | (4u << 16);
-    q.fPrice = 1250.0f;
-    q.fBuy = 1250.5f;
-    q.fSell = 1250.0f;
-    q.nTime = static_cast<std::int32_t>(kMonday);
-    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(Code(), q, SAVE_MARKET_LISTED));
-    m_dlg.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
-    EXPECT_TRUE(m_pProduct->bQuoted);
-    EXPECT_DOUBLE_EQ(m_pProduct->dBuyPrice, 1250.5);
-    EXPECT_EQ(log.Count("OnDataUpdate: get one market error"), 2u);
-    CData::GetInstance()->m_market.Clear();
+    EntryController controller;
+    ASSERT_TRUE(controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+    data->m_market.AddWnd(controller.m_hWnd);
+    TestLog log("market-page");
+    controller.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
+    controller.SendMessage(WM_TRADE_DATA_NOTIFY, 0x102, 0); // the low byte counts
+    EXPECT_EQ(log.Count("OnDataUpdate: get one market error codeid=" + std::to_string(kGoldCode)), 2u);
+    EXPECT_TRUE(gold->bQuoteRequested);
+    EXPECT_FALSE(gold->bQuoted);
+
+    // The answer is filed and marked changed; the flush (the main frame's 500 ms timer) tells the controller.
+    EXPECT_TRUE(WaitFor([&] {
+        data->m_market.FlushChangedQuotes();
+        return gold->bQuoted;
+    }));
+    MarketQuote quote;
+    ASSERT_TRUE(data->m_market.GetOneMarket(kGoldCode, quote, nullptr, false));
+    EXPECT_GT(gold->dBuyPrice, 0);
+    EXPECT_DOUBLE_EQ(gold->dBuyPrice, quote.Buy());
+    controller.DestroyWindow();
 }
 
 TEST_F(TradeEntryTest, ChartLinesOpenTheirDialogsOnCopies) {

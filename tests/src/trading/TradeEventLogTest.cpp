@@ -14,6 +14,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/LiveList.h"
+#include "support/DeepJson.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(LiveListTest, HourMinuteTexts) {
 TEST(LiveListTest, ParsingKeepsProgrammesWithALecturer) {
     struct Case {
         const char* name;
-        const char* json;
+        std::string json;
         bool ok;
         std::size_t count;
     };
@@ -163,6 +164,7 @@ TEST(LiveListTest, ParsingKeepsProgrammesWithALecturer) {
         {"data null", R"({"result":0,"data":null})", false, 0},
         {"result not 0", R"({"result":1,"data":[]})", false, 0},
         {"not JSON", "<html>", false, 0},
+        {"nested 1,000 deep", DeepJson(), false, 0},
         {"elements of another shape", R"({"result":0,"data":[1,"x",{"lecturer":5}]})", true, 0},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "support/WebLogFile.h"
 #include "web/WebMsgList.h"
+#include "support/DeepJson.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(WebMsgParseTest, BadInputTable) {
     } cases[] = {
         {"not json", "{\"code\":\"success\",\"data\":[", false, 0, -1, false},
         {"not an object", "[1,2]", false, 0, -1, false},
+        {"nested 1,000 deep", DeepJson(), false, 0, -1, false},
         {"data object", "{\"code\":\"success\",\"data\":{\"a\":1}}", true, 0, 0, false},
         {"data missing", "{\"code\":\"success\"}", true, 0, 0, false},
         {"data empty", Reply(""), true, 0, 0, false},
