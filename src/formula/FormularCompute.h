@@ -364,6 +364,7 @@ private:
         int nBegin = -1; // the series' first row: `in` holds [nBegin, nEnd]
         int nFirst = -1; // the output's first row: `out` and `periods` hold [nFirst, nEnd]
         int nEnd = -1;
+        int nPeriodBegin = -1, nPeriodEnd = -1; // the period series' range: bars outside it read no period
         std::vector<double> in, periods, out;
     };
     static constexpr int kMaxKeptWindowRows = 2048;

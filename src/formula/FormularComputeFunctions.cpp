@@ -446,9 +446,13 @@ int CFormularComputeParent::EvalWindow(int nCode) {
     }
     const double* x = S.s.m_pValues;
     const double* np = N.s.m_pValues;
+    const int nb = N.s.m_nBegin;
+    const int ne = N.s.m_nEnd;
     double* out = R.m_pValues;
+    // N at a bar; a bar outside N's range has no value there, whatever its buffer holds.
+    auto periodAt = [&](int i) { return i >= nb && i <= ne ? np[i] : FORMULA_NO_VALUE; };
     // Per-bar period: max(1, integer part of N at the bar).
-    auto barPeriod = [&](int i) { return std::max(1, IntPart(np[i])); };
+    auto barPeriod = [&](int i) { return std::max(1, IntPart(periodAt(i))); };
     const double dn = static_cast<double>(p);
 
     // EMA and MA compute from `resume` on: the rows before it are those of the last run's same call whose series
@@ -462,7 +466,8 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         if (m_keptWindows.size() <= site)
             m_keptWindows.resize(site + 1);
         kept = &m_keptWindows[site];
-        if (kept->nCode == nCode && kept->nBegin == b && kept->nFirst == rb) {
+        if (kept->nCode == nCode && kept->nBegin == b && kept->nFirst == rb && kept->nPeriodBegin == nb &&
+            kept->nPeriodEnd == ne) {
             const int upTo = std::min(kept->nEnd, e);
             const int sameIn = b + SameLeadingBits(x + b, kept->in.data(), upTo - b + 1);
             const int samePeriods = rb + SameLeadingBits(np + rb, kept->periods.data(), upTo - rb + 1);
@@ -542,7 +547,7 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         int lastK = 0;
         double factor = 0.0;
         for (int i = std::max(resume, rb + 1); i <= e; ++i) {
-            const int k = std::max(IntPart(np[i] + 1.0), 1);
+            const int k = std::max(IntPart(periodAt(i) + 1.0), 1);
             if (k != lastK) {
                 factor = 2.0 / k;
                 lastK = k;
@@ -605,6 +610,8 @@ int CFormularComputeParent::EvalWindow(int nCode) {
             kept->nBegin = b;
             kept->nFirst = rb;
             kept->nEnd = e;
+            kept->nPeriodBegin = nb;
+            kept->nPeriodEnd = ne;
         }
     }
     PushTemporary(n);

@@ -433,7 +433,8 @@ int CFormularComputeParent::EvalSumBars() {
     r.m_nBegin = b;
     r.m_nEnd = e;
     if (x.s.IsValidRange(m_nRows)) {
-        const double target = a.s.m_pValues[b];
+        // A outside its range has no value: a sum that never reaches it.
+        const double target = b >= a.s.m_nBegin && b <= a.s.m_nEnd ? a.s.m_pValues[b] : FORMULA_NO_VALUE;
         const double* X = x.s.m_pValues;
         for (int i = b; i <= e; ++i) {
             double sum = 0.0;
