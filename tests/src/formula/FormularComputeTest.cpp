@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -728,6 +729,49 @@ TEST(FormularComputeTest, ResultsDoNotDependOnWhatEarlierEnginesLeftInTheirBuffe
             RunAndKeep(leftover, c.rows);
             EXPECT_TRUE(RunAndKeep(c.text, c.rows) == fresh)
                 << CStringToUtf8(CString(c.text)) << " after " << CStringToUtf8(CString(leftover));
+        }
+    }
+}
+
+// ema is y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / (N + 1) from its first bar on, on every bar: with a constant period,
+// with one that changes from bar to bar, and over a close that has no value or an infinite one on a bar (no value
+// from there on), for row counts that do and do not fill its blocks of bars.
+TEST(FormularComputeTest, EmaFollowsItsStepOnEveryBar) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char16_t* text;
+        int period; // 0: 3 on a rising bar, else 8
+        int rows;
+        double breakClose; // put into close at bar 100 unless 0
+    } cases[] = {
+        {u"x:ema(close,12);", 12, 301, 0},
+        {u"x:ema(close,12);", 12, 302, 0},
+        {u"x:ema(close,1);", 1, 303, 0},
+        {u"x:ema(close,if(close>open,3,8));", 0, 300, 0},
+        {u"x:ema(close,9);", 9, 300, NaN},
+        {u"x:ema(close,9);", 9, 301, inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.text)) + " over " + std::to_string(c.rows));
+        std::vector<BarRow> rows = WaveBars(c.rows);
+        if (c.breakClose != 0)
+            rows[100].m_fClose = static_cast<float>(c.breakClose);
+        formula_test::FormulaRun run(c.text, rows);
+        ASSERT_EQ(run.result, 0);
+        const ARRAY_BE& line = run.Line(0);
+        auto period = [&](int i) { return c.period ? c.period : rows[i].m_fClose > rows[i].m_fOpen ? 3 : 8; };
+        const int first = period(0) - 1;
+        ASSERT_EQ(line.m_nBegin, first);
+        ASSERT_EQ(line.m_nEnd, c.rows - 1);
+        double y = rows[first].m_fClose;
+        for (int i = first; i < c.rows; ++i) {
+            if (i > first)
+                y += (static_cast<double>(rows[i].m_fClose) - y) * (2.0 / (period(i) + 1));
+            const double got = line.m_pValues[i];
+            if (!std::isfinite(y))
+                ASSERT_TRUE(std::isnan(got) || got == y) << "bar " << i;
+            else
+                ASSERT_NEAR(got, y, 1e-12 * std::fabs(y)) << "bar " << i;
         }
     }
 }
