@@ -1,13 +1,18 @@
 // Formula engine budgets: compiling the default MACD, KDJ and BOLL formulas (each under 100 us) and evaluating
-// MACD over 100,000 bars (under 5 ms) without an allocation per bar. The "allocs" counter is the number of heap
+// MACD over 100,000 bars (under 5 ms) without an allocation per bar, and by a new engine at most 3 times as long as
+// a fused hand-written loop. The "allocs" counter is the number of heap
 // allocations of one whole evaluation (engine, compile and run); it stays the same from 1,000 to 100,000 bars.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <time.h>
 #include <vector>
 
 #include "formula/FormularCompute.h"
@@ -136,6 +141,85 @@ void BM_RunBOLL(benchmark::State& state) {
     RunFormula(state, kBoll);
 }
 
+// The processor time of the calling thread.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
+
+// MACD over 100,000 bars as a chart recomputes it when it has no engine of it yet (another period, changed
+// parameters, a new definition): a new engine compiles and runs the formula, the three lines are copied out and the
+// engine goes. Beside it, in the same run, the fused one-pass loop a programmer would write by hand; "ratio" is the
+// engine's time over the loop's. Goal: at most 3.
+void BM_MacdNewEngineAgainstFusedLoop(benchmark::State& state) {
+    constexpr int kBars = 100000;
+    const std::vector<BarRow> rows = MakeBars(kBars);
+    CFormularContent definition;
+    MakeDefinition(kMacd, definition);
+    FormulaComputeRequest request;
+    request.nLastIndex = kBars - 1;
+    request.pRows = rows.data();
+    request.pDefinition = &definition;
+    request.nPeriod = PERIOD_MIN1;
+    ARRAY_BE lines[3];
+    for (ARRAY_BE& line : lines)
+        line.AllocValues(kBars);
+    std::vector<double> dif(kBars), dea(kBars), macd(kBars);
+    // The thread's processor time: a machine busy with other work takes the processor away from either part alike.
+    using Clock = ThreadClock;
+    Clock::duration engineTime{}, loopTime{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        CFormularComputeParent* pEngine = nullptr;
+        const int result = CreateFormulaCompute(pEngine, request);
+        if (result != 0 || pEngine->m_nLineCount != 3) {
+            delete pEngine;
+            state.SkipWithError("formula did not run");
+            break;
+        }
+        for (int n = 0; n < 3; ++n) {
+            CString name;
+            int index = n;
+            pEngine->GetLine(index, lines[n], name);
+        }
+        delete pEngine;
+        const Clock::time_point middle = Clock::now();
+        // The averages as the engine's ema computes them, y += (x - y) * 2 / (N + 1), so that the lines agree.
+        const double fast = 2.0 / 13, slow = 2.0 / 27, signal = 2.0 / 10;
+        double s = rows[0].m_fClose, l = s, d = 0.0;
+        for (int i = 0; i < kBars; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double c = rows[k].m_fClose;
+            s += (c - s) * fast;
+            l += (c - l) * slow;
+            const double diff = s - l;
+            d = i == 0 ? diff : d + (diff - d) * signal;
+            dif[k] = diff;
+            dea[k] = d;
+            macd[k] = 2 * (diff - d);
+        }
+        benchmark::DoNotOptimize(macd.data());
+        benchmark::ClobberMemory();
+        loopTime += Clock::now() - middle;
+        engineTime += middle - start;
+        if (std::fabs(lines[2].m_pValues[kBars - 1] - macd[kBars - 1]) > 1e-9) {
+            state.SkipWithError("the engine and the loop disagree");
+            break;
+        }
+    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double engineMs = std::chrono::duration<double, std::milli>(engineTime).count() / iterations;
+    const double loopMs = std::chrono::duration<double, std::milli>(loopTime).count() / iterations;
+    state.counters["engine_ms"] = engineMs;
+    state.counters["loop_ms"] = loopMs;
+    state.counters["ratio"] = loopMs > 0.0 ? engineMs / loopMs : 0.0;
+}
+
 } // namespace
 
 // Counts heap allocations of the whole program (the benchmark's own ones happen outside the timed runs).
@@ -182,5 +266,6 @@ BENCHMARK(BM_CompileBOLL)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunMACD)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunKDJ)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunBOLL)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MacdNewEngineAgainstFusedLoop)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "formula/FormulaTables.h"
@@ -23,8 +25,10 @@ struct ValuesPool {
         unsigned long long nLastUse = 0;
         std::vector<std::unique_ptr<double[]>> used;
         std::vector<std::unique_ptr<double[]>> clean;
+        // Buffers holding one number in every slot, by the number's bits.
+        std::vector<std::pair<std::uint64_t, std::unique_ptr<double[]>>> constant;
         std::size_t Bytes() const {
-            return (used.size() + clean.size()) * static_cast<std::size_t>(nRows) * sizeof(double);
+            return (used.size() + clean.size() + constant.size()) * static_cast<std::size_t>(nRows) * sizeof(double);
         }
     };
     std::vector<Shelf> shelves;
@@ -64,12 +68,34 @@ struct ValuesPool {
         std::unique_ptr<double[]> buffer = Take(shelf, shelf->used);
         return buffer ? std::move(buffer) : Take(shelf, shelf->clean);
     }
+    std::unique_ptr<double[]> TakeConstant(int rows, std::uint64_t bits) {
+        Shelf* shelf = Find(rows);
+        if (!shelf)
+            return nullptr;
+        auto it = std::find_if(shelf->constant.begin(), shelf->constant.end(),
+                               [&](const auto& entry) { return entry.first == bits; });
+        if (it == shelf->constant.end())
+            return nullptr;
+        std::unique_ptr<double[]> buffer = std::move(it->second);
+        shelf->constant.erase(it);
+        nBytes -= static_cast<std::size_t>(rows) * sizeof(double);
+        return buffer;
+    }
+    void GiveConstant(std::unique_ptr<double[]> buffer, int rows, std::uint64_t bits) {
+        if (Shelf* shelf = Make(buffer.get(), rows))
+            shelf->constant.emplace_back(bits, std::move(buffer));
+    }
     void Give(std::unique_ptr<double[]> buffer, int rows, bool bClean) {
+        if (Shelf* shelf = Make(buffer.get(), rows))
+            (bClean ? shelf->clean : shelf->used).push_back(std::move(buffer));
+    }
+    // The shelf of the row count with room made for one more buffer of it (null: none kept).
+    Shelf* Make(const double* buffer, int rows) {
         if (!buffer || rows <= 0)
-            return;
+            return nullptr;
         const std::size_t size = static_cast<std::size_t>(rows) * sizeof(double);
         if (size > kMaxBytes)
-            return;
+            return nullptr;
         Shelf* shelf = Find(rows);
         // Room is made from the shelves used longest ago, then from this one.
         while (nBytes + size > kMaxBytes) {
@@ -78,18 +104,19 @@ struct ValuesPool {
                 if (&other != shelf && other.Bytes() > 0 && (!oldest || other.nLastUse < oldest->nLastUse))
                     oldest = &other;
             if (!oldest)
-                return;
+                return nullptr;
             nBytes -= oldest->Bytes();
             oldest->used.clear();
             oldest->clean.clear();
+            oldest->constant.clear();
         }
         if (!shelf) {
             std::erase_if(shelves, [](const Shelf& s) { return s.Bytes() == 0; });
-            shelves.push_back(Shelf{rows, ++nClock, {}, {}});
+            shelves.push_back(Shelf{rows, ++nClock, {}, {}, {}});
             shelf = &shelves.back();
         }
-        (bClean ? shelf->clean : shelf->used).push_back(std::move(buffer));
         nBytes += size;
+        return shelf;
     }
 };
 
@@ -174,6 +201,9 @@ void CFormularComputeParent::ReleaseSeries() {
     for (std::unique_ptr<double[]>& buffer : m_freeValues)
         ThreadValuesPool().Give(std::move(buffer), m_nRows, false);
     m_freeValues.clear();
+    for (auto& [bits, buffer] : m_constants)
+        ThreadValuesPool().GiveConstant(std::move(buffer), m_nRows, bits);
+    m_constants.clear();
     m_indexRows.clear();
 }
 
@@ -288,6 +318,26 @@ BOOL CFormularComputeParent::AcquireValues(ARRAY_BE& series) {
         return TRUE;
     }
     return series.AllocValues(m_nRows);
+}
+
+double* CFormularComputeParent::ConstantValues(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (auto& [kept, buffer] : m_constants)
+        if (kept == bits)
+            return buffer.get();
+    ValuesPool& pool = ThreadValuesPool();
+    std::unique_ptr<double[]> buffer = pool.TakeConstant(m_nRows, bits);
+    if (!buffer) {
+        buffer = pool.TakeAny(m_nRows);
+        if (!buffer)
+            buffer.reset(new (std::nothrow) double[static_cast<std::size_t>(m_nRows)]);
+        if (!buffer)
+            return nullptr;
+        std::fill(buffer.get(), buffer.get() + m_nRows, value);
+    }
+    m_constants.emplace_back(bits, std::move(buffer));
+    return m_constants.back().second.get();
 }
 
 BOOL CFormularComputeParent::AllocNoValues(ARRAY_BE& series, NoValueState& state) {

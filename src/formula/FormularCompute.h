@@ -13,8 +13,10 @@
 //   9521-9580 data series, 10000+n variables, 11000+n output lines, 12000+n float constants and
 //   parameters, 13000+n integer constants, 13500+n draw texts, 14000+n temporaries
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -349,6 +351,11 @@ private:
     int m_nStmtStart = 0;
     // Free values buffers of the row count.
     std::vector<std::unique_ptr<double[]>> m_freeValues;
+    // Buffers of the row count holding one number in every slot, by the number's bits: lent to the bodies that read
+    // a constant, and handed on through the thread's pool to the next engine, which need not fill them again.
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<double[]>>> m_constants;
+    // The buffer of m_constants for a number (null when memory is exhausted).
+    double* ConstantValues(double value);
     // The bar columns read so far in this run (BarColumnSlot): open, close, high, low, amount, volume.
     static constexpr int kBarColumns = 6;
     ARRAY_BE m_columns[kBarColumns];
@@ -364,6 +371,7 @@ private:
         int nBegin = -1; // the series' first row: `in` holds [nBegin, nEnd]
         int nFirst = -1; // the output's first row: `out` and `periods` hold [nFirst, nEnd]
         int nEnd = -1;
+        int nPeriodBegin = -1, nPeriodEnd = -1; // the period series' range: bars outside it read no period
         std::vector<double> in, periods, out;
     };
     static constexpr int kMaxKeptWindowRows = 2048;

@@ -446,9 +446,13 @@ int CFormularComputeParent::EvalWindow(int nCode) {
     }
     const double* x = S.s.m_pValues;
     const double* np = N.s.m_pValues;
+    const int nb = N.s.m_nBegin;
+    const int ne = N.s.m_nEnd;
     double* out = R.m_pValues;
+    // N at a bar; a bar outside N's range has no value there, whatever its buffer holds.
+    auto periodAt = [&](int i) { return i >= nb && i <= ne ? np[i] : FORMULA_NO_VALUE; };
     // Per-bar period: max(1, integer part of N at the bar).
-    auto barPeriod = [&](int i) { return std::max(1, IntPart(np[i])); };
+    auto barPeriod = [&](int i) { return std::max(1, IntPart(periodAt(i))); };
     const double dn = static_cast<double>(p);
 
     // EMA and MA compute from `resume` on: the rows before it are those of the last run's same call whose series
@@ -462,7 +466,8 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         if (m_keptWindows.size() <= site)
             m_keptWindows.resize(site + 1);
         kept = &m_keptWindows[site];
-        if (kept->nCode == nCode && kept->nBegin == b && kept->nFirst == rb) {
+        if (kept->nCode == nCode && kept->nBegin == b && kept->nFirst == rb && kept->nPeriodBegin == nb &&
+            kept->nPeriodEnd == ne) {
             const int upTo = std::min(kept->nEnd, e);
             const int sameIn = b + SameLeadingBits(x + b, kept->in.data(), upTo - b + 1);
             const int samePeriods = rb + SameLeadingBits(np + rb, kept->periods.data(), upTo - rb + 1);
@@ -532,23 +537,79 @@ int CFormularComputeParent::EvalWindow(int nCode) {
         }
         break;
     case 8034: { // ema
-        // y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / k; the factor 2 / k is taken first so that the division stays
-        // out of the chain from one bar to the next.
-        // The period is the same on most bars: the factor is divided out again only when it changes.
-        // Resumed after the kept rows, y is the last of them: the same bits the chain had there.
-        double y = resume > rb ? out[resume - 1] : x[rb];
+        // y(i) = y(i-1) + (S(i) - y(i-1)) * f, f = 2 / k, that is y(i) = g y(i-1) + f S(i) with g = 1 - f. Rows go
+        // in blocks of four from rb + 1 on, each row computed from the row before its block: y(s - 1 + m) =
+        // g^m y(s - 1) + q(m), q(m) = g q(m - 1) + f S(s - 1 + m). The chain from one bar to the next is then one
+        // step a block instead of one a bar; the q do not wait for it. A block whose period changes inside it, or
+        // whose last value is not finite (a NaN or an infinity in S), goes bar by bar as y += (S - y) * f.
+        // Every row depends only on the row before its block, so a run resumed after kept rows starts at the
+        // block that holds the first row to compute and gives the bits a whole run gives.
+        constexpr int kBlock = 4;
         if (resume == rb)
-            out[rb] = y;
+            out[rb] = x[rb];
+        const int from = resume <= rb + 1 ? rb + 1 : rb + 1 + (resume - rb - 1) / kBlock * kBlock;
+        auto periodOf = [&](int i) { return std::max(IntPart(periodAt(i) + 1.0), 1); };
         int lastK = 0;
-        double factor = 0.0;
-        for (int i = std::max(resume, rb + 1); i <= e; ++i) {
-            const int k = std::max(IntPart(np[i] + 1.0), 1);
-            if (k != lastK) {
-                factor = 2.0 / k;
-                lastK = k;
+        double lastN = FORMULA_NO_VALUE; // an N value whose period is lastK (none yet)
+        double f = 0.0, g = 0.0, g2 = 0.0, g3 = 0.0, g4 = 0.0;
+        auto usePeriod = [&](int k) {
+            if (k == lastK)
+                return;
+            lastK = k;
+            f = 2.0 / k;
+            g = 1.0 - f;
+            g2 = g * g;
+            g3 = g2 * g;
+            g4 = g2 * g2;
+        };
+        double y = out[from - 1];
+        for (int s = from; s <= e;) {
+            // The usual case: N holds the value of the last period all along.
+            for (; s + kBlock - 1 <= e && s >= nb && s + kBlock - 1 <= ne && np[s] == lastN && np[s + 1] == lastN &&
+                   np[s + 2] == lastN && np[s + 3] == lastN;
+                 s += kBlock) {
+                const double q0 = f * x[s];
+                const double q1 = q0 * g + f * x[s + 1];
+                const double q2 = q1 * g + f * x[s + 2];
+                const double q3 = q2 * g + f * x[s + 3];
+                const double y3 = g4 * y + q3;
+                if (!std::isfinite(y3))
+                    break;
+                out[s] = g * y + q0;
+                out[s + 1] = g2 * y + q1;
+                out[s + 2] = g3 * y + q2;
+                out[s + 3] = y3;
+                y = y3;
             }
-            y += (x[i] - y) * factor;
-            out[i] = y;
+            if (s > e)
+                break;
+            const int last = std::min(s + kBlock - 1, e);
+            const int k = periodOf(s);
+            bool samePeriod = true;
+            for (int i = s + 1; i <= last && samePeriod; ++i)
+                samePeriod = periodOf(i) == k;
+            usePeriod(k);
+            // The same steps as above, for a block of any length.
+            bool done = false;
+            if (samePeriod) {
+                const double powers[kBlock] = {g, g2, g3, g4};
+                double q = f * x[s];
+                out[s] = g * y + q;
+                for (int i = s + 1; i <= last; ++i) {
+                    q = q * g + f * x[i];
+                    out[i] = powers[i - s] * y + q;
+                }
+                done = std::isfinite(out[last]);
+                if (done)
+                    y = out[last];
+            }
+            for (int i = s; i <= last && !done; ++i) {
+                usePeriod(periodOf(i));
+                y += (x[i] - y) * f;
+                out[i] = y;
+            }
+            lastN = last >= nb && last <= ne ? np[last] : FORMULA_NO_VALUE;
+            s = last + 1;
         }
         break;
     }
@@ -605,6 +666,8 @@ int CFormularComputeParent::EvalWindow(int nCode) {
             kept->nBegin = b;
             kept->nFirst = rb;
             kept->nEnd = e;
+            kept->nPeriodBegin = nb;
+            kept->nPeriodEnd = ne;
         }
     }
     PushTemporary(n);

@@ -219,6 +219,22 @@ int CFormularComputeParent::GetSeries(int nCode, ARRAY_BE& series, bool bReadOnl
         series.AttachValues(named->m_pValues, named->GetCapacity());
         return 0;
     }
+    // A number the bodies read is lent the same way, from a buffer that holds it in every row.
+    if (bReadOnly && (nCode == FT_ZERO || (nCode >= FT_FLOAT && nCode < FT_FLOAT + m_nFloatCount) ||
+                      (nCode >= FT_INT && nCode < FT_INT + m_nIntCount))) {
+        const double value = nCode == FT_ZERO        ? 0.0
+                             : nCode >= FT_INT ? static_cast<double>(m_nIntConst[nCode - FT_INT])
+                                               : static_cast<double>(m_fConst[nCode - FT_FLOAT]);
+        double* values = ConstantValues(value);
+        if (!values)
+            throw std::bad_alloc();
+        ReleaseValues(series);
+        series.ResetAttributes();
+        series.AttachValues(values, m_nRows);
+        series.m_nBegin = m_nFirst;
+        series.m_nEnd = m_nRows - 1;
+        return 0;
+    }
     // A bar column that functions read (MACD reads CLOSE twice) is filled once per run and then lent like a
     // variable.
     if (const int slot = BarColumnSlot(nCode); bReadOnly && slot >= 0) {
@@ -433,7 +449,8 @@ int CFormularComputeParent::EvalSumBars() {
     r.m_nBegin = b;
     r.m_nEnd = e;
     if (x.s.IsValidRange(m_nRows)) {
-        const double target = a.s.m_pValues[b];
+        // A outside its range has no value: a sum that never reaches it.
+        const double target = b >= a.s.m_nBegin && b <= a.s.m_nEnd ? a.s.m_pValues[b] : FORMULA_NO_VALUE;
         const double* X = x.s.m_pValues;
         for (int i = b; i <= e; ++i) {
             double sum = 0.0;

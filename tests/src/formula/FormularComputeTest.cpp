@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -633,6 +634,29 @@ TEST(FormularComputeTest, ExtendedOutputWithoutABodyIsMarked) {
 
 namespace {
 
+// n bars of a wave on a drift, so that crossings, new highs and new lows come all along.
+std::vector<BarRow> WaveBars(int n, int from = 0) {
+    std::vector<BarRow> rows(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i + from);
+        const float close = 1900.0f + 20.0f * std::sin(x * 0.07f) + 0.05f * x;
+        BarRow& r = rows[static_cast<std::size_t>(i)];
+        r.m_dwTime = 1712741400u + static_cast<DWORD>(i + from) * 60u;
+        r.m_fOpen = close - 0.5f * std::cos(x);
+        r.m_fHigh = close + 1.0f + std::fabs(std::sin(x * 1.3f));
+        r.m_fLow = close - 1.0f - std::fabs(std::cos(x * 0.9f));
+        r.m_fClose = close;
+        r.m_fVolume = 10.0f + static_cast<float>((i + from) % 7);
+        r.m_fAmount = r.m_fVolume * close;
+        r.m_nVolume = static_cast<int>(r.m_fVolume);
+    }
+    return rows;
+}
+
+} // namespace
+
+namespace {
+
 // A line's range and the bits of its values in that range (NaN as one value).
 struct LineBits {
     int begin = 0, end = 0;
@@ -659,8 +683,8 @@ std::vector<LineBits> KeepLines(const CFormularComputeParent& engine) {
     return lines;
 }
 
-std::vector<LineBits> RunAndKeep(const char16_t* text) {
-    formula_test::FormulaRun run(text);
+std::vector<LineBits> RunAndKeep(const char16_t* text, const std::vector<BarRow>& rows) {
+    formula_test::FormulaRun run(text, rows);
     EXPECT_EQ(run.result, 0) << CStringToUtf8(CString(text)) << " " << CStringToUtf8(run.engine->m_strError);
     return KeepLines(*run.engine);
 }
@@ -668,56 +692,89 @@ std::vector<LineBits> RunAndKeep(const char16_t* text) {
 } // namespace
 
 // Engines hand their buffers on to the next engine of the thread, names are read where they are kept, and a
-// statement's value becomes its line's buffer: whatever an earlier engine left in the buffers, every line comes out as
-// it does on an engine that starts from nothing.
+// statement's value becomes its line's buffer: whatever an earlier engine left in the buffers (huge numbers, small
+// ones, another indicator's), every line comes out as it does on an engine that starts from nothing. Slots before an argument's range hold
+// such leftovers: a per-bar period or a sumbars target read there is no value.
 TEST(FormularComputeTest, ResultsDoNotDependOnWhatEarlierEnginesLeftInTheirBuffers) {
-    const char16_t* const texts[] = {
-        u"dif:ema(close,3)-ema(close,5);dea:ema(dif,2);macd:(dif-dea)*2;",
-        u"rsv:=(close-llv(low,3))/(hhv(high,3)-llv(low,3))*100;k:sma(rsv,3,1);d:sma(k,3,1);j:3*k-2*d;",
-        u"xx:=close;yy:xx+xx;zz:=ref(xx,2);ww:zz*yy;vv:xx;",
-        u"aa:ref(close,3);bb:cross(aa,close);aa2:=aa;cc:aa2*bb;",
-        u"pp:=zig(3,10);qq:pp;rr:ma(pp,2);",
-        u"ss:=sum(vol,0);tt:ss/2;tt2:tt;",
-        u"mm:=ma(close,4);nn:=if(close>mm,mm,close);out:nn;close-nn;",
+    const std::vector<BarRow> tenBars = MakeBars();
+    const std::vector<BarRow> sixtyBars = WaveBars(60, 15); // rising, then falling over the first ten
+    const struct {
+        const char16_t* text;
+        const std::vector<BarRow>& rows;
+    } cases[] = {
+        {u"dif:ema(close,3)-ema(close,5);dea:ema(dif,2);macd:(dif-dea)*2;", tenBars},
+        {u"rsv:=(close-llv(low,3))/(hhv(high,3)-llv(low,3))*100;k:sma(rsv,3,1);d:sma(k,3,1);j:3*k-2*d;", tenBars},
+        {u"xx:=close;yy:xx+xx;zz:=ref(xx,2);ww:zz*yy;vv:xx;", tenBars},
+        {u"aa:ref(close,3);bb:cross(aa,close);aa2:=aa;cc:aa2*bb;", tenBars},
+        {u"pp:=zig(3,10);qq:pp;rr:ma(pp,2);", tenBars},
+        {u"ss:=sum(vol,0);tt:ss/2;tt2:tt;", tenBars},
+        {u"mm:=ma(close,4);nn:=if(close>mm,mm,close);out:nn;close-nn;", tenBars},
+        {u"x:hhv(high,ref(close,10));", sixtyBars},
+        {u"x:sumbars(vol,ma(vol,5)*3);", sixtyBars},
+        {u"x:llv(low,ref(close,10));y:ma(close,ref(vol,8));z:sum(vol,ref(vol,8));w:ref(close,ref(vol,8));", sixtyBars},
+        {u"x:ema(close,ref(2,8));", sixtyBars},
     };
-    std::vector<std::vector<LineBits>> fresh;
-    for (const char16_t* text : texts) {
+    const char16_t* const leftovers[] = {
+        u"g1:=close*1000000*1000000;g2:=g1*g1;g3:=g2+g1;g4:=ref(g3,1);g5:=g4*3;o1:g5;o2:g5+g1;o3:g2-g3;o4:o1*2;",
+        u"s1:=close*0;s2:=s1+1;o1:s2*2;o2:s1-s2;o3:s2/3;o4:o1+o2+o3;",
+        u"a:ma(close,20);",
+        u"vv:vol;m:ma(vol,5);m2:ma(vol,10);",
+    };
+    for (const auto& c : cases) {
         // A new thread starts with no buffers handed on.
-        std::vector<LineBits> kept;
-        std::thread([&] { kept = RunAndKeep(text); }).join();
-        ASSERT_FALSE(kept.empty());
-        fresh.push_back(std::move(kept));
-    }
-    for (std::size_t k = 0; k < std::size(texts); ++k) {
-        // Buffers full of other values: huge numbers in every slot an engine of the same rows wrote.
-        RunAndKeep(
-            u"g1:=close*1000000*1000000;g2:=g1*g1;g3:=g2+g1;g4:=ref(g3,1);g5:=g4*3;o1:g5;o2:g5+g1;o3:g2-g3;o4:o1*2;");
-        EXPECT_TRUE(RunAndKeep(texts[k]) == fresh[k]) << CStringToUtf8(CString(texts[k]));
+        std::vector<LineBits> fresh;
+        std::thread([&] { fresh = RunAndKeep(c.text, c.rows); }).join();
+        ASSERT_FALSE(fresh.empty());
+        for (const char16_t* leftover : leftovers) {
+            RunAndKeep(leftover, c.rows);
+            EXPECT_TRUE(RunAndKeep(c.text, c.rows) == fresh)
+                << CStringToUtf8(CString(c.text)) << " after " << CStringToUtf8(CString(leftover));
+        }
     }
 }
 
-namespace {
-
-// n bars of a wave on a drift, so that crossings, new highs and new lows come all along.
-std::vector<BarRow> WaveBars(int n, int from = 0) {
-    std::vector<BarRow> rows(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const float x = static_cast<float>(i + from);
-        const float close = 1900.0f + 20.0f * std::sin(x * 0.07f) + 0.05f * x;
-        BarRow& r = rows[static_cast<std::size_t>(i)];
-        r.m_dwTime = 1712741400u + static_cast<DWORD>(i + from) * 60u;
-        r.m_fOpen = close - 0.5f * std::cos(x);
-        r.m_fHigh = close + 1.0f + std::fabs(std::sin(x * 1.3f));
-        r.m_fLow = close - 1.0f - std::fabs(std::cos(x * 0.9f));
-        r.m_fClose = close;
-        r.m_fVolume = 10.0f + static_cast<float>((i + from) % 7);
-        r.m_fAmount = r.m_fVolume * close;
-        r.m_nVolume = static_cast<int>(r.m_fVolume);
+// ema is y(i) = y(i-1) + (S(i) - y(i-1)) * 2 / (N + 1) from its first bar on, on every bar: with a constant period,
+// with one that changes from bar to bar, and over a close that has no value or an infinite one on a bar (no value
+// from there on), for row counts that do and do not fill its blocks of bars.
+TEST(FormularComputeTest, EmaFollowsItsStepOnEveryBar) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char16_t* text;
+        int period; // 0: 3 on a rising bar, else 8
+        int rows;
+        double breakClose; // put into close at bar 100 unless 0
+    } cases[] = {
+        {u"x:ema(close,12);", 12, 301, 0},
+        {u"x:ema(close,12);", 12, 302, 0},
+        {u"x:ema(close,1);", 1, 303, 0},
+        {u"x:ema(close,if(close>open,3,8));", 0, 300, 0},
+        {u"x:ema(close,9);", 9, 300, NaN},
+        {u"x:ema(close,9);", 9, 301, inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.text)) + " over " + std::to_string(c.rows));
+        std::vector<BarRow> rows = WaveBars(c.rows);
+        if (c.breakClose != 0)
+            rows[100].m_fClose = static_cast<float>(c.breakClose);
+        formula_test::FormulaRun run(c.text, rows);
+        ASSERT_EQ(run.result, 0);
+        const ARRAY_BE& line = run.Line(0);
+        auto period = [&](int i) { return c.period ? c.period : rows[i].m_fClose > rows[i].m_fOpen ? 3 : 8; };
+        const int first = period(0) - 1;
+        ASSERT_EQ(line.m_nBegin, first);
+        ASSERT_EQ(line.m_nEnd, c.rows - 1);
+        double y = rows[first].m_fClose;
+        for (int i = first; i < c.rows; ++i) {
+            if (i > first)
+                y += (static_cast<double>(rows[i].m_fClose) - y) * (2.0 / (period(i) + 1));
+            const double got = line.m_pValues[i];
+            if (!std::isfinite(y))
+                ASSERT_TRUE(std::isnan(got) || got == y) << "bar " << i;
+            else
+                ASSERT_NEAR(got, y, 1e-12 * std::fabs(y)) << "bar " << i;
+        }
     }
-    return rows;
 }
-
-} // namespace
 
 // A kept engine run again over other rows computes what a new engine computes over them, bit for bit, whatever rows
 // it ran over before: rows that change in their last bar (twice over, as live quotes do), in a middle bar, shift by
