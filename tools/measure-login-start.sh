@@ -20,15 +20,17 @@ Xvfb ":$DISPLAY_NO" -screen 0 1920x1080x24 >/dev/null 2>&1 &
 XVFB_PID=$!
 sleep 1
 
-# A program folder of its own, so that the measured starts neither meet a running terminal nor leave logs behind.
+# A program folder and a runtime folder of its own, so that the measured starts neither meet a running terminal (its
+# instance lock lives in the runtime folder) nor leave logs behind.
 cp -a "$APP" "$WORK/app"
+mkdir -m 700 "$WORK/runtime"
 rm -f "$WORK/app/log/"*.txt
 times=()
 for run in $(seq 1 "$RUNS"); do
     rm -f "$WORK/app/log/"*.txt
     start=$(date +%s%N)
     (cd "$WORK/app" && DISPLAY=":$DISPLAY_NO" HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" \
-        XDG_CONFIG_HOME="$WORK/config" exec ./tessera >/dev/null 2>&1) &
+        XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/runtime" exec ./tessera >/dev/null 2>&1) &
     pid=$!
     painted=""
     for _ in $(seq 1 3000); do
