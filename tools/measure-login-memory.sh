@@ -34,7 +34,7 @@ for _ in $(seq 1 100); do
 done
 [ -f "$WORK/data/ports.json" ] || { echo "tessera-server did not start (are its ports taken?)" >&2; exit 1; }
 
-# The window of the terminal with that title, once it is up (empty after the wait).
+# The window of the terminal whose title matches (xdotool: any case), once it is up (empty after the wait).
 window_named() {
     for _ in $(seq 1 ${2:-100}); do
         local w
@@ -61,7 +61,7 @@ for run in $(seq 1 "$RUNS"); do
     # The first-run choice of charts and colours: its OK button.
     choice=$(window_named '^tessera$')
     [ -n "$choice" ] && click_in "$choice" 340 218
-    login=$(window_named 'Tessera')
+    login=$(window_named 'Tessera .')
     [ -n "$login" ] || { echo "run $run: no login window" >&2; exit 1; }
     xdotool windowfocus --sync "$login" 2>/dev/null || true
     sleep 0.5
@@ -72,12 +72,16 @@ for run in $(seq 1 "$RUNS"); do
     # The risk notice of a first login: agreed to.
     notice=$(window_named '免責|免责|Disclaimer' 150)
     [ -n "$notice" ] && click_in "$notice" 240 528
+    main=""
     for _ in $(seq 1 300); do
-        eval "$(xdotool getwindowgeometry --shell "$login" 2>/dev/null || echo WIDTH=0)"
-        [ "${WIDTH:-0}" -ge 1000 ] && break
+        for w in $(xdotool search --onlyvisible --pid "$TERMINAL_PID" --name 'Tessera .' 2>/dev/null || true); do
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            [ "$WIDTH" -ge 1000 ] && main=$w
+        done
+        [ -n "$main" ] && break
         sleep 0.1
     done
-    [ "${WIDTH:-0}" -ge 1000 ] || { echo "run $run: the main window did not come up" >&2; exit 1; }
+    [ -n "$main" ] || { echo "run $run: the main window did not come up" >&2; exit 1; }
     sleep "$SETTLE"
     kb=$(awk '/^VmRSS/ {print $2}' "/proc/$TERMINAL_PID/status")
     kill -KILL "$TERMINAL_PID" 2>/dev/null || true

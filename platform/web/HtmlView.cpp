@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@
 #include "platform/PlatformLog.h"
 #include "platform/ctrl/CtrlInternal.h"
 #include "platform/web/HtmlEngine.h"
+
+// Qt's own setter of the process's shared drawing context (exported by Qt GUI, declared in its private headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -105,6 +109,15 @@ htmlengine::CreateViewFunction LoadEngine(QString& problem) {
     // What the program must keep is saved before anything that might end it.
     if (g_beforeEngineStart)
         g_beforeEngineStart();
+    // The engine draws with a context shared with the windows'. The application would make that context at its
+    // start when asked before it is made (Qt::AA_ShareOpenGLContexts), loading the GL driver at every start of the
+    // program; it is made here, as the application does, before the engine asks for it.
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* shared = new QOpenGLContext();
+        shared->setFormat(QSurfaceFormat::defaultFormat());
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
     const std::string beside = CStringToUtf8(GetProgramDir()) + htmlengine::kLibraryFile;
     void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
