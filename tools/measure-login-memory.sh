@@ -34,12 +34,16 @@ for _ in $(seq 1 100); do
 done
 [ -f "$WORK/data/ports.json" ] || { echo "tessera-server did not start (are its ports taken?)" >&2; exit 1; }
 
-# The window of the terminal whose title matches (xdotool: any case), once it is up (empty after the wait).
-window_named() {
-    for _ in $(seq 1 ${2:-100}); do
-        local w
-        w=$(xdotool search --onlyvisible --pid "$TERMINAL_PID" --name "$1" 2>/dev/null | head -n 1 || true)
-        [ -n "$w" ] && { echo "$w"; return; }
+# The terminal's visible window of that size, once it is up (empty after the wait).
+window_sized() {
+    for _ in $(seq 1 ${3:-100}); do
+        for w in $(xdotool search --onlyvisible --pid "$TERMINAL_PID" 2>/dev/null || true); do
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            if [ "$WIDTH" = "$1" ] && { [ "$HEIGHT" = "$2" ] || [ "$2" = any ]; }; then
+                echo "$w"
+                return
+            fi
+        done
         sleep 0.1
     done
 }
@@ -47,6 +51,7 @@ window_named() {
 click_in() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+    sleep 0.2
 }
 
 figures=()
@@ -58,29 +63,19 @@ for run in $(seq 1 "$RUNS"); do
     (cd "$WORK/app" && HOME="$WORK/home" XDG_DATA_HOME="$WORK/home/data" XDG_CONFIG_HOME="$WORK/home/config" \
         XDG_RUNTIME_DIR="$WORK/runtime" exec ./tessera >/dev/null 2>&1) &
     TERMINAL_PID=$!
-    # The first-run choice of charts and colours: its OK button.
-    choice=$(window_named '^tessera$')
-    [ -n "$choice" ] && click_in "$choice" 340 218
-    login=$(window_named 'Tessera .')
+    login=$(window_sized 400 300)
     [ -n "$login" ] || { echo "run $run: no login window" >&2; exit 1; }
-    xdotool windowfocus --sync "$login" 2>/dev/null || true
-    sleep 0.5
+    click_in "$login" 180 130 # the account
     xdotool type --delay 20 31000001
-    xdotool key Tab
+    click_in "$login" 200 163 # the password
     xdotool type --delay 20 demo0001
-    xdotool key Return
-    # The risk notice of a first login: agreed to.
-    notice=$(window_named '免責|免责|Disclaimer' 150)
+    click_in "$login" 142 238 # log in
+    # A first login: the choice of charts and colours (its OK button), then the risk notice (agreed to).
+    choice=$(window_sized 400 240 150)
+    [ -n "$choice" ] && click_in "$choice" 340 218
+    notice=$(window_sized 680 580 100)
     [ -n "$notice" ] && click_in "$notice" 240 528
-    main=""
-    for _ in $(seq 1 300); do
-        for w in $(xdotool search --onlyvisible --pid "$TERMINAL_PID" --name 'Tessera .' 2>/dev/null || true); do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            [ "$WIDTH" -ge 1000 ] && main=$w
-        done
-        [ -n "$main" ] && break
-        sleep 0.1
-    done
+    main=$(window_sized 1920 any 300)
     [ -n "$main" ] || { echo "run $run: the main window did not come up" >&2; exit 1; }
     sleep "$SETTLE"
     kb=$(awk '/^VmRSS/ {print $2}' "/proc/$TERMINAL_PID/status")
