@@ -38,8 +38,8 @@ constexpr DWORD navNoWriteToCache = 0x08;
 void SetBrowserProfileFolder(const CString& strFolder);
 // TRUE once the engine has been started in this process.
 BOOL IsBrowserEngineStarted();
-// Called once, right before the engine is loaded: the program saves there what it must not lose should the engine
-// take the process down.
+// Called before each attempt to load the engine (until one succeeds): the program saves there what it must not lose
+// should the engine take the process down.
 void SetBeforeBrowserEngineStart(void (*hook)());
 // Why the engine cannot start for a process (bRoot: run as root) with the sandbox variable, the engine's flags
 // variable and the arguments given, or empty: as root it ends the process unless its sandbox is switched off

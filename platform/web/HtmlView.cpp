@@ -103,12 +103,12 @@ QString EngineStartProblem() {
 htmlengine::CreateViewFunction LoadEngine(QString& problem) {
     if (g_createView)
         return g_createView;
-    problem = EngineStartProblem();
-    if (!problem.isEmpty())
-        return nullptr;
     // What the program must keep is saved before anything that might end it.
     if (g_beforeEngineStart)
         g_beforeEngineStart();
+    problem = EngineStartProblem();
+    if (!problem.isEmpty())
+        return nullptr;
     // The engine draws with a context shared with the windows'. The application would make that context at its
     // start when asked before it is made (Qt::AA_ShareOpenGLContexts), loading the GL driver at every start of the
     // program; it is made here, as the application does, before the engine asks for it.

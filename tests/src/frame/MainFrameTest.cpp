@@ -20,6 +20,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlView.h"
 #include "platform/Resources.h"
 #include "speedtest/TestServerPerformance.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -331,6 +332,30 @@ TEST_F(MainFrameSpeedTest, AnEmptyTradeListFromTheAccountServerEndsInState13) {
     EXPECT_EQ(CConfig::GetInstance()->m_bAccountServerList, 0);
     EXPECT_FALSE(login->IsBusy());
     EXPECT_EQ(login->GetStatusText(), LoadResText(33661));
+    DestroyFrame(frame->m_hWnd);
+}
+
+// Before the web engine is loaded (it may take the process down), the frame writes what the user set: here with an
+// engine that cannot start, whose view then shows its page as text and the process goes on.
+TEST_F(MainFrameFilesTest, TheUserStateIsSavedBeforeTheWebEngineStarts) {
+    TestFrame* frame = MakeFrame();
+    frame->EnterMainWindow();
+    ASSERT_FALSE(Exists("UserData/CommandBars.ini"));
+    setenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess", 1);
+    WriteFile("pages/page.html", "<html><body>page</body></html>");
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, u"PageHost", nullptr, WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CHtmlView view;
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &host, 1));
+    view.Navigate2(Utf8ToCString(Path("pages/page.html")));
+    EXPECT_FALSE(Exists("UserData/CommandBars.ini")); // nothing before a view is shown
+    host.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PumpUntil([&] { return view.IsDocumentComplete(); }, 5000));
+    EXPECT_TRUE(Exists("UserData/CommandBars.ini"));
+    EXPECT_FALSE(IsBrowserEngineStarted());
+    unsetenv("QTWEBENGINE_PROCESS_PATH");
+    view.DestroyWindow();
+    host.DestroyWindow();
     DestroyFrame(frame->m_hWnd);
 }
 
