@@ -359,8 +359,10 @@ void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus) {
         return;
     if (CMainView* view = GetMainView())
         for (const auto& [number, chart] : view->GetTree().GetRegisteredViews())
-            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible())
+            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible()) {
                 chart->m_palette.ShowWindow(SW_HIDE);
+                chart->SyncPaletteButton(); // the title's drawing-tool button no longer shows pressed
+            }
 }
 
 void CMainFrame::OnMove(int x, int y) {

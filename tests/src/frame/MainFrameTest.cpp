@@ -426,7 +426,8 @@ TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
     }
 }
 
-// Showing and hiding the frame is recorded in CState; hiding it hides the open drawing-tool palette of its charts.
+// Showing and hiding the frame is recorded in CState; hiding it hides the open drawing-tool palette of its charts and
+// releases their titles' drawing-tool buttons.
 TEST(MainFrameTest, HidingTheFrameIsRecordedAndHidesTheDrawingPalettes) {
     UseProgramTexts();
     CCreateContext context;
@@ -442,10 +443,15 @@ TEST(MainFrameTest, HidingTheFrameIsRecordedAndHidesTheDrawingPalettes) {
     ASSERT_NE(chart->m_palette.GetSafeHwnd(), nullptr);
     frame->ShowWindow(SW_SHOW);
     EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 1);
-    chart->m_palette.ShowWindow(SW_SHOWNA);
+    chart->ShowPalette();
     ASSERT_TRUE(chart->m_palette.IsWindowVisible());
+    ASSERT_TRUE(chart->m_title.m_bDrawToolBarShown);
     frame->ShowWindow(SW_HIDE);
     EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 0);
     EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+    // Shown again: the title's drawing-tool button is not left pressed over no palette.
+    frame->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+    EXPECT_FALSE(chart->m_title.m_bDrawToolBarShown);
     DestroyFrame(hFrame);
 }
