@@ -42,8 +42,6 @@ void RouteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 void PlatformInitApplication(int& argc, char** argv) {
     if (!g_qtApp && !QApplication::instance()) {
         qInstallMessageHandler(&RouteQtMessage);
-        // The browser engine shares its drawing contexts with the windows' (to be set before the application).
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         // Lives for the whole process: the program ends through _exit, never through static destructors.
         g_qtApp = new QApplication(argc, argv);
         // Qt has just taken the user's locale for every category: numbers go back to "C", so that no

@@ -2,7 +2,7 @@
 
 // CHtmlView: a child control showing web pages in the browser engine.
 //
-// The engine starts with the first view shown: until then a view keeps what its host asks (navigations, element
+// The engine starts with the first view shown (its library is loaded then): until then a view keeps what its host asks (navigations, element
 // HTML, scripts) and applies it in order once it is shown; while a page loads, later requests wait for it.
 // Every navigation of the page and its frames reaches OnBeforeNavigate2, which may cancel it. Pages, frames and
 // everything they fetch come only from the program folder, about:blank and the origins the host allows; anything
@@ -13,10 +13,13 @@
 // default). With element clicks on, a click reports the ids of the elements around its target to OnElementClick.
 // A page reaches the program only through these clicks and the window.external methods its host names.
 // The view is silent (console messages and script errors dropped); alerts and confirmations go to
-// OnShowMessage. Interface thread only.
+// OnShowMessage. Where the engine cannot start (see BrowserEngineRootProblem; its library or helper program
+// missing), the view shows a page of the program folder as text and any other address with the reason, the log
+// names the reason, and scripts answer empty. Interface thread only.
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Controls.h"
@@ -35,6 +38,14 @@ constexpr DWORD navNoWriteToCache = 0x08;
 void SetBrowserProfileFolder(const CString& strFolder);
 // TRUE once the engine has been started in this process.
 BOOL IsBrowserEngineStarted();
+// Called before each attempt to load the engine (until one succeeds): the program saves there what it must not lose
+// should the engine take the process down.
+void SetBeforeBrowserEngineStart(void (*hook)());
+// Why the engine cannot start for a process (bRoot: run as root) with the sandbox variable, the engine's flags
+// variable and the arguments given, or empty: as root it ends the process unless its sandbox is switched off
+// (QTWEBENGINE_DISABLE_SANDBOX set, or --no-sandbox among the flags or the arguments).
+CString BrowserEngineRootProblem(BOOL bRoot, const char* pszDisableSandbox, const char* pszChromiumFlags,
+                                 const std::vector<std::string>& args);
 
 // What a right-click on a page shows under a view's context-menu policy (m_nContextMenuMode), given whether text
 // is selected and whether the click is in an editable field.

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the demo platform and the terminal against it.
-# Builds only what it runs: the terminal, tessera-server and the program folder they load (the seed indicator store
-# included).
+# Builds only what it runs: the terminal, its web engine library, tessera-server and the program folder they load (the
+# seed indicator store included).
 # With no display set, both run under Xvfb on display :99 (XVFB_DISPLAY=:57 picks another one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/ci/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja
-cmake --build "$BUILD_DIR" --target tessera tessera-server tessera_runtime tessera_formula_seed_file
+cmake --build "$BUILD_DIR" --target tessera tessera_webengine tessera-server tessera_runtime tessera_formula_seed_file
 APP="$BUILD_DIR/app"
 DATA="$APP/server-data"
 PORTS="$DATA/ports.json"
@@ -50,5 +50,10 @@ if [ -z "${DISPLAY:-}" ]; then
     XVFB_PID=$!
     export DISPLAY=$XVFB_DISPLAY
     sleep 1
+fi
+# The browser engine refuses to run as root with its sandbox on; the terminal then shows its web pages as text.
+if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+    echo "Running as root: the web pages' engine runs without its sandbox (QTWEBENGINE_DISABLE_SANDBOX=1)."
+    export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 (cd "$APP" && ./tessera "$@")

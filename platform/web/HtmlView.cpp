@@ -1,63 +1,47 @@
-// The HTML view over the browser engine: the engine starts with the first view shown.
+// The HTML view: the engine library is loaded and started with the first view shown. Where the engine cannot
+// start, the view shows the page's own text, or why it cannot show the page, and the log says why.
 
 #include "platform/HtmlView.h"
 
-#include <QContextMenuEvent>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPageLayout>
+#include <QLibraryInfo>
+#include <QOpenGLContext>
 #include <QPointer>
-#include <QPrinter>
+#include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEngineContextMenuRequest>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineHistory>
-#include <QWebEngineHttpRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <deque>
 
+#include "platform/DHtmlDialog.h"
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformLog.h"
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/web/HtmlEngine.h"
+
+// Qt's own setter of the process's shared drawing context (exported by Qt GUI, declared in its private headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
 QString g_profileFolder;
-QWebEngineProfile* g_profile = nullptr;
+htmlengine::CreateViewFunction g_createView = nullptr;
+bool g_engineStarted = false;
+void (*g_beforeEngineStart)() = nullptr;
 
-// The process's one profile, made with the first view shown. It lives as long as the process: pages of views
-// destroyed late must never outlive it.
-QWebEngineProfile* EngineProfile() {
-    if (g_profile)
-        return g_profile;
-    if (g_profileFolder.isEmpty()) {
-        g_profile = new QWebEngineProfile();
-    } else {
-        g_profile = new QWebEngineProfile(QStringLiteral("browser"));
-        g_profile->setPersistentStoragePath(g_profileFolder + QStringLiteral("/storage"));
-        g_profile->setCachePath(g_profileFolder + QStringLiteral("/cache"));
-    }
-    g_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    QObject::connect(g_profile, &QWebEngineProfile::downloadRequested, [](QWebEngineDownloadRequest* item) {
-        PlatformLogAt(1, "browser: download refused: %s",
-                      item->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toUtf8().constData());
-        item->cancel();
-    });
-    return g_profile;
+void LogFromEngine(int level, const char* text) {
+    PlatformLogAt(level, "%s", text);
 }
 
 // The address for a log line: no query, fragment or user part (they may carry a session).
@@ -89,58 +73,80 @@ QUrl UrlOf(const CString& text) {
     return QUrl(t);
 }
 
-const char* const kLinkScript = R"JS(
-(function () {
-    var bridge = null, waiting = [];
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        bridge = channel.objects.host;
-        waiting.forEach(function (f) { f(); });
-        waiting = [];
-    });
-    function call(f) { if (bridge) f(); else waiting.push(f); }
-    var options = %1;
-    document.addEventListener('click', function (e) {
-        var node = e.target;
-        if (node && node.nodeType !== 1) node = node.parentElement;
-        if (options.ids) {
-            var ids = [];
-            for (var n = node; n && n.nodeType === 1; n = n.parentElement) if (n.id) ids.push(n.id);
-            if (ids.length) call(function () { bridge.elementClick(ids.join('\n')); });
-        }
-        if (options.links) {
-            var a = node && node.closest ? node.closest('a') : null;
-            if (!a) return;
-            e.preventDefault();
-            // An address with its own scheme goes as written (a scheme in capitals stays so); others resolved.
-            var raw = a.getAttribute('href');
-            var href = !raw ? '' : /^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(raw) ? raw : a.href;
-            if (href) call(function () { bridge.linkClick(href); });
-        }
-    }, true);
-    document.addEventListener('host-external', function (e) {
-        var d = typeof e.detail === 'string' ? e.detail : '';
-        var cut = d.indexOf('\n');
-        if (cut > 0) call(function () { bridge.external(d.substring(0, cut), d.substring(cut + 1)); });
-    });
-})();
-)JS";
-
-const char* const kExternalScript = R"JS(
-(function () {
-    var names = %1, external = {};
-    names.forEach(function (name) {
-        external[name] = function (arg) {
-            var text = name + '\n' + (arg === undefined ? '' : String(arg));
-            document.dispatchEvent(new CustomEvent('host-external', { detail: text }));
-        };
-    });
-    try { Object.defineProperty(window, 'external', { value: external, configurable: true }); }
-    catch (e) { window.external = external; }
-})();
-)JS";
-
 QString JsonText(const QJsonArray& values) {
     return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+bool HasNoSandboxSwitch(const QString& text) {
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("--no-sandbox"));
+}
+
+// Why the engine cannot start in this process, or empty: the checks that the engine would otherwise answer by
+// ending the process.
+QString EngineStartProblem() {
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments())
+        args.push_back(a.toStdString());
+    const CString root = BrowserEngineRootProblem(geteuid() == 0, std::getenv("QTWEBENGINE_DISABLE_SANDBOX"),
+                                                  std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), args);
+    if (!root.IsEmpty())
+        return ctrl::ToQ(root);
+    QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
+    if (helper.isEmpty())
+        helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    if (!QFileInfo(helper).isExecutable())
+        return QStringLiteral("the engine's helper program %1 is missing").arg(helper);
+    return QString();
+}
+
+// The engine's entry, loaded once; null with the reason when it cannot start.
+htmlengine::CreateViewFunction LoadEngine(QString& problem) {
+    if (g_createView)
+        return g_createView;
+    // What the program must keep is saved before anything that might end it.
+    if (g_beforeEngineStart)
+        g_beforeEngineStart();
+    problem = EngineStartProblem();
+    if (!problem.isEmpty())
+        return nullptr;
+    // The engine draws with a context shared with the windows'. The application would make that context at its
+    // start when asked before it is made (Qt::AA_ShareOpenGLContexts), loading the GL driver at every start of the
+    // program; it is made here, as the application does, before the engine asks for it.
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* shared = new QOpenGLContext();
+        shared->setFormat(QSurfaceFormat::defaultFormat());
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+    }
+    const std::string beside = CStringToUtf8(GetProgramDir()) + htmlengine::kLibraryFile;
+    void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        library = dlopen(htmlengine::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        problem = QStringLiteral("the engine library could not be loaded (%1)")
+                      .arg(QString::fromUtf8(error ? error : htmlengine::kLibraryFile));
+        return nullptr;
+    }
+    g_createView = reinterpret_cast<htmlengine::CreateViewFunction>(dlsym(library, htmlengine::kCreateViewSymbol));
+    if (!g_createView)
+        problem = QStringLiteral("the engine library has no entry %1").arg(QLatin1String(htmlengine::kCreateViewSymbol));
+    return g_createView;
+}
+
+// The page's text as a file of the program folder holds it (UTF-8, a byte-order mark dropped); false when the
+// address is no such file.
+bool ReadLocalPage(const QUrl& url, QString& text) {
+    if (!url.isLocalFile())
+        return false;
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    text = QString::fromUtf8(bytes);
+    return true;
 }
 
 } // namespace
@@ -150,27 +156,49 @@ void SetBrowserProfileFolder(const CString& strFolder) {
 }
 
 BOOL IsBrowserEngineStarted() {
-    return g_profile != nullptr;
+    return g_engineStarted ? TRUE : FALSE;
 }
 
-// ---- the engine side of a view ----
+void SetBeforeBrowserEngineStart(void (*hook)()) {
+    g_beforeEngineStart = hook;
+}
 
-class HtmlPage;
-class HtmlBridge;
+CString BrowserEngineRootProblem(BOOL bRoot, const char* pszDisableSandbox, const char* pszChromiumFlags,
+                                 const std::vector<std::string>& args) {
+    if (!bRoot)
+        return CString();
+    if (pszDisableSandbox && *pszDisableSandbox)
+        return CString();
+    if (pszChromiumFlags && HasNoSandboxSwitch(QString::fromUtf8(pszChromiumFlags)))
+        return CString();
+    if (std::find(args.begin(), args.end(), "--no-sandbox") != args.end())
+        return CString();
+    return u"the browser engine does not run as root without its sandbox switch "
+           u"(QTWEBENGINE_DISABLE_SANDBOX=1 or --no-sandbox)";
+}
 
-struct CHtmlView::Impl {
+// ---- the view's side ----
+
+struct CHtmlView::Impl final : htmlengine::Client {
     struct Request {
         bool navigate = false;
         QUrl url;
         DWORD flags = 0;
+        bool linkClicked = false;
         QString script;
+        // An element's inner HTML to set (the script does it in the engine).
+        QString elementId;
+        QString elementHtml;
         std::function<void(const CString&)> done;
     };
 
     CHtmlView* owner = nullptr;
     QPointer<QWidget> host;
-    QPointer<QWebEngineView> view;
-    QPointer<QWebEnginePage> page;
+    std::unique_ptr<htmlengine::View> engine;
+    // Where the engine could not start: the page's text, or why it is not shown.
+    QPointer<QTextBrowser> fallback;
+    QString fallbackSource;
+    QString problem;
     std::deque<Request> pending;
     bool loading = false;
     bool complete = false;
@@ -184,139 +212,120 @@ struct CHtmlView::Impl {
     bool captureLinks = true;
     bool reportIds = false;
 
+    bool Started() const { return engine || fallback; }
     void Start();
+    void StartFallback();
+    void ShowAsText(const QUrl& url);
     void Pump();
     void Run(Request& r);
-    bool IsAllowed(const QUrl& url) const;
-    void NoteBlocked(const QUrl& url);
-};
 
-class HtmlPage : public QWebEnginePage {
-public:
-    HtmlPage(CHtmlView::Impl* impl, QObject* parent) : QWebEnginePage(EngineProfile(), parent), m_impl(impl) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        CHtmlView* owner = m_impl->owner;
-        if (isMainFrame) {
-            m_impl->blockLogged = false;
-            m_impl->refused = true;
+    bool AcceptNavigation(const QUrl& url, bool bLinkClicked, bool bMainFrame) override;
+    bool IsAllowed(const QUrl& url) const override;
+    void NoteBlocked(const QUrl& url) override;
+    void LoadStarted() override {
+        loading = true;
+        complete = false;
+    }
+    void LoadFinished(bool bOk) override;
+    bool ShowMessage(const QString& text, bool bConfirm) override {
+        if (!bConfirm) {
+            owner->OnShowMessage(ctrl::FromQ(text), MB_OK | MB_ICONEXCLAMATION);
+            return true;
         }
-        // The owner sees every navigation first: addresses of the page's own actions never load.
-        BOOL cancel = FALSE;
-        owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), isMainFrame ? TRUE : FALSE, &cancel);
-        if (cancel)
-            return false;
-        if (!m_impl->IsAllowed(url)) {
-            m_impl->NoteBlocked(url);
-            const QString scheme = url.scheme().toLower();
-            if (type == NavigationTypeLinkClicked &&
-                (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-                QPointer<QWebEnginePage> self(this);
-                const CString link = ctrl::FromQ(url.toString());
-                QMetaObject::invokeMethod(
-                    this,
-                    [self, owner, link] {
-                        if (self)
-                            owner->OnBlockedLink(link);
-                    },
-                    Qt::QueuedConnection);
-            }
-            return false;
-        }
-        if (isMainFrame)
-            m_impl->refused = false;
-        return true;
+        return owner->OnShowMessage(ctrl::FromQ(text), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     }
-    void javaScriptAlert(const QUrl&, const QString& msg) override {
-        m_impl->owner->OnShowMessage(ctrl::FromQ(msg), MB_OK | MB_ICONEXCLAMATION);
-    }
-    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
-        return m_impl->owner->OnShowMessage(ctrl::FromQ(msg), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
-    }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    CHtmlView::Impl* m_impl;
-};
-
-// What the page's click listener and window.external reach; nothing else of the program is exposed.
-class HtmlBridge : public QObject {
-    Q_OBJECT
-public:
-    HtmlBridge(CHtmlView::Impl* impl, QObject* parent) : QObject(parent), m_impl(impl) {}
-
-public slots:
-    void linkClick(const QString& href) {
-        CHtmlView* owner = m_impl->owner;
+    void LinkClick(const QString& href) override {
         if (href.isEmpty() || !owner->m_hWnd)
             return;
         auto* text = new CString(ctrl::FromQ(href));
         if (!owner->PostMessage(WM_HTMLVIEW_CLICKLINK, reinterpret_cast<WPARAM>(text), 0))
             delete text;
     }
-    void elementClick(const QString& ids) {
+    void ElementClick(const QString& ids) override {
         std::vector<CString> list;
         for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             list.push_back(ctrl::FromQ(id));
         if (!list.empty())
-            m_impl->owner->OnElementClick(list);
+            owner->OnElementClick(list);
     }
-    void external(const QString& name, const QString& argument) {
-        if (m_impl->external.contains(name))
-            m_impl->owner->OnExternalCall(ctrl::FromQ(name), ctrl::FromQ(argument));
+    void External(const QString& name, const QString& argument) override {
+        if (external.contains(name))
+            owner->OnExternalCall(ctrl::FromQ(name), ctrl::FromQ(argument));
     }
-
-private:
-    CHtmlView::Impl* m_impl;
-};
-
-class EngineView : public QWebEngineView {
-public:
-    EngineView(CHtmlView::Impl* impl, QWidget* parent) : QWebEngineView(parent), m_impl(impl) {}
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* e) override {
-        const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-        const BOOL selection = request && !request->selectedText().isEmpty();
-        const BOOL editable = request && request->isContentEditable();
-        switch (ChooseHtmlContextMenu(m_impl->owner->m_nContextMenuMode, selection, editable)) {
+    htmlengine::ContextMenu ChooseContextMenu(bool bSelection, bool bEditable) override {
+        switch (ChooseHtmlContextMenu(owner->m_nContextMenuMode, bSelection, bEditable)) {
         case HtmlContextMenu::None:
-            e->accept();
-            return;
-        case HtmlContextMenu::Custom: {
-            const QPoint p = e->globalPos();
-            m_impl->owner->OnCustomContextMenu(POINT{p.x(), p.y()});
-            e->accept();
-            return;
-        }
+            return htmlengine::ContextMenu::None;
+        case HtmlContextMenu::Custom:
+            return htmlengine::ContextMenu::Custom;
         case HtmlContextMenu::Engine:
-            QWebEngineView::contextMenuEvent(e);
-            return;
+            break;
         }
+        return htmlengine::ContextMenu::Engine;
     }
-
-private:
-    CHtmlView::Impl* m_impl;
+    void CustomContextMenu(const QPoint& p) override { owner->OnCustomContextMenu(POINT{p.x(), p.y()}); }
 };
 
-// Blocks what a page fetches from outside the allowed origins.
-class OriginFilter : public QWebEngineUrlRequestInterceptor {
-public:
-    OriginFilter(CHtmlView::Impl* impl, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_impl(impl) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (m_impl->IsAllowed(info.requestUrl()))
-            return;
-        m_impl->NoteBlocked(info.requestUrl());
-        info.block(true);
+bool CHtmlView::Impl::AcceptNavigation(const QUrl& url, bool bLinkClicked, bool bMainFrame) {
+    if (bMainFrame) {
+        blockLogged = false;
+        refused = true;
     }
+    // The owner sees every navigation first: addresses of the page's own actions never load.
+    BOOL cancel = FALSE;
+    owner->OnBeforeNavigate2(ctrl::FromQ(url.toString()), bMainFrame ? TRUE : FALSE, &cancel);
+    if (cancel)
+        return false;
+    if (!IsAllowed(url)) {
+        NoteBlocked(url);
+        const QString scheme = url.scheme().toLower();
+        if (bLinkClicked && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+            QPointer<QWidget> alive(host);
+            CHtmlView* view = owner;
+            const CString link = ctrl::FromQ(url.toString());
+            QMetaObject::invokeMethod(
+                host,
+                [alive, view, link] {
+                    if (alive)
+                        view->OnBlockedLink(link);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    if (bMainFrame)
+        refused = false;
+    return true;
+}
 
-private:
-    CHtmlView::Impl* m_impl;
-};
+void CHtmlView::Impl::LoadFinished(bool bOk) {
+    loading = false;
+    const bool wasRefused = refused && !bOk;
+    refused = false;
+    // A navigation still queued is the location already: the page just loaded is an older one.
+    const QUrl loaded = engine ? engine->Url() : location;
+    if (std::none_of(pending.begin(), pending.end(), [](const Request& r) { return r.navigate; }))
+        location = loaded;
+    if (clearHistory) {
+        if (engine)
+            engine->ClearHistory();
+        clearHistory = false;
+    }
+    if (bOk) {
+        complete = true;
+        owner->OnDocumentComplete(ctrl::FromQ(loaded.toString()));
+    } else if (wasRefused) {
+        complete = true; // a refused navigation: the page stays
+    } else {
+        const QUrl requested = engine ? engine->RequestedUrl() : location;
+        PlatformLogAt(1, "browser: page not loaded: %s", ForLog(requested).c_str());
+        owner->OnNavigateError(ctrl::FromQ(requested.toString()));
+    }
+    Pump();
+}
 
-// The control's widget: empty until it is first shown, then the engine's view over its whole area.
+// The control's widget: empty until it is first shown, then the engine's view (or the page as text) over its
+// whole area.
 class LazyHost : public QWidget {
 public:
     LazyHost(CHtmlView::Impl* impl, QWidget* parent) : QWidget(parent), m_impl(impl) {
@@ -327,7 +336,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QWidget::showEvent(e);
-        if (!m_impl->view)
+        if (!m_impl->Started())
             m_impl->Start();
     }
 
@@ -358,84 +367,63 @@ void CHtmlView::Impl::NoteBlocked(const QUrl& url) {
 }
 
 void CHtmlView::Impl::Start() {
-    if (!host)
+    if (!host || Started())
         return;
-    auto* v = new EngineView(this, host);
-    auto* p = new HtmlPage(this, v);
-    QWebEngineSettings* s = p->settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    p->setUrlRequestInterceptor(new OriginFilter(this, p));
-
-    auto* channel = new QWebChannel(p);
-    channel->registerObject(QStringLiteral("host"), new HtmlBridge(this, channel));
-    p->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-    QFile api(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    api.open(QIODevice::ReadOnly);
-    QWebEngineScript clicks;
-    clicks.setName(QStringLiteral("clicks"));
-    clicks.setWorldId(QWebEngineScript::ApplicationWorld);
-    clicks.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    clicks.setRunsOnSubFrames(false);
-    const QString options = QStringLiteral("{\"links\":%1,\"ids\":%2}")
-                                .arg(captureLinks ? QStringLiteral("true") : QStringLiteral("false"),
-                                     reportIds ? QStringLiteral("true") : QStringLiteral("false"));
-    clicks.setSourceCode(QString::fromUtf8(api.readAll()) + QString::fromUtf8(kLinkScript).arg(options));
-    p->scripts().insert(clicks);
-    if (!external.isEmpty()) {
-        QWebEngineScript methods;
-        methods.setName(QStringLiteral("external"));
-        methods.setWorldId(QWebEngineScript::MainWorld);
-        methods.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        methods.setRunsOnSubFrames(false);
-        methods.setSourceCode(QString::fromUtf8(kExternalScript).arg(JsonText(QJsonArray::fromStringList(external))));
-        p->scripts().insert(methods);
+    if (htmlengine::CreateViewFunction create = LoadEngine(problem)) {
+        htmlengine::Setup setup;
+        setup.profileFolder = g_profileFolder;
+        setup.captureLinks = captureLinks;
+        setup.reportIds = reportIds;
+        setup.external = external;
+        setup.log = &LogFromEngine;
+        engine.reset(create(this, setup, host));
     }
-
-    QObject::connect(p, &QWebEnginePage::loadStarted, p, [this] {
-        loading = true;
-        complete = false;
-    });
-    QObject::connect(p, &QWebEnginePage::loadFinished, p, [this, p](bool ok) {
-        loading = false;
-        const bool refused = this->refused && !ok;
-        this->refused = false;
-        // A navigation still queued is the location already: the page just loaded is an older one.
-        if (std::none_of(pending.begin(), pending.end(), [](const Request& r) { return r.navigate; }))
-            location = p->url();
-        if (clearHistory) {
-            p->history()->clear();
-            clearHistory = false;
-        }
-        if (ok) {
-            complete = true;
-            owner->OnDocumentComplete(ctrl::FromQ(p->url().toString()));
-        } else if (refused) {
-            complete = true; // a refused navigation: the page stays
-        } else {
-            PlatformLogAt(1, "browser: page not loaded: %s", ForLog(p->requestedUrl()).c_str());
-            owner->OnNavigateError(ctrl::FromQ(p->requestedUrl().toString()));
-        }
-        Pump();
-    });
-    v->setPage(p);
-    v->setContextMenuPolicy(Qt::DefaultContextMenu);
-    host->layout()->addWidget(v);
-    view = v;
-    page = p;
-    v->show();
+    if (engine) {
+        g_engineStarted = true;
+        host->layout()->addWidget(engine->Widget());
+        engine->Widget()->show();
+    } else {
+        StartFallback();
+    }
     Pump();
 }
 
+void CHtmlView::Impl::StartFallback() {
+    PlatformLogAt(1, "browser: the engine did not start, pages are shown as text: %s", problem.toUtf8().constData());
+    auto* text = new QTextBrowser(host);
+    text->setOpenLinks(false);
+    text->setOpenExternalLinks(false);
+    text->setFrameShape(QFrame::NoFrame);
+    QObject::connect(text, &QTextBrowser::anchorClicked, text, [this](const QUrl& link) {
+        const QUrl resolved = location.resolved(link);
+        if (captureLinks) {
+            LinkClick(link.scheme().isEmpty() ? resolved.toString() : link.toString());
+            return;
+        }
+        Request r;
+        r.navigate = true;
+        r.linkClicked = true;
+        r.url = resolved;
+        Run(r);
+    });
+    host->layout()->addWidget(text);
+    text->show();
+    fallback = text;
+}
+
+void CHtmlView::Impl::ShowAsText(const QUrl& url) {
+    QString page;
+    if (!(IsAllowed(url) && ReadLocalPage(url, page))) {
+        const QString address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toHtmlEscaped();
+        page = QStringLiteral("<p>%1</p><p>%2</p>").arg(problem.toHtmlEscaped(), address);
+    }
+    fallbackSource = page;
+    fallback->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
+    fallback->setHtml(page);
+}
+
 void CHtmlView::Impl::Pump() {
-    while (page && !loading && !pending.empty()) {
+    while (Started() && !loading && !pending.empty()) {
         Request r = std::move(pending.front());
         pending.pop_front();
         Run(r);
@@ -443,24 +431,40 @@ void CHtmlView::Impl::Pump() {
 }
 
 void CHtmlView::Impl::Run(Request& r) {
+    if (fallback) {
+        if (r.navigate) {
+            if (!AcceptNavigation(r.url, r.linkClicked, true)) {
+                LoadFinished(false);
+                return;
+            }
+            location = r.url;
+            ShowAsText(r.url);
+            LoadFinished(true);
+            return;
+        }
+        CString result;
+        int begin = 0, end = 0;
+        if (!r.elementId.isEmpty() && CDHtmlDialog::FindElement(ctrl::FromQ(fallbackSource), ctrl::FromQ(r.elementId),
+                                                                begin, end)) {
+            fallbackSource = fallbackSource.left(begin) + r.elementHtml + fallbackSource.mid(end);
+            fallback->setHtml(fallbackSource);
+            result = u"1";
+        }
+        if (r.done)
+            r.done(result);
+        return;
+    }
     if (r.navigate) {
         loading = true;
         complete = false;
         clearHistory = (r.flags & navNoHistory) != 0;
-        if (r.flags & (navNoReadFromCache | navNoWriteToCache)) {
-            QWebEngineHttpRequest request(r.url);
-            request.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache, no-store"));
-            request.setHeader(QByteArrayLiteral("Pragma"), QByteArrayLiteral("no-cache"));
-            page->load(request);
-        } else {
-            page->load(r.url);
-        }
+        engine->Load(r.url, (r.flags & (navNoReadFromCache | navNoWriteToCache)) != 0);
         return;
     }
     auto done = std::move(r.done);
-    page->runJavaScript(r.script, QWebEngineScript::ApplicationWorld, [done](const QVariant& v) {
+    engine->RunScript(r.script, [done](const QString& v) {
         if (done)
-            done(ctrl::FromQ(v.toString()));
+            done(ctrl::FromQ(v));
     });
 }
 
@@ -472,8 +476,7 @@ CHtmlView::CHtmlView() : m_impl(std::make_unique<Impl>()) {
 
 CHtmlView::~CHtmlView() {
     // The page reports to this object while it lives: it goes first.
-    if (m_impl->view)
-        delete m_impl->view.data();
+    m_impl->engine.reset();
 }
 
 BOOL CHtmlView::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -501,8 +504,8 @@ void CHtmlView::Stop() {
     m_impl->pending.erase(std::remove_if(m_impl->pending.begin(), m_impl->pending.end(),
                                          [](const Impl::Request& r) { return r.navigate; }),
                           m_impl->pending.end());
-    if (m_impl->page)
-        m_impl->page->triggerAction(QWebEnginePage::Stop);
+    if (m_impl->engine)
+        m_impl->engine->Stop();
 }
 
 void CHtmlView::ExecScript(const CString& strScript, std::function<void(const CString&)> done) {
@@ -514,10 +517,15 @@ void CHtmlView::ExecScript(const CString& strScript, std::function<void(const CS
 }
 
 void CHtmlView::SetElementHtml(const CString& strId, const CString& strHtml) {
-    const QString args = JsonText(QJsonArray{ctrl::ToQ(strId), ctrl::ToQ(strHtml)});
-    ExecScript(ctrl::FromQ(QStringLiteral("(function (a) { var e = document.getElementById(a[0]);"
-                                          " if (e) e.innerHTML = a[1]; return e ? '1' : ''; })(%1)")
-                               .arg(args)));
+    Impl::Request r;
+    r.elementId = ctrl::ToQ(strId);
+    r.elementHtml = ctrl::ToQ(strHtml);
+    const QString args = JsonText(QJsonArray{r.elementId, r.elementHtml});
+    r.script = QStringLiteral("(function (a) { var e = document.getElementById(a[0]);"
+                              " if (e) e.innerHTML = a[1]; return e ? '1' : ''; })(%1)")
+                   .arg(args);
+    m_impl->pending.push_back(std::move(r));
+    m_impl->Pump();
 }
 
 void CHtmlView::ScrollBodyTo(int x, int y) {
@@ -549,27 +557,22 @@ void CHtmlView::SetClickRouting(BOOL bCaptureLinks, BOOL bReportElementClicks) {
 }
 
 BOOL CHtmlView::PrintPage(const CString& strPdfFile) {
-    if (!m_impl->page)
+    if (!m_impl->engine)
         return FALSE;
     CString printer;
     if (strPdfFile.IsEmpty() && GetDefaultPrinterName(printer)) {
-        auto* device = new QPrinter(QPrinter::HighResolution);
-        device->setPrinterName(ctrl::ToQ(printer));
-        QWebEngineView* v = m_impl->view.data();
-        QObject::connect(
-            v, &QWebEngineView::printFinished, v, [device](bool) { delete device; }, Qt::SingleShotConnection);
-        m_impl->view->print(device);
+        m_impl->engine->PrintTo(ctrl::ToQ(printer));
         return TRUE;
     }
     CString file = strPdfFile;
     if (file.IsEmpty()) {
-        CString name = ctrl::FromQ(m_impl->page->title());
+        CString name = ctrl::FromQ(m_impl->engine->Title());
         if (!IsSafeFolderName(name))
             name = u"page";
         CreateDirectory(GetProgramDir() + u"print");
         file = GetProgramDir() + u"print/" + name + u".pdf";
     }
-    m_impl->page->printToPdf(ctrl::ToQ(file));
+    m_impl->engine->PrintToPdf(ctrl::ToQ(file));
     return TRUE;
 }
 
@@ -582,7 +585,7 @@ BOOL CHtmlView::IsDocumentComplete() const {
 }
 
 BOOL CHtmlView::IsEngineStarted() const {
-    return m_impl->page ? TRUE : FALSE;
+    return m_impl->engine ? TRUE : FALSE;
 }
 
 int CHtmlView::GetPendingCount() const {
@@ -634,4 +637,3 @@ BOOL CHtmlView::OnCustomContextMenu(POINT) {
     return FALSE;
 }
 
-#include "HtmlView.moc"

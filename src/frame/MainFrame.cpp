@@ -25,6 +25,7 @@
 #include "marketdata/State.h"
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
+#include "platform/HtmlView.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
@@ -106,6 +107,11 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() = default;
 
+namespace {
+// The frame whose user state is saved before the web engine starts.
+CMainFrame* g_pSavingFrame = nullptr;
+} // namespace
+
 CMainFrame* CMainFrame::GetMainFrame() {
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
 }
@@ -151,6 +157,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CBarFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     WriteLog(1, u"cmainframe oncreate 1...");
+    // The web engine may take the process down as it starts: what the user set is written first.
+    g_pSavingFrame = this;
+    SetBeforeBrowserEngineStart([] {
+        if (g_pSavingFrame)
+            g_pSavingFrame->SaveUserState();
+    });
     // The caption bar takes the system caption's place; the edges still size the frame.
     ModifyStyle(WS_CAPTION, 0);
     WriteLog(1, u"cmainframe oncreate 2...");
@@ -347,8 +359,10 @@ void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus) {
         return;
     if (CMainView* view = GetMainView())
         for (const auto& [number, chart] : view->GetTree().GetRegisteredViews())
-            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible())
+            if (chart && chart->m_palette.GetSafeHwnd() && chart->m_palette.IsWindowVisible()) {
                 chart->m_palette.ShowWindow(SW_HIDE);
+                chart->SyncPaletteButton(); // the title's drawing-tool button no longer shows pressed
+            }
 }
 
 void CMainFrame::OnMove(int x, int y) {
@@ -403,6 +417,8 @@ CWnd* CMainFrame::DockedPaneCaption() {
 }
 
 void CMainFrame::OnDestroy() {
+    if (g_pSavingFrame == this)
+        g_pSavingFrame = nullptr;
     if (GetHotKeyTargets().hMainWnd == m_hWnd) {
         HotKeyTargets& targets = GetHotKeyTargets();
         targets.hMainWnd = nullptr;
@@ -778,6 +794,32 @@ BOOL CMainFrame::ConfirmExit(CWnd* pOwner) {
     return box.DoModal() == IDOK;
 }
 
+void CMainFrame::SaveLatestPage() {
+    CMainView* view = GetMainView();
+    if (!view || !m_bMainEntered)
+        return;
+    const int order = view->GetPageOrder(LoadResText(kTextLatestPageTitle));
+    if (CRudevaVidov* db = CRudevaVidov::GetInstance())
+        db->DelUserLayoutBlobInfo(CMainView::kLayoutPageType, kLatestPageName);
+    int size = 0;
+    view->SaveLayout(kLatestPageName, order, 0, &size);
+    WriteLog(1, u"MainFrm: OnClose. BlobInfo");
+}
+
+void CMainFrame::SaveUserState() {
+    if (!m_bMainEntered)
+        return;
+    SaveLatestPage();
+    SaveCommandBars(u"CommandBars");
+    CConfig* config = CConfig::GetInstance();
+    config->SaveUserLayouts();
+    config->SaveStringSlots();
+    config->SaveColumnLayouts();
+    config->SaveHotKeys();
+    config->SavePeriodOrder();
+    WriteLog(1, u"MainFrm: the user's settings and the latest page saved before the web engine starts");
+}
+
 void CMainFrame::OnClose() {
     TradeModule* trade = TradeModule::GetInstance();
     // A login is running: back to the login window.
@@ -816,16 +858,7 @@ void CMainFrame::OnClose() {
     RemoveTray();
     StopMarketData();
     CState::GetInstance()->SetRunning(false);
-    if (CMainView* view = GetMainView()) {
-        const int order = view->GetPageOrder(LoadResText(kTextLatestPageTitle));
-        if (m_bMainEntered) {
-            if (CRudevaVidov* db = CRudevaVidov::GetInstance())
-                db->DelUserLayoutBlobInfo(CMainView::kLayoutPageType, kLatestPageName);
-            int size = 0;
-            view->SaveLayout(kLatestPageName, order, 0, &size);
-            WriteLog(1, u"MainFrm: OnClose. BlobInfo");
-        }
-    }
+    SaveLatestPage();
     SaveCommandBars(u"CommandBars");
     CData::GetInstance()->Clear();
     if (trade->HasController())

@@ -82,6 +82,10 @@ public:
     LRESULT OnClosePopups(WPARAM nMode);
     void ShowReLoginDlg(const CString& strText) override;
     void ResetData() override;
+    // Writes what the user set and added since the start (the latest page with its charts and indicators, the
+    // command bars, the layouts, column layouts, hot keys and period order) as the exit does; nothing before the
+    // main window was entered.
+    void SaveUserState();
     void ClosePopupWindows();
     void HidePopupWindows();
     // The main window was entered after a login: the shown-after-login flag is set and the daily quote reset
@@ -267,6 +271,8 @@ protected:
     BOOL m_bDailyResetRunning = FALSE;
 
 private:
+    // The latest page (its charts and indicators) as the exit keeps it.
+    void SaveLatestPage();
     void StopMarketData();
     // The chart pop-up leaves the main menu and its menu is destroyed; the view builds its chart menus again.
     void DropChartPopup();

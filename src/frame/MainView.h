@@ -256,7 +256,10 @@ public:
     // Ends the running capture. With bSave the dragged region goes into a BMP file the user chooses; FALSE when
     // nothing was written: no capture, an empty region, cancelled, or a file that cannot be written (one log line).
     BOOL EndPictureCapture(BOOL bSave);
-    BOOL IsCapturingPicture() const { return m_screenshot.m_pCaptureWnd != nullptr; }
+    // A region capture runs while its window lives (closed by the window manager, it runs no more).
+    BOOL IsCapturingPicture() const {
+        return m_screenshot.m_pCaptureWnd && ::IsWindow(m_screenshot.m_pCaptureWnd->GetSafeHwnd());
+    }
     // Stands in for the save dialog when set: TRUE and the path for OK. Unset, the dialog asks.
     std::function<BOOL(CString&)> m_fnChooseSaveFile;
 

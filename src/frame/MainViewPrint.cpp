@@ -144,6 +144,7 @@ CString CMainView::PrintDocumentName() const {
 BOOL CMainView::StartPictureCapture() {
     if (IsCapturingPicture())
         return FALSE;
+    m_screenshot.Capture(); // drops a capture whose window was closed some other way
     auto capture = std::make_unique<CRegionCapture>();
     if (!capture->Start(this)) {
         WriteLog(1, u"main view: no region capture of the view could begin");

@@ -64,6 +64,11 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+// The pages' language tag of the interface's language.
+CString InterfaceLangTag() {
+    return CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+}
+
 int ChannelOf(int nType) {
     if (nType == REQ_WEB_LOGIN || (nType >= 100 && nType % 100 == 0))
         return 0;
@@ -81,6 +86,7 @@ CWebPageDlg1::CWebPageDlg1() : CDHtmlDialog(kPageDark) {}
 CWebPageDlg1::~CWebPageDlg1() = default;
 
 BOOL CWebPageDlg1::OnInitDialog() {
+    m_strLang = InterfaceLangTag();
     SetAllowedOrigins(ConfiguredWebOrigins());
     CDHtmlDialog::OnInitDialog();
     if (CConfig::GetInstance()->IsWhiteTheme())
@@ -149,8 +155,10 @@ void CWebPageDlg1::LaunchQueued(int nType) {
 }
 
 void CWebPageDlg1::WebLogin(int nMsgId) {
+    m_strLang = InterfaceLangTag(); // the language may have changed while the window was hidden
     SetAllowedOrigins(ConfiguredWebOrigins());
     m_nSelected = 0;
+    m_nDetailAfterLogin = 0;
     m_nWantedId = nMsgId;
     ShowRightPane(nullptr, FALSE);
     CConfig* config = CConfig::GetInstance();
@@ -192,8 +200,14 @@ void CWebPageDlg1::OnLoginReply() {
     CConfig* config = CConfig::GetInstance();
     config->SetWebSession(reply.sid, static_cast<int>(now & 0xFFFFFFFFu), static_cast<int>(now >> 32));
     config->m_strWebToken = reply.token;
-    if (!m_bOpenedFromOutside)
+    if (!m_bOpenedFromOutside) {
+        // A login for a message the user clicked: its detail follows with the new session.
+        const int n = m_nDetailAfterLogin;
+        m_nDetailAfterLogin = 0;
+        if (n > 0)
+            SendDetailRequest(n);
         return;
+    }
     m_bOpenedFromOutside = 0;
     CString url;
     url.Format(u"%s/queryPrivateMsg/queryAll?_sid=%s&_trunc=-1&_limit=20&_skip=0&timeField=updatetime&sort=-1&"
@@ -255,12 +269,17 @@ const WebMsgItem* CWebPageDlg1::ItemAt(int n) const {
 }
 
 void CWebPageDlg1::RequestDetail(int n) {
-    std::int64_t loginTime = 0;
-    const CString sid = CConfig::GetInstance()->GetWebSession(loginTime);
     if (static_cast<std::int64_t>(std::time(nullptr)) >= m_llExpireTime / 1000 - 1) {
         WebLogin(0);
+        m_nDetailAfterLogin = n;
         return;
     }
+    SendDetailRequest(n);
+}
+
+void CWebPageDlg1::SendDetailRequest(int n) {
+    std::int64_t loginTime = 0;
+    const CString sid = CConfig::GetInstance()->GetWebSession(loginTime);
     const WebMsgItem* record = ItemAt(n);
     if (!record) {
         WriteLog(2, u"CWebPageDlg1 item %d beyond the lists", n);
@@ -345,6 +364,11 @@ CString CWebPageDlg1::ThemeFile(const char16_t* pszDark, const char16_t* pszLigh
     return GetAppDir() + (CConfig::GetInstance()->IsWhiteTheme() ? pszLight : pszDark);
 }
 
+CString CWebPageDlg1::LangThemeFile(const char16_t* pszDark, const char16_t* pszLight, const char16_t* pszDarkTw,
+                                    const char16_t* pszLightTw) const {
+    return m_strLang == u"tw" ? ThemeFile(pszDarkTw, pszLightTw) : ThemeFile(pszDark, pszLight);
+}
+
 void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
     CString frame;
     if (pRecord && pRecord->dataid > 0) {
@@ -378,9 +402,13 @@ void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
             frame = Frame(u"file://" + written, true);
         }
     } else if (bNoMessage || pRecord) {
-        frame = Frame(u"file://" + ThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html"), false);
+        frame = Frame(u"file://" + LangThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html",
+                                                 u"webdlg/right_noNews_tr.html", u"webdlg/right_noNews_tr_white.html"),
+                      false);
     } else {
-        frame = Frame(u"file://" + ThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html"), false);
+        frame = Frame(u"file://" + LangThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html",
+                                                 u"htmlpage/busy_tr.html", u"htmlpage/busy_tr_white.html"),
+                      false);
     }
     SetItemHtml(u"qd_right", frame);
 }
@@ -396,7 +424,7 @@ bool CWebPageDlg1::ShowDetail(const std::string& text) {
 // ---- window ---------------------------------------------------------------------------------------------------------
 
 void CWebPageDlg1::RefreshLanguage() {
-    m_strLang = CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+    m_strLang = InterfaceLangTag();
     const CString caption = LoadLangText(kCaptionText);
     if (!caption.IsEmpty())
         SetWindowText(caption);

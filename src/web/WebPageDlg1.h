@@ -82,6 +82,8 @@ public:
     int m_nWantedId = 0;
     std::int64_t m_llExpireTime = 0;
     int m_bOpenedFromOutside = 0;
+    // The item whose detail is asked for once the web login running for it has answered (0: none).
+    int m_nDetailAfterLogin = 0;
     int m_nNoticeSkip = 0;
 
 protected:
@@ -113,8 +115,13 @@ private:
     void OnListReply(int nType);
     void OnDetailReply(int nType);
     void OnItemClick(int n);
+    // Asks for the detail of item n with the current session.
+    void SendDetailRequest(int n);
     const WebMsgItem* ItemAt(int n) const;
     CString ThemeFile(const char16_t* pszDark, const char16_t* pszLight) const;
+    // The theme's page in the interface's script (traditional characters for "tw").
+    CString LangThemeFile(const char16_t* pszDark, const char16_t* pszLight, const char16_t* pszDarkTw,
+                          const char16_t* pszLightTw) const;
 
     Channel m_channels[4];
 };

@@ -21,8 +21,13 @@ HBITMAP CScreenshot::CopySelection(CCaptureWnd* pCaptureWnd) {
 }
 
 HBITMAP CScreenshot::Capture() {
-    if (!m_pCaptureWnd || !::IsWindow(m_pCaptureWnd->GetSafeHwnd()))
+    if (!m_pCaptureWnd)
         return nullptr;
+    // A capture window closed some other way (the window manager's close) ends the capture too.
+    if (!::IsWindow(m_pCaptureWnd->GetSafeHwnd())) {
+        m_pCaptureWnd.reset();
+        return nullptr;
+    }
     HBITMAP hBitmap = CopySelection(m_pCaptureWnd.get());
     m_pCaptureWnd->SendMessage(WM_QUIT, 0, 0);
     m_pCaptureWnd.reset();

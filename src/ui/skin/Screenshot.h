@@ -27,8 +27,8 @@ public:
     ~CScreenshot() override = default;
 
     // Ends the capture: the selection as a new bitmap (the caller deletes it; null when there is no capture
-    // window, it has no window, or the selection is empty), then WM_QUIT to the capture window and the window
-    // object deleted. With no capture window nothing changes.
+    // window, its window is gone, or the selection is empty), then WM_QUIT to the capture window and the window
+    // object deleted (also when its window is gone). With no capture window nothing changes.
     HBITMAP Capture();
     // The selection of the capture window's picture copied into a new bitmap; null for an empty selection.
     static HBITMAP CopySelection(CCaptureWnd* pCaptureWnd);

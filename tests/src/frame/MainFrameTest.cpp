@@ -20,6 +20,7 @@
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/HtmlView.h"
 #include "platform/Resources.h"
 #include "speedtest/TestServerPerformance.h"
 #include "src/core/ProgramFolderFixture.h"
@@ -334,6 +335,30 @@ TEST_F(MainFrameSpeedTest, AnEmptyTradeListFromTheAccountServerEndsInState13) {
     DestroyFrame(frame->m_hWnd);
 }
 
+// Before the web engine is loaded (it may take the process down), the frame writes what the user set: here with an
+// engine that cannot start, whose view then shows its page as text and the process goes on.
+TEST_F(MainFrameFilesTest, TheUserStateIsSavedBeforeTheWebEngineStarts) {
+    TestFrame* frame = MakeFrame();
+    frame->EnterMainWindow();
+    ASSERT_FALSE(Exists("UserData/CommandBars.ini"));
+    setenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess", 1);
+    WriteFile("pages/page.html", "<html><body>page</body></html>");
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, u"PageHost", nullptr, WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CHtmlView view;
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &host, 1));
+    view.Navigate2(Utf8ToCString(Path("pages/page.html")));
+    EXPECT_FALSE(Exists("UserData/CommandBars.ini")); // nothing before a view is shown
+    host.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PumpUntil([&] { return view.IsDocumentComplete(); }, 5000));
+    EXPECT_TRUE(Exists("UserData/CommandBars.ini"));
+    EXPECT_FALSE(IsBrowserEngineStarted());
+    unsetenv("QTWEBENGINE_PROCESS_PATH");
+    view.DestroyWindow();
+    host.DestroyWindow();
+    DestroyFrame(frame->m_hWnd);
+}
+
 // An exit ends the login phase's holder for the rest of the process, as it does in the program: this test comes
 // last in the file, after every test that needs the login window (suites run in the order they are defined).
 TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
@@ -401,7 +426,8 @@ TEST_F(MainFrameFilesTest, EveryWayOutTakesItsBranch) {
     }
 }
 
-// Showing and hiding the frame is recorded in CState; hiding it hides the open drawing-tool palette of its charts.
+// Showing and hiding the frame is recorded in CState; hiding it hides the open drawing-tool palette of its charts and
+// releases their titles' drawing-tool buttons.
 TEST(MainFrameTest, HidingTheFrameIsRecordedAndHidesTheDrawingPalettes) {
     UseProgramTexts();
     CCreateContext context;
@@ -417,10 +443,15 @@ TEST(MainFrameTest, HidingTheFrameIsRecordedAndHidesTheDrawingPalettes) {
     ASSERT_NE(chart->m_palette.GetSafeHwnd(), nullptr);
     frame->ShowWindow(SW_SHOW);
     EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 1);
-    chart->m_palette.ShowWindow(SW_SHOWNA);
+    chart->ShowPalette();
     ASSERT_TRUE(chart->m_palette.IsWindowVisible());
+    ASSERT_TRUE(chart->m_title.m_bDrawToolBarShown);
     frame->ShowWindow(SW_HIDE);
     EXPECT_EQ(CState::GetInstance()->m_nMainWndShown, 0);
     EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+    // Shown again: the title's drawing-tool button is not left pressed over no palette.
+    frame->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(chart->m_palette.IsWindowVisible());
+    EXPECT_FALSE(chart->m_title.m_bDrawToolBarShown);
     DestroyFrame(hFrame);
 }

@@ -93,6 +93,15 @@ TEST(MainViewChartMenus, TheChartPopUpFollowsTheActiveWindowWithThePaneCountsOfI
             EXPECT_EQ(counts->GetMenuItemCount(), panes == 3 || panes == 5 ? panes : 2);
         }
         EXPECT_EQ((f.ChartPopup()->GetMenuState(4, MF_BYPOSITION) & MF_GRAYED) != 0, c.mainGreyed);
+        // The menu bar names each of its pop-ups once (the window pop-up beside the chart pop-up).
+        std::map<std::string, int> captions;
+        for (int i = 0; i < f.Main()->GetMenuItemCount(); ++i) {
+            CString caption;
+            f.Main()->GetMenuString(static_cast<UINT>(i), caption, MF_BYPOSITION);
+            ++captions[CStringToUtf8(caption)];
+        }
+        for (const auto& [caption, count] : captions)
+            EXPECT_EQ(count, 1) << caption;
     }
 
     // Another window: the pop-up goes and the trade pop-up is back in its place.

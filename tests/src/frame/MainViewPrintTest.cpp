@@ -308,6 +308,22 @@ TEST(MainViewPrint, SavePictureWritesTheDraggedRegionAsABmp) {
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(std::ifstream(path).good());
 
+    // A capture window closed by the window manager ends the capture: the program's right clicks and Escape are
+    // its own again, and the command starts a new capture.
+    CWnd* closed = start();
+    ASSERT_NE(closed, nullptr);
+    closed->SendMessage(WM_CLOSE);
+    PumpFor(20);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+    for (MSG msg : {MSG{host.view->m_hWnd, WM_RBUTTONDOWN, 0, 0, 0, {0, 0}},
+                    MSG{host.view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}}})
+        EXPECT_FALSE(host.frame.PreTranslateMessage(&msg)) << msg.message;
+    start();
+    SimulateKeyInput(VK_ESCAPE, TRUE);
+    SimulateKeyInput(VK_ESCAPE, FALSE);
+    PumpFor(20);
+    EXPECT_FALSE(host.view->IsCapturingPicture());
+
     // A double click without a region, and one whose save is cancelled, write nothing.
     start();
     doubleClick(from);

@@ -173,13 +173,32 @@ TEST_F(WebPageDlg1Test, ExpiredSessionLogsInAgainOnClick) {
     for (const auto& c : cases) {
         dlg.m_llExpireTime = c.expire;
         dlg.m_nSelected = -1; // a web login sets it to 0, a detail request leaves it
+        std::filesystem::remove(Path("webdlg/right.html"));
         dlg.ClickElement(u"ButtonList1");
         EXPECT_EQ(dlg.m_nSelected == 0, c.login) << c.expire;
         if (c.login) {
             EXPECT_NE(Right().find("busy.html"), std::string::npos) << Right();
         }
-        PumpFor(600);
+        // Either way the clicked message's body follows (after the new login's answer).
+        const std::string title = dlg.m_myMessages.records[0].title;
+        EXPECT_TRUE(PumpUntil([&] { return ReadFile("webdlg/right.html").find(title) != std::string::npos; }, 10000))
+            << c.expire;
+        EXPECT_NE(Right().find("webdlg/right.html"), std::string::npos) << c.expire << ": " << Right();
     }
+}
+
+// The busy and no-message pages speak the interface's script, also after a change while the window was hidden.
+TEST_F(WebPageDlg1Test, TheWaitingPagesFollowTheInterfaceLanguage) {
+    for (int lang : {1, 0}) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        Open(0);
+        const std::string busy = lang ? "htmlpage/busy_tr.html" : "htmlpage/busy.html";
+        EXPECT_NE(Right().find(busy), std::string::npos) << Right();
+        ASSERT_TRUE(std::filesystem::exists(std::string(TESSERA_APP_DIR) + "/" + busy));
+        ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000));
+        dlg.ShowWindow(SW_HIDE);
+    }
+    EXPECT_NE(ReadFile("webdlg/right_noNews_tr.html").find("目前沒有公告或消息"), std::string::npos);
 }
 
 TEST_F(WebPageDlg1Test, WantedMessageAndEmptyLists) {

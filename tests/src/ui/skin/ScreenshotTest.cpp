@@ -66,8 +66,8 @@ TEST(ScreenshotTest, CaptureCopiesTheSelectionAndEndsTheCaptureWindow) {
     EXPECT_EQ(g_nQuits, 2);
     EXPECT_EQ(shot.m_pCaptureWnd, nullptr);
 
-    // A capture window object without a window: null, and the capture stays.
+    // A capture window whose window is gone (closed by the window manager): null, and the capture ends too.
     shot.m_pCaptureWnd = std::make_unique<TestCaptureWnd>();
     EXPECT_EQ(shot.Capture(), nullptr);
-    EXPECT_NE(shot.m_pCaptureWnd, nullptr);
+    EXPECT_EQ(shot.m_pCaptureWnd, nullptr);
 }
