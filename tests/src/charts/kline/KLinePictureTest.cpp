@@ -535,35 +535,6 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
     EXPECT_EQ(outside, 0);
 }
 
-namespace {
-
-// The text runs of the date-axis band: spans of columns holding the axis text's ink, split where a column holds
-// none for more than 5 pixels (the gaps inside a label are narrower; the tick and grid lines are drawn in other
-// colours).
-std::vector<std::pair<int, int>> DateAxisTextRuns(const Picture& shown, const CKLineWnd& c) {
-    const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
-    const COLORREF background = shown.At(c.GetPlotLeft() + 1, c.m_nDateAxisTop + 8);
-    std::vector<std::pair<int, int>> runs;
-    for (int x = c.GetPlotLeft(); x < c.GetPlotRight(); ++x) {
-        const int top = c.m_nDateAxisTop + 2, bottom = c.m_nDateAxisTop + 14;
-        const bool text = shown.Count(CRect(x, top, x + 1, bottom), [&](COLORREF p) {
-            return p != background && std::abs(GetRValue(p) - GetRValue(ink)) + std::abs(GetGValue(p) - GetGValue(ink)) +
-                                              std::abs(GetBValue(p) - GetBValue(ink)) <
-                                          std::abs(GetRValue(p) - GetRValue(background)) +
-                                              std::abs(GetGValue(p) - GetGValue(background)) +
-                                              std::abs(GetBValue(p) - GetBValue(background));
-        }) > 0;
-        if (!text)
-            continue;
-        if (!runs.empty() && x - runs.back().second <= 5)
-            runs.back().second = x;
-        else
-            runs.emplace_back(x, x);
-    }
-    return runs;
-}
-
-} // namespace
 
 // One- and five-minute charts label the date axis with times as the daily chart labels its dates: every whole hour
 // of the visible bars (but midnight, where the day is named) carries its "HH:00", and no two labels touch; the hover
@@ -592,7 +563,9 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
         SaveSnapshot(k.picture, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
 
-        const std::vector<std::pair<int, int>> runs = DateAxisTextRuns(shown, c);
+        const std::vector<std::pair<int, int>> runs =
+            TextInkRuns(shown, CRect(c.GetPlotLeft(), c.m_nDateAxisTop + 2, c.GetPlotRight(), c.m_nDateAxisTop + 14),
+                        CConfig::GetInstance()->m_clrScheme[3], 4);
         EXPECT_GE(runs.size(), 6u) << "the axis names more than the first day";
         for (std::size_t r = 1; r < runs.size(); ++r)
             EXPECT_GE(runs[r].first - runs[r - 1].second, 7) << "labels run into each other at x " << runs[r].first;
