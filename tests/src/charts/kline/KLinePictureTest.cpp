@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "KLineTestSupport.h"
+#include "charts/kline/ChartPaint.h"
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -615,5 +616,34 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         CString heading;
         heading.Format(u"%d/%d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
         EXPECT_EQ(c.m_hoverItems[0].strText, heading);
+    }
+}
+
+// A formula's segment extended to the first or the last visible bar keeps its direction also between rows at the
+// ends of the row range (clamped to +-2e9), and the extended row stays in that range.
+TEST(ExtendDrawLineSegment, RowsAtTheEndsOfTheRange) {
+    struct Case {
+        const char16_t* option;
+        POINT from, to;
+        POINT wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {u"1", {0, 0}, {10, 10}, {0, 0}, {20, 20}},
+        {u"10", {10, 0}, {20, 10}, {0, -10}, {20, 10}},
+        {u"11", {10, 1000000000}, {20, -1000000000}, {0, 2000000000}, {30, -2000000000}},
+        {u"11", {10, 2000000000}, {20, -2000000000}, {0, 2000000000}, {30, -2000000000}},
+        {u"1", {10, -2000000000}, {20, 2000000000}, {10, -2000000000}, {30, 2000000000}},
+        {u"10", {10, -2000000000}, {20, 2000000000}, {15, 0}, {20, 2000000000}},
+        {u"0", {10, 2000000000}, {20, -2000000000}, {10, 2000000000}, {20, -2000000000}},
+    };
+    for (const Case& c : cases) {
+        POINT from = c.from, to = c.to;
+        const int xFirst = c.wantFrom.x, xLast = c.wantTo.x;
+        ExtendDrawLineSegment(CString(c.option), xFirst, xLast, from, to);
+        SCOPED_TRACE(testing::Message() << CStringToUtf8(CString(c.option)) << " from " << c.from.y << " to " << c.to.y);
+        EXPECT_EQ(from.x, c.wantFrom.x);
+        EXPECT_EQ(from.y, c.wantFrom.y);
+        EXPECT_EQ(to.x, c.wantTo.x);
+        EXPECT_EQ(to.y, c.wantTo.y);
     }
 }
