@@ -78,14 +78,22 @@ int GetActivePeriodSlot(int nPeriodCode, CString* pSuffix) {
 CKlineDlgChangeIndexParam::CKlineDlgChangeIndexParam(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 void CKlineDlgChangeIndexParam::ReadActiveChart() {
-    IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
-    if (!active)
-        return;
-    if (active->GetType() == kChartHostType)
-        if (auto* view = dynamic_cast<CKLineView*>(active)) {
-            m_nChartKind = view->GetChartKind();
-            m_nPeriodCode = view->m_kline.m_nPeriod;
-        }
+    // The chart whose indicator was clicked, when it opened the dialog; else the active one.
+    auto* view = dynamic_cast<CKLineView*>(m_pParentWnd);
+    if (!view) {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        if (active && active->GetType() == kChartHostType)
+            view = dynamic_cast<CKLineView*>(active);
+    }
+    if (view) {
+        m_nChartKind = view->GetChartKind();
+        m_nPeriodCode = view->m_kline.m_nPeriod;
+    }
+}
+
+int CKlineDlgChangeIndexParam::ValueColumn() const {
+    // The column the chart reads its period's values from; none for a period the dialog does not name.
+    return GetActivePeriodSlot(m_nPeriodCode) < 0 ? -1 : FindChartPeriodSlot(m_nPeriodCode);
 }
 
 int CKlineDlgChangeIndexParam::ParamCount() const {
@@ -163,7 +171,7 @@ void CKlineDlgChangeIndexParam::Fill() {
         EndDialog(0);
         return;
     }
-    const int slot = GetActivePeriodSlot(m_nPeriodCode);
+    const int slot = ValueColumn();
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         float value = 0.0f;
@@ -213,7 +221,7 @@ void CKlineDlgChangeIndexParam::SizeToParameters() {
 void CKlineDlgChangeIndexParam::OnOK() {
     if (!m_pFormula)
         return;
-    const int slot = GetActivePeriodSlot(m_nPeriodCode);
+    const int slot = ValueColumn();
     const int count = ParamCount();
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);

@@ -2,8 +2,9 @@
 
 // CKlineDlgChangeIndexParam: the values of the parameters of the indicator selected in the active chart
 // (template 158), each in a numeric edit with an up-down control between the parameter's limits. On the K-line
-// chart the values belong to the chart's period (or to every period with the all-periods box ticked); on the
-// time-share and tick charts they are the definition's defaults. The caller sets m_strIndicator and runs it;
+// chart the values belong to the chart's period (or to every period with the all-periods box ticked), in the
+// column of the per-period table the chart computes that period with; on the time-share and tick charts they are
+// the definition's defaults. The chart is the one that opened the dialog, else the active chart host view. The caller sets m_strIndicator and runs it;
 // IDOK after the values were stored, 0 when the indicator has no parameters.
 //
 // A definition whose per-period table lacks rows (a store file written with another parameter count) shows
@@ -62,7 +63,7 @@ public:
     CMySkinCheckBox m_chkAllPeriods;
 
 protected:
-    // The chart kind and the bar period of the active chart host view, when there is one.
+    // The chart kind and the bar period of the opening or the active chart host view, when there is one.
     virtual void ReadActiveChart();
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
@@ -73,6 +74,7 @@ private:
     void SizeToParameters();
     void RestoreDefaults();
     int ParamCount() const;
+    int ValueColumn() const;
     // The row of parameter i, after adding the rows the table lacks (16 copies of each default).
     FLOAT11& PeriodRow(int i);
     CBrush m_brBackground;

@@ -145,6 +145,18 @@ void CReportView::StepSelection(int nDelta) {
     OnSelectionChanged();
 }
 
+// The menu of a right-click acts on the row under the pointer: it is selected first, as a left click selects it.
+void CReportView::SelectRowUnderPointer(int row) {
+    CGridCtrl* grid = m_gridManager.GetGrid();
+    if (!grid || row < grid->GetFixedRowCount() || row >= grid->GetRowCount() || m_gridManager.CodeOfRow(row) < 1)
+        return;
+    const MarketQuote* selected = m_gridManager.GetSelectedQuote();
+    if (selected && selected->m_nCodeId == m_gridManager.CodeOfRow(row))
+        return;
+    grid->SelectRow(row);
+    OnSelectionChanged();
+}
+
 BOOL CReportView::PreTranslateMessage(MSG* pMsg) {
     if (pMsg && pMsg->message == WM_MOUSEWHEEL)
         StepSelection(static_cast<short>(HIWORD(pMsg->wParam)));
@@ -228,6 +240,7 @@ BOOL CReportView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const auto* grid = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
     switch (hdr->code) {
     case NM_RCLICK:
+        SelectRowUnderPointer(grid->iRow);
         OnGridRightClick();
         return TRUE;
     case NM_DBLCLK:

@@ -89,6 +89,7 @@ public:
     void OnSelectionChanged();
     // One wheel notch: forward (positive delta) moves the selection up, backward down; both ends wrap.
     void StepSelection(int nDelta);
+    void SelectRowUnderPointer(int row);
     void OnGridClick(int row, int col);
     void OnLotsEditBegin(int row, int col);
     void OnLotsEditEnd(int row, int col);

@@ -4,6 +4,10 @@
 // format, on the background the box shows, and compared with the box pixel by pixel. For labels a window paints
 // itself (no control holds their text).
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "Contrast.h"
 #include "Picture.h"
 #include "platform/DC.h"
@@ -32,4 +36,28 @@ inline int PixelsUnlikeWord(const Picture& picture, const CRect& box, const CStr
     dc.SelectObject(oldFont);
     dc.SelectObject(oldBitmap);
     return unlike;
+}
+
+// The runs of columns of the band that hold the ink of a text (pixels nearer the ink than the band's background),
+// joined across gaps of up to joinGap columns (the gaps inside a word): one run per label of a row of labels.
+inline std::vector<std::pair<int, int>> TextInkRuns(const Picture& picture, const CRect& band, COLORREF ink,
+                                                   int joinGap) {
+    const COLORREF background = Contrast::BackgroundIn(picture, band);
+    const auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = band.left; x < band.right; ++x) {
+        const bool text = picture.Count(CRect(x, band.top, x + 1, band.bottom), [&](COLORREF p) {
+            return p != background && distance(p, ink) < distance(p, background);
+        }) > 0;
+        if (!text)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= joinGap + 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
 }

@@ -88,6 +88,17 @@ void CDrawLayer::ReleasePointerClip() {
         ::ReleaseCapture();
 }
 
+void CDrawLayer::EndPointerEdit() {
+    if (m_bGhostShown && (m_bMoving || m_bResizing))
+        Invalidate();
+    m_bPlacing = FALSE;
+    m_bMoving = FALSE;
+    m_bResizing = FALSE;
+    m_bGhostShown = FALSE;
+    m_nPlaceClicks = m_nMoveClicks = m_nResizeClicks = 0;
+    ReleasePointerClip();
+}
+
 void CDrawLayer::ClipCursorToPane() {
     if (IsBusy())
         ClipPointer();

@@ -102,7 +102,6 @@ public:
 
     // Editing steps, open for the chart kinds.
     void FinishPlacing();
-    CDrawLineObject FindHotObject() const;
     void ShowTip(bool bShow, int x, int y);
     // Posts WM_USER+601 with the command of the tool type (0 for a type without one).
     void PostToolCommand(int nType);
@@ -168,6 +167,12 @@ private:
     int Tool() const { return m_kind.nTool; }
     void ClipPointer();
     void ReleasePointerClip();
+    // Drops a grab, a pick-up or a band in progress and gives the pointer back: what comes next (the object
+    // menu, a dialog) takes the clicks.
+    void EndPointerEdit();
+    void ApplyPropertiesTo(CDrawLineObject& o, std::int64_t tFirst, COLORREF cr, std::int64_t tSecond,
+                           double dFirstPrice, double dSecondPrice);
+    bool Holds(const CDrawLineObject* o) const;
     void PostToHost(UINT message, WPARAM wParam);
     CDrawLineObject* FindSelected();
     void DrawRubberBand(CDC* pDC);

@@ -32,6 +32,8 @@ bool CDrawLayer::OnContextMenu(POINT pt) {
     CVirtualScreen* screen = Screen();
     if (screen == nullptr)
         return false;
+    // A grabbed end would keep the pointer, and the first click after the menu would drag it.
+    EndPointerEdit();
     const POINT origin = screen->GetWndOrigin(Widget());
     CPoint at(pt.x + origin.x, pt.y + origin.y);
     screen->ClientToScreen(&at);
@@ -45,13 +47,6 @@ bool CDrawLayer::OnContextMenu(POINT pt) {
     return true;
 }
 
-CDrawLineObject CDrawLayer::FindHotObject() const {
-    for (const auto& o : m_objects)
-        if (HotZone().SameAs(*o))
-            return *o;
-    return CDrawLineObject();
-}
-
 INT_PTR CDrawLayer::RunPropertiesDialog(CDlgDrawlineProprety& dlg) {
     return dlg.DoModal();
 }
@@ -63,44 +58,76 @@ INT_PTR CDrawLayer::RunTextEntry(CInputText& dlg) {
 bool CDrawLayer::EditProperties() {
     if (m_pKind == nullptr)
         return false;
-    const CDrawLineObject o = FindHotObject();
-    CDlgDrawlineProprety dlg(Screen());
-    dlg.m_tFirst = m_pKind->DialogTimeOf(o.m_begin);
-    dlg.m_dFirstPrice = o.m_begin.fPrice;
-    if (!IsOneClickTool(HotZone().nType))
-        dlg.m_tSecond = m_pKind->DialogTimeOf(o.m_end);
-    dlg.m_dSecondPrice = o.m_end.fPrice;
-    dlg.m_crColor = o.m_clr2;
-    dlg.m_nToolType = o.m_nToolType;
-    if (RunPropertiesDialog(dlg) != IDOK)
+    CDrawLineObject* target = FindSelected();
+    if (target == nullptr)
         return false;
-    ApplyProperties(dlg.m_tFirst, dlg.m_crColor, dlg.m_tSecond, dlg.m_dFirstPrice, dlg.m_dSecondPrice);
+    // The dialog's clicks are its own: nothing of the chart may hold the pointer while it runs.
+    EndPointerEdit();
+    const CDrawLineObject before = *target;
+    CDlgDrawlineProprety dlg(Screen());
+    dlg.m_tFirst = m_pKind->DialogTimeOf(before.m_begin);
+    dlg.m_dFirstPrice = before.m_begin.fPrice;
+    if (!IsOneClickTool(before.m_nToolType))
+        dlg.m_tSecond = m_pKind->DialogTimeOf(before.m_end);
+    dlg.m_dSecondPrice = before.m_end.fPrice;
+    dlg.m_crColor = before.m_clr2;
+    dlg.m_nToolType = before.m_nToolType;
+    const INT_PTR result = RunPropertiesDialog(dlg);
+    // The layer may have been reloaded while the dialog ran (another product): then the object is gone.
+    if (!Holds(target))
+        return false;
+    if (result != IDOK) {
+        const auto same = [](const DrawLineAnchor& a, const DrawLineAnchor& b) {
+            return a.dwTime == b.dwTime && a.dOffset == b.dOffset && a.fPrice == b.fPrice;
+        };
+        if (!same(target->m_begin, before.m_begin) || !same(target->m_end, before.m_end) ||
+            target->m_clr2 != before.m_clr2) {
+            *target = before;
+            MapObjectsToPixels();
+            SaveDrawLines();
+            Invalidate();
+        }
+        return false;
+    }
+    ApplyPropertiesTo(*target, dlg.m_tFirst, dlg.m_crColor, dlg.m_tSecond, dlg.m_dFirstPrice, dlg.m_dSecondPrice);
+    MapObjectsToPixels();
+    SaveDrawLines();
+    Invalidate();
     return true;
+}
+
+bool CDrawLayer::Holds(const CDrawLineObject* o) const {
+    for (const auto& held : m_objects)
+        if (held.get() == o)
+            return true;
+    return false;
 }
 
 void CDrawLayer::ApplyProperties(std::int64_t tFirst, COLORREF cr, std::int64_t tSecond, double dFirstPrice,
                                  double dSecondPrice) {
     if (m_pKind == nullptr)
         return;
-    const bool one = IsOneClickTool(HotZone().nType);
-    if (!(InTimeRange(tFirst) && m_pKind->IsSlotTime(static_cast<DWORD>(tFirst))))
-        m_pKind->SnapTimeToSeries(tFirst);
-    if (!one && !(InTimeRange(tSecond) && m_pKind->IsSlotTime(static_cast<DWORD>(tSecond))))
-        m_pKind->SnapTimeToSeries(tSecond);
-    for (auto& o : m_objects) {
-        if (!HotZone().SameAs(*o))
-            continue;
-        o->m_begin = DrawLineAnchor{static_cast<DWORD>(tFirst & 0xFFFFFFFF), 0.0, static_cast<float>(dFirstPrice)};
-        o->m_end = DrawLineAnchor{static_cast<DWORD>(tSecond & 0xFFFFFFFF), 0.0, static_cast<float>(dSecondPrice)};
-        if (!std::isfinite(o->m_begin.fPrice))
-            o->m_begin.fPrice = 0.0f;
-        if (!std::isfinite(o->m_end.fPrice))
-            o->m_end.fPrice = 0.0f;
-        o->m_clr2 = cr;
-        o->m_clr = DisplayColorOf(o->m_nToolType, cr);
-    }
+    for (auto& o : m_objects)
+        if (HotZone().SameAs(*o))
+            ApplyPropertiesTo(*o, tFirst, cr, tSecond, dFirstPrice, dSecondPrice);
     MapObjectsToPixels();
     SaveDrawLines();
+}
+
+void CDrawLayer::ApplyPropertiesTo(CDrawLineObject& o, std::int64_t tFirst, COLORREF cr, std::int64_t tSecond,
+                                   double dFirstPrice, double dSecondPrice) {
+    if (!(InTimeRange(tFirst) && m_pKind->IsSlotTime(static_cast<DWORD>(tFirst))))
+        m_pKind->SnapTimeToSeries(tFirst);
+    if (!IsOneClickTool(o.m_nToolType) && !(InTimeRange(tSecond) && m_pKind->IsSlotTime(static_cast<DWORD>(tSecond))))
+        m_pKind->SnapTimeToSeries(tSecond);
+    o.m_begin = DrawLineAnchor{static_cast<DWORD>(tFirst & 0xFFFFFFFF), 0.0, static_cast<float>(dFirstPrice)};
+    o.m_end = DrawLineAnchor{static_cast<DWORD>(tSecond & 0xFFFFFFFF), 0.0, static_cast<float>(dSecondPrice)};
+    if (!std::isfinite(o.m_begin.fPrice))
+        o.m_begin.fPrice = 0.0f;
+    if (!std::isfinite(o.m_end.fPrice))
+        o.m_end.fPrice = 0.0f;
+    o.m_clr2 = cr;
+    o.m_clr = DisplayColorOf(o.m_nToolType, cr);
 }
 
 void CDrawLayer::InsertText() {

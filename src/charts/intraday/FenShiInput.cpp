@@ -214,8 +214,9 @@ void CFenShiWnd::CollectMouseRects(std::vector<RECT>& list) {
     list.push_back(RECT{0, m_nTimeAxisTop, m_nWidth, m_nHeight});
     // The hover box on either side (it may jump) and the title bands with their values.
     const int rows = static_cast<int>(m_infoItems.size()) * 24 + 2;
-    list.push_back(RECT{kAxisWidth, GetPaneTop(0), kAxisWidth + kInfoWidth + 1, GetPaneTop(0) + rows});
-    list.push_back(RECT{m_nWidth - 2 * kInfoWidth - 1, GetPaneTop(0), m_nWidth - kInfoWidth, GetPaneTop(0) + rows});
+    const int top = GetPanePlotTop(0);
+    list.push_back(RECT{kAxisWidth, top, kAxisWidth + kInfoWidth + 1, top + rows});
+    list.push_back(RECT{m_nWidth - 2 * kInfoWidth - 1, top, m_nWidth - kInfoWidth, top + rows});
     for (int p = 0; p < kPaneCount; ++p)
         if (Pane(p).bVisible)
             list.push_back(RECT{0, GetPaneTop(p) - 2, m_nWidth, GetPanePlotTop(p)});

@@ -574,7 +574,8 @@ void CFenShiWnd::DrawCrossHairLabels(CDC* pDC) {
 void CFenShiWnd::DrawCrossHair(CDC* pDC) {
     int p = -1;
     int i = -1;
-    if (!m_bCrossHair || !CrossIndex(p, i))
+    // Under the pointer as its axis labels are; the cross-hair mode only adds the info box and the title values.
+    if (!CrossIndex(p, i))
         return;
     CPen pen(PS_SOLID, 1, Theme(58));
     CPen* old = pDC->SelectObject(&pen);
@@ -634,7 +635,8 @@ void CFenShiWnd::UpdateBarInfo() {
 }
 
 POINT CFenShiWnd::GetInfoBoxOrigin(int nKind) {
-    POINT pt{0, GetPaneTop(0)};
+    // Below the price pane's title band: the box never covers the title.
+    POINT pt{0, GetPanePlotTop(0)};
     if (nKind != 0)
         return pt;
     if (m_bInfoLeft) {

@@ -109,6 +109,9 @@ void CTickWnd::OnDraw(int nLayer, CDC* pDC) {
     }
 }
 
+// The room kept between two time labels.
+constexpr int kTimeLabelGap = 8;
+
 void CTickWnd::DrawTimeAxis(CDC* pDC) {
     CPen band(PS_SOLID, 1, ChartColour(4));
     CPen grid(PS_SOLID, 1, ChartColour(2));
@@ -152,7 +155,7 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
                 RECT rc{xi, m_nTimeAxisTop, GetPlotRight(), m_nTimeAxisTop + kTimeBand};
                 pDC->DrawText(text, &rc, kLeftLabel);
             }
-            minX = x + w;
+            minX = x + w + kTimeLabelGap;
             firstLabel = false;
         }
         prev = t;

@@ -79,8 +79,12 @@ void ExtendDrawLineSegment(const CString& option, int xFirst, int xLast, POINT& 
     const int x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     if (x1 == x2)
         return;
+    // Rows come clamped to +-2e9: their difference and the extended row need 64 bits, and the row drawn is held
+    // to the same range.
     auto at = [&](int x) {
-        return POINT{x, static_cast<int>(y1 + static_cast<long long>(y1 - y2) * (x - x1) / (x1 - x2))};
+        const long long y = y1 + (static_cast<long long>(y1) - y2) * (static_cast<long long>(x) - x1) /
+                                     (static_cast<long long>(x1) - x2);
+        return POINT{x, static_cast<int>(std::clamp(y, -2000000000LL, 2000000000LL))};
     };
     if (option == u"10" || option == u"11")
         from = at(xFirst);

@@ -34,6 +34,9 @@ bool Intraday(int period) {
     return (period >= 1 && period <= 4) || period == 16 || period == 17 || (period >= 35 && period <= 38);
 }
 
+// The room kept between two labels of the date axis of an intraday chart.
+constexpr int kIntradayLabelGap = 8;
+
 } // namespace
 
 bool CKLineWnd::IsSameWeek(const TimeParts& t1, const TimeParts& t2) {
@@ -90,6 +93,7 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
     pDC->MoveTo(GetPlotLeft(), y0);
     pDC->LineTo(m_nWidth - 80, y0);
     pDC->SelectObject(&tickPen);
+    const int timeStep = Intraday(m_nPeriod) ? AxisTimeStep(pDC->GetTextExtent(CString(u"00:00")).cx) : 0;
     for (int i = First() + 1; i < First() + Count(); ++i) {
         TimeParts t;
         ServerTimeToLocal(Row(i).m_dwTime, &t);
@@ -102,6 +106,12 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
                 label.Format(u"%d/%d", t.nMonth, t.nDay);
             else
                 label.Format(u"%d/%d/%d", t.nYear, t.nMonth, t.nDay);
+            // Within a day: the time where the bar crosses a multiple of the step.
+            if (!section && timeStep > 0 &&
+                (t.nHour * 60 + t.nMinute) / timeStep != (prev.nHour * 60 + prev.nMinute) / timeStep) {
+                section = true;
+                label.Format(u"%02d:%02d", t.nHour, t.nMinute);
+            }
         } else if (m_nPeriod == PERIOD_DAY || m_nPeriod == PERIOD_NDAYS) {
             section = t.nYear != prev.nYear || t.nMonth != prev.nMonth;
             if (t.nYear == prev.nYear)
@@ -136,10 +146,51 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
             pDC->LineTo(xc, m_nHeight);
             pDC->DrawText(label, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
         }
-        f = xc + w;
+        f = xc + w + (Intraday(m_nPeriod) ? kIntradayLabelGap : 0);
     }
     pDC->SelectObject(oldPen);
     pDC->SelectObject(oldFont);
+}
+
+int CKLineWnd::BarMinutes() const {
+    switch (m_nPeriod) {
+    case PERIOD_MIN1:
+        return 1;
+    case PERIOD_MIN3:
+        return 3;
+    case PERIOD_MIN5:
+        return 5;
+    case PERIOD_MIN15:
+        return 15;
+    case PERIOD_MIN30:
+        return 30;
+    case PERIOD_MIN60:
+        return 60;
+    case PERIOD_HOUR2:
+        return 120;
+    case PERIOD_HOUR4:
+        return 240;
+    case PERIOD_NMINUTES:
+        return std::max(1, m_nCustomMinutes);
+    case PERIOD_NHOURS:
+        return 60 * std::max(1, m_nCustomHours);
+    default:
+        return 0;
+    }
+}
+
+int CKLineWnd::AxisTimeStep(int nLabelWidth) const {
+    // The smallest round step of minutes whose bars are wide enough for a time label and the gap after it.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 180, 240, 360, 720};
+    const int minutes = BarMinutes();
+    const int pitch = std::max(1, m_nBarWidth + m_nHalfGap);
+    if (minutes <= 0)
+        return 0;
+    const int bars = (nLabelWidth + kIntradayLabelGap + pitch - 1) / pitch;
+    for (const int step : kSteps)
+        if (step >= bars * minutes && step % minutes == 0)
+            return step;
+    return 0;
 }
 
 void CKLineWnd::DrawPaneGrid(CDC* pDC, int p) {

@@ -430,7 +430,7 @@ void CKLineWnd::UpdateBarInfo() {
     ServerTimeToLocal(bar.m_dwTime, &t);
     CString date;
     if (Intraday(m_nPeriod))
-        date.Format(u"%02d%02d%02d%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
+        date.Format(u"%d/%d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
     else if (m_nPeriod == PERIOD_YEAR)
         date.Format(u"%d", t.nYear);
     else

@@ -258,6 +258,11 @@ public:
     void DrawMainTitle(CDC* pDC);
     void DrawSubPaneTitle(CDC* pDC, CIndicatorSeries* pSeries, int p);
     int GetPeriodSlot() const;
+    // The minutes of one bar of an intraday period (0 for daily and longer periods).
+    int BarMinutes() const;
+    // The step in minutes between the time labels of the date axis for labels of the width: 0 when even the
+    // largest step leaves no room (the axis then names the days only).
+    int AxisTimeStep(int nLabelWidth) const;
     void HitTestSelection(int x, int y);
     BOOL HitTestSeriesCurves(CIndicatorSeries* pSeries, int p, int x, int y);
     BOOL HitTestSubPaneTitle(CIndicatorSeries* pSeries, int p, int x, int y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaUiTestSupport.h"
+#include "core/Config.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
 #include "src/ui/skin/SkinWndSupport.h"
 
@@ -42,7 +43,18 @@ CFormularContent* AddParamDefinition(int params, bool periodRows = true) {
     return Store().FindFormula(u"PMA");
 }
 
-class ParamDialogTest : public FormulaUiTest {};
+// The chart's per-period columns as the program sets them at start.
+class ParamDialogTest : public FormulaUiTest {
+protected:
+    void SetUp() override {
+        FormulaUiTest::SetUp();
+        SetFormulaPeriodKeys(CConfig::GetChartPeriodKeys());
+    }
+    void TearDown() override {
+        SetFormulaPeriodKeys({});
+        FormulaUiTest::TearDown();
+    }
+};
 
 TEST_F(ParamDialogTest, PeriodCodesGiveTheirSlotAndSuffix) {
     struct Case {
@@ -66,6 +78,8 @@ TEST_F(ParamDialogTest, PeriodCodesGiveTheirSlotAndSuffix) {
     }
 }
 
+// OK stores into the column the chart computes the period with (the chart reads it back), for the period the
+// caption names; the other columns and the other parameter's values stay.
 TEST_F(ParamDialogTest, OkStoresWhereTheChartReadsItsValues) {
     struct Case {
         const char* what;
@@ -74,12 +88,16 @@ TEST_F(ParamDialogTest, OkStoresWhereTheChartReadsItsValues) {
         bool allPeriods;
         const char16_t* shown; // first edit when the dialog opens
         CString captionEnd;
+        int column; // where 42 goes; -1: nowhere
     };
     const Case cases[] = {
-        {"K-line, 5 minutes: column 2", 0, 1, false, u"20", u"(5分)"},
-        {"K-line, a period without a slot: nothing stored", 0, 99, false, u"0", u"(" + LoadResText(50229) + u")"},
-        {"K-line, all periods", 0, 1, true, u"20", u"(5分)"},
-        {"time-share: the defaults", 1, 1, false, u"5", u"(" + LoadResText(50229) + u")"},
+        {"K-line, 5 minutes: column 2", 0, 1, false, u"20", u"(5分)", 2},
+        {"K-line, daily: column 6", 0, 5, false, u"5", u"(" + LoadResText(2028) + u")", 6},
+        {"K-line, one minute: column 1", 0, 35, false, u"5", u"(1分)", 1},
+        {"K-line, a period without a slot: nothing stored", 0, 99, false, u"0", u"(" + LoadResText(50229) + u")",
+         -1},
+        {"K-line, all periods", 0, 1, true, u"20", u"(5分)", -1},
+        {"time-share: the defaults", 1, 1, false, u"5", u"(" + LoadResText(50229) + u")", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,12 +127,16 @@ TEST_F(ParamDialogTest, OkStoresWhereTheChartReadsItsValues) {
         const FLOAT11& row = f->m_arrPeriodValue[0];
         for (int slot = 0; slot < FORMULA_PERIOD_SLOTS; ++slot) {
             float expected = slot == 2 ? 20.0f : 5.0f;
-            if (c.kind == 0 && (c.allPeriods || (c.period == 1 && slot == 2)))
+            if (c.kind == 0 && (c.allPeriods || slot == c.column))
                 expected = 42.0f;
             EXPECT_EQ(row.fValue[slot], expected) << slot;
         }
+        if (c.column >= 0) {
+            EXPECT_EQ(GetFormulaParamValue(0, c.period, f), 42.0f) << "the chart's value of the period";
+            EXPECT_EQ(f->m_arrPeriodValue[1].fValue[c.column], 21.0f);
+        }
         EXPECT_EQ(f->m_fDefault[0], c.kind == 0 ? 5.0f : 42.0f);
-        EXPECT_EQ(f->m_arrPeriodValue[1].fValue[2], 21.0f); // the second parameter's value stays
+        EXPECT_EQ(f->m_arrPeriodValue[1].fValue[2], 21.0f); // the second parameter's value of 5 minutes stays
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "prefs/DlgSpecifications.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/frame/FrameTestSupport.h"
@@ -27,6 +28,7 @@
 #include "support/Contrast.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
+#include "support/DemoLogin.h"
 #include "support/TraderWords.h"
 #include "ui/pane/BusinessWndState.h"
 
@@ -636,6 +638,74 @@ TEST_F(ReportViewTest, PickedRowsGoToTheOtherPanes) {
     const_cast<MarketQuote*>(model.GetSelectedQuote())->m_bValid = 0;
     view->OnSelectionChanged();
     EXPECT_TRUE(taken().empty());
+    CReportView::s_pfnShowSymbol = previous;
+}
+
+// Closes the contract sheet when it comes, noting the product it shows.
+class SheetAnswer : public CWnd {
+public:
+    SheetAnswer() {
+        CreateEx(0, nullptr, u"sheet answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20, nullptr);
+    }
+    ~SheetAnswer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int shownCode = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (auto* sheet = dynamic_cast<CDlgSpecifications*>(CWnd::GetActiveWindow())) {
+            shownCode = sheet->m_nCode;
+            sheet->EndDialog(IDCANCEL);
+        }
+    }
+};
+
+// A right-click on a row of the list selects that row before its menu comes, and the menu's contract sheet
+// shows that row's product, not the one selected before.
+TEST_F(ReportViewTest, RightClickActsOnTheRowUnderThePointer) {
+    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
+    const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
+    const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
+    FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
+    const auto previous = CReportView::s_pfnShowSymbol;
+    CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
+    MakeView();
+    std::vector<BYTE> record(24, 0);
+    PutStateInt(record.data() + 8, 24);
+    PutStateInt(record.data() + 12, 24);
+    view->RestoreState(record.data(), 24);
+    view->MoveWindow(0, 0, 640, 330);
+    PumpFor(30);
+    CGridManager& model = view->m_gridManager;
+    CGridCtrl& grid = *model.GetGrid();
+    ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+    grid.SelectRow(2);
+    ASSERT_NE(model.GetSelectedQuote(), nullptr);
+    const int before = model.GetSelectedQuote()->m_nCodeId;
+    const int target = model.CodeOfRow(1);
+    ASSERT_NE(before, target);
+    g_shown.clear();
+
+    CRect cell;
+    ASSERT_TRUE(grid.GetCellRect(1, 1, &cell));
+    CPoint at = cell.CenterPoint();
+    grid.ClientToScreen(&at);
+    SheetAnswer sheet;
+    {
+        demo_login::MenuChooser chooser(52221);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        SimulateMouseInput(WM_RBUTTONDOWN, at);
+        SimulateMouseInput(WM_RBUTTONUP, at);
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 3000)) << "no menu came up";
+    }
+    PumpUntil([&] { return sheet.shownCode != 0; }, 3000);
+    EXPECT_EQ(sheet.shownCode, target);
+    ASSERT_NE(model.GetSelectedQuote(), nullptr);
+    EXPECT_EQ(model.GetSelectedQuote()->m_nCodeId, target);
+    EXPECT_EQ(g_shown, (std::vector<std::pair<int, int>>{{target, 1}})); // the charts follow, as after a click
     CReportView::s_pfnShowSymbol = previous;
 }
 

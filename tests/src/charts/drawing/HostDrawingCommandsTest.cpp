@@ -1,18 +1,22 @@
 // The chart host view's drawing commands and messages reaching the K-line layers and the palette: the tool of
 // a command, the Snail Calendar toggle, delete-selected and delete-all on every pane, the new-object colour,
-// the palette's show, placement, release and hide.
+// the palette's show, placement, release and hide, and the properties dialog reached by a right-click.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "charts/drawing/DlgDrawTool.h"
+#include "charts/drawing/DlgDrawlineProprety.h"
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/drawing/KlineDrawLine.h"
 #include "marketdata/State.h"
 #include "src/charts/host/HostTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/DemoLogin.h"
 
 using namespace hosttest;
 
@@ -190,4 +194,149 @@ TEST_F(HostDrawingTest, DeleteCommandsReachAllFivePanesOfEveryKind) {
     for (const auto& layers : kinds)
         for (const CDrawLayer* layer : layers)
             EXPECT_EQ(layer->m_crNew, RGB(4, 5, 6));
+}
+
+namespace {
+
+// The drawn-line properties dialog as a person answers it: SCRIPT runs once the dialog is up, with the clicks it
+// makes through the desktop's input; a dialog the script's clicks did not close is cancelled and noted.
+class PropertiesAnswer : public CWnd {
+public:
+    explicit PropertiesAnswer(std::function<void(CDlgDrawlineProprety&)> script) : m_script(std::move(script)) {
+        CreateEx(0, nullptr, u"properties answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20, nullptr);
+    }
+    ~PropertiesAnswer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    bool answered = false;
+    bool leftOpen = false;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* dlg = dynamic_cast<CDlgDrawlineProprety*>(CWnd::GetActiveWindow());
+        if (dlg == nullptr)
+            return;
+        if (!answered) {
+            answered = true;
+            m_pAnswered = dlg;
+            m_nTicksAfter = 0;
+            m_script(*dlg);
+        } else if (dlg == m_pAnswered && ++m_nTicksAfter > 5) {
+            leftOpen = true;
+            dlg->EndDialog(IDCANCEL);
+        }
+    }
+
+private:
+    std::function<void(CDlgDrawlineProprety&)> m_script;
+    const CDlgDrawlineProprety* m_pAnswered = nullptr;
+    int m_nTicksAfter = 0;
+};
+
+CPoint OnScreen(CWnd& wnd, CPoint client) {
+    wnd.ClientToScreen(&client);
+    return client;
+}
+
+void ClickOnScreen(CPoint at) {
+    SimulateMouseInput(WM_MOUSEMOVE, at);
+    SimulateMouseInput(WM_LBUTTONDOWN, at);
+    SimulateMouseInput(WM_LBUTTONUP, at);
+    PumpFor(20);
+}
+
+CPoint CentreOnScreen(CWnd& control) {
+    CRect rc;
+    control.GetWindowRect(&rc);
+    return rc.CenterPoint();
+}
+
+} // namespace
+
+// A line picked up by a click, then 属性 from its right-click menu: the dialog's clicks act on the dialog, never on
+// the line behind it (it is not dropped at the height of the dialog's first click); Cancel leaves the line as it
+// was; OK applies the times, the prices and the colour chosen in the dialog.
+TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    IBusinessWnd::SetActiveBusinessWnd(&v);
+    const BarWindow& bars = v.m_kline.m_bars;
+    const DWORD t1 = bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 5)].m_dwTime;
+    const DWORD t2 = bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 30)].m_dwTime;
+    CKlineDrawLayer& layer = v.m_klineLayers[0];
+    layer.Append(Segment(t1, t2));
+    layer.MapObjectsToPixels();
+    const CDrawLineObject before = *layer.m_objects[0];
+    // The line's middle on the screen.
+    const POINT middle = [&] {
+        CPoint at = v.m_screen.WndToClient(
+            &v.m_kline, POINT{(before.m_pt1.x + before.m_pt2.x) / 2, (before.m_pt1.y + before.m_pt2.y) / 2});
+        v.m_screen.ClientToScreen(&at);
+        return at;
+    }();
+    // A click picks the line up (it follows the pointer until the next click); a right-click on it, 属性.
+    const auto pickUpAndAskProperties = [&] {
+        SimulateMouseInput(WM_MOUSEMOVE, CPoint(middle.x - 40, middle.y + 60));
+        ClickOnScreen(middle);
+        ASSERT_TRUE(layer.m_bMoving) << "the click picked the line up";
+        demo_login::MenuChooser chooser(kDrawCmdProperties);
+        SimulateMouseInput(WM_RBUTTONDOWN, middle);
+        SimulateMouseInput(WM_RBUTTONUP, middle);
+        PumpUntil([&] { return chooser.chosen; }, 3000);
+        EXPECT_TRUE(chooser.chosen);
+    };
+    const auto anchorsOf = [](const CDrawLineObject& o) {
+        return std::vector<double>{double(o.m_begin.dwTime), o.m_begin.fPrice, double(o.m_end.dwTime), o.m_end.fPrice};
+    };
+
+    // Cancel: clicks on two labels, then 取消.
+    std::vector<double> duringDialog;
+    bool chartTookAClick = false;
+    {
+        PropertiesAnswer answer([&](CDlgDrawlineProprety& dlg) {
+            ClickOnScreen(OnScreen(dlg, CRect(dlg.m_rcLabels[1]).CenterPoint()));
+            chartTookAClick = layer.m_bPlacing || layer.m_bMoving;
+            ClickOnScreen(OnScreen(dlg, CRect(dlg.m_rcLabels[5]).CenterPoint()));
+            duringDialog = anchorsOf(*layer.m_objects[0]);
+            ClickOnScreen(CentreOnScreen(dlg.m_btnCancel));
+        });
+        pickUpAndAskProperties();
+        PumpUntil([&] { return answer.answered; }, 5000);
+        ASSERT_TRUE(answer.answered);
+        PumpFor(200);
+        EXPECT_FALSE(answer.leftOpen) << "取消 did not reach the dialog";
+    }
+    EXPECT_FALSE(chartTookAClick);
+    EXPECT_EQ(duringDialog, anchorsOf(before));
+    ASSERT_EQ(layer.GetCount(), 1);
+    EXPECT_EQ(anchorsOf(*layer.m_objects[0]), anchorsOf(before));
+    EXPECT_EQ(layer.m_objects[0]->m_pt2.y, before.m_pt2.y);
+    EXPECT_FALSE(layer.m_bPlacing || layer.m_bMoving) << "the line still follows the pointer";
+    EXPECT_NE(::GetCapture(), v.m_screen.GetSafeHwnd());
+
+    // OK: the first price typed, a colour chosen (the colour dialog's answer), 确定.
+    {
+        PropertiesAnswer answer([&](CDlgDrawlineProprety& dlg) {
+            ClickOnScreen(OnScreen(dlg, CRect(dlg.m_rcLabels[1]).CenterPoint()));
+            dlg.SetDlgItemText(CDlgDrawlineProprety::IDC_FIRST_PRICE, u"1255.5");
+            dlg.m_crColor = RGB(0, 160, 80);
+            ClickOnScreen(CentreOnScreen(dlg.m_btnOk));
+        });
+        pickUpAndAskProperties();
+        PumpUntil([&] { return answer.answered; }, 5000);
+        ASSERT_TRUE(answer.answered);
+        PumpFor(200);
+        EXPECT_FALSE(answer.leftOpen) << "确定 did not reach the dialog";
+    }
+    ASSERT_EQ(layer.GetCount(), 1);
+    const CDrawLineObject& after = *layer.m_objects[0];
+    EXPECT_FLOAT_EQ(after.m_begin.fPrice, 1255.5f);
+    EXPECT_EQ(after.m_end.fPrice, before.m_end.fPrice);
+    EXPECT_EQ(after.m_begin.dwTime, before.m_begin.dwTime);
+    EXPECT_EQ(after.m_end.dwTime, before.m_end.dwTime);
+    EXPECT_EQ(after.m_clr2, RGB(0, 160, 80));
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
 }

@@ -1,5 +1,6 @@
 // The chart host's context menus and commands: what the K-line menu ticks and offers, the indicator menu of a
-// selected curve, pane counts, period cycling, the switches the menu toggles and the drawing-tool numbers.
+// selected curve, pane counts, period cycling, the switches the menu toggles, the drawing-tool numbers and the
+// parameters of a clicked indicator.
 
 #include "HostTestSupport.h"
 #include "core/UserUsageHabit.h"
@@ -7,6 +8,9 @@
 #include "platform/CommandBars.h"
 #include "src/frame/FrameTestSupport.h"
 #include "frame/QDToolBar.h"
+#include "formula/FormularContent.h"
+#include "formula_ui/KlineDlgChangeIndexParam.h"
+#include "core/LangPublic.h"
 
 using namespace hosttest;
 
@@ -238,4 +242,97 @@ TEST_F(HostCommandTest, FixedIndicatorCommandSelectsTheIndicator) {
     for (const CString& n : names)
         found = found || n == CString(u"RSI");
     EXPECT_TRUE(found);
+}
+
+namespace {
+
+// Answers the indicator parameters dialog as a person would: notes its caption, clicks into the first value,
+// types VALUE and clicks OK.
+class ParamsAnswer : public CWnd {
+public:
+    explicit ParamsAnswer(const char* value) : m_value(value) {
+        CreateEx(0, nullptr, u"params answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20, nullptr);
+    }
+    ~ParamsAnswer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    CString caption;
+    bool answered = false;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* dlg = dynamic_cast<CKlineDlgChangeIndexParam*>(CWnd::GetActiveWindow());
+        if (answered || dlg == nullptr)
+            return;
+        answered = true;
+        dlg->GetWindowText(caption);
+        const auto click = [](CWnd& control) {
+            CRect rc;
+            control.GetWindowRect(&rc);
+            SimulateMouseInput(WM_MOUSEMOVE, rc.CenterPoint());
+            SimulateMouseInput(WM_LBUTTONDOWN, rc.CenterPoint());
+            SimulateMouseInput(WM_LBUTTONUP, rc.CenterPoint());
+            PumpFor(20);
+        };
+        click(dlg->m_edits[0]);
+        for (const char* c = m_value; *c; ++c) {
+            SimulateKeyInput(static_cast<UINT>(*c), TRUE);
+            SimulateKeyInput(static_cast<UINT>(*c), FALSE);
+        }
+        PumpFor(20);
+        click(dlg->m_btnOk);
+    }
+
+private:
+    const char* m_value;
+};
+
+} // namespace
+
+// A click on a sub-pane indicator's name opens its parameters for the chart's period, named in the caption; a
+// value typed there and OK change the title and the curve of that period at once (without ticking all periods).
+TEST_F(HostCommandTest, IndicatorParametersApplyToTheShownPeriodAtOnce) {
+    SetFormulaPeriodKeys(CConfig::GetChartPeriodKeys());
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    IBusinessWnd::SetActiveBusinessWnd(&v);
+    CKLineWnd& chart = v.m_kline;
+    ASSERT_EQ(chart.m_nPeriod, PERIOD_DAY);
+    int pane = -1;
+    for (int p = 1; p < CKLineWnd::kPaneCount && pane < 0; ++p)
+        if (chart.m_panes[static_cast<std::size_t>(p)]->bVisible && chart.m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName == u"MACD")
+            pane = p;
+    ASSERT_GT(pane, 0) << "no MACD pane";
+    CIndicatorSeries& macd = *chart.m_subSeries[static_cast<std::size_t>(pane - 1)];
+    ASSERT_EQ(chart.SeriesTitle(macd), CString(u"MACD(12,26,9)"));
+    // The first line's value at the last bar, computed with the short average of 12 bars.
+    const auto lastValue = [&] {
+        const ARRAY_BE& line = macd.m_result.lines[0].m_series;
+        return line.m_pValues && line.m_nEnd > 0 ? line.m_pValues[line.m_nEnd] : 0.0;
+    };
+    ASSERT_GT(macd.m_result.nLineCount, 0);
+    const double before = lastValue();
+    RECT name{};
+    for (const TitleLabel& label : chart.m_panes[static_cast<std::size_t>(pane)]->titleButtons)
+        if (label.bIsName)
+            name = label.rect;
+    ASSERT_LT(name.left, name.right);
+    CPoint at = v.m_screen.WndToClient(&chart, POINT{(name.left + name.right) / 2, (name.top + name.bottom) / 2});
+    v.m_screen.ClientToScreen(&at);
+
+    ParamsAnswer answer("20");
+    SimulateMouseInput(WM_MOUSEMOVE, at);
+    SimulateMouseInput(WM_LBUTTONDOWN, at);
+    SimulateMouseInput(WM_LBUTTONUP, at);
+    ASSERT_TRUE(PumpUntil([&] { return answer.answered; }, 5000)) << "no parameters dialog";
+    PumpFor(100);
+    EXPECT_EQ(answer.caption, u"MACD" + LoadResText(4747) + u"(" + LoadResText(2028) + u")");
+    EXPECT_EQ(chart.SeriesTitle(macd), CString(u"MACD(20,26,9)"));
+    ASSERT_GT(macd.m_result.nLineCount, 0);
+    EXPECT_NE(lastValue(), before) << "the curve is computed with the new value";
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
+    SetFormulaPeriodKeys({});
 }

@@ -93,10 +93,14 @@ TEST_F(FenShiTest, OneDayInBothThemes) {
         EXPECT_EQ(h.Pixel(2, h.X(i), c.GetPanePlotTop(0) + 2), Theme(58));
         EXPECT_EQ(h.Pixel(2, 400, c.m_ptMouse.y), Theme(58));
         EXPECT_GT(CountInk(h, 2, RECT{h.X(i), c.m_nTimeAxisTop, h.X(i) + 40, c.m_nTimeAxisTop + 15}, Chart(20)), 0);
-        // The hover box stands at the left of the plot: framed in entry 54 and filled with entry 55.
+        // The hover box stands at the left of the plot below the title band: framed in entry 54 and filled with
+        // entry 55; the title band keeps none of it.
         EXPECT_EQ(c.m_bInfoLeft, 1);
-        EXPECT_EQ(h.Pixel(2, 101, c.GetPaneTop(0) + 5), Theme(54));
-        EXPECT_EQ(h.Pixel(2, 150, c.GetPaneTop(0) + 3), Theme(55));
+        EXPECT_EQ(h.Pixel(2, 101, c.GetPanePlotTop(0) + 5), Theme(54));
+        EXPECT_EQ(h.Pixel(2, 150, c.GetPanePlotTop(0) + 3), Theme(55));
+        EXPECT_EQ(CountInk(h, 2, RECT{101, c.GetPaneTop(0), 101 + CFenShiWnd::kInfoWidth, c.GetPanePlotTop(0)},
+                           Theme(55)),
+                  0);
         EXPECT_EQ(c.m_infoItems.size(), 14u); // kind 4: no volume rows
         // Every hover text reads on the box's fill as a figure must (4.5:1); the amber change-ratio label is drawn.
         const std::vector<double> contrasts = klinetest::HoverRowContrasts(
@@ -205,6 +209,30 @@ TEST_F(FenShiTest, NoReferencePriceLeavesTheAxesUnlabelled) {
     EXPECT_EQ(c.m_infoItems[9].strText, CString(u"---"));
 }
 
+// The pointer over the plot brings the cross-hair lines with its axis labels, also outside the cross-hair mode
+// (which adds the hover box); off the plot there are none.
+TEST_F(FenShiTest, CrossHairLinesFollowThePointer) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    HostedFenShi h(1000, 500);
+    CFenShiWnd& c = h.chart;
+    h.Show(1);
+    ASSERT_FALSE(c.m_bCrossHair);
+    h.Paint();
+    const int below = c.GetPanePlotBottom(0) - 10;
+    const int alone = CountInk(h, 2, RECT{400, c.GetPanePlotTop(0), 401, below}, Theme(58)); // the curve's own
+    const int y = (c.GetPanePlotTop(0) + c.GetPanePlotBottom(0)) / 2;
+    Hover(h, 400, y);
+    h.Paint();
+    Save(h, "fenshi-pointer-crosshair", 1000, 500);
+    EXPECT_GT(CountInk(h, 2, RECT{400, c.GetPanePlotTop(0), 401, below}, Theme(58)),
+              alone + (below - c.GetPanePlotTop(0)) / 2);
+    EXPECT_GT(CountInk(h, 2, RECT{150, y, 350, y + 1}, Theme(58)), 150);
+    EXPECT_TRUE(c.m_infoItems.empty()); // no hover box outside the mode
+    Hover(h, 400, c.m_nTimeAxisTop + 5);
+    h.Paint();
+    EXPECT_EQ(CountInk(h, 2, RECT{400, c.GetPanePlotTop(0), 401, below}, Theme(58)), alone);
+}
+
 TEST_F(FenShiTest, HoverBoxSwitchesSidesAtTwoHundredOnePixels) {
     FileDay(kToday, 100.0f, 1441, Wave);
     HostedFenShi h(1000, 500);
@@ -220,7 +248,7 @@ TEST_F(FenShiTest, HoverBoxSwitchesSidesAtTwoHundredOnePixels) {
         const POINT origin = c.GetInfoBoxOrigin(0);
         EXPECT_EQ(c.m_bInfoLeft, s.left) << s.mouseX;
         EXPECT_EQ(origin.x, s.x) << s.mouseX;
-        EXPECT_EQ(origin.y, c.GetPaneTop(0));
+        EXPECT_EQ(origin.y, c.GetPanePlotTop(0));
     }
 }
 

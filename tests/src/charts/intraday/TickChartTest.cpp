@@ -9,6 +9,8 @@
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
@@ -503,4 +505,28 @@ TEST_F(TickChartTest, TheTimeAxisBandShowsTheHorizontalDragCursor) {
     ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     EXPECT_FALSE(c.OnSetCursor(c.GetPlotLeft() + 10, c.m_nTimeAxisTop - 20)); // above the band: the layers'
     EXPECT_NE(::GetCursor(), HorizontalDragCursor());
+}
+
+// Minutes that come closer together than a label is wide: the labels skip minutes and keep room between them
+// instead of running into each other.
+TEST_F(TickChartTest, TimeLabelsKeepRoomBetweenThem) {
+    FileTicks(300, TickWave); // three ticks a minute
+    HostedTick h(600, 400);
+    CTickWnd& c = h.chart;
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    CFont* old = measure.SelectObject(&c.m_font);
+    const int labelWidth = measure.GetTextExtent(CString(u"00:00")).cx;
+    measure.SelectObject(old);
+    c.m_dStep = (labelWidth + 1) / 3.0; // a minute a pixel wider than its label
+    h.Show();
+    h.Paint();
+    Picture shown;
+    ASSERT_TRUE(shown.Take(h.host.screen.m_hWnd, "tick-time-axis"));
+    const std::vector<std::pair<int, int>> runs =
+        TextInkRuns(shown, CRect(c.GetPlotLeft(), c.m_nTimeAxisTop + 2, c.GetPlotRight(), c.m_nTimeAxisTop + 14),
+                    Chart(3), 4);
+    EXPECT_GE(runs.size(), 4u);
+    for (std::size_t r = 1; r < runs.size(); ++r)
+        EXPECT_GE(runs[r].first - runs[r - 1].second, 7) << "labels run into each other at x " << runs[r].first;
 }

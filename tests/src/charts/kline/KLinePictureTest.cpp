@@ -1,14 +1,19 @@
 // What the chart paints: bodies, wicks and the bar styles at known pixels, the tower sequence, grids, the
-// dashed price line behind the bars, the cross-hair with its labels and the hover box, in both themes.
+// dashed price line behind the bars, the cross-hair with its labels and the hover box, in both themes, and the
+// times on the date axis of intraday charts.
 
 #include <cmath>
 #include <filesystem>
 
 #include "KLineTestSupport.h"
+#include "charts/kline/ChartPaint.h"
 #include "core/AppDir.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
+#include "support/Picture.h"
+#include "marketdata/ServerClock.h"
 #include "support/Snapshot.h"
 #include "ui/skin/HoverLabelColour.h"
 
@@ -529,4 +534,116 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
         }
     EXPECT_GT(gold, 10);
     EXPECT_EQ(outside, 0);
+}
+
+
+// One- and five-minute charts label the date axis with times as the daily chart labels its dates: every whole hour
+// of the visible bars (but midnight, where the day is named) carries its "HH:00", and no two labels touch; the hover
+// box names the bar's day and time.
+TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
+    struct Case {
+        int period;
+        DWORD step;
+        const char* picture;
+    };
+    for (const Case& k : {Case{PERIOD_MIN1, 60, "kline-axis-1min"}, Case{PERIOD_MIN5, 300, "kline-axis-5min"}}) {
+        SCOPED_TRACE(k.picture);
+        FileBars(kCode, k.period, WaveRows(kStart + 6 * 3600, k.step, 400));
+        HostedChart h(900, 500);
+        h.chart.SetPeriod(k.period, FALSE);
+        h.Show();
+        CKLineWnd& c = h.chart;
+        ASSERT_GT(c.m_bars.nVisible, 60);
+        h.Paint();
+        LayerBits bits;
+        h.host.screen.GetLayerBits(2, &bits);
+        ASSERT_NE(bits.pBits, nullptr);
+        Picture shown;
+        shown.width = bits.nWidth;
+        shown.height = bits.nHeight;
+        shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
+        SaveSnapshot(k.picture, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
+
+        const std::vector<std::pair<int, int>> runs =
+            TextInkRuns(shown, CRect(c.GetPlotLeft(), c.m_nDateAxisTop + 2, c.GetPlotRight(), c.m_nDateAxisTop + 14),
+                        CConfig::GetInstance()->m_clrScheme[3], 4);
+        EXPECT_GE(runs.size(), 6u) << "the axis names more than the first day";
+        for (std::size_t r = 1; r < runs.size(); ++r)
+            EXPECT_GE(runs[r].first - runs[r - 1].second, 7) << "labels run into each other at x " << runs[r].first;
+
+        const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
+        int hours = 0;
+        for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
+            TimeParts t;
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+            const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
+            if (t.nMinute != 0 || t.nHour == 0 || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
+                continue;
+            CString word;
+            word.Format(u"%02d:00", t.nHour);
+            CDC measure;
+            measure.CreateCompatibleDC(nullptr);
+            CFont* old = measure.SelectObject(&c.m_font);
+            const int w = measure.GetTextExtent(word).cx;
+            measure.SelectObject(old);
+            const CRect box(xc, c.m_nDateAxisTop, xc + w, c.m_nDateAxisTop + 15);
+            // The box reads as its hour better than as the times beside it (the tick line shares its first
+            // column).
+            const auto unlike = [&](const CString& text) {
+                return PixelsUnlikeWord(shown, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            };
+            CString other;
+            for (const int minute : {10, 30, 50}) {
+                other.Format(u"%02d:%02d", t.nHour, minute);
+                EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
+            }
+            other.Format(u"%02d:00", (t.nHour + 1) % 24);
+            EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
+            ++hours;
+        }
+        EXPECT_GE(hours, 1);
+
+        // The hover box is headed by the bar's date and time as a reader writes them.
+        const int bar = c.m_bars.nFirstVisible + 20;
+        c.m_bMouseInside = TRUE;
+        c.m_bCrossHair = TRUE;
+        c.m_nMouseX = c.IndexToX(bar) + 2;
+        c.m_nMouseY = c.GetPanePlotTop(0) + 60;
+        c.UpdateBarInfo();
+        ASSERT_FALSE(c.m_hoverItems.empty());
+        TimeParts t;
+        ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(bar)].m_dwTime, &t);
+        CString heading;
+        heading.Format(u"%d/%d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
+        EXPECT_EQ(c.m_hoverItems[0].strText, heading);
+    }
+}
+
+// A formula's segment extended to the first or the last visible bar keeps its direction also between rows at the
+// ends of the row range (clamped to +-2e9), and the extended row stays in that range.
+TEST(ExtendDrawLineSegment, RowsAtTheEndsOfTheRange) {
+    struct Case {
+        const char16_t* option;
+        POINT from, to;
+        POINT wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {u"1", {0, 0}, {10, 10}, {0, 0}, {20, 20}},
+        {u"10", {10, 0}, {20, 10}, {0, -10}, {20, 10}},
+        {u"11", {10, 1000000000}, {20, -1000000000}, {0, 2000000000}, {30, -2000000000}},
+        {u"11", {10, 2000000000}, {20, -2000000000}, {0, 2000000000}, {30, -2000000000}},
+        {u"1", {10, -2000000000}, {20, 2000000000}, {10, -2000000000}, {30, 2000000000}},
+        {u"10", {10, -2000000000}, {20, 2000000000}, {15, 0}, {20, 2000000000}},
+        {u"0", {10, 2000000000}, {20, -2000000000}, {10, 2000000000}, {20, -2000000000}},
+    };
+    for (const Case& c : cases) {
+        POINT from = c.from, to = c.to;
+        const int xFirst = c.wantFrom.x, xLast = c.wantTo.x;
+        ExtendDrawLineSegment(CString(c.option), xFirst, xLast, from, to);
+        SCOPED_TRACE(testing::Message() << CStringToUtf8(CString(c.option)) << " from " << c.from.y << " to " << c.to.y);
+        EXPECT_EQ(from.x, c.wantFrom.x);
+        EXPECT_EQ(from.y, c.wantFrom.y);
+        EXPECT_EQ(to.x, c.wantTo.x);
+        EXPECT_EQ(to.y, c.wantTo.y);
+    }
 }
