@@ -159,8 +159,7 @@ void CBullionTraderDlg::ApplyPositionAdd(const _st_Data2_Pos& position) {
         m_pDlgIndent->RefreshHoldingSummary(CStringToAnsi(position.symbol));
     if (m_pDlgPingCang)
         m_pDlgPingCang->OnPositionsChanged();
-    if (m_pDlgOdd && m_pDlgOdd->HeldKind() == REQUEST_MARKET_ORDER && m_pDlgOdd->m_modOrder.pos != 0 &&
-        m_pDlgOdd->m_modOrder.pos == position.posid)
+    if (m_pDlgOdd && m_pDlgOdd->HoldsPosition(position.posid))
         m_pDlgOdd->OnHeldPositionEvent(*stored);
     else if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_order.pos == position.posid)
         m_pDlgFlashTrade->OnOrderAnswer(stored, 0);

@@ -64,6 +64,7 @@ BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder) {
     }
     m_bBusy = TRUE;
     m_bAnswered = FALSE;
+    m_bRecordApplied = FALSE;
     m_shownOrder = *pOrder;
     m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(CStringToUtf8(CString(pOrder->symbol)));
     m_sentOrder = *pOrder;
@@ -121,6 +122,19 @@ void CDlgFlashTradeShow::OnSendTimer() {
 // ---- the answer ------------------------------------------------------------------------------------------------
 
 void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int nResult) {
+    // A request is settled once. The opened position arriving after the server's bare success only completes what
+    // the pop-up shows; any other second answer changes nothing.
+    if (m_bAnswered) {
+        if (nResult == 0 && m_bSuccess && pPosition && !m_bRecordApplied) {
+            m_bRecordApplied = TRUE;
+            m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
+            m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
+            RememberOrderDefaults();
+            if (m_hWnd)
+                Invalidate();
+        }
+        return;
+    }
     m_bBusy = FALSE;
     m_bSendPending = FALSE;
     m_bAnswered = TRUE;
@@ -139,6 +153,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     }
     m_nResult = nResult;
     m_bSuccess = nResult == 0;
+    m_bRecordApplied = m_bSuccess && pPosition;
     if (m_bSuccess && pPosition) {
         m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
         m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
@@ -149,6 +164,9 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     PlayTradeSound(u"deal_build.wav", 0);
     m_order.id = m_order.pos = 0;
     m_shownOrder.id = m_shownOrder.pos = 0;
+    // After the time-out the request is let go: its late answers reach no window.
+    if (nResult == TICKET_RESULT_TIMEOUT)
+        m_sentOrder.seq = 0;
 }
 
 void CDlgFlashTradeShow::RememberOrderDefaults() {

@@ -39,7 +39,8 @@ public:
     BOOL ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder);
     // The server's report of the order taken: its number and position number identify the answers.
     void SetTrackedOrder(const ZEP4_DATA_ORDER* pOrder);
-    // The outcome: the opened position's row (or none) and the result (-2 the time-out).
+    // The outcome: the opened position's row (or none) and the result (-2 the time-out). Settles the request once;
+    // after a time-out the request is let go (HoldsRequest no longer matches it).
     void OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int nResult);
     bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_sentOrder.seq; }
     void UpdateLang();
@@ -54,7 +55,8 @@ public:
     std::int64_t m_lastTick = 0;
     BOOL m_bSuccess = FALSE;
     int m_nResult = 0;
-    BOOL m_bAnswered = FALSE;
+    BOOL m_bAnswered = FALSE;     // the request taken last is settled
+    BOOL m_bRecordApplied = FALSE; // its opened position is shown
     int m_nDigits = 2;
     BOOL m_bBusy = FALSE;
     CPngButtonEx m_buttonAction;

@@ -53,6 +53,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
     const TradeProduct* product = store->FindProductInfo(UnpackShortCode(param.nProductId));
     if (!product)
         return FALSE;
+    ReleaseHeldRequest();
     m_param = param;
     m_nDirection = param.nSide == 1 ? 1 : 0;
     m_strNotSet = TicketText(43141);
@@ -120,6 +121,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
 void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (m_nState == TICKET_STATE_SUBMITTING)
         return;
+    ReleaseHeldRequest();
     CTradeData* store = CTradeData::GetInstance();
     // The stored order stays as it is; a dragged value only goes into its input.
     const ZEP4_DATA_ORDER* stored = store->FindOrder(order.id);
@@ -194,8 +196,6 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (m_editStopLoss.m_hWnd) {
         m_editStopLoss.SetWindowTextW(bHasLoss ? levelText(stopLoss, m_modOrder.losspoint) : m_strNotSet);
         m_editTakeProfit.SetWindowTextW(bHasProfit ? levelText(takeProfit, m_modOrder.winpoint) : m_strNotSet);
-        m_editStopLoss.EnableWindow(bHasLoss);
-        m_editTakeProfit.EnableWindow(bHasProfit);
     }
     m_targetInfo = OrderTargetInfo();
     EstimateSlTpProfit();
@@ -231,8 +231,6 @@ void CDlgOdd::ResetForProduct(const std::string& symbol) {
     if (m_editStopLoss.m_hWnd) {
         m_editStopLoss.SetWindowTextW(u"没有设置");
         m_editTakeProfit.SetWindowTextW(u"没有设置");
-        m_editStopLoss.EnableWindow(FALSE);
-        m_editTakeProfit.EnableWindow(FALSE);
     }
     if (m_nOrderType == 0) {
         UpdateDeviationBand();
@@ -256,9 +254,11 @@ void CDlgOdd::FocusPriceLater() {
 void CDlgOdd::SetActionButtons() {
     if (!m_buttonSubmit.m_hWnd)
         return;
+    // A caption set on a button is drawn only at its next paint: each set repaints it.
     auto show = [](CPngButtonEx& button, BOOL bShow, const CString& caption) {
         button.SetWindowText(caption);
         button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+        button.Invalidate();
     };
     m_nCancelTag = 0;
     switch (m_nState) {
@@ -289,8 +289,7 @@ void CDlgOdd::SetActionButtons() {
         } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
             m_buttonSubmit.ShowWindow(SW_HIDE);
             m_buttonCancel.ShowWindow(SW_HIDE);
-            m_buttonStatus.SetWindowText(TicketText(23711));
-            m_buttonStatus.ShowWindow(SW_SHOW);
+            show(m_buttonStatus, TRUE, TicketText(23711));
             m_buttonStatus.EnableButton(TRUE);
         } else {
             m_buttonStatus.ShowWindow(SW_HIDE);
@@ -317,6 +316,7 @@ void CDlgOdd::SetActionButtons() {
 }
 
 void CDlgOdd::CloseTicket() {
+    ReleaseHeldRequest();
     m_nState = TICKET_STATE_INPUT;
     m_bSubmitBusy = FALSE;
     UpdateSubmitImage();
@@ -471,6 +471,8 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (HIWORD(wParam)) {
         case EN_CHANGE:
+            if (LOWORD(wParam) == 4050 || LOWORD(wParam) == 4051)
+                ArmFromInput(LOWORD(wParam) == 4050);
             if (m_nState == TICKET_STATE_INPUT) {
                 if (m_nOrderType == 0) {
                     UpdateSlTpHints();

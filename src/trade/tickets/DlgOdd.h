@@ -137,6 +137,8 @@ public:
     void PriceToPointsTexts();
     void ConfigureSlTpInputs();
     void ConfigurePriceInput();
+    // The stop-loss (or take-profit) switch follows its input: on while it holds a level, off otherwise.
+    void ArmFromInput(BOOL bStopLoss);
     void OnDataChanged(WPARAM nCode, LPARAM lParam);
     // The reference price of the stop-loss and take-profit: the quote price of the side (market) or the typed
     // pending price.
@@ -154,8 +156,15 @@ public:
     // The answers, by the kind of the request the ticket holds.
     void OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult);
     void OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, BOOL bModify);
-    // True when the sequence is that of the request the ticket sent last.
+    // True when the sequence is that of the request the ticket holds: the one it sent last, until the ticket leaves
+    // its result state or is opened again (ReleaseHeldRequest).
     bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_order.seq; }
+    // True when the position is the one the held market order opened.
+    bool HoldsPosition(std::uint32_t nPositionId) const {
+        return m_order.seq != 0 && HeldKind() == 1 && nPositionId != 0 && m_modOrder.pos == nPositionId;
+    }
+    // Lets the held request go: its late answers reach no window.
+    void ReleaseHeldRequest();
     // The kind of the held request: 1 market order, 3 new pending order, 4 modification (it carries the id).
     int HeldKind() const { return m_order.type == 1 ? 1 : (m_order.id != 0 ? 4 : 3); }
     // The simple response of the held request (any order of arrival).
@@ -279,7 +288,7 @@ protected:
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
 private:
-    // Whether a stop-loss or take-profit input holds a level (neither empty, "0" nor the not-set text).
+    // Whether a stop-loss or take-profit input holds a level (ReadStopInput).
     bool HoldsLevel(const CTradeEdit2& edit) const;
     // Enters the submitting state with the built order and its kind.
     void EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind);
@@ -311,6 +320,7 @@ private:
     static CBullionTraderDlg* Controller();
 
     CFont m_fonts[7];
+    CBitmap m_bmpChecks; // the skin's check marks, unchecked and checked
     CRect m_rcHit[20];
     CRect m_rcRows[12];
 };

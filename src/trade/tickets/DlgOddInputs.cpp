@@ -438,11 +438,13 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
     CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
     if (!box.m_hWnd)
         return;
+    // A typed level stays in the input either way: the switch alone says whether it goes with the order.
     if (box.m_bChecked) {
-        edit.EnableWindow(TRUE);
-        FillDefaultSlTp(bStopLoss, !bStopLoss);
-    } else {
-        edit.EnableWindow(FALSE);
+        if (!HoldsLevel(edit))
+            FillDefaultSlTp(bStopLoss, !bStopLoss);
+        // A default that is no level (no price yet) leaves the switch off.
+        ArmFromInput(bStopLoss);
+    } else if (!HoldsLevel(edit)) {
         edit.SetWindowTextW(u"没有设置");
     }
     m_chkPoints.EnableWindow(m_chkStopLoss.m_bChecked || m_chkTakeProfit.m_bChecked);
@@ -450,6 +452,20 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
         UpdateSlTpHints();
     EstimateSlTpProfit();
     Invalidate();
+}
+
+void CDlgOdd::ArmFromInput(BOOL bStopLoss) {
+    CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+    const CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
+    if (!box.m_hWnd || !edit.m_hWnd)
+        return;
+    const BOOL bArmed = HoldsLevel(edit) ? TRUE : FALSE;
+    if (box.m_bChecked == bArmed)
+        return;
+    box.m_bChecked = bArmed;
+    box.Invalidate();
+    if (m_chkPoints.m_hWnd)
+        m_chkPoints.EnableWindow(m_chkStopLoss.m_bChecked || m_chkTakeProfit.m_bChecked);
 }
 
 void CDlgOdd::OnPointsSwitch() {

@@ -39,6 +39,8 @@ constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
 constexpr COLORREF kRadioCaption = RGB(221, 221, 221);
+constexpr UINT kCheckImagesLight = 636;
+constexpr UINT kCheckImagesDark = 635;
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -261,6 +263,13 @@ void CDlgOdd::ShowControlsForState() {
     const bool bInput = m_nState == TICKET_STATE_INPUT;
     const bool bResult = m_nState == TICKET_STATE_RESULT;
     const bool bPending = m_nOrderType == 1;
+    // The inputs are disabled or hidden below: an input keeping the focus that way would never be given it by the
+    // next click, and the keys typed into it would go nowhere. The ticket takes the focus instead.
+    if (!bInput) {
+        const HWND focus = ::GetFocus();
+        if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
+            SetFocus();
+    }
     auto show = [](CWnd& wnd, bool bShow) { wnd.ShowWindow(bShow ? SW_SHOW : SW_HIDE); };
     if (bResult)
         for (CPngButtonEx& preset : m_buttonLotPreset)
@@ -291,8 +300,9 @@ void CDlgOdd::ShowControlsForState() {
         show(m_chkTakeProfit, true);
         m_chkStopLoss.EnableWindow(bInput);
         m_chkTakeProfit.EnableWindow(bInput);
-        m_editStopLoss.EnableWindow(bInput && m_chkStopLoss.m_bChecked);
-        m_editTakeProfit.EnableWindow(bInput && m_chkTakeProfit.m_bChecked);
+        // A stop is typed straight into its input: typing arms it, clearing it disarms it.
+        m_editStopLoss.EnableWindow(bInput);
+        m_editTakeProfit.EnableWindow(bInput);
         const bool bRadiosLive = bInput && bNew;
         if (!bPending) {
             show(m_radioBuy, true);
@@ -647,14 +657,10 @@ void CDlgOdd::UpdateLang() {
     m_comboValidity.AddString(TicketText(62512));
     m_comboValidity.AddString(TicketText(62515));
     m_comboValidity.SetCurSel(validity);
-    if (!m_chkStopLoss.m_bChecked) {
+    if (!m_chkStopLoss.m_bChecked)
         m_editStopLoss.SetWindowTextW(m_strNotSet);
-        m_editStopLoss.EnableWindow(FALSE);
-    }
-    if (!m_chkTakeProfit.m_bChecked) {
+    if (!m_chkTakeProfit.m_bChecked)
         m_editTakeProfit.SetWindowTextW(m_strNotSet);
-        m_editTakeProfit.EnableWindow(FALSE);
-    }
     SetActionButtons();
     Invalidate();
 }
@@ -688,14 +694,20 @@ void CDlgOdd::ApplySkin() {
     }
     m_radioSell.m_clrHighlight = Theme(121);
     m_radioBuy.m_clrHighlight = Theme(120);
+    const bool bWhite = CConfig::GetInstance()->IsWhiteTheme();
+    // The check marks of the skin: a box, and a tick in it while the switch is on.
+    m_bmpChecks.DeleteObject();
+    const BOOL bChecks = m_bmpChecks.LoadBitmap(bWhite ? kCheckImagesLight : kCheckImagesDark);
     for (CMySkinCheckBox* box : {&m_chkStopLoss, &m_chkTakeProfit, &m_chkPoints}) {
         box->m_clrBk = Theme(107);
         box->m_clrFill = Theme(107);
         box->m_clrText = Theme(112);
         box->m_clrBoxText = Theme(112);
+        box->m_ImageList.DeleteImageList();
+        if (bChecks && box->m_ImageList.Create(14, 14, ILC_COLOR24 | ILC_MASK, 2, 2))
+            box->m_ImageList.Add(&m_bmpChecks, RGB(255, 0, 255));
         box->Invalidate();
     }
-    const bool bWhite = CConfig::GetInstance()->IsWhiteTheme();
     for (CPngButtonEx& preset : m_buttonLotPreset) {
         preset.m_clrBk = Theme(19);
         preset.m_Image.SetImage(bWhite ? 586 : 637, 2, IMAGEOBJ_HORZ, u"png");

@@ -118,9 +118,7 @@ bool CDlgOdd::CheckSlTpRange(CString* pMessage, int nKind, double dReference, do
 }
 
 bool CDlgOdd::HoldsLevel(const CTradeEdit2& edit) const {
-    CString text = EditText(edit);
-    text.Trim();
-    return text != u"0" && text != m_strNotSet && text != u"没有设置" && !text.IsEmpty();
+    return ReadStopInput(EditText(edit), m_strNotSet) == StopInput::Level;
 }
 
 HBRUSH CDlgOdd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -192,6 +190,15 @@ void CDlgOdd::OnSubmitOrder() {
             ShowMessageBoxEx(message, TicketText(kCaption), 0);
             return;
         }
+    }
+    // A stop input holding a text no order can carry is refused, never sent as no stop.
+    for (const CTradeEdit2* input : {&m_editTakeProfit, &m_editStopLoss}) {
+        if (ReadStopInput(EditText(*input), m_strNotSet) != StopInput::Invalid)
+            continue;
+        const bool bLoss = input == &m_editStopLoss;
+        CheckSlTpRange(&message, bLoss == bBuy ? BAND_BELOW : BAND_ABOVE, reference, 0);
+        ShowMessageBoxEx(TicketText(bLoss ? 63441 : 63447) + message, TicketText(kCaption), 0);
+        return;
     }
     const bool bTakeProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked && HoldsLevel(m_editTakeProfit);
     const bool bStopLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked && HoldsLevel(m_editStopLoss);
@@ -507,7 +514,13 @@ void CDlgOdd::OnHeldPositionEvent(const ZEP4_CHICANG_INDENT& row) {
     OnMarketOrderAnswer(&row, 0);
 }
 
+void CDlgOdd::ReleaseHeldRequest() {
+    m_order.seq = 0;
+    m_bHeldAnswered = false;
+}
+
 void CDlgOdd::LeaveResultState() {
+    ReleaseHeldRequest();
     if (m_bModify) {
         if (m_bSuccess) {
             ShowPendingOrderList();

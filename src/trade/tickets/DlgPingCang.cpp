@@ -607,6 +607,9 @@ void CDlgPingCang::SetState(int nState) {
         m_buttonSubmit.SetWindowText(u"返回");
         m_buttonCancel.SetWindowText(TicketText(61539));
     }
+    // A caption set on a button is drawn only at its next paint.
+    for (CPngButtonEx* button : {&m_buttonSubmit, &m_buttonCancel, &m_buttonStatus})
+        button->Invalidate();
     SetWindowPos(nullptr, 0, 0, m_bBatch ? kBatchWidth : kWidth, m_bBatch ? kBatchHeight : kHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

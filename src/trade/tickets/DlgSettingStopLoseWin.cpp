@@ -430,6 +430,9 @@ void CDlgSettingStopLoseWin::ShowControlsForState() {
         m_buttonSubmit.SetWindowText(m_nResult == 0 ? TicketText(61533).Left(2) : CString(u"返回"));
         m_buttonCancel.SetWindowText(TicketText(61539));
     }
+    // A caption set on a button is drawn only at its next paint.
+    for (CPngButtonEx* button : {&m_buttonSubmit, &m_buttonCancel, &m_buttonStatus})
+        button->Invalidate();
     Invalidate();
 }
 

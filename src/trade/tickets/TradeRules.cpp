@@ -1,8 +1,10 @@
 #include "trade/tickets/TradeRules.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/Rounding.h"
+#include "platform/Encoding.h"
 
 bool LotsPassRule(double dValue, double dMinLots, double dMaxLots, double dStep) {
     if (std::fabs(dValue - dMaxLots) < 0.001 && dValue > 0.00001)
@@ -123,4 +125,25 @@ CString FormatLotCaption(double dValue) {
         text.TrimRight(u'.');
     }
     return text;
+}
+
+StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* pValue) {
+    CString trimmed = text;
+    trimmed.Trim();
+    if (pValue)
+        *pValue = 0;
+    if (trimmed.IsEmpty() || trimmed == strNotSet || trimmed == u"没有设置")
+        return StopInput::None;
+    const std::string narrow = CStringToUtf8(trimmed);
+    char* end = nullptr;
+    const double value = std::strtod(narrow.c_str(), &end);
+    if (end == narrow.c_str() || *end != '\0' || !std::isfinite(value))
+        return StopInput::Invalid;
+    if (value == 0)
+        return StopInput::None;
+    if (value < 0.001)
+        return StopInput::Invalid;
+    if (pValue)
+        *pValue = value;
+    return StopInput::Level;
 }

@@ -58,3 +58,9 @@ double LotsStepDown(double dValue, double dMinLots, double dStep);
 int PointDecimals(std::uint32_t nPipsRatio);
 // A number as the lot presets caption it: "%.2f" without trailing zeros and point (0.50 -> "0.5", 10.00 -> "10").
 CString FormatLotCaption(double dValue);
+
+// What a stop-loss or take-profit input holds: no level (empty, a zero or the not-set text), a level (a whole number
+// text of at least 0.001, its value in *pValue) or a text no order can carry ("-", ".", a negative number, a value
+// below 0.001 other than zero).
+enum class StopInput { None, Level, Invalid };
+StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* pValue = nullptr);

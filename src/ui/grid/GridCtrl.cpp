@@ -587,13 +587,19 @@ void CGridCtrl::BringRowUpToDate(int nRow) const {
 
 BOOL CGridCtrl::SetCell(int nRow, int nCol, CGridCellBase* pCell) {
     ++m_nCellsVersion;
-    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || !pCell)
+    if (nRow < 0 || nRow >= m_nRows || nCol < 0 || nCol >= m_nCols || !pCell ||
+        static_cast<size_t>(nCol) >= m_arColOrder.size())
         return FALSE;
     auto& cells = m_RowData[static_cast<size_t>(nRow)];
-    if (static_cast<size_t>(nCol) >= cells.size())
+    // The cell in the column's place, as GetStoredCell finds it (columns may have been moved).
+    const size_t index = static_cast<size_t>(m_arColOrder[static_cast<size_t>(nCol)]);
+    if (index >= cells.size())
         return FALSE;
+    // A marked cell replaced takes its mark with it: the row's marks changed.
+    if (cells[index] && cells[index]->IsStale())
+        ++m_nStaleMarksCleared;
     pCell->SetCoords(nRow, nCol);
-    cells[static_cast<size_t>(nCol)].reset(pCell);
+    cells[index].reset(pCell);
     return TRUE;
 }
 

@@ -17,13 +17,20 @@ void CGridCtrl2::AutoSizeColumns(UINT nAutoSizeStyle, int nExtra) {
 }
 
 void CGridCtrl2::AutoSizeColumns(UINT nAutoSizeStyle, int nExtra, std::uint64_t nColumns) {
+    bool bMoved = false;
     for (int col = 0; col < GetColumnCount(); ++col) {
-        if (GetColumnWidth(col) <= 0 || (col < 64 && !(nColumns >> col & 1)))
+        const int before = GetColumnWidth(col);
+        if (before <= 0 || (col < 64 && !(nColumns >> col & 1)))
             continue;
         AutoSizeColumn(col, nAutoSizeStyle, FALSE);
         SetColumnWidth(col, GetColumnWidth(col) + nExtra);
+        bMoved = bMoved || GetColumnWidth(col) != before;
     }
     ResetScrollBars();
+    // Every cell right of a column whose width changed now lies elsewhere: a caller repainting only the cells it
+    // changed would leave the others' old pixels where they were. With drawing off, whoever turned it off repaints.
+    if (bMoved && m_bAllowDraw && GetSafeHwnd())
+        Invalidate();
 }
 
 BOOL CGridCtrl2::FindItem(_GV_ITEM* pItem) const {

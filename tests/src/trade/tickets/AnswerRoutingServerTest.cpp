@@ -31,8 +31,8 @@ protected:
     }
     // The answers to the next order request come 3 s late (the order is carried out at once): after the window has
     // taken its next request.
-    void HoldNextOrderAnswer() const {
-        Hook("trade_delay", "{\"code\":" + std::to_string(wire::kCodeOrderAdd) +
+    void HoldNextOrderAnswer(std::uint16_t code = wire::kCodeOrderAdd) const {
+        Hook("trade_delay", "{\"code\":" + std::to_string(code) +
                                 ",\"account\":\"31000001\",\"count\":1,\"delay_ms\":3000}");
     }
     // The company delay has passed on the test clock: the first tick of the window's 300 ms send timer after it
@@ -133,4 +133,72 @@ TEST_F(AnswerRoutingServerTest, TheOneClickPopUpTakesOnlyTheAnswersOfItsHeldOrde
     ASSERT_TRUE(PumpUntil([] { return Positions() == 2; }, 10000));
     EXPECT_TRUE(HoldsLots(0.10));
     EXPECT_TRUE(HoldsLots(0.20));
+}
+
+namespace {
+
+// The pending order of the store at the price (null when none).
+const ZEP4_DATA_ORDER* OrderAt(double price) {
+    for (const auto& [id, order] : CTradeData::GetInstance()->GetOrders())
+        if (std::abs(order->price - price) < 1e-6)
+            return order.get();
+    return nullptr;
+}
+
+} // namespace
+
+// A change of pending order A times out; the ticket, opened next on pending order B, gets A's late answers while the
+// trader types B's new price: the ticket stays on B, and the change goes out for B, not for A.
+TEST_F(AnswerRoutingServerTest, AChangeThatTimedOutLeavesTheNextOrderTheTicketIsOpenedOn) {
+    for (const char16_t* price : {u"2640.00", u"2630.00"}) {
+        ASSERT_NO_FATAL_FAILURE(OpenBuyLimit(price, u"0.10"));
+        ASSERT_TRUE(Submit().empty());
+        PassCompanyDelay();
+        ASSERT_TRUE(WaitResult());
+        ASSERT_TRUE(ticket->m_bSuccess);
+    }
+    ASSERT_TRUE(PumpUntil([] { return OrderAt(2640.00) && OrderAt(2630.00); }, 10000));
+    const std::uint32_t a = OrderAt(2640.00)->id;
+    const std::uint32_t b = OrderAt(2630.00)->id;
+
+    HoldNextOrderAnswer(wire::kCodeOrderUpdate);
+    ticket->FillFromOrder(*OrderAt(2640.00), -1);
+    ticket->m_editPrice.SetWindowTextW(u"2641.00");
+    ASSERT_TRUE(Submit().empty());
+    PassCompanyDelay();
+    ASSERT_FALSE(ticket->m_bSendPending);
+    ticket->SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
+    ASSERT_EQ(ticket->m_nResult, TICKET_RESULT_TIMEOUT);
+
+    ticket->FillFromOrder(*OrderAt(2630.00), -1);
+    ASSERT_TRUE(PumpUntil([] { return OrderAt(2641.00) != nullptr; }, 10000)) << "A's change came late";
+    PumpFor(300);
+    EXPECT_EQ(ticket->m_modOrder.id, b);
+    EXPECT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+
+    ticket->m_editPrice.SetWindowTextW(u"2631.00");
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_EQ(ticket->m_order.id, b);
+    PassCompanyDelay();
+    ASSERT_TRUE(WaitResult());
+    EXPECT_TRUE(ticket->m_bSuccess);
+    ASSERT_TRUE(PumpUntil([] { return OrderAt(2631.00) != nullptr; }, 10000));
+    EXPECT_EQ(OrderAt(2631.00)->id, b);
+    ASSERT_NE(OrderAt(2641.00), nullptr);
+    EXPECT_EQ(OrderAt(2641.00)->id, a);
+}
+
+// A one-click success comes as the server's bare answer and as the opened position: the pop-up is settled once (one
+// sound) and shows the position.
+TEST_F(AnswerRoutingServerTest, TheOneClickPopUpIsSettledOncePerSuccess) {
+    CDlgFlashTradeShow* popUp = controller->m_pDlgFlashTrade;
+    SoundCapture sounds;
+    ASSERT_TRUE(controller->SubmitFlashOrder(GoldCode(), 1, 30, 0.1));
+    PassCompanyDelay();
+    ASSERT_TRUE(PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return Positions() == 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !popUp->m_targetInfo.strId.IsEmpty(); }, 5000));
+    PumpFor(500);
+    EXPECT_TRUE(popUp->m_bSuccess);
+    EXPECT_EQ(Played(sounds, u"deal_build.wav"), 1);
 }

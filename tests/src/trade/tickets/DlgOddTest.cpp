@@ -5,7 +5,9 @@
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
 #include "marketdata/DataInterface.h"
+#include "platform/wnd/ShownPixels.h"
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "support/Picture.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace {
@@ -542,3 +544,35 @@ TEST_F(DlgOddTest, VisitorsLoginButtonShowsTheLoginWindowEmptied) {
     EXPECT_EQ(login->GetAccountBox()->GetCount(), 0);
     CLoginWndManager::GetInstance()->DestroyAll();
 }
+
+namespace {
+
+// After a market order's answer, 继续下单 brings the input back: the buttons show 确定 and 取消 on the screen too,
+// not the captions of the result they had before (a caption set on a button is drawn at its next paint).
+TEST_F(DlgOddTest, ButtonsShowTheirNewCaptionsOnTheScreenAfterContinuing) {
+    Open(1, false);
+    m_ticket.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_ticket.ShowWindow(SW_SHOW);
+    m_ticket.m_editLots.SetWindowTextW(u"0.10");
+    ASSERT_TRUE(Submit().empty());
+    m_ticket.OnHeldRequestAnswer(0);
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+    PumpFor(30);
+    m_ticket.SendMessage(WM_TICKET_SUBMIT, 0, 0); // 继续下单
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+    PumpFor(30);
+    for (CPngButtonEx* button : {&m_ticket.m_buttonSubmit, &m_ticket.m_buttonCancel}) {
+        Picture shown;
+        ASSERT_TRUE(CaptureShownPixels(button->m_hWnd, shown.pixels, shown.width, shown.height));
+        button->Invalidate();
+        PumpFor(30);
+        Picture repainted;
+        ASSERT_TRUE(CaptureShownPixels(button->m_hWnd, repainted.pixels, repainted.width, repainted.height));
+        EXPECT_EQ(DifferingBoxes(shown, repainted), "") << "an old caption left on the button";
+    }
+    CString caption;
+    m_ticket.m_buttonCancel.GetWindowText(caption);
+    EXPECT_EQ(caption, T(23714));
+}
+
+} // namespace

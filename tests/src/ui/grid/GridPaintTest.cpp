@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "GridTestSupport.h"
+#include "platform/wnd/ShownPixels.h"
+#include "support/Picture.h"
 #include "core/ColorManager.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridCtrl2.h"
@@ -263,6 +265,35 @@ TEST(GridChangedCellsTest, ARefreshRepaintsOnlyChangedCellsAndLeavesTheWholeRepa
 
     grid.Invalidate();
     EXPECT_EQ(WindowPixels(host), partial) << "a whole repaint draws what the partial one left";
+}
+
+// A list that writes one row, sizes its columns to their contents and repaints that row (as the positions page does
+// after a stop-loss change) leaves on the screen what a whole repaint draws: the cells right of a column that grew
+// are drawn in their new places, none is left at its old place beside them.
+TEST(GridChangedCellsTest, AColumnSizedToANewTextRepaintsTheCellsThatMoved) {
+    InitSkinGdiObjects();
+    GridHost host;
+    ASSERT_TRUE(host.CreateHost(640, 300));
+    CtrlDll::CGridCtrl2 grid;
+    ASSERT_TRUE(grid.Create(CRect(10, 10, 630, 290), &host, 108));
+    FillPriceGrid(grid, 10, 5);
+    grid.AutoSizeColumns(0, 6);
+    PumpFor(30);
+    const int width = grid.GetColumnWidth(1);
+    grid.SetItemText(2, 1, u"19770.60 / 19770.60");
+    grid.AutoSizeColumns(0, 6);
+    ASSERT_GT(grid.GetColumnWidth(1), width);
+    grid.RedrawRow(2);
+    PumpFor(30);
+    Picture shown;
+    ASSERT_TRUE(CaptureShownPixels(host.m_hWnd, shown.pixels, shown.width, shown.height));
+    SaveSnapshot("grid-column-grown-shown", shown.width, shown.height, shown.pixels.data(), shown.width * 4);
+    grid.Invalidate();
+    PumpFor(30);
+    Picture whole;
+    ASSERT_TRUE(CaptureShownPixels(host.m_hWnd, whole.pixels, whole.width, whole.height));
+    SaveSnapshot("grid-column-grown-whole", whole.width, whole.height, whole.pixels.data(), whole.width * 4);
+    EXPECT_EQ(DifferingBoxes(shown, whole), "") << "cells left in their old places";
 }
 
 // A grid that keeps no painted looks (the trade lists' grid, whose refreshes name their cells) paints the same

@@ -183,6 +183,27 @@ TEST_F(GridStaleRowsTest, AMarkedCellMovedToAnotherColumnStillBringsItsRowUpToDa
     EXPECT_EQ(grid.GetStaleColumns(kOutOfView), 0u);
 }
 
+// A cell put in a place by SetCell is the one read there, also after columns moved, and a marked cell it replaces
+// counts as a cleared mark: a list that remembers its marks sets them again.
+TEST_F(GridStaleRowsTest, ACellReplacedBySetCellIsTheOneShownAndItsReplacedMarkCountsAsCleared) {
+    grid.m_bColumnDrag = TRUE;
+    grid.SwapColumns(kValue, kValue + 1);
+    const CString besideBefore = grid.GetItemText(kOutOfView, kValue + 1);
+    Change(kOutOfView, u"never written");
+    ASSERT_EQ(grid.GetStaleColumns(kOutOfView), kValueColumn);
+    const std::uint64_t cleared = grid.GetStaleMarksCleared();
+    auto* cell = new CGridCell;
+    cell->SetGrid(&grid);
+    cell->SetText(u"replaced");
+    ASSERT_TRUE(grid.SetCell(kOutOfView, kValue, cell));
+    EXPECT_EQ(grid.GetStoredCell(kOutOfView, kValue), cell);
+    EXPECT_EQ(grid.GetStaleMarksCleared(), cleared + 1);
+    EXPECT_EQ(grid.GetStaleColumns(kOutOfView), 0u);
+    EXPECT_EQ(grid.GetItemText(kOutOfView, kValue), CString(u"replaced"));
+    EXPECT_EQ(grid.GetItemText(kOutOfView, kValue + 1), besideBefore) << "the cell beside it is left";
+    EXPECT_TRUE(updates.empty());
+}
+
 TEST_F(GridStaleRowsTest, APaintBringsTheRowsInViewUpToDateAndARowScrolledIntoViewComesUpToDate) {
     const int inView = 3;
     Change(inView, u"in view");

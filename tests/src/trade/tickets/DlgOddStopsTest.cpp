@@ -1,0 +1,222 @@
+// Stop-loss and take-profit typed into the expanded ticket with the keyboard and the mouse, as the desktop delivers
+// them: a typed level arms its switch and shows it armed, clearing it disarms it, the switch's label toggles the arm
+// and keeps a typed level, and what the ticket shows is what the order carries; a text no order can carry is refused
+// before anything is registered.
+
+#include <cmath>
+
+#include "platform/wnd/SyntheticInput.h"
+#include "src/trade/tickets/DlgOddFixture.h"
+#include "support/Picture.h"
+#include "trade/tickets/TradeRules.h"
+
+namespace {
+
+using namespace dlgodd;
+
+class DlgOddStopsTest : public DlgOddFixture {
+protected:
+    // A market buy of 0.10 lots at 1930.40, the ticket expanded and shown.
+    void ShowExpanded() {
+        Open(1, false);
+        m_ticket.m_editLots.SetWindowTextW(u"0.10");
+        if (!m_ticket.m_bExpanded)
+            m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+        ASSERT_TRUE(m_ticket.m_bExpanded);
+        m_ticket.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_ticket.ShowWindow(SW_SHOW);
+        PumpFor(30);
+        ASSERT_TRUE(m_ticket.m_editStopLoss.IsWindowVisible());
+    }
+    static void ClickOn(CWnd& wnd) {
+        CRect rc;
+        wnd.GetWindowRect(&rc);
+        const CPoint at = rc.CenterPoint();
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+        PumpFor(20);
+    }
+    static void Key(UINT key) {
+        SimulateKeyInput(key, TRUE);
+        SimulateKeyInput(key, FALSE);
+    }
+    // Clicks into the input, takes away what it holds with the backspace key and types the digits.
+    static void TypeInto(CWnd& edit, const char* digits) {
+        ClickOn(edit);
+        Key(VK_END);
+        for (int i = 0; i < 12; ++i)
+            Key(VK_BACK);
+        for (const char* c = digits; *c; ++c)
+            Key(static_cast<UINT>(*c));
+        PumpFor(20);
+    }
+    // The order the ticket registers for what it shows (the state is left for the next submit).
+    ZEP4_DATA_ORDER SubmitShown() {
+        const std::vector<CString> boxes = Submit();
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : CStringToUtf8(boxes[0]));
+        EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+        const ZEP4_DATA_ORDER order = m_ticket.m_order;
+        m_ticket.m_nState = TICKET_STATE_INPUT;
+        m_ticket.m_bSubmitBusy = FALSE;
+        m_ticket.KillTimer(TICKET_TIMER_SEND);
+        m_ticket.KillTimer(TICKET_TIMER_TIMEOUT);
+        m_ticket.ShowControlsForState();
+        m_ticket.SetActionButtons();
+        PumpFor(20);
+        return order;
+    }
+    // The right end of a switch, where its box is drawn, in the picture of the ticket's window.
+    CRect SwitchBox(CWnd& box) {
+        CRect rc;
+        box.GetWindowRect(&rc);
+        CRect window;
+        m_ticket.GetWindowRect(&window);
+        rc.OffsetRect(-window.left, -window.top);
+        return CRect(rc.right - 20, rc.top, rc.right, rc.bottom);
+    }
+};
+
+TEST_F(DlgOddStopsTest, TypedStopsAreArmedShownAndSentAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    EXPECT_FALSE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_FALSE(m_ticket.m_chkTakeProfit.m_bChecked);
+    Picture unarmed;
+    ASSERT_TRUE(unarmed.Take(m_ticket.m_hWnd, "ticket-stops-unarmed"));
+
+    TypeInto(m_ticket.m_editStopLoss, "1925");
+    TypeInto(m_ticket.m_editTakeProfit, "1935");
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925"));
+    EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1935"));
+    EXPECT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_TRUE(m_ticket.m_chkTakeProfit.m_bChecked);
+    EXPECT_LT(m_ticket.m_dStopLossProfit, 0);
+    EXPECT_GT(m_ticket.m_dTakeProfitProfit, 0);
+    const double lossAt1925 = m_ticket.m_dStopLossProfit;
+    Picture armed;
+    ASSERT_TRUE(armed.Take(m_ticket.m_hWnd, "ticket-stops-armed"));
+    // Each switch draws a box, unarmed too, and a tick in it once armed.
+    for (CWnd* box : {static_cast<CWnd*>(&m_ticket.m_chkStopLoss), static_cast<CWnd*>(&m_ticket.m_chkTakeProfit)}) {
+        const CRect area = SwitchBox(*box);
+        const COLORREF ground = unarmed.At(area.left, area.top);
+        EXPECT_GT(unarmed.Count(area, [&](COLORREF c) { return c != ground; }), 30) << "no box drawn";
+        int changed = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                changed += unarmed.At(x, y) != armed.At(x, y);
+        EXPECT_GT(changed, 10) << "no tick drawn";
+    }
+
+    ZEP4_DATA_ORDER order = SubmitShown();
+    EXPECT_DOUBLE_EQ(order.stoploss, 1925.0);
+    EXPECT_DOUBLE_EQ(order.takeprofit, 1935.0);
+
+    // Cleared, the stop-loss is disarmed and goes nowhere; the take-profit stays. Retyped, the estimate follows the
+    // new price.
+    TypeInto(m_ticket.m_editStopLoss, "");
+    EXPECT_FALSE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_EQ(m_ticket.m_strStopLossProfit, CString(u"---"));
+    order = SubmitShown();
+    EXPECT_DOUBLE_EQ(order.stoploss, 0.0);
+    EXPECT_DOUBLE_EQ(order.takeprofit, 1935.0);
+    TypeInto(m_ticket.m_editStopLoss, "1927");
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1927")) << CStringToUtf8(Text(m_ticket.m_editStopLoss));
+    EXPECT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_NEAR(m_ticket.m_dStopLossProfit / lossAt1925, (1927 - 1930.40) / (1925 - 1930.40), 1e-6);
+    order = SubmitShown();
+    EXPECT_DOUBLE_EQ(order.stoploss, 1927.0);
+    Picture retyped;
+    ASSERT_TRUE(retyped.Take(m_ticket.m_hWnd, "ticket-stops-retyped"));
+}
+
+// The label toggles the arm: off keeps the typed level in the input and sends no stop; on again arms that level, not
+// the band's edge; on an input without a level it fills the default.
+TEST_F(DlgOddStopsTest, TheLabelTogglesTheArmAndKeepsATypedLevel) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    TypeInto(m_ticket.m_editStopLoss, "1925");
+    ASSERT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+
+    ClickOn(m_ticket.m_chkStopLoss);
+    EXPECT_FALSE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925"));
+    EXPECT_EQ(m_ticket.m_strStopLossProfit, CString(u"---"));
+    EXPECT_DOUBLE_EQ(SubmitShown().stoploss, 0.0);
+
+    ClickOn(m_ticket.m_chkStopLoss);
+    EXPECT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925"));
+    EXPECT_DOUBLE_EQ(SubmitShown().stoploss, 1925.0);
+
+    ClickOn(m_ticket.m_chkTakeProfit);
+    EXPECT_TRUE(m_ticket.m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1930.90")); // the default: 1930.40 + 0.50, up to ten points
+}
+
+// A stop input holding a text no order can carry is refused with the band of the stop, and nothing is registered.
+TEST_F(DlgOddStopsTest, AStopNoOrderCanCarryIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        const char* name;
+        bool points;
+        bool stopLoss;
+        const char16_t* typed;
+        UINT caption;
+    } cases[] = {
+        {"a lone point", false, true, u".", 63441},
+        {"a lone point, take-profit", false, false, u".", 63447},
+        {"a lone minus in points", true, true, u"-", 63441},
+        {"negative points", true, false, u"-5", 63447},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+        if (c.points) {
+            m_ticket.m_chkPoints.m_bChecked = TRUE;
+            m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+        }
+        CTradeEdit2& input = c.stopLoss ? m_ticket.m_editStopLoss : m_ticket.m_editTakeProfit;
+        // Through the control's own text, as typing changes it.
+        static_cast<CWnd&>(input).SetWindowText(c.typed);
+        ASSERT_EQ(Text(input), CString(c.typed));
+        const std::uint32_t before = m_ticket.m_order.seq;
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Left(T(c.caption).GetLength()), T(c.caption));
+        EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+        EXPECT_EQ(m_ticket.m_order.seq, before);
+    }
+}
+
+// The stop inputs hold the product's widest price, so no typed digit is out of sight.
+TEST_F(DlgOddStopsTest, TheStopInputsHoldAFivePlaceTwoDecimalPrice) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    for (CTradeEdit2* input : {&m_ticket.m_editStopLoss, &m_ticket.m_editTakeProfit}) {
+        CClientDC dc(input);
+        CFont* old = dc.SelectObject(input->GetFont());
+        const int text = dc.GetTextExtent(CString(u"19770.60")).cx;
+        dc.SelectObject(old);
+        CRect rc;
+        input->GetClientRect(&rc);
+        EXPECT_LE(text + 8, rc.Width());
+    }
+}
+
+TEST(StopInputRule, WhatAStopInputHolds) {
+    const struct {
+        const char16_t* text;
+        StopInput expected;
+        double value;
+    } cases[] = {
+        {u"", StopInput::None, 0},        {u"没有设置", StopInput::None, 0}, {u"未设置", StopInput::None, 0},
+        {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::Level, 1925.5},
+        {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::Invalid, 0},
+        {u"-", StopInput::Invalid, 0},    {u"-5", StopInput::Invalid, 0},  {u"0.0005", StopInput::Invalid, 0},
+        {u"19x", StopInput::Invalid, 0},
+    };
+    for (const auto& c : cases) {
+        double value = -1;
+        EXPECT_EQ(ReadStopInput(c.text, u"未设置", &value), c.expected) << CStringToUtf8(CString(c.text));
+        EXPECT_DOUBLE_EQ(value, c.value) << CStringToUtf8(CString(c.text));
+    }
+}
+
+} // namespace
