@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/wnd/ShownPixels.h"
+
 extern char** environ;
 
 namespace xdisplay {
@@ -251,6 +253,19 @@ std::uint32_t XConnection::TopOf(std::uint32_t window) {
         current = tree->parent;
     }
     return 0;
+}
+
+bool XConnection::TransientFor(HWND owned, HWND owner) {
+    const auto ownerId = static_cast<std::uint32_t>(DesktopWindowId(owner));
+    const auto ownedId = static_cast<std::uint32_t>(DesktopWindowId(owned));
+    return ownerId != 0 && ownedId != 0 && TransientFor(TopOf(ownedId)) == TopOf(ownerId);
+}
+
+bool XConnection::Above(HWND upper, HWND lower) {
+    const std::vector<std::uint32_t> stacking = MappedStacking();
+    const int up = StackIndex(stacking, TopOf(static_cast<std::uint32_t>(DesktopWindowId(upper))));
+    const int low = StackIndex(stacking, TopOf(static_cast<std::uint32_t>(DesktopWindowId(lower))));
+    return up >= 0 && low >= 0 && up > low;
 }
 
 int StackIndex(const std::vector<std::uint32_t>& stacking, std::uint32_t window) {

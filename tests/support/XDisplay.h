@@ -8,6 +8,10 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
+#include "platform/Messages.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +56,17 @@ std::string CurrentTestName();
 // see RunTestOnDisplay); error tells why it could not run.
 int RunCurrentTestOnOwnDisplay(int timeoutMs, std::string& error);
 
+// Opens a test that looks at X windows: in ctest's run, runs the test on an X server of its own and returns with its
+// verdict (skipped when Xvfb is not installed); in that run, goes on.
+#define ON_OWN_X_DISPLAY(timeoutMs)                                                                              \
+    if (!xdisplay::OnTestDisplay()) {                                                                          \
+        if (!xdisplay::VirtualDisplay::Available())                                                            \
+            GTEST_SKIP() << "Xvfb is not installed: the X windows cannot be looked at";                        \
+        std::string xdisplayError;                                                                             \
+        EXPECT_EQ(xdisplay::RunCurrentTestOnOwnDisplay(timeoutMs, xdisplayError), 0) << xdisplayError;          \
+        return;                                                                                                \
+    }
+
 // A connection of the test's own to the X server of DISPLAY.
 class XConnection {
 public:
@@ -67,6 +82,11 @@ public:
     std::uint32_t TransientFor(std::uint32_t window);
     // The top-level X window that holds the window: the window itself or its ancestor under the root.
     std::uint32_t TopOf(std::uint32_t window);
+
+    // For shown top-level windows of the program: whether owned's X window is transient for owner's, and whether
+    // upper's is stacked above lower's.
+    bool TransientFor(HWND owned, HWND owner);
+    bool Above(HWND upper, HWND lower);
 
 private:
     ::xcb_connection_t* m_connection = nullptr;

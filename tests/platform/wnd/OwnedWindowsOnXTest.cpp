@@ -17,30 +17,12 @@
 
 namespace {
 
-using xdisplay::StackIndex;
-
-// In ctest's run the test goes to an X server of its own; true in that run, which does the work.
-#define ON_OWN_X_DISPLAY()                                                                                       \
-    if (!xdisplay::OnTestDisplay()) {                                                                          \
-        if (!xdisplay::VirtualDisplay::Available())                                                            \
-            GTEST_SKIP() << "Xvfb is not installed: the X windows cannot be looked at";                        \
-        std::string error;                                                                                     \
-        EXPECT_EQ(xdisplay::RunCurrentTestOnOwnDisplay(60000, error), 0) << error;                              \
-        return;                                                                                                \
-    }
-
-// Whether upper's X window is stacked above lower's (both mapped).
 bool Above(xdisplay::XConnection& x, CWnd& upper, CWnd& lower) {
-    const std::vector<std::uint32_t> stacking = x.MappedStacking();
-    const int up = StackIndex(stacking, x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(upper.m_hWnd))));
-    const int low = StackIndex(stacking, x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(lower.m_hWnd))));
-    return up >= 0 && low >= 0 && up > low;
+    return x.Above(upper.m_hWnd, lower.m_hWnd);
 }
 
 bool TransientFor(xdisplay::XConnection& x, CWnd& owned, CWnd& owner) {
-    const auto ownerId = static_cast<std::uint32_t>(DesktopWindowId(owner.m_hWnd));
-    return ownerId != 0 &&
-           x.TransientFor(x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(owned.m_hWnd)))) == x.TopOf(ownerId);
+    return x.TransientFor(owned.m_hWnd, owner.m_hWnd);
 }
 
 // While a plain message box runs: the top window of the owners is raised, then what the desktop shows is noted and
@@ -99,7 +81,7 @@ private:
 };
 
 TEST(OwnedWindowsOnX, TransientForTheOwnerAndAboveIt) {
-    ON_OWN_X_DISPLAY();
+    ON_OWN_X_DISPLAY(60000);
     xdisplay::XConnection x;
     ASSERT_TRUE(x.Ok());
 
