@@ -161,6 +161,13 @@ MINMAXINFO AskMinMax(CWnd* w) {
     return mmi;
 }
 
+// A window leaving the minimised state hears its size again (its WM_SIZE of the minimising said 0 x 0).
+void SendRestoredSize(CWnd* w) {
+    const CRect client = ClientRectOf(w);
+    Dispatch(w, WM_SIZE, ImplOf(w)->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+             MAKELPARAM(client.Width(), client.Height()));
+}
+
 // A resizable top-level window keeps to its tracking limits, also when the user drags its frame.
 void ApplySizeLimits(CWnd* w, int& cx, int& cy) {
     CWnd::Impl* d = ImplOf(w);
@@ -245,16 +252,24 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         Dispatch(this, WM_SIZE, SIZE_MINIMIZED, 0);
         return wasVisible;
     } else if (top && nCmdShow == SW_RESTORE && (d->maximized || d->minimized)) {
-        bool wasMax = d->maximized;
+        const bool wasMax = d->maximized;
+        const bool wasMin = d->minimized;
         d->maximized = d->minimized = false;
+        if (wasMin)
+            d->widget->showNormal();
         if (wasMax)
             MoveWindow(&d->rcRestore, TRUE);
+        if (wasMin && Live(self) == this)
+            SendRestoredSize(this);
     }
     if (Live(self) != this)
         return wasVisible;
     if (d->minimized && nCmdShow != SW_SHOWMINIMIZED) {
         d->minimized = false;
         d->widget->showNormal();
+        SendRestoredSize(this);
+        if (Live(self) != this)
+            return wasVisible;
     }
     if (top && !wasVisible)
         TieToOwner(this);
