@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Config.h"
 #include "frame/MainFrame.h"
@@ -18,6 +19,7 @@
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "prefs/DLGKeyAngel.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
@@ -50,6 +52,39 @@ protected:
         m_frame->SetForegroundWindow();
         PumpFor(50);
         EXPECT_TRUE(Above(dialog, m_frame)) << "behind the main window after it was raised";
+    }
+
+    // The ticket opened with a click on gold's buy price in the quote list; null (with failures) when none came.
+    CDlgOdd* OpenGoldTicket(CBullionTraderDlg* controller) {
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        auto* report = lists.empty() ? nullptr : dynamic_cast<CReportView*>(lists.front());
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return nullptr;
+        CGridCtrl* grid = report->m_gridManager.GetGrid();
+        int buyColumn = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
+        int goldRow = -1;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                for (int r = grid->GetFixedRowCount(); buyColumn >= 0 && r < grid->GetRowCount(); ++r)
+                    if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
+                        std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
+                        goldRow = r;
+                return goldRow >= 0;
+            },
+            20000))
+            << "no priced gold row in the quote list";
+        CRect buyCell;
+        if (goldRow < 0 || !grid->GetCellRect(goldRow, buyColumn, &buyCell))
+            return nullptr;
+        ClickAt(grid, buyCell.CenterPoint());
+        CDlgOdd* ticket = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+            << "the price cell opened no order ticket";
+        return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
     }
 };
 
@@ -84,32 +119,8 @@ TEST_F(TraderDialogs, EachDialogIsOwnedByTheMainWindowAndStaysAboveIt) {
     ASSERT_NE(pane, nullptr);
     CTradeData* store = CTradeData::GetInstance();
 
-    // The ticket from gold's buy price in the quote list.
-    std::vector<IBusinessWnd*> lists;
-    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
-    ASSERT_FALSE(lists.empty());
-    auto* report = dynamic_cast<CReportView*>(lists.front());
-    ASSERT_NE(report, nullptr);
-    CGridCtrl* grid = report->m_gridManager.GetGrid();
-    int buyColumn = -1;
-    for (int c = 0; c < grid->GetColumnCount(); ++c)
-        buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
-    ASSERT_GE(buyColumn, 0);
-    int goldRow = -1;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
-                if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
-                    std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
-                    goldRow = r;
-            return goldRow >= 0;
-        },
-        20000));
-    CRect buyCell;
-    ASSERT_TRUE(grid->GetCellRect(goldRow, buyColumn, &buyCell));
-    ClickAt(grid, buyCell.CenterPoint());
-    CDlgOdd* ticket = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000));
+    CDlgOdd* ticket = OpenGoldTicket(controller);
+    ASSERT_NE(ticket, nullptr);
     ExpectOverTheMainWindow(ticket, "the order ticket");
     Capture(ticket->m_hWnd, "trader-dialogs-ticket");
 
@@ -155,3 +166,30 @@ TEST_F(TraderDialogs, EachDialogIsOwnedByTheMainWindowAndStaysAboveIt) {
 }
 
 } // namespace
+
+// Digits typed into the ticket's stop box while the main window is still the active one (as a click straight into the
+// box's editor leaves it on the desktop): they go to the box, the keyboard wizard stays hidden, the ticket on top.
+TEST_F(TraderDialogs, DigitsTypedIntoTheTicketsStopBoxStayInIt) {
+    LogInAndWaitForDictionary();
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CDlgOdd* ticket = OpenGoldTicket(controller);
+    ASSERT_NE(ticket, nullptr);
+    CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
+    ASSERT_NE(wizard, nullptr) << "the program has no keyboard wizard";
+    ASSERT_FALSE(wizard->IsWindowVisible());
+
+    m_frame->SetActiveWindow();
+    ASSERT_EQ(CWnd::GetActiveWindow(), m_frame);
+    ticket->m_editStopLoss.SetFocus();
+    ticket->m_editStopLoss.SetWindowText(u"");
+    Type("19700");
+    PumpFor(200);
+    EXPECT_FALSE(wizard->IsWindowVisible()) << "the keyboard wizard opened";
+    CString typed;
+    ticket->m_editStopLoss.GetWindowText(typed);
+    EXPECT_EQ(CStringToUtf8(typed), "19700");
+    EXPECT_TRUE(ticket->IsWindowVisible());
+    EXPECT_TRUE(Above(ticket, m_frame));
+    Capture(ticket->m_hWnd, "trader-dialogs-ticket-stop-typed");
+}
