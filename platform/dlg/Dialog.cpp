@@ -12,6 +12,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -158,11 +159,13 @@ INT_PTR CDialog::RunModal() {
     if (!m_bEnded) {
         if (disabledOwner) owner->EnableWindow(FALSE);
         ShowWindow(SW_SHOW);
+        wndimpl::RaiseModalBox(this);
         SetActiveWindow();
         Loop loop;
         m_pLoop = &loop;
         m_bInModalLoop = TRUE;
         loop.loop.exec();
+        wndimpl::EndModalBox(this);
         m_bInModalLoop = FALSE;
         m_pLoop = nullptr;
         if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);

@@ -13,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ public:
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
         if (disabledOwner) owner->EnableWindow(FALSE);
         ShowWindow(SW_SHOW);
+        wndimpl::RaiseModalBox(this);
         SetActiveWindow();
         if (m_default) m_default->SetFocus();
         ++g_openBoxes;
@@ -97,6 +99,7 @@ public:
             loop.exec();
             m_loop = nullptr;
         }
+        wndimpl::EndModalBox(this);
         g_boxes.erase(std::remove(g_boxes.begin(), g_boxes.end(), this), g_boxes.end());
         --g_openBoxes;
         if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);

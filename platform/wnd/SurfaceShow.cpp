@@ -167,3 +167,10 @@ BOOL CaptureShownPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& widt
                     static_cast<std::size_t>(width) * 4);
     return TRUE;
 }
+
+std::uint64_t DesktopWindowId(HWND hWnd) {
+    QWidget* widget = wndimpl::WidgetOf(CWnd::FromHandle(hWnd));
+    if (!widget || !widget->isWindow() || !widget->isVisible())
+        return 0;
+    return static_cast<std::uint64_t>(widget->winId());
+}

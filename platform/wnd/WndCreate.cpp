@@ -129,7 +129,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         CWnd* owner = parent ? parent->GetTopLevelParent() : nullptr;
         d->owner = owner;
         qtParent = owner ? ImplOf(owner)->widget : nullptr;
-        flags = Qt::Window;
+        // An owned window is the owner's dialog or tool window: the desktop keeps it above its owner.
+        flags = owner ? Qt::Dialog : Qt::Window;
         if ((style & WS_CAPTION) != WS_CAPTION)
             flags |= Qt::FramelessWindowHint;
         if (d->exStyle & WS_EX_TOOLWINDOW)

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -55,6 +56,67 @@ void LinkTopLevel(CWnd* w, bool front) {
     g_topLevels.insert(it, w);
 }
 
+namespace {
+
+// Places the visible windows w owns right above it, in their order, each with the windows it owns above it; returns
+// the highest window placed (w when it owns none).
+CWnd* StackOwnedAbove(CWnd* w) {
+    std::vector<CWnd*> owned; // top first
+    for (CWnd* t : g_topLevels)
+        if (ImplOf(t)->owner == w && (ImplOf(t)->style & WS_VISIBLE))
+            owned.push_back(t);
+    CWnd* highest = w;
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        CWnd* o = *it;
+        g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), o), g_topLevels.end());
+        g_topLevels.insert(std::find(g_topLevels.begin(), g_topLevels.end(), highest), o);
+        if (DesktopArranges(o))
+            ImplOf(o)->widget->raise();
+        highest = StackOwnedAbove(o);
+    }
+    return highest;
+}
+
+// The modal boxes whose loops run, outermost first.
+std::vector<HWND> g_modalBoxes;
+
+// Puts the window ahead of every other top-level window, with the windows it owns above it.
+void RaiseAboveAll(CWnd* w) {
+    g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), w), g_topLevels.end());
+    g_topLevels.insert(g_topLevels.begin(), w);
+    if (DesktopArranges(w))
+        ImplOf(w)->widget->raise();
+    StackOwnedAbove(w);
+}
+
+} // namespace
+
+void RaiseTopLevel(CWnd* w) {
+    LinkTopLevel(w, true);
+    if (DesktopArranges(w))
+        ImplOf(w)->widget->raise();
+    StackOwnedAbove(w);
+    // A window raised while a modal box runs goes under the box, unless it stays on top (a tip).
+    if (ImplOf(w)->exStyle & WS_EX_TOPMOST)
+        return;
+    for (HWND h : g_modalBoxes)
+        if (CWnd* box = Live(h); box && box != w && (ImplOf(box)->style & WS_VISIBLE))
+            RaiseAboveAll(box);
+}
+
+void TieToOwner(CWnd* w) {
+    CWnd::Impl* d = ImplOf(w);
+    if (!d->owner || !ImplOf(d->owner)->widget || OffscreenDesktop())
+        return;
+    // Qt ties a window to its parent's window only when the parent's desktop window exists at the child's making;
+    // the owner may have been made and never shown.
+    QWidget* ownerWidget = ImplOf(d->owner)->widget->window();
+    ownerWidget->winId();
+    d->widget->winId();
+    if (QWindow* handle = d->widget->windowHandle(); handle && handle->transientParent() != ownerWidget->windowHandle())
+        handle->setTransientParent(ownerWidget->windowHandle());
+}
+
 std::vector<CWnd*>& SiblingList(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
     return (d->style & WS_CHILD) && d->parent ? ImplOf(d->parent)->children : g_topLevels;
@@ -97,6 +159,13 @@ MINMAXINFO AskMinMax(CWnd* w) {
                                GetSystemMetrics(SM_CYVIRTUALSCREEN) + 2 * GetSystemMetrics(SM_CYFRAME)};
     Dispatch(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     return mmi;
+}
+
+// A window leaving the minimised state hears its size again (its WM_SIZE of the minimising said 0 x 0).
+void SendRestoredSize(CWnd* w) {
+    const CRect client = ClientRectOf(w);
+    Dispatch(w, WM_SIZE, ImplOf(w)->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+             MAKELPARAM(client.Width(), client.Height()));
 }
 
 // A resizable top-level window keeps to its tracking limits, also when the user drags its frame.
@@ -183,27 +252,50 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         Dispatch(this, WM_SIZE, SIZE_MINIMIZED, 0);
         return wasVisible;
     } else if (top && nCmdShow == SW_RESTORE && (d->maximized || d->minimized)) {
-        bool wasMax = d->maximized;
+        const bool wasMax = d->maximized;
+        const bool wasMin = d->minimized;
         d->maximized = d->minimized = false;
+        if (wasMin)
+            d->widget->showNormal();
         if (wasMax)
             MoveWindow(&d->rcRestore, TRUE);
+        if (wasMin && Live(self) == this)
+            SendRestoredSize(this);
     }
     if (Live(self) != this)
         return wasVisible;
     if (d->minimized && nCmdShow != SW_SHOWMINIMIZED) {
         d->minimized = false;
         d->widget->showNormal();
+        SendRestoredSize(this);
+        if (Live(self) != this)
+            return wasVisible;
     }
+    if (top && !wasVisible)
+        TieToOwner(this);
     d->widget->show();
     if (!wasVisible)
         Invalidate(TRUE);
     if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {
-        LinkTopLevel(this, true);
-        if (DesktopArranges(this))
-            d->widget->raise();
+        RaiseTopLevel(this);
         Activate(this);
+    } else if (top && d->owner && !wasVisible) {
+        RaiseTopLevel(this); // shown without activation, still above its owner
     }
     return wasVisible;
+}
+
+void wndimpl::RaiseModalBox(CWnd* pWnd) {
+    if (!Alive(pWnd) || !IsTopLevel(pWnd))
+        return;
+    g_modalBoxes.erase(std::remove(g_modalBoxes.begin(), g_modalBoxes.end(), pWnd->m_hWnd), g_modalBoxes.end());
+    g_modalBoxes.push_back(pWnd->m_hWnd);
+    RaiseAboveAll(pWnd);
+}
+
+void wndimpl::EndModalBox(CWnd* pWnd) {
+    if (pWnd)
+        g_modalBoxes.erase(std::remove(g_modalBoxes.begin(), g_modalBoxes.end(), pWnd->m_hWnd), g_modalBoxes.end());
 }
 
 BOOL CWnd::IsWindowVisible() const {
@@ -282,19 +374,16 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
                     if (vis)
                         d->widget->show();
                 }
-                LinkTopLevel(this, true);
-                if (DesktopArranges(this))
-                    d->widget->raise();
+                RaiseTopLevel(this);
             }
         } else if (after == HWND_TOP) {
-            if (top)
-                LinkTopLevel(this, true);
-            else {
+            if (top) {
+                RaiseTopLevel(this);
+            } else {
                 list.erase(std::remove(list.begin(), list.end(), this), list.end());
                 list.insert(list.begin(), this);
-            }
-            if (DesktopArranges(this))
                 d->widget->raise();
+            }
         } else if (after == HWND_BOTTOM) {
             if (top)
                 LinkTopLevel(this, false);

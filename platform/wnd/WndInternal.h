@@ -79,6 +79,11 @@ const WNDCLASS& ClassOf(LPCTSTR lpszClassName);
 // The colour of a class background: a solid brush or a system colour index plus one.
 bool BrushColour(HBRUSH hbr, COLORREF& colour);
 
+// A modal box starting its loop: it goes above every window of the program, the topmost ones too, and stays above
+// every window raised later until EndModalBox (the windows it owns, and tips, go above it).
+void RaiseModalBox(CWnd* pWnd);
+void EndModalBox(CWnd* pWnd);
+
 // A top-level window of this process by class (case-insensitive) and title (exact; null: any).
 HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);
 

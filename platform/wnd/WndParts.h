@@ -166,6 +166,11 @@ POINT ClientOriginOnScreen(const CWnd* w);
 bool EffectivelyVisible(const CWnd* w);
 CRect ClientRectOf(const CWnd* w);
 void LinkTopLevel(CWnd* w, bool front);
+// Raises a top-level window in the program's stacking and on the desktop; the visible windows it owns are raised with
+// it and stay above it, each right above its owner.
+void RaiseTopLevel(CWnd* w);
+// Makes the desktop hold an owned top-level window for its owner's (a dialog or tool window transient for it).
+void TieToOwner(CWnd* w);
 std::vector<CWnd*>& SiblingList(CWnd* w);
 bool OffscreenDesktop();
 bool DesktopArranges(const CWnd* w);

@@ -312,8 +312,19 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
     const HWND active = GetActiveWindow();
     if (pMsg == nullptr || active == nullptr || t.hMainWnd == nullptr)
         return FALSE;
-    if (active != t.hMainWnd && !(t.isFloatingFrame && t.isFloatingFrame(active)))
+    const auto mainOrFloating = [&t](HWND h) {
+        return h == t.hMainWnd || (t.isFloatingFrame && t.isFloatingFrame(h));
+    };
+    if (!mainOrFloating(active))
         return FALSE;
+    // A key belongs to the window it is typed into: one for a dialog's box (a ticket's stop box) goes to that box,
+    // also while the main window is the active one (a click straight into a box's editor does not activate its
+    // dialog), and never to the hot keys or the keyboard wizard.
+    if (CWnd* target = CWnd::FromHandle(pMsg->hwnd)) {
+        const CWnd* top = target->GetTopLevelParent();
+        if (top && !mainOrFloating(top->m_hWnd))
+            return FALSE;
+    }
     if (!IsWindowVisible(t.hMainWnd))
         return FALSE;
     if (IsDown(VK_MENU) && pMsg->wParam == 'R')

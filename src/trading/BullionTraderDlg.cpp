@@ -164,8 +164,10 @@ HWND BullionTradeStart(HWND hHost, const char* pszAccount, const char* pszPasswo
     TradeModule* module = TradeModule::GetInstance();
     if (!module->m_pMiniModeWnd) {
         // The mini window is made hidden once and lives for the run; the other windows test the module's pointer.
+        // A window of its own, not owned by the host: it is shown while the host is hidden, and a window the desktop
+        // holds as the hidden host's dialog may not show at all.
         auto* mini = new CDlgMiniMode; // owner: the module, for the run
-        mini->Create(CDlgMiniMode::IDD, hHost ? CWnd::FromHandle(hHost) : nullptr);
+        mini->Create(CDlgMiniMode::IDD, nullptr);
         module->m_pMiniModeWnd = mini;
         // A trade window: the frame's sweep of pop-ups on entering mini mode must leave it alone.
         module->AddTradeDialog(mini->m_hWnd);

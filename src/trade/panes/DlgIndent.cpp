@@ -320,6 +320,10 @@ void CDlgIndent::UpdateLang() {
             b.button->SetWindowText(PaneText(b.text));
             b.button->Invalidate();
         }
+    if (m_buttonCloseAll.GetSafeHwnd()) {
+        m_buttonCloseAll.SetWindowText(PaneText(INDENT_BATCH_CLOSE_TEXT));
+        m_buttonCloseAll.Invalidate();
+    }
     if (m_dlgTop.GetSafeHwnd())
         m_dlgTop.Invalidate();
 
@@ -499,7 +503,7 @@ void CDlgIndent::ShowPageControls() {
                    {&m_buttonModifyOrder, bOrders},
                    {&m_buttonCancelOrder, bOrders},
                    {&m_buttonCloseOption, false},
-                   {&m_buttonCloseAll, false}};
+                   {&m_buttonCloseAll, bPositions}};
     for (const auto& b : buttons)
         if (b.button->GetSafeHwnd())
             b.button->ShowWindow(b.bShow ? SW_SHOW : SW_HIDE);

@@ -67,6 +67,8 @@ constexpr int INDENT_PAGE_DEALS = 2;
 constexpr int INDENT_PAGE_PROFIT = 3;
 constexpr int INDENT_PAGE_REALINFO = 4;
 constexpr int INDENT_PAGE_COUNT = 5;
+// The caption of the positions page's batch-close button.
+constexpr UINT INDENT_BATCH_CLOSE_TEXT = 46112;
 
 // The detail grids (m_gridDetail): holding summary 2801, pending-order summary 2802, deal summary 2803,
 // closed-profit summary 2804.

@@ -37,11 +37,10 @@ CString Integer(std::uint32_t v) {
 
 bool IsOpening(std::uint8_t reason) { return reason == 1 || reason == 2 || reason == 4; }
 
-// The side a deal shows: its own for an opening, the opposite for a closing.
-int ShownSide(const ZEP4_DATA_DEAL& deal) {
-    if (IsOpening(deal.Reason))
-        return deal.dr == 1 ? 1 : 2;
-    return deal.dr == 1 ? 2 : 1;
+// The side a deal shows: its own, as the platform stores it and the day's profit page shows it (a sell that closed a
+// buy is a sell; "平" tells that it closed).
+int DealSide(const ZEP4_DATA_DEAL& deal) {
+    return deal.dr == 1 ? 1 : 2;
 }
 
 CString DisplayName(const ZEP4_DATA_DEAL& deal) {
@@ -102,7 +101,7 @@ void CDlgIndent::RelabelDealRow(int row, const ZEP4_DATA_DEAL& deal) {
     const UINT reasonText = DealReasonText(deal.Reason);
     m_gridTodayDeal.SetItemText(row, DEAL_REASON, reasonText ? PaneText(reasonText) : CString());
     m_gridTodayDeal.SetItemText(row, DEAL_OPENCLOSE, PaneText(IsOpening(deal.Reason) ? kOpenText : kCloseText));
-    m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(ShownSide(deal)));
+    m_gridTodayDeal.SetItemText(row, DEAL_SIDE, DirectionText(DealSide(deal)));
     if (deal.Reason == kReasonStopOut) // other rows keep their remark
         m_gridTodayDeal.SetItemText(row, DEAL_REMARK, PaneText(kStopOutText));
 }
@@ -136,7 +135,7 @@ void CDlgIndent::InsertDayProfitRow(const ZEP4_DATA_DEAL& deal) {
 
 void CDlgIndent::AddDealSummary(const ZEP4_DATA_DEAL& deal) {
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_DEALS];
-    const int side = ShownSide(deal);
+    const int side = DealSide(deal);
     grid.SetRedraw(FALSE, FALSE);
     int found = -1;
     for (int row = 1; row < grid.GetRowCount(); ++row) {

@@ -38,9 +38,14 @@ constexpr int kTabWidths[INDENT_PAGE_COUNT] = {65, 80, 65, 65, 65};
 constexpr int kTabWidthsEnglish[INDENT_PAGE_COUNT] = {120, 130, 120, 140, 140};
 constexpr UINT kStripLabels[kStripRows] = {16018, 16021, 16024, 46156, 16036, 16030, 16033, 46159};
 constexpr UINT kCloseOptionLabel = 7678, kCloseModeLabel = 63509;
-constexpr int kCaptionControlsWidth = 260, kCaptionControlsGap = 8;
-// The orders page's modify and cancel buttons take the caption row's last 170 px, the widest of any page's buttons.
+// The positions page's caption row, from its right end: the batch-close button (90 px), the two labels and the
+// close-mode button.
+constexpr int kBatchCloseWidth = 90;
+constexpr int kCaptionControlsWidth = 260 + kBatchCloseWidth, kCaptionControlsGap = 8;
+// The orders page's modify and cancel buttons take the caption row's last 170 px; the positions page's close-mode and
+// batch-close buttons, alone in a narrow row, its last 180 px: the page captions end before the wider.
 constexpr int kOrderButtonsWidth = 170;
+constexpr int kRowButtonsWidth = std::max(kOrderButtonsWidth, kBatchCloseWidth + 90);
 // Theme entries of the pane.
 constexpr int kPaneBack = 94, kBandBack = 95, kSelectedCaption = 100, kCaptionText = 98, kLabelText = 96,
               kBorder = 99, kBandOdd = 97;
@@ -63,7 +68,7 @@ constexpr const char16_t* kDepositCaption = u"存款"; // the account centre's d
 constexpr int kGoFrontAccountCentre = 0, kGoFrontExternalLink = 1;
 // The hide switch's pictures: shown (4 states) and hidden (3 states) in the light theme, one for the dark theme.
 constexpr UINT kShownPicture = 654, kHiddenPicture = 662, kHidePictureDark = 659;
-constexpr UINT kClosePosText = 23340, kCloseAllText = 46111, kModifyText = 46114, kCancelText = 46117;
+constexpr UINT kClosePosText = 23340, kModifyText = 46114, kCancelText = 46117;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kDisabledGrey = RGB(100, 100, 100);
 constexpr int kButtonBack = 90;
 constexpr UINT kButtonBitmap = 507, kBackBitmap = 1671;
@@ -98,19 +103,21 @@ CRect CDlgIndent::PositionsLabelRect(int k) const {
         return CRect();
     // The second label starts 6 px right of the first one's end: the first, left-aligned, fills up to 8 px short
     // of its end ("Price Band"), and the two words ran together; the gap is now at least a character wide.
-    return k == 0 ? CRect(W - 170, top, W - 100, top + 20) : CRect(W - 94, top, W - 20, top + 20);
+    const int right = W - kBatchCloseWidth;
+    return k == 0 ? CRect(right - 170, top, right - 100, top + 20) : CRect(right - 94, top, right - 20, top + 20);
 }
 
 int CDlgIndent::TabsRightLimit() const {
     CRect client;
     GetClientRect(&client);
-    return client.Width() - kOrderButtonsWidth - kCaptionControlsGap;
+    return client.Width() - kRowButtonsWidth - kCaptionControlsGap;
 }
 
 int CDlgIndent::CloseModeButtonLeft() const {
     CRect client;
     GetClientRect(&client);
-    return PositionsLabelRect(0).IsRectEmpty() ? client.Width() - 90 : client.Width() - kCaptionControlsWidth;
+    return PositionsLabelRect(0).IsRectEmpty() ? client.Width() - kBatchCloseWidth - 90
+                                               : client.Width() - kCaptionControlsWidth;
 }
 
 void CDlgIndent::CreateFonts() {
@@ -179,14 +186,14 @@ void CDlgIndent::CreateButtons() {
     m_buttonExpand.m_bVerticalText = 1; // a strip as narrow as a character beside the grid
     m_buttonClosePos.Create(PaneText(kClosePosText), none, this, kClosePosId, WM_USER + 511);
     m_buttonClosePos.m_pCustomFont = &m_fontTabBold;
-    m_buttonCloseAll.Create(PaneText(kCloseAllText), none, this, kCloseAllId, WM_USER + 512);
+    m_buttonCloseAll.Create(PaneText(INDENT_BATCH_CLOSE_TEXT), none, this, kCloseAllId, WM_USER + 512);
     m_buttonCloseAll.m_pCustomFont = &m_fontButton;
     for (CSkinButton* button : {&m_buttonClosePos, &m_buttonCloseAll}) {
         if (m_bmpButton.GetSafeHandle())
             button->SetBitmap(static_cast<HBITMAP>(m_bmpButton.GetSafeHandle()), 0, 0, FALSE);
         button->m_clrText = kWhite;
         button->m_clrDisabledText = kWhite;
-        button->ShowWindow(SW_HIDE); // no page rule shows either
+        button->ShowWindow(SW_HIDE); // the page rules show the batch close on the positions page
     }
     const int mode = CTradeData::GetInstance()->m_settings.CloseMode;
     const struct {

@@ -103,6 +103,45 @@ TEST(Wnd, TopLevelWindowsWalkInZOrderAndAreFoundByClass) {
     EXPECT_EQ(a.GetClassName(), CString(u"TestWnd"));
 }
 
+// A minimised window hears WM_SIZE of 0 x 0; each way back from it tells it its size again, so that what it laid out
+// for nothing is laid out anew.
+TEST(Wnd, LeavingTheMinimisedStateSendsTheSizeAgain) {
+    class SizeWnd : public CWnd {
+    public:
+        UINT type = 99;
+        int cx = -1, cy = -1;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_SIZE) {
+                type = static_cast<UINT>(wParam);
+                cx = LOWORD(lParam);
+                cy = HIWORD(lParam);
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    };
+    struct Way {
+        const char* name;
+        void (*restore)(CWnd&);
+    };
+    const Way ways[] = {
+        {"SW_RESTORE", [](CWnd& w) { w.ShowWindow(SW_RESTORE); }},
+        {"SW_SHOW", [](CWnd& w) { w.ShowWindow(SW_SHOW); }},
+        {"SC_RESTORE", [](CWnd& w) { w.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SizeWnd w;
+        ASSERT_TRUE(w.CreateEx(0, nullptr, u"w", WS_POPUP | WS_VISIBLE, CRect(10, 10, 250, 210), nullptr, 0));
+        w.ShowWindow(SW_MINIMIZE);
+        EXPECT_EQ(w.type, static_cast<UINT>(SIZE_MINIMIZED));
+        way.restore(w);
+        EXPECT_FALSE(w.IsIconic());
+        EXPECT_EQ(w.type, static_cast<UINT>(SIZE_RESTORED));
+        EXPECT_EQ(w.cx, 240);
+        EXPECT_EQ(w.cy, 200);
+    }
+}
+
 TEST(Wnd, RectanglesAndCoordinateMapping) {
     RecordingWnd top;
     ASSERT_TRUE(top.CreatePopup(CRect(100, 50, 300, 150), WS_POPUP | WS_VISIBLE));

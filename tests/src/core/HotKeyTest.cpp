@@ -37,7 +37,11 @@ std::vector<unsigned char> RecordBytes(int id, const char16_t* name, const char1
 // Collects the messages posted to it.
 class RecordingWnd : public CWnd {
 public:
-    bool Make() { return CreateEx(0, u"Static", u"", 0, 0, 0, 10, 10, nullptr, 0) != FALSE; }
+    // A pop-up, or a child of the parent.
+    bool Make(CWnd* parent = nullptr) {
+        return CreateEx(0, u"Static", u"", parent ? WS_CHILD : 0, 0, 0, 10, 10, parent ? parent->m_hWnd : nullptr, 0) !=
+               FALSE;
+    }
 };
 
 std::vector<std::pair<UINT, WPARAM>> Drain(HWND hWnd) {
@@ -195,8 +199,8 @@ protected:
         HotKeyTest::SetUp();
         CConfig::GetInstance()->LoadHotKeys();
         ASSERT_TRUE(m_frame.CreateEx(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0));
-        ASSERT_TRUE(m_view.Make());
-        ASSERT_TRUE(m_other.Make());
+        ASSERT_TRUE(m_view.Make(&m_frame));
+        ASSERT_TRUE(m_other.Make(&m_frame));
         SetActiveWindow(m_frame.GetSafeHwnd());
         HotKeyTargets& t = GetHotKeyTargets();
         t = HotKeyTargets();
@@ -266,6 +270,23 @@ TEST_F(HotKeyPreTranslateTest, NothingHappensWhileTheMainWindowIsHiddenOrNotActi
     EXPECT_FALSE(Key(VK_F4));
     EXPECT_EQ(m_newOrders, 0);
     EXPECT_TRUE(Drain(m_view).empty());
+}
+
+// A key typed into a box of a dialog (a ticket's stop box) while the main window is still the active one: it is the
+// box's, not a hot key's, the business window's or the keyboard wizard's.
+TEST_F(HotKeyPreTranslateTest, KeysOfADialogsBoxStayWithTheBox) {
+    RecordingWnd dialog, box;
+    ASSERT_TRUE(dialog.CreateEx(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, m_frame.m_hWnd, 0));
+    ASSERT_TRUE(box.Make(&dialog));
+    SetActiveWindow(m_frame.GetSafeHwnd());
+    for (UINT vk : {UINT('1'), UINT('G'), UINT(VK_F4), UINT(VK_F10)}) {
+        SCOPED_TRACE(vk);
+        EXPECT_FALSE(Key(vk, 0, WM_KEYDOWN, box.m_hWnd));
+    }
+    EXPECT_TRUE(m_wizard.IsEmpty());
+    EXPECT_EQ(m_newOrders, 0);
+    EXPECT_TRUE(Drain(m_view).empty());
+    EXPECT_TRUE(Drain(m_frame).empty());
 }
 
 TEST_F(HotKeyPreTranslateTest, ModifierChords) {

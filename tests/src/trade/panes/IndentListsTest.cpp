@@ -435,8 +435,8 @@ TEST_F(IndentListsTest, DealSummariesKeyedBySymbolAndSide) {
     const ZEP4_DATA_DEAL closing = Deal(11, u"XAUUSD", 1, 8, 1.0, 10.0);
     pane.InsertDealRow(closing);
     pane.InsertDayProfitRow(closing);
-    // A closing deal of a buy direction byte shows as a sell with "平" in the deals grid, as a buy in the profits.
-    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_SIDE), PaneText(23561));
+    // A closing deal shows its own side with "平" in the deals grid, the side the profits show too.
+    EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_SIDE), PaneText(23558));
     EXPECT_EQ(pane.m_gridTodayDeal.GetItemText(1, DEAL_OPENCLOSE), CString(u"平"));
     EXPECT_EQ(pane.m_gridTodayWin.GetItemText(1, WIN_DIRECTION), PaneText(23558));
 

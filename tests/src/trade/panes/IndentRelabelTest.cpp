@@ -103,7 +103,7 @@ TEST_F(IndentRelabelTest, LanguageSwitchRewritesHeadersAndWords) {
         {"opening deal kind", &pane.m_gridTodayDeal, 1, DEAL_REASON, 15093},
         {"opening deal", &pane.m_gridTodayDeal, 1, DEAL_OPENCLOSE, 7600},
         {"opening deal side", &pane.m_gridTodayDeal, 1, DEAL_SIDE, 23558},
-        {"stop-out side", &pane.m_gridTodayDeal, 2, DEAL_SIDE, 23561},
+        {"stop-out side", &pane.m_gridTodayDeal, 2, DEAL_SIDE, 23558},
         {"stop-out closes", &pane.m_gridTodayDeal, 2, DEAL_OPENCLOSE, 7601},
         {"stop-out remark", &pane.m_gridTodayDeal, 2, DEAL_REMARK, 15087},
         {"closed-profit side", &pane.m_gridTodayWin, 1, WIN_DIRECTION, 23558},

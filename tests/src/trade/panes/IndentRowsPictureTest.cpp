@@ -428,3 +428,70 @@ TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
 }
 
 } // namespace
+
+// The positions page's batch-close button at the caption row's right end, in both themes and the three languages, at
+// the narrowest main window and a common one: shown with its words, legible, inside the pane and over no page caption,
+// close-mode button or label of the row.
+TEST_F(IndentRowsPictureTest, TheBatchCloseButtonInBothThemesAndEveryLanguage) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int langBefore = lang->m_nLangType;
+    const struct {
+        int language;
+        const char16_t* words;
+    } languages[] = {{LANG_TYPE_GB, u"批量平仓"}, {LANG_TYPE_BIG5, u"批量平倉"}, {LANG_TYPE_EN, u"Batch Close"}};
+    for (int theme : {0, 1})
+        for (const auto& l : languages)
+            for (int width : {800, 1024}) {
+                const std::string name = "indent-batch-close-theme" + std::to_string(theme) + "-lang" +
+                                         std::to_string(l.language) + "-" + std::to_string(width);
+                SCOPED_TRACE(name);
+                CColorManager::GetInstance()->m_nTheme = theme;
+                CUserUsageHabit::GetInstance()->m_nTheme = theme;
+                CTextRes::GetInstance()->SetLangType(l.language);
+                lang->m_nLangType = l.language;
+                ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+                pane.SetWindowPos(nullptr, 0, 0, width, 260, SWP_NOZORDER);
+                pane.ShowWindow(SW_SHOW);
+                pane.UpdateLang();
+                pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+                pane.ShowPositionPage();
+                const Picture p = Take(name);
+
+                ASSERT_TRUE(pane.m_buttonCloseAll.IsWindowVisible());
+                CString words;
+                pane.m_buttonCloseAll.GetWindowText(words);
+                EXPECT_EQ(CStringToUtf8(words), CStringToUtf8(CString(l.words)));
+                CRect button;
+                pane.m_buttonCloseAll.GetWindowRect(&button);
+                pane.ScreenToClient(&button);
+                CRect client;
+                pane.GetClientRect(&client);
+                // At the row's right end, as high as the row's other buttons.
+                EXPECT_EQ(button.left, width - 90);
+                EXPECT_EQ(button.right, width - 10);
+                EXPECT_EQ(button.Height(), 20);
+                EXPECT_GE(Contrast::OfText(p, button), Contrast::kText) << "its words";
+                // The words fit the button.
+                CClientDC dc(&pane);
+                CFont* old = dc.SelectObject(&pane.m_fontButton);
+                EXPECT_LE(dc.GetTextExtent(words).cx, button.Width() - 4);
+                dc.SelectObject(old);
+                CRect closeMode;
+                pane.m_buttonCloseMode.GetWindowRect(&closeMode);
+                pane.ScreenToClient(&closeMode);
+                const CRect others[] = {closeMode, pane.PositionsLabelRect(0), pane.PositionsLabelRect(1),
+                                        pane.m_rcTabs[0], pane.m_rcTabs[1], pane.m_rcTabs[2], pane.m_rcTabs[3],
+                                        pane.m_rcTabs[4]};
+                for (const CRect& other : others) {
+                    CRect both;
+                    EXPECT_FALSE(both.IntersectRect(&button, &other))
+                        << "over " << other.left << ".." << other.right;
+                }
+                // Shown on the positions page only.
+                pane.ShowOrderPage();
+                EXPECT_FALSE(pane.m_buttonCloseAll.IsWindowVisible());
+                pane.DestroyWindow();
+            }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    lang->m_nLangType = langBefore;
+}

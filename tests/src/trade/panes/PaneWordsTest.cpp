@@ -145,7 +145,7 @@ TEST_F(PaneWordsTest, EveryHeaderNamesTheValueUnderIt) {
     ASSERT_NO_FATAL_FAILURE(ListOneOfEach());
     // The deal summary keeps the words of the language it was listed in (a language switch rewrites only the
     // holding and profit summaries).
-    const std::string sold = Utf8(PaneText(23561));
+    const std::string bought = Utf8(PaneText(23558));
     CtrlDll::CGridCtrl2& holding = pane.m_gridDetail[DETAIL_HOLDING];
     CtrlDll::CGridCtrl2& orders = pane.m_gridDetail[DETAIL_ORDERS];
     CtrlDll::CGridCtrl2& deals = pane.m_gridDetail[DETAIL_DEALS];
@@ -219,8 +219,9 @@ TEST_F(PaneWordsTest, EveryHeaderNamesTheValueUnderIt) {
         {"order summary", &orders, 3, words::kOrderCount, Is("1")},
 
         {"deal summary", &deals, 0, words::kProduct, IsProduct()},
-        {"deal summary", &deals, 1, words::kSide, Is(sold)}, // the closing deal, first listed, sold
-        {"deal summary", &deals, 2, words::kLots, Is("0.20")},
+        // The closing and the opening deal, both of the buy side: one row.
+        {"deal summary", &deals, 1, words::kSide, Is(bought)},
+        {"deal summary", &deals, 2, words::kLots, Is("0.50")},
 
         {"profit summary", &profits, 0, words::kProduct, IsProduct()},
         {"profit summary", &profits, 1, words::kSide, IsText(23558)},

@@ -298,14 +298,13 @@ protected:
         for (const Json::Value& d : state["deals"]) {
             const int reason = d["reason"].asInt(), dir = d["dir"].asInt();
             const bool opening = IsOpening(reason);
-            const int shownSide = opening ? dir : (dir == kBuy ? kSell : kBuy);
             const std::int64_t order = d["order_id"].asInt64();
             deals[d["id"].asInt64()] =
                 Join({std::to_string(d["id"].asInt64()), order ? std::to_string(order) : "", listedName,
-                      ReasonText(reason), opening ? Utf8(PaneText(7600)) : "平", Side(shownSide),
+                      ReasonText(reason), opening ? Utf8(PaneText(7600)) : "平", Side(dir),
                       Money(d["volume"].asDouble()), Money(d["commission"].asDouble()), Money(d["price"].asDouble()),
                       Time(d["time"]), reason == 64 ? Utf8(PaneText(15087)) : ""});
-            dealLots[shownSide] += d["volume"].asDouble();
+            dealLots[dir] += d["volume"].asDouble();
             if (opening)
                 continue;
             closes[d["id"].asInt64()] =

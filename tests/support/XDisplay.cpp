@@ -1,0 +1,278 @@
+#include "support/XDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/wnd/ShownPixels.h"
+
+extern char** environ;
+
+namespace xdisplay {
+
+namespace {
+
+constexpr const char* kRoleVariable = "TESSERA_TEST_ON_XVFB";
+
+// Waits for the child at most timeoutMs: its exit status, -2 on time-out, -1 when a signal ended it.
+int WaitFor(pid_t pid, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r < 0)
+            return -1;
+        if (std::chrono::steady_clock::now() > end)
+            return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string XvfbPath() {
+    for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+        if (access(candidate, X_OK) == 0)
+            return candidate;
+    return {};
+}
+
+} // namespace
+
+bool OnTestDisplay() {
+    const char* role = std::getenv(kRoleVariable);
+    return role && std::strcmp(role, "1") == 0;
+}
+
+std::string CurrentTestName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    Stop();
+}
+
+bool VirtualDisplay::Available() {
+    return !XvfbPath().empty();
+}
+
+bool VirtualDisplay::Start() {
+    const std::string binary = XvfbPath();
+    if (binary.empty()) {
+        m_error = "Xvfb is not installed";
+        return false;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        m_error = "no pipe";
+        return false;
+    }
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        const int fd = dup(fds[1]); // without close-on-exec: Xvfb writes the display number it took there
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fdText = std::to_string(fd);
+        execl(binary.c_str(), binary.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1920x1080x24",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (m_pid < 0) {
+        close(fds[0]);
+        m_error = "fork failed";
+        return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        m_error = "Xvfb gave no display number";
+        Stop();
+        return false;
+    }
+    m_number = std::atoi(number.c_str());
+    return true;
+}
+
+void VirtualDisplay::Stop() {
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM); // Xvfb removes its lock and socket files on the way out
+    if (WaitFor(m_pid, 10000) == -2) {
+        kill(m_pid, SIGKILL);
+        WaitFor(m_pid, 5000);
+    }
+    m_pid = -1;
+}
+
+int RunTestOnDisplay(const std::string& test, const std::string& display, int timeoutMs) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+            entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind(kRoleVariable, 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back(std::string(kRoleVariable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        execve("/proc/self/exe", argv, envp.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    const int status = WaitFor(pid, timeoutMs);
+    if (status == -2) {
+        kill(pid, SIGKILL);
+        WaitFor(pid, 5000);
+    }
+    return status;
+}
+
+int RunCurrentTestOnOwnDisplay(int timeoutMs, std::string& error) {
+    VirtualDisplay display;
+    if (!display.Start()) {
+        error = display.error();
+        return -1;
+    }
+    const int status = RunTestOnDisplay(CurrentTestName(), display.Name(), timeoutMs);
+    if (status != 0)
+        error = status == -2 ? "the run on the X server did not end in time" : "the run on the X server failed";
+    return status;
+}
+
+XConnection::XConnection() {
+    int screenNumber = 0;
+    m_connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (it.rem)
+        m_root = it.data->root;
+}
+
+XConnection::~XConnection() {
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+bool XConnection::Ok() const {
+    return m_connection && !xcb_connection_has_error(m_connection) && m_root != 0;
+}
+
+std::vector<std::uint32_t> XConnection::MappedStacking() {
+    std::vector<std::uint32_t> out;
+    if (!Ok())
+        return out;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr), &std::free);
+    if (!tree)
+        return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]),
+                                            nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            out.push_back(children[i]);
+    }
+    return out;
+}
+
+std::uint32_t XConnection::TransientFor(std::uint32_t window) {
+    if (!Ok())
+        return 0;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(m_connection,
+                               xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                                                XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::uint32_t XConnection::TopOf(std::uint32_t window) {
+    std::uint32_t current = window;
+    for (int depth = 0; Ok() && depth < 16; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr), &std::free);
+        if (!tree)
+            return 0;
+        if (tree->parent == m_root || tree->parent == 0)
+            return current;
+        current = tree->parent;
+    }
+    return 0;
+}
+
+bool XConnection::TransientFor(HWND owned, HWND owner) {
+    const auto ownerId = static_cast<std::uint32_t>(DesktopWindowId(owner));
+    const auto ownedId = static_cast<std::uint32_t>(DesktopWindowId(owned));
+    return ownerId != 0 && ownedId != 0 && TransientFor(TopOf(ownedId)) == TopOf(ownerId);
+}
+
+bool XConnection::Above(HWND upper, HWND lower) {
+    const std::vector<std::uint32_t> stacking = MappedStacking();
+    const int up = StackIndex(stacking, TopOf(static_cast<std::uint32_t>(DesktopWindowId(upper))));
+    const int low = StackIndex(stacking, TopOf(static_cast<std::uint32_t>(DesktopWindowId(lower))));
+    return up >= 0 && low >= 0 && up > low;
+}
+
+int StackIndex(const std::vector<std::uint32_t>& stacking, std::uint32_t window) {
+    for (std::size_t i = 0; i < stacking.size(); ++i)
+        if (stacking[i] == window)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace xdisplay
