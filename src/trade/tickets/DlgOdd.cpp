@@ -229,8 +229,8 @@ void CDlgOdd::ResetForProduct(const std::string& symbol) {
     }
     ConfigureSlTpInputs();
     if (m_editStopLoss.m_hWnd) {
-        m_editStopLoss.SetWindowTextW(u"没有设置");
-        m_editTakeProfit.SetWindowTextW(u"没有设置");
+        m_editStopLoss.SetWindowTextW(m_strNotSet);
+        m_editTakeProfit.SetWindowTextW(m_strNotSet);
         m_editStopLoss.EnableWindow(FALSE);
         m_editTakeProfit.EnableWindow(FALSE);
     }
@@ -259,6 +259,7 @@ void CDlgOdd::SetActionButtons() {
     auto show = [](CPngButtonEx& button, BOOL bShow, const CString& caption) {
         button.SetWindowText(caption);
         button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+        button.Invalidate(); // a shown button keeps its old caption on screen otherwise
     };
     m_nCancelTag = 0;
     switch (m_nState) {
@@ -294,7 +295,7 @@ void CDlgOdd::SetActionButtons() {
             m_buttonStatus.EnableButton(TRUE);
         } else {
             m_buttonStatus.ShowWindow(SW_HIDE);
-            show(m_buttonSubmit, TRUE, u"返回");
+            show(m_buttonSubmit, TRUE, TicketText(50330));
             if (m_nResult == 39 && !CConfig::GetInstance()->m_bDemo) {
                 show(m_buttonCancel, TRUE, TicketText(7072));
                 m_nCancelTag = 100;

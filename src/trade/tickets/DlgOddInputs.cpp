@@ -443,7 +443,7 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
         FillDefaultSlTp(bStopLoss, !bStopLoss);
     } else {
         edit.EnableWindow(FALSE);
-        edit.SetWindowTextW(u"没有设置");
+        edit.SetWindowTextW(m_strNotSet);
     }
     m_chkPoints.EnableWindow(m_chkStopLoss.m_bChecked || m_chkTakeProfit.m_bChecked);
     if (m_nOrderType == 0)

@@ -338,7 +338,7 @@ void CDlgOdd::EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind) {
     KillTimer(TICKET_TIMER_TIMEOUT);
     UpdateSubmitImage();
     SetActionButtons();
-    m_buttonStatus.SetWindowText(u"提交中.  ");
+    m_buttonStatus.SetWindowText(TicketText(64759) + u".  ");
     ShowControlsForState();
     Invalidate();
     SetTimer(TICKET_TIMER_SEND, 300);

@@ -77,13 +77,13 @@ BOOL CDlgPingCang::OnInitDialog() {
                        {
                            {&m_buttonSubmit, 1364, TicketText(23711), 640, WM_CLOSEPOS_SUBMIT},
                            {&m_buttonCancel, 1365, TicketText(23714), 641, WM_CLOSEPOS_CANCEL},
-                           {&m_buttonStatus, 2011, u"提交中...", 640, WM_CLOSEPOS_STATUS},
+                           {&m_buttonStatus, 2011, TicketText(64759) + u"...", 640, WM_CLOSEPOS_STATUS},
                        },
                        &m_fontBold);
     m_radioBuy.Create(TicketText(23413), none, this, 1501, WM_CLOSEPOS_BUY);
     m_radioSell.Create(TicketText(23410), none, this, 1502, WM_CLOSEPOS_SELL);
-    m_radioBuyPositions.Create(u"买仓", none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
-    m_radioSellPositions.Create(u"卖仓", none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
+    m_radioBuyPositions.Create(TicketText(64755), none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
+    m_radioSellPositions.Create(TicketText(64756), none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
         for (int s = 0; s < 4; ++s)
             radio->m_pStateImages[s] = GetTicketImages().radios[s];
@@ -419,6 +419,8 @@ void CDlgPingCang::UpdateLang() {
     m_buttonCancel.SetWindowText(TicketText(23714));
     m_radioBuy.SetWindowText(TicketText(23413));
     m_radioSell.SetWindowText(TicketText(23410));
+    m_radioBuyPositions.SetWindowText(TicketText(64755));
+    m_radioSellPositions.SetWindowText(TicketText(64756));
     if (!m_bBatch)
         SetWindowText(TicketText(12039));
     Invalidate();
