@@ -140,7 +140,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     m_nResult = nResult;
     m_bSuccess = nResult == 0;
     if (m_bSuccess && pPosition) {
-        m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromPosition(*pPosition, CConfig::GetInstance()->m_nNameMode);
         m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
         RememberOrderDefaults();
     }

@@ -88,7 +88,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
         RebuildProductList();
     ApplyProduct(*product);
     if (m_comboProduct.m_hWnd) {
-        const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+        const CString name = store->GetSymbolShowName(m_strSymbol);
         m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
     }
     ResetForProduct(m_strSymbol);
@@ -145,7 +145,7 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (const TradeProduct* product = CurrentProduct(); product && product->pSymbol) {
         ApplyProduct(*product);
         if (m_comboProduct.m_hWnd) {
-            const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+            const CString name = store->GetSymbolShowName(m_strSymbol);
             m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
         }
     } else {

@@ -292,7 +292,7 @@ BOOL CDlgOdd::AddProductToList(const TradeProduct& product) {
         if (m_comboProduct.GetItemData(i) == symbol->id)
             return FALSE;
     const CString name =
-        store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), CStringToAnsi(symbol->Name));
+        store->GetSymbolShowName(CStringToAnsi(symbol->Name));
     int position = m_comboProduct.GetCount();
     if (CClientConfig::GetInstance()->GetIniInt(u"FUNCCTL", u"orderlist-sequence", 1) != 0 && symbol->type != 2) {
         // Dated contracts (type 2) gather at the end of the list.

@@ -407,7 +407,7 @@ void CDlgOdd::OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult) 
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pRow)
-        m_targetInfo.FillFromPosition(*pRow, CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromPosition(*pRow, CConfig::GetInstance()->m_nNameMode);
     RememberInputs();
     PlayTradeSound(u"deal_build.wav", 0);
     m_nState = TICKET_STATE_RESULT;
@@ -444,7 +444,7 @@ void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, B
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pOrder) {
-        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CConfig::GetInstance()->m_nNameMode);
         CBullionTraderDlg* controller = Controller();
         if (controller && controller->IsTradeLogEnabled()) {
             const CString side = TicketText(pOrder->dir == 2 ? 23410 : 23413);

@@ -301,7 +301,7 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
 void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const COLORREF text = Theme(112);
     const CString name =
-        CTradeData::GetInstance()->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_row.symbol.Get());
+        CTradeData::GetInstance()->GetSymbolShowName(m_row.symbol.Get());
     DrawText16(pDC, TicketText(61635) + u":  " + name, CRect(20, 25, 320, 45), text);
     DrawQuoteRow(pDC, 51);
     DrawText16(pDC, TicketText(61524), CRect(20, 81, 105, 101), text);
@@ -333,7 +333,8 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     order.Format(u"%s #%d", m_strShowName, static_cast<int>(m_pos.orderid));
     DrawText16(pDC, order, CRect(120, 87, 440, 107), text);
     CString format;
-    format.Format(u"%s  %s %%.2f手  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413), m_nDigits);
+    format.Format(u"%s  %s %%.2f %s  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413),
+                  TicketText(64753), m_nDigits);
     CString deal;
     deal.Format(format, m_dCloseLots, m_pos.curprice);
     DrawText16(pDC, deal, CRect(120, 110, 440, 130), text);
