@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
@@ -33,6 +35,7 @@
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
 #include "ui/grid/GridCtrl.h"
 
 using namespace demo_login;
@@ -75,6 +78,38 @@ bool IsChinese(char16_t c) {
     return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x3000 && c <= 0x303F) ||
            (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xD840 && c <= 0xD87F); // the last: surrogates of ideographs
 }
+
+// While it lives: each dialog that comes up modal is handed to the reader and then cancelled, as its Cancel would.
+class ModalReader : public CWnd {
+public:
+    explicit ModalReader(std::function<void(CWnd*)> reader) : m_reader(std::move(reader)) {
+        CreateEx(0, nullptr, u"modal reader", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 50, nullptr);
+    }
+    ~ModalReader() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int read = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (m_bReading || !dynamic_cast<CDialog*>(active) || !active->IsWindowVisible() || active->m_hWnd == m_last)
+            return;
+        m_bReading = true;
+        m_last = active->m_hWnd;
+        m_reader(active);
+        ++read;
+        active->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        m_bReading = false;
+    }
+
+private:
+    std::function<void(CWnd*)> m_reader;
+    HWND m_last = nullptr;
+    bool m_bReading = false;
+};
 
 // A word read from a window: its text and, for a drawn one, its ink and paper.
 struct ReadWord {
@@ -308,6 +343,31 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
 
         // The main window: title, menu bar, tool bar, pages, status bar (with the trade messages of the orders above).
         Read(m_frame, "main-window", m_frame->GetMainView()->GetMainMenu());
+
+        // The chart's drawing palette.
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        auto* chart = charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+        ASSERT_NE(chart, nullptr);
+        chart->ShowPalette();
+        PumpFor(200);
+        Read(&chart->m_palette, "drawing-palette");
+        chart->m_palette.ShowWindow(SW_HIDE);
+
+        // The modal windows: the settings, the indicator manager, the contract window.
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } modals[] = {
+            {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
+            {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
+            {"contract", [&] { ShowContractSpecifications(kGoldCode); }},
+        };
+        for (const auto& modal : modals) {
+            ModalReader reader([&](CWnd* dialog) { Read(dialog, modal.name); });
+            modal.open();
+            EXPECT_EQ(reader.read, 1) << modal.name << " did not come";
+        }
     }
 
     std::printf("%-12s %-28s %6s %6s %6s\n", "language", "window", "words", "wrong", "faint");
