@@ -457,6 +457,7 @@ CToolTipCtrl::CToolTipCtrl() : m_tools(std::make_unique<Tools>()) {
     QObject::connect(&m_tools->showTimer, &QTimer::timeout, [this] {
         Tools& t = *m_tools;
         if (!m_hWnd || t.pending < 0 || t.pending >= static_cast<int>(t.tools.size()) || !t.active) return;
+        if (t.tools[t.pending].text.IsEmpty()) return; // as on Windows, a tool without text shows no tip
         auto* label = ctrl::WidgetAs<QLabel>(this);
         if (!label) return;
         t.shown = t.pending;
@@ -553,9 +554,12 @@ void CToolTipCtrl::UpdateTipText(LPCTSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
         auto& t = m_tools->tools[i];
         if (t.hwnd == pWnd->m_hWnd && t.id == nIDTool) {
             t.text = lpszText ? CString(lpszText) : CString();
-            if (m_tools->shown == static_cast<int>(i))
-                if (auto* label = ctrl::WidgetAs<QLabel>(this))
+            if (m_tools->shown == static_cast<int>(i)) {
+                if (t.text.IsEmpty())
+                    Pop();
+                else if (auto* label = ctrl::WidgetAs<QLabel>(this))
                     PresentTip(label, m_tools->titleIcon, m_tools->title, t.text);
+            }
         }
     }
 }

@@ -3,8 +3,12 @@
 // rotated text (escapement) is drawn through a Qt painter.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,12 +20,51 @@
 #include <QPainter>
 #include <QString>
 
+#include "platform/DrawnText.h"
 #include "platform/gdi/FontFace.h"
 #include "platform/gdi/GdiInternal.h"
 
 using namespace gdi;
 
+thread_local HWND gdi::paintingWindow = nullptr;
+
 namespace {
+
+std::mutex g_drawnTextMutex;
+std::function<void(const DrawnTextRun&)> g_drawnTextListener;
+std::atomic<bool> g_drawnTextOn{false};
+
+// The colour most pixels of the box have in the bitmap (the box limited to the bitmap); black for an empty box.
+COLORREF CommonColourIn(const BitmapData* b, RECT r) {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, b->width);
+    r.bottom = std::min<LONG>(r.bottom, b->height);
+    std::unordered_map<std::uint32_t, int> counts;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            ++counts[b->bits[static_cast<std::size_t>(y) * b->width + x] | 0xFF000000u];
+    std::uint32_t best = 0;
+    int most = 0;
+    for (const auto& [pixel, n] : counts)
+        if (n > most) {
+            best = pixel;
+            most = n;
+        }
+    return ToColorRef(best);
+}
+
+void ReportRun(DCImpl* d, const char16_t* s, int n, const RECT& box, const RECT& limit) {
+    DrawnTextRun run{CString(s, n), box, RECT{0, 0, 0, 0}, d->s.textColor, d->s.bkColor, paintingWindow};
+    RECT shown = Intersect(Intersect(box, limit), d->clipBox);
+    if (shown.right > shown.left && shown.bottom > shown.top)
+        run.shown = shown;
+    if (d->s.bkMode != OPAQUE)
+        run.paper = CommonColourIn(d->Bitmap(), box);
+    std::lock_guard<std::mutex> lock(g_drawnTextMutex);
+    if (g_drawnTextListener)
+        g_drawnTextListener(run);
+}
 
 int Length(LPCTSTR s, int n) {
     if (!s)
@@ -235,6 +278,8 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
     }
     if (!d->CanDraw())
         return width;
+    if (g_drawnTextOn.load(std::memory_order_relaxed))
+        ReportRun(d, s, n, RECT{x, y, x + width, y + face->height}, limit);
     if (d->s.bkMode == OPAQUE)
         FillDevice(d, RECT{x, y, x + width, y + face->height}, limit, ToPixel(d->s.bkColor));
     std::uint32_t color = ToPixel(d->s.textColor);
@@ -289,6 +334,12 @@ int DrawRun(DCImpl* d, FontFace* face, int x, int y, const char16_t* s, int n, c
 const RECT kNoLimit{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
 
 } // namespace
+
+void SetDrawnTextListener(std::function<void(const DrawnTextRun&)> listener) {
+    std::lock_guard<std::mutex> lock(g_drawnTextMutex);
+    g_drawnTextOn.store(static_cast<bool>(listener), std::memory_order_relaxed);
+    g_drawnTextListener = std::move(listener);
+}
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
     return ExtTextOut(x, y, 0, nullptr, lpszString, static_cast<UINT>(Length(lpszString, nCount)), nullptr);

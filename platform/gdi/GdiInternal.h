@@ -313,4 +313,13 @@ void DrawShape(DCImpl* dc, const ShapeArgs& shape, bool fill);
 // Logging of the GDI layer.
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+}
+struct HWND__;
+typedef HWND__* HWND;
+namespace gdi {
+
+// The window whose WM_PAINT runs on this thread (the innermost one), null outside a paint: what the drawn-text
+// reports name as the painter.
+extern thread_local HWND paintingWindow;
+
 } // namespace gdi

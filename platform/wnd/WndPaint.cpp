@@ -140,7 +140,10 @@ void PaintNow(CWnd* w) {
         return;
     HWND h = w->m_hWnd;
     ++d->paintDepth;
+    const HWND outerPainting = gdi::paintingWindow;
+    gdi::paintingWindow = h;
     DispatchAsQueued(w, WM_PAINT, 0, 0);
+    gdi::paintingWindow = outerPainting;
     if (Live(h) == w) {
         --d->paintDepth;
         d->invalid = QRegion(); // a handler that did not paint still validates, or WM_PAINT would repeat

@@ -109,9 +109,13 @@ CString CClientConfig::GetText(int item) const {
     if (item < 1 || item > static_cast<int>(std::size(kTextKeys)))
         return CString();
     CString key = kTextKeys[item - 1];
-    if (item != 4 && !IsChineseSimplifiedTextLanguage())
-        key += u"w";
-    return GetIniString(u"TEXT", key, u"");
+    if (item == 4 || IsChineseSimplifiedTextLanguage())
+        return GetIniString(u"TEXT", key, u"");
+    // The "w" key is the traditional-Chinese caption; English takes its own "e" key where the file gives one.
+    if (CTextRes::GetInstance()->GetLangType() == 2)
+        if (CString english = GetIniString(u"TEXT", key + u"e", u""); !english.IsEmpty())
+            return english;
+    return GetIniString(u"TEXT", key + u"w", u"");
 }
 
 bool CClientConfig::GetFuncCtl(int item) const {
@@ -263,6 +267,9 @@ CString CClientConfig::GetToolbarButtonName(int n) const {
 }
 CString CClientConfig::GetToolbarButtonNameW(int n) const {
     return GetServerIniString(u"COMMONTOOLBAR", Numbered(u"buttonnamew", n));
+}
+CString CClientConfig::GetToolbarButtonNameT(int n) const {
+    return GetServerIniString(u"COMMONTOOLBAR", Numbered(u"buttonnamet", n));
 }
 CString CClientConfig::GetToolbarImageBlack(int n) const {
     return ImagePath(GetServerIniString(u"COMMONTOOLBAR", Numbered(u"buttonimage_black", n)));

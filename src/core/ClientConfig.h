@@ -57,6 +57,7 @@ public:
     CString GetUrlString(const char16_t* key) const;
     CString GetToolbarButtonName(int n) const;
     CString GetToolbarButtonNameW(int n) const;
+    CString GetToolbarButtonNameT(int n) const; // the traditional-Chinese caption, empty when the file has none
     CString GetToolbarImageBlack(int n) const;
     CString GetToolbarImageWhite(int n) const;
     int FindToolbarSlot() const;

@@ -185,6 +185,8 @@ void CConfig::CycleNameMode() {
         m_nNameMode = CLangPublic::GetInstance()->m_nLangType == 1 ? 1 : 0;
     else
         m_nNameMode = 0;
+    if (const auto select = GetCoreHooks().selectNameLanguage)
+        select(m_nNameMode);
 }
 
 COLORREF CConfig::GetChangeColor(float difference) const {

@@ -387,6 +387,8 @@ void CConfig::RefreshTexts() {
         m_nNameMode = 0;
     else if (lang == 1 && m_nNameMode == 0)
         m_nNameMode = 1;
+    if (const auto select = GetCoreHooks().selectNameLanguage)
+        select(m_nNameMode);
     for (HotKeyRecord* rec : m_lstHotKeys)
         SetHotKeyText(rec->szName, 20, HotKeyNameForId(rec->nId));
     for (PeriodEntry& e : m_vecPeriods)

@@ -26,8 +26,8 @@ struct CoreHooks {
     // The name and the password entered at the login.
     CString (*enteredName)() = nullptr;
     CString (*enteredPassword)() = nullptr;
-    // The product dictionary names products in the language.
-    void (*selectNameLanguage)(int nLangType) = nullptr;
+    // The product dictionary names products by the product-name mode (0 simplified, 1 traditional, 2 English).
+    void (*selectNameLanguage)(int nNameMode) = nullptr;
 };
 
 void SetCoreHooks(const CoreHooks& hooks);

@@ -4,6 +4,7 @@
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/IniFile.h"
 #include "platform/Encoding.h"
@@ -89,9 +90,8 @@ bool CLangPublic::SetLanguage(int type) {
     DestroyLangMenus();
     g_nLangType = type;
     m_nLangType = type;
-    if (const auto select = GetCoreHooks().selectNameLanguage)
-        select(type);
     CTextRes::GetInstance()->SetLangType(type);
+    CConfig::GetInstance()->RefreshTexts(); // the name mode and the named things of the language
     SetResourceLanguage(type == LANG_ENGLISH             ? ResourceLanguage::English
                         : type == LANG_TRADITIONAL_CHINESE ? ResourceLanguage::TraditionalChinese
                                                            : ResourceLanguage::SimplifiedChinese);

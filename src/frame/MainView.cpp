@@ -46,7 +46,7 @@ constexpr UINT kMenuTraditional = 1426;
 constexpr UINT kMenuEnglish = 1427;
 constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kCmdDeposit = 51056;
-constexpr int kDepositItemPos = 2;
+constexpr int kDepositItemPos = 1; // the trade pop-up's deposit item, between the new order and the client centre
 constexpr UINT kToolStripId = 99;
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
@@ -90,6 +90,21 @@ void DeleteNode(ITreeNode* pNode) {
 CString LoadText(UINT nID) {
     CTextRes* texts = CTextRes::GetInstance();
     return texts ? texts->LoadStringW(nID, 1) : CString();
+}
+
+// The deposit button's caption in the interface's language, as the tool bar captions its buttons.
+CString DepositCaption(int slot) {
+    const CClientConfig* config = CClientConfig::GetInstance();
+    switch (CLangPublic::GetInstance()->m_nLangType) {
+    case LANG_ENGLISH:
+        return config->GetToolbarButtonNameW(slot);
+    case LANG_TRADITIONAL_CHINESE:
+        if (CString caption = config->GetToolbarButtonNameT(slot); !caption.IsEmpty())
+            return caption;
+        return config->GetToolbarButtonNameW(slot);
+    default:
+        return config->GetToolbarButtonName(slot);
+    }
 }
 
 } // namespace
@@ -343,8 +358,8 @@ BOOL CMainView::LoadLangMainMenu() {
     if (const int slot = CClientConfig::GetInstance()->FindToolbarSlot(); slot > 0)
         if (CMenu* trade = m_menuMain.GetSubMenu(m_nTradePopupPos);
             trade && trade->GetMenuItemCount() > kDepositItemPos)
-            trade->ModifyMenu(static_cast<UINT>(kDepositItemPos), MF_BYPOSITION | MF_STRING, kCmdDeposit,
-                              CClientConfig::GetInstance()->GetToolbarButtonName(slot));
+            if (const CString caption = DepositCaption(slot); !caption.IsEmpty())
+                trade->ModifyMenu(static_cast<UINT>(kDepositItemPos), MF_BYPOSITION | MF_STRING, kCmdDeposit, caption);
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->SetMainMenu(m_menuMain.m_hMenu);
     return TRUE;

@@ -16,6 +16,8 @@
 #include "marketdata/State.h"
 #include "platform/SystemTime.h"
 #include "platform/WindowDC.h"
+#include "textres/LangTable.h"
+#include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeMessageCenter.h"
@@ -55,11 +57,29 @@ constexpr int kHalvesFromWidth = 1501;
 constexpr int kProductNameMode2 = 2;
 constexpr int kClientTextItem = 2;
 
-constexpr const char16_t* kZoneNames[CQDStatusBar::kZoneCount] = {
-    u"GMT-12", u"GMT-11", u"GMT-10", u"GMT-9", u"GMT-8", u"GMT-7(洛杉矶)", u"GMT-6", u"GMT-5", u"GMT-4(纽约)",
-    u"GMT-3", u"GMT-2", u"GMT-1", u"GMT+0(服务器时间)", u"GMT+1(伦敦)", u"GMT+2(柏林)", u"GMT+3(莫斯科)", u"GMT+4",
-    u"GMT+5", u"GMT+6", u"GMT+7", u"GMT+8(北京,香港)", u"GMT+9(东京)", u"GMT+10(悉尼)", u"GMT+11", u"GMT+12"};
 constexpr int kZoneOffset = 12; // entry i is the display offset i - 12 hours
+// The zones a trader knows by a place: the offset and the text naming the place (the server's own time at 0).
+struct ZonePlace {
+    int offset;
+    UINT text;
+};
+constexpr ZonePlace kZonePlaces[] = {{-7, 64761}, {-4, 64762}, {0, 64763}, {1, 64764}, {2, 64765},
+                                     {3, 64766},  {8, 64767},  {9, 64768}, {10, 64769}};
+
+// Entry i of the zone box in the language of the table: "GMT-7(Los Angeles)", "GMT+4".
+CString ZoneName(int index, const CLangTable* table) {
+    const int offset = index - kZoneOffset;
+    CString name;
+    name.Format(offset < 0 ? u"GMT%d" : u"GMT+%d", offset);
+    for (const ZonePlace& place : kZonePlaces)
+        if (place.offset == offset && table)
+            name += u"(" + table->GetString(place.text) + u")";
+    return name;
+}
+
+const CLangTable* InterfaceTable() {
+    return CTextRes::GetInstance()->GetTable(CTextRes::GetInstance()->GetLangType());
+}
 // What the zone box takes beside its name: the frame and the text's indent on the left, the drop button, a little air.
 constexpr int kZoneBoxChrome = 34;
 constexpr int kGripWidth = 10;
@@ -153,9 +173,12 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         // The zone pane as wide as the longest zone name needs in the box's font.
         CClientDC dc(this);
         CFont* old = dc.SelectObject(&m_fontText);
+        // The longest name of any language, so that a language switch needs no new layout.
         int longest = 0;
-        for (const char16_t* name : kZoneNames)
-            longest = std::max(longest, static_cast<int>(dc.GetTextExtent(name).cx));
+        for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH})
+            for (int i = 0; i < kZoneCount; ++i)
+                longest = std::max(longest, static_cast<int>(
+                                                dc.GetTextExtent(ZoneName(i, CTextRes::GetInstance()->GetTable(language))).cx));
         dc.SelectObject(old);
         m_nZonePaneWidth = std::max(kZonePaneWidth, longest + kZoneBoxChrome + kGripWidth);
     }
@@ -167,9 +190,7 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     m_wndZone.SetFont(&m_fontText);
     SkinZoneBox();
-    for (const char16_t* name : kZoneNames)
-        m_wndZone.AddString(name);
-    m_wndZone.SetCurSel(GetDisplayTimeZone() + kZoneOffset);
+    FillZoneBox();
     return 0;
 }
 
@@ -403,6 +424,8 @@ LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {
             latest && !m_strMessageText.IsEmpty() && latest->strSymbol == m_strMessageSymbol &&
             FormatServerTime(latest->time) == m_strMessageTime)
             ShowMessageRecord(*latest);
+        if (m_wndZone.m_hWnd)
+            FillZoneBox();
         Invalidate();
         break;
     default:
@@ -425,6 +448,13 @@ BOOL CQDStatusBar::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return CStatusBar::OnCommand(wParam, lParam);
+}
+
+void CQDStatusBar::FillZoneBox() {
+    m_wndZone.ResetContent();
+    for (int i = 0; i < kZoneCount; ++i)
+        m_wndZone.AddString(ZoneName(i, InterfaceTable()));
+    m_wndZone.SetCurSel(GetDisplayTimeZone() + kZoneOffset);
 }
 
 void CQDStatusBar::SyncTimeZone() {

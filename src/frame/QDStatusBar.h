@@ -127,6 +127,7 @@ private:
     UINT m_nTipText = 0;
     int m_nClockWidth = 0;
     int m_nZonePaneWidth = kZonePaneWidth;
+    void FillZoneBox(); // the zones' names in the interface's language, the display zone chosen
     int m_nSkinTheme = -1; // the colour theme the zone box was last skinned for
     CString m_strMessageTime;
     CString m_strMessageText;

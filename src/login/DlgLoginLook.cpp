@@ -652,8 +652,10 @@ HBRUSH CDlgLogin::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 LRESULT CDlgLogin::OnNcHitTest(CPoint point) {
     CPoint pt = point;
     ScreenToClient(&pt);
+    // The language selector stands in the caption band too: a click there opens its menu, not a drag.
+    const bool language = !m_bNewSkin && GetRegion(REGION_LANGUAGE).PtInRect(pt);
     if (pt.y >= 0 && pt.y < kCaptionHeight && !GetRegion(REGION_MIN).PtInRect(pt) &&
-        !GetRegion(REGION_CLOSE).PtInRect(pt) && !GetRegion(REGION_PROXY).PtInRect(pt))
+        !GetRegion(REGION_CLOSE).PtInRect(pt) && !GetRegion(REGION_PROXY).PtInRect(pt) && !language)
         return HTCAPTION;
     return HTCLIENT;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ClientConfig.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/PinyinInitials.h"
 #include "marketdata/Data.h"
@@ -413,7 +414,7 @@ void CDict::OnRecvDict(const wire::DictBlock* pBlock) {
     }
     for (const auto& [code, keyCode] : filings)
         data->m_fenlei.SaveOneStock(keyCode.first, CString(code), keyCode.second);
-    SelectNameLanguage(g_nLangType);
+    SelectNameLanguage(CConfig::GetInstance()->m_nNameMode);
     {
         CMyLock lock(&m_lock);
         ++m_nBlockCounter;
@@ -506,7 +507,7 @@ void CDict::OnRecvPastDict(const wire::DictBlock* pBlock) {
             FileEntry(entry, *slot, true);
         }
     }
-    SelectNameLanguage(g_nLangType);
+    SelectNameLanguage(CConfig::GetInstance()->m_nNameMode);
 }
 
 void CDict::OnSpreadInfo(const void* pInfo) {

@@ -66,7 +66,9 @@ constexpr int kEntryStaticBack = 177;
 constexpr int kColumnWidths[] = {105, 216};
 constexpr RECT kGridRect = {5, 40, 345, 550};
 
-const char16_t* const kWeekdays[7] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+constexpr UINT kTextSunday = 64772; // Sunday to Saturday follow
+constexpr UINT kTextLotsFormat = 64780;
+constexpr UINT kTextAmountPerLot = 64782;
 
 CString Lib(UINT id) {
     return LoadLangText(id);
@@ -97,7 +99,7 @@ bool JsonBool(const Json::Value& root, const char* key) {
 
 CString Amount(double value, const CString& unit) {
     CString text;
-    text.Format(u"%.2f%s/手", value, unit.GetString());
+    text.Format(LoadLangText(kTextAmountPerLot), value, unit.GetString());
     return text;
 }
 
@@ -163,7 +165,7 @@ void CDlgSpecifications::FormatTradeTimes(const std::vector<std::string>& times,
     for (int i = 0; i < 7; ++i) {
         lines[i].Empty();
         if (i < static_cast<int>(times.size()))
-            lines[i].Format(u"%s:%s", kWeekdays[i], Utf8ToCString(times[static_cast<std::size_t>(i)]).GetString());
+            lines[i].Format(u"%s:%s", Lib(kTextSunday + static_cast<UINT>(i)).GetString(), Utf8ToCString(times[static_cast<std::size_t>(i)]).GetString());
     }
 }
 
@@ -268,13 +270,16 @@ void CDlgSpecifications::ShowSpecification(const std::string& strReply) {
     text.Format(u"%d", JsonInt(root, "digits"));
     AddSpecRow(Lib(kTextDigits), text, row++);
     AddSpecRow(Lib(kTextPointDiff), JsonCString(root, "pointDiff"), row++);
-    text.Format(u"%s手 ~ %s手", JsonCString(root, "minVolume").GetString(), JsonCString(root, "maxVolume").GetString());
+    CString lots;
+    lots.Format(Lib(kTextLotsFormat), JsonCString(root, "minVolume").GetString());
+    text.Format(Lib(kTextLotsFormat), JsonCString(root, "maxVolume").GetString());
+    text = lots + u" ~ " + text;
     AddSpecRow(Lib(kTextVolumeRange), text, row++);
     SymbolInfo entry;
     const bool known = CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, entry);
     if (!known || static_cast<int>(KindWordOf(entry)) != kCategoryNoMinStop)
         AddSpecRow(Lib(kTextMinStop), JsonCString(root, "minSLRange"), row++);
-    text.Format(u"%s手", JsonCString(root, "volumeStep").GetString());
+    text.Format(Lib(kTextLotsFormat), JsonCString(root, "volumeStep").GetString());
     AddSpecRow(Lib(kTextVolumeStep), text, row++);
     int hedged = JsonInt(root, "marginHedged");
     if (m_bLevelMargin) {

@@ -17,9 +17,9 @@ constexpr UINT kTextTitle = 2034;
 constexpr UINT kTextOk = 23711;
 constexpr UINT kTextCancel = 23714;
 constexpr UINT kTextDefaultModeTab = 63511;
-constexpr const char16_t* kGeneralTab = u"常规     ";
-constexpr const char16_t* kAutoRunText = u"开机自动启动";
-constexpr const char16_t* kTrayText = u"关闭程序时隐藏到任务栏通知区域，不退出程序";
+constexpr UINT kGeneralTab = 64786;
+constexpr UINT kAutoRunText = 64787;
+constexpr UINT kTrayText = 64788;
 
 constexpr UINT kButtonStripLight = 640;
 constexpr UINT kButtonStripDark = 645;
@@ -75,12 +75,12 @@ BOOL CDlgSysSetting::OnInitDialog() {
     const BOOL loaded = images.LoadBitmap(StoredWhite() ? kCheckImagesLight : kCheckImagesDark);
     const struct {
         CMySkinCheckBox* box;
-        const char16_t* text;
+        UINT text;
         UINT id, message;
     } boxes[] = {{&m_chkAutoRun, kAutoRunText, IDC_AUTORUN, WM_AUTORUN_CLICKED},
                  {&m_chkTray, kTrayText, IDC_TRAY, WM_TRAY_CLICKED}};
     for (const auto& b : boxes) {
-        b.box->Create(b.text, empty, this, b.id, b.message);
+        b.box->Create(LoadLangText(b.text), empty, this, b.id, b.message);
         b.box->m_pCustomFont = &m_fontCheck;
         b.box->m_clrBk = Entry(kEntryBackground);
         b.box->m_clrBoxText = Entry(kEntryCheckText);
@@ -102,7 +102,7 @@ BOOL CDlgSysSetting::OnInitDialog() {
     m_tabBar.SetCurSel(0);
     m_tabBar.ShowWindow(SW_SHOW);
     m_tabBar.AddTab(LoadResText(kTextDefaultModeTab), TRUE);
-    m_tabBar.AddTab(kGeneralTab, TRUE);
+    m_tabBar.AddTab(LoadLangText(kGeneralTab), TRUE);
 
     LoadSystemFlags();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "charts/kline/ChartPaint.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -743,9 +744,11 @@ void CTradeCell::OnDraw(CDC* pDC) {
     rcLastValue.left += 38;
     const int lastStyle = m_nLastDirection == 1 ? kStyleRise : (m_nLastDirection == -1 ? kStyleFall : kStyleSame);
     // The unchanged style's light grey is for the dark theme; on a light tile the price takes the name's ink.
+    // The rise and fall styles are bright for the dark theme: on a light tile they are deepened until they read.
+    const COLORREF tile = colours->GetColor(kThemeTile);
     const COLORREF lastColour = lastStyle == kStyleSame && CConfig::GetInstance()->IsWhiteTheme()
                                     ? colours->GetColor(kThemeName)
-                                    : draw->GetStyleColor(lastStyle);
+                                    : LegibleOnFill(draw->GetStyleColor(lastStyle), tile);
     DrawLine(pDC, m_cur.dLast < kNearZero ? CString(u"-") : FormatDigits(m_cur.dLast, m_nDigits), rcLastValue, DT_LEFT,
              lastColour, kFontValue);
 
@@ -800,13 +803,13 @@ void CTradeCell::OnDraw(CDC* pDC) {
     CRect rcLowValue = rcLowLabel;
     rcLowValue.left = m_rcLow.left + 36;
     DrawLine(pDC, m_cur.dLow < kNearZero ? CString(u"-") : FormatDigits(m_cur.dLow, m_nDigits), rcLowValue, DT_LEFT,
-             GetLevelColor(m_cur.dLow), kFontValue);
+             LegibleOnFill(GetLevelColor(m_cur.dLow), tile), kFontValue);
     CRect rcHighValue = m_rcHigh;
     rcHighValue.left += 28;
     rcHighValue.right -= 8;
     rcHighValue.bottom += 2;
     DrawLine(pDC, m_cur.dHigh < kNearZero ? CString(u"-") : FormatDigits(m_cur.dHigh, m_nDigits), rcHighValue, DT_LEFT,
-             GetLevelColor(m_cur.dHigh), kFontValue);
+             LegibleOnFill(GetLevelColor(m_cur.dHigh), tile), kFontValue);
     CRect rcHighLabel = m_rcHigh;
     rcHighLabel.bottom += 2;
     DrawLine(pDC, LoadLangText(kTextHigh), rcHighLabel, DT_LEFT, kGrey, kFontText);

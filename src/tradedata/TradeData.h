@@ -195,7 +195,7 @@ public:
     double GetPointSize(const std::string& name) const;
     double PipsToValue(const std::string& name) const;
     double GetScaleFactor(const std::string& code) const;
-    CString GetSymbolShowName(const std::string& name) const;
+    CString GetSymbolShowName(const std::string& name) const; // by the product-name mode
     CString GetSymbolShowNameW(const CString& name) const;
     CString GetSymbolShowNameForLang(int language, const std::string& name) const;
     void GetSymbolNames(const std::string& code, CString& name1, CString& name2, CString& name3) const;

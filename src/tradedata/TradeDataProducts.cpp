@@ -173,8 +173,10 @@ double CTradeData::GetScaleFactor(const std::string& code) const {
 
 // ---- names -------------------------------------------------------------------------------------------------------
 
+// The one rule for a product's name in every window: the name of the product-name mode (0 simplified, 1 traditional,
+// 2 English), whatever the interface's language.
 CString CTradeData::GetSymbolShowName(const std::string& name) const {
-    return GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), name);
+    return GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, name);
 }
 
 CString CTradeData::GetSymbolShowNameW(const CString& name) const {

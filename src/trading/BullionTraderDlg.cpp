@@ -327,6 +327,15 @@ void CBullionTraderDlg::ApplyUiLanguage() {
         m_pDlgAccount->UpdateLang();
     if (m_pDlgIntrest)
         m_pDlgIntrest->RefreshLanguage();
+    // The trade windows are made once, hidden, and keep the words they were made with until told.
+    if (m_pDlgOdd && m_pDlgOdd->m_hWnd)
+        m_pDlgOdd->UpdateLang();
+    if (m_pDlgStopLoseWin && m_pDlgStopLoseWin->m_hWnd)
+        m_pDlgStopLoseWin->UpdateLang();
+    if (m_pDlgPingCang && m_pDlgPingCang->m_hWnd)
+        m_pDlgPingCang->UpdateLang();
+    if (m_pDlgFlashTrade && m_pDlgFlashTrade->m_hWnd)
+        m_pDlgFlashTrade->UpdateLang();
     for (CDlgReportHtml* page : m_pDlgReport)
         if (page && page->m_hWnd)
             page->RefreshPage();

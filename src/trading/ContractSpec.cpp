@@ -118,9 +118,11 @@ bool BuildContractSpecJson(int codeId, std::unique_ptr<char[]>& buffer, int& len
     // A pips ratio of 0 counts as 1: the distance is never divided by zero.
     const std::uint32_t pips = s.GetPipsRatio() == 0 ? 1 : s.GetPipsRatio();
     CString format;
-    format.Format(u"%%.%df点", CountExtraDigits(pips));
+    format.Format(u"%%.%df", CountExtraDigits(pips));
+    CString figure;
+    figure.Format(format.GetString(), static_cast<double>(s.StopLevel) / pips);
     CString range;
-    range.Format(format.GetString(), static_cast<double>(s.StopLevel) / pips);
+    range.Format(CTextRes::GetInstance()->LoadStringW(64781), figure.GetString()); // "%s points"
     root["minSLRange"] = Utf8(range);
     root["contractSize"] = Format2(s.Contract);
     const bool bNoCurrencies = entry.cType0 == 4 || entry.cType0 == 5;
@@ -155,8 +157,8 @@ bool BuildContractSpecJson(int codeId, std::unique_ptr<char[]>& buffer, int& len
     root["buyRate"] = Utf8(rate);
     rate.Format(u"%.2f%%", s.saleRate);
     root["saleRate"] = Utf8(rate);
-    static const char* const kWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-    root["threeDayInterest"] = s.threeDayInterest < 7 ? kWeekdays[s.threeDayInterest] : "";
+    // Sunday to Saturday are texts 64772 to 64778.
+    root["threeDayInterest"] = s.threeDayInterest < 7 ? Text(64772 + s.threeDayInterest) : std::string();
     int reason = TRADE_REASON_UNKNOWN;
     pData->GetTradeState(CStringToAnsi(p->strDisplayName), &reason);
     root["tradeStatus"] = TradeStatusText(reason);

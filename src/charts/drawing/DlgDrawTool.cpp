@@ -28,7 +28,7 @@ constexpr int kGroupCounts[CDlgDrawTool::kGroups] = {10, 12, 7};
 constexpr int kFirstPicture[CDlgDrawTool::kGroups] = {31, 50, 70};
 constexpr int kHeaderBand = 20;
 constexpr int kHeaderWidth = 30;
-const char16_t* const kHeaders[CDlgDrawTool::kGroups] = {u"常用", u"进阶", u"标记"};
+constexpr UINT kHeaderTexts[CDlgDrawTool::kGroups] = {64783, 64784, 64785};
 
 // Palette codes by group and index.
 constexpr int kCodes0[10] = {0, 1, 2, 3, 4, 5, 17, 18, 27, 28};
@@ -217,7 +217,7 @@ void CDlgDrawTool::OnPaint() {
     }
     for (int g = 0; g < kGroups; ++g) {
         DrawTextItemDef header;
-        header.strText = kHeaders[g];
+        header.strText = CTextRes::GetInstance()->LoadStringW(kHeaderTexts[g]);
         header.rect = RECT{kGroupLeft[g], client.top, kGroupLeft[g] + kHeaderWidth, client.top + kHeaderBand};
         header.nAlign = 1;
         DrawTextItem(header, m_clrHeader, &dc);

@@ -16,8 +16,11 @@ constexpr UINT kFirstGroupCommand = 43000;
 constexpr UINT kFirstFormulaCommand = 45000;
 constexpr UINT kTextNoGroup = 4660;
 
+// A menu takes "&" for its mnemonic mark: a name such as "W&R" keeps its "&" doubled.
 CString ItemText(const CFormularContent& f) {
-    return f.m_strName + u"    " + f.m_strDescription;
+    CString text = f.m_strName + u"    " + f.m_strDescription;
+    text.Replace(u"&", u"&&");
+    return text;
 }
 
 } // namespace

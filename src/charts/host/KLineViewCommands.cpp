@@ -381,7 +381,7 @@ HMENU CKLineView::BuildContextMenu() {
             FillTickMenu(popup);
         AppendChartModeMenu(popup);
         popup->DeleteMenu(kCmdStrip, MF_BYCOMMAND);
-        popup->AppendMenu(MF_STRING, kCmdStrip, u"指标栏");
+        popup->AppendMenu(MF_STRING, kCmdStrip, Text(64789));
     } else {
         if (CMenu* indicators = popup->GetSubMenu(10)) {
             BuildIndicatorMenu(indicators, 0, 1, 0, Text(6068), nullptr);
@@ -431,7 +431,7 @@ HMENU CKLineView::BuildContextMenu() {
         popup->InsertMenu(0, MF_BYPOSITION | MF_STRING, kCmdOrder, Text(63540));
         AppendChartModeMenu(popup);
         popup->DeleteMenu(kCmdStrip, MF_BYCOMMAND);
-        popup->AppendMenu(MF_STRING, kCmdStrip, u"指标栏");
+        popup->AppendMenu(MF_STRING, kCmdStrip, Text(64789));
         const CConfig* config = CConfig::GetInstance();
         popup->AppendMenu(MF_STRING | (config->m_nIntSettings[kSettingHollowFalling] ? MF_CHECKED : 0),
                           kCmdHollowFalling, Text(5113));

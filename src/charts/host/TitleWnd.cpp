@@ -624,7 +624,7 @@ void CTitleWnd::UpdateLang() {
         CTradeData* trade = CTradeData::GetInstance();
         const std::string code = UnpackShortCode(static_cast<std::uint32_t>(nid));
         if (TradeProduct* product = trade->FindProductInfo(code))
-            name = trade->GetSymbolShowNameForLang(CLangPublic::GetInstance()->m_nLangType, product->strTradeCode);
+            name = trade->GetSymbolShowName(product->strTradeCode);
     }
     WriteLog(1, u"CTitelWnd:UpdateLang nid=%d, name=%s", nid, name);
     SetCaption(m_product, name);
@@ -1014,7 +1014,6 @@ void CTitleWnd::RebuildProductLists() {
         entry.second.clear();
     for (auto& entry : m_mapBySort)
         entry.second.clear();
-    const int language = CLangPublic::GetInstance()->m_nLangType;
     const int company = CClientConfig::GetInstance()->GetConfigInt(1);
     CData* data = CData::GetInstance();
     CTradeData* trade = CTradeData::GetInstance();
@@ -1035,7 +1034,7 @@ void CTitleWnd::RebuildProductLists() {
         CKBItem status;
         if (trade->GetQuoteStatus(info.nCodeId, status) && status.m_nShow == 0)
             continue;
-        const CString name = trade->GetSymbolShowNameForLang(language, product->strTradeCode);
+        const CString name = trade->GetSymbolShowName(product->strTradeCode);
         const int key = static_cast<int>(KindWordOf(info));
         int sort = info.nCodeId;
         if (SortedByMarketList(key)) {
@@ -1069,7 +1068,7 @@ void CTitleWnd::RebuildProductLists() {
         int number = 0;
         for (const auto& group : groups)
             for (int code : group) {
-                const CString name = trade->GetSymbolShowNameForLang(language, ProductOf(code)->strTradeCode);
+                const CString name = trade->GetSymbolShowName(ProductOf(code)->strTradeCode);
                 ++number;
                 m_mapByCode[kWatchList][code] = TitleProduct{code, number, name};
                 if (auto it = m_mapBySort.find(kWatchList); it != m_mapBySort.end())
@@ -1157,7 +1156,7 @@ void CTitleWnd::UpdateProduct(int nCodeId) {
     SymbolInfo info;
     if (nCodeId == 0 || !CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
         return;
-    const int language = CLangPublic::GetInstance()->m_nLangType;
+    const int language = CConfig::GetInstance()->m_nNameMode; // the product-name mode names the product
     CString caption =
         language == 1 ? CString(info.szNameBig5) : (language == 2 ? CString(info.szNameEn) : CString(info.szName));
     // A dated contract (symbol type 2) is named by its contract, else by its code text after the last '/'.

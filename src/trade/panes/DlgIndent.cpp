@@ -306,6 +306,7 @@ void CDlgIndent::ClearPane() {
 }
 
 void CDlgIndent::UpdateLang() {
+    SetWindowText(PaneText(63503));
     // Buttons and the caption bar.
     SetCloseModeCaption(CTradeData::GetInstance()->m_settings.CloseMode);
     UpdateExpandButtonText();

@@ -244,7 +244,7 @@ void CDlgIndent::OnQuickCloseToggle() {
 
 void CDlgIndent::UpdateExpandButtonText() {
     CString caption;
-    caption.Format(m_bExpand ? u"%s》" : u"%s《",
+    caption.Format(PaneText(m_bExpand ? 64770 : 64771),
                    PaneText(m_nCurTab == INDENT_PAGE_PROFIT ? kExpandProfitText : kExpandText));
     m_strExpandCaption = caption;
     if (m_buttonExpand.GetSafeHwnd()) {

@@ -77,7 +77,7 @@ BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder) {
     if (!m_hWnd)
         return TRUE;
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_buttonAction.SetWindowText(u"提交中");
+    m_buttonAction.SetWindowText(TicketText(64759));
     m_buttonAction.Invalidate();
     Invalidate();
     CenterWindow();
@@ -155,7 +155,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     m_bSuccess = nResult == 0;
     m_bRecordApplied = m_bSuccess && pPosition;
     if (m_bSuccess && pPosition) {
-        m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromPosition(*pPosition, CConfig::GetInstance()->m_nNameMode);
         m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
         RememberOrderDefaults();
     }
@@ -192,7 +192,7 @@ BOOL CDlgFlashTradeShow::OnInitDialog() {
     m_buttonAction.m_clrText = RGB(255, 255, 255);
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CenterWindow();
-    SetWindowText(TicketText(46243).Left(4));
+    SetWindowText(TicketText(64754));
     ApplySkin();
     return TRUE;
 }
@@ -281,8 +281,9 @@ void CDlgFlashTradeShow::DrawOrderLine(CDC* pDC, int nTop, const CString& name, 
     CString price;
     price.Format(format, dPrice);
     CString lots;
-    lots.Format(u" %s 手", CBullionTradeWnd::FormatPrice(dLots, 2));
-    const CString line = name + TicketText(nDir == 1 ? 23534 : 23540).Left(2) + lots + price;
+    lots.Format(u" %s %s %s", TicketText(nDir == 1 ? 12033 : 12036), CBullionTradeWnd::FormatPrice(dLots, 2),
+                TicketText(64753));
+    const CString line = name + lots + price;
     CRect r(0, nTop, rc.right, nTop + 24);
     pDC->DrawText(line, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
@@ -315,7 +316,7 @@ void CDlgFlashTradeShow::OnPaint() {
     CTradeData* store = CTradeData::GetInstance();
     if (m_bBusy) {
         const int mode = store->m_settings.TradeMode;
-        heading(GetTicketImages().timeout, top + 20, mode == 2 ? CString(u"双击下单") : CString(u"一击下单"));
+        heading(GetTicketImages().timeout, top + 20, TicketText(mode == 2 ? 64758 : 64757));
         const std::string symbol = CStringToUtf8(CString(m_shownOrder.symbol));
         DrawSeparator(&dc, top + 74);
         DrawOrderLine(&dc, top + 80, store->GetSymbolShowName(symbol), m_shownOrder.dir, m_shownOrder.volume,
@@ -371,7 +372,7 @@ void CDlgFlashTradeShow::OnPaint() {
 void CDlgFlashTradeShow::UpdateLang() {
     if (!m_hWnd || !m_buttonAction.m_hWnd)
         return;
-    SetWindowText(TicketText(46243).Left(4));
+    SetWindowText(TicketText(64754));
     m_buttonAction.SetWindowText(TicketText(7437));
     m_buttonAction.Invalidate();
     Invalidate();

@@ -89,7 +89,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
         RebuildProductList();
     ApplyProduct(*product);
     if (m_comboProduct.m_hWnd) {
-        const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+        const CString name = store->GetSymbolShowName(m_strSymbol);
         m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
     }
     ResetForProduct(m_strSymbol);
@@ -147,7 +147,7 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (const TradeProduct* product = CurrentProduct(); product && product->pSymbol) {
         ApplyProduct(*product);
         if (m_comboProduct.m_hWnd) {
-            const CString name = store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_strSymbol);
+            const CString name = store->GetSymbolShowName(m_strSymbol);
             m_comboProduct.SetCurSel(m_comboProduct.FindStringExact(-1, name));
         }
     } else {
@@ -229,8 +229,8 @@ void CDlgOdd::ResetForProduct(const std::string& symbol) {
     }
     ConfigureSlTpInputs();
     if (m_editStopLoss.m_hWnd) {
-        m_editStopLoss.SetWindowTextW(u"没有设置");
-        m_editTakeProfit.SetWindowTextW(u"没有设置");
+        m_editStopLoss.SetWindowTextW(m_strNotSet);
+        m_editTakeProfit.SetWindowTextW(m_strNotSet);
     }
     if (m_nOrderType == 0) {
         UpdateDeviationBand();
@@ -258,7 +258,7 @@ void CDlgOdd::SetActionButtons() {
     auto show = [](CPngButtonEx& button, BOOL bShow, const CString& caption) {
         button.SetWindowText(caption);
         button.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
-        button.Invalidate();
+        button.Invalidate(); // a shown button keeps its old caption on screen otherwise
     };
     m_nCancelTag = 0;
     switch (m_nState) {
@@ -293,7 +293,7 @@ void CDlgOdd::SetActionButtons() {
             m_buttonStatus.EnableButton(TRUE);
         } else {
             m_buttonStatus.ShowWindow(SW_HIDE);
-            show(m_buttonSubmit, TRUE, u"返回");
+            show(m_buttonSubmit, TRUE, TicketText(50330));
             if (m_nResult == 39 && !CConfig::GetInstance()->m_bDemo) {
                 show(m_buttonCancel, TRUE, TicketText(7072));
                 m_nCancelTag = 100;

@@ -292,7 +292,7 @@ BOOL CDlgOdd::AddProductToList(const TradeProduct& product) {
         if (m_comboProduct.GetItemData(i) == symbol->id)
             return FALSE;
     const CString name =
-        store->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), CStringToAnsi(symbol->Name));
+        store->GetSymbolShowName(CStringToAnsi(symbol->Name));
     int position = m_comboProduct.GetCount();
     if (CClientConfig::GetInstance()->GetIniInt(u"FUNCCTL", u"orderlist-sequence", 1) != 0 && symbol->type != 2) {
         // Dated contracts (type 2) gather at the end of the list.
@@ -445,7 +445,7 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
         // A default that is no level (no price yet) leaves the switch off.
         ArmFromInput(bStopLoss);
     } else if (!HoldsLevel(edit)) {
-        edit.SetWindowTextW(u"没有设置");
+        edit.SetWindowTextW(m_strNotSet);
     }
     m_chkPoints.EnableWindow(m_chkStopLoss.m_bChecked || m_chkTakeProfit.m_bChecked);
     if (m_nOrderType == 0)

@@ -114,9 +114,9 @@ BOOL CDlgOdd::OnInitDialog() {
     m_buttonMore.m_Image.SetImage(692, 3, IMAGEOBJ_HORZ, u"png");
     CreateTradeButtons(this, {
                                  {&m_buttonSubmit, 1362, TicketText(23711), 640, WM_TICKET_SUBMIT},
-                                 {&m_buttonLogin, 1362, u"请登录", 640, WM_TICKET_LOGIN},
+                                 {&m_buttonLogin, 1362, TicketText(64760), 640, WM_TICKET_LOGIN},
                                  {&m_buttonCancel, 1363, TicketText(23714), 641, WM_TICKET_CANCEL},
-                                 {&m_buttonStatus, 1362, u"提交中.  ", 640, WM_TICKET_STATUS},
+                                 {&m_buttonStatus, 1362, TicketText(64759) + u".  ", 640, WM_TICKET_STATUS},
                              });
     m_chkStopLoss.Create(TicketText(46162), none, this, 8001, WM_TICKET_STOPLOSS);
     m_chkTakeProfit.Create(TicketText(46165), none, this, 8002, WM_TICKET_TAKEPROFIT);
@@ -380,7 +380,7 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     if (m_nOrderType != 0 || m_nState == TICKET_STATE_RESULT)
         return;
     const COLORREF text = Theme(112);
-    DrawTicketText(pDC, u"方    向:", Row(1, kLabelLeft, kLabelRight), text, 0, FALSE);
+    DrawTicketText(pDC, TicketText(64750), Row(1, kLabelLeft, kLabelRight), text, 0, FALSE);
     COLORREF price = Theme(174);
     if (m_bPriceMoved)
         price = m_bPriceRose ? RiseColour() : FallColour();
@@ -428,14 +428,13 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
         DrawTicketText(pDC, m_strDeviationBand, Row(2, kInputLeft, kInputLeft + 300), text, 0, FALSE);
     } else {
         DrawTicketText(pDC, TicketText(63444), Row(1, kLabelLeft, kLabelRight), text, 0, FALSE);
-        const bool bTraditional = CTextRes::GetInstance()->GetLangType() != 0;
         for (int box = 0; box < 2; ++box) {
             const CRect& r = m_rcRows[box];
             CBrush frame(Theme(166));
             pDC->FrameRect(&r, &frame);
             const CRect tile(r.left, r.top, r.left + 40, r.bottom);
             pDC->FillSolidRect(&tile, box == 0 ? kLimitTile : kStopTile);
-            const CString word = box == 0 ? (bTraditional ? u"限價" : u"限价") : (bTraditional ? u"停損" : u"停损");
+            const CString word = TicketText(box == 0 ? 8821 : 64752);
             DrawTicketText(pDC, word, tile, RGB(255, 255, 255), 2, TRUE);
         }
         DrawTicketText(pDC, TicketText(46210), Row(2, kLabelLeft, kLabelRight), text, 0, FALSE);
@@ -447,7 +446,7 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
                            Row(2, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
         }
         DrawSkinSpinEdit(&m_editPrice, pDC, 50);
-        DrawTicketText(pDC, u"有 效 期:", Row(5, kLabelLeft, kLabelRight), text, 0, FALSE);
+        DrawTicketText(pDC, TicketText(64751), Row(5, kLabelLeft, kLabelRight), text, 0, FALSE);
     }
     DrawTicketText(pDC, TicketText(61524), Row(3, kLabelLeft, kLabelRight), text, 0, FALSE);
     // The lots range captions its maximum as the presets are (50, 0.5).
@@ -501,7 +500,7 @@ void CDlgOdd::DrawResultPanel(CDC* pDC, const CRect& rc) {
     CString price;
     price.Format(priceFormat, m_targetInfo.dPrice);
     CString deal;
-    deal.Format(u"%s %s 手  %s%s", TicketText(m_targetInfo.cDir == 1 ? 12033 : 12036), lots,
+    deal.Format(u"%s %s %s  %s%s", TicketText(m_targetInfo.cDir == 1 ? 12033 : 12036), lots, TicketText(64753),
                 m_targetInfo.strDisplayName, price);
     DrawTicketText(pDC, deal, CRect(left, top + 25, W - 10, top + 50), text, 0, FALSE);
     const bool bLevels = std::fabs(m_targetInfo.dStopLoss) >= 0.001 || std::fabs(m_targetInfo.dTakeProfit) >= 0.001;
@@ -520,7 +519,7 @@ void CDlgOdd::DrawResultPanel(CDC* pDC, const CRect& rc) {
     };
     DrawTicketText(pDC, TicketText(30162) + u": " + level(m_targetInfo.dStopLoss, m_targetInfo.nLossPoints),
                    CRect(left, top + 50, W - 10, top + 75), text, 0, FALSE);
-    DrawTicketText(pDC, u"止盈: " + level(m_targetInfo.dTakeProfit, m_targetInfo.nWinPoints),
+    DrawTicketText(pDC, TicketText(30165) + u": " + level(m_targetInfo.dTakeProfit, m_targetInfo.nWinPoints),
                    CRect(left, top + 80, W - 10, top + 105), text, 0, FALSE);
 }
 
@@ -639,6 +638,7 @@ void CDlgOdd::UpdateLang() {
         m_toolTip.UpdateTipText(TicketText(31018), this, kToolId);
     m_radioBuy.SetWindowText(TicketText(12033));
     m_radioSell.SetWindowText(TicketText(12036));
+    m_buttonLogin.SetWindowText(TicketText(64760));
     for (int k = 0; k < 4; ++k)
         m_radioKind[k].SetWindowText(TicketText((k % 2) == 0 ? 12033 : 12036));
     m_chkStopLoss.SetWindowText(TicketText(46162));

@@ -345,7 +345,7 @@ void CDlgOdd::EnterSubmitting(const ZEP4_DATA_ORDER& order, int nKind) {
     KillTimer(TICKET_TIMER_TIMEOUT);
     UpdateSubmitImage();
     SetActionButtons();
-    m_buttonStatus.SetWindowText(u"提交中.  ");
+    m_buttonStatus.SetWindowText(TicketText(64759) + u".  ");
     ShowControlsForState();
     Invalidate();
     SetTimer(TICKET_TIMER_SEND, 300);
@@ -414,7 +414,7 @@ void CDlgOdd::OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult) 
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pRow)
-        m_targetInfo.FillFromPosition(*pRow, CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromPosition(*pRow, CConfig::GetInstance()->m_nNameMode);
     RememberInputs();
     PlayTradeSound(u"deal_build.wav", 0);
     m_nState = TICKET_STATE_RESULT;
@@ -451,7 +451,7 @@ void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, B
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pOrder) {
-        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CTextRes::GetInstance()->GetLangType());
+        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CConfig::GetInstance()->m_nNameMode);
         CBullionTraderDlg* controller = Controller();
         if (controller && controller->IsTradeLogEnabled()) {
             const CString side = TicketText(pOrder->dir == 2 ? 23410 : 23413);

@@ -507,7 +507,7 @@ void CDlgPingCang::StartSubmitting() {
     if (!m_hWnd)
         return;
     KillTimer(CLOSEPOS_TIMER_TIMEOUT);
-    m_buttonStatus.SetWindowText(u"提交中.  ");
+    m_buttonStatus.SetWindowText(TicketText(64759) + u".  ");
     Invalidate();
     SetTimer(CLOSEPOS_TIMER_SEND, 300);
 }

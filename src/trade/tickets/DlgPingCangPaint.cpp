@@ -77,13 +77,13 @@ BOOL CDlgPingCang::OnInitDialog() {
                        {
                            {&m_buttonSubmit, 1364, TicketText(23711), 640, WM_CLOSEPOS_SUBMIT},
                            {&m_buttonCancel, 1365, TicketText(23714), 641, WM_CLOSEPOS_CANCEL},
-                           {&m_buttonStatus, 2011, u"提交中...", 640, WM_CLOSEPOS_STATUS},
+                           {&m_buttonStatus, 2011, TicketText(64759) + u"...", 640, WM_CLOSEPOS_STATUS},
                        },
                        &m_fontBold);
     m_radioBuy.Create(TicketText(23413), none, this, 1501, WM_CLOSEPOS_BUY);
     m_radioSell.Create(TicketText(23410), none, this, 1502, WM_CLOSEPOS_SELL);
-    m_radioBuyPositions.Create(u"买仓", none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
-    m_radioSellPositions.Create(u"卖仓", none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
+    m_radioBuyPositions.Create(TicketText(64755), none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
+    m_radioSellPositions.Create(TicketText(64756), none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
         for (int s = 0; s < 4; ++s)
             radio->m_pStateImages[s] = GetTicketImages().radios[s];
@@ -301,7 +301,7 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
 void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const COLORREF text = Theme(112);
     const CString name =
-        CTradeData::GetInstance()->GetSymbolShowNameForLang(CTextRes::GetInstance()->GetLangType(), m_row.symbol.Get());
+        CTradeData::GetInstance()->GetSymbolShowName(m_row.symbol.Get());
     DrawText16(pDC, TicketText(61635) + u":  " + name, CRect(20, 25, 320, 45), text);
     DrawQuoteRow(pDC, 51);
     DrawText16(pDC, TicketText(61524), CRect(20, 81, 105, 101), text);
@@ -333,7 +333,8 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     order.Format(u"%s #%d", m_strShowName, static_cast<int>(m_pos.orderid));
     DrawText16(pDC, order, CRect(120, 87, 440, 107), text);
     CString format;
-    format.Format(u"%s  %s %%.2f手  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413), m_nDigits);
+    format.Format(u"%s  %s %%.2f %s  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413),
+                  TicketText(64753), m_nDigits);
     CString deal;
     deal.Format(format, m_dCloseLots, m_pos.curprice);
     DrawText16(pDC, deal, CRect(120, 110, 440, 130), text);
@@ -419,6 +420,8 @@ void CDlgPingCang::UpdateLang() {
     m_buttonCancel.SetWindowText(TicketText(23714));
     m_radioBuy.SetWindowText(TicketText(23413));
     m_radioSell.SetWindowText(TicketText(23410));
+    m_radioBuyPositions.SetWindowText(TicketText(64755));
+    m_radioSellPositions.SetWindowText(TicketText(64756));
     if (!m_bBatch)
         SetWindowText(TicketText(12039));
     Invalidate();

@@ -66,7 +66,7 @@ BOOL CDlgSettingStopLoseWin::OnInitDialog() {
                        {
                            {&m_buttonSubmit, 1001, TicketText(23711), 640, WM_SLTP_SUBMIT},
                            {&m_buttonCancel, 1002, TicketText(23714), 641, WM_SLTP_CANCEL},
-                           {&m_buttonStatus, 1003, u"提交中", 640, WM_SLTP_STATUS},
+                           {&m_buttonStatus, 1003, TicketText(64759), 640, WM_SLTP_STATUS},
                        },
                        &m_fontBold);
     m_chkStopLoss.Create(TicketText(46162), none, this, 1005, WM_SLTP_STOPLOSS);

@@ -3,6 +3,7 @@
 #include "core/AppDir.h"
 #include "platform/Desktop.h"
 #include "platform/SystemTime.h"
+#include "trade/tickets/TicketTexts.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/PngButtonEx.h"
 
@@ -28,9 +29,9 @@ bool SendDelayPassed(std::int64_t submitStart) {
 }
 
 void AdvanceSubmitCaption(CWnd& button, unsigned& step) {
-    static const char16_t* const kSteps[] = {u"提交中.  ", u"提交中.. ", u"提交中..."};
+    static const char16_t* const kDots[] = {u".  ", u".. ", u"..."};
     if (button.m_hWnd) {
-        button.SetWindowText(kSteps[step % 3]);
+        button.SetWindowText(TicketText(64759) + kDots[step % 3]);
         button.Invalidate();
     }
     ++step;

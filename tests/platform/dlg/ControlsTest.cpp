@@ -752,6 +752,19 @@ TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
     corner.lParam = MAKELPARAM(300, 300);
     dlg.tip.RelayEvent(&corner);
     EXPECT_TRUE(dlg.tip.GetShownText().IsEmpty());
+    // A tool whose text is empty shows no box, and a shown tip whose text goes empty goes.
+    dlg.tip.UpdateTipText(u"", &dlg, 5);
+    corner.lParam = MAKELPARAM(3, 3);
+    dlg.tip.RelayEvent(&corner);
+    Pump();
+    EXPECT_FALSE(dlg.tip.IsShown());
+    EXPECT_FALSE(dlg.tip.IsWindowVisible());
+    m.message = WM_MOUSEMOVE;
+    dlg.tip.RelayEvent(&m);
+    Pump();
+    ASSERT_TRUE(dlg.tip.IsWindowVisible());
+    dlg.tip.UpdateTipText(u"", &dlg.push, 0);
+    EXPECT_FALSE(dlg.tip.IsWindowVisible());
     dlg.DestroyWindow();
 }
 

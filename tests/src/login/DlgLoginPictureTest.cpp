@@ -10,6 +10,7 @@
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "ui/skin/PopMenuWnd.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgSetWeb.h"
@@ -175,6 +176,15 @@ TEST_F(DlgLoginPictureTest, ClassicSkin) {
     EXPECT_GT(idle.InkIn(CRect(remember.left, remember.top, remember.left + 16, remember.bottom), back), 10)
         << "no remember box";
     CheckPasswordField(dlg, "classic");
+    // A click on the language selector, as the desktop delivers it, opens its menu (not a drag of the caption).
+    CPoint language = dlg->GetRegion(CDlgLogin::REGION_LANGUAGE).CenterPoint();
+    dlg->ClientToScreen(&language);
+    ASSERT_NE(dlg->GetLanguageMenu(), nullptr);
+    SimulateMouseInput(WM_LBUTTONDOWN, language);
+    SimulateMouseInput(WM_LBUTTONUP, language);
+    PumpFor(50);
+    EXPECT_TRUE(dlg->GetLanguageMenu()->IsWindowVisible()) << "the language menu did not open";
+    dlg->GetLanguageMenu()->ShowMenu(FALSE, 0, 0);
     // The proxy link of the caption opens the proxy dialog.
     EXPECT_EQ(dlg->HitTest(dlg->GetRegion(CDlgLogin::REGION_PROXY).CenterPoint()), CDlgLogin::REGION_PROXY);
     EXPECT_GT(idle.InkIn(dlg->GetRegion(CDlgLogin::REGION_PROXY), band), 20) << "no proxy link";

@@ -414,6 +414,11 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
             Feed(rising, Quote(gold, u"XAUUSD", 2030.55, 2030.15, 0, 0x00000101));
             Feed(falling, Quote(silver, u"XAGUSD", 23.456, 23.416, 0, 0x0000FFFF));
             Feed(flat, Quote(platinum, u"XPTUSD", 910.20, 909.80));
+            // A second quote moves the last price: up on the rising tile, down on the falling one.
+            Feed(rising, Quote(gold, u"XAUUSD", 2030.55, 2030.15, 2031.05, 0x00000101));
+            Feed(falling, Quote(silver, u"XAGUSD", 23.456, 23.416, 22.956, 0x0000FFFF));
+            ASSERT_NE(rising.m_nLastDirection, 0);
+            ASSERT_EQ(falling.m_nLastDirection, -rising.m_nLastDirection);
             for (CTradeCell* t : {&rising, &falling, &flat}) {
                 t->ApplyTradeSettings();
                 if (mode != 0 && t->GetCombo()->GetSafeHwnd()) {
@@ -461,7 +466,8 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
             const CPoint gap = rising.WidgetToClient(CPoint(200, 60));
             for (int y = gap.y; y < gap.y + 40; ++y)
                 EXPECT_EQ(at(gap.x + 1, y), colours->GetColor(21));
-            // Each tile's last price legible on the tile, risen, fallen or unchanged.
+            // Each tile's last price legible on the tile, risen, fallen or unchanged, and its day's low (below the
+            // close: the fall colour) and high (above it: the rise colour).
             Picture picture;
             picture.pixels = pixels;
             picture.width = width;
@@ -469,8 +475,23 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
             for (CTradeCell* t : {&rising, &falling, &flat}) {
                 CRect last = t->m_rcLast;
                 last.left += 38;
-                last.OffsetRect(t->WidgetToClient(CPoint(0, 0)));
-                EXPECT_GE(Contrast::OfText(picture, last), Contrast::kFigure) << CStringToUtf8(t->m_cur.strName);
+                CRect low = t->m_rcLow;
+                low.left += 36;
+                low.bottom += 2;
+                CRect high = t->m_rcHigh;
+                high.left += 28;
+                high.right -= 8;
+                high.bottom += 2;
+                const struct {
+                    const char* what;
+                    CRect box;
+                } figures[] = {{"last", last}, {"low", low}, {"high", high}};
+                for (const auto& figure : figures) {
+                    CRect box = figure.box;
+                    box.OffsetRect(t->WidgetToClient(CPoint(0, 0)));
+                    EXPECT_GE(Contrast::OfText(picture, box), Contrast::kFigure)
+                        << CStringToUtf8(t->m_cur.strName) << " " << figure.what;
+                }
             }
         }
 }

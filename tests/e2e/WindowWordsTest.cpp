@@ -1,0 +1,376 @@
+// Every word the windows a trader opens draw, in the three interface languages, after a demo login: in English no
+// Chinese but the product names of a Chinese name mode, in traditional Chinese no simplified-only character, in
+// simplified Chinese no traditional-only one; and every word legible on what it is drawn on. The platform reports
+// each run of text a window draws (platform/DrawnText.h); the child controls' and the menus' texts are read too.
+// Each window's picture is left as words-LANGUAGE-WINDOW.png, and the table of what was read is printed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "frame/TitlBar.h"
+#include "platform/DrawnText.h"
+#include "platform/Encoding.h"
+#include "platform/Menu.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgFlashTradeShow.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeMessages.h"
+#include "trading/TradeModule.h"
+#include "ui/grid/GridCtrl.h"
+
+using namespace demo_login;
+
+namespace {
+
+constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
+
+struct Language {
+    int type;
+    const char* name;
+};
+constexpr Language kLanguages[] = {
+    {LANG_SIMPLIFIED_CHINESE, "simplified"}, {LANG_TRADITIONAL_CHINESE, "traditional"}, {LANG_ENGLISH, "english"}};
+
+// The characters of one Chinese script only (tools/texts/make-script-characters.py).
+struct ScriptCharacters {
+    std::u16string simplifiedOnly, traditionalOnly;
+};
+
+ScriptCharacters ReadScriptCharacters() {
+    ScriptCharacters out;
+    std::ifstream file(std::string(TESSERA_SOURCE_DIR) + "/tests/support/script-characters.txt");
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const CString chars = Utf8ToCString(line.substr(tab + 1));
+        const std::u16string text(chars.GetString(), static_cast<std::size_t>(chars.GetLength()));
+        if (line.compare(0, tab, "simplified-only") == 0)
+            out.simplifiedOnly = text;
+        else if (line.compare(0, tab, "traditional-only") == 0)
+            out.traditionalOnly = text;
+    }
+    return out;
+}
+
+bool IsChinese(char16_t c) {
+    return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xD840 && c <= 0xD87F); // the last: surrogates of ideographs
+}
+
+// While it lives: each dialog that comes up modal is handed to the reader and then cancelled, as its Cancel would.
+class ModalReader : public CWnd {
+public:
+    explicit ModalReader(std::function<void(CWnd*)> reader) : m_reader(std::move(reader)) {
+        CreateEx(0, nullptr, u"modal reader", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 50, nullptr);
+    }
+    ~ModalReader() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int read = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (m_bReading || !dynamic_cast<CDialog*>(active) || !active->IsWindowVisible() || active->m_hWnd == m_last)
+            return;
+        m_bReading = true;
+        m_last = active->m_hWnd;
+        m_reader(active);
+        ++read;
+        active->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        m_bReading = false;
+    }
+
+private:
+    std::function<void(CWnd*)> m_reader;
+    HWND m_last = nullptr;
+    bool m_bReading = false;
+};
+
+// A word read from a window: its text and, for a drawn one, its ink and paper.
+struct ReadWord {
+    CString text;
+    bool drawn = false;
+    COLORREF ink = 0, paper = 0;
+};
+
+class WindowWords : public DemoLoginFixture {
+protected:
+    void SetUp() override {
+        DemoLoginFixture::SetUp();
+        script = ReadScriptCharacters();
+        ASSERT_FALSE(script.simplifiedOnly.empty());
+        ASSERT_FALSE(script.traditionalOnly.empty());
+        SetDrawnTextListener([this](const DrawnTextRun& run) {
+            if (run.painter && run.shown.right > run.shown.left)
+                runs.push_back(run);
+        });
+    }
+    void TearDown() override {
+        SetDrawnTextListener({});
+        DemoLoginFixture::TearDown();
+    }
+
+    static void InvalidateAll(CWnd* wnd) {
+        wnd->Invalidate();
+        for (CWnd* child = wnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            InvalidateAll(child);
+    }
+    static void ControlTexts(CWnd* wnd, std::vector<ReadWord>& out) {
+        for (CWnd* child = wnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            if (!child->IsWindowVisible())
+                continue;
+            CString text;
+            child->GetWindowText(text);
+            if (!text.IsEmpty())
+                out.push_back({text});
+            ControlTexts(child, out);
+        }
+    }
+    static void MenuTexts(HMENU menu, std::vector<ReadWord>& out) {
+        CMenu* m = CMenu::FromHandle(menu);
+        for (UINT i = 0; m && i < m->GetMenuItemCount(); ++i) {
+            CString text;
+            m->GetMenuString(i, text, MF_BYPOSITION);
+            if (!text.IsEmpty())
+                out.push_back({text});
+            if (CMenu* sub = m->GetSubMenu(static_cast<int>(i)))
+                MenuTexts(sub->GetSafeHmenu(), out);
+        }
+    }
+
+    // The names a product may show under: the one the program's name rule gives for each product.
+    std::vector<CString> ProductNames() const {
+        std::vector<CString> names;
+        CTradeData* store = CTradeData::GetInstance();
+        for (const auto& [code, product] : store->GetProducts())
+            names.push_back(store->GetSymbolShowName(code));
+        std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
+            return a.GetLength() > b.GetLength(); // longer first, so a short name never breaks up a longer one
+        });
+        return names;
+    }
+
+    // What is wrong with the word in the language, empty when nothing is.
+    std::string Offence(CString text, int language, const std::vector<CString>& names) const {
+        for (const CString& name : names)
+            if (!name.IsEmpty())
+                text.Replace(name, u" ");
+        for (int i = 0; i < text.GetLength(); ++i) {
+            const char16_t c = text[i];
+            if (language == LANG_ENGLISH && IsChinese(c))
+                return "Chinese in English";
+            if (language == LANG_TRADITIONAL_CHINESE && script.simplifiedOnly.find(c) != std::u16string::npos)
+                return "simplified in traditional";
+            if (language == LANG_SIMPLIFIED_CHINESE && script.traditionalOnly.find(c) != std::u16string::npos)
+                return "traditional in simplified";
+        }
+        return {};
+    }
+
+    // Paints the window and everything in it afresh and reads every word, checks them and notes the window's line
+    // of the table. Menu: a menu whose items belong to the window.
+    void Read(CWnd* wnd, const std::string& window, HMENU menu = nullptr) {
+        ASSERT_NE(wnd, nullptr) << window;
+        ASSERT_TRUE(wnd->IsWindowVisible()) << window;
+        const std::string name = std::string("words-") + languageName + "-" + window;
+        runs.clear();
+        InvalidateAll(wnd);
+        PumpFor(250);
+        Capture(wnd->m_hWnd, name);
+        std::vector<ReadWord> words;
+        for (const DrawnTextRun& run : runs)
+            if (run.painter == wnd->m_hWnd || ::IsChild(wnd->m_hWnd, run.painter))
+                words.push_back({run.text, true, run.ink, run.paper});
+        CString title;
+        wnd->GetWindowText(title);
+        if (!title.IsEmpty())
+            words.push_back({title});
+        ControlTexts(wnd, words);
+        if (menu)
+            MenuTexts(menu, words);
+        const std::vector<CString> names = ProductNames();
+        std::set<std::string> wrong, faint;
+        for (const ReadWord& word : words) {
+            CString trimmed = word.text;
+            trimmed.Trim();
+            if (trimmed.IsEmpty())
+                continue;
+            const std::string utf8 = CStringToUtf8(trimmed);
+            const std::string offence = Offence(trimmed, language, names);
+            if (!offence.empty())
+                wrong.insert(utf8);
+            if (word.drawn) {
+                const bool figure = std::all_of(utf8.begin(), utf8.end(),
+                                                [](char c) { return std::string("0123456789.,:+-%/ ").find(c) != std::string::npos; });
+                const double ratio = Contrast::Ratio(word.ink, word.paper);
+                if (ratio < (figure ? Contrast::kFigure : Contrast::kText)) {
+                    char note[32];
+                    std::snprintf(note, sizeof note, " %.2f:1", ratio);
+                    faint.insert(utf8 + note);
+                }
+            }
+        }
+        for (const std::string& w : wrong)
+            ADD_FAILURE() << languageName << " / " << window << ": \"" << w << "\"";
+        for (const std::string& w : faint)
+            ADD_FAILURE() << languageName << " / " << window << ": faint \"" << w << "\"";
+        table.push_back({languageName, window, words.size(), wrong.size(), faint.size()});
+    }
+
+    struct TableRow {
+        std::string language, window;
+        std::size_t words, wrong, faint;
+    };
+
+    ScriptCharacters script;
+    std::vector<DrawnTextRun> runs;
+    std::vector<TableRow> table;
+    int language = LANG_SIMPLIFIED_CHINESE;
+    const char* languageName = "";
+};
+
+} // namespace
+
+TEST_F(WindowWords, EveryWindowInEveryLanguage) {
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CTradeData* store = CTradeData::GetInstance();
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !controller->GetSessionToken().IsEmpty(); }, 10000));
+    PumpFor(500);
+
+    for (const Language& each : kLanguages) {
+        language = each.type;
+        languageName = each.name;
+        SCOPED_TRACE(languageName);
+        m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + static_cast<UINT>(language), 0);
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
+        PumpFor(300);
+
+        // The one-click order and its result.
+        const int positionsBefore = store->GetPositionCount();
+        ASSERT_TRUE(controller->SubmitFlashOrder(kGoldCode, 1, 0, 0.1));
+        CDlgFlashTradeShow* flash = controller->m_pDlgFlashTrade;
+        ASSERT_NE(flash, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() > positionsBefore; }, 20000));
+        PumpFor(300);
+        if (flash->IsWindowVisible())
+            Read(flash, "one-click-result");
+        else
+            ADD_FAILURE() << "the one-click result did not stay";
+        flash->ShowWindow(SW_HIDE);
+
+        // The order ticket, market and pending, and expanded.
+        for (const int pending : {0, 1}) {
+            controller->OpenOrderTicket(kGoldCode, 1, pending, "XAUUSD");
+            CDlgOdd* ticket = controller->m_pDlgOdd;
+            ASSERT_NE(ticket, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000));
+            Read(ticket, pending ? "ticket-pending" : "ticket-market");
+            if (!ticket->m_bExpanded)
+                Click(&ticket->m_buttonMore);
+            PumpFor(200);
+            Read(ticket, pending ? "ticket-pending-expanded" : "ticket-market-expanded");
+            Click(&ticket->m_buttonMore);
+            ticket->ShowWindow(SW_HIDE);
+        }
+
+        // The stop-loss and take-profit window of the newest position.
+        std::uint32_t positionId = 0;
+        for (const auto& [key, row] : store->GetPositionRows())
+            positionId = std::max(positionId, static_cast<std::uint32_t>(std::stoul(CStringToUtf8(row->strPosId))));
+        ASSERT_NE(positionId, 0u);
+        controller->OpenOrderEditFromChart(kGoldCode, positionId, 0);
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        ASSERT_NE(stops, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000));
+        Read(stops, "stop-loss-take-profit");
+        stops->ShowWindow(SW_HIDE);
+
+        // The close window from the position's row, and its answer.
+        const ZEP4_CHICANG_INDENT* position = store->FindPositionObject(Utf8ToCString(std::to_string(positionId)));
+        ASSERT_NE(position, nullptr);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_NE(close, nullptr);
+        close->FillPositions(*position, 0, 1, 0); // as the positions' menu does
+        close->Present();
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000));
+        Read(close, "close");
+        const int positionsNow = store->GetPositionCount();
+        Click(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() < positionsNow; }, 20000));
+        Read(close, "close-result");
+        Click(&close->m_buttonCancel);
+        PumpUntil([&] { return !close->IsWindowVisible(); }, 5000);
+
+        // The trade-list pane's pages.
+        for (int page = 0; page < INDENT_PAGE_COUNT; ++page) {
+            ClickAt(pane, pane->m_rcTabs[page].CenterPoint());
+            PumpFor(200);
+            Read(pane, "trade-list-page-" + std::to_string(page));
+        }
+        ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+
+        // The main window: title, menu bar, tool bar, pages, status bar (with the trade messages of the orders above).
+        Read(m_frame, "main-window", m_frame->GetMainView()->GetMainMenu());
+
+        // The chart's drawing palette.
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        auto* chart = charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+        ASSERT_NE(chart, nullptr);
+        chart->ShowPalette();
+        PumpFor(200);
+        Read(&chart->m_palette, "drawing-palette");
+        chart->m_palette.ShowWindow(SW_HIDE);
+
+        // The modal windows: the settings, the indicator manager, the contract window.
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } modals[] = {
+            {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
+            {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
+            {"contract", [&] { ShowContractSpecifications(kGoldCode); }},
+        };
+        for (const auto& modal : modals) {
+            ModalReader reader([&](CWnd* dialog) { Read(dialog, modal.name); });
+            modal.open();
+            EXPECT_EQ(reader.read, 1) << modal.name << " did not come";
+        }
+    }
+
+    std::printf("%-12s %-28s %6s %6s %6s\n", "language", "window", "words", "wrong", "faint");
+    for (const TableRow& r : table)
+        std::printf("%-12s %-28s %6zu %6zu %6zu\n", r.language.c_str(), r.window.c_str(), r.words, r.wrong, r.faint);
+}
