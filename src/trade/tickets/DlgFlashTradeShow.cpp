@@ -122,9 +122,10 @@ void CDlgFlashTradeShow::OnSendTimer() {
 // ---- the answer ------------------------------------------------------------------------------------------------
 
 void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int nResult) {
-    // A request is settled once. The opened position arriving after the server's bare success only completes what
-    // the pop-up shows; any other second answer changes nothing.
-    if (m_bAnswered) {
+    // A request is settled once (its time-out is no answer: a late one still settles it). The opened position
+    // arriving after the server's bare success only completes what the pop-up shows; any other second answer changes
+    // nothing.
+    if (m_bAnswered && m_nResult != TICKET_RESULT_TIMEOUT) {
         if (nResult == 0 && m_bSuccess && pPosition && !m_bRecordApplied) {
             m_bRecordApplied = TRUE;
             m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
@@ -164,9 +165,6 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     PlayTradeSound(u"deal_build.wav", 0);
     m_order.id = m_order.pos = 0;
     m_shownOrder.id = m_shownOrder.pos = 0;
-    // After the time-out the request is let go: its late answers reach no window.
-    if (nResult == TICKET_RESULT_TIMEOUT)
-        m_sentOrder.seq = 0;
 }
 
 void CDlgFlashTradeShow::RememberOrderDefaults() {
@@ -241,6 +239,8 @@ void CDlgFlashTradeShow::OnCancel() {
     // A busy pop-up stays: hiding it would let another order take the answer of this one.
     if (m_bBusy)
         return;
+    // Closed, the pop-up lets its request go: a late answer of it reaches no window.
+    m_sentOrder.seq = 0;
     ShowWindow(SW_HIDE);
 }
 

@@ -39,8 +39,8 @@ public:
     BOOL ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder);
     // The server's report of the order taken: its number and position number identify the answers.
     void SetTrackedOrder(const ZEP4_DATA_ORDER* pOrder);
-    // The outcome: the opened position's row (or none) and the result (-2 the time-out). Settles the request once;
-    // after a time-out the request is let go (HoldsRequest no longer matches it).
+    // The outcome: the opened position's row (or none) and the result (-2 the time-out). Settles the request once (a
+    // late answer after the time-out still does); the request is let go when the pop-up is closed.
     void OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int nResult);
     bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_sentOrder.seq; }
     void UpdateLang();

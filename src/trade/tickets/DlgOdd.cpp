@@ -244,9 +244,16 @@ void CDlgOdd::ResetForProduct(const std::string& symbol) {
 void CDlgOdd::FocusPriceLater() {
     if (!m_hWnd)
         return;
-    if (m_editPrice.m_hWnd)
-        m_editPrice.SetFocus();
+    FocusFirstInput();
     SetTimer(TICKET_TIMER_FOCUS, 1);
+}
+
+void CDlgOdd::FocusFirstInput() {
+    // A market order's price input (its deviation) is hidden: the lots take the focus instead. A hidden input that
+    // held the focus would keep it from the inputs the trader clicks into next, and the keys typed would be lost.
+    CTradeEdit2& input = m_editPrice.m_hWnd && m_editPrice.IsWindowVisible() ? m_editPrice : m_editLots;
+    if (input.m_hWnd)
+        input.SetFocus();
 }
 
 // ---- states and buttons ----------------------------------------------------------------------------------------

@@ -97,8 +97,10 @@ public:
     void FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode);
     // Resets the product-dependent inputs after another product was picked.
     void ResetForProduct(const std::string& symbol);
-    // Gives the price input the focus now and once more 1 ms later.
+    // Gives the price input (the lots input of a market order, whose price input is hidden) the focus now and once
+    // more 1 ms later.
     void FocusPriceLater();
+    void FocusFirstInput();
     // The action buttons for the state, the answer and the session.
     void SetActionButtons();
     // Shows, hides and enables the controls for the state, the mode and the height.

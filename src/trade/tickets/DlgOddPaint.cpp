@@ -267,8 +267,10 @@ void CDlgOdd::ShowControlsForState() {
     // next click, and the keys typed into it would go nowhere. The ticket takes the focus instead.
     if (!bInput) {
         const HWND focus = ::GetFocus();
-        if (focus && focus != m_hWnd && ::IsChild(m_hWnd, focus))
-            SetFocus();
+        for (const CWnd* input : {static_cast<CWnd*>(&m_editPrice), static_cast<CWnd*>(&m_editLots),
+                                  static_cast<CWnd*>(&m_editStopLoss), static_cast<CWnd*>(&m_editTakeProfit)})
+            if (focus && focus == input->m_hWnd)
+                SetFocus();
     }
     auto show = [](CWnd& wnd, bool bShow) { wnd.ShowWindow(bShow ? SW_SHOW : SW_HIDE); };
     if (bResult)

@@ -567,8 +567,7 @@ void CDlgOdd::OnTimer(UINT_PTR nIDEvent) {
         return;
     case TICKET_TIMER_FOCUS:
         KillTimer(TICKET_TIMER_FOCUS);
-        if (m_editPrice.m_hWnd)
-            m_editPrice.SetFocus();
+        FocusFirstInput();
         return;
     case TICKET_TIMER_REPEAT:
         if (m_nPressedCode >= 50 && m_nPressedCode <= 57) {

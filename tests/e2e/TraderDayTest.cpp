@@ -1,0 +1,458 @@
+// A trader's day against a tessera-server of the test's own, with the keyboard and the mouse only (events delivered as
+// the desktop delivers them to the window under the pointer): a market order from the quote list with lots and both
+// stops typed into the expanded ticket, a stop cleared and typed again, a pending order placed, changed and cancelled
+// through its confirmation, a position closed in part and then the rest, and the trade server stopped and started
+// again with positions open. Each step compares the platform's own record (its database) with what was typed and
+// with the words and figures the windows show; the pictures are left as trader-day-*.png. The suite runs on an
+// off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/NumberText.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "platform/Encoding.h"
+#include "platform/dlg/MenuInternal.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "tradectrl/BullionTradeWnd.h"
+#include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+using namespace demo_login;
+
+constexpr double kGoldBid = 2650.00; // the platform holds gold here for the day
+constexpr UINT kModifyCommand = 1377; // the pending-order menu of the trade-list pane
+constexpr UINT kCancelCommand = 1378;
+
+// A row of the platform's database.
+struct StoredPosition {
+    long long id = 0;
+    int dir = 0;
+    double volume = 0, stopLoss = 0, takeProfit = 0;
+};
+struct StoredOrder {
+    long long id = 0;
+    int type = 0, status = 0;
+    double price = 0;
+};
+
+// What the platform's database holds (read-only, the platform running): its open positions and its pending orders.
+class PlatformRecord {
+public:
+    explicit PlatformRecord(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "the platform's database " << file << " could not be opened";
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~PlatformRecord() { sqlite3_close(m_db); }
+    std::vector<StoredPosition> OpenPositions() const {
+        std::vector<StoredPosition> out;
+        Query("SELECT id, dir, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) {
+                  out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_double(st, 2),
+                                 sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+              });
+        return out;
+    }
+    std::vector<StoredOrder> PendingOrders() const {
+        std::vector<StoredOrder> out;
+        Query("SELECT id, type, status, price FROM orders WHERE type IN (2, 4) ORDER BY id", [&](sqlite3_stmt* st) {
+            out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2),
+                           sqlite3_column_double(st, 3)});
+        });
+        return out;
+    }
+
+private:
+    template <class Row> void Query(const char* sql, Row row) const {
+        sqlite3_stmt* st = nullptr;
+        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "query failed: " << sql;
+            return;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3* m_db = nullptr;
+};
+
+// While it lives: a skinned question box that comes is answered with a click on its first button, as a person's.
+class BoxClicker : public CWnd {
+public:
+    BoxClicker() {
+        CreateEx(0, nullptr, u"box clicker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 50);
+    }
+    ~BoxClicker() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
+            return;
+        m_pLast = box;
+        texts.push_back(box->m_strMessage);
+        CRect rc;
+        box->m_btnFirst.GetWindowRect(&rc);
+        const CPoint at = rc.CenterPoint();
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+    }
+
+private:
+    CDlgMessage* m_pLast = nullptr;
+};
+
+void Key(UINT key) {
+    SimulateKeyInput(key, TRUE);
+    SimulateKeyInput(key, FALSE);
+}
+
+// Clicks into the input, takes what it holds away with the backspace key and types the digits.
+void TypeInto(CWnd* edit, const std::string& digits) {
+    Click(edit);
+    Key(VK_END);
+    for (int i = 0; i < 12; ++i)
+        Key(VK_BACK);
+    Type(digits);
+}
+
+CString Text(const CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return text;
+}
+
+// A whole price a little beyond the ticket's hint ("≤2649.50" or "≥2650.90"), inside the allowed band.
+int WholePriceBeyond(const CString& hint, int nBeyond) {
+    const double edge = std::atof(CStringToUtf8(hint.Mid(1)).c_str());
+    return hint.Left(1) == CString(u"≤") ? static_cast<int>(std::floor(edge)) - nBeyond
+                                          : static_cast<int>(std::ceil(edge)) + nBeyond;
+}
+
+class DesktopTraderDay : public DemoLoginFixture {
+protected:
+    void SetUp() override {
+        DemoLoginFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+        ASSERT_NO_FATAL_FAILURE(HoldGold());
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        ASSERT_FALSE(lists.empty());
+        report = dynamic_cast<CReportView*>(lists.front());
+        ASSERT_NE(report, nullptr);
+        grid = report->m_gridManager.GetGrid();
+        ASSERT_NE(grid, nullptr);
+        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
+        PumpFor(300);
+    }
+
+    // The platform holds gold's price, and the terminal has it.
+    void HoldGold() {
+        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kGoldBid));
+        Json::Value step;
+        step["advance_ms"] = 60000; // a minute holds several ticks
+        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+        ASSERT_TRUE(PumpUntil(
+            [] {
+                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+                return gold && std::fabs(gold->dSellPrice - kGoldBid) < 0.001;
+            },
+            20000))
+            << "gold's held price did not come";
+    }
+    // Clicks the lot preset whose caption is the text.
+    static void ClickPreset(CDlgOdd* ticket, const CString& caption) {
+        for (CPngButtonEx& preset : ticket->m_buttonLotPreset)
+            if (preset.IsWindowVisible() && Text(preset) == caption) {
+                Click(&preset);
+                return;
+            }
+        ADD_FAILURE() << "no lot preset " << CStringToUtf8(caption);
+    }
+    // The ticket, opened by a click on the gold row's buy price in the quote list.
+    CDlgOdd* OpenTicketFromQuoteList() {
+        int buyColumn = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
+        EXPECT_GE(buyColumn, 0);
+        int goldRow = -1;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                    if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
+                        std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
+                        goldRow = r;
+                return goldRow >= 0;
+            },
+            20000))
+            << "no priced gold row in the quote list";
+        if (goldRow < 0)
+            return nullptr;
+        CRect cell;
+        grid->GetCellRect(goldRow, buyColumn, &cell);
+        ClickAt(grid, cell.CenterPoint());
+        CDlgOdd* ticket = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+            << "the price cell opened no order ticket";
+        return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
+    }
+    // The ticket expanded by its button, with the stop inputs in view.
+    static void Expand(CDlgOdd* ticket) {
+        if (!ticket->m_bExpanded)
+            Click(&ticket->m_buttonMore);
+        ASSERT_TRUE(ticket->m_bExpanded);
+        ASSERT_TRUE(ticket->m_editStopLoss.IsWindowVisible());
+    }
+    // 确定 clicked, the answer waited for.
+    static void Send(CDlgOdd* ticket) {
+        Click(&ticket->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    }
+    int PositionRowOf(long long id) const {
+        CString text;
+        text.Format(u"%lld", id);
+        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
+            if (pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID) == text)
+                return r;
+        return -1;
+    }
+    void ShowPage(int page) {
+        ClickAt(pane, pane->m_rcTabs[page].CenterPoint());
+        ASSERT_EQ(pane->m_nCurTab, page);
+    }
+    PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+
+    CBullionTraderDlg* controller = nullptr;
+    CDlgIndent* pane = nullptr;
+    CReportView* report = nullptr;
+    CGridCtrl* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
+    CTradeData* store = CTradeData::GetInstance();
+
+    // 1. A market buy of 0.1 lots (its preset button) with a stop-loss and a take-profit typed into their inputs, the
+    // take-profit typed, cleared (its switch goes off) and typed again: the switches show both armed, the estimate
+    // is worked out from them, and the platform stores both as typed.
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    // The keys typed at once go to an input in view, not to the hidden price input of a market order.
+    CWnd* focus = CWnd::FromHandle(::GetFocus());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+    ClickPreset(ticket, u"0.1");
+    EXPECT_EQ(Text(ticket->m_editLots), CString(u"0.10"));
+    const int stopLoss = WholePriceBeyond(ticket->m_strStopLossHint, 2);
+    const int takeProfit = WholePriceBeyond(ticket->m_strTakeProfitHint, 2);
+    TypeInto(&ticket->m_editStopLoss, std::to_string(stopLoss));
+    TypeInto(&ticket->m_editTakeProfit, std::to_string(takeProfit + 1));
+    EXPECT_TRUE(ticket->m_chkTakeProfit.m_bChecked);
+    const double estimateBefore = ticket->m_dTakeProfitProfit;
+    TypeInto(&ticket->m_editTakeProfit, "");
+    EXPECT_FALSE(ticket->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(ticket->m_strTakeProfitProfit, CString(u"---"));
+    TypeInto(&ticket->m_editTakeProfit, std::to_string(takeProfit));
+    EXPECT_LT(ticket->m_dTakeProfitProfit, estimateBefore) << "the estimate follows the price shown";
+    EXPECT_EQ(Text(ticket->m_editStopLoss), CString(std::to_string(stopLoss).c_str()));
+    EXPECT_EQ(Text(ticket->m_editTakeProfit), CString(std::to_string(takeProfit).c_str()));
+    EXPECT_TRUE(ticket->m_chkStopLoss.m_bChecked);
+    EXPECT_TRUE(ticket->m_chkTakeProfit.m_bChecked);
+    EXPECT_LT(ticket->m_dStopLossProfit, 0);
+    EXPECT_GT(ticket->m_dTakeProfitProfit, 0);
+    Capture(ticket->m_hWnd, "trader-day-1-ticket");
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 10000));
+    const StoredPosition first = Record().OpenPositions()[0];
+    EXPECT_EQ(first.dir, 1);
+    EXPECT_NEAR(first.volume, 0.10, 1e-9);
+    EXPECT_NEAR(first.stopLoss, stopLoss, 1e-9);
+    EXPECT_NEAR(first.takeProfit, takeProfit, 1e-9);
+    Capture(ticket->m_hWnd, "trader-day-1-answer");
+    Click(&ticket->m_buttonCancel);
+    EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(first.id) > 0; }, 5000));
+    const int firstRow = PositionRowOf(first.id);
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(firstRow, IndentColumns::POS_STOPLOSS),
+              CBullionTradeWnd::FormatPrice(stopLoss, 2));
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(firstRow, IndentColumns::POS_TAKEPROFIT),
+              CBullionTradeWnd::FormatPrice(takeProfit, 2));
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(firstRow, IndentColumns::POS_LOTS), CString(u"0.10"));
+    Capture(pane->m_hWnd, "trader-day-1-positions");
+
+    // 2. A second buy from the quote list: the ticket comes with both stops unset, and the platform stores none.
+    ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+    EXPECT_EQ(Text(ticket->m_editLots), CString(u"0.10")); // remembered from the first order
+    EXPECT_FALSE(ticket->m_chkStopLoss.m_bChecked);
+    EXPECT_FALSE(ticket->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(ticket->m_strStopLossProfit, CString(u"---"));
+    Capture(ticket->m_hWnd, "trader-day-2-ticket");
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 2; }, 10000));
+    const StoredPosition second = Record().OpenPositions()[1];
+    EXPECT_NEAR(second.stopLoss, 0, 1e-9);
+    EXPECT_NEAR(second.takeProfit, 0, 1e-9);
+    Click(&ticket->m_buttonCancel);
+    EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    // 3. A buy limit from the ticket's pending tab at its default price; then changed a step lower through the
+    // pending page's menu and the ticket's price arrow; then cancelled through the menu and its confirmation.
+    ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ClickAt(ticket, CRect(90, 0, 170, 30).CenterPoint());
+    ASSERT_EQ(ticket->m_nOrderType, 1);
+    ClickPreset(ticket, u"0.1");
+    const double limit = std::atof(CStringToUtf8(Text(ticket->m_editPrice)).c_str());
+    ASSERT_GT(limit, 0);
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == 1; }, 10000));
+    StoredOrder order = Record().PendingOrders()[0];
+    EXPECT_NEAR(order.price, limit, 1e-6);
+    Click(&ticket->m_buttonCancel);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(INDENT_PAGE_ORDERS));
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 2; }, 5000));
+    CRect orderCell;
+    ASSERT_TRUE(pane->m_gridGuaDan.GetCellRect(1, 1, &orderCell));
+    {
+        MenuChooser chooser(kModifyCommand);
+        ClickAt(&pane->m_gridGuaDan, orderCell.CenterPoint());
+        CPoint screen = orderCell.CenterPoint();
+        pane->m_gridGuaDan.ClientToScreen(&screen);
+        SimulateMouseInput(WM_RBUTTONDOWN, screen);
+        SimulateMouseInput(WM_RBUTTONUP, screen);
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no menu with 修改 came";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() && ticket->m_bModify; }, 5000));
+    EXPECT_EQ(static_cast<long long>(ticket->m_modOrder.id), order.id);
+    CRect price;
+    ticket->m_editPrice.GetWindowRect(&price);
+    ticket->ScreenToClient(&price);
+    ClickAt(ticket, CPoint(price.right + 6, price.bottom - 5)); // the price's down arrow, right of its input
+    const double changed = std::atof(CStringToUtf8(Text(ticket->m_editPrice)).c_str());
+    EXPECT_NEAR(changed, limit - 0.01, 1e-6);
+    Capture(ticket->m_hWnd, "trader-day-3-change");
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Record().PendingOrders()[0].price - changed) < 1e-6; }, 10000));
+    Click(&ticket->m_buttonSubmit); // 确定: back to the pending page
+    EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    {
+        BoxClicker answer;
+        MenuChooser chooser(kCancelCommand);
+        CPoint screen = orderCell.CenterPoint();
+        pane->m_gridGuaDan.ClientToScreen(&screen);
+        SimulateMouseInput(WM_MOUSEMOVE, screen);
+        SimulateMouseInput(WM_RBUTTONDOWN, screen);
+        SimulateMouseInput(WM_RBUTTONUP, screen);
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no menu with 撤销 came";
+        ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no confirmation came";
+        EXPECT_EQ(answer.texts[0], CTextRes::GetInstance()->LoadStringW(30999));
+        ASSERT_TRUE(PumpUntil([&] { order = Record().PendingOrders()[0]; return order.status != 1 && order.status != 3; },
+                              10000))
+            << "the order is still pending at the platform";
+    }
+    EXPECT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 1; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ShowPage(INDENT_PAGE_POSITIONS));
+
+    // 4. The trade server stopped and started again with both positions open: the pane shows them again with
+    // their stops, as the platform kept them.
+    const auto loggedIn = [&] { return pane->m_strAccountValue[2] != CString(u"---"); };
+    ASSERT_TRUE(loggedIn());
+    ASSERT_EQ(m_server.Stop(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !loggedIn() || PositionRowOf(first.id) < 0; }, 30000))
+        << "the terminal did not notice the server's stop";
+    Capture(pane->m_hWnd, "trader-day-4-server-down");
+    ASSERT_TRUE(m_server.Restart(""));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return loggedIn() && store->GetPositionCount() == 2 && PositionRowOf(first.id) > 0 &&
+                     PositionRowOf(second.id) > 0; },
+        90000))
+        << "the positions did not come back after the restart";
+    ASSERT_NO_FATAL_FAILURE(HoldGold());
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(PositionRowOf(first.id), IndentColumns::POS_STOPLOSS),
+              CBullionTradeWnd::FormatPrice(stopLoss, 2));
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(PositionRowOf(second.id), IndentColumns::POS_STOPLOSS), CString());
+    EXPECT_EQ(Record().OpenPositions().size(), 2u);
+    Capture(pane->m_hWnd, "trader-day-4-after-restart");
+
+    // 5. The first position closed in part (its close window's lots a step lower) and then the rest, each from a
+    // click on the row's price; the platform keeps what was left after the first close and none after the second.
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NE(close, nullptr);
+    double held = 0.10;
+    for (const bool part : {true, false}) {
+        SCOPED_TRACE(part ? "part" : "rest");
+        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(first.id) > 0; }, 10000));
+        const int row = PositionRowOf(first.id);
+        CRect priceCell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(row, IndentColumns::POS_CURRENT, &priceCell));
+        ClickAt(&pane->m_gridChiCang, priceCell.CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000)) << "no close window came";
+        EXPECT_NEAR(std::atof(CStringToUtf8(Text(close->m_editLots)).c_str()), held, 1e-9);
+        if (part)
+            ClickAt(close, close->m_rcHit[1].CenterPoint()); // the lots' down arrow
+        const double closing = std::atof(CStringToUtf8(Text(close->m_editLots)).c_str());
+        if (part) {
+            ASSERT_GT(closing, 0);
+            ASSERT_LT(closing, held);
+        }
+        Capture(close->m_hWnd, part ? "trader-day-5-close-part" : "trader-day-5-close-rest");
+        Click(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
+        EXPECT_TRUE(close->m_bSuccess);
+        Click(&close->m_buttonCancel);
+        EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+        held -= closing;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (const StoredPosition& p : Record().OpenPositions())
+                    if (p.id == first.id)
+                        return std::fabs(p.volume - held) < 1e-9;
+                return held < 1e-9;
+            },
+            10000))
+            << "the platform does not hold " << held << " lots of the position";
+        ASSERT_NO_FATAL_FAILURE(ShowPage(INDENT_PAGE_POSITIONS));
+    }
+    EXPECT_EQ(Record().OpenPositions().size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(first.id) < 0 && store->GetPositionCount() == 1; }, 5000));
+    Capture(pane->m_hWnd, "trader-day-5-positions");
+}
