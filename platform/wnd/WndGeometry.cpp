@@ -104,6 +104,17 @@ void RaiseTopLevel(CWnd* w) {
             RaiseAboveAll(box);
 }
 
+void KeepAboveOwner(CWnd* w) {
+    const auto self = std::find(g_topLevels.begin(), g_topLevels.end(), w);
+    const auto owner = std::find(g_topLevels.begin(), g_topLevels.end(), ImplOf(w)->owner);
+    if (self == g_topLevels.end() || owner == g_topLevels.end() || self < owner)
+        return;
+    g_topLevels.erase(self);
+    g_topLevels.insert(std::find(g_topLevels.begin(), g_topLevels.end(), ImplOf(w)->owner), w);
+    if (DesktopArranges(w))
+        ImplOf(w)->widget->raise();
+}
+
 void TieToOwner(CWnd* w) {
     CWnd::Impl* d = ImplOf(w);
     if (!d->owner || !ImplOf(d->owner)->widget || OffscreenDesktop())
@@ -280,7 +291,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         RaiseTopLevel(this);
         Activate(this);
     } else if (top && d->owner && !wasVisible) {
-        RaiseTopLevel(this); // shown without activation, still above its owner
+        KeepAboveOwner(this); // shown without activation where it stands, but never under its owner
     }
     return wasVisible;
 }

@@ -169,6 +169,9 @@ void LinkTopLevel(CWnd* w, bool front);
 // Raises a top-level window in the program's stacking and on the desktop; the visible windows it owns are raised with
 // it and stay above it, each right above its owner.
 void RaiseTopLevel(CWnd* w);
+// Moves an owned top-level window that stands under its owner to right above it (a window shown without activation
+// keeps its place otherwise).
+void KeepAboveOwner(CWnd* w);
 // Makes the desktop hold an owned top-level window for its owner's (a dialog or tool window transient for it).
 void TieToOwner(CWnd* w);
 std::vector<CWnd*>& SiblingList(CWnd* w);

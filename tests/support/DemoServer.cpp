@@ -18,6 +18,7 @@
 #include <json/writer.h>
 
 #include "server/DefaultPorts.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -60,22 +61,6 @@ pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>&
     if (pid > 0)
         setpgid(pid, pid); // as the child does: whichever runs first, the group exists before anyone signals it
     return pid;
-}
-
-// Waits for the child at most timeoutMs; its exit status, -2 on time-out, -1 when killed by a signal.
-int WaitFor(pid_t pid, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() > end)
-            return -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 } // namespace
@@ -198,12 +183,12 @@ int DemoServer::Stop() {
     if (m_pid <= 0)
         return 0;
     kill(m_pid, SIGTERM);
-    int status = WaitFor(m_pid, m_options.stopWaitMs);
+    int status = WaitForChild(m_pid, m_options.stopWaitMs);
     if (status == -2) {
         ADD_FAILURE() << "tessera-server still runs " << m_options.stopWaitMs << " ms after SIGTERM; killed\n"
                       << StandardError();
         kill(-m_pid, SIGKILL);
-        WaitFor(m_pid, 5000);
+        WaitForChild(m_pid, 5000);
         status = -1;
     } else if (status != 0) {
         ADD_FAILURE() << "tessera-server ended with status " << status << "\n" << StandardError();
@@ -216,7 +201,7 @@ void DemoServer::Kill() {
     if (m_pid <= 0)
         return;
     kill(-m_pid, SIGKILL);
-    WaitFor(m_pid, 5000);
+    WaitForChild(m_pid, 5000);
     m_pid = -1;
 }
 
@@ -248,10 +233,10 @@ ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<
     ServerRun run;
     const std::filesystem::path tmp = MakeTempFolder("tessera-run");
     const pid_t pid = Spawn(binary, args, cwd, tmp / "out", tmp / "err");
-    run.status = WaitFor(pid, timeoutMs);
+    run.status = WaitForChild(pid, timeoutMs);
     if (run.status == -2) {
         kill(-pid, SIGKILL);
-        WaitFor(pid, 5000);
+        WaitForChild(pid, 5000);
         run.status = -1;
     }
     run.out = ReadAll(tmp / "out");

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/wnd/ShownPixels.h"
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -26,22 +26,6 @@ namespace xdisplay {
 namespace {
 
 constexpr const char* kRoleVariable = "TESSERA_TEST_ON_XVFB";
-
-// Waits for the child at most timeoutMs: its exit status, -2 on time-out, -1 when a signal ended it.
-int WaitFor(pid_t pid, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (true) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0)
-            return -1;
-        if (std::chrono::steady_clock::now() > end)
-            return -2;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 std::string XvfbPath() {
     for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
@@ -128,9 +112,9 @@ void VirtualDisplay::Stop() {
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGTERM); // Xvfb removes its lock and socket files on the way out
-    if (WaitFor(m_pid, 10000) == -2) {
+    if (WaitForChild(m_pid, 10000) == -2) {
         kill(m_pid, SIGKILL);
-        WaitFor(m_pid, 5000);
+        WaitForChild(m_pid, 5000);
     }
     m_pid = -1;
 }
@@ -165,10 +149,10 @@ int RunTestOnDisplay(const std::string& test, const std::string& display, int ti
     }
     if (pid < 0)
         return -1;
-    const int status = WaitFor(pid, timeoutMs);
+    const int status = WaitForChild(pid, timeoutMs);
     if (status == -2) {
         kill(pid, SIGKILL);
-        WaitFor(pid, 5000);
+        WaitForChild(pid, 5000);
     }
     return status;
 }
