@@ -114,6 +114,9 @@ public:
     void SaveCodeTime(int nCodeId, WORD wOpenMinutes);
     // The code's daily open time; false (outputs untouched) when the feed sent none.
     bool GetCodeOpenTime(int nCodeId, int* pHour, int* pMinute);
+    // A number that changes whenever an open time is filed: what the stores derived from open times (the sessions,
+    // the day bar's start) holds while it stays the same.
+    unsigned CodeTimeVersion() const { return m_nCodeTimeVersion.load(std::memory_order_acquire); }
     // The sessions of the code on the day of t: a full day from the code's open time when the feed sent one;
     // else 21:00 to 21:00 before the calendar's history date; else the calendar's summer (t = 0 or inside the US
     // daylight-saving window) or winter session of t's weekday. Always true.
@@ -140,4 +143,5 @@ private:
     std::map<int, std::map<int, int>> m_mapMarketList; // 24-bit list key -> code id -> position
     CMyCriticalSection m_lockCodeTime;     // guards m_mapCodeOpenTime (written by feed threads, read anywhere)
     std::map<int, WORD> m_mapCodeOpenTime; // code id -> daily open time, minutes after midnight
+    std::atomic<unsigned> m_nCodeTimeVersion{0};
 };

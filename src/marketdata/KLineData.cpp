@@ -567,8 +567,12 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
         CMyLock lock(&m_lock);
         CodeEntry& code = m_mapCodes[nCode];
         code.dwTouched = GetMarketTime();
-        for (const int period : kLivePeriods) {
-            std::vector<BarRow>& bars = code.periods[period].bars;
+        static_assert(std::size(kLivePeriods) == std::extent_v<decltype(CodeEntry::live)>);
+        for (std::size_t p = 0; p < std::size(kLivePeriods); ++p) {
+            const int period = kLivePeriods[p];
+            if (!code.live[p])
+                code.live[p] = &code.periods[period];
+            std::vector<BarRow>& bars = code.live[p]->bars;
             BarRow* newest = bars.empty() ? nullptr : &bars.back();
             switch (period) {
             case PERIOD_MIN1:
@@ -595,10 +599,16 @@ bool CKLineData::UpdateLiveBars(int nCode, const wire::FeedQuote* pQuote) {
                 break;
             }
             case PERIOD_DAY: {
-                int hour = 0;
-                int min = 0;
+                if (const unsigned version = data->CodeTimeVersion();
+                    !code.bOpenTimeRead || code.nOpenTimeVersion != version) {
+                    code.bOpenTime = data->GetCodeOpenTime(nCode, &code.nOpenHour, &code.nOpenMinute);
+                    code.bOpenTimeRead = true;
+                    code.nOpenTimeVersion = version;
+                }
+                const int hour = code.nOpenHour;
+                const int min = code.nOpenMinute;
                 DWORD d = t;
-                if (data->GetCodeOpenTime(nCode, &hour, &min)) {
+                if (code.bOpenTime) {
                     d = t - static_cast<DWORD>(hour * 3600 + min * 60);
                     if (hour > 8)
                         d += 86400;
@@ -900,6 +910,7 @@ void CKLineData::ClearData(int nCode, int nPeriod, int n) {
         if (code != m_mapCodes.end()) {
             for (int key : keys)
                 code->second.periods.erase(key);
+            std::fill(std::begin(code->second.live), std::end(code->second.live), nullptr);
             if (code->second.periods.empty())
                 m_mapCodes.erase(code);
         }

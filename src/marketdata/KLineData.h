@@ -223,6 +223,15 @@ private:
     struct CodeEntry {
         std::map<int, PeriodEntry> periods; // by period key
         DWORD dwTouched = 0;                // market time of the last page, quote or read
+        // What every quote needs, found once: the entries of the live periods (in kLivePeriods' order; dropped
+        // when a period is erased), and the open time the day bars start from, while the open times' version
+        // stays the same.
+        PeriodEntry* live[4] = {};
+        bool bOpenTimeRead = false;
+        bool bOpenTime = false;
+        int nOpenHour = 0;
+        int nOpenMinute = 0;
+        unsigned nOpenTimeVersion = 0;
     };
     // An indicator's engine kept compiled between computations, with what it was compiled from.
     struct KeptEngine {

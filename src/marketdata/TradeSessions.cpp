@@ -141,6 +141,7 @@ DWORD SessionStartOf(int nCode, DWORD t, DWORD day) {
 void CData::SaveCodeTime(int nCodeId, WORD wOpenMinutes) {
     CMyLock lock(&m_lockCodeTime);
     m_mapCodeOpenTime[nCodeId] = wOpenMinutes;
+    m_nCodeTimeVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool CData::GetCodeOpenTime(int nCodeId, int* pHour, int* pMinute) {

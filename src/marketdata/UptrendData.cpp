@@ -181,8 +181,14 @@ void CUptrendData::UpdateFromQuote(int nCode, wire::FeedQuote* pQuote) {
         if (dayIt == code.days.end())
             return;
         StoredDay& day = *dayIt->second;
-        TradeSessionRecord record;
-        data->GetTradeSessionsAt(nCode, &record, 0);
+        const std::int64_t minute = t / 60;
+        const unsigned version = data->CodeTimeVersion();
+        if (code.nSessionsMinute != minute || code.nSessionsVersion != version) {
+            data->GetTradeSessionsAt(nCode, &code.sessions, 0);
+            code.nSessionsMinute = minute;
+            code.nSessionsVersion = version;
+        }
+        const TradeSessionRecord& record = code.sessions;
         if (IsOutsideSessionsOf(record, t))
             return;
         if (IsOutsideSessionsOf(record, t - t % 60 + 60)) {

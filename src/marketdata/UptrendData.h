@@ -18,6 +18,7 @@
 #include "core/DataBase.h"
 #include "marketdata/KLineData.h"
 #include "marketdata/ServerClock.h"
+#include "marketdata/TradeSessions.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "wire/MarketRecords.h"
@@ -103,6 +104,11 @@ private:
     struct CodeEntry {
         std::map<DWORD, std::unique_ptr<StoredDay>> days; // by day start
         DWORD dwTouched = 0;
+        // The code's sessions as quotes look them up, kept for the quotes of one minute while no open time is
+        // filed (the lookup takes two locks and the calendar).
+        TradeSessionRecord sessions;
+        std::int64_t nSessionsMinute = -1;
+        unsigned nSessionsVersion = 0;
     };
     void EvictOldestCode();
     bool ReadDay(int nCode, CodeEntry& code, StoredDay& day, TimeShareDay* pOut);

@@ -159,6 +159,18 @@ TEST_F(KLineDataTest, LiveFiveMinuteAndOneMinuteBarsOpenAtTheEndOfTheirInterval)
     }
 }
 
+// The day bar starts from the code's open time as it is filed now, also when it changes between two quotes of one
+// minute: a code opening at 10:00 (after 08:00) counts 11:00 to the next day.
+TEST_F(KLineDataTest, TheLiveDayBarFollowsAnOpenTimeFiledBetweenTwoQuotes) {
+    const DWORD eleven = kMonday + 11 * 3600;
+    Push(eleven + 10, 10.0f);
+    CData::GetInstance()->SaveCodeTime(kCode, 10 * 60);
+    Push(eleven + 20, 11.0f);
+    const std::vector<BarRow> days = Store().GetStoredBars(kCode, PERIOD_DAY, 0);
+    ASSERT_EQ(Times(days), (std::vector<DWORD>{kMonday, kMonday + 86400}));
+    EXPECT_FLOAT_EQ(days[1].m_fClose, 11.0f);
+}
+
 TEST_F(KLineDataTest, ReadsForwardBackwardAndWithAlignRetries) {
     const DWORD first = kMonday;
     File(PERIOD_DAY, Rows(first, 86400, 5));

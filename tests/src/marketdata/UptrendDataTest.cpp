@@ -159,6 +159,28 @@ TEST_F(UptrendDataTest, AQuoteInTheLastMinuteOfASessionCountsInTheMinuteBefore) 
     config->m_winterSessions = winter;
 }
 
+// A quote's minute slot counts from the sessions as they are now, also when an open time is filed between two quotes
+// of one minute: in a day from 01:00 instead of 00:00, 12:00 is slot 660.
+TEST_F(UptrendDataTest, AQuoteFollowsAnOpenTimeFiledInItsMinute) {
+    CData::GetInstance()->SaveCodeTime(kUptrendCode, 0);
+    const DWORD quoteTime = kUptrendDay + 12 * 3600 + 10;
+    const DWORD quoteDay = TradingDayStart(quoteTime);
+    SetMarketClock(quoteTime, GetTickCount());
+    const auto page = UptrendDayPage(quoteDay, 50.0f, {});
+    ASSERT_TRUE(Store().SaveUptrendPage(kUptrendCode, quoteDay, page.get()));
+    wire::FeedQuote q = MakeQuote(kUptrendCode, quoteTime, 51.0f, 1.0f);
+    Store().UpdateFromQuote(kUptrendCode, &q);
+    CData::GetInstance()->SaveCodeTime(kUptrendCode, 60);
+    q = MakeQuote(kUptrendCode, quoteTime + 5, 52.0f, 1.0f);
+    Store().UpdateFromQuote(kUptrendCode, &q);
+    TimeShareDay out;
+    out.rows.resize(kUptrendDaySlots);
+    ASSERT_TRUE(Store().GetOneDay(kUptrendCode, quoteDay, &out));
+    // The day reads up to the clock's minute, which now ends at slot 660 + 1 from 01:00.
+    ASSERT_GE(out.nCount, 662);
+    EXPECT_FLOAT_EQ(out.rows[661].fPrice, 52.0f);
+}
+
 TEST_F(UptrendDataTest, DaysAreReadForwardOrBackwardIntoTheWindow) {
     CData::GetInstance()->SaveCodeTime(kUptrendCode, 0);
     SetMarketClock(kUptrendDay + 10 * 86400, GetTickCount());
