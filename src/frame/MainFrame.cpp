@@ -566,6 +566,9 @@ void CMainFrame::ResetData() {
     if (CDlgLogin* dlg = LoginWindow(true))
         dlg->KillLoginTimers();
     SetDailyResetTimer(false);
+    // The trade session's windows and data go with the rest, as after a network break.
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg())
+        controller->Reset();
     CState::GetInstance()->Clear();
     CData::GetInstance()->Clear();
     CConfig::GetInstance()->m_bMainWindowEntered = 0;
