@@ -26,6 +26,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialog.h"
 #include "platform/HtmlView.h"
+#include "prefs/DLGKeyAngel.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
@@ -57,6 +58,7 @@ constexpr int kBlob105 = 105;
 constexpr WPARAM kCodeScheme = 16;
 constexpr WPARAM kCodeServerState = 18;
 constexpr WPARAM kCodeLanguage = 23;
+constexpr UINT kTextKeyWizardCaption = 4935;
 constexpr WPARAM kCodeFreshData = 31;
 constexpr WPARAM kCodeSourceLost = 33;
 constexpr UINT kPaneManagerFloatMessage = WM_USER + 620;
@@ -448,6 +450,7 @@ LRESULT CMainFrame::OnDataNotify(WPARAM nCode, LPARAM lArgument) {
     }
     case kCodeLanguage:
         SetWindowText(CClientConfig::GetInstance()->GetText(kTitleTextItem));
+        RetitleToolWindows();
         OnLanguageChanged();
         CStockPublic::GetInstance()->LoadColumnTitles();
         break;
@@ -465,6 +468,14 @@ LRESULT CMainFrame::OnDataNotify(WPARAM nCode, LPARAM lArgument) {
         break;
     }
     return -1;
+}
+
+void CMainFrame::RetitleToolWindows() {
+    // The drawing-tool bar's floating frame takes its title text whatever it is given.
+    if (CFloatBarFrame* floating = m_wndToolDrawLine.GetFloatingFrame(); floating && floating->m_hWnd)
+        floating->SetWindowText(CString());
+    if (CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost(); wizard && wizard->m_hWnd)
+        wizard->SetWindowText(LoadResText(kTextKeyWizardCaption));
 }
 
 BOOL CMainFrame::IsDailyResetTime(DWORD dwFeedTime) {
@@ -566,6 +577,9 @@ void CMainFrame::ResetData() {
     if (CDlgLogin* dlg = LoginWindow(true))
         dlg->KillLoginTimers();
     SetDailyResetTimer(false);
+    // The trade session's windows and data go with the rest, as after a network break.
+    if (CBullionTraderDlg* controller = GetBullionTraderDlg())
+        controller->Reset();
     CState::GetInstance()->Clear();
     CData::GetInstance()->Clear();
     CConfig::GetInstance()->m_bMainWindowEntered = 0;

@@ -273,6 +273,8 @@ protected:
 private:
     // The latest page (its charts and indicators) as the exit keeps it.
     void SaveLatestPage();
+    // The drawing-tool bar's floating frame and the keyboard wizard take the titles of the language now set.
+    void RetitleToolWindows();
     void StopMarketData();
     // The chart pop-up leaves the main menu and its menu is destroyed; the view builds its chart menus again.
     void DropChartPopup();

@@ -109,8 +109,10 @@ constexpr char16_t kHeldBlock[] = u"持有品种";
 struct CommandRange {
     UINT first, last;
 };
+constexpr UINT kFirstPeriodCommand = 32888;
+constexpr UINT kLastPeriodCommand = 32899;
 constexpr CommandRange kPassedOn[] = {
-    {41000, 50000}, {32888, 32899}, {kFirstDrawToolCommand, kLastDrawToolCommand},
+    {41000, 50000}, {kFirstPeriodCommand, kLastPeriodCommand}, {kFirstDrawToolCommand, kLastDrawToolCommand},
     {32919, 32919}, {33244, 33244}, {33443, 33443},
     {33267, 33267}, {33245, 33247},
 };
@@ -236,8 +238,13 @@ BOOL CMainView::OnWindowCommand(UINT nID) {
         return TRUE;
     }
     if (IsPassedOn(nID)) {
-        if (active)
-            active->PostMessage(WM_COMMAND, nID, 0);
+        IBusinessWnd* target = active;
+        // A period acts on the active chart, or on the page's main chart while another window is active.
+        if (nID >= kFirstPeriodCommand && nID <= kLastPeriodCommand && !dynamic_cast<CKLineView*>(active))
+            if (CKLineView* main = m_wndTree.m_pMainKLineView; main && main->GetSafeHwnd())
+                target = main;
+        if (target)
+            target->PostMessage(WM_COMMAND, nID, 0);
         return TRUE;
     }
     for (const CaptionRow& row : kAccountCentre)

@@ -252,6 +252,9 @@ IBusinessWnd* CMainView::ReplaceWnd(IBusinessWnd* pWnd, int nKind, const BYTE* p
     else
         m_wndTree.RecalcLayout(wnd);
     wnd->RestoreState(pRecord, nSize);
+    // A chart host made here hears trade events and follows the frame like one a page load made.
+    if (auto* chart = dynamic_cast<CKLineView*>(wnd))
+        m_wndTree.Register(chart);
     wnd->SetFocus();
     return wnd;
 }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "FrameTestSupport.h"
+#include "core/DataBase.h"
+#include "platform/ToolBar.h"
+#include "core/LangPublic.h"
 #include "platform/wnd/SystemInfo.h"
 #include "support/Pump.h"
 #include "frame/MainFrame.h"
@@ -81,6 +86,36 @@ TEST(DrawLineBar, TipTextsOfTheDrawingCommands) {
     if (frame->GetToolDrawLineWnd()) {
         EXPECT_EQ(frame->GetToolDrawLine().GetTipText(0), LoadResText(4943));
     }
+    frame->DestroyWindow();
+}
+
+// A language change re-titles the bar's floating frame in the new language (a suite of its own: the bar is made once
+// per process).
+TEST(DrawLineBarLanguage, ALanguageChangeRetitlesTheFloatingFrame) {
+    UseProgramTexts();
+    RegisterResourceImages();
+    if (CMainFrame::IsToolDrawLineMade())
+        GTEST_SKIP() << "an earlier frame of this process made the bar";
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 700)));
+    CFloatBarFrame* floating = frame->GetToolDrawLine().GetFloatingFrame();
+    ASSERT_NE(floating, nullptr);
+    CLangPublic* language = CLangPublic::GetInstance();
+    const int before = language->m_nLangType;
+    std::map<int, CString> titles;
+    for (int lang : {LANG_SIMPLIFIED_CHINESE, LANG_ENGLISH}) {
+        ASSERT_TRUE(language->SetLanguage(lang));
+        titles[lang] = LoadResText(2046);
+    }
+    ASSERT_NE(titles[LANG_SIMPLIFIED_CHINESE], titles[LANG_ENGLISH]);
+    for (int lang : {LANG_SIMPLIFIED_CHINESE, LANG_ENGLISH}) {
+        language->SetLanguage(lang);
+        frame->SendMessage(WM_DATA_NOTIFY, 23, 0);
+        CString caption;
+        floating->GetWindowText(caption);
+        EXPECT_EQ(caption, titles[lang]) << lang;
+    }
+    language->SetLanguage(before);
     frame->DestroyWindow();
 }
 

@@ -205,6 +205,16 @@ TEST_F(FrameSessionRowsTest, TradeListCommandMovesThePane) {
     }
 }
 
+// A data reset (a failed login, a re-login, before an account switch) resets the trade session too, as a network
+// break does: its loaded lists are forgotten.
+TEST_F(FrameSessionRowsTest, ResetDataResetsTheTradeSession) {
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    controller->m_bSymbolsLoaded = true;
+    frame.ResetData();
+    EXPECT_FALSE(controller->m_bSymbolsLoaded);
+}
+
 // 51060 opens the message centre at the notice the controller holds back (the newest of the latest notices); with
 // none it opens nothing.
 TEST_F(FrameSessionRowsTest, QueuedNoticeCommandOpensTheMessageCentre) {

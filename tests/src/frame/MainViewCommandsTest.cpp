@@ -98,6 +98,30 @@ TEST(MainViewCommands, CommandsOfTheActiveWindowArePostedOnToIt) {
     EXPECT_TRUE(PostedCommands(v.second).empty());
 }
 
+// The tool bar's periods act on the active chart, or on the page's main chart while another window (the quote list
+// clicked last) is active.
+TEST(MainViewCommands, PeriodCommandsReachThePagesMainChartWhenNoChartIsActive) {
+    ViewHost host{1000, 600};
+    auto* list = host.MakePane<CReportView>();
+    auto* chart = host.MakePane<CKLineView>();
+    host.Tree().m_pRoot = new CSeparateBar(CRect(3, 3, 997, 597), 2, list, chart, nullptr, 0, 0.5);
+    host.Tree().RecalcLayout(nullptr);
+    host.Tree().m_pMainKLineView = chart;
+    IBusinessWnd::SetActiveBusinessWnd(list);
+    PostedCommands(list);
+    PostedCommands(chart);
+    for (UINT period : {32889u, 32891u}) {
+        host.view.SendMessage(WM_COMMAND, period, 0);
+        EXPECT_EQ(PostedCommands(chart), std::vector<UINT>{period});
+        EXPECT_TRUE(PostedCommands(list).empty());
+    }
+    // Other commands of the active window still go to it alone.
+    host.view.SendMessage(WM_COMMAND, 41000, 0);
+    EXPECT_EQ(PostedCommands(list), std::vector<UINT>{41000});
+    EXPECT_TRUE(PostedCommands(chart).empty());
+    host.view.ClearLayout();
+}
+
 TEST(MainViewCommands, WindowKindCommandsPutTheirWindowInTheActivePlace) {
     struct Case {
         const char* what;

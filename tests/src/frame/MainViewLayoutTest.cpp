@@ -314,6 +314,11 @@ TEST(MainViewLayout, BackBringsTheEarlierWindowAndDropsATickViewEntry) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetType(), 2);
     EXPECT_TRUE(!back->HasStateHistory() || back->GetStateHistory().empty());
+    // The chart host made back is one of the tree's registered views, as a page load would make it.
+    bool registered = false;
+    for (const auto& [number, view] : host.Tree().GetRegisteredViews())
+        registered = registered || static_cast<IBusinessWnd*>(view) == back;
+    EXPECT_TRUE(registered);
 
     // A tick view's entry is dropped and the window stays.
     back->GetStateHistory().push_back(MakeHeaderRecord(12, 0, 0));
