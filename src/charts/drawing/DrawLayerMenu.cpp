@@ -8,6 +8,7 @@
 #include "textres/TextRes.h"
 #include "ui/pane/BusinessWnd.h"
 #include "charts/drawing/InputText.h"
+#include "charts/kline/ChartPaint.h"
 #include "ui/widgets/VirtualScreen.h"
 
 namespace {
@@ -169,9 +170,6 @@ void CDrawLayer::ShowTip(bool bShow, int x, int y) {
     }
     if (tip == m_kind.strLastTip)
         return;
-    if (m_pToolTip && m_pToolTip->GetSafeHwnd() && screen) {
-        m_pToolTip->UpdateTipText(tip, screen, kTipTool);
-        m_pToolTip->SetToolRect(screen, kTipTool, &rc);
-    }
+    SetChartTip(m_pToolTip, screen, kTipTool, tip, rc);
     m_kind.strLastTip = tip;
 }

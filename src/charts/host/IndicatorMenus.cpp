@@ -16,6 +16,11 @@ constexpr UINT kFirstGroupCommand = 43000;
 constexpr UINT kFirstFormulaCommand = 45000;
 constexpr UINT kTextNoGroup = 4660;
 
+// The support and resistance group is offered greyed.
+bool IsSupportResistanceGroup(const CString& name) {
+    return name.Find(u"压力支撑指标") >= 0 || name.Find(u"壓力支撐指標") >= 0;
+}
+
 // A menu takes "&" for its mnemonic mark: a name such as "W&R" keeps its "&" doubled.
 CString ItemText(const CFormularContent& f) {
     CString text = f.m_strName + u"    " + f.m_strDescription;
@@ -42,8 +47,9 @@ void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CS
         return;
     CMenu popup;
     popup.CreatePopupMenu();
+    // A restriction list keeps the formulas it names and those usable on every chart (the user's own).
     auto listed = [pNames](const CFormularContent& f) {
-        return !pNames || std::find(pNames->begin(), pNames->end(), f.m_strName) != pNames->end();
+        return !pNames || f.m_bSystem == 0 || std::find(pNames->begin(), pNames->end(), f.m_strName) != pNames->end();
     };
     UINT n = 0;
     CKLineData& store = CData::GetInstance()->m_kline;
@@ -59,7 +65,8 @@ void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CS
                 group.CreatePopupMenu();
                 for (const CFormularContent* f : members)
                     group.AppendMenu(MF_STRING, kFirstGroupCommand + n++, ItemText(*f));
-                popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(group.Detach()), name);
+                popup.AppendMenu(MF_POPUP | (IsSupportResistanceGroup(name) ? MF_GRAYED : MF_ENABLED),
+                                 reinterpret_cast<UINT_PTR>(group.Detach()), name);
             }
         } else if (bMain) {
             for (int i = 0; i < store.m_listFormula.GetCount(); ++i)

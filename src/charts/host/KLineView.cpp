@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "charts/host/ChartLineFlags.h"
+#include "charts/kline/ChartPaint.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/HotKey.h"
@@ -167,7 +168,7 @@ int CKLineView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
     if (m_toolTip.Create(&m_screen, TTS_ALWAYSTIP)) {
         m_toolTip.AddTool(&m_screen, u"", nullptr, 1);
-        m_toolTip.Activate(TRUE);
+        m_toolTip.Activate(FALSE); // until a layer or a trade line has a text for it
         m_toolTip.SetMaxTipWidth(200);
     }
     CopyTimeZoneToEngine();
@@ -699,8 +700,7 @@ void CKLineView::OnEnterEscKey(int bEnter) {
         default:
             break;
         }
-        if (m_toolTip.GetSafeHwnd())
-            m_toolTip.UpdateTipText(u"", &m_screen, 1);
+        SetChartTip(&m_toolTip, &m_screen, 1, CString(), RECT{});
         return;
     }
     if (m_nPrevChartKind == -1) {

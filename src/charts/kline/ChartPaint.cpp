@@ -75,6 +75,14 @@ COLORREF ChartDownColor() {
     return CUserUsageHabit::GetInstance()->m_nUpDownColorMode ? c->GetColor(172) : c->GetColor(173);
 }
 
+void SetChartTip(CToolTipCtrl* pTip, CWnd* pScreen, UINT_PTR nTool, const CString& text, const RECT& rcTool) {
+    if (!pTip || !pTip->GetSafeHwnd() || !pScreen)
+        return;
+    pTip->UpdateTipText(text, pScreen, nTool);
+    pTip->SetToolRect(pScreen, nTool, &rcTool);
+    pTip->Activate(text.IsEmpty() ? FALSE : TRUE);
+}
+
 void ExtendDrawLineSegment(const CString& option, int xFirst, int xLast, POINT& from, POINT& to) {
     const int x1 = from.x, y1 = from.y, x2 = to.x, y2 = to.y;
     if (x1 == x2)

@@ -8,6 +8,7 @@
 
 #include "charts/kline/ChartPane.h"
 #include "marketdata/IndicatorLine.h"
+#include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
 #include "platform/String.h"
@@ -17,6 +18,10 @@
 // The ends a segment of a "drawline" series is drawn between: option "10" extends it left to xFirst, "1" right
 // to xLast, "11" both ways, along its own slope; a segment whose two points share a column has no slope and stays
 // as it is. The painter draws and the hit test measures this one segment.
+// The chart host's shared tip shows the text for the tool's rectangle; with no text it shows nothing (the tool
+// covers the chart's whole screen, and an active tool without text would pop up an empty box at the pointer).
+void SetChartTip(CToolTipCtrl* pTip, CWnd* pScreen, UINT_PTR nTool, const CString& text, const RECT& rcTool);
+
 void ExtendDrawLineSegment(const CString& option, int xFirst, int xLast, POINT& from, POINT& to);
 
 // Icon n of the formulas' "drawicon" (1..14; below 1 the first, above 14 the last), 15 x 15 with its top-left

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "charts/kline/ChartPaint.h"
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineTradeLinesShared.h"
 #include "charts/kline/KLineWnd.h"
@@ -204,10 +205,8 @@ void CKLineTradeLines::UpdateTip(bool bOn, int x, int y) {
                         y + kTipHalf + origin.y};
         }
     }
-    if (text != s_strLastTip && m_pToolTip && m_pToolTip->GetSafeHwnd() && m_pKLine && m_pKLine->m_pScreen) {
-        m_pToolTip->UpdateTipText(text, m_pKLine->m_pScreen, kTipTool);
-        m_pToolTip->SetToolRect(m_pKLine->m_pScreen, kTipTool, &tool);
-    }
+    if (text != s_strLastTip && m_pKLine)
+        SetChartTip(m_pToolTip, m_pKLine->m_pScreen, kTipTool, text, tool);
     s_strLastTip = text;
 }
 

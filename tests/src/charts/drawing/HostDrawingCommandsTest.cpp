@@ -36,6 +36,7 @@ protected:
         SetDrawToolBarWnd(m_bar.GetSafeHwnd());
         g_bSnailCalendarShown = false;
         g_nKlineDrawTool = kDrawToolNone;
+        CKlineDrawLayer::s_kind.strLastTip.Empty(); // the tip an earlier test's chart showed
     }
     void TearDown() override {
         SetDrawToolBarWnd(nullptr);
@@ -339,4 +340,37 @@ TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
     EXPECT_EQ(after.m_end.dwTime, before.m_end.dwTime);
     EXPECT_EQ(after.m_clr2, RGB(0, 160, 80));
     IBusinessWnd::SetActiveBusinessWnd(nullptr);
+}
+
+// The chart's tip comes only with a text: over a drawn line it names the line, over an empty chart there is no
+// tip at all (not an empty box following the pointer).
+TEST_F(HostDrawingTest, ChartTipShowsOnlyWithAText) {
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    const BarWindow& bars = v.m_kline.m_bars;
+    CKlineDrawLayer& layer = v.m_klineLayers[0];
+    layer.Append(Segment(bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 5)].m_dwTime,
+                         bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 30)].m_dwTime));
+    layer.MapObjectsToPixels();
+    const CDrawLineObject& line = *layer.m_objects[0];
+    const auto onScreen = [&](POINT widget) {
+        CPoint at = v.m_screen.WndToClient(&v.m_kline, widget);
+        v.m_screen.ClientToScreen(&at);
+        return at;
+    };
+    const CPoint middle = onScreen(POINT{(line.m_pt1.x + line.m_pt2.x) / 2, (line.m_pt1.y + line.m_pt2.y) / 2});
+    const CPoint empty = onScreen(POINT{line.m_pt2.x + 60, line.m_pt2.y + 80});
+    const auto restAt = [&](CPoint at) {
+        SimulateMouseInput(WM_MOUSEMOVE, CPoint(at.x + 1, at.y));
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        PumpFor(800);
+    };
+    restAt(empty);
+    EXPECT_FALSE(v.m_toolTip.IsShown()) << "a tip without text over the empty chart";
+    restAt(middle);
+    ASSERT_TRUE(v.m_toolTip.IsShown());
+    EXPECT_FALSE(v.m_toolTip.GetShownText().IsEmpty());
+    restAt(empty);
+    EXPECT_FALSE(v.m_toolTip.IsShown());
 }

@@ -246,6 +246,17 @@ TEST_F(HostCommandTest, FixedIndicatorCommandSelectsTheIndicator) {
 
 namespace {
 
+// Puts the definition's per-period values back when the test ends (the store outlives the test).
+class MacdValuesKept {
+public:
+    explicit MacdValuesKept(CFormularContent& f) : m_f(f), m_values(f.m_arrPeriodValue) {}
+    ~MacdValuesKept() { m_f.m_arrPeriodValue = m_values; }
+
+private:
+    CFormularContent& m_f;
+    std::vector<FLOAT11> m_values;
+};
+
 // Answers the indicator parameters dialog as a person would: notes its caption, clicks into the first value,
 // types VALUE and clicks OK.
 class ParamsAnswer : public CWnd {
@@ -308,6 +319,9 @@ TEST_F(HostCommandTest, IndicatorParametersApplyToTheShownPeriodAtOnce) {
     ASSERT_GT(pane, 0) << "no MACD pane";
     CIndicatorSeries& macd = *chart.m_subSeries[static_cast<std::size_t>(pane - 1)];
     ASSERT_EQ(chart.SeriesTitle(macd), CString(u"MACD(12,26,9)"));
+    CFormularContent* definition = CData::GetInstance()->m_kline.FindFormula(u"MACD");
+    ASSERT_NE(definition, nullptr);
+    const MacdValuesKept kept(*definition);
     // The first line's value at the last bar, computed with the short average of 12 bars.
     const auto lastValue = [&] {
         const ARRAY_BE& line = macd.m_result.lines[0].m_series;
