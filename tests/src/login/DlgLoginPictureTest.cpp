@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
@@ -14,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgSetWeb.h"
+#include "prefs/ProxySetting.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/DrawnWord.h"
 #include "support/Picture.h"
@@ -110,7 +114,8 @@ protected:
 // Ends the proxy dialog when it is the active window, counting it.
 class ProxyDialogCloser : public CWnd {
 public:
-    ProxyDialogCloser() {
+    // Without an action the dialog is cancelled; an action fills it in and ends it.
+    explicit ProxyDialogCloser(std::function<void(CDlgSetWeb&)> action = nullptr) : m_action(std::move(action)) {
         CreateEx(0, nullptr, u"proxy closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
         SetTimer(1, 30);
     }
@@ -124,9 +129,15 @@ protected:
     void OnTimer(UINT_PTR) override {
         if (auto* dlg = dynamic_cast<CDlgSetWeb*>(CWnd::GetActiveWindow())) {
             ++closed;
-            dlg->EndDialog(IDCANCEL);
+            if (m_action)
+                m_action(*dlg);
+            else
+                dlg->EndDialog(IDCANCEL);
         }
     }
+
+private:
+    std::function<void(CDlgSetWeb&)> m_action;
 };
 
 int Luma(COLORREF c) {
@@ -267,4 +278,32 @@ TEST_F(DlgLoginPictureTest, WordsInBothLanguages) {
     }
     CLangPublic::GetInstance()->SetLanguage(0);
     dlg->RelabelTexts();
+}
+
+// The caption link opens the proxy dialog before any login, when no environment is chosen yet: what the user saves
+// there is the proxy of the next login of either environment.
+TEST_F(DlgLoginPictureTest, TheProxySavedFromTheCaptionLinkServesBothEnvironments) {
+    CDlgLogin* dlg = Open(false);
+    ASSERT_NE(dlg, nullptr);
+    CConfig::GetInstance()->m_bDemo = 0; // as at every start
+    ProxyDialogCloser filler([](CDlgSetWeb& d) {
+        d.m_cmbType.SetCurSel(1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetWeb::IDC_TYPE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(d.m_cmbType.m_hWnd));
+        d.m_editAddr.SetWindowText(u"127.0.0.1");
+        d.m_editPort.SetWindowText(u"3128");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgSetWeb::IDC_OK, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(CDlgSetWeb::IDC_OK)->m_hWnd));
+    });
+    const CPoint link = dlg->GetRegion(CDlgLogin::REGION_PROXY).CenterPoint();
+    dlg->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+    ASSERT_EQ(filler.closed, 1) << "the proxy dialog did not open";
+    for (const bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "demo" : "real");
+        ProxySetting proxy;
+        proxy.LoadFrom(CConfig::GetServerIniPathOf(demo));
+        EXPECT_EQ(proxy.nType, 1);
+        EXPECT_EQ(proxy.Addr, CString(u"127.0.0.1"));
+        EXPECT_EQ(proxy.Port, 3128);
+    }
 }
