@@ -30,6 +30,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "tradectrl/BullionTradeWnd.h"
+#include "textres/TextRes.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "ui/grid/GridCtrl.h"

@@ -46,8 +46,9 @@ TEST(BrowserEngineRootRule, AsRootTheEngineNeedsItsSandboxSwitch) {
         EXPECT_EQ(!problem.IsEmpty(), c.refused)
             << "root " << c.root << " variable " << (c.disableSandbox ? c.disableSandbox : "(unset)") << " flags "
             << (c.flags ? c.flags : "(unset)");
-        if (c.refused)
+        if (c.refused) {
             EXPECT_NE(U8(problem).find("QTWEBENGINE_DISABLE_SANDBOX"), std::string::npos) << U8(problem);
+        }
     }
 }
 
