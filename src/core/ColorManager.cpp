@@ -1,5 +1,7 @@
 #include "core/ColorManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -139,4 +141,35 @@ COLORREF CColorManager::GetUpColor(int nRedForRise) const {
 
 COLORREF CColorManager::GetDownColor(int nRedForRise) const {
     return GetColor(nRedForRise ? kGreenEntry : kRedEntry);
+}
+
+namespace {
+
+// Relative luminance of an sRGB colour and the contrast ratio of two colours (1 to 21).
+double Luminance(COLORREF c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double ContrastRatio(COLORREF a, COLORREF b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+COLORREF LegibleOnFill(COLORREF ink, COLORREF fill) {
+    constexpr double kFigureContrast = 4.5;
+    const bool darkFill = Luminance(fill) < 0.18;
+    const int target = darkFill ? 255 : 0;
+    COLORREF c = ink & 0xFFFFFF;
+    for (int step = 1; step <= 16 && ContrastRatio(c, fill) < kFigureContrast; ++step) {
+        auto toward = [&](int v) { return v + (target - v) * step / 16; };
+        c = RGB(toward(GetRValue(ink)), toward(GetGValue(ink)), toward(GetBValue(ink)));
+    }
+    return c;
 }

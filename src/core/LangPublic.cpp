@@ -90,8 +90,10 @@ bool CLangPublic::SetLanguage(int type) {
     DestroyLangMenus();
     g_nLangType = type;
     m_nLangType = type;
+    // Products keep the names of the product-name mode (the windows' refresh of the language adjusts the mode).
+    if (const auto select = GetCoreHooks().selectNameLanguage)
+        select(CConfig::GetInstance()->m_nNameMode);
     CTextRes::GetInstance()->SetLangType(type);
-    CConfig::GetInstance()->RefreshTexts(); // the name mode and the named things of the language
     SetResourceLanguage(type == LANG_ENGLISH             ? ResourceLanguage::English
                         : type == LANG_TRADITIONAL_CHINESE ? ResourceLanguage::TraditionalChinese
                                                            : ResourceLanguage::SimplifiedChinese);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "charts/kline/ChartPaint.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"

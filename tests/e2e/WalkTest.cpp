@@ -446,7 +446,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         chart->m_title.m_priceLines.button.GetWindowText(caption);
         EXPECT_EQ(caption, CString(words.priceLines));
         chart->m_title.m_product.button.GetWindowText(caption);
-        EXPECT_EQ(caption, store->GetSymbolShowNameForLang(words.language, shownProduct->strTradeCode));
+        EXPECT_EQ(caption, store->GetSymbolShowName(shownProduct->strTradeCode)); // by the name mode
         // The quote list's first page tab (the precious metals) is named in the interface's language.
         const std::map<int, PageInfo> pages = report->m_pPageWnd->GetPages();
         ASSERT_FALSE(pages.empty());

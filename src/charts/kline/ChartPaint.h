@@ -8,6 +8,7 @@
 
 #include "charts/kline/ChartPane.h"
 #include "marketdata/IndicatorLine.h"
+#include "core/ColorManager.h" // LegibleOnFill
 #include "platform/Controls.h"
 #include "platform/DC.h"
 #include "platform/Gdi.h"
@@ -54,10 +55,6 @@ COLORREF ChartUpColor();
 COLORREF ChartDownColor();
 // A label: rounded box (2 x 2) framed in entry 69, filled with chart colour 20, the text centred in entry 52.
 void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text);
-// The ink as legible on the fill as a figure must be (4.5:1): a colour that falls short (the rise and fall reds and
-// greens read 3.85:1 and 2.6:1 on the hover boxes' dark and light fills) is mixed toward white on a dark fill,
-// toward black on a light one, in sixteenths until it reaches that; a colour that reads is kept.
-COLORREF LegibleOnFill(COLORREF ink, COLORREF fill);
 // The hover box at the origin, nWidth wide and one row (the height of "0" in the font) per item, framed in
 // entry 54 and filled with entry 55; each item centred in its row in its own colour, made legible on the fill
 // (LegibleOnFill).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ColorManager.h"
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinClickTracker.h"
@@ -94,7 +95,11 @@ void CPngButtonEx::DrawButtonText(CDC* pDC, CRect rcText, UINT nFormat) {
     if (strText.IsEmpty())
         return;
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(IsWindowEnabled() ? m_clrText : m_clrDisabledText);
+    // An enabled caption reads on the face its image gives it (a white caption on a pale face is deepened).
+    const COLORREF face = pDC->GetPixel(rcText.CenterPoint());
+    pDC->SetTextColor(!IsWindowEnabled() ? m_clrDisabledText
+                      : face == CLR_INVALID ? m_clrText
+                                            : LegibleOnFill(m_clrText, face));
     CFont* pOldFont = pDC->SelectObject(m_pTextFont ? m_pTextFont : &m_font);
     if (m_nCharSpacing == 0) {
         pDC->DrawText(strText, &rcText, nFormat);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ColorManager.h"
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/PngButtonEx.h"
@@ -332,7 +333,8 @@ void CMySkinRadioButton::OnPaint() {
     GetWindowText(strText);
     CFont* pOldFont = dc.SelectObject(TextFont());
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(IsChecked() ? m_clrDisabledText : m_clrText);
+    // A checked caption stands on its highlight: its ink deepened or lightened until it reads there.
+    dc.SetTextColor(IsChecked() ? LegibleOnFill(m_clrDisabledText, m_clrHighlight) : m_clrText);
     if (IsChecked() && !strText.IsEmpty()) {
         const CSize extent = dc.GetTextExtent(strText);
         const int top = rcText.top + (rcText.Height() - extent.cy) / 2;

@@ -48,7 +48,8 @@ TEST_F(ClientConfigTest, WithoutTheFileEveryGetterGivesItsDefault) {
 
 TEST_F(ClientConfigTest, ItemsMapToTheirKeys) {
     WriteFile("config/qdclt.ini",
-              "[PIC]\nlogin-bk=a.png\n[TEXT]\nmain-title=T0\nmain-titlew=T1\nwndclass-name=W\n"
+              "[PIC]\nlogin-bk=a.png\n[TEXT]\nmain-title=T0\nmain-titlew=T1\nmain-titlee=T2\nwndclass-name=W\n"
+              "about-tipw=A1\n"
               "[CONFIGVALUE]\nlevel-margin=7\ncode-xauusd=X1\ncompany-mode=0\nsymbolparam-ndigits=3\n"
               "[BLOCK]\nblockid1=11\nblockname1=B1\nblocknamew1=B1w\nblockid2=12\nblockname2=B2\nblocknamew2=B2w\n"
               "blocknamee2=B2e\n"
@@ -76,6 +77,9 @@ TEST_F(ClientConfigTest, ItemsMapToTheirKeys) {
     CTextRes::GetInstance()->SetLangType(2);
     EXPECT_EQ(cc()->GetBlockName(2), CString(u"B2e"));
     EXPECT_EQ(cc()->GetBlockName(1), CString(u"B1w"));
+    EXPECT_EQ(cc()->GetText(3), CString(u"T2"));
+    EXPECT_EQ(cc()->GetText(1), CString(u"A1"));
+    EXPECT_EQ(cc()->GetText(4), CString(u"W"));
 
     // Cached values stay once read; the company mode is cached once non-zero.
     WriteFile("config/qdclt.ini", "[CONFIGVALUE]\ncode-xauusd=X2\ncompany-mode=4\n");

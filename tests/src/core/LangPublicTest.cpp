@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ProgramFolderFixture.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Menu.h"
@@ -114,19 +115,29 @@ TEST_F(LangPublicTest, OnlySimplifiedChineseWhenTheClientSaysSo) {
     EXPECT_EQ(LoadResText(2022), CString(u"简体"));
 }
 
-TEST_F(LangPublicTest, SwitchRelabelsTheDictionary) {
+// The dictionary names products by the product-name mode, not by the interface's language: an English interface
+// keeps the Chinese names of a Chinese mode, and a change of mode renames every product at once.
+TEST_F(LangPublicTest, DictionaryNamesFollowTheProductNameMode) {
     auto info = std::make_unique<SymbolInfo>();
     std::copy_n(u"黄金", 3, info->szNameGB);
     std::copy_n(u"Gold", 5, info->szNameEn);
     CDict& dict = CData::GetInstance()->m_dict;
     dict.m_mapSymbols[101] = std::move(info);
-    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
+    CConfig* config = CConfig::GetInstance();
+    const int mode = config->m_nNameMode;
+    config->m_nNameMode = 0;
     SymbolInfo got;
-    ASSERT_TRUE(dict.GetCodeInfo(101, got));
-    EXPECT_EQ(CString(got.szName), CString(u"Gold"));
-    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
     ASSERT_TRUE(dict.GetCodeInfo(101, got));
     EXPECT_EQ(CString(got.szName), CString(u"黄金"));
+    config->CycleNameMode(); // to the English names
+    ASSERT_TRUE(dict.GetCodeInfo(101, got));
+    EXPECT_EQ(CString(got.szName), CString(u"Gold"));
+    config->CycleNameMode(); // back to the Chinese names
+    ASSERT_TRUE(dict.GetCodeInfo(101, got));
+    EXPECT_EQ(CString(got.szName), CString(u"黄金"));
+    config->m_nNameMode = mode;
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
     dict.m_mapSymbols.erase(101);
 }
 

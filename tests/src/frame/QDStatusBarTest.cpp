@@ -4,6 +4,7 @@
 
 #include "FrameTestSupport.h"
 #include "core/ColorManager.h"
+#include "core/LangPublic.h"
 #include "core/Config.h"
 #include "frame/MainFrame.h"
 #include "marketdata/ServerClock.h"
@@ -458,6 +459,9 @@ TEST(StatusBar, TimeZoneBox) {
     ProgramFolderLock lock; // the zone is saved in the user's settings
     const int before = GetDisplayTimeZone();
     SetDisplayTimeZone(0);
+    UseProgramTexts();
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
     BarHost h(1000);
     CTradeComboboxEx& box = h.bar.GetZoneBox();
     ASSERT_EQ(box.GetCount(), CQDStatusBar::kZoneCount);
@@ -490,6 +494,13 @@ TEST(StatusBar, TimeZoneBox) {
         ServerTimeToLocal(t, &parts);
         EXPECT_EQ((parts.nHour - 12 + 24) % 24, (e.zone + 24) % 24);
     }
+    // The places are named in the interface's language after a switch.
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+    PumpFor(20);
+    CString english;
+    box.GetLBText(12, english);
+    EXPECT_EQ(english, CString(u"GMT+0(server time)"));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(language));
     box.SetCurSel(-1); // no valid choice: the zone stays
     h.bar.SendMessage(WM_COMMAND, MAKEWPARAM(CQDStatusBar::kZoneBoxId, CBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(box.m_hWnd));

@@ -683,6 +683,7 @@ TEST_F(HostIntradayCommandTest, IndicatorDropDownOffersTheKindsIndicators) {
                 } else if (m->GetMenuItemID(i) >= 41000) {
                     CString text;
                     m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+                    text.Replace(u"&&", u"&"); // as the menu shows it (W&R)
                     const int blank = text.Find(u' ');
                     names.push_back(blank < 0 ? text : text.Left(blank));
                 }

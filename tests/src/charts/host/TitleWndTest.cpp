@@ -407,13 +407,12 @@ TEST_F(TitleTest, ToolBitmapsCentredOnBothBackgrounds) {
         EXPECT_EQ(tool->button.m_bitmap.GetSafeHandle(), nullptr) << tool->button.m_nID;
 }
 
-// In English a product no category lists is named from the dictionary: a dated contract (symbol type 2) by its
-// contract name, any other product by its English name as it stands.
+// With English product names (the name mode) a product no category lists is named from the dictionary: a dated
+// contract (symbol type 2) by its contract name, any other product by its English name as it stands.
 TEST_F(TitleTest, EnglishCaptionsOfDatedContracts) {
     ResetTradeSide();
-    CLangPublic* lang = CLangPublic::GetInstance();
-    const int language = lang->m_nLangType;
-    lang->m_nLangType = 2;
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    CConfig::GetInstance()->m_nNameMode = 2;
     struct Case {
         const char* code;
         int type;
@@ -435,6 +434,6 @@ TEST_F(TitleTest, EnglishCaptionsOfDatedContracts) {
         t.m_product.button.GetWindowText(caption);
         EXPECT_EQ(caption, CString(c.caption));
     }
-    lang->m_nLangType = language;
+    CConfig::GetInstance()->m_nNameMode = mode;
     ResetTradeSide();
 }

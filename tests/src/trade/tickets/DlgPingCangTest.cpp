@@ -814,7 +814,7 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
         SCOPED_TRACE(lang);
         CTextRes::GetInstance()->SetLangType(lang);
         m_dlg.UpdateLang();
-        const CString product = CTradeData::GetInstance()->GetSymbolShowNameForLang(lang, "XAUUSD");
+        const CString product = CTradeData::GetInstance()->GetSymbolShowName("XAUUSD"); // by the name mode
         const CString range =
             Utf8ToCString(words::In(words::kPriceRange, lang)) + u"(1929.70 - 1930.30)"; // the close ± 30 points
         const struct {
