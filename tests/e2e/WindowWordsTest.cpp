@@ -153,12 +153,12 @@ protected:
     }
     static void MenuTexts(HMENU menu, std::vector<ReadWord>& out) {
         CMenu* m = CMenu::FromHandle(menu);
-        for (UINT i = 0; m && i < m->GetMenuItemCount(); ++i) {
+        for (int i = 0; m && i < m->GetMenuItemCount(); ++i) {
             CString text;
-            m->GetMenuString(i, text, MF_BYPOSITION);
+            m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
             if (!text.IsEmpty())
                 out.push_back({text});
-            if (CMenu* sub = m->GetSubMenu(static_cast<int>(i)))
+            if (CMenu* sub = m->GetSubMenu(i))
                 MenuTexts(sub->GetSafeHmenu(), out);
         }
     }
