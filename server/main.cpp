@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,9 @@
 int main(int argc, char** argv) {
     // Every client holds a descriptor, however little it sends: the listeners' own caps, not the default soft limit
     // of descriptors, decide how many are held.
+    // What the platform writes (its database, the database's journal, the logs, the ports file) is its user's
+    // alone, whatever umask it was started with.
+    umask(077);
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;

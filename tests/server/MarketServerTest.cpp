@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -30,6 +31,21 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(server.Start(&error)) << error;
+    }
+    // A failed test's server log goes with the server's temporary folder: a copy is kept in the test output folder
+    // (test-output/<test>.server-log).
+    void TearDown() override {
+        if (!HasFailure())
+            return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path kept = std::filesystem::path(TESSERA_TEST_OUTPUT_DIR) /
+                                           (std::string(info->test_suite_name()) + "." + info->name() + ".server-log");
+        std::error_code ec;
+        std::filesystem::remove_all(kept, ec);
+        std::filesystem::create_directories(kept.parent_path(), ec);
+        std::filesystem::copy(server.DataDir() / "log", kept, std::filesystem::copy_options::recursive, ec);
+        std::printf("the server's log is kept in %s%s\n", kept.c_str(),
+                    ec ? (" (failed: " + ec.message() + ")").c_str() : "");
     }
 
     // A logged-in market-side client past its start-up (up to the dictionary).
@@ -240,12 +256,12 @@ TEST_F(MarketServerTest, BarsBackwardForwardAndUnknownPeriods) {
         size_t rows;
         std::uint32_t newest; // time of the last row
     } cases[] = {
-        {35, -10, kStart + 30 + 500, 10, kStart + 60},           // one minute, forming bar newest
-        {1, -3, kStart + 30 + 500, 3, kStart + 300},              // five minutes
-        {4, -2, kStart + 30 + 500, 2, kStart + 3600},             // sixty minutes
-        {5, -2, kStart + 30 + 500, 2, kStart - 8 * 3600},         // days: Friday before and Monday
-        {35, 5, kStart - 600, 5, kStart - 600 + 240},             // forward from a start
-        {35, -4, kStart - 120, 4, kStart - 120},                  // an edge time in the past
+        {35, -10, kStart + 30 + 500, 10, kStart + 60},    // one minute, forming bar newest
+        {1, -3, kStart + 30 + 500, 3, kStart + 300},      // five minutes
+        {4, -2, kStart + 30 + 500, 2, kStart + 3600},     // sixty minutes
+        {5, -2, kStart + 30 + 500, 2, kStart - 8 * 3600}, // days: Friday before and Monday
+        {35, 5, kStart - 600, 5, kStart - 600 + 240},     // forward from a start
+        {35, -4, kStart - 120, 4, kStart - 120},          // an edge time in the past
     };
     std::int32_t id = 100;
     for (const auto& t : cases) {
@@ -536,11 +552,16 @@ TEST_F(MarketServerTest, OneClientsFloodLeavesAnotherClientsPageAndPushesOnTime)
     std::atomic<int> answered{0};
     Clock::time_point lastAnswer{};
     std::thread reader([&] {
-        while (answered.load() < kFlood) {
-            auto f = flood->NextOf(wire::kCodeBarPage, 30000);
+        Clock::time_point heard = Clock::now();
+        while (answered.load() < kFlood && Clock::now() - heard < std::chrono::seconds(60)) {
+            // The flooding client sends nothing else while it reads: a heartbeat now and then keeps the server from
+            // closing it as silent (30 s) when a loaded machine stretches the flood past that, which lost the
+            // flood's last answers once.
+            ASSERT_TRUE(flood->Send(wire::HeartbeatMessage{}));
+            auto f = flood->NextOf(wire::kCodeBarPage, 5000);
             if (!f)
-                return;
-            lastAnswer = Clock::now();
+                continue;
+            heard = lastAnswer = Clock::now();
             ++answered;
         }
     });

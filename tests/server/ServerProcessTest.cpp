@@ -1,5 +1,7 @@
 // tessera-server as a process: its command line, ports, signals, folders and the determinism of its prices.
 
+#include <sys/stat.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -138,6 +140,35 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
     EXPECT_TRUE(std::filesystem::exists(dataDir / "platform.db"));
     ASSERT_TRUE(std::filesystem::exists(dataDir / "log"));
     EXPECT_FALSE(std::filesystem::is_empty(dataDir / "log"));
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A data folder that exists already, open to everyone, is made private at the start, and what the server writes in
+// it (the database, its journal, the logs, the ports file) is its user's alone whatever the umask.
+// Before, the folder kept its mode and the files followed the umask (0644).
+TEST(ServerProcessTest, AnExistingDataFolderIsMadePrivateAndSoIsEveryFileInIt) {
+    TempFolder data;
+    const std::filesystem::path dataDir = data.path / "open";
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::permissions(dataDir, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+    const mode_t previous = umask(022);
+    DemoServer::Options o;
+    o.dataDir = dataDir;
+    DemoServer server(o);
+    std::string error;
+    const bool started = server.Start(&error);
+    umask(previous);
+    ASSERT_TRUE(started) << error;
+    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dataDir)) {
+        ++files;
+        const auto open =
+            e.status().permissions() & (std::filesystem::perms::group_all | std::filesystem::perms::others_all);
+        EXPECT_EQ(open, std::filesystem::perms::none) << e.path();
+    }
+    EXPECT_GE(files, 3);
     EXPECT_EQ(server.Stop(), 0);
 }
 
