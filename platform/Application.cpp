@@ -34,7 +34,8 @@ void RouteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& me
         if (seen.size() < kMaxRemembered)
             seen.insert(text);
     }
-    const int level = type == QtCriticalMsg ? 1 : type == QtWarningMsg ? 2 : type == QtInfoMsg ? 4 : 5;
+    // Warnings are written at every log level: they are what a user's log is read for, and each text comes once.
+    const int level = type == QtCriticalMsg || type == QtWarningMsg ? 1 : type == QtInfoMsg ? 4 : 5;
     PlatformLogAt(level, "qt: %s", text.c_str());
 }
 } // namespace
