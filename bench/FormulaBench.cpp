@@ -103,17 +103,23 @@ void BM_CompileBOLL(benchmark::State& state) {
     CompileFormula(state, kBoll);
 }
 
+// A calculation of the definition over every row, on the one-minute period.
+FormulaComputeRequest RequestOver(const std::vector<BarRow>& rows, CFormularContent& definition) {
+    FormulaComputeRequest request;
+    request.nLastIndex = static_cast<int>(rows.size()) - 1;
+    request.pRows = rows.data();
+    request.pDefinition = &definition;
+    request.nPeriod = PERIOD_MIN1;
+    return request;
+}
+
 // One indicator calculation as the bar store makes it: engine, parameters, compile and run over the rows.
 void RunFormula(benchmark::State& state, const IndicatorText& text) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<BarRow> rows = MakeBars(count);
     CFormularContent definition;
     MakeDefinition(text, definition);
-    FormulaComputeRequest request;
-    request.nLastIndex = count - 1;
-    request.pRows = rows.data();
-    request.pDefinition = &definition;
-    request.nPeriod = PERIOD_MIN1;
+    FormulaComputeRequest request = RequestOver(rows, definition);
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = g_allocations.load(std::memory_order_relaxed);
@@ -161,11 +167,7 @@ void BM_MacdNewEngineAgainstFusedLoop(benchmark::State& state) {
     const std::vector<BarRow> rows = MakeBars(kBars);
     CFormularContent definition;
     MakeDefinition(kMacd, definition);
-    FormulaComputeRequest request;
-    request.nLastIndex = kBars - 1;
-    request.pRows = rows.data();
-    request.pDefinition = &definition;
-    request.nPeriod = PERIOD_MIN1;
+    FormulaComputeRequest request = RequestOver(rows, definition);
     ARRAY_BE lines[3];
     for (ARRAY_BE& line : lines)
         line.AllocValues(kBars);

@@ -206,25 +206,11 @@ protected:
     }
     // The ticket, opened by a click on the gold row's buy price in the quote list.
     CDlgOdd* OpenTicketFromQuoteList() {
-        int buyColumn = -1;
-        for (int c = 0; c < grid->GetColumnCount(); ++c)
-            buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
-        EXPECT_GE(buyColumn, 0);
-        int goldRow = -1;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
-                    if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
-                        std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
-                        goldRow = r;
-                return goldRow >= 0;
-            },
-            20000))
-            << "no priced gold row in the quote list";
-        if (goldRow < 0)
-            return nullptr;
         CRect cell;
-        grid->GetCellRect(goldRow, buyColumn, &cell);
+        if (!PricedGoldBuyCell(report, cell)) {
+            ADD_FAILURE() << "no priced gold row in the quote list";
+            return nullptr;
+        }
         ClickAt(grid, cell.CenterPoint());
         CDlgOdd* ticket = nullptr;
         EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))

@@ -62,24 +62,12 @@ protected:
         EXPECT_NE(report, nullptr);
         if (!report)
             return nullptr;
-        CGridCtrl* grid = report->m_gridManager.GetGrid();
-        int buyColumn = -1;
-        for (int c = 0; c < grid->GetColumnCount(); ++c)
-            buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
-        int goldRow = -1;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                for (int r = grid->GetFixedRowCount(); buyColumn >= 0 && r < grid->GetRowCount(); ++r)
-                    if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
-                        std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
-                        goldRow = r;
-                return goldRow >= 0;
-            },
-            20000))
-            << "no priced gold row in the quote list";
         CRect buyCell;
-        if (goldRow < 0 || !grid->GetCellRect(goldRow, buyColumn, &buyCell))
+        if (!PricedGoldBuyCell(report, buyCell)) {
+            ADD_FAILURE() << "no priced gold row in the quote list";
             return nullptr;
+        }
+        CGridCtrl* grid = report->m_gridManager.GetGrid();
         ClickAt(grid, buyCell.CenterPoint());
         CDlgOdd* ticket = nullptr;
         EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))

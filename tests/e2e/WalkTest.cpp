@@ -346,23 +346,8 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     Json::Value step;
     step["advance_ms"] = 2000;
     ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
-    int buyColumn = -1;
-    for (int c = 0; c < grid->GetColumnCount(); ++c)
-        buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
-    ASSERT_GE(buyColumn, 0);
-    int goldRow = -1;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
-                if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
-                    std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
-                    goldRow = r;
-            return goldRow >= 0;
-        },
-        20000))
-        << "no priced gold row in the quote list";
     CRect buyCell;
-    ASSERT_TRUE(grid->GetCellRect(goldRow, buyColumn, &buyCell));
+    ASSERT_TRUE(PricedGoldBuyCell(report, buyCell)) << "no priced gold row in the quote list";
     ClickAt(grid, buyCell.CenterPoint());
     CDlgOdd* ticket = controller->m_pDlgOdd;
     ASSERT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))

@@ -19,6 +19,8 @@
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgDefaultSetting.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
 #include "speedtest/TestServerPerformance.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
@@ -26,6 +28,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "frame/MainFrame.h"
+#include "ui/grid/GridCtrl.h"
 #include "ui/skin/NewComboBox.h"
 
 namespace demo_login {
@@ -58,6 +61,28 @@ void Click(CWnd* wnd) {
     CRect rc;
     wnd->GetClientRect(&rc);
     ClickAt(wnd, rc.CenterPoint());
+}
+
+bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms) {
+    CGridCtrl* grid = report ? report->m_gridManager.GetGrid() : nullptr;
+    if (!grid)
+        return false;
+    int buyColumn = -1;
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        buyColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_BUY ? c : buyColumn;
+    if (buyColumn < 0)
+        return false;
+    int goldRow = -1;
+    const bool priced = PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                if (report->m_gridManager.CodeOfRow(r) == kGoldCode &&
+                    std::atof(CStringToUtf8(grid->GetItemText(r, buyColumn)).c_str()) > 0)
+                    goldRow = r;
+            return goldRow >= 0;
+        },
+        ms);
+    return priced && grid->GetCellRect(goldRow, buyColumn, &cell);
 }
 
 void Type(const std::string& text) {

@@ -20,6 +20,7 @@
 
 class CDlgLogin;
 class CMainFrame;
+class CReportView;
 
 namespace demo_login {
 
@@ -38,6 +39,9 @@ CRect RectIn(CWnd* child, CWnd* top);
 void ClickAt(CWnd* wnd, CPoint client);
 // A click in the middle of the window, as the desktop delivers it.
 void Click(CWnd* wnd);
+// The gold row's buy-price cell of the quote list (in the grid's client coordinates) once that row shows a price;
+// false when none came within `ms`.
+bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms = 20000);
 // Types digits and lower-case letters into the window with the focus.
 void Type(const std::string& text);
 // The program's lines of the day's log (this process only).

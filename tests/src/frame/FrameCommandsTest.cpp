@@ -268,8 +268,9 @@ TEST_F(ChartPopupIndicators, IntradayChartsFillTheEntriesFromTheirLists) {
     };
     const Case cases[] = {
         {1, false, V{u"VOL"}, V{u"MA"}, V{u"量"}, V{}},
-        {1, true, V{u"VOL"}, V{u"MA"}, V{u"量"}, V{u"MINE"}},
-        {2, true, V{}, V{u"MA"}, V{}, V{u"MINE"}},
+        // The user's own formulas are usable on every chart: their group is offered beside the listed ones.
+        {1, true, V{u"VOL"}, V{u"MA"}, V{u"自编", u"量"}, V{u"MINE"}},
+        {2, true, V{}, V{u"MA"}, V{u"自编"}, V{u"MINE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 10 + c.userDefinition);

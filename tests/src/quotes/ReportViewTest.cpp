@@ -130,6 +130,21 @@ protected:
         ASSERT_TRUE(view->CreatePane(&host, CRect(0, 0, 640, 330), 300));
         view->BuildPagesFrom(Utf8ToCString(std::string(TESSERA_APP_DIR) + "/config/qdclt.ini"));
     }
+    // Gold, silver and platinum quoted and the view made on a list record of its own, 640 x 330; the codes.
+    struct Metals {
+        int xau, xag, xpt;
+    };
+    Metals ShowThreeMetals() {
+        const Metals m{Metal(u"XAUUSD", "XAU", 1, 0), Metal(u"XAGUSD", "XAG", 2, 1), Metal(u"XPTUSD", "XPT", 3, 2)};
+        FileList({Quote(m.xau, 2030.55f, 2030.15f), Quote(m.xag, 23.45f, 23.41f), Quote(m.xpt, 910.20f, 909.80f)});
+        MakeView();
+        std::vector<BYTE> record(24, 0);
+        PutStateInt(record.data() + 8, 24);
+        PutStateInt(record.data() + 12, 24);
+        view->RestoreState(record.data(), 24);
+        view->MoveWindow(0, 0, 640, 330);
+        return m;
+    }
     std::vector<PageInfo> Pages() const {
         std::vector<PageInfo> out;
         for (const auto& [position, page] : view->m_pPageWnd->GetPages())
@@ -586,18 +601,9 @@ TEST_F(ReportViewTest, HeadersNameTheFiguresUnderThem) {
 std::vector<std::pair<int, int>> g_shown;
 
 TEST_F(ReportViewTest, PickedRowsGoToTheOtherPanes) {
-    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
-    const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
-    const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
-    FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
     const auto previous = CReportView::s_pfnShowSymbol;
     CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
-    MakeView();
-    std::vector<BYTE> record(24, 0);
-    PutStateInt(record.data() + 8, 24);
-    PutStateInt(record.data() + 12, 24);
-    view->RestoreState(record.data(), 24);
-    view->MoveWindow(0, 0, 640, 330);
+    const auto [xau, xag, xpt] = ShowThreeMetals();
     CGridManager& model = view->m_gridManager;
     CGridCtrl& grid = *model.GetGrid();
     ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
@@ -666,18 +672,9 @@ protected:
 // A right-click on a row of the list selects that row before its menu comes, and the menu's contract sheet
 // shows that row's product, not the one selected before.
 TEST_F(ReportViewTest, RightClickActsOnTheRowUnderThePointer) {
-    const int xau = Metal(u"XAUUSD", "XAU", 1, 0);
-    const int xag = Metal(u"XAGUSD", "XAG", 2, 1);
-    const int xpt = Metal(u"XPTUSD", "XPT", 3, 2);
-    FileList({Quote(xau, 2030.55f, 2030.15f), Quote(xag, 23.45f, 23.41f), Quote(xpt, 910.20f, 909.80f)});
     const auto previous = CReportView::s_pfnShowSymbol;
     CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
-    MakeView();
-    std::vector<BYTE> record(24, 0);
-    PutStateInt(record.data() + 8, 24);
-    PutStateInt(record.data() + 12, 24);
-    view->RestoreState(record.data(), 24);
-    view->MoveWindow(0, 0, 640, 330);
+    const auto [xau, xag, xpt] = ShowThreeMetals();
     PumpFor(30);
     CGridManager& model = view->m_gridManager;
     CGridCtrl& grid = *model.GetGrid();
