@@ -34,6 +34,10 @@ constexpr int kLabelLeft = 23;
 constexpr int kLabelRight = 108;
 constexpr int kInputLeft = 112;
 constexpr int kArrowWidth = 13;
+// The number inputs hold a five-figure price with two decimals ("19600.00"); what is painted beside them starts
+// right of their arrows.
+constexpr int kNumberInputWidth = 104;
+constexpr int kBesideInputLeft = kInputLeft + kNumberInputWidth + kArrowWidth + 7;
 constexpr COLORREF kSeparator = RGB(75, 75, 75);
 constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
@@ -200,9 +204,9 @@ void CDlgOdd::LayoutControls() {
     m_radioKind[3].MoveWindow(
         CRect(m_rcRows[1].left + 98, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
 
-    const CRect price = Row(2, kInputLeft, kInputLeft + 90);
+    const CRect price = Row(2, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editPrice.MoveWindow(price);
-    const CRect lots = Row(3, kInputLeft, kInputLeft + 90);
+    const CRect lots = Row(3, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editLots.MoveWindow(lots);
     m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
     m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
@@ -216,8 +220,8 @@ void CDlgOdd::LayoutControls() {
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
     m_chkTakeProfit.MoveWindow(Row(first + 1, kLabelLeft, kLabelRight));
     m_chkPoints.MoveWindow(Row(first + 2, kLabelLeft, kLabelRight));
-    const CRect loss = Row(first, kInputLeft, kInputLeft + 90);
-    const CRect profit = Row(first + 1, kInputLeft, kInputLeft + 90);
+    const CRect loss = Row(first, kInputLeft, kInputLeft + kNumberInputWidth);
+    const CRect profit = Row(first + 1, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editStopLoss.MoveWindow(loss);
     m_editTakeProfit.MoveWindow(profit);
     m_rcHit[4] = CRect(loss.right, loss.top, loss.right + kArrowWidth, loss.top + 10);
@@ -446,7 +450,7 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
             const double bound =
                 DefaultPendingPrice(m_nPendingKind, m_quote.dBuy, m_quote.dSell, m_dMinStopDist * m_dPipValue);
             DrawTicketText(pDC, kSigns[m_nPendingKind] + CBullionTradeWnd::FormatPrice(bound, m_nDigits),
-                           Row(2, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
+                           Row(2, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
         }
         DrawSkinSpinEdit(&m_editPrice, pDC, 50);
         DrawTicketText(pDC, u"有 效 期:", Row(5, kLabelLeft, kLabelRight), text, 0, FALSE);
@@ -455,7 +459,7 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
     // The lots range captions its maximum as the presets are (50, 0.5).
     CString range;
     range.Format(u"(%.2f-%s)", m_dMinLots, FormatLotCaption(m_dMaxLots));
-    DrawTicketText(pDC, range, Row(3, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
+    DrawTicketText(pDC, range, Row(3, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
     DrawSkinSpinEdit(&m_editLots, pDC, 52);
     if (!m_bExpanded)
         return;
@@ -469,8 +473,8 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
     DrawSkinSpinEdit(&m_editStopLoss, pDC, 54);
     DrawSkinSpinEdit(&m_editTakeProfit, pDC, 56);
     if (m_nOrderType == 0) {
-        DrawTicketText(pDC, m_strStopLossHint, Row(first, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
-        DrawTicketText(pDC, m_strTakeProfitHint, Row(first + 1, kInputLeft + 110, kInputLeft + 280), Theme(112), 0,
+        DrawTicketText(pDC, m_strStopLossHint, Row(first, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
+        DrawTicketText(pDC, m_strTakeProfitHint, Row(first + 1, kBesideInputLeft, kInputLeft + 280), Theme(112), 0,
                        FALSE);
     }
     DrawTicketText(pDC, TicketText(61527), Row(first + 2, kLabelLeft, kLabelRight), text, 0, FALSE);

@@ -398,3 +398,32 @@ TEST_F(DlgOddPicturesTest, LabelsNameTheValuesBesideThem) {
     }
     UseProgramTexts(0);
 }
+
+// A pending order of a five-figure product opened for modification shows its price with all the product's digits:
+// the last "0" of "19600.00" is painted inside the input (the input was too narrow and showed "19600.0"), and so
+// are the stop levels.
+TEST_F(DlgOddPicturesTest, ModifiedOrderShowsEveryDigitOfItsPrices) {
+    ZEP4_DATA_ORDER stored = Order();
+    stored.price = 19600.00;
+    stored.stoploss = 19500.00;
+    CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+    m_ticket.FillFromOrder(stored, -1);
+    if (!m_ticket.m_bExpanded)
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    SnapshotSheet sheet(2);
+    for (CTradeEdit2* edit : {&m_ticket.m_editPrice, &m_ticket.m_editStopLoss}) {
+        const CString full = Text(*edit);
+        SCOPED_TRACE(CStringToUtf8(full));
+        ASSERT_EQ(full.Right(3), CString(u".00"));
+        CRect inside = RectOf(*edit);
+        inside.DeflateRect(2, 2);
+        const Shot shown = Take(sheet);
+        const COLORREF field = shown.At(inside.left + 1, inside.top + 1);
+        // Without its last digit the input must paint less ink: that digit was visible.
+        edit->SetWindowTextW(full.Left(full.GetLength() - 1));
+        const Shot shorter = Take(sheet);
+        EXPECT_GT(shown.InkBesides(inside, field), shorter.InkBesides(inside, field));
+        edit->SetWindowTextW(full);
+    }
+    EXPECT_FALSE(sheet.Save("ticket-modify-five-figures").empty());
+}
