@@ -38,6 +38,9 @@ constexpr int kArrowWidth = 13;
 // right of their arrows.
 constexpr int kNumberInputWidth = 104;
 constexpr int kBesideInputLeft = kInputLeft + kNumberInputWidth + kArrowWidth + 7;
+// The side and kind choices hold a word of two characters (or four letters) after their mark.
+constexpr int kChoiceWidth = 58;
+constexpr int kBuyChoiceLeft = kInputLeft + kChoiceWidth + 110;
 constexpr COLORREF kSeparator = RGB(75, 75, 75);
 constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
@@ -189,20 +192,20 @@ void CDlgOdd::LayoutControls() {
     m_comboProduct.MoveWindow(Row(0, kInputLeft, kInputLeft + 150));
     // Market: direction row 1, deviation row 2, lots row 3, presets row 4.
     // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5.
-    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + 50));
-    m_radioBuy.MoveWindow(Row(1, kInputLeft + 160, kInputLeft + 210));
+    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + kChoiceWidth));
+    m_radioBuy.MoveWindow(Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
     const int limitLeft = kInputLeft;
-    const int boxWidth = 150;
+    const int boxWidth = 44 + 2 * kChoiceWidth + 4;
     m_rcRows[0] = Row(1, limitLeft, limitLeft + boxWidth);
     m_rcRows[1] = Row(1, limitLeft + boxWidth + 10, limitLeft + 2 * boxWidth + 10);
     m_radioKind[0].MoveWindow(
-        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 96, m_rcRows[0].bottom - 2));
+        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 44 + kChoiceWidth, m_rcRows[0].bottom - 2));
     m_radioKind[1].MoveWindow(
-        CRect(m_rcRows[0].left + 98, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
+        CRect(m_rcRows[0].left + 46 + kChoiceWidth, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
     m_radioKind[2].MoveWindow(
-        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 96, m_rcRows[1].bottom - 2));
+        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 44 + kChoiceWidth, m_rcRows[1].bottom - 2));
     m_radioKind[3].MoveWindow(
-        CRect(m_rcRows[1].left + 98, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
+        CRect(m_rcRows[1].left + 46 + kChoiceWidth, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
 
     const CRect price = Row(2, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editPrice.MoveWindow(price);
@@ -393,11 +396,12 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     const bool bKnown = m_quote.dBuy > 0 || m_quote.dSell > 0;
     const CString sell = bKnown ? CBullionTradeWnd::FormatPrice(m_quote.dSell, m_nDigits) : CString(u"---");
     const CString buy = bKnown ? CBullionTradeWnd::FormatPrice(m_quote.dBuy, m_nDigits) : CString(u"---");
-    const CRect sellRect = Row(1, kInputLeft + 52, kInputLeft + 140);
-    const CRect buyRect = Row(1, kInputLeft + 212, kInputLeft + 300);
-    CRect background = Row(1, kInputLeft + 52, kInputLeft + 156);
+    const int sellLeft = kInputLeft + kChoiceWidth + 2, buyLeft = kBuyChoiceLeft + kChoiceWidth + 2;
+    const CRect sellRect = Row(1, sellLeft, sellLeft + 88);
+    const CRect buyRect = Row(1, buyLeft, buyLeft + 88);
+    CRect background = Row(1, sellLeft, sellLeft + 104);
     pDC->FillSolidRect(&background, Theme(0));
-    background = Row(1, kInputLeft + 212, kInputLeft + 316);
+    background = Row(1, buyLeft, buyLeft + 104);
     pDC->FillSolidRect(&background, Theme(0));
     DrawTicketText(pDC, sell, sellRect, price, 0, FALSE);
     DrawTicketText(pDC, buy, buyRect, price, 0, FALSE);
