@@ -33,6 +33,7 @@ constexpr UINT kIndicators[] = {0, 4007, 4006, 4030};
 constexpr UINT kTextDefaultPage = 4063;
 constexpr UINT kTextConnected = 4623;
 constexpr UINT kTextLost = 4626;
+constexpr UINT kTextTradeServerLost = 23239;
 constexpr UINT kTextLatestPage = 4630;
 constexpr UINT kTextDisclaimer = 4637;
 constexpr UINT kTextHorizontalPage = 7154;
@@ -339,11 +340,14 @@ void CQDStatusBar::OnPaint() {
     m_imgMessage[light ? 1 : 0].DrawPng(&dc, m_rcArea[kMessageIcon], 0);
     dc.SelectObject(&m_fontMessage);
     dc.SetTextColor(colours->GetColor(kMessageColour));
+    // While a logged-in trade side has lost its server, the message area says so instead of the last message.
+    const bool tradeServerLost = IsTradeServerLost();
     rc = m_rcArea[kMessageTime];
-    dc.DrawText(m_strMessageTime, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    dc.DrawText(tradeServerLost ? CString() : m_strMessageTime, &rc,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     rc = m_rcArea[kMessageText];
     CString text;
-    text.Format(u"  %s", m_strMessageText.GetString());
+    text.Format(u"  %s", tradeServerLost ? LoadResText(kTextTradeServerLost).GetString() : m_strMessageText.GetString());
     dc.DrawText(text, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 
     dc.SelectObject(oldFont);
@@ -361,6 +365,12 @@ CString CQDStatusBar::FormatClock(std::int64_t serverTime) {
                 static_cast<unsigned>(parts.nHour), static_cast<unsigned>(parts.nMinute),
                 static_cast<unsigned>(parts.nSecond));
     return text;
+}
+
+bool CQDStatusBar::IsTradeServerLost() {
+    const CState* state = CState::GetInstance();
+    const int trade = state->m_nTradeDataState;
+    return state->m_nTradeLoginFlag != 0 && trade != NET_STATE_CONNECTED && trade != NET_STATE_RECONNECTED;
 }
 
 BOOL CQDStatusBar::IsConnectionGood() {
@@ -402,6 +412,8 @@ void CQDStatusBar::UpdateConnectionTip() {
     if (m_tip.m_hWnd)
         m_tip.UpdateTipText(LoadResText(m_nTipText), this, kConnectionTool);
     InvalidateArea(kConnection, FALSE);
+    InvalidateArea(kMessageTime, FALSE);
+    InvalidateArea(kMessageText, FALSE);
 }
 
 LRESULT CQDStatusBar::OnDataNotify(WPARAM nCode) {

@@ -70,6 +70,8 @@ public:
     static BOOL SwapSymbolName(CString& text, const std::string& symbol);
     // The clock's text of a server time in the display time zone ("0" fields for time 0).
     static CString FormatClock(std::int64_t serverTime);
+    // The trade side is logged in but its server connection is down.
+    static bool IsTradeServerLost();
     // The connection icon shows "connected": the trade side is logged in or logging in, its data server is
     // connected, and the session controller has no window or is logged in on its trade channel.
     static BOOL IsConnectionGood();

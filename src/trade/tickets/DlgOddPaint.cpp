@@ -34,6 +34,13 @@ constexpr int kLabelLeft = 23;
 constexpr int kLabelRight = 108;
 constexpr int kInputLeft = 112;
 constexpr int kArrowWidth = 13;
+// The number inputs hold a five-figure price with two decimals ("19600.00"); what is painted beside them starts
+// right of their arrows.
+constexpr int kNumberInputWidth = 104;
+constexpr int kBesideInputLeft = kInputLeft + kNumberInputWidth + kArrowWidth + 7;
+// The side and kind choices hold a word of two characters (or four letters) after their mark.
+constexpr int kChoiceWidth = 58;
+constexpr int kBuyChoiceLeft = kInputLeft + kChoiceWidth + 110;
 constexpr COLORREF kSeparator = RGB(75, 75, 75);
 constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
@@ -185,24 +192,24 @@ void CDlgOdd::LayoutControls() {
     m_comboProduct.MoveWindow(Row(0, kInputLeft, kInputLeft + 150));
     // Market: direction row 1, deviation row 2, lots row 3, presets row 4.
     // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5.
-    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + 50));
-    m_radioBuy.MoveWindow(Row(1, kInputLeft + 160, kInputLeft + 210));
+    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + kChoiceWidth));
+    m_radioBuy.MoveWindow(Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
     const int limitLeft = kInputLeft;
-    const int boxWidth = 150;
+    const int boxWidth = 44 + 2 * kChoiceWidth + 4;
     m_rcRows[0] = Row(1, limitLeft, limitLeft + boxWidth);
     m_rcRows[1] = Row(1, limitLeft + boxWidth + 10, limitLeft + 2 * boxWidth + 10);
     m_radioKind[0].MoveWindow(
-        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 96, m_rcRows[0].bottom - 2));
+        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 44 + kChoiceWidth, m_rcRows[0].bottom - 2));
     m_radioKind[1].MoveWindow(
-        CRect(m_rcRows[0].left + 98, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
+        CRect(m_rcRows[0].left + 46 + kChoiceWidth, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
     m_radioKind[2].MoveWindow(
-        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 96, m_rcRows[1].bottom - 2));
+        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 44 + kChoiceWidth, m_rcRows[1].bottom - 2));
     m_radioKind[3].MoveWindow(
-        CRect(m_rcRows[1].left + 98, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
+        CRect(m_rcRows[1].left + 46 + kChoiceWidth, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
 
-    const CRect price = Row(2, kInputLeft, kInputLeft + 90);
+    const CRect price = Row(2, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editPrice.MoveWindow(price);
-    const CRect lots = Row(3, kInputLeft, kInputLeft + 90);
+    const CRect lots = Row(3, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editLots.MoveWindow(lots);
     m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
     m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
@@ -216,8 +223,8 @@ void CDlgOdd::LayoutControls() {
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
     m_chkTakeProfit.MoveWindow(Row(first + 1, kLabelLeft, kLabelRight));
     m_chkPoints.MoveWindow(Row(first + 2, kLabelLeft, kLabelRight));
-    const CRect loss = Row(first, kInputLeft, kInputLeft + 90);
-    const CRect profit = Row(first + 1, kInputLeft, kInputLeft + 90);
+    const CRect loss = Row(first, kInputLeft, kInputLeft + kNumberInputWidth);
+    const CRect profit = Row(first + 1, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editStopLoss.MoveWindow(loss);
     m_editTakeProfit.MoveWindow(profit);
     m_rcHit[4] = CRect(loss.right, loss.top, loss.right + kArrowWidth, loss.top + 10);
@@ -389,11 +396,12 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     const bool bKnown = m_quote.dBuy > 0 || m_quote.dSell > 0;
     const CString sell = bKnown ? CBullionTradeWnd::FormatPrice(m_quote.dSell, m_nDigits) : CString(u"---");
     const CString buy = bKnown ? CBullionTradeWnd::FormatPrice(m_quote.dBuy, m_nDigits) : CString(u"---");
-    const CRect sellRect = Row(1, kInputLeft + 52, kInputLeft + 140);
-    const CRect buyRect = Row(1, kInputLeft + 212, kInputLeft + 300);
-    CRect background = Row(1, kInputLeft + 52, kInputLeft + 156);
+    const int sellLeft = kInputLeft + kChoiceWidth + 2, buyLeft = kBuyChoiceLeft + kChoiceWidth + 2;
+    const CRect sellRect = Row(1, sellLeft, sellLeft + 88);
+    const CRect buyRect = Row(1, buyLeft, buyLeft + 88);
+    CRect background = Row(1, sellLeft, sellLeft + 104);
     pDC->FillSolidRect(&background, Theme(0));
-    background = Row(1, kInputLeft + 212, kInputLeft + 316);
+    background = Row(1, buyLeft, buyLeft + 104);
     pDC->FillSolidRect(&background, Theme(0));
     DrawTicketText(pDC, sell, sellRect, price, 0, FALSE);
     DrawTicketText(pDC, buy, buyRect, price, 0, FALSE);
@@ -445,7 +453,7 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
             const double bound =
                 DefaultPendingPrice(m_nPendingKind, m_quote.dBuy, m_quote.dSell, m_dMinStopDist * m_dPipValue);
             DrawTicketText(pDC, kSigns[m_nPendingKind] + CBullionTradeWnd::FormatPrice(bound, m_nDigits),
-                           Row(2, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
+                           Row(2, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
         }
         DrawSkinSpinEdit(&m_editPrice, pDC, 50);
         DrawTicketText(pDC, TicketText(64751), Row(5, kLabelLeft, kLabelRight), text, 0, FALSE);
@@ -454,7 +462,7 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
     // The lots range captions its maximum as the presets are (50, 0.5).
     CString range;
     range.Format(u"(%.2f-%s)", m_dMinLots, FormatLotCaption(m_dMaxLots));
-    DrawTicketText(pDC, range, Row(3, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
+    DrawTicketText(pDC, range, Row(3, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
     DrawSkinSpinEdit(&m_editLots, pDC, 52);
     if (!m_bExpanded)
         return;
@@ -468,8 +476,8 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
     DrawSkinSpinEdit(&m_editStopLoss, pDC, 54);
     DrawSkinSpinEdit(&m_editTakeProfit, pDC, 56);
     if (m_nOrderType == 0) {
-        DrawTicketText(pDC, m_strStopLossHint, Row(first, kInputLeft + 110, kInputLeft + 280), Theme(112), 0, FALSE);
-        DrawTicketText(pDC, m_strTakeProfitHint, Row(first + 1, kInputLeft + 110, kInputLeft + 280), Theme(112), 0,
+        DrawTicketText(pDC, m_strStopLossHint, Row(first, kBesideInputLeft, kInputLeft + 280), Theme(112), 0, FALSE);
+        DrawTicketText(pDC, m_strTakeProfitHint, Row(first + 1, kBesideInputLeft, kInputLeft + 280), Theme(112), 0,
                        FALSE);
     }
     DrawTicketText(pDC, TicketText(61527), Row(first + 2, kLabelLeft, kLabelRight), text, 0, FALSE);

@@ -641,15 +641,15 @@ void CTradeWndEx::DrawTitle(CDC* pDC) {
     SymbolInfo info;
     const bool english = CTextRes::GetInstance()->GetLangType() == LANG_ENGLISH;
     const CString code = Utf8ToCString(UnpackShortCode(static_cast<std::uint32_t>(m_nCode)));
-    if (!english && CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info)) {
-        name = info.szName;
-    } else {
-        const ZEP4_DATA_SYMBOL* symbol = Symbol();
-        if (english && symbol && symbol->type == kDatedSymbol)
-            FormatContractName(TextAfterSlash(code), name);
-        else
-            name = TextAfterSlash(code);
-    }
+    // The dictionary's name of the interface language (English included); a dated contract in English by its
+    // contract name; the code when the dictionary has no name for it.
+    const ZEP4_DATA_SYMBOL* symbol = Symbol();
+    if (english && symbol && symbol->type == kDatedSymbol)
+        FormatContractName(TextAfterSlash(code), name);
+    else if (CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info))
+        name = english ? info.szNameEn : info.szName;
+    if (name.IsEmpty())
+        name = TextAfterSlash(code);
     CFont* old = pDC->SelectObject(&m_fontTitle);
     const CSize size = pDC->GetTextExtent(name);
     pDC->SelectObject(old);

@@ -449,6 +449,60 @@ TEST(StatusBar, PictureInBothThemes) {
     SetDisplayTimeZone(zoneBefore);
 }
 
+// While the logged-in trade side has lost its server, the message area says so in words (the red icon was the only
+// sign): its pixels are those of the bar showing exactly that text as its message; once the server is back, and
+// for a trade side that is not logged in, the last trade message is shown again.
+TEST(StatusBar, TradeServerLossIsSaidInTheMessageArea) {
+    ProgramFolderLock lock;
+    BarHost h(1100);
+    SetTradeClock(1765800000, GetTickCount());
+    const CString words = LoadResText(23239);
+    ASSERT_FALSE(words.IsEmpty());
+    TradeRowInfo record;
+    record.time = 1765800000;
+    record.strContent = u"市价开仓 黄金 买入 1.00 手";
+    record.strContentBig5 = u"市價開倉 黃金 買入 1.00 手";
+    auto messageArea = [&](const std::string& name) {
+        h.bar.SendMessage(WM_USER + 1, STATE_CODE_NET_STATE, 0);
+        const Shown s = Capture(h.bar, name);
+        const CRect rc = h.bar.GetAreaRect(CQDStatusBar::kMessageText);
+        std::vector<COLORREF> pixels;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x)
+                pixels.push_back(s.At(x, y));
+        return pixels;
+    };
+    // What the words look like there: the connected bar showing them as its message.
+    SetConnection(2, NET_STATE_CONNECTED, NET_STATE_CONNECTED);
+    TradeRowInfo said = record;
+    said.strContent = said.strContentBig5 = words;
+    CQDStatusBar::ShowMessageRecord(said);
+    const std::vector<COLORREF> wordsShown = messageArea("");
+    CQDStatusBar::ShowMessageRecord(record);
+    const std::vector<COLORREF> recordShown = messageArea("");
+    ASSERT_NE(wordsShown, recordShown);
+
+    struct Case {
+        int login;
+        int trade;
+        bool said;
+    } cases[] = {{2, NET_STATE_DISCONNECTED, true},
+                 {1, NET_STATE_FAILED, true},
+                 {2, NET_STATE_RECONNECTED, false},
+                 {0, NET_STATE_NONE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.login << "/" << c.trade);
+        SetConnection(c.login, c.trade, NET_STATE_CONNECTED);
+        EXPECT_EQ(CQDStatusBar::IsTradeServerLost(), c.said);
+        const std::vector<COLORREF> shown = messageArea(c.said && c.login == 2 ? "statusbar_trade_server_lost" : "");
+        EXPECT_EQ(shown == wordsShown, c.said);
+        EXPECT_EQ(shown == recordShown, !c.said);
+    }
+    CQDStatusBar::ClearMessageText();
+    SetConnection(0, NET_STATE_NONE, NET_STATE_NONE);
+    SetTradeClock(0, 0);
+}
+
 } // namespace
 
 namespace {

@@ -398,3 +398,90 @@ TEST_F(DlgOddPicturesTest, LabelsNameTheValuesBesideThem) {
     }
     UseProgramTexts(0);
 }
+
+// A pending order of a five-figure product opened for modification shows its price with all the product's digits:
+// the last "0" of "19600.00" is painted inside the input (the input was too narrow and showed "19600.0"), and so
+// are the stop levels.
+TEST_F(DlgOddPicturesTest, ModifiedOrderShowsEveryDigitOfItsPrices) {
+    ZEP4_DATA_ORDER stored = Order();
+    stored.price = 19600.00;
+    stored.stoploss = 19500.00;
+    CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+    m_ticket.FillFromOrder(stored, -1);
+    if (!m_ticket.m_bExpanded)
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    SnapshotSheet sheet(2);
+    for (CTradeEdit2* edit : {&m_ticket.m_editPrice, &m_ticket.m_editStopLoss}) {
+        const CString full = Text(*edit);
+        SCOPED_TRACE(CStringToUtf8(full));
+        ASSERT_EQ(full.Right(3), CString(u".00"));
+        CRect inside = RectOf(*edit);
+        inside.DeflateRect(2, 2);
+        const Shot shown = Take(sheet);
+        const COLORREF field = shown.At(inside.left + 1, inside.top + 1);
+        // Without its last digit the input must paint less ink: that digit was visible.
+        edit->SetWindowTextW(full.Left(full.GetLength() - 1));
+        const Shot shorter = Take(sheet);
+        EXPECT_GT(shown.InkBesides(inside, field), shorter.InkBesides(inside, field));
+        edit->SetWindowTextW(full);
+    }
+    EXPECT_FALSE(sheet.Save("ticket-modify-five-figures").empty());
+}
+
+// The side and kind choices show their whole word in the three languages: an unchecked choice's word, drawn again
+// in its font and colour where the choice paints it, matches the picture pixel for pixel (the choices were narrower
+// than their words and cut the second character).
+TEST_F(DlgOddPicturesTest, SideAndKindChoicesShowTheirWholeWords) {
+    constexpr int kCaptionLeft = 15;
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        UseProgramTexts(lang);
+        m_ticket.UpdateLang();
+        struct Step {
+            bool pending;
+            int side;
+            UINT kindMessage;
+        } steps[] = {{false, 1, 0},
+                     {false, 0, 0},
+                     {true, 1, WM_TICKET_KIND_BUYLIMIT},
+                     {true, 1, WM_TICKET_KIND_SELLLIMIT}};
+        for (const Step& step : steps) {
+            Open(step.side, step.pending);
+            if (step.kindMessage)
+                m_ticket.SendMessage(step.kindMessage, 0, 0);
+            m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth, CDlgOdd::kHeight, SWP_NOMOVE | SWP_NOZORDER);
+            m_ticket.ShowWindow(SW_SHOW);
+            m_ticket.Invalidate();
+            m_ticket.UpdateWindow();
+            PumpFor(20);
+            Picture p;
+            ASSERT_TRUE(p.Take(m_ticket.m_hWnd, "ticket-choices-lang" + std::to_string(lang)));
+            std::vector<CMySkinRadioButton*> choices;
+            if (step.pending)
+                choices = {&m_ticket.m_radioKind[0], &m_ticket.m_radioKind[1], &m_ticket.m_radioKind[2],
+                           &m_ticket.m_radioKind[3]};
+            else
+                choices = {&m_ticket.m_radioBuy, &m_ticket.m_radioSell};
+            int checked = 0;
+            for (CMySkinRadioButton* choice : choices) {
+                if (choice->IsChecked()) {
+                    ++checked;
+                    continue;
+                }
+                CString word;
+                choice->GetWindowText(word);
+                SCOPED_TRACE(CStringToUtf8(word));
+                CClientDC dc(choice);
+                CFont* old = dc.SelectObject(choice->m_pCustomFont);
+                const int wordWidth = dc.GetTextExtent(word).cx;
+                dc.SelectObject(old);
+                const CRect rc = RectOf(*choice);
+                const CRect box(rc.left + kCaptionLeft, rc.top, rc.left + kCaptionLeft + wordWidth + 2, rc.bottom);
+                EXPECT_EQ(PixelsUnlikeWord(p, box, word, choice->m_pCustomFont, choice->m_clrText, DT_SINGLELINE | DT_VCENTER),
+                          0);
+            }
+            EXPECT_EQ(checked, 1);
+        }
+    }
+    UseProgramTexts(0);
+}

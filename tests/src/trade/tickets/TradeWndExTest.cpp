@@ -542,3 +542,41 @@ TEST_F(TradeWndExTest, TheDatedContractInEnglishAsPicturesInBothThemes) {
 }
 
 } // namespace
+
+// The title names the product by the dictionary in every interface language: after a switch to English it shows
+// the English name, not the code (it showed "XAU" whatever the name); the code is shown only for a product the
+// dictionary has no name for.
+TEST_F(TradeWndExTest, TheTitleNamesTheProductInEveryLanguage) {
+    CColorManager* colours = CColorManager::GetInstance();
+    auto titleAfterSwitch = [&](int language, const char16_t* englishName, const std::string& picture) {
+        UseProgramTexts(language);
+        AddDictSymbol(Code(), u"XAU", 2, 1, u"黄金");
+        SymbolInfo* entry = CData::GetInstance()->m_dict.m_mapSymbols[Code()].get();
+        std::fill(std::begin(entry->szNameEn), std::end(entry->szNameEn), u'\0');
+        std::copy_n(englishName, std::char_traits<char16_t>::length(englishName), entry->szNameEn);
+        CData::GetInstance()->m_dict.SelectNameLanguage(language);
+        HostedScreen host(kWidth, kHeight);
+        CTradeWndEx panel;
+        Bind(panel, host);
+        host.screen.InvalidateWnd(0, nullptr, nullptr);
+        host.Paint();
+        if (!picture.empty())
+            EXPECT_FALSE(SaveWindow(host.parent, picture).empty());
+        std::vector<bool> ink;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ink.push_back(host.LayerPixel(0, x, y) == colours->GetColor(158));
+        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 20);
+        return ink;
+    };
+    const std::vector<bool> english = titleAfterSwitch(2, u"Gold", "oneclick-panel-title-english");
+    const std::vector<bool> code = titleAfterSwitch(2, u"", "");
+    const std::vector<bool> sameAsCode = titleAfterSwitch(2, u"XAU", "");
+    const std::vector<bool> chinese = titleAfterSwitch(0, u"Gold", "");
+    EXPECT_TRUE(english != code);
+    EXPECT_TRUE(sameAsCode == code);
+    EXPECT_TRUE(chinese != english);
+    EXPECT_TRUE(chinese != code);
+    CData::GetInstance()->m_dict.SelectNameLanguage(0);
+    UseProgramTexts(0);
+}
