@@ -28,7 +28,8 @@ TEST(JsonReplyTest, OnlyAnObjectIsReadAndEveryOtherTextIsRefused) {
         Json::Value root(Json::arrayValue);
         EXPECT_EQ(ParseJsonObject(c.text, root, u"test reply"), c.read) << c.what;
         EXPECT_EQ(root.isObject(), c.read) << c.what;
-        if (!c.read)
+        if (!c.read) {
             EXPECT_TRUE(root.isNull()) << c.what;
+        }
     }
 }

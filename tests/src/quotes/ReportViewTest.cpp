@@ -603,7 +603,7 @@ std::vector<std::pair<int, int>> g_shown;
 TEST_F(ReportViewTest, PickedRowsGoToTheOtherPanes) {
     const auto previous = CReportView::s_pfnShowSymbol;
     CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
-    const auto [xau, xag, xpt] = ShowThreeMetals();
+    [[maybe_unused]] const auto [xau, xag, xpt] = ShowThreeMetals();
     CGridManager& model = view->m_gridManager;
     CGridCtrl& grid = *model.GetGrid();
     ASSERT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
@@ -674,7 +674,7 @@ protected:
 TEST_F(ReportViewTest, RightClickActsOnTheRowUnderThePointer) {
     const auto previous = CReportView::s_pfnShowSymbol;
     CReportView::s_pfnShowSymbol = [](int code, int keepList) { g_shown.emplace_back(code, keepList); };
-    const auto [xau, xag, xpt] = ShowThreeMetals();
+    [[maybe_unused]] const auto [xau, xag, xpt] = ShowThreeMetals();
     PumpFor(30);
     CGridManager& model = view->m_gridManager;
     CGridCtrl& grid = *model.GetGrid();

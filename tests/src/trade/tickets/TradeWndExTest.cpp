@@ -560,8 +560,9 @@ TEST_F(TradeWndExTest, TheTitleNamesTheProductInEveryLanguage) {
         Bind(panel, host);
         host.screen.InvalidateWnd(0, nullptr, nullptr);
         host.Paint();
-        if (!picture.empty())
+        if (!picture.empty()) {
             EXPECT_FALSE(SaveWindow(host.parent, picture).empty());
+        }
         std::vector<bool> ink;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < kWidth; ++x)
