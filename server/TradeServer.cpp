@@ -726,6 +726,11 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         refuse(TradeResult::AlreadyLoggedIn, "the session is logged in already");
         return;
     }
+    // Logins sent before the connection's last allowed failure was answered wait behind it: they are not checked.
+    if (s->failedLogins >= kFailedLoginsPerConnection) {
+        refuse(TradeResult::AccountLocked, "the connection is closing after failed logins");
+        return;
+    }
     const bool phone = code == wire::kCodePhoneLogin;
     if (phone != (login.LoginType == wire::kLoginTypePhone)) {
         refuse(TradeResult::WrongLogin, "login type and request differ");

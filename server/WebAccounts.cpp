@@ -124,6 +124,10 @@ std::string WebPhoneOf(const std::string& name) {
     return n.size() == 11 && n[0] == '1' && AllDigits(n) ? n : std::string();
 }
 
+bool WebIsLoginNameForm(const std::string& name) {
+    return !WebPhoneOf(name).empty() || ((name.size() == 8 || name.size() == 9) && AllDigits(name));
+}
+
 std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& name, const std::string& env) {
     const std::string phone = WebPhoneOf(name);
     if (phone.empty())

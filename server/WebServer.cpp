@@ -395,7 +395,9 @@ void WebServer::Impl::RegisterServiceRoutes() {
         const std::string env = p.count("env") && p.at("env") == "real" ? "real" : "demo";
         const std::string account = p.count("account") ? p.at("account") : "";
         WebReply reply{{}, "application/xml;charset=UTF-8"};
-        if (!WebResolveLoginName(ctx.store, account, env)) {
+        // Anyone may ask, without a password: the answer depends on the name's form only, so that it does not tell
+        // which accounts exist. The servers are the same for every account.
+        if (!WebIsLoginNameForm(account)) {
             reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Result Code=\"AMS_NOT_FOUND_USER\"/>";
             return reply;
         }

@@ -85,6 +85,8 @@ std::optional<WebAccount> WebResolveLoginName(Store& store, const std::string& n
 std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::string& env, const std::string& name);
 // The phone of a login name when it is one (11 digits beginning with 1, optionally after "86"), else empty.
 std::string WebPhoneOf(const std::string& name);
+// Whether name has the form of a login name (an account number of 8 or 9 digits, or a phone), known or not.
+bool WebIsLoginNameForm(const std::string& name);
 
 // Takes a sign-on ticket once: the account of the session it was issued for while it is live, else nothing. A taken
 // or expired ticket is forgotten either way.

@@ -163,6 +163,32 @@ TEST_F(TradeServerHardeningTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknow
     EXPECT_NE(LogIn(again, "31000002", "demo0002"), 0u);
 }
 
+// 50 wrong logins sent at once on one connection, before any answer: no more of them are checked (answered 1) than
+// the connection's five failures, fewer than the name's budget; the rest are refused unchecked (36), and the
+// connection closes. Before, the logins queued behind the fifth failure were still checked: six of 50.
+TEST_F(TradeServerHardeningTest, PipelinedLoginsGetNoMoreChecksThanTheConnectionsFailures) {
+    for (const char* name : {"31000003", "39999998"}) {
+        SCOPED_TRACE(name);
+        Client c(server.Port("trade_demo"));
+        for (std::uint32_t i = 1; i <= 50; ++i)
+            c.Send(AccountLogin(name, ("guess-" + std::to_string(i)).c_str()), i);
+        int checked = 0, refused = 0, other = 0;
+        for (;;) {
+            const auto frames = c.Until(wire::kCodeSimpleResponse, std::chrono::seconds(3));
+            if (frames.empty())
+                break;
+            const auto* r = Body<wire::SimpleResponse>(frames.back());
+            const std::uint32_t result = r ? r->nResult : 0xFFFFFFFFu;
+            (result == 1u ? checked : result == 36u ? refused : other) += 1;
+        }
+        EXPECT_TRUE(c.WaitClosed());
+        EXPECT_LE(checked, 5);
+        EXPECT_EQ(other, 0);
+        RecordProperty(std::string("checked_of_50_") + name, checked);
+        RecordProperty(std::string("refused_of_50_") + name, refused);
+    }
+}
+
 // 250 connections on each of the trade and message ports that say hello and never log in (on loopback every one
 // comes from 127.0.0.1) refuse no owner: on the trade port the owner logs in three times while they are held, on
 // the message port a newcomer is answered; each of them is closed by the login deadline (10 s) or to make room for

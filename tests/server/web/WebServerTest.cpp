@@ -78,11 +78,26 @@ TEST_F(WebServerTest, AccountServerNamesThePortsReallyListenedOn) {
         EXPECT_NE(a.body.find("Port=\"" + std::to_string(server.Port("trade_demo")) + "\" Type=\"QDGAMESVR\""),
                   std::string::npos);
     }
-    // A phone names its bound account; an unknown name is not found.
     EXPECT_NE(Call("GET", "/ams/servers?account=8613800000001&env=real")
                   .body.find("Port=\"" + std::to_string(server.Port("market_real")) + "\""),
               std::string::npos);
-    EXPECT_NE(Call("GET", "/ams/servers?account=39999999&env=demo").body.find("AMS_NOT_FOUND_USER"), std::string::npos);
+}
+
+// The account server asks for no password, so its answer must not tell whether an account or a phone exists: a
+// number no one holds gets the same servers as a known one; only a name that cannot be a login name is refused.
+TEST_F(WebServerTest, AccountServerDoesNotTellWhetherAnAccountExists) {
+    for (const char* env : {"demo", "real"}) {
+        SCOPED_TRACE(env);
+        const std::string known = Call("GET", std::string("/ams/servers?account=31000001&env=") + env).body;
+        ASSERT_NE(known.find("AMS_OK"), std::string::npos) << known;
+        for (const char* name : {"39999999", "399999999", "8613800000001", "8619999999999", "19999999999"})
+            EXPECT_EQ(Call("GET", std::string("/ams/servers?account=") + name + "&env=" + env).body, known) << name;
+        for (const char* name : {"", "abc", "3100000", "3100000010", "31000001x", "8629999999999"})
+            EXPECT_NE(Call("GET", std::string("/ams/servers?account=") + name + "&env=" + env)
+                          .body.find("AMS_NOT_FOUND_USER"),
+                      std::string::npos)
+                << name;
+    }
 }
 
 // The login window's advertisement: one entry for position 1000 whose picture, on this server, is a whole 24-bit
