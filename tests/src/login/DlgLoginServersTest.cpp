@@ -209,8 +209,9 @@ TEST_F(DlgLoginServersTest, ThePosterAsksTheAccountServerAndTheWindowTakesEachLi
     EXPECT_EQ(EnvTrade(u"host1"), u"127.0.0.1");
     EXPECT_EQ(EnvTrade(u"port1"), Utf8ToCString(std::to_string(server.Port("trade_demo"))));
 
-    // An unknown account: the flag goes down and nothing is written.
-    ASSERT_TRUE(posted(SERVER_LIST_KIND_TRADE, WM_LOGIN_TRADE_LIST, "39999999"));
+    // A name the account server finds no servers for (it answers every well-formed number alike, so that the answer
+    // tells nobody which accounts exist; a name of seven digits is none): the flag goes down and nothing is written.
+    ASSERT_TRUE(posted(SERVER_LIST_KIND_TRADE, WM_LOGIN_TRADE_LIST, "3999999"));
     EXPECT_TRUE(PumpUntil([&] { return config->m_bAccountServerList == 0; }, 10000));
 
     // The market list: written, and the market-data start posted to the window itself.
