@@ -36,6 +36,7 @@
 #include "support/DemoLogin.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
@@ -62,29 +63,6 @@ constexpr UINT kTextVisitorRefused = 26186;
 constexpr UINT kTextTipLoggedIn = 50217;
 constexpr UINT kTextTipNotLoggedIn = 50272;
 constexpr int kWrongLogin = 1; // the server's result code of a wrong account or password
-
-// Answers every skinned message box that opens while it lives with its first button, keeping the texts.
-class SkinnedBoxCloser : public CWnd {
-public:
-    SkinnedBoxCloser() {
-        CreateEx(0, nullptr, u"skinned box closer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 30);
-    }
-    ~SkinnedBoxCloser() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box)
-            return;
-        texts.push_back(box->m_strMessage);
-        box->EndDialog(1);
-    }
-};
 
 class LoginPathsTest : public DemoLoginFixture {
 protected:
@@ -185,7 +163,7 @@ TEST_F(LoginPathsTest, TheVisitorSeesPricesCannotTradeAndSeesNoAccountNumber) {
     ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
     const int positions = store->GetPositionCount();
     {
-        SkinnedBoxCloser boxes;
+        SkinnedBoxClicker boxes;
         EXPECT_FALSE(TradeModule::PlaceFlashOrder(kGoldCode, 0, 0, 0.1));
         PumpFor(300);
         ASSERT_EQ(boxes.texts.size(), 1u);

@@ -25,6 +25,7 @@
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/Snapshot.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
@@ -97,38 +98,6 @@ private:
         sqlite3_finalize(st);
     }
     sqlite3* m_db = nullptr;
-};
-
-// While it lives: a skinned question box that comes is answered with a click on its first button, as a person's.
-class BoxClicker : public CWnd {
-public:
-    BoxClicker() {
-        CreateEx(0, nullptr, u"box clicker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 50);
-    }
-    ~BoxClicker() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
-            return;
-        m_pLast = box;
-        texts.push_back(box->m_strMessage);
-        CRect rc;
-        box->m_btnFirst.GetWindowRect(&rc);
-        const CPoint at = rc.CenterPoint();
-        SimulateMouseInput(WM_MOUSEMOVE, at);
-        SimulateMouseInput(WM_LBUTTONDOWN, at);
-        SimulateMouseInput(WM_LBUTTONUP, at);
-    }
-
-private:
-    CDlgMessage* m_pLast = nullptr;
 };
 
 void Key(UINT key) {
@@ -362,7 +331,7 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
     Click(&ticket->m_buttonSubmit); // 确定: back to the pending page
     EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
     {
-        BoxClicker answer;
+        SkinnedBoxClicker answer;
         MenuChooser chooser(kCancelCommand);
         CPoint screen = orderCell.CenterPoint();
         pane->m_gridGuaDan.ClientToScreen(&screen);
