@@ -3,6 +3,7 @@
 #include "ProgramFolderFixture.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "server/DefaultPorts.h"
 #include "textres/TextRes.h"
 
 namespace {
@@ -122,10 +123,10 @@ TEST_F(ClientConfigTest, ShippedFilesPointOnlyAtLoopback) {
     c->LoadTradeServers();
     ASSERT_EQ(c->m_vecTradeServerHosts.size(), 1u);
     EXPECT_EQ(c->m_vecTradeServerHosts[0], CString(u"127.0.0.1"));
-    EXPECT_EQ(c->m_nTradeServerPort, 18201);
+    EXPECT_EQ(c->m_nTradeServerPort, DefaultPort("trade_real"));
     c->SetEnvironment(true);
     c->LoadTradeServers();
-    EXPECT_EQ(c->m_nTradeServerPort, 18101);
+    EXPECT_EQ(c->m_nTradeServerPort, DefaultPort("trade_demo"));
 }
 
 TEST_F(ClientConfigTest, AdvertisementStoreStartsEmpty) {
