@@ -13,6 +13,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
+#include "src/marketdata/FeedFixture.h"
 #include "support/DemoServer.h"
 #include "support/Pump.h"
 
@@ -43,6 +44,17 @@ protected:
         SetFeedTimeouts(m_savedTimes);
         if (m_server.Running())
             m_server.Stop();
+    }
+    // Starts the feed on the platform's demo market server; true once it is connected and `code` has a quote.
+    bool ConnectFeedUntilQuoted(int code) {
+        const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
+        CDataInterface::GetInstance()->Initialize(servers.List());
+        CData* data = CData::GetInstance();
+        return WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }) &&
+               WaitFor([data, code] {
+                   MarketQuote quote;
+                   return data->m_dict.HasCode(code) && data->m_market.GetOneMarket(code, quote, nullptr, false);
+               });
     }
     // Moves the platform's clock on.
     void Advance(int ms) {

@@ -318,13 +318,7 @@ TEST_F(TradeEntryTest, OneClickOrderWithoutAQuoteIsRefused) {
 // is filed, the flush of changed quotes tells the controller and the product takes the price.
 TEST_F(MarketPageServerTest, MarketPageFetchesTheQuoteOfAProductWithoutOne) {
     CData* data = CData::GetInstance();
-    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
-    CDataInterface::GetInstance()->Initialize(servers.List());
-    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
-    ASSERT_TRUE(WaitFor([data] {
-        MarketQuote quote;
-        return data->m_dict.HasCode(kGoldCode) && data->m_market.GetOneMarket(kGoldCode, quote, nullptr, false);
-    }));
+    ASSERT_TRUE(ConnectFeedUntilQuoted(kGoldCode));
     data->m_market.Clear(); // no page covers the product now
     TradeProduct* gold = AddProduct(MakeSymbol(1, u"XAUUSD", u"101", 2));
     ASSERT_NE(gold, nullptr);

@@ -31,15 +31,7 @@ protected:
 } // namespace
 
 TEST_F(FenShiServerTest, OneTwoAndSixDaysOfThePlatformsMinutesLoad) {
-    CData* data = CData::GetInstance();
-    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
-    CDataInterface* feed = CDataInterface::GetInstance();
-    feed->Initialize(servers.List());
-    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
-    ASSERT_TRUE(WaitFor([data] {
-        MarketQuote quote;
-        return data->m_dict.HasCode(kGold) && data->m_market.GetOneMarket(kGold, quote, nullptr, false);
-    }));
+    ASSERT_TRUE(ConnectFeedUntilQuoted(kGold));
 
     HostedScreen host(1200, 600);
     CFenShiWnd chart;

@@ -34,13 +34,7 @@ protected:
 
 TEST_F(TickViewServerTest, TheTickListShowsThePlatformsTicksAndTakesEachPush) {
     CData* data = CData::GetInstance();
-    const ServerListBuffer servers(u"127.0.0.1", m_server.Port("market_demo"));
-    CDataInterface::GetInstance()->Initialize(servers.List());
-    ASSERT_TRUE(WaitFor([] { return CState::GetInstance()->m_nMarketState == NET_STATE_CONNECTED; }));
-    ASSERT_TRUE(WaitFor([data] {
-        MarketQuote quote;
-        return data->m_dict.HasCode(kGoldCode) && data->m_market.GetOneMarket(kGoldCode, quote, nullptr, false);
-    }));
+    ASSERT_TRUE(ConnectFeedUntilQuoted(kGoldCode));
 
     ParentWnd parent;
     parent.CreatePopup(CRect(0, 0, 302, 602));
