@@ -31,6 +31,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
+#include "web/DlgAd.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/BusinessWnd.h"
@@ -906,6 +907,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     }
     if (pMsg->message == WM_SYSCOMMAND && pMsg->hwnd == m_hWnd) {
         const UINT cmd = static_cast<UINT>(pMsg->wParam & 0xFFF0);
+        // The session's picture pop-up does not outlive the frame coming back from the task bar.
+        if (cmd == SC_RESTORE)
+            if (auto* controller = dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
+                controller && controller->m_pDlgAd && controller->m_pDlgAd->GetSafeHwnd())
+                controller->m_pDlgAd->PostMessage(WM_CLOSE);
         if ((cmd == SC_MAXIMIZE || cmd == SC_MINIMIZE || cmd == SC_RESTORE) && !m_bShownAfterLogin)
             return TRUE;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TesseraApp.h"
@@ -29,6 +30,7 @@
 #include "frame/MainView.h"
 #include "ui/pane/PaneManager.h"
 #include "frame/TopLogoWnd.h"
+#include "web/DlgAd.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"
@@ -213,6 +215,22 @@ TEST_F(FrameSessionRowsTest, ResetDataResetsTheTradeSession) {
     controller->m_bSymbolsLoaded = true;
     frame.ResetData();
     EXPECT_FALSE(controller->m_bSymbolsLoaded);
+}
+
+// The frame restored from the task bar closes the session's picture pop-up; a maximise leaves it.
+TEST_F(FrameSessionRowsTest, RestoringTheFrameClosesThePicturePopUp) {
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->m_pDlgAd && controller->m_pDlgAd->m_hWnd);
+    frame.m_bShownAfterLogin = TRUE;
+    for (const auto& [command, staysOpen] : {std::pair{SC_MAXIMIZE, true}, std::pair{SC_RESTORE, false}}) {
+        SCOPED_TRACE(command);
+        controller->m_pDlgAd->ShowWindow(SW_SHOWNOACTIVATE);
+        frame.PostMessage(WM_SYSCOMMAND, command, 0); // as the window manager sends it
+        PumpFor(100);
+        EXPECT_EQ(controller->m_pDlgAd->IsWindowVisible() != FALSE, staysOpen);
+    }
+    controller->m_pDlgAd->ShowWindow(SW_HIDE);
 }
 
 // 51060 opens the message centre at the notice the controller holds back (the newest of the latest notices); with
