@@ -135,5 +135,4 @@ private:
     std::deque<Inbound> m_inbox; // under m_inboxLock
     bool m_drainPosted = false;  // under m_inboxLock
     HeldFrames m_held;           // trade strand only
-    PasswordPool m_passwords;    // last: its workers finish before the rest goes
 };
