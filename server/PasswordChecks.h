@@ -108,7 +108,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::map<std::string, std::deque<Job>> m_jobs; // by person
-    std::deque<std::string> m_turns; // the people with jobs waiting, the next to be served first
+    std::deque<std::string> m_turns;               // the people with jobs waiting, the next to be served first
     std::size_t m_waiting = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;

@@ -45,8 +45,9 @@ std::string BindError(const char* code, const std::string& message) {
 
 // The customer query's answer to a limited attempt or a wrong password (an unknown phone's included).
 WebReply CustomerQueryRefusal(WebLoginCheck verdict) {
-    return verdict == WebLoginCheck::Limited ? WebReply{CenterError("RA0007", "too many attempts; try again later")}
-                                             : WebReply{CenterError("RA0001", "no customer has this phone and password")};
+    return verdict == WebLoginCheck::Limited
+               ? WebReply{CenterError("RA0007", "too many attempts; try again later")}
+               : WebReply{CenterError("RA0001", "no customer has this phone and password")};
 }
 
 // The hashes every customer query checks, whatever the phone (the customer's record and up to five accounts; a phone
@@ -158,8 +159,8 @@ std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::st
 WebReply WebServer::Impl::CheckThen(std::string person, std::string password, std::vector<std::string> stored,
                                     int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then) {
     WebReply reply;
-    reply.check = std::make_shared<WebCheck>(
-        WebCheck{std::move(person), PasswordCheck{std::move(password), std::move(stored), {}}, standIns, std::move(then)});
+    reply.check = std::make_shared<WebCheck>(WebCheck{
+        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}}, standIns, std::move(then)});
     return reply;
 }
 
@@ -214,8 +215,9 @@ void WebServer::Impl::RegisterAccountRoutes() {
             Journal("account", entry);
             const std::optional<WebCustomer> customer = WebFindCustomerByPhone(ctx.store, phone);
             if (!customer)
-                return CheckThen(UnknownNameBudgetKey("phone/" + phone), password, {}, kCustomerQueryChecks,
-                                 [](LoginCheck verdict, const std::vector<bool>&) { return CustomerQueryRefusal(verdict); });
+                return CheckThen(
+                    UnknownNameBudgetKey("phone/" + phone), password, {}, kCustomerQueryChecks,
+                    [](LoginCheck verdict, const std::vector<bool>&) { return CustomerQueryRefusal(verdict); });
             // The customer's record, every account of the phone, the related accounts when they are not among
             // them; then stand-ins up to kCustomerQueryChecks, so that the phone's number of accounts takes no time.
             std::vector<WebAccount> accounts;
@@ -261,7 +263,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
                                      .End());
                     }
                     const bool relatedMatch = !customer->realAccount.empty() ? matchOf(customer->realAccount)
-                                                                              : matchOf(customer->demoAccount);
+                                                                             : matchOf(customer->demoAccount);
                     const std::string related = OrderedJson()
                                                     .Int("companyId", 1)
                                                     .Int("customerGroupId", 0)
@@ -281,14 +283,12 @@ void WebServer::Impl::RegisterAccountRoutes() {
                                                     .End();
                     const std::string context =
                         OrderedJson().Raw("realCustomerList", real.End()).Raw("demoCustomerList", demo.End()).End();
-                    return WebReply{OrderedJson()
-                                        .Str("code", "SUCCESS")
-                                        .Raw("result", OrderedJson()
-                                                           .Str("code", "OK")
-                                                           .Raw("result", related)
-                                                           .Raw("context", context)
-                                                           .End())
-                                        .End()};
+                    return WebReply{
+                        OrderedJson()
+                            .Str("code", "SUCCESS")
+                            .Raw("result",
+                                 OrderedJson().Str("code", "OK").Raw("result", related).Raw("context", context).End())
+                            .End()};
                 });
         }
         if (url == "/related_account/bindCustomer") {
@@ -301,38 +301,40 @@ void WebServer::Impl::RegisterAccountRoutes() {
             const std::string person =
                 account ? LoginBudgetKey(account->id, account->customerId) : UnknownNameBudgetKey("account/" + number);
             const bool known = account && account->env == env;
-            return CheckThen(person, password, known ? std::vector{account->passwordHash} : std::vector<std::string>{},
-                             1, [this, account, env, number](LoginCheck verdict, const std::vector<bool>&) {
-                if (verdict == LoginCheck::Limited)
-                    return WebReply{BindError("RA0007", "too many attempts; try again later")};
-                // An unknown account and a wrong password get the same answer.
-                if (verdict == LoginCheck::Wrong)
-                    return WebReply{BindError("RA0003", "no such account in the environment, or a wrong password")};
-                const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
-                if (!customer)
-                    return WebReply{BindError("RA0004", "the account carries no customer's phone")};
-                ctx.store.Transaction([&](Store& s) {
-                    Statement(s.Handle(), env == "real" ? "UPDATE customers SET real_account = ?1 WHERE id = ?2"
-                                                        : "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
-                        .Bind(1, number)
-                        .Bind(2, customer->id)
-                        .Run();
-                    Statement(s.Handle(), "UPDATE accounts SET customer_id = ?1 WHERE id = ?2")
-                        .Bind(1, customer->id)
-                        .Bind(2, account->id)
-                        .Run();
+            return CheckThen(
+                person, password, known ? std::vector{account->passwordHash} : std::vector<std::string>{}, 1,
+                [this, account, env, number](LoginCheck verdict, const std::vector<bool>&) {
+                    if (verdict == LoginCheck::Limited)
+                        return WebReply{BindError("RA0007", "too many attempts; try again later")};
+                    // An unknown account and a wrong password get the same answer.
+                    if (verdict == LoginCheck::Wrong)
+                        return WebReply{BindError("RA0003", "no such account in the environment, or a wrong password")};
+                    const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
+                    if (!customer)
+                        return WebReply{BindError("RA0004", "the account carries no customer's phone")};
+                    ctx.store.Transaction([&](Store& s) {
+                        Statement(s.Handle(), env == "real" ? "UPDATE customers SET real_account = ?1 WHERE id = ?2"
+                                                            : "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
+                            .Bind(1, number)
+                            .Bind(2, customer->id)
+                            .Run();
+                        Statement(s.Handle(), "UPDATE accounts SET customer_id = ?1 WHERE id = ?2")
+                            .Bind(1, customer->id)
+                            .Bind(2, account->id)
+                            .Run();
+                    });
+                    ctx.log.Printf(3, "Web account centre: %s account %s bound to its customer", env.c_str(),
+                                   number.c_str());
+                    OrderedJson result;
+                    result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
+                        .Bool("matchPassword", true)
+                        .Str("uuid", IssueRelationToken(customer->id))
+                        .Str("mobilePhone", customer->phone);
+                    return WebReply{OrderedJson()
+                                        .Str("code", "SUCCESS")
+                                        .Raw("result", OrderedJson().Bool("ok", true).Raw("result", result.End()).End())
+                                        .End()};
                 });
-                ctx.log.Printf(3, "Web account centre: %s account %s bound to its customer", env.c_str(), number.c_str());
-                OrderedJson result;
-                result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
-                    .Bool("matchPassword", true)
-                    .Str("uuid", IssueRelationToken(customer->id))
-                    .Str("mobilePhone", customer->phone);
-                return WebReply{OrderedJson()
-                                    .Str("code", "SUCCESS")
-                                    .Raw("result", OrderedJson().Bool("ok", true).Raw("result", result.End()).End())
-                                    .End()};
-            });
         }
         Journal("account", entry);
         ctx.log.Write(2, "Web account centre: unknown operation");
@@ -492,9 +494,9 @@ void WebServer::Impl::RegisterAccountRoutes() {
         const std::optional<WebAccount> account = WebResolveLoginName(ctx.store, user, env);
         const bool known = account && account->env == env;
         return CheckThen(
-            WebBudgetKey(account, env, user), value("password"), known ? std::vector{account->passwordHash}
-                                                                       : std::vector<std::string>{},
-            1, [this, fail, account, env](LoginCheck verdict, const std::vector<bool>&) {
+            WebBudgetKey(account, env, user), value("password"),
+            known ? std::vector{account->passwordHash} : std::vector<std::string>{}, 1,
+            [this, fail, account, env](LoginCheck verdict, const std::vector<bool>&) {
                 if (verdict == LoginCheck::Limited)
                     return fail("too many failed logins; try again later");
                 if (verdict == LoginCheck::Wrong)

@@ -74,35 +74,36 @@ void WebServer::Impl::RegisterBackOfficeRoutes() {
                 if (!phone.empty())
                     stored.push_back(customer ? customer->passwordHash : PasswordDecoy());
             }
-            return CheckThen(WebBudgetKey(account, env, user), password, std::move(stored), phone.empty() ? 1 : 2,
-                             [this, account, env, user](LoginCheck verdict, const std::vector<bool>&) {
-                const bool ok = verdict == LoginCheck::Ok;
-                Json::Value entry(Json::objectValue);
-                entry["path"] = "login";
-                entry["env"] = env;
-                entry["username"] = user;
-                entry["ok"] = ok;
-                Journal("bo", entry);
-                if (verdict == LoginCheck::Limited)
-                    return WebReply{BoReply("LOGIN_FAILED", "too many failed logins; try again later")};
-                if (!ok)
-                    return WebReply{BoReply("LOGIN_FAILED", "wrong user or password")};
-                const std::string token = WebRandomToken(), row = WebRandomToken();
-                if (token.empty() || row.empty())
-                    return WebReply{BoReply("ERROR", "the token could not be made")};
-                const std::int64_t now = NowMs();
-                ctx.store.Transaction([&](Store& s) {
-                    Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, bo_token_digest, "
-                                          "created, expiry) VALUES (?1, ?2, ?3, ?4, ?5)")
-                        .Bind(1, account->id)
-                        .Bind(2, PasswordHash::Digest(row))
-                        .Bind(3, PasswordHash::Digest(token))
-                        .Bind(4, now)
-                        .Bind(5, now + kBackOfficeTokenMs)
-                        .Run();
+            return CheckThen(
+                WebBudgetKey(account, env, user), password, std::move(stored), phone.empty() ? 1 : 2,
+                [this, account, env, user](LoginCheck verdict, const std::vector<bool>&) {
+                    const bool ok = verdict == LoginCheck::Ok;
+                    Json::Value entry(Json::objectValue);
+                    entry["path"] = "login";
+                    entry["env"] = env;
+                    entry["username"] = user;
+                    entry["ok"] = ok;
+                    Journal("bo", entry);
+                    if (verdict == LoginCheck::Limited)
+                        return WebReply{BoReply("LOGIN_FAILED", "too many failed logins; try again later")};
+                    if (!ok)
+                        return WebReply{BoReply("LOGIN_FAILED", "wrong user or password")};
+                    const std::string token = WebRandomToken(), row = WebRandomToken();
+                    if (token.empty() || row.empty())
+                        return WebReply{BoReply("ERROR", "the token could not be made")};
+                    const std::int64_t now = NowMs();
+                    ctx.store.Transaction([&](Store& s) {
+                        Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, bo_token_digest, "
+                                              "created, expiry) VALUES (?1, ?2, ?3, ?4, ?5)")
+                            .Bind(1, account->id)
+                            .Bind(2, PasswordHash::Digest(row))
+                            .Bind(3, PasswordHash::Digest(token))
+                            .Bind(4, now)
+                            .Bind(5, now + kBackOfficeTokenMs)
+                            .Run();
+                    });
+                    return WebReply{BoReply("OK", "success", OrderedJson().Str("token", token).End())};
                 });
-                return WebReply{BoReply("OK", "success", OrderedJson().Str("token", token).End())};
-            });
         });
 
         // The account of the request's token, or nothing.

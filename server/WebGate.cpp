@@ -94,7 +94,7 @@ struct WebGate::Impl {
         BodyPlan body;
         std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered
         int served = 0;
-        bool busy = false;                 // a worker has its request, or its handler answers later
+        bool busy = false;                  // a worker has its request, or its handler answers later
         std::shared_ptr<Request> answering; // the request being answered, while busy
     };
     using ConnectionPtr = std::shared_ptr<Connection>;

@@ -311,11 +311,11 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
         timer->async_wait([timer, again = request.again](const std::error_code&) { again(); });
         return true;
     }
-    const bool queued =
-        ctx.passwordChecks.Submit(check->person, check->check, [check, again = request.again](const PasswordCheck& done) {
-            check->check.matches = done.matches;
-            again();
-        });
+    const bool queued = ctx.passwordChecks.Submit(check->person, check->check,
+                                                  [check, again = request.again](const PasswordCheck& done) {
+                                                      check->check.matches = done.matches;
+                                                      again();
+                                                  });
     if (queued)
         return true;
     request.pending.reset();

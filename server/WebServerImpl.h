@@ -158,8 +158,8 @@ struct WebServer::Impl {
     // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
     // hashes (the name names no one) nothing is checked and the answer comes after standIns checks' time.
     using LoginCheck = WebLoginCheck;
-    static WebReply CheckThen(std::string person, std::string password, std::vector<std::string> stored,
-                              int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then);
+    static WebReply CheckThen(std::string person, std::string password, std::vector<std::string> stored, int standIns,
+                              std::function<WebReply(LoginCheck, const std::vector<bool>&)> then);
     // Runs reply's check for the request being answered: true when the answer comes later (the check is under way),
     // false when reply now holds the answer.
     bool StartCheck(const httplib::Request& req, WebReply& reply);

@@ -111,7 +111,9 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
     body["fixture"]["customers"] = Json::Value(Json::arrayValue);
     ASSERT_TRUE(server.Hook("reset", body)["ok"].asBool());
     ASSERT_TRUE(FreezeGold(server));
-    const auto hashed = [&] { return server.Hook("password_checks", Json::Value(Json::objectValue))["hashed"].asUInt64(); };
+    const auto hashed = [&] {
+        return server.Hook("password_checks", Json::Value(Json::objectValue))["hashed"].asUInt64();
+    };
     const std::uint64_t hashedBefore = hashed();
 
     Client trader(server.Port("trade_demo"), 1, 7);

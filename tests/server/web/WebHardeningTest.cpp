@@ -141,12 +141,13 @@ TEST_F(WebServerTest, AFloodOfPasswordChecksDelaysNoOtherRequest) {
     while (finished < kClients) {
         const auto sent = std::chrono::steady_clock::now();
         EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
-        worst = std::max(worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                        sent));
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent));
         if (++answered % 10 == 0 && !ownerIn)
-            ownerIn = ParseJson(Call("POST", "/news/demo/loginApi", "param=" + LoginParam("31000001", "demo0001", "demo"))
-                                    .body)["code"]
-                          .asString() == "success";
+            ownerIn =
+                ParseJson(Call("POST", "/news/demo/loginApi", "param=" + LoginParam("31000001", "demo0001", "demo"))
+                              .body)["code"]
+                    .asString() == "success";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     for (std::thread& t : clients)
