@@ -185,6 +185,25 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     EXPECT_TRUE(demo[0]["matchPassword"].asBool());
 }
 
+// An attacker who guesses as fast as the waits allow, 25 times (more than the 20 that used to lock the account for
+// 15 minutes): each guess is checked, the owner right after the last one is asked to wait, and gets in once the
+// wait (2 minutes at most) has passed on the platform's clock.
+TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount) {
+    auto login = [&](const std::string& password) {
+        return CallJson("GET",
+                        "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("31000002", password, "demo"));
+    };
+    Json::Value wait(Json::objectValue);
+    wait["advance_ms"] = 2 * 60 * 1000;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+        EXPECT_EQ(login("guess" + std::to_string(i))["error"].asString(), "wrong account or password") << i;
+    }
+    EXPECT_EQ(login("demo0002")["error"].asString(), "too many failed logins; try again later");
+    ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+    EXPECT_EQ(login("demo0002")["code"].asString(), "success");
+}
+
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
 // goes on serving (before, page_no=9223372036854775807 overflowed the offset and ended a checked build).
 TEST_F(WebServerTest, NumbersBeyondTheirRangeAreRefused) {
