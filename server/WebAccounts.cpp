@@ -224,6 +224,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
             for (const char* env : {"real", "demo"})
                 for (WebAccount& a : AccountsOfPhone(ctx.store, phone, env))
                     accounts.push_back(std::move(a));
+            const std::size_t listed = accounts.size(); // the answer's lists; the related accounts may follow
             for (const std::string& number : {customer->realAccount, customer->demoAccount})
                 if (!number.empty() && std::none_of(accounts.begin(), accounts.end(),
                                                     [&](const WebAccount& a) { return a.number == number; }))
@@ -236,7 +237,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
                 stored.push_back(PasswordDecoy());
             return CheckThen(
                 LoginBudgetKey(0, customer->id), password, std::move(stored), 0,
-                [this, customer, accounts, phone](LoginCheck verdict, const std::vector<bool>& matches) {
+                [this, customer, accounts, listed](LoginCheck verdict, const std::vector<bool>& matches) {
                     if (verdict != LoginCheck::Ok)
                         return CustomerQueryRefusal(verdict);
                     // matches[0] is the customer's record's, matches[i + 1] accounts[i]'s.
@@ -247,10 +248,8 @@ void WebServer::Impl::RegisterAccountRoutes() {
                         return false;
                     };
                     JsonArray real, demo;
-                    for (size_t i = 0; i < accounts.size(); ++i) {
+                    for (size_t i = 0; i < listed; ++i) {
                         const WebAccount& a = accounts[i];
-                        if (a.phone != phone)
-                            continue; // a related account that does not carry the phone: not in the lists
                         (a.env == "real" ? real : demo)
                             .Add(OrderedJson()
                                      .Int("companyId", 1)
