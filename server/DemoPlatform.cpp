@@ -107,6 +107,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
 } // namespace
 
 struct DemoPlatform::Impl {
+    ~Impl() {
+        if (ctx)
+            ctx->passwordChecks.Stop(); // before the services its callbacks reach into
+    }
+
     ServerOptions options;
     std::filesystem::path programDir;
     ServerLog log;
@@ -345,6 +350,11 @@ struct DemoPlatform::Impl {
             r.data["mark"] = Json::UInt64(ctx->journal.Mark());
             return r;
         });
+        hooks->Register("password_checks", [this](const Json::Value&) {
+            HookResult r;
+            r.data["hashed"] = Json::UInt64(ctx->passwordChecks.Hashed());
+            return r;
+        });
         hooks->Register("reset", [this](const Json::Value& body) {
             FixtureData data = shipped;
             FixtureError error;
@@ -531,6 +541,7 @@ struct DemoPlatform::Impl {
 
         work.reset();
         JoinPool(pool);
+        ctx->passwordChecks.Stop(); // its callbacks reach into the services
         if (hooks)
             hooks->Stop();
         web->Stop();

@@ -16,9 +16,7 @@ AttemptLimits::Verdict AttemptLimits::Judge(const Table& table, const std::strin
     if (it == table.end())
         return Verdict::Check;
     const Entry& e = it->second;
-    if (e.failures >= rule.refuseAfter)
-        return nowMs < e.lastMs + rule.refuseMs ? Verdict::Refused : Verdict::Check;
-    if (e.failures <= rule.freeFailures)
+    if (e.failures <= rule.freeFailures || nowMs >= e.lastMs + rule.forgetMs)
         return Verdict::Check;
     const int doublings = std::min(e.failures - rule.freeFailures - 1, 30);
     const std::int64_t wait = std::min(rule.firstWaitMs << doublings, rule.maxWaitMs);
@@ -28,10 +26,9 @@ AttemptLimits::Verdict AttemptLimits::Judge(const Table& table, const std::strin
 void AttemptLimits::Count(Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs) {
     if (table.size() > kSweepAbove)
         for (auto it = table.begin(); it != table.end();)
-            it = nowMs > it->second.lastMs + std::max(rule.refuseMs, rule.maxWaitMs) ? table.erase(it) : std::next(it);
+            it = nowMs >= it->second.lastMs + rule.forgetMs ? table.erase(it) : std::next(it);
     Entry& e = table[key];
-    // A refusal that has run out starts the count again.
-    if (e.failures >= rule.refuseAfter && nowMs >= e.lastMs + rule.refuseMs)
+    if (nowMs >= e.lastMs + rule.forgetMs)
         e.failures = 0;
     ++e.failures;
     e.lastMs = nowMs;
@@ -61,16 +58,33 @@ PasswordPool::PasswordPool(int threads, std::size_t maxWaiting) : m_maxWaiting(m
 }
 
 PasswordPool::~PasswordPool() {
+    Stop();
+}
+
+void PasswordPool::Stop() {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
+        m_jobs.clear();
+        m_turns.clear();
+        m_waiting = 0;
     }
     m_wake.notify_all();
     for (std::thread& t : m_threads)
         t.join();
+    m_threads.clear();
 }
 
-bool PasswordPool::Submit(const std::string& person, std::function<void()> job) {
+bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
+                          std::function<void(const PasswordCheck&)> done) {
+    Job job = [this, check = std::move(check), done = std::move(done)]() mutable {
+        check.matches.clear();
+        for (const std::string& stored : check.stored) {
+            check.matches.push_back(PasswordHash::Verify(check.password, stored));
+            ++m_hashed;
+        }
+        done(check);
+    };
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_stopping || m_waiting >= m_maxWaiting)
@@ -87,7 +101,7 @@ bool PasswordPool::Submit(const std::string& person, std::function<void()> job) 
 
 void PasswordPool::Work() {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock<std::mutex> hold(m_lock);
             m_wake.wait(hold, [this] { return m_stopping || m_waiting > 0; });

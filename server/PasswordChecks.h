@@ -6,17 +6,19 @@
 // its customer's phone, "86" and the phone) and whatever service is asked (trade login, web login, customer query,
 // bind); a name that names no one has a budget of its own. An attempt is counted as failed before its check and
 // forgiven when the password matches, so a burst of attempts sent at once gets no more checks than the budget.
-// After a few free failures each further attempt must wait a delay that doubles with every failure; after many it
-// is refused outright for a while. A refused attempt is not checked at all, so it costs no hashing. No limit is kept
-// per peer address: the platform listens on loopback, where every peer has the same address.
+// After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
+// of minutes: the owner of an account under attack gets in with the right password once that wait has passed, while
+// the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs no hashing. No
+// limit is kept per peer address: the platform listens on loopback, where every peer has the same address.
 //
-// PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) on a few threads of their own, so that a
-// flood of logins delays only logins, never the trade engine's strand or a web request that checks nothing. Checks
-// wait in one queue per person and are taken from the queues in turn, so a flood aimed at some accounts delays
-// another account's login by a few checks at most.
+// PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) of every service on a few threads of
+// their own, so that a flood of logins delays only logins, never the trade engine's strand or a web request that
+// checks nothing. Checks wait in one queue per person and are taken from the queues in turn, so a flood aimed at
+// some accounts delays another account's login by a few checks at most.
 //
 // Threading: both are safe to call from any thread.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,16 +36,14 @@ public:
         int freeFailures;         // failures allowed without a wait
         std::int64_t firstWaitMs; // the wait after the first failure beyond them; doubles with each further one
         std::int64_t maxWaitMs;
-        int refuseAfter;       // this many failures refuse every attempt ...
-        std::int64_t refuseMs; // ... for this long after the last one
+        std::int64_t forgetMs; // failures are forgotten this long after the last one
     };
-    // Per account: 5 free, then 1 s doubling to 30 s; 20 refuse for 15 minutes.
-    static constexpr Rule kAccountRule{5, 1000, 30000, 20, 15 * 60 * 1000};
+    // Per account: 5 free, then 1 s doubling to 2 minutes (at most 30 guesses an hour); forgotten after a quiet day.
+    static constexpr Rule kAccountRule{5, 1000, 120 * 1000, 24 * 3600 * 1000};
 
     enum class Verdict {
-        Check,   // go ahead and check the password
-        Wait,    // too soon after the last failure
-        Refused, // too many failures: refused for a while
+        Check, // go ahead and check the password
+        Wait,  // too soon after the last failure
     };
 
     explicit AttemptLimits(Rule rule = kAccountRule) : m_rule(rule) {}
@@ -74,6 +74,13 @@ std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId);
 // The budget's key of a name that names no one.
 std::string UnknownNameBudgetKey(const std::string& name);
 
+// One password to check against stored hashes (PasswordHash), and what it found: matches[i] for stored[i].
+struct PasswordCheck {
+    std::string password;
+    std::vector<std::string> stored;
+    std::vector<bool> matches;
+};
+
 class PasswordPool {
 public:
     static constexpr int kThreads = 2;
@@ -84,21 +91,28 @@ public:
     PasswordPool(const PasswordPool&) = delete;
     PasswordPool& operator=(const PasswordPool&) = delete;
 
-    // Queues a job of person (LoginBudgetKey) for a worker; false (and nothing queued) when maxWaiting jobs wait
-    // already or the pool stops.
-    bool Submit(const std::string& person, std::function<void()> job);
+    // Queues the check of person (LoginBudgetKey) for a worker, which fills check.matches and then calls done with
+    // it; false (and nothing queued) when maxWaiting checks wait already or the pool stops.
+    bool Submit(const std::string& person, PasswordCheck check, std::function<void(const PasswordCheck&)> done);
+    // Drops the checks still waiting (their done is never called) and waits for those under way: after it, no done
+    // runs. Called before the services that submitted go.
+    void Stop();
+    // Hashes computed so far (the "password_checks" test hook).
+    std::uint64_t Hashed() const { return m_hashed; }
 
 private:
     void Work();
+    using Job = std::function<void()>;
 
     const std::size_t m_maxWaiting;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::map<std::string, std::deque<std::function<void()>>> m_jobs; // by person
-    std::deque<std::string> m_turns; // the people with jobs waiting, the next to be served first
+    std::map<std::string, std::deque<Job>> m_jobs; // by person
+    std::deque<std::string> m_turns;               // the people with jobs waiting, the next to be served first
     std::size_t m_waiting = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
+    std::atomic<std::uint64_t> m_hashed{0};
 };
 
 // A stored hash that no password matches, checked when a login names no account so that its answer takes as long

@@ -37,6 +37,8 @@ public:
     // The failed password attempts of every service that checks one (trade logins, web logins, customer queries,
     // binds): one budget per person.
     AttemptLimits loginLimits;
+    // Where those services' password checks run, fairly by person. Stopped by the platform before the services go.
+    PasswordPool passwordChecks;
     // Builds the price simulator again from the store (instruments, sessions, holidays, price overrides) after a
     // hook edited them; set by the platform before the hooks are registered.
     std::function<void()> reloadSimulator;

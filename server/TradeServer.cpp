@@ -782,14 +782,8 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         p->why = "wrong password";
     else
         p->person = UnknownNameBudgetKey(s->env + "/" + login.LoginName);
-    switch (m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs())) {
-    case AttemptLimits::Verdict::Check:
-        break;
-    case AttemptLimits::Verdict::Wait:
+    if (m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs()) != AttemptLimits::Verdict::Check) {
         refuse(TradeResult::AccountLocked, "too soon after failed logins");
-        return;
-    case AttemptLimits::Verdict::Refused:
-        refuse(TradeResult::AccountLocked, "too many failed logins");
         return;
     }
     s->loginPending = true;
@@ -803,10 +797,11 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         });
         return;
     }
-    const bool queued = m_passwords.Submit(p->person, [this, s, p, password = login.Password, hash] {
-        const bool matches = PasswordHash::Verify(password, hash);
-        m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
-    });
+    const bool queued = m_ctx.passwordChecks.Submit(
+        p->person, PasswordCheck{login.Password, {hash}, {}}, [this, s, p](const PasswordCheck& check) {
+            const bool matches = check.matches.front();
+            m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
+        });
     if (!queued) {
         s->loginPending = false;
         m_caps.LoggingIn(s->slot, false);

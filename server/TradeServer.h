@@ -15,10 +15,10 @@
 // Hardening: every request is checked against the session's account (another account's ids are refused or
 // answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
 // kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
-// Passwords are checked on a small pool of their own (PasswordChecks.h), never on the trade strand, so a flood of
-// logins delays only logins; failed logins are limited per person (across aliases and services) and per
-// connection, and a login that names no account is answered as a wrong password, after as long as a check takes
-// but without one.
+// Passwords are checked on the platform's password pool (PasswordChecks.h, shared with the web services), never on
+// the trade strand, so a flood of logins delays only logins; failed logins are limited per person (across aliases
+// and services) and per connection, and a login that names no account is answered as a wrong password, after as
+// long as a check takes but without one.
 //
 // Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
 // "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
@@ -135,5 +135,4 @@ private:
     std::deque<Inbound> m_inbox; // under m_inboxLock
     bool m_drainPosted = false;  // under m_inboxLock
     HeldFrames m_held;           // trade strand only
-    PasswordPool m_passwords;    // last: its workers finish before the rest goes
 };

@@ -12,6 +12,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+
 #include "PasswordHash.h"
 #include "WebServerImpl.h"
 
@@ -40,6 +42,17 @@ std::string BindError(const char* code, const std::string& message) {
                            .End())
         .End();
 }
+
+// The customer query's answer to a limited attempt or a wrong password (an unknown phone's included).
+WebReply CustomerQueryRefusal(WebLoginCheck verdict) {
+    return verdict == WebLoginCheck::Limited
+               ? WebReply{CenterError("RA0007", "too many attempts; try again later")}
+               : WebReply{CenterError("RA0001", "no customer has this phone and password")};
+}
+
+// The hashes every customer query checks, whatever the phone (the customer's record and up to five accounts; a phone
+// with more takes longer), so that how long the answer takes does not tell whether a phone is registered.
+constexpr std::size_t kCustomerQueryChecks = 6;
 
 // A failure of the whole request (top-level code other than SUCCESS).
 std::string RequestError(const std::string& message) {
@@ -143,17 +156,12 @@ std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::st
                                           : UnknownNameBudgetKey(env + "/" + name);
 }
 
-WebServer::Impl::LoginCheck WebServer::Impl::CheckLogin(const std::string& key, const httplib::Request& req,
-                                                        const std::function<bool()>& check) {
-    if (ctx.loginLimits.Admit(key, NowMs()) != AttemptLimits::Verdict::Check) {
-        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", WebLogPath(req.path).c_str(),
-                       req.remote_addr.c_str());
-        return LoginCheck::Limited;
-    }
-    if (!check())
-        return LoginCheck::Wrong;
-    ctx.loginLimits.Succeeded(key);
-    return LoginCheck::Ok;
+WebReply WebServer::Impl::CheckThen(std::string person, std::string password, std::vector<std::string> stored,
+                                    int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then) {
+    WebReply reply;
+    reply.check = std::make_shared<WebCheck>(WebCheck{
+        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}}, standIns, std::move(then)});
+    return reply;
 }
 
 std::string WebServer::Impl::IssueRelationToken(std::int64_t customerId) {
@@ -205,77 +213,82 @@ void WebServer::Impl::RegisterAccountRoutes() {
             const std::string phone = value("mobileNo"), password = value("password");
             entry["mobileNo"] = phone;
             Journal("account", entry);
-            std::optional<WebCustomer> customer;
-            JsonArray real, demo;
-            bool relatedMatch = false;
-            customer = WebFindCustomerByPhone(ctx.store, phone);
-            const std::string person =
-                customer ? LoginBudgetKey(0, customer->id) : UnknownNameBudgetKey("phone/" + phone);
-            const LoginCheck verdict = CheckLogin(person, req, [&] {
-                if (!customer) {
-                    PasswordHash::Verify(password, PasswordDecoy());
-                    return false;
-                }
-                auto accountJson = [&](const WebAccount& a, bool match) {
-                    return OrderedJson()
-                        .Int("companyId", 1)
-                        .Str("customerNumber", a.number)
-                        .Int("zep4CustomerId", a.env == "real" ? customer->zep4 : customer->zep4Demo)
-                        .Str("mobilePhone", a.phone)
-                        .Str("mobilePhonePrefix", "86")
-                        .Bool("matchPassword", match)
-                        .Int("id", a.id)
-                        .End();
-                };
-                bool verified = PasswordHash::Verify(password, customer->passwordHash);
-                std::map<std::string, bool> matches;
-                for (const char* env : {"real", "demo"})
-                    for (const WebAccount& a : AccountsOfPhone(ctx.store, phone, env)) {
-                        const bool match = PasswordHash::Verify(password, a.passwordHash);
-                        matches[a.number] = match;
-                        verified = verified || match;
-                        (a.env == "real" ? real : demo).Add(accountJson(a, match));
-                    }
-                auto matchOf = [&](const std::string& number) {
-                    if (number.empty())
+            const std::optional<WebCustomer> customer = WebFindCustomerByPhone(ctx.store, phone);
+            if (!customer)
+                return CheckThen(
+                    UnknownNameBudgetKey("phone/" + phone), password, {}, kCustomerQueryChecks,
+                    [](LoginCheck verdict, const std::vector<bool>&) { return CustomerQueryRefusal(verdict); });
+            // The customer's record, every account of the phone, the related accounts when they are not among
+            // them; then stand-ins up to kCustomerQueryChecks, so that the phone's number of accounts takes no time.
+            std::vector<WebAccount> accounts;
+            for (const char* env : {"real", "demo"})
+                for (WebAccount& a : AccountsOfPhone(ctx.store, phone, env))
+                    accounts.push_back(std::move(a));
+            const std::size_t listed = accounts.size(); // the answer's lists; the related accounts may follow
+            for (const std::string& number : {customer->realAccount, customer->demoAccount})
+                if (!number.empty() && std::none_of(accounts.begin(), accounts.end(),
+                                                    [&](const WebAccount& a) { return a.number == number; }))
+                    if (auto a = WebFindAccount(ctx.store, number))
+                        accounts.push_back(std::move(*a));
+            std::vector<std::string> stored{customer->passwordHash};
+            for (const WebAccount& a : accounts)
+                stored.push_back(a.passwordHash);
+            while (stored.size() < kCustomerQueryChecks)
+                stored.push_back(PasswordDecoy());
+            return CheckThen(
+                LoginBudgetKey(0, customer->id), password, std::move(stored), 0,
+                [this, customer, accounts, listed](LoginCheck verdict, const std::vector<bool>& matches) {
+                    if (verdict != LoginCheck::Ok)
+                        return CustomerQueryRefusal(verdict);
+                    // matches[0] is the customer's record's, matches[i + 1] accounts[i]'s.
+                    auto matchOf = [&](const std::string& number) {
+                        for (size_t i = 0; i < accounts.size(); ++i)
+                            if (!number.empty() && accounts[i].number == number)
+                                return static_cast<bool>(matches[i + 1]);
                         return false;
-                    if (matches.count(number))
-                        return matches[number];
-                    const auto a = WebFindAccount(ctx.store, number);
-                    return a && PasswordHash::Verify(password, a->passwordHash);
-                };
-                const bool realMatch = matchOf(customer->realAccount), demoMatch = matchOf(customer->demoAccount);
-                relatedMatch = !customer->realAccount.empty() ? realMatch : demoMatch;
-                return verified || realMatch || demoMatch;
-            });
-            if (verdict == LoginCheck::Limited)
-                return WebReply{CenterError("RA0007", "too many attempts; try again later")};
-            if (verdict == LoginCheck::Wrong)
-                return WebReply{CenterError("RA0001", "no customer has this phone and password")};
-            const std::string related = OrderedJson()
-                                            .Int("companyId", 1)
-                                            .Int("customerGroupId", 0)
-                                            .Str("customerNumber", customer->realAccount)
-                                            .Int("demoCustomerGroupId", 0)
-                                            .Str("demoCustomerNumber", customer->demoAccount)
-                                            .Int("demoGroupActionType", 0)
-                                            .Int("groupActionType", 0)
-                                            .Int("zep4CustomerId", customer->zep4)
-                                            .Int("zep4DemoCustomerId", customer->zep4Demo)
-                                            .Int("id", customer->id)
-                                            .Int("isBind", customer->realAccount.empty() ? 0 : 1)
-                                            .Bool("matchPassword", relatedMatch)
-                                            .Str("mobilePhone", customer->phone)
-                                            .Str("mobilePhonePrefix", "86")
-                                            .Str("uuid", IssueRelationToken(customer->id))
-                                            .End();
-            const std::string context =
-                OrderedJson().Raw("realCustomerList", real.End()).Raw("demoCustomerList", demo.End()).End();
-            return WebReply{
-                OrderedJson()
-                    .Str("code", "SUCCESS")
-                    .Raw("result", OrderedJson().Str("code", "OK").Raw("result", related).Raw("context", context).End())
-                    .End()};
+                    };
+                    JsonArray real, demo;
+                    for (size_t i = 0; i < listed; ++i) {
+                        const WebAccount& a = accounts[i];
+                        (a.env == "real" ? real : demo)
+                            .Add(OrderedJson()
+                                     .Int("companyId", 1)
+                                     .Str("customerNumber", a.number)
+                                     .Int("zep4CustomerId", a.env == "real" ? customer->zep4 : customer->zep4Demo)
+                                     .Str("mobilePhone", a.phone)
+                                     .Str("mobilePhonePrefix", "86")
+                                     .Bool("matchPassword", matches[i + 1])
+                                     .Int("id", a.id)
+                                     .End());
+                    }
+                    const bool relatedMatch = !customer->realAccount.empty() ? matchOf(customer->realAccount)
+                                                                             : matchOf(customer->demoAccount);
+                    const std::string related = OrderedJson()
+                                                    .Int("companyId", 1)
+                                                    .Int("customerGroupId", 0)
+                                                    .Str("customerNumber", customer->realAccount)
+                                                    .Int("demoCustomerGroupId", 0)
+                                                    .Str("demoCustomerNumber", customer->demoAccount)
+                                                    .Int("demoGroupActionType", 0)
+                                                    .Int("groupActionType", 0)
+                                                    .Int("zep4CustomerId", customer->zep4)
+                                                    .Int("zep4DemoCustomerId", customer->zep4Demo)
+                                                    .Int("id", customer->id)
+                                                    .Int("isBind", customer->realAccount.empty() ? 0 : 1)
+                                                    .Bool("matchPassword", relatedMatch)
+                                                    .Str("mobilePhone", customer->phone)
+                                                    .Str("mobilePhonePrefix", "86")
+                                                    .Str("uuid", IssueRelationToken(customer->id))
+                                                    .End();
+                    const std::string context =
+                        OrderedJson().Raw("realCustomerList", real.End()).Raw("demoCustomerList", demo.End()).End();
+                    return WebReply{
+                        OrderedJson()
+                            .Str("code", "SUCCESS")
+                            .Raw("result",
+                                 OrderedJson().Str("code", "OK").Raw("result", related).Raw("context", context).End())
+                            .End()};
+                });
         }
         if (url == "/related_account/bindCustomer") {
             const std::string number = value("customerNumber"), password = value("password");
@@ -283,46 +296,44 @@ void WebServer::Impl::RegisterAccountRoutes() {
             entry["customerNumber"] = number;
             entry["tradeEnvironment"] = value("tradeEnvironment");
             Journal("account", entry);
-            std::optional<WebAccount> account;
-            account = WebFindAccount(ctx.store, number);
+            const std::optional<WebAccount> account = WebFindAccount(ctx.store, number);
             const std::string person =
                 account ? LoginBudgetKey(account->id, account->customerId) : UnknownNameBudgetKey("account/" + number);
-            const LoginCheck verdict = CheckLogin(person, req, [&] {
-                if (!account || account->env != env) {
-                    PasswordHash::Verify(password, PasswordDecoy());
-                    return false;
-                }
-                return PasswordHash::Verify(password, account->passwordHash);
-            });
-            if (verdict == LoginCheck::Limited)
-                return WebReply{BindError("RA0007", "too many attempts; try again later")};
-            // An unknown account and a wrong password get the same answer.
-            if (verdict == LoginCheck::Wrong)
-                return WebReply{BindError("RA0003", "no such account in the environment, or a wrong password")};
-            const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
-            if (!customer)
-                return WebReply{BindError("RA0004", "the account carries no customer's phone")};
-            ctx.store.Transaction([&](Store& s) {
-                Statement(s.Handle(), env == "real" ? "UPDATE customers SET real_account = ?1 WHERE id = ?2"
-                                                    : "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
-                    .Bind(1, number)
-                    .Bind(2, customer->id)
-                    .Run();
-                Statement(s.Handle(), "UPDATE accounts SET customer_id = ?1 WHERE id = ?2")
-                    .Bind(1, customer->id)
-                    .Bind(2, account->id)
-                    .Run();
-            });
-            ctx.log.Printf(3, "Web account centre: %s account %s bound to its customer", env.c_str(), number.c_str());
-            OrderedJson result;
-            result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
-                .Bool("matchPassword", true)
-                .Str("uuid", IssueRelationToken(customer->id))
-                .Str("mobilePhone", customer->phone);
-            return WebReply{OrderedJson()
-                                .Str("code", "SUCCESS")
-                                .Raw("result", OrderedJson().Bool("ok", true).Raw("result", result.End()).End())
-                                .End()};
+            const bool known = account && account->env == env;
+            return CheckThen(
+                person, password, known ? std::vector{account->passwordHash} : std::vector<std::string>{}, 1,
+                [this, account, env, number](LoginCheck verdict, const std::vector<bool>&) {
+                    if (verdict == LoginCheck::Limited)
+                        return WebReply{BindError("RA0007", "too many attempts; try again later")};
+                    // An unknown account and a wrong password get the same answer.
+                    if (verdict == LoginCheck::Wrong)
+                        return WebReply{BindError("RA0003", "no such account in the environment, or a wrong password")};
+                    const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
+                    if (!customer)
+                        return WebReply{BindError("RA0004", "the account carries no customer's phone")};
+                    ctx.store.Transaction([&](Store& s) {
+                        Statement(s.Handle(), env == "real" ? "UPDATE customers SET real_account = ?1 WHERE id = ?2"
+                                                            : "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
+                            .Bind(1, number)
+                            .Bind(2, customer->id)
+                            .Run();
+                        Statement(s.Handle(), "UPDATE accounts SET customer_id = ?1 WHERE id = ?2")
+                            .Bind(1, customer->id)
+                            .Bind(2, account->id)
+                            .Run();
+                    });
+                    ctx.log.Printf(3, "Web account centre: %s account %s bound to its customer", env.c_str(),
+                                   number.c_str());
+                    OrderedJson result;
+                    result.Int(env == "real" ? "customerNumber" : "demoCustomerNumber", NumberOf(number))
+                        .Bool("matchPassword", true)
+                        .Str("uuid", IssueRelationToken(customer->id))
+                        .Str("mobilePhone", customer->phone);
+                    return WebReply{OrderedJson()
+                                        .Str("code", "SUCCESS")
+                                        .Raw("result", OrderedJson().Bool("ok", true).Raw("result", result.End()).End())
+                                        .End()};
+                });
         }
         Journal("account", entry);
         ctx.log.Write(2, "Web account centre: unknown operation");
@@ -447,7 +458,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
     // Web login: GET with the query, or POST with the query as a form body. One compact line, "code" first.
     const WebHandler login = [this](const httplib::Request& req) {
         const WebParams form = WebRequestParams(req);
-        auto fail = [&](const std::string& message) {
+        auto fail = [](const std::string& message) {
             return WebReply{OrderedJson()
                                 .Str("code", "fail")
                                 .Str("token", "")
@@ -479,50 +490,49 @@ void WebServer::Impl::RegisterAccountRoutes() {
         entry["userId"] = user;
         entry["userType"] = value("userType");
         Journal("news", entry);
-        std::optional<WebAccount> account;
-        account = WebResolveLoginName(ctx.store, user, env);
-        const LoginCheck verdict = CheckLogin(WebBudgetKey(account, env, user), req, [&] {
-            if (!account || account->env != env) {
-                PasswordHash::Verify(value("password"), PasswordDecoy());
-                return false;
-            }
-            return PasswordHash::Verify(value("password"), account->passwordHash);
-        });
-        if (verdict == LoginCheck::Limited)
-            return fail("too many failed logins; try again later");
-        if (verdict == LoginCheck::Wrong)
-            return fail("wrong account or password");
-        const std::string sid = WebRandomToken(), token = WebRandomToken();
-        if (sid.empty() || token.empty())
-            return fail("the session could not be made");
-        const std::int64_t now = NowMs(), expiry = now + kWebSessionMs;
-        ctx.store.Transaction([&](Store& s) {
-            Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, token_digest, created, expiry) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5)")
-                .Bind(1, account->id)
-                .Bind(2, PasswordHash::Digest(sid))
-                .Bind(3, PasswordHash::Digest(token))
-                .Bind(4, now)
-                .Bind(5, expiry)
-                .Run();
-        });
-        const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
-        ctx.log.Printf(3, "Web login of %s account %s", env.c_str(), account->number.c_str());
-        return WebReply{
-            OrderedJson()
-                .Str("code", "success")
-                .Str("token", token)
-                .Str("sid", sid)
-                .Int("zep4CustomerId", customer ? (env == "real" ? customer->zep4 : customer->zep4Demo) : 0)
-                .Int("expireTime", expiry)
-                .Str("mobilePhone", customer ? customer->phone : "")
-                .Raw("relatedCustomer", OrderedJson()
-                                            .Int("customerNumber", customer ? NumberOf(customer->realAccount) : 0)
-                                            .Int("demoCustomerNumber", customer ? NumberOf(customer->demoAccount) : 0)
-                                            .End())
-                .Raw("errors", "[]")
-                .Str("error", "")
-                .End()};
+        const std::optional<WebAccount> account = WebResolveLoginName(ctx.store, user, env);
+        const bool known = account && account->env == env;
+        return CheckThen(
+            WebBudgetKey(account, env, user), value("password"),
+            known ? std::vector{account->passwordHash} : std::vector<std::string>{}, 1,
+            [this, fail, account, env](LoginCheck verdict, const std::vector<bool>&) {
+                if (verdict == LoginCheck::Limited)
+                    return fail("too many failed logins; try again later");
+                if (verdict == LoginCheck::Wrong)
+                    return fail("wrong account or password");
+                const std::string sid = WebRandomToken(), token = WebRandomToken();
+                if (sid.empty() || token.empty())
+                    return fail("the session could not be made");
+                const std::int64_t now = NowMs(), expiry = now + kWebSessionMs;
+                ctx.store.Transaction([&](Store& s) {
+                    Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, token_digest, created, "
+                                          "expiry) VALUES (?1, ?2, ?3, ?4, ?5)")
+                        .Bind(1, account->id)
+                        .Bind(2, PasswordHash::Digest(sid))
+                        .Bind(3, PasswordHash::Digest(token))
+                        .Bind(4, now)
+                        .Bind(5, expiry)
+                        .Run();
+                });
+                const auto customer = WebFindCustomerByPhone(ctx.store, account->phone);
+                ctx.log.Printf(3, "Web login of %s account %s", env.c_str(), account->number.c_str());
+                return WebReply{
+                    OrderedJson()
+                        .Str("code", "success")
+                        .Str("token", token)
+                        .Str("sid", sid)
+                        .Int("zep4CustomerId", customer ? (env == "real" ? customer->zep4 : customer->zep4Demo) : 0)
+                        .Int("expireTime", expiry)
+                        .Str("mobilePhone", customer ? customer->phone : "")
+                        .Raw("relatedCustomer",
+                             OrderedJson()
+                                 .Int("customerNumber", customer ? NumberOf(customer->realAccount) : 0)
+                                 .Int("demoCustomerNumber", customer ? NumberOf(customer->demoAccount) : 0)
+                                 .End())
+                        .Raw("errors", "[]")
+                        .Str("error", "")
+                        .End()};
+            });
     };
     Route("GET", R"(/news/(demo|real)/loginApi)", login);
     Route("POST", R"(/news/(demo|real)/loginApi)", login);

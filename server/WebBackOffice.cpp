@@ -62,46 +62,48 @@ void WebServer::Impl::RegisterBackOfficeRoutes() {
                 return WebReply{BoReply("PARAM_ERROR", "username and password are needed")};
             const std::string user = WebToUtf8((*body)["username"].asString());
             const std::string password = WebToUtf8((*body)["password"].asString());
-            std::optional<WebAccount> account;
-            account = WebResolveLoginName(ctx.store, user, env);
-            const LoginCheck verdict = CheckLogin(WebBudgetKey(account, env, user), req, [&] {
-                if (!account || account->env != env) {
-                    PasswordHash::Verify(password, PasswordDecoy());
-                    return false;
-                }
-                // A phone login may give the customer's password or the bound account's.
-                if (PasswordHash::Verify(password, account->passwordHash))
-                    return true;
-                const auto customer =
-                    WebPhoneOf(user).empty() ? std::nullopt : WebFindCustomerByPhone(ctx.store, WebPhoneOf(user));
-                return customer && PasswordHash::Verify(password, customer->passwordHash);
-            });
-            const bool ok = verdict == LoginCheck::Ok;
-            Json::Value entry(Json::objectValue);
-            entry["path"] = "login";
-            entry["env"] = env;
-            entry["username"] = user;
-            entry["ok"] = ok;
-            Journal("bo", entry);
-            if (verdict == LoginCheck::Limited)
-                return WebReply{BoReply("LOGIN_FAILED", "too many failed logins; try again later")};
-            if (!ok)
-                return WebReply{BoReply("LOGIN_FAILED", "wrong user or password")};
-            const std::string token = WebRandomToken(), row = WebRandomToken();
-            if (token.empty() || row.empty())
-                return WebReply{BoReply("ERROR", "the token could not be made")};
-            const std::int64_t now = NowMs();
-            ctx.store.Transaction([&](Store& s) {
-                Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, bo_token_digest, created, "
-                                      "expiry) VALUES (?1, ?2, ?3, ?4, ?5)")
-                    .Bind(1, account->id)
-                    .Bind(2, PasswordHash::Digest(row))
-                    .Bind(3, PasswordHash::Digest(token))
-                    .Bind(4, now)
-                    .Bind(5, now + kBackOfficeTokenMs)
-                    .Run();
-            });
-            return WebReply{BoReply("OK", "success", OrderedJson().Str("token", token).End())};
+            const std::optional<WebAccount> account = WebResolveLoginName(ctx.store, user, env);
+            // A phone login may give the customer's password or the bound account's: two hashes whether the phone
+            // is known or not.
+            const std::string phone = WebPhoneOf(user);
+            const std::optional<WebCustomer> customer =
+                phone.empty() ? std::nullopt : WebFindCustomerByPhone(ctx.store, phone);
+            std::vector<std::string> stored;
+            if (account && account->env == env) {
+                stored.push_back(account->passwordHash);
+                if (!phone.empty())
+                    stored.push_back(customer ? customer->passwordHash : PasswordDecoy());
+            }
+            return CheckThen(
+                WebBudgetKey(account, env, user), password, std::move(stored), phone.empty() ? 1 : 2,
+                [this, account, env, user](LoginCheck verdict, const std::vector<bool>&) {
+                    const bool ok = verdict == LoginCheck::Ok;
+                    Json::Value entry(Json::objectValue);
+                    entry["path"] = "login";
+                    entry["env"] = env;
+                    entry["username"] = user;
+                    entry["ok"] = ok;
+                    Journal("bo", entry);
+                    if (verdict == LoginCheck::Limited)
+                        return WebReply{BoReply("LOGIN_FAILED", "too many failed logins; try again later")};
+                    if (!ok)
+                        return WebReply{BoReply("LOGIN_FAILED", "wrong user or password")};
+                    const std::string token = WebRandomToken(), row = WebRandomToken();
+                    if (token.empty() || row.empty())
+                        return WebReply{BoReply("ERROR", "the token could not be made")};
+                    const std::int64_t now = NowMs();
+                    ctx.store.Transaction([&](Store& s) {
+                        Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, bo_token_digest, "
+                                              "created, expiry) VALUES (?1, ?2, ?3, ?4, ?5)")
+                            .Bind(1, account->id)
+                            .Bind(2, PasswordHash::Digest(row))
+                            .Bind(3, PasswordHash::Digest(token))
+                            .Bind(4, now)
+                            .Bind(5, now + kBackOfficeTokenMs)
+                            .Run();
+                    });
+                    return WebReply{BoReply("OK", "success", OrderedJson().Str("token", token).End())};
+                });
         });
 
         // The account of the request's token, or nothing.

@@ -94,7 +94,8 @@ struct WebGate::Impl {
         BodyPlan body;
         std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered
         int served = 0;
-        bool busy = false; // a worker has its request
+        bool busy = false;                  // a worker has its request, or its handler answers later
+        std::shared_ptr<Request> answering; // the request being answered, while busy
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -110,6 +111,8 @@ struct WebGate::Impl {
     // The end of the chunked body that begins at c->headerEnd, or npos while it is not whole; false when malformed.
     bool ChunkedEnd(Connection& c, std::size_t& end);
     void HandOver(const ConnectionPtr& c, std::size_t requestEnd);
+    // Gives c's request to a worker.
+    void Queue(const ConnectionPtr& c);
     void Refuse(const ConnectionPtr& c, const char* status);
     void Close(const ConnectionPtr& c);
     // Brings the count of buffered bytes up to date with c's buffer.
@@ -129,6 +132,14 @@ struct WebGate::Impl {
     bool stopping = false;        // gate thread only
     std::size_t refusedConnections = 0;
     std::size_t lateRequests = 0;
+
+    // What a request's again() reaches the gate through: emptied when the gate stops.
+    struct Door {
+        explicit Door(Impl* gate) : gate(gate) {}
+        std::mutex lock;
+        Impl* gate;
+    };
+    const std::shared_ptr<Door> door = std::make_shared<Door>(this);
 
     const std::size_t workerCount;
     std::mutex jobLock;
@@ -333,12 +344,30 @@ void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
         request->localPort = local.port();
     request->fd = c->socket.native_handle();
     request->last = ++c->served >= maxRequests;
+    request->again = [door = door, weak = std::weak_ptr<Connection>(c)] {
+        std::lock_guard<std::mutex> hold(door->lock);
+        if (Impl* gate = door->gate)
+            asio::post(gate->io, [gate, weak] {
+                const ConnectionPtr c = weak.lock();
+                if (c && c->answering && !gate->stopping && gate->open.count(c))
+                    gate->Queue(c);
+            });
+    };
+    c->answering = std::move(request);
+    Queue(c);
+}
+
+void WebGate::Impl::Queue(const ConnectionPtr& c) {
     {
         std::lock_guard<std::mutex> hold(jobLock);
-        jobs.push_back([this, c, request] {
-            const bool keep = handler(*request) && !request->last;
+        jobs.push_back([this, c, request = c->answering] {
+            const Outcome outcome = handler(*request);
+            if (outcome == Outcome::Later)
+                return;
+            const bool keep = outcome == Outcome::Keep && !request->last;
             asio::post(io, [this, c, keep] {
                 c->busy = false;
+                c->answering.reset();
                 if (keep && !stopping && open.count(c))
                     WaitForRequest(c);
                 else
@@ -433,6 +462,10 @@ void WebGate::StopListening() {
 void WebGate::Stop() {
     if (!m->thread.joinable())
         return;
+    {
+        std::lock_guard<std::mutex> hold(m->door->lock);
+        m->door->gate = nullptr;
+    }
     asio::post(m->io, [this] {
         m->stopping = true;
         std::error_code ignored;

@@ -11,6 +11,10 @@
 // every byte, so a client sending a byte a second kept a worker for good; hence the gate in front of it, which
 // hands it the request's bytes in memory.
 //
+// A handler that has to wait for other work before it can answer (a password check in its pool) answers Later and
+// calls the request's again() when that work is done: the request goes to a worker once more, and no worker waits
+// meanwhile. The connection reads nothing further until the request is answered.
+//
 // Threading: the handler runs on the workers; everything else of a connection on the gate's thread.
 
 #include <chrono>
@@ -40,9 +44,19 @@ public:
         int peerPort = 0;
         int localPort = 0;
         bool last = false; // the connection closes after this answer whatever the request asks
+        // Hands the request to a worker again, after its handler answered Later. Any thread, once; does nothing
+        // once the gate has stopped or the connection has closed.
+        std::function<void()> again;
+        // The handler's own, kept from the pass that answered Later for the next one.
+        std::shared_ptr<void> pending;
     };
-    // Answers a whole request on its connection; true keeps the connection open for the next one.
-    using Handler = std::function<bool(const Request&)>;
+    enum class Outcome {
+        Keep,  // answered; the connection may carry another request
+        Close, // answered (or not answerable); the connection closes
+        Later, // not answered yet: again() will be called
+    };
+    // Answers a whole request on its connection.
+    using Handler = std::function<Outcome(Request&)>;
 
     // workers: the threads handlers run on; maxBody: the largest body a request may announce; maxRequests: requests
     // one connection may make.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 
+#include <asio/steady_timer.hpp>
 #include <json/reader.h>
 
 #include "PasswordHash.h"
@@ -142,12 +143,20 @@ std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
 
 namespace {
 
+// One pass of a worker over a request: the request, and whether its answer comes later (a password check runs
+// first), in which case what the library writes in this pass goes nowhere.
+struct WebPass {
+    WebGate::Request& request;
+    bool later = false;
+};
+thread_local WebPass* t_pass = nullptr;
+
 // A request the gate has read whole, for the library to read from memory; the answer goes to the connection's
 // socket within kWebWriteTimeout.
 class WholeRequestStream : public httplib::Stream {
 public:
-    explicit WholeRequestStream(const WebGate::Request& request)
-        : m_request(request), m_until(std::chrono::steady_clock::now() + kWebWriteTimeout) {}
+    explicit WholeRequestStream(const WebPass& pass)
+        : m_pass(pass), m_request(pass.request), m_until(std::chrono::steady_clock::now() + kWebWriteTimeout) {}
     bool is_readable() const override { return m_read < m_request.bytes.size(); }
     bool is_writable() const override { return !m_failed; }
     ssize_t read(char* ptr, size_t size) override {
@@ -157,6 +166,8 @@ public:
         return static_cast<ssize_t>(n);
     }
     ssize_t write(const char* ptr, size_t size) override {
+        if (m_pass.later)
+            return static_cast<ssize_t>(size);
         if (m_failed || !WebGateSend(m_request.fd, ptr, size, m_until)) {
             m_failed = true;
             return -1;
@@ -174,6 +185,7 @@ public:
     socket_t socket() const override { return m_request.fd; }
 
 private:
+    const WebPass& m_pass;
     const WebGate::Request& m_request;
     const std::chrono::steady_clock::time_point m_until;
     size_t m_read = 0;
@@ -182,11 +194,16 @@ private:
 
 } // namespace
 
-bool GatedHttp::Answer(const WebGate::Request& request) {
-    WholeRequestStream stream(request);
+WebGate::Outcome GatedHttp::Answer(WebGate::Request& request) {
+    WebPass pass{request};
+    WholeRequestStream stream(pass);
     bool closed = false;
+    t_pass = &pass;
     const bool answered = process_request(stream, request.last, closed, [](httplib::Request&) {});
-    return answered && !closed && stream.is_writable();
+    t_pass = nullptr;
+    if (pass.later)
+        return WebGate::Outcome::Later;
+    return answered && !closed && stream.is_writable() ? WebGate::Outcome::Keep : WebGate::Outcome::Close;
 }
 
 void WebServer::Impl::Journal(const std::string& service, Json::Value entry) {
@@ -213,7 +230,19 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
         reply.body = CodeReply("error", "the request body is too large");
     } else {
         try {
-            reply = handler(req);
+            // A request whose password check has run is answered by what its handler asked to do next.
+            if (auto check = std::static_pointer_cast<WebCheck>(t_pass->request.pending)) {
+                t_pass->request.pending.reset();
+                const std::vector<bool>& matches = check->check.matches;
+                const bool ok = std::find(matches.begin(), matches.end(), true) != matches.end();
+                if (ok)
+                    ctx.loginLimits.Succeeded(check->person);
+                reply = check->then(ok ? LoginCheck::Ok : LoginCheck::Wrong, matches);
+            } else {
+                reply = handler(req);
+            }
+            if (reply.check && StartCheck(req, reply))
+                return;
         } catch (const std::exception& e) {
             ctx.log.Printf(1, "Web %s %s failed: %s", req.method.c_str(), WebLogPath(req.path).c_str(), e.what());
             reply.body = CodeReply("error", "the service failed");
@@ -265,6 +294,37 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
     res.set_content(reply.body, reply.type);
 }
 
+bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
+    const std::shared_ptr<WebCheck> check = std::move(reply.check);
+    if (ctx.loginLimits.Admit(check->person, NowMs()) != AttemptLimits::Verdict::Check) {
+        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", WebLogPath(req.path).c_str(),
+                       req.remote_addr.c_str());
+        reply = check->then(LoginCheck::Limited, {});
+        return false;
+    }
+    WebGate::Request& request = t_pass->request;
+    request.pending = check;
+    t_pass->later = true;
+    if (check->check.stored.empty()) {
+        // Answered as a wrong password, as late, without taking a check's place.
+        auto timer = std::make_shared<asio::steady_timer>(ctx.io, PasswordCheckTime() * check->standIns);
+        timer->async_wait([timer, again = request.again](const std::error_code&) { again(); });
+        return true;
+    }
+    const bool queued = ctx.passwordChecks.Submit(check->person, check->check,
+                                                  [check, again = request.again](const PasswordCheck& done) {
+                                                      check->check.matches = done.matches;
+                                                      again();
+                                                  });
+    if (queued)
+        return true;
+    request.pending.reset();
+    t_pass->later = false;
+    ctx.log.Printf(2, "Web %s: too many logins waiting for their password check", WebLogPath(req.path).c_str());
+    reply = check->then(LoginCheck::Limited, {});
+    return false;
+}
+
 WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std::filesystem::path rsaKey)
     : m(std::make_unique<Impl>(ctx, std::move(programDir))) {
     std::string error;
@@ -295,6 +355,8 @@ WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std
     });
     // Method and path only: queries and bodies carry passwords, sids and tokens.
     http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (t_pass && t_pass->later)
+            return; // answered in a later pass
         m->ctx.log.Printf(4, "Web %s %s -> %d", req.method.c_str(), WebLogPath(req.path).c_str(), res.status);
     });
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <json/value.h>
@@ -36,6 +38,8 @@ constexpr size_t kWebThreads = 32;
 constexpr std::chrono::seconds kWebWriteTimeout{5};
 constexpr int kWebRequestsPerConnection = 100;
 
+struct WebCheck;
+
 struct WebReply {
     WebReply() = default;
     WebReply(std::string body) : body(std::move(body)) {}
@@ -45,6 +49,21 @@ struct WebReply {
     std::string type = "application/json;charset=UTF-8";
     int status = 200;         // browser pages only: the services answer 200 with errors in the body
     httplib::Headers headers; // browser pages only: Location, Set-Cookie
+    // Set by WebServer::Impl::CheckThen: no answer yet, but a password check to run first.
+    std::shared_ptr<WebCheck> check;
+};
+
+// The outcome of a password check under the attempt limits: a limited (or, with the pool full, unqueued) attempt
+// is not checked; Ok when the password matched any of the stored hashes.
+enum class WebLoginCheck { Ok, Wrong, Limited };
+
+// A password check a handler asks for before it answers (WebServer::Impl::CheckThen): the listener runs it in the
+// platform's password pool, so no worker spends or waits out its time, and then calls then on a worker.
+struct WebCheck {
+    std::string person;  // the attempt limits' key (LoginBudgetKey or UnknownNameBudgetKey)
+    PasswordCheck check; // the password and the stored hashes to check it against; none when the name names no one
+    int standIns = 0;    // with no hashes: the answer comes after this many checks' time, as a wrong password's would
+    std::function<WebReply(WebLoginCheck, const std::vector<bool>& matches)> then;
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -100,15 +119,15 @@ struct WebFault {
 // The HTTP library's parsing, routing and answering of a request that the gate has read whole.
 class GatedHttp : public httplib::Server {
 public:
-    // Answers the request on its connection; true when the connection may carry another.
-    bool Answer(const WebGate::Request& request);
+    // Answers the request on its connection (or later: a handler's password check runs first).
+    WebGate::Outcome Answer(WebGate::Request& request);
 };
 
 struct WebServer::Impl {
     Impl(PlatformContext& ctx, std::filesystem::path programDir)
         : ctx(ctx), programDir(std::move(programDir)),
           gate(
-              ctx.log, [this](const WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxUpload,
+              ctx.log, [this](WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxUpload,
               kWebRequestsPerConnection) {}
 
     PlatformContext& ctx;
@@ -134,12 +153,16 @@ struct WebServer::Impl {
     void RegisterPageRoutes();
     void RegisterAdRoutes();
 
-    // A password check under the platform's attempt limits (web logins, back-office logins, customer queries and
-    // binds alike, and the trade logins): a limited attempt is answered without checking; check() verifies the
-    // password (against PasswordDecoy() when the name names nothing, so the answer takes as long); the attempt is
-    // counted for key (LoginBudgetKey, or UnknownNameBudgetKey) before the check.
-    enum class LoginCheck { Ok, Wrong, Limited };
-    LoginCheck CheckLogin(const std::string& key, const httplib::Request& req, const std::function<bool()>& check);
+    // The answer a handler gives when it must check a password first: the listener counts the attempt for person
+    // (LoginBudgetKey, or UnknownNameBudgetKey) under the attempt limits, checks password against each of stored in
+    // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
+    // hashes (the name names no one) nothing is checked and the answer comes after standIns checks' time.
+    using LoginCheck = WebLoginCheck;
+    static WebReply CheckThen(std::string person, std::string password, std::vector<std::string> stored, int standIns,
+                              std::function<WebReply(LoginCheck, const std::vector<bool>&)> then);
+    // Runs reply's check for the request being answered: true when the answer comes later (the check is under way),
+    // false when reply now holds the answer.
+    bool StartCheck(const httplib::Request& req, WebReply& reply);
 
     // What the customer query and the bind answer as the customer's "uuid": a token of 128 random bits, issued
     // only after a verified password and living kRelationTokenMs, that the new demo account takes (once) instead of

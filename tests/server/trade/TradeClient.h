@@ -20,9 +20,18 @@ namespace trade_test {
 // One session connection of the test: collects every frame it receives.
 class Client {
 public:
+    // A connect not made within 10 s leaves the client closed (every wait on it then times out) rather than hang.
     Client(int port, std::uint8_t environment = 1, std::uint64_t instance = 42) {
         asio::ip::tcp::socket socket(m_io);
-        socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+        auto connected = std::make_shared<std::error_code>(asio::error::timed_out);
+        socket.async_connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
+                             [connected](const std::error_code& ec) { *connected = ec; });
+        m_io.run_one_for(std::chrono::seconds(10));
+        m_io.restart();
+        if (*connected) {
+            std::error_code ignored;
+            socket.close(ignored);
+        }
         wire::ConnectionSettings settings;
         settings.bClient = true;
         settings.cSide = wire::kSideSession;

@@ -87,36 +87,61 @@ std::uint32_t ResultOf(Client& c) {
 
 } // namespace
 
-// 800 wrong-password logins from 8 connections at a time (three other accounts and a name of none) while a
-// logged-in account asks the server's time and trades: its answers stay prompt.
-// Before, every password check ran on the trade engine's strand and held that account's answers for about a minute.
+// Wrong-password logins of 40 accounts at once, five on a connection of each, every one of them checked (a name of
+// no one, or an account past its budget, would be answered without a check), while a logged-in account asks the
+// server's time and trades: its answers stay prompt. With the checks on the trade engine's strand, the 200 checks
+// (tens of milliseconds each) held its answers for seconds.
 TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
+    constexpr int kAccounts = 40, kLoginsEach = 5;
+    auto account = [](const std::string& number, const std::string& password) {
+        Json::Value a(Json::objectValue);
+        a["number"] = number;
+        a["env"] = "demo";
+        a["password"] = password;
+        a["group"] = 1;
+        a["user_name"] = "Flood " + number;
+        a["phone"] = "";
+        a["balance"] = 10000;
+        return a;
+    };
+    Json::Value body(Json::objectValue);
+    body["fixture"]["accounts"].append(account("31000001", "demo0001"));
+    for (int i = 0; i < kAccounts; ++i)
+        body["fixture"]["accounts"].append(account(std::to_string(33000001 + i), "right-" + std::to_string(i)));
+    body["fixture"]["customers"] = Json::Value(Json::arrayValue);
+    ASSERT_TRUE(server.Hook("reset", body)["ok"].asBool());
+    ASSERT_TRUE(FreezeGold(server));
+    const auto hashed = [&] {
+        return server.Hook("password_checks", Json::Value(Json::objectValue))["hashed"].asUInt64();
+    };
+    const std::uint64_t hashedBefore = hashed();
+
     Client trader(server.Port("trade_demo"), 1, 7);
     const std::uint32_t user = LogIn(trader, "31000001", "demo0001");
     ASSERT_NE(user, 0u);
 
-    // Wrong passwords of other accounts of the environment, and a name of none.
-    const char* const kNames[] = {"31000002", "31000003", "31000004", "39990001"};
     std::atomic<bool> done{false};
-    std::atomic<int> answered{0};
+    std::atomic<int> checkedWrong{0};
     std::thread flood([&] {
-        for (int round = 0; round < 20; ++round) {
-            std::vector<std::unique_ptr<Client>> conns;
-            for (int i = 0; i < 8; ++i)
-                conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 1000 + i));
-            for (int k = 0; k < 5; ++k)
-                for (int i = 0; i < 8; ++i)
-                    conns[i]->Send(AccountLogin(kNames[(i + k) % 4], "wrong-password"), k + 1);
-            for (auto& c : conns)
-                for (int k = 0; k < 5; ++k)
-                    answered += c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(20)).empty() ? 0 : 1;
-        }
+        std::vector<std::unique_ptr<Client>> conns;
+        for (int i = 0; i < kAccounts; ++i)
+            conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 1000 + i));
+        for (int k = 0; k < kLoginsEach; ++k)
+            for (int i = 0; i < kAccounts; ++i)
+                conns[i]->Send(AccountLogin(std::to_string(33000001 + i).c_str(), "wrong-password"), k + 1);
+        for (auto& c : conns)
+            for (int k = 0; k < kLoginsEach; ++k) {
+                const auto frames = c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(30));
+                const auto* r = frames.empty() ? nullptr : Body<wire::SimpleResponse>(frames.back());
+                checkedWrong += r && r->nResult == 1u ? 1 : 0;
+            }
         done = true;
     });
 
     Ms worst{0};
     int trips = 0, seq = 100;
-    while (!done && trips < 400) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         const auto sent = std::chrono::steady_clock::now();
         if (trips % 10 == 9) {
             ++seq;
@@ -131,7 +156,9 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
         std::this_thread::sleep_for(Ms(20));
     }
     flood.join();
-    EXPECT_EQ(answered.load(), 800); // every login of the flood was answered (refused)
+    // Every login of the flood was checked and answered as a wrong password.
+    EXPECT_EQ(checkedWrong.load(), kAccounts * kLoginsEach);
+    EXPECT_GE(hashed() - hashedBefore, static_cast<std::uint64_t>(kAccounts * kLoginsEach));
     EXPECT_GT(trips, 10);
     EXPECT_LT(worst, Ms(1000)) << "the slowest of " << trips << " answers during the flood";
     RecordProperty("worst_answer_during_flood_ms", static_cast<int>(worst.count()));

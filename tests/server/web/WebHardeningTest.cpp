@@ -80,6 +80,130 @@ TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) 
     EXPECT_EQ(CustomerQuery("13800000002", "demo0002")["result"]["code"].asString(), "OK");
 }
 
+namespace {
+
+// The shipped accounts' fixture body with count more demo accounts, 33000001 on, each with a password of its own.
+Json::Value FixtureWithAccounts(int count) {
+    Json::Value body(Json::objectValue);
+    for (int i = 0; i < count; ++i) {
+        Json::Value a(Json::objectValue);
+        a["number"] = std::to_string(33000001 + i);
+        a["env"] = "demo";
+        a["password"] = "right-" + std::to_string(i);
+        a["group"] = 1;
+        a["user_name"] = "Flood " + std::to_string(i);
+        a["phone"] = "";
+        a["balance"] = 10000;
+        body["fixture"]["accounts"].append(a);
+    }
+    Json::Value owner(Json::objectValue);
+    owner["number"] = "31000001";
+    owner["env"] = "demo";
+    owner["password"] = "demo0001";
+    owner["group"] = 1;
+    owner["user_name"] = "Owner";
+    owner["phone"] = "";
+    owner["balance"] = 10000;
+    body["fixture"]["accounts"].append(owner);
+    body["fixture"]["customers"] = Json::Value(Json::arrayValue);
+    return body;
+}
+
+} // namespace
+
+// 64 clients each send five wrong web logins of an account of their own, every one checked: the checks run in the
+// platform's password pool (counted by it), not on the listener's workers, and no worker waits for them, so the
+// listener answers other requests promptly meanwhile and the owner's login gets in. Before, each check ran on a
+// worker: 32 of them hashing at once held every other request (p50 309 ms against 1.7 ms, measured by hand).
+TEST_F(WebServerTest, AFloodOfPasswordChecksDelaysNoOtherRequest) {
+    constexpr int kClients = 64, kLoginsEach = 5;
+    ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kClients))["ok"].asBool());
+    const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
+    const std::uint64_t hashedBefore = hashed();
+    std::vector<std::vector<std::string>> params(kClients);
+    for (int i = 0; i < kClients; ++i)
+        for (int k = 0; k < kLoginsEach; ++k)
+            params[i].push_back(LoginParam(std::to_string(33000001 + i), "wrong-" + std::to_string(k), "demo"));
+
+    std::atomic<int> wrong{0}, finished{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            for (const std::string& param : params[i])
+                if (ParseJson(Call("POST", "/news/demo/loginApi", "param=" + param).body)["error"].asString() ==
+                    "wrong account or password")
+                    ++wrong;
+            ++finished;
+        });
+    std::chrono::milliseconds worst{0};
+    int answered = 0;
+    bool ownerIn = false;
+    while (finished < kClients) {
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent));
+        if (++answered % 10 == 0 && !ownerIn)
+            ownerIn =
+                ParseJson(Call("POST", "/news/demo/loginApi", "param=" + LoginParam("31000001", "demo0001", "demo"))
+                              .body)["code"]
+                    .asString() == "success";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::thread& t : clients)
+        t.join();
+    EXPECT_EQ(wrong.load(), kClients * kLoginsEach);
+    EXPECT_GE(hashed() - hashedBefore, static_cast<std::uint64_t>(kClients * kLoginsEach));
+    EXPECT_GT(answered, 10);
+    EXPECT_TRUE(ownerIn);
+    EXPECT_LT(worst, std::chrono::milliseconds(1000)) << "the slowest of " << answered << " other requests";
+    RecordProperty("worst_other_request_ms", static_cast<int>(worst.count()));
+}
+
+// The customer query checks as many hashes for a phone of one account as for a phone of two, so its time does not
+// tell how many accounts a phone has, and a phone of no one takes no check at all (it is answered after as long).
+// Before, it checked the customer's record and then one hash per account.
+TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
+    const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
+    std::vector<std::uint64_t> spent;
+    for (const std::string phone : {"13800000001", "13800000002", "13800000003", "13900000009"}) {
+        const std::uint64_t before = hashed();
+        EXPECT_EQ(CustomerQuery(phone, "guess")["result"]["error"]["code"].asString(), "RA0001") << phone;
+        spent.push_back(hashed() - before);
+    }
+    EXPECT_GT(spent[0], 0u);
+    EXPECT_EQ(spent[1], spent[0]);
+    EXPECT_EQ(spent[2], spent[0]);
+    EXPECT_EQ(spent[3], 0u);
+    // The right password still finds its accounts and tells which of them it matches.
+    const Json::Value own = CustomerQuery("13800000001", "demo0001");
+    ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
+    EXPECT_EQ(own["result"]["result"]["matchPassword"].asBool(), false) << own; // the related real account's
+    const Json::Value& demo = own["result"]["context"]["demoCustomerList"];
+    ASSERT_EQ(demo.size(), 1u) << own;
+    EXPECT_EQ(demo[0]["customerNumber"].asString(), "31000001");
+    EXPECT_TRUE(demo[0]["matchPassword"].asBool());
+}
+
+// An attacker who guesses as fast as the waits allow, 25 times (more than the 20 that used to lock the account for
+// 15 minutes): each guess is checked, the owner right after the last one is asked to wait, and gets in once the
+// wait (2 minutes at most) has passed on the platform's clock.
+TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount) {
+    auto login = [&](const std::string& password) {
+        return CallJson("GET",
+                        "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("31000002", password, "demo"));
+    };
+    Json::Value wait(Json::objectValue);
+    wait["advance_ms"] = 2 * 60 * 1000;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+        EXPECT_EQ(login("guess" + std::to_string(i))["error"].asString(), "wrong account or password") << i;
+    }
+    EXPECT_EQ(login("demo0002")["error"].asString(), "too many failed logins; try again later");
+    ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+    EXPECT_EQ(login("demo0002")["code"].asString(), "success");
+}
+
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
 // goes on serving (before, page_no=9223372036854775807 overflowed the offset and ended a checked build).
 TEST_F(WebServerTest, NumbersBeyondTheirRangeAreRefused) {
