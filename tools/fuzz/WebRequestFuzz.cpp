@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Clock.h"
 #include "Fixture.h"
@@ -46,10 +48,13 @@ struct WebPlatform {
         fuzz::Check(store.Open(options.dataDir / "platform.db", error), "the database opens");
         if (store.IsEmpty())
             WriteFixture(store, fixture);
-        ctx = std::make_unique<PlatformContext>(options, log, clock, store, io);
+        ctx = std::make_unique<PlatformContext>(options, log, clock, store, io, tradeIo);
         web = std::make_unique<WebServer>(*ctx, programDir, TESSERA_RSA_PRIVATE_KEY);
         fuzz::Check(web->Bind(0), "the web listener binds a loopback port");
         web->Start();
+        // The platform's pool: the web services' timers (a login of an unknown name is answered after a check's
+        // time) run on it. It lives as long as the process.
+        std::thread([this] { io.run(); }).detach();
     }
 
     ServerOptions options;
@@ -57,6 +62,8 @@ struct WebPlatform {
     Clock clock{Clock::Kind::Real, Clock::SystemNowMs()};
     Store store{log};
     asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+    asio::io_context tradeIo; // the web services send nothing to the trade thread
     std::unique_ptr<PlatformContext> ctx;
     std::unique_ptr<WebServer> web;
 };
