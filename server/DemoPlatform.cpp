@@ -25,6 +25,7 @@
 
 #include "DefaultPorts.h"
 #include "Fixture.h"
+#include "JsonText.h"
 #include "ListeningSockets.h"
 #include "MarketServer.h"
 #include "MessageServer.h"
@@ -59,13 +60,14 @@ struct PortError {
 
 // Reads the ports file of an earlier run: a JSON object of names to ports.
 std::map<std::string, int> ReadPortsFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         throw PortError{2, "cannot read the ports file " + file.string()};
+    std::ostringstream text;
+    text << in.rdbuf();
     Json::Value root;
-    Json::CharReaderBuilder b;
     std::string errors;
-    if (!Json::parseFromStream(b, in, &root, &errors) || !root.isObject())
+    if (!ParseJsonText(Json::CharReaderBuilder(), text.str(), root, errors) || !root.isObject())
         throw PortError{2, "the ports file " + file.string() + " is not a JSON object of names and ports"};
     std::map<std::string, int> ports;
     for (const std::string& name : root.getMemberNames()) {

@@ -7,6 +7,7 @@
 
 #include <json/reader.h>
 
+#include "JsonText.h"
 #include "PasswordHash.h"
 #include "ServerOptions.h"
 #include "Store.h"
@@ -51,9 +52,8 @@ void ParseJson(JsonDoc& doc) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(doc.text.data(), doc.text.data() + doc.text.size(), &doc.root, &errors)) {
+    if (!ParseJsonText(builder, doc.text, doc.root, errors)) {
         int line = 0;
         const size_t at = errors.find("Line ");
         if (at != std::string::npos)

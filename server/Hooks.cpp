@@ -6,6 +6,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "JsonText.h"
 #include "ServerLog.h"
 
 namespace {
@@ -42,11 +43,8 @@ HookServer::HookServer(ServerLog& log) : m_log(log), m_http(std::make_unique<htt
         }
         Json::Value body(Json::objectValue);
         if (!req.body.empty()) {
-            Json::CharReaderBuilder rb;
-            std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
             std::string errors;
-            if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors) ||
-                !body.isObject()) {
+            if (!ParseJsonText(Json::CharReaderBuilder(), req.body, body, errors) || !body.isObject()) {
                 reply["ok"] = false;
                 reply["error"] = "the body must be one JSON object";
                 return answer(400);

@@ -12,6 +12,7 @@
 #include <asio/steady_timer.hpp>
 #include <json/reader.h>
 
+#include "JsonText.h"
 #include "PasswordHash.h"
 #include "WebServerImpl.h"
 
@@ -130,11 +131,9 @@ std::optional<std::int64_t> WebParseInt(const std::string& text, std::int64_t lo
 }
 
 std::optional<Json::Value> WebParseJsonObject(const std::string& body) {
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+    if (!ParseJsonText(Json::CharReaderBuilder(), body, root, errors) || !root.isObject())
         return std::nullopt;
     return root;
 }

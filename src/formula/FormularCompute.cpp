@@ -60,6 +60,10 @@ struct ValuesPool {
         Shelf* shelf = Find(rows);
         return shelf ? Take(shelf, shelf->clean) : nullptr;
     }
+    std::unique_ptr<double[]> TakeUsed(int rows) {
+        Shelf* shelf = Find(rows);
+        return shelf ? Take(shelf, shelf->used) : nullptr;
+    }
     // A buffer of any content, a used one first.
     std::unique_ptr<double[]> TakeAny(int rows) {
         Shelf* shelf = Find(rows);
@@ -313,7 +317,8 @@ BOOL CFormularComputeParent::AcquireValues(ARRAY_BE& series) {
         m_freeValues.pop_back();
         return TRUE;
     }
-    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().TakeAny(m_nRows)) {
+    // A clean buffer is left for the lines of the next engine, which would have to mark a used one.
+    if (std::unique_ptr<double[]> buffer = ThreadValuesPool().TakeUsed(m_nRows)) {
         series.AdoptValues(std::move(buffer), m_nRows);
         return TRUE;
     }
@@ -338,6 +343,11 @@ double* CFormularComputeParent::ConstantValues(double value) {
     }
     m_constants.emplace_back(bits, std::move(buffer));
     return m_constants.back().second.get();
+}
+
+bool CFormularComputeParent::IsConstantValues(const double* pValues) const {
+    return pValues != nullptr && std::any_of(m_constants.begin(), m_constants.end(),
+                                             [&](const auto& entry) { return entry.second.get() == pValues; });
 }
 
 BOOL CFormularComputeParent::AllocNoValues(ARRAY_BE& series, NoValueState& state) {
@@ -370,6 +380,10 @@ void CFormularComputeParent::NoteWritten(NoValueState& state, int nFrom, int nTo
         state.nFrom = std::min(state.nFrom, nFrom);
         state.nTo = std::max(state.nTo, nTo);
     }
+}
+
+void CFormularComputeParent::GiveNoValuesBack(ARRAY_BE& series, NoValueState& state) {
+    GiveToPool(series, state, m_nRows);
 }
 
 void CFormularComputeParent::ReleaseValues(ARRAY_BE& series) {

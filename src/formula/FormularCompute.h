@@ -235,6 +235,9 @@ public:
     BOOL AllocNoValues(ARRAY_BE& series, NoValueState& state);
     // Records that the slots [nFrom, nTo] of a clean buffer were written.
     static void NoteWritten(NoValueState& state, int nFrom, int nTo);
+    // Hands a line's or variable's buffer to the thread's pool, clean (its recorded slots marked again) when the
+    // state says it was; the state is reset.
+    void GiveNoValuesBack(ARRAY_BE& series, NoValueState& state);
     // An argument series whose values buffer goes back to the engine when it leaves scope.
     class CScopedSeries {
     public:
@@ -356,6 +359,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::unique_ptr<double[]>>> m_constants;
     // The buffer of m_constants for a number (null when memory is exhausted).
     double* ConstantValues(double value);
+    // Whether the values are one of m_constants' buffers (one number in every row).
+    bool IsConstantValues(const double* pValues) const;
     // The bar columns read so far in this run (BarColumnSlot): open, close, high, low, amount, volume.
     static constexpr int kBarColumns = 6;
     ARRAY_BE m_columns[kBarColumns];

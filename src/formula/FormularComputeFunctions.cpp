@@ -94,7 +94,8 @@ int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
         return result;
     }
     // The value's own buffer becomes the target's, holding what a copy would leave there: the value's slots in
-    // its range and the target's earlier ones outside it. The target's old buffer goes back to the value.
+    // its range and the target's earlier ones outside it. The target's old buffer goes back to the pool, clean
+    // when it was (as a line's first value finds it), so that the next engine's lines need not mark theirs.
     if (pTarget->AssignAttributes(value) != 0) {
         value.AdoptValues(std::move(incoming), capacity);
         return FORMULA_RUN_FAILED;
@@ -103,8 +104,10 @@ int CFormularComputeParent::AssignTo(int nTarget, ARRAY_BE& value) {
     const int last = std::min(pTarget->m_nEnd, capacity - 1);
     std::copy(old, old + pTarget->m_nBegin, incoming.get());
     std::copy(old + last + 1, old + capacity, incoming.get() + last + 1);
-    value.AdoptValues(pTarget->DetachValues(), capacity);
+    ARRAY_BE replaced;
+    replaced.AdoptValues(pTarget->DetachValues(), capacity);
     pTarget->AdoptValues(std::move(incoming), capacity);
+    GiveNoValuesBack(replaced, *pState);
     pState->bClean = false;
     return 0;
 }
@@ -563,10 +566,13 @@ int CFormularComputeParent::EvalWindow(int nCode) {
             g4 = g2 * g2;
         };
         double y = out[from - 1];
+        // A number given as N holds its value in every row, which then need not be read one by one.
+        const bool bNumberN = IsConstantValues(np);
         for (int s = from; s <= e;) {
             // The usual case: N holds the value of the last period all along.
-            for (; s + kBlock - 1 <= e && s >= nb && s + kBlock - 1 <= ne && np[s] == lastN && np[s + 1] == lastN &&
-                   np[s + 2] == lastN && np[s + 3] == lastN;
+            for (; s + kBlock - 1 <= e && s >= nb && s + kBlock - 1 <= ne &&
+                   (bNumberN ? np[nb] == lastN
+                             : np[s] == lastN && np[s + 1] == lastN && np[s + 2] == lastN && np[s + 3] == lastN);
                  s += kBlock) {
                 const double q0 = f * x[s];
                 const double q1 = q0 * g + f * x[s + 1];

@@ -542,21 +542,11 @@ LRESULT CMainFrame::OnNetBreakProcess(WPARAM nTextId) {
     ReleaseCapture();
     const CString text = LoadResText(static_cast<UINT>(nTextId));
     ClosePopupWindows();
+    // The trade session ends with the quote server; its stop reports the login state (the login progress stops its
+    // reconnect countdown), resets the session and hands the progress the controller's login mode.
     TradeModule* trade = TradeModule::GetInstance();
-    if (trade->HasController()) {
-        // The trade session ends with the quote server: the login progress stops its reconnect countdown and takes
-        // the controller's login mode.
-        ReportLoginState(-1, 1, 0);
-        if (CBullionTraderDlg* controller = GetBullionTraderDlg()) {
-            controller->Reset();
-            trade->StopSession();
-            if (controller->m_nLoginMode >= 0 && controller->m_nLoginMode <= 3)
-                if (CLoginDlg* progress = GetTradeLoginDlg())
-                    progress->SetLoginMode(controller->m_nLoginMode);
-        } else {
-            trade->StopSession();
-        }
-    }
+    if (trade->HasController())
+        trade->StopSession();
     WriteLog(1, u"MainFrm NetBreakProcess ");
     ShowReLoginDlg(text);
     return 0;

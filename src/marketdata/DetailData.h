@@ -16,6 +16,7 @@
 #include "core/MySyncObject.h"
 #include "core/DataBase.h"
 #include "marketdata/KLineData.h"
+#include "marketdata/TickBlocks.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "wire/MarketRecords.h"
@@ -86,7 +87,7 @@ public:
 private:
     // A stored tick with its index; a code's ticks ascend by index.
     using IndexedTick = std::pair<std::uint32_t, TickRow>;
-    using TickList = std::deque<IndexedTick>;
+    using TickList = std::deque<IndexedTick, TickBlockAllocator<IndexedTick>>;
     struct CodeEntry {
         // Every pushed quote appends a provisional tick after the newest one, so the ticks sit in blocks of
         // consecutive rows that never move (a tree node per quote cost half the quote's time, and a growing array

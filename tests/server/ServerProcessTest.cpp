@@ -121,6 +121,14 @@ TEST(ServerProcessTest, APortInUseStopsTheStartWithStatusOne) {
         DemoServer::Binary(), {"--ports", ports.string(), "--data", (dir.path / "data").string()}, dir.path);
     EXPECT_EQ(partial.status, 2);
     EXPECT_NE(partial.err.find("names no port for market_real"), std::string::npos) << partial.err;
+
+    // One nested deeper than the JSON reader goes is no ports file either.
+    std::ofstream(ports, std::ios::trunc) << "{\"market_demo\": " << std::string(1000, '[') << std::string(1000, ']')
+                                          << "}\n";
+    const ServerRun deep = RunServerToEnd(
+        DemoServer::Binary(), {"--ports", ports.string(), "--data", (dir.path / "data").string()}, dir.path);
+    EXPECT_EQ(deep.status, 2);
+    EXPECT_NE(deep.err.find("is not a JSON object of names and ports"), std::string::npos) << deep.err;
 }
 
 TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
@@ -297,6 +305,7 @@ TEST(ServerProcessTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed) {
 }
 
 TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLine) {
+    const std::string deepDigits = "\"digits\": " + std::string(1000, '[') + std::string(1000, ']');
     const struct {
         const char* file;
         const char* from;
@@ -306,6 +315,8 @@ TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLin
         {"server/calendar.json", "\"winter\": [\"23:00\", \"22:00\"]", "\"winter\": [\"24:00\", \"22:00\"]",
          "server/calendar.json:5: a time of day \"HH:MM\" is expected"},
         {"server/instruments.json", "\"digits\": 3", "\"digits\": 3,,", "server/instruments.json:4: not valid JSON"},
+        // Nested deeper than the JSON reader goes: the reader names no line.
+        {"server/instruments.json", "\"digits\": 3", deepDigits.c_str(), "server/instruments.json: not valid JSON"},
         {"server/accounts.json", "\"group\": 2, \"user_name\": \"Demo One\"", "\"group\": 1, \"user_name\": \"Demo One\"",
          "server/accounts.json:13: group 1 is not a group of the real environment"},
         {"config/visitor.ini", "Password=guest888", "Password=Guest 888", "config/visitor.ini:5: [Visitor] Password"},

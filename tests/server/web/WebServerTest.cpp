@@ -366,6 +366,26 @@ TEST_F(WebServerTest, VersionHookAndWebFaultsChangeWhatAPathAnswers) {
     EXPECT_NE(Call("GET", path).body.find("\"version\":\"2.0.13\""), std::string::npos);
 }
 
+// A body nested 1,000 deep, past the JSON reader's limit, is bad input like any text that is not JSON: the web
+// services and the hooks answer so, and the platform goes on serving.
+TEST_F(WebServerTest, ABodyNestedDeeperThanTheReaderGoesIsAnsweredAsBadInput) {
+    const std::string deep = "{\"a\":" + std::string(1000, '[') + std::string(1000, ']') + "}";
+    const Json::Value log = CallJson("POST", "/log/public/app/startLog", deep, {}, "application/json");
+    EXPECT_EQ(log["code"].asString(), "1") << log.toStyledString();
+
+    httplib::Client hooks("127.0.0.1", server.Port("hooks"));
+    hooks.set_read_timeout(10, 0);
+    const auto hook = hooks.Post("/hooks/journal", deep, "application/json");
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(hook->status, 400);
+    EXPECT_NE(hook->body.find("the body must be one JSON object"), std::string::npos) << hook->body;
+
+    EXPECT_TRUE(server.Hook("journal")["ok"].asBool());
+    EXPECT_EQ(CallJson("POST", "/log/public/app/startLog", "{\"version\":\"2013\"}", {}, "application/json")["code"]
+                  .asString(),
+              "0");
+}
+
 TEST_F(WebServerTest, LogServiceTakesReportsAndUploadsWithOrWithoutBoundary) {
     // The start report with the terminal's " : " spacing.
     const std::string start =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,29 @@ TEST_F(FrameSessionRowsTest, RestoringTheFrameClosesThePicturePopUp) {
         EXPECT_EQ(controller->m_pDlgAd->IsWindowVisible() != FALSE, staysOpen);
     }
     controller->m_pDlgAd->ShowWindow(SW_HIDE);
+}
+
+// A network break stops the trade session once: one login state report (an empty status text) and one login mode
+// handed to the progress window, and the session reset by the stop and by the frame's data reset, not a third time.
+TEST_F(FrameSessionRowsTest, ANetworkBreakStopsTheTradeSessionOnce) {
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(GetTradeLoginDlg(), nullptr);
+    ProgressSink sink;
+    TradeModule* trade = TradeModule::GetInstance();
+    const HWND notifyWnd = trade->m_hNotifyWnd;
+    const UINT notifyMsg = trade->m_nNotifyMsg;
+    trade->m_hNotifyWnd = sink.m_hWnd;
+    trade->m_nNotifyMsg = WM_TRADE_LOGIN_PROGRESS;
+    TestLog log("net-break");
+    frame.SendMessage(WM_FRAME_NET_BREAK, 33725, 0);
+    sink.Drain();
+    trade->m_hNotifyWnd = notifyWnd;
+    trade->m_nNotifyMsg = notifyMsg;
+    const auto count = [&](auto&& match) { return std::count_if(sink.reports.begin(), sink.reports.end(), match); };
+    EXPECT_EQ(count([](const ProgressSink::Report& r) { return r.wParam == 0 && r.text.IsEmpty(); }), 1);
+    EXPECT_EQ(count([](const ProgressSink::Report& r) { return r.wParam == 3; }), 1);
+    EXPECT_EQ(log.Count("Reset."), 2u);
 }
 
 // 51060 opens the message centre at the notice the controller holds back (the newest of the latest notices); with
