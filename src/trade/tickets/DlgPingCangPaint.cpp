@@ -313,7 +313,7 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const double band = points * m_dPointSize;
     const double close = ClosingPrice();
     CString line;
-    line.Format(u"%s(%s - %s)", TicketText(13033), CBullionTradeWnd::FormatPrice(close - band, m_nDigits),
+    line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(close - band, m_nDigits), // "价格区间(%s - %s)"
                 CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
     DrawText16(pDC, line, CRect(20, 111, 620, 131), text);
     DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);

@@ -816,7 +816,8 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
         m_dlg.UpdateLang();
         const CString product = CTradeData::GetInstance()->GetSymbolShowName("XAUUSD"); // by the name mode
         const CString range =
-            Utf8ToCString(words::In(words::kPriceRange, lang)) + u"(1929.70 - 1930.30)"; // the close ± 30 points
+            Utf8ToCString(words::In(words::kPriceRange, lang)) + (lang == LANG_TYPE_EN ? u" " : u"") +
+            u"(1929.70 - 1930.30)"; // the close ± 30 points; an English word and its bracket stand apart
         const struct {
             CRect box;
             CString word;
