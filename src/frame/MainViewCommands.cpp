@@ -601,19 +601,19 @@ void CMainView::AppendHotKeyTexts(CMenu* pMenu) {
             name = u"坐标反转";
         else if (name == u"啟用")
             name = u"座標反轉";
+        // The frame's own accelerators come first: in English the exit hot key's name ("Exit", Alt+F4, which
+        // closes the frame through its close handler) is the exit item's caption too.
         CString shown = name;
+        const auto fixed = std::find_if(std::begin(fixedKeys), std::end(fixedKeys), [&name](const auto& entry) {
+            return !entry.caption.IsEmpty() && name == entry.caption;
+        });
         const auto hotKey = std::find_if(hotKeys.begin(), hotKeys.end(), [&name](const HotKeyRecord* record) {
             return record && name == CString(record->szName);
         });
-        if (hotKey != hotKeys.end()) {
+        if (fixed != std::end(fixedKeys))
+            shown = name + fixed->key;
+        else if (hotKey != hotKeys.end())
             shown = name + u"\t" + CString((*hotKey)->szKey);
-        } else {
-            for (const auto& fixed : fixedKeys)
-                if (!fixed.caption.IsEmpty() && name == fixed.caption) {
-                    shown = name + fixed.key;
-                    break;
-                }
-        }
         if (shown != text) {
             const UINT state = pMenu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
             pMenu->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | (state & (MF_CHECKED | MF_GRAYED)), id,

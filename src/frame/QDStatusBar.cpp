@@ -55,7 +55,6 @@ constexpr int kLinkColour = 7;
 constexpr int kLinkHoverColour = 8;
 constexpr int kMessageColour = 92;
 constexpr int kHalvesFromWidth = 1501;
-constexpr int kProductNameMode2 = 2;
 constexpr int kClientTextItem = 2;
 
 constexpr int kZoneOffset = 12; // entry i is the display offset i - 12 hours
@@ -486,16 +485,18 @@ BOOL CQDStatusBar::SwapSymbolName(CString& text, const std::string& symbol) {
     if (symbol.empty() || text.IsEmpty())
         return FALSE;
     const CTradeData* data = CTradeData::GetInstance();
-    const int chinese = CLangPublic::GetInstance()->m_nLangType == 1 ? 1 : 0;
-    const CString chineseName = data->GetSymbolShowNameForLang(chinese, symbol);
-    const CString otherName = data->GetSymbolShowNameForLang(2, symbol);
-    const bool mode2 = CConfig::GetInstance()->m_nNameMode == kProductNameMode2;
-    const CString& oldName = mode2 ? chineseName : otherName;
-    const CString& newName = mode2 ? otherName : chineseName;
-    if (oldName.IsEmpty() || oldName == newName || text.Left(oldName.GetLength()) != oldName)
-        return FALSE;
-    text = newName + text.Mid(oldName.GetLength());
-    return TRUE;
+    const CString shown = CTradeMessageCenter::ProductNameIn(CLangPublic::GetInstance()->m_nLangType, symbol);
+    // The text begins with the name it was made with: one of the product's three names.
+    for (int names = 0; names <= 2; ++names) {
+        const CString name = data->GetSymbolShowNameForLang(names, symbol);
+        if (name.IsEmpty() || text.Left(name.GetLength()) != name)
+            continue;
+        if (shown.IsEmpty() || name == shown)
+            return FALSE;
+        text = shown + text.Mid(name.GetLength());
+        return TRUE;
+    }
+    return FALSE;
 }
 
 void CQDStatusBar::ClearMessageText() {
@@ -513,7 +514,7 @@ void CQDStatusBar::ShowMessageRecord(const TradeRowInfo& record) {
     if (!bar)
         return;
     bar->m_strMessageTime = FormatServerTime(record.time);
-    bar->m_strMessageText = CLangPublic::GetInstance()->m_nLangType == 1 ? record.strContentBig5 : record.strContent;
+    bar->m_strMessageText = record.Content(CLangPublic::GetInstance()->m_nLangType);
     bar->m_strMessageSymbol = record.strSymbol;
     SwapSymbolName(bar->m_strMessageText, bar->m_strMessageSymbol);
     bar->InvalidateArea(kMessageTime);

@@ -65,8 +65,8 @@ public:
     const CString& GetMessageText() const { return m_strMessageText; }
     const std::string& GetMessageSymbol() const { return m_strMessageSymbol; }
 
-    // When text begins with the product's name of the naming mode's old language, that name becomes the name of
-    // its new language (product-name mode 2: Chinese to language 2, otherwise the reverse). TRUE when it changed.
+    // When text begins with one of the product's names that is not the name the interface shows now (the
+    // product-name mode's, CTradeMessageCenter::ProductNameIn), that name is replaced by it. TRUE when it changed.
     static BOOL SwapSymbolName(CString& text, const std::string& symbol);
     // The clock's text of a server time in the display time zone ("0" fields for time 0).
     static CString FormatClock(std::int64_t serverTime);

@@ -138,6 +138,15 @@ void MakeFont(CFont& font, int height, int weight, const char16_t* face) {
     font.CreateFont(-height, 0, 0, 0, weight, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
 }
 
+// The login button's caption: a two-character Chinese word is spread with two blanks after its first character
+// ("登  录"); a word of another length (the English one) stays as it is.
+CString LoginCaption() {
+    CString caption = LoadResText(kTextLogin);
+    if (caption.GetLength() == 2)
+        caption.Insert(1, u"  ");
+    return caption;
+}
+
 } // namespace
 
 BOOL CDlgLogin::OnInitDialog() {
@@ -213,12 +222,8 @@ BOOL CDlgLogin::OnInitDialog() {
         m_chkRemember.SetCheck(BST_UNCHECKED);
     }
 
-    // The login button's caption takes two blanks after its first character.
-    CString caption = LoadResText(kTextLogin);
-    if (caption.GetLength() > 1)
-        caption.Insert(1, u"  ");
     m_pBtnLogin = std::make_unique<CPngButton2>();
-    m_pBtnLogin->Create(caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_LOGIN_BUTTON);
+    m_pBtnLogin->Create(LoginCaption(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 10, 10), this, IDC_LOGIN_BUTTON);
     m_pBtnLogin->m_nClickMessage = WM_LOGIN_CLICK;
     if (m_bNewSkin) {
         m_pBtnLogin->m_clrText = RGB(255, 255, 255);
@@ -880,10 +885,7 @@ void CDlgLogin::RelabelTexts() {
     SetWindowText(CClientConfig::GetInstance()->GetText(kClientTitleItem));
     m_chkRemember.SetWindowText(LoadResText(kTextRemember));
     if (m_pBtnLogin && m_pBtnLogin->m_hWnd) {
-        CString caption = LoadResText(kTextLogin);
-        if (caption.GetLength() > 1)
-            caption.Insert(1, u"  ");
-        m_pBtnLogin->SetWindowText(caption);
+        m_pBtnLogin->SetWindowText(LoginCaption());
     }
     if (m_pBtnCancel && m_pBtnCancel->m_hWnd)
         m_pBtnCancel->SetWindowText(LoadResText(kTextCancel));

@@ -144,19 +144,7 @@ void CBullionTraderDlg::OnOrderSystem(std::uint32_t nId, int nCode, const CStrin
         m_pDlgOdd->OnMarketOrderAnswer(nullptr, nCode);
     }
     if (m_pDlgPingCang && nId != 0 && m_pDlgPingCang->m_targetOrder.id == nId) {
-        if (nCode != 0) {
-            CString simplified;
-            const CString traditional = GetServerRetTextPair(nCode, simplified);
-            TradeRowInfo record;
-            record.time = GetSessionClockMs() / 1000;
-            record.kind = TRADE_EVENT_MARKET_CLOSE;
-            record.strType = u"市价平仓";
-            record.strContent.Format(u"平仓失败！%s", simplified);
-            record.strContentBig5.Format(u"平仓失败！%s", traditional);
-            center->MakeTraditionalTexts(std::string(), record);
-            center->AddMessage(record);
-            center->Broadcast();
-        }
+        center->OnRequestFailed(nCode, REQUEST_CLOSE_POSITION, GetSessionClockMs() / 1000);
         m_pDlgPingCang->OnCloseAnswer(nullptr, nCode);
     }
     if (nCode == 0)

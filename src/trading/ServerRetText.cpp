@@ -10,16 +10,14 @@ namespace {
 
 struct NamedCode {
     int nCode;
-    UINT nSimplified;  // the text GetServerRetText gives
-    UINT nTraditional; // the pair's other text
+    UINT nText;
     bool bSeriesFallback; // an empty text falls back to the 26000 series
 };
 
 // Codes with texts of their own; the others of 2..100 use the 26000 series.
 constexpr NamedCode kNamedCodes[] = {
-    {1, 10012, 10013, true},     {13, 10003, 10004, true},    {14, 10015, 10016, true},
-    {102, 26186, 26187, false},  {105, 26315, 26316, false},  {108, 26318, 26319, false},
-    {109, 26318, 26319, false},
+    {1, 10012, true}, {13, 10003, true}, {14, 10015, true}, {102, 26186, false},
+    {105, 26315, false}, {108, 26318, false}, {109, 26318, false},
 };
 
 constexpr UINT kSeriesBase = 26000;
@@ -39,10 +37,6 @@ const NamedCode* FindNamed(int nCode) {
     return nullptr;
 }
 
-CString Load(UINT nId) {
-    return CTextRes::GetInstance()->LoadStringW(nId);
-}
-
 CString WithCode(const CString& strText, int nCode) {
     CString result = strText;
     CString code;
@@ -53,38 +47,22 @@ CString WithCode(const CString& strText, int nCode) {
 
 } // namespace
 
-CString GetServerRetText(int nCode) {
+CString GetServerRetText(int nCode) { return GetServerRetTextIn(nCode, CTextRes::GetInstance()->GetLangType()); }
+
+CString GetServerRetTextIn(int nCode, int nLangType) {
+    const CLangTable* table = CTextRes::GetInstance()->GetTable(nLangType);
+    const auto load = [table](UINT id) { return table ? table->GetString(id) : CString(); };
     CString text;
     if (const NamedCode* pNamed = FindNamed(nCode)) {
-        text = Load(pNamed->nSimplified);
+        text = load(pNamed->nText);
         if (text.IsEmpty() && pNamed->bSeriesFallback)
-            text = Load(kSeriesBase + 3 * nCode);
+            text = load(kSeriesBase + 3 * nCode);
     } else if (InSeries(nCode)) {
-        text = Load(kSeriesBase + 3 * nCode);
+        text = load(kSeriesBase + 3 * nCode);
     }
     if (text.IsEmpty() && nCode > 0)
-        text = Load(kSeriesBase + 3 * kGeneralRefusal);
+        text = load(kSeriesBase + 3 * kGeneralRefusal);
     return WithCode(text, nCode);
-}
-
-CString GetServerRetTextPair(int nCode, CString& strSimplified) {
-    CString traditional;
-    CString simplified;
-    const NamedCode* pNamed = FindNamed(nCode);
-    if (pNamed) {
-        traditional = Load(pNamed->nTraditional);
-        simplified = Load(pNamed->nSimplified);
-    }
-    if ((pNamed && pNamed->bSeriesFallback && traditional.IsEmpty()) || InSeries(nCode)) {
-        traditional = Load(kSeriesBase + 1 + 3 * nCode);
-        simplified = Load(kSeriesBase + 3 * nCode);
-    }
-    if (nCode > 0 && simplified.IsEmpty())
-        simplified = Load(kSeriesBase + 3 * kGeneralRefusal);
-    if (nCode > 0 && traditional.IsEmpty())
-        traditional = Load(kSeriesBase + 1 + 3 * kGeneralRefusal);
-    strSimplified = WithCode(simplified, nCode);
-    return WithCode(traditional, nCode);
 }
 
 bool PriceEquals(int nDigits, double a, double b) {

@@ -9,6 +9,6 @@
 bool PriceEquals(int nDigits, double a, double b);
 // The text of a server result code with "(code)" appended; a code without a text gives "(code)" alone.
 CString GetServerRetText(int nCode);
-// Both texts of a result code: the simplified form into strSimplified, the traditional form returned; each with
-// "(code)" appended.
-CString GetServerRetTextPair(int nCode, CString& strSimplified);
+// The same text in the table of a language type (0 simplified, 1 traditional, 2 English), whatever the language in
+// force.
+CString GetServerRetTextIn(int nCode, int nLangType);

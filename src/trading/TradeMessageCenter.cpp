@@ -3,9 +3,11 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/Config.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
+#include "textres/TextRes.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "trading/ServerRetText.h"
 #include "tradedata/TradeData.h"
@@ -24,69 +26,120 @@ constexpr int kReasonPartialClose = 128;
 constexpr int kReasonSystemPartial = 160; // a system close of part of a position
 constexpr int kOrderStatusRejected = 6;
 
-// Words of the traditional texts, replaced in this order. "市价" is among the content's words too: the content
-// repeats the type ("市价开仓"), which would otherwise read half simplified.
-constexpr const char16_t* kContentWords[][2] = {
-    {u"买入", u"買入"}, {u"卖出", u"賣出"}, {u"止损", u"止損"},     {u"开仓", u"開倉"}, {u"平仓", u"平倉"},
-    {u"挂单", u"掛單"}, {u"没有设置", u"沒有設置"}, {u"系统", u"系統"}, {u"拒绝", u"拒絕"}, {u"手动", u"手動"},
-    {u"取消", u"取消"}, {u"挂单", u"掛單"}, {u"价格", u"價格"},     {u"数", u"數"},     {u"点", u"點"},
-    {u"失败", u"失敗"}, {u"闪电", u"閃電"}, {u"市价", u"市價"},
-};
-constexpr const char16_t* kTypeWords[][2] = {
-    {u"系统", u"系統"}, {u"市价", u"市價"}, {u"开仓", u"開倉"}, {u"平仓", u"平倉"}, {u"挂单", u"掛單"}, {u"止损", u"止損"},
-    {u"止盈", u"止盈"}, {u"设置", u"設置"}, {u"手动", u"手動"}, {u"闪电", u"閃電"}, {u"撤单", u"撤單"}, {u"失败", u"失敗"},
-};
+constexpr int kLanguages[] = {0, 1, 2}; // simplified, traditional, English
 
-// Failed requests by pending-request kind 1..9: event kind, type text, content format.
+// Texts of the language tables.
+constexpr UINT kTextBuy = 338;
+constexpr UINT kTextSell = 339;
+constexpr UINT kTextPending = 16009;
+constexpr UINT kTextLotsFormat = 64780;   // "%s手"
+constexpr UINT kTextPointsFormat = 64781; // "%s点"
+constexpr UINT kTextMarketOpen = 64900;
+constexpr UINT kTextPendingFilled = 64901;
+constexpr UINT kTextMarketClose = 64902;
+constexpr UINT kTextStopLossClose = 64903;
+constexpr UINT kTextTakeProfitClose = 64904;
+constexpr UINT kTextSystemClose = 64905;
+constexpr UINT kTextPartialClose = 64906;
+constexpr UINT kTextOrderChanged = 64907;
+constexpr UINT kTextOrderCancelled = 64908;
+constexpr UINT kTextLevelsSet = 64909;
+constexpr UINT kTextCancelledByUser = 64910;
+constexpr UINT kTextCancelledBySystem = 64911;
+constexpr UINT kTextRejectedBySystem = 64912;
+constexpr UINT kTextNewPending = 64913;
+constexpr UINT kTextNotSet = 64914;
+constexpr UINT kTextStopLossIs = 64915;   // "止损：%s"
+constexpr UINT kTextTakeProfitIs = 64916; // "止盈：%s"
+constexpr UINT kTextOrderPriceIs = 64917;
+constexpr UINT kTextLotsAre = 64918;
+constexpr UINT kTextStopLossMoved = 64919;   // "止损： %s --> %s"
+constexpr UINT kTextTakeProfitMoved = 64920;
+// " 取消" followed by what was removed, by a mask: 1 the stop-loss, 2 the take-profit.
+constexpr UINT kTextLevelsCancelled[] = {64921, 64922, 64923, 64924};
+
+// Failed requests by pending-request kind 1..9: event kind, type text, content format ("开仓失败！%s").
 struct FailureText {
     std::uint8_t kind;
-    const char16_t* type;
-    const char16_t* format;
+    UINT type;
+    UINT format;
 };
 constexpr FailureText kFailures[] = {
-    {TRADE_EVENT_MARKET_OPEN, u"市价开仓", u"开仓失败！%s"},
-    {TRADE_EVENT_MARKET_OPEN, u"市价开仓", u"闪电下单失败！%s"},
-    {TRADE_EVENT_PENDING, u"挂单", u"挂单失败！%s"},
-    {TRADE_EVENT_PENDING_MODIFIED, u"修改挂单", u"修改挂单失败！%s"},
-    {TRADE_EVENT_MARKET_CLOSE, u"市价平仓", u"平仓失败！%s"},
-    {TRADE_EVENT_MARKET_CLOSE, u"市价平仓", u"闪电平仓失败！%s"},
-    {TRADE_EVENT_STOP_LEVELS, u"设置止损止盈", u"设置止损止盈失败！%s"},
-    {TRADE_EVENT_CANCEL_FAILED, u"撤单", u"撤单失败！%s"},
-    {TRADE_EVENT_PARTIAL_CLOSE, u"部分平仓", u"部分平仓失败！%s"},
+    {TRADE_EVENT_MARKET_OPEN, kTextMarketOpen, 64925},     {TRADE_EVENT_MARKET_OPEN, kTextMarketOpen, 64926},
+    {TRADE_EVENT_PENDING, kTextPending, 64927},            {TRADE_EVENT_PENDING_MODIFIED, kTextOrderChanged, 64928},
+    {TRADE_EVENT_MARKET_CLOSE, kTextMarketClose, 64929},   {TRADE_EVENT_MARKET_CLOSE, kTextMarketClose, 64930},
+    {TRADE_EVENT_STOP_LEVELS, kTextLevelsSet, 64931},      {TRADE_EVENT_CANCEL_FAILED, kTextOrderCancelled, 64932},
+    {TRADE_EVENT_PARTIAL_CLOSE, kTextPartialClose, 64933},
 };
 
-template <std::size_t N> CString ApplyWords(CString text, const char16_t* const (&words)[N][2]) {
-    for (const auto& pair : words)
-        text.Replace(pair[0], pair[1]);
-    return text;
+UINT DealKindText(int nReason) {
+    switch (nReason) {
+    case kReasonMarketOpen:
+        return kTextMarketOpen;
+    case kReasonLimitFill:
+    case kReasonStopFill:
+        return kTextPendingFilled;
+    case kReasonMarketClose:
+        return kTextMarketClose;
+    case kReasonStopLoss:
+        return kTextStopLossClose;
+    case kReasonTakeProfit:
+        return kTextTakeProfitClose;
+    case kReasonSystemClose:
+    case kReasonSystemPartial:
+        return kTextSystemClose;
+    case kReasonPartialClose:
+        return kTextPartialClose;
+    default:
+        return 0;
+    }
 }
 
 bool NearZero(double v) { return std::fabs(v) < 0.001; }
 
+// The words of one language's texts.
+class Words {
+public:
+    explicit Words(int lang) : m_nLang(lang), m_table(CTextRes::GetInstance()->GetTable(lang)) {}
+    int Lang() const { return m_nLang; }
+    CString operator()(UINT id) const { return m_table && id ? m_table->GetString(id) : CString(); }
+    CString Format(UINT id, const CString& value) const {
+        CString text;
+        text.Format((*this)(id), value.GetString());
+        return text;
+    }
+    CString Format(UINT id, const CString& first, const CString& second) const {
+        CString text;
+        text.Format((*this)(id), first.GetString(), second.GetString());
+        return text;
+    }
+    CString Side(bool buy) const { return (*this)(buy ? kTextBuy : kTextSell); }
+    CString Lots(double lots) const {
+        CString figure;
+        figure.Format(u"%.2f", lots);
+        return Format(kTextLotsFormat, figure);
+    }
+
+private:
+    int m_nLang;
+    const CLangTable* m_table;
+};
+
 // What a text needs of its product.
 struct ProductTexts {
     std::string strCode; // the trade symbol code as the store's lookups take it
-    CString strName;     // display name in the current language, empty when unknown
     int nDigits = 0;
 
     explicit ProductTexts(const CString& symbol) : strCode(CStringToAnsi(symbol)) {
-        CTradeData* store = CTradeData::GetInstance();
-        strName = store->GetSymbolShowName(strCode);
-        nDigits = store->GetSymbolDigits(strCode);
+        nDigits = CTradeData::GetInstance()->GetSymbolDigits(strCode);
     }
     CString Price(double v) const { return CBullionTradeWnd::FormatPrice(v, nDigits); }
-    CString LevelOrNotSet(double v) const { return NearZero(v) ? CString(u"没有设置") : Price(v); }
+    CString LevelOrNotSet(const Words& w, double v) const { return NearZero(v) ? w(kTextNotSet) : Price(v); }
 };
 
 CString Id(std::uint32_t id) {
     CString text;
     text.Format(u"#%d", static_cast<int>(id));
-    return text;
-}
-
-CString Lots(double lots) {
-    CString text;
-    text.Format(u"%.2f手", lots);
     return text;
 }
 
@@ -98,14 +151,15 @@ CString IdText(std::uint32_t id) {
 }
 
 // The order's level as a modification text shows it: points, not set, or the price.
-CString OrderLevel(const ProductTexts& product, const ZEP4_DATA_ORDER& order, double level, std::uint16_t points) {
+CString OrderLevel(const Words& w, const ProductTexts& product, const ZEP4_DATA_ORDER& order, double level,
+                   std::uint16_t points) {
     if (order.usedip && points != 0) {
-        CString text;
-        text.Format(u"%d点", static_cast<int>(points));
-        return text;
+        CString figure;
+        figure.Format(u"%d", static_cast<int>(points));
+        return w.Format(kTextPointsFormat, figure);
     }
     if (NearZero(level) || order.usedip)
-        return u"没有设置";
+        return w(kTextNotSet);
     return product.Price(level);
 }
 
@@ -120,33 +174,46 @@ int LevelChange(int digits, double oldLevel, double newLevel) {
 
 bool IsLaterThanSessionStart(std::int64_t time) { return time > CTradeData::GetInstance()->m_nFirstServerTime; }
 
+CString& TypeOf(TradeRowInfo& record, int lang) {
+    return lang == 1 ? record.strTypeBig5 : lang == 2 ? record.strTypeEn : record.strType;
+}
+CString& ContentOf(TradeRowInfo& record, int lang) {
+    return lang == 1 ? record.strContentBig5 : lang == 2 ? record.strContentEn : record.strContent;
+}
+
+// Fills the type and the content of every language: fill(words, product name, type, content) words one.
+template <class Fill> void FillTexts(TradeRowInfo& record, const std::string& productCode, Fill fill) {
+    for (int lang : kLanguages)
+        fill(Words(lang), CTradeMessageCenter::ProductNameIn(lang, productCode), TypeOf(record, lang),
+             ContentOf(record, lang));
+}
+
 } // namespace
+
+const CString& TradeRowInfo::Type(int nLangType) const {
+    return nLangType == 1 ? strTypeBig5 : nLangType == 2 ? strTypeEn : strType;
+}
+
+const CString& TradeRowInfo::Content(int nLangType) const {
+    return nLangType == 1 ? strContentBig5 : nLangType == 2 ? strContentEn : strContent;
+}
 
 CTradeMessageCenter* CTradeMessageCenter::GetInstance() {
     static CTradeMessageCenter* center = new CTradeMessageCenter; // kept until exit: windows may send to it late
     return center;
 }
 
-CString CTradeMessageCenter::GetDealKindName(int nReason) {
-    switch (nReason) {
-    case kReasonMarketOpen:
-        return u"市价开仓";
-    case kReasonLimitFill:
-    case kReasonStopFill:
-        return u"挂单开仓";
-    case kReasonMarketClose:
-        return u"市价平仓";
-    case kReasonStopLoss:
-        return u"止损平仓";
-    case kReasonTakeProfit:
-        return u"止盈平仓";
-    case kReasonSystemClose:
-        return u"系统平仓";
-    case kReasonPartialClose:
-        return u"部分平仓";
-    default:
+CString CTradeMessageCenter::GetDealKindName(int nReason, int nLangType) {
+    // 160 is a system close by its event, not a kind of deal of its own.
+    return nReason == kReasonSystemPartial ? CString() : Words(nLangType)(DealKindText(nReason));
+}
+
+CString CTradeMessageCenter::ProductNameIn(int nLangType, const std::string& productCode) {
+    if (productCode.empty())
         return CString();
-    }
+    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int names = mode == 2 ? 2 : nLangType == 0 || nLangType == 1 ? nLangType : mode;
+    return CTradeData::GetInstance()->GetSymbolShowNameForLang(names, productCode);
 }
 
 void CTradeMessageCenter::OnTradeEvent(const ZEP4_DATA_DEAL* pDeal) {
@@ -158,76 +225,84 @@ void CTradeMessageCenter::OnTradeEvent(const ZEP4_DATA_DEAL* pDeal) {
 
     TradeRowInfo record;
     record.time = deal.dealtime;
-    CString& c = record.strContent;
     switch (deal.Reason) {
     case kReasonMarketOpen:
         record.kind = TRADE_EVENT_MARKET_OPEN;
-        record.strType = GetDealKindName(deal.Reason);
-        c = product.strName + u" " + Id(deal.posid) + u" " + record.strType + u" " +
-            (deal.dr == 1 ? u"买入" : u"卖出") + u" " + Lots(deal.volume) + u" @" + product.Price(deal.price);
-        if (pHolding)
-            c += CString(u"  止损：") + product.LevelOrNotSet(pHolding->stoploss) + u"  止盈：" +
-                 product.LevelOrNotSet(pHolding->takeprofit);
         break;
     case kReasonLimitFill:
     case kReasonStopFill:
         record.kind = TRADE_EVENT_PENDING_FILLED;
-        record.strType = GetDealKindName(deal.Reason);
-        c = product.strName + u" " + Id(deal.posid) + u" " + record.strType + u"(" + Id(deal.orderid) + u" " +
-            (deal.dr == 1 ? u"买入" : u"卖出") + u" " + Lots(deal.volume) + u" @ " + product.Price(deal.price);
-        if (pHolding) {
-            if (!NearZero(pHolding->stoploss))
-                c += CString(u"  止损：") + product.Price(pHolding->stoploss);
-            if (!NearZero(pHolding->takeprofit))
-                c += CString(u"  止盈：") + product.Price(pHolding->takeprofit);
-        }
-        c += u")";
         break;
     case kReasonMarketClose:
+        record.kind = TRADE_EVENT_MARKET_CLOSE;
+        break;
     case kReasonPartialClose:
+        record.kind = TRADE_EVENT_PARTIAL_CLOSE;
+        break;
     case kReasonSystemClose:
     case kReasonSystemPartial:
-        if (deal.Reason == kReasonMarketClose) {
-            record.kind = TRADE_EVENT_MARKET_CLOSE;
-            record.strType = u"市价平仓";
-        } else if (deal.Reason == kReasonPartialClose) {
-            record.kind = TRADE_EVENT_PARTIAL_CLOSE;
-            record.strType = u"部分平仓";
-        } else {
-            record.kind = TRADE_EVENT_SYSTEM_CLOSE;
-            record.strType = u"系统平仓";
-        }
-        // The direction of the position that was closed.
-        c = product.strName + u" " + Id(deal.posid) + u" " + record.strType + u"(" + Id(deal.id) + u" " +
-            (deal.dr == 2 ? u"买入" : u"卖出") + u" " + Lots(deal.volume) + u" @" + product.Price(deal.price) + u")";
+        record.kind = TRADE_EVENT_SYSTEM_CLOSE;
         break;
     case kReasonStopLoss:
+        record.kind = TRADE_EVENT_STOP_LOSS_CLOSE;
+        break;
     case kReasonTakeProfit:
-        record.kind = deal.Reason == kReasonStopLoss ? TRADE_EVENT_STOP_LOSS_CLOSE : TRADE_EVENT_TAKE_PROFIT_CLOSE;
-        record.strType = GetDealKindName(deal.Reason);
-        c = product.strName + u" " + Id(deal.posid) + u" " + record.strType + u" (" + Id(deal.id) + u" " +
-            (deal.dr == 1 ? u"卖出" : u"买入") + u" " + Lots(deal.volume) + u" @" + product.Price(deal.price) + u")";
+        record.kind = TRADE_EVENT_TAKE_PROFIT_CLOSE;
         break;
     default:
         return;
     }
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& c) {
+        type = w(DealKindText(deal.Reason));
+        const CString head = name + u" " + Id(deal.posid) + u" " + type;
+        const CString lotsAt = w.Lots(deal.volume) + u" @";
+        switch (record.kind) {
+        case TRADE_EVENT_MARKET_OPEN:
+            c = head + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + product.Price(deal.price);
+            if (pHolding)
+                c += CString(u"  ") + w.Format(kTextStopLossIs, product.LevelOrNotSet(w, pHolding->stoploss)) +
+                     u"  " + w.Format(kTextTakeProfitIs, product.LevelOrNotSet(w, pHolding->takeprofit));
+            break;
+        case TRADE_EVENT_PENDING_FILLED:
+            c = head + u"(" + Id(deal.orderid) + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + u" " +
+                product.Price(deal.price);
+            if (pHolding) {
+                if (!NearZero(pHolding->stoploss))
+                    c += CString(u"  ") + w.Format(kTextStopLossIs, product.Price(pHolding->stoploss));
+                if (!NearZero(pHolding->takeprofit))
+                    c += CString(u"  ") + w.Format(kTextTakeProfitIs, product.Price(pHolding->takeprofit));
+            }
+            c += u")";
+            break;
+        case TRADE_EVENT_STOP_LOSS_CLOSE:
+        case TRADE_EVENT_TAKE_PROFIT_CLOSE:
+            c = head + u" (" + Id(deal.id) + u" " + w.Side(deal.dr != 1) + u" " + lotsAt + product.Price(deal.price) +
+                u")";
+            break;
+        default: // closes: the direction of the position that was closed
+            c = head + u"(" + Id(deal.id) + u" " + w.Side(deal.dr == 2) + u" " + lotsAt + product.Price(deal.price) +
+                u")";
+            break;
+        }
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
-void CTradeMessageCenter::OnRequestFailed(int nResult, int nKind) {
+void CTradeMessageCenter::OnRequestFailed(int nResult, int nKind) { OnRequestFailed(nResult, nKind, GetServerTime()); }
+
+void CTradeMessageCenter::OnRequestFailed(int nResult, int nKind, std::int64_t time) {
     if (nResult == 0 || nKind < 1 || nKind > static_cast<int>(std::size(kFailures)))
         return;
     const FailureText& failure = kFailures[nKind - 1];
-    CString simplified;
-    const CString traditional = GetServerRetTextPair(nResult, simplified);
     TradeRowInfo record;
-    record.time = GetServerTime();
+    record.time = time;
     record.kind = failure.kind;
-    record.strType = failure.type;
-    record.strContent.Format(failure.format, simplified);
-    record.strContentBig5.Format(failure.format, traditional);
-    Publish(std::string(), record);
+    FillTexts(record, std::string(), [&](const Words& w, const CString&, CString& type, CString& content) {
+        type = w(failure.type);
+        content = w.Format(failure.format, GetServerRetTextIn(nResult, w.Lang()));
+    });
+    Publish(record);
 }
 
 void CTradeMessageCenter::OnPendingOrderAdded(const ZEP4_DATA_ORDER* pOrder) {
@@ -238,13 +313,15 @@ void CTradeMessageCenter::OnPendingOrderAdded(const ZEP4_DATA_ORDER* pOrder) {
     TradeRowInfo record;
     record.time = order.ordertime;
     record.kind = TRADE_EVENT_PENDING;
-    record.strType = u"挂单";
-    record.strContent = product.strName + u" " + Id(order.id) + u" " + u"新增挂单" + u" " +
-                        (order.dir == 1 ? u"买入" : u"卖出") + u" " + Lots(order.volume) + u" @" +
-                        product.Price(order.price) + u"  止损：" + product.LevelOrNotSet(order.stoploss) +
-                        u"  止盈：" + product.LevelOrNotSet(order.takeprofit);
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& content) {
+        type = w(kTextPending);
+        content = name + u" " + Id(order.id) + u" " + w(kTextNewPending) + u" " + w.Side(order.dir == 1) + u" " +
+                  w.Lots(order.volume) + u" @" + product.Price(order.price) + u"  " +
+                  w.Format(kTextStopLossIs, product.LevelOrNotSet(w, order.stoploss)) + u"  " +
+                  w.Format(kTextTakeProfitIs, product.LevelOrNotSet(w, order.takeprofit));
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
 void CTradeMessageCenter::OnPendingOrderModified(const ZEP4_DATA_ORDER* pNew, const ZEP4_DATA_ORDER* pOld) {
@@ -254,24 +331,29 @@ void CTradeMessageCenter::OnPendingOrderModified(const ZEP4_DATA_ORDER* pNew, co
     TradeRowInfo record;
     record.time = pNew->ordertime;
     record.kind = TRADE_EVENT_PENDING_MODIFIED;
-    record.strType = u"修改挂单";
-    CString& c = record.strContent;
-    c = product.strName + u" " + Id(pNew->id) + u" ";
-    if (!PriceEquals(product.nDigits, pNew->price, pOld->price))
-        c += CString(u"  挂单价格：") + product.Price(pOld->price) + u" -> " + product.Price(pNew->price);
-    if (std::fabs(pNew->volume - pOld->volume) >= 0.001) {
-        CString lots;
-        lots.Format(u"  手数：%.2f -> %.2f", pOld->volume, pNew->volume);
-        c += lots;
-    }
-    if (!PriceEquals(product.nDigits, pNew->stoploss, pOld->stoploss))
-        c += CString(u"  止损：") + OrderLevel(product, *pOld, pOld->stoploss, pOld->losspoint) + u" -> " +
-             OrderLevel(product, *pNew, pNew->stoploss, pNew->losspoint);
-    if (!PriceEquals(product.nDigits, pNew->takeprofit, pOld->takeprofit))
-        c += CString(u"  止盈：") + OrderLevel(product, *pOld, pOld->takeprofit, pOld->winpoint) + u" -> " +
-             OrderLevel(product, *pNew, pNew->takeprofit, pNew->winpoint);
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& c) {
+        type = w(kTextOrderChanged);
+        c = name + u" " + Id(pNew->id) + u" ";
+        const auto change = [&](UINT label, const CString& before, const CString& after) {
+            c += CString(u"  ") + w.Format(label, before + u" -> " + after);
+        };
+        if (!PriceEquals(product.nDigits, pNew->price, pOld->price))
+            change(kTextOrderPriceIs, product.Price(pOld->price), product.Price(pNew->price));
+        if (std::fabs(pNew->volume - pOld->volume) >= 0.001) {
+            CString before, after;
+            before.Format(u"%.2f", pOld->volume);
+            after.Format(u"%.2f", pNew->volume);
+            change(kTextLotsAre, before, after);
+        }
+        if (!PriceEquals(product.nDigits, pNew->stoploss, pOld->stoploss))
+            change(kTextStopLossIs, OrderLevel(w, product, *pOld, pOld->stoploss, pOld->losspoint),
+                   OrderLevel(w, product, *pNew, pNew->stoploss, pNew->losspoint));
+        if (!PriceEquals(product.nDigits, pNew->takeprofit, pOld->takeprofit))
+            change(kTextTakeProfitIs, OrderLevel(w, product, *pOld, pOld->takeprofit, pOld->winpoint),
+                   OrderLevel(w, product, *pNew, pNew->takeprofit, pNew->winpoint));
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
 void CTradeMessageCenter::OnOrderCancelled(const ZEP4_DATA_ORDER* pOrder, int nStatus, bool bySystem) {
@@ -281,14 +363,17 @@ void CTradeMessageCenter::OnOrderCancelled(const ZEP4_DATA_ORDER* pOrder, int nS
     TradeRowInfo record;
     record.time = pOrder->ordertime;
     record.kind = TRADE_EVENT_PENDING;
-    record.strType = u"撤单";
-    record.strContent = product.strName + u" " + Id(pOrder->id);
-    if (!bySystem)
-        record.strContent += u" 手动取消";
-    else
-        record.strContent += CString(nStatus == kOrderStatusRejected ? u" 系统拒绝 " : u" 系统取消 ") + pOrder->Comment;
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& content) {
+        type = w(kTextOrderCancelled);
+        content = name + u" " + Id(pOrder->id) + u" ";
+        if (!bySystem)
+            content += w(kTextCancelledByUser);
+        else
+            content += w(nStatus == kOrderStatusRejected ? kTextRejectedBySystem : kTextCancelledBySystem) + u" " +
+                       pOrder->Comment;
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
 void CTradeMessageCenter::OnStopLevelsChanged(const ZEP4_CHICANG_INDENT* pHolding, const _st_Data2_Pos* pPosition,
@@ -298,67 +383,48 @@ void CTradeMessageCenter::OnStopLevelsChanged(const ZEP4_CHICANG_INDENT* pHoldin
     const ProductTexts product(pPosition->symbol);
     const int lossChange = LevelChange(product.nDigits, pHolding->stoploss, pPosition->stoploss);
     const int profitChange = LevelChange(product.nDigits, pHolding->takeprofit, pPosition->takeprofit);
+    const bool moved = lossChange == 1 || profitChange == 1;
     TradeRowInfo record;
     record.time = pPosition->UUTime ? pPosition->UUTime : pPosition->time;
     record.kind = TRADE_EVENT_STOP_LEVELS;
-    CString& c = record.strContent;
-    c.Format(u"%s #%u", product.strName, pPosition->posid);
-    if (lossChange == 1 || profitChange == 1) {
-        if (lossChange != 0)
-            c += CString(u" 止损： ") + product.LevelOrNotSet(pHolding->stoploss) + u" --> " +
-                 product.LevelOrNotSet(pPosition->stoploss);
-        if (profitChange != 0)
-            c += CString(u" 止盈： ") + product.LevelOrNotSet(pHolding->takeprofit) + u" --> " +
-                 product.LevelOrNotSet(pPosition->takeprofit);
-        record.strType = u"设置止损止盈";
-    } else {
-        c += u" 取消";
-        if (lossChange == 2)
-            c += u"止损";
-        if (profitChange == 2)
-            c += u"止盈";
-        record.strType = byUser ? u"手动取消" : u"系统取消";
-    }
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& c) {
+        c.Format(u"%s #%u", name.GetString(), pPosition->posid);
+        if (moved) {
+            if (lossChange != 0)
+                c += CString(u" ") + w.Format(kTextStopLossMoved, product.LevelOrNotSet(w, pHolding->stoploss),
+                                              product.LevelOrNotSet(w, pPosition->stoploss));
+            if (profitChange != 0)
+                c += CString(u" ") + w.Format(kTextTakeProfitMoved, product.LevelOrNotSet(w, pHolding->takeprofit),
+                                              product.LevelOrNotSet(w, pPosition->takeprofit));
+            type = w(kTextLevelsSet);
+        } else {
+            c += CString(u" ") + w(kTextLevelsCancelled[(lossChange == 2 ? 1 : 0) | (profitChange == 2 ? 2 : 0)]);
+            type = w(byUser ? kTextCancelledByUser : kTextCancelledBySystem);
+        }
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
 void CTradeMessageCenter::OnStopLevelsCancelled(const ZEP4_CHICANG_INDENT* pHolding, const _st_Data2_Pos* pPosition) {
     if (!pHolding || !pPosition)
         return;
     const ProductTexts product(pPosition->symbol);
+    const int removed = (NearZero(pHolding->stoploss) ? 0 : 1) | (NearZero(pHolding->takeprofit) ? 0 : 2);
     TradeRowInfo record;
     record.time = pPosition->UUTime ? pPosition->UUTime : pPosition->time;
     record.kind = TRADE_EVENT_STOP_LEVELS;
-    record.strType = u"系统取消";
-    record.strContent.Format(u"%s #%u 取消", product.strName, pPosition->posid);
-    if (!NearZero(pHolding->stoploss))
-        record.strContent += u"止损";
-    if (!NearZero(pHolding->takeprofit))
-        record.strContent += u"止盈";
+    FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& content) {
+        type = w(kTextCancelledBySystem);
+        content.Format(u"%s #%u %s", name.GetString(), pPosition->posid, w(kTextLevelsCancelled[removed]).GetString());
+    });
     record.strSymbol = product.strCode;
-    Publish(product.strCode, record);
+    Publish(record);
 }
 
-void CTradeMessageCenter::Publish(const std::string& productCode, TradeRowInfo& record) {
-    MakeTraditionalTexts(productCode, record);
+void CTradeMessageCenter::Publish(TradeRowInfo& record) {
     AddMessage(record);
     Broadcast();
-}
-
-void CTradeMessageCenter::MakeTraditionalTexts(const std::string& productCode, TradeRowInfo& record) const {
-    CString copy = record.strContentBig5.IsEmpty() ? record.strContent : record.strContentBig5;
-    if (!productCode.empty()) {
-        CTradeData* store = CTradeData::GetInstance();
-        const CString nameGB = store->GetSymbolShowNameForLang(0, productCode);
-        const CString nameBig5 = store->GetSymbolShowNameForLang(1, productCode);
-        if (!nameGB.IsEmpty() && !nameBig5.IsEmpty() && nameGB != nameBig5) {
-            record.strContent.Replace(nameBig5.GetString(), nameGB.GetString());
-            copy.Replace(nameGB.GetString(), nameBig5.GetString());
-        }
-    }
-    record.strContentBig5 = ApplyWords(copy, kContentWords);
-    record.strTypeBig5 = ApplyWords(record.strType, kTypeWords);
 }
 
 void CTradeMessageCenter::AddMessage(const TradeRowInfo& record) { m_listMessages.push_back(record); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // CTradeMessageCenter: turns trade events (deals, pending orders placed, changed and cancelled, stop levels set and
-// removed, failed requests) into one-line texts in simplified and traditional Chinese, keeps them in its message
+// removed, failed requests) into one-line texts in each interface language, worded by the language tables (the
+// simplified, traditional and English tables, whatever the language in force), keeps them in its message
 // list for the login and sends each new one to the registered windows with WM_USER+3201 (wParam: the address of
 // a copy the receiver must copy from; lParam 0). Interface thread only: every caller runs there and the send is
 // synchronous.
@@ -25,7 +26,13 @@ struct TradeRowInfo {
     CString strContent;
     CString strTypeBig5; // the two texts in traditional Chinese
     CString strContentBig5;
+    CString strTypeEn; // the two texts in English
+    CString strContentEn;
     std::string strSymbol; // trade symbol code; empty for request failures
+
+    // The texts of an interface language (0 simplified, 1 traditional, 2 English; another type reads simplified).
+    const CString& Type(int nLangType) const;
+    const CString& Content(int nLangType) const;
 };
 
 // Event kinds of a text.
@@ -46,14 +53,16 @@ public:
     // Made on first use, kept until exit.
     static CTradeMessageCenter* GetInstance();
 
-    // The name of a deal's reason byte: 1 "市价开仓", 2 and 4 "挂单开仓", 8 "市价平仓", 16 "止损平仓", 32 "止盈平仓",
-    // 64 "系统平仓", 128 "部分平仓", otherwise empty.
-    static CString GetDealKindName(int nReason);
+    // The name of a deal's reason byte in a language: 1 "市价开仓", 2 and 4 "挂单开仓", 8 "市价平仓", 16 "止损平仓",
+    // 32 "止盈平仓", 64 "系统平仓", 128 "部分平仓" in simplified Chinese; empty for another reason.
+    static CString GetDealKindName(int nReason, int nLangType = 0);
 
     // A new deal; deals not later than the session's first server time make no text.
     void OnTradeEvent(const ZEP4_DATA_DEAL* pDeal);
-    // A failed request of pending-request kind 1..9; nothing for result 0 or another kind.
+    // A failed request of pending-request kind 1..9, at the session's server time or at the time given; nothing for
+    // result 0 or another kind.
     void OnRequestFailed(int nResult, int nKind);
+    void OnRequestFailed(int nResult, int nKind, std::int64_t time);
     void OnPendingOrderAdded(const ZEP4_DATA_ORDER* pOrder);
     void OnPendingOrderModified(const ZEP4_DATA_ORDER* pNew, const ZEP4_DATA_ORDER* pOld);
     // bySystem: the cancel did not come from a request of this client.
@@ -65,8 +74,10 @@ public:
     // Appends a copy; Broadcast sends the newest record to every registered window that is still a window.
     void AddMessage(const TradeRowInfo& record);
     void Broadcast();
-    // Fills the two traditional texts; a product code swaps the product's display names between the scripts.
-    void MakeTraditionalTexts(const std::string& productCode, TradeRowInfo& record) const;
+
+    // The product's name as the texts of a language show it: the name of the product-name mode, in the script of
+    // a Chinese interface while that mode is Chinese. Empty for an empty code.
+    static CString ProductNameIn(int nLangType, const std::string& productCode);
 
     // Registered once, never removed.
     void AddWindow(HWND hWnd);
@@ -78,8 +89,8 @@ public:
 
 private:
     CTradeMessageCenter() = default;
-    // The common tail of every text: traditional texts, keep, send.
-    void Publish(const std::string& productCode, TradeRowInfo& record);
+    // The common tail of every text: keep, send.
+    void Publish(TradeRowInfo& record);
 
     std::list<TradeRowInfo> m_listMessages; // newest last
     std::vector<HWND> m_listWnds;

@@ -26,7 +26,8 @@ CWebMsgManager::CWebMsgManager() {
 void RefreshWebMsgDialogs() {
     if (g_pWebPageDlg && g_pWebPageDlg->m_hWnd && g_pWebPageDlg->IsWindowVisible())
         g_pWebPageDlg->RefreshLanguage();
-    if (g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
+    // The message window takes its new caption hidden too: it is made once and shown later.
+    if (g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd)
         g_pWebPageDlg1->RefreshLanguage();
 }
 

@@ -15,7 +15,8 @@ public:
 // The message centre; null until the manager is made, never reset.
 extern CWebPageDlg1* g_pWebPageDlg1;
 
-// After a language switch: each dialog redoes its texts when it is shown; hidden, it changes nothing.
+// After a language switch: each dialog redoes its texts when it is shown; the message centre takes its caption
+// hidden too.
 void RefreshWebMsgDialogs();
 
 // The session controller's opener of the message centre at a message (0: none), set while it holds the manager.

@@ -433,9 +433,7 @@ TEST_F(SessionServerTest, AMarketOrderRefusedWith11GivesTheOpenFailedEvent) {
     order.seq = CTradeData::NextClientSequence();
     CTradeData::GetInstance()->AddPendingRequest(PendingRequest{order.seq, 1}); // a market order of the ticket
     controller->GetSession()->PendOrder(0, order);
-    CString simplified;
-    GetServerRetTextPair(11, simplified);
-    const CString expected = CString(u"开仓失败！") + simplified;
+    const CString expected = CString(u"开仓失败！") + GetServerRetTextIn(11, 0);
     ASSERT_TRUE(PumpUntil(
         [] {
             const TradeRowInfo* latest = CTradeMessageCenter::GetInstance()->GetLatest();

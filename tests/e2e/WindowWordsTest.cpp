@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "charts/drawing/DlgDrawlineProprety.h"
 #include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/TitlBar.h"
+#include "layout/MainWindows.h"
+#include "marketdata/ServerClock.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
@@ -28,6 +31,7 @@
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
@@ -37,12 +41,16 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridCtrl.h"
+#include "web/WebMsgManager.h"
+#include "web/WebPageDlg1.h"
 
 using namespace demo_login;
 
 namespace {
 
 constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
+constexpr UINT kSystemPageCommand = 32980;    // the window menu's system pages
+constexpr UINT kSystemPage2Command = 33227;
 
 struct Language {
     int type;
@@ -213,6 +221,36 @@ protected:
         ControlTexts(wnd, words);
         if (menu)
             MenuTexts(menu, words);
+        Check(window, words);
+    }
+
+    // The indicator lists of a chart menu (the pop-ups named by texts 6068 to 6070) are filled from the formula
+    // store: their names, descriptions and groups are the store's data, not the language tables, and are left out.
+    static void DropIndicatorLists(CMenu* menu) {
+        for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
+            CMenu* sub = menu->GetSubMenu(i);
+            if (!sub)
+                continue;
+            CString caption;
+            menu->GetMenuString(static_cast<UINT>(i), caption, MF_BYPOSITION);
+            if (caption == LoadResText(6068) || caption == LoadResText(6069) || caption == LoadResText(6070))
+                menu->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
+            else
+                DropIndicatorLists(sub);
+        }
+    }
+
+    // A menu the program builds and shows on its own (a right-click menu): the words of its items.
+    void ReadMenu(HMENU menu, const std::string& window) {
+        ASSERT_NE(menu, nullptr) << window;
+        std::vector<ReadWord> words;
+        MenuTexts(menu, words);
+        EXPECT_FALSE(words.empty()) << window;
+        Check(window, words);
+    }
+
+    // Checks the words read from a window and notes its line of the table.
+    void Check(const std::string& window, const std::vector<ReadWord>& words) {
         const std::vector<CString> names = ProductNames();
         std::set<std::string> wrong, faint;
         for (const ReadWord& word : words) {
@@ -276,7 +314,11 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
         PumpFor(300);
 
-        // The one-click order and its result.
+        // The one-click order and its result. The server's clock moves on first: a fill no later than the login's
+        // server time makes no trade-event text, and the status bar and the live-info page show those texts.
+        Json::Value step;
+        step["advance_ms"] = 2000;
+        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
         const int positionsBefore = store->GetPositionCount();
         ASSERT_TRUE(controller->SubmitFlashOrder(kGoldCode, 1, 0, 0.1));
         CDlgFlashTradeShow* flash = controller->m_pDlgFlashTrade;
@@ -316,11 +358,40 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         Read(stops, "stop-loss-take-profit");
         stops->ShowWindow(SW_HIDE);
 
+        // The batch-close window over the product's buy positions.
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_NE(close, nullptr);
+        close->OpenBatchClose("XAUUSD", TRUE);
+        close->Present();
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000));
+        PumpFor(200);
+        Read(close, "batch-close");
+        close->ShowWindow(SW_HIDE);
+
+        // A pending order sent from the ticket, and the window that changes it.
+        {
+            const std::size_t ordersBefore = store->GetOrders().size();
+            controller->OpenOrderTicket(kGoldCode, 1, 1, "XAUUSD");
+            CDlgOdd* ticket = controller->m_pDlgOdd;
+            ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000));
+            Click(&ticket->m_buttonSubmit);
+            ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000));
+            ASSERT_TRUE(PumpUntil([&] { return store->GetOrders().size() > ordersBefore; }, 20000));
+            Read(ticket, "ticket-pending-result");
+            Click(&ticket->m_buttonCancel);
+            PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000);
+            const std::uint32_t orderId = store->GetOrders().rbegin()->first;
+            controller->OpenOrderEditFromChart(kGoldCode, orderId, 4);
+            ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() && ticket->m_bModify; }, 5000));
+            PumpFor(200);
+            Read(ticket, "modify");
+            Click(&ticket->m_buttonCancel);
+            PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000);
+        }
+
         // The close window from the position's row, and its answer.
         const ZEP4_CHICANG_INDENT* position = store->FindPositionObject(Utf8ToCString(std::to_string(positionId)));
         ASSERT_NE(position, nullptr);
-        CDlgPingCang* close = controller->m_pDlgPingCang;
-        ASSERT_NE(close, nullptr);
         close->FillPositions(*position, 0, 1, 0); // as the positions' menu does
         close->Present();
         ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000));
@@ -344,6 +415,30 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         // The main window: title, menu bar, tool bar, pages, status bar (with the trade messages of the orders above).
         Read(m_frame, "main-window", m_frame->GetMainView()->GetMainMenu());
 
+        // The mini mode from the title bar's button, its product chooser, and back.
+        auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+        ASSERT_NE(mini, nullptr);
+        Click(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+        ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000));
+        PumpFor(300);
+        Read(mini, "mini-mode");
+        {
+            ModalReader reader([&](CWnd* dialog) { Read(dialog, "mini-product"); });
+            mini->SendMessage(WM_USER + 2107, 0, 0); // its bottom button
+            EXPECT_EQ(reader.read, 1) << "the mini mode's product chooser did not come";
+        }
+        Click(&mini->m_buttonRestore);
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+        PumpFor(300);
+
+        // The message window (its text page where no web engine runs).
+        controller->OpenMessageCentre(0);
+        ASSERT_NE(g_pWebPageDlg1, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return g_pWebPageDlg1->IsWindowVisible() != FALSE; }, 5000));
+        PumpFor(500);
+        Read(g_pWebPageDlg1, "messages");
+        g_pWebPageDlg1->ShowWindow(SW_HIDE);
+
         // The chart's drawing palette.
         std::vector<IBusinessWnd*> charts;
         CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
@@ -354,6 +449,12 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         Read(&chart->m_palette, "drawing-palette");
         chart->m_palette.ShowWindow(SW_HIDE);
 
+        // The chart's right-click menu.
+        HMENU chartMenu = chart->BuildContextMenu();
+        ASSERT_NE(chartMenu, nullptr);
+        DropIndicatorLists(CMenu::FromHandle(chartMenu));
+        ReadMenu(chartMenu, "chart-menu");
+
         // The modal windows: the settings, the indicator manager, the contract window.
         const struct {
             const char* name;
@@ -362,12 +463,43 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
             {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
             {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
             {"contract", [&] { ShowContractSpecifications(kGoldCode); }},
+            {"product", [&] { m_frame->SendMessage(WM_COMMAND, 32967, 0); }},
+            {"line-properties",
+             [&] {
+                 CDlgDrawlineProprety dialog(m_frame);
+                 dialog.m_nToolType = 0; // a straight line between two points
+                 dialog.m_tFirst = GetServerTime();
+                 dialog.m_tSecond = dialog.m_tFirst + 3600;
+                 dialog.m_dFirstPrice = 2650;
+                 dialog.m_dSecondPrice = 2660;
+                 dialog.DoModal();
+             }},
         };
         for (const auto& modal : modals) {
             ModalReader reader([&](CWnd* dialog) { Read(dialog, modal.name); });
             modal.open();
             EXPECT_EQ(reader.read, 1) << modal.name << " did not come";
         }
+
+        // Each page of the main window: the two system pages from the menu, the saved ones; then the first system
+        // page again, whose chart hosts serve the next language.
+        const struct {
+            UINT command;
+            const char* name;
+        } systemPages[] = {{kSystemPage2Command, "page-system-2"}, {kSystemPageCommand, "page-system"}};
+        for (const auto& page : systemPages) {
+            m_frame->SendMessage(WM_COMMAND, page.command, 0);
+            PumpFor(400);
+            Read(m_frame, page.name, m_frame->GetMainView()->GetMainMenu());
+        }
+        CMainView* view = m_frame->GetMainView();
+        for (std::size_t page = 0; page < view->GetPageList().size(); ++page) {
+            ASSERT_EQ(view->LoadPageFromMenu(IMainView::kFirstPageMenuCommand + static_cast<UINT>(page)), 1);
+            PumpFor(400);
+            Read(m_frame, "page-" + std::to_string(page));
+        }
+        m_frame->SendMessage(WM_COMMAND, kSystemPageCommand, 0);
+        PumpFor(400);
     }
 
     std::printf("%-12s %-28s %6s %6s %6s\n", "language", "window", "words", "wrong", "faint");

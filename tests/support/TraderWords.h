@@ -23,6 +23,9 @@ constexpr Words kType{"类型", "類型", "Type"};
 constexpr Words kOrderPrice{"挂单价", "掛單價", "Order Price"};
 constexpr Words kStopLoss{"止损", "止損", "Stop-loss"};
 constexpr Words kTakeProfit{"止盈", "止盈", "Take-profit"};
+// The tickets' level switches, whose narrow boxes take the short English words.
+constexpr Words kStopLossSwitch{"止损", "止損", "S/L"};
+constexpr Words kTakeProfitSwitch{"止盈", "止盈", "T/P"};
 constexpr Words kValidity{"有效期", "有效期", "Validity"};
 constexpr Words kOrderTime{"挂单时间", "掛單時間", "Order Time"};
 constexpr Words kOrderId{"订单号", "訂單號", "Order"};

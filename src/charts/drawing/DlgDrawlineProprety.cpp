@@ -18,6 +18,7 @@ namespace {
 
 constexpr UINT kTextOk = 23711;
 constexpr UINT kTextCancel = 23714;
+constexpr UINT kTextColour = 64937; // "颜色"
 constexpr UINT kTextFirstHeading = 50246;
 constexpr UINT kTextDateRow = 50247;
 constexpr UINT kTextPriceRow = 50248;
@@ -165,7 +166,7 @@ BOOL CDlgDrawlineProprety::OnInitDialog() {
     m_brBack.CreateSolidBrush(Theme(kEntryBackground));
     SkinButton(m_btnOk, IDOK, texts->LoadStringW(kTextOk), WM_OK_CLICK);
     SkinButton(m_btnCancel, IDCANCEL, texts->LoadStringW(kTextCancel), WM_CANCEL_CLICK);
-    SkinButton(m_btnColor, IDC_COLOR, CString(u"颜色"), WM_COLOR_CLICK);
+    SkinButton(m_btnColor, IDC_COLOR, texts->LoadStringW(kTextColour), WM_COLOR_CLICK);
 
     if (m_nPeriodCode == kPeriodFromView)
         m_nPeriodCode = PeriodOfActiveView();

@@ -421,9 +421,9 @@ void CDlgIndent::ClearDayLists() {
 void CDlgIndent::AddRealInfoRow(const TradeRowInfo* notice) {
     if (!notice)
         return;
-    const bool bFirst = CTextRes::GetInstance()->GetLangType() == 0;
-    const CString& title = bFirst ? notice->strType : notice->strTypeBig5;
-    const CString& message = bFirst ? notice->strContent : notice->strContentBig5;
+    const int lang = CTextRes::GetInstance()->GetLangType();
+    const CString& title = notice->Type(lang);
+    const CString& message = notice->Content(lang);
     const CString time = FormatServerTime(notice->time);
     const int row = m_gridRealInfo.InsertRow(u"", 1);
     m_gridRealInfo.SetItemText(row, 0, time);

@@ -377,6 +377,7 @@ LRESULT CDlgMiniMode::OnDataUpdate(WPARAM wParam, LPARAM lParam) {
         Invalidate(FALSE);
         break;
     case 23:
+        SetWindowText(CClientConfig::GetInstance()->GetText(3)); // the title in the new language's script
         m_buttonBottom.SetWindowText(LoadResText(kTextBottomButton));
         m_buttonBottom.Invalidate();
         Invalidate(FALSE);

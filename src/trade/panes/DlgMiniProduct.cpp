@@ -163,7 +163,7 @@ BOOL CDlgMiniProduct::OnInitDialog() {
     m_tabBlocks.m_nNotifyMessage = kMsgTabSelected;
     m_tabBlocks.m_clrBackground = Theme(90);
     m_tabBlocks.m_clrSelFill = Theme(91);
-    m_tabBlocks.m_clrSelText = Theme(148);
+    m_tabBlocks.m_clrSelText = LegibleOnFill(Theme(148), Theme(91)); // dark on the dark theme's fill otherwise
     m_tabBlocks.m_clrText = Theme(151);
     m_tabBlocks.m_clrUnderline = Theme(152);
     m_tabBlocks.m_clrLine = Theme(166);
@@ -189,7 +189,7 @@ BOOL CDlgMiniProduct::OnInitDialog() {
         s.button->m_clrText = Theme(89);
         s.button->m_clrBk = Theme(48);
     }
-    if (CWnd* label = GetDlgItem(0xFFFF))
+    if (CWnd* label = GetDlgItem(-1)) // the template's label over the chosen list
         label->SetWindowText(PaneText(kTextStatic));
 
     LoadTabs();
@@ -253,7 +253,7 @@ void CDlgMiniProduct::SetupList(CGridCtrl& grid, UINT nID) {
         item.nFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
         item.strText = LoadResText(headers[col]);
         grid.SetItem(&item);
-        grid.SetItemFgColour(0, col, Theme(96));
+        grid.SetItemFgColour(0, col, LegibleOnFill(Theme(96), grid.GetDefaultCell(TRUE, FALSE)->GetBackClr()));
         grid.SetItemFont(0, col, &m_lfFont);
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ColorManager.h"
 #include "core/LogWriter.h"
 #include "marketdata/MoneyConversion.h"
 #include "platform/Encoding.h"
@@ -73,7 +74,7 @@ void CDlgPingCang::OpenBatchClose(const std::string& code, BOOL bBuySide) {
     }
     ClearGrid();
     if (m_hWnd)
-        SetWindowText(u"批量市价平仓");
+        SetWindowText(TicketText(64935)); // "批量市价平仓"
 
     CTradeData* store = CTradeData::GetInstance();
     m_comboProduct.ResetContent();
@@ -277,10 +278,11 @@ void CDlgPingCang::UpdateBatchTotals() {
         CString text;
         text.Format(u"%.2f", rowProfit);
         m_grid.SetItemText(row, kColProfit, text);
-        m_grid.SetItemFgColour(row, kColProfit,
-                               rowProfit > 0.0001    ? kProfitUp
-                               : rowProfit < -0.0001 ? kProfitDown
-                                                     : RGB(0, 0, 0));
+        const COLORREF ink = rowProfit > 0.0001 ? kProfitUp : rowProfit < -0.0001 ? kProfitDown : RGB(0, 0, 0);
+        COLORREF fill = m_grid.GetItemBkColour(row, kColProfit); // a cell without its own takes the grid's
+        if (fill == GRID_CLR_DEFAULT)
+            fill = m_grid.GetDefaultCell(FALSE, FALSE)->GetBackClr();
+        m_grid.SetItemFgColour(row, kColProfit, LegibleOnFill(ink, fill));
         m_grid.RedrawCell(row, kColProfit);
         if (!IsRowSelected(row))
             continue;

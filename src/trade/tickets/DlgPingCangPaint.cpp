@@ -31,6 +31,8 @@ namespace {
 
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
 constexpr COLORREF kLabelGrey = RGB(140, 140, 140);
+constexpr UINT kFirstGridHead = 30297; // the batch list's heads, every third text from here
+constexpr UINT kTextBatchTitle = 64935; // "批量市价平仓"
 constexpr COLORREF kBandGrey = RGB(204, 204, 204);
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
 constexpr COLORREF kBatchUp = RGB(0, 250, 0);
@@ -97,7 +99,7 @@ BOOL CDlgPingCang::OnInitDialog() {
 
     m_grid.Create(CRect(0, 0, 310, 200), this, CLOSEPOS_ID_GRID,
                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | kGridStyleBits);
-    SetupGrid(&m_grid, 1, 5, 30297);
+    SetupGrid(&m_grid, 1, 5, kFirstGridHead);
     const int widths[5] = {40, 50, 50, 70, 70};
     for (int col = 0; col < 5; ++col)
         m_grid.SetColumnWidth(col, widths[col]);
@@ -313,7 +315,7 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const double band = points * m_dPointSize;
     const double close = ClosingPrice();
     CString line;
-    line.Format(u"%s(%s - %s)", TicketText(13033), CBullionTradeWnd::FormatPrice(close - band, m_nDigits),
+    line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(close - band, m_nDigits), // "价格区间(%s - %s)"
                 CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
     DrawText16(pDC, line, CRect(20, 111, 620, 131), text);
     DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);
@@ -386,17 +388,17 @@ void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
 
 void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
-    DrawText16(pDC, TicketText(61635) + u"：", CRect(20, 25, 320, 45), text);
+    DrawText16(pDC, TicketLabel(61635), CRect(20, 25, 320, 45), text);
     DrawQuoteRow(pDC, 55);
     DrawText16(pDC, TicketText(61524), CRect(20, 87, 95, 107), text);
     DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
-    DrawText16(pDC, TicketText(61521) + u"：", CRect(20, 119, 95, 139), kLabelGrey);
+    DrawText16(pDC, TicketLabel(61521), CRect(20, 119, 95, 139), kLabelGrey);
     DrawSkinSpinEdit(&m_editRange, pDC, CLOSEPOS_HIT_RANGE_UP);
     CString format;
     format.Format(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits);
     CString band;
     band.Format(format, m_dBandLow, m_dBandHigh);
-    DrawSkinText(this, TicketText(7678) + u"：" + band, CRect(180, 119, 390, 139), kBandGrey, pDC, 0, TRUE);
+    DrawSkinText(this, TicketLabel(7678) + band, CRect(172, 119, 388, 139), kBandGrey, pDC, 0, TRUE);
     DrawText16(pDC, TicketText(61527), CRect(20, 151, 95, 171), kLabelGrey);
     CString profit = u"---";
     COLORREF clr = kLabelGrey;
@@ -406,7 +408,7 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     }
     DrawText16(pDC, profit, CRect(100, 151, 180, 171), clr);
     CString count;
-    count.Format(u"已选择%d笔", m_nSelected);
+    count.Format(TicketText(64936), m_nSelected); // "已选择%d笔"
     // Above the grid's top edge (51), right of the side radios.
     DrawText16(pDC, count, CRect(rc.right - 102, 27, rc.right - 2, 49), kCountGreen);
 }
@@ -422,8 +424,10 @@ void CDlgPingCang::UpdateLang() {
     m_radioSell.SetWindowText(TicketText(23410));
     m_radioBuyPositions.SetWindowText(TicketText(64755));
     m_radioSellPositions.SetWindowText(TicketText(64756));
-    if (!m_bBatch)
-        SetWindowText(TicketText(12039));
+    SetWindowText(TicketText(m_bBatch ? kTextBatchTitle : 12039));
+    // The list's heads (the first column is the check box's).
+    for (int col = 1; col < m_grid.GetColumnCount(); ++col)
+        m_grid.SetItemText(0, col, TicketText(kFirstGridHead + 3 * static_cast<UINT>(col)));
     Invalidate();
 }
 

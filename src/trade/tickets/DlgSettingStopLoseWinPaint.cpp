@@ -209,9 +209,9 @@ void CDlgSettingStopLoseWin::DrawResultPage(CDC* pDC, const CRect& rc) {
         const struct {
             CString text;
             int left, right, gap;
-        } pieces[] = {{TicketText(30015) + u"：", 30, 80, 2},
+        } pieces[] = {{TicketLabel(30015), 30, 80, 2},
                       {level(m_pos.stoploss), 80, 150, 10},
-                      {TicketText(30018) + u"：", 160, 210, 2},
+                      {TicketLabel(30018), 160, 210, 2},
                       {level(m_pos.takeprofit), 210, 280, 0}};
         CRect boxes[std::size(pieces)];
         int next = 0;

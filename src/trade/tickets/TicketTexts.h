@@ -12,6 +12,11 @@ inline CString TicketText(UINT nId) {
     return CTextRes::GetInstance()->LoadStringW(nId);
 }
 
+// A label and its colon: the full-width colon after a Chinese word, ": " after an English one.
+inline CString TicketLabel(UINT nId) {
+    return TicketText(nId) + (CTextRes::GetInstance()->GetLangType() == 2 ? u": " : u"：");
+}
+
 // The colour of the time-out notice's hint lines: cyan on the dark skin; on the white skin, where cyan reads 1.25:1,
 // a deep cyan of 5.8:1.
 inline COLORREF TimeoutHintColour() {

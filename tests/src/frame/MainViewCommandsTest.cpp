@@ -421,6 +421,12 @@ TEST(MainViewCommands, HotKeyTextsFollowTheItemsNames) {
     SetHotKeyText(record->szName, 20, u"水平拆分");
     SetHotKeyText(record->szKey, 40, u"Ctrl+H");
     config->m_lstHotKeys.push_back(record);
+    // The exit hot key under the exit item's own caption (as in English, "Exit"): the item keeps the frame's
+    // accelerator, the shortcut of its command.
+    auto* closeKey = new HotKeyRecord;
+    SetHotKeyText(closeKey->szName, 20, LoadResText(4153));
+    SetHotKeyText(closeKey->szKey, 40, u"ALT+F4");
+    config->m_lstHotKeys.push_back(closeKey);
 
     CMenu menu;
     menu.CreatePopupMenu();
@@ -449,5 +455,7 @@ TEST(MainViewCommands, HotKeyTextsFollowTheItemsNames) {
     EXPECT_EQ(text(&menu, 5), CString(u"plain"));
 
     config->m_lstHotKeys.remove(record);
+    config->m_lstHotKeys.remove(closeKey);
     delete record;
+    delete closeKey;
 }

@@ -315,6 +315,7 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
         const char16_t* traditional;
         const char* symbol;
         const char16_t* shown;
+        const char16_t* english = u"";
     };
     const Case cases[] = {
         {2, 0, u"黄金 买入 1.00 手", u"黃金 買入", "XAUUSD", u"XAUUSD 买入 1.00 手"},
@@ -322,7 +323,8 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
         {0, 0, u"XAUUSD 卖出", u"", "XAUUSD", u"黄金 卖出"},
         {2, 0, u"平仓失败！黄金", u"", "XAUUSD", u"平仓失败！黄金"},
         {2, 0, u"黄金 买入", u"", "", u"黄金 买入"},
-        {2, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"XAUUSD 买入"},
+        {2, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"XAUUSD Buy", u"黄金 Buy"},
+        {0, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"黄金 Buy", u"黄金 Buy"},
         {1, 1, u"黄金 买入", u"XAUUSD 買入", "XAUUSD", u"XAUUSD 買入"},
     };
     for (const Case& c : cases) {
@@ -333,6 +335,7 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
         record.time = 1765800000;
         record.strContent = c.simplified;
         record.strContentBig5 = c.traditional;
+        record.strContentEn = c.english;
         record.strSymbol = c.symbol;
         CQDStatusBar::ShowMessageRecord(record);
         EXPECT_EQ(h.bar.GetMessageText(), CString(c.shown));

@@ -276,6 +276,10 @@ TEST_F(DlgLoginPictureTest, WordsInBothLanguages) {
         EXPECT_EQ(text(CDlgLogin::IDC_LINK_FIRST), CString(c.realLink));
         EXPECT_EQ(text(CDlgLogin::IDC_LINK_FIRST + 2), CString(c.passwordLink));
     }
+    // An English start: the English word is not spread like the Chinese two-character one ("L  ogin").
+    CLangPublic::GetInstance()->SetLanguage(2);
+    dlg->RelabelTexts();
+    EXPECT_EQ(text(CDlgLogin::IDC_LOGIN_BUTTON), LoadResText(33645));
     CLangPublic::GetInstance()->SetLanguage(0);
     dlg->RelabelTexts();
 }

@@ -22,8 +22,8 @@ namespace {
 
 struct RetTextCase {
     int code;
-    const char16_t* simplified; // GetServerRetText, and the pair's output argument
-    const char16_t* traditional;
+    const char16_t* simplified; // GetServerRetText, and the simplified table's text
+    const char16_t* traditional; // the traditional table's text
 };
 
 TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
@@ -41,25 +41,21 @@ TEST(ServerRetTextTest, TextsByCodeWithTheCodeAppended) {
     for (const RetTextCase& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(GetServerRetText(c.code), CString(c.simplified));
-        CString simplified;
-        const CString traditional = GetServerRetTextPair(c.code, simplified);
-        EXPECT_EQ(simplified, CString(c.simplified));
+        EXPECT_EQ(GetServerRetTextIn(c.code, 0), CString(c.simplified));
         if (c.traditional) {
-            EXPECT_EQ(traditional, CString(c.traditional));
+            EXPECT_EQ(GetServerRetTextIn(c.code, 1), CString(c.traditional));
         }
     }
 }
 
-TEST(ServerRetTextTest, PairTakesBothTextsOfTheSeries) {
+// Each language's text comes from its own table, whatever the language in force.
+TEST(ServerRetTextTest, TextOfEachLanguageFromItsTable) {
     UseProgramTexts(0);
     CTextRes* pText = CTextRes::GetInstance();
-    CString simplified;
-    const CString traditional = GetServerRetTextPair(5, simplified);
-    EXPECT_EQ(simplified, pText->LoadStringW(26015) + u"(5)");
-    EXPECT_EQ(traditional, pText->LoadStringW(26016) + u"(5)");
-    const CString named = GetServerRetTextPair(13, simplified);
-    EXPECT_EQ(simplified, pText->LoadStringW(10003) + u"(13)");
-    EXPECT_EQ(named, pText->LoadStringW(10004) + u"(13)");
+    EXPECT_EQ(GetServerRetTextIn(5, 0), pText->GetTable(0)->GetString(26015) + u"(5)");
+    EXPECT_EQ(GetServerRetTextIn(5, 1), pText->GetTable(1)->GetString(26015) + u"(5)");
+    EXPECT_EQ(GetServerRetTextIn(13, 2), pText->GetTable(2)->GetString(10003) + u"(13)");
+    EXPECT_EQ(GetServerRetTextIn(250, 2), CString(u"The trade server refused the request(250)"));
 }
 
 TEST(PriceEqualsTest, StrictlyWithinATenthOfTheLastDigit) {

@@ -1,11 +1,13 @@
-// Trade-event texts: the exact content of each event, the traditional-script copy, failures by request kind, and
-// the broadcast to registered windows.
+// Trade-event texts: the exact content of each event, the traditional and English texts, failures by request kind,
+// and the broadcast to registered windows.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "TradeTestSupport.h"
+#include "core/Config.h"
 #include "platform/Wnd.h"
 #include "textres/TextRes.h"
 #include "trading/ServerRetText.h"
@@ -162,10 +164,69 @@ TEST_F(TradeMessageCenterTest, TraditionalTextsSwapTheProductNameAndWords) {
     EXPECT_EQ(row.strContent.Find(u"黄金"), 0);
 }
 
+// Each language's texts are worded by its own table, whatever the language in force: English reads English but for
+// the product's name while the name mode is Chinese, and the traditional texts have no simplified word left.
+TEST_F(TradeMessageCenterTest, EachLanguageReadsItsOwnTable) {
+    CTextRes::GetInstance()->SetLangType(1);
+    SetWide(CData::GetInstance()->m_dict.m_mapSymbols[CodeIdOf("XAU")]->szNameEn, u"Gold");
+    const int modeBefore = CConfig::GetInstance()->m_nNameMode;
+    HoldPosition5(1100, 0);
+    ZEP4_DATA_ORDER added = Order(31);
+    added.stoploss = 1150;
+    ZEP4_CHICANG_INDENT holding;
+    holding.stoploss = 1100;
+    holding.takeprofit = 1300;
+    _st_Data2_Pos cleared;
+    cleared.posid = 5;
+    cleared.symbol = u"XAUUSD";
+    cleared.takeprofit = 1300;
+    struct Case {
+        const char* name;
+        int nameMode;
+        std::function<void()> make;
+        const char16_t* typeEn;
+        CString contentEn;
+        const char16_t* typeBig5;
+        CString contentBig5;
+    };
+    const ZEP4_DATA_DEAL open = Deal(1, 2);
+    const Case cases[] = {
+        {"market open", 0, [&] { Center().OnTradeEvent(&open); }, u"Market open",
+         u"黄金 #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
+         u"黃金 #5 市價開倉 賣出 0.10手 @1234.50  止損：1100.00  止盈：沒有設置"},
+        {"market open, English names", 2, [&] { Center().OnTradeEvent(&open); }, u"Market open",
+         u"Gold #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
+         u"Gold #5 市價開倉 賣出 0.10手 @1234.50  止損：1100.00  止盈：沒有設置"},
+        {"pending order", 0, [&] { Center().OnPendingOrderAdded(&added); }, u"Pending",
+         u"黄金 #31 New pending order Buy 0.50 lots @1200.00  Stop-loss: 1150.00  Take-profit: Not set", u"掛單",
+         u"黃金 #31 新增掛單 買入 0.50手 @1200.00  止損：1150.00  止盈：沒有設置"},
+        {"stop-loss removed", 0, [&] { Center().OnStopLevelsChanged(&holding, &cleared, true); },
+         u"Cancelled by the user", u"黄金 #5 stop-loss cancelled", u"手動取消", u"黃金 #5 取消止損"},
+        {"one-click order failed", 0, [&] { Center().OnRequestFailed(250, 2); }, u"Market open",
+         CString(u"One-click order failed! ") + GetServerRetTextIn(250, 2), u"市價開倉",
+         CString(u"閃電下單失敗！") + GetServerRetTextIn(250, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfig::GetInstance()->m_nNameMode = c.nameMode;
+        Center().ClearMessages();
+        c.make();
+        ASSERT_EQ(Center().GetMessages().size(), 1u);
+        const TradeRowInfo& row = *Center().GetLatest();
+        EXPECT_EQ(row.Type(2), CString(c.typeEn));
+        EXPECT_EQ(row.Content(2), c.contentEn);
+        EXPECT_EQ(row.Type(1), CString(c.typeBig5));
+        EXPECT_EQ(row.Content(1), c.contentBig5);
+    }
+    EXPECT_EQ(GetServerRetTextIn(250, 2), CString(u"The trade server refused the request(250)"));
+    CConfig::GetInstance()->m_nNameMode = modeBefore;
+    CTextRes::GetInstance()->SetLangType(0);
+}
+
 TEST_F(TradeMessageCenterTest, FailedRequestsByKind) {
     SetTradeTime(kSessionStart + 500);
-    CString first;
-    const CString second = GetServerRetTextPair(1, first);
+    const CString first = GetServerRetTextIn(1, 0);
+    const CString second = GetServerRetTextIn(1, 1);
     const CString refused = GetServerRetText(250); // a code without a text of its own: the general refusal
     struct Case {
         int kind;
@@ -197,7 +258,7 @@ TEST_F(TradeMessageCenterTest, FailedRequestsByKind) {
         EXPECT_TRUE(row.strSymbol.empty());
         EXPECT_GE(row.time, kSessionStart + 500);
     }
-    // The traditional content is made from the pair's other text.
+    // The traditional content is made from the traditional table's text.
     Center().ClearMessages();
     Center().OnRequestFailed(1, 1);
     EXPECT_FALSE(second.IsEmpty());

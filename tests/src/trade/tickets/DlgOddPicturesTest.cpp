@@ -392,8 +392,8 @@ TEST_F(DlgOddPicturesTest, LabelsNameTheValuesBesideThem) {
             else
                 EXPECT_FALSE(m_ticket.m_strDeviationBand.IsEmpty());
             // The level switches name the levels in the inputs beside them.
-            EXPECT_EQ(TextOf(m_ticket.m_chkStopLoss), words::In(words::kStopLoss, lang));
-            EXPECT_EQ(TextOf(m_ticket.m_chkTakeProfit), words::In(words::kTakeProfit, lang));
+            EXPECT_EQ(TextOf(m_ticket.m_chkStopLoss), words::In(words::kStopLossSwitch, lang));
+            EXPECT_EQ(TextOf(m_ticket.m_chkTakeProfit), words::In(words::kTakeProfitSwitch, lang));
         }
     }
     UseProgramTexts(0);

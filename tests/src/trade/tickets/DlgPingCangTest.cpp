@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -19,6 +20,7 @@
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
@@ -586,9 +588,11 @@ TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
     EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 3), CString(u"1925.00"));
     EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.50"));
     EXPECT_EQ(m_dlg.m_nSelected, 3);
-    // Row profits: +1000, +1000, -500 (the last drawn red); the total of the three.
+    // Row profits: +1000, +1000, -500 (the last drawn red, as legible as a figure on the row's white); the total of
+    // the three.
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"1000.00"));
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), RGB(250, 0, 0));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), LegibleOnFill(RGB(250, 0, 0), RGB(255, 255, 255)));
+    EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(3, 4), RGB(255, 255, 255)), Contrast::kFigure);
     EXPECT_NEAR(m_dlg.m_dBatchProfit, 1500.0, 0.001);
     // The band: the range (30, the account's) around the bid.
     EXPECT_NEAR(m_dlg.m_dBandLow, 1929.70, 1e-9);
@@ -816,7 +820,8 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
         m_dlg.UpdateLang();
         const CString product = CTradeData::GetInstance()->GetSymbolShowName("XAUUSD"); // by the name mode
         const CString range =
-            Utf8ToCString(words::In(words::kPriceRange, lang)) + u"(1929.70 - 1930.30)"; // the close ± 30 points
+            Utf8ToCString(words::In(words::kPriceRange, lang)) + (lang == LANG_TYPE_EN ? u" " : u"") +
+            u"(1929.70 - 1930.30)"; // the close ± 30 points; an English word and its bracket stand apart
         const struct {
             CRect box;
             CString word;

@@ -431,8 +431,8 @@ TEST_F(DlgSettingStopLoseWinTest, LabelsNameTheValuesBesideThem) {
             CWnd* value;
             const char* level;
         } levels[] = {
-            {&m_dlg.m_chkStopLoss, words::kStopLoss, &m_dlg.m_editStopLoss, "1925.00"},
-            {&m_dlg.m_chkTakeProfit, words::kTakeProfit, &m_dlg.m_editTakeProfit, "1935.00"},
+            {&m_dlg.m_chkStopLoss, words::kStopLossSwitch, &m_dlg.m_editStopLoss, "1925.00"},
+            {&m_dlg.m_chkTakeProfit, words::kTakeProfitSwitch, &m_dlg.m_editTakeProfit, "1935.00"},
         };
         for (const auto& l : levels) {
             CString label, value;
