@@ -157,3 +157,26 @@ TEST_F(DesktopLayoutRepaint, FloatingAndDockingTheTradeListRepaintsTheChartWhole
     EXPECT_GT(m_view->GetPaneHeight(), 0);
     EXPECT_EQ(Chart()->m_kline.m_panes[0]->nHeight, dockedHeight);
 }
+
+// A small frame: each indicator pane keeps its minimum height and the price pane gives the room; every pane ends
+// inside the chart.
+TEST_F(DesktopLayoutRepaint, ASmallFrameKeepsTheIndicatorPanesAndShrinksThePricePane) {
+    CKLineWnd& k = Chart()->m_kline;
+    k.SetSubPaneCount(3);
+    for (const int height : {800, 600, 560, 520}) {
+        SCOPED_TRACE(height);
+        m_frame->MoveWindow(0, 0, 1400, height, TRUE);
+        PumpFor(100);
+        std::vector<const CChartPane*> shown;
+        for (const auto& pane : k.m_panes)
+            if (pane->bVisible)
+                shown.push_back(pane.get());
+        ASSERT_EQ(shown.size(), 3u);
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            EXPECT_GE(shown[i]->nHeight, 37) << "indicator pane " << i << " of a chart " << k.m_nHeight << " high";
+        EXPECT_LE(shown.back()->Top() + shown.back()->nHeight, k.m_nHeight);
+        EXPECT_GE(shown.front()->nHeight, 37);
+    }
+    Picture small;
+    ASSERT_TRUE(small.Take(m_hFrame, "layout_repaint_small_frame"));
+}
