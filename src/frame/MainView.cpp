@@ -737,6 +737,18 @@ void CMainView::InitDefaultPage() {
     WriteLog(1, u"MainView::InitDefaultPage end.");
 }
 
+void CMainView::ApplyChartModeToSystemPage() {
+    if (!m_wndTree.m_pMainKLineView) {
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_wndTree.m_pRoot, 2, charts);
+        if (charts.empty())
+            return;
+        m_wndTree.m_pMainKLineView = static_cast<CKLineView*>(charts.front());
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
+        frame->ApplyChartMode();
+}
+
 void CMainView::InitDefaultPage2() {
     WriteLog(1, u"MainView::InitDefaultPage2 start.");
     ClearLayout();
@@ -841,7 +853,9 @@ void CMainView::LoadStartupPage() {
         name = LoadText(kTextSystemPage);
         int size = 0;
         std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
-        if (!blob || !LoadLayout(blob.get(), size))
+        if (blob && LoadLayout(blob.get(), size))
+            ApplyChartModeToSystemPage();
+        else
             InitDefaultPage();
     }
     TellStatusBarPageName(name);

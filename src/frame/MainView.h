@@ -121,6 +121,9 @@ public:
     // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
     // the tick view at the right.
     void InitDefaultPage();
+    // The system page shown at start takes the user's chart mode (one, two or four charts) as the default page
+    // does; its first chart host becomes the main one that the arrangements split.
+    void ApplyChartModeToSystemPage();
     // The second arrangement: the quote list above four chart hosts. The main chart host is made before the
     // split that needs it.
     void InitDefaultPage2();

@@ -274,7 +274,13 @@ void CMainView::GoBack(IBusinessWnd* pWnd) {
         ReplaceWnd(pWnd, kind, entry.data(), static_cast<int>(entry.size()));
         return;
     }
-    if (pWnd->GetType() != 1)
+    if (pWnd->GetType() == 1)
+        return;
+    // Without a history the window becomes a quote list, unless the page shows one already: a second copy of the
+    // page's list is no way back, and the chart it replaced would be lost.
+    std::vector<IBusinessWnd*> lists;
+    CBusinessWndTree::CollectWndsOfType(m_wndTree.m_pRoot, 1, lists);
+    if (lists.empty())
         ReplaceWnd(pWnd, 1, nullptr, 0);
 }
 

@@ -150,6 +150,8 @@ void CBusinessWndTree::RemoveAll() {
 }
 
 void CBusinessWndTree::RemoveAllButMain() {
+    if (!m_pMainKLineView)
+        return;
     std::vector<CKLineView*> views;
     for (const auto& entry : m_registeredViews)
         if (entry.second != m_pMainKLineView)
@@ -159,8 +161,7 @@ void CBusinessWndTree::RemoveAllButMain() {
                                                     [view](const auto& e) { return e.second == view; }))
             DetachNode(view);
     m_registeredViews.clear();
-    if (m_pMainKLineView)
-        Register(m_pMainKLineView);
+    Register(m_pMainKLineView);
 }
 
 CKLineView* CBusinessWndTree::FindKLineView() {
@@ -171,18 +172,18 @@ CKLineView* CBusinessWndTree::FindKLineView() {
 }
 
 void CBusinessWndTree::BuildChartLayout1() {
-    RemoveAllButMain();
     if (!m_pMainKLineView)
         return; // after a saved page was loaded there is no main chart host to split
+    RemoveAllButMain();
     const int product = m_pMainKLineView->m_nCodeId;
     if (CKLineView* view = CreateKLineView(0, TRUE, product, 2))
         SplitNode(m_pMainKLineView, view, 2, 0.5);
 }
 
 void CBusinessWndTree::BuildChartLayout2() {
-    RemoveAllButMain();
     if (!m_pMainKLineView)
         return;
+    RemoveAllButMain();
     const int product = m_pMainKLineView->m_nCodeId;
     CKLineView* first = CreateKLineView(2, TRUE, product, 2);
     if (first)

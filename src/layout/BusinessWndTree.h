@@ -42,7 +42,8 @@ public:
     void InitMainKLineView(int nCodeId);
     // Detaches every registered chart host and empties the registry (the main chart host is forgotten).
     void RemoveAll();
-    // The same but the main chart host stays, registered again under a new number.
+    // The same but the main chart host stays, registered again under a new number. Nothing without a main chart
+    // host (a saved page of the user's keeps its charts).
     void RemoveAllButMain();
     // The first linked chart host, else null.
     CKLineView* FindKLineView();

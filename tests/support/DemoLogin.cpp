@@ -128,7 +128,8 @@ void MenuChooser::OnTimer(UINT_PTR) {
         EndMenu();
 }
 
-FirstRunAnswer::FirstRunAnswer(std::string pictureName) : m_pictureName(std::move(pictureName)) {
+FirstRunAnswer::FirstRunAnswer(std::string pictureName, int nChartOption)
+    : m_pictureName(std::move(pictureName)), m_nChartOption(nChartOption) {
     CreateEx(0, nullptr, u"first-run answer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
     SetTimer(1, 50);
 }
@@ -150,6 +151,8 @@ void FirstRunAnswer::OnTimer(UINT_PTR) {
     noticeVisible = notice && notice->IsWindowVisible();
     picture = Capture(dlg->m_hWnd, m_pictureName);
     Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE)));
+    if (m_nChartOption >= 0)
+        Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_FIRST_OPTION + m_nChartOption)));
     Click(dlg->GetDlgItem(static_cast<int>(CDlgDefaultSetting::IDC_CONFIRM)));
     m_bAnswering = false;
 }

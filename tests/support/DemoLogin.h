@@ -63,11 +63,12 @@ private:
     UINT m_command;
 };
 
-// Answers the first-run choice of the default modes as a user would (the white skin, then the confirm button) while
-// it lives, noting what was on screen when it came; the pop-up's picture is saved as PICTURE.png.
+// Answers the first-run choice of the default modes as a user would (the white skin, the chart option when one is
+// given, then the confirm button) while it lives, noting what was on screen when it came; the pop-up's picture is
+// saved as PICTURE.png.
 class FirstRunAnswer : public CWnd {
 public:
-    explicit FirstRunAnswer(std::string pictureName);
+    explicit FirstRunAnswer(std::string pictureName, int nChartOption = -1);
     ~FirstRunAnswer() override;
     int shown = 0;
     bool frameVisible = false;
@@ -79,6 +80,7 @@ protected:
 
 private:
     std::string m_pictureName;
+    int m_nChartOption = -1;
     bool m_bAnswering = false;
 };
 

@@ -93,6 +93,16 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
             free -= nBandAfterFirst;
         total -= pane.dWeight;
     }
+    // Too little room for every pane's minimum: the first (price) pane gives up what it has above its own minimum
+    // before the last pane is cut.
+    if (free < 0)
+        for (CChartPane* first : panes)
+            if (first->bVisible) {
+                const int give = std::min(-free, std::max(first->nHeight - kMinPaneHeight, 0));
+                first->nHeight -= give;
+                free += give;
+                break;
+            }
     if (last >= 0)
         panes[static_cast<std::size_t>(last)]->nHeight =
             std::max(panes[static_cast<std::size_t>(last)]->nHeight + free, kMinPaneHeight);

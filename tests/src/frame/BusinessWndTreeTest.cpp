@@ -113,10 +113,16 @@ TEST(BusinessWndTree, ChartLayoutsNeedTheMainChartHost) {
     CBusinessWndTree& tree = host.Tree();
     IBusinessWnd* pane = host.MakePane();
     tree.m_pRoot = pane;
-    tree.BuildChartLayout1(); // a saved page is shown: no main chart host
+    CKLineView* own = tree.CreateKLineView(0, TRUE, 9, 2);
+    tree.SplitNode(pane, own, 2, 0.5);
+    ITreeNode* page = tree.m_pRoot;
+    // A saved page is shown: no main chart host; its own chart host stays through every arrangement.
+    tree.BuildChartLayout1();
     tree.BuildChartLayout2();
-    EXPECT_EQ(tree.m_pRoot, static_cast<ITreeNode*>(pane));
-    EXPECT_EQ(host.Children().size(), 1u);
+    tree.RemoveAllButMain();
+    EXPECT_EQ(tree.m_pRoot, page);
+    EXPECT_EQ(host.Children().size(), 2u);
+    EXPECT_EQ(tree.GetRegisteredViews().size(), 1u);
 
     host.view.ClearLayout();
     CKLineView* main = tree.CreateKLineView(0, TRUE, 9, 1);

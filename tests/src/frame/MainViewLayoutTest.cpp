@@ -416,3 +416,38 @@ TEST(MainViewLayout, DataNotificationsReloadTheMainChartHostAndTheMenus) {
     EXPECT_NE(host.view.GetMainMenu(), before);
     EXPECT_EQ(host.view.GetPageList().front().strName, latest);
 }
+
+// Esc typed on a chart host without a Back history: the page's own quote list stays the only one (the chart is not
+// swapped for a second list); on a page without a quote list the chart becomes one.
+TEST(MainViewLayout, EscOnAChartNeverAddsASecondQuoteList) {
+    ProgramFolderLock folderLock;
+    for (const bool withList : {true, false}) {
+        SCOPED_TRACE(withList ? "beside the page's quote list" : "on a page without a quote list");
+        ViewHost host(1200, 700);
+        host.view.InitDefaultPage();
+        CKLineView* chart = host.Tree().m_pMainKLineView;
+        ASSERT_NE(chart, nullptr);
+        if (!withList)
+            host.view.CloseBusinessWnd(host.Tree().m_pReportView);
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(host.view.GetRoot(), 2, charts);
+        const std::size_t chartsBefore = charts.size();
+        PumpFor(50);
+        // A click on the chart gives it the keyboard; then Esc as typed.
+        CRect rc;
+        chart->m_screen.GetWindowRect(&rc);
+        const CPoint pt(rc.left + rc.Width() / 3, rc.top + rc.Height() / 3);
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, pt));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, pt));
+        PumpFor(50);
+        ASSERT_TRUE(SimulateKeyInput(VK_ESCAPE, TRUE));
+        ASSERT_TRUE(SimulateKeyInput(VK_ESCAPE, FALSE));
+        PumpFor(100);
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(host.view.GetRoot(), 1, lists);
+        charts.clear();
+        CBusinessWndTree::CollectWndsOfType(host.view.GetRoot(), 2, charts);
+        EXPECT_EQ(lists.size(), 1u);
+        EXPECT_EQ(charts.size(), withList ? chartsBefore : chartsBefore - 1);
+    }
+}

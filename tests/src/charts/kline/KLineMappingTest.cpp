@@ -176,7 +176,8 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         {616, {0, 1}, {472, 112}},
         {616, {0}, {616 - 16 - 15}},
         {616, {0, 1, 2}, {390, 96, 97}},
-        {100, {0, 1, 2}, {53, 37, 37}}, // never below 37: the panes overflow
+        {170, {0, 1, 2}, {63, 37, 37}}, // the price pane gives room so that the lower panes keep 37
+        {100, {0, 1, 2}, {37, 37, 37}}, // never below 37: with no room left the panes overflow
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<CChartPane>> owned;
