@@ -109,6 +109,41 @@ CString LoadLangText(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id, 1);
 }
 
+namespace {
+
+constexpr UINT kFirstStoreWord = 64800;
+constexpr UINT kLastStoreWord = 64859;
+
+const CLangTable* SimplifiedTable() {
+    return CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE);
+}
+
+} // namespace
+
+CString LoadStoreWord(const CString& strStored) {
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE || strStored.IsEmpty())
+        return strStored;
+    static std::map<CString, UINT> numbers; // filled on the first call that finds the simplified table
+    if (numbers.empty())
+        if (const CLangTable* simplified = SimplifiedTable())
+            for (const auto& [id, text] : simplified->Strings())
+                if (id >= kFirstStoreWord && id <= kLastStoreWord)
+                    numbers.emplace(text, id);
+    const auto it = numbers.find(strStored);
+    const CString shown = it == numbers.end() ? CString() : LoadResText(it->second);
+    return shown.IsEmpty() ? strStored : shown;
+}
+
+CString StoredStoreWord(const CString& strShown) {
+    const CLangTable* simplified = SimplifiedTable();
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE || !g_hLangModule || !simplified || strShown.IsEmpty())
+        return strShown;
+    for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
+        if (g_hLangModule->HasString(id) && g_hLangModule->GetString(id) == strShown && simplified->HasString(id))
+            return simplified->GetString(id);
+    return strShown;
+}
+
 CMenu* LoadLangMenu(WORD id) {
     if (g_hLangModule == nullptr)
         return nullptr;

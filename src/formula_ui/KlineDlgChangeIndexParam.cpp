@@ -47,6 +47,29 @@ constexpr PeriodSlot kSlots[] = {
     {7, nullptr, 2030}, {16, nullptr, 50225}, {17, nullptr, 50226}, {15, nullptr, 50227},
 };
 
+// Built-in parameters whose names are words or bare counters: the label they show instead (the name is
+// compared without regard to case, the compiler folds it).
+struct ParamWord {
+    const char16_t* formula;
+    const char16_t* param;
+    UINT text;
+};
+constexpr ParamWord kParamWords[] = {
+    {u"MACD", u"SHORT", 64860}, {u"MACD", u"LONG", 64861}, {u"MACD", u"MID", 64862},
+    {u"VMACD", u"SHORT", 64860}, {u"VMACD", u"LONG", 64861}, {u"VMACD", u"MID", 64862},
+    {u"RSI", u"N1", 64863},     {u"RSI", u"N2", 64864},     {u"RSI", u"N3", 64865},
+    {u"VRSI", u"N1", 64863},    {u"VRSI", u"N2", 64864},    {u"VRSI", u"N3", 64865},
+};
+
+CString ParamLabel(const CFormularContent& f, int i) {
+    const CString& name = f.m_strParamName[i];
+    if (f.m_bSystem)
+        for (const ParamWord& w : kParamWords)
+            if (f.m_strName == w.formula && name.CompareNoCase(w.param) == 0)
+                return LoadResText(w.text);
+    return name;
+}
+
 CString Bracketed(UINT text) {
     return u"(" + LoadResText(text) + u")";
 }
@@ -185,7 +208,7 @@ void CKlineDlgChangeIndexParam::Fill() {
                         : m_pFormula->m_fDefault[i];
         }
         if (CWnd* label = GetDlgItem(kLabelIds[k])) {
-            label->SetWindowText(m_pFormula->m_strParamName[i]);
+            label->SetWindowText(ParamLabel(*m_pFormula, i));
             label->ShowWindow(SW_SHOW);
         }
         m_edits[k].SetWindowText(FormatValue(value));

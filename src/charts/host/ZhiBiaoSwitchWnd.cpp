@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/OfferedIndicators.h"
@@ -216,7 +217,7 @@ void CZhiBiaoSwitchWnd::OnLButtonDown(int x, int y) {
         menu.CreatePopupMenu();
         for (int i = DrawnTabCount(); i < static_cast<int>(m_tabs.size()); ++i)
             menu.AppendMenu(MF_STRING | (m_tabs[static_cast<std::size_t>(i)].bSelected ? MF_CHECKED : 0),
-                            static_cast<UINT_PTR>(i + 1), m_tabs[static_cast<std::size_t>(i)].strName);
+                            static_cast<UINT_PTR>(i + 1), MenuItemText(m_tabs[static_cast<std::size_t>(i)].strName));
         POINT cursor{};
         GetCursorPos(&cursor);
         const int chosen =
