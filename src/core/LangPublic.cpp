@@ -111,37 +111,34 @@ CString LoadLangText(UINT id) {
 
 namespace {
 
-constexpr UINT kFirstStoreWord = 64800;
-constexpr UINT kLastStoreWord = 64859;
-
-const CLangTable* SimplifiedTable() {
-    return CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE);
+// The number of the indicator store's word the table gives that text; 0 when none.
+UINT FindStoreWord(const CLangTable* table, const CString& text) {
+    constexpr UINT kFirstStoreWord = 64800;
+    constexpr UINT kLastStoreWord = 64859;
+    if (table && !text.IsEmpty())
+        for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
+            if (table->HasString(id) && table->GetString(id) == text)
+                return id;
+    return 0;
 }
 
 } // namespace
 
 CString LoadStoreWord(const CString& strStored) {
-    if (g_nLangType == LANG_SIMPLIFIED_CHINESE || strStored.IsEmpty())
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE)
         return strStored;
-    static std::map<CString, UINT> numbers; // filled on the first call that finds the simplified table
-    if (numbers.empty())
-        if (const CLangTable* simplified = SimplifiedTable())
-            for (const auto& [id, text] : simplified->Strings())
-                if (id >= kFirstStoreWord && id <= kLastStoreWord)
-                    numbers.emplace(text, id);
-    const auto it = numbers.find(strStored);
-    const CString shown = it == numbers.end() ? CString() : LoadResText(it->second);
+    const UINT id = FindStoreWord(CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE), strStored);
+    const CString shown = id ? LoadResText(id) : CString();
     return shown.IsEmpty() ? strStored : shown;
 }
 
 CString StoredStoreWord(const CString& strShown) {
-    const CLangTable* simplified = SimplifiedTable();
-    if (g_nLangType == LANG_SIMPLIFIED_CHINESE || !g_hLangModule || !simplified || strShown.IsEmpty())
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE)
         return strShown;
-    for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
-        if (g_hLangModule->HasString(id) && g_hLangModule->GetString(id) == strShown && simplified->HasString(id))
-            return simplified->GetString(id);
-    return strShown;
+    const UINT id = FindStoreWord(g_hLangModule, strShown);
+    const CLangTable* simplified = CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE);
+    const CString stored = id && simplified ? simplified->GetString(id) : CString();
+    return stored.IsEmpty() ? strShown : stored;
 }
 
 CMenu* LoadLangMenu(WORD id) {
