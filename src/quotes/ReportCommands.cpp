@@ -36,8 +36,8 @@ constexpr UINT kReportMenu = 181;
 constexpr int kIndexListKey = 525059;
 constexpr int kMetalsListKey = 525057;
 constexpr int kForexListKey = 525058;
-constexpr UINT kLimitMessage = 64872;   // 自选股最多只能添加20个，数量超出
-constexpr UINT kAddItemText = 64870;    // 加入自选板块
+constexpr UINT kLimitMessage = 64872;    // 自选股最多只能添加20个，数量超出
+constexpr UINT kAddItemText = 64870;     // 加入自选板块
 constexpr UINT kManagerItemText = 64871; // 自选产品管理
 
 struct OptionalColumn {

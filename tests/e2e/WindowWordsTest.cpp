@@ -19,10 +19,11 @@
 #include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "formula_ui/FormulaCommands.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/TitlBar.h"
-#include "formula_ui/FormulaCommands.h"
+#include "marketdata/Data.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
@@ -39,7 +40,6 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "marketdata/Data.h"
 #include "ui/grid/GridCtrl.h"
 
 using namespace demo_login;
@@ -396,8 +396,9 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
             BuildIndicatorMenu(&menus, 1, 1, 0, u"", nullptr);
             BuildIndicatorMenu(&menus, 2, 0, 1, u"", nullptr);
             const std::vector<ReadWord> words = ReadMenu(menus.GetSafeHmenu(), "indicator-menus");
-            EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const ReadWord& w) { return w.text.Find(u"W&R ") == 0; }))
-                << "no menu item reads W&R";
+            EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const ReadWord& w) {
+                return w.text.Find(u"W&R ") == 0;
+            })) << "no menu item reads W&R";
         }
 
         // The quote list's own menu.
@@ -438,7 +439,8 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
                 for (int i = 0; i < f->m_byParamCount; ++i)
                     for (const ReadWord& label : labels)
                         EXPECT_NE(label.text.CompareNoCase(f->m_strParamName[i]), 0)
-                            << languageName << " / " << modal.name << ": labelled \"" << CStringToUtf8(label.text) << "\"";
+                            << languageName << " / " << modal.name << ": labelled \"" << CStringToUtf8(label.text)
+                            << "\"";
             });
             modal.open();
             EXPECT_EQ(reader.read, 1) << modal.name << " did not come";

@@ -12,8 +12,9 @@
 // (commands 41000 + n); with bGroups one pop-up per formula group of the definitions not drawn over it
 // (43000 + n); else the definitions that may take a sub-pane: those also drawn over the price pane (42000 + n), a
 // separator, those drawn only in a sub-pane (42500 + n). n counts the items of one build from 0. Items read
-// "name    description", the description in the interface's language (LoadStoreWord), as are the groups. With a name list only the definitions it names and the user's own (usable on every chart)
-// are listed. The support and resistance group is greyed. A missing entry is appended.
+// "name    description", the description in the interface's language (LoadStoreWord), as are the groups. With a name
+// list only the definitions it names and the user's own (usable on every chart) are listed. The support and resistance
+// group is greyed. A missing entry is appended.
 void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CString& strCaption,
                         const std::vector<CString>* pNames);
 // Makes the entry at nPos of pMenu a pop-up titled strCaption of the definitions whose type is 0 (made by the user;
