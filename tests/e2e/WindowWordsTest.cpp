@@ -19,6 +19,7 @@
 #include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
 #include "formula_ui/FormulaCommands.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -150,7 +151,11 @@ protected:
                 continue;
             CString text;
             child->GetWindowText(text);
-            if (!text.IsEmpty())
+            // A list shows its items, not its window text.
+            if (auto* list = dynamic_cast<CListCtrl*>(child))
+                for (int i = 0; i < list->GetItemCount(); ++i)
+                    out.push_back({list->GetItemText(i, 0)});
+            else if (!text.IsEmpty())
                 out.push_back({text});
             if (auto* tree = dynamic_cast<CTreeCtrl*>(child))
                 TreeTexts(*tree, tree->GetRootItem(), out);
@@ -426,6 +431,11 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
             {"macd-parameters", [&] { RunIndicatorCommand(FORMULA_CMD_PARAMS, u"MACD", m_frame); }, u"MACD"},
             {"rsi-parameters", [&] { RunIndicatorCommand(FORMULA_CMD_PARAMS, u"RSI", m_frame); }, u"RSI"},
             {"formula-editor", [&] { RunIndicatorCommand(FORMULA_CMD_EDIT, u"MACD", m_frame); }},
+            {"strip-settings",
+             [&] {
+                 CDlgZhibiaoSetting strip(m_frame);
+                 strip.DoModal();
+             }},
         };
         for (const auto& modal : modals) {
             ModalReader reader([&](CWnd* dialog) {
