@@ -109,6 +109,38 @@ CString LoadLangText(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id, 1);
 }
 
+namespace {
+
+// The number of the indicator store's word the table gives that text; 0 when none.
+UINT FindStoreWord(const CLangTable* table, const CString& text) {
+    constexpr UINT kFirstStoreWord = 64800;
+    constexpr UINT kLastStoreWord = 64859;
+    if (table && !text.IsEmpty())
+        for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
+            if (table->HasString(id) && table->GetString(id) == text)
+                return id;
+    return 0;
+}
+
+} // namespace
+
+CString LoadStoreWord(const CString& strStored) {
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE)
+        return strStored;
+    const UINT id = FindStoreWord(CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE), strStored);
+    const CString shown = id ? LoadResText(id) : CString();
+    return shown.IsEmpty() ? strStored : shown;
+}
+
+CString StoredStoreWord(const CString& strShown) {
+    if (g_nLangType == LANG_SIMPLIFIED_CHINESE)
+        return strShown;
+    const UINT id = FindStoreWord(g_hLangModule, strShown);
+    const CLangTable* simplified = CTextRes::GetInstance()->GetTable(LANG_SIMPLIFIED_CHINESE);
+    const CString stored = id && simplified ? simplified->GetString(id) : CString();
+    return stored.IsEmpty() ? strShown : stored;
+}
+
 CMenu* LoadLangMenu(WORD id) {
     if (g_hLangModule == nullptr)
         return nullptr;

@@ -144,7 +144,7 @@ void CDlgZhibiaoSetting::Fill() {
         if (m_nMode == 1 && f->m_bSystem)
             continue;
         CString text;
-        text.Format(u"%s(%s)%s", f->m_strName, f->m_strGroup, f->m_strDescription);
+        text.Format(u"%s(%s)%s", f->m_strName, LoadStoreWord(f->m_strGroup), LoadStoreWord(f->m_strDescription));
         CListCtrl& list = IsMarked(*f) ? m_listRight : m_listLeft;
         const int at = list.InsertItem(list.GetItemCount(), text); // the left list sorts itself
         list.SetItemData(at, reinterpret_cast<DWORD_PTR>(f));

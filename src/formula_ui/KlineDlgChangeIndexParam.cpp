@@ -38,14 +38,36 @@ constexpr UINT kYesNo = 4;
 
 struct PeriodSlot {
     int code;
-    const char16_t* suffix; // literal suffix, or null for a text number
+    int minutes; // a minute period's suffix "(N分)" (text 64874), or 0 for the bracketed text number
     UINT text;
 };
 constexpr PeriodSlot kSlots[] = {
-    {35, u"(1分)", 0},  {36, u"(3分)", 0},    {1, u"(5分)", 0},     {2, u"(15分)", 0},    {3, u"(30分)", 0},
-    {4, u"(60分)", 0},  {37, nullptr, 2026},  {38, nullptr, 2027},  {5, nullptr, 2028},   {6, nullptr, 2029},
-    {7, nullptr, 2030}, {16, nullptr, 50225}, {17, nullptr, 50226}, {15, nullptr, 50227},
+    {35, 1, 0},    {36, 3, 0},   {1, 5, 0},    {2, 15, 0},   {3, 30, 0},     {4, 60, 0},     {37, 0, 2026},
+    {38, 0, 2027}, {5, 0, 2028}, {6, 0, 2029}, {7, 0, 2030}, {16, 0, 50225}, {17, 0, 50226}, {15, 0, 50227},
 };
+constexpr UINT kMinutesText = 64874;
+
+// Built-in parameters whose names are words or bare counters: the label they show instead (the name is
+// compared without regard to case, the compiler folds it).
+struct ParamWord {
+    const char16_t* formula;
+    const char16_t* param;
+    UINT text;
+};
+constexpr ParamWord kParamWords[] = {
+    {u"MACD", u"SHORT", 64860}, {u"MACD", u"LONG", 64861}, {u"MACD", u"MID", 64862}, {u"VMACD", u"SHORT", 64860},
+    {u"VMACD", u"LONG", 64861}, {u"VMACD", u"MID", 64862}, {u"RSI", u"N1", 64863},   {u"RSI", u"N2", 64864},
+    {u"RSI", u"N3", 64865},     {u"VRSI", u"N1", 64863},   {u"VRSI", u"N2", 64864},  {u"VRSI", u"N3", 64865},
+};
+
+CString ParamLabel(const CFormularContent& f, int i) {
+    const CString& name = f.m_strParamName[i];
+    if (f.m_bSystem)
+        for (const ParamWord& w : kParamWords)
+            if (f.m_strName == w.formula && name.CompareNoCase(w.param) == 0)
+                return LoadResText(w.text);
+    return name;
+}
 
 CString Bracketed(UINT text) {
     return u"(" + LoadResText(text) + u")";
@@ -66,8 +88,10 @@ int GetActivePeriodSlot(int nPeriodCode, CString* pSuffix) {
     for (int slot = 0; slot < static_cast<int>(std::size(kSlots)); ++slot) {
         if (kSlots[slot].code != nPeriodCode)
             continue;
-        if (pSuffix)
-            *pSuffix = kSlots[slot].suffix ? CString(kSlots[slot].suffix) : Bracketed(kSlots[slot].text);
+        if (pSuffix && kSlots[slot].minutes)
+            pSuffix->Format(LoadResText(kMinutesText), kSlots[slot].minutes);
+        else if (pSuffix)
+            *pSuffix = Bracketed(kSlots[slot].text);
         return slot;
     }
     if (pSuffix)
@@ -185,7 +209,7 @@ void CKlineDlgChangeIndexParam::Fill() {
                         : m_pFormula->m_fDefault[i];
         }
         if (CWnd* label = GetDlgItem(kLabelIds[k])) {
-            label->SetWindowText(m_pFormula->m_strParamName[i]);
+            label->SetWindowText(ParamLabel(*m_pFormula, i));
             label->ShowWindow(SW_SHOW);
         }
         m_edits[k].SetWindowText(FormatValue(value));

@@ -224,6 +224,7 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
     }
     m_pFormula = Bars().FindFormula(m_strOrigName);
     if (!m_pFormula) {
+        m_strGroup = LoadStoreWord(m_strGroup);
         FillParams();
         UpdateData(FALSE);
         return;
@@ -248,7 +249,7 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
         piece.Format(u"%.2f;", static_cast<double>(line));
         m_strLines += piece;
     }
-    m_strDescription = f.m_strDescription;
+    m_strDescription = LoadStoreWord(f.m_strDescription);
     m_bPasswordCheck = f.m_bPassword ? 1 : 0;
     m_strPassword = f.m_bPassword ? f.m_strPassword : CString();
     if (CWnd* password = GetDlgItem(IDC_PASSWORD))
@@ -274,7 +275,7 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
     FillParams();
     std::copy(std::begin(f.m_byPeriods), std::end(f.m_byPeriods), std::begin(m_byPeriods));
     m_strTerm = f.m_strTerm;
-    m_strGroup = f.m_strGroup;
+    m_strGroup = LoadStoreWord(f.m_strGroup);
     m_strNotes = f.m_strNotes;
     UpdateData(FALSE);
 }
@@ -501,6 +502,9 @@ void CKlineDlgEditScreenStock::OnOK() {
         f.m_bPassword = 0;
         f.m_strPassword.Empty();
     }
+    // The store keeps a built-in word in its stored form, whatever language the window showed it in.
+    m_strDescription = StoredStoreWord(m_strDescription);
+    m_strGroup = StoredStoreWord(m_strGroup);
     f.m_strDescription = m_strDescription;
     f.m_strName = m_strName;
     f.m_strExplain = m_strExplain;
@@ -692,9 +696,11 @@ std::array<UINT, 8> CKlineDlgEditIndecator::ButtonTexts() const {
 
 BOOL CKlineDlgEditIndecator::OnInitDialog() {
     const BOOL result = CKlineDlgEditScreenStock::OnInitDialog();
-    const std::pair<int, UINT> labels[] = {{1054, 4059}, {1055, 4060}, {1056, 4062}};
+    // The group field's label reads "group" (4048), not "version" (4062); English takes its own colon.
+    const std::pair<int, UINT> labels[] = {{1054, 4059}, {1055, 4060}, {1056, 4048}, {IDC_LINES_LABEL, 64873}};
+    const char16_t* colon = CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH ? u":" : u"：";
     for (const auto& [id, text] : labels)
-        SetDlgItemText(id, LoadResText(text) + u"：");
+        SetDlgItemText(id, LoadResText(text) + colon);
     const std::pair<int, UINT> texts[] = {{IDC_PASSWORD_CHECK, 4061},
                                           {IDC_COMMON, 4050},
                                           {IDC_MAIN_CHART, 4064},

@@ -38,6 +38,7 @@ public:
     static constexpr int IDC_PASSWORD_CHECK = 877;
     static constexpr int IDC_COMMON = 1086;
     static constexpr int IDC_LINES = 990;
+    static constexpr int IDC_LINES_LABEL = 1062;
     static constexpr int IDC_STATUS = 870;
     static constexpr int IDC_TERM = 1065;
     static constexpr int IDC_GROUP = 1000;

@@ -40,11 +40,13 @@ CFormularContent* DefinitionOf(DWORD_PTR data) {
 CString CKlineTreeCtl::FormatItemText(const CFormularContent& f, int nView) {
     CString text;
     if (nView == VIEW_GROUPED)
-        text = f.m_strName + u" " + f.m_strDescription;
+        text = f.m_strName + u" " + LoadStoreWord(f.m_strDescription);
     else
-        text = f.m_strName + u" (" + f.m_strGroup + u") " + f.m_strDescription;
-    if (f.m_bCommon)
-        text += CString(u"（") + LoadResText(kTextCommon) + u"）";
+        text = f.m_strName + u" (" + LoadStoreWord(f.m_strGroup) + u") " + LoadStoreWord(f.m_strDescription);
+    if (f.m_bCommon) {
+        const bool english = CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH;
+        text += (english ? CString(u" (") : CString(u"（")) + LoadResText(kTextCommon) + (english ? u")" : u"）");
+    }
     return text;
 }
 
@@ -84,7 +86,7 @@ void CKlineTreeCtl::FillTree(bool bExpand, int nView) {
     if (nView == VIEW_GROUPED) {
         std::vector<HTREEITEM> groupItems;
         for (const CString& group : groups) {
-            HTREEITEM h = InsertItem(group, kGroupImage, kGroupImage, TVI_ROOT, TVI_LAST);
+            HTREEITEM h = InsertItem(LoadStoreWord(group), kGroupImage, kGroupImage, TVI_ROOT, TVI_LAST);
             SetItemData(h, 0);
             SetItemColorFont(h, Color_Font{kGroupColor, font});
             groupItems.push_back(h);
@@ -141,6 +143,14 @@ void CKlineTreeCtl::RewriteItem(HTREEITEM hItem, CFormularContent* pFormula) {
     SetItemData(hItem, reinterpret_cast<DWORD_PTR>(pFormula));
 }
 
+CString CKlineTreeCtl::StoredGroupOf(HTREEITEM hGroup) const {
+    const CString shown = GetItemText(hGroup);
+    for (const CString& group : GetFormulaGroupList(0))
+        if (LoadStoreWord(group) == shown)
+            return group;
+    return shown;
+}
+
 bool CKlineTreeCtl::NewFormula() {
     HTREEITEM selected = GetSelectedItem();
     auto [isGroup, pSelected] = GetSelectedInfo();
@@ -148,7 +158,7 @@ bool CKlineTreeCtl::NewFormula() {
     if (pSelected)
         group = pSelected->m_strGroup;
     else if (isGroup)
-        group = GetItemText(selected);
+        group = StoredGroupOf(selected);
     else
         group = LoadResText(kTextAllGroup);
 

@@ -22,7 +22,8 @@ public:
     static constexpr int kGroupImage = 1;
     static constexpr int kFormulaImage = 2;
 
-    // The item text of a definition in a view, with the frequently-used suffix when it is marked.
+    // The item text of a definition in a view, with the frequently-used suffix when it is marked; the description
+    // and group in the interface's language (group items likewise).
     static CString FormatItemText(const CFormularContent& f, int nView);
     static COLORREF ItemColor(const CFormularContent& f) { return f.m_bCommon == 1 ? kCommonColor : kPlainColor; }
 
@@ -59,6 +60,8 @@ public:
 
 private:
     HTREEITEM InsertFormulaItem(CFormularContent* pFormula, HTREEITEM hParent);
+    // The stored name of a group item, whose text shows the name in the interface's language.
+    CString StoredGroupOf(HTREEITEM hGroup) const;
     void CollectTickedUnder(HTREEITEM hItem, std::vector<CFormularContent*>& out) const;
     LOGFONT TreeFont() const;
     int m_nView = VIEW_GROUPED;

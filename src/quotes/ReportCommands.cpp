@@ -36,9 +36,9 @@ constexpr UINT kReportMenu = 181;
 constexpr int kIndexListKey = 525059;
 constexpr int kMetalsListKey = 525057;
 constexpr int kForexListKey = 525058;
-constexpr char16_t kLimitMessage[] = u"自选股最多只能添加20个，数量超出";
-constexpr char16_t kAddItemText[] = u"加入自选板块";
-constexpr char16_t kManagerItemText[] = u"自选产品管理";
+constexpr UINT kLimitMessage = 64872;    // 自选股最多只能添加20个，数量超出
+constexpr UINT kAddItemText = 64870;     // 加入自选板块
+constexpr UINT kManagerItemText = 64871; // 自选产品管理
 
 struct OptionalColumn {
     UINT nCommand;
@@ -120,7 +120,7 @@ void CReportView::AddToWatchList() {
     CZiXuan& store = CData::GetInstance()->m_zixuan;
     const CString block = LoadLangText(kWatchListCaption);
     if (store.GetBlockSize(block) >= kWatchListLimit) {
-        ShowMessageBox(kLimitMessage, 0);
+        ShowMessageBox(LoadResText(kLimitMessage), 0);
         return;
     }
     const int code = GetCurrentSymbol();
@@ -189,9 +189,9 @@ void CReportView::BuildGridMenu(CMenu& popup) {
     const MarketQuote* selected = page.nKind != -1 ? m_gridManager.GetSelectedQuote() : nullptr;
     const bool bWatch = page.nKind == kWatchListKey;
     if (bWatch)
-        popup.AppendMenu(MF_STRING, 50008, kManagerItemText);
+        popup.AppendMenu(MF_STRING, 50008, LoadResText(kManagerItemText));
     else
-        popup.AppendMenu(MF_STRING, 50006, kAddItemText);
+        popup.AppendMenu(MF_STRING, 50006, LoadResText(kAddItemText));
     popup.AppendMenu(MF_STRING, 52221, CTextRes::GetInstance()->LoadStringW(kContractSheetText, 1));
     for (int i = 0; i < 6; ++i)
         popup.AppendMenu(MF_STRING | (m_bColumnShown[i] ? MF_CHECKED : MF_UNCHECKED), kOptionalColumnTable[i].nCommand,

@@ -16,17 +16,22 @@
 #include <vector>
 
 #include "charts/drawing/DlgDrawlineProprety.h"
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
+#include "formula_ui/FormulaCommands.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/TitlBar.h"
 #include "layout/MainWindows.h"
 #include "marketdata/ServerClock.h"
+#include "marketdata/Data.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
+#include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
@@ -154,10 +159,31 @@ protected:
                 continue;
             CString text;
             child->GetWindowText(text);
-            if (!text.IsEmpty())
+            // A list shows its items, not its window text.
+            if (auto* list = dynamic_cast<CListCtrl*>(child))
+                for (int i = 0; i < list->GetItemCount(); ++i)
+                    out.push_back({list->GetItemText(i, 0)});
+            else if (!text.IsEmpty())
                 out.push_back({text});
+            if (auto* tree = dynamic_cast<CTreeCtrl*>(child))
+                TreeTexts(*tree, tree->GetRootItem(), out);
             ControlTexts(child, out);
         }
+    }
+    // A tree's items, which it draws itself.
+    static void TreeTexts(const CTreeCtrl& tree, HTREEITEM item, std::vector<ReadWord>& out) {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            out.push_back({tree.GetItemText(item)});
+            TreeTexts(tree, tree.GetChildItem(item), out);
+        }
+    }
+    // A menu item as it reads: "&&" shows one "&", a single "&" marks the mnemonic and does not show.
+    static CString ShownMenuText(const CString& text) {
+        CString shown;
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (text[i] != u'&' || (i + 1 < text.GetLength() && text[++i] == u'&'))
+                shown += text[i];
+        return shown;
     }
     static void MenuTexts(HMENU menu, std::vector<ReadWord>& out) {
         CMenu* m = CMenu::FromHandle(menu);
@@ -165,7 +191,7 @@ protected:
             CString text;
             m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
             if (!text.IsEmpty())
-                out.push_back({text});
+                out.push_back({ShownMenuText(text)});
             if (CMenu* sub = m->GetSubMenu(i))
                 MenuTexts(sub->GetSafeHmenu(), out);
         }
@@ -221,36 +247,21 @@ protected:
         ControlTexts(wnd, words);
         if (menu)
             MenuTexts(menu, words);
-        Check(window, words);
+        Check(words, window);
     }
 
-    // The indicator lists of a chart menu (the pop-ups named by texts 6068 to 6070) are filled from the formula
-    // store: their names, descriptions and groups are the store's data, not the language tables, and are left out.
-    static void DropIndicatorLists(CMenu* menu) {
-        for (int i = menu->GetMenuItemCount() - 1; i >= 0; --i) {
-            CMenu* sub = menu->GetSubMenu(i);
-            if (!sub)
-                continue;
-            CString caption;
-            menu->GetMenuString(static_cast<UINT>(i), caption, MF_BYPOSITION);
-            if (caption == LoadResText(6068) || caption == LoadResText(6069) || caption == LoadResText(6070))
-                menu->DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
-            else
-                DropIndicatorLists(sub);
-        }
-    }
-
-    // A menu the program builds and shows on its own (a right-click menu): the words of its items.
-    void ReadMenu(HMENU menu, const std::string& window) {
-        ASSERT_NE(menu, nullptr) << window;
+    // The words of a menu no window shows yet (a context menu as it is built).
+    std::vector<ReadWord> ReadMenu(HMENU menu, const std::string& window) {
+        EXPECT_NE(menu, nullptr) << window;
         std::vector<ReadWord> words;
         MenuTexts(menu, words);
         EXPECT_FALSE(words.empty()) << window;
-        Check(window, words);
+        Check(words, window);
+        return words;
     }
 
-    // Checks the words read from a window and notes its line of the table.
-    void Check(const std::string& window, const std::vector<ReadWord>& words) {
+    // Checks the script of every word and the contrast of the drawn ones, and notes the window's line of the table.
+    void Check(const std::vector<ReadWord>& words, const std::string& window) {
         const std::vector<CString> names = ProductNames();
         std::set<std::string> wrong, faint;
         for (const ReadWord& word : words) {
@@ -452,13 +463,39 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         // The chart's right-click menu.
         HMENU chartMenu = chart->BuildContextMenu();
         ASSERT_NE(chartMenu, nullptr);
-        DropIndicatorLists(CMenu::FromHandle(chartMenu));
         ReadMenu(chartMenu, "chart-menu");
 
+        // The charts' indicator menus: the definitions' descriptions and their groups come from the indicator store.
+        {
+            CMenu menus;
+            ASSERT_TRUE(menus.CreatePopupMenu());
+            BuildIndicatorMenu(&menus, 0, 0, 0, u"", nullptr);
+            BuildIndicatorMenu(&menus, 1, 1, 0, u"", nullptr);
+            BuildIndicatorMenu(&menus, 2, 0, 1, u"", nullptr);
+            const std::vector<ReadWord> words = ReadMenu(menus.GetSafeHmenu(), "indicator-menus");
+            EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const ReadWord& w) {
+                return w.text.Find(u"W&R ") == 0;
+            })) << "no menu item reads W&R";
+        }
+
+        // The quote list's own menu.
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        auto* report = lists.empty() ? nullptr : dynamic_cast<CReportView*>(lists.front());
+        ASSERT_NE(report, nullptr);
+        {
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            report->BuildGridMenu(menu);
+            ReadMenu(menu.GetSafeHmenu(), "quote-list-menu");
+        }
+
         // The modal windows: the settings, the indicator manager, the contract window.
+        // A parameter window labels a parameter with a word of the language, not with the formula's identifier.
         const struct {
             const char* name;
             std::function<void()> open;
+            const char16_t* parameters = nullptr; // the definition whose parameters the window lists
         } modals[] = {
             {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
             {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
@@ -474,9 +511,30 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
                  dialog.m_dSecondPrice = 2660;
                  dialog.DoModal();
              }},
+            {"macd-parameters", [&] { RunIndicatorCommand(FORMULA_CMD_PARAMS, u"MACD", m_frame); }, u"MACD"},
+            {"rsi-parameters", [&] { RunIndicatorCommand(FORMULA_CMD_PARAMS, u"RSI", m_frame); }, u"RSI"},
+            {"formula-editor", [&] { RunIndicatorCommand(FORMULA_CMD_EDIT, u"MACD", m_frame); }},
+            {"strip-settings",
+             [&] {
+                 CDlgZhibiaoSetting strip(m_frame);
+                 strip.DoModal();
+             }},
         };
         for (const auto& modal : modals) {
-            ModalReader reader([&](CWnd* dialog) { Read(dialog, modal.name); });
+            ModalReader reader([&](CWnd* dialog) {
+                Read(dialog, modal.name);
+                if (!modal.parameters)
+                    return;
+                const CFormularContent* f = CData::GetInstance()->m_kline.m_listFormula.FindFormula(modal.parameters);
+                ASSERT_NE(f, nullptr) << modal.name;
+                std::vector<ReadWord> labels;
+                ControlTexts(dialog, labels);
+                for (int i = 0; i < f->m_byParamCount; ++i)
+                    for (const ReadWord& label : labels)
+                        EXPECT_NE(label.text.CompareNoCase(f->m_strParamName[i]), 0)
+                            << languageName << " / " << modal.name << ": labelled \"" << CStringToUtf8(label.text)
+                            << "\"";
+            });
             modal.open();
             EXPECT_EQ(reader.read, 1) << modal.name << " did not come";
         }

@@ -21,14 +21,16 @@ bool IsSupportResistanceGroup(const CString& name) {
     return name.Find(u"压力支撑指标") >= 0 || name.Find(u"壓力支撐指標") >= 0;
 }
 
-// A menu takes "&" for its mnemonic mark: a name such as "W&R" keeps its "&" doubled.
 CString ItemText(const CFormularContent& f) {
-    CString text = f.m_strName + u"    " + f.m_strDescription;
-    text.Replace(u"&", u"&&");
-    return text;
+    return MenuItemText(f.m_strName + u"    " + LoadStoreWord(f.m_strDescription));
 }
 
 } // namespace
+
+CString MenuItemText(CString text) {
+    text.Replace(u"&", u"&&");
+    return text;
+}
 
 void PlaceMenuPopup(CMenu* pMenu, int nPos, CMenu& popup, const CString& strCaption) {
     const HMENU handle = popup.Detach();
@@ -66,7 +68,7 @@ void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CS
                 for (const CFormularContent* f : members)
                     group.AppendMenu(MF_STRING, kFirstGroupCommand + n++, ItemText(*f));
                 popup.AppendMenu(MF_POPUP | (IsSupportResistanceGroup(name) ? MF_GRAYED : MF_ENABLED),
-                                 reinterpret_cast<UINT_PTR>(group.Detach()), name);
+                                 reinterpret_cast<UINT_PTR>(group.Detach()), MenuItemText(LoadStoreWord(name)));
             }
         } else if (bMain) {
             for (int i = 0; i < store.m_listFormula.GetCount(); ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/OfferedIndicators.h"
@@ -214,9 +215,7 @@ void CZhiBiaoSwitchWnd::OnLButtonDown(int x, int y) {
     if (Inside(m_rcOverflow, x, y)) {
         CMenu menu;
         menu.CreatePopupMenu();
-        for (int i = DrawnTabCount(); i < static_cast<int>(m_tabs.size()); ++i)
-            menu.AppendMenu(MF_STRING | (m_tabs[static_cast<std::size_t>(i)].bSelected ? MF_CHECKED : 0),
-                            static_cast<UINT_PTR>(i + 1), m_tabs[static_cast<std::size_t>(i)].strName);
+        BuildOverflowMenu(menu);
         POINT cursor{};
         GetCursorPos(&cursor);
         const int chosen =
@@ -226,6 +225,12 @@ void CZhiBiaoSwitchWnd::OnLButtonDown(int x, int y) {
         index = chosen - 1;
     }
     ClickTab(index);
+}
+
+void CZhiBiaoSwitchWnd::BuildOverflowMenu(CMenu& menu) const {
+    for (int i = DrawnTabCount(); i < static_cast<int>(m_tabs.size()); ++i)
+        menu.AppendMenu(MF_STRING | (m_tabs[static_cast<std::size_t>(i)].bSelected ? MF_CHECKED : 0),
+                        static_cast<UINT_PTR>(i + 1), MenuItemText(m_tabs[static_cast<std::size_t>(i)].strName));
 }
 
 void CZhiBiaoSwitchWnd::ClickTab(int nIndex) {

@@ -58,6 +58,8 @@ public:
     // tabs below f, else f - 2 and the overflow button.
     int DrawnTabCount() const;
     bool HasOverflow() const;
+    // Fills an empty pop-up with the tabs that are not drawn: command i + 1 for tab i, checked when selected.
+    void BuildOverflowMenu(CMenu& menu) const;
 
     CVirtualScreen* m_pScreen = nullptr;
     int m_nWidth = 0;

@@ -7,6 +7,7 @@
 
 #include "core/Config.h"
 #include "core/HotKey.h"
+#include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
@@ -157,7 +158,7 @@ void CKBWizard::Search() {
     pData->m_kline.GetFormulaNameMap(text, formulas);
     for (const auto& [name, entry] : formulas) {
         const int row = m_list.InsertItem(m_list.GetItemCount(), entry.first);
-        m_list.SetItemText(row, 1, entry.second);
+        m_list.SetItemText(row, 1, LoadStoreWord(entry.second));
         m_list.SetItemData(row, kFormulaRow);
         ++found;
     }

@@ -174,3 +174,35 @@ TEST_F(LangPublicTest, MenusComeFromTheTableInForce) {
     EXPECT_FALSE(IsMenu(first));
     EXPECT_TRUE(IsMenu(again->GetSafeHmenu()));
 }
+
+TEST_F(LangPublicTest, StoreWordsShowInTheLanguageInForceAndAreStoredAsTheyCame) {
+    const char* tables[][2] = {{"langGB.txt", "64801\t趋势型\n64807\t平滑异同移动平均线\n"},
+                               {"langBig5.txt", "64801\t趨勢型\n64807\t平滑異同移動平均線\n"},
+                               {"langEn.txt", "64801\tTrend\n64807\tMoving Average Convergence Divergence\n"}};
+    for (const auto& [name, texts] : tables)
+        std::ofstream(m_langDir / name, std::ios::binary) << "[strings]\n2022\tx\n" << texts;
+    CTextRes::SetLangDir(CString());
+    CTextRes::SetLangDir(CString(m_langDir.string()));
+    const struct {
+        int language;
+        const char16_t* group;
+        const char16_t* description;
+    } cases[] = {
+        {LANG_SIMPLIFIED_CHINESE, u"趋势型", u"平滑异同移动平均线"},
+        {LANG_TRADITIONAL_CHINESE, u"趨勢型", u"平滑異同移動平均線"},
+        {LANG_ENGLISH, u"Trend", u"Moving Average Convergence Divergence"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+        EXPECT_EQ(LoadStoreWord(u"趋势型"), CString(c.group));
+        EXPECT_EQ(LoadStoreWord(u"平滑异同移动平均线"), CString(c.description));
+        // A word the user wrote shows and is kept as written.
+        EXPECT_EQ(LoadStoreWord(u"我的指标"), CString(u"我的指标"));
+        EXPECT_EQ(StoredStoreWord(u"我的指标"), CString(u"我的指标"));
+        EXPECT_EQ(LoadStoreWord(u""), CString());
+        // What the window showed, or typed in its language, goes back to the store's own form.
+        EXPECT_EQ(StoredStoreWord(c.group), CString(u"趋势型"));
+        EXPECT_EQ(StoredStoreWord(c.description), CString(u"平滑异同移动平均线"));
+    }
+}

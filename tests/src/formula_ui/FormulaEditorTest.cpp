@@ -149,6 +149,47 @@ TEST_F(FormulaEditorTest, EditingChecksClashesBuiltInsAndLocks) {
     }
 }
 
+// A built-in definition's description and group show in the interface's language; saving keeps the store's own
+// (simplified) words unless the user typed others.
+TEST_F(FormulaEditorTest, BuiltInWordsShowInTheLanguageAndAreStoredInTheirOwnForm) {
+    struct Case {
+        const char* what;
+        const char16_t* typedDescription; // null: left as shown
+        const char16_t* shownDescription;
+        const char16_t* shownGroup;
+        const char16_t* storedDescription;
+    };
+    const Case cases[] = {
+        {"left as shown", nullptr, u"Moving Average Convergence Divergence", u"Trend", u"平滑异同移动平均线"},
+        {"typed anew", u"My own words", u"Moving Average Convergence Divergence", u"Trend", u"My own words"},
+    };
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().m_listFormula.RemoveAll();
+        CFormularContent* macd = AddEditorDefinition(u"MACD", u"a:ma(close,n)", 1);
+        macd->m_strDescription = u"平滑异同移动平均线";
+        macd->m_strGroup = u"趋势型";
+        boxes.texts.clear();
+        boxes.answers = {MSGBOX_FIRST}; // yes, change the built-in definition
+        Scripted<Editor> dlg;
+        dlg.m_strOrigName = u"MACD";
+        CString description, group;
+        dlg.script = [&](Scripted<Editor>& d) {
+            d.GetDlgItemText(CKlineDlgEditScreenStock::IDC_DESCRIPTION, description);
+            d.GetDlgItemText(CKlineDlgEditScreenStock::IDC_GROUP, group);
+            if (c.typedDescription)
+                SetText(d, CKlineDlgEditScreenStock::IDC_DESCRIPTION, c.typedDescription);
+            d.SendMessage(WM_FORMULA_DLG_OK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(description, CString(c.shownDescription));
+        EXPECT_EQ(group, CString(c.shownGroup));
+        EXPECT_EQ(macd->m_strDescription, CString(c.storedDescription));
+        EXPECT_EQ(macd->m_strGroup, CString(u"趋势型"));
+    }
+}
+
 TEST_F(FormulaEditorTest, ParametersLinesAndThePerPeriodTable) {
     struct Row {
         const char16_t* name;

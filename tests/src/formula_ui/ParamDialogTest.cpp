@@ -76,6 +76,13 @@ TEST_F(ParamDialogTest, PeriodCodesGiveTheirSlotAndSuffix) {
         EXPECT_EQ(GetActivePeriodSlot(c.code, &suffix), c.slot) << c.code;
         EXPECT_EQ(suffix, c.suffix) << c.code;
     }
+    // English names a minute period in English.
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+    CString suffix;
+    GetActivePeriodSlot(35, &suffix);
+    EXPECT_EQ(suffix, CString(u"(1 min)"));
+    GetActivePeriodSlot(4, &suffix);
+    EXPECT_EQ(suffix, CString(u"(60 min)"));
 }
 
 // OK stores into the column the chart computes the period with (the chart reads it back), for the period the

@@ -82,6 +82,24 @@ TEST_F(TabStripTest, TabsThatDoNotFitGoToTheOverflow) {
     }
 }
 
+// The overflow menu lists the tabs not drawn, by name as it reads: "W&R" keeps its "&".
+TEST_F(TabStripTest, TheOverflowMenuListsTheHiddenTabsByTheirNames) {
+    CZhiBiaoSwitchWnd strip;
+    strip.OnSize(158 + 5 * 61, 22); // five slots: three tabs drawn
+    strip.m_tabs = {{u"A", 0, 0}, {u"B", 0, 0}, {u"C", 0, 0}, {u"W&R", 0, 1}, {u"LW&R", 0, 0}};
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    strip.BuildOverflowMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    CString text;
+    menu.GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, CString(u"W&&R")); // a single "&" would mark a mnemonic and not show
+    EXPECT_EQ(menu.GetMenuItemID(0), 4u);
+    EXPECT_NE(menu.GetMenuState(4, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    menu.GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ(text, CString(u"LW&&R"));
+}
+
 // The drawn buttons select their own mode: A is 0..75 (the gap column with it), B 76..157; tabs start at 158
 // and a gap column belongs to the tab on its left.
 TEST_F(TabStripTest, ClicksHitWhatIsDrawn) {
