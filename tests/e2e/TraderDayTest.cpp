@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/host/KLineView.h"
 #include "core/NumberText.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -212,6 +213,36 @@ protected:
         ASSERT_EQ(pane->m_nCurTab, page);
     }
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+    // The product of the quote list's selected row (0: no row selected).
+    int SelectedCode() const {
+        const CCellRange selected = grid->GetSelectedCellRange();
+        return selected.IsValid() ? report->m_gridManager.CodeOfRow(selected.GetMinRow()) : 0;
+    }
+    // The height of the quote list's header font.
+    LONG HeaderFontHeight() const {
+        const CGridCellBase* header = grid->GetCell(grid->m_nHeaderMarkRow, 0);
+        const LOGFONTW* font = header ? header->GetFont() : nullptr;
+        return font ? font->lfHeight : 0;
+    }
+    CKLineView* MainChart() const {
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        return charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+    }
+    // Closes the position wholly through its close window, opened by a click on the row's price.
+    void CloseThroughItsWindow(long long id) {
+        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000));
+        CRect priceCell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), IndentColumns::POS_CURRENT, &priceCell));
+        ClickAt(&pane->m_gridChiCang, priceCell.CenterPoint());
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_TRUE(PumpUntil([&] { return close && close->IsWindowVisible(); }, 5000)) << "no close window came";
+        Click(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
+        EXPECT_TRUE(close->m_bSuccess);
+        Click(&close->m_buttonCancel);
+        EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    }
 
     CBullionTraderDlg* controller = nullptr;
     CDlgIndent* pane = nullptr;
@@ -411,4 +442,57 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
     EXPECT_EQ(Record().OpenPositions().size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(first.id) < 0 && store->GetPositionCount() == 1; }, 5000));
     Capture(pane->m_hWnd, "trader-day-5-positions");
+}
+
+// The product the trader picked in the quote list stays picked, with its row selected, the chart on it, the list's
+// look unchanged and its last market lots, through a position closed through its close window and through the
+// trade server's stop and restart (which empties and refills the product table and sends a new dictionary).
+TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestart) {
+    CKLineView* chart = MainChart();
+    ASSERT_NE(chart, nullptr);
+    const LONG headerFont = HeaderFontHeight();
+    ASSERT_NE(headerFont, 0);
+
+    // Gold picked by a click on its buy price (not the list's first row); a market order of 0.1 lots.
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_GT(grid->GetSelectedCellRange().GetMinRow(), grid->GetFixedRowCount()) << "gold is the list's first row";
+    ASSERT_EQ(SelectedCode(), kGoldCode);
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_nCodeId == kGoldCode; }, 5000));
+    ClickPreset(ticket, u"0.1");
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    Click(&ticket->m_buttonCancel);
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 10000));
+    const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_NEAR(gold->dLastMarketLots, 0.10, 1e-9);
+
+    // Closed through its close window: the list keeps its look and its selection, the chart its product.
+    ASSERT_NO_FATAL_FAILURE(CloseThroughItsWindow(Record().OpenPositions()[0].id));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 10000));
+    const auto kept = [&](const char* when) {
+        EXPECT_EQ(chart->m_nCodeId, kGoldCode) << when;
+        EXPECT_EQ(HeaderFontHeight(), headerFont) << when;
+        if (grid->GetRowCount() > grid->GetFixedRowCount() + 1 && report->m_gridManager.CodeOfRow(1) > 0)
+            EXPECT_EQ(SelectedCode(), kGoldCode) << when;
+        return !::testing::Test::HasFailure();
+    };
+    PumpUntil([&] { return !kept("after the close"); }, 2000);
+    Capture(m_frame->m_hWnd, "trader-day-picked-after-close");
+
+    // The server stopped and started again: the session logs in anew and the products come back.
+    const auto loggedIn = [&] { return pane->m_strAccountValue[2] != CString(u"---"); };
+    ASSERT_EQ(m_server.Stop(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !loggedIn() || !kept("while the server is down"); }, 30000));
+    ASSERT_TRUE(m_server.Restart(""));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !kept("while the session comes back") || (loggedIn() && SelectedCode() == kGoldCode); }, 90000))
+        << "the list did not select gold again after the restart; it selects " << SelectedCode();
+    // The list's dictionary timer and the late trade events pass without another product taking over.
+    PumpUntil([&] { return !kept("after the restart"); }, 4000);
+    EXPECT_EQ(SelectedCode(), kGoldCode);
+    gold = CTradeData::GetInstance()->FindProductInfo("101");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_NEAR(gold->dLastMarketLots, 0.10, 1e-9) << "the product's last market lots were lost";
+    Capture(m_frame->m_hWnd, "trader-day-picked-after-restart");
 }
