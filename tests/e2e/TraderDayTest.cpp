@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
 #include "core/NumberText.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -51,6 +54,7 @@ struct StoredPosition {
     long long id = 0;
     int dir = 0;
     double volume = 0, stopLoss = 0, takeProfit = 0;
+    std::string symbol;
 };
 struct StoredOrder {
     long long id = 0;
@@ -71,10 +75,11 @@ public:
     ~PlatformRecord() { sqlite3_close(m_db); }
     std::vector<StoredPosition> OpenPositions() const {
         std::vector<StoredPosition> out;
-        Query("SELECT id, dir, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+        Query("SELECT id, dir, volume, stop_loss, take_profit, symbol FROM positions WHERE status = 0 ORDER BY id",
               [&](sqlite3_stmt* st) {
+                  const auto* symbol = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
                   out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_double(st, 2),
-                                 sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+                                 sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), symbol ? symbol : ""});
               });
         return out;
     }
@@ -495,4 +500,94 @@ TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestar
     ASSERT_NE(gold, nullptr);
     EXPECT_NEAR(gold->dLastMarketLots, 0.10, 1e-9) << "the product's last market lots were lost";
     Capture(m_frame->m_hWnd, "trader-day-picked-after-restart");
+}
+
+
+// The one-click panel beside the chart (the tick view's) shows the product picked in the quote list at once: its
+// name's product, its own buy and sell prices on the buttons, and with one-click trading on a click on its buy
+// button trades the picked product, not the one shown before.
+TEST_F(DesktopTraderDay, TheOneClickPanelShowsAndTradesThePickedProductAtOnce) {
+    m_frame->GetMainView()->InitDefaultPage(); // the quote list, the chart host and the tick view
+    std::vector<IBusinessWnd*> found;
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
+    ASSERT_FALSE(found.empty());
+    auto* tick = dynamic_cast<CFenbiView*>(found.front());
+    ASSERT_NE(tick, nullptr);
+    CTradeWndEx& panel = tick->m_tradeWnd;
+    found.clear();
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, found);
+    ASSERT_FALSE(found.empty());
+    report = dynamic_cast<CReportView*>(found.front());
+    ASSERT_NE(report, nullptr);
+    grid = report->m_gridManager.GetGrid();
+    CGridManager& model = report->m_gridManager;
+    const auto quoted = [&](int code, MarketQuote& quote) {
+        return CData::GetInstance()->m_market.GetOneMarket(code, quote, nullptr, false) && quote.Sell() > 0;
+    };
+    MarketQuote quote;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return grid->GetRowCount() > 3 && quoted(model.CodeOfRow(1), quote) && quoted(model.CodeOfRow(3), quote);
+        },
+        20000))
+        << "the default page's list did not fill";
+
+    // One-click trading on through the panel's mode button (normal -> double click -> one click).
+    CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 1;
+    const CRect modeButton = tick->m_screen.GetWndRect(&panel.m_btnMode);
+    for (int i = 0; i < 2 && CTradeData::GetInstance()->m_settings.TradeMode != 1; ++i)
+        ClickAt(&tick->m_screen, modeButton.CenterPoint());
+    ASSERT_EQ(CTradeData::GetInstance()->m_settings.TradeMode, 1);
+
+    const auto pick = [&](int row) {
+        CRect name;
+        ASSERT_TRUE(grid->GetCellRect(row, 1, &name));
+        ClickAt(grid, name.CenterPoint());
+    };
+    pick(1);
+    const int before = model.CodeOfRow(1);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nCode == before; }, 5000));
+    PumpFor(200);
+    const Picture first = Capture(tick->m_screen.m_hWnd, "trader-day-panel-before");
+    pick(3);
+    const int picked = model.CodeOfRow(3);
+    ASSERT_NE(picked, before);
+    // Right after the click's own messages, no quote awaited.
+    PumpFor(50);
+    EXPECT_EQ(panel.m_nCode, picked) << "the panel still shows the product picked before";
+    ASSERT_TRUE(quoted(picked, quote));
+    const CString sell = panel.m_btnSell.m_strCaption;
+    const CString buy = panel.m_btnBuy.m_strCaption;
+    const auto price = [&](float value) {
+        CString text;
+        text.Format(u"%.*f", panel.m_nDigits, static_cast<double>(value));
+        return text;
+    };
+    EXPECT_NE(sell.Find(price(quote.Sell())), -1) << CStringToUtf8(sell);
+    EXPECT_NE(buy.Find(price(quote.Buy())), -1) << CStringToUtf8(buy);
+    const Picture shown = Capture(tick->m_screen.m_hWnd, "trader-day-panel-picked");
+    // The name band and both price buttons carry ink on the panel's background.
+    const COLORREF background = shown.At(2, 2);
+    EXPECT_GT(shown.InkIn(CRect(0, 0, tick->m_screen.GetWndRect(&panel).right, 40), background), 40);
+    EXPECT_GT(shown.InkIn(tick->m_screen.GetWndRect(&panel.m_btnBuy), background), 40);
+    // The name band and the buttons are drawn anew: they differ from the picture of the product before.
+    const auto changed = [&](const CRect& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom && y < shown.height && y < first.height; ++y)
+            for (int x = box.left; x < box.right && x < shown.width && x < first.width; ++x)
+                n += shown.At(x, y) != first.At(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(changed(CRect(0, 0, shown.width, 40)), 40) << "the name band still shows the product before";
+    EXPECT_GT(changed(tick->m_screen.GetWndRect(&panel.m_btnSell)), 40) << "the sell button shows the price before";
+
+    // A click on the panel's buy button: the platform opens a position of the picked product.
+    const TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(picked));
+    ASSERT_NE(product, nullptr);
+    ClickAt(&tick->m_screen, CRect(tick->m_screen.GetWndRect(&panel.m_btnBuy)).CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return !Record().OpenPositions().empty(); }, 20000)) << "no position was opened";
+    const std::vector<StoredPosition> open = Record().OpenPositions();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].dir, 1); // a buy
+    EXPECT_EQ(open[0].symbol, product->strTradeCode) << "the click traded another product";
 }
