@@ -591,3 +591,70 @@ TEST_F(DesktopTraderDay, TheOneClickPanelShowsAndTradesThePickedProductAtOnce) {
     EXPECT_EQ(open[0].dir, 1); // a buy
     EXPECT_EQ(open[0].symbol, product->strTradeCode) << "the click traded another product";
 }
+
+// Two gold buys closed together: the positions page's batch-close button (its words as the pane shows them) opens
+// the close window in its batch mode with both positions, the rows are chosen by clicks on their check cells, and
+// one click on its submit button closes both at the platform.
+TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
+    for (int i = 0; i < 2; ++i) {
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        ClickPreset(ticket, u"0.1");
+        ASSERT_NO_FATAL_FAILURE(Send(ticket));
+        Click(&ticket->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 2; }, 10000));
+    const std::vector<StoredPosition> opened = Record().OpenPositions();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(INDENT_PAGE_POSITIONS));
+    ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(opened[0].id) > 0 && PositionRowOf(opened[1].id) > 0; }, 10000));
+
+    CSkinButton& batch = pane->m_buttonCloseAll;
+    ASSERT_TRUE(batch.IsWindowVisible());
+    EXPECT_EQ(Text(batch), CTextRes::GetInstance()->LoadStringW(INDENT_BATCH_CLOSE_TEXT));
+    Capture(pane->m_hWnd, "trader-day-batch-1-positions");
+    Click(&batch);
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+        << "the batch button opened no batch close window";
+    CtrlDll::CGridCtrl2& rows = close->m_grid;
+    ASSERT_TRUE(PumpUntil([&] { return rows.GetRowCount() == 3; }, 5000)) << "the batch window lists "
+                                                                            << rows.GetRowCount() - 1 << " rows";
+    // Each row names its position and its lots as the platform holds them.
+    for (int row = 1; row <= 2; ++row) {
+        CString id;
+        id.Format(u"%lld", opened[static_cast<std::size_t>(row - 1)].id);
+        EXPECT_EQ(rows.GetItemText(row, 1), id);
+        EXPECT_EQ(rows.GetItemText(row, 2), CString(u"0.10"));
+    }
+    // None chosen by the header's check cell, then each row by its own.
+    const auto clickCheck = [&](int row) {
+        CRect cell;
+        ASSERT_TRUE(rows.GetCellRect(row, 0, &cell));
+        ClickAt(&rows, cell.CenterPoint());
+    };
+    clickCheck(0);
+    ASSERT_FALSE(close->IsRowSelected(1));
+    ASSERT_FALSE(close->IsRowSelected(2));
+    clickCheck(1);
+    clickCheck(2);
+    EXPECT_TRUE(close->IsRowSelected(1));
+    EXPECT_TRUE(close->IsRowSelected(2));
+    EXPECT_EQ(close->m_nSelected, 2);
+    Capture(close->m_hWnd, "trader-day-batch-2-window");
+
+    Click(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 20000))
+        << Record().OpenPositions().size() << " positions are still open at the platform";
+    // The window stays for more closes; its list loses the closed positions.
+    EXPECT_TRUE(PumpUntil([&] { return rows.GetRowCount() == 1; }, 5000))
+        << rows.GetRowCount() - 1 << " rows left in the batch window";
+    EXPECT_EQ(close->m_nSelected, 0);
+    Capture(close->m_hWnd, "trader-day-batch-3-answer");
+    Click(&close->m_buttonCancel);
+    EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(opened[0].id) < 0 && PositionRowOf(opened[1].id) < 0; }, 5000));
+    EXPECT_EQ(CTradeData::GetInstance()->GetPositionCount(), 0);
+    Capture(pane->m_hWnd, "trader-day-batch-4-positions");
+}
