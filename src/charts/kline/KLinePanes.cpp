@@ -22,14 +22,9 @@ void CKLineWnd::LayoutPanes() {
     m_nDateAxisTop = Pane(0).nHeight + 1;
     SetSplitterLimits();
     if (HasBars())
-        for (int p = 0; p < kPaneCount; ++p) {
-            if (!Pane(p).bVisible)
-                continue;
-            // The grid's interval count and the drawn objects' pixels follow the pane's new height.
-            RecalcPaneRange(p);
-            if (p > 0)
+        for (int p = 1; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
                 LayoutSubPaneTitles(m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName, p, TRUE);
-        }
     LayoutMainTitles(TRUE);
 }
 
@@ -44,14 +39,10 @@ void CKLineWnd::OnSplitterMoved(int nID) {
     m_nDateAxisTop = Pane(0).nHeight + 1;
     SaveLayout(nullptr);
     SetSplitterLimits();
-    for (int p = above; p < kPaneCount; ++p) {
-        if (!Pane(p).bVisible)
-            continue;
-        if (HasBars())
-            RecalcPaneRange(p);
-        else if (m_pDrawLayers)
-            m_pDrawLayers[p].MapObjectsToPixels();
-    }
+    if (m_pDrawLayers)
+        for (int p = above; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
+                m_pDrawLayers[p].MapObjectsToPixels();
     if (HasBars())
         for (int p = 1; p < kPaneCount; ++p)
             if (Pane(p).bVisible)
