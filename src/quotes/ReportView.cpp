@@ -413,6 +413,14 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
         const PageAttr attr = m_pPageWnd->GetPageAttr(page.nKind);
         ApplySort(attr.nSortColumn, attr.nSortOrder);
     };
+    // Between a lost trade connection and the products of the next login the product table is empty, so every
+    // row would count as untradable: the list keeps the rows it shows until the products are back.
+    const bool bKeepRows = m_nListMode && grid && grid->GetRowCount() > grid->GetFixedRowCount() &&
+                           CTradeData::GetInstance()->GetProducts().empty();
+    if (bKeepRows && (code == 13 || code == 14 || code == 25 || code == 26 || code == DEEPREPORT_CODE_CHANGED)) {
+        WriteLog(3, u"CReportView::OnDataUpdate: code %d left until the trade products are back", static_cast<int>(code));
+        return 1;
+    }
     switch (code) {
     case 1:
         // A flush posts code 1 for every changed code: one passive refresh, queued behind them, serves them all.

@@ -450,7 +450,7 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
 }
 
 // The product the trader picked in the quote list stays picked, with its row selected, the chart on it, the list's
-// look unchanged and its last market lots, through a position closed through its close window and through the
+// rows and look unchanged and its last market lots, through a position closed through its close window and through the
 // trade server's stop and restart (which empties and refills the product table and sends a new dictionary).
 TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestart) {
     CKLineView* chart = MainChart();
@@ -476,6 +476,7 @@ TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestar
     ASSERT_NO_FATAL_FAILURE(CloseThroughItsWindow(Record().OpenPositions()[0].id));
     ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 10000));
     const auto kept = [&](const char* when) {
+        EXPECT_GT(grid->GetRowCount(), grid->GetFixedRowCount()) << "the list lost its rows " << when;
         EXPECT_EQ(chart->m_nCodeId, kGoldCode) << when;
         EXPECT_EQ(HeaderFontHeight(), headerFont) << when;
         if (grid->GetRowCount() > grid->GetFixedRowCount() + 1 && report->m_gridManager.CodeOfRow(1) > 0)
