@@ -183,7 +183,8 @@ int CGridManager::InitGridList(const ColumnList& columns) {
     g.m_setUnsortableIds = {QCOL_LOTS};
     g.m_setLocalSortIds = {31, 30, 0, 8, 21, 2, 3, 10, 11, 5, 14};
 
-    LOGFONTW lfHeader = SharedFont(1);
+    // The header keeps the font the skin gave it: a reload of the rows does not change how the list looks.
+    const LOGFONTW lfHeader = m_lfHeader.lfFaceName[0] ? m_lfHeader : SharedFont(1);
     for (int c = 0; c < static_cast<int>(shown.size()); ++c) {
         const ColumnEntry& e = shown[static_cast<std::size_t>(c)];
         GV_ITEM item{};

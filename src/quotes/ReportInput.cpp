@@ -40,6 +40,8 @@ void CReportView::OnSelectionChanged() {
     // The tick view and the linked charts follow the row; the list keeps its page.
     if (q && q->m_bValid)
         s_pfnShowSymbol(q->m_nCodeId, 1);
+    if (q && q->m_nCodeId > 0)
+        m_nChosenCode = q->m_nCodeId;
     CGridCtrl* grid = m_gridManager.GetGrid();
     const int position = m_pPageWnd->GetCurPosition();
     m_pPageWnd->SetTopRow(position, grid ? grid->GetFocusCell().row : 0);
@@ -48,6 +50,8 @@ void CReportView::OnSelectionChanged() {
 
 int CReportView::SelectSymbolInBlock(int code) {
     m_nSelectedCode = code;
+    if (code > 0)
+        m_nChosenCode = code;
     CData* data = CData::GetInstance();
     const bool bContained = !m_pPageWnd || data->m_fenlei.ContainsCode(CurrentPage().nKind, code);
     if (!m_pPageWnd)

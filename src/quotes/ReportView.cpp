@@ -276,9 +276,19 @@ void CReportView::RestoreRemembered() {
     if (!grid || !grid->GetSafeHwnd())
         return;
     grid->ScrollToRow(m_pPageWnd->GetTopRow(m_pPageWnd->GetCurPosition()));
+    KeepChosenRow();
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
     if (q && q->m_nCodeId != 0)
         s_pfnShowSymbol(q->m_nCodeId, 1);
+}
+
+int CReportView::KeepChosenRow() {
+    if (m_nChosenCode <= 0 || !m_nListMode)
+        return -1;
+    const MarketQuote* q = m_gridManager.GetSelectedQuote();
+    if (q && q->m_nCodeId == m_nChosenCode)
+        return m_gridManager.IndexOfRow(m_nChosenCode, 0);
+    return m_gridManager.IndexOfRow(m_nChosenCode, 1);
 }
 
 void CReportView::OnShowTypeInner() {
@@ -403,6 +413,14 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
         const PageAttr attr = m_pPageWnd->GetPageAttr(page.nKind);
         ApplySort(attr.nSortColumn, attr.nSortOrder);
     };
+    // Between a lost trade connection and the products of the next login the product table is empty, so every
+    // row would count as untradable: the list keeps the rows it shows until the products are back.
+    const bool bKeepRows = m_nListMode && grid && grid->GetRowCount() > grid->GetFixedRowCount() &&
+                           CTradeData::GetInstance()->GetProducts().empty();
+    if (bKeepRows && (code == 13 || code == 14 || code == 25 || code == 26 || code == DEEPREPORT_CODE_CHANGED)) {
+        WriteLog(3, u"CReportView::OnDataUpdate: code %d left until the trade products are back", static_cast<int>(code));
+        return 1;
+    }
     switch (code) {
     case 1:
         // A flush posts code 1 for every changed code: one passive refresh, queued behind them, serves them all.
@@ -485,7 +503,9 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
         m_bRefreshPending = 1;
         RefreshQuotes(0, nullptr);
         if (grid && grid->GetRowCount() > 1 && grid->GetColumnCount() > 0) {
-            const int first = m_gridManager.CodeOfRow(1);
+            // A new dictionary (the first after the login, or one after a reconnect): the panes show the product
+            // the trader chose where the page holds it, else the page's first.
+            const int first = KeepChosenRow() >= 0 ? m_nChosenCode : m_gridManager.CodeOfRow(1);
             if (first > 0) {
                 s_pfnShowSymbol(first, 1);
                 if (GetParent())
@@ -507,6 +527,8 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
     }
     if (IsResubscriptionDue())
         Resubscribe();
+    if (code != 1)
+        KeepChosenRow();
     return 1;
 }
 

@@ -68,6 +68,9 @@ public:
     // The three key bytes of the page last loaded (byte 0 first), for the chart hosts that follow a product.
     void GetCurrentTabType(BYTE cType[3]) const;
     int m_nSelectedCode = 0;        // the code last asked to be located
+    // The product the trader last picked in the list or had located from another pane (0: none yet). A reload of
+    // the rows (a trade event, the products coming back after a reconnect) selects it again where the page holds it.
+    int m_nChosenCode = 0;
     BYTE m_cTabType[3] = {0, 0, 0}; // the key bytes of the page last loaded
 
     // ---- commands and menus (ReportCommands.cpp) ----
@@ -179,6 +182,8 @@ private:
     // Room for the header of the column showing the field, in the header's font (0 without such a column).
     int HeaderLeastWidth(int field);
     void RestoreRemembered();
+    // Selects the chosen product's row again when the selection lost it; its row, or -1 where the page lacks it.
+    int KeepChosenRow();
     void LocateSymbol(int code);
     void ScrollGridTo(int nPos);
     void LoadSizeButtonImage();

@@ -395,6 +395,7 @@ void CBullionTraderDlg::ResetSessionData() {
     if (m_pDlgPingCang)
         m_pDlgPingCang->ClearGrid();
     LocalSessionClock();
+    KeepMarketLots();
     pData->ClearProducts();
     CInterfaceSymbol::GetInstance()->Clear();
     pData->ClearLists();
@@ -402,8 +403,15 @@ void CBullionTraderDlg::ResetSessionData() {
     m_bSymbolsLoaded = m_bPositionsLoaded = m_bOrdersLoaded = m_bDealsLoaded = m_bMainShown = false;
 }
 
+void CBullionTraderDlg::KeepMarketLots() {
+    for (const auto& [code, product] : CTradeData::GetInstance()->GetProducts())
+        if (product && product->dLastMarketLots > 0)
+            m_mapKeptMarketLots[product->strTradeCode] = product->dLastMarketLots;
+}
+
 void CBullionTraderDlg::ReleaseSessionData() {
     m_bSwitching = 0;
+    m_mapKeptMarketLots.clear();
     CTradeData* pData = CTradeData::GetInstance();
     pData->ClearLists();
     CInterfaceSymbol::GetInstance()->Clear();

@@ -127,6 +127,9 @@ public:
     // Routes a position event by its kind byte to the trade list pane's event views.
     void RoutePositionEvent(int nKind, const void* pRecord);
     void ResetSessionData();
+    // Notes each product's last market lots before the product table is cleared, so that the products of the
+    // next login (after a reconnect) take them back.
+    void KeepMarketLots();
     void ReleaseSessionData();
     // The WM_CLOSE path: windows, session, data, own window.
     void CloseController();
@@ -211,6 +214,7 @@ public:
 
     // Order-ticket parameters by trade symbol name.
     std::map<std::string, TradeSymbolParams> m_mapSymbolParams;
+    std::map<std::string, double> m_mapKeptMarketLots; // by trade code, see KeepMarketLots
 
     // ---- the dispatcher's list state (cleared per login) ----------------------------------------------------------
     ZEP4_GROUP_LIST_VERSION_ITEM m_listVersion;

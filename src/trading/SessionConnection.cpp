@@ -438,6 +438,7 @@ LRESULT CBullionTraderDlg::OnLoginReply(WPARAM wParam, LPARAM lParam) {
         Progress(0, PROGRESS_LOGGED_IN);
         WriteLog(2, u"OnLogin id(%u) ret(%d) len(%d)", id, result, kLoginInfoLength);
         CInterfaceSymbol::GetInstance()->Clear();
+        KeepMarketLots();
         pData->ClearProducts();
         m_pSession->InitLoginInfo();
         return 0;
@@ -513,6 +514,7 @@ void CBullionTraderDlg::OnLoginResult(int nResult, const ZEP4_USERLOGININFO* pIn
     m_nState[0] = CHANNEL_LOGGED_IN;
     SetTimer(TIMER_TRADE_KEEPALIVE, kKeepAlivePeriodMs);
     Progress(0, PROGRESS_LOGGED_IN);
+    KeepMarketLots();
     pData->ClearProducts();
     CInterfaceSymbol::GetInstance()->Clear();
     pData->Reset();

@@ -96,6 +96,8 @@ void CBullionTraderDlg::ApplySymbolList(const ZEP4_DATA_SYMBOL& received, bool b
         product->dBaseMarginRate = 1.0;
         product->strDisplayName = symbol.DipName;
         product->nCodeId = PackShortCode(product->strQuoteCode);
+        if (const auto kept = m_mapKeptMarketLots.find(product->strTradeCode); kept != m_mapKeptMarketLots.end())
+            product->dLastMarketLots = kept->second;
         const std::string source = product->strQuoteCode;
         const std::string tradeCode = product->strTradeCode;
         pData->AddProduct(std::move(product));

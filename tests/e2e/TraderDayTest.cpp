@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
+#include "core/UserUsageHabit.h"
+#include "marketdata/Data.h"
 #include "core/NumberText.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -50,6 +54,7 @@ struct StoredPosition {
     long long id = 0;
     int dir = 0;
     double volume = 0, stopLoss = 0, takeProfit = 0;
+    std::string symbol;
 };
 struct StoredOrder {
     long long id = 0;
@@ -70,10 +75,11 @@ public:
     ~PlatformRecord() { sqlite3_close(m_db); }
     std::vector<StoredPosition> OpenPositions() const {
         std::vector<StoredPosition> out;
-        Query("SELECT id, dir, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+        Query("SELECT id, dir, volume, stop_loss, take_profit, symbol FROM positions WHERE status = 0 ORDER BY id",
               [&](sqlite3_stmt* st) {
+                  const auto* symbol = reinterpret_cast<const char*>(sqlite3_column_text(st, 5));
                   out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_double(st, 2),
-                                 sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+                                 sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), symbol ? symbol : ""});
               });
         return out;
     }
@@ -212,6 +218,36 @@ protected:
         ASSERT_EQ(pane->m_nCurTab, page);
     }
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+    // The product of the quote list's selected row (0: no row selected).
+    int SelectedCode() const {
+        const CCellRange selected = grid->GetSelectedCellRange();
+        return selected.IsValid() ? report->m_gridManager.CodeOfRow(selected.GetMinRow()) : 0;
+    }
+    // The height of the quote list's header font.
+    LONG HeaderFontHeight() const {
+        const CGridCellBase* header = grid->GetCell(grid->m_nHeaderMarkRow, 0);
+        const LOGFONTW* font = header ? header->GetFont() : nullptr;
+        return font ? font->lfHeight : 0;
+    }
+    CKLineView* MainChart() const {
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        return charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+    }
+    // Closes the position wholly through its close window, opened by a click on the row's price.
+    void CloseThroughItsWindow(long long id) {
+        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000));
+        CRect priceCell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), IndentColumns::POS_CURRENT, &priceCell));
+        ClickAt(&pane->m_gridChiCang, priceCell.CenterPoint());
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_TRUE(PumpUntil([&] { return close && close->IsWindowVisible(); }, 5000)) << "no close window came";
+        Click(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
+        EXPECT_TRUE(close->m_bSuccess);
+        Click(&close->m_buttonCancel);
+        EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    }
 
     CBullionTraderDlg* controller = nullptr;
     CDlgIndent* pane = nullptr;
@@ -411,4 +447,215 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
     EXPECT_EQ(Record().OpenPositions().size(), 1u);
     EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(first.id) < 0 && store->GetPositionCount() == 1; }, 5000));
     Capture(pane->m_hWnd, "trader-day-5-positions");
+}
+
+// The product the trader picked in the quote list stays picked, with its row selected, the chart on it, the list's
+// rows and look unchanged and its last market lots, through a position closed through its close window and through the
+// trade server's stop and restart (which empties and refills the product table and sends a new dictionary).
+TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestart) {
+    CKLineView* chart = MainChart();
+    ASSERT_NE(chart, nullptr);
+    const LONG headerFont = HeaderFontHeight();
+    ASSERT_NE(headerFont, 0);
+
+    // Gold picked by a click on its buy price (not the list's first row); a market order of 0.1 lots.
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_GT(grid->GetSelectedCellRange().GetMinRow(), grid->GetFixedRowCount()) << "gold is the list's first row";
+    ASSERT_EQ(SelectedCode(), kGoldCode);
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_nCodeId == kGoldCode; }, 5000));
+    ClickPreset(ticket, u"0.1");
+    ASSERT_NO_FATAL_FAILURE(Send(ticket));
+    Click(&ticket->m_buttonCancel);
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 10000));
+    const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_NEAR(gold->dLastMarketLots, 0.10, 1e-9);
+
+    // Closed through its close window: the list keeps its look and its selection, the chart its product.
+    ASSERT_NO_FATAL_FAILURE(CloseThroughItsWindow(Record().OpenPositions()[0].id));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 10000));
+    const auto kept = [&](const char* when) {
+        EXPECT_GT(grid->GetRowCount(), grid->GetFixedRowCount()) << "the list lost its rows " << when;
+        EXPECT_EQ(chart->m_nCodeId, kGoldCode) << when;
+        EXPECT_EQ(HeaderFontHeight(), headerFont) << when;
+        if (grid->GetRowCount() > grid->GetFixedRowCount() + 1 && report->m_gridManager.CodeOfRow(1) > 0)
+            EXPECT_EQ(SelectedCode(), kGoldCode) << when;
+        return !::testing::Test::HasFailure();
+    };
+    PumpUntil([&] { return !kept("after the close"); }, 2000);
+    Capture(m_frame->m_hWnd, "trader-day-picked-after-close");
+
+    // The server stopped and started again: the session logs in anew and the products come back.
+    const auto loggedIn = [&] { return pane->m_strAccountValue[2] != CString(u"---"); };
+    ASSERT_EQ(m_server.Stop(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !loggedIn() || !kept("while the server is down"); }, 30000));
+    ASSERT_TRUE(m_server.Restart(""));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !kept("while the session comes back") || (loggedIn() && SelectedCode() == kGoldCode); }, 90000))
+        << "the list did not select gold again after the restart; it selects " << SelectedCode();
+    // The list's dictionary timer and the late trade events pass without another product taking over.
+    PumpUntil([&] { return !kept("after the restart"); }, 4000);
+    EXPECT_EQ(SelectedCode(), kGoldCode);
+    gold = CTradeData::GetInstance()->FindProductInfo("101");
+    ASSERT_NE(gold, nullptr);
+    EXPECT_NEAR(gold->dLastMarketLots, 0.10, 1e-9) << "the product's last market lots were lost";
+    Capture(m_frame->m_hWnd, "trader-day-picked-after-restart");
+}
+
+
+// The one-click panel beside the chart (the tick view's) shows the product picked in the quote list at once: its
+// name's product, its own buy and sell prices on the buttons, and with one-click trading on a click on its buy
+// button trades the picked product, not the one shown before.
+TEST_F(DesktopTraderDay, TheOneClickPanelShowsAndTradesThePickedProductAtOnce) {
+    m_frame->GetMainView()->InitDefaultPage(); // the quote list, the chart host and the tick view
+    std::vector<IBusinessWnd*> found;
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
+    ASSERT_FALSE(found.empty());
+    auto* tick = dynamic_cast<CFenbiView*>(found.front());
+    ASSERT_NE(tick, nullptr);
+    CTradeWndEx& panel = tick->m_tradeWnd;
+    found.clear();
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, found);
+    ASSERT_FALSE(found.empty());
+    report = dynamic_cast<CReportView*>(found.front());
+    ASSERT_NE(report, nullptr);
+    grid = report->m_gridManager.GetGrid();
+    CGridManager& model = report->m_gridManager;
+    const auto quoted = [&](int code, MarketQuote& quote) {
+        return CData::GetInstance()->m_market.GetOneMarket(code, quote, nullptr, false) && quote.Sell() > 0;
+    };
+    MarketQuote quote;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return grid->GetRowCount() > 3 && quoted(model.CodeOfRow(1), quote) && quoted(model.CodeOfRow(3), quote);
+        },
+        20000))
+        << "the default page's list did not fill";
+
+    // One-click trading on through the panel's mode button (normal -> double click -> one click).
+    CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 1;
+    const CRect modeButton = tick->m_screen.GetWndRect(&panel.m_btnMode);
+    for (int i = 0; i < 2 && CTradeData::GetInstance()->m_settings.TradeMode != 1; ++i)
+        ClickAt(&tick->m_screen, modeButton.CenterPoint());
+    ASSERT_EQ(CTradeData::GetInstance()->m_settings.TradeMode, 1);
+
+    const auto pick = [&](int row) {
+        CRect name;
+        ASSERT_TRUE(grid->GetCellRect(row, 1, &name));
+        ClickAt(grid, name.CenterPoint());
+    };
+    pick(1);
+    const int before = model.CodeOfRow(1);
+    ASSERT_TRUE(PumpUntil([&] { return panel.m_nCode == before; }, 5000));
+    PumpFor(200);
+    const Picture first = Capture(tick->m_screen.m_hWnd, "trader-day-panel-before");
+    pick(3);
+    const int picked = model.CodeOfRow(3);
+    ASSERT_NE(picked, before);
+    // Right after the click's own messages, no quote awaited.
+    PumpFor(50);
+    EXPECT_EQ(panel.m_nCode, picked) << "the panel still shows the product picked before";
+    ASSERT_TRUE(quoted(picked, quote));
+    const CString sell = panel.m_btnSell.m_strCaption;
+    const CString buy = panel.m_btnBuy.m_strCaption;
+    const auto price = [&](float value) {
+        CString text;
+        text.Format(u"%.*f", panel.m_nDigits, static_cast<double>(value));
+        return text;
+    };
+    EXPECT_NE(sell.Find(price(quote.Sell())), -1) << CStringToUtf8(sell);
+    EXPECT_NE(buy.Find(price(quote.Buy())), -1) << CStringToUtf8(buy);
+    const Picture shown = Capture(tick->m_screen.m_hWnd, "trader-day-panel-picked");
+    // The name band and both price buttons carry ink on the panel's background.
+    const COLORREF background = shown.At(2, 2);
+    EXPECT_GT(shown.InkIn(CRect(0, 0, tick->m_screen.GetWndRect(&panel).right, 40), background), 40);
+    EXPECT_GT(shown.InkIn(tick->m_screen.GetWndRect(&panel.m_btnBuy), background), 40);
+    // The name band and the buttons are drawn anew: they differ from the picture of the product before.
+    const auto changed = [&](const CRect& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom && y < shown.height && y < first.height; ++y)
+            for (int x = box.left; x < box.right && x < shown.width && x < first.width; ++x)
+                n += shown.At(x, y) != first.At(x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(changed(CRect(0, 0, shown.width, 40)), 40) << "the name band still shows the product before";
+    EXPECT_GT(changed(tick->m_screen.GetWndRect(&panel.m_btnSell)), 40) << "the sell button shows the price before";
+
+    // A click on the panel's buy button: the platform opens a position of the picked product.
+    const TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(picked));
+    ASSERT_NE(product, nullptr);
+    ClickAt(&tick->m_screen, CRect(tick->m_screen.GetWndRect(&panel.m_btnBuy)).CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return !Record().OpenPositions().empty(); }, 20000)) << "no position was opened";
+    const std::vector<StoredPosition> open = Record().OpenPositions();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].dir, 1); // a buy
+    EXPECT_EQ(open[0].symbol, product->strTradeCode) << "the click traded another product";
+}
+
+// Two gold buys closed together: the positions page's batch-close button (its words as the pane shows them) opens
+// the close window in its batch mode with both positions, the rows are chosen by clicks on their check cells, and
+// one click on its submit button closes both at the platform.
+TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
+    for (int i = 0; i < 2; ++i) {
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        ClickPreset(ticket, u"0.1");
+        ASSERT_NO_FATAL_FAILURE(Send(ticket));
+        Click(&ticket->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 2; }, 10000));
+    const std::vector<StoredPosition> opened = Record().OpenPositions();
+    ASSERT_NO_FATAL_FAILURE(ShowPage(INDENT_PAGE_POSITIONS));
+    ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(opened[0].id) > 0 && PositionRowOf(opened[1].id) > 0; }, 10000));
+
+    CSkinButton& batch = pane->m_buttonCloseAll;
+    ASSERT_TRUE(batch.IsWindowVisible());
+    EXPECT_EQ(Text(batch), CTextRes::GetInstance()->LoadStringW(INDENT_BATCH_CLOSE_TEXT));
+    Capture(pane->m_hWnd, "trader-day-batch-1-positions");
+    Click(&batch);
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+        << "the batch button opened no batch close window";
+    CtrlDll::CGridCtrl2& rows = close->m_grid;
+    ASSERT_TRUE(PumpUntil([&] { return rows.GetRowCount() == 3; }, 5000)) << "the batch window lists "
+                                                                            << rows.GetRowCount() - 1 << " rows";
+    // Each row names its position and its lots as the platform holds them.
+    for (int row = 1; row <= 2; ++row) {
+        CString id;
+        id.Format(u"%lld", opened[static_cast<std::size_t>(row - 1)].id);
+        EXPECT_EQ(rows.GetItemText(row, 1), id);
+        EXPECT_EQ(rows.GetItemText(row, 2), CString(u"0.10"));
+    }
+    // None chosen by the header's check cell, then each row by its own.
+    const auto clickCheck = [&](int row) {
+        CRect cell;
+        ASSERT_TRUE(rows.GetCellRect(row, 0, &cell));
+        ClickAt(&rows, cell.CenterPoint());
+    };
+    clickCheck(0);
+    ASSERT_FALSE(close->IsRowSelected(1));
+    ASSERT_FALSE(close->IsRowSelected(2));
+    clickCheck(1);
+    clickCheck(2);
+    EXPECT_TRUE(close->IsRowSelected(1));
+    EXPECT_TRUE(close->IsRowSelected(2));
+    EXPECT_EQ(close->m_nSelected, 2);
+    Capture(close->m_hWnd, "trader-day-batch-2-window");
+
+    Click(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 20000))
+        << Record().OpenPositions().size() << " positions are still open at the platform";
+    // The window stays for more closes; its list loses the closed positions.
+    EXPECT_TRUE(PumpUntil([&] { return rows.GetRowCount() == 1; }, 5000))
+        << rows.GetRowCount() - 1 << " rows left in the batch window";
+    EXPECT_EQ(close->m_nSelected, 0);
+    Capture(close->m_hWnd, "trader-day-batch-3-answer");
+    Click(&close->m_buttonCancel);
+    EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(opened[0].id) < 0 && PositionRowOf(opened[1].id) < 0; }, 5000));
+    EXPECT_EQ(CTradeData::GetInstance()->GetPositionCount(), 0);
+    Capture(pane->m_hWnd, "trader-day-batch-4-positions");
 }

@@ -630,15 +630,27 @@ TEST_F(ReportViewTest, PickedRowsGoToTheOtherPanes) {
     EXPECT_EQ(taken(), (std::vector<std::pair<int, int>>{{selected->m_nCodeId, 1}}));
     EXPECT_EQ(selected->m_nCodeId, model.CodeOfRow(3));
 
-    // The dictionary reload shows the first row's code; its timer restores the remembered row.
+    // The dictionary reload (as after a reconnect) shows the picked row's code and keeps it selected; its timer
+    // restores the remembered row. With no row picked yet (the first dictionary of a run) it shows the first row.
     view->SendMessage(WM_DATA_NOTIFY, 26, 0);
     auto calls = taken();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), std::make_pair(model.CodeOfRow(1), 1));
+    EXPECT_EQ(calls.front(), std::make_pair(model.CodeOfRow(3), 1));
+    ASSERT_NE(model.GetSelectedQuote(), nullptr);
+    EXPECT_EQ(model.GetSelectedQuote()->m_nCodeId, model.CodeOfRow(3));
     view->SendMessage(WM_TIMER, CReportView::kDictionaryTimer, 0);
     calls = taken();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().second, 1);
+    EXPECT_EQ(calls.back(), std::make_pair(model.CodeOfRow(3), 1));
+    const int picked = view->m_nChosenCode;
+    view->m_nChosenCode = 0;
+    view->SendMessage(WM_DATA_NOTIFY, 26, 0);
+    calls = taken();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), std::make_pair(model.CodeOfRow(1), 1));
+    view->m_nChosenCode = picked;
+    view->SendMessage(WM_TIMER, CReportView::kDictionaryTimer, 0);
+    taken();
 
     // A row whose quote is not filled yet goes nowhere.
     const_cast<MarketQuote*>(model.GetSelectedQuote())->m_bValid = 0;
