@@ -26,6 +26,7 @@ struct TradeRowInfo {
     CString strTypeBig5; // the two texts in traditional Chinese
     CString strContentBig5;
     std::string strSymbol; // trade symbol code; empty for request failures
+    int nMessageId = 0;    // a message pushed by the message server: its data id (0: a trade event)
 };
 
 // Event kinds of a text.
