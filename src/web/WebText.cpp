@@ -2,9 +2,17 @@
 
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/XmlDocument.h"
 #include "platform/Desktop.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+constexpr UINT kAddressNotOpenedText = 65000;
+constexpr UINT kWarningIcon = 0x30;
+constexpr INT_PTR kShellOpened = 32; // ShellExecute's answers above this one are successes
+} // namespace
 
 CString HtmlEscape(const CString& text) {
     return EscapeMarkup(text, true, u"&#39;");
@@ -22,6 +30,21 @@ BOOL OpenWebLink(HWND hOwner, const CString& strUrl) {
         return FALSE;
     }
     return reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress) {
+    if (strAddress.IsEmpty())
+        return FALSE;
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strAddress, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > kShellOpened)
+        return TRUE;
+    WriteLog(1, u"address not opened (code %d, no program to open it): %s", static_cast<int>(result),
+             UrlForLog(strAddress).GetString());
+    CString text;
+    text.Format(LoadLangText(kAddressNotOpenedText), strAddress.GetString());
+    ShowMessageBox(text, kWarningIcon, hOwner);
+    return FALSE;
 }
 
 CString UrlForLog(const CString& strUrl) {

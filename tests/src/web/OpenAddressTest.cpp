@@ -1,0 +1,137 @@
+// An address the menus open (the home page, the questions page, the customer centre) on a machine where no program
+// can open it: the desktop's opener finds no browser on an empty PATH, and the user is told in a message box that
+// names the address, in the interface's language; the log says so.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/Encoding.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/ProgramFiles.h"
+#include "support/Contrast.h"
+#include "support/Picture.h"
+#include "support/Pump.h"
+#include "support/WebLogFile.h"
+#include "textres/TextRes.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "ui/skin/DlgMessage.h"
+#include "web/WebText.h"
+
+namespace {
+
+// Sets an environment variable (or removes it) while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// While it lives: the first skinned box that comes is pictured (as NAME.png), its text kept, and answered with a
+// click on its button.
+class BoxLooker : public CWnd {
+public:
+    explicit BoxLooker(std::string name) : m_name(std::move(name)) {
+        CreateEx(0, nullptr, u"box looker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~BoxLooker() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int boxes = 0;
+    CString text;
+    Picture picture;
+    CRect message; // where the box writes its message
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
+            return;
+        m_pLast = box;
+        ++boxes;
+        text = box->m_strMessage;
+        PumpFor(100);
+        picture.Take(box->m_hWnd, m_name);
+        CRect button;
+        box->m_btnFirst.GetWindowRect(&button);
+        box->ScreenToClient(&button);
+        message = CRect(0, 40, picture.width, button.top);
+        const CPoint at = button.CenterPoint();
+        CPoint screen = at;
+        box->ClientToScreen(&screen);
+        SimulateMouseInput(WM_LBUTTONDOWN, screen);
+        SimulateMouseInput(WM_LBUTTONUP, screen);
+    }
+
+private:
+    std::string m_name;
+    CDlgMessage* m_pLast = nullptr;
+};
+
+class OpenAddressTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ShareProgramFolder("lang");
+        std::filesystem::create_directories(Path("no-programs"));
+    }
+    void TearDown() override {
+        CTextRes::GetInstance()->SetLangType(0);
+        ProgramFolderFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(OpenAddressTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage) {
+    // Nothing the desktop's opener looks for can be found: no browser named, no opener or browser on the PATH.
+    const ScopedEnv path("PATH", Path("no-programs").c_str());
+    const ScopedEnv browser("BROWSER", nullptr);
+    const ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    const struct {
+        int language;
+        const char* words;
+    } cases[] = {
+        {0, "无法打开以下地址，请确认本机已安装网页浏览器："},
+        {1, "無法開啟以下位址，請確認本機已安裝網頁瀏覽器："},
+        {2, "The address below could not be opened. Please check that a web browser is installed."},
+    };
+    const std::string address = "https://help.example.invalid/faq?lang=zh_TW";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        CTextRes::GetInstance()->SetLangType(c.language);
+        WebLogFile log;
+        BoxLooker looker("address-not-opened-" + std::to_string(c.language));
+        EXPECT_FALSE(OpenAddressOrTell(nullptr, Utf8ToCString(address)));
+        ASSERT_EQ(looker.boxes, 1) << "no box came";
+        EXPECT_EQ(CStringToUtf8(looker.text), std::string(c.words) + "\n" + address);
+        EXPECT_GE(Contrast::OfText(looker.picture, looker.message), Contrast::kText) << "the box's words on screen";
+        // The log names the address without its query.
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("address not opened"), std::string::npos) << text;
+        EXPECT_NE(text.find("https://help.example.invalid/faq"), std::string::npos) << text;
+        EXPECT_EQ(text.find("lang=zh_TW"), std::string::npos) << text;
+    }
+}
