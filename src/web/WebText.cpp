@@ -1,5 +1,7 @@
 #include "web/WebText.h"
 
+#include <iterator>
+
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -10,6 +12,8 @@
 
 namespace {
 constexpr UINT kAddressNotOpenedText = 65000;
+// The engine's problems in the order of BrowserEngineProblem.
+constexpr UINT kBrowserProblemTexts[] = {65001, 65002, 65003, 65004};
 constexpr UINT kWarningIcon = 0x30;
 constexpr INT_PTR kShellOpened = 32; // ShellExecute's answers above this one are successes
 } // namespace
@@ -82,4 +86,20 @@ std::vector<CString> ConfiguredWebOrigins() {
             origins.push_back(url);
     }
     return origins;
+}
+
+CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetail) {
+    const auto index = static_cast<std::size_t>(problem);
+    if (index >= std::size(kBrowserProblemTexts))
+        return CString();
+    const CString format = LoadLangText(kBrowserProblemTexts[index]);
+    if (format.Find(u"%s") < 0)
+        return format;
+    CString text;
+    text.Format(format, strDetail.GetString());
+    return text;
+}
+
+void RegisterBrowserProblemTexts() {
+    SetBrowserProblemWords(&BrowserProblemText);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/HtmlView.h"
 #include "platform/Messages.h"
 #include "platform/String.h"
 
@@ -27,3 +28,9 @@ BOOL DivertPageLink(HWND hOwner, const CString& strUrl, const char16_t* pszDialo
 // The web addresses of the current environment's server file (the news and report services, the [URL] items of
 // the interface language): the origins the web windows' pages may load from besides the program folder.
 std::vector<CString> ConfiguredWebOrigins();
+
+// The words a web view shows in the interface's language when the browser engine cannot start (detail: the program,
+// library or entry the problem names); empty when the language tables have none.
+CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetail);
+// Gives the web views those words; the application calls it at its start.
+void RegisterBrowserProblemTexts();

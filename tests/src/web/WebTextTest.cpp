@@ -1,4 +1,5 @@
-// An address the menus open (the home page, the questions page, the customer centre) on a machine where no program
+// The words a web view shows when the browser engine cannot start, in each interface language. And an address the
+// menus open (the home page, the questions page, the customer centre) on a machine where no program
 // can open it: the desktop's opener finds no browser on an empty PATH, and the user is told in a message box that
 // names the address, in the interface's language; the log says so.
 
@@ -90,7 +91,7 @@ private:
     CDlgMessage* m_pLast = nullptr;
 };
 
-class OpenAddressTest : public ProgramFolderFixture {
+class WebTextTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
@@ -105,7 +106,7 @@ protected:
 
 } // namespace
 
-TEST_F(OpenAddressTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage) {
+TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage) {
     // Nothing the desktop's opener looks for can be found: no browser named, no opener or browser on the PATH.
     const ScopedEnv path("PATH", Path("no-programs").c_str());
     const ScopedEnv browser("BROWSER", nullptr);
@@ -133,5 +134,35 @@ TEST_F(OpenAddressTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLang
         EXPECT_NE(text.find("address not opened"), std::string::npos) << text;
         EXPECT_NE(text.find("https://help.example.invalid/faq"), std::string::npos) << text;
         EXPECT_EQ(text.find("lang=zh_TW"), std::string::npos) << text;
+    }
+}
+
+TEST_F(WebTextTest, TheEnginesReasonsInEachLanguage) {
+    const struct {
+        int language;
+        BrowserEngineProblem problem;
+        const char* words;
+    } cases[] = {
+        {0, BrowserEngineProblem::RootWithoutSandbox,
+         "网页引擎不能以 root 身份在没有沙盒开关时运行（请设置 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
+        {0, BrowserEngineProblem::HelperMissing, "网页引擎的辅助程序 /x/QtWebEngineProcess 不存在"},
+        {0, BrowserEngineProblem::LibraryNotLoaded, "无法加载网页引擎库（/x/QtWebEngineProcess）"},
+        {0, BrowserEngineProblem::LibraryWithoutEntry, "网页引擎库缺少入口 /x/QtWebEngineProcess"},
+        {1, BrowserEngineProblem::RootWithoutSandbox,
+         "網頁引擎不能以 root 身分在沒有沙盒開關時執行（請設定 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
+        {1, BrowserEngineProblem::HelperMissing, "網頁引擎的輔助程式 /x/QtWebEngineProcess 不存在"},
+        {1, BrowserEngineProblem::LibraryNotLoaded, "無法載入網頁引擎程式庫（/x/QtWebEngineProcess）"},
+        {1, BrowserEngineProblem::LibraryWithoutEntry, "網頁引擎程式庫缺少進入點 /x/QtWebEngineProcess"},
+        {2, BrowserEngineProblem::RootWithoutSandbox,
+         "The web engine does not run as root without its sandbox switch (set QTWEBENGINE_DISABLE_SANDBOX=1 or use "
+         "--no-sandbox)"},
+        {2, BrowserEngineProblem::HelperMissing, "The web engine's helper program /x/QtWebEngineProcess is missing"},
+        {2, BrowserEngineProblem::LibraryNotLoaded, "The web engine library could not be loaded (/x/QtWebEngineProcess)"},
+        {2, BrowserEngineProblem::LibraryWithoutEntry, "The web engine library has no entry /x/QtWebEngineProcess"},
+    };
+    for (const auto& c : cases) {
+        CTextRes::GetInstance()->SetLangType(c.language);
+        EXPECT_EQ(CStringToUtf8(BrowserProblemText(c.problem, u"/x/QtWebEngineProcess")), c.words)
+            << "language " << c.language << " problem " << static_cast<int>(c.problem);
     }
 }
