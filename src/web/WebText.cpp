@@ -45,8 +45,9 @@ BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress) {
         return TRUE;
     WriteLog(1, u"address not opened (code %d, no program to open it): %s", static_cast<int>(result),
              UrlForLog(strAddress).GetString());
+    // The address as far as its query: a query may carry a sign-on ticket, and the box shows one line of it.
     CString text;
-    text.Format(LoadLangText(kAddressNotOpenedText), strAddress.GetString());
+    text.Format(LoadLangText(kAddressNotOpenedText), UrlForLog(strAddress).GetString());
     ShowMessageBox(text, kWarningIcon, hOwner);
     return FALSE;
 }

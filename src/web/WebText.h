@@ -17,7 +17,8 @@ BOOL IsWebAddress(const CString& strUrl);
 // Opens a web address with the shell; any other link is dropped with a log line (FALSE).
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
 // Opens an address (a web page, or a file or folder of the program's) with the desktop's opener. When no program
-// can be started for it, the user is told in a message box that names the address, and the log says so. FALSE then.
+// can be started for it, the user is told in a message box that names the address (without its query), and the log
+// says so. FALSE then.
 BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress);
 // The address without its query and fragment, for log lines (queries carry session ids and tickets).
 CString UrlForLog(const CString& strUrl);

@@ -127,7 +127,8 @@ TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage
         BoxLooker looker("address-not-opened-" + std::to_string(c.language));
         EXPECT_FALSE(OpenAddressOrTell(nullptr, Utf8ToCString(address)));
         ASSERT_EQ(looker.boxes, 1) << "no box came";
-        EXPECT_EQ(CStringToUtf8(looker.text), std::string(c.words) + "\n" + address);
+        // The address as far as its query (which may carry a sign-on ticket).
+        EXPECT_EQ(CStringToUtf8(looker.text), std::string(c.words) + "\nhttps://help.example.invalid/faq");
         EXPECT_GE(Contrast::OfText(looker.picture, looker.message), Contrast::kText) << "the box's words on screen";
         // The log names the address without its query.
         const std::string text = log.Text();
