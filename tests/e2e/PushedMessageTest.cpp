@@ -34,7 +34,6 @@ using namespace demo_login;
 constexpr const char* kPushLanguages[] = {"zh_CN", "zh_TW", "en"};
 constexpr const char* kMessageWord[] = {"消息提醒", "訊息提醒", "Message"};
 
-
 class PushedMessage : public DemoLoginFixture {
 protected:
     // The message centre's pages, copied: its detail pane writes into their folder.
@@ -45,8 +44,8 @@ protected:
                                   std::filesystem::copy_options::recursive);
     }
 
-    // Pushes a private message of the demo account to its message session; the message's data id.
-    int Push(const std::string& title) {
+    // Pushes a private message of the demo account to its message session.
+    void Push(const std::string& title) {
         Json::Value push(Json::objectValue);
         push["kind"] = 1;
         push["account"] = kAccount;
@@ -58,7 +57,6 @@ protected:
         const Json::Value answer = m_server.Hook("push", push);
         EXPECT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
         EXPECT_EQ(answer["sent"].asInt(), 1) << "the terminal's message session did not get it";
-        return answer["dataid"].asInt();
     }
 
     // The business windows of the main view, by kind, as a fingerprint of what the main window shows.

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "frame/MainFrame.h"
@@ -15,6 +12,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
+#include "support/NoBrowser.h"
 #include "support/Pump.h"
 #include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
@@ -23,28 +21,6 @@ namespace {
 
 using namespace demo_login;
 
-// Sets an environment variable (or removes it) while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // While it lives: each skinned box that comes is pictured, its text kept, and answered with a click on its button.
 class BoxLooker : public CWnd {
@@ -107,10 +83,7 @@ protected:
 
 TEST_F(WebLinks, WithoutABrowserTheMenusLinksTellTheAddress) {
     LogInAndWaitForDictionary();
-    std::filesystem::create_directories(Path("no-programs"));
-    const ScopedEnv path("PATH", Path("no-programs").c_str());
-    const ScopedEnv browser("BROWSER", nullptr);
-    const ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    const NoBrowser noBrowser(Path("no-programs"));
     const std::string words = kNotOpened[CTextRes::GetInstance()->GetLangType()];
 
     BoxLooker looker;

@@ -5,48 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "support/ProgramFiles.h"
 #include "support/Contrast.h"
+#include "support/NoBrowser.h"
 #include "support/Picture.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
-#include "platform/wnd/SyntheticInput.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/WebText.h"
 
 namespace {
 
-// Sets an environment variable (or removes it) while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // While it lives: the first skinned box that comes is pictured (as NAME.png), its text kept, and answered with a
 // click on its button.
@@ -96,7 +72,6 @@ protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
         ShareProgramFolder("lang");
-        std::filesystem::create_directories(Path("no-programs"));
     }
     void TearDown() override {
         CTextRes::GetInstance()->SetLangType(0);
@@ -108,9 +83,7 @@ protected:
 
 TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage) {
     // Nothing the desktop's opener looks for can be found: no browser named, no opener or browser on the PATH.
-    const ScopedEnv path("PATH", Path("no-programs").c_str());
-    const ScopedEnv browser("BROWSER", nullptr);
-    const ScopedEnv defaultBrowser("DEFAULT_BROWSER", nullptr);
+    const NoBrowser noBrowser(Path("no-programs"));
     const struct {
         int language;
         const char* words;
