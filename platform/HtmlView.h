@@ -41,6 +41,12 @@ BOOL IsBrowserEngineStarted();
 // Called before each attempt to load the engine (until one succeeds): the program saves there what it must not lose
 // should the engine take the process down.
 void SetBeforeBrowserEngineStart(void (*hook)());
+// Why the engine did not start, for the words a view shows in its place.
+enum class BrowserEngineProblem { RootWithoutSandbox, HelperMissing, LibraryNotLoaded, LibraryWithoutEntry };
+// The words shown for a problem in the interface's language (strDetail: the program, library or entry it names);
+// an empty answer keeps the log's English words. The program sets it from its language tables.
+using BrowserProblemWords = CString (*)(BrowserEngineProblem problem, const CString& strDetail);
+void SetBrowserProblemWords(BrowserProblemWords words);
 // Why the engine cannot start for a process (bRoot: run as root) with the sandbox variable, the engine's flags
 // variable and the arguments given, or empty: as root it ends the process unless its sandbox is switched off
 // (QTWEBENGINE_DISABLE_SANDBOX set, or --no-sandbox among the flags or the arguments).
@@ -87,6 +93,8 @@ public:
     BOOL IsDocumentComplete() const;
     // TRUE once this view's page exists in the engine (it has been shown).
     BOOL IsEngineStarted() const;
+    // The text the view shows in the engine's place when the engine could not start (empty otherwise).
+    CString GetShownText() const;
     // Requests waiting for the view to be shown or for a page to load.
     int GetPendingCount() const;
 

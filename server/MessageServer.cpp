@@ -225,7 +225,7 @@ void MessageServer::RegisterHooks(HookServer& hooks) {
         data["lang"] = lang;
         data["title"] = title;
         data["description"] = text;
-        data["updatetime"] = std::to_string(now);
+        data["updatetime"] = MessageTimeText(now); // as the message service lists it
         data["url"] = url;
         Json::Value root(Json::objectValue);
         root["data"] = data;

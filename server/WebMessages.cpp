@@ -20,15 +20,6 @@ std::string Fail(const std::string& message) {
     return OrderedJson().Str("code", "fail").Raw("data", "[]").Str("msg", message).End();
 }
 
-std::string TimeText(std::int64_t seconds) {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
-}
 
 struct Message {
     Json::Value value;    // what a query sees and the reply carries
@@ -42,8 +33,8 @@ Message ReadMessage(Statement& st) {
     Json::Value& v = m.value;
     v["dataid"] = Json::Int64(st.Int(0));
     v["updatetimestamp"] = Json::Int64(st.Int(12) * 1000);
-    v["updatetime"] = TimeText(st.Int(12));
-    v["createtime"] = TimeText(st.Int(11));
+    v["updatetime"] = MessageTimeText(st.Int(12));
+    v["createtime"] = MessageTimeText(st.Int(11));
     v["title"] = st.Text(5);
     v["content"] = st.Text(6);
     v["url"] = st.Text(7);
@@ -326,4 +317,14 @@ std::optional<std::int64_t> WebTakeTicket(Store& store, const std::string& ticke
             account = owner;
     });
     return account;
+}
+
+std::string MessageTimeText(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
 }

@@ -56,3 +56,5 @@ private:
 // Web sessions of the web login: the account whose live session the sid names (checked against its digest and its
 // expiry on the platform's clock), or nothing. For every service that takes a sid.
 std::optional<std::int64_t> WebSessionAccount(Store& store, const std::string& sid, std::int64_t nowMs);
+// A message's time as the message service writes it: "YYYY-MM-DD hh:mm:ss" in UTC.
+std::string MessageTimeText(std::int64_t seconds);

@@ -39,6 +39,29 @@ QString g_profileFolder;
 htmlengine::CreateViewFunction g_createView = nullptr;
 bool g_engineStarted = false;
 void (*g_beforeEngineStart)() = nullptr;
+BrowserProblemWords g_problemWords = nullptr;
+
+// Why the engine did not start: the English words of the log, and what the shown words are made of.
+struct StartProblem {
+    QString english;
+    BrowserEngineProblem kind = BrowserEngineProblem::RootWithoutSandbox;
+    QString detail;
+    bool IsEmpty() const { return english.isEmpty(); }
+};
+
+StartProblem Problem(BrowserEngineProblem kind, const QString& english, const QString& detail = QString()) {
+    return StartProblem{english, kind, detail};
+}
+
+// The words a view shows for the problem: the program's, else the log's.
+QString ShownWords(const StartProblem& problem) {
+    if (g_problemWords) {
+        const CString words = g_problemWords(problem.kind, ctrl::FromQ(problem.detail));
+        if (!words.IsEmpty())
+            return ctrl::ToQ(words);
+    }
+    return problem.english;
+}
 
 void LogFromEngine(int level, const char* text) {
     PlatformLogAt(level, "%s", text);
@@ -83,31 +106,32 @@ bool HasNoSandboxSwitch(const QString& text) {
 
 // Why the engine cannot start in this process, or empty: the checks that the engine would otherwise answer by
 // ending the process.
-QString EngineStartProblem() {
+StartProblem EngineStartProblem() {
     std::vector<std::string> args;
     for (const QString& a : QCoreApplication::arguments())
         args.push_back(a.toStdString());
     const CString root = BrowserEngineRootProblem(geteuid() == 0, std::getenv("QTWEBENGINE_DISABLE_SANDBOX"),
                                                   std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), args);
     if (!root.IsEmpty())
-        return ctrl::ToQ(root);
+        return Problem(BrowserEngineProblem::RootWithoutSandbox, ctrl::ToQ(root));
     QString helper = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
     if (helper.isEmpty())
         helper = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
     if (!QFileInfo(helper).isExecutable())
-        return QStringLiteral("the engine's helper program %1 is missing").arg(helper);
-    return QString();
+        return Problem(BrowserEngineProblem::HelperMissing,
+                       QStringLiteral("the engine's helper program %1 is missing").arg(helper), helper);
+    return StartProblem();
 }
 
 // The engine's entry, loaded once; null with the reason when it cannot start.
-htmlengine::CreateViewFunction LoadEngine(QString& problem) {
+htmlengine::CreateViewFunction LoadEngine(StartProblem& problem) {
     if (g_createView)
         return g_createView;
     // What the program must keep is saved before anything that might end it.
     if (g_beforeEngineStart)
         g_beforeEngineStart();
     problem = EngineStartProblem();
-    if (!problem.isEmpty())
+    if (!problem.IsEmpty())
         return nullptr;
     // The engine draws with a context shared with the windows'. The application would make that context at its
     // start when asked before it is made (Qt::AA_ShareOpenGLContexts), loading the GL driver at every start of the
@@ -124,13 +148,17 @@ htmlengine::CreateViewFunction LoadEngine(QString& problem) {
         library = dlopen(htmlengine::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* error = dlerror();
-        problem = QStringLiteral("the engine library could not be loaded (%1)")
-                      .arg(QString::fromUtf8(error ? error : htmlengine::kLibraryFile));
+        const QString why = QString::fromUtf8(error ? error : htmlengine::kLibraryFile);
+        problem = Problem(BrowserEngineProblem::LibraryNotLoaded,
+                          QStringLiteral("the engine library could not be loaded (%1)").arg(why), why);
         return nullptr;
     }
     g_createView = reinterpret_cast<htmlengine::CreateViewFunction>(dlsym(library, htmlengine::kCreateViewSymbol));
-    if (!g_createView)
-        problem = QStringLiteral("the engine library has no entry %1").arg(QLatin1String(htmlengine::kCreateViewSymbol));
+    if (!g_createView) {
+        const QString entry = QLatin1String(htmlengine::kCreateViewSymbol);
+        problem = Problem(BrowserEngineProblem::LibraryWithoutEntry,
+                          QStringLiteral("the engine library has no entry %1").arg(entry), entry);
+    }
     return g_createView;
 }
 
@@ -161,6 +189,10 @@ BOOL IsBrowserEngineStarted() {
 
 void SetBeforeBrowserEngineStart(void (*hook)()) {
     g_beforeEngineStart = hook;
+}
+
+void SetBrowserProblemWords(BrowserProblemWords words) {
+    g_problemWords = words;
 }
 
 CString BrowserEngineRootProblem(BOOL bRoot, const char* pszDisableSandbox, const char* pszChromiumFlags,
@@ -198,7 +230,7 @@ struct CHtmlView::Impl final : htmlengine::Client {
     // Where the engine could not start: the page's text, or why it is not shown.
     QPointer<QTextBrowser> fallback;
     QString fallbackSource;
-    QString problem;
+    StartProblem problem;
     std::deque<Request> pending;
     bool loading = false;
     bool complete = false;
@@ -389,7 +421,8 @@ void CHtmlView::Impl::Start() {
 }
 
 void CHtmlView::Impl::StartFallback() {
-    PlatformLogAt(1, "browser: the engine did not start, pages are shown as text: %s", problem.toUtf8().constData());
+    PlatformLogAt(1, "browser: the engine did not start, pages are shown as text: %s",
+                  problem.english.toUtf8().constData());
     auto* text = new QTextBrowser(host);
     text->setOpenLinks(false);
     text->setOpenExternalLinks(false);
@@ -415,7 +448,7 @@ void CHtmlView::Impl::ShowAsText(const QUrl& url) {
     QString page;
     if (!(IsAllowed(url) && ReadLocalPage(url, page))) {
         const QString address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toHtmlEscaped();
-        page = QStringLiteral("<p>%1</p><p>%2</p>").arg(problem.toHtmlEscaped(), address);
+        page = QStringLiteral("<p>%1</p><p>%2</p>").arg(ShownWords(problem).toHtmlEscaped(), address);
     }
     fallbackSource = page;
     fallback->setSearchPaths({QFileInfo(url.toLocalFile()).absolutePath()});
@@ -586,6 +619,10 @@ BOOL CHtmlView::IsDocumentComplete() const {
 
 BOOL CHtmlView::IsEngineStarted() const {
     return m_impl->engine ? TRUE : FALSE;
+}
+
+CString CHtmlView::GetShownText() const {
+    return m_impl->fallback ? ctrl::FromQ(m_impl->fallback->toPlainText()) : CString();
 }
 
 int CHtmlView::GetPendingCount() const {

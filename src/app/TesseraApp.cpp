@@ -64,6 +64,7 @@
 #include "ui/skin/BaseSkinDialog.h"
 #include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
+#include "web/WebText.h"
 
 CString g_strMainWndClass = DEFAULT_MAIN_WND_CLASS;
 ULONG_PTR g_gdiplusToken = 0;
@@ -284,6 +285,7 @@ BOOL CTesseraApp::InitInstance() {
     m_strAppDir = slash < 0 ? CString() : fullPath.Left(slash + 1);
     // The web windows' one browser profile (cookies, storage), started only when a web window is first shown.
     SetBrowserProfileFolder(m_strAppDir + u"UserData/browser");
+    RegisterBrowserProblemTexts();
 
     // One instance per user: the instance lock decides, whatever the running instance is doing. When its main
     // window exists it is asked to come to the front.

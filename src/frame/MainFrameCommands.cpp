@@ -28,6 +28,7 @@
 #include "frame/ToolsWnd.h"
 #include "frame/TopLogoWnd.h"
 #include "web/WebPageDlg.h"
+#include "web/WebText.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ constexpr int kUrlService = 12;
 constexpr int kUrlQq = 13;
 
 void OpenAddress(HWND hWnd, const CString& address) {
-    if (!address.IsEmpty())
-        ShellExecute(hWnd, u"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    OpenAddressOrTell(hWnd, address);
 }
 
 // The notice the session controller holds back: the newest of the latest-notice pop-up's last list (0: none).

@@ -20,6 +20,7 @@
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg.h"
 #include "web/WebPageDlg1.h"
+#include "web/WebText.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ CDlgReportHtml* ReportPage(int nPage) {
 }
 
 void OpenAddress(const CString& url) {
-    ShellExecute(nullptr, u"open", url.GetString(), nullptr, nullptr, SW_SHOW);
+    OpenAddressOrTell(nullptr, url);
 }
 
 } // namespace

@@ -816,14 +816,16 @@ LRESULT CBullionTraderDlg::OnMsgServerPush(WPARAM wParam, LPARAM lParam) {
     const auto* pText = reinterpret_cast<const std::string*>(lParam);
     if (!pText || (wParam != 1 && wParam != 2))
         return 0;
-    if (m_pWebMsgManager && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
-        return 0; // the message centre is open: it shows the message itself
     MessagePushRecord record;
     ParseMessagePush(*pText, record);
     if (record.lang != CTextRes::GetInstance()->GetLangType()) {
         WriteLog(2, u"pushed message %d of language %d dropped", record.dataid, record.lang);
         return 0;
     }
+    // The trade-list pane's real-time page lists every message of the interface's language.
+    ListPushedMessage(record);
+    if (m_pWebMsgManager && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible())
+        return 0; // the message centre is open: it shows the message itself
     CNewPopDlg* pPopup = FindOldestNoticePopup();
     if (!pPopup) {
         auto fresh = std::make_unique<CNewPopDlg>();

@@ -2,11 +2,15 @@
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/JsonNumber.h"
 #include "core/JsonReply.h"
+#include "core/LogWriter.h"
+#include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
+#include "trading/TradeMessageCenter.h"
 
 namespace {
 
@@ -54,4 +58,52 @@ void ClearPushRecord(MessagePushRecord& record) {
     record.updatetime.Empty();
     record.url.Empty();
     record.extra.Empty();
+}
+
+namespace {
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = static_cast<int>(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+constexpr std::int64_t kMillisecondsFrom = 100000000000LL; // a count this large is in milliseconds
+
+} // namespace
+
+std::int64_t PushTimeSeconds(const CString& text) {
+    const std::string t = CStringToUtf8(text);
+    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() <= 15) {
+        const std::int64_t n = std::atoll(t.c_str());
+        return n >= kMillisecondsFrom ? n / 1000 : n;
+    }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char tail = 0;
+    if (std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
+        return 0;
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+        return 0;
+    return DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+void ListPushedMessage(const MessagePushRecord& record) {
+    TradeRowInfo row;
+    row.time = PushTimeSeconds(record.updatetime);
+    if (row.time == 0) {
+        WriteLog(2, u"pushed message %d has no time the terminal reads", record.dataid);
+        row.time = GetServerTime();
+    }
+    // The message comes in the interface's language only: every language shows its own title.
+    row.strContent = record.title;
+    row.strContentBig5 = record.title;
+    row.strContentEn = record.title;
+    row.nMessageId = record.dataid;
+    CTradeMessageCenter* centre = CTradeMessageCenter::GetInstance();
+    centre->AddMessage(row);
+    centre->Broadcast();
 }

@@ -4,6 +4,7 @@
 // from the pushed JSON ({"data": {...}}) and hands it to the notice pop-up. The texts arrive in UTF-8 and are kept
 // converted.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/String.h"
@@ -25,3 +26,11 @@ struct MessagePushRecord {
 void ParseMessagePush(const std::string& json, MessagePushRecord& record);
 // Empties the record's texts after use.
 void ClearPushRecord(MessagePushRecord& record);
+
+// The seconds since 1970 (UTC) of a push's update time: "YYYY-MM-DD hh:mm:ss" as the message service writes it in
+// UTC, or a number of seconds (milliseconds when it is that large); 0 for any other text.
+std::int64_t PushTimeSeconds(const CString& text);
+// Files a pushed message in the trade message centre's list, which the trade-list pane's real-time page shows
+// (newest on top; a click on its row opens the message centre at the message). A message without a time takes the
+// trade server's.
+void ListPushedMessage(const MessagePushRecord& record);

@@ -29,6 +29,7 @@ struct TradeRowInfo {
     CString strTypeEn; // the two texts in English
     CString strContentEn;
     std::string strSymbol; // trade symbol code; empty for request failures
+    int nMessageId = 0;    // a message pushed by the message server: its data id (0: a trade event)
 
     // The texts of an interface language (0 simplified, 1 traditional, 2 English; another type reads simplified).
     const CString& Type(int nLangType) const;

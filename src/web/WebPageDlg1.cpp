@@ -1,10 +1,12 @@
 #include "web/WebPageDlg1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/CoreMessages.h"
 #include "core/LangPublic.h"
@@ -12,9 +14,12 @@
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "platform/WindowDC.h"
 #include "platform/FileSystem.h"
+#include "platform/HtmlView.h"
 #include "platform/Locale.h"
 #include "textres/TextRes.h"
+#include "ui/skin/SongFont.h"
 #include "web/UrlEncode.h"
 #include "web/WebLogin.h"
 #include "web/WebMsgManager.h"
@@ -30,6 +35,16 @@ constexpr const char16_t* kSortText = u"{\"updatetime\":-1}";
 constexpr UINT kCaptionText = 61489;
 constexpr UINT WM_BUTTON_TYPE1 = WM_USER + 502;
 constexpr UINT kNoticeDelayMs = 100;
+// The caption strip: the colour theme's window face and text, as the trade windows draw their captions; the close
+// box turns red under the pointer.
+constexpr int kCaptionFace = 0;
+constexpr int kCaptionInk = 112;
+constexpr COLORREF kCloseHotFace = RGB(232, 17, 35);
+constexpr COLORREF kCloseHotInk = RGB(255, 255, 255);
+constexpr int kCloseBoxWidth = 36;
+constexpr int kCloseCrossHalf = 5;
+constexpr int kCaptionTextLeft = 10;
+constexpr int kCaptionFontHeight = -13;
 constexpr const char16_t* kFrameFormat =
     u"<iframe id=\"mainiframe\" name=\"mainiframe\" width=\"100%%\" height=\"540\" "
     u"frameborder=\"0\" marginheight=\"0\" marginwidth=\"0\"%s src=\"%s\"></iframe>";
@@ -89,6 +104,11 @@ BOOL CWebPageDlg1::OnInitDialog() {
     m_strLang = InterfaceLangTag();
     SetAllowedOrigins(ConfiguredWebOrigins());
     CDHtmlDialog::OnInitDialog();
+    CreateSongFont(m_fontCaption, kCaptionFontHeight, FW_BOLD, GB2312_CHARSET);
+    // The caption strip goes above the page, which keeps the template's size.
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + kCaptionHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (CConfig::GetInstance()->IsWhiteTheme())
         Navigate(kPageLight);
     const CString caption = LoadLangText(kCaptionText);
@@ -478,6 +498,113 @@ void CWebPageDlg1::OnClose() {
     if (pOwner)
         pOwner->SetForegroundWindow();
     ShowWindow(SW_HIDE);
+}
+
+// Esc: the window goes as with its close box.
+void CWebPageDlg1::OnCancel() {
+    OnClose();
+}
+
+// ---- caption strip ------------------------------------------------------------------------------------------------
+
+CRect CWebPageDlg1::GetCloseBoxRect() const {
+    CRect client;
+    GetClientRect(&client);
+    return CRect(client.right - kCloseBoxWidth, 0, client.right, kCaptionHeight);
+}
+
+void CWebPageDlg1::OnSize(UINT nType, int cx, int cy) {
+    CDialog::OnSize(nType, cx, cy);
+    if (CHtmlView* view = GetHtmlView(); view && view->m_hWnd)
+        view->MoveWindow(0, kCaptionHeight, cx, std::max(0, cy - kCaptionHeight));
+    InvalidateRect(CRect(0, 0, cx, kCaptionHeight), FALSE);
+}
+
+BOOL CWebPageDlg1::OnEraseBkgnd(CDC*) {
+    return TRUE; // the strip is painted whole and the page covers the rest
+}
+
+void CWebPageDlg1::OnPaint() {
+    CPaintDC dc(this);
+    CRect strip;
+    GetClientRect(&strip);
+    strip.bottom = kCaptionHeight;
+    const CColorManager* colours = CColorManager::GetInstance();
+    const COLORREF ink = colours->GetColor(kCaptionInk);
+    dc.FillSolidRect(&strip, colours->GetColor(kCaptionFace));
+    const CRect box = GetCloseBoxRect();
+    CString caption;
+    GetWindowText(caption);
+    CRect text(kCaptionTextLeft, 0, box.left - 4, kCaptionHeight);
+    CFont* pOldFont = m_fontCaption.GetSafeHandle() ? dc.SelectObject(&m_fontCaption) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(ink);
+    dc.DrawText(caption, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (pOldFont)
+        dc.SelectObject(pOldFont);
+    if (m_bCloseHot)
+        dc.FillSolidRect(&box, kCloseHotFace);
+    CPen pen(PS_SOLID, 1, m_bCloseHot ? kCloseHotInk : ink);
+    CPen* pOldPen = dc.SelectObject(&pen);
+    const CPoint c = box.CenterPoint();
+    // A line leaves out its last pixel: each stroke ends one past the cross's corner.
+    dc.MoveTo(c.x - kCloseCrossHalf, c.y - kCloseCrossHalf);
+    dc.LineTo(c.x + kCloseCrossHalf + 1, c.y + kCloseCrossHalf + 1);
+    dc.MoveTo(c.x + kCloseCrossHalf, c.y - kCloseCrossHalf);
+    dc.LineTo(c.x - kCloseCrossHalf - 1, c.y + kCloseCrossHalf + 1);
+    dc.SelectObject(pOldPen);
+}
+
+LRESULT CWebPageDlg1::OnNcHitTest(CPoint point) {
+    CPoint client = point;
+    ScreenToClient(&client);
+    if (client.y >= 0 && client.y < kCaptionHeight && !GetCloseBoxRect().PtInRect(client))
+        return HTCAPTION;
+    return CDHtmlDialog::OnNcHitTest(point);
+}
+
+void CWebPageDlg1::OnMouseMove(UINT nFlags, CPoint point) {
+    if (!m_bTrackingLeave) {
+        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        m_bTrackingLeave = TrackMouseEvent(&tme) != FALSE;
+    }
+    const bool hot = GetCloseBoxRect().PtInRect(point) != FALSE;
+    if (hot != m_bCloseHot) {
+        m_bCloseHot = hot;
+        InvalidateRect(GetCloseBoxRect(), FALSE);
+    }
+    CDHtmlDialog::OnMouseMove(nFlags, point);
+}
+
+void CWebPageDlg1::OnMouseLeave() {
+    m_bTrackingLeave = false;
+    if (m_bCloseHot && !m_bClosePressed) {
+        m_bCloseHot = false;
+        InvalidateRect(GetCloseBoxRect(), FALSE);
+    }
+    CDHtmlDialog::OnMouseLeave();
+}
+
+void CWebPageDlg1::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (GetCloseBoxRect().PtInRect(point)) {
+        m_bClosePressed = true;
+        SetCapture();
+    }
+    CDHtmlDialog::OnLButtonDown(nFlags, point);
+}
+
+void CWebPageDlg1::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bClosePressed) {
+        m_bClosePressed = false;
+        ReleaseCapture();
+        m_bCloseHot = false;
+        InvalidateRect(GetCloseBoxRect(), FALSE);
+        // The press and the release both on the box: the window goes as with the desktop's close.
+        if (GetCloseBoxRect().PtInRect(point))
+            SendMessage(WM_CLOSE, 0, 0);
+        return;
+    }
+    CDHtmlDialog::OnLButtonUp(nFlags, point);
 }
 
 BOOL CWebPageDlg1::OnElementClick(const CString& strId) {

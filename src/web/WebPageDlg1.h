@@ -6,6 +6,9 @@
 // WM_DOWNLOAD_COMPLETE (lParam the request type): the web login, the user's messages, the public notices and a
 // message's detail. The web login keeps the session in CConfig and is repeated when the session has expired.
 //
+// The window draws its own caption strip (the interface's title and a close box, in the colour theme) above the page;
+// the strip drags the window, and the close box and Esc hide it as the desktop's close does.
+//
 // One request of each kind is in flight at a time: a newer one of the same kind waits, and the reply of the older
 // is dropped when it arrives, so only the newest is acted on with its own reply. Interface thread only.
 
@@ -37,6 +40,8 @@ public:
     static constexpr UINT IDD = 584;
     // Rows above this number have no click handler.
     static constexpr int kMaxRows = 120;
+    // The caption strip above the page.
+    static constexpr int kCaptionHeight = 26;
 
     CWebPageDlg1();
     ~CWebPageDlg1() override;
@@ -70,6 +75,8 @@ public:
     void ApplyTheme();
     void LoadReadIds();
     void SetItemHtml(const CString& strId, const CString& strHtml);
+    // The close box in the caption strip (client coordinates).
+    CRect GetCloseBoxRect() const;
 
     CString m_strLang = u"zh";
     CString m_strAccount;
@@ -90,6 +97,15 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnClose() override;
+    void OnCancel() override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    LRESULT OnNcHitTest(CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
     BOOL OnElementClick(const CString& strId) override;
     void OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) override;
 
@@ -124,4 +140,8 @@ private:
                           const char16_t* pszLightTw) const;
 
     Channel m_channels[4];
+    CFont m_fontCaption;
+    bool m_bCloseHot = false;
+    bool m_bClosePressed = false;
+    bool m_bTrackingLeave = false;
 };

@@ -1,10 +1,22 @@
 #include "web/WebText.h"
 
+#include <iterator>
+
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/XmlDocument.h"
 #include "platform/Desktop.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+constexpr UINT kAddressNotOpenedText = 65000;
+// The engine's problems in the order of BrowserEngineProblem.
+constexpr UINT kBrowserProblemTexts[] = {65001, 65002, 65003, 65004};
+constexpr UINT kWarningIcon = 0x30;
+constexpr INT_PTR kShellOpened = 32; // ShellExecute's answers above this one are successes
+} // namespace
 
 CString HtmlEscape(const CString& text) {
     return EscapeMarkup(text, true, u"&#39;");
@@ -22,6 +34,22 @@ BOOL OpenWebLink(HWND hOwner, const CString& strUrl) {
         return FALSE;
     }
     return reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress) {
+    if (strAddress.IsEmpty())
+        return FALSE;
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strAddress, nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > kShellOpened)
+        return TRUE;
+    WriteLog(1, u"address not opened (code %d, no program to open it): %s", static_cast<int>(result),
+             UrlForLog(strAddress).GetString());
+    // The address as far as its query: a query may carry a sign-on ticket, and the box shows one line of it.
+    CString text;
+    text.Format(LoadLangText(kAddressNotOpenedText), UrlForLog(strAddress).GetString());
+    ShowMessageBox(text, kWarningIcon, hOwner);
+    return FALSE;
 }
 
 CString UrlForLog(const CString& strUrl) {
@@ -59,4 +87,20 @@ std::vector<CString> ConfiguredWebOrigins() {
             origins.push_back(url);
     }
     return origins;
+}
+
+CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetail) {
+    const auto index = static_cast<std::size_t>(problem);
+    if (index >= std::size(kBrowserProblemTexts))
+        return CString();
+    const CString format = LoadLangText(kBrowserProblemTexts[index]);
+    if (format.Find(u"%s") < 0)
+        return format;
+    CString text;
+    text.Format(format, strDetail.GetString());
+    return text;
+}
+
+void RegisterBrowserProblemTexts() {
+    SetBrowserProblemWords(&BrowserProblemText);
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/HtmlView.h"
 #include "platform/Messages.h"
 #include "platform/String.h"
 
@@ -15,6 +16,10 @@ CString HtmlEscape(const CString& text);
 BOOL IsWebAddress(const CString& strUrl);
 // Opens a web address with the shell; any other link is dropped with a log line (FALSE).
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
+// Opens an address (a web page, or a file or folder of the program's) with the desktop's opener. When no program
+// can be started for it, the user is told in a message box that names the address (without its query), and the log
+// says so. FALSE then.
+BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress);
 // The address without its query and fragment, for log lines (queries carry session ids and tickets).
 CString UrlForLog(const CString& strUrl);
 // Where a web dialog's page may go once the dialog's own actions are matched: a web address opens with the shell,
@@ -24,3 +29,9 @@ BOOL DivertPageLink(HWND hOwner, const CString& strUrl, const char16_t* pszDialo
 // The web addresses of the current environment's server file (the news and report services, the [URL] items of
 // the interface language): the origins the web windows' pages may load from besides the program folder.
 std::vector<CString> ConfiguredWebOrigins();
+
+// The words a web view shows in the interface's language when the browser engine cannot start (detail: the program,
+// library or entry the problem names); empty when the language tables have none.
+CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetail);
+// Gives the web views those words; the application calls it at its start.
+void RegisterBrowserProblemTexts();

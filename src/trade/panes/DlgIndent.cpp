@@ -30,7 +30,7 @@ bool CDlgIndent::s_bStripMarginWarned = false;
 
 namespace {
 constexpr UINT kPositionsText = 16003, kOrdersText = 16009, kDealsText = 16006, kProfitText = 16039,
-               kRealInfoText = 16012, kTotalText = 31396;
+               kRealInfoText = 16012, kTotalText = 31396, kPushedMessageText = 63390;
 constexpr UINT kPositionHeaderText = 29264, kCloseOptionText = 7678, kModifyOrderText = 46114, kCancelOrderText = 46117;
 constexpr UINT kDetailHoldingText = 25003, kDetailOrdersText = 25100, kDetailDealsText = 25200;
 constexpr UINT kOrderHeaders[ORDER_COUNT] = {30150, 30153, 30156, 30603, 30159, 30162, 30165, 30168, 30171, 30174};
@@ -422,13 +422,15 @@ void CDlgIndent::AddRealInfoRow(const TradeRowInfo* notice) {
     if (!notice)
         return;
     const int lang = CTextRes::GetInstance()->GetLangType();
-    const CString& title = notice->Type(lang);
+    // A pushed message's type is the message reminder's word, in the language shown.
+    const CString title = notice->nMessageId ? PaneText(kPushedMessageText) : notice->Type(lang);
     const CString& message = notice->Content(lang);
     const CString time = FormatServerTime(notice->time);
     const int row = m_gridRealInfo.InsertRow(u"", 1);
     m_gridRealInfo.SetItemText(row, 0, time);
     m_gridRealInfo.SetItemText(row, 1, title);
     m_gridRealInfo.SetItemText(row, 2, message);
+    m_gridRealInfo.SetItemData(row, 0, notice->nMessageId);
     StyleIndentRow(m_gridRealInfo, row, kNoticeRowHeight, kNoticeBack);
     // The message reads from its left edge.
     if (CGridCellBase* cell = m_gridRealInfo.GetCell(row, kNoticeMessageColumn))

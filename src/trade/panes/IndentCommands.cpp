@@ -17,6 +17,7 @@
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
+#include "web/WebMsgManager.h"
 
 using namespace IndentColumns;
 
@@ -397,6 +398,13 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         (id == 1373 && code == NM_CLICK && row == 0 && col == 0)) {
         CConfig::GetInstance()->CycleNameMode();
         RefreshTradeWindows();
+        *pResult = 0;
+        return TRUE;
+    }
+    if (id == 1374 && row > 0 && code == NM_CLICK) {
+        // A pushed message's row opens the message centre at the message.
+        if (const auto messageId = static_cast<int>(m_gridRealInfo.GetItemData(row, 0)))
+            OpenMessageCentreAt(messageId);
         *pResult = 0;
         return TRUE;
     }

@@ -154,4 +154,36 @@ TEST_F(HtmlViewWithoutEngineTest, AnyOtherAddressShowsTheReasonAndNavigationsSti
     EXPECT_TRUE(view.IsDocumentComplete());
 }
 
+// The reason comes in the words the program gives for it (its language tables'); the log keeps the English words.
+CString WordsForTest(BrowserEngineProblem problem, const CString& detail) {
+    CString words;
+    words.Format(u"问题%d：%s", static_cast<int>(problem), detail.GetString());
+    return words;
+}
+
+TEST_F(HtmlViewWithoutEngineTest, TheReasonIsShownInTheProgramsWords) {
+    LogCapture log;
+    SetBrowserProblemWords(&WordsForTest);
+    view.SetAllowedOrigins({u"http://127.0.0.1:9"});
+    Show(u"http://127.0.0.1:9/news?sid=secret");
+    SetBrowserProblemWords(nullptr);
+    const std::string shown = U8(view.GetShownText());
+    // Whichever check stopped the engine here (root without its switch, or the helper program missing), its words.
+    const bool root = shown.find("问题0：") != std::string::npos;
+    const bool helper = shown.find("问题1：/nonexistent/QtWebEngineProcess") != std::string::npos;
+    EXPECT_TRUE(root || helper) << shown;
+    EXPECT_NE(shown.find("http://127.0.0.1:9/news"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("the engine"), std::string::npos) << "the English words are shown: " << shown;
+    EXPECT_GT(InkIn(CRect(0, 0, 400, 120), "html-view-without-engine-words"), 0.005);
+    bool english = false;
+    for (const std::string& line : log.lines)
+        english = english || line.find("engine did not start, pages are shown as text: the") != std::string::npos;
+    EXPECT_TRUE(english) << "the log line is not in English";
+
+    // Without the program's words (or with none for the problem), the English ones.
+    Show(u"http://127.0.0.1:9/other");
+    EXPECT_NE(U8(view.GetShownText()).find("the "), std::string::npos) << U8(view.GetShownText());
+}
+
 } // namespace

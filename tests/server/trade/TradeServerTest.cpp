@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,10 @@ TEST_F(TradeServerTest, TheMessageServerTakesOnlyALiveWebSessionOfTheLoginAndPus
     EXPECT_EQ(json["data"]["title"].asString(), "Margin call");
     EXPECT_EQ(json["data"]["dataid"].asInt64(), pushed["dataid"].asInt64());
     EXPECT_EQ(json["data"]["lang"].asString(), "zh_CN");
+    // The time as the message service lists it (UTC), the form the terminal's notice cuts its date from.
+    EXPECT_TRUE(std::regex_match(json["data"]["updatetime"].asString(),
+                                 std::regex(R"(2026-03-0[2-9] \d\d:\d\d:\d\d)")))
+        << json["data"]["updatetime"].asString();
 }
 
 TEST_F(TradeServerTest, TheAnswerLastHookMovesTheResponseOfTheNextRequestsBehindTheirEvents) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "login/LoginDlg.h"
+#include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "SessionTestSupport.h"
 #include "trading/BullionTraderDlg.h"
@@ -306,6 +307,30 @@ TEST(MessagePushParseTest, FieldsFromTheDataObject) {
     }
     ClearPushRecord(kept);
     EXPECT_TRUE(kept.title.IsEmpty());
+}
+
+// The push's update time as the message service writes it (UTC text), as a count of seconds or milliseconds, and
+// texts that name no time.
+TEST(MessagePushParseTest, UpdateTimeTexts) {
+    const struct {
+        const char16_t* text;
+        std::int64_t seconds;
+    } cases[] = {
+        {u"2026-03-02 08:00:00", 1772438400},
+        {u"1970-01-01 00:00:00", 0},
+        {u"2024-02-29 23:59:59", 1709251199}, // a leap day
+        {u"1772438400", 1772438400},
+        {u"1772438400000", 1772438400}, // milliseconds
+        {u"2026-03-02", 0},
+        {u"2026-13-02 08:00:00", 0},
+        {u"2026-03-02 24:00:00", 0},
+        {u"2026-03-02 08:00:00x", 0},
+        {u"99999999999999999999", 0}, // beyond every count
+        {u"-5", 0},
+        {u"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PushTimeSeconds(c.text), c.seconds) << CStringToUtf8(CString(c.text));
 }
 
 // A push whose numbers are beyond every range is shown like any other: the numbers read as 0.

@@ -1,0 +1,107 @@
+// The menus' web links on a machine where no program can open an address (no browser named, nothing on the PATH):
+// 常見問題 and 客戶中心, chosen from the menu bar as a person chooses them, each tell the user in a message box that
+// names the address (as far as its query), in the interface's language, and the main window stays as it was.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/MainFrame.h"
+#include "frame/TitlBar.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/NoBrowser.h"
+#include "support/Pump.h"
+#include "textres/TextRes.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace {
+
+using namespace demo_login;
+
+
+// While it lives: each skinned box that comes is pictured, its text kept, and answered with a click on its button.
+class BoxLooker : public CWnd {
+public:
+    BoxLooker() {
+        CreateEx(0, nullptr, u"box looker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~BoxLooker() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<std::string> texts;
+    std::vector<double> contrasts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
+            return;
+        m_pLast = box;
+        texts.push_back(CStringToUtf8(box->m_strMessage));
+        const Picture shown = Capture(box->m_hWnd, "web-link-not-opened-" + std::to_string(texts.size()));
+        const CRect button = RectIn(&box->m_btnFirst, box);
+        contrasts.push_back(Contrast::OfText(shown, CRect(0, 0, shown.width, button.top)));
+        CPoint at = button.CenterPoint();
+        box->ClientToScreen(&at);
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+    }
+
+private:
+    CDlgMessage* m_pLast = nullptr;
+};
+
+// The first words of the box in each interface language.
+constexpr const char* kNotOpened[] = {"无法打开以下地址，请确认本机已安装网页浏览器：",
+                                      "無法開啟以下位址，請確認本機已安裝網頁瀏覽器：",
+                                      "The address below could not be opened. Please check that a web browser is "
+                                      "installed."};
+
+class WebLinks : public DemoLoginFixture {
+protected:
+    // Opens the menu bar's pop-ups in turn with a click on their titles until one holds the command, and chooses it.
+    bool ChooseFromMenuBar(UINT command) {
+        CMenuBar* bar = m_frame->GetTitleBar().GetMenuBar();
+        if (!bar)
+            return false;
+        for (int i = 0; i < bar->GetItemCount(); ++i) {
+            MenuChooser chooser(command);
+            ClickAt(bar, bar->GetItemRect(i).CenterPoint());
+            PumpUntil([&] { return chooser.chosen; }, 1000);
+            if (chooser.chosen)
+                return true;
+            PumpFor(100);
+        }
+        return false;
+    }
+};
+
+TEST_F(WebLinks, WithoutABrowserTheMenusLinksTellTheAddress) {
+    LogInAndWaitForDictionary();
+    const NoBrowser noBrowser(Path("no-programs"));
+    const std::string words = kNotOpened[CTextRes::GetInstance()->GetLangType()];
+
+    BoxLooker looker;
+    // 常見問題: the questions page of the environment's server file.
+    ASSERT_TRUE(ChooseFromMenuBar(33752)) << "no pop-up of the menu bar holds the questions page";
+    ASSERT_TRUE(PumpUntil([&] { return looker.texts.size() == 1; }, 10000)) << "no box told the address";
+    EXPECT_EQ(looker.texts[0].rfind(words + "\n", 0), 0u) << looker.texts[0];
+    EXPECT_NE(looker.texts[0].find("/commonquestion"), std::string::npos) << looker.texts[0];
+
+    // 客戶中心: the account centre's page after its web sign-on.
+    ASSERT_TRUE(ChooseFromMenuBar(33780)) << "no pop-up of the menu bar holds the customer centre";
+    ASSERT_TRUE(PumpUntil([&] { return looker.texts.size() == 2; }, 20000)) << "no box told the address";
+    EXPECT_EQ(looker.texts[1].rfind(words + "\n", 0), 0u) << looker.texts[1];
+    EXPECT_NE(looker.texts[1].find("/rgsLogin.rgs"), std::string::npos) << looker.texts[1];
+    EXPECT_EQ(looker.texts[1].find("token="), std::string::npos) << "the sign-on ticket is shown: " << looker.texts[1];
+    for (double contrast : looker.contrasts)
+        EXPECT_GE(contrast, Contrast::kText) << "the box's words on screen";
+    EXPECT_TRUE(m_frame->IsWindowVisible());
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The words a web view shows when the browser engine cannot start, in each interface language. And an address the
+// menus open (the home page, the questions page, the customer centre) on a machine where no program
+// can open it: the desktop's opener finds no browser on an empty PATH, and the user is told in a message box that
+// names the address, in the interface's language; the log says so.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "src/core/ProgramFolderFixture.h"
+#include "support/Contrast.h"
+#include "support/NoBrowser.h"
+#include "support/Picture.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "support/WebLogFile.h"
+#include "textres/TextRes.h"
+#include "ui/skin/DlgMessage.h"
+#include "web/WebText.h"
+
+namespace {
+
+
+// While it lives: the first skinned box that comes is pictured (as NAME.png), its text kept, and answered with a
+// click on its button.
+class BoxLooker : public CWnd {
+public:
+    explicit BoxLooker(std::string name) : m_name(std::move(name)) {
+        CreateEx(0, nullptr, u"box looker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~BoxLooker() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int boxes = 0;
+    CString text;
+    Picture picture;
+    CRect message; // where the box writes its message
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
+            return;
+        m_pLast = box;
+        ++boxes;
+        text = box->m_strMessage;
+        PumpFor(100);
+        picture.Take(box->m_hWnd, m_name);
+        CRect button;
+        box->m_btnFirst.GetWindowRect(&button);
+        box->ScreenToClient(&button);
+        message = CRect(0, 40, picture.width, button.top);
+        const CPoint at = button.CenterPoint();
+        CPoint screen = at;
+        box->ClientToScreen(&screen);
+        SimulateMouseInput(WM_LBUTTONDOWN, screen);
+        SimulateMouseInput(WM_LBUTTONUP, screen);
+    }
+
+private:
+    std::string m_name;
+    CDlgMessage* m_pLast = nullptr;
+};
+
+class WebTextTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override {
+        ProgramFolderFixture::SetUp();
+        ShareProgramFolder("lang");
+    }
+    void TearDown() override {
+        CTextRes::GetInstance()->SetLangType(0);
+        ProgramFolderFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage) {
+    // Nothing the desktop's opener looks for can be found: no browser named, no opener or browser on the PATH.
+    const NoBrowser noBrowser(Path("no-programs"));
+    const struct {
+        int language;
+        const char* words;
+    } cases[] = {
+        {0, "无法打开以下地址，请确认本机已安装网页浏览器："},
+        {1, "無法開啟以下位址，請確認本機已安裝網頁瀏覽器："},
+        {2, "The address below could not be opened. Please check that a web browser is installed."},
+    };
+    const std::string address = "https://help.example.invalid/faq?lang=zh_TW";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        CTextRes::GetInstance()->SetLangType(c.language);
+        WebLogFile log;
+        BoxLooker looker("address-not-opened-" + std::to_string(c.language));
+        EXPECT_FALSE(OpenAddressOrTell(nullptr, Utf8ToCString(address)));
+        ASSERT_EQ(looker.boxes, 1) << "no box came";
+        // The address as far as its query (which may carry a sign-on ticket).
+        EXPECT_EQ(CStringToUtf8(looker.text), std::string(c.words) + "\nhttps://help.example.invalid/faq");
+        EXPECT_GE(Contrast::OfText(looker.picture, looker.message), Contrast::kText) << "the box's words on screen";
+        // The log names the address without its query.
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("address not opened"), std::string::npos) << text;
+        EXPECT_NE(text.find("https://help.example.invalid/faq"), std::string::npos) << text;
+        EXPECT_EQ(text.find("lang=zh_TW"), std::string::npos) << text;
+    }
+}
+
+TEST_F(WebTextTest, TheEnginesReasonsInEachLanguage) {
+    const struct {
+        int language;
+        BrowserEngineProblem problem;
+        const char* words;
+    } cases[] = {
+        {0, BrowserEngineProblem::RootWithoutSandbox,
+         "网页引擎不能以 root 身份在没有沙盒开关时运行（请设置 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
+        {0, BrowserEngineProblem::HelperMissing, "网页引擎的辅助程序 /x/QtWebEngineProcess 不存在"},
+        {0, BrowserEngineProblem::LibraryNotLoaded, "无法加载网页引擎库（/x/QtWebEngineProcess）"},
+        {0, BrowserEngineProblem::LibraryWithoutEntry, "网页引擎库缺少入口 /x/QtWebEngineProcess"},
+        {1, BrowserEngineProblem::RootWithoutSandbox,
+         "網頁引擎不能以 root 身分在沒有沙盒開關時執行（請設定 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
+        {1, BrowserEngineProblem::HelperMissing, "網頁引擎的輔助程式 /x/QtWebEngineProcess 不存在"},
+        {1, BrowserEngineProblem::LibraryNotLoaded, "無法載入網頁引擎程式庫（/x/QtWebEngineProcess）"},
+        {1, BrowserEngineProblem::LibraryWithoutEntry, "網頁引擎程式庫缺少進入點 /x/QtWebEngineProcess"},
+        {2, BrowserEngineProblem::RootWithoutSandbox,
+         "The web engine does not run as root without its sandbox switch (set QTWEBENGINE_DISABLE_SANDBOX=1 or use "
+         "--no-sandbox)"},
+        {2, BrowserEngineProblem::HelperMissing, "The web engine's helper program /x/QtWebEngineProcess is missing"},
+        {2, BrowserEngineProblem::LibraryNotLoaded, "The web engine library could not be loaded (/x/QtWebEngineProcess)"},
+        {2, BrowserEngineProblem::LibraryWithoutEntry, "The web engine library has no entry /x/QtWebEngineProcess"},
+    };
+    for (const auto& c : cases) {
+        CTextRes::GetInstance()->SetLangType(c.language);
+        EXPECT_EQ(CStringToUtf8(BrowserProblemText(c.problem, u"/x/QtWebEngineProcess")), c.words)
+            << "language " << c.language << " problem " << static_cast<int>(c.problem);
+    }
+}
