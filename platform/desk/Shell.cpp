@@ -59,6 +59,15 @@ QString AllowedUrl(const QString& target) {
     return QUrl::fromLocalFile(file).toString();
 }
 
+// A target as the log may name it: a web address's query and fragment carry sign-on tickets and session ids.
+std::string TargetForLog(const QString& target) {
+    const QUrl url(target.trimmed());
+    if (url.isValid() && (url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty()))
+        return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString().toStdString() +
+               " (query left out)";
+    return target.toStdString();
+}
+
 } // namespace
 
 namespace desk {
@@ -71,7 +80,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
     const CString verb = lpOperation ? CString(lpOperation) : CString();
     const CString target = lpFile ? CString(lpFile) : CString();
     auto refuse = [&](const char* why, int code) {
-        PlatformLog("shell open refused (%s): %s", why, CStringToUtf8(target).c_str());
+        PlatformLog("shell open refused (%s): %s", why, TargetForLog(desk::ToQ(target)).c_str());
         return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code));
     };
     if (!verb.IsEmpty() && verb.CompareNoCase(u"open") != 0) return refuse("verb", SE_ERR_NOASSOC);
@@ -79,7 +88,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpOperation, LPCTSTR lpFile, LPCTSTR lpPara
     const QString url = AllowedUrl(desk::ToQ(target));
     if (url.isEmpty()) return refuse("not http, https or a file in the program folder", SE_ERR_ACCESSDENIED);
     if (!g_opener.load()(url.toUtf8().constData())) {
-        PlatformLog("shell open failed: %s", url.toUtf8().constData());
+        PlatformLog("shell open failed: %s", TargetForLog(url).c_str());
         return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(SE_ERR_NOASSOC));
     }
     return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(42));

@@ -76,6 +76,22 @@ TEST(ShellOpen, OpensWebAddressesAndFilesInsideTheProgramFolder) {
     desk::SetShellOpener(nullptr);
 }
 
+// An address no program opens, or one refused, is logged without its query: it may carry a sign-on ticket.
+TEST(ShellOpen, LogsAnAddressWithoutItsQuery) {
+    desk::SetShellOpener([](const char*) { return false; });
+    LogCapture log;
+    EXPECT_FALSE(Succeeded(ShellExecute(nullptr, u"open", u"https://example.com/sso?token=s3cret#t", nullptr, nullptr, 1)));
+    EXPECT_FALSE(Succeeded(ShellExecute(nullptr, u"runas", u"https://u:pw@example.com/a?sid=s3cret", nullptr, nullptr, 1)));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("failed: https://example.com/sso"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[1].find("refused (verb): https://example.com/a"), std::string::npos) << log.lines[1];
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("pw"), std::string::npos) << line;
+    }
+    desk::SetShellOpener(nullptr);
+}
+
 TEST(StartProcess, ArgumentsArriveUnchanged) {
     char dir[] = "/tmp/tessera-spawn-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
