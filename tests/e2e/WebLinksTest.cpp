@@ -58,7 +58,7 @@ private:
 
 // The first words of the box in each interface language.
 constexpr const char* kNotOpened[] = {"无法打开以下地址，请确认本机已安装网页浏览器：",
-                                      "無法開啟以下位址，請確認本機已安裝網頁瀏覽器：",
+                                      "無法開啟以下地址，請確認本機已安裝網頁瀏覽器：",
                                       "The address below could not be opened. Please check that a web browser is "
                                       "installed."};
 

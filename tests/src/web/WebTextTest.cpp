@@ -89,7 +89,7 @@ TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage
         const char* words;
     } cases[] = {
         {0, "无法打开以下地址，请确认本机已安装网页浏览器："},
-        {1, "無法開啟以下位址，請確認本機已安裝網頁瀏覽器："},
+        {1, "無法開啟以下地址，請確認本機已安裝網頁瀏覽器："},
         {2, "The address below could not be opened. Please check that a web browser is installed."},
     };
     const std::string address = "https://help.example.invalid/faq?lang=zh_TW";
@@ -123,10 +123,10 @@ TEST_F(WebTextTest, TheEnginesReasonsInEachLanguage) {
         {0, BrowserEngineProblem::LibraryNotLoaded, "无法加载网页引擎库（/x/QtWebEngineProcess）"},
         {0, BrowserEngineProblem::LibraryWithoutEntry, "网页引擎库缺少入口 /x/QtWebEngineProcess"},
         {1, BrowserEngineProblem::RootWithoutSandbox,
-         "網頁引擎不能以 root 身分在沒有沙盒開關時執行（請設定 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
+         "網頁引擎不能以 root 身份在沒有沙盒開關時執行（請設定 QTWEBENGINE_DISABLE_SANDBOX=1 或使用 --no-sandbox）"},
         {1, BrowserEngineProblem::HelperMissing, "網頁引擎的輔助程式 /x/QtWebEngineProcess 不存在"},
-        {1, BrowserEngineProblem::LibraryNotLoaded, "無法載入網頁引擎程式庫（/x/QtWebEngineProcess）"},
-        {1, BrowserEngineProblem::LibraryWithoutEntry, "網頁引擎程式庫缺少進入點 /x/QtWebEngineProcess"},
+        {1, BrowserEngineProblem::LibraryNotLoaded, "無法載入網頁引擎庫（/x/QtWebEngineProcess）"},
+        {1, BrowserEngineProblem::LibraryWithoutEntry, "網頁引擎庫缺少入口 /x/QtWebEngineProcess"},
         {2, BrowserEngineProblem::RootWithoutSandbox,
          "The web engine does not run as root without its sandbox switch (set QTWEBENGINE_DISABLE_SANDBOX=1 or use "
          "--no-sandbox)"},
