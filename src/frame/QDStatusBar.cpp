@@ -369,7 +369,10 @@ CString CQDStatusBar::FormatClock(std::int64_t serverTime) {
 bool CQDStatusBar::IsTradeServerLost() {
     const CState* state = CState::GetInstance();
     const int trade = state->m_nTradeDataState;
-    return state->m_nTradeLoginFlag != 0 && trade != NET_STATE_CONNECTED && trade != NET_STATE_RECONNECTED;
+    // A dropped trade connection clears the login flag and marks the reconnect until the session is back.
+    if (state->m_nTradeLoginFlag == 0)
+        return state->m_nTradeReconnect == 1;
+    return trade != NET_STATE_CONNECTED && trade != NET_STATE_RECONNECTED;
 }
 
 BOOL CQDStatusBar::IsConnectionGood() {

@@ -485,23 +485,29 @@ TEST(StatusBar, TradeServerLossIsSaidInTheMessageArea) {
     const std::vector<COLORREF> recordShown = messageArea("");
     ASSERT_NE(wordsShown, recordShown);
 
+    // A real drop clears the login flag and marks the reconnect (the login window's progress code 3 with 0).
     struct Case {
         int login;
         int trade;
+        int reconnect;
         bool said;
-    } cases[] = {{2, NET_STATE_DISCONNECTED, true},
-                 {1, NET_STATE_FAILED, true},
-                 {2, NET_STATE_RECONNECTED, false},
-                 {0, NET_STATE_NONE, false}};
+    } cases[] = {{2, NET_STATE_DISCONNECTED, 0, true},
+                 {1, NET_STATE_FAILED, 0, true},
+                 {0, NET_STATE_DISCONNECTED, 1, true},
+                 {2, NET_STATE_RECONNECTED, 1, false},
+                 {2, NET_STATE_RECONNECTED, 0, false},
+                 {0, NET_STATE_NONE, 0, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.login << "/" << c.trade);
+        SCOPED_TRACE(testing::Message() << c.login << "/" << c.trade << "/" << c.reconnect);
         SetConnection(c.login, c.trade, NET_STATE_CONNECTED);
+        CState::GetInstance()->m_nTradeReconnect = c.reconnect;
         EXPECT_EQ(CQDStatusBar::IsTradeServerLost(), c.said);
         const std::vector<COLORREF> shown = messageArea(c.said && c.login == 2 ? "statusbar_trade_server_lost" : "");
         EXPECT_EQ(shown == wordsShown, c.said);
         EXPECT_EQ(shown == recordShown, !c.said);
     }
     CQDStatusBar::ClearMessageText();
+    CState::GetInstance()->m_nTradeReconnect = 0;
     SetConnection(0, NET_STATE_NONE, NET_STATE_NONE);
     SetTradeClock(0, 0);
 }
