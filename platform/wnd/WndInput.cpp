@@ -409,25 +409,21 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
 }
 
 BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags) {
-    const int key = wndimpl::QtKeyFromVirtualKey(nVirtKey);
+    const wndimpl::TypedKey key = wndimpl::TypedKeyOf(nVirtKey, nFlags & MK_SHIFT);
     CWnd* w = Live(g_focus) ? Live(g_focus) : Live(g_active);
-    if (!key || !w || !ImplOf(w)->widget)
+    if (!key.qtKey || !w || !ImplOf(w)->widget)
         return FALSE;
     Qt::KeyboardModifiers mods;
     if (nFlags & MK_SHIFT)
         mods |= Qt::ShiftModifier;
     if (nFlags & MK_CONTROL)
         mods |= Qt::ControlModifier;
+    if (key.keypad)
+        mods |= Qt::KeypadModifier;
     QString text;
-    if (bDown && !(nFlags & MK_CONTROL)) {
-        if (nVirtKey >= 'A' && nVirtKey <= 'Z')
-            text = QChar((nFlags & MK_SHIFT) ? char16_t(nVirtKey) : char16_t(nVirtKey - 'A' + 'a'));
-        else if ((nVirtKey >= '0' && nVirtKey <= '9') || nVirtKey == VK_SPACE)
-            text = QChar(char16_t(nVirtKey));
-        else if (nVirtKey == VK_RETURN)
-            text = QString(QChar(u'\r'));
-    }
-    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
+    if (bDown && !(nFlags & MK_CONTROL) && key.ch)
+        text = QChar(key.ch);
+    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key.qtKey, mods, text);
     QApplication::sendEvent(ImplOf(w)->widget, &ev);
     return TRUE;
 }

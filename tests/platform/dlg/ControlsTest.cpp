@@ -921,6 +921,41 @@ TEST(Controls, AReadOnlyEditKeepsItsTextAndPassesNoKeyToTheDialog) {
     dlg.DestroyWindow();
 }
 
+TEST(Controls, APriceTypedKeyByKeyIntoAClickedEditReadsBackWhole) {
+    const struct {
+        const char* how;
+        std::vector<UINT> keys;
+        const char16_t* text;
+    } cases[] = {
+        {"main block", {'1', '9', '7', '0', '0', VK_OEM_PERIOD, '5', '0'}, u"19700.50"},
+        {"number pad", {VK_NUMPAD1, VK_NUMPAD9, VK_NUMPAD7, VK_NUMPAD0, VK_NUMPAD0, VK_DECIMAL, VK_NUMPAD5, VK_NUMPAD0},
+         u"19700.50"},
+        {"signed", {VK_OEM_MINUS, '0', VK_OEM_PERIOD, '2', '5'}, u"-0.25"},
+        {"signed on the pad", {VK_SUBTRACT, VK_NUMPAD3}, u"-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ControlsDlg dlg;
+        ASSERT_TRUE(dlg.Make());
+        dlg.ShowWindow(SW_SHOW);
+        Pump();
+        CRect box;
+        dlg.edit.GetWindowRect(&box);
+        SimulateMouseInput(WM_LBUTTONDOWN, box.CenterPoint());
+        SimulateMouseInput(WM_LBUTTONUP, box.CenterPoint());
+        ASSERT_EQ(CWnd::GetFocus(), &dlg.edit);
+        for (UINT key : c.keys) {
+            ASSERT_TRUE(SimulateKeyInput(key, TRUE));
+            ASSERT_TRUE(SimulateKeyInput(key, FALSE));
+        }
+        Pump();
+        CString text;
+        dlg.edit.GetWindowText(text);
+        EXPECT_EQ(text, CString(c.text));
+        dlg.DestroyWindow();
+    }
+}
+
 TEST(Controls, AKeyToAnEditableComboTypesOnceOrStopsAtItsLockedFieldAndPassesNoKeyToTheDialog) {
     enum How { Sent, SentKeyDown, Typed };
     const struct {
