@@ -50,6 +50,10 @@ bool ClampToCursorClip(POINT& pt);
 void ApplyCursorToWidget(QWidget* widget, HCURSOR hCursor);
 HCURSOR ArrowCursor();
 
+// A button pressed on the window activates its top-level window, as the desktop's click does: not a window that
+// takes no activation (WS_EX_NOACTIVATE) nor one that is disabled.
+void ActivateForPress(CWnd* pressed);
+
 // Keyboard (Keyboard.cpp): Qt key and modifiers to a virtual key; state bookkeeping of translated input.
 UINT VirtualKeyFromQt(int qtKey, std::uint32_t nativeVirtualKey, bool keypad);
 UINT ScanCodeOf(UINT vk);
