@@ -143,9 +143,13 @@ TEST(Sound, NoAudioDeviceLogsOnceAndPlaysNothing) {
     EXPECT_FALSE(first); // either no device or no such file
     EXPECT_FALSE(second);
     EXPECT_TRUE(PlaySound(nullptr, nullptr, 0)); // stopping is always fine
-    int deviceLines = 0;
-    for (const auto& l : log.lines) deviceLines += l.find("no audio output") != std::string::npos;
+    int deviceLines = 0, unloaded = 0;
+    for (const auto& l : log.lines) {
+        deviceLines += l.find("no audio output") != std::string::npos;
+        unloaded += l.find("sound library could not be loaded") != std::string::npos;
+    }
     EXPECT_LE(deviceLines, 1);
+    EXPECT_EQ(unloaded, 0); // the sound back end was found and asked
 }
 
 // A machine without a sound server or a runtime folder (CI, a bare X server, root): the first sounds of a fresh
