@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -40,8 +43,21 @@ void RouteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 } // namespace
 
+void PlatformKeepFromStartingASessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        struct stat st {};
+        if (::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    PlatformLog("desktop: no session bus; none is started for the program");
+}
+
 void PlatformInitApplication(int& argc, char** argv) {
     if (!g_qtApp && !QApplication::instance()) {
+        PlatformKeepFromStartingASessionBus();
         qInstallMessageHandler(&RouteQtMessage);
         // Lives for the whole process: the program ends through _exit, never through static destructors.
         g_qtApp = new QApplication(argc, argv);

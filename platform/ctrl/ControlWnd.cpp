@@ -148,6 +148,12 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
             }
         }
         return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The desktop's click on the control's editor reaches the editor itself, not the window: it activates the
+        // control's top-level window here, as a click on the window does.
+        wndimpl::ActivateForPress(owner);
+        return false;
     case QEvent::KeyPress: {
         // A delivered key its target did not use, passed on to the widgets around it (a read-only field's
         // character reaching its combo box): the widget's own handling may still use it, but it is not routed

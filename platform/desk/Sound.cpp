@@ -1,36 +1,61 @@
-// WAV sounds through Qt Multimedia. One effect plays at a time, as with the system's sound call.
+// Sounds: WAV files through the sound library, loaded with the first sound asked for. One effect plays at a time, as
+// with the system's sound call.
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
-#include <memory>
+#include <dlfcn.h>
+
+#include <string>
 #include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformLog.h"
-#include "platform/desk/DeskInternal.h"
+#include "platform/sound/SoundLibrary.h"
 
 namespace {
 // Interface thread only.
-std::unique_ptr<QSoundEffect> g_effect;
+const soundlibrary::Functions* g_sound = nullptr;
+bool g_soundTried = false;
 bool g_loggedNoDevice = false;
 int g_beeps = 0;
 std::vector<CString> g_requested; // every sound asked for, for tests
+
+// The library's functions, loaded once: from the program folder, else through the run path (the build's program
+// folder, for the tests). Null when it cannot be loaded, which is logged once.
+const soundlibrary::Functions* Sound() {
+    if (g_soundTried)
+        return g_sound;
+    g_soundTried = true;
+    const std::string beside = CStringToUtf8(GetProgramDir()) + soundlibrary::kLibraryFile;
+    void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        library = dlopen(soundlibrary::kLibraryFile, RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        library ? reinterpret_cast<soundlibrary::EntryFunction>(dlsym(library, soundlibrary::kEntrySymbol)) : nullptr;
+    g_sound = entry ? entry() : nullptr;
+    if (!g_sound) {
+        const char* error = dlerror();
+        PlatformLog("sound: the sound library could not be loaded (%s); sounds are not played",
+                    error ? error : soundlibrary::kLibraryFile);
+    }
+    return g_sound;
+}
+
 } // namespace
 
 BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
     if (!pszSound || (fdwSound & SND_PURGE)) {
-        if (g_effect)
-            g_effect->stop();
+        if (g_sound)
+            g_sound->stop();
         return TRUE;
     }
     g_requested.push_back(CString(pszSound));
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    const soundlibrary::Functions* sound = Sound();
+    if (!sound)
+        return FALSE;
+    if (!sound->hasOutput()) {
         if (!g_loggedNoDevice) {
             g_loggedNoDevice = true;
             PlatformLog("sound: no audio output on this machine; sounds are not played");
@@ -42,12 +67,9 @@ BOOL PlaySound(LPCTSTR pszSound, HANDLE, DWORD fdwSound) {
         PlatformLog("sound: no file %s", CStringToUtf8(path).c_str());
         return FALSE;
     }
-    if ((fdwSound & SND_NOSTOP) && g_effect && g_effect->isPlaying())
+    if ((fdwSound & SND_NOSTOP) && sound->isPlaying())
         return FALSE;
-    g_effect = std::make_unique<QSoundEffect>();
-    g_effect->setSource(QUrl::fromLocalFile(desk::ToQ(path)));
-    g_effect->setLoopCount((fdwSound & SND_LOOP) ? QSoundEffect::Infinite : 1);
-    g_effect->play();
+    sound->play(CStringToUtf8(path).c_str(), (fdwSound & SND_LOOP) != 0);
     return TRUE;
 }
 

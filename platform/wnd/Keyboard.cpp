@@ -320,21 +320,89 @@ UINT wndimpl::ScanCodeOf(UINT vk) {
     return ScanOf(vk);
 }
 
-int wndimpl::QtKeyFromVirtualKey(UINT vk) {
+namespace {
+
+// The keys of the main block that type a character, as the US layout places them.
+struct CharacterKey {
+    UINT vk;
+    int qtKey, shiftedQtKey;
+    char16_t ch, shiftedCh;
+};
+const CharacterKey kCharacterKeys[] = {
+    {'0', Qt::Key_0, Qt::Key_ParenRight, u'0', u')'},
+    {'1', Qt::Key_1, Qt::Key_Exclam, u'1', u'!'},
+    {'2', Qt::Key_2, Qt::Key_At, u'2', u'@'},
+    {'3', Qt::Key_3, Qt::Key_NumberSign, u'3', u'#'},
+    {'4', Qt::Key_4, Qt::Key_Dollar, u'4', u'$'},
+    {'5', Qt::Key_5, Qt::Key_Percent, u'5', u'%'},
+    {'6', Qt::Key_6, Qt::Key_AsciiCircum, u'6', u'^'},
+    {'7', Qt::Key_7, Qt::Key_Ampersand, u'7', u'&'},
+    {'8', Qt::Key_8, Qt::Key_Asterisk, u'8', u'*'},
+    {'9', Qt::Key_9, Qt::Key_ParenLeft, u'9', u'('},
+    {VK_SPACE, Qt::Key_Space, Qt::Key_Space, u' ', u' '},
+    {VK_OEM_1, Qt::Key_Semicolon, Qt::Key_Colon, u';', u':'},
+    {VK_OEM_PLUS, Qt::Key_Equal, Qt::Key_Plus, u'=', u'+'},
+    {VK_OEM_COMMA, Qt::Key_Comma, Qt::Key_Less, u',', u'<'},
+    {VK_OEM_MINUS, Qt::Key_Minus, Qt::Key_Underscore, u'-', u'_'},
+    {VK_OEM_PERIOD, Qt::Key_Period, Qt::Key_Greater, u'.', u'>'},
+    {VK_OEM_2, Qt::Key_Slash, Qt::Key_Question, u'/', u'?'},
+    {VK_OEM_3, Qt::Key_QuoteLeft, Qt::Key_AsciiTilde, u'`', u'~'},
+    {VK_OEM_4, Qt::Key_BracketLeft, Qt::Key_BraceLeft, u'[', u'{'},
+    {VK_OEM_5, Qt::Key_Backslash, Qt::Key_Bar, u'\\', u'|'},
+    {VK_OEM_6, Qt::Key_BracketRight, Qt::Key_BraceRight, u']', u'}'},
+    {VK_OEM_7, Qt::Key_Apostrophe, Qt::Key_QuoteDbl, u'\'', u'"'},
+};
+
+// The number pad's keys with Num Lock on.
+const CharacterKey kPadKeys[] = {
+    {VK_MULTIPLY, Qt::Key_Asterisk, Qt::Key_Asterisk, u'*', u'*'},
+    {VK_ADD, Qt::Key_Plus, Qt::Key_Plus, u'+', u'+'},
+    {VK_SUBTRACT, Qt::Key_Minus, Qt::Key_Minus, u'-', u'-'},
+    {VK_DECIMAL, Qt::Key_Period, Qt::Key_Period, u'.', u'.'},
+    {VK_DIVIDE, Qt::Key_Slash, Qt::Key_Slash, u'/', u'/'},
+};
+
+} // namespace
+
+wndimpl::TypedKey wndimpl::TypedKeyOf(UINT vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z')
-        return Qt::Key_A + static_cast<int>(vk - 'A');
-    if (vk >= '0' && vk <= '9')
-        return Qt::Key_0 + static_cast<int>(vk - '0');
+        return {Qt::Key_A + static_cast<int>(vk - 'A'), false, shift ? char16_t(vk) : char16_t(vk - 'A' + 'a')};
+    for (const CharacterKey& k : kCharacterKeys)
+        if (k.vk == vk)
+            return {shift ? k.shiftedQtKey : k.qtKey, false, shift ? k.shiftedCh : k.ch};
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return {Qt::Key_0 + static_cast<int>(vk - VK_NUMPAD0), true, char16_t(u'0' + (vk - VK_NUMPAD0))};
+    for (const CharacterKey& k : kPadKeys)
+        if (k.vk == vk)
+            return {k.qtKey, true, k.ch};
     if (vk >= VK_F1 && vk <= VK_F12)
-        return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
-    static const int kKeys[] = {Qt::Key_Escape,  Qt::Key_Tab,  Qt::Key_Backspace, Qt::Key_Return,   Qt::Key_Insert,
-                                Qt::Key_Delete,  Qt::Key_Home, Qt::Key_End,       Qt::Key_Left,     Qt::Key_Up,
-                                Qt::Key_Right,   Qt::Key_Down, Qt::Key_PageUp,    Qt::Key_PageDown, Qt::Key_Shift,
-                                Qt::Key_Control, Qt::Key_Alt,  Qt::Key_Space};
+        return {Qt::Key_F1 + static_cast<int>(vk - VK_F1), false, 0};
+    if (vk == VK_RETURN)
+        return {Qt::Key_Return, false, u'\r'};
+    static const int kKeys[] = {Qt::Key_Escape, Qt::Key_Tab,  Qt::Key_Backspace, Qt::Key_Insert,   Qt::Key_Delete,
+                                Qt::Key_Home,   Qt::Key_End,  Qt::Key_Left,      Qt::Key_Up,       Qt::Key_Right,
+                                Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Shift,   Qt::Key_Control,
+                                Qt::Key_Alt};
     for (int k : kKeys)
         if (VirtualKeyFromQt(k, 0, false) == vk)
-            return k;
-    return 0;
+            return {k, false, 0};
+    return {};
+}
+
+SHORT VkKeyScan(TCHAR ch) {
+    if (ch >= u'a' && ch <= u'z')
+        return static_cast<SHORT>('A' + (ch - u'a'));
+    if (ch >= u'A' && ch <= u'Z')
+        return static_cast<SHORT>(0x100 | ch);
+    for (const CharacterKey& k : kCharacterKeys) {
+        if (k.ch == ch)
+            return static_cast<SHORT>(k.vk);
+        if (k.shiftedCh == ch)
+            return static_cast<SHORT>(0x100 | k.vk);
+    }
+    if (ch == u'\r')
+        return static_cast<SHORT>(VK_RETURN);
+    return -1;
 }
 
 void wndimpl::NoteKey(UINT vk, bool down) {

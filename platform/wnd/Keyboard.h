@@ -94,3 +94,6 @@ SHORT GetAsyncKeyState(int vKey);
 // The key's name ("Page Up", "Enter", "F5", "A") from a key message's lParam (scan code in bits 16-23,
 // extended-key flag in bit 24). Returns the length copied, 0 when unknown.
 int GetKeyNameText(LONG lParam, LPTSTR lpString, int cchSize);
+// The key that types ch on the US layout: the virtual key in the low byte, 1 in the high byte when Shift is held
+// with it; -1 when no key types it.
+SHORT VkKeyScan(TCHAR ch);

@@ -15,8 +15,9 @@
 BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags = 0);
 
 // A key going down or up, as typed on the keyboard into the window that has the focus (the active window
-// when none has). nFlags: MK_SHIFT / MK_CONTROL held. Letters, digits, space and Enter also type their
-// character. FALSE for a key the layer cannot type or when no window of the program takes keys.
+// when none has). nFlags: MK_SHIFT / MK_CONTROL held. The keys that type a character on the US layout (letters,
+// digits, space, Enter, punctuation, the number pad) also type it, Shift's where it is held (VkKeyScan names the
+// key of a character). FALSE for a key the layer cannot type or when no window of the program takes keys.
 BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags = 0);
 
 // The window's pixels as they are on screen (its border, surface and child windows), 32-bit top-down

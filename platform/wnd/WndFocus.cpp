@@ -31,6 +31,19 @@ void Activate(CWnd* top) {
 
 } // namespace wndparts
 
+void wndimpl::ActivateForPress(CWnd* pressed) {
+    if (!Alive(pressed) || !EffectivelyEnabled(pressed))
+        return;
+    CWnd* top = pressed->GetTopLevelParent();
+    if (!top || (ImplOf(top)->exStyle & WS_EX_NOACTIVATE) || g_active == top->m_hWnd)
+        return;
+    // The toolkit's active window follows too, so that the focus it gives a widget of the window is not held back
+    // until some later activation, which would then take the focus from wherever the user has put it since.
+    if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())
+        widget->activateWindow();
+    Activate(top);
+}
+
 BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
     if (!top)

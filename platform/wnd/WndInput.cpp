@@ -291,9 +291,7 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     if (type == QEvent::MouseMove)
         TrackHover(target);
     if (type == QEvent::MouseButtonPress) {
-        CWnd* top = target->GetTopLevelParent();
-        if (top && !(ImplOf(top)->exStyle & WS_EX_NOACTIVATE))
-            Activate(top);
+        wndimpl::ActivateForPress(target);
         if (!still())
             return;
     }
@@ -344,6 +342,18 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
 
 // ---- synthetic input and window pictures ----
 
+namespace {
+
+// The window whose widget holds w (a control's editor, or the window's own widget).
+CWnd* ControlOfWidget(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* own = dynamic_cast<WndWidget*>(w))
+            return Live(own->wnd ? own->wnd->m_hWnd : nullptr);
+    return nullptr;
+}
+
+} // namespace
+
 BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     static Qt::MouseButtons held;
     QEvent::Type type = QEvent::MouseMove;
@@ -391,12 +401,22 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     const QPointF global(ptScreen.x, ptScreen.y);
     QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
     wndimpl::SetSyntheticCursorPos(&ptScreen);
-    // A press gives the focus as a desktop click does (Qt does so only for the desktop's own events): to the
-    // first enabled window, from the one under the pointer up to its top-level window, that takes focus by click.
-    if (type == QEvent::MouseButtonPress) {
+    // A press activates the top-level window and gives the focus as a desktop click does (Qt does so only for the
+    // desktop's own events): to the first enabled window, from the one under the pointer up to its top-level
+    // window, that takes focus by click. The control that holds that widget takes the layer's focus at once: Qt
+    // tells a widget of a window it does not yet see active of its focus only later.
+    if (type == QEvent::MouseButtonPress && !Live(g_capture)) {
+        const HWND pressed = w->m_hWnd;
+        wndimpl::ActivateForPress(w);
+        if (Live(pressed) != w)
+            return TRUE;
         QWidget* under = widget->childAt(widget->mapFromGlobal(global).toPoint());
         for (QWidget* f = under ? under : widget; f; f = f->parentWidget()) {
             if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+                if (CWnd* control = ControlOfWidget(f); control && CWnd::GetFocus() != control)
+                    control->SetFocus();
+                if (Live(pressed) != w)
+                    return TRUE;
                 f->setFocus(Qt::MouseFocusReason);
                 break;
             }
@@ -409,25 +429,21 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
 }
 
 BOOL SimulateKeyInput(UINT nVirtKey, BOOL bDown, UINT nFlags) {
-    const int key = wndimpl::QtKeyFromVirtualKey(nVirtKey);
+    const wndimpl::TypedKey key = wndimpl::TypedKeyOf(nVirtKey, nFlags & MK_SHIFT);
     CWnd* w = Live(g_focus) ? Live(g_focus) : Live(g_active);
-    if (!key || !w || !ImplOf(w)->widget)
+    if (!key.qtKey || !w || !ImplOf(w)->widget)
         return FALSE;
     Qt::KeyboardModifiers mods;
     if (nFlags & MK_SHIFT)
         mods |= Qt::ShiftModifier;
     if (nFlags & MK_CONTROL)
         mods |= Qt::ControlModifier;
+    if (key.keypad)
+        mods |= Qt::KeypadModifier;
     QString text;
-    if (bDown && !(nFlags & MK_CONTROL)) {
-        if (nVirtKey >= 'A' && nVirtKey <= 'Z')
-            text = QChar((nFlags & MK_SHIFT) ? char16_t(nVirtKey) : char16_t(nVirtKey - 'A' + 'a'));
-        else if ((nVirtKey >= '0' && nVirtKey <= '9') || nVirtKey == VK_SPACE)
-            text = QChar(char16_t(nVirtKey));
-        else if (nVirtKey == VK_RETURN)
-            text = QString(QChar(u'\r'));
-    }
-    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text);
+    if (bDown && !(nFlags & MK_CONTROL) && key.ch)
+        text = QChar(key.ch);
+    QKeyEvent ev(bDown ? QEvent::KeyPress : QEvent::KeyRelease, key.qtKey, mods, text);
     QApplication::sendEvent(ImplOf(w)->widget, &ev);
     return TRUE;
 }

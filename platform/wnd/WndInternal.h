@@ -50,11 +50,21 @@ bool ClampToCursorClip(POINT& pt);
 void ApplyCursorToWidget(QWidget* widget, HCURSOR hCursor);
 HCURSOR ArrowCursor();
 
+// A button pressed on the window activates its top-level window, as the desktop's click does: not a window that
+// takes no activation (WS_EX_NOACTIVATE) nor one that is disabled.
+void ActivateForPress(CWnd* pressed);
+
 // Keyboard (Keyboard.cpp): Qt key and modifiers to a virtual key; state bookkeeping of translated input.
 UINT VirtualKeyFromQt(int qtKey, std::uint32_t nativeVirtualKey, bool keypad);
 UINT ScanCodeOf(UINT vk);
-// The Qt key of a virtual key (synthetic input), 0 when it has none.
-int QtKeyFromVirtualKey(UINT vk);
+// A key typed by the program (synthetic input) as the keyboard gives it: Qt's key (0 when the layer cannot type
+// the key), whether it sits on the number pad, and the character it types with or without Shift (0 for none).
+struct TypedKey {
+    int qtKey = 0;
+    bool keypad = false;
+    char16_t ch = 0;
+};
+TypedKey TypedKeyOf(UINT vk, bool shift);
 void NoteKey(UINT vk, bool down);
 void NoteButtons(bool left, bool right, bool middle);
 void NoteModifiers(bool shift, bool control, bool alt);

@@ -17,6 +17,7 @@
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
 #include "platform/dlg/MenuInternal.h"
+#include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgDefaultSetting.h"
 #include "quotes/GridManager.h"
@@ -87,9 +88,16 @@ bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms) {
 
 void Type(const std::string& text) {
     for (const char c : text) {
-        const UINT key = c >= 'a' && c <= 'z' ? static_cast<UINT>(c - 'a' + 'A') : static_cast<UINT>(c);
-        ASSERT_TRUE(SimulateKeyInput(key, TRUE)) << c;
-        ASSERT_TRUE(SimulateKeyInput(key, FALSE)) << c;
+        const SHORT scan = VkKeyScan(static_cast<TCHAR>(c));
+        ASSERT_NE(scan, -1) << c;
+        const UINT key = static_cast<UINT>(scan & 0xFF);
+        const UINT flags = (scan & 0x100) ? MK_SHIFT : 0;
+        if (flags)
+            SimulateKeyInput(VK_SHIFT, TRUE, flags);
+        ASSERT_TRUE(SimulateKeyInput(key, TRUE, flags)) << c;
+        ASSERT_TRUE(SimulateKeyInput(key, FALSE, flags)) << c;
+        if (flags)
+            SimulateKeyInput(VK_SHIFT, FALSE);
     }
     PumpFor(20);
 }

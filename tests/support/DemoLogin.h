@@ -42,7 +42,7 @@ void Click(CWnd* wnd);
 // The gold row's buy-price cell of the quote list (in the grid's client coordinates) once that row shows a price;
 // false when none came within `ms`.
 bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms = 20000);
-// Types digits and lower-case letters into the window with the focus.
+// Types the text into the window with the focus, key by key as a person would (Shift held where the US layout needs it).
 void Type(const std::string& text);
 // The program's lines of the day's log (this process only).
 std::string OwnLogText();

@@ -8,8 +8,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <utility>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
@@ -159,9 +163,13 @@ TEST(Sound, NoAudioDeviceLogsOnceAndPlaysNothing) {
     EXPECT_FALSE(first); // either no device or no such file
     EXPECT_FALSE(second);
     EXPECT_TRUE(PlaySound(nullptr, nullptr, 0)); // stopping is always fine
-    int deviceLines = 0;
-    for (const auto& l : log.lines) deviceLines += l.find("no audio output") != std::string::npos;
+    int deviceLines = 0, unloaded = 0;
+    for (const auto& l : log.lines) {
+        deviceLines += l.find("no audio output") != std::string::npos;
+        unloaded += l.find("sound library could not be loaded") != std::string::npos;
+    }
     EXPECT_LE(deviceLines, 1);
+    EXPECT_EQ(unloaded, 0); // the sound back end was found and asked
 }
 
 // A machine without a sound server or a runtime folder (CI, a bare X server, root): the first sounds of a fresh
@@ -260,4 +268,62 @@ TEST(Capture, WindowAndScreenPixels) {
     CBitmap screen;
     EXPECT_TRUE(CaptureScreen(screen));
     EXPECT_GT(screen.GetWidth(), 0);
+}
+
+// No session bus to reach: the program asks for none to be started for it; a given address, or a bus at the runtime
+// folder's standard place, is left alone.
+TEST(SessionBus, NoneIsStartedForTheProgramAndAGivenOneIsKept) {
+    auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<bool, std::string>(v != nullptr, v ? v : "");
+    };
+    const auto savedAddress = saved("DBUS_SESSION_BUS_ADDRESS"), savedRuntime = saved("XDG_RUNTIME_DIR");
+    char dirTemplate[] = "/tmp/tessera-bus-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    ASSERT_NE(dir, nullptr);
+    const std::string socketPath = std::string(dir) + "/bus";
+
+    const struct {
+        const char* how;
+        const char* address; // null: none given
+        bool busSocket;
+        const char* after;   // null: still none
+    } cases[] = {
+        {"no address, no bus", nullptr, false, "disabled:"},
+        {"no address, a bus at its place", nullptr, true, nullptr},
+        {"an address given", "unix:path=/nonexistent/bus", false, "unix:path=/nonexistent/bus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        int fd = -1;
+        if (c.busSocket) {
+            fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        }
+        setenv("XDG_RUNTIME_DIR", dir, 1);
+        if (c.address)
+            setenv("DBUS_SESSION_BUS_ADDRESS", c.address, 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        PlatformKeepFromStartingASessionBus();
+        const char* after = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (c.after)
+            EXPECT_STREQ(after, c.after);
+        else
+            EXPECT_EQ(after, nullptr);
+        if (fd >= 0) {
+            close(fd);
+            unlink(socketPath.c_str());
+        }
+    }
+    rmdir(dir);
+    for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", savedAddress}, std::pair{"XDG_RUNTIME_DIR", savedRuntime}}) {
+        if (value.first)
+            setenv(name, value.second.c_str(), 1);
+        else
+            unsetenv(name);
+    }
 }

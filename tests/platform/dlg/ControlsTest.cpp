@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/Keyboard.h"
 #include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
@@ -921,6 +923,41 @@ TEST(Controls, AReadOnlyEditKeepsItsTextAndPassesNoKeyToTheDialog) {
     dlg.DestroyWindow();
 }
 
+TEST(Controls, APriceTypedKeyByKeyIntoAClickedEditReadsBackWhole) {
+    const struct {
+        const char* how;
+        std::vector<UINT> keys;
+        const char16_t* text;
+    } cases[] = {
+        {"main block", {'1', '9', '7', '0', '0', VK_OEM_PERIOD, '5', '0'}, u"19700.50"},
+        {"number pad", {VK_NUMPAD1, VK_NUMPAD9, VK_NUMPAD7, VK_NUMPAD0, VK_NUMPAD0, VK_DECIMAL, VK_NUMPAD5, VK_NUMPAD0},
+         u"19700.50"},
+        {"signed", {VK_OEM_MINUS, '0', VK_OEM_PERIOD, '2', '5'}, u"-0.25"},
+        {"signed on the pad", {VK_SUBTRACT, VK_NUMPAD3}, u"-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ControlsDlg dlg;
+        ASSERT_TRUE(dlg.Make());
+        dlg.ShowWindow(SW_SHOW);
+        Pump();
+        CRect box;
+        dlg.edit.GetWindowRect(&box);
+        SimulateMouseInput(WM_LBUTTONDOWN, box.CenterPoint());
+        SimulateMouseInput(WM_LBUTTONUP, box.CenterPoint());
+        ASSERT_EQ(CWnd::GetFocus(), &dlg.edit);
+        for (UINT key : c.keys) {
+            ASSERT_TRUE(SimulateKeyInput(key, TRUE));
+            ASSERT_TRUE(SimulateKeyInput(key, FALSE));
+        }
+        Pump();
+        CString text;
+        dlg.edit.GetWindowText(text);
+        EXPECT_EQ(text, CString(c.text));
+        dlg.DestroyWindow();
+    }
+}
+
 TEST(Controls, AKeyToAnEditableComboTypesOnceOrStopsAtItsLockedFieldAndPassesNoKeyToTheDialog) {
     enum How { Sent, SentKeyDown, Typed };
     const struct {
@@ -1185,4 +1222,78 @@ TEST(Controls, RichEditFormatsChangeNoTextAndWaitForRedrawingToComeBack) {
     EXPECT_EQ(dlg.Count(1014, EN_CHANGE), 0);
     EXPECT_EQ(dlg.rich.GetTextRange(0, -1), CString(u"gold silver"));
     dlg.DestroyWindow();
+}
+
+// A click on an edit of a top-level window that is not active activates that window and puts the keys in the
+// edit, as on a desktop: here a dialog hidden and shown again while another window of the program is active.
+TEST(Controls, AClickIntoAnInactiveWindowsEditActivatesItAndTypesThere) {
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
+    CEdit mainEdit;
+    ASSERT_TRUE(mainEdit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 600, 200, 624), &main, 5000));
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    auto clickInto = [](CEdit& edit) {
+        CRect box;
+        edit.GetWindowRect(&box);
+        SimulateMouseInput(WM_MOUSEMOVE, box.CenterPoint());
+        SimulateMouseInput(WM_LBUTTONDOWN, box.CenterPoint());
+        SimulateMouseInput(WM_LBUTTONUP, box.CenterPoint());
+        Pump();
+    };
+    auto type = [](const char* text) {
+        for (; *text; ++text) {
+            const UINT key = static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*text)) & 0xFF);
+            ASSERT_TRUE(SimulateKeyInput(key, TRUE));
+            ASSERT_TRUE(SimulateKeyInput(key, FALSE));
+        }
+        Pump();
+    };
+    auto text = [](const CEdit& edit) {
+        CString t;
+        edit.GetWindowText(t);
+        return CStringToUtf8(t);
+    };
+    main.SetActiveWindow();
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    clickInto(dlg.edit);
+    type("1");
+    EXPECT_EQ(text(dlg.edit), "1");
+    dlg.ShowWindow(SW_HIDE);
+    Pump();
+
+    // Shown again and left for the other window, or shown without being activated.
+    for (const int show : {SW_SHOW, SW_SHOWNA}) {
+        SCOPED_TRACE(show == SW_SHOW ? "shown, then the other window clicked" : "shown without activation");
+        dlg.edit.SetWindowText(u"");
+        mainEdit.SetWindowText(u"");
+        clickInto(mainEdit);
+        EXPECT_EQ(CWnd::GetActiveWindow(), &main);
+        EXPECT_EQ(CWnd::GetFocus(), &mainEdit);
+        dlg.ShowWindow(show);
+        Pump();
+        if (show == SW_SHOW)
+            clickInto(mainEdit);
+        ASSERT_EQ(CWnd::GetActiveWindow(), &main);
+
+        clickInto(dlg.edit);
+        EXPECT_EQ(CWnd::GetActiveWindow(), &dlg);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.edit);
+        type("19700.50");
+        EXPECT_EQ(text(dlg.edit), "19700.50");
+        EXPECT_EQ(text(mainEdit), "");
+
+        // And back: the other window's edit takes the activation and the keys.
+        clickInto(mainEdit);
+        EXPECT_EQ(CWnd::GetActiveWindow(), &main);
+        type("-3");
+        EXPECT_EQ(text(mainEdit), "-3");
+        EXPECT_EQ(text(dlg.edit), "19700.50");
+        dlg.ShowWindow(SW_HIDE);
+        Pump();
+    }
+    dlg.DestroyWindow();
+    main.DestroyWindow();
 }

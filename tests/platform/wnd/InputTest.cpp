@@ -7,6 +7,7 @@
 
 #include "WndTestSupport.h"
 #include "platform/Wnd.h"
+#include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
 
 namespace {
@@ -337,6 +338,38 @@ TEST(Input, TypedKeysArriveAsKeyAndCharacterMessages) {
     SimulateKeyInput(VK_SHIFT, FALSE);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_EQ(w.log, (std::vector<std::string>{"down 16 1 42", "down 66 1 48", "char 66", "up 66", "up 16"}));
+}
+
+TEST(Input, EveryPrintableCharacterTypesThroughItsKeyWithTheKeysCode) {
+    KeyWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, CRect(0, 400, 50, 450), nullptr, 0));
+    w.SetFocus();
+    for (char16_t ch = u' '; ch <= u'~'; ++ch) {
+        SCOPED_TRACE(testing::Message() << "character " << static_cast<char>(ch));
+        const SHORT scan = VkKeyScan(ch);
+        ASSERT_NE(scan, -1);
+        const UINT vk = static_cast<UINT>(scan & 0xFF), flags = (scan & 0x100) ? MK_SHIFT : 0;
+        w.log.clear();
+        ASSERT_TRUE(SimulateKeyInput(vk, TRUE, flags));
+        ASSERT_TRUE(SimulateKeyInput(vk, FALSE, flags));
+        ASSERT_EQ(w.log.size(), 3u);
+        EXPECT_EQ(w.log[0].rfind("down " + std::to_string(vk) + " 1 ", 0), 0u) << w.log[0];
+        EXPECT_EQ(w.log[1], "char " + std::to_string(ch));
+    }
+    // The number pad types its own key codes with the characters of a price.
+    const struct {
+        UINT vk;
+        char16_t ch;
+    } pad[] = {{VK_NUMPAD0, u'0'}, {VK_NUMPAD9, u'9'}, {VK_DECIMAL, u'.'}, {VK_SUBTRACT, u'-'}, {VK_ADD, u'+'}};
+    for (const auto& k : pad) {
+        w.log.clear();
+        ASSERT_TRUE(SimulateKeyInput(k.vk, TRUE));
+        ASSERT_TRUE(SimulateKeyInput(k.vk, FALSE));
+        ASSERT_EQ(w.log.size(), 3u) << k.vk;
+        EXPECT_EQ(w.log[0].rfind("down " + std::to_string(k.vk) + " 1 ", 0), 0u) << w.log[0];
+        EXPECT_EQ(w.log[1], "char " + std::to_string(k.ch));
+    }
+    EXPECT_EQ(VkKeyScan(u'\u00e9'), -1); // no key of the layout types it
 }
 
 } // namespace

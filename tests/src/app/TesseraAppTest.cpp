@@ -4,6 +4,10 @@
 
 #include <sys/file.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "AppProcess.h"
 #include "app/AboutDlg.h"
 #include "app/StockDoc.h"
@@ -56,6 +60,12 @@ TEST(TesseraAppTest, StartUpRunsToTheLoginStepAndSigtermEndsWithStatusZero) {
     for (const std::string& l : logged)
         osLine = osLine || l.rfind("os ver:", 0) == 0;
     EXPECT_TRUE(osLine);
+    // The sound back end is loaded with the first sound, not at the start.
+    std::ifstream maps("/proc/" + std::to_string(first.pid) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mapped.empty());
+    EXPECT_EQ(mapped.find("libQt6Multimedia"), std::string::npos);
+    EXPECT_EQ(mapped.find("libpulse"), std::string::npos);
 
     // A second start while the first runs: it asks the first to come forward and ends without a log line.
     Child second = Start({}, desktop.Env());

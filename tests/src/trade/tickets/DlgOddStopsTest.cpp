@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/trade/tickets/DlgOddFixture.h"
 #include "support/Picture.h"
@@ -41,14 +42,14 @@ protected:
         SimulateKeyInput(key, TRUE);
         SimulateKeyInput(key, FALSE);
     }
-    // Clicks into the input, takes away what it holds with the backspace key and types the digits.
+    // Clicks into the input, takes away what it holds with the backspace key and types the price.
     static void TypeInto(CWnd& edit, const char* digits) {
         ClickOn(edit);
         Key(VK_END);
         for (int i = 0; i < 12; ++i)
             Key(VK_BACK);
         for (const char* c = digits; *c; ++c)
-            Key(static_cast<UINT>(*c));
+            Key(static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF));
         PumpFor(20);
     }
     // The order the ticket registers for what it shows (the state is left for the next submit).
@@ -119,12 +120,12 @@ TEST_F(DlgOddStopsTest, TypedStopsAreArmedShownAndSentAsTyped) {
     order = SubmitShown();
     EXPECT_DOUBLE_EQ(order.stoploss, 0.0);
     EXPECT_DOUBLE_EQ(order.takeprofit, 1935.0);
-    TypeInto(m_ticket.m_editStopLoss, "1927");
-    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1927")) << CStringToUtf8(Text(m_ticket.m_editStopLoss));
+    TypeInto(m_ticket.m_editStopLoss, "1927.50");
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1927.50")) << CStringToUtf8(Text(m_ticket.m_editStopLoss));
     EXPECT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
-    EXPECT_NEAR(m_ticket.m_dStopLossProfit / lossAt1925, (1927 - 1930.40) / (1925 - 1930.40), 1e-6);
+    EXPECT_NEAR(m_ticket.m_dStopLossProfit / lossAt1925, (1927.50 - 1930.40) / (1925 - 1930.40), 1e-6);
     order = SubmitShown();
-    EXPECT_DOUBLE_EQ(order.stoploss, 1927.0);
+    EXPECT_DOUBLE_EQ(order.stoploss, 1927.50);
     Picture retyped;
     ASSERT_TRUE(retyped.Take(m_ticket.m_hWnd, "ticket-stops-retyped"));
 }
