@@ -237,8 +237,14 @@ LRESULT CDlgLogin::OnLoginProgress(WPARAM nCode, LPARAM lArgument, const CString
         EnableLoginControls(0);
         SetStatusText(pText ? *pText : CString());
         break;
-    case 2:
-        if (state->m_nTradeReconnect) {
+    case 2: {
+        // A trade login while the main window trades on a connected market server is a reconnect, also when a failed
+        // attempt before it took the mark: a new quote-server test would time out after 120 s and reset the session,
+        // and a failed attempt must not reset the main window's data.
+        const int market = state->m_nMarketState;
+        const bool trading = CConfig::GetInstance()->m_bMainWindowEntered != 0 &&
+                             (market == NET_STATE_CONNECTED || market == NET_STATE_RECONNECTED);
+        if (state->m_nTradeReconnect || trading) {
             state->m_nTradeReconnect = 0;
             break;
         }
@@ -256,6 +262,7 @@ LRESULT CDlgLogin::OnLoginProgress(WPARAM nCode, LPARAM lArgument, const CString
             RepaintInputs();
         }
         break;
+    }
     case 3:
         if (lArgument == 0) {
             WriteLog(1, u"Set trade server reconnect state!!!");

@@ -247,6 +247,39 @@ TEST_F(DlgLoginFlowTest, ProgressReportsOfTheTradingModule) {
     EXPECT_EQ(state->m_nTradeLoginFlag, 2);
 }
 
+// A trade login reported while the main window trades on a connected market server is a reconnect, even when a
+// failed attempt before it cleared the mark: no quote-server test (its 120 s time-out reset the session and logged
+// the trader out two minutes after every reconnect) and no reset for a failed attempt.
+TEST_F(DlgLoginFlowTest, ATradeReloginWhileTradingStartsNoQuoteServerTest) {
+    CState* state = CState::GetInstance();
+    CConfig* config = CConfig::GetInstance();
+    const BYTE entered = config->m_bMainWindowEntered;
+    struct Case {
+        int entered;
+        int market;
+        bool testStarts;
+    } cases[] = {{1, NET_STATE_CONNECTED, false},
+                 {1, NET_STATE_RECONNECTED, false},
+                 {1, NET_STATE_DISCONNECTED, true},
+                 {0, NET_STATE_CONNECTED, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entered << "/" << c.market);
+        config->m_bMainWindowEntered = static_cast<BYTE>(c.entered);
+        state->m_nMarketState = c.market;
+        state->m_nTradeReconnect = 0;
+        m_dlg->m_bQuoteTestStarted = 0;
+        m_dlg->EnableLoginControls(1);
+        m_dlg->SendMessage(WM_LOGIN_PROGRESS, 2, 0); // a failed attempt
+        EXPECT_EQ(m_dlg->m_bBusy, c.testStarts ? 0 : 1);
+        m_dlg->SendMessage(WM_LOGIN_PROGRESS, 2, 1); // the attempt that logs in
+        EXPECT_EQ(m_dlg->m_bQuoteTestStarted, c.testStarts ? 1 : 0);
+        m_dlg->KillLoginTimers();
+    }
+    m_dlg->m_bQuoteTestStarted = 0;
+    state->m_nMarketState = NET_STATE_NONE;
+    config->m_bMainWindowEntered = entered;
+}
+
 TEST_F(DlgLoginFlowTest, TheClickChecksTheFieldsAndChoosesTheEnvironment) {
     struct Case {
         const char16_t* account;
