@@ -161,18 +161,32 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     }
     CWnd::Impl* d = ImplOf(wnd);
     // A flush only shows the surface; WM_PAINT waits for the loop, as on Windows.
-    if (!d->invalid.isEmpty() && d->paintDepth == 0 && g_flushing == 0)
+    if (!d->invalid.isEmpty() && d->paintDepth == 0 && g_flushing == 0) {
+        const QRegion painted = d->invalid.translated(d->inset, d->inset);
+        // A paint into a picture of the window (another top-level window rendering what lies beneath it, a grab)
+        // runs the WM_PAINT that was due; the window's backing store keeps what it showed before, so the new
+        // pixels are asked for there too.
+        QBackingStore* store = window()->backingStore();
+        const bool intoBackingStore = store && redirected(nullptr) == store->paintDevice();
         PaintNow(wnd);
+        if (!wnd)
+            return; // destroyed while painting
+        if (!intoBackingStore)
+            update(painted);
+    }
     if (!wnd)
-        return; // destroyed while painting
+        return;
     // A window that Qt painted along with another one's flush (a client DC's drawing put on screen) while its own
-    // WM_PAINT was due shows its old pixels now; Qt counts it as painted, so its paint is asked for again, or the
-    // change would stay off screen until something else repainted it.
-    if (!d->invalid.isEmpty() && (d->paintDepth != 0 || g_flushing != 0))
-        QTimer::singleShot(0, this, [this] {
-            if (wnd && !ImplOf(wnd)->invalid.isEmpty())
-                update(ImplOf(wnd)->invalid.translated(ImplOf(wnd)->inset, ImplOf(wnd)->inset));
+    // WM_PAINT was due shows its old pixels now; Qt counts them as shown, so that region is asked for again. It is
+    // asked for even when the invalid region is gone by then: a paint of the window elsewhere (a render of it) may
+    // have taken its WM_PAINT, and the backing store would keep the old pixels.
+    if (!d->invalid.isEmpty() && (d->paintDepth != 0 || g_flushing != 0)) {
+        const QRegion shownOld = d->invalid.translated(d->inset, d->inset);
+        QTimer::singleShot(0, this, [this, shownOld] {
+            if (wnd)
+                update(shownOld);
         });
+    }
     EnsureSurface(wnd);
     const bool bLayered = (d->exStyle & WS_EX_LAYERED) && (d->layerFlags & (LWA_ALPHA | LWA_COLORKEY));
     // A window without a border painted into the backing store (not rendered into a picture through a painter of its

@@ -1,0 +1,109 @@
+// What an X server of the test's own shows of a window after its children were laid out anew: the pixels the
+// window's X window holds, read back from the server, not the program's own copy of them.
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "WndTestSupport.h"
+#include "platform/DC.h"
+#include "platform/Wnd.h"
+#include "platform/wnd/ShownPixels.h"
+#include "support/XDisplay.h"
+
+namespace {
+
+// Fills its client area with one colour.
+class Solid : public CWnd {
+public:
+    explicit Solid(COLORREF c) : colour(c) {}
+    COLORREF colour;
+    void OnPaint() override {
+        CPaintDC dc(this);
+        CRect rc;
+        GetClientRect(&rc);
+        dc.FillSolidRect(&rc, colour);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+// The pixels of a box of a top-level window's X window as the server holds them, as 0xRRGGBB; empty when they
+// cannot be read.
+std::vector<std::uint32_t> XPixels(HWND top, const CRect& box) {
+    std::vector<std::uint32_t> pixels;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return pixels;
+    }
+    const auto window = static_cast<xcb_window_t>(DesktopWindowId(top));
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(box.left),
+                      static_cast<std::int16_t>(box.top), static_cast<std::uint16_t>(box.Width()),
+                      static_cast<std::uint16_t>(box.Height()), ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(xcb_get_image_reply(c, cookie, nullptr),
+                                                                       &std::free);
+    if (reply && xcb_get_image_data_length(reply.get()) == box.Width() * box.Height() * 4) {
+        const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
+        pixels.reserve(static_cast<std::size_t>(box.Width()) * box.Height());
+        for (int i = 0; i < box.Width() * box.Height(); ++i)
+            pixels.push_back(data[i] & 0xFFFFFF);
+    }
+    xcb_disconnect(c);
+    return pixels;
+}
+
+// How many pixels of the box are not the colour (all of them when the box cannot be read).
+int OtherThan(HWND top, const CRect& box, std::uint32_t rgb) {
+    const std::vector<std::uint32_t> pixels = XPixels(top, box);
+    if (pixels.empty())
+        return box.Width() * box.Height();
+    int other = 0;
+    for (std::uint32_t p : pixels)
+        other += p != rgb;
+    return other;
+}
+
+// A child grown while its window is being shown elsewhere: a client DC's drawing in a sibling is put on screen
+// (Qt paints the grown child along, with its old pixels, its WM_PAINT still due), then a layered window above
+// renders what lies beneath it and so runs the child's WM_PAINT into its own picture. The X window must still get
+// the child's new paint, not keep the old pixels and the class background of the grown part.
+TEST(RepaintOnX, AChildGrownWhileAnotherWindowRendersItReachesTheXWindow) {
+    ON_OWN_X_DISPLAY(60000);
+    Solid frame(RGB(40, 40, 40));
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, u"frame", WS_POPUP | WS_VISIBLE, CRect(100, 100, 700, 500), nullptr, 0));
+    Solid chart(RGB(0, 160, 0));
+    ASSERT_TRUE(chart.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 200), &frame, 1));
+    Solid strip(RGB(0, 0, 160));
+    ASSERT_TRUE(strip.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 360, 600, 400), &frame, 2));
+    Solid layer(RGB(200, 0, 0));
+    ASSERT_TRUE(layer.CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, nullptr, u"layer", WS_POPUP | WS_VISIBLE,
+                               CRect(150, 150, 350, 250), &frame, 0));
+    ASSERT_TRUE(layer.SetLayeredWindowAttributes(0, 200, LWA_ALPHA));
+
+    const std::uint32_t green = 0x00A000;
+    const CRect shownBefore(300, 20, 590, 190);
+    ASSERT_TRUE(PumpUntil([&] { return OtherThan(frame.m_hWnd, shownBefore, green) == 0; }, 5000))
+        << "the child never showed on the X window";
+
+    chart.MoveWindow(0, 0, 600, 340, TRUE);
+    {
+        CClientDC dc(&strip);
+        dc.FillSolidRect(CRect(0, 0, 600, 40), RGB(0, 0, 200));
+    }
+    layer.Invalidate(FALSE);
+    layer.UpdateWindow();
+
+    // The grown part and the part the child had (away from the layered window).
+    const CRect grown(300, 210, 590, 330);
+    EXPECT_TRUE(PumpUntil([&] { return OtherThan(frame.m_hWnd, grown, green) == 0; }, 2000))
+        << OtherThan(frame.m_hWnd, grown, green) << " pixels of the grown part are not the child's paint";
+    EXPECT_EQ(OtherThan(frame.m_hWnd, shownBefore, green), 0);
+}
+
+} // namespace
