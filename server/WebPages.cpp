@@ -202,15 +202,7 @@ std::optional<int> ZoneHours(const std::string& text) {
     return hours;
 }
 
-std::string LocalTime(std::int64_t seconds, int zoneHours) {
-    const std::time_t t = static_cast<std::time_t>(seconds + zoneHours * 3600LL);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
-}
+std::string LocalTime(std::int64_t seconds, int zoneHours) { return MessageTimeText(seconds + zoneHours * 3600LL); }
 
 // The local part of the page the sign-on goes on to: a path of this environment's report site, with its query,
 // taken from the service address whatever host it names; bytes outside printable ASCII are escaped.
