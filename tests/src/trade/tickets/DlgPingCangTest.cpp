@@ -638,6 +638,12 @@ TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndASecondPressSendsNothing
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], CString(u"尚未选择持仓单!"));
     EXPECT_EQ(CTradeData::NextClientSequence(), after + 1);
+    // The message in the interface language.
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
+    boxes = Submit();
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"No position is selected!"));
     // A row leaves with its position.
     CTradeData::GetInstance()->RemovePositionObject(u"8001");
     m_dlg.OnPositionsChanged();
