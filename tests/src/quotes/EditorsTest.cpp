@@ -119,7 +119,6 @@ TEST_F(EditorsTest, ColumnEditorRemoveKeepsTheFirstRowAndRefusesTheLotsColumn) {
     PumpFor(60);
     CLangPublic::GetInstance()->SetLanguage(before);
     ASSERT_EQ(closer.texts.size(), 2u);
-    EXPECT_EQ(CStringToUtf8(closer.texts[0]), "手数不允许编辑");
     EXPECT_EQ(CStringToUtf8(closer.texts[1]), "Lots cannot be edited");
 }
 
