@@ -115,10 +115,16 @@ namespace {
 UINT FindStoreWord(const CLangTable* table, const CString& text) {
     constexpr UINT kFirstStoreWord = 64800;
     constexpr UINT kLastStoreWord = 64859;
-    if (table && !text.IsEmpty())
-        for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
-            if (table->HasString(id) && table->GetString(id) == text)
-                return id;
+    // The group names the program itself files formulas under (all, built-in, user indicators).
+    constexpr UINT kGroupWords[] = {4660, 6132, 6133};
+    if (!table || text.IsEmpty())
+        return 0;
+    for (UINT id : kGroupWords)
+        if (table->HasString(id) && table->GetString(id) == text)
+            return id;
+    for (UINT id = kFirstStoreWord; id <= kLastStoreWord; ++id)
+        if (table->HasString(id) && table->GetString(id) == text)
+            return id;
     return 0;
 }
 

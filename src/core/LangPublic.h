@@ -49,8 +49,8 @@ CString LoadResText(UINT id);
 // The text of the number through the text library.
 CString LoadLangText(UINT id);
 // A word of the indicator store (a formula's description or group) as the interface shows it. The store keeps the
-// built-in formulas' words in simplified Chinese; the texts 64800 to 64859 of the simplified table hold them, and
-// the same numbers give them in the language in force. A word none of them holds (one a user wrote) shows as stored.
+// built-in formulas' words in simplified Chinese; the texts 64800 to 64859 (and the group names 4660, 6132, 6133)
+// of the simplified table hold them, and the same numbers give them in the language in force. A word none of them holds (one a user wrote) shows as stored.
 CString LoadStoreWord(const CString& strStored);
 // The other way, for a word the user leaves or types in a formula window: the stored form of a word the language in
 // force gives to one of those texts; any other word as it is.

@@ -50,7 +50,7 @@ constexpr int kLineCodeBase = 1000;
 constexpr int kParamCodeBase = 11;
 constexpr float kNoValueText = -1000.0f;
 constexpr int kTwips10Points = 200;
-const CRect kParamFrame(11, 125, 215, 235);
+const CRect kParamFrame(11, 125, 262, 235);
 
 // Button places, ids and click messages, in the order of ButtonTexts().
 struct ButtonSpec {

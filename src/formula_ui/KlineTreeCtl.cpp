@@ -93,10 +93,10 @@ void CKlineTreeCtl::FillTree(bool bExpand, int nView) {
         }
         for (auto& [name, f] : byName) {
             if (f->m_strGroup.IsEmpty())
-                f->m_strGroup = LoadResText(kTextAllGroup);
+                f->m_strGroup = StoredStoreWord(LoadResText(kTextAllGroup));
             std::size_t at = groupItems.size() - 1; // a group not listed goes under the last one
             for (std::size_t g = 0; g < groups.size(); ++g)
-                if (groups[g] == f->m_strGroup) {
+                if (StoredStoreWord(groups[g]) == f->m_strGroup) {
                     at = g;
                     break;
                 }

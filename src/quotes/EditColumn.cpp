@@ -21,7 +21,7 @@ constexpr int kTimeColumn = 5;
 constexpr int kTimeWidth = 140;
 constexpr int kDefaultWidth = 80;
 constexpr COLORREF kLabelBrush = RGB(220, 223, 229);
-constexpr char16_t kLotsRefused[] = u"手数不允许编辑";
+constexpr UINT kLotsRefusedText = 65102;
 
 struct Label {
     UINT nId;
@@ -112,7 +112,7 @@ bool CEditColumn::CollectSelection(EditColumnRows& list, bool bFromChosen, bool 
             continue;
         const CString& title = list.rows[static_cast<std::size_t>(r)];
         if (bCheckLots && IsLotsTitle(title)) {
-            ShowMessageBox(kLotsRefused, 0);
+            ShowMessageBox(LoadResText(kLotsRefusedText), 0);
             collected.clear();
             return false;
         }

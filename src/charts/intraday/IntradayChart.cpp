@@ -216,8 +216,11 @@ int CIntradayChart::PaneDigits(int p) const {
     CKLineData& store = CData::GetInstance()->m_kline;
     CMyLock lock(&store.m_lock);
     const CFormularContent* def = store.FindFormula(name);
-    if (def != nullptr &&
-        (def->m_strGroup == LoadLangText(6132) || def->m_strGroup == LoadLangText(6133) || name == u"AD"))
+    // The store keeps group names in their stored (simplified) form, whatever the interface language.
+    const bool builtInOrUser = def != nullptr && !def->m_strGroup.IsEmpty() &&
+                               (def->m_strGroup == StoredStoreWord(LoadResText(6132)) ||
+                                def->m_strGroup == StoredStoreWord(LoadResText(6133)));
+    if (builtInOrUser || (def != nullptr && name == u"AD"))
         return 0;
     return m_nDigits;
 }

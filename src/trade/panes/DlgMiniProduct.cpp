@@ -44,6 +44,7 @@ constexpr UINT kChosenId = 4082;
 constexpr UINT kTextBlockName = 60066;
 constexpr UINT kTextStatic = 60778;
 constexpr UINT kTextCaption = 4941;
+constexpr UINT kTextListFull = 65100;
 constexpr UINT kTextOK = 23711;
 constexpr UINT kTextCancel = 23714;
 constexpr UINT kResCodeHeader = 101;
@@ -387,7 +388,7 @@ void CDlgMiniProduct::AddWithLimitMessage(int code) {
             m_listChosen.push_back(code);
         FillAllList();
     } else if (m_gridChosen.GetRowCount() - 1 >= kMaxChosen) {
-        ShowMessageBox(CString(u"自选股最多只能添加20个，数量超出"), 0, m_hWnd);
+        ShowMessageBox(PaneText(kTextListFull), 0, m_hWnd);
     }
 }
 
@@ -396,7 +397,7 @@ void CDlgMiniProduct::OnAddButton() {
     if (row < 0)
         return;
     if (m_gridChosen.GetRowCount() - 1 > kMaxChosen - 1) {
-        ShowMessageBox(CString(u"自选股最多只能添加20个，数量超出"), 0, m_hWnd);
+        ShowMessageBox(PaneText(kTextListFull), 0, m_hWnd);
         return;
     }
     AddWithLimitMessage(static_cast<int>(m_gridAll.GetItemData(row, 0)));

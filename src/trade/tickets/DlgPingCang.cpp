@@ -30,6 +30,7 @@
 namespace {
 
 constexpr UINT kCaption = 31018;
+constexpr UINT kTextNoPositionChosen = 65101;
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 constexpr unsigned kOtherAccountRange = 1000;
 constexpr unsigned kNoSymbolRangeMaximum = 500;
@@ -460,7 +461,7 @@ void CDlgPingCang::OnSubmit() {
         price = RoundViaFormat(product->pSymbol->Digits, price);
     if (m_bBatch) {
         if (!SendBatchClose(price, range))
-            ShowMessageBox(u"尚未选择持仓单!", 0, CString());
+            ShowMessageBox(TicketText(kTextNoPositionChosen), 0, CString());
         return;
     }
 

@@ -188,6 +188,10 @@ public:
     double m_dBatchProfit = 0;
     double m_dBandLow = 0;
     double m_dBandHigh = 0;
+    // The batch page's price band line, its label and the band, and the box it is drawn in: a line of its own
+    // under the range, as wide as the page left of the grid, so the band shows whole in every language.
+    CString BatchBandText() const;
+    static constexpr RECT kBatchBandBox{20, 151, 388, 171};
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
     std::set<CString> m_sentRows;        // rows whose close was sent, by position id
 

@@ -386,6 +386,14 @@ void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
     pDC->SelectObject(old);
 }
 
+CString CDlgPingCang::BatchBandText() const {
+    CString format;
+    format.Format(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits);
+    CString band;
+    band.Format(format, m_dBandLow, m_dBandHigh);
+    return TicketLabel(7678) + band;
+}
+
 void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     DrawText16(pDC, TicketLabel(61635), CRect(20, 25, 320, 45), text);
@@ -394,19 +402,15 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
     DrawText16(pDC, TicketLabel(61521), CRect(20, 119, 95, 139), kLabelGrey);
     DrawSkinSpinEdit(&m_editRange, pDC, CLOSEPOS_HIT_RANGE_UP);
-    CString format;
-    format.Format(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits);
-    CString band;
-    band.Format(format, m_dBandLow, m_dBandHigh);
-    DrawSkinText(this, TicketLabel(7678) + band, CRect(172, 119, 388, 139), kBandGrey, pDC, 0, TRUE);
-    DrawText16(pDC, TicketText(61527), CRect(20, 151, 95, 171), kLabelGrey);
+    DrawSkinText(this, BatchBandText(), kBatchBandBox, kBandGrey, pDC, 0, TRUE);
+    DrawText16(pDC, TicketText(61527), CRect(20, 183, 95, 203), kLabelGrey);
     CString profit = u"---";
     COLORREF clr = kLabelGrey;
     if (m_nSelected > 0) {
         profit.Format(u"%.2f", m_dBatchProfit);
         clr = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : RGB(255, 255, 255);
     }
-    DrawText16(pDC, profit, CRect(100, 151, 180, 171), clr);
+    DrawText16(pDC, profit, CRect(100, 183, 180, 203), clr);
     CString count;
     count.Format(TicketText(64936), m_nSelected); // "已选择%d笔"
     // Above the grid's top edge (51), right of the side radios.

@@ -3,6 +3,8 @@
 #include "FormulaUiTestSupport.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
+#include "support/Picture.h"
+#include "ui/skin/PngButtonEx.h"
 #include "src/ui/skin/SkinWndSupport.h"
 
 namespace {
@@ -467,3 +469,48 @@ TEST_F(FormulaEditorTest, InsertColourAndPicture) {
 }
 
 } // namespace
+
+// Every label, check box, radio and button of the editor shows its words whole in the three interface languages:
+// the width the platform measures for the words in the control's font (plus the check mark's room on check
+// boxes and radios, and the edges of a push button) fits the control.
+TEST_F(FormulaEditorTest, EveryWordFitsItsControlInEveryLanguage) {
+    constexpr int kMarkRoom = 20;   // check box or radio mark and its gap before the words
+    constexpr int kButtonEdges = 6; // a push button's frame and padding, both sides
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        Scripted<Editor> dlg;
+        int measured = 0;
+        dlg.script = [&](Scripted<Editor>& d) {
+            for (CWnd* child = d.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+                CString word;
+                child->GetWindowText(word);
+                if (!child->IsWindowVisible() || word.IsEmpty())
+                    continue;
+                auto* image = dynamic_cast<CPngButtonEx*>(child); // draws its words centred, cut with an ellipsis
+                const bool label = dynamic_cast<CStatic*>(child) != nullptr;
+                auto* button = dynamic_cast<CButton*>(child);
+                if (!label && !button && !image)
+                    continue;
+                const DWORD type = child->GetStyle() & BS_TYPEMASK;
+                const bool marked = button && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX ||
+                                               type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON);
+                CClientDC dc(child);
+                CFont* font = image ? image->m_pTextFont : child->GetFont() ? child->GetFont() : d.GetFont();
+                CFont* old = dc.SelectObject(font);
+                const int needs = dc.GetTextExtent(word).cx + (label || image ? 0 : marked ? kMarkRoom : kButtonEdges);
+                dc.SelectObject(old);
+                CRect rc;
+                child->GetClientRect(&rc);
+                EXPECT_LE(needs, rc.Width()) << "cut: " << CStringToUtf8(word);
+                ++measured;
+            }
+            PumpFor(50);
+            Picture shown;
+            EXPECT_TRUE(shown.Take(d.m_hWnd, "formula-editor-words-" + std::to_string(lang)));
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
+        EXPECT_GE(measured, 20);
+    }
+}

@@ -140,6 +140,26 @@ TEST_F(FormulaTreeTest, AnEmptyGroupListStartsWithTheAllGroup) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{all, "  KDJ "}));
 }
 
+TEST_F(FormulaTreeTest, AnEmptyGroupIsStoredInTheStoresFormAndShownInTheInterfaceLanguage) {
+    CFormularContent* mine = AddDefinition({u"MINE", u"", u"自编"});
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        const std::string all = CStringToUtf8(LoadResText(4660));
+        // The store lists its all-group in the interface language.
+        GetFormulaGroupList(0) = {LoadResText(4660), u"摆动"};
+        mine->m_strGroup.Empty();
+        tree.DeleteAllItems();
+        tree.FillTree(true, CKlineTreeCtl::VIEW_GROUPED);
+        EXPECT_EQ(CStringToUtf8(mine->m_strGroup), "全部指标");
+        EXPECT_EQ(Lines(), (std::vector<std::string>{all, "  MINE 自编", "摆动"}));
+        tree.DeleteAllItems();
+        tree.FillTree(true, CKlineTreeCtl::VIEW_ALL);
+        EXPECT_EQ(Lines(), (std::vector<std::string>{"MINE (" + all + ") 自编"}));
+    }
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
+}
+
 TEST_F(FormulaTreeTest, DeletionRefusesBuiltInsAndTheLastFourOwnPaneCommonsAndAsksFirst) {
     for (const char16_t* name : {u"C1", u"C2", u"C3", u"C4"})
         AddDefinition({name, u"趋势", u"", 1, 0, 0});

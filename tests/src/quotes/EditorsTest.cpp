@@ -25,9 +25,11 @@ namespace {
 
 struct BoxCloser : public CWnd {
     int boxes = 0;
+    std::vector<CString> texts;
     void OnTimer(UINT_PTR) override {
         if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
             ++boxes;
+            texts.push_back(box->m_strMessage);
             box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         }
     }
@@ -110,6 +112,14 @@ TEST_F(EditorsTest, ColumnEditorRemoveKeepsTheFirstRowAndRefusesTheLotsColumn) {
     EXPECT_EQ(closer.boxes, 1);
     EXPECT_EQ(withLots.rows.size(), 3u);
     EXPECT_TRUE(CEditColumn::ButtonsBlocked(withLots, false));
+    // The refusal in the interface language.
+    const int before = CLangPublic::GetInstance()->m_nLangType;
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+    EXPECT_FALSE(CEditColumn::MoveSelection(withLots, other, true));
+    PumpFor(60);
+    CLangPublic::GetInstance()->SetLanguage(before);
+    ASSERT_EQ(closer.texts.size(), 2u);
+    EXPECT_EQ(CStringToUtf8(closer.texts[1]), "Lots cannot be edited");
 }
 
 // Confirming unchanged gives every tab the general list's columns, widths from that list.

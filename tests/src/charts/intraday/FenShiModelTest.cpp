@@ -3,6 +3,9 @@
 #include "FenShiTestSupport.h"
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
 
 using namespace fenshitest;
 
@@ -324,4 +327,28 @@ TEST_F(FenShiTest, PointsBetweenSampleTheMinutePrice) {
             EXPECT_EQ(area, k.area);
         }
     }
+}
+
+TEST_F(FenShiTest, PaneDigitsReadTheStoredGroupWhateverTheInterfaceLanguage) {
+    HostedFenShi h(800, 500);
+    CFenShiWnd& c = h.chart;
+    c.m_nDigits = 2;
+    CFormularContent* macd = CData::GetInstance()->m_kline.FindFormula(u"MACD");
+    ASSERT_NE(macd, nullptr);
+    const CString groupBefore = macd->m_strGroup;
+    c.m_subSeries[0]->m_strName = u"MACD";
+    // The store keeps its group names in simplified Chinese in every interface language.
+    const struct {
+        const char16_t* group;
+        int digits;
+    } cases[] = {{u"系统指标", 0}, {u"用户指标", 0}, {u"趋势型", 2}, {u"", 2}};
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        for (const auto& k : cases) {
+            macd->m_strGroup = k.group;
+            EXPECT_EQ(c.GetPaneDigits(1), k.digits) << lang << " " << CStringToUtf8(k.group);
+        }
+    }
+    macd->m_strGroup = groupBefore;
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
 }

@@ -20,6 +20,7 @@
 #include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "core/LangPublic.h"
+#include "textres/TextRes.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
 #include "platform/Resources.h"
@@ -164,6 +165,15 @@ TEST_F(MiniProductTest, ListsLimitAndMoves) {
             d.SendMessage(WM_NOTIFY, 4081, reinterpret_cast<LPARAM>(&dbl));
             EXPECT_EQ(closer.texts, (std::vector<CString>(2, CString(u"自选股最多只能添加20个，数量超出"))));
         }
+        for (const auto& [lang, text] : {std::pair{LANG_TYPE_BIG5, u"自選股最多只能新增20個，數量超出"},
+                                         std::pair{LANG_TYPE_EN, u"The watch list holds at most 20 products; no more can be added"}}) {
+            CTextRes::GetInstance()->SetLangType(lang);
+            BoxCloser closer; // the same message in the interface language
+            d.m_gridAll.SetFocusCell(1, 0);
+            d.SendMessage(WM_USER + 113, 0, 0);
+            EXPECT_EQ(closer.texts, (std::vector<CString>{CString(text)}));
+        }
+        CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
         EXPECT_EQ(d.ChosenCodes().size(), 20u);
         // Moves: the first up and the last down do nothing; others swap both lists alike.
         const std::vector<int> before = d.ChosenCodes();

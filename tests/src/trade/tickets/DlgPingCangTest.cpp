@@ -638,6 +638,12 @@ TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndASecondPressSendsNothing
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], CString(u"尚未选择持仓单!"));
     EXPECT_EQ(CTradeData::NextClientSequence(), after + 1);
+    // The message in the interface language.
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
+    boxes = Submit();
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"No position is selected!"));
     // A row leaves with its position.
     CTradeData::GetInstance()->RemovePositionObject(u"8001");
     m_dlg.OnPositionsChanged();
@@ -787,7 +793,9 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         m_dlg.GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
         EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 151, 180, 171), RGB(0, 250, 0))); // the total of +1500
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 180, 203), RGB(0, 250, 0))); // the total of +1500
+        // The band line under the range, in its grey.
+        EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchBandBox), CColorManager::GetInstance()->GetColor(0)));
         EXPECT_EQ(WindowPixel(m_dlg, 5, rc.bottom - 5), CColorManager::GetInstance()->GetColor(0));
         EXPECT_TRUE(m_dlg.m_grid.IsWindowVisible());
         // Every column, the profit last, lies inside the grid.
@@ -800,6 +808,29 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
     }
     CConfig::GetInstance()->m_nStyle = style;
     CColorManager::GetInstance()->m_nTheme = theme;
+}
+
+// The price band line of the batch page shows whole in the three languages: the platform's measure of its words
+// in the skin's text font fits the box it is drawn in (wider, it ends in an ellipsis).
+TEST_F(DlgPingCangBatchTest, ThePriceBandLineFitsItsBoxInEveryLanguage) {
+    m_dlg.ShowWindow(SW_SHOW);
+    m_dlg.m_dBandLow = 19999.95; // the widest band a product of this table shows
+    m_dlg.m_dBandHigh = 20000.05;
+    const CRect box(CDlgPingCang::kBatchBandBox);
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        CTextRes::GetInstance()->SetLangType(lang);
+        m_dlg.UpdateLang();
+        const CString line = m_dlg.BatchBandText();
+        EXPECT_NE(line.Find(u"(19999.95,20000.05)"), -1) << CStringToUtf8(line);
+        CClientDC dc(&m_dlg);
+        CFont* old = dc.SelectObject(&GetSkinGdiObjects().textFont1);
+        const int width = dc.GetTextExtent(line).cx;
+        dc.SelectObject(old);
+        EXPECT_LE(width, box.Width()) << "cut: " << CStringToUtf8(line);
+        EXPECT_LE(box.right, 390); // short of the grid
+    }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
 }
 
 } // namespace
