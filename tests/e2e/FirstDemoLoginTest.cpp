@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/TesseraApp.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/UserUsageHabit.h"
+#include "login/DlgLogin.h"
+#include "login/DlgLoginSM.h"
+#include "login/LoginWndManager.h"
 #include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "charts/host/KLineView.h"
 #include "trading/BullionTraderDlg.h"
@@ -112,6 +119,63 @@ TEST_F(FirstDemoLoginTest, TheFourChartChoiceShowsFourCharts) {
     PumpFor(1000);
     ExpectThemeShown(m_frame, true, "e2e-first-run-four-charts-light");
     EXPECT_EQ(IniReadInt(file, u"DefaultMode", u"Theme", -1), 1);
+}
+
+// The white skin and four charts chosen at the first login, the program left through its exit item: a second run
+// of the program on the same folder (a child process) logs in and shows the white skin on the main window and on
+// every chart's title bar.
+constexpr const char* kSkinSecondRunVariable = "TESSERA_FIRST_RUN_SKIN_SECOND_RUN";
+
+TEST_F(FirstDemoLoginTest, TheSkinChosenAtTheFirstLoginComesBackAtTheNextStart) {
+    FirstRunAnswer answer("e2e-first-run-skin-restart", CDlgDefaultSetting::OPT_CHART4);
+    LogInAsUser();
+    ASSERT_NE(m_frame, nullptr);
+    ASSERT_EQ(answer.shown, 1);
+    ASSERT_NE(GetBullionTraderDlg(), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
+    PumpFor(1000);
+    const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
+
+    std::string output;
+    const int status = RunSecondProgram(kSkinSecondRunVariable, "FirstRunSkinSecondRun.*", output);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("white=1\n"), std::string::npos) << output;
+}
+
+// The second run of the test above (skipped unless that test starts it).
+TEST(FirstRunSkinSecondRun, ShowsTheChosenSkin) {
+    if (!std::getenv(kSkinSecondRunVariable))
+        GTEST_SKIP() << "run by FirstDemoLoginTest.TheSkinChosenAtTheFirstLoginComesBackAtTheNextStart";
+    auto* app = new CTesseraApp; // lives until the process ends
+    ASSERT_TRUE(app->InitInstance());
+    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    ASSERT_NE(login, nullptr);
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    login->GetAccountBox()->SetWindowText(u"");
+    Click(login->GetAccountBox());
+    Type(kAccount);
+    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+    password->SetWindowText(u"");
+    Click(password);
+    Type(kPassword);
+    Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
+    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000));
+    if (!frame->IsWindowVisible()) {
+        Click(notice->GetDlgItem(IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() != FALSE; }, 10000));
+    }
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
+    PumpFor(1000);
+    EXPECT_EQ(ChartsShown(frame, "e2e-first-run-skin-second-run-charts"), 4u);
+    ExpectThemeShown(frame, true, "e2e-first-run-skin-second-run");
+    std::printf("white=%d\n", CConfig::GetInstance()->IsWhiteTheme() ? 1 : 0);
+    std::fflush(stdout);
+    StopSpeedTests();
 }
 
 // A later start of a user who chose four charts and a skin at the first run (the setting file as that run left
