@@ -303,8 +303,9 @@ void CDlgLogin::OnLoginFinished() {
 
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     habit->LoadRiskNoticeFlag();
-    int theme = 0, chartMode = 0, colourMode = 0;
-    habit->GetDefaultModes(theme, chartMode, colourMode);
+    // Read into the settings object: the frame's theme pass after every trade login writes its theme back, and
+    // would otherwise store the default over the user's choice.
+    habit->GetDefaultModes(habit->m_nTheme, habit->m_nChartMode, habit->m_nUpDownColorMode);
     CConfig* config = CConfig::GetInstance();
     const int watchListsLoaded = config->LoadAll();
     CData::GetInstance()->m_zixuan.RefreshFromDictionary();
@@ -324,6 +325,7 @@ void CDlgLogin::OnLoginFinished() {
     EnableLoginControls(0);
 
     // The first-run choice of the default modes, asked once before the main window is first shown.
+    bool themeApplied = false;
     if (frame && !frame->GetFrameWnd()->IsWindowVisible() && habit->GetDisclaimerState()) {
         frame->SetFirstRunDialog(TRUE);
         CDlgDefaultSettingFirst firstRun(frame->GetFrameWnd());
@@ -334,9 +336,13 @@ void CDlgLogin::OnLoginFinished() {
         // while the choice was open, and the choice alone switches only the colour manager's theme, which left
         // the frame half in the old theme and half in the chosen one.
         frame->ApplyUserTheme();
+        themeApplied = true;
     }
 
     if (frame && !frame->GetFrameWnd()->IsWindowVisible()) {
+        // The main window comes in the user's skin from its first paint.
+        if (!themeApplied)
+            frame->ApplyUserTheme();
         const CString user = config->GetUserName();
         const bool notShowAgain = habit->GetDisclaimerNotShowAgain();
         const int loginKind = state->m_bVisitorLogin;

@@ -39,7 +39,6 @@ using namespace demo_login;
 namespace {
 
 constexpr UINT kEnglishCommand = 32862;
-constexpr UINT kExitCommand = 57665;
 constexpr UINT kWeekCommand = 32897;
 constexpr const char* kSecondRunVariable = "TESSERA_LATEST_PAGE_SECOND_RUN";
 
@@ -53,16 +52,6 @@ std::vector<CKLineView*> ChartHosts(CMainFrame* frame) {
         if (auto* chart = dynamic_cast<CKLineView*>(pane))
             charts.push_back(chart);
     return charts;
-}
-
-// Opens the system pop-up of the menu bar and chooses the command in it.
-bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
-    CMenuBar* bar = frame->GetTitleBar().GetMenuBar();
-    if (!bar)
-        return false;
-    MenuChooser chooser(command);
-    ClickAt(bar, bar->GetItemRect(0).CenterPoint());
-    return PumpUntil([&] { return chooser.chosen; }, 5000);
 }
 
 } // namespace

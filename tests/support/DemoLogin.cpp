@@ -29,6 +29,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "frame/MainFrame.h"
+#include "frame/TitlBar.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/NewComboBox.h"
 
@@ -134,6 +135,15 @@ void MenuChooser::OnTimer(UINT_PTR) {
     chosen = menuimpl::ChooseOpenMenuItem(m_command);
     if (!chosen)
         EndMenu();
+}
+
+bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
+    CMenuBar* bar = frame->GetTitleBar().GetMenuBar();
+    if (!bar)
+        return false;
+    MenuChooser chooser(command);
+    ClickAt(bar, bar->GetItemRect(0).CenterPoint());
+    return PumpUntil([&] { return chooser.chosen; }, 5000);
 }
 
 FirstRunAnswer::FirstRunAnswer(std::string pictureName, int nChartOption)

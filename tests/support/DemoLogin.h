@@ -27,6 +27,7 @@ namespace demo_login {
 inline constexpr const char* kAccount = "31000001"; // a demo account of the shipped fixture
 inline constexpr const char* kPassword = "demo0001";
 inline constexpr int kGoldCode = 3223601; // XAUUSD
+inline constexpr UINT kExitCommand = 57665;    // the system pop-up's exit item
 
 // Joins the speed tests' workers as the terminal's exit does (a test's terminal never exits).
 void StopSpeedTests();
@@ -62,6 +63,9 @@ protected:
 private:
     UINT m_command;
 };
+
+// Opens the system pop-up of the main window's menu bar and chooses the command in it.
+bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
 
 // Answers the first-run choice of the default modes as a user would (the white skin, the chart option when one is
 // given, then the confirm button) while it lives, noting what was on screen when it came; the pop-up's picture is

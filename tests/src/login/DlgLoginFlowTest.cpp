@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "app/TesseraApp.h"
+#include "core/AppDir.h"
 #include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/UserUsageHabit.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
@@ -198,6 +201,37 @@ TEST_F(DlgLoginFlowTest, TheFirstRunChoiceComesFirstWhileItIsPending) {
         EXPECT_FALSE(frame->m_bFirstRunDialog);
         if (CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM())
             notice->ShowWindow(SW_HIDE);
+    }
+    m_app.m_pMainWnd = &m_main;
+    frame->DestroyWindow();
+}
+
+// A returning user's hand-over takes the modes stored at the first run into the user's settings object, so the
+// session's theme pass after the trade login (the frame's ApplyUserTheme, which writes the object's theme back)
+// keeps the chosen skin instead of writing the default over it; the frame shows that skin from its first paint.
+TEST_F(DlgLoginFlowTest, TheHandOverKeepsTheStoredSkinOfAReturningUser) {
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    m_app.m_pMainWnd = frame;
+    ASSERT_EQ(CConfig::GetInstance()->SetLoginAccount(u"31000001", u"", 0), LOGIN_ACCOUNT_SET);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    for (int theme : {1, 0}) {
+        SCOPED_TRACE(theme);
+        WriteFile("UserData/31000001/setting.ini",
+                  "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1772438400\nTheme=" + std::to_string(theme) +
+                      "\nChartMode=4\nUpDownColorMode=1\n");
+        habit->m_nTheme = 1 - theme; // what an earlier login of the run left
+        frame->ShowWindow(SW_HIDE);
+        CState::GetInstance()->m_nMarketState = NET_STATE_CONNECTED;
+        CState::GetInstance()->m_nTradeReconnect = 0;
+        m_dlg->OnLoginFinished();
+        EXPECT_EQ(habit->m_nTheme, theme);
+        EXPECT_EQ(habit->m_nChartMode, 2);
+        EXPECT_EQ(habit->m_nUpDownColorMode, 1);
+        EXPECT_EQ(CConfig::GetInstance()->IsWhiteTheme(), theme == 1);
+        frame->ApplyUserTheme();
+        EXPECT_EQ(CConfig::GetInstance()->IsWhiteTheme(), theme == 1);
+        EXPECT_EQ(IniReadInt(GetAppDir() + u"UserData/31000001/setting.ini", u"DefaultMode", u"Theme", -1), theme);
     }
     m_app.m_pMainWnd = &m_main;
     frame->DestroyWindow();
