@@ -39,6 +39,8 @@ constexpr UINT kHelpFile = 32965;
 constexpr UINT kFaq = 33752;
 constexpr UINT kService = 33753;
 constexpr UINT kService2 = 33428;
+constexpr UINT kTextPictureSaved = 65107; // "File saved: [%s]"
+constexpr UINT kTextScreenshot = 65108;
 constexpr UINT kQq = 33765;
 constexpr UINT kWebPage = 51058;
 constexpr UINT kWebPage2 = 33778;
@@ -101,8 +103,8 @@ int QueuedNoticeId() {
 
 void CMainFrame::OnScreenCaptured(const CString& strPath) {
     CString text;
-    text.Format(u"保存文件成功! [%s]", strPath.GetString());
-    ::MessageBox(m_hWnd, text, u"截屏", MB_OK);
+    text.Format(LoadLangText(kTextPictureSaved), strPath.GetString());
+    ::MessageBox(m_hWnd, text, LoadLangText(kTextScreenshot), MB_OK);
     // The folder opens in place of the file manager's selection of the file.
     const int slash = strPath.ReverseFind(u'/');
     OpenAddress(m_hWnd, slash > 0 ? strPath.Left(slash) : strPath);

@@ -68,6 +68,7 @@ constexpr UINT kTextNoRealAccount = 64672;
 constexpr int kPromptRealAccount = 1;
 constexpr UINT kTextAccountRefused = 64705;
 constexpr UINT kTextCaption = 31018;
+constexpr UINT kTextCloseBoxesFirst = 65105;
 constexpr int kLoginModeSwitch = 3;
 constexpr int kLoginStateIdle = -1;
 constexpr UINT_PTR kConnectCountdownTimer = TIMER_TRADE_COUNTDOWN;
@@ -370,7 +371,7 @@ bool CBullionTraderDlg::SwitchMiniMode(int bOn) {
     if (!m_hWnd)
         return false;
     if (bOn && GetOpenMessageBoxCount() > 0) {
-        ShowMessageBox(CString(u"请先关闭提示窗口,再进行切换！"), MB_ICONQUESTION,
+        ShowMessageBox(CTextRes::GetInstance()->LoadStringW(kTextCloseBoxesFirst), MB_ICONQUESTION,
                        CTextRes::GetInstance()->LoadStringW(kTextCaption));
         return false;
     }

@@ -40,6 +40,8 @@ constexpr UINT kTextNotTradable = 32030;
 constexpr UINT kTextNotConnected = 60754;
 constexpr UINT kTextConfirmCancel = 31015;
 constexpr UINT kTextCaption = 31018;
+constexpr UINT kTextLotsNotPositive = 65103;
+constexpr UINT kTextProductLoading = 65104;
 constexpr UINT kTextTooManyItems = 46174;
 constexpr UINT kTextLotRule = 31006;
 constexpr UINT kTextVisitor = 26186;
@@ -219,7 +221,7 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     }
     const float lots = RoundByFormat(4, static_cast<float>(dLots));
     if (!(lots - RoundByFormat(4, 0.0f) > 0.00001f)) {
-        ShowMessageBox(CString(u"闪电下单手数不能小于等于0！"));
+        ShowMessageBox(Text(kTextLotsNotPositive));
         return FALSE;
     }
     const TradeProduct* product = store->FindProductInfo(QuoteCodeOf(nCodeId));
@@ -256,7 +258,7 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     if (!(order.price > 0)) {
         // No price of the product anywhere: the order would go out at 0.
         WriteLog(2, u"one-click order for %s refused: no quote yet", CString(symbol.Name));
-        ShowMessageBoxEx(CString(u"产品数据装载中..."), Text(kTextCaption), 0);
+        ShowMessageBoxEx(Text(kTextProductLoading), Text(kTextCaption), 0);
         return FALSE;
     }
     order.Type = 1;

@@ -37,6 +37,7 @@ constexpr COLORREF kMaskedGrey = RGB(153, 153, 153);
 constexpr int kTabWidths[INDENT_PAGE_COUNT] = {65, 80, 65, 65, 65};
 constexpr int kTabWidthsEnglish[INDENT_PAGE_COUNT] = {120, 130, 120, 140, 140};
 constexpr UINT kStripLabels[kStripRows] = {16018, 16021, 16024, 46156, 16036, 16030, 16033, 46159};
+constexpr UINT kVisitorLabel = 65109; // the account row's label for a visitor
 constexpr UINT kCloseOptionLabel = 7678, kCloseModeLabel = 63509;
 // The positions page's caption row, from its right end: the batch-close button (90 px), the two labels and the
 // close-mode button.
@@ -516,7 +517,7 @@ void CDlgIndent::DrawAccountStrip(CDC& dc) {
         if (dc.RectVisible(&label)) {
             dc.SelectObject(&m_fontStrip);
             dc.SetTextColor(Theme(kLabelText));
-            dc.DrawText(k == 0 && bVisitor ? CString(u"游   客") : PaneText(kStripLabels[k]), &label, kLabelFormat);
+            dc.DrawText(k == 0 && bVisitor ? PaneText(kVisitorLabel) : PaneText(kStripLabels[k]), &label, kLabelFormat);
         }
         dc.SelectObject(&m_fontStripBold);
         if (m_bAccountHide) {

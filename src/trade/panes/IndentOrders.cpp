@@ -207,7 +207,7 @@ void CDlgIndent::UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, doub
         StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
-        grid.SetItemText(row, 1, order.dir == 2 ? CString(u"卖出") : CString(u"买入"));
+        grid.SetItemText(row, 1, DirectionText(order.dir == 2 ? 2 : 1));
         grid.SetItemText(row, 2, FixedPointText(item->lots, 2));
         grid.SetItemText(row, 3, u"1");
     }

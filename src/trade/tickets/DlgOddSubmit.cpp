@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kMaxOrders = 100;
 constexpr UINT kCaption = 31018;
+constexpr UINT kPendingPriceNotPositive = 65106;
 constexpr UINT kFlagsWarning = 48;
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 
@@ -68,7 +69,7 @@ bool CDlgOdd::ValidateLots(bool bShowMessage) {
 
 bool CDlgOdd::PreSubmitChecks() {
     if (m_nOrderType == 1 && !(_wtof(EditText(m_editPrice)) > 0)) {
-        ShowMessageBoxEx(u"挂单价格不能小于0！", TicketText(kCaption), 0);
+        ShowMessageBoxEx(TicketText(kPendingPriceNotPositive), TicketText(kCaption), 0);
         return false;
     }
     return ValidateLots(true);
