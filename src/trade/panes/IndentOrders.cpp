@@ -24,6 +24,7 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kSummaryRowHeight = 26;
 constexpr COLORREF kClickFrame = 0x0000FF;
+constexpr UINT kBuyWord = 338, kSellWord = 339; // 买入 / 卖出
 constexpr UINT kLimitText = 12042, kStopText = 8818, kValidDayText = 13072, kValidCancelText = 13090;
 constexpr UINT kUpArrowWhite = 471, kDownArrowWhite = 472, kUpArrow = 678, kDownArrow = 679;
 constexpr double kZeroLevel = 0.001;
@@ -207,7 +208,7 @@ void CDlgIndent::UpdateOrderSummary(const ZEP4_DATA_ORDER& order, int mode, doub
         StyleIndentRow(grid, row, kSummaryRowHeight);
         grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(item));
         grid.SetItemText(row, 0, name);
-        grid.SetItemText(row, 1, DirectionText(order.dir == 2 ? 2 : 1));
+        grid.SetItemText(row, 1, PaneText(order.dir == 2 ? kSellWord : kBuyWord));
         grid.SetItemText(row, 2, FixedPointText(item->lots, 2));
         grid.SetItemText(row, 3, u"1");
     }
