@@ -73,6 +73,9 @@ run_bounded() { # build folder, log, environment assignments and command...
 # A test's log file name: parameterised tests are named Prefix/Suite.Test/N, and a "/" would name a folder.
 log_name() { printf '%s' "${1//\//_}"; }
 
+# A sanitizer's options ($1) with its reports sent to files named $2.<process id>.
+with_log_path() { printf '%s' "${1:+$1:}log_path=$2"; }
+
 # One job of a run: a test program of the build folder ($1), whole or only the test $3, into the log $4. A failed,
 # crashed or hung test, or a line of the sanitizer's reports ($5, an extended pattern) in the log, adds the program
 # (and the test) to the run's list of failures ($FAILURES).
@@ -84,7 +87,21 @@ run_job() { # build folder, program, test name or "", log, report pattern
         args+=("--gtest_filter=$name")
         [[ "$name" == Desktop* ]] && screen="offscreen:configfile=$ROOT/tests/support/desktop-screen.json"
     fi
-    run_bounded "$dir" "$log" QT_QPA_PLATFORM="$screen" nice "$dir/tests/$program" "${args[@]}" || passed=0
+    # Every process of the job writes its reports to files of its own (log_path): the servers the tests start send
+    # their standard error to a temporary folder that goes with the test, so their reports were lost. The files are
+    # added to the log.
+    local reports="$dir/reports/$(basename "$log" .log)"
+    mkdir -p "$dir/reports"
+    run_bounded "$dir" "$log" QT_QPA_PLATFORM="$screen" ASAN_OPTIONS="$(with_log_path "${ASAN_OPTIONS:-}" "$reports")" \
+        TSAN_OPTIONS="$(with_log_path "${TSAN_OPTIONS:-}" "$reports")" \
+        UBSAN_OPTIONS="$(with_log_path "${UBSAN_OPTIONS:-}" "$reports")" \
+        nice "$dir/tests/$program" "${args[@]}" || passed=0
+    local report
+    for report in "$reports".*; do
+        [ -e "$report" ] || continue
+        { echo "== the sanitizer's report of process ${report##*.}"; cat "$report"; } >>"$log"
+        rm -f "$report"
+    done
     if [ $passed = 0 ] || grep -qE "$pattern" "$log"; then
         echo "$program${name:+ $name}" >>"$FAILURES"
     fi

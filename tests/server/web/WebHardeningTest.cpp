@@ -160,6 +160,81 @@ TEST_F(WebServerTest, AFloodOfPasswordChecksDelaysNoOtherRequest) {
     RecordProperty("worst_other_request_ms", static_cast<int>(worst.count()));
 }
 
+namespace {
+
+// A web login of user sent on a connection of its own, left open; -1 when the connection failed.
+int SendLogin(int port, const std::string& param) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0)
+        return -1;
+    const std::string request = "GET /news/demo/loginApi?apiUser=tessera-demo&param=" + param +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// Clients that close their connection while its login waits for its password check (known accounts, and names of
+// no one, which wait on a timer): every check still runs, nothing is answered to a closed connection, and the
+// service goes on answering; the server then stops cleanly.
+TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServiceWhole) {
+    constexpr int kAccounts = 48;
+    ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kAccounts))["ok"].asBool());
+    const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
+    const std::uint64_t before = hashed();
+    for (int i = 0; i < kAccounts; ++i) {
+        for (const std::string& user : {std::to_string(33000001 + i), std::to_string(39000001 + i)}) {
+            const int fd = SendLogin(port, LoginParam(user, "wrong", "demo"));
+            ASSERT_GE(fd, 0);
+            if (i % 2) {
+                // Half of them go with a reset rather than an orderly close.
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
+            close(fd);
+        }
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (hashed() - before < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(hashed() - before, static_cast<std::uint64_t>(kAccounts));
+    EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
+    EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                  LoginParam("31000001", "demo0001", "demo"))["code"]
+                  .asString(),
+              "success");
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A stop while logins wait in the password pool, some checks under way and most queued: the server ends within the
+// stop's wait with status 0 (a sanitizer build ends with another status when it reported anything).
+TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
+    constexpr int kAccounts = 64;
+    ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kAccounts))["ok"].asBool());
+    const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
+    const std::uint64_t before = hashed();
+    std::vector<int> waiting;
+    for (int i = 0; i < kAccounts; ++i) {
+        for (const std::string& user : {std::to_string(33000001 + i), std::to_string(39000001 + i)}) {
+            const int fd = SendLogin(port, LoginParam(user, "wrong", "demo"));
+            ASSERT_GE(fd, 0);
+            waiting.push_back(fd);
+        }
+    }
+    // Stopped once the first checks have run, with most still queued.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hashed() == before && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(hashed(), before);
+    EXPECT_EQ(server.Stop(), 0);
+    for (const int fd : waiting)
+        close(fd);
+}
+
 // The customer query checks as many hashes for a phone of one account as for a phone of two, so its time does not
 // tell how many accounts a phone has, and a phone of no one takes no check at all (it is answered after as long).
 // Before, it checked the customer's record and then one hash per account.
