@@ -114,26 +114,8 @@ TEST_F(DesktopLatestPage, TheNextStartShowsThePageTheUserLeft) {
 TEST(DesktopLatestPageSecondRun, ShowsTheLatestPage) {
     if (!std::getenv(kSecondRunVariable))
         GTEST_SKIP() << "run by DesktopLatestPage.TheNextStartShowsThePageTheUserLeft";
-    auto* app = new CTesseraApp; // lives until the process ends
-    ASSERT_TRUE(app->InitInstance());
-    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
-    ASSERT_NE(login, nullptr);
-    CMainFrame* frame = CMainFrame::GetMainFrame();
+    CMainFrame* frame = StartAndLogInAgain();
     ASSERT_NE(frame, nullptr);
-    login->GetAccountBox()->SetWindowText(u"");
-    Click(login->GetAccountBox());
-    Type(kAccount);
-    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
-    password->SetWindowText(u"");
-    Click(password);
-    Type(kPassword);
-    Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
-    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000));
-    if (!frame->IsWindowVisible()) {
-        Click(notice->GetDlgItem(IDOK));
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() != FALSE; }, 10000));
-    }
     ASSERT_TRUE(PumpUntil([&] { return !ChartHosts(frame).empty(); }, 10000));
     PumpFor(500);
     std::string periods;

@@ -137,6 +137,40 @@ void MenuChooser::OnTimer(UINT_PTR) {
         EndMenu();
 }
 
+namespace {
+
+void StartAndLogIn(CMainFrame*& shown) {
+    auto* app = new CTesseraApp; // lives until the process ends
+    ASSERT_TRUE(app->InitInstance());
+    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    ASSERT_NE(login, nullptr);
+    CMainFrame* frame = CMainFrame::GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    login->GetAccountBox()->SetWindowText(u"");
+    Click(login->GetAccountBox());
+    Type(kAccount);
+    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+    password->SetWindowText(u"");
+    Click(password);
+    Type(kPassword);
+    Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
+    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000));
+    if (!frame->IsWindowVisible()) {
+        Click(notice->GetDlgItem(IDOK));
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() != FALSE; }, 10000));
+    }
+    shown = frame;
+}
+
+} // namespace
+
+CMainFrame* StartAndLogInAgain() {
+    CMainFrame* frame = nullptr;
+    StartAndLogIn(frame);
+    return frame;
+}
+
 bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
     CMenuBar* bar = frame->GetTitleBar().GetMenuBar();
     if (!bar)

@@ -67,6 +67,11 @@ private:
 // Opens the system pop-up of the main window's menu bar and chooses the command in it.
 bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
 
+// A second run's start: the program started in this process on the folder a first run left, the demo account and
+// password typed into the login window and the login clicked as a person would, the risk notice agreed to if it
+// comes. The main window once it shows (a failed assertion, and null, when it does not).
+CMainFrame* StartAndLogInAgain();
+
 // Answers the first-run choice of the default modes as a user would (the white skin, the chart option when one is
 // given, then the confirm button) while it lives, noting what was on screen when it came; the pop-up's picture is
 // saved as PICTURE.png.
