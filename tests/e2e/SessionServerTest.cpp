@@ -248,7 +248,9 @@ TEST_F(SessionServerTest, AForcedLogoutPromptsByReasonAndNeverReconnects) {
         ASSERT_TRUE(controller->m_bMainShown);
         const std::size_t connects = log.Count("Connect IP:");
         ASSERT_TRUE(Hook(c.hook, c.body));
-        ASSERT_TRUE(PumpUntil([&] { return controller->IsKicked(); }, 10000));
+        // The prompt stays; the kick mark lasts only until the connection is closed (the platform closes it two
+        // seconds later), which a loaded machine may handle in the same pass of the loop as the notice.
+        ASSERT_TRUE(PumpUntil([&] { return !controller->m_strReLoginPrompt.IsEmpty(); }, 30000));
         EXPECT_EQ(controller->m_strReLoginPrompt, Text(c.prompt));
         EXPECT_FALSE(controller->IsReconnectArmed());
         // The platform ends the session two seconds later; nothing connects again.
