@@ -12,6 +12,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/NoBrowser.h"
 #include "support/Pump.h"
 #include "textres/TextRes.h"
@@ -21,39 +22,17 @@ namespace {
 
 using namespace demo_login;
 
-
-// While it lives: each skinned box that comes is pictured, its text kept, and answered with a click on its button.
-class BoxLooker : public CWnd {
+// While it lives: each skinned box that comes is pictured and answered with a click on its button.
+class BoxLooker : public SkinnedBoxClicker {
 public:
-    BoxLooker() {
-        CreateEx(0, nullptr, u"box looker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 30);
-    }
-    ~BoxLooker() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<std::string> texts;
     std::vector<double> contrasts;
 
 protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
-            return;
-        m_pLast = box;
-        texts.push_back(CStringToUtf8(box->m_strMessage));
-        const Picture shown = Capture(box->m_hWnd, "web-link-not-opened-" + std::to_string(texts.size()));
-        const CRect button = RectIn(&box->m_btnFirst, box);
+    void Look(CDlgMessage& box) override {
+        const Picture shown = Capture(box.m_hWnd, "web-link-not-opened-" + std::to_string(texts.size()));
+        const CRect button = RectIn(&box.m_btnFirst, &box);
         contrasts.push_back(Contrast::OfText(shown, CRect(0, 0, shown.width, button.top)));
-        CPoint at = button.CenterPoint();
-        box->ClientToScreen(&at);
-        SimulateMouseInput(WM_LBUTTONDOWN, at);
-        SimulateMouseInput(WM_LBUTTONUP, at);
     }
-
-private:
-    CDlgMessage* m_pLast = nullptr;
 };
 
 // The first words of the box in each interface language.
@@ -90,15 +69,17 @@ TEST_F(WebLinks, WithoutABrowserTheMenusLinksTellTheAddress) {
     // 常見問題: the questions page of the environment's server file.
     ASSERT_TRUE(ChooseFromMenuBar(33752)) << "no pop-up of the menu bar holds the questions page";
     ASSERT_TRUE(PumpUntil([&] { return looker.texts.size() == 1; }, 10000)) << "no box told the address";
-    EXPECT_EQ(looker.texts[0].rfind(words + "\n", 0), 0u) << looker.texts[0];
-    EXPECT_NE(looker.texts[0].find("/commonquestion"), std::string::npos) << looker.texts[0];
+    const std::string faq = CStringToUtf8(looker.texts[0]);
+    EXPECT_EQ(faq.rfind(words + "\n", 0), 0u) << faq;
+    EXPECT_NE(faq.find("/commonquestion"), std::string::npos) << faq;
 
     // 客戶中心: the account centre's page after its web sign-on.
     ASSERT_TRUE(ChooseFromMenuBar(33780)) << "no pop-up of the menu bar holds the customer centre";
     ASSERT_TRUE(PumpUntil([&] { return looker.texts.size() == 2; }, 20000)) << "no box told the address";
-    EXPECT_EQ(looker.texts[1].rfind(words + "\n", 0), 0u) << looker.texts[1];
-    EXPECT_NE(looker.texts[1].find("/rgsLogin.rgs"), std::string::npos) << looker.texts[1];
-    EXPECT_EQ(looker.texts[1].find("token="), std::string::npos) << "the sign-on ticket is shown: " << looker.texts[1];
+    const std::string centre = CStringToUtf8(looker.texts[1]);
+    EXPECT_EQ(centre.rfind(words + "\n", 0), 0u) << centre;
+    EXPECT_NE(centre.find("/rgsLogin.rgs"), std::string::npos) << centre;
+    EXPECT_EQ(centre.find("token="), std::string::npos) << "the sign-on ticket is shown: " << centre;
     for (double contrast : looker.contrasts)
         EXPECT_GE(contrast, Contrast::kText) << "the box's words on screen";
     EXPECT_TRUE(m_frame->IsWindowVisible());

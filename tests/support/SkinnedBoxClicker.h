@@ -29,6 +29,7 @@ protected:
             return;
         m_pLast = box;
         texts.push_back(box->m_strMessage);
+        Look(*box);
         CRect rc;
         box->m_btnFirst.GetWindowRect(&rc);
         const CPoint at = rc.CenterPoint();
@@ -36,6 +37,9 @@ protected:
         SimulateMouseInput(WM_LBUTTONDOWN, at);
         SimulateMouseInput(WM_LBUTTONUP, at);
     }
+
+    // What a test does with a box before it is answered (its picture, say).
+    virtual void Look(CDlgMessage&) {}
 
 private:
     CDlgMessage* m_pLast = nullptr;
