@@ -1,8 +1,6 @@
 #include "core/Config.h"
 
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
@@ -10,16 +8,15 @@
 #include "core/IniFile.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/SharedInstance.h"
 #include "core/UserUsageHabit.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 
 namespace {
 
-// The first call may come from a network thread (the feed's login name) as well as from the interface thread:
-// the instance is made once, under a lock.
-std::atomic<CConfig*> g_pConfig{nullptr};
-std::mutex g_configMutex;
+// The first call may come from a network thread (the feed's login name) as well as from the interface thread.
+SharedInstance<CConfig> g_config;
 
 // Built-in default colour scheme (entries 0 to 32; the rest are black).
 constexpr COLORREF kDefaultScheme[33] = {
@@ -48,20 +45,11 @@ CString SettingIniPath() {
 // ---- creation ------------------------------------------------------------------------------------------------
 
 CConfig* CConfig::GetInstance() {
-    if (CConfig* config = g_pConfig.load(std::memory_order_acquire))
-        return config;
-    std::lock_guard<std::mutex> lock(g_configMutex);
-    CConfig* config = g_pConfig.load(std::memory_order_relaxed);
-    if (config == nullptr) {
-        config = new (std::nothrow) CConfig(); // owned by the singleton variable; deleted by DeleteInstance
-        g_pConfig.store(config, std::memory_order_release);
-    }
-    return config;
+    return g_config.Get([] { return new (std::nothrow) CConfig(); });
 }
 
 void CConfig::DeleteInstance() {
-    std::lock_guard<std::mutex> lock(g_configMutex);
-    delete g_pConfig.exchange(nullptr);
+    g_config.Delete();
 }
 
 CConfig::CConfig() {

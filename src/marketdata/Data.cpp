@@ -3,11 +3,12 @@
 #include <ctime>
 
 #include "core/LogWriter.h"
+#include "core/SharedInstance.h"
 #include "marketdata/MarketTime.h"
 #include "marketdata/ServerClock.h"
 
 namespace {
-CData* g_pData = nullptr;
+SharedInstance<CData> g_data;
 
 // The UTC calendar fields of t plus the calendar offset; false for a time of 0.
 bool ServerFields(std::int64_t t, std::tm& out) {
@@ -19,14 +20,11 @@ bool ServerFields(std::int64_t t, std::tm& out) {
 } // namespace
 
 CData* CData::GetInstance() {
-    if (g_pData == nullptr)
-        g_pData = new CData(); // owned by the singleton variable; deleted by DeleteInstance
-    return g_pData;
+    return g_data.Get([] { return new CData(); });
 }
 
 void CData::DeleteInstance() {
-    delete g_pData;
-    g_pData = nullptr;
+    g_data.Delete();
 }
 
 CData::~CData() = default;

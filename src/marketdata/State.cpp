@@ -5,11 +5,12 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "core/SharedInstance.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 
 namespace {
-CState* g_pState = nullptr;
+SharedInstance<CState> g_state;
 
 constexpr int kServerTypeMarket = 1;
 constexpr int kServerTypeDeriv = 2;
@@ -20,14 +21,11 @@ constexpr int kOptionsMarketKind = 3;
 } // namespace
 
 CState* CState::GetInstance() {
-    if (g_pState == nullptr)
-        g_pState = new CState(); // owned by the singleton variable; deleted by DeleteInstance
-    return g_pState;
+    return g_state.Get([] { return new CState(); });
 }
 
 void CState::DeleteInstance() {
-    delete g_pState;
-    g_pState = nullptr;
+    g_state.Delete();
 }
 
 void CState::Clear() {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "core/LogWriter.h"
 #include "marketdata/DeepReportData.h"
 #include "core/NumberText.h"
+#include "core/SharedInstance.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/SystemTime.h"
@@ -16,9 +16,7 @@
 
 namespace {
 
-// Created on first use by whichever thread asks first (the feed's thread may): creation is serialised.
-std::atomic<CTradeData*> g_pTradeData{nullptr};
-std::mutex g_instanceMutex;
+SharedInstance<CTradeData> g_tradeData;
 std::atomic<std::uint32_t> g_nClientSequence{256};
 
 // Wipes a text's characters before it is emptied (the password).
@@ -35,23 +33,11 @@ int WeekdayOf(const ZEP4_TRADETIME_INFO& record) {
 } // namespace
 
 CTradeData* CTradeData::GetInstance() {
-    CTradeData* p = g_pTradeData.load(std::memory_order_acquire);
-    if (p)
-        return p;
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    p = g_pTradeData.load(std::memory_order_relaxed);
-    if (!p) {
-        p = new CTradeData();
-        g_pTradeData.store(p, std::memory_order_release);
-    }
-    return p;
+    return g_tradeData.Get([] { return new CTradeData(); });
 }
 
 void CTradeData::DeleteInstance() {
-    {
-        std::lock_guard<std::mutex> lock(g_instanceMutex);
-        delete g_pTradeData.exchange(nullptr);
-    }
+    g_tradeData.Delete();
     ReleaseAllDeferred();
 }
 
