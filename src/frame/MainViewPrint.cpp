@@ -32,11 +32,12 @@ BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
     if (w <= 0 || h <= 0 || !in || !picture.CreateDIBSection(w, h, &bits) || !bits)
         return FALSE;
     const COLORREF* scheme = CConfig::GetInstance()->m_clrScheme;
+    const bool bLightTheme = CConfig::GetInstance()->IsWhiteTheme();
     auto* out = static_cast<std::uint32_t*>(bits);
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t px = in[i]; // 0xAARRGGBB
-        const COLORREF printed = PrintPixel(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF), scheme);
+        const COLORREF printed = PrintPixel(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF), scheme, bLightTheme);
         out[i] = 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(printed)) << 16) |
                  (static_cast<std::uint32_t>(GetGValue(printed)) << 8) | GetBValue(printed);
     }

@@ -32,10 +32,10 @@ CString CaptureScreenToFile() {
     return SaveBitmapToBmpFile(static_cast<HBITMAP>(screen.GetSafeHandle()), path) ? path : CString();
 }
 
-COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme) {
+COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
     clr &= 0xFFFFFF;
     bool white = false;
-    bool black = GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
+    bool black = !bLightTheme && GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
                  GetBValue(clr) >= kLightComponent;
     for (const int entry : kWhiteEntries)
         white = white || clr == pScheme[entry];

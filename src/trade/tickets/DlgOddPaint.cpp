@@ -380,9 +380,9 @@ void CDlgOdd::DrawPanels(CDC* pDC) {
         DrawResultPanel(pDC, rc);
     else
         DrawInputPanel(pDC, rc);
-    // The close box of the skinned base.
-    pDC->SetTextColor(Theme(112));
-    DrawTicketText(pDC, u"×", m_rcClose, Theme(112), 1, TRUE);
+    // The close box of the skinned base. Never shortened: the bold glyph is wider than its box, and an ellipsis
+    // would leave two dots where the trader looks for the ×.
+    DrawTicketLine(pDC, &m_fonts[1], u"×", m_rcClose, Theme(112), DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
 }
 
 void CDlgOdd::DrawDirectionRow(CDC* pDC) {

@@ -16,7 +16,9 @@
 
 namespace {
 
-// The printed picture's colour rule as a table over a scheme whose background and text entries are set apart.
+// The printed picture's colour rule as a table over a scheme whose background and text entries are set apart, in
+// the dark theme (light ink on dark ground turns to black on white) and in the light one (already dark on light: a
+// light pixel keeps its grey, so white ground never prints black).
 TEST(PrintPixel, SchemeColoursAndLightPixels) {
     COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
     for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
@@ -27,21 +29,24 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
     scheme[36] = RGB(0, 90, 120);  // text
     struct Case {
         COLORREF in;
-        COLORREF out;
+        COLORREF dark;  // printed in the dark theme
+        COLORREF light; // printed in the light theme
     };
     const Case cases[] = {
-        {RGB(20, 20, 20), RGB(255, 255, 255)},   // entry 0
-        {RGB(40, 10, 10), RGB(255, 255, 255)},   // entry 24
-        {RGB(100, 50, 0), RGB(0, 0, 0)},         // entry 6
-        {RGB(0, 90, 120), RGB(0, 0, 0)},         // entry 36
-        {RGB(200, 128, 255), RGB(0, 0, 0)},      // every component at least 128
-        {RGB(200, 127, 255), RGB(194, 194, 194)}, // one below: grey of (200 + 127 + 255) / 3
-        {RGB(30, 60, 90), RGB(60, 60, 60)},       // another colour: its grey
-        {RGB(0, 0, 0), RGB(0, 0, 0)},
+        {RGB(20, 20, 20), RGB(255, 255, 255), RGB(255, 255, 255)},    // entry 0
+        {RGB(40, 10, 10), RGB(255, 255, 255), RGB(255, 255, 255)},    // entry 24
+        {RGB(100, 50, 0), RGB(0, 0, 0), RGB(0, 0, 0)},                // entry 6
+        {RGB(0, 90, 120), RGB(0, 0, 0), RGB(0, 0, 0)},                // entry 36
+        {RGB(200, 128, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // every component at least 128
+        {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)},       // white ground outside the scheme
+        {RGB(200, 127, 255), RGB(194, 194, 194), RGB(194, 194, 194)}, // one below: grey of (200 + 127 + 255) / 3
+        {RGB(30, 60, 90), RGB(60, 60, 60), RGB(60, 60, 60)},          // another colour: its grey
+        {RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        EXPECT_EQ(PrintPixel(c.in, scheme), c.out);
+        EXPECT_EQ(PrintPixel(c.in, scheme, false), c.dark);
+        EXPECT_EQ(PrintPixel(c.in, scheme, true), c.light);
     }
 }
 

@@ -159,6 +159,12 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         m_ticket.SendMessage(WM_TICKET_TAKEPROFIT, 0, 0);
         StopLossAt(u"1935.00");
         shot = Take(sheet);
+        // The close box is a whole ×: ink in each quarter of its box, not a row of dots.
+        const CRect box = m_ticket.m_rcClose;
+        const CPoint mid = box.CenterPoint();
+        for (const CRect& quarter : {CRect(box.left, box.top, mid.x, mid.y), CRect(mid.x, box.top, box.right, mid.y),
+                                     CRect(box.left, mid.y, mid.x, box.bottom), CRect(mid.x, mid.y, box.right, box.bottom)})
+            EXPECT_GT(shot.InkBesides(quarter, Theme(1)), 0) << quarter.left << "," << quarter.top;
         EXPECT_TRUE(Near(SubmitFace(shot), skin.buyFace)) << std::hex << SubmitFace(shot);
         EXPECT_EQ(shot.At(12, separatorY), RGB(75, 75, 75));
         EXPECT_GT(shot.Count(RectOf(m_ticket.m_editStopLoss), RGB(255, 0, 0)), 0);
