@@ -1,5 +1,6 @@
 // Activation, keyboard focus, mouse capture and enabling.
 
+#include <QApplication>
 #include <QWidget>
 
 #include "platform/wnd/WndParts.h"
@@ -42,6 +43,26 @@ void wndimpl::ActivateForPress(CWnd* pressed) {
     if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())
         widget->activateWindow();
     Activate(top);
+}
+
+void wndimpl::SyncHostedWidgets(CWnd* pWnd) {
+    if (!Alive(pWnd))
+        return;
+    const bool enabled = EffectivelyEnabled(pWnd);
+    if (QWidget* host = ImplOf(pWnd)->widget)
+        for (QObject* child : host->children()) {
+            auto* hosted = qobject_cast<QWidget*>(child);
+            if (!hosted || hosted->isWindow() || dynamic_cast<WndWidget*>(hosted) || hosted->isEnabled() == enabled)
+                continue;
+            // The toolkit would hand a disabled widget's focus on to the next widget, and with it the window's
+            // focus: the focus is only taken away, as the window's is.
+            if (QWidget* focus = QApplication::focusWidget(); !enabled && focus && (focus == hosted || hosted->isAncestorOf(focus)))
+                focus->clearFocus();
+            hosted->setEnabled(enabled);
+        }
+    for (CWnd* child : ImplOf(pWnd)->children)
+        if (ImplOf(child)->style & WS_CHILD)
+            SyncHostedWidgets(child);
 }
 
 BOOL CWnd::SetForegroundWindow() {
@@ -95,7 +116,8 @@ CWnd* CWnd::GetCapture() {
 }
 
 CWnd* CWnd::SetFocus() {
-    if (!Alive(this))
+    // A window that takes no input takes no focus either (it or a parent disabled), as on the desktop.
+    if (!Alive(this) || !EffectivelyEnabled(this))
         return nullptr;
     CWnd* old = Live(g_focus);
     if (old == this)
@@ -130,7 +152,9 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
         if (g_capture == m_hWnd)
             ::ReleaseCapture();
     }
-    Dispatch(this, WM_ENABLE, bEnable, 0);
+    wndimpl::SyncHostedWidgets(this);
+    if (Alive(this))
+        Dispatch(this, WM_ENABLE, bEnable, 0);
     return wasDisabled;
 }
 
