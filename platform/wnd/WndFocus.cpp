@@ -1,6 +1,5 @@
 // Activation, keyboard focus, mouse capture and enabling.
 
-#include <QApplication>
 #include <QWidget>
 
 #include "platform/wnd/WndParts.h"
@@ -54,9 +53,10 @@ void wndimpl::SyncHostedWidgets(CWnd* pWnd) {
             auto* hosted = qobject_cast<QWidget*>(child);
             if (!hosted || hosted->isWindow() || dynamic_cast<WndWidget*>(hosted) || hosted->isEnabled() == enabled)
                 continue;
-            // The toolkit would hand a disabled widget's focus on to the next widget, and with it the window's
-            // focus: the focus is only taken away, as the window's is.
-            if (QWidget* focus = QApplication::focusWidget(); !enabled && focus && (focus == hosted || hosted->isAncestorOf(focus)))
+            // The toolkit would hand a disabled widget's focus on to the next widget of its window, and with it
+            // the layer's focus: the focus is only taken away, as the window's is.
+            QWidget* focus = hosted->window()->focusWidget();
+            if (!enabled && focus && (focus == hosted || hosted->isAncestorOf(focus)))
                 focus->clearFocus();
             hosted->setEnabled(enabled);
         }
