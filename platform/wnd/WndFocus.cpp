@@ -147,7 +147,8 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
         m_pImpl->style &= ~WS_DISABLED;
     else {
         m_pImpl->style |= WS_DISABLED;
-        if (g_focus == m_hWnd)
+        // The focus is lost when it is in this window or in one of its child windows, as on the desktop.
+        if (CWnd* focus = Live(g_focus); focus && (focus == this || IsChild(focus)))
             ::SetFocus(nullptr);
         if (g_capture == m_hWnd)
             ::ReleaseCapture();

@@ -34,9 +34,9 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
     CWnd* target = Live(g_focus);
     if (!target)
         target = source;
-    // The focus left in a window whose parent was disabled since: it takes no keys until the parent is enabled.
-    if (!EffectivelyEnabled(target))
-        return;
+    // The focus left in a window whose parent was disabled since: it takes no keys until the parent is enabled
+    // (the keyboard's state still follows them).
+    const bool takesKeys = EffectivelyEnabled(target);
     const HWND th = target->m_hWnd;
     auto still = [&] { return Live(th) == target; }; // handlers may destroy the window
     wndimpl::NoteModifiers(ke->modifiers() & Qt::ShiftModifier, ke->modifiers() & Qt::ControlModifier,
@@ -47,6 +47,8 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
     if (vk) {
         SHORT before = GetKeyState(static_cast<int>(vk));
         wndimpl::NoteKey(vk, down);
+        if (!takesKeys)
+            return;
         UINT scan = wndimpl::ScanCodeOf(vk);
         LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
         if (scan & 0x100)
@@ -67,7 +69,7 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
         if (consumed)
             return;
     }
-    if (!down || !still())
+    if (!takesKeys || !down || !still())
         return;
     const QString text = ke->text();
     for (QChar c : text) {

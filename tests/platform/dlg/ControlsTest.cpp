@@ -1299,7 +1299,7 @@ TEST(Controls, AClickIntoAnInactiveWindowsEditActivatesItAndTypesThere) {
 }
 
 // A disabled control, or an enabled one in a disabled dialog, takes no click, no typed key, no wheel and no focus
-// (also a focus it held before the dialog was disabled); enabled again, the same input works.
+// (the focus it held is lost, and the program cannot give it back); enabled again, the same input works.
 TEST(Controls, ADisabledComboOrEditTakesNoClickNoKeyAndNoWheel) {
     for (const bool dialogDisabled : {false, true}) {
         SCOPED_TRACE(dialogDisabled ? "the dialog disabled" : "the controls disabled");
@@ -1321,8 +1321,7 @@ TEST(Controls, ADisabledComboOrEditTakesNoClickNoKeyAndNoWheel) {
             Pump();
         };
         enable(FALSE);
-        CWnd* const focus = CWnd::GetFocus();
-        EXPECT_EQ(focus, dialogDisabled ? &dlg.edit : nullptr);
+        EXPECT_EQ(CWnd::GetFocus(), nullptr);
         dlg.commands.clear();
 
         CRect comboBox, editBox;
@@ -1353,10 +1352,13 @@ TEST(Controls, ADisabledComboOrEditTakesNoClickNoKeyAndNoWheel) {
             EXPECT_EQ(CStringToUtf8(text), "1.25");
             EXPECT_EQ(dlg.dropList.GetCurSel(), 1);
             EXPECT_FALSE(dlg.dropList.GetDroppedState());
-            EXPECT_EQ(CWnd::GetFocus(), focus);
+            EXPECT_EQ(CWnd::GetFocus(), nullptr);
             EXPECT_EQ(dlg.Count(1004, CBN_SELCHANGE), 0);
             EXPECT_EQ(dlg.Count(1002, EN_CHANGE), 0);
         };
+        dlg.edit.SetFocus();
+        dlg.dropList.SetFocus();
+        unchanged("the focus given by the program");
         click(arrow);
         unchanged("a click at the combo's arrow");
         type({VK_DOWN, VK_END, '7'});
