@@ -105,10 +105,13 @@ void Peer::ApplyColors() {
     QPalette pal = widget->palette();
     const COLORREF text = dc.GetTextColor();
     if (text != text0) {
+        // A disabled control keeps the system's grey text whatever colour the parent gives, as on the desktop.
         const QColor c(GetRValue(text), GetGValue(text), GetBValue(text));
-        pal.setColor(QPalette::Text, c);
-        pal.setColor(QPalette::WindowText, c);
-        pal.setColor(QPalette::ButtonText, c);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Text, c);
+            pal.setColor(group, QPalette::WindowText, c);
+            pal.setColor(group, QPalette::ButtonText, c);
+        }
     }
     LOGBRUSH lb{};
     CBrush* b = brush ? CBrush::FromHandle(brush) : nullptr;
@@ -319,6 +322,8 @@ void CControlWnd::BuildPeer() {
         w->setAutoFillBackground(true);
         m_peer->Layout();
         w->show();
+        // Made disabled, or inside a disabled parent.
+        wndimpl::SyncHostedWidgets(this);
         ConnectPeer();
         m_peer->ApplyColors();
     }

@@ -9,9 +9,10 @@
 
 #include "platform/Messages.h"
 
-// message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP; ptScreen in screen coordinates;
-// nFlags: MK_SHIFT / MK_CONTROL held. FALSE when no window of the program is under the point and none
-// holds the mouse.
+// message: WM_MOUSEMOVE, WM_LBUTTONDOWN/UP/DBLCLK, WM_RBUTTONDOWN/UP, WM_MOUSEWHEEL; ptScreen in screen
+// coordinates; nFlags: MK_SHIFT / MK_CONTROL held, for WM_MOUSEWHEEL as the message's wParam (MAKEWPARAM(keys,
+// distance), WHEEL_DELTA a notch, away from the user positive). FALSE when no window of the program is under the
+// point and none holds the mouse.
 BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags = 0);
 
 // A key going down or up, as typed on the keyboard into the window that has the focus (the active window

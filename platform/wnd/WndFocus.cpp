@@ -44,6 +44,27 @@ void wndimpl::ActivateForPress(CWnd* pressed) {
     Activate(top);
 }
 
+void wndimpl::SyncHostedWidgets(CWnd* pWnd) {
+    if (!Alive(pWnd))
+        return;
+    const bool enabled = EffectivelyEnabled(pWnd);
+    if (QWidget* host = ImplOf(pWnd)->widget)
+        for (QObject* child : host->children()) {
+            auto* hosted = qobject_cast<QWidget*>(child);
+            if (!hosted || hosted->isWindow() || dynamic_cast<WndWidget*>(hosted) || hosted->isEnabled() == enabled)
+                continue;
+            // The toolkit would hand a disabled widget's focus on to the next widget of its window, and with it
+            // the layer's focus: the focus is only taken away, as the window's is.
+            QWidget* focus = hosted->window()->focusWidget();
+            if (!enabled && focus && (focus == hosted || hosted->isAncestorOf(focus)))
+                focus->clearFocus();
+            hosted->setEnabled(enabled);
+        }
+    for (CWnd* child : ImplOf(pWnd)->children)
+        if (ImplOf(child)->style & WS_CHILD)
+            SyncHostedWidgets(child);
+}
+
 BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
     if (!top)
@@ -95,7 +116,8 @@ CWnd* CWnd::GetCapture() {
 }
 
 CWnd* CWnd::SetFocus() {
-    if (!Alive(this))
+    // A window that takes no input takes no focus either (it or a parent disabled), as on the desktop.
+    if (!Alive(this) || !EffectivelyEnabled(this))
         return nullptr;
     CWnd* old = Live(g_focus);
     if (old == this)
@@ -125,12 +147,15 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
         m_pImpl->style &= ~WS_DISABLED;
     else {
         m_pImpl->style |= WS_DISABLED;
-        if (g_focus == m_hWnd)
+        // The focus is lost when it is in this window or in one of its child windows, as on the desktop.
+        if (CWnd* focus = Live(g_focus); focus && (focus == this || IsChild(focus)))
             ::SetFocus(nullptr);
         if (g_capture == m_hWnd)
             ::ReleaseCapture();
     }
-    Dispatch(this, WM_ENABLE, bEnable, 0);
+    wndimpl::SyncHostedWidgets(this);
+    if (Alive(this))
+        Dispatch(this, WM_ENABLE, bEnable, 0);
     return wasDisabled;
 }
 

@@ -34,6 +34,9 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
     CWnd* target = Live(g_focus);
     if (!target)
         target = source;
+    // The focus left in a window whose parent was disabled since: it takes no keys until the parent is enabled
+    // (the keyboard's state still follows them).
+    const bool takesKeys = EffectivelyEnabled(target);
     const HWND th = target->m_hWnd;
     auto still = [&] { return Live(th) == target; }; // handlers may destroy the window
     wndimpl::NoteModifiers(ke->modifiers() & Qt::ShiftModifier, ke->modifiers() & Qt::ControlModifier,
@@ -44,6 +47,8 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
     if (vk) {
         SHORT before = GetKeyState(static_cast<int>(vk));
         wndimpl::NoteKey(vk, down);
+        if (!takesKeys)
+            return;
         UINT scan = wndimpl::ScanCodeOf(vk);
         LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16);
         if (scan & 0x100)
@@ -64,7 +69,7 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
         if (consumed)
             return;
     }
-    if (!down || !still())
+    if (!takesKeys || !down || !still())
         return;
     const QString text = ke->text();
     for (QChar c : text) {
@@ -98,7 +103,13 @@ bool WndWidget::event(QEvent* e) {
         int delta = we->angleDelta().y();
         if (delta == 0)
             return true;
+        // Over a window that takes no input (a disabled control, whose widget passed it on), the wheel goes to the
+        // nearest window around it that does, as a click does; none in a disabled top-level window.
         CWnd* target = Live(g_capture) ? Live(g_capture) : wnd;
+        while (target && !EffectivelyEnabled(target))
+            target = IsTopLevel(target) ? nullptr : ImplOf(target)->parent;
+        if (!target)
+            return true;
         WPARAM wp = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()), static_cast<WORD>(delta));
         DispatchAsQueued(target, WM_MOUSEWHEEL, wp, MAKELPARAM(static_cast<WORD>(g.x()), static_cast<WORD>(g.y())));
         return true;
@@ -142,6 +153,9 @@ void WndWidget::inputMethodEvent(QInputMethodEvent* e) {
     if (!wnd)
         return;
     CWnd* target = Live(g_focus) ? Live(g_focus) : wnd;
+    e->accept();
+    if (!EffectivelyEnabled(target))
+        return;
     const HWND th = target->m_hWnd;
     const QString text = e->commitString();
     for (QChar c : text) {
@@ -149,7 +163,6 @@ void WndWidget::inputMethodEvent(QInputMethodEvent* e) {
             break;
         DispatchAsQueued(target, WM_IME_CHAR, c.unicode(), 1);
     }
-    e->accept();
 }
 
 namespace wndparts {
@@ -375,6 +388,9 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
         type = QEvent::MouseButtonDblClick;
         button = Qt::LeftButton;
         break;
+    case WM_MOUSEWHEEL:
+        type = QEvent::Wheel;
+        break;
     default:
         return FALSE;
     }
@@ -399,8 +415,19 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
         mods |= Qt::ControlModifier;
     QWidget* widget = ImplOf(w)->widget;
     const QPointF global(ptScreen.x, ptScreen.y);
-    QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
     wndimpl::SetSyntheticCursorPos(&ptScreen);
+    if (type == QEvent::Wheel) {
+        // As the desktop turns it: to the widget under the pointer (a control's editor), which passes on what it
+        // does not use.
+        QWidget* under = widget->childAt(widget->mapFromGlobal(global).toPoint());
+        QWidget* receiver = under ? under : widget;
+        const QPoint notches(0, GET_WHEEL_DELTA_WPARAM(nFlags));
+        QWheelEvent wheel(receiver->mapFromGlobal(global), global, QPoint(), notches, held, mods, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(receiver, &wheel);
+        return TRUE;
+    }
+    QMouseEvent ev(type, widget->mapFromGlobal(global), global, button, held, mods);
     // A press activates the top-level window and gives the focus as a desktop click does (Qt does so only for the
     // desktop's own events): to the first enabled window, from the one under the pointer up to its top-level
     // window, that takes focus by click. The control that holds that widget takes the layer's focus at once: Qt

@@ -54,6 +54,11 @@ HCURSOR ArrowCursor();
 // takes no activation (WS_EX_NOACTIVATE) nor one that is disabled.
 void ActivateForPress(CWnd* pressed);
 
+// The widgets a window hosts (a control's editor), of the window and of its child windows, take input only while
+// their window does (it and every parent enabled): disabled, the toolkit gives them no click, key, wheel or focus and
+// draws them disabled.
+void SyncHostedWidgets(CWnd* pWnd);
+
 // Keyboard (Keyboard.cpp): Qt key and modifiers to a virtual key; state bookkeeping of translated input.
 UINT VirtualKeyFromQt(int qtKey, std::uint32_t nativeVirtualKey, bool keypad);
 UINT ScanCodeOf(UINT vk);

@@ -629,6 +629,26 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
         EXPECT_EQ(rows.GetItemText(row, 1), id);
         EXPECT_EQ(rows.GetItemText(row, 2), CString(u"0.10"));
     }
+    // The single close's product box stands disabled beside the list: a click at its arrow and the wheel over it
+    // change neither the product nor the list, and it takes no focus.
+    CComboBox& product = close->m_comboProduct;
+    ASSERT_TRUE(product.IsWindowVisible());
+    ASSERT_FALSE(product.IsWindowEnabled());
+    const int productChosen = product.GetCurSel();
+    const CString productText = Text(product);
+    CRect productBox;
+    product.GetClientRect(&productBox);
+    const CPoint productArrow(productBox.right - 6, productBox.top + 8);
+    ClickAt(&product, productArrow);
+    CPoint onScreen = productArrow;
+    product.ClientToScreen(&onScreen);
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEWHEEL, onScreen, static_cast<UINT>(MAKEWPARAM(0, -WHEEL_DELTA))));
+    PumpFor(50);
+    EXPECT_FALSE(product.GetDroppedState());
+    EXPECT_EQ(product.GetCurSel(), productChosen);
+    EXPECT_EQ(Text(product), productText);
+    EXPECT_NE(CWnd::GetFocus(), &product);
+    EXPECT_EQ(rows.GetRowCount(), 3);
     // None chosen by the header's check cell, then each row by its own.
     const auto clickCheck = [&](int row) {
         CRect cell;

@@ -1297,3 +1297,132 @@ TEST(Controls, AClickIntoAnInactiveWindowsEditActivatesItAndTypesThere) {
     dlg.DestroyWindow();
     main.DestroyWindow();
 }
+
+// A disabled control, or an enabled one in a disabled dialog, takes no click, no typed key, no wheel and no focus
+// (the focus it held is lost, and the program cannot give it back); enabled again, the same input works.
+TEST(Controls, ADisabledComboOrEditTakesNoClickNoKeyAndNoWheel) {
+    for (const bool dialogDisabled : {false, true}) {
+        SCOPED_TRACE(dialogDisabled ? "the dialog disabled" : "the controls disabled");
+        ControlsDlg dlg;
+        ASSERT_TRUE(dlg.Make());
+        for (const char16_t* item : {u"XAUUSD", u"XAGUSD", u"USDCNH"}) dlg.dropList.AddString(item);
+        dlg.dropList.SetCurSel(1);
+        dlg.edit.SetWindowText(u"1.25");
+        dlg.ShowWindow(SW_SHOW);
+        Pump();
+        dlg.edit.SetFocus();
+        auto enable = [&](BOOL on) {
+            if (dialogDisabled) {
+                dlg.EnableWindow(on);
+            } else {
+                dlg.dropList.EnableWindow(on);
+                dlg.edit.EnableWindow(on);
+            }
+            Pump();
+        };
+        enable(FALSE);
+        EXPECT_EQ(CWnd::GetFocus(), nullptr);
+        dlg.commands.clear();
+
+        CRect comboBox, editBox;
+        dlg.dropList.GetWindowRect(&comboBox);
+        dlg.edit.GetWindowRect(&editBox);
+        const CPoint arrow(comboBox.right - 6, comboBox.top + 8), field = editBox.CenterPoint();
+        auto click = [](POINT pt) {
+            SimulateMouseInput(WM_MOUSEMOVE, pt);
+            SimulateMouseInput(WM_LBUTTONDOWN, pt);
+            SimulateMouseInput(WM_LBUTTONUP, pt);
+            Pump();
+        };
+        auto type = [](std::initializer_list<UINT> keys) {
+            for (UINT key : keys) {
+                SimulateKeyInput(key, TRUE);
+                SimulateKeyInput(key, FALSE);
+            }
+            Pump();
+        };
+        auto wheel = [](POINT pt, int notches) {
+            ASSERT_TRUE(SimulateMouseInput(WM_MOUSEWHEEL, pt, static_cast<UINT>(MAKEWPARAM(0, notches * WHEEL_DELTA))));
+            Pump();
+        };
+        auto unchanged = [&](const char* after) {
+            SCOPED_TRACE(after);
+            CString text;
+            dlg.edit.GetWindowText(text);
+            EXPECT_EQ(CStringToUtf8(text), "1.25");
+            EXPECT_EQ(dlg.dropList.GetCurSel(), 1);
+            EXPECT_FALSE(dlg.dropList.GetDroppedState());
+            EXPECT_EQ(CWnd::GetFocus(), nullptr);
+            EXPECT_EQ(dlg.Count(1004, CBN_SELCHANGE), 0);
+            EXPECT_EQ(dlg.Count(1002, EN_CHANGE), 0);
+        };
+        dlg.edit.SetFocus();
+        dlg.dropList.SetFocus();
+        unchanged("the focus given by the program");
+        click(arrow);
+        unchanged("a click at the combo's arrow");
+        type({VK_DOWN, VK_END, '7'});
+        unchanged("keys after the click");
+        wheel(arrow, -1);
+        unchanged("the wheel over the combo");
+        click(field);
+        type({'7', VK_BACK, VK_HOME, '3'});
+        unchanged("keys after a click into the edit");
+
+        enable(TRUE);
+        click(arrow);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.dropList);
+        type({VK_DOWN});
+        EXPECT_EQ(dlg.dropList.GetCurSel(), 2);
+        wheel(arrow, 1);
+        EXPECT_EQ(dlg.dropList.GetCurSel(), 1);
+        EXPECT_EQ(dlg.Count(1004, CBN_SELCHANGE), 2);
+        click(field);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.edit);
+        type({VK_END, '7'});
+        CString text;
+        dlg.edit.GetWindowText(text);
+        EXPECT_EQ(CStringToUtf8(text), "1.257");
+        dlg.DestroyWindow();
+    }
+}
+
+// A disabled edit or combo box shows its text in the system's grey, not in the colour its parent gives.
+TEST(Controls, ADisabledEditOrComboIsDrawnInGreyWhateverTextColourItsParentGives) {
+    DarkDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    dlg.edit.EnableWindow(FALSE);
+    dlg.dropList.EnableWindow(FALSE);
+    dlg.Invalidate();
+    dlg.UpdateWindow();
+    Pump();
+    CBitmap shot;
+    ASSERT_TRUE(CaptureWindow(dlg.m_hWnd, shot));
+    std::vector<std::uint32_t> pixels(shot.GetBits(), shot.GetBits() + shot.GetWidth() * shot.GetHeight());
+    SaveSnapshot("controls-disabled-on-dark", shot.GetWidth(), shot.GetHeight(), pixels.data(), shot.GetWidth() * 4);
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    for (CWnd* control : std::initializer_list<CWnd*>{&dlg.edit, &dlg.dropList, &dlg.dropDown}) {
+        SCOPED_TRACE(control->GetDlgCtrlID());
+        CRect rc;
+        control->GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        rc.DeflateRect(2, 2);
+        int amber = 0, greyText = 0;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const COLORREF p = PixelAt(shot, x, y);
+                const int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+                amber += r > 200 && g > 150 && b < 60;
+                greyText += std::abs(r - GetRValue(grey)) < 12 && std::abs(g - GetGValue(grey)) < 12 &&
+                            std::abs(b - GetBValue(grey)) < 12;
+            }
+        if (control->IsWindowEnabled()) {
+            EXPECT_GT(amber, 10);
+        } else {
+            EXPECT_EQ(amber, 0);
+            EXPECT_GT(greyText, 10);
+        }
+    }
+    dlg.DestroyWindow();
+}
