@@ -22,7 +22,7 @@
 class SpawnedProgramFolder {
 public:
     SpawnedProgramFolder() {
-        std::string folder = (TestTempRoot() / "tessera-program-XXXXXX").string();
+        std::string folder = (TestTempRoot() / "tessera-spawned-XXXXXX").string();
         if (!mkdtemp(folder.data()))
             return;
         m_folder = folder;
@@ -41,7 +41,7 @@ public:
         // The libraries loaded beside the executable, the keys, the pictures.
         for (const fs::directory_entry& entry : fs::directory_iterator(built, ec)) {
             const fs::path extension = entry.path().extension();
-            if (entry.is_regular_file() &&
+            if (entry.is_regular_file(ec) &&
                 (extension == ".so" || extension == ".pem" || extension == ".gif" || extension == ".bmp"))
                 fs::create_symlink(entry.path(), m_folder / entry.path().filename(), ec);
         }
