@@ -17,9 +17,9 @@
 #include "frame/TopLogoWnd.h"
 #include "platform/Encoding.h"
 #include "support/DemoLogin.h"
-#include "support/DemoServer.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/SpawnedProgramFolder.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trading/TradeModule.h"
 
@@ -27,10 +27,13 @@ namespace {
 
 using namespace demo_login;
 
-// Starts the program a second time (the built binary, this process's user folders) and waits for it to end: it
-// finds this one running and hands over. Its exit status, -1 when it did not end in time.
+// Starts the program a second time and waits for it to end: it finds this one running and hands over. Its exit
+// status, -1 when it did not end in time. It runs with this process's user folders and runtime folder, where this
+// instance holds the instance lock and listens (the lock is named after the runtime folder and the main window class
+// of the shipped configuration, not after the program folder), from a program folder of its own.
 int SecondStart() {
-    const std::filesystem::path binary = DemoServer::ProgramDir() / "tessera";
+    const SpawnedProgramFolder program;
+    const std::filesystem::path binary = program.Executable();
     const pid_t pid = fork();
     if (pid == 0) {
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

@@ -1,8 +1,9 @@
 #pragma once
 
-// Runs the built program (TESSERA_APP_DIR/tessera) as a child process with a private home, desktop folders and
-// runtime folder, so that its URL-scheme handler, autostart entry and instance lock never touch the real user's;
-// collects its standard output and reads the lines it wrote to today's log.
+// Runs the built program as a child process with a program folder, a home, desktop folders and a runtime folder of
+// its own (support/SpawnedProgramFolder.h), so that its settings and daily log, its URL-scheme handler, autostart
+// entry and instance lock never touch the built program folder or the real user's; collects its standard output and
+// reads the lines it wrote to today's log.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SystemTime.h"
+#include "support/SpawnedProgramFolder.h"
+#include "support/TempRoot.h"
 
 extern char** environ;
 
@@ -30,22 +32,28 @@ namespace apptest {
 
 inline const std::string kAppDir = TESSERA_APP_DIR;
 
-// Private folders of one test; removed when it ends.
+// Private folders of one test; removed when it ends. Every program the test starts on one desktop runs from the same
+// program folder, as a program installed once and started twice does.
 class PrivateDesktop {
 public:
     PrivateDesktop() {
-        m_root =
-            std::filesystem::temp_directory_path() / ("tessera-app-" + std::to_string(getpid()) + "-" +
-                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_root);
+        // A short name: the instance socket's path in the runtime folder must fit a socket address (108 bytes).
+        std::string root = (TestTempRoot() / "tessera-app-XXXXXX").string();
+        if (!mkdtemp(root.data()))
+            return;
+        m_root = root;
         for (const char* name : {"home", "data", "config", "system", "run"})
             std::filesystem::create_directories(m_root / name);
         ::chmod((m_root / "run").c_str(), 0700);
     }
     ~PrivateDesktop() {
         std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root, ec);
     }
+    PrivateDesktop(const PrivateDesktop&) = delete;
+    PrivateDesktop& operator=(const PrivateDesktop&) = delete;
+
     std::map<std::string, std::string> Env() const {
         return {{"HOME", (m_root / "home").string()},
                 {"XDG_DATA_HOME", (m_root / "data").string()},
@@ -55,20 +63,26 @@ public:
                 {"QT_QPA_PLATFORM", "offscreen"}};
     }
     std::filesystem::path RuntimeDir() const { return m_root / "run"; }
+    const SpawnedProgramFolder& Program() const { return m_program; }
 
 private:
     std::filesystem::path m_root;
+    SpawnedProgramFolder m_program;
 };
 
 struct Child {
     pid_t pid = 0;
     int outFd = -1;
+    std::filesystem::path programFolder;
 };
 
-// With withStderr, the child's standard error joins its standard output in what Finish reads.
-inline Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& overrides,
-                   bool withStderr = false) {
+// Starts the program of the desktop's program folder with the desktop's environment; overrides replace or add
+// variables (an empty value leaves the variable out). With withStderr, the child's standard error joins its standard
+// output in what Finish reads.
+inline Child Start(const PrivateDesktop& desktop, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& overrides = {}, bool withStderr = false) {
     Child child;
+    child.programFolder = desktop.Program().Folder();
     int fds[2];
     if (pipe(fds) != 0)
         return child;
@@ -80,22 +94,25 @@ inline Child Start(const std::vector<std::string>& args, const std::map<std::str
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
 
+    std::map<std::string, std::string> own = desktop.Env();
+    for (const auto& [name, value] : overrides)
+        own[name] = value;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (!overrides.count(name))
+        if (!own.count(name))
             env.push_back(entry);
     }
-    for (const auto& [name, value] : overrides)
-        if (!value.empty()) // an empty value leaves the variable out
+    for (const auto& [name, value] : own)
+        if (!value.empty())
             env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const std::string program = kAppDir + "/tessera";
+    const std::string program = desktop.Program().Executable().string();
     std::vector<std::string> argStore = args;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -110,8 +127,25 @@ inline Child Start(const std::vector<std::string>& args, const std::map<std::str
     return child;
 }
 
+// The lines of today's log in folder written by process pid, whole.
+inline std::vector<std::string> LogLinesIn(const std::filesystem::path& programFolder, pid_t pid) {
+    std::ostringstream hex;
+    hex << std::hex << pid;
+    const std::string marker = "] [0x" + hex.str() + ":";
+    std::vector<std::string> lines;
+    std::ifstream in(SpawnedProgramFolder::TodaysLogFile(programFolder));
+    for (std::string line; std::getline(in, line);)
+        if (line.find(marker) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> LogLinesOf(const Child& child) {
+    return LogLinesIn(child.programFolder, child.pid);
+}
+
 // Reads the child's output to its end and waits for it; the exit code, or -1 when it did not exit normally
-// (-100 - signal when a signal ended it).
+// (-100 - signal when a signal ended it). The child must have written nothing to the built program folder's log.
 inline int Finish(Child& child, std::string* out = nullptr) {
     std::string text;
     char buffer[4096];
@@ -128,32 +162,20 @@ inline int Finish(Child& child, std::string* out = nullptr) {
     }
     if (out)
         *out = text;
+    EXPECT_TRUE(LogLinesIn(kAppDir, child.pid).empty()) << "the program logged into the built program folder";
     return code;
 }
 
-inline std::string TodaysLogFile() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    return kAppDir + "/log/" + std::to_string(st.wYear) + "-" + std::to_string(st.wMonth) + "-" +
-           std::to_string(st.wDay) + ".txt";
-}
-
-// The messages (text after the prefix) that process pid wrote to today's log.
-inline std::vector<std::string> LogMessagesOf(pid_t pid) {
-    std::ostringstream hex;
-    hex << std::hex << pid;
-    const std::string marker = "] [0x" + hex.str() + ":";
-    std::vector<std::string> lines;
-    std::ifstream in(TodaysLogFile());
-    for (std::string line; std::getline(in, line);) {
-        if (line.find(marker) == std::string::npos)
-            continue;
+// The messages (text after the prefix) that the child wrote to today's log.
+inline std::vector<std::string> LogMessagesOf(const Child& child) {
+    std::vector<std::string> messages;
+    for (const std::string& line : LogLinesOf(child)) {
         // "[level] [0xpid:0xtid] [yyyy-mm-dd hh:mm:ss mmm] message"
-        const std::size_t stamp = line.find("] [", line.find(marker) + marker.size());
+        const std::size_t stamp = line.find("] [", line.find("] [0x") + 5);
         const std::size_t end = stamp == std::string::npos ? stamp : line.find("] ", stamp + 3);
-        lines.push_back(end == std::string::npos ? line : line.substr(end + 2));
+        messages.push_back(end == std::string::npos ? line : line.substr(end + 2));
     }
-    return lines;
+    return messages;
 }
 
 inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -163,11 +185,12 @@ inline bool Contains(const std::vector<std::string>& lines, const std::string& t
     return false;
 }
 
-// Waits until process pid has logged the text (or the time-out passes).
-inline bool WaitForLog(pid_t pid, const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+// Waits until the child has logged the text (or the time-out passes).
+inline bool WaitForLog(const Child& child, const std::string& text,
+                       std::chrono::seconds timeout = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (Contains(LogMessagesOf(pid), text))
+        if (Contains(LogMessagesOf(child), text))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

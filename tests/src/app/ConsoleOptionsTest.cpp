@@ -2,84 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppProcess.h"
-#include "platform/SystemTime.h"
-
-extern char** environ;
 
 namespace {
 
-const std::string kAppDir = TESSERA_APP_DIR;
+using namespace apptest;
 
 struct RunResult {
     int nExitCode = -1;
     std::string out;
-    pid_t pid = 0;
+    std::vector<std::string> logLines; // of the program's own process
 };
 
-// Runs the built program with the given arguments and collects its standard output.
+// Runs the built program (on a desktop of its own) with the given arguments to its end.
 RunResult RunTessera(const std::vector<std::string>& args) {
+    PrivateDesktop desktop;
+    Child child = Start(desktop, args);
     RunResult result;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-
-    const std::string program = kAppDir + "/tessera";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&result.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc == 0) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;)
-            result.out.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        if (waitpid(result.pid, &status, 0) == result.pid && WIFEXITED(status))
-            result.nExitCode = WEXITSTATUS(status);
-    }
-    close(fds[0]);
+    result.nExitCode = Finish(child, &result.out);
+    result.logLines = LogLinesOf(child);
     return result;
-}
-
-std::string TodaysLogFile() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    return kAppDir + "/log/" + std::to_string(st.wYear) + "-" + std::to_string(st.wMonth) + "-" +
-           std::to_string(st.wDay) + ".txt";
-}
-
-// The lines of today's log (and of yesterday's, should the test straddle midnight) written by process pid.
-std::vector<std::string> LogLinesOf(pid_t pid, const std::string& file) {
-    std::ostringstream hex;
-    hex << std::hex << pid;
-    const std::string marker = "] [0x" + hex.str() + ":";
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(marker) != std::string::npos)
-            lines.push_back(line);
-    return lines;
 }
 
 const char kUsage[] = "  Usage: processname[.exe] [--d | --v | --help]\n"
@@ -92,15 +42,13 @@ const char kWrong[] = "Wrong Parameter Format, use --help to see the usage.\n";
 } // namespace
 
 TEST(ConsoleOptionsTest, HelpPrintsTheFourUsageLinesAndEnds) {
-    const std::string logFile = TodaysLogFile();
     const RunResult run = RunTessera({"--help"});
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_EQ(run.out, kUsage);
-    EXPECT_TRUE(LogLinesOf(run.pid, logFile).empty());
+    EXPECT_TRUE(run.logLines.empty());
 }
 
 TEST(ConsoleOptionsTest, VersionPrintsTheVersionBlockAndEnds) {
-    const std::string logFile = TodaysLogFile();
     const RunResult run = RunTessera({"--v"});
     EXPECT_EQ(run.nExitCode, 0);
     const std::regex block("\\*{18} version information \\*{19} \n"
@@ -109,7 +57,7 @@ TEST(ConsoleOptionsTest, VersionPrintsTheVersionBlockAndEnds) {
                            "  Version: 2\\.0\\.13 \n"
                            "\n");
     EXPECT_TRUE(std::regex_match(run.out, block)) << run.out;
-    EXPECT_TRUE(LogLinesOf(run.pid, logFile).empty());
+    EXPECT_TRUE(run.logLines.empty());
 
     // The date is the program's own build: at or shortly before the moment its file was written, not that
     // of an object the compiler cache kept from an earlier build.
@@ -135,10 +83,10 @@ TEST(ConsoleOptionsTest, VersionPrintsTheVersionBlockAndEnds) {
 }
 
 TEST(ConsoleOptionsTest, OptionsAnswerWithoutADisplay) {
-    apptest::Child child =
-        apptest::Start({"--help"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    PrivateDesktop desktop;
+    Child child = Start(desktop, {"--help"}, {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     std::string out;
-    EXPECT_EQ(apptest::Finish(child, &out), 0);
+    EXPECT_EQ(Finish(child, &out), 0);
     EXPECT_EQ(out, kUsage);
 }
 
@@ -147,11 +95,10 @@ TEST(ConsoleOptionsTest, AnyOtherOptionTextIsAWrongParameter) {
         {"--x"}, {"--V"}, {"-v"}, {"--help "}, {"--d", "--v"}, {"--v", "--help"}, {"help"},
     };
     for (const auto& args : cases) {
-        const std::string logFile = TodaysLogFile();
         const RunResult run = RunTessera(args);
         EXPECT_EQ(run.nExitCode, 0) << args[0];
         EXPECT_EQ(run.out, kWrong) << args[0];
-        EXPECT_TRUE(LogLinesOf(run.pid, logFile).empty()) << args[0];
+        EXPECT_TRUE(run.logLines.empty()) << args[0];
     }
 }
 
@@ -164,15 +111,15 @@ TEST(ConsoleOptionsTest, NormalStartsOpenTheDailyLogAtLevelOne) {
     };
     for (const auto& args : cases) {
         const std::string label = args.empty() ? "(none)" : args[0];
-        apptest::PrivateDesktop desktop;
-        apptest::Child child = apptest::Start(args, desktop.Env());
+        PrivateDesktop desktop;
+        Child child = Start(desktop, args);
         ASSERT_GT(child.pid, 0) << label;
-        EXPECT_TRUE(apptest::WaitForLog(child.pid, "initinstance 16.1..")) << label;
+        EXPECT_TRUE(WaitForLog(child, "initinstance 16.1..")) << label;
         kill(child.pid, SIGTERM);
         std::string out;
-        EXPECT_EQ(apptest::Finish(child, &out), 0) << label;
+        EXPECT_EQ(Finish(child, &out), 0) << label;
         EXPECT_EQ(out, "") << label;
-        std::vector<std::string> lines = LogLinesOf(child.pid, TodaysLogFile());
+        std::vector<std::string> lines = LogLinesOf(child);
         ASSERT_FALSE(lines.empty()) << label;
         EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\[1\\] \\[0x[0-9a-f]+:0x[0-9a-f]+\\] "
                                                           "\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\d{3}\\] "

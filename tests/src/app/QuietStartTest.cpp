@@ -13,18 +13,16 @@ using namespace apptest;
 // daily log, each text once, and the terminal's own output stays empty.
 TEST(QuietStartTest, QtWarningsGoToTheDailyLogNotToStandardError) {
     PrivateDesktop desktop;
-    std::map<std::string, std::string> env = desktop.Env();
-    env["XDG_RUNTIME_DIR"] = ""; // left out of the child's environment
-    Child child = Start({}, env, true);
+    Child child = Start(desktop, {}, {{"XDG_RUNTIME_DIR", ""}}, true); // no runtime folder in its environment
     ASSERT_GT(child.pid, 0);
-    ASSERT_TRUE(WaitForLog(child.pid, "initinstance 16.1..")) << "start-up did not complete";
+    ASSERT_TRUE(WaitForLog(child, "initinstance 16.1..")) << "start-up did not complete";
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     std::string output;
     EXPECT_EQ(Finish(child, &output), 0);
 
     EXPECT_EQ(output, "");
     std::set<std::string> qtLines;
-    for (const std::string& line : LogMessagesOf(child.pid))
+    for (const std::string& line : LogMessagesOf(child))
         if (line.rfind("qt: ", 0) == 0) {
             EXPECT_TRUE(qtLines.insert(line).second) << "logged twice: " << line;
         }

@@ -51,10 +51,12 @@ bool InOrder(const std::vector<std::string>& logged) {
 
 TEST(TesseraAppTest, StartUpRunsToTheLoginStepAndSigtermEndsWithStatusZero) {
     PrivateDesktop desktop;
-    Child first = Start({}, desktop.Env());
+    Child first = Start(desktop, {});
     ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(WaitForLog(first.pid, "initinstance 16.1..")) << "start-up did not complete";
-    const std::vector<std::string> logged = LogMessagesOf(first.pid);
+    ASSERT_TRUE(WaitForLog(first, "initinstance 16.1..")) << "start-up did not complete";
+    // It listens for later starts in the private runtime folder.
+    EXPECT_TRUE(std::filesystem::exists(desktop.RuntimeDir() / "tessera-TesseraMainFrame.sock"));
+    const std::vector<std::string> logged = LogMessagesOf(first);
     EXPECT_TRUE(InOrder(logged));
     bool osLine = false;
     for (const std::string& l : logged)
@@ -68,10 +70,10 @@ TEST(TesseraAppTest, StartUpRunsToTheLoginStepAndSigtermEndsWithStatusZero) {
     EXPECT_EQ(mapped.find("libpulse"), std::string::npos);
 
     // A second start while the first runs: it asks the first to come forward and ends without a log line.
-    Child second = Start({}, desktop.Env());
+    Child second = Start(desktop, {});
     ASSERT_GT(second.pid, 0);
     EXPECT_EQ(Finish(second), 0);
-    EXPECT_TRUE(LogMessagesOf(second.pid).empty());
+    EXPECT_TRUE(LogMessagesOf(second).empty());
     EXPECT_EQ(kill(first.pid, 0), 0) << "the first instance must keep running";
 
     // The URL-scheme handler and the autostart entry went into the private folders.
@@ -89,9 +91,9 @@ TEST(TesseraAppTest, TheInstanceLockDecidesEvenWhenTheRunningInstanceHasNoWindow
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    Child second = Start({}, desktop.Env());
+    Child second = Start(desktop, {});
     EXPECT_EQ(Finish(second), 0);
-    EXPECT_TRUE(LogMessagesOf(second.pid).empty());
+    EXPECT_TRUE(LogMessagesOf(second).empty());
     ::close(fd);
 }
 
