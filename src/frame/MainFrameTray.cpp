@@ -14,13 +14,17 @@
 namespace {
 
 constexpr UINT kTextDeposit = 7072;
+constexpr UINT kTextMainWindow = 65110;
+constexpr UINT kTextClientCentre = 65111;
+constexpr UINT kTextExit = 65112;
 constexpr int kTrayItemHeight = 36;
 constexpr int kTrayItemWidth = 120;
 constexpr UINT kMouseLeftUp = 0x0202;
 constexpr UINT kMouseRightUp = 0x0205;
 
-// The demo flag the tray menu was last built for (-1: none yet); one menu per process.
+// The demo flag and the language the tray menu was last built for (-1: none yet); one menu per process.
 int g_nTrayMenuDemo = -1;
+int g_nTrayMenuLanguage = -1;
 
 bool IsDemoEnvironment() {
     const int demo = CConfig::GetInstance()->m_bDemo;
@@ -84,13 +88,16 @@ void CMainFrame::RestoreFromTray() {
 
 CPngMenu* CMainFrame::BuildTrayMenu() {
     const int demo = CConfig::GetInstance()->m_bDemo;
-    if (demo != g_nTrayMenuDemo && m_trayMenu.m_hMenu) {
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    if ((demo != g_nTrayMenuDemo || language != g_nTrayMenuLanguage) && m_trayMenu.m_hMenu) {
         m_trayMenu.DestroyMenu();
     }
     g_nTrayMenuDemo = demo;
+    g_nTrayMenuLanguage = language;
     if (m_trayMenu.m_hMenu)
         return &m_trayMenu;
-    const CString folder = GetAppDir() + u"Img/";
+    // The program's image folder as shipped: file names are case-sensitive here.
+    const CString folder = GetAppDir() + u"img/";
     if (!m_trayMenu.CreatePopupMenu())
         return nullptr;
     struct Item {
@@ -98,12 +105,12 @@ CPngMenu* CMainFrame::BuildTrayMenu() {
         CString text;
         const char16_t* icon;
     };
-    std::vector<Item> items{{kTrayMainWindow, u"主界面", u"main_icon.png"}};
+    std::vector<Item> items{{kTrayMainWindow, LoadLangText(kTextMainWindow), u"main_icon.png"}};
     if (!IsDemoEnvironment()) {
-        items.push_back({kTrayClientCentre, u"客户中心", u"contact_icon.png"});
+        items.push_back({kTrayClientCentre, LoadLangText(kTextClientCentre), u"contact_icon.png"});
         items.push_back({kTrayDeposit, LoadResText(kTextDeposit), u"deposit_icon.png"});
     }
-    items.push_back({kTrayExit, u"退出", u"exit_icon.png"});
+    items.push_back({kTrayExit, LoadLangText(kTextExit), u"exit_icon.png"});
     for (const Item& item : items) {
         const UINT position = static_cast<UINT>(m_trayMenu.GetMenuItemCount());
         m_trayMenu.InsertItem(position, MF_BYPOSITION | MF_STRING, item.nID, item.text);

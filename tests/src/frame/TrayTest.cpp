@@ -2,6 +2,7 @@
 
 #include "FrameTestSupport.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
 #include "support/Pump.h"
@@ -61,6 +62,38 @@ TEST(Tray, MenuFollowsTheEnvironment) {
     EXPECT_EQ(mis.itemHeight, 36u);
     EXPECT_GE(mis.itemWidth, 120u);
     config->m_bDemo = saved;
+}
+
+// Every item shows its icon from the program's image folder and its word in the language in force; a change of
+// language makes the menu again.
+TEST(Tray, ItemsHaveTheirIconAndTheWordOfTheLanguage) {
+    TrayFrame host;
+    CConfig* config = CConfig::GetInstance();
+    const BYTE savedDemo = config->m_bDemo;
+    config->m_bDemo = 0;
+    CLangPublic* language = CLangPublic::GetInstance();
+    const int savedLanguage = language->m_nLangType;
+    const struct {
+        int language;
+        std::vector<CString> words;
+    } cases[] = {{LANG_SIMPLIFIED_CHINESE, {u"主界面", u"客户中心", u"入金", u"退出"}},
+                 {LANG_TRADITIONAL_CHINESE, {u"主界面", u"客戶中心", u"入金", u"退出"}},
+                 {LANG_ENGLISH, {u"Main Window", u"Client Centre", u"Deposit", u"Exit"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(language->SetLanguage(c.language));
+        CPngMenu* menu = host.frame.BuildTrayMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->GetMenuItemCount(), static_cast<int>(c.words.size()));
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            const tagPNGMENUITEM* item = menu->GetItemRecord(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->strText, c.words[i]) << i;
+            EXPECT_TRUE(item->pIcon && item->pIcon->GetWidth() > 0) << "no icon for item " << i;
+        }
+    }
+    language->SetLanguage(savedLanguage);
+    config->m_bDemo = savedDemo;
 }
 
 TEST(Tray, NotificationsOfTheIcon) {
