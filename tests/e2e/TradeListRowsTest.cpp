@@ -88,8 +88,8 @@ TEST_F(DesktopTradeListRows, AnOrderChosenByItsTypeCellIsChangedThroughTheModify
     ClickAt(&orders, typeCell.CenterPoint());
     Click(&pane->m_buttonModifyOrder);
     CDlgOdd* ticket = controller->m_pDlgOdd;
-    ASSERT_TRUE(PumpUntil([&] { return boxes.texts.size() > 0 || (ticket->IsWindowVisible() && ticket->m_bModify); },
-                          5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return boxes.texts.size() > 0 || (ticket->IsWindowVisible() && ticket->m_bModify); }, 5000));
     ASSERT_TRUE(boxes.texts.empty()) << "the row was not taken as chosen: " << CStringToUtf8(boxes.texts[0]);
     EXPECT_EQ(std::to_string(ticket->m_modOrder.id), orderId);
     CString caption;

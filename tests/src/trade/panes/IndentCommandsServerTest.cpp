@@ -381,14 +381,19 @@ TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons)
              EXPECT_TRUE(PumpUntil([&] { return orders.GetRowCount() == 3; }, 20000));
              EXPECT_EQ(PlatformOrders(), platformOrders - 1);
          }},
-        {"a right-click on the second order's side: its menu's modify", INDENT_PAGE_ORDERS,
+        {"the first order chosen, then a right-click on the second's side: that row chosen, its menu's modify",
+         INDENT_PAGE_ORDERS,
          [&] {
              id = orders.GetItemText(2, ORDER_ID);
+             clickCell(orders, 1, ORDER_VALIDITY);
+             EXPECT_TRUE(rowChosen(orders, 1));
              rightClickCell(orders, 2, ORDER_DIRECTION);
          },
          [&](const Answerer& a) {
              EXPECT_TRUE(a.chosen);
              ticketModifies(id);
+             EXPECT_TRUE(rowChosen(orders, 2));
+             EXPECT_FALSE(orders.IsCellSelected(1, 0));
          }},
         {"the first order's cell button cancels it after the confirmation", INDENT_PAGE_ORDERS,
          [&] {
