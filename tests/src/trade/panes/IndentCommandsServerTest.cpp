@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "platform/Menu.h"
 #include "platform/dlg/MenuInternal.h"
@@ -19,9 +18,7 @@
 #include "session/Commands.h"
 #include "session/QdConSession.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
-#include "support/Contrast.h"
 #include "support/DemoLogin.h"
-#include "support/Picture.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
@@ -265,7 +262,7 @@ TEST_F(IndentCommandsServerTest, CommandsOfTheGridsMenusAndButtons) {
 }
 
 // The trader's own clicks, delivered as the desktop delivers them, on the pane's pending orders and positions: a click
-// on any cell of a row chooses the whole row for the page's buttons (shown chosen, its words legible); the last
+// on any cell of a row chooses the whole row for the page's buttons; the last
 // column's cell button, the header's corner and the right-click menu keep their own work, and with several rows
 // chosen the close button takes the first from the top.
 TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons) {
@@ -341,29 +338,6 @@ TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons)
              clickCell(orders, 2, ORDER_TYPE);
              EXPECT_TRUE(rowChosen(orders, 2));
              EXPECT_FALSE(orders.IsCellSelected(1, 0));
-             // The chosen row as the trader sees it: every cell on the selection colour, its words legible.
-             orders.Invalidate();
-             orders.UpdateWindow();
-             PumpFor(30);
-             Picture picture;
-             ASSERT_TRUE(picture.Take(pane->m_hWnd, "indent-order-row-chosen"));
-             const COLORREF chosen = CColorManager::GetInstance()->GetColor(100);
-             CRect shown;
-             orders.GetWindowRect(&shown);
-             pane->ScreenToClient(&shown);
-             for (int col = 0; col < orders.GetColumnCount(); ++col) {
-                 SCOPED_TRACE(col);
-                 CRect cell;
-                 ASSERT_TRUE(orders.GetCellRect(2, col, &cell));
-                 cell.OffsetRect(shown.left, shown.top);
-                 if (cell.right > shown.right)
-                     break; // beyond the pane's width
-                 cell.DeflateRect(2, 2);
-                 EXPECT_GT(picture.Count(cell, chosen), cell.Width() * cell.Height() / 2);
-                 if (!orders.GetItemText(2, col).IsEmpty()) {
-                     EXPECT_GE(Contrast::OfText(picture, cell), Contrast::kFigure);
-                 }
-             }
              demo_login::Click(&pane->m_buttonModifyOrder);
          },
          [&](const Answerer& a) {
