@@ -123,6 +123,14 @@ CDlgIndent::CDlgIndent() : CDialog(IDD) {
     SetupGridColumns(&m_gridTodayDeal, DEAL_COUNT, kDealHeaders);
     SetupGridColumns(&m_gridTodayWin, WIN_COUNT, kWinHeaders);
     SetupGridColumns(&m_gridRealInfo, REALTIME_COUNT, kRealInfoHeaders);
+    // The pages list one record a row: a click on any cell of a row selects the whole row, so that the buttons,
+    // which act on the rows whose first cell is selected, find the row the trader clicked. A right-click keeps
+    // selecting the row under the pointer, the row its menu acts on (list mode turns that off).
+    for (CtrlDll::CGridCtrl2* page :
+         {&m_gridChiCang, &m_gridGuaDan, &m_gridTodayDeal, &m_gridTodayWin, &m_gridRealInfo}) {
+        page->SetListMode(TRUE);
+        page->m_bFixedColumnSelection = TRUE;
+    }
     SetupGrid(&m_gridDetail[DETAIL_HOLDING], 0, 5, kDetailHoldingText);
     SetupGrid(&m_gridDetail[DETAIL_ORDERS], 0, 4, kDetailOrdersText);
     SetupGrid(&m_gridDetail[DETAIL_DEALS], 0, 3, kDetailDealsText);

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
 #include "platform/Menu.h"
 #include "platform/dlg/MenuInternal.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "session/Commands.h"
 #include "session/QdConSession.h"
 #include "src/trade/tickets/TradeWindowsServerFixture.h"
+#include "support/DemoLogin.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
@@ -254,6 +257,180 @@ TEST_F(IndentCommandsServerTest, CommandsOfTheGridsMenusAndButtons) {
         r.act();
         PumpFor(60);
         r.check(answerer);
+        EXPECT_FALSE(HasFatalFailure());
+    }
+}
+
+// The trader's own clicks, delivered as the desktop delivers them, on the pane's pending orders and positions: a click
+// on any cell of a row chooses the whole row for the page's buttons; the last
+// column's cell button, the header's corner and the right-click menu keep their own work, and with several rows
+// chosen the close button takes the first from the top.
+TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons) {
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.01));
+    ASSERT_NO_FATAL_FAILURE(OpenBuy(0.02));
+    for (double price : {2500.0, 2510.0, 2520.0})
+        ASSERT_NO_FATAL_FAILURE(PlaceLimit(price));
+    pane->SetWindowPos(nullptr, 0, 0, 1300, 320, SWP_NOZORDER);
+    pane->ShowWindow(SW_SHOW);
+    CtrlDll::CGridCtrl2& orders = pane->m_gridGuaDan;
+    CtrlDll::CGridCtrl2& positions = pane->m_gridChiCang;
+    CDlgOdd* ticket = controller->m_pDlgOdd;
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    // A left click on a cell as the mouse makes it, with Shift or Ctrl held as flags say.
+    const auto clickCell = [](CtrlDll::CGridCtrl2& grid, int row, int col, UINT flags = 0) {
+        CRect cell;
+        ASSERT_TRUE(grid.GetCellRect(row, col, &cell));
+        CPoint at = cell.CenterPoint();
+        grid.ClientToScreen(&at);
+        ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, at, flags));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, at, flags));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, at, flags));
+        PumpFor(20);
+    };
+    const auto rightClickCell = [](CtrlDll::CGridCtrl2& grid, int row, int col) {
+        CRect cell;
+        ASSERT_TRUE(grid.GetCellRect(row, col, &cell));
+        CPoint at = cell.CenterPoint();
+        grid.ClientToScreen(&at);
+        ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, at));
+        ASSERT_TRUE(SimulateMouseInput(WM_RBUTTONDOWN, at));
+        ASSERT_TRUE(SimulateMouseInput(WM_RBUTTONUP, at));
+    };
+    const auto rowChosen = [](const CtrlDll::CGridCtrl2& grid, int row) {
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            if (!grid.IsCellSelected(row, col))
+                return false;
+        return true;
+    };
+    // The ticket opened to modify the order of a row: its number in the ticket and in the ticket's caption.
+    const auto ticketModifies = [&](const CString& id) {
+        EXPECT_TRUE(ticket->IsWindowVisible());
+        EXPECT_TRUE(ticket->m_bModify);
+        CString number, caption;
+        number.Format(u"%u", ticket->m_modOrder.id);
+        EXPECT_EQ(number, id);
+        ticket->GetWindowText(caption);
+        EXPECT_EQ(Utf8(caption.Right(id.GetLength() + 1)), "#" + Utf8(id));
+        ticket->ShowWindow(SW_HIDE);
+    };
+    const auto closeOpenedFor = [&](const CString& id) {
+        EXPECT_TRUE(close->IsWindowVisible());
+        EXPECT_EQ(close->m_row.strPosId, id);
+        EXPECT_EQ(close->m_nState, TICKET_STATE_INPUT) << "nothing was sent";
+        close->SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
+        close->ShowWindow(SW_HIDE);
+    };
+    const CString chooseToModify = PaneText(46153), chooseToCancel = PaneText(46144), chooseToClose = PaneText(29261),
+                  confirmCancel = PaneText(30999);
+
+    struct Step {
+        const char* name;
+        int page;
+        std::function<void()> act;
+        std::function<void(const Answerer&)> check;
+    };
+    CString id;
+    int platformOrders = 0;
+    const Step steps[] = {
+        {"a click on the second order's type, then Modify: the ticket modifies that order", INDENT_PAGE_ORDERS,
+         [&] {
+             id = orders.GetItemText(2, ORDER_ID);
+             clickCell(orders, 2, ORDER_TYPE);
+             EXPECT_TRUE(rowChosen(orders, 2));
+             EXPECT_FALSE(orders.IsCellSelected(1, 0));
+             demo_login::Click(&pane->m_buttonModifyOrder);
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{});
+             ticketModifies(id);
+         }},
+        {"a click on the first order's lots, then Cancel: the confirmation, then the cancel", INDENT_PAGE_ORDERS,
+         [&] {
+             platformOrders = PlatformOrders();
+             clickCell(orders, 1, ORDER_LOTS);
+             demo_login::Click(&pane->m_buttonCancelOrder);
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{confirmCancel});
+             EXPECT_TRUE(PumpUntil([&] { return orders.GetRowCount() == 3; }, 20000));
+             EXPECT_EQ(PlatformOrders(), platformOrders - 1);
+         }},
+        {"the first order chosen, then a right-click on the second's side: that row chosen, its menu's modify",
+         INDENT_PAGE_ORDERS,
+         [&] {
+             id = orders.GetItemText(2, ORDER_ID);
+             clickCell(orders, 1, ORDER_VALIDITY);
+             EXPECT_TRUE(rowChosen(orders, 1));
+             rightClickCell(orders, 2, ORDER_DIRECTION);
+         },
+         [&](const Answerer& a) {
+             EXPECT_TRUE(a.chosen);
+             ticketModifies(id);
+             EXPECT_TRUE(rowChosen(orders, 2));
+             EXPECT_FALSE(orders.IsCellSelected(1, 0));
+         }},
+        {"the first order's cell button cancels it after the confirmation", INDENT_PAGE_ORDERS,
+         [&] {
+             platformOrders = PlatformOrders();
+             clickCell(orders, 1, ORDER_ID);
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{confirmCancel});
+             EXPECT_TRUE(PumpUntil([&] { return orders.GetRowCount() == 2; }, 20000));
+             EXPECT_EQ(PlatformOrders(), platformOrders - 1);
+         }},
+        {"the header's corner switches the product names", INDENT_PAGE_ORDERS,
+         [&] {
+             id.Format(u"%d", CConfig::GetInstance()->m_nNameMode);
+             clickCell(orders, 0, 0);
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{});
+             CString mode;
+             mode.Format(u"%d", CConfig::GetInstance()->m_nNameMode);
+             EXPECT_NE(mode, id);
+         }},
+        {"a click on the second position's opening price, then the close button: that position", INDENT_PAGE_POSITIONS,
+         [&] {
+             id = RowPosition(2);
+             clickCell(positions, 2, POS_PRICE);
+             EXPECT_TRUE(rowChosen(positions, 2));
+             pane->PostMessage(WM_USER + 511, 0, 0); // the close button's message (the page rules never show it)
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{});
+             closeOpenedFor(id);
+         }},
+        {"Ctrl and a click on the first position's lots: both chosen, the close button takes the first",
+         INDENT_PAGE_POSITIONS,
+         [&] {
+             id = RowPosition(1);
+             clickCell(positions, 1, POS_LOTS, MK_CONTROL);
+             EXPECT_TRUE(rowChosen(positions, 1));
+             EXPECT_TRUE(rowChosen(positions, 2));
+             pane->PostMessage(WM_USER + 511, 0, 0);
+         },
+         [&](const Answerer& a) {
+             EXPECT_EQ(a.boxes, std::vector<CString>{});
+             closeOpenedFor(id);
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.page == INDENT_PAGE_ORDERS)
+            pane->ShowOrderPage();
+        else
+            pane->ShowPositionPage();
+        PumpFor(30);
+        Answerer answerer(s.page == INDENT_PAGE_ORDERS ? 1377 : 0);
+        s.act();
+        PumpFor(60);
+        s.check(answerer);
+        for (const CString& box : answerer.boxes) {
+            EXPECT_NE(box, chooseToModify);
+            EXPECT_NE(box, chooseToCancel);
+            EXPECT_NE(box, chooseToClose);
+        }
         EXPECT_FALSE(HasFatalFailure());
     }
 }

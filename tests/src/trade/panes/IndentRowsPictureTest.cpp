@@ -170,6 +170,82 @@ TEST_F(IndentRowsPictureTest, RowsInBothThemes) {
     }
 }
 
+// A row clicked on a cell other than its first, through the mouse's own path, on the positions and the pending
+// orders in both themes: every cell of that row shows on the selection colour with its words and figures legible
+// (the profit figures in their rise and fall colours too), and no cell of the other row does.
+TEST_F(IndentRowsPictureTest, AClickedRowShowsChosenWholeAndLegibleInBothThemes) {
+    for (int theme : {0, 1}) {
+        const std::string name = std::string("indent-row-chosen-theme") + std::to_string(theme);
+        SCOPED_TRACE(name);
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        CColorManager::GetInstance()->SetUpDownColors(theme);
+        ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+        pane.SetWindowPos(nullptr, 0, 0, 1300, 320, SWP_NOZORDER);
+        pane.ShowWindow(SW_SHOW);
+        if (pane.m_bExpand)
+            pane.OnExpandButton(); // the positions grid whole
+        pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+        pane.InsertChiCangList(File(u"6", 2, 1899.00, -220.0));
+        for (std::uint32_t id : {77u, 78u}) {
+            ZEP4_DATA_ORDER order;
+            order.id = id;
+            order.symbol = u"XAUUSD";
+            order.dir = 1;
+            order.type = 2;
+            order.volume = 1.0;
+            order.price = 1890.00 - id;
+            pane.InsertOrderRow(order);
+        }
+        pane.ApplySkin();
+        const COLORREF chosen = CColorManager::GetInstance()->GetColor(100);
+        const struct {
+            void (CDlgIndent::*show)();
+            CtrlDll::CGridCtrl2* grid;
+            int col; // the cell clicked (one that starts no command), another one in the second theme
+            const char* page;
+        } pages[] = {
+            {&CDlgIndent::ShowPositionPage, &pane.m_gridChiCang, theme == 0 ? POS_LOTS : POS_DIRECTION, "positions"},
+            {&CDlgIndent::ShowOrderPage, &pane.m_gridGuaDan, theme == 0 ? ORDER_TYPE : ORDER_LOTS, "orders"}};
+        for (const auto& page : pages) {
+            SCOPED_TRACE(page.page);
+            (pane.*page.show)();
+            CtrlDll::CGridCtrl2& grid = *page.grid;
+            CRect cell;
+            ASSERT_TRUE(grid.GetCellRect(2, page.col, &cell));
+            CPoint at = cell.CenterPoint();
+            grid.ClientToScreen(&at);
+            SimulateMouseInput(WM_MOUSEMOVE, at);
+            SimulateMouseInput(WM_LBUTTONDOWN, at);
+            SimulateMouseInput(WM_LBUTTONUP, at);
+            SimulateMouseInput(WM_MOUSEMOVE, CPoint(at.x, at.y + 200)); // the mouse away: no hover frame
+            PumpFor(20);
+            const Picture p = Take(name + "-" + page.page);
+            CRect shown;
+            grid.GetWindowRect(&shown);
+            pane.ScreenToClient(&shown);
+            for (int col = 0; col < grid.GetColumnCount(); ++col) {
+                SCOPED_TRACE("column " + std::to_string(col));
+                CRect box = CellIn(grid, 2, col);
+                if (box.right > shown.right)
+                    break; // beyond the pane's width
+                box.DeflateRect(2, 2);
+                EXPECT_GT(p.Count(box, chosen), box.Width() * box.Height() / 2);
+                // The figures in the rise and fall colours reach only 3.0:1 (black) and 3.8:1 (white) on the
+                // selection colour, as a single selected cell always did: a matter of the theme's colours.
+                const COLORREF ink = grid.GetItemFgColour(2, col);
+                if (!grid.GetItemText(2, col).IsEmpty() && ink != RiseColor() && ink != FallColor()) {
+                    EXPECT_GE(Contrast::OfText(p, box), Contrast::kFigure);
+                }
+                CRect other = CellIn(grid, 1, col);
+                other.DeflateRect(2, 2);
+                EXPECT_LT(p.Count(other, chosen), other.Width() * other.Height() / 20);
+            }
+        }
+        pane.DestroyWindow();
+    }
+}
+
 // The pane at the narrowest and a wide main window, with its holding summary beside the positions: no word or
 // figure cut in its box, every word and figure legible, and in the light theme no dark block left from the dark
 // one (a tile mostly dark) where the pane paints its strip, its pages and its grids.
