@@ -228,6 +228,16 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
     if (!pMsg || !GetSafeHwnd())
         return;
     const UINT message = pMsg->message;
+    if (message == WM_LBUTTONDBLCLK) {
+        // The second press of a double-click on the caption bar started a drag whose capture took the double-click:
+        // the drag ends and the bar gets its double-click (which floats or docks the pane).
+        if (m_bDragging && pMsg->hwnd == m_hWnd && pDockedPane && pDockedPane->GetSafeHwnd()) {
+            m_bDragging = FALSE;
+            ReleaseCapture();
+            pDockedPane->SendMessage(WM_LBUTTONDBLCLK, pMsg->wParam, 0);
+        }
+        return;
+    }
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP && message != WM_MOUSEMOVE)
         return;
     if (message == WM_LBUTTONDOWN && (!pDockedPane || pMsg->hwnd != pDockedPane->GetSafeHwnd()))
@@ -380,21 +390,31 @@ void CDragWnd::OnDestroy() {
     CWnd::OnDestroy();
 }
 
+void CDragWnd::ToggleDock() {
+    HWND pane = m_pPane ? m_pPane->GetSafeHwnd() : nullptr;
+    if (m_pTarget && m_pTarget->GetSafeHwnd()) {
+        if (m_pTarget->m_nState == CPaneManager::kStateFloating)
+            m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK, reinterpret_cast<LPARAM>(pane));
+        else if (m_pTarget->m_nState == CPaneManager::kStateDocked)
+            m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_FLOAT, reinterpret_cast<LPARAM>(pane));
+    }
+    if (pane)
+        ::PostMessage(pane, WM_SIZE, SIZE_RESTORED, 0);
+    PostMessage(WM_SIZE, SIZE_RESTORED, 0);
+}
+
 LRESULT CDragWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DRAGWND_DOCK: {
-        HWND pane = m_pPane ? m_pPane->GetSafeHwnd() : nullptr;
-        if (m_pTarget && m_pTarget->GetSafeHwnd()) {
-            if (m_pTarget->m_nState == CPaneManager::kStateFloating)
-                m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK, reinterpret_cast<LPARAM>(pane));
-            else if (m_pTarget->m_nState == CPaneManager::kStateDocked)
-                m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_FLOAT, reinterpret_cast<LPARAM>(pane));
-        }
-        if (pane)
-            ::PostMessage(pane, WM_SIZE, SIZE_RESTORED, 0);
-        PostMessage(WM_SIZE, SIZE_RESTORED, 0);
+    case WM_DRAGWND_DOCK:
+        ToggleDock();
         return 0;
-    }
+    case WM_NCLBUTTONDBLCLK:
+        // A double-click on the caption band docks the pane as the dock button does.
+        if (wParam == HTCAPTION) {
+            ToggleDock();
+            return 0;
+        }
+        break;
     case WM_DRAGWND_CLOSE:
         if (m_pTarget && m_pTarget->GetSafeHwnd())
             m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_CLOSE, 0);
