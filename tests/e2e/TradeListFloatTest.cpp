@@ -3,9 +3,14 @@
 // ▽ docks it back at the bottom of the main window; a double-click on the docked pane's caption bar floats it and
 // one on the floating window's caption docks it; the floating window's × closes the pane and the ☰ of the title bar
 // brings it back. The floating window's picture is left as trade-list-float-window.png. The suite runs on an
-// off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
+// off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt). The tear-off runs on an X
+// server of the test's own with the X server's own pointer (xdotool): there a press whose window leaves the main window
+// during the drag keeps its release only when the floating window holds the mouse.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "core/ColorManager.h"
 #include "frame/MainFrame.h"
@@ -18,6 +23,7 @@
 #include "support/DrawnWord.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/XDisplay.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trading/BullionTraderDlg.h"
@@ -92,6 +98,53 @@ void DoubleClickAt(CWnd* wnd, CPoint client) {
     ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDBLCLK, client));
     ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, client));
     PumpFor(20);
+}
+
+// The X server's pointer moved, pressed or released (xdotool's words); false when xdotool failed.
+bool Pointer(const std::string& what) {
+    return std::system(("xdotool " + what).c_str()) == 0;
+}
+std::string MoveTo(CPoint pt) {
+    return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y);
+}
+
+TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDockButtonDocksIt) {
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
+    ON_OWN_X_DISPLAY(180000);
+    SetUpPane();
+    if (HasFatalFailure())
+        return;
+
+    // The docked pane's caption pressed and dragged 300 px up: torn off, the floating window follows the pointer,
+    // and the release ends the drag.
+    CRect bar;
+    m_pane->m_dlgTop.GetWindowRect(&bar);
+    const CPoint press(bar.left + 300, bar.top + 10);
+    ASSERT_TRUE(Pointer(MoveTo(press) + " mousedown 1"));
+    PumpFor(200);
+    CPoint at = press;
+    for (int step = 0; step < 10; ++step) {
+        at.y -= 30;
+        ASSERT_TRUE(Pointer(MoveTo(at)));
+        PumpFor(60);
+    }
+    ASSERT_TRUE(Pointer("mouseup 1"));
+    PumpFor(300);
+    EXPECT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "the drag did not tear the pane off: " << Where();
+    EXPECT_FALSE(m_floating->m_bDragging) << "the release did not end the drag";
+    EXPECT_NE(CWnd::GetCapture(), m_floating);
+    CRect placed;
+    m_floating->GetWindowRect(&placed);
+    EXPECT_TRUE(placed.PtInRect(at)) << "the floating window did not follow the pointer";
+
+    // ▽ clicked: docked again.
+    CRect dock;
+    m_floating->m_btnDock.GetWindowRect(&dock);
+    ASSERT_TRUE(Pointer(MoveTo(dock.CenterPoint() + CPoint(-6, 4))));
+    PumpFor(100);
+    ASSERT_TRUE(Pointer(MoveTo(dock.CenterPoint()) + " click 1"));
+    EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock the torn-off pane: " << Where();
 }
 
 TEST_F(DesktopTradeListFloat, DockButtonAndCaptionDoubleClicksMoveThePaneCloseAndTitleBarBringItBack) {

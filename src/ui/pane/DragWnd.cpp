@@ -168,6 +168,14 @@ void CDragWnd::Attach(CWnd* pPane, const CRect& rc) {
     if (!m_pOtherParent) {
         m_bMayShow = TRUE;
         ShowWindow(SW_SHOW);
+        // The desktop gives the mouse only to a shown window: a drag of the docked pane took it while this window
+        // was hidden, and the pressed caption bar now leaves the main window; taken again here, the drag's moves and
+        // its release come to this window.
+        if (m_bDragging && !m_bCaptureShown) {
+            ReleaseCapture();
+            SetCapture();
+            m_bCaptureShown = TRUE;
+        }
         RelayoutContent();
         if (!rc.IsRectEmpty()) {
             CRect window;
@@ -232,8 +240,7 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         // The second press of a double-click on the caption bar started a drag whose capture took the double-click:
         // the drag ends and the bar gets its double-click (which floats or docks the pane).
         if (m_bDragging && pMsg->hwnd == m_hWnd && pDockedPane && pDockedPane->GetSafeHwnd()) {
-            m_bDragging = FALSE;
-            ReleaseCapture();
+            EndDrag();
             pDockedPane->SendMessage(WM_LBUTTONDBLCLK, pMsg->wParam, 0);
         }
         return;
@@ -258,6 +265,7 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         if (m_pPane && rcDragged.PtInRect(pt)) {
             m_bDragging = TRUE;
             SetCapture();
+            m_bCaptureShown = IsWindowVisible();
             m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
             m_ptDrag = pt;
             ScreenToClient(&m_ptDrag);
@@ -270,6 +278,7 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
                 m_bDragging = TRUE;
                 s_ptDragStart = pt;
                 SetCapture();
+                m_bCaptureShown = IsWindowVisible();
                 m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
                 CPoint inTarget = pt;
                 target->ScreenToClient(&inTarget);
@@ -283,19 +292,21 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         return;
     }
     if (message == WM_LBUTTONUP) {
-        m_bDragging = FALSE;
-        ReleaseCapture();
+        EndDrag();
         if (aimVisible && rcAim.PtInRect(pt) && target && pDockedPane) {
             CWnd* pane = pDockedPane->GetParent();
             target->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK,
                                 reinterpret_cast<LPARAM>(pane ? pane->GetSafeHwnd() : nullptr));
         }
-        m_wndAim.ShowWindow(SW_HIDE);
-        m_wndShadow.ShowWindow(SW_HIDE);
-        s_bShadowShown = FALSE;
         return;
     }
-    // WM_MOUSEMOVE while dragging.
+    // WM_MOUSEMOVE while dragging. A move without the button held means that its release never came (the pane torn
+    // off under the pressed pointer went to another window): the drag ends there, else the floating window would
+    // follow the pointer and hold the mouse, and the next click (on its dock button) would only end the drag.
+    if (!(pMsg->wParam & MK_LBUTTON)) {
+        EndDrag();
+        return;
+    }
     if (!aimVisible || !rcAim.PtInRect(pt)) {
         s_bShadowShown = FALSE;
         m_wndShadow.ShowWindow(SW_HIDE);
@@ -319,6 +330,14 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         s_bShadowShown = TRUE;
         m_wndShadow.ShowWindow(SW_SHOWNOACTIVATE);
     }
+}
+
+void CDragWnd::EndDrag() {
+    m_bDragging = FALSE;
+    ReleaseCapture();
+    m_wndAim.ShowWindow(SW_HIDE);
+    m_wndShadow.ShowWindow(SW_HIDE);
+    s_bShadowShown = FALSE;
 }
 
 void CDragWnd::RelayoutContent() {

@@ -113,6 +113,7 @@ public:
     CDragAimWnd m_wndAim;
     CDragShadowWnd m_wndShadow;
     BOOL m_bDragging = FALSE;
+    BOOL m_bCaptureShown = FALSE; // the drag's capture was taken while this window was shown
     CPoint m_ptDrag;
     CWnd* m_pOwner = nullptr;
 
@@ -121,6 +122,8 @@ public:
     static BOOL s_bShadowShown;
 
 protected:
+    // A drag ends: the mouse is let go, the aim band and the shadow hidden.
+    void EndDrag();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;
