@@ -168,6 +168,14 @@ void CDragWnd::Attach(CWnd* pPane, const CRect& rc) {
     if (!m_pOtherParent) {
         m_bMayShow = TRUE;
         ShowWindow(SW_SHOW);
+        // The desktop gives the mouse only to a shown window: a drag of the docked pane took it while this window
+        // was hidden, and the pressed caption bar now leaves the main window; taken again here, the drag's moves and
+        // its release come to this window.
+        if (m_bDragging && !m_bCaptureShown) {
+            ReleaseCapture();
+            SetCapture();
+            m_bCaptureShown = TRUE;
+        }
         RelayoutContent();
         if (!rc.IsRectEmpty()) {
             CRect window;
@@ -228,6 +236,15 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
     if (!pMsg || !GetSafeHwnd())
         return;
     const UINT message = pMsg->message;
+    if (message == WM_LBUTTONDBLCLK) {
+        // The second press of a double-click on the caption bar started a drag whose capture took the double-click:
+        // the drag ends and the bar gets its double-click (which floats or docks the pane).
+        if (m_bDragging && pMsg->hwnd == m_hWnd && pDockedPane && pDockedPane->GetSafeHwnd()) {
+            EndDrag();
+            pDockedPane->SendMessage(WM_LBUTTONDBLCLK, pMsg->wParam, 0);
+        }
+        return;
+    }
     if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP && message != WM_MOUSEMOVE)
         return;
     if (message == WM_LBUTTONDOWN && (!pDockedPane || pMsg->hwnd != pDockedPane->GetSafeHwnd()))
@@ -248,6 +265,7 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         if (m_pPane && rcDragged.PtInRect(pt)) {
             m_bDragging = TRUE;
             SetCapture();
+            m_bCaptureShown = IsWindowVisible();
             m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
             m_ptDrag = pt;
             ScreenToClient(&m_ptDrag);
@@ -260,6 +278,7 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
                 m_bDragging = TRUE;
                 s_ptDragStart = pt;
                 SetCapture();
+                m_bCaptureShown = IsWindowVisible();
                 m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
                 CPoint inTarget = pt;
                 target->ScreenToClient(&inTarget);
@@ -273,19 +292,21 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         return;
     }
     if (message == WM_LBUTTONUP) {
-        m_bDragging = FALSE;
-        ReleaseCapture();
+        EndDrag();
         if (aimVisible && rcAim.PtInRect(pt) && target && pDockedPane) {
             CWnd* pane = pDockedPane->GetParent();
             target->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK,
                                 reinterpret_cast<LPARAM>(pane ? pane->GetSafeHwnd() : nullptr));
         }
-        m_wndAim.ShowWindow(SW_HIDE);
-        m_wndShadow.ShowWindow(SW_HIDE);
-        s_bShadowShown = FALSE;
         return;
     }
-    // WM_MOUSEMOVE while dragging.
+    // WM_MOUSEMOVE while dragging. A move without the button held means that its release never came (the pane torn
+    // off under the pressed pointer went to another window): the drag ends there, else the floating window would
+    // follow the pointer and hold the mouse, and the next click (on its dock button) would only end the drag.
+    if (!(pMsg->wParam & MK_LBUTTON)) {
+        EndDrag();
+        return;
+    }
     if (!aimVisible || !rcAim.PtInRect(pt)) {
         s_bShadowShown = FALSE;
         m_wndShadow.ShowWindow(SW_HIDE);
@@ -309,6 +330,14 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         s_bShadowShown = TRUE;
         m_wndShadow.ShowWindow(SW_SHOWNOACTIVATE);
     }
+}
+
+void CDragWnd::EndDrag() {
+    m_bDragging = FALSE;
+    ReleaseCapture();
+    m_wndAim.ShowWindow(SW_HIDE);
+    m_wndShadow.ShowWindow(SW_HIDE);
+    s_bShadowShown = FALSE;
 }
 
 void CDragWnd::RelayoutContent() {
@@ -380,21 +409,31 @@ void CDragWnd::OnDestroy() {
     CWnd::OnDestroy();
 }
 
+void CDragWnd::ToggleDock() {
+    HWND pane = m_pPane ? m_pPane->GetSafeHwnd() : nullptr;
+    if (m_pTarget && m_pTarget->GetSafeHwnd()) {
+        if (m_pTarget->m_nState == CPaneManager::kStateFloating)
+            m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK, reinterpret_cast<LPARAM>(pane));
+        else if (m_pTarget->m_nState == CPaneManager::kStateDocked)
+            m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_FLOAT, reinterpret_cast<LPARAM>(pane));
+    }
+    if (pane)
+        ::PostMessage(pane, WM_SIZE, SIZE_RESTORED, 0);
+    PostMessage(WM_SIZE, SIZE_RESTORED, 0);
+}
+
 LRESULT CDragWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DRAGWND_DOCK: {
-        HWND pane = m_pPane ? m_pPane->GetSafeHwnd() : nullptr;
-        if (m_pTarget && m_pTarget->GetSafeHwnd()) {
-            if (m_pTarget->m_nState == CPaneManager::kStateFloating)
-                m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_DOCK, reinterpret_cast<LPARAM>(pane));
-            else if (m_pTarget->m_nState == CPaneManager::kStateDocked)
-                m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_FLOAT, reinterpret_cast<LPARAM>(pane));
-        }
-        if (pane)
-            ::PostMessage(pane, WM_SIZE, SIZE_RESTORED, 0);
-        PostMessage(WM_SIZE, SIZE_RESTORED, 0);
+    case WM_DRAGWND_DOCK:
+        ToggleDock();
         return 0;
-    }
+    case WM_NCLBUTTONDBLCLK:
+        // A double-click on the caption band docks the pane as the dock button does.
+        if (wParam == HTCAPTION) {
+            ToggleDock();
+            return 0;
+        }
+        break;
     case WM_DRAGWND_CLOSE:
         if (m_pTarget && m_pTarget->GetSafeHwnd())
             m_pTarget->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_CLOSE, 0);

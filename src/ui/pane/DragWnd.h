@@ -81,7 +81,8 @@ public:
     // The aim band and the shadow over the bottom of the owner's client area.
     void PlaceAids();
     // The drag filter: every message of the main frame's pre-translation, with the docked pane's caption bar (a
-    // press there drags; a release over the aim band docks the bar's parent). Never consumes a message.
+    // press there drags; a release over the aim band docks the bar's parent; a double-click there reaches the bar).
+    // Never consumes a message.
     void FilterMessage(const MSG* pMsg, CWnd* pDockedPane);
     // The window's rectangle for a pointer at pt (screen) with the grab at ptGrab, clamped so that it stays
     // reachable in the work area: its top 30 px above the bottom at most, 15 px of it left at either side.
@@ -93,6 +94,8 @@ public:
     // Lays the hosted pane and the buttons out for the client area.
     void RelayoutContent();
     void ApplyButtonTheme();
+    // The dock button's action: asks the pane manager to dock a floating pane or to float a docked one.
+    void ToggleDock();
 
     CWnd* m_pPane = nullptr;        // the hosted pane; null when none
     CWnd* m_pOtherParent = nullptr; // the pane's parent instead of this window (not used by the main frame)
@@ -110,6 +113,7 @@ public:
     CDragAimWnd m_wndAim;
     CDragShadowWnd m_wndShadow;
     BOOL m_bDragging = FALSE;
+    BOOL m_bCaptureShown = FALSE; // the drag's capture was taken while this window was shown
     CPoint m_ptDrag;
     CWnd* m_pOwner = nullptr;
 
@@ -118,6 +122,8 @@ public:
     static BOOL s_bShadowShown;
 
 protected:
+    // A drag ends: the mouse is let go, the aim band and the shadow hidden.
+    void EndDrag();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;

@@ -51,12 +51,14 @@ struct PaneSetup {
 };
 
 // A mouse message as the frame's pre-translation sees it: the point in the message window's client coordinates.
-MSG Mouse(CWnd& wnd, UINT message, CPoint screen) {
+// A mouse message as the desktop sends it; moves are made with the left button held unless keys says otherwise.
+MSG Mouse(CWnd& wnd, UINT message, CPoint screen, WPARAM keys = MK_LBUTTON) {
     CPoint client = screen;
     wnd.ScreenToClient(&client);
     MSG msg{};
     msg.hwnd = wnd.m_hWnd;
     msg.message = message;
+    msg.wParam = message == WM_MOUSEMOVE ? keys : 0;
     msg.lParam = MAKELPARAM(client.x, client.y);
     msg.pt = screen;
     return msg;
@@ -173,6 +175,33 @@ TEST(PaneManagerTest, TheDockedPaneTearsOffAtFourPixelsNotThree) {
         s.drag.FilterMessage(&up, &s.pane->caption);
         EXPECT_FALSE(s.drag.m_bDragging);
     }
+}
+
+TEST(PaneManagerTest, ADragWhoseReleaseNeverCameEndsAtTheNextMoveWithoutTheButton) {
+    PaneSetup s;
+    s.Request(PANE_DOCK, &s.pane->wnd);
+    const CPoint press = ScreenCentre(s.pane->caption);
+    MSG down = Mouse(s.pane->caption, WM_LBUTTONDOWN, press);
+    s.drag.FilterMessage(&down, &s.pane->caption);
+    MSG tear = Mouse(s.drag, WM_MOUSEMOVE, press + CPoint(0, -40));
+    s.drag.FilterMessage(&tear, &s.pane->caption);
+    PumpFor(20);
+    ASSERT_EQ(s.Manager().m_nState, CPaneManager::kStateFloating);
+    ASSERT_TRUE(s.drag.m_bDragging);
+    CRect placed;
+    s.drag.GetWindowRect(&placed);
+
+    // The button is up, its release lost: the pointer going to the dock button neither drags the window nor keeps
+    // the mouse, so that button's click reaches it.
+    MSG free = Mouse(s.drag, WM_MOUSEMOVE, press + CPoint(400, -200), 0);
+    s.drag.FilterMessage(&free, &s.pane->caption);
+    EXPECT_FALSE(s.drag.m_bDragging);
+    EXPECT_NE(CWnd::GetCapture(), &s.drag);
+    EXPECT_FALSE(s.drag.m_wndAim.IsWindowVisible());
+    CRect now;
+    s.drag.GetWindowRect(&now);
+    EXPECT_EQ(now, placed);
+    EXPECT_EQ(s.Manager().m_nState, CPaneManager::kStateFloating);
 }
 
 TEST(PaneManagerTest, AReleaseOverTheAimBandDocksElsewhereThePaneStaysFloating) {
