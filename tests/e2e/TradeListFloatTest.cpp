@@ -159,7 +159,7 @@ TEST_F(DesktopTradeListFloat, DockButtonAndCaptionDoubleClicksMoveThePaneCloseAn
     const Picture shown = Capture(m_floating->m_hWnd, "trade-list-float-window");
     ASSERT_GT(shown.width, 0);
     const CString title = CTextRes::GetInstance()->LoadStringW(kPaneTitleText, 1);
-    EXPECT_TRUE(title == CString(u"Trade List") || title == CString(u"交易列表") || title == CString(u"交易列表"))
+    EXPECT_TRUE(title == CString(u"Trade List") || title == CString(u"交易列表"))
         << CStringToUtf8(title);
     EXPECT_EQ(PixelsUnlikeWord(shown, CRect(10, 5, 90, 25), title, &m_floating->m_font,
                                CColorManager::GetInstance()->GetColor(88), DT_VCENTER | DT_SINGLELINE),
