@@ -18,6 +18,7 @@
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
 #include "platform/Encoding.h"
+#include "platform/PrintPreview.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/DemoLogin.h"
 #include "support/DrawnWord.h"
@@ -36,6 +37,7 @@ namespace {
 using namespace demo_login;
 
 constexpr UINT kPaneTitleText = 63503;
+constexpr UINT kPrintPreview = 57609;
 
 class DesktopTradeListFloat : public DemoLoginFixture {
 protected:
@@ -145,6 +147,51 @@ TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDoc
     PumpFor(100);
     ASSERT_TRUE(Pointer(MoveTo(dock.CenterPoint()) + " click 1"));
     EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock the torn-off pane: " << Where();
+}
+
+// The print preview hides the floating window and shows it again when its Close button is clicked; the next click
+// on the floating window's ▽ docks the pane (a real click of the X server's pointer on each).
+TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFloatingWindow) {
+    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
+    ON_OWN_X_DISPLAY(180000);
+    SetUpPane();
+    if (HasFatalFailure())
+        return;
+    auto clickAt = [](CPoint pt) {
+        ASSERT_TRUE(Pointer(MoveTo(pt + CPoint(-5, 3))));
+        PumpFor(100);
+        ASSERT_TRUE(Pointer(MoveTo(pt) + " click 1"));
+        PumpFor(300);
+    };
+    CRect box;
+    m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kTradeList].GetWindowRect(&box);
+    clickAt(box.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "☰ did not float the pane: " << Where();
+    PumpFor(200);
+
+    // The system menu's Print Preview: the menu opens on the press of the bar's first item.
+    CMenuBar* bar = m_frame->GetCommandBars()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    box = bar->GetItemRect(0);
+    bar->ClientToScreen(&box);
+    // The menu runs its own loop from the press: the choice is typed by an xdotool in the background meanwhile.
+    ASSERT_TRUE(Pointer(MoveTo(box.CenterPoint()) + " click 1 sleep 1 key v &"));
+    const CPrintPreviewWnd& preview = m_view->GetPrintPreview();
+    ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "the preview did not open";
+    EXPECT_FALSE(m_floating->IsWindowVisible()) << "the preview did not hide the floating window";
+    PumpFor(300);
+    const HWND close = ::GetDlgItem(preview.m_hWnd, AFX_ID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ::GetWindowRect(close, &box);
+    clickAt(box.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 5000)) << "Close did not end the preview";
+    ASSERT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "the floating window is not back: " << Where();
+    PumpFor(200);
+
+    m_floating->m_btnDock.GetWindowRect(&box);
+    clickAt(box.CenterPoint());
+    EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock after the preview: " << Where();
 }
 
 TEST_F(DesktopTradeListFloat, DockButtonAndCaptionDoubleClicksMoveThePaneCloseAndTitleBarBringItBack) {
