@@ -278,7 +278,12 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     }
     g_cursor = screen;
 
-    // A pressed button keeps the mouse with the window that got the press (as the system's implicit grab).
+    // A pressed button keeps the mouse with the window that got the press (as the system's implicit grab), only while
+    // a button is held: a press whose release another window took (a menu or a dialog run from the press) has ended
+    // with the first move without one, else the moves would go on to the pressed window instead of the one under the
+    // pointer.
+    if (type == QEvent::MouseMove && !(buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        g_pressed = nullptr;
     CWnd* target = w;
     if (CWnd* pressed = Live(g_pressed); pressed && type != QEvent::MouseButtonPress)
         target = pressed;
@@ -394,11 +399,12 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     default:
         return FALSE;
     }
-    // The window that gets it: a caption drag's, the capture's, the pressed one's, else the one under it.
+    // The window that gets it: a caption drag's, the capture's, the pressed one's (a move only while a button is held),
+    // else the one under it.
     CWnd* w = Live(g_move.hwnd);
     if (!w)
         w = Live(g_capture);
-    if (!w && type != QEvent::MouseButtonPress)
+    if (!w && type != QEvent::MouseButtonPress && (type != QEvent::MouseMove || held))
         w = Live(g_pressed);
     if (!w)
         w = CWnd::WindowFromPoint(ptScreen);
