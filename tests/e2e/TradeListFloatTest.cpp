@@ -37,7 +37,6 @@ namespace {
 using namespace demo_login;
 
 constexpr UINT kPaneTitleText = 63503;
-constexpr UINT kPrintPreview = 57609;
 
 class DesktopTradeListFloat : public DemoLoginFixture {
 protected:
@@ -149,8 +148,9 @@ TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDoc
     EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock the torn-off pane: " << Where();
 }
 
-// The print preview hides the floating window and shows it again when its Close button is clicked; the next click
-// on the floating window's ▽ docks the pane (a real click of the X server's pointer on each).
+// The print preview, chosen from the system menu, hides the floating window and shows it again when its Close button
+// is clicked; the next click on the floating window's ▽ docks the pane (a real click of the X server's pointer on each:
+// the menu bar's press, whose release the menu takes, must not keep the mouse for the menu bar).
 TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFloatingWindow) {
     if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
