@@ -15,7 +15,7 @@ PACKAGES=(
     libsqlite3-dev libasio-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-wqy-zenhei fonts-dejavu-core
-    xvfb xauth libxcb1-dev locales python3
+    xvfb xauth xdotool libxcb1-dev locales python3
     golang-github-mozillazg-go-pinyin-dev rime-data-pinyin-simp
 )
 
