@@ -285,6 +285,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     if (top && !wasVisible)
         TieToOwner(this);
     d->widget->show();
+    // A capture taken while the window was hidden holds the desktop's pointer once the window shows (the desktop
+    // grabs the mouse only for a shown window).
+    if (!wasVisible && g_capture == self && !OffscreenDesktop())
+        d->widget->grabMouse();
     if (!wasVisible)
         Invalidate(TRUE);
     if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {

@@ -167,15 +167,7 @@ void CDragWnd::Attach(CWnd* pPane, const CRect& rc) {
     pPane->SetParent(m_pOtherParent ? m_pOtherParent : this);
     if (!m_pOtherParent) {
         m_bMayShow = TRUE;
-        ShowWindow(SW_SHOW);
-        // The desktop gives the mouse only to a shown window: a drag of the docked pane took it while this window
-        // was hidden, and the pressed caption bar now leaves the main window; taken again here, the drag's moves and
-        // its release come to this window.
-        if (m_bDragging && !m_bCaptureShown) {
-            ReleaseCapture();
-            SetCapture();
-            m_bCaptureShown = TRUE;
-        }
+        ShowWindow(SW_SHOW); // a drag's capture, taken while this window was hidden, holds the pointer from now
         RelayoutContent();
         if (!rc.IsRectEmpty()) {
             CRect window;
@@ -265,7 +257,6 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
         if (m_pPane && rcDragged.PtInRect(pt)) {
             m_bDragging = TRUE;
             SetCapture();
-            m_bCaptureShown = IsWindowVisible();
             m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
             m_ptDrag = pt;
             ScreenToClient(&m_ptDrag);
@@ -278,7 +269,6 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
                 m_bDragging = TRUE;
                 s_ptDragStart = pt;
                 SetCapture();
-                m_bCaptureShown = IsWindowVisible();
                 m_ptGrabOffset = CPoint(pt.x - rcDragged.left, pt.y - rcDragged.top);
                 CPoint inTarget = pt;
                 target->ScreenToClient(&inTarget);

@@ -113,7 +113,6 @@ public:
     CDragAimWnd m_wndAim;
     CDragShadowWnd m_wndShadow;
     BOOL m_bDragging = FALSE;
-    BOOL m_bCaptureShown = FALSE; // the drag's capture was taken while this window was shown
     CPoint m_ptDrag;
     CWnd* m_pOwner = nullptr;
 
