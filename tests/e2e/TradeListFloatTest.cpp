@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/ColorManager.h"
@@ -101,18 +100,23 @@ void DoubleClickAt(CWnd* wnd, CPoint client) {
     PumpFor(20);
 }
 
-// The X server's pointer moved, pressed or released (xdotool's words); false when xdotool failed.
-bool Pointer(const std::string& what) {
-    return std::system(("xdotool " + what).c_str()) == 0;
-}
+using xdisplay::Xdotool;
+
 std::string MoveTo(CPoint pt) {
     return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y);
 }
 
+// A click of the X server's pointer at a point, coming from beside it as a person's does (a skinned button completes
+// a click only while it shows the pointer over it).
+void ClickWithThePointer(CPoint pt) {
+    ASSERT_TRUE(Xdotool(MoveTo(pt + CPoint(-5, 3))));
+    PumpFor(100);
+    ASSERT_TRUE(Xdotool(MoveTo(pt) + " click 1"));
+    PumpFor(300);
+}
+
 TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDockButtonDocksIt) {
-    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
-    ON_OWN_X_DISPLAY(180000);
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
     SetUpPane();
     if (HasFatalFailure())
         return;
@@ -122,15 +126,15 @@ TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDoc
     CRect bar;
     m_pane->m_dlgTop.GetWindowRect(&bar);
     const CPoint press(bar.left + 300, bar.top + 10);
-    ASSERT_TRUE(Pointer(MoveTo(press) + " mousedown 1"));
+    ASSERT_TRUE(Xdotool(MoveTo(press) + " mousedown 1"));
     PumpFor(200);
     CPoint at = press;
     for (int step = 0; step < 10; ++step) {
         at.y -= 30;
-        ASSERT_TRUE(Pointer(MoveTo(at)));
+        ASSERT_TRUE(Xdotool(MoveTo(at)));
         PumpFor(60);
     }
-    ASSERT_TRUE(Pointer("mouseup 1"));
+    ASSERT_TRUE(Xdotool("mouseup 1"));
     PumpFor(300);
     EXPECT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "the drag did not tear the pane off: " << Where();
     EXPECT_FALSE(m_floating->m_bDragging) << "the release did not end the drag";
@@ -142,9 +146,7 @@ TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDoc
     // ▽ clicked: docked again.
     CRect dock;
     m_floating->m_btnDock.GetWindowRect(&dock);
-    ASSERT_TRUE(Pointer(MoveTo(dock.CenterPoint() + CPoint(-6, 4))));
-    PumpFor(100);
-    ASSERT_TRUE(Pointer(MoveTo(dock.CenterPoint()) + " click 1"));
+    ClickWithThePointer(dock.CenterPoint());
     EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock the torn-off pane: " << Where();
 }
 
@@ -152,21 +154,13 @@ TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDoc
 // is clicked; the next click on the floating window's ▽ docks the pane (a real click of the X server's pointer on each:
 // the menu bar's press, whose release the menu takes, must not keep the mouse for the menu bar).
 TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFloatingWindow) {
-    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
-    ON_OWN_X_DISPLAY(180000);
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
     SetUpPane();
     if (HasFatalFailure())
         return;
-    auto clickAt = [](CPoint pt) {
-        ASSERT_TRUE(Pointer(MoveTo(pt + CPoint(-5, 3))));
-        PumpFor(100);
-        ASSERT_TRUE(Pointer(MoveTo(pt) + " click 1"));
-        PumpFor(300);
-    };
     CRect box;
     m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kTradeList].GetWindowRect(&box);
-    clickAt(box.CenterPoint());
+    ClickWithThePointer(box.CenterPoint());
     ASSERT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "☰ did not float the pane: " << Where();
     PumpFor(200);
 
@@ -176,7 +170,7 @@ TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFl
     box = bar->GetItemRect(0);
     bar->ClientToScreen(&box);
     // The menu runs its own loop from the press: the choice is typed by an xdotool in the background meanwhile.
-    ASSERT_TRUE(Pointer(MoveTo(box.CenterPoint()) + " click 1 sleep 1 key v &"));
+    ASSERT_TRUE(Xdotool(MoveTo(box.CenterPoint()) + " click 1 sleep 1 key v &"));
     const CPrintPreviewWnd& preview = m_view->GetPrintPreview();
     ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "the preview did not open";
     EXPECT_FALSE(m_floating->IsWindowVisible()) << "the preview did not hide the floating window";
@@ -184,13 +178,13 @@ TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFl
     const HWND close = ::GetDlgItem(preview.m_hWnd, AFX_ID_PREVIEW_CLOSE);
     ASSERT_NE(close, nullptr);
     ::GetWindowRect(close, &box);
-    clickAt(box.CenterPoint());
+    ClickWithThePointer(box.CenterPoint());
     ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 5000)) << "Close did not end the preview";
     ASSERT_TRUE(PumpUntil([&] { return Floating(); }, 5000)) << "the floating window is not back: " << Where();
     PumpFor(200);
 
     m_floating->m_btnDock.GetWindowRect(&box);
-    clickAt(box.CenterPoint());
+    ClickWithThePointer(box.CenterPoint());
     EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock after the preview: " << Where();
 }
 

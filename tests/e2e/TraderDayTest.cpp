@@ -479,8 +479,9 @@ TEST_F(DesktopTraderDay, ThePickedProductItsRowAndItsLotsOutlastACloseAndARestar
         EXPECT_GT(grid->GetRowCount(), grid->GetFixedRowCount()) << "the list lost its rows " << when;
         EXPECT_EQ(chart->m_nCodeId, kGoldCode) << when;
         EXPECT_EQ(HeaderFontHeight(), headerFont) << when;
-        if (grid->GetRowCount() > grid->GetFixedRowCount() + 1 && report->m_gridManager.CodeOfRow(1) > 0)
+        if (grid->GetRowCount() > grid->GetFixedRowCount() + 1 && report->m_gridManager.CodeOfRow(1) > 0) {
             EXPECT_EQ(SelectedCode(), kGoldCode) << when;
+        }
         return !::testing::Test::HasFailure();
     };
     PumpUntil([&] { return !kept("after the close"); }, 2000);

@@ -41,6 +41,14 @@ bool OnTestDisplay() {
     return role && std::strcmp(role, "1") == 0;
 }
 
+bool XdotoolInstalled() {
+    return std::system("command -v xdotool > /dev/null 2>&1") == 0;
+}
+
+bool Xdotool(const std::string& words) {
+    return std::system(("xdotool " + words).c_str()) == 0;
+}
+
 std::string CurrentTestName() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();

@@ -23,6 +23,11 @@ namespace xdisplay {
 // True in the run on the test's own X server.
 bool OnTestDisplay();
 
+// Whether xdotool, which moves and presses the X server's own pointer and types on its keyboard, is installed.
+bool XdotoolInstalled();
+// Runs xdotool with these words on DISPLAY ("mousemove 10 20 click 1"); false when it failed.
+bool Xdotool(const std::string& words);
+
 // An Xvfb of 1920 x 1080 on a display number it picks itself (a free one), stopped with the object.
 class VirtualDisplay {
 public:
@@ -66,6 +71,13 @@ int RunCurrentTestOnOwnDisplay(int timeoutMs, std::string& error);
         EXPECT_EQ(xdisplay::RunCurrentTestOnOwnDisplay(timeoutMs, xdisplayError), 0) << xdisplayError;          \
         return;                                                                                                \
     }
+
+// ON_OWN_X_DISPLAY for a test that drives the X server's own pointer or keyboard: skipped also when xdotool is not
+// installed.
+#define ON_OWN_X_DISPLAY_WITH_XDOTOOL(timeoutMs)                                                                   \
+    if (!xdisplay::XdotoolInstalled())                                                                         \
+        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";                \
+    ON_OWN_X_DISPLAY(timeoutMs)
 
 // A connection of the test's own to the X server of DISPLAY.
 class XConnection {

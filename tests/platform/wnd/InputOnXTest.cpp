@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "WndTestSupport.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
@@ -34,14 +31,10 @@ public:
     }
 };
 
-bool Xdotool(const std::string& what) {
-    return std::system(("xdotool " + what).c_str()) == 0;
-}
+using xdisplay::Xdotool;
 
 TEST(InputOnX, MovesAfterAMenuOpenedByAPressGoToTheWindowUnderThePointer) {
-    if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xdotool is not installed: the X server's own pointer cannot be moved";
-    ON_OWN_X_DISPLAY(60000);
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
     MenuOnPressWnd opener, other;
     opener.opensMenu = true;
     ASSERT_TRUE(opener.CreateEx(0, u"MenuOnPressWnd", u"opener", WS_POPUP | WS_VISIBLE, CRect(100, 100, 300, 200),

@@ -9,13 +9,13 @@
 #include <utility>
 
 #include "platform/Encoding.h"
-#include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Contrast.h"
 #include "support/NoBrowser.h"
 #include "support/Picture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
@@ -24,47 +24,26 @@
 namespace {
 
 
-// While it lives: the first skinned box that comes is pictured (as NAME.png), its text kept, and answered with a
-// click on its button.
-class BoxLooker : public CWnd {
+// While it lives: each skinned box that comes is pictured (as NAME.png), its text kept, and answered with a click
+// on its button.
+class BoxLooker : public SkinnedBoxClicker {
 public:
-    explicit BoxLooker(std::string name) : m_name(std::move(name)) {
-        CreateEx(0, nullptr, u"box looker", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 30);
-    }
-    ~BoxLooker() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    int boxes = 0;
-    CString text;
+    explicit BoxLooker(std::string name) : m_name(std::move(name)) {}
     Picture picture;
     CRect message; // where the box writes its message
 
 protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box || !box->m_btnFirst.IsWindowVisible() || box == m_pLast)
-            return;
-        m_pLast = box;
-        ++boxes;
-        text = box->m_strMessage;
+    void Look(CDlgMessage& box) override {
         PumpFor(100);
-        picture.Take(box->m_hWnd, m_name);
+        picture.Take(box.m_hWnd, m_name);
         CRect button;
-        box->m_btnFirst.GetWindowRect(&button);
-        box->ScreenToClient(&button);
+        box.m_btnFirst.GetWindowRect(&button);
+        box.ScreenToClient(&button);
         message = CRect(0, 40, picture.width, button.top);
-        const CPoint at = button.CenterPoint();
-        CPoint screen = at;
-        box->ClientToScreen(&screen);
-        SimulateMouseInput(WM_LBUTTONDOWN, screen);
-        SimulateMouseInput(WM_LBUTTONUP, screen);
     }
 
 private:
     std::string m_name;
-    CDlgMessage* m_pLast = nullptr;
 };
 
 class WebTextTest : public ProgramFolderFixture {
@@ -99,9 +78,9 @@ TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage
         WebLogFile log;
         BoxLooker looker("address-not-opened-" + std::to_string(c.language));
         EXPECT_FALSE(OpenAddressOrTell(nullptr, Utf8ToCString(address)));
-        ASSERT_EQ(looker.boxes, 1) << "no box came";
+        ASSERT_EQ(looker.texts.size(), 1u) << "no box came";
         // The address as far as its query (which may carry a sign-on ticket).
-        EXPECT_EQ(CStringToUtf8(looker.text), std::string(c.words) + "\nhttps://help.example.invalid/faq");
+        EXPECT_EQ(CStringToUtf8(looker.texts.front()), std::string(c.words) + "\nhttps://help.example.invalid/faq");
         EXPECT_GE(Contrast::OfText(looker.picture, looker.message), Contrast::kText) << "the box's words on screen";
         // The log names the address without its query.
         const std::string text = log.Text();
