@@ -34,17 +34,21 @@ CString CaptureScreenToFile() {
 
 COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
     clr &= 0xFFFFFF;
-    bool white = false;
-    bool black = !bLightTheme && GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
-                 GetBValue(clr) >= kLightComponent;
-    for (const int entry : kWhiteEntries)
-        white = white || clr == pScheme[entry];
-    for (const int entry : kBlackEntries)
-        black = black || clr == pScheme[entry];
-    if (white)
-        clr = RGB(255, 255, 255);
-    else if (black)
-        clr = RGB(0, 0, 0);
+    // The light theme already draws dark ink on light ground, and its ink takes colours that the rule below reads as
+    // the dark theme's grounds (the axis words and the tick line printed white): there every pixel keeps its grey.
+    if (!bLightTheme) {
+        bool white = false;
+        bool black = GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
+                     GetBValue(clr) >= kLightComponent;
+        for (const int entry : kWhiteEntries)
+            white = white || clr == pScheme[entry];
+        for (const int entry : kBlackEntries)
+            black = black || clr == pScheme[entry];
+        if (white)
+            clr = RGB(255, 255, 255);
+        else if (black)
+            clr = RGB(0, 0, 0);
+    }
     const int grey = (GetRValue(clr) + GetGValue(clr) + GetBValue(clr)) / 3;
     return RGB(grey, grey, grey);
 }

@@ -15,6 +15,6 @@ CString CaptureScreenToFile();
 
 // A pixel of the printed view: the scheme's background colours (entries 0, 24, 26 and 38 of the colour table) print
 // white, light pixels (every component at least 128) and the scheme's text colours (entries 6, 7, 29 and 36) black,
-// and the result prints as its grey ((r + g + b) / 3). pScheme holds the 60 entries of the colour table. The light
-// theme already draws dark on light: there light pixels keep their grey, or the paper would print as a negative.
+// and the result prints as its grey ((r + g + b) / 3). pScheme holds the 60 entries of the colour table. The rule is
+// the dark theme's; the light theme already draws dark on light and prints every pixel as its grey.
 COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme);

@@ -17,8 +17,8 @@
 namespace {
 
 // The printed picture's colour rule as a table over a scheme whose background and text entries are set apart, in
-// the dark theme (light ink on dark ground turns to black on white) and in the light one (already dark on light: a
-// light pixel keeps its grey, so white ground never prints black).
+// the dark theme (light ink on dark ground turns to black on white) and in the light one (already dark on light:
+// every pixel keeps its grey, so white ground never prints black and ink in a scheme colour never prints white).
 TEST(PrintPixel, SchemeColoursAndLightPixels) {
     COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
     for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
@@ -33,10 +33,10 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
         COLORREF light; // printed in the light theme
     };
     const Case cases[] = {
-        {RGB(20, 20, 20), RGB(255, 255, 255), RGB(255, 255, 255)},    // entry 0
-        {RGB(40, 10, 10), RGB(255, 255, 255), RGB(255, 255, 255)},    // entry 24
-        {RGB(100, 50, 0), RGB(0, 0, 0), RGB(0, 0, 0)},                // entry 6
-        {RGB(0, 90, 120), RGB(0, 0, 0), RGB(0, 0, 0)},                // entry 36
+        {RGB(20, 20, 20), RGB(255, 255, 255), RGB(20, 20, 20)},       // entry 0
+        {RGB(40, 10, 10), RGB(255, 255, 255), RGB(20, 20, 20)},       // entry 24
+        {RGB(100, 50, 0), RGB(0, 0, 0), RGB(50, 50, 50)},             // entry 6
+        {RGB(0, 90, 120), RGB(0, 0, 0), RGB(70, 70, 70)},             // entry 36
         {RGB(200, 128, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // every component at least 128
         {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)},       // white ground outside the scheme
         {RGB(200, 127, 255), RGB(194, 194, 194), RGB(194, 194, 194)}, // one below: grey of (200 + 127 + 255) / 3
