@@ -680,6 +680,31 @@ void ParseAll(const fs::path& resDir) {
     for (const auto& f : files) ParseFile(f);
 }
 
+// The toolkit asks for the user's runtime folder and, where none is set (a build machine's shell), makes
+// /tmp/runtime-<user> and leaves it behind: the generator runs with a folder of its own, removed when it ends.
+class OwnRuntimeFolder {
+public:
+    OwnRuntimeFolder() {
+        if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+            return;
+        std::string folder = (fs::temp_directory_path() / "tessera-resgen-XXXXXX").string();
+        if (mkdtemp(folder.data())) {
+            m_folder = folder;
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+        }
+    }
+    ~OwnRuntimeFolder() {
+        std::error_code ec;
+        if (!m_folder.empty())
+            fs::remove_all(m_folder, ec);
+    }
+    OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
+    OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+
+private:
+    fs::path m_folder;
+};
+
 int main(int argc, char** argv) {
     const bool filesMode = argc == 5 && std::string(argv[1]) == "--files";
     if (argc != 3 && !filesMode) {
@@ -688,6 +713,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const OwnRuntimeFolder runtime; // outlives the application object
     QGuiApplication app(argc, argv);
     if (filesMode) {
         ParseAll(argv[2]);
