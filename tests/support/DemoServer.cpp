@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <random>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -63,6 +66,34 @@ pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>&
     return pid;
 }
 
+// The lowest port the kernel hands out to bind(0) and to outgoing connections (Linux's default range when the
+// setting cannot be read).
+int LowestEphemeralPort() {
+    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    return (in >> low) && low > 1024 ? low : 32768;
+}
+
+// A ports file naming a port for every listener the platform opens, each below the kernel's ephemeral range. Ports
+// from that range (--ports auto) are handed again to any other process once freed: a server restarted on its first
+// start's ports found one taken by another test's server in the moment between stop and restart. Below the range
+// only another start that picks the same random port can take it, and a start that meets a taken port picks anew.
+std::string WritePickedPorts(const std::filesystem::path& file, std::mt19937& random) {
+    const int high = LowestEphemeralPort() - 1;
+    const int low = std::max(1025, high - 12000);
+    std::uniform_int_distribution<int> pick(low, high);
+    Json::Value ports(Json::objectValue);
+    std::set<int> taken;
+    for (const DefaultPortEntry& entry : kDefaultPorts) {
+        int port = pick(random);
+        while (!taken.insert(port).second)
+            port = pick(random);
+        ports[std::string(entry.name)] = port;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << ports;
+    return file.string();
+}
+
 } // namespace
 
 std::filesystem::path MakeTempFolder(const std::string& prefix) {
@@ -95,6 +126,25 @@ DemoServer::~DemoServer() {
 }
 
 bool DemoServer::Start(std::string* error) {
+    const bool portsGiven =
+        std::find(m_options.extraArgs.begin(), m_options.extraArgs.end(), "--ports") != m_options.extraArgs.end();
+    if (m_portsArg != "auto" || portsGiven)
+        return StartOnce(error, nullptr);
+    static thread_local std::mt19937 random(std::random_device{}());
+    constexpr int kPortInUse = 1; // the platform's exit status when a port cannot be bound
+    for (int attempt = 1;; ++attempt) {
+        m_portsArg = WritePickedPorts(m_root / "first-ports.json", random);
+        int status = 0;
+        if (StartOnce(error, &status))
+            return true;
+        if (status != kPortInUse || attempt == 20) {
+            m_portsArg = "auto";
+            return false;
+        }
+    }
+}
+
+bool DemoServer::StartOnce(std::string* error, int* exitStatus) {
     auto fail = [&](const std::string& why) {
         if (error)
             *error = why + "\n" + StandardError();
@@ -122,8 +172,10 @@ bool DemoServer::Start(std::string* error) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            return fail("tessera-server ended before it was ready (status " +
-                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")");
+            const int exited = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (exitStatus)
+                *exitStatus = exited;
+            return fail("tessera-server ended before it was ready (status " + std::to_string(exited) + ")");
         }
         if (std::chrono::steady_clock::now() > end) {
             Kill();

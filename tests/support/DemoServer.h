@@ -1,7 +1,8 @@
 #pragma once
 
-// A tessera-server of the test's own: started with --ports auto --data <temporary folder> --test-hooks and (by
-// default) a virtual clock, so tests in parallel never share a port, a folder or a price. Start waits for the ports
+// A tessera-server of the test's own: started with --data <temporary folder> --test-hooks, (by default) a virtual
+// clock and free ports that it picks below the kernel's ephemeral range, so tests in parallel never share a port, a
+// folder or a price, and a restart finds its ports still free. Start waits for the ports
 // file; Hook calls a test hook; Stop sends SIGTERM and fails the test on a non-zero exit or a process still there
 // after the stop's wait (Options::stopWaitMs). The destructor stops a server still running and removes the temporary
 // folder.
@@ -75,11 +76,16 @@ public:
     static std::filesystem::path ProgramDir();
 
 private:
+    // One start with m_portsArg; exitStatus gets the server's exit status when it ended before it was ready.
+    bool StartOnce(std::string* error, int* exitStatus);
+
     Options m_options;
     std::filesystem::path m_root;    // temporary folder owned by this object
     std::filesystem::path m_dataDir;
     std::map<std::string, int> m_ports;
-    std::string m_portsArg = "auto"; // --ports: "auto", or after a restart the first start's ports
+    // --ports: the ports file the first start picked (kept for every restart), or "auto" where the test passes its own
+    // --ports or before the first start.
+    std::string m_portsArg = "auto";
     pid_t m_pid = -1;
 };
 

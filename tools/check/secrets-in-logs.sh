@@ -6,8 +6,12 @@
 # The platform's own log folder lives in a temporary folder its test removes; the server tests search it themselves
 # before it goes (TradeServerTest, OrdersAcrossRestartTest, the web tests).
 #
+# Besides the fixture's passwords it finds any 32-hex-digit value (the form of every session id, token and ticket the
+# platform hands out, bare or after a key) and any value written after a key that names a password, unless masked.
+#
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
-# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run or no test ran.
+# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run, no test ran, or the
+# run left no log to search.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${1:-build}
@@ -57,6 +61,15 @@ mapfile -t LOGS < <(
     find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' \)
 )
 echo "searched ${#LOGS[@]} log files for ${#SECRETS[@]} passwords and for token and session values"
+# Tests ran but left no log: the search would pass having looked at nothing.
+if [ ${#LOGS[@]} -eq 0 ]; then
+    echo "the run left no log file to search" >&2
+    exit 2
+fi
+
+HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
+PASSWORD_VALUE='(password|passwd|pwd)["'"'"' ]*[:=][" ]*[^" ,;&]+'
+PASSWORD_MASKED='(password|passwd|pwd)["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
 
 found=0
 for f in "${LOGS[@]}"; do
@@ -66,10 +79,15 @@ for f in "${LOGS[@]}"; do
             found=1
         fi
     done
-    # A 32-character hex value right after a key that names a token, a session or a ticket.
-    if grep -E -i -n '(token|sid|ticket|AccountSessionID)["'"'"' ]*[:=][" ]*[0-9a-f]{32}' "$f" >/dev/null 2>&1; then
-        grep -E -i -n '(token|sid|ticket|AccountSessionID)["'"'"' ]*[:=][" ]*[0-9a-f]{32}' "$f" | head -n 3 |
-            sed "s|^|$f: |"
+    # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one.
+    if grep -E -i -n "$HEX32" "$f" >/dev/null 2>&1; then
+        grep -E -i -n "$HEX32" "$f" | head -n 3 | sed "s|^|$f: |"
+        found=1
+    fi
+    # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names a
+    # password followed by anything but a mask.
+    if grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" >/dev/null 2>&1; then
+        grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" | head -n 3 | sed "s|^|$f: |"
         found=1
     fi
 done

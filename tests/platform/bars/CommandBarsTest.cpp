@@ -20,7 +20,10 @@ namespace {
 
 std::function<void()> g_whileOpen;
 
+// Acts on the pop-up once it is open: the timer ticks until then, however late the menu's own loop starts.
 void OpenMenuTimer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    if (!menuimpl::IsMenuOpen())
+        return;
     ::KillTimer(hwnd, id);
     if (g_whileOpen)
         g_whileOpen();
@@ -112,7 +115,7 @@ TEST(CommandBars, TheMenuBarOpensItsPopupsForTheFrameAfterTheUpdateHandlers) {
     };
     ::SetTimer(frame->m_hWnd, 77, 30, &OpenMenuTimer);
     EXPECT_TRUE(bar->TrackPopup(0));
-    PumpUntil([&] { return !frame->commands.empty(); });
+    PumpUntil([&] { return !frame->commands.empty(); }, 30000);
     g_whileOpen = nullptr;
     EXPECT_EQ(frame->updates, 1);
     EXPECT_FALSE(choseGrey);
@@ -144,7 +147,7 @@ TEST(CommandBars, AcceleratorsGiveTheFrameTheirCommands) {
 
     // A key message with Ctrl held reaches the frame as the command, before any window sees the key.
     SimulateKeyInput(VK_CONTROL, TRUE);
-    PumpFor(20);
+    PumpUntil([] { return GetKeyState(VK_CONTROL) < 0; }, 30000);
     ASSERT_LT(GetKeyState(VK_CONTROL), 0);
     MSG msg{frame->m_hWnd, WM_KEYDOWN, 'X', 0, 0, {0, 0}};
     EXPECT_FALSE(frame->PreTranslateMessage(&msg)); // Ctrl alone: not a chord of the table
@@ -152,7 +155,7 @@ TEST(CommandBars, AcceleratorsGiveTheFrameTheirCommands) {
     msg.wParam = 'P';
     EXPECT_TRUE(frame->PreTranslateMessage(&msg));
     SimulateKeyInput(VK_CONTROL, FALSE);
-    PumpFor(20);
+    PumpUntil([] { return GetKeyState(VK_CONTROL) >= 0; }, 30000);
     ASSERT_EQ(frame->commands.size(), 1u);
     EXPECT_EQ(frame->commands[0], 57607u);
     frame->DestroyWindow();
