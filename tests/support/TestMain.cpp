@@ -24,6 +24,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path run = TestTempRoot() / "run";
     if (mkdir(run.c_str(), 0700) == 0)
         setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    // The user's folders too: what the program keeps for the user (cookies, desktop entries, settings) lands in
+    // this process's folder, never in the real home of whoever runs the tests. Fixtures may point them elsewhere.
+    const std::filesystem::path home = TestTempRoot() / "home";
+    if (mkdir(home.c_str(), 0700) == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    }
     // A test that shows a web page starts the browser engine: without its sandbox (tests may run as root) and
     // without a GPU.
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);

@@ -84,8 +84,10 @@ bool VirtualDisplay::Start() {
         dup2(devnull, 1);
         dup2(devnull, 2);
         const std::string fdText = std::to_string(fd);
+        // Clients reach it through the abstract socket only: a socket file would need /tmp/.X11-unix, which
+        // outlives the server and stays behind on the machine.
         execl(binary.c_str(), binary.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1920x1080x24",
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
+              "-nolisten", "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
