@@ -146,4 +146,26 @@ TEST(OwnedWindowsOnX, TransientForTheOwnerAndAboveIt) {
     }
 }
 
+// As the program starts: the main window is made hidden, and a window it owns is made and shown before the main
+// window ever shows (the desktop has no window of the owner then). Once the owner shows, the owned window is
+// transient for it and stays above it.
+TEST(OwnedWindowsOnX, TransientForAnOwnerMadeAndNeverShownWhenTheOwnedWindowWasMade) {
+    ON_OWN_X_DISPLAY(60000);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"hidden owner", WS_OVERLAPPEDWINDOW, CRect(100, 100, 900, 700), nullptr, 0));
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(WS_EX_DLGMODALFRAME, u"#32770", u"owned", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               CRect(300, 300, 600, 500), &owner, 0));
+    owned.ShowWindow(SW_SHOW);
+    owner.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PumpUntil([&] { return TransientFor(x, owned, owner); }, 3000))
+        << "a window shown while its owner had never shown is not transient for it";
+    owner.SetForegroundWindow();
+    EXPECT_TRUE(PumpUntil([&] { return Above(x, owned, owner); }, 3000))
+        << "the owned window fell behind its owner when the owner was raised";
+}
+
 } // namespace
