@@ -255,8 +255,7 @@ void DemoLoginFixture::TearDown() {
     demo_login::StopSpeedTests();
     if (m_server.Running())
         m_server.Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(m_home, ec);
+    RemoveTestFolder(m_home);
     ProgramFolderFixture::TearDown();
 }
 

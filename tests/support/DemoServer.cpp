@@ -22,6 +22,7 @@
 
 #include "server/DefaultPorts.h"
 #include "support/ChildProcess.h"
+#include "support/TempRoot.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ DemoServer::DemoServer(Options options) : m_options(std::move(options)) {
 DemoServer::~DemoServer() {
     if (m_pid > 0)
         Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
+    RemoveTestFolder(m_root);
 }
 
 bool DemoServer::Start(std::string* error) {
@@ -293,8 +293,7 @@ ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<
     }
     run.out = ReadAll(tmp / "out");
     run.err = ReadAll(tmp / "err");
-    std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
+    RemoveTestFolder(tmp);
     return run;
 }
 

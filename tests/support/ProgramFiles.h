@@ -80,7 +80,6 @@ inline int RunSecondProgram(const char* variable, const std::string& filter, std
         if (WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137))
             output += "\nthe second program still ran after " + std::to_string(timeoutSeconds) + " s and was ended\n";
     }
-    std::error_code ec;
-    std::filesystem::remove_all(run, ec);
+    RemoveTestFolder(run);
     return status;
 }

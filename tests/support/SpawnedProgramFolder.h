@@ -47,9 +47,7 @@ public:
         }
     }
     ~SpawnedProgramFolder() {
-        std::error_code ec;
-        if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder, ec);
+        RemoveTestFolder(m_folder);
     }
     SpawnedProgramFolder(const SpawnedProgramFolder&) = delete;
     SpawnedProgramFolder& operator=(const SpawnedProgramFolder&) = delete;

@@ -13,3 +13,8 @@ const std::filesystem::path& TestTempRoot();
 
 // Removes the folder and everything in it. Called once, by the test program's main, after the last test.
 void RemoveTestTempRoot();
+
+// Removes a folder a test made. When TESSERA_TEST_LOG_DIR names a folder, every log the folder holds (files named
+// *.log, files under a folder named log, a server's standard output and error) is first copied there, under a
+// folder of its own, so that a search of the run's logs (tools/check/secrets-in-logs.sh) sees what the tests wrote.
+void RemoveTestFolder(const std::filesystem::path& folder);

@@ -2,9 +2,8 @@
 # Runs the tests (all, or those ctest's -R pattern picks) with a temporary folder of their own, then searches every
 # log the run left for the demo platform's passwords and for session tokens and web session ids written as values.
 # The log folders searched: the built program folder's log/, the test executables' program folder's log/, and every
-# log file under the run's temporary folder (terminal homes of the end-to-end tests and platform folders a test kept).
-# The platform's own log folder lives in a temporary folder its test removes; the server tests search it themselves
-# before it goes (TradeServerTest, OrdersAcrossRestartTest, the web tests).
+# log the run's tests wrote in their own folders (terminal homes and program folders of the end-to-end tests, the
+# platform's folders), which the test support copies aside before it removes them.
 #
 # Besides the fixture's passwords it finds any 32-hex-digit value (the form of every session id, token and ticket the
 # platform hands out, bare or after a key) and any value written after a key that names a password, unless masked.
@@ -38,7 +37,9 @@ EOF
 
 (
     cd "$BUILD_DIR" || exit 2
-    export QT_QPA_PLATFORM=offscreen TMPDIR="$RUN_TMP"
+    # The tests remove their folders (terminal homes, program folders, the platform's) when they end; this keeps a
+    # copy of every log in them (tests/support/TempRoot.h).
+    export QT_QPA_PLATFORM=offscreen TMPDIR="$RUN_TMP" TESSERA_TEST_LOG_DIR="$RUN_TMP/kept-logs"
     if [ -n "$PATTERN" ]; then
         ctest -R "$PATTERN" -j 3 --timeout 600 >"$RUN_TMP/ctest.txt" 2>&1
     else
@@ -58,7 +59,7 @@ mapfile -t LOGS < <(
     for folder in "$BUILD_DIR/app/log" "$BUILD_DIR/tests/log"; do
         [ -d "$folder" ] && find "$folder" -type f
     done
-    find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' \)
+    find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' -o -name 'server.err' -o -name 'server.out' \)
 )
 echo "searched ${#LOGS[@]} log files for ${#SECRETS[@]} passwords and for token and session values"
 # Tests ran but left no log: the search would pass having looked at nothing.
