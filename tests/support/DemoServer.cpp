@@ -128,8 +128,10 @@ DemoServer::~DemoServer() {
 bool DemoServer::Start(std::string* error) {
     const bool portsGiven =
         std::find(m_options.extraArgs.begin(), m_options.extraArgs.end(), "--ports") != m_options.extraArgs.end();
-    if (m_portsArg != "auto" || portsGiven)
+    if (portsGiven) {
+        m_portsArg = "auto";
         return StartOnce(error, nullptr);
+    }
     static thread_local std::mt19937 random(std::random_device{}());
     constexpr int kPortInUse = 1; // the platform's exit status when a port cannot be bound
     for (int attempt = 1;; ++attempt) {
@@ -273,7 +275,7 @@ bool DemoServer::Restart(const std::string& start, std::string* error) {
     }
     if (!start.empty())
         m_options.start = start;
-    return Start(error);
+    return StartOnce(error, nullptr);
 }
 
 std::string DemoServer::StandardError() const {

@@ -43,8 +43,8 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    // Starts the process and waits (at most 60 s) for its ports file; false with the reason (and the server's
-    // standard error) otherwise.
+    // Starts the process on ports of its own (picked anew at each start, unless the options give --ports) and waits
+    // (at most 60 s) for its ports file; false with the reason (and the server's standard error) otherwise.
     bool Start(std::string* error = nullptr);
     bool Running() const { return m_pid > 0; }
     // The server's process id (-1 when it does not run).
@@ -83,7 +83,7 @@ private:
     std::filesystem::path m_root;    // temporary folder owned by this object
     std::filesystem::path m_dataDir;
     std::map<std::string, int> m_ports;
-    // --ports: the ports file the first start picked (kept for every restart), or "auto" where the test passes its own
+    // --ports: the ports file the last start picked (kept for every restart), or "auto" where the test passes its own
     // --ports or before the first start.
     std::string m_portsArg = "auto";
     pid_t m_pid = -1;

@@ -328,11 +328,17 @@ TEST_F(MarketPageServerTest, MarketPageFetchesTheQuoteOfAProductWithoutOne) {
     ASSERT_TRUE(controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
     data->m_market.AddWnd(controller.m_hWnd);
     TestLog log("market-page");
+    const std::string miss = "OnDataUpdate: get one market error codeid=" + std::to_string(kGoldCode);
     controller.SendMessage(WM_TRADE_DATA_NOTIFY, 2, 0);
-    controller.SendMessage(WM_TRADE_DATA_NOTIFY, 0x102, 0); // the low byte counts
-    EXPECT_EQ(log.Count("OnDataUpdate: get one market error codeid=" + std::to_string(kGoldCode)), 2u);
+    EXPECT_EQ(log.Count(miss), 1u);
     EXPECT_TRUE(gold->bQuoteRequested);
-    EXPECT_FALSE(gold->bQuoted);
+    // The platform's answer may be filed (on the feed's thread) before the second notice: then that notice finds the
+    // price and logs no miss.
+    controller.SendMessage(WM_TRADE_DATA_NOTIFY, 0x102, 0); // the low byte counts
+    if (gold->bQuoted)
+        EXPECT_LE(log.Count(miss), 2u);
+    else
+        EXPECT_EQ(log.Count(miss), 2u);
 
     // The answer is filed and marked changed; the flush (the main frame's 500 ms timer) tells the controller.
     EXPECT_TRUE(WaitFor([&] {
