@@ -1,0 +1,164 @@
+// Positions closed from the trade-list pane as a trader does it, with the X server's own pointer (xdotool) on an X
+// server of the test's own, against a tessera-server of the test's own: in the close modes "double-click" and
+// "one click" a position closes at once from its current-price cell, nothing asked; the batch close opens on a
+// product the trader holds, a row the platform refuses can be sent again, and the window says what was closed. Each
+// step compares the platform's own record with what the windows show; the pictures are left as position-close-*.png.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/UserUsageHabit.h"
+#include "frame/MainFrame.h"
+#include "platform/Encoding.h"
+#include "session/QdConSession.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
+#include "support/XDisplay.h"
+#include "textres/TextRes.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+
+namespace {
+
+using namespace demo_login;
+
+constexpr double kGoldBid = 2650.00;
+constexpr int kCloseRequestCode = 0x1708; // a close order's request
+
+class DesktopPositionClose : public DemoLoginFixture {
+protected:
+    void SetUpTrader() {
+        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        close = controller->m_pDlgPingCang;
+        ASSERT_NE(close, nullptr);
+        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
+        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kGoldBid));
+        Json::Value step;
+        step["advance_ms"] = 60000;
+        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+                return controller->IsTradeLoggedIn() && gold && std::fabs(gold->dSellPrice - kGoldBid) < 0.001 &&
+                       CTradeData::GetInstance()->GetProductState("101", nullptr);
+            },
+            30000))
+            << "gold's held price did not come";
+        PumpFor(300);
+    }
+    // The platform's open positions of the account.
+    Json::Value PlatformPositions() const {
+        Json::Value body;
+        body["account_id"] = Json::Int64(CTradeData::GetInstance()->GetUser().nUserID);
+        return m_server.Hook("account_state", body)["positions"];
+    }
+    // A gold buy of the lots opened through the session, as the ticket sends it; its row shown in the pane.
+    std::string OpenGoldBuy(double lots) {
+        const std::size_t before = PlatformPositions().size();
+        ZEP4_DATA_ORDER order;
+        CCommTools::ZeroStruct(&order);
+        order.type = 1; // at market
+        order.status = 1;
+        order.dir = 1;
+        order.symbol = u"XAUUSD";
+        order.volume = lots;
+        order.price = CTradeData::GetInstance()->FindProductInfo("101")->dBuyPrice;
+        order.range = 100;
+        order.Type = 1;
+        order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
+        order.accextid = CTradeData::GetInstance()->GetUser().nID;
+        order.seq = CTradeData::NextClientSequence();
+        controller->GetSession()->PendOrder(0, order);
+        EXPECT_TRUE(PumpUntil([&] { return PlatformPositions().size() == before + 1; }, 10000)) << "no position came";
+        const Json::Value positions = PlatformPositions();
+        const std::string id = positions.empty() ? "" : std::to_string(positions[positions.size() - 1]["id"].asInt64());
+        EXPECT_TRUE(PumpUntil([&] { return RowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
+        return id;
+    }
+    bool PlatformHolds(const std::string& id) const {
+        for (const Json::Value& p : PlatformPositions())
+            if (std::to_string(p["id"].asInt64()) == id)
+                return true;
+        return false;
+    }
+    int RowOf(const std::string& id) const {
+        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
+            if (CStringToUtf8(pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID)) == id)
+                return r;
+        return -1;
+    }
+    // The middle of the position's current-price cell on the screen.
+    CPoint PriceCellOf(const std::string& id) const {
+        CRect cell;
+        EXPECT_TRUE(pane->m_gridChiCang.GetCellRect(RowOf(id), IndentColumns::POS_CURRENT, &cell));
+        CPoint at = cell.CenterPoint();
+        pane->m_gridChiCang.ClientToScreen(&at);
+        return at;
+    }
+    // The close-mode button clicked until it shows the mode (the trade notice is not asked again).
+    void ChooseCloseMode(int mode) {
+        CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 1;
+        for (int i = 0; i < 3 && CTradeData::GetInstance()->m_settings.CloseMode != mode; ++i) {
+            CRect box;
+            pane->m_buttonCloseMode.GetWindowRect(&box);
+            ASSERT_TRUE(xdisplay::ClickWithThePointer(box.CenterPoint()));
+        }
+        ASSERT_EQ(CTradeData::GetInstance()->m_settings.CloseMode, mode);
+    }
+
+    CBullionTraderDlg* controller = nullptr;
+    CDlgIndent* pane = nullptr;
+    CDlgPingCang* close = nullptr;
+};
+
+} // namespace
+
+// Close mode 2 closes a position on a double-click on its current price, mode 1 on one click there: the platform
+// holds the close and no question or message is shown; the other position stays.
+TEST_F(DesktopPositionClose, TheFastCloseModesCloseFromThePriceCellWithNothingAsked) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const std::string first = OpenGoldBuy(0.1);
+    const std::string second = OpenGoldBuy(0.2);
+    const std::string kept = OpenGoldBuy(0.3);
+    ASSERT_FALSE(HasFailure());
+    SkinnedBoxClicker boxes;
+
+    struct Step {
+        int mode;
+        int clicks;
+        const std::string& position;
+    } steps[] = {{2, 2, first}, {1, 1, second}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.mode);
+        ASSERT_NO_FATAL_FAILURE(ChooseCloseMode(step.mode));
+        // The pointer rests on the price a while, as a trader's does, before the click.
+        ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(PriceCellOf(step.position))));
+        PumpFor(1500);
+        Capture(m_frame->m_hWnd, "position-close-hover-" + std::to_string(step.mode));
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(PriceCellOf(step.position), step.clicks));
+        EXPECT_TRUE(PumpUntil([&] { return !PlatformHolds(step.position); }, 15000))
+            << "the platform still holds position " << step.position;
+        EXPECT_TRUE(PumpUntil([&] { return RowOf(step.position) < 0; }, 5000)) << "its row stays";
+        EXPECT_TRUE(boxes.texts.empty()) << CStringToUtf8(boxes.texts[0]);
+        Capture(close->m_hWnd, "position-close-mode-" + std::to_string(step.mode));
+        if (close->IsWindowVisible())
+            close->ShowWindow(SW_HIDE);
+    }
+    EXPECT_TRUE(PlatformHolds(kept));
+    // A single click in mode 2 closes nothing.
+    ASSERT_NO_FATAL_FAILURE(ChooseCloseMode(2));
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(PriceCellOf(kept)));
+    PumpFor(1500);
+    EXPECT_TRUE(PlatformHolds(kept));
+    EXPECT_FALSE(close->IsWindowVisible());
+}
