@@ -412,7 +412,7 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
         profit.Format(u"%.2f", m_dBatchProfit);
         clr = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : RGB(255, 255, 255);
     }
-    DrawText16(pDC, profit, CRect(100, 183, 180, 203), clr);
+    DrawText16(pDC, profit, CRect(100, 183, 388, 203), clr); // as wide as the page left of the grid: whole
     // What the batch closed and what the platform refused, under the total.
     const CString outcome = BatchOutcomeText();
     if (!outcome.IsEmpty()) {

@@ -806,9 +806,15 @@ TEST_F(DlgPingCangTest, AThemeSwitchRepaintsTheButtonsAndThePage) {
     CColorManager::GetInstance()->m_nTheme = theme;
 }
 
-// The batch page in both themes: the selection count in its green, the total of +1500 in the batch rise colour and
-// the page's background from the theme.
+// The batch page in both themes: the selection count in its green, a total loss whole in the batch fall colour, the
+// list's prices and profits whole and legible, what the batch closed and had refused, and the page's background from
+// the theme.
 TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
+    // A five-figure price and a six-figure loss, and what a batch closed and had refused.
+    AddPosition(8006, 1, 10.0, 19779.50);
+    m_dlg.OnPositionsChanged();
+    m_dlg.m_batchClosed = {{u"7990", 1.0}, {u"7991", 0.5}};
+    m_dlg.m_batchRefused = {{u"7992", u"价格已变动"}};
     m_dlg.ShowWindow(SW_SHOW);
     const int style = CConfig::GetInstance()->m_nStyle;
     const int theme = CColorManager::GetInstance()->m_nTheme;
@@ -823,7 +829,8 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         m_dlg.GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
         EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 180, 203), RGB(0, 250, 0))); // the total of +1500
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 388, 203), RGB(250, 0, 0))); // the total of -17848000.00
+        EXPECT_TRUE(HasInk(m_dlg, CRect(181, 183, 388, 203), CColorManager::GetInstance()->GetColor(0))); // whole
         // The band line under the range, in its grey.
         EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchBandBox), CColorManager::GetInstance()->GetColor(0)));
         EXPECT_EQ(WindowPixel(m_dlg, 5, rc.bottom - 5), CColorManager::GetInstance()->GetColor(0));
@@ -835,6 +842,19 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         for (int col = 0; col < m_dlg.m_grid.GetColumnCount(); ++col)
             columns += m_dlg.m_grid.GetColumnWidth(col);
         EXPECT_LE(columns, grid.Width());
+        // Each price and profit shows whole in its column, in a colour that reads on its fill.
+        CDC measure;
+        ASSERT_TRUE(measure.CreateCompatibleDC(nullptr));
+        for (int row = 1; row < m_dlg.m_grid.GetRowCount(); ++row)
+            for (int col = 1; col < m_dlg.m_grid.GetColumnCount(); ++col) {
+                CGridCellBase* cell = m_dlg.m_grid.GetCell(row, col);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_LE(cell->GetCellExtent(&measure).cx, m_dlg.m_grid.GetColumnWidth(col) + 5)
+                    << "cut: " << CStringToUtf8(cell->GetText());
+            }
+        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(1, 4), m_dlg.m_grid.m_crGridBkColour), Contrast::kFigure);
+        // The outcome under the total.
+        EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchOutcomeBox), CColorManager::GetInstance()->GetColor(0)));
     }
     CConfig::GetInstance()->m_nStyle = style;
     CColorManager::GetInstance()->m_nTheme = theme;
