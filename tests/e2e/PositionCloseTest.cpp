@@ -12,6 +12,7 @@
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "platform/Encoding.h"
+#include "prefs/DlgTradeMZSM.h"
 #include "session/QdConSession.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
@@ -29,6 +30,42 @@ using namespace demo_login;
 
 constexpr double kGoldBid = 2650.00;
 constexpr int kCloseRequestCode = 0x1708; // a close order's request
+
+// While it lives: when the fast-trading notice comes up, moves the X server's pointer onto its agree button and, a
+// moment later (the button must show the pointer over it), clicks there, as a trader agrees to it.
+class NoticeAgreer : public CWnd {
+public:
+    NoticeAgreer() {
+        CreateEx(0, nullptr, u"notice agreer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 150);
+    }
+    ~NoticeAgreer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int agreed = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* notice = dynamic_cast<CDlgTradeMZSM*>(CWnd::GetActiveWindow());
+        if (!notice || !notice->m_btnAgree.IsWindowVisible()) {
+            m_bPointed = false;
+            return;
+        }
+        CRect box;
+        notice->m_btnAgree.GetWindowRect(&box);
+        if (!m_bPointed) {
+            m_bPointed = xdisplay::Xdotool(xdisplay::MoveTo(box.CenterPoint()));
+            return;
+        }
+        if (xdisplay::Xdotool("click 1"))
+            ++agreed;
+        m_bPointed = false;
+    }
+
+private:
+    bool m_bPointed = false;
+};
 
 class DesktopPositionClose : public DemoLoginFixture {
 protected:
@@ -104,15 +141,19 @@ protected:
         pane->m_gridChiCang.ClientToScreen(&at);
         return at;
     }
-    // The close-mode button clicked until it shows the mode (the trade notice is not asked again).
+    // The close-mode button clicked until it shows the mode, the fast-trading notice agreed to each time it asks.
     void ChooseCloseMode(int mode) {
-        CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 1;
+        NoticeAgreer agreer;
         for (int i = 0; i < 3 && CTradeData::GetInstance()->m_settings.CloseMode != mode; ++i) {
+            const int before = CTradeData::GetInstance()->m_settings.CloseMode;
             CRect box;
             pane->m_buttonCloseMode.GetWindowRect(&box);
             ASSERT_TRUE(xdisplay::ClickWithThePointer(box.CenterPoint()));
+            ASSERT_TRUE(PumpUntil([&] { return CTradeData::GetInstance()->m_settings.CloseMode != before; }, 5000))
+                << "the close mode stayed " << before;
         }
         ASSERT_EQ(CTradeData::GetInstance()->m_settings.CloseMode, mode);
+        PumpFor(300);
     }
 
     CBullionTraderDlg* controller = nullptr;
