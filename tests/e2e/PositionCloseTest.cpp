@@ -12,14 +12,19 @@
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "platform/Encoding.h"
+#include "frame/MainView.h"
 #include "prefs/DlgTradeMZSM.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
 #include "session/QdConSession.h"
 #include "support/DemoLogin.h"
+#include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/XDisplay.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
@@ -202,4 +207,43 @@ TEST_F(DesktopPositionClose, TheFastCloseModesCloseFromThePriceCellWithNothingAs
     PumpFor(1500);
     EXPECT_TRUE(PlatformHolds(kept));
     EXPECT_FALSE(close->IsWindowVisible());
+}
+
+namespace {
+
+// The trade server gone: its sessions dropped and connects refused for a while.
+class DesktopTradeOutage : public DesktopPositionClose {
+protected:
+    CReportView* QuoteList() const {
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        return lists.empty() ? nullptr : dynamic_cast<CReportView*>(lists.front());
+    }
+};
+
+} // namespace
+
+// During a trade-server outage a click on a price in the quote list opens no ticket and says why. Disabled until the
+// quote list hands a click on a row whose page quote has gone to the trade entry (its checks tell the trader): the
+// list's click handler returns silently today.
+TEST_F(DesktopTradeOutage, DISABLED_APriceClickedWhileTheTradeServerIsAwaySaysSo) {
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CReportView* report = QuoteList();
+    ASSERT_NE(report, nullptr);
+    CRect cell;
+    ASSERT_TRUE(PricedGoldBuyCell(report, cell));
+    Json::Value drop;
+    drop["env"] = "demo";
+    drop["refuse_ms"] = 20000;
+    ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000)) << "the drop was not noticed";
+    SkinnedBoxClicker boxes;
+    PlainBoxCloser plain;
+    ClickAt(report->m_gridManager.GetGrid(), cell.CenterPoint());
+    PumpFor(2000);
+    std::vector<CString> texts = boxes.texts;
+    texts.insert(texts.end(), plain.texts.begin(), plain.texts.end());
+    ASSERT_EQ(texts.size(), 1u) << "the click said nothing";
+    EXPECT_EQ(texts[0], CTextRes::GetInstance()->LoadStringW(32024)) << CStringToUtf8(texts[0]);
+    EXPECT_FALSE(controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible());
 }
