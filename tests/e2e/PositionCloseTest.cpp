@@ -104,16 +104,17 @@ protected:
         return m_server.Hook("account_state", body)["positions"];
     }
     // A gold buy of the lots opened through the session, as the ticket sends it; its row shown in the pane.
-    std::string OpenGoldBuy(double lots) {
+    std::string OpenGoldBuy(double lots) { return OpenBuy("XAUUSD", lots); }
+    std::string OpenBuy(const std::string& symbol, double lots) {
         const std::size_t before = PlatformPositions().size();
         ZEP4_DATA_ORDER order;
         CCommTools::ZeroStruct(&order);
         order.type = 1; // at market
         order.status = 1;
         order.dir = 1;
-        order.symbol = u"XAUUSD";
+        order.symbol = CString(symbol.c_str());
         order.volume = lots;
-        order.price = CTradeData::GetInstance()->FindProductInfo("101")->dBuyPrice;
+        order.price = CTradeData::GetInstance()->FindProductByName(symbol)->dBuyPrice;
         order.range = 100;
         order.Type = 1;
         order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
@@ -161,12 +162,85 @@ protected:
         PumpFor(300);
     }
 
+    // A click of the pointer in the middle of the window.
+    static void PointerClick(CWnd* wnd) {
+        CRect box;
+        wnd->GetWindowRect(&box);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(box.CenterPoint()));
+    }
+    // The platform's answers to the next closes: refused with a result, or held back a while.
+    void NextClosesAnswered(const char* hook, const std::string& what) {
+        Json::Value body;
+        Json::Reader().parse("{\"code\":" + std::to_string(kCloseRequestCode) + ",\"count\":1," + what + "}", body);
+        ASSERT_TRUE(m_server.Hook(hook, body)["ok"].asBool()) << hook;
+    }
+
     CBullionTraderDlg* controller = nullptr;
     CDlgIndent* pane = nullptr;
     CDlgPingCang* close = nullptr;
 };
 
 } // namespace
+
+// The batch close of a trader who holds silver only, every click a click of the pointer:
+//
+// | step                                   | the platform                 | the window                               |
+// |----------------------------------------|------------------------------|------------------------------------------|
+// | the pane's batch button                |                              | opens on silver, buys, both rows chosen  |
+// | submit, the first close refused        | closes one, keeps the other  | tells one closed and one refused; the    |
+// |                                        |                              | refused row can go again                 |
+// | submit with the answer held, submit    | closes the other (late)      | the second press says the close waits    |
+// | again while it waits                   |                              |                                          |
+// | the answer comes                       | holds no silver              | its list empty, tells what it closed     |
+TEST_F(DesktopPositionClose, ABatchWithARefusedRowSendsItAgainAndTellsWhatItClosed) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_TRUE(m_server.FreezePrice("XAGUSD", 31.0));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const TradeProduct* silver = CTradeData::GetInstance()->FindProductByName("XAGUSD");
+            return silver && std::fabs(silver->dSellPrice - 31.0) < 0.0001;
+        },
+        20000));
+    const std::string first = OpenBuy("XAGUSD", 0.1);
+    const std::string second = OpenBuy("XAGUSD", 0.2);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(pane->m_buttonCloseAll.IsWindowVisible());
+    PointerClick(&pane->m_buttonCloseAll);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000));
+    EXPECT_EQ(close->m_strBatchCode, "XAGUSD") << "the batch did not open on the product held";
+    EXPECT_TRUE(close->m_bBuySide);
+    ASSERT_EQ(close->m_grid.GetRowCount(), 3);
+    EXPECT_EQ(close->m_nSelected, 2);
+
+    SkinnedBoxClicker boxes;
+    PlainBoxCloser plain;
+    ASSERT_NO_FATAL_FAILURE(NextClosesAnswered("trade_reject", "\"result\":108"));
+    PointerClick(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return !PlatformHolds(first) || !PlatformHolds(second); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return close->m_sentRows.empty() && close->m_grid.GetRowCount() == 2; }, 10000))
+        << close->m_sentRows.size() << " closes wait, " << close->m_grid.GetRowCount() - 1 << " rows";
+    const std::string refused = PlatformHolds(first) ? first : second;
+    const std::string closed = refused == first ? second : first;
+    const CString told = close->BatchOutcomeText();
+    EXPECT_NE(told.Find(CString(("#" + closed).c_str())), -1) << CStringToUtf8(told);
+    EXPECT_NE(told.Find(CString(("#" + refused).c_str())), -1) << CStringToUtf8(told);
+    Capture(close->m_hWnd, "position-close-batch-refused");
+
+    ASSERT_NO_FATAL_FAILURE(NextClosesAnswered("trade_delay", "\"delay_ms\":3000"));
+    PointerClick(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return !close->m_sentRows.empty(); }, 3000));
+    PointerClick(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return boxes.texts.size() + plain.texts.size() == 1; }, 3000)) << "the press said nothing";
+    const CString waits = boxes.texts.empty() ? plain.texts[0] : boxes.texts[0];
+    EXPECT_EQ(waits, CTextRes::GetInstance()->LoadStringW(63670)) << CStringToUtf8(waits);
+    ASSERT_TRUE(PumpUntil([&] { return !PlatformHolds(refused); }, 15000)) << "the row sent again was not closed";
+    EXPECT_TRUE(PumpUntil([&] { return close->m_grid.GetRowCount() == 1; }, 5000));
+    EXPECT_NE(close->BatchOutcomeText().Find(CString(("#" + refused).c_str())), -1);
+    EXPECT_EQ(boxes.texts.size() + plain.texts.size(), 1u);
+    Capture(close->m_hWnd, "position-close-batch-closed");
+}
 
 // Close mode 2 closes a position on a double-click on its current price, mode 1 on one click there: the platform
 // holds the close and no question or message is shown; the other position stays.
