@@ -11,8 +11,8 @@
 
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
-#include "platform/Encoding.h"
 #include "frame/MainView.h"
+#include "platform/Encoding.h"
 #include "prefs/DlgTradeMZSM.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
@@ -232,7 +232,8 @@ TEST_F(DesktopPositionClose, ABatchWithARefusedRowSendsItAgainAndTellsWhatItClos
     PointerClick(&close->m_buttonSubmit);
     ASSERT_TRUE(PumpUntil([&] { return !close->m_sentRows.empty(); }, 3000));
     PointerClick(&close->m_buttonSubmit);
-    ASSERT_TRUE(PumpUntil([&] { return boxes.texts.size() + plain.texts.size() == 1; }, 3000)) << "the press said nothing";
+    ASSERT_TRUE(PumpUntil([&] { return boxes.texts.size() + plain.texts.size() == 1; }, 3000))
+        << "the press said nothing";
     const CString waits = boxes.texts.empty() ? plain.texts[0] : boxes.texts[0];
     EXPECT_EQ(waits, CTextRes::GetInstance()->LoadStringW(63670)) << CStringToUtf8(waits);
     ASSERT_TRUE(PumpUntil([&] { return !PlatformHolds(refused); }, 15000)) << "the row sent again was not closed";

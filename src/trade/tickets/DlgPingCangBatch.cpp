@@ -18,8 +18,8 @@
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/ServerRetText.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
@@ -216,7 +216,8 @@ void CDlgPingCang::RebuildBatchRows() {
             m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) | (col == kColLots ? 0 : GVIS_READONLY));
         if (auto sent = m_sentRows.find(position->strPosId); sent != m_sentRows.end()) {
             // A partial close that went through leaves the rest of the position to send again.
-            if (std::fabs(sent->second.dLots - position->volume) > 0.0001 && !store->FindPendingRequest(sent->second.nSequence))
+            if (std::fabs(sent->second.dLots - position->volume) > 0.0001 &&
+                !store->FindPendingRequest(sent->second.nSequence))
                 m_sentRows.erase(sent);
             else
                 m_grid.SetItemFgColour(row, kColId, kSentRow);

@@ -488,8 +488,8 @@ void CDlgPingCang::FitGridColumns() {
         heads[static_cast<std::size_t>(col)] = m_grid.GetColumnWidth(col);
         m_grid.AutoSizeColumn(col, 2, FALSE); // the values alone
         values[static_cast<std::size_t>(col)] = m_grid.GetColumnWidth(col);
-        heads[static_cast<std::size_t>(col)] = std::max(heads[static_cast<std::size_t>(col)],
-                                                        values[static_cast<std::size_t>(col)]);
+        heads[static_cast<std::size_t>(col)] =
+            std::max(heads[static_cast<std::size_t>(col)], values[static_cast<std::size_t>(col)]);
         valuesTotal += values[static_cast<std::size_t>(col)];
         headsTotal += heads[static_cast<std::size_t>(col)];
     }
