@@ -252,6 +252,13 @@ TEST_F(DesktopPositionClose, TheFastCloseModesCloseFromThePriceCellWithNothingAs
     const std::string second = OpenGoldBuy(0.2);
     const std::string kept = OpenGoldBuy(0.3);
     ASSERT_FALSE(HasFailure());
+    // The rows as a login lists them: the trade session dropped and logged in again.
+    Json::Value drop;
+    drop["env"] = "demo";
+    ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn() && RowOf(first) > 0 && RowOf(kept) > 0; }, 30000));
+    PumpFor(500);
     SkinnedBoxClicker boxes;
 
     struct Step {
