@@ -12,6 +12,8 @@
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "login/DlgNetTip.h"
+#include "login/LoginWndManager.h"
 #include "platform/Encoding.h"
 #include "prefs/DlgTradeMZSM.h"
 #include "quotes/GridManager.h"
@@ -259,6 +261,15 @@ TEST_F(DesktopPositionClose, TheFastCloseModesCloseFromThePriceCellWithNothingAs
     ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000));
     ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn() && RowOf(first) > 0 && RowOf(kept) > 0; }, 30000));
     PumpFor(500);
+    // The connection tip follows: logged in again, it says so.
+    CDlgNetTip* tip = CLoginWndManager::GetInstance()->GetNetTip();
+    ASSERT_NE(tip, nullptr);
+    tip->BuildLines();
+    const int lang = CTextRes::GetInstance()->GetLangType();
+    EXPECT_EQ(tip->GetLine(2), CString(lang == LANG_TYPE_EN     ? u"Logged in to the trade server"
+                                       : lang == LANG_TYPE_BIG5 ? u"交易已登入"
+                                                                : u"交易已登录"))
+        << CStringToUtf8(tip->GetLine(2));
     SkinnedBoxClicker boxes;
 
     struct Step {
