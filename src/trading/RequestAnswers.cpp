@@ -134,6 +134,8 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
             return;
         }
         pTexts->OnRequestFailed(result, kind);
+        if (kind == REQUEST_CLOSE_POSITION && m_pDlgPingCang)
+            m_pDlgPingCang->OnBatchCloseAnswer(sequence, result);
         // The batch's closes reach the pane through the order and position events. Any other registered request
         // that no window holds belongs to a window that timed out or went on to another request: its answer must
         // not settle what the window shows now.

@@ -329,7 +329,7 @@ void CTradeMessageCenter::OnPendingOrderModified(const ZEP4_DATA_ORDER* pNew, co
         return;
     const ProductTexts product(pNew->symbol);
     TradeRowInfo record;
-    record.time = pNew->ordertime;
+    record.time = GetServerTime(); // the time of the change: the order keeps its placing time
     record.kind = TRADE_EVENT_PENDING_MODIFIED;
     FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& c) {
         type = w(kTextOrderChanged);
@@ -361,7 +361,7 @@ void CTradeMessageCenter::OnOrderCancelled(const ZEP4_DATA_ORDER* pOrder, int nS
         return;
     const ProductTexts product(pOrder->symbol);
     TradeRowInfo record;
-    record.time = pOrder->ordertime;
+    record.time = GetServerTime(); // the time of the cancel: the order keeps its placing time
     record.kind = TRADE_EVENT_PENDING;
     FillTexts(record, product.strCode, [&](const Words& w, const CString& name, CString& type, CString& content) {
         type = w(kTextOrderCancelled);

@@ -100,19 +100,12 @@ void DoubleClickAt(CWnd* wnd, CPoint client) {
     PumpFor(20);
 }
 
+using xdisplay::MoveTo;
 using xdisplay::Xdotool;
 
-std::string MoveTo(CPoint pt) {
-    return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y);
-}
-
-// A click of the X server's pointer at a point, coming from beside it as a person's does (a skinned button completes
-// a click only while it shows the pointer over it).
+// A click of the X server's pointer at a point.
 void ClickWithThePointer(CPoint pt) {
-    ASSERT_TRUE(Xdotool(MoveTo(pt + CPoint(-5, 3))));
-    PumpFor(100);
-    ASSERT_TRUE(Xdotool(MoveTo(pt) + " click 1"));
-    PumpFor(300);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pt));
 }
 
 TEST_F(DesktopTradeListFloat, APaneTornOffByItsCaptionFollowsThePointerAndItsDockButtonDocksIt) {

@@ -31,6 +31,7 @@
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/Snapshot.h"
+#include "support/XDisplay.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
@@ -594,10 +595,21 @@ TEST_F(DesktopTraderDay, TheOneClickPanelShowsAndTradesThePickedProductAtOnce) {
     EXPECT_EQ(open[0].symbol, product->strTradeCode) << "the click traded another product";
 }
 
-// Two gold buys closed together: the positions page's batch-close button (its words as the pane shows them) opens
-// the close window in its batch mode with both positions, the rows are chosen by clicks on their check cells, and
-// one click on its submit button closes both at the platform.
+// Two gold buys closed together, every click of the window a click of the X server's own pointer (xdotool) on an X
+// server of the test's own: the positions page's batch-close button (its words as the pane shows them) opens the
+// close window in its batch mode with both positions, the rows are chosen by clicks on their check cells, and one
+// click on its submit button closes both at the platform; the window then says what it closed.
 TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    const auto pointerClick = [](CWnd* wnd, CPoint client) {
+        wnd->ClientToScreen(&client);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(client));
+    };
+    const auto pointerClickMiddle = [&](CWnd* wnd) {
+        CRect box;
+        wnd->GetClientRect(&box);
+        pointerClick(wnd, box.CenterPoint());
+    };
     for (int i = 0; i < 2; ++i) {
         CDlgOdd* ticket = OpenTicketFromQuoteList();
         ASSERT_NE(ticket, nullptr);
@@ -615,7 +627,7 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
     ASSERT_TRUE(batch.IsWindowVisible());
     EXPECT_EQ(Text(batch), CTextRes::GetInstance()->LoadStringW(INDENT_BATCH_CLOSE_TEXT));
     Capture(pane->m_hWnd, "trader-day-batch-1-positions");
-    Click(&batch);
+    pointerClickMiddle(&batch);
     CDlgPingCang* close = controller->m_pDlgPingCang;
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
@@ -630,6 +642,18 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
         EXPECT_EQ(rows.GetItemText(row, 1), id);
         EXPECT_EQ(rows.GetItemText(row, 2), CString(u"0.10"));
     }
+    // The batch's own product box takes the pointer: a click at its arrow drops its list, Esc closes it. So a click
+    // reaches a box of this window, and the next step's can be seen to do nothing.
+    CComboBox& batchProduct = close->m_comboBatchProduct;
+    ASSERT_TRUE(batchProduct.IsWindowVisible());
+    CRect batchBox;
+    batchProduct.GetClientRect(&batchBox);
+    pointerClick(&batchProduct, CPoint(batchBox.right - 6, batchBox.top + 8));
+    EXPECT_TRUE(PumpUntil([&] { return batchProduct.GetDroppedState() != FALSE; }, 3000))
+        << "a click of the pointer on the batch's product box did not reach it";
+    ASSERT_TRUE(xdisplay::Xdotool("key Escape"));
+    ASSERT_TRUE(PumpUntil([&] { return batchProduct.GetDroppedState() == FALSE; }, 3000));
+    EXPECT_EQ(rows.GetRowCount(), 3);
     // The single close's product box stands disabled beside the list: a click at its arrow and the wheel over it
     // change neither the product nor the list, and it takes no focus.
     CComboBox& product = close->m_comboProduct;
@@ -640,11 +664,9 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
     CRect productBox;
     product.GetClientRect(&productBox);
     const CPoint productArrow(productBox.right - 6, productBox.top + 8);
-    ClickAt(&product, productArrow);
-    CPoint onScreen = productArrow;
-    product.ClientToScreen(&onScreen);
-    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEWHEEL, onScreen, static_cast<UINT>(MAKEWPARAM(0, -WHEEL_DELTA))));
-    PumpFor(50);
+    pointerClick(&product, productArrow);
+    ASSERT_TRUE(xdisplay::Xdotool("click 5")); // the wheel turned down once over it
+    PumpFor(300);
     EXPECT_FALSE(product.GetDroppedState());
     EXPECT_EQ(product.GetCurSel(), productChosen);
     EXPECT_EQ(Text(product), productText);
@@ -654,7 +676,7 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
     const auto clickCheck = [&](int row) {
         CRect cell;
         ASSERT_TRUE(rows.GetCellRect(row, 0, &cell));
-        ClickAt(&rows, cell.CenterPoint());
+        pointerClick(&rows, cell.CenterPoint());
     };
     clickCheck(0);
     ASSERT_FALSE(close->IsRowSelected(1));
@@ -666,15 +688,18 @@ TEST_F(DesktopTraderDay, TwoPositionsClosedTogetherThroughTheBatchClose) {
     EXPECT_EQ(close->m_nSelected, 2);
     Capture(close->m_hWnd, "trader-day-batch-2-window");
 
-    Click(&close->m_buttonSubmit);
+    pointerClickMiddle(&close->m_buttonSubmit);
     ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().empty(); }, 20000))
         << Record().OpenPositions().size() << " positions are still open at the platform";
-    // The window stays for more closes; its list loses the closed positions.
+    // The window stays for more closes; its list loses the closed positions, and it says what it closed.
     EXPECT_TRUE(PumpUntil([&] { return rows.GetRowCount() == 1; }, 5000))
         << rows.GetRowCount() - 1 << " rows left in the batch window";
     EXPECT_EQ(close->m_nSelected, 0);
+    const CString told = close->BatchOutcomeText();
+    for (const StoredPosition& p : opened)
+        EXPECT_NE(told.Find(CString(u"#") + CString(std::to_string(p.id).c_str())), -1) << CStringToUtf8(told);
     Capture(close->m_hWnd, "trader-day-batch-3-answer");
-    Click(&close->m_buttonCancel);
+    pointerClickMiddle(&close->m_buttonCancel);
     EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return PositionRowOf(opened[0].id) < 0 && PositionRowOf(opened[1].id) < 0; }, 5000));
     EXPECT_EQ(CTradeData::GetInstance()->GetPositionCount(), 0);

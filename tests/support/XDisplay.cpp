@@ -18,6 +18,7 @@
 
 #include "platform/wnd/ShownPixels.h"
 #include "support/ChildProcess.h"
+#include "support/Pump.h"
 
 extern char** environ;
 
@@ -47,6 +48,20 @@ bool XdotoolInstalled() {
 
 bool Xdotool(const std::string& words) {
     return std::system(("xdotool " + words).c_str()) == 0;
+}
+
+std::string MoveTo(CPoint screen) {
+    return "mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y);
+}
+
+bool ClickWithThePointer(CPoint screen, int clicks) {
+    if (!Xdotool(MoveTo(screen + CPoint(-5, 3))))
+        return false;
+    PumpFor(100);
+    if (!Xdotool(MoveTo(screen) + (clicks > 1 ? " click --repeat " + std::to_string(clicks) + " --delay 80 1" : " click 1")))
+        return false;
+    PumpFor(300);
+    return true;
 }
 
 std::string CurrentTestName() {

@@ -27,6 +27,12 @@ bool OnTestDisplay();
 bool XdotoolInstalled();
 // Runs xdotool with these words on DISPLAY ("mousemove 10 20 click 1"); false when it failed.
 bool Xdotool(const std::string& words);
+// xdotool's words that move the pointer to a point of the screen.
+std::string MoveTo(CPoint screen);
+// Clicks (one, or two as a double-click) of the X server's pointer at a point of the screen, coming from beside it
+// as a person's does (a skinned button completes a click only while it shows the pointer over it); the loop runs
+// between the steps. False when xdotool failed.
+bool ClickWithThePointer(CPoint screen, int clicks = 1);
 
 // An Xvfb of 1920 x 1080 on a display number it picks itself (a free one), stopped with the object.
 class VirtualDisplay {

@@ -31,7 +31,7 @@ constexpr UINT kNoPositionText = 29261, kNoOrderModifyText = 46153, kNoOrderCanc
                kProfitNoticeText = 61993;
 constexpr UINT kMenuModify = 46114, kMenuCancel = 46117, kMenuClose = 23340, kMenuStops = 62006;
 constexpr UINT kTicketTimer = 101;
-// The batch close opens on gold.
+// The batch close opens on gold when no position tells a product.
 constexpr const char* kBatchCloseCode = "XAUUSD";
 // The closed-profit grid's column whose click tells a product closed to trading.
 constexpr int kClosedNoticeColumn = WIN_SWAP;
@@ -187,7 +187,20 @@ LRESULT CDlgIndent::OnCloseAllButton() {
     CDlgPingCang* close = controller->m_pDlgPingCang;
     if (!close)
         return 0;
-    close->OpenBatchClose(kBatchCloseCode, TRUE);
+    // The batch opens on a product and side the trader holds: those of the chosen position row, else of the top row.
+    const ZEP4_CHICANG_INDENT* held = nullptr;
+    for (int row = 1; row < m_gridChiCang.GetRowCount() && !held; ++row)
+        if (m_gridChiCang.IsCellSelected(row, 0))
+            held = PositionOfRow(row);
+    if (!held)
+        held = PositionOfRow(1);
+    std::string code = kBatchCloseCode;
+    if (held) {
+        code = CTradeData::GetInstance()->MapSymbolCode(held->symbol.Get());
+        if (code.empty())
+            code = held->symbol.Get();
+    }
+    close->OpenBatchClose(code, !held || held->dir == 1 ? TRUE : FALSE);
     close->Present();
     close->FocusRangeLater(); // the slippage input, now and once the dialog is up
     return 0;

@@ -31,6 +31,7 @@ namespace {
 
 constexpr UINT kCaption = 31018;
 constexpr UINT kTextNoPositionChosen = 65101;
+constexpr UINT kTextBatchInFlight = 63670; // every chosen row's close was sent and waits for its answer
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 constexpr unsigned kOtherAccountRange = 1000;
 constexpr unsigned kNoSymbolRangeMaximum = 500;
@@ -155,8 +156,7 @@ void CDlgPingCang::FillPositions(const ZEP4_CHICANG_INDENT& row, int, int bNoAut
     }
     if (m_editRange.m_hWnd)
         m_editRange.EnableWindow(TRUE);
-    m_rowLots.clear();
-    m_sentRows.clear();
+    m_rowLots.clear(); // a batch close in flight keeps its mark: its row may show again before the answer
     if (m_grid.m_hWnd) {
         m_grid.DeleteNonFixedRows();
         m_grid.Invalidate();
@@ -460,8 +460,16 @@ void CDlgPingCang::OnSubmit() {
     if (product && product->pSymbol)
         price = RoundViaFormat(product->pSymbol->Digits, price);
     if (m_bBatch) {
-        if (!SendBatchClose(price, range))
+        switch (SendBatchClose(price, range)) {
+        case BatchSend::NoneChosen:
             ShowMessageBox(TicketText(kTextNoPositionChosen), 0, CString());
+            break;
+        case BatchSend::AllInFlight:
+            ShowMessageBox(TicketText(kTextBatchInFlight), 0, CString());
+            break;
+        case BatchSend::Sent:
+            break;
+        }
         return;
     }
 

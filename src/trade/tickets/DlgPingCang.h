@@ -9,7 +9,9 @@
 // The dialog keeps the client sequence of the single close it sent (HoldsRequest); the controller hands it every
 // answer of that sequence, visible or not. A close is only sent with a price: without a quote of the product the
 // submit is refused with "产品数据装载中..." and no automatic submit happens. Batch rows are keyed by position id
-// and looked up in the store; a row whose close was sent is marked and never collected again.
+// and looked up in the store; a row whose close was sent is marked in flight and not collected again until the
+// platform refuses it (it can then be sent again) or its position changes; the page says what the batch closed and
+// what was refused.
 //
 // Sources: DlgPingCang.cpp (loading, quotes, checks, submit, timers, answers, states, closing actions),
 // DlgPingCangBatch.cpp (the batch mode), DlgPingCangPaint.cpp (controls, layout, mouse, pages, language, skin).
@@ -19,6 +21,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Gdi.h"
@@ -143,8 +147,15 @@ public:
     void UpdateBatchBand();
     void UpdateBatchTotals();
     void UpdateHeaderState();
-    // Sends one close per selected, unsent row at the price; false when nothing was selected.
-    bool SendBatchClose(double dPrice, unsigned nRange);
+    // Sends one close per selected row that is not in flight, at the price.
+    enum class BatchSend { Sent, NoneChosen, AllInFlight };
+    BatchSend SendBatchClose(double dPrice, unsigned nRange);
+    // The platform's answer to a batch close the controller registered (the sequence is looked up among the rows
+    // in flight): a refusal takes the row's mark off, so it can be sent again, and is told on the page.
+    void OnBatchCloseAnswer(std::uint32_t nSequence, int nResult);
+    // The line of the batch page that tells what the batch closed and what the platform refused (empty: nothing).
+    CString BatchOutcomeText() const;
+    static constexpr RECT kBatchOutcomeBox{20, 211, 388, 281};
     // The position of a grid row (by the id kept as item data), null when the store no longer holds it.
     ZEP4_CHICANG_INDENT* PositionOfRow(int nRow) const;
     BOOL IsRowSelected(int nRow) const;
@@ -193,7 +204,16 @@ public:
     CString BatchBandText() const;
     static constexpr RECT kBatchBandBox{20, 151, 388, 171};
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
-    std::set<CString> m_sentRows;        // rows whose close was sent, by position id
+    // A batch close sent and not yet settled: its client sequence and what it closes.
+    struct SentClose {
+        std::uint32_t nSequence = 0;
+        double dLots = 0;
+    };
+    std::map<CString, SentClose> m_sentRows; // rows in flight, by position id
+    // What the batch sent since the page opened: the positions it closed (id and lots), and the refusals with the
+    // platform's reason, in the order they came.
+    std::vector<std::pair<CString, double>> m_batchClosed;
+    std::vector<std::pair<CString, CString>> m_batchRefused;
 
     // Controls.
     CPngButtonEx m_buttonSubmit;

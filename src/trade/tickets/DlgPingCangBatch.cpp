@@ -1,6 +1,6 @@
 // The close-position dialog's batch mode: the product and side choices, the grid of the chosen positions (one row
-// per open position, keyed by position id), the selection and its totals, edited lots, the band, and the batch of
-// close orders sent at once.
+// per open position, keyed by position id), the selection and its totals, edited lots, the band, the batch of
+// close orders sent at once, and what came of them.
 
 #include <cmath>
 #include <cstdlib>
@@ -18,8 +18,9 @@
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/ServerRetText.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -36,6 +37,11 @@ constexpr int kDefaultBatchRange = 100;
 constexpr COLORREF kProfitUp = RGB(0, 250, 0);
 constexpr COLORREF kProfitDown = RGB(250, 0, 0);
 constexpr COLORREF kSentRow = RGB(140, 140, 140);
+// The page's words of the batch's outcome.
+constexpr UINT kTextClosedCount = 63671;  // "已平仓%d笔：%s"
+constexpr UINT kTextClosedItem = 63672;   // "#%s %.2f手"
+constexpr UINT kTextRefusedCount = 63673; // "%d笔被拒绝：%s"
+constexpr UINT kTextRefusedItem = 63674;  // "#%s %s"
 
 int CellImage(const CtrlDll::CGridCtrl2& grid, int row) {
     const CGridCellBase* cell = grid.GetCell(row, kColCheck);
@@ -72,7 +78,14 @@ void CDlgPingCang::OpenBatchClose(const std::string& code, BOOL bBuySide) {
         m_radioBuy.SetCheck(m_bBuySide);
         m_radioSell.SetCheck(!m_bBuySide);
     }
-    ClearGrid();
+    // A new page: no rows and nothing told yet; closes still in flight keep their marks.
+    if (m_grid.m_hWnd)
+        m_grid.DeleteNonFixedRows();
+    m_rowLots.clear();
+    m_batchClosed.clear();
+    m_batchRefused.clear();
+    m_nSelected = 0;
+    m_dBatchProfit = 0;
     if (m_hWnd)
         SetWindowText(TicketText(64935)); // "批量市价平仓"
 
@@ -159,6 +172,8 @@ void CDlgPingCang::ClearGrid() {
         m_grid.DeleteNonFixedRows();
     m_rowLots.clear();
     m_sentRows.clear();
+    m_batchClosed.clear();
+    m_batchRefused.clear();
     m_nSelected = 0;
     m_dBatchProfit = 0;
 }
@@ -199,15 +214,28 @@ void CDlgPingCang::RebuildBatchRows() {
         m_grid.SetItemText(row, kColOpenPrice, CBullionTradeWnd::FormatPrice(position->openprice, m_nDigits));
         for (int col = 0; col < m_grid.GetColumnCount(); ++col)
             m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) | (col == kColLots ? 0 : GVIS_READONLY));
-        if (m_sentRows.count(position->strPosId))
-            m_grid.SetItemFgColour(row, kColId, kSentRow);
+        if (auto sent = m_sentRows.find(position->strPosId); sent != m_sentRows.end()) {
+            // A partial close that went through leaves the rest of the position to send again.
+            if (std::fabs(sent->second.dLots - position->volume) > 0.0001 &&
+                !store->FindPendingRequest(sent->second.nSequence))
+                m_sentRows.erase(sent);
+            else
+                m_grid.SetItemFgColour(row, kColId, kSentRow);
+        }
         alive.insert(position->strPosId);
     }
-    // Entered lots and sent marks leave with their positions.
+    // Entered lots leave with their positions; a close in flight whose position the store no longer holds has
+    // closed it.
     for (auto it = m_rowLots.begin(); it != m_rowLots.end();)
         it = alive.count(it->first) ? std::next(it) : m_rowLots.erase(it);
-    for (auto it = m_sentRows.begin(); it != m_sentRows.end();)
-        it = alive.count(*it) ? std::next(it) : m_sentRows.erase(it);
+    for (auto it = m_sentRows.begin(); it != m_sentRows.end();) {
+        if (store->FindPositionObject(it->first)) {
+            ++it;
+            continue;
+        }
+        m_batchClosed.emplace_back(it->first, it->second.dLots);
+        it = m_sentRows.erase(it);
+    }
     UpdateBatchTotals();
     UpdateHeaderState();
 }
@@ -279,9 +307,10 @@ void CDlgPingCang::UpdateBatchTotals() {
         text.Format(u"%.2f", rowProfit);
         m_grid.SetItemText(row, kColProfit, text);
         const COLORREF ink = rowProfit > 0.0001 ? kProfitUp : rowProfit < -0.0001 ? kProfitDown : RGB(0, 0, 0);
-        COLORREF fill = m_grid.GetItemBkColour(row, kColProfit); // a cell without its own takes the grid's
+        // A cell without a fill of its own is not erased: the grid's background shows under its text.
+        COLORREF fill = m_grid.GetItemBkColour(row, kColProfit);
         if (fill == GRID_CLR_DEFAULT)
-            fill = m_grid.GetDefaultCell(FALSE, FALSE)->GetBackClr();
+            fill = m_grid.m_crGridBkColour;
         m_grid.SetItemFgColour(row, kColProfit, LegibleOnFill(ink, fill));
         m_grid.RedrawCell(row, kColProfit);
         if (!IsRowSelected(row))
@@ -293,6 +322,7 @@ void CDlgPingCang::UpdateBatchTotals() {
     m_nSelected = selected;
     if (product)
         m_dBatchProfit = profit;
+    FitGridColumns(); // the figures may have grown
     CString total;
     total.Format(u"%.2f", lots);
     if (m_editLots.m_hWnd)
@@ -346,18 +376,25 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
 
 // ---- sending ---------------------------------------------------------------------------------------------------
 
-bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
+CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
     std::vector<ZEP4_CHICANG_INDENT> chosen;
+    bool anyChosen = false;
     for (int row = 1; row < m_grid.GetRowCount(); ++row) {
         if (!m_grid.GetItemData(row, kColCheck) || !IsRowSelected(row))
             continue;
         const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
-        if (!position || m_sentRows.count(position->strPosId))
+        if (!position)
             continue;
-        chosen.push_back(*position);
+        anyChosen = true;
+        if (!m_sentRows.count(position->strPosId))
+            chosen.push_back(*position);
     }
+    if (!anyChosen)
+        return BatchSend::NoneChosen;
     if (chosen.empty())
-        return false;
+        return BatchSend::AllInFlight;
+    m_batchClosed.clear();
+    m_batchRefused.clear();
     CTradeData* store = CTradeData::GetInstance();
     const TradeAccountExt& user = store->GetUser();
     CBullionTraderDlg* controller = Controller();
@@ -385,7 +422,7 @@ bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
         order.Type = 1;
         order.seq = CTradeData::NextClientSequence();
         store->AddPendingRequest(PendingRequest{order.seq, REQUEST_CLOSE_POSITION});
-        m_sentRows.insert(position.strPosId);
+        m_sentRows[position.strPosId] = SentClose{order.seq, order.volume};
         if (session)
             orders.push_back(order);
         else
@@ -395,5 +432,48 @@ bool CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
     if (session && !orders.empty())
         session->PendOrders(0, orders);
     RebuildBatchRows();
-    return true;
+    return BatchSend::Sent;
+}
+
+void CDlgPingCang::OnBatchCloseAnswer(std::uint32_t nSequence, int nResult) {
+    if (nResult == 0 || nSequence == 0)
+        return; // a close that went through is settled by its position's events
+    for (auto it = m_sentRows.begin(); it != m_sentRows.end(); ++it) {
+        if (it->second.nSequence != nSequence)
+            continue;
+        WriteLog(2, u"close dialog: the batch close of position %s was refused (%d); it can be sent again", it->first,
+                 nResult);
+        m_batchRefused.emplace_back(it->first, GetServerRetText(nResult));
+        m_sentRows.erase(it);
+        if (m_bBatch && m_nState == TICKET_STATE_INPUT)
+            RebuildBatchRows();
+        if (m_hWnd)
+            Invalidate();
+        return;
+    }
+}
+
+CString CDlgPingCang::BatchOutcomeText() const {
+    CString text;
+    if (!m_batchClosed.empty()) {
+        CString items;
+        for (const auto& [id, lots] : m_batchClosed) {
+            CString item;
+            item.Format(TicketText(kTextClosedItem), id, lots);
+            items += (items.IsEmpty() ? u"" : u", ") + item;
+        }
+        text.Format(TicketText(kTextClosedCount), static_cast<int>(m_batchClosed.size()), items);
+    }
+    if (!m_batchRefused.empty()) {
+        CString items;
+        for (const auto& [id, reason] : m_batchRefused) {
+            CString item;
+            item.Format(TicketText(kTextRefusedItem), id, reason);
+            items += (items.IsEmpty() ? u"" : u", ") + item;
+        }
+        CString refused;
+        refused.Format(TicketText(kTextRefusedCount), static_cast<int>(m_batchRefused.size()), items);
+        text += (text.IsEmpty() ? u"" : u"\n") + refused;
+    }
+    return text;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
@@ -38,6 +39,7 @@ constexpr COLORREF kCountGreen = RGB(84, 136, 19);
 constexpr COLORREF kBatchUp = RGB(0, 250, 0);
 constexpr COLORREF kBatchDown = RGB(250, 0, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr int kCheckColumnWidth = 24; // the batch list's check column: the 13-pixel image and its margins
 constexpr UINT kGridStyleBits = 0x2800;
 constexpr int kShortReason = 15; // a reason shorter than this starts further right
 constexpr int kShortReasonShift = 40;
@@ -410,7 +412,13 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
         profit.Format(u"%.2f", m_dBatchProfit);
         clr = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : RGB(255, 255, 255);
     }
-    DrawText16(pDC, profit, CRect(100, 183, 180, 203), clr);
+    DrawText16(pDC, profit, CRect(100, 183, 388, 203), clr); // as wide as the page left of the grid: whole
+    // What the batch closed and what the platform refused, under the total.
+    const CString outcome = BatchOutcomeText();
+    if (!outcome.IsEmpty()) {
+        CRect box(kBatchOutcomeBox);
+        DrawText16(pDC, outcome, box, text, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
     CString count;
     count.Format(TicketText(64936), m_nSelected); // "已选择%d笔"
     // Above the grid's top edge (51), right of the side radios.
@@ -457,20 +465,47 @@ void CDlgPingCang::ApplySkin() {
         button->Invalidate();
     }
     ApplyGridSkin(&m_grid, 1);
-    FitGridColumns();
+    if (m_bBatch)
+        UpdateBatchTotals(); // the figures' colours against the new fills, the columns fitted
+    else
+        FitGridColumns();
     Invalidate();
 }
 
 void CDlgPingCang::FitGridColumns() {
-    // The skin sizes the columns to their texts; the batch grid keeps all five, the profit last, inside its width.
+    // The batch grid keeps all five columns, the profit last, inside its width. Every value shows whole: a column
+    // is never narrower than its widest value; what is left goes to the heads, which end in an ellipsis when the
+    // room is short.
     CRect rc;
     m_grid.GetClientRect(&rc);
-    int total = 0;
-    for (int col = 0; col < m_grid.GetColumnCount(); ++col)
-        total += m_grid.GetColumnWidth(col);
-    if (total <= rc.Width() || rc.Width() <= 0)
+    const int cols = m_grid.GetColumnCount();
+    if (rc.Width() <= 0 || cols <= 1)
         return;
-    for (int col = 0; col < m_grid.GetColumnCount(); ++col)
-        m_grid.SetColumnWidth(col, m_grid.GetColumnWidth(col) * rc.Width() / total);
+    std::vector<int> values(static_cast<std::size_t>(cols)), heads(static_cast<std::size_t>(cols));
+    int valuesTotal = kCheckColumnWidth, headsTotal = kCheckColumnWidth;
+    for (int col = 1; col < cols; ++col) {
+        m_grid.AutoSizeColumn(col, 1, FALSE); // the head alone
+        heads[static_cast<std::size_t>(col)] = m_grid.GetColumnWidth(col);
+        m_grid.AutoSizeColumn(col, 2, FALSE); // the values alone
+        values[static_cast<std::size_t>(col)] = m_grid.GetColumnWidth(col);
+        heads[static_cast<std::size_t>(col)] =
+            std::max(heads[static_cast<std::size_t>(col)], values[static_cast<std::size_t>(col)]);
+        valuesTotal += values[static_cast<std::size_t>(col)];
+        headsTotal += heads[static_cast<std::size_t>(col)];
+    }
+    m_grid.SetColumnWidth(0, kCheckColumnWidth);
+    const int room = rc.Width();
+    for (int col = 1; col < cols; ++col) {
+        const auto c = static_cast<std::size_t>(col);
+        int width = heads[c];
+        if (headsTotal > room) // short of room: each column gets its values and a share of what is left
+            width = values[c] + (headsTotal > valuesTotal && room > valuesTotal
+                                     ? (heads[c] - values[c]) * (room - valuesTotal) / (headsTotal - valuesTotal)
+                                     : 0);
+        else if (col == cols - 1) // room to spare: the last column takes it
+            width += room - headsTotal;
+        m_grid.SetColumnWidth(col, width);
+    }
+    m_grid.ResetScrollBars();
     m_grid.Invalidate();
 }

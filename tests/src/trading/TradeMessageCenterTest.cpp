@@ -311,7 +311,9 @@ TEST_F(TradeMessageCenterTest, PendingOrderTexts) {
         after.stoploss = c.stoploss;
         after.usedip = c.usedip;
         after.losspoint = c.losspoint;
+        SetTradeTime(kSessionStart + 900); // the change comes long after the order was placed
         Center().OnPendingOrderModified(&after, &before);
+        EXPECT_EQ(Center().GetLatest()->time, kSessionStart + 900) << "stamped with the order's placing time";
         EXPECT_EQ(Center().GetLatest()->kind, 18);
         EXPECT_EQ(Center().GetLatest()->strType, CString(u"修改挂单"));
         EXPECT_EQ(Center().GetLatest()->strContent, CString(c.content));
@@ -333,7 +335,9 @@ TEST_F(TradeMessageCenterTest, CancelledOrderTexts) {
         SCOPED_TRACE(c.status);
         ZEP4_DATA_ORDER order = Order(31);
         order.Comment = u"no margin";
+        SetTradeTime(kSessionStart + 950);
         Center().OnOrderCancelled(&order, c.status, c.bySystem);
+        EXPECT_EQ(Center().GetLatest()->time, kSessionStart + 950) << "stamped with the order's placing time";
         EXPECT_EQ(Center().GetLatest()->kind, 16);
         EXPECT_EQ(Center().GetLatest()->strType, CString(u"撤单"));
         EXPECT_EQ(Center().GetLatest()->strContent, CString(c.content));

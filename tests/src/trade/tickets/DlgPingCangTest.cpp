@@ -588,11 +588,14 @@ TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
     EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 3), CString(u"1925.00"));
     EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.50"));
     EXPECT_EQ(m_dlg.m_nSelected, 3);
-    // Row profits: +1000, +1000, -500 (the last drawn red, as legible as a figure on the row's white); the total of
-    // the three.
+    // Row profits: +1000, +1000, -500, green and red as legible as a figure on the fill they are drawn on (a row
+    // without a fill of its own shows the grid's background); the total of the three.
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"1000.00"));
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), LegibleOnFill(RGB(250, 0, 0), RGB(255, 255, 255)));
-    EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(3, 4), RGB(255, 255, 255)), Contrast::kFigure);
+    const COLORREF fill = m_dlg.m_grid.m_crGridBkColour;
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), LegibleOnFill(RGB(250, 0, 0), fill));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(RGB(0, 250, 0), fill));
+    for (int row : {1, 3})
+        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(row, 4), fill), Contrast::kFigure) << row;
     EXPECT_NEAR(m_dlg.m_dBatchProfit, 1500.0, 0.001);
     // The band: the range (30, the account's) around the bid.
     EXPECT_NEAR(m_dlg.m_dBandLow, 1929.70, 1e-9);
@@ -611,13 +614,13 @@ TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
     m_dlg.OnBatchSide(FALSE);
     ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 2);
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8004"));
-    // A row profit of exactly 0 is black.
+    // A row profit of exactly 0 is black, lightened until it reads on a dark fill.
     Push(1931.00, 1930.60, 1930.80);
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"0.00"));
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), RGB(0, 0, 0));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(RGB(0, 0, 0), fill));
 }
 
-TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndASecondPressSendsNothing) {
+TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndARefusedRowGoesAgain) {
     Click(2); // 8002 stays
     const std::uint32_t before = CTradeData::NextClientSequence();
     ASSERT_TRUE(Submit().empty());
@@ -628,27 +631,53 @@ TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndASecondPressSendsNothing
     }
     EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(before + 3), nullptr);
     EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
-    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8001"));
-    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8003"));
-    // The second press (and Enter) finds nothing unsent among the selected rows.
-    const std::uint32_t after = CTradeData::NextClientSequence();
-    Click(2);
-    Click(2); // 8002 deselected again
+    EXPECT_EQ(m_dlg.m_sentRows[u"8001"].nSequence, before + 1);
+    EXPECT_EQ(m_dlg.m_sentRows[u"8003"].nSequence, before + 2);
+    // A second press while both answers are pending sends nothing and says so, in the interface language.
+    std::uint32_t after = CTradeData::NextClientSequence();
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        CTextRes::GetInstance()->SetLangType(lang);
+        const std::vector<CString> boxes = Submit();
+        CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], lang == LANG_TYPE_EN ? CString(u"The close of every chosen position was already sent and "
+                                                           u"is waiting for its answer")
+                            : lang == LANG_TYPE_BIG5 ? CString(u"所選持倉單的平倉均已發出，正在等待回覆，請勿重複提交")
+                                                     : CString(u"所选持仓单的平仓均已发出，正在等待回复，请勿重复提交"));
+    }
+    // With no row chosen at all, the message says so.
+    Click(0); // all chosen
+    Click(0); // none chosen
     std::vector<CString> boxes = Submit();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], CString(u"尚未选择持仓单!"));
     EXPECT_EQ(CTradeData::NextClientSequence(), after + 1);
-    // The message in the interface language.
-    CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
-    boxes = Submit();
-    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], CString(u"No position is selected!"));
-    // A row leaves with its position.
+    Click(0); // all chosen again
+    // The platform refuses 8003's close through the controller: its mark comes off and the page tells it; 8001
+    // stays in flight. A press now sends 8003 again, and 8002, and nothing for 8001.
+    m_controller.m_pDlgPingCang = &m_dlg;
+    SimpleResponseInfo refusal;
+    refusal.wAnsweredCode = wire::kCodeOrderClose;
+    refusal.nResult = 108;
+    refusal.nMessageId = before + 2;
+    m_controller.OnSimpleResponse(refusal);
+    m_controller.m_pDlgPingCang = nullptr;
+    EXPECT_FALSE(m_dlg.m_sentRows.count(u"8003"));
+    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8001"));
+    EXPECT_NE(m_dlg.BatchOutcomeText().Find(u"#8003"), -1) << CStringToUtf8(m_dlg.BatchOutcomeText());
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 1), m_dlg.m_grid.GetItemFgColour(2, 1)); // no longer greyed
+    after = CTradeData::NextClientSequence();
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_EQ(m_dlg.m_sentRows[u"8002"].nSequence, after + 1);
+    EXPECT_EQ(m_dlg.m_sentRows[u"8003"].nSequence, after + 2);
+    EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(after + 3), nullptr);
+    // Closed positions leave the list, and the page says what was closed.
     CTradeData::GetInstance()->RemovePositionObject(u"8001");
+    CTradeData::GetInstance()->RemovePositionObject(u"8002");
     m_dlg.OnPositionsChanged();
-    EXPECT_EQ(m_dlg.m_grid.GetRowCount(), 3);
+    EXPECT_EQ(m_dlg.m_grid.GetRowCount(), 2);
     EXPECT_FALSE(m_dlg.m_sentRows.count(u"8001"));
+    EXPECT_EQ(m_dlg.BatchOutcomeText(), CString(u"已平仓2笔：#8001 1.00手, #8002 2.00手"));
 }
 
 TEST_F(DlgPingCangBatchTest, EditedLotsAreCheckedKeptAndSent) {
@@ -684,7 +713,8 @@ TEST_F(DlgPingCangBatchTest, EditedLotsAreCheckedKeptAndSent) {
     Click(1);
     Click(3);
     ASSERT_TRUE(Submit().empty());
-    EXPECT_TRUE(m_dlg.m_sentRows.count(u"8002"));
+    ASSERT_TRUE(m_dlg.m_sentRows.count(u"8002"));
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 0.70);
     EXPECT_EQ(m_dlg.m_sentRows.size(), 1u);
 }
 
@@ -776,9 +806,15 @@ TEST_F(DlgPingCangTest, AThemeSwitchRepaintsTheButtonsAndThePage) {
     CColorManager::GetInstance()->m_nTheme = theme;
 }
 
-// The batch page in both themes: the selection count in its green, the total of +1500 in the batch rise colour and
-// the page's background from the theme.
+// The batch page in both themes: the selection count in its green, a total loss whole in the batch fall colour, the
+// list's prices and profits whole and legible, what the batch closed and had refused, and the page's background from
+// the theme.
 TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
+    // A five-figure price and a six-figure loss, and what a batch closed and had refused.
+    AddPosition(8006, 1, 10.0, 19779.50);
+    m_dlg.OnPositionsChanged();
+    m_dlg.m_batchClosed = {{u"7990", 1.0}, {u"7991", 0.5}};
+    m_dlg.m_batchRefused = {{u"7992", u"价格已变动"}};
     m_dlg.ShowWindow(SW_SHOW);
     const int style = CConfig::GetInstance()->m_nStyle;
     const int theme = CColorManager::GetInstance()->m_nTheme;
@@ -793,7 +829,8 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         m_dlg.GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
         EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 180, 203), RGB(0, 250, 0))); // the total of +1500
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 388, 203), RGB(250, 0, 0))); // the total of -17848000.00
+        EXPECT_TRUE(HasInk(m_dlg, CRect(181, 183, 388, 203), CColorManager::GetInstance()->GetColor(0))); // whole
         // The band line under the range, in its grey.
         EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchBandBox), CColorManager::GetInstance()->GetColor(0)));
         EXPECT_EQ(WindowPixel(m_dlg, 5, rc.bottom - 5), CColorManager::GetInstance()->GetColor(0));
@@ -805,6 +842,19 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         for (int col = 0; col < m_dlg.m_grid.GetColumnCount(); ++col)
             columns += m_dlg.m_grid.GetColumnWidth(col);
         EXPECT_LE(columns, grid.Width());
+        // Each price and profit shows whole in its column, in a colour that reads on its fill.
+        CDC measure;
+        ASSERT_TRUE(measure.CreateCompatibleDC(nullptr));
+        for (int row = 1; row < m_dlg.m_grid.GetRowCount(); ++row)
+            for (int col = 1; col < m_dlg.m_grid.GetColumnCount(); ++col) {
+                CGridCellBase* cell = m_dlg.m_grid.GetCell(row, col);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_LE(cell->GetCellExtent(&measure).cx, m_dlg.m_grid.GetColumnWidth(col) + 5)
+                    << "cut: " << CStringToUtf8(cell->GetText());
+            }
+        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(1, 4), m_dlg.m_grid.m_crGridBkColour), Contrast::kFigure);
+        // The outcome under the total.
+        EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchOutcomeBox), CColorManager::GetInstance()->GetColor(0)));
     }
     CConfig::GetInstance()->m_nStyle = style;
     CColorManager::GetInstance()->m_nTheme = theme;

@@ -154,8 +154,9 @@ TEST_F(OneClickServerTest, BatchCloseSendsEachSelectedBuyOnceAndASecondPressNoth
     ASSERT_TRUE(PumpUntil([&] { return OpenRows(1) == 0; }, 20000));
     PumpFor(1000);
     EXPECT_EQ(OpenRows(2), 1); // the sell stays
+    // The second press came while all three waited for their answers: it says so.
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], CString(u"尚未选择持仓单!"));
+    EXPECT_EQ(boxes.texts[0], CString(u"所选持仓单的平仓均已发出，正在等待回复，请勿重复提交"));
     dlg->ShowWindow(SW_HIDE);
 }
 
