@@ -186,10 +186,13 @@ void CReportView::OnGridClick(int row, int col) {
     const LPARAM column = grid->GetItemData(grid->m_nHeaderMarkRow, col);
     if (column != QCOL_BUY && column != QCOL_SELL)
         return;
-    // A price of a quote not filled yet opens nothing.
+    // A price of a quote not filled yet opens nothing. A row whose quote the page no longer holds (the trade server
+    // is away and the page was cleared while the grid still shows the row) goes to the trade entry by its code: its
+    // checks tell the trader why no ticket opens.
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
-    if (q && q->m_bValid)
-        s_pfnOpenOrderTicket(q->m_nCodeId, column == QCOL_BUY ? 0 : 1, 0);
+    const int code = q ? q->m_nCodeId : m_gridManager.CodeOfRow(row);
+    if ((q && q->m_bValid) || (!q && code > 0))
+        s_pfnOpenOrderTicket(code, column == QCOL_BUY ? 0 : 1, 0);
 }
 
 void CReportView::OnLotsEditBegin(int row, int col) {

@@ -316,10 +316,8 @@ protected:
 
 } // namespace
 
-// During a trade-server outage a click on a price in the quote list opens no ticket and says why. Disabled until the
-// quote list hands a click on a row whose page quote has gone to the trade entry (its checks tell the trader): the
-// list's click handler returns silently today.
-TEST_F(DesktopTradeOutage, DISABLED_APriceClickedWhileTheTradeServerIsAwaySaysSo) {
+// During a trade-server outage a click on a price in the quote list opens no ticket and says why.
+TEST_F(DesktopTradeOutage, APriceClickedWhileTheTradeServerIsAwaySaysSo) {
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
     CReportView* report = QuoteList();
     ASSERT_NE(report, nullptr);
