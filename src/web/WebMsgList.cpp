@@ -114,11 +114,11 @@ CString TitleHtml(const CString& strTitle) {
 
 // One row of the list. Its link names the row ("#ButtonList3"), so that a page shown as text, where no element
 // reports a click, still tells which row was clicked; the title takes the width the time leaves (the page's style
-// ends it with an ellipsis where it does not fit).
+// ends it with an ellipsis where it does not fit), a blank before the time for a page shown as text.
 CString RowHtml(int nRow, const CString& strTitle, const CString& strBadge, const CString& strTime, bool bListed) {
     CString row;
     row.Format(u"<li><a href=\"#ButtonList%d\"%s><div class=\"n-con\"><p><div id=ButtonList%d class=\"biaot\">"
-               u"%s<span class=\"time\">%s</span></div></p></div></a></li>",
+               u"%s <span class=\"time\">%s</span></div></p></div></a></li>",
                nRow, bListed ? u" style=\"padding-left:0\"" : u"", nRow,
                (TitleHtml(strTitle) + strBadge).GetString(), HtmlEscape(strTime).GetString());
     return row;
@@ -353,7 +353,7 @@ CString RenderLoadingRows(const CString& strLang) {
 
 CString RenderReadRow(const WebMsgItem& record, const CString& strLang) {
     CString html;
-    html.Format(u"%s<span class=\"time\">%s</span>", TitleHtml(MsgRowTitle(record, strLang)).GetString(),
+    html.Format(u"%s <span class=\"time\">%s</span>", TitleHtml(MsgRowTitle(record, strLang)).GetString(),
                 HtmlEscape(Utf8ToCString(record.timeText)).GetString());
     return html;
 }

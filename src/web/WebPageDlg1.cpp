@@ -90,6 +90,35 @@ CString BodyOfPage(const CString& path) {
     return Utf8ToCString(text);
 }
 
+// A message's HTML as text for a page shown as text: its tags dropped (a line break and a paragraph's end start a new
+// line), the common entities read, the rest escaped; so a message's markup can neither run nor break the page.
+CString MessageText(const std::string& html) {
+    std::string text;
+    for (std::size_t i = 0; i < html.size();) {
+        if (html[i] != '<') {
+            text += html[i++];
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string::npos)
+            break;
+        std::string tag = html.substr(i + 1, close - i - 1);
+        for (char& c : tag)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        if (tag.rfind("br", 0) == 0 || tag == "/p" || tag == "/div")
+            text += '\n';
+        i = close + 1;
+    }
+    for (const auto& [entity, ch] : {std::pair<const char*, const char*>{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"},
+                                     {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::char_traits<char>::length(entity), ch);
+    CString escaped = HtmlEscape(Utf8ToCString(text));
+    escaped.Trim();
+    escaped.Replace(u"\n", u"<br>");
+    return escaped;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -452,7 +481,10 @@ void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
         page = LangThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html", u"htmlpage/busy_tr.html",
                              u"htmlpage/busy_tr_white.html");
     }
-    if (!page.IsEmpty())
+    if (sandboxed && PageShownAsText())
+        html = u"<h3>" + HtmlEscape(Utf8ToCString(pRecord->title)) + u"</h3><p class=\"time\">" +
+               HtmlEscape(Utf8ToCString(pRecord->timeText)) + u"</p><p>" + MessageText(pRecord->content) + u"</p>";
+    else if (!page.IsEmpty())
         html = PageShownAsText() ? BodyOfPage(page) : Frame(u"file://" + page, sandboxed);
     SetItemHtml(u"qd_right", html);
 }

@@ -94,7 +94,8 @@ protected:
         push["subcolumn"] = "99";
         push["title"] = m.title;
         push["lang"] = kMessageServiceLanguages[CTextRes::GetInstance()->GetLangType()];
-        push["description"] = "<p>" + m.body + "</p>";
+        // Stray closing tags, as a message's HTML may hold: they must not break the page around it.
+        push["description"] = "<p>" + m.body + "</p></div></td>";
         const Json::Value answer = m_server.Hook("push", push);
         ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
         ASSERT_EQ(answer["sent"].asInt(), 1) << "the terminal's message session did not get it";

@@ -274,7 +274,7 @@ TEST(WebMsgRenderTest, RowsNumberBothListsAndMarkNewOnes) {
     EXPECT_EQ(badges, 4u);
     EXPECT_NE(html.find("<a href=\"#ButtonList2\" style=\"padding-left:0\"><div class=\"n-con\"><p><div "
                         "id=ButtonList2 class=\"biaot\"><span class=\"title\" title=\"【重要公告】b\">【重要公告】b</span>"
-                        "<span class=\"time\">"),
+                        " <span class=\"time\">"),
               std::string::npos)
         << html;
     // Only the first list.
@@ -315,7 +315,7 @@ TEST(WebMsgRenderTest, EmptyListsShowOneNoMessageRow) {
     const std::string html = MsgListU8(RenderWebMsgRows(first, &second, u"tw", &rows));
     EXPECT_EQ(rows, 0);
     EXPECT_NE(html.find("<a href=\"#ButtonList1\"><div class=\"n-con\"><p><div id=ButtonList1 class=\"biaot\"><span "
-                        "class=\"title\" title=\"目前沒有公告或消息\">目前沒有公告或消息</span><span class=\"time\">"),
+                        "class=\"title\" title=\"目前沒有公告或消息\">目前沒有公告或消息</span> <span class=\"time\">"),
               std::string::npos)
         << html;
     EXPECT_NE(MsgListU8(RenderLoadingRows(u"zh")).find("title=\"【新闻早班车】\">【新闻早班车】</span>"), std::string::npos);
