@@ -2,7 +2,8 @@
 // the engine cannot start (the page is shown as text): the notice pop-up's "查看详情" opens the message centre at the
 // message, whose title and body then stand in the right pane; a click on another listed message shows that one; the
 // list's times and the pane's texts read against their background; Esc closes the centre after a click in its page.
-// Pointer and keys are the X server's own (xdotool, on an X server of the test's own), as a person's arrive.
+// Pointer and keys are the X server's own (xdotool, on an X server of the test's own), as a person's arrive; the
+// engine's run speaks English, the other simplified Chinese.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ using namespace demo_login;
 using xdisplay::Xdotool;
 
 constexpr const char* kMessageServiceLanguages[] = {"zh_CN", "zh_TW", "en"};
+constexpr UINT kMenuLanguageItem = 32860; // the main menu's simplified Chinese, traditional Chinese, English
 
 // A message of the demo account: its title and the words of its body.
 struct PushedText {
@@ -69,13 +71,16 @@ protected:
         DemoLoginFixture::TearDown();
     }
 
-    // Logs in; without the engine its helper program is missing, so no view can start it.
-    void LogInWith(bool engine) {
+    // Logs in and chooses the interface language (0 simplified Chinese, 2 English); without the engine its helper
+    // program is missing, so no view can start it.
+    void LogInWith(bool engine, int lang) {
         if (!engine)
             setenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess", 1);
         LogInAndWaitForDictionary();
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kMenuLanguageItem + lang));
+        ASSERT_TRUE(PumpUntil([&] { return CTextRes::GetInstance()->GetLangType() == lang; }, 5000));
         CBullionTraderDlg* controller = GetBullionTraderDlg();
         ASSERT_NE(controller, nullptr);
         ASSERT_TRUE(PumpUntil(
@@ -179,7 +184,7 @@ protected:
 
 TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscCloses) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
-    ASSERT_NO_FATAL_FAILURE(LogInWith(true));
+    ASSERT_NO_FATAL_FAILURE(LogInWith(true, 2));
     Push(kDepositMessage);
     Push(kMarginMessage);
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
@@ -249,7 +254,7 @@ TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscClo
 
 TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEscCloses) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
-    ASSERT_NO_FATAL_FAILURE(LogInWith(false));
+    ASSERT_NO_FATAL_FAILURE(LogInWith(false, 0));
     Push(kDepositMessage);
     Push(kMarginMessage);
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
