@@ -164,9 +164,11 @@ void WebServer::Impl::RegisterMessageRoutes() {
         return account;
     };
 
-    // Public messages: filter, one sort key, skip and limit. A sid is accepted and not needed.
-    Route("GET", R"(/news/(demo|real)/queryMsg/query)", [this](const httplib::Request& req) {
+    // Public messages: filter, one sort key, skip and limit. A sid is not needed; a live one also sees its own
+    // messages, which the terminal asks for here by dataid unless they are of column 9.
+    Route("GET", R"(/news/(demo|real)/queryMsg/query)", [this, sessionAccount](const httplib::Request& req) {
         const WebParams p = WebRequestParams(req);
+        const std::int64_t ownAccount = sessionAccount(req, p).value_or(0);
         const auto skip = NumberParam(p, "_skip", 0, 0, kMaxSkip), limit = NumberParam(p, "_limit", 10, 1, kMaxLimit);
         if (!skip || !limit) {
             ctx.log.Write(2, "Web message query: _skip or _limit is malformed or out of range");
@@ -193,7 +195,9 @@ void WebServer::Impl::RegisterMessageRoutes() {
         {
             std::lock_guard<std::recursive_mutex> lock(ctx.store.Mutex());
             Statement st(ctx.store.Handle(),
-                         (std::string(kMessageColumns) + "WHERE account_id IS NULL ORDER BY dataid").c_str());
+                         (std::string(kMessageColumns) + "WHERE account_id IS NULL OR account_id = ?1 ORDER BY dataid")
+                             .c_str());
+            st.Bind(1, ownAccount);
             std::string error;
             while (st.Step()) {
                 Message m = ReadMessage(st);

@@ -238,8 +238,8 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
                 found.insert(code);
         }
     }
-    const bool chinese = g_nLangType == LANG_SIMPLIFIED_CHINESE || g_nLangType == LANG_TRADITIONAL_CHINESE;
-    if (typed.cls == SEARCH_LETTERS && chinese && found.size() < kSearchMorePasses) {
+    // Pinyin in every interface language: the names a product is shown under may be Chinese in the English one too.
+    if (typed.cls == SEARCH_LETTERS && found.size() < kSearchMorePasses) {
         for (const auto& [code, info] : m_mapSymbols) {
             if (found.size() >= kSearchMaxResults)
                 break;
@@ -262,7 +262,9 @@ bool CDict::SearchSymbols(const CString& strText, std::multimap<int, std::unique
         for (const auto& [code, info] : m_mapSymbols) {
             if (found.size() >= kSearchMaxResults)
                 break;
-            if (!found.count(code) && FieldView(info->szName).find(strText.str()) != std::u16string_view::npos)
+            // The shown name or the English one, its letters in either case ("spot" finds "Spot Gold").
+            if (!found.count(code) &&
+                (ContainsLowered(FieldView(info->szName), lowered) || ContainsLowered(FieldView(info->szNameEn), lowered)))
                 found.insert(code);
         }
     }

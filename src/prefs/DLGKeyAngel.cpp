@@ -1,5 +1,6 @@
 #include "prefs/DLGKeyAngel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "charts/host/KLineView.h"
@@ -54,14 +55,64 @@ void CDLGKeyAngel::ShowWizard(char16_t ch) {
     CDLGKeyAngel* host = s_pHost;
     if (!host || !host->GetSafeHwnd())
         return;
-    host->m_wizard.SetInputText(CString(std::u16string(1, ch).c_str()));
-    // The main window's client size taken as screen coordinates: the lower right corner of a maximised window.
-    CRect client(0, 0, 0, 0);
-    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
-        main->GetClientRect(&client);
-    host->MoveWindow(client.Width() - kWidth, client.Height() - kHeight, kWidth, kHeight);
+    // The window the typing went to: the pop-up stands over it and gives the keys back to it.
+    host->m_hServed = nullptr;
+    if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->GetSafeHwnd())
+        host->m_hServed = active->m_hWnd;
+    else if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        host->m_hServed = main->m_hWnd;
+    host->m_wizard.SetInputText(CString(std::u16string(1, TypedLetter(ch)).c_str()));
+    const CRect place = PlaceOver(host->m_hServed);
+    host->MoveWindow(place.left, place.top, kWidth, kHeight);
     host->m_bHidden = 0;
     host->ShowWindow(SW_SHOWNORMAL);
+}
+
+char16_t CDLGKeyAngel::TypedLetter(char16_t ch) {
+    // The key pre-translation hands over the key's code, a capital for every letter: the letter is a capital only
+    // with Shift or Caps Lock (not both), as the keyboard typed it.
+    if (ch < u'A' || ch > u'Z')
+        return ch;
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    return shift != capsLock ? ch : static_cast<char16_t>(ch + (u'a' - u'A'));
+}
+
+CRect CDLGKeyAngel::PlaceOver(HWND hServed) {
+    // The lower right corner inside the served window (the chart the user typed into), kept on the work area.
+    CRect served(0, 0, 0, 0);
+    if (hServed && ::IsWindow(hServed))
+        ::GetWindowRect(hServed, &served);
+    CRect place(served.right - kWidth, served.bottom - kHeight, served.right, served.bottom);
+    CRect work;
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.Width() >= kWidth && work.Height() >= kHeight) {
+        place.OffsetRect(std::max(0L, static_cast<long>(work.left - place.left)),
+                         std::max(0L, static_cast<long>(work.top - place.top)));
+        place.OffsetRect(std::min(0L, static_cast<long>(work.right - place.right)),
+                         std::min(0L, static_cast<long>(work.bottom - place.bottom)));
+    }
+    return place;
+}
+
+void CDLGKeyAngel::HideAndGiveBackKeys() {
+    m_bHidden = 1;
+    ShowWindow(SW_HIDE);
+    // The keys go back to the window the wizard served (else the active business window), whose top-level window
+    // becomes the active one again: typing there reopens the wizard.
+    CWnd* served = CWnd::FromHandle(m_hServed);
+    if (!served || !served->GetSafeHwnd()) {
+        IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
+        served = active && active->GetSafeHwnd() ? active : nullptr;
+    }
+    if (!served)
+        return;
+    if (CWnd* top = served->GetTopLevelParent(); top && top->IsWindowVisible())
+        top->SetActiveWindow();
+    served->SetFocus();
+}
+
+void CDLGKeyAngel::OnCancel() {
+    HideAndGiveBackKeys();
 }
 
 BOOL CDLGKeyAngel::OnInitDialog() {
@@ -83,7 +134,7 @@ LRESULT CDLGKeyAngel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
+        if (LOWORD(wParam) == WA_INACTIVE && !m_bHidden) {
             m_bHidden = 1;
             ShowWindow(SW_HIDE);
             if (IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd(); active && active->GetSafeHwnd())

@@ -1,9 +1,10 @@
 #pragma once
 
 // CDLGKeyAngel: the pop-up (template 172) that hosts the keyboard wizard. Typing a letter or digit while the main
-// window has the focus shows it in the lower right corner with that character searched; a confirmed row opens
+// window has the focus shows it over the lower right corner of the window typed into, with that character searched
+// as typed; a confirmed row opens
 // the product in the main view's linked panes, applies the indicator to the active chart host, or runs the hot-key
-// function. It hides when it loses activation. One host lives from the entry into the main window to the exit
+// function. It hides when it loses activation, and on Esc, which gives the keys back to that window. One host lives from the entry into the main window to the exit
 // (Create / Destroy); the key pre-translation reaches it through the hot-key targets. Interface thread only.
 
 #include "platform/Dialog.h"
@@ -32,8 +33,20 @@ public:
 
     CKBWizard m_wizard;
     int m_bHidden = 1;
+    // The window the typing went to (the active business window, else the main window), while shown.
+    HWND m_hServed = nullptr;
+
+    // The letter as the keyboard typed it, from the key code the key pre-translation hands over.
+    static char16_t TypedLetter(char16_t ch);
+    // The host's rectangle: the lower right corner inside the served window, on the work area.
+    static CRect PlaceOver(HWND hServed);
+
+protected:
+    // Esc: hidden, the keys back to the served window.
+    void OnCancel() override;
 
 private:
+    void HideAndGiveBackKeys();
     void OpenProduct(int nCodeId);
 
     static CDLGKeyAngel* s_pHost;

@@ -24,8 +24,6 @@ constexpr const char16_t* kReadIdKey = u"LastReadId1";
 constexpr DWORD kReadIdBuffer = 64 * 1024;
 // The largest time in seconds that is formatted (3001-01-01 07:59:59 in universal time); a later one shows empty.
 constexpr std::int64_t kLastFormattedSecond = (static_cast<std::int64_t>(7) << 32) | 0x93406FFF;
-// A row title longer than this many UTF-16 units is cut and ends with "...".
-constexpr int kTitleUnits = 18;
 
 // A text member: a string, or null/absent (then *present is false). Any other type is a wrong type.
 bool ReadText(const Json::Value& entry, const char* key, std::string& out, bool* present = nullptr) {
@@ -108,20 +106,27 @@ CString ReadIdFilePath() {
 }
 
 // One row of the list: with the badge when unread.
-void AppendRow(CString& html, int nRow, const WebMsgItem& record, const CString& strLang) {
-    const CString title = HtmlEscape(MsgRowTitle(record, strLang));
-    const CString time = HtmlEscape(Utf8ToCString(record.timeText));
+// A row's title, whole: the title attribute shows it where the row has no room.
+CString TitleHtml(const CString& strTitle) {
+    const CString title = HtmlEscape(strTitle);
+    return u"<span class=\"title\" title=\"" + title + u"\">" + title + u"</span>";
+}
+
+// One row of the list. Its link names the row ("#ButtonList3"), so that a page shown as text, where no element
+// reports a click, still tells which row was clicked; the title takes the width the time leaves (the page's style
+// ends it with an ellipsis where it does not fit), a blank before the time for a page shown as text.
+CString RowHtml(int nRow, const CString& strTitle, const CString& strBadge, const CString& strTime, bool bListed) {
     CString row;
-    if (record.unread)
-        row.Format(
-            u"<li><a href=\"#\" style=\"padding-left:0\" class=\"clearfix\"><div class=\"n-con\"><p><div "
-            u"id=ButtonList%d class=\"biaot\">%s<i>%s</i><span class=\"time\">%s</span></div></p></div></a></li>",
-            nRow, title.GetString(), NewBadgeHtml().GetString(), time.GetString());
-    else
-        row.Format(u"<li><a href=\"#\" style=\"padding-left:0\"><div class=\"n-con\"><p><div id=ButtonList%d "
-                   u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li>",
-                   nRow, title.GetString(), time.GetString());
-    html += row;
+    row.Format(u"<li><a href=\"#ButtonList%d\"%s><div class=\"n-con\"><p><div id=ButtonList%d class=\"biaot\">"
+               u"%s <span class=\"time\">%s</span></div></p></div></a></li>",
+               nRow, bListed ? u" style=\"padding-left:0\"" : u"", nRow,
+               (TitleHtml(strTitle) + strBadge).GetString(), HtmlEscape(strTime).GetString());
+    return row;
+}
+
+void AppendRow(CString& html, int nRow, const WebMsgItem& record, const CString& strLang) {
+    const CString badge = record.unread ? u"<i>" + NewBadgeHtml() + u"</i>" : CString();
+    html += RowHtml(nRow, MsgRowTitle(record, strLang), badge, Utf8ToCString(record.timeText), true);
 }
 
 } // namespace
@@ -313,10 +318,7 @@ CString NewBadgeHtml() {
 }
 
 CString MsgRowTitle(const WebMsgItem& record, const CString& strLang) {
-    CString title = CategoryPrefix(record.subcolumn, strLang) + Utf8ToCString(record.title);
-    if (title.GetLength() > kTitleUnits)
-        title = title.Left(kTitleUnits) + u"...";
-    return title;
+    return CategoryPrefix(record.subcolumn, strLang) + Utf8ToCString(record.title);
 }
 
 CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, const CString& strLang, int* pRows) {
@@ -337,13 +339,8 @@ CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, cons
             ++nRows;
         }
     }
-    if (first.count == 0 && (!second || second->count == 0)) {
-        CString row;
-        row.Format(u"<li><a href=\"#\" ><div class=\"n-con\"><p><div id=ButtonList%d class=\"biaot\">%s<span "
-                   u"class=\"time\">%s</span></div></p></div></a></li>",
-                   1, HtmlEscape(CategoryPrefix(0, strLang)).GetString(), LocalNowText().GetString());
-        html += row;
-    }
+    if (first.count == 0 && (!second || second->count == 0))
+        html += RowHtml(1, CategoryPrefix(0, strLang), CString(), LocalNowText(), false);
     html += u"</ul>";
     if (pRows)
         *pRows = nRows;
@@ -351,16 +348,12 @@ CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, cons
 }
 
 CString RenderLoadingRows(const CString& strLang) {
-    CString html;
-    html.Format(u"<ul><li><a href=\"#\" ><div class=\"n-con\"><p align=\"left\"><div id=ButtonList%d "
-                u"class=\"biaot\">%s<span class=\"time\">%s</span></div></p></div></a></li></ul>",
-                1, HtmlEscape(CategoryPrefix(6, strLang)).GetString(), LocalNowText().GetString());
-    return html;
+    return u"<ul>" + RowHtml(1, CategoryPrefix(6, strLang), CString(), LocalNowText(), false) + u"</ul>";
 }
 
 CString RenderReadRow(const WebMsgItem& record, const CString& strLang) {
     CString html;
-    html.Format(u"%s<span class=\"time\">%s</span>", HtmlEscape(MsgRowTitle(record, strLang)).GetString(),
+    html.Format(u"%s <span class=\"time\">%s</span>", TitleHtml(MsgRowTitle(record, strLang)).GetString(),
                 HtmlEscape(Utf8ToCString(record.timeText)).GetString());
     return html;
 }

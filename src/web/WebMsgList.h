@@ -90,7 +90,7 @@ CString CategoryPrefix(int nSubcolumn, const CString& strLang);
 // The picture of the "new" badge of a row.
 CString NewBadgeHtml();
 
-// The text of a row title: the category prefix and the title, cut to 18 units with "..." after them.
+// The text of a row title: the category prefix and the whole title (the page fits it to the row's width).
 CString MsgRowTitle(const WebMsgItem& record, const CString& strLang);
 
 // The "<ul>" list of the left pane: the rows of the first list numbered from 1, then (when given) those of the

@@ -70,8 +70,53 @@ CString OriginOf(const CString& url) {
 
 CString Frame(const CString& src, bool sandboxed) {
     CString html;
-    html.Format(kFrameFormat, sandboxed ? u" sandbox=\"\"" : u"", HtmlEscape(src).GetString());
+    // A sandboxed frame runs no script; it keeps its own (file) origin, so that the page around it may read it.
+    html.Format(kFrameFormat, sandboxed ? u" sandbox=\"allow-same-origin\"" : u"", HtmlEscape(src).GetString());
     return html;
+}
+
+// What a page file of the program folder shows: its body's inner HTML (the whole text when it has no body).
+CString BodyOfPage(const CString& path) {
+    std::ifstream in(ResolvePathNative(path), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    const std::size_t open = lower.find("<body");
+    const std::size_t begin = open == std::string::npos ? std::string::npos : lower.find('>', open);
+    const std::size_t end = lower.rfind("</body");
+    if (begin != std::string::npos && end != std::string::npos && end > begin)
+        text = text.substr(begin + 1, end - begin - 1);
+    return Utf8ToCString(text);
+}
+
+// A message's HTML as text for a page shown as text: its tags dropped (a line break and a paragraph's end start a new
+// line), the common entities read, the rest escaped; so a message's markup can neither run nor break the page.
+CString MessageText(const std::string& html) {
+    std::string text;
+    for (std::size_t i = 0; i < html.size();) {
+        if (html[i] != '<') {
+            text += html[i++];
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string::npos)
+            break;
+        std::string tag = html.substr(i + 1, close - i - 1);
+        for (char& c : tag)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        if (tag.rfind("br", 0) == 0 || tag == "/p" || tag == "/div")
+            text += '\n';
+        i = close + 1;
+    }
+    for (const auto& [entity, ch] : {std::pair<const char*, const char*>{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"},
+                                     {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+        for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::char_traits<char>::length(entity), ch);
+    CString escaped = HtmlEscape(Utf8ToCString(text));
+    escaped.Trim();
+    escaped.Replace(u"\n", u"<br>");
+    return escaped;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -389,19 +434,27 @@ CString CWebPageDlg1::LangThemeFile(const char16_t* pszDark, const char16_t* psz
     return m_strLang == u"tw" ? ThemeFile(pszDarkTw, pszLightTw) : ThemeFile(pszDark, pszLight);
 }
 
+bool CWebPageDlg1::PageShownAsText() const {
+    // Where the browser engine did not start the page is shown as text, which has no frames.
+    const CHtmlView* view = GetHtmlView();
+    return view && view->m_hWnd && !view->IsEngineStarted() && !view->GetShownText().IsEmpty();
+}
+
 void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
-    CString frame;
+    CString page; // the file of the program folder the pane shows
+    bool sandboxed = false;
+    CString html;
     if (pRecord && pRecord->dataid > 0) {
         const CString content = Utf8ToCString(pRecord->content);
         if (content.Find(u"http://") == 0) {
             // An address is framed only on the message service's own origin; any other is a link.
-            if (OriginOf(content) == OriginOf(CConfig::GetInstance()->GetNewsRedirectUrl()))
-                frame = Frame(content, false);
+            if (OriginOf(content) == OriginOf(CConfig::GetInstance()->GetNewsRedirectUrl()) && !PageShownAsText())
+                html = Frame(content, false);
             else
-                frame.Format(u"<p><a href=\"%s\">%s</a></p>", HtmlEscape(content).GetString(),
-                             HtmlEscape(content).GetString());
+                html.Format(u"<p><a href=\"%s\">%s</a></p>", HtmlEscape(content).GetString(),
+                            HtmlEscape(content).GetString());
         } else {
-            std::string page;
+            std::string text;
             std::ifstream in(
                 ResolvePathNative(ThemeFile(u"webdlg/right_template.html", u"webdlg/right_template_white.html")),
                 std::ios::binary);
@@ -409,28 +462,31 @@ void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
                 WriteLog(1, u"CWebPageDlg1 detail template missing");
                 return;
             }
-            page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            ReplaceAll(page, "<!--QD_TITLE-->", pRecord->title);
-            ReplaceAll(page, "<!--QD_DATETIME-->", pRecord->timeText);
-            ReplaceAll(page, "<!--QD_CONTENT-->", pRecord->content);
-            const CString written = ThemeFile(u"webdlg/right.html", u"webdlg/right_white.html");
-            if (!ReplaceFileContents(written, page)) {
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ReplaceAll(text, "<!--QD_TITLE-->", pRecord->title);
+            ReplaceAll(text, "<!--QD_DATETIME-->", pRecord->timeText);
+            ReplaceAll(text, "<!--QD_CONTENT-->", pRecord->content);
+            page = ThemeFile(u"webdlg/right.html", u"webdlg/right_white.html");
+            if (!ReplaceFileContents(page, text)) {
                 WriteLog(1, u"CWebPageDlg1 detail page not written");
                 return;
             }
             // The message's own HTML runs no script and reaches neither this page nor local files.
-            frame = Frame(u"file://" + written, true);
+            sandboxed = true;
         }
     } else if (bNoMessage || pRecord) {
-        frame = Frame(u"file://" + LangThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html",
-                                                 u"webdlg/right_noNews_tr.html", u"webdlg/right_noNews_tr_white.html"),
-                      false);
+        page = LangThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html",
+                             u"webdlg/right_noNews_tr.html", u"webdlg/right_noNews_tr_white.html");
     } else {
-        frame = Frame(u"file://" + LangThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html",
-                                                 u"htmlpage/busy_tr.html", u"htmlpage/busy_tr_white.html"),
-                      false);
+        page = LangThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html", u"htmlpage/busy_tr.html",
+                             u"htmlpage/busy_tr_white.html");
     }
-    SetItemHtml(u"qd_right", frame);
+    if (sandboxed && PageShownAsText())
+        html = u"<h3>" + HtmlEscape(Utf8ToCString(pRecord->title)) + u"</h3><p class=\"time\">" +
+               HtmlEscape(Utf8ToCString(pRecord->timeText)) + u"</p><p>" + MessageText(pRecord->content) + u"</p>";
+    else if (!page.IsEmpty())
+        html = PageShownAsText() ? BodyOfPage(page) : Frame(u"file://" + page, sandboxed);
+    SetItemHtml(u"qd_right", html);
 }
 
 bool CWebPageDlg1::ShowDetail(const std::string& text) {
@@ -646,6 +702,16 @@ void CWebPageDlg1::OnItemClick(int n) {
 }
 
 void CWebPageDlg1::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
+    // A link within the page ("#ButtonList3") loads nothing; a page shown as text tells a row's click this way only
+    // (the browser engine reports the click of the row's element itself).
+    const int hash = strUrl.Find(u'#');
+    if (hash >= 0 && (strUrl.Left(hash) == u"file://" + GetCurrentUrl() || strUrl.Left(hash) == GetCurrentUrl())) {
+        *pbCancel = TRUE;
+        const CString fragment = strUrl.Mid(hash + 1);
+        if (PageShownAsText() && fragment.Left(10) == u"ButtonList")
+            OnElementClick(fragment);
+        return;
+    }
     // The page's own actions match at the start only, so an address that merely holds one inside stays a link.
     for (const char16_t* prefix : {CommandLinkPrefix, TypeLinkPrefix, ShareWidgetPrefix}) {
         if (strUrl.Find(prefix) == 0) {
@@ -654,8 +720,9 @@ void CWebPageDlg1::OnBeforeNavigate(const CString& strUrl, BOOL* pbCancel) {
         }
     }
     if (strUrl.Find(CloseLinkPrefix) == 0) {
+        // The page's close (and its Esc): as the close box.
         *pbCancel = TRUE;
-        ShowWindow(SW_HIDE);
+        OnClose();
         return;
     }
     if (DivertPageLink(m_hWnd, strUrl, u"CWebPageDlg1"))

@@ -134,6 +134,8 @@ private:
     // Asks for the detail of item n with the current session.
     void SendDetailRequest(int n);
     const WebMsgItem* ItemAt(int n) const;
+    // The page is shown as text (the browser engine did not start): no frames, no element clicks.
+    bool PageShownAsText() const;
     CString ThemeFile(const char16_t* pszDark, const char16_t* pszLight) const;
     // The theme's page in the interface's script (traditional characters for "tw").
     CString LangThemeFile(const char16_t* pszDark, const char16_t* pszLight, const char16_t* pszDarkTw,

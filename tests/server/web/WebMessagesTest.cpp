@@ -164,6 +164,19 @@ TEST_F(WebMessagesTest, PrivateMessagesBelongToTheSidsAccount) {
     EXPECT_EQ(after.size(), 3u);
     EXPECT_NE(std::find(after.begin(), after.end(), "pushed"), after.end());
     EXPECT_EQ(TitlesOf(queryAll("demo", demo2)), Titles{"模拟账户已开通"});
+
+    // An own message of another column: its detail, asked by dataid on the public query with the sid, comes to
+    // that sid only.
+    push["column"] = "1";
+    push["title"] = "own notice";
+    const std::string noticeId = std::to_string(server.Hook("push", push)["dataid"].asInt64());
+    const auto detail = [&](const std::string& sid) {
+        return CallJson("GET", "/news/demo/queryMsg/query?_sid=" + Encode(sid) + "&_limit=10&_skip=0&_doc=" +
+                                   Encode("{\"dataid\":" + noticeId + "}") + "&_sort=" + Encode("{\"updatetime\":-1}"));
+    };
+    EXPECT_EQ(TitlesOf(detail(demo1)), Titles{"own notice"});
+    EXPECT_TRUE(TitlesOf(detail(demo2)).empty());
+    EXPECT_TRUE(TitlesOf(detail("")).empty());
 }
 
 TEST_F(WebMessagesTest, SignOnTicketsAreMadeForALiveSidOnly) {

@@ -72,6 +72,26 @@ TEST_F(DictSearchTest, ResultsAreKeyedByTheCodeValueAndNoneIsLost) {
     EXPECT_EQ(Search(u"ldj"), (Strings{"0:XAUUSD"}));
 }
 
+// Pinyin initials and the names find a product in every interface language; the names' letters in either case, the
+// English name as well as the shown one.
+TEST_F(DictSearchTest, PinyinAndNamesInEveryLanguage) {
+    Add(1, u"XAUUSD", u"现货黄金");
+    SetText(dict.m_mapSymbols[1]->szNameEn, CString(u"Spot Gold"));
+    Add(2, u"GBPUSD", u"Cable");
+    const struct {
+        const char16_t* text;
+        Strings expected;
+    } cases[] = {
+        {u"xhhj", {"0:XAUUSD"}}, {u"Xhhj", {"0:XAUUSD"}}, {u"spot", {"0:XAUUSD"}},
+        {u"GOLD", {"0:XAUUSD"}}, {u"cab", {"0:GBPUSD"}},  {u"黄金", {"0:XAUUSD"}},
+    };
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        g_nLangType = lang;
+        for (const auto& c : cases)
+            EXPECT_EQ(Search(c.text), c.expected) << "language " << lang << ": " << CStringToUtf8(CString(c.text));
+    }
+}
+
 // Texts that match no code text (punctuation, full-width letters, characters without a code page 936 form) are
 // still found in the display names, and only there.
 TEST_F(DictSearchTest, TextsOfNoClassAreLookedForInTheDisplayNames) {

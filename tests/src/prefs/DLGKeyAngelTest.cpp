@@ -19,11 +19,11 @@ template <std::size_t N> void SetText(char16_t (&field)[N], const char16_t* text
         field[i] = text[i];
 }
 
-// A main window of known client size: the host's place is read from it.
+// A main window inside the off-screen desktop: the host stands over its lower right corner.
 class MainWnd : public CWnd {
 public:
     BOOL Make() {
-        return CreateEx(0, u"KeyAngelTestMain", u"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1000, 700), nullptr, 0);
+        return CreateEx(0, u"KeyAngelTestMain", u"main", WS_POPUP | WS_VISIBLE, CRect(20, 10, 760, 560), nullptr, 0);
     }
 };
 
@@ -72,18 +72,19 @@ TEST_F(DLGKeyAngelTest, TypingShowsTheHostInTheCornerAndLosingActivationHidesIt)
     ASSERT_TRUE(targets.hasKeyWizard && targets.hasKeyWizard());
     ASSERT_TRUE(targets.startKeyWizard);
 
-    // The key pre-translation's start: the character is searched and the host stands in the corner.
+    // The key pre-translation's start (the key's code, a capital): the letter as typed, without Shift, is searched
+    // and the host stands in the lower right corner of the window typed into (here the main window).
     targets.startKeyWizard(u'X');
     EXPECT_TRUE(host->IsWindowVisible());
     EXPECT_EQ(host->m_bHidden, 0);
     CString typed;
     host->m_wizard.m_edit.GetWindowText(typed);
-    EXPECT_EQ(typed, u"X");
+    EXPECT_EQ(typed, u"x");
     CRect rect;
     host->GetWindowRect(&rect);
-    CRect client;
-    m_main.GetClientRect(&client);
-    EXPECT_EQ(rect, CRect(client.Width() - 170, client.Height() - 230, client.Width(), client.Height()));
+    CRect main;
+    m_main.GetWindowRect(&main);
+    EXPECT_EQ(rect, CRect(main.right - 170, main.bottom - 230, main.right, main.bottom));
     CRect wizard;
     host->m_wizard.GetWindowRect(&wizard);
     CRect inside;

@@ -272,7 +272,10 @@ TEST(WebMsgRenderTest, RowsNumberBothListsAndMarkNewOnes) {
     for (size_t p = html.find("new.png"); p != std::string::npos; p = html.find("new.png", p + 1))
         ++badges;
     EXPECT_EQ(badges, 4u);
-    EXPECT_NE(html.find("id=ButtonList2 class=\"biaot\">【重要公告】b<span class=\"time\">"), std::string::npos)
+    EXPECT_NE(html.find("<a href=\"#ButtonList2\" style=\"padding-left:0\"><div class=\"n-con\"><p><div "
+                        "id=ButtonList2 class=\"biaot\"><span class=\"title\" title=\"【重要公告】b\">【重要公告】b</span>"
+                        " <span class=\"time\">"),
+              std::string::npos)
         << html;
     // Only the first list.
     const std::string mine = MsgListU8(RenderWebMsgRows(first, nullptr, u"zh", &rows));
@@ -280,15 +283,16 @@ TEST(WebMsgRenderTest, RowsNumberBothListsAndMarkNewOnes) {
     EXPECT_EQ(mine.find("ButtonList4"), std::string::npos);
 }
 
-TEST(WebMsgRenderTest, TitlesAreCutAndEscaped) {
+// A title is written whole, however long (the page fits it to the row's width), and escaped.
+TEST(WebMsgRenderTest, TitlesAreWholeAndEscaped) {
     const struct {
         std::string title;
         int subcolumn;
         const char* lang;
         const char* shown;
     } cases[] = {
-        {"0123456789abcdef", 1, "zh", "【重要公告】0123456789ab..."}, // 6 + 16 units: first 18 and "..."
-        {"0123456789ab", 1, "zh", "【重要公告】0123456789ab"},        // exactly 18 stays
+        {"Margin change notice for account 31000001", 99, "tw", "【我的消息】Margin change notice for account 31000001"},
+        {"0123456789ab", 1, "zh", "【重要公告】0123456789ab"},
         {"<b>&\\\"x\\\"", 0, "en", "&lt;b&gt;&amp;&quot;x&quot;"},
         {"it's", 0, "en", "it&#39;s"},         // HTML has no &apos;
         {"x", 0, "zh", "目前没有公告或消息x"}, // a missing subcolumn shows the sentence before the title
@@ -297,9 +301,11 @@ TEST(WebMsgRenderTest, TitlesAreCutAndEscaped) {
         WebMsgList list;
         ParseWebMsgList(Reply(Entry(1, c.title, true, false, std::to_string(c.subcolumn))), true, u"|1|", 0, 2, list);
         ASSERT_EQ(list.count, 1) << c.title;
+        const std::string shown = std::string("<span class=\"title\" title=\"") + c.shown + "\">" + c.shown + "</span>";
         const std::string row = MsgListU8(RenderReadRow(list.records[0], Utf8ToCString(c.lang)));
-        EXPECT_EQ(row.rfind(c.shown, 0), 0u) << row;
-        EXPECT_NE(MsgListU8(RenderWebMsgRows(list, nullptr, Utf8ToCString(c.lang), nullptr)).find(c.shown), std::string::npos);
+        EXPECT_EQ(row.rfind(shown, 0), 0u) << row;
+        EXPECT_NE(MsgListU8(RenderWebMsgRows(list, nullptr, Utf8ToCString(c.lang), nullptr)).find(shown),
+                  std::string::npos);
     }
 }
 
@@ -308,8 +314,11 @@ TEST(WebMsgRenderTest, EmptyListsShowOneNoMessageRow) {
     int rows = -1;
     const std::string html = MsgListU8(RenderWebMsgRows(first, &second, u"tw", &rows));
     EXPECT_EQ(rows, 0);
-    EXPECT_NE(html.find("id=ButtonList1 class=\"biaot\">目前沒有公告或消息<span class=\"time\">"), std::string::npos);
-    EXPECT_NE(MsgListU8(RenderLoadingRows(u"zh")).find("ButtonList1 class=\"biaot\">【新闻早班车】"), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"#ButtonList1\"><div class=\"n-con\"><p><div id=ButtonList1 class=\"biaot\"><span "
+                        "class=\"title\" title=\"目前沒有公告或消息\">目前沒有公告或消息</span> <span class=\"time\">"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(MsgListU8(RenderLoadingRows(u"zh")).find("title=\"【新闻早班车】\">【新闻早班车】</span>"), std::string::npos);
     // A record without content is left out of the rows but keeps its number's place.
     ParseWebMsgList(Reply("{\"dataid\":1,\"isvalid\":true}," + Entry(2, "b")), true, u"", 0, 2, first);
     const std::string rowsHtml = MsgListU8(RenderWebMsgRows(first, nullptr, u"zh", &rows));

@@ -328,7 +328,7 @@ TEST_F(WebPageDlg1Test, RowPicturesShowInBothThemes) {
             u"(function () {"
             u"  var images = Array.prototype.slice.call(document.querySelectorAll('#content-i3 img'));"
             u"  var badges = images.filter(function (i) { return i.complete && i.naturalWidth === 30; });"
-            u"  var bullet = getComputedStyle(document.querySelector('#content-i3 li')).backgroundImage;"
+            u"  var bullet = getComputedStyle(document.querySelector('#content-i3 li'), '::before').backgroundImage;"
             u"  return images.length + '/' + badges.length + '/' + (bullet.indexOf('webdlg/images/list-bullet.png') >= "
             u"0);"
             u"})()";

@@ -168,9 +168,32 @@ TEST_F(KBWizardTest, PinyinCodeAndNameMatching) {
     Type(u"ＨＪ"); // full-width letters: names only
     EXPECT_TRUE(Rows().empty());
 
-    g_nLangType = LANG_ENGLISH; // no pinyin in the English interface
-    Type(u"HJ");
-    EXPECT_TRUE(Rows().empty());
+}
+
+// The names a product is shown under are Chinese in every interface language: pinyin, the shown name and the English
+// name find it in each, in either case, as the code does.
+TEST_F(KBWizardTest, PinyinAndNamesFindProductsInEveryLanguage) {
+    for (auto& [id, info] : CData::GetInstance()->m_dict.m_mapSymbols)
+        if (id == 101)
+            SetText(info->szNameEn, u"Spot Gold");
+    const struct {
+        const char16_t* typed;
+        Strings rows;
+    } cases[] = {
+        {u"xhhj", {"XAUUSD"}},          // pinyin initials, as typed
+        {u"XHHJ", {"XAUUSD"}},          // ... or in capitals
+        {u"spot", {"XAUUSD"}},          // the English name
+        {u"Spot g", {"XAUUSD"}},
+        {u"现货", {"XAUUSD", "XAGUSD"}}, // the shown name
+        {u"xau", {"XAUUSD"}},           // the code
+    };
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        g_nLangType = lang;
+        for (const auto& c : cases) {
+            Type(c.typed);
+            EXPECT_EQ(Rows(), c.rows) << "language " << lang << ": " << CStringToUtf8(CString(c.typed));
+        }
+    }
 }
 
 TEST_F(KBWizardTest, RuleLookupHidesProducts) {

@@ -1,0 +1,121 @@
+// The keyboard wizard as a trader uses it, in each interface language, with keys as the desktop delivers them: typed
+// into the chart, the letters open the wizard over the chart's lower right corner, as typed; the product is found by
+// its pinyin initials, its name and its code whatever the language; Esc closes the wizard and typing again reopens it
+// without another click on the chart. The suite runs on an off-screen desktop of 1920 x 1080 (suites named
+// Desktop..., see tests/CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "core/LangPublic.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "layout/BusinessWndTree.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "prefs/DLGKeyAngel.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+
+namespace {
+
+using namespace demo_login;
+
+constexpr UINT kFirstLanguageItem = 32860; // simplified Chinese, traditional Chinese, English
+
+class DesktopKeyboardWizard : public DemoLoginFixture {
+protected:
+    CKLineView* TheChart() {
+        std::vector<IBusinessWnd*> panes;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, panes);
+        for (IBusinessWnd* pane : panes)
+            if (auto* chart = dynamic_cast<CKLineView*>(pane))
+                return chart;
+        return nullptr;
+    }
+
+    // The code texts the wizard lists.
+    std::vector<std::string> Rows(CDLGKeyAngel* host) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < host->m_wizard.m_list.GetItemCount(); ++i)
+            rows.push_back(CStringToUtf8(host->m_wizard.m_list.GetItemText(i, 0)));
+        return rows;
+    }
+
+    // Types into the window with the focus; the wizard shows the typed text and lists the gold first, selected.
+    void TypeAndFindGold(CDLGKeyAngel* host, const std::string& typed, int lang) {
+        Type(typed);
+        ASSERT_TRUE(PumpUntil([&] { return host->IsWindowVisible(); }, 3000))
+            << "typing " << typed << " did not open the wizard (language " << lang << ")";
+        CString shown;
+        host->m_wizard.m_edit.GetWindowText(shown);
+        EXPECT_EQ(CStringToUtf8(shown), typed) << "language " << lang;
+        const std::vector<std::string> rows = Rows(host);
+        EXPECT_TRUE(!rows.empty() && rows.front() == "XAUUSD")
+            << typed << " in language " << lang << " lists " << (rows.empty() ? "nothing" : rows.front());
+        EXPECT_EQ(host->m_wizard.GetSelItem(), static_cast<DWORD_PTR>(kGoldCode));
+    }
+
+    // Esc closes the wizard and gives the keys back to the chart.
+    void Escape(CDLGKeyAngel* host, CKLineView* chart) {
+        SimulateKeyInput(VK_ESCAPE, TRUE);
+        SimulateKeyInput(VK_ESCAPE, FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return !host->IsWindowVisible(); }, 3000)) << "Esc left the wizard open";
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_TRUE(focus && (focus == chart || chart->IsChild(focus))) << "the keys did not go back to the chart";
+    }
+};
+
+TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndEscReturnsToTheChart) {
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
+    ASSERT_NE(host, nullptr);
+    CKLineView* chart = TheChart();
+    ASSERT_NE(chart, nullptr);
+
+    for (int lang = 0; lang < 3; ++lang) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageItem + lang));
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == lang; }, 5000));
+        chart = TheChart();
+        ASSERT_NE(chart, nullptr);
+        CRect chartRc;
+        chart->GetClientRect(&chartRc);
+        ClickAt(chart, CPoint(chartRc.Width() / 2, chartRc.Height() / 2));
+        ASSERT_EQ(IBusinessWnd::GetActiveBusinessWnd(), chart);
+
+        // Pinyin initials, the first letter as typed.
+        ASSERT_NO_FATAL_FAILURE(TypeAndFindGold(host, "xhhj", lang));
+        // Over the chart's lower right corner.
+        CRect placed, served;
+        host->GetWindowRect(&placed);
+        chart->GetWindowRect(&served);
+        EXPECT_EQ(placed, CRect(served.right - CDLGKeyAngel::kWidth, served.bottom - CDLGKeyAngel::kHeight,
+                                served.right, served.bottom));
+        if (lang == 2) {
+            const Picture wizard = Capture(host->m_hWnd, "keyboard-wizard-pinyin-en");
+            CRect row;
+            host->m_wizard.m_list.GetItemRect(0, &row, LVIR_BOUNDS);
+            row.OffsetRect(0, CKBWizard::kEditHeight);
+            EXPECT_GE(Contrast::OfText(wizard, row), Contrast::kFigure) << "the found row";
+            EXPECT_GE(Contrast::OfText(wizard, CRect(0, 0, wizard.width, CKBWizard::kEditHeight)), Contrast::kFigure)
+                << "the typed text";
+        }
+        ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
+
+        // Typing again reopens it, no click needed: the English name, then the code with a capital first letter.
+        ASSERT_NO_FATAL_FAILURE(TypeAndFindGold(host, "spot", lang));
+        ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
+        ASSERT_NO_FATAL_FAILURE(TypeAndFindGold(host, "Xau", lang));
+        ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
+    }
+    StopSpeedTests();
+}
+
+} // namespace
