@@ -49,6 +49,7 @@
 #include "trade/tickets/DlgOdd.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/pane/DragWnd.h"
@@ -537,6 +538,9 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
     password->SetWindowText(u"");
     Click(password);
     Type(kPassword);
+    // The visitor's session refreshes its positions a few seconds after its login; due while this login connects, it
+    // must not reach the new connection (the server refuses a request before the login, which fails the login).
+    controller->SetTimer(TIMER_POSITION_REFRESH, 40, nullptr);
     Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
     EXPECT_TRUE(PumpUntil([&] { return !m_login->IsWindowVisible() && !m_login->IsBusy(); }, 30000))
         << "the login window kept spinning: " << CStringToUtf8(m_login->GetStatusText());
