@@ -390,12 +390,10 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
         EXPECT_EQ(f2.first, kAccountWindowHotKey);
         for (const char16_t* transfer : {u"银行", u"銀行", u"Bank", u"转", u"轉"})
             EXPECT_LT(f2.second.Find(transfer), 0) << "F2 is listed as " << CStringToUtf8(f2.second);
-        if (language == 0) {
-            ASSERT_NE(controller->m_pDlgAccount, nullptr);
-            CString title;
-            controller->m_pDlgAccount->GetWindowText(title);
-            EXPECT_EQ(CStringToUtf8(f2.second), CStringToUtf8(title)) << "the list does not name the account window";
-        }
+        ASSERT_NE(controller->m_pDlgAccount, nullptr);
+        CString title;
+        controller->m_pDlgAccount->GetWindowText(title);
+        EXPECT_EQ(CStringToUtf8(f2.second), CStringToUtf8(title)) << "the list does not name the account window";
     }
 
     // F4 in the quote list: its gold row clicked with the pointer, then the key.
