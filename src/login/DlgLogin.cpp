@@ -80,8 +80,11 @@ void CDlgLogin::EnableLoginControls(int bBusy) {
             ::ShowWindow(m_pWaiting->GetSafeHwnd(), SW_HIDE);
         m_bBusy = 0;
     }
-    if (m_pBtnLogin && m_pBtnLogin->m_hWnd)
+    if (m_pBtnLogin && m_pBtnLogin->m_hWnd) {
         m_pBtnLogin->EnableWindow(!bBusy);
+        // Its face follows at once, also when the change came while the window was hidden (the hand-over).
+        m_pBtnLogin->Invalidate(FALSE);
+    }
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->EnableWindow(!bBusy);
     if (m_editPassword.m_hWnd)
@@ -114,6 +117,9 @@ void CDlgLogin::PrepareForShow() {
     KillTimer(TIMER_SHOW);
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->SetFocus();
+    // The last attempt's line ("connecting to the server") does not belong to the next one; a caller with a reason
+    // to show sets it afterwards.
+    m_strStatus.Empty();
     EnableLoginControls(0);
     CenterWindow();
 }

@@ -482,19 +482,31 @@ protected:
         Click(&ticket->m_buttonLogin);
         ASSERT_TRUE(PumpUntil([&] { return m_login->IsWindowVisible() != FALSE; }, 5000)) << "no login window";
         PumpFor(300);
-        Capture(m_login->m_hWnd, picture);
-        EXPECT_FALSE(m_login->IsBusy()) << "the login window came busy: " << CStringToUtf8(m_login->GetStatusText());
+        const Picture shown = Capture(m_login->m_hWnd, picture);
+        EXPECT_FALSE(m_login->IsBusy()) << "the login window came busy";
+        EXPECT_TRUE(m_login->GetStatusText().IsEmpty())
+            << "the last attempt's line stayed: " << CStringToUtf8(m_login->GetStatusText());
         CWnd* button = m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON));
         ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->IsWindowEnabled()) << "登录 is grey";
+        EXPECT_TRUE(button->IsWindowEnabled());
+        // On screen as at the start: the login button's face, and empty fields.
+        const CRect face = RectIn(button, m_login);
+        EXPECT_EQ(Contrast::BackgroundIn(shown, face), Contrast::BackgroundIn(m_idle, face)) << "登录 looks grey";
+        CWnd* password = m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+        ASSERT_NE(password, nullptr);
+        CString typed;
+        password->GetWindowText(typed);
+        EXPECT_TRUE(typed.IsEmpty()) << "the visitor's password is still in the field";
         EXPECT_TRUE(m_frame->IsWindowVisible());
     }
+    Picture m_idle; // the login window as the program's start shows it
 };
 
 // The visitor's ticket brings the login window up idle; its × goes back to the visitor's session with the program
 // running; from it again, a login as the demo account ends with the window gone and the main window on the account.
 TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOverIt) {
     ASSERT_NE(StartTerminal(), nullptr);
+    m_idle = Capture(m_login->m_hWnd, "choosers-login-window-at-start");
     const std::string visitor = CStringToUtf8(GetVisitorAccount());
     WriteFile("UserData/" + visitor + "/setting.ini", "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
     WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
