@@ -36,6 +36,7 @@
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
@@ -212,19 +213,38 @@ TEST_F(DesktopChoosers, EachTabListsItsProductsAndAnAddedProductShowsAtOnce) {
     EXPECT_TRUE(PumpUntil(miniShowsGold, 3000)) << "the mini window's list does not show the product";
     Capture(mini->m_hWnd, "chooser-mini-window-with-gold");
 
-    // Back in the main window, the quote list's 自选产品管理: the same chooser, filled alike, the product chosen.
+    // Back in the main window, the quote list's watch-list page holds the product; its row's menu item 自选产品管理
+    // opens the same chooser, filled alike, the product chosen.
     Click(&mini->m_buttonRestore);
     ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
     std::vector<IBusinessWnd*> lists;
     CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
     ASSERT_FALSE(lists.empty());
+    auto* report = dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    int watchPage = -1;
+    for (const auto& [position, page] : report->m_pPageWnd->GetPages())
+        if ((page.nKind & 0xFF) == kWatchListKey)
+            watchPage = position;
+    ASSERT_GE(watchPage, 0);
+    report->m_pPageWnd->SetCurPage(watchPage);
+    report->OnShowTypeInner();
+    CRect cell;
+    ASSERT_TRUE(PricedGoldBuyCell(report, cell)) << "the watch-list page does not show the product";
     {
         WhenModal<CDlgMiniProduct> manager([&](CDlgMiniProduct& d) {
             EXPECT_EQ(RowCodes(d.m_gridChosen), std::vector<int>{kGoldCode});
             ExpectEveryTabFilled(d);
             Click(&d.m_buttonCancel);
         });
-        lists.front()->SendMessage(WM_COMMAND, kQuoteListManagerCommand, 0);
+        MenuChooser item(kQuoteListManagerCommand);
+        CPoint at = cell.CenterPoint();
+        report->m_gridManager.GetGrid()->ClientToScreen(&at);
+        ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, at));
+        ASSERT_TRUE(SimulateMouseInput(WM_RBUTTONDOWN, at));
+        ASSERT_TRUE(SimulateMouseInput(WM_RBUTTONUP, at));
+        PumpUntil([&] { return manager.runs > 0; }, 5000);
+        EXPECT_TRUE(item.chosen) << "the row's menu has no 自选产品管理";
         EXPECT_EQ(manager.runs, 1) << "自选产品管理 did not open the chooser";
     }
 }
