@@ -55,6 +55,7 @@ constexpr int kResetHour = 4;
 constexpr int kResetMinute = 5;
 constexpr int kResetMarketKind = 4;
 constexpr int kTitleTextItem = 3;
+constexpr UINT kMainViewNewOrder = 33763; // the main view's new-order command, which F4 runs
 constexpr int kBlob105 = 105;
 constexpr WPARAM kCodeScheme = 16;
 constexpr WPARAM kCodeServerState = 18;
@@ -407,8 +408,14 @@ void CMainFrame::InstallHotKeyTargets() {
         IBusinessWnd* active = IBusinessWnd::GetActiveBusinessWnd();
         return active && active->GetSafeHwnd() ? active->GetType() : 0;
     };
+    // The floating trade-list window counts as one of the main window's own: F12 there docks the pane it floated.
     targets.isFloatingFrame = [](HWND hWnd) {
-        return dynamic_cast<CFloatBarFrame*>(CWnd::FromHandle(hWnd)) != nullptr;
+        CWnd* wnd = CWnd::FromHandle(hWnd);
+        return dynamic_cast<CFloatBarFrame*>(wnd) != nullptr || dynamic_cast<CDragWnd*>(wnd) != nullptr;
+    };
+    targets.runNewOrder = [this] {
+        if (CMainView* view = GetMainView())
+            view->OnWindowCommand(kMainViewNewOrder);
     };
 }
 
@@ -428,6 +435,7 @@ void CMainFrame::OnDestroy() {
         targets.getActiveBusinessWnd = nullptr;
         targets.getActiveBusinessType = nullptr;
         targets.isFloatingFrame = nullptr;
+        targets.runNewOrder = nullptr;
     }
     RemoveTray();
     CBarFrameWnd::OnDestroy();

@@ -80,8 +80,11 @@ void CDlgLogin::EnableLoginControls(int bBusy) {
             ::ShowWindow(m_pWaiting->GetSafeHwnd(), SW_HIDE);
         m_bBusy = 0;
     }
-    if (m_pBtnLogin && m_pBtnLogin->m_hWnd)
+    if (m_pBtnLogin && m_pBtnLogin->m_hWnd) {
         m_pBtnLogin->EnableWindow(!bBusy);
+        // Its face follows at once, also when the change came while the window was hidden (the hand-over).
+        m_pBtnLogin->Invalidate(FALSE);
+    }
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->EnableWindow(!bBusy);
     if (m_editPassword.m_hWnd)
@@ -114,6 +117,9 @@ void CDlgLogin::PrepareForShow() {
     KillTimer(TIMER_SHOW);
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->SetFocus();
+    // The last attempt's line ("connecting to the server") does not belong to the next one; a caller with a reason
+    // to show sets it afterwards.
+    m_strStatus.Empty();
     EnableLoginControls(0);
     CenterWindow();
 }
@@ -244,6 +250,18 @@ LRESULT CDlgLogin::OnLoginProgress(WPARAM nCode, LPARAM lArgument, const CString
         const int market = state->m_nMarketState;
         const bool trading = CConfig::GetInstance()->m_bMainWindowEntered != 0 &&
                              (market == NET_STATE_CONNECTED || market == NET_STATE_RECONNECTED);
+        if (trading && IsWindowVisible() && m_bBusy) {
+            // The user logged in from this window while the main window kept its session (a visitor's ticket
+            // brings it up): the market data is up already, so the trade login's answer ends the attempt.
+            state->m_nTradeReconnect = 0;
+            if (lArgument != 0) {
+                KillTimer(TIMER_DICTIONARY);
+                HandOver();
+            } else {
+                EnableLoginControls(0);
+            }
+            break;
+        }
         if (state->m_nTradeReconnect || trading) {
             state->m_nTradeReconnect = 0;
             break;
@@ -297,6 +315,11 @@ void CDlgLogin::OnLoginFinished() {
         state->m_nTradeReconnect = 0;
         return;
     }
+    HandOver();
+}
+
+void CDlgLogin::HandOver() {
+    CState* state = CState::GetInstance();
     // A login that reaches the main window starts the automatic retries afresh: a later network break gets
     // its eleven retries again.
     m_nRetryCount = 0;
@@ -414,8 +437,20 @@ void CDlgLogin::OnOK() {
 }
 
 void CDlgLogin::OnCancel() {
-    // The program ends through the main frame's close handling, as an exit.
-    if (IMainFrame* pFrame = IMainFrame::Get())
+    IMainFrame* pFrame = IMainFrame::Get();
+    // Opened over a main window that keeps its session (a visitor's ticket brings it up): cancel goes back to that
+    // session. Otherwise the program ends through the main frame's close handling, as an exit.
+    if (pFrame && pFrame->GetFrameWnd() && pFrame->GetFrameWnd()->IsWindowVisible() &&
+        CConfig::GetInstance()->m_bMainWindowEntered != 0) {
+        WriteLog(1, u"[login]: cancelled over the running session");
+        KillLoginTimers();
+        ShowWindow(SW_HIDE);
+        EnableLoginControls(0);
+        SetStatusText(CString());
+        pFrame->GetFrameWnd()->SetForegroundWindow();
+        return;
+    }
+    if (pFrame)
         pFrame->PostExitClose();
 }
 

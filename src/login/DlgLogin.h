@@ -177,6 +177,8 @@ public:
     void RetryLogin();
     // The hand-over to the main window (or the disclaimer).
     void OnLoginFinished();
+    // The hand-over once the trade link and the market data are up: the user's settings, the main window.
+    void HandOver();
 
     // ---- execution ----
     LRESULT OnLoginClick(WPARAM wParam);

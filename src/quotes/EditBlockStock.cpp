@@ -213,7 +213,9 @@ void CEditBlockStock::ShowCategory(int row) {
     CategorySlot& slot = CategoryCache()[static_cast<std::size_t>(row)];
     if (!slot.bLoaded) {
         CData::GetInstance()->m_fenlei.GetCategoryCodes(kCategoryTable[static_cast<std::size_t>(row)].nKey, slot.codes);
-        slot.bLoaded = 1;
+        // A category without members yet (the editor opened before the market dictionary came) is asked again
+        // next time; one that had members keeps them for the program's life.
+        slot.bLoaded = slot.codes.empty() ? 0 : 1;
     }
     for (const int code : slot.codes) {
         BlockStockRecord record;

@@ -637,8 +637,10 @@ void CBullionTraderDlg::DisconnectChannel(int nChannel) {
 }
 
 void CBullionTraderDlg::DisconnectAll() {
+    // The position refresh of this connection too: asked on the next connection before its login, the server
+    // refuses it, and that refusal would fail the next login.
     for (UINT_PTR id : {TIMER_TRADE_SERVER_CLOCK, TIMER_SESSION_CLOCK, TIMER_GET_SERVER_TIME, TIMER_MSG_COUNTDOWN,
-                        TIMER_TRADE_COUNTDOWN, TIMER_HOST_VISIBLE})
+                        TIMER_TRADE_COUNTDOWN, TIMER_HOST_VISIBLE, TIMER_POSITION_REFRESH})
         KillTimer(id);
     m_nLoginMode = 0;
     DisconnectChannel(0);

@@ -80,6 +80,12 @@ bool DictEntry(int code, SymbolInfo& info) {
     return CData::GetInstance()->m_dict.GetCodeInfo(code, info);
 }
 
+// The product kinds the chooser offers: the plain products (0, which the trade server sends for them, 1 and 3);
+// dated contracts (2) come and go with their dates and are not kept in a watch list.
+bool IsOfferedProductType(int type) {
+    return type == 0 || type == 1 || type == 3;
+}
+
 CString CodeText(int code) {
     SymbolInfo info;
     if (DictEntry(code, info))
@@ -135,6 +141,8 @@ bool SendWatchListChange(const WatchListChange& change, const WatchListCalls& ca
 // ---- the dialog -----------------------------------------------------------------------------------------------
 
 CDlgMiniProduct::CDlgMiniProduct(CWnd* pParent) : CDialog(IDD, pParent), m_calls(BackOfficeWatchListCalls()) {
+    // Made before the template's controls: the label asks for its colours as it is created.
+    m_brushBack.CreateSolidBrush(Theme(48));
     CreateSongFont(m_font, -13, FW_NORMAL);
     m_font.GetLogFont(&m_lfFont);
     m_strCaption = LoadResText(kTextCaption);
@@ -147,7 +155,6 @@ CDlgMiniProduct::~CDlgMiniProduct() {
 
 BOOL CDlgMiniProduct::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_brushBack.CreateSolidBrush(Theme(48));
     // The template's controls only mark places and stay hidden: the buttons' places are kept, then every one but
     // the static text is given no area (a hidden control's face must not show through the dialog's own).
     for (std::size_t i = 0; i < std::size(kButtonPlaces); ++i) {
@@ -190,8 +197,10 @@ BOOL CDlgMiniProduct::OnInitDialog() {
         s.button->m_clrText = Theme(89);
         s.button->m_clrBk = Theme(48);
     }
-    if (CWnd* label = GetDlgItem(-1)) // the template's label over the chosen list
+    if (CWnd* label = GetDlgItem(-1)) { // the template's label over the chosen list, in the lists' font
+        label->SetFont(&m_font);
         label->SetWindowText(PaneText(kTextStatic));
+    }
 
     LoadTabs();
     m_tabBlocks.SetCurSel(0); // posts WM_USER+100 with 0: the left list is filled then
@@ -281,14 +290,12 @@ std::vector<int> CDlgMiniProduct::ChosenCodes() const {
 }
 
 namespace {
-// The chosen list's row texts of a code: the code after its "/" (or the dictionary's name) and the display name.
+// The chosen list's row texts of a code: under the code heading the code after its "/", under the name heading the
+// display name.
 void ChosenTexts(int code, CString& col0, CString& col1) {
     const CString text = CodeText(code);
     col1 = CTradeData::GetInstance()->GetSymbolShowNameW(text);
     col0 = TextAfterSlash(text);
-    SymbolInfo info;
-    if (DictEntry(code, info))
-        col0 = CString(info.szName);
 }
 } // namespace
 
@@ -342,7 +349,7 @@ void CDlgMiniProduct::FillAllList() {
             continue;
         const CString codeText(info.szCode);
         const ZEP4_DATA_SYMBOL* const* found = CInterfaceSymbol::NormalizeName(codeText, byName);
-        if (!found || !*found || ((*found)->type != 1 && (*found)->type != 3))
+        if (!found || !*found || !IsOfferedProductType((*found)->type))
             continue;
         CString name;
         FormatContractName(codeText, name);
@@ -474,16 +481,20 @@ void CDlgMiniProduct::OnCancel() {
 
 void CDlgMiniProduct::OnSize(UINT nType, int cx, int cy) {
     CDialog::OnSize(nType, cx, cy);
+    // The block tabs take the whole row above both lists, so that every configured block's tab shows whole (seven
+    // blocks need about 370 pixels); the label of the chosen list heads it on a row of its own.
+    m_rcAll = CRect(15, 60, 15 + 180, 60 + 265);
+    m_rcChosen = CRect(275, 60, 275 + 180, 60 + 265);
     if (m_tabBlocks.m_hWnd)
-        m_tabBlocks.MoveWindow(CRect(14, 10, 14 + 235, 10 + 25));
-    m_rcAll = CRect(15, 35, 15 + 180, 35 + 290);
-    m_rcChosen = CRect(275, 35, 275 + 180, 35 + 290);
+        m_tabBlocks.MoveWindow(CRect(14, 10, m_rcChosen.right, 10 + 25));
     if (m_gridAll.m_hWnd)
         m_gridAll.MoveWindow(m_rcAll);
     if (m_gridChosen.m_hWnd) {
         m_gridChosen.MoveWindow(m_rcChosen);
         m_gridChosen.ShowWindow(SW_SHOW);
     }
+    if (CWnd* label = GetDlgItem(-1))
+        label->MoveWindow(CRect(m_rcChosen.left, 36, m_rcChosen.right, 58));
     CPngButtonEx* const buttons[] = {&m_buttonOK,     &m_buttonCancel, &m_buttonAdd,
                                      &m_buttonRemove, &m_buttonUp,     &m_buttonDown};
     for (std::size_t i = 0; i < std::size(buttons); ++i)

@@ -411,6 +411,7 @@ void CDlgOdd::ShowLoginWindow() {
         accounts->ResetContent();
     login->m_strAccount.Empty();
     login->m_strPassword.Empty();
+    login->UpdateData(FALSE); // the fields too: a password typed after the visitor's must not follow it
     login->ShowWindow(SW_SHOW);
     login->Invalidate();
 }

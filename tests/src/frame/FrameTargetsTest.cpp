@@ -58,9 +58,16 @@ TEST(FrameTargets, HotKeysReachTheActiveBusinessWindowThroughTheFrame) {
     // The drawing-tool bar's floating frame passes keys on; the frame itself is the main window, not one of those.
     ASSERT_TRUE(targets.isFloatingFrame);
     EXPECT_FALSE(targets.isFloatingFrame(hFrame));
+    // The floating trade-list window is one of the frame's own: its keys reach the hot keys (F12 docks the pane).
+    CDragWnd& floating = frame->GetDragWnd();
+    ASSERT_NE(floating.m_hWnd, nullptr);
+    EXPECT_TRUE(targets.isFloatingFrame(floating.m_hWnd));
+    // F4's new order has its target.
+    EXPECT_TRUE(targets.runNewOrder);
     DestroyWindow(hFrame);
     EXPECT_EQ(targets.hMainWnd, nullptr);
     EXPECT_FALSE(targets.getActiveBusinessWnd);
+    EXPECT_FALSE(targets.runNewOrder);
 }
 
 TEST(FrameTargets, TheMainViewLoadsTheDrawingCursorsForItsLifetime) {

@@ -66,7 +66,7 @@ protected:
     }
 
     // Idle with an error line, then busy: the line shows only while idle in the classic skin; the login
-    // button keeps its gold face.
+    // button shows its disabled face while busy and its gold face again once idle.
     void CheckBothModes(CDlgLogin* dlg, const std::string& skin) {
         const CRect status = dlg->GetRegion(CDlgLogin::REGION_STATUS);
         const CRect login = dlg->GetRegion(CDlgLogin::REGION_LOGIN);
@@ -80,8 +80,10 @@ protected:
         dlg->EnableLoginControls(1);
         const Picture busy = Capture(dlg, "login-" + skin + "-busy");
         EXPECT_FALSE(dlg->GetDlgItem(CDlgLogin::IDC_PASSWORD)->IsWindowEnabled());
-        EXPECT_GT(busy.Count(login, IsGold), 0);
+        EXPECT_EQ(busy.Count(login, IsGold), 0) << "the busy window's login button looks clickable";
         dlg->EnableLoginControls(0);
+        const Picture idleAgain = Capture(dlg, "login-" + skin + "-idle-again");
+        EXPECT_GT(idleAgain.Count(login, IsGold), login.Width() * login.Height() / 3) << "the login button stayed grey";
         dlg->SetStatusText(CString());
     }
 

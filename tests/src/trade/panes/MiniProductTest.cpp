@@ -217,6 +217,38 @@ TEST_F(MiniProductTest, ListsLimitAndMoves) {
     EXPECT_EQ(StoredBlock(), (std::vector<int>{codes[0], codes[1]}));
 }
 
+// The trade server sends 0 as the kind of a plain product: such products are offered with 1 and 3; a dated contract
+// (2) and an unknown kind are not. Both lists show the code under the code heading and the name under the name one.
+TEST_F(MiniProductTest, PlainProductsAreOfferedAndTheCodeColumnHoldsCodes) {
+    WriteSelectBlocks("blockid1=7\n");
+    struct Case {
+        const char* code;
+        int type;
+        bool offered;
+    } cases[] = {{"K0", 0, true}, {"K1", 1, true}, {"K2", 2, false}, {"K3", 3, true}, {"K4", 4, false}};
+    std::vector<int> offeredCodes;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const int id = Member(7, i, cases[i].code, 1, cases[i].type);
+        AddDictSymbol(id, CString(cases[i].code).GetString(), 2, 1, u"名字"); // a name unlike the code
+        if (cases[i].offered)
+            offeredCodes.push_back(id);
+    }
+    Chooser dlg(nullptr);
+    dlg.script = [&](Chooser& d) {
+        PumpFor(30);
+        EXPECT_EQ(Column(d.m_gridAll), offeredCodes);
+        d.AddToChosen(offeredCodes[0]);
+        for (CGridCtrl* grid : {&d.m_gridAll, &d.m_gridChosen}) {
+            SCOPED_TRACE(grid == &d.m_gridAll ? "offered" : "chosen");
+            ASSERT_GE(grid->GetRowCount(), 2);
+            EXPECT_EQ(grid->GetItemText(1, 0), CString(u"K0"));
+            EXPECT_NE(grid->GetItemText(1, 1), CString(u"K0"));
+        }
+        d.SendMessage(WM_USER + 112, 0, 0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(MiniProductTest, PlannedCallsAndTheFirstFailureEndsThem) {
     const WatchListChange change = PlanWatchListChange({1, 2, 3}, {3, 4, 1, 5}, {3, 4, 1, 5});
     EXPECT_EQ(change.added, (std::vector<int>{4, 5}));
