@@ -38,6 +38,7 @@
 #include "frame/TitlBar.h"
 #include "layout/MainWindows.h"
 #include "login/DialogMZSM.h"
+#include "login/DlgTestServerSpeed.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/Data.h"
 #include "platform/BrowserCtrl.h"
@@ -50,6 +51,7 @@
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
 #include "trade/panes/DlgIndent.h"
@@ -176,6 +178,7 @@ class WindowWords : public DemoLoginFixture {
 protected:
     void SetUp() override {
         DemoLoginFixture::SetUp();
+        ShareProgramFolder("htmlpage"); // the disclaimers' pages, in this test's own program folder
         script = ReadScriptCharacters();
         ASSERT_FALSE(script.simplifiedOnly.empty());
         ASSERT_FALSE(script.traditionalOnly.empty());
@@ -572,6 +575,7 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
             const char* name;
             std::function<void()> open;
             const char16_t* parameters = nullptr; // the definition whose parameters the window lists
+            bool page = false;                     // the window shows a page, which must have words
         } modals[] = {
             {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
             {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
@@ -581,12 +585,18 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
                  CAboutDlg about;
                  about.DoModal();
              }},
-            {"disclaimer", [&] { m_frame->SendMessage(WM_COMMAND, kDisclaimerCommand, 0); }},
+            {"disclaimer", [&] { m_frame->SendMessage(WM_COMMAND, kDisclaimerCommand, 0); }, nullptr, true},
+            {"speed-test",
+             [&] {
+                 CDlgTestServerSpeed speed(m_frame);
+                 speed.DoModal();
+             }},
             {"trade-disclaimer",
              [&] {
                  CDlgTradeMZSM disclaimer;
                  disclaimer.DoModal();
-             }},
+             },
+             nullptr, true},
             {"product", [&] { m_frame->SendMessage(WM_COMMAND, 32967, 0); }},
             {"line-properties",
              [&] {
@@ -610,6 +620,14 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         for (const auto& modal : modals) {
             ModalReader reader([&](CWnd* dialog) {
                 Read(dialog, modal.name);
+                if (modal.page) {
+                    CString words;
+                    for (CWnd* child = dialog->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+                        if (auto* page = dynamic_cast<CBrowserCtrl*>(child); page && page->IsWindowVisible())
+                            words += page->GetPageText();
+                    words.Trim();
+                    EXPECT_GT(words.GetLength(), 40) << languageName << " / " << modal.name << ": the page is empty";
+                }
                 if (!modal.parameters)
                     return;
                 const CFormularContent* f = CData::GetInstance()->m_kline.m_listFormula.FindFormula(modal.parameters);
