@@ -109,6 +109,9 @@ BOOL CPrintPreviewWnd::Create(CPrintClient* pClient, const CString& strDocName, 
     button.OffsetRect(kButtonWidth + kButtonGap, 0);
     m_btnClose.Create(u"Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, button, this, AFX_ID_PREVIEW_CLOSE);
     ShowWindow(SW_SHOW);
+    // The desktop's focus comes along: a preview the desktop still held inactive took the first click on it for
+    // bringing it forward, and Close then needed a second.
+    SetForegroundWindow();
     UpdateWindow();
     return TRUE;
 }

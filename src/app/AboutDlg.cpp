@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
+#include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "platform/DC.h"
 #include "platform/Profile.h"
@@ -22,6 +23,11 @@ constexpr UINT kButtonImageDark = 645;
 constexpr int kColorBackground = 48;
 constexpr int kColorText = 89;
 constexpr int kButtonMargin = 2;
+// The dialog's words in the interface language: the version line's form ("%s" stands for the number), the line
+// under it and the button.
+constexpr UINT kTextVersion = 63832;
+constexpr UINT kTextSecondLine = 63833;
+constexpr UINT kTextOk = 23711;
 
 } // namespace
 
@@ -30,8 +36,12 @@ CString AboutVersionText() {
     const int major = static_cast<int>(GetPrivateProfileInt(u"Version", u"Major", 1, file));
     const int minor = static_cast<int>(GetPrivateProfileInt(u"Version", u"Minor", 1, file));
     const int third = static_cast<int>(GetPrivateProfileInt(u"Version", u"ThirdVer", 1, file));
-    CString text;
-    text.Format(u"version：%d.%d.%d", major, minor, third);
+    CString number;
+    number.Format(u"%d.%d.%d", major, minor, third);
+    CString text = LoadResText(kTextVersion);
+    if (text.Find(u"%s") < 0)
+        return u"version：" + number; // no language table: the template's wording
+    text.Replace(u"%s", number);
     return text;
 }
 
@@ -45,6 +55,11 @@ BOOL CAboutDlg::OnInitDialog() {
     GetDlgItemText(kIdVersionText, m_strVersion);
     GetDlgItemText(kIdSecondLine, m_strSecondLine);
     m_strVersion = AboutVersionText();
+    if (const CString line = LoadResText(kTextSecondLine); !line.IsEmpty())
+        m_strSecondLine = line;
+    CString okText = LoadResText(kTextOk);
+    if (okText.IsEmpty())
+        okText = u"OK";
 
     CRect rcButton(0, 0, 0, 0);
     for (int id : {kIdVersionText, kIdSecondLine, kIdOk})
@@ -58,8 +73,8 @@ BOOL CAboutDlg::OnInitDialog() {
     m_okButton.m_bPressed = FALSE;
     m_okButton.m_bHover = FALSE;
     m_okButton.m_nClickMessage = WM_ABOUT_OK_CLICKED;
-    if (m_okButton.Create(u"OK", CRect(0, 0, 0, 0), this, kIdOk, WM_ABOUT_OK_CLICKED)) {
-        m_okButton.SetWindowText(u"OK");
+    if (m_okButton.Create(okText, CRect(0, 0, 0, 0), this, kIdOk, WM_ABOUT_OK_CLICKED)) {
+        m_okButton.SetWindowText(okText);
         m_okButton.Invalidate();
     }
     const UINT image = CUserUsageHabit::GetInstance()->m_nTheme == 1 ? kButtonImageLight : kButtonImageDark;

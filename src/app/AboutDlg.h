@@ -1,7 +1,7 @@
 #pragma once
 
 // The About dialog (dialog 100): the client version from config/qdsvr.ini [Version] and a second line, drawn on
-// the theme's background, with the skinned OK button at its top right.
+// the theme's background, with the skinned OK button at its top right; its words follow the interface language.
 
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
@@ -23,5 +23,6 @@ public:
     CFont m_font;
 };
 
-// The version text of config/qdsvr.ini [Version] Major, Minor and ThirdVer (each 1 when missing).
+// The version line in the interface language, with the number of config/qdsvr.ini [Version] Major, Minor and
+// ThirdVer (each 1 when missing).
 CString AboutVersionText();

@@ -383,10 +383,10 @@ void CConfig::SavePeriodOrder() {
 
 void CConfig::RefreshTexts() {
     const int lang = CLangPublic::GetInstance()->m_nLangType;
-    if (lang == 0 && m_nNameMode == 1)
-        m_nNameMode = 0;
-    else if (lang == 1 && m_nNameMode == 0)
-        m_nNameMode = 1;
+    // A Chinese name mode follows the language as at start-up: traditional names under the traditional interface,
+    // simplified ones under any other, so English shows the same names whichever language came before it.
+    if (m_nNameMode == 0 || m_nNameMode == 1)
+        m_nNameMode = lang == 1 ? 1 : 0;
     if (const auto select = GetCoreHooks().selectNameLanguage)
         select(m_nNameMode);
     for (HotKeyRecord* rec : m_lstHotKeys)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "platform/Desktop.h"
 #include "platform/PrintPaper.h"
@@ -22,6 +23,15 @@ namespace {
 constexpr int kScreenDpi = 96; // what a display DC answers when none can be had
 constexpr char16_t kBmpExtension[] = u"bmp";
 constexpr char16_t kBmpFilter[] = u"BMP Files (*.bmp)|*.bmp||";
+// The preview's buttons, in the interface language.
+constexpr UINT kTextPrint = 63834;
+constexpr UINT kTextClose = 4046;
+
+void SetButtonText(CWnd& preview, UINT nId, UINT nText) {
+    const CString text = LoadResText(nText);
+    if (CWnd* button = preview.GetDlgItem(static_cast<int>(nId)); button && !text.IsEmpty())
+        button->SetWindowText(text);
+}
 
 // The picture with every pixel through the printed colour rule.
 BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
@@ -75,6 +85,8 @@ void CMainView::OnFilePrint(BOOL bPreview) {
         FinishPrinting();
         return;
     }
+    SetButtonText(m_wndPreview, AFX_ID_PREVIEW_PRINT, kTextPrint);
+    SetButtonText(m_wndPreview, AFX_ID_PREVIEW_CLOSE, kTextClose);
     if (frame)
         frame->OnSetPreviewMode(TRUE);
 }

@@ -1,5 +1,7 @@
 #include "frame/ScreenCapture.h"
 
+#include <algorithm>
+
 #include "core/AppDir.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
@@ -11,6 +13,7 @@ namespace {
 constexpr int kWhiteEntries[] = {0, 24, 26, 38};
 constexpr int kBlackEntries[] = {6, 7, 29, 36};
 constexpr int kLightComponent = 128;
+constexpr int kDarkGroundTop = 64; // the dark theme's grounds keep every component below this: they print white
 
 } // namespace
 
@@ -45,9 +48,15 @@ COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
         for (const int entry : kBlackEntries)
             black = black || clr == pScheme[entry];
         if (white)
-            clr = RGB(255, 255, 255);
-        else if (black)
-            clr = RGB(0, 0, 0);
+            return RGB(255, 255, 255);
+        if (black)
+            return RGB(0, 0, 0);
+        // Every other colour of the dark theme is a ground darker than its ink (alternate and selected rows, panels)
+        // or an ink brighter than its ground: it prints by its brightest component turned over and stretched, dark
+        // grounds near white and bright ink near black, so each word keeps standing out from its row.
+        const int brightest = std::max({GetRValue(clr), GetGValue(clr), GetBValue(clr)});
+        const int shade = std::clamp(255 - (brightest - kDarkGroundTop) * 2, 0, 255);
+        return RGB(shade, shade, shade);
     }
     const int grey = (GetRValue(clr) + GetGValue(clr) + GetBValue(clr)) / 3;
     return RGB(grey, grey, grey);

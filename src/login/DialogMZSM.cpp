@@ -24,6 +24,8 @@ bool IsLightTheme() {
 CString DisclaimerMessagePage(bool bLight, int nLanguage) {
     if (nLanguage == 1)
         return bLight ? u"htmlpage/Disclaimer_meg_tr_white.html" : u"htmlpage/Disclaimer_meg_tr.html";
+    if (nLanguage == 2) // English has pages of its own
+        return bLight ? u"htmlpage/Disclaimer_meg_en_white.html" : u"htmlpage/Disclaimer_meg_en.html";
     return bLight ? u"htmlpage/Disclaimer_meg_white.html" : u"htmlpage/Disclaimer_meg.html";
 }
 

@@ -92,7 +92,10 @@ bool NormalizeHotKeyText(CString& strText) {
 }
 
 CString CDlgHotKey::HelpPage(int nLanguage) {
-    return nLanguage == LANG_TRADITIONAL_CHINESE ? u"htmlpage/hotkeyhelppage_tr.html" : u"htmlpage/hotkeyhelppage.html";
+    // Each interface language has its own page.
+    if (nLanguage == LANG_TRADITIONAL_CHINESE)
+        return u"htmlpage/hotkeyhelppage_tr.html";
+    return nLanguage == LANG_ENGLISH ? u"htmlpage/hotkeyhelppage_en.html" : u"htmlpage/hotkeyhelppage.html";
 }
 
 CDlgHotKey::CDlgHotKey(CWnd* pParent) : CDialog(IDD, pParent) {}

@@ -1,5 +1,6 @@
 #include "prefs/DlgProduct.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -53,6 +54,7 @@ constexpr int kCategoryTradeSymbolsOnly = 3;
 
 constexpr int kHeaderHeight = 26;
 constexpr int kColumnWidths[] = {80, 150, 150};
+constexpr int kColumnTextMargin = 6; // the cell's inset beside the measured text
 
 COLORREF Entry(int n) {
     return CColorManager::GetInstance()->GetColor(n);
@@ -213,6 +215,25 @@ void CDlgProduct::InitGrid() {
         m_grid.SetColumnWidth(col, kColumnWidths[col]);
 }
 
+void CDlgProduct::FitColumns() {
+    // A column whose texts are wider than it takes the room it needs from the others, which keep their own widest
+    // text; together they keep the table's width where that suffices.
+    int need[3] = {};
+    int total = 0;
+    for (int col = 0; col < 3; ++col) {
+        m_grid.AutoSizeColumn(col, 3, FALSE);
+        need[col] = m_grid.GetColumnWidth(col) + kColumnTextMargin;
+        total += kColumnWidths[col];
+    }
+    const int code = std::max(kColumnWidths[0], need[0]);
+    const int name = std::max(need[1], std::min(kColumnWidths[1], (total - code) / 2));
+    const int initials = std::max(need[2], total - code - name);
+    m_grid.SetColumnWidth(0, code);
+    m_grid.SetColumnWidth(1, name);
+    m_grid.SetColumnWidth(2, initials);
+    m_grid.ResetScrollBars();
+}
+
 std::uint32_t CDlgProduct::CurrentCategory() const {
     const int tab = m_tabBar.GetCurSel();
     return tab >= 0 && tab < m_nTabCount ? m_arrTabCategory[tab] : 0;
@@ -244,6 +265,7 @@ void CDlgProduct::FillCategoryPage() {
     m_grid.DeleteNonFixedRows();
     AddCategoryMembers(key, 0, m_nPageStart + kPageRows);
     m_grid.SetRedraw(TRUE);
+    FitColumns();
     m_grid.Invalidate();
 }
 
@@ -298,6 +320,7 @@ LRESULT CDlgProduct::OnNextPage() {
     m_grid.SetRedraw(FALSE);
     AddCategoryMembers(key, m_nPageStart, m_nPageStart + kPageRows);
     m_grid.SetRedraw(TRUE);
+    FitColumns();
     m_grid.Invalidate();
     if (m_nPageStart + kPageRows >= size)
         m_nextPageButton.EnableButton(FALSE);
@@ -317,6 +340,7 @@ LRESULT CDlgProduct::OnPrevPage() {
     m_grid.SetRedraw(FALSE);
     AddCategoryMembers(CurrentCategory(), m_nPageStart, m_nPageStart + kPageRows);
     m_grid.SetRedraw(TRUE);
+    FitColumns();
     m_grid.Invalidate();
     if (m_nPageStart - kPageRows < 0)
         m_prevPageButton.EnableButton(FALSE);
@@ -361,6 +385,7 @@ void CDlgProduct::SearchProducts(const CString& strText) {
             AddProductRow(info, pinyin);
     }
     m_grid.SetRedraw(TRUE);
+    FitColumns();
     m_grid.Invalidate();
     m_prevPageButton.EnableButton(FALSE);
     m_nextPageButton.EnableButton(FALSE);

@@ -49,6 +49,8 @@ public:
 
     void InitGrid();
     void FillCategoryPage();
+    // Widens a column whose texts do not fit it, at the cost of the others' spare room.
+    void FitColumns();
     void AddProductRow(const SymbolInfo& info, const CString& strPinyin);
     void SearchProducts(const CString& strText);
     void FreeRowRecords();

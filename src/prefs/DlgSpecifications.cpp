@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/AppDir.h"
 #include "core/Config.h"
@@ -19,6 +21,7 @@
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Image.h"
+#include "platform/WindowDC.h"
 #include "tradedata/TradeData.h"
 #include "core/ColorManager.h"
 
@@ -69,6 +72,7 @@ constexpr RECT kGridRect = {5, 40, 345, 550};
 constexpr UINT kTextSunday = 64772; // Sunday to Saturday follow
 constexpr UINT kTextLotsFormat = 64780;
 constexpr UINT kTextAmountPerLot = 64782;
+constexpr int kCellTextMargin = 8; // the grid's text inset, both sides together
 
 CString Lib(UINT id) {
     return LoadLangText(id);
@@ -164,9 +168,96 @@ int CDlgSpecifications::AddSpecRow(const CString& strLabel, const CString& strVa
 void CDlgSpecifications::FormatTradeTimes(const std::vector<std::string>& times, CString lines[7]) {
     for (int i = 0; i < 7; ++i) {
         lines[i].Empty();
-        if (i < static_cast<int>(times.size()))
-            lines[i].Format(u"%s:%s", Lib(kTextSunday + static_cast<UINT>(i)).GetString(), Utf8ToCString(times[static_cast<std::size_t>(i)]).GetString());
+        if (i >= static_cast<int>(times.size()))
+            continue;
+        CString ranges;
+        for (const CString& range : DayRanges(Utf8ToCString(times[static_cast<std::size_t>(i)])))
+            ranges += (ranges.IsEmpty() ? u"" : kRangeSeparator) + range;
+        lines[i].Format(u"%s:%s", Lib(kTextSunday + static_cast<UINT>(i)).GetString(), ranges.GetString());
     }
+}
+
+std::vector<CString> CDlgSpecifications::DayRanges(const CString& strDay) {
+    // The pieces end with ". "; a piece of the form HH:MM-HH:MM is a range of minutes.
+    struct Piece {
+        int start = -1, end = -1;
+        CString text;
+    };
+    std::vector<Piece> pieces;
+    const std::u16string day(strDay.GetString(), static_cast<std::size_t>(strDay.GetLength()));
+    std::size_t at = 0;
+    while (at < day.size()) {
+        std::size_t stop = day.find(u". ", at);
+        if (stop == std::u16string::npos)
+            stop = day.size();
+        CString text(day.substr(at, stop - at).c_str());
+        at = stop + 2;
+        text.Trim();
+        if (text.Right(1) == u".")
+            text = text.Left(text.GetLength() - 1);
+        if (text.IsEmpty())
+            continue;
+        Piece piece;
+        piece.text = text;
+        unsigned h1 = 0, m1 = 0, h2 = 0, m2 = 0;
+        char tail = 0;
+        if (std::sscanf(CStringToUtf8(text).c_str(), "%2u:%2u-%2u:%2u%c", &h1, &m1, &h2, &m2, &tail) == 4 &&
+            m1 < 60 && m2 < 60 && h1 * 60 + m1 <= h2 * 60 + m2) {
+            piece.start = static_cast<int>(h1 * 60 + m1);
+            piece.end = static_cast<int>(h2 * 60 + m2);
+        }
+        pieces.push_back(piece);
+    }
+    // Ranges in time order, a range that starts inside the one before joined to it; other pieces as written.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        return a.start >= 0 && b.start >= 0 && a.start < b.start;
+    });
+    std::vector<Piece> merged;
+    for (const Piece& p : pieces) {
+        if (p.start >= 0 && !merged.empty() && merged.back().start >= 0 && p.start <= merged.back().end) {
+            merged.back().end = std::max(merged.back().end, p.end);
+            continue;
+        }
+        merged.push_back(p);
+    }
+    std::vector<CString> out;
+    for (const Piece& p : merged) {
+        if (p.start < 0) {
+            out.push_back(p.text);
+            continue;
+        }
+        CString range;
+        range.Format(u"%02d:%02d-%02d:%02d", p.start / 60, p.start % 60, p.end / 60, p.end % 60);
+        out.push_back(range);
+    }
+    return out;
+}
+
+std::vector<CString> CDlgSpecifications::WrapTradeHours(const CString& strLine, int nWidth,
+                                                        const std::function<int(const CString&)>& measure) {
+    std::vector<CString> rows;
+    const std::u16string line(strLine.GetString(), static_cast<std::size_t>(strLine.GetLength()));
+    const std::u16string separator(kRangeSeparator);
+    CString row;
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t stop = line.find(separator, at);
+        if (stop == std::u16string::npos)
+            stop = line.size();
+        const CString piece(line.substr(at, stop - at).c_str());
+        at = stop + separator.size();
+        const CString longer = row.IsEmpty() ? piece : row + kRangeSeparator + piece;
+        if (!row.IsEmpty() && measure(longer) > nWidth) {
+            rows.push_back(row);
+            row = piece;
+        } else {
+            row = longer;
+        }
+        if (stop == line.size())
+            break;
+    }
+    rows.push_back(row);
+    return rows;
 }
 
 CString CDlgSpecifications::MarginUnit(const CString& strCurrency, bool& bConvert) {
@@ -294,8 +385,18 @@ void CDlgSpecifications::ShowSpecification(const std::string& strReply) {
     text.Format(u"%s / %s", JsonCString(root, "buyRate").GetString(), JsonCString(root, "saleRate").GetString());
     AddSpecRow(Lib(kTextSwap), text, row++);
     AddSpecRow(Lib(kTextTripleSwap), JsonCString(root, "threeDayInterest"), row++);
-    for (int i = 0; i < 7; ++i)
-        AddSpecRow(i == 0 ? Lib(kTextTradeHours) : CString(), lines[i], row++);
+    // A day whose ranges do not fit the value column goes on over further rows.
+    CClientDC dc(&m_grid);
+    CFont* oldFont = m_grid.GetFont() ? dc.SelectObject(m_grid.GetFont()) : nullptr;
+    const int room = m_grid.GetColumnWidth(1) - kCellTextMargin;
+    const auto measure = [&dc](const CString& text) { return static_cast<int>(dc.GetTextExtent(text).cx); };
+    for (int i = 0; i < 7; ++i) {
+        const std::vector<CString> parts = WrapTradeHours(lines[i], room, measure);
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            AddSpecRow(i == 0 && k == 0 ? Lib(kTextTradeHours) : CString(), parts[k], row++);
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
     AddSpecRow(Lib(kTextServerTime), FormatServerTime(GetServerTime()).Right(8), row++);
     if (JsonBool(root, "showEndTime") && symbolType == 2)
         AddSpecRow(Lib(kTextEndTime), JsonCString(root, "endTime"), row++);

@@ -11,6 +11,7 @@
 // tier with a bound or amount that is not finite is left out with a log line. A debug copy of the text goes to
 // the program folder's log/ (nothing reads it). Interface thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,16 @@ public:
     int AddMarginTierRows(std::uint32_t nSymbolId, const CString& strCurrency, int& nRow);
     void OnCellButtonClick(int nRow, int nCol);
 
-    // The weekday lines of a "tradeTime" value: "周日:..." Sunday first; empty lines where it has no element.
+    // The weekday lines of a "tradeTime" value: "周日:..." Sunday first, each day's ranges in time order with
+    // overlapping ones joined, kRangeSeparator between them; empty lines where it has no element.
     static void FormatTradeTimes(const std::vector<std::string>& times, CString lines[7]);
+    // The pieces of a day's "HH:MM-HH:MM. " text: ranges sorted and overlapping ones joined; other pieces as written.
+    static std::vector<CString> DayRanges(const CString& strDay);
+    // A weekday line as the rows it takes in a column nWidth wide (measure gives a text's width): a range that does
+    // not fit moves to the next row.
+    static std::vector<CString> WrapTradeHours(const CString& strLine, int nWidth,
+                                               const std::function<int(const CString&)>& measure);
+    static constexpr const char16_t* kRangeSeparator = u", ";
 
     CGridCtrl m_grid;
     std::string m_strReply;

@@ -40,8 +40,9 @@ constexpr int kThemeFlat = 174;
 constexpr int kReasonParticipating = 2;
 constexpr int kReasonClosed = 406;
 constexpr int kTextClosedKind3 = 33678;
-constexpr char16_t kStateParticipating[] = u"参";
-constexpr char16_t kStateClosed[] = u"休";
+// The trade column's marks, in the interface language: a product shown but not tradable, a product on holiday.
+constexpr UINT kTextStateParticipating = 63830;
+constexpr UINT kTextStateClosed = 63831;
 
 COLORREF Theme(int n) {
     return CColorManager::GetInstance()->GetColor(n);
@@ -325,9 +326,9 @@ void CGridManager::FillRowKind4(int row, int index) {
             int reason = 0;
             if (!trade->GetProductState(shortCode, &reason)) {
                 if (reason == kReasonParticipating)
-                    text = kStateParticipating;
+                    text = LoadResText(kTextStateParticipating);
                 else if (reason == kReasonClosed)
-                    text = kStateClosed;
+                    text = LoadResText(kTextStateClosed);
             }
             g.SetItemText(row, c, text);
             g.SetItemFgColour(row, c, Theme(kThemeListText));
@@ -510,9 +511,9 @@ void CGridManager::FillRowKindN(int row, int index, int kind) {
                 int reason = 0;
                 if (!trade->GetProductState(UnpackShortCode(static_cast<std::uint32_t>(q.m_nCodeId)), &reason)) {
                     if (reason == kReasonParticipating)
-                        text = kStateParticipating;
+                        text = LoadResText(kTextStateParticipating);
                     else if (reason == kReasonClosed)
-                        text = kStateClosed;
+                        text = LoadResText(kTextStateClosed);
                 }
                 colour = Theme(kThemeListText);
             }

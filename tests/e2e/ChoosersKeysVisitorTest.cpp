@@ -360,14 +360,6 @@ CString MenuItemText(CMenu* menu, UINT command) {
 
 using xdisplay::Xdotool;
 
-// A click of the X server's pointer at a point of the screen.
-void PointerClick(CPoint pt) {
-    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(pt.x - 5) + " " + std::to_string(pt.y + 3)));
-    PumpFor(100);
-    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1"));
-    PumpFor(300);
-}
-
 // A key pressed and released on the X server's keyboard.
 void PressKey(const std::string& key) {
     ASSERT_TRUE(Xdotool("key " + key));
@@ -429,7 +421,7 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
     CGridCtrl* grid = report->m_gridManager.GetGrid();
     CPoint namePoint(cell.left - 150 > 5 ? cell.left - 150 : 5, cell.CenterPoint().y); // the row, left of the prices
     grid->ClientToScreen(&namePoint);
-    PointerClick(namePoint);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(namePoint));
     if (controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible())
         controller->m_pDlgOdd->ShowWindow(SW_HIDE); // a click on a price cell opens the ticket by itself
     ASSERT_EQ(IBusinessWnd::GetActiveBusinessWnd(), report) << "the click did not make the quote list active";
@@ -443,7 +435,7 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
     // F4 in the chart.
     CRect chart;
     charts.front()->GetWindowRect(&chart);
-    PointerClick(chart.CenterPoint());
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(chart.CenterPoint()));
     ASSERT_EQ(IBusinessWnd::GetActiveBusinessWnd(), charts.front()) << "the click did not make the chart active";
     PressKey("F4");
     EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
@@ -452,7 +444,7 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
         ticket->ShowWindow(SW_HIDE);
 
     // F2: the account window.
-    PointerClick(chart.CenterPoint());
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(chart.CenterPoint()));
     PressKey("F2");
     EXPECT_TRUE(PumpUntil([&] { return controller->m_pDlgAccount && controller->m_pDlgAccount->IsWindowVisible(); },
                           5000))
@@ -464,7 +456,7 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
     CPaneManager& manager = view->GetPaneManager();
     CDragWnd& floating = m_frame->GetDragWnd();
     ASSERT_TRUE(PumpUntil([&] { return manager.m_nState == CPaneManager::kStateDocked; }, 10000));
-    PointerClick(chart.CenterPoint());
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(chart.CenterPoint()));
     PressKey("F12");
     EXPECT_TRUE(PumpUntil(
         [&] { return manager.m_nState == CPaneManager::kStateFloating && floating.IsWindowVisible(); }, 5000))

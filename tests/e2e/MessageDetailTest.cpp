@@ -45,18 +45,6 @@ const PushedText kDepositMessage{"Deposit credited 入金已到账", "已到账�
 // The pop-up's "查看详情" button (client coordinates).
 constexpr CPoint kPopupDetailsButton(249, 121);
 
-std::string PointerTo(CPoint pt) {
-    return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y);
-}
-
-// A click of the X server's pointer at a point of the screen, coming from beside it as a person's does.
-void PointerClick(CPoint pt) {
-    ASSERT_TRUE(Xdotool(PointerTo(pt + CPoint(-5, 3))));
-    PumpFor(100);
-    ASSERT_TRUE(Xdotool(PointerTo(pt) + " click 1"));
-    PumpFor(300);
-}
-
 class DesktopMessageDetail : public DemoLoginFixture {
 protected:
     // The message centre's pages, copied: its detail pane writes into their folder.
@@ -168,11 +156,11 @@ protected:
         PumpFor(300);
         CPoint button = kPopupDetailsButton;
         pop->ClientToScreen(&button);
-        PointerClick(button);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(button));
     }
 
     void EscapeCloses(CPoint clickAt, const char* where) {
-        PointerClick(OnScreen(clickAt));
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(clickAt)));
         ASSERT_TRUE(m_centre->IsWindowVisible()) << where;
         ASSERT_TRUE(Xdotool("key Escape"));
         EXPECT_TRUE(PumpUntil([&] { return !m_centre->IsWindowVisible(); }, 5000))
@@ -235,7 +223,7 @@ TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscClo
         u"  return e.innerText.indexOf('Deposit credited') >= 0; }).map(function (e) {"
         u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
     ASSERT_EQ(rows.size(), 1u);
-    PointerClick(OnScreen(rows[0].CenterPoint()));
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-engine-clicked"));
 
     // Esc closes the centre after a click in the list, and after one in the message itself.
@@ -290,7 +278,7 @@ TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEsc
         inLine = ink;
     }
     ASSERT_GE(lines.size(), 3u);
-    PointerClick(OnScreen(CPoint(list.left + 100, lines[2])));
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(CPoint(list.left + 100, lines[2]))));
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-text-clicked"));
 
     ASSERT_NO_FATAL_FAILURE(EscapeCloses(CPoint(list.left + 100, lines[0]), "in the list"));

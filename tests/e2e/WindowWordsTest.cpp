@@ -2,22 +2,33 @@
 // Chinese but the product names of a Chinese name mode, in traditional Chinese no simplified-only character, in
 // simplified Chinese no traditional-only one; and every word legible on what it is drawn on. The platform reports
 // each run of text a window draws (platform/DrawnText.h); the child controls' and the menus' texts are read too.
+// A drawn word must show whole: no ellipsis where the text was cut to its box. The page views' words (disclaimers)
+// count as the window's. The print preview of the main window is read in both skins: its buttons in the language,
+// every word and figure of the printed page legible on its row, and one click on Close ends it. The pages the program
+// ships come in each language and hold no other language's words.
 // Each window's picture is left as words-LANGUAGE-WINDOW.png, and the table of what was read is printed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "charts/drawing/DlgDrawlineProprety.h"
 #include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula_ui/DlgZhibiaoSetting.h"
@@ -26,15 +37,23 @@
 #include "frame/MainView.h"
 #include "frame/TitlBar.h"
 #include "layout/MainWindows.h"
+#include "login/DialogMZSM.h"
+#include "login/DlgTestServerSpeed.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/Data.h"
+#include "platform/BrowserCtrl.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Menu.h"
+#include "platform/PrintPreview.h"
+#include "prefs/DlgTradeMZSM.h"
 #include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/ProgramFiles.h"
+#include "support/Snapshot.h"
+#include "support/XDisplay.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgFlashTradeShow.h"
@@ -56,6 +75,11 @@ namespace {
 constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
 constexpr UINT kSystemPageCommand = 32980;    // the window menu's system pages
 constexpr UINT kSystemPage2Command = 33227;
+constexpr UINT kPrintPreviewCommand = 57609;
+constexpr UINT kPreviewCloseCommand = 58112;
+constexpr UINT kDisclaimerCommand = 32932; // the risk notice with its OK button
+constexpr UINT kTextPrint = 63834;
+constexpr UINT kTextClose = 4046;
 
 struct Language {
     int type;
@@ -83,6 +107,24 @@ ScriptCharacters ReadScriptCharacters() {
             out.simplifiedOnly = text;
         else if (line.compare(0, tab, "traditional-only") == 0)
             out.traditionalOnly = text;
+    }
+    return out;
+}
+
+// The texts of the language tables that end with "..." as written ("Loading..."): a drawn word ending so is whole.
+std::set<std::u16string> TextsEndingInDots() {
+    std::set<std::u16string> out;
+    for (const char* table : {"langGB.txt", "langBig5.txt", "langEn.txt"}) {
+        std::ifstream file(std::string(TESSERA_SOURCE_DIR) + "/runtime/files/lang/" + table);
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string::npos || line.size() < tab + 4 || line.compare(line.size() - 3, 3, "...") != 0)
+                continue;
+            CString text = Utf8ToCString(line.substr(tab + 1));
+            text.Trim();
+            out.insert(std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength())));
+        }
     }
     return out;
 }
@@ -129,15 +171,18 @@ struct ReadWord {
     CString text;
     bool drawn = false;
     COLORREF ink = 0, paper = 0;
+    HWND painter = nullptr;
 };
 
 class WindowWords : public DemoLoginFixture {
 protected:
     void SetUp() override {
         DemoLoginFixture::SetUp();
+        ShareProgramFolder("htmlpage"); // the disclaimers' pages, in this test's own program folder
         script = ReadScriptCharacters();
         ASSERT_FALSE(script.simplifiedOnly.empty());
         ASSERT_FALSE(script.traditionalOnly.empty());
+        wholeWithDots = TextsEndingInDots();
         SetDrawnTextListener([this](const DrawnTextRun& run) {
             if (run.painter && run.shown.right > run.shown.left)
                 runs.push_back(run);
@@ -167,6 +212,9 @@ protected:
                 out.push_back({text});
             if (auto* tree = dynamic_cast<CTreeCtrl*>(child))
                 TreeTexts(*tree, tree->GetRootItem(), out);
+            // A page view shows its page's words.
+            if (auto* page = dynamic_cast<CBrowserCtrl*>(child))
+                out.push_back({page->GetPageText()});
             ControlTexts(child, out);
         }
     }
@@ -197,12 +245,14 @@ protected:
         }
     }
 
-    // The names a product may show under: the one the program's name rule gives for each product.
+    // The names a product may show under: the ones the program's name rule gives for each product in every name
+    // mode (a trade-event text keeps the name of the mode it was written in).
     std::vector<CString> ProductNames() const {
         std::vector<CString> names;
         CTradeData* store = CTradeData::GetInstance();
         for (const auto& [code, product] : store->GetProducts())
-            names.push_back(store->GetSymbolShowName(code));
+            for (const int mode : {0, 1, 2})
+                names.push_back(store->GetSymbolShowNameForLang(mode, code));
         std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
             return a.GetLength() > b.GetLength(); // longer first, so a short name never breaks up a longer one
         });
@@ -239,7 +289,7 @@ protected:
         std::vector<ReadWord> words;
         for (const DrawnTextRun& run : runs)
             if (run.painter == wnd->m_hWnd || ::IsChild(wnd->m_hWnd, run.painter))
-                words.push_back({run.text, true, run.ink, run.paper});
+                words.push_back({run.text, true, run.ink, run.paper, run.painter});
         CString title;
         wnd->GetWindowText(title);
         if (!title.IsEmpty())
@@ -263,7 +313,7 @@ protected:
     // Checks the script of every word and the contrast of the drawn ones, and notes the window's line of the table.
     void Check(const std::vector<ReadWord>& words, const std::string& window) {
         const std::vector<CString> names = ProductNames();
-        std::set<std::string> wrong, faint;
+        std::set<std::string> wrong, faint, cut;
         for (const ReadWord& word : words) {
             CString trimmed = word.text;
             trimmed.Trim();
@@ -273,6 +323,8 @@ protected:
             const std::string offence = Offence(trimmed, language, names);
             if (!offence.empty())
                 wrong.insert(utf8);
+            if (word.drawn && IsCut(trimmed))
+                cut.insert(utf8 + " (drawn by " + Painter(word.painter) + ")");
             if (word.drawn) {
                 const bool figure = std::all_of(utf8.begin(), utf8.end(),
                                                 [](char c) { return std::string("0123456789.,:+-%/ ").find(c) != std::string::npos; });
@@ -288,15 +340,42 @@ protected:
             ADD_FAILURE() << languageName << " / " << window << ": \"" << w << "\"";
         for (const std::string& w : faint)
             ADD_FAILURE() << languageName << " / " << window << ": faint \"" << w << "\"";
-        table.push_back({languageName, window, words.size(), wrong.size(), faint.size()});
+        for (const std::string& w : cut)
+            ADD_FAILURE() << languageName << " / " << window << ": cut \"" << w << "\"";
+        table.push_back({languageName, window, words.size(), wrong.size(), faint.size(), cut.size()});
+    }
+
+    // The class and text of the window that drew a word, to say where a fault lies.
+    static std::string Painter(HWND hWnd) {
+        CWnd* wnd = CWnd::FromHandle(hWnd);
+        if (!wnd)
+            return "?";
+        CString text;
+        wnd->GetWindowText(text);
+        return std::string(typeid(*wnd).name()) + " \"" + CStringToUtf8(text) + "\"";
+    }
+
+    // A drawn word that its box cut short: it ends with the ellipsis the drawing put in place of the rest.
+    bool IsCut(const CString& word) const {
+        const std::u16string text(word.GetString(), static_cast<std::size_t>(word.GetLength()));
+        const bool dots = text.size() >= 3 && text.compare(text.size() - 3, 3, u"...") == 0;
+        return (dots && !wholeWithDots.count(text)) || text.find(u'\u2026') != std::u16string::npos;
     }
 
     struct TableRow {
         std::string language, window;
-        std::size_t words, wrong, faint;
+        std::size_t words, wrong, faint, cut;
     };
 
+    void PrintTable() const {
+        std::printf("%-12s %-28s %6s %6s %6s %6s\n", "language", "window", "words", "wrong", "faint", "cut");
+        for (const TableRow& r : table)
+            std::printf("%-12s %-28s %6zu %6zu %6zu %6zu\n", r.language.c_str(), r.window.c_str(), r.words, r.wrong,
+                        r.faint, r.cut);
+    }
+
     ScriptCharacters script;
+    std::set<std::u16string> wholeWithDots;
     std::vector<DrawnTextRun> runs;
     std::vector<TableRow> table;
     int language = LANG_SIMPLIFIED_CHINESE;
@@ -496,10 +575,28 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
             const char* name;
             std::function<void()> open;
             const char16_t* parameters = nullptr; // the definition whose parameters the window lists
+            bool page = false;                     // the window shows a page, which must have words
         } modals[] = {
             {"settings", [&] { m_frame->SendMessage(WM_COMMAND, 32933, 0); }},
             {"indicator-manager", [&] { m_frame->SendMessage(WM_COMMAND, 33333, 0); }},
             {"contract", [&] { ShowContractSpecifications(kGoldCode); }},
+            {"about",
+             [&] {
+                 CAboutDlg about;
+                 about.DoModal();
+             }},
+            {"disclaimer", [&] { m_frame->SendMessage(WM_COMMAND, kDisclaimerCommand, 0); }, nullptr, true},
+            {"speed-test",
+             [&] {
+                 CDlgTestServerSpeed speed(m_frame);
+                 speed.DoModal();
+             }},
+            {"trade-disclaimer",
+             [&] {
+                 CDlgTradeMZSM disclaimer;
+                 disclaimer.DoModal();
+             },
+             nullptr, true},
             {"product", [&] { m_frame->SendMessage(WM_COMMAND, 32967, 0); }},
             {"line-properties",
              [&] {
@@ -523,6 +620,14 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         for (const auto& modal : modals) {
             ModalReader reader([&](CWnd* dialog) {
                 Read(dialog, modal.name);
+                if (modal.page) {
+                    CString words;
+                    for (CWnd* child = dialog->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+                        if (auto* page = dynamic_cast<CBrowserCtrl*>(child); page && page->IsWindowVisible())
+                            words += page->GetPageText();
+                    words.Trim();
+                    EXPECT_GT(words.GetLength(), 40) << languageName << " / " << modal.name << ": the page is empty";
+                }
                 if (!modal.parameters)
                     return;
                 const CFormularContent* f = CData::GetInstance()->m_kline.m_listFormula.FindFormula(modal.parameters);
@@ -560,7 +665,253 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         PumpFor(400);
     }
 
-    std::printf("%-12s %-28s %6s %6s %6s\n", "language", "window", "words", "wrong", "faint");
-    for (const TableRow& r : table)
-        std::printf("%-12s %-28s %6zu %6zu %6zu\n", r.language.c_str(), r.window.c_str(), r.words, r.wrong, r.faint);
+    PrintTable();
+}
+
+namespace {
+
+// The main window's print preview in one skin, in each language: the preview's buttons read in the language and
+// show whole, every word and figure the main view draws reads on the printed page against its row, and one click on
+// Close ends the preview.
+class PrintPreviewWords : public WindowWords {
+protected:
+    void ReadInEachLanguage(int theme) {
+        WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=" + std::to_string(theme) +
+                      "\n[IndentInfo]\nAccountHide=0\n");
+        LogInAndWaitForDictionary();
+        if (HasFatalFailure())
+            return;
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return !controller->GetSessionToken().IsEmpty() &&
+                       !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
+            },
+            10000));
+        ASSERT_EQ(CColorManager::GetInstance()->m_nTheme, theme);
+        PumpFor(500);
+        CMainView* view = m_frame->GetMainView();
+        ASSERT_NE(view, nullptr);
+        const std::string skin = theme ? "light" : "dark";
+        for (const Language& each : kLanguages) {
+            language = each.type;
+            languageName = each.name;
+            SCOPED_TRACE(languageName);
+            m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + static_cast<UINT>(language), 0);
+            ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
+            PumpFor(300);
+
+            // The words the main view draws, where they stand in the view.
+            runs.clear();
+            InvalidateAll(m_frame);
+            PumpFor(400);
+            std::vector<DrawnTextRun> viewWords;
+            for (DrawnTextRun run : runs) {
+                CWnd* painter = CWnd::FromHandle(run.painter);
+                CRect box(run.shown);
+                if (!painter || !painter->IsWindowVisible() || box.IsRectEmpty() ||
+                    !(run.painter == view->m_hWnd || ::IsChild(view->m_hWnd, run.painter)))
+                    continue;
+                painter->ClientToScreen(&box);
+                view->ScreenToClient(&box);
+                run.shown = box;
+                viewWords.push_back(run);
+            }
+
+            // The view as it shows: a word is judged in print where it reads on screen (a word drawn turned, such
+            // as a vertical caption, has no ink in its upright box).
+            const Picture screen = Capture(view->m_hWnd, "words-" + std::string(languageName) + "-print-view-" + skin);
+
+            // The preview from the system menu, as a trader opens it.
+            ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kPrintPreviewCommand));
+            const CPrintPreviewWnd& preview = view->GetPrintPreview();
+            ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "no preview";
+            PumpFor(300);
+            CWnd* previewWnd = CWnd::FromHandle(preview.m_hWnd);
+            Read(previewWnd, "print-preview-" + skin);
+            CWnd* print = previewWnd->GetDlgItem(static_cast<int>(AFX_ID_PREVIEW_PRINT));
+            CWnd* close = previewWnd->GetDlgItem(static_cast<int>(AFX_ID_PREVIEW_CLOSE));
+            ASSERT_NE(print, nullptr);
+            ASSERT_NE(close, nullptr);
+            for (const auto& [button, text] : {std::pair{print, kTextPrint}, std::pair{close, kTextClose}}) {
+                CString shown;
+                button->GetWindowText(shown);
+                EXPECT_EQ(shown, LoadResText(text));
+                CClientDC dc(button);
+                CFont* old = dc.SelectObject(button->GetFont());
+                CRect box;
+                button->GetClientRect(&box);
+                EXPECT_LT(dc.GetTextExtent(shown).cx, box.Width() - 4) << CStringToUtf8(shown) << " does not fit";
+                dc.SelectObject(old);
+            }
+
+            // The printed page: each word against its row.
+            const CBitmap* page = preview.GetPage(0);
+            ASSERT_NE(page, nullptr);
+            Picture printed;
+            printed.width = page->GetWidth();
+            printed.height = page->GetHeight();
+            printed.pixels.assign(page->GetBits(),
+                                  page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
+            SaveSnapshot("words-" + std::string(languageName) + "-print-page-" + skin, printed.width, printed.height,
+                         printed.pixels.data(), printed.width * 4);
+            std::set<std::string> faint;
+            int read = 0;
+            for (const DrawnTextRun& run : viewWords) {
+                CString text = run.text;
+                text.Trim();
+                CRect box;
+                box.IntersectRect(CRect(run.shown), CRect(0, 0, printed.width, printed.height));
+                if (text.IsEmpty() || box.Width() < 3 || box.Height() < 6)
+                    continue;
+                const std::string utf8 = CStringToUtf8(text);
+                const bool figure = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+                    return std::string("0123456789.,:+-%/ ").find(c) != std::string::npos;
+                });
+                const double threshold = figure ? Contrast::kFigure : Contrast::kText;
+                if (Contrast::OfText(screen, box) < threshold)
+                    continue;
+                const double ratio = Contrast::OfText(printed, box);
+                ++read;
+                if (ratio < threshold) {
+                    char note[64];
+                    std::snprintf(note, sizeof note, " %.2f:1 at %ld,%ld", ratio, static_cast<long>(box.left),
+                                  static_cast<long>(box.top));
+                    faint.insert(utf8 + note);
+                }
+            }
+            EXPECT_GT(read, 40) << "too few words read from the view";
+            for (const std::string& w : faint)
+                ADD_FAILURE() << languageName << " / printed page " << skin << ": faint \"" << w << "\"";
+            table.push_back({languageName, "print-page-" + skin, static_cast<std::size_t>(read), 0, faint.size(), 0});
+
+            // Ended by its close command here; a click of the pointer on Close is the next test's.
+            m_frame->SendMessage(WM_COMMAND, kPreviewCloseCommand, 0);
+            EXPECT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 3000));
+        }
+        PrintTable();
+    }
+};
+
+// A shipped page's words: its text outside tags, styles and scripts.
+std::u16string PageWords(const std::string& html) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < html.size()) {
+        const std::size_t open = html.find('<', at);
+        text += html.substr(at, open == std::string::npos ? std::string::npos : open - at);
+        if (open == std::string::npos)
+            break;
+        std::size_t close = html.find('>', open);
+        if (close == std::string::npos)
+            break;
+        for (const char* block : {"style", "script"})
+            if (html.compare(open + 1, std::strlen(block), block) == 0) {
+                const std::size_t end = html.find(std::string("</") + block, close);
+                close = end == std::string::npos ? html.size() - 1 : html.find('>', end);
+            }
+        at = close + 1;
+        text += ' ';
+    }
+    const CString words = Utf8ToCString(text);
+    return std::u16string(words.GetString(), static_cast<std::size_t>(words.GetLength()));
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+COLORREF HexColour(const std::string& hex) {
+    const unsigned long v = std::stoul(hex, nullptr, 16);
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+} // namespace
+
+TEST_F(PrintPreviewWords, DarkSkin) {
+    ReadInEachLanguage(0);
+}
+
+TEST_F(PrintPreviewWords, LightSkin) {
+    ReadInEachLanguage(1);
+}
+
+// The preview chosen from the system menu with the X server's own pointer and keyboard in the dark skin, the trade
+// list docked: one click of the pointer on Close ends it.
+TEST_F(PrintPreviewWords, OneClickOfThePointerOnCloseEndsThePreview) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    PumpFor(500);
+    CMainView* view = m_frame->GetMainView();
+    ASSERT_NE(view, nullptr);
+    CMenuBar* bar = m_frame->GetTitleBar().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    CRect box = bar->GetItemRect(0);
+    bar->ClientToScreen(&box);
+    const auto moveTo = [](CPoint pt) { return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y); };
+    // The menu runs its own loop from the press: the choice is typed by an xdotool in the background meanwhile.
+    ASSERT_TRUE(xdisplay::Xdotool(moveTo(box.CenterPoint()) + " click 1 sleep 1 key v &"));
+    const CPrintPreviewWnd& preview = view->GetPrintPreview();
+    ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "the preview did not open";
+    PumpFor(300);
+    const HWND close = ::GetDlgItem(preview.m_hWnd, AFX_ID_PREVIEW_CLOSE);
+    ASSERT_NE(close, nullptr);
+    ::GetWindowRect(close, &box);
+    // Straight from the menu to the button, and pressed at once.
+    ASSERT_TRUE(xdisplay::Xdotool(moveTo(box.CenterPoint()) + " click 1"));
+    EXPECT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 3000)) << "the first click on Close was lost";
+    if (preview.m_hWnd)
+        m_frame->SendMessage(WM_COMMAND, kPreviewCloseCommand, 0);
+}
+
+// Every page the program ships under htmlpage/ that holds words comes in the three languages (in the light skin too
+// wherever the simplified page does), holds no word of another language, and its words read on its ground.
+TEST(ShippedPages, EveryPageInEachLanguageAndNoOther) {
+    const ScriptCharacters script = ReadScriptCharacters();
+    ASSERT_FALSE(script.simplifiedOnly.empty());
+    const std::filesystem::path dir = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files" / "htmlpage";
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".html")
+            names.insert(entry.path().filename().string());
+    ASSERT_GT(names.size(), 10u);
+    int read = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string stem = name.substr(0, name.size() - 5);
+        const bool white = EndsWith(stem, "_white");
+        if (white)
+            stem.resize(stem.size() - 6);
+        int pageLanguage = LANG_SIMPLIFIED_CHINESE;
+        if (EndsWith(stem, "_tr") || EndsWith(stem, "_en")) {
+            pageLanguage = EndsWith(stem, "_tr") ? LANG_TRADITIONAL_CHINESE : LANG_ENGLISH;
+            stem.resize(stem.size() - 3);
+        }
+        std::ifstream file(dir / name, std::ios::binary);
+        const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::u16string words = PageWords(html);
+        if (std::all_of(words.begin(), words.end(), [](char16_t c) { return c <= u' '; }))
+            continue; // a page without words
+        ++read;
+        if (pageLanguage == LANG_SIMPLIFIED_CHINESE)
+            for (const char* twin : {"_tr", "_en"})
+                EXPECT_TRUE(names.count(stem + twin + (white ? "_white" : "") + ".html")) << "no " << twin << " page";
+        std::u16string wrong;
+        for (const char16_t c : words)
+            if ((pageLanguage == LANG_ENGLISH && IsChinese(c)) ||
+                (pageLanguage == LANG_TRADITIONAL_CHINESE && script.simplifiedOnly.find(c) != std::u16string::npos) ||
+                (pageLanguage == LANG_SIMPLIFIED_CHINESE && script.traditionalOnly.find(c) != std::u16string::npos))
+                wrong += c;
+        EXPECT_TRUE(wrong.empty()) << "words of another language: " << CStringToUtf8(CString(wrong.c_str()));
+        // The page's text colour against its background (the body's, the first each names).
+        std::smatch ink, ground;
+        ASSERT_TRUE(std::regex_search(html, ink, std::regex(R"((^|[^-])color:\s*#([0-9A-Fa-f]{6}))")));
+        ASSERT_TRUE(std::regex_search(html, ground, std::regex(R"(background(-color)?:\s*#([0-9A-Fa-f]{6}))")));
+        EXPECT_GE(Contrast::Ratio(HexColour(ink[2]), HexColour(ground[2])), Contrast::kText);
+    }
+    EXPECT_GT(read, 10);
 }

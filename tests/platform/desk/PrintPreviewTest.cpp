@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/TempRoot.h"
+#include "support/XDisplay.h"
 
 namespace {
 
@@ -266,6 +269,36 @@ TEST(PrintPreviewWnd, EveryWayOutTellsTheClientOnce) {
         preview.Close();
         EXPECT_EQ(client.previewEnds, expected);
     }
+}
+
+// A click of the X server's own pointer on Close ends the preview at once: the first click is never lost.
+TEST(PrintPreviewWnd, OneClickOfThePointerOnCloseEndsThePreview) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoToneClient client;
+    Owner owner;
+    owner.wnd.ShowWindow(SW_SHOW);
+    CPrintPreviewWnd preview;
+    ASSERT_TRUE(preview.Create(&client, u"one click", &owner.wnd));
+    PumpFor(300);
+    // The desktop's focus is on the preview as it opens: no click of the user's goes to bringing it forward.
+    const std::filesystem::path focusFile = TestTempRoot() / "preview-focus.txt";
+    ASSERT_TRUE(xdisplay::Xdotool("getwindowfocus getwindowname > '" + focusFile.string() + "'"));
+    std::ifstream focusText(focusFile);
+    std::string focused;
+    std::getline(focusText, focused);
+    std::filesystem::remove(focusFile);
+    EXPECT_EQ(focused, "one click");
+    CWnd* close = preview.GetDlgItem(static_cast<int>(AFX_ID_PREVIEW_CLOSE));
+    ASSERT_NE(close, nullptr);
+    CRect box;
+    close->GetWindowRect(&box);
+    const CPoint at = box.CenterPoint();
+    // From beside the button, as a person's pointer comes.
+    ASSERT_TRUE(xdisplay::Xdotool("mousemove " + std::to_string(at.x - 30) + " " + std::to_string(at.y + 20)));
+    PumpFor(100);
+    ASSERT_TRUE(xdisplay::Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1"));
+    EXPECT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 3000)) << "the first click on Close was lost";
+    EXPECT_EQ(client.previewEnds, 1);
 }
 
 // "Print" prints the same pages as a printing run (a PDF without a printer), then the preview ends.

@@ -4,12 +4,20 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "AppProcess.h"
 #include "app/AboutDlg.h"
+#include "core/ColorManager.h"
+#include "core/LangPublic.h"
+#include "core/UserUsageHabit.h"
+#include "platform/DrawnText.h"
+#include "platform/Encoding.h"
+#include "support/Contrast.h"
+#include "support/ProgramFiles.h"
 #include "app/StockDoc.h"
 #include "charts/intraday/OfferedIndicators.h"
 #include "formula_ui/DocIcons.h"
@@ -99,10 +107,39 @@ TEST(TesseraAppTest, TheInstanceLockDecidesEvenWhenTheRunningInstanceHasNoWindow
 
 using TesseraAppFilesTest = ProgramFolderFixture;
 
+// The About box's words in each interface language: version line, second line and button.
+struct AboutWords {
+    int language;
+    const char* name;
+    const char16_t *version, *secondLine, *button;
+};
+constexpr AboutWords kAboutWords[] = {
+    {LANG_SIMPLIFIED_CHINESE, "simplified", u"版本：2.1.3", u"贵金属交易终端", u"确定"},
+    {LANG_TRADITIONAL_CHINESE, "traditional", u"版本：2.1.3", u"貴金屬交易終端", u"確定"},
+    {LANG_ENGLISH, "english", u"Version: 2.1.3", u"Precious-metal trading terminal", u"OK"},
+};
+
+// Switches the interface language for the test's length (the tables of the program folder).
+struct LanguageScope {
+    int saved;
+    explicit LanguageScope(int language) {
+        ShareProgramFolder("lang");
+        CLangPublic* lang = CLangPublic::GetInstance();
+        if (lang->m_nLangType == LANG_NONE)
+            lang->Init();
+        saved = lang->m_nLangType;
+        lang->SetLanguage(language);
+    }
+    ~LanguageScope() { CLangPublic::GetInstance()->SetLanguage(saved); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
 TEST_F(TesseraAppFilesTest, TheAboutVersionComesFromTheServerFileWithDefaults) {
-    EXPECT_EQ(AboutVersionText(), u"version：1.1.1");
+    LanguageScope english(LANG_ENGLISH);
+    EXPECT_EQ(AboutVersionText(), u"Version: 1.1.1");
     WriteFile("config/qdsvr.ini", "[Version]\nMajor=2\nMinor=1\nThirdVer=3\n");
-    EXPECT_EQ(AboutVersionText(), u"version：2.1.3");
+    EXPECT_EQ(AboutVersionText(), u"Version: 2.1.3");
 }
 
 TEST(TesseraAppTest, TheDocumentFillsTheFourIcons) {
@@ -133,28 +170,60 @@ TEST(TesseraAppTest, BothIndicatorListsHoldTheThirteenNamesInOrder) {
     EXPECT_EQ(g_lstTickIndicators, expected);
 }
 
-TEST_F(TesseraAppFilesTest, TheAboutDialogDrawsItsVersionAndButton) {
+// In each language and skin the About box shows its three words whole (no ellipsis, inside their boxes) and legible.
+TEST_F(TesseraAppFilesTest, TheAboutDialogDrawsItsWordsInTheInterfaceLanguage) {
     RegisterResourceImages();
     WriteFile("config/qdsvr.ini", "[Version]\nMajor=2\nMinor=1\nThirdVer=3\n");
-    CAboutDlg about;
-    ASSERT_TRUE(about.Create(CAboutDlg::IDD, nullptr));
-    EXPECT_EQ(about.m_strVersion, u"version：2.1.3");
-    EXPECT_EQ(about.m_strSecondLine, u"Precious-metal trading terminal");
-    ASSERT_NE(about.m_okButton.m_hWnd, nullptr);
-    CRect client, button;
-    about.GetClientRect(&client);
-    about.m_okButton.GetWindowRect(&button);
-    about.ScreenToClient(&button);
-    EXPECT_EQ(button.right, client.right - 2);
-    EXPECT_EQ(button.top, client.top + 2);
-    EXPECT_GT(button.Width(), 0);
-    about.ShowWindow(SW_SHOW);
-    about.UpdateWindow();
-    about.m_okButton.UpdateWindow();
-    AfxPumpMessages(50);
-    std::vector<std::uint32_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(CaptureWindowPixels(about.m_hWnd, pixels, width, height));
-    EXPECT_FALSE(SaveSnapshot("about_dialog", width, height, pixels.data(), width * 4).empty());
-    about.DestroyWindow();
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) { runs.push_back(run); });
+    const int themeBefore = CUserUsageHabit::GetInstance()->m_nTheme;
+    const int colourThemeBefore = CColorManager::GetInstance()->m_nTheme;
+    for (const AboutWords& words : kAboutWords)
+        for (const int theme : {0, 1}) {
+            SCOPED_TRACE(std::string(words.name) + (theme ? " light" : " dark"));
+            LanguageScope language(words.language);
+            CUserUsageHabit::GetInstance()->m_nTheme = theme;
+            CColorManager::GetInstance()->m_nTheme = theme;
+            CAboutDlg about;
+            ASSERT_TRUE(about.Create(CAboutDlg::IDD, nullptr));
+            EXPECT_EQ(about.m_strVersion, words.version);
+            EXPECT_EQ(about.m_strSecondLine, words.secondLine);
+            CString button;
+            about.m_okButton.GetWindowText(button);
+            EXPECT_EQ(button, words.button);
+            CRect client, box;
+            about.GetClientRect(&client);
+            about.m_okButton.GetWindowRect(&box);
+            about.ScreenToClient(&box);
+            EXPECT_EQ(box.right, client.right - 2);
+            EXPECT_EQ(box.top, client.top + 2);
+            EXPECT_GT(box.Width(), 0);
+            runs.clear();
+            about.ShowWindow(SW_SHOW);
+            about.Invalidate();
+            about.UpdateWindow();
+            about.m_okButton.Invalidate();
+            about.m_okButton.UpdateWindow();
+            AfxPumpMessages(50);
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(about.m_hWnd, pixels, width, height));
+            EXPECT_FALSE(SaveSnapshot(std::string("about-") + words.name + (theme ? "-light" : "-dark"), width, height,
+                                      pixels.data(), width * 4)
+                             .empty());
+            for (const char16_t* word : {words.version, words.secondLine, words.button}) {
+                SCOPED_TRACE(CStringToUtf8(word));
+                const auto run = std::find_if(runs.begin(), runs.end(), [&](const DrawnTextRun& r) {
+                    return r.text == word && (r.painter == about.m_hWnd || ::IsChild(about.m_hWnd, r.painter));
+                });
+                ASSERT_NE(run, runs.end()) << "not drawn whole";
+                EXPECT_TRUE(CRect(run->shown) == CRect(run->box)) << "clipped";
+                EXPECT_GE(Contrast::Ratio(run->ink, run->paper), word == words.version ? Contrast::kFigure
+                                                                                         : Contrast::kText);
+            }
+            about.DestroyWindow();
+        }
+    SetDrawnTextListener({});
+    CUserUsageHabit::GetInstance()->m_nTheme = themeBefore;
+    CColorManager::GetInstance()->m_nTheme = colourThemeBefore;
 }

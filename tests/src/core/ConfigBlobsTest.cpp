@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "LocalDbFixture.h"
 #include "core/Config.h"
+#include "core/CoreHooks.h"
 #include "core/LangPublic.h"
 
 namespace {
@@ -168,4 +171,40 @@ TEST_F(ConfigBlobsTest, UserColorSchemesRoundTrip) {
     EXPECT_EQ(c->m_lstUserSchemes.front().nExtra, 3);
     EXPECT_EQ(c->m_nSchemeId, 1);
     EXPECT_EQ(c->m_clrScheme[59], static_cast<COLORREF>(0x010203 * 59));
+}
+
+namespace {
+int g_selectedNames = -1;
+} // namespace
+
+// The product names after a language switch depend on the new language only: English after traditional Chinese
+// shows the same (simplified) names as English after simplified Chinese, and the dictionary is told each time.
+TEST_F(ConfigBlobsTest, NameModeAfterALanguageSwitchFollowsTheNewLanguageOnly) {
+    CConfig* c = CConfig::GetInstance();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int languageBefore = lang->m_nLangType;
+    const int modeBefore = c->m_nNameMode;
+    const CoreHooks hooksBefore = GetCoreHooks();
+    CoreHooks hooks = hooksBefore;
+    hooks.selectNameLanguage = [](int mode) { g_selectedNames = mode; };
+    SetCoreHooks(hooks);
+    const struct {
+        int from, to, mode, expected;
+    } cases[] = {
+        {1, 2, 1, 0}, {0, 2, 0, 0}, {2, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 2, 2, 2}, {0, 2, 2, 2}, {2, 0, 2, 2},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::to_string(t.from) + " to " + std::to_string(t.to) + ", mode " + std::to_string(t.mode));
+        lang->m_nLangType = t.from;
+        c->m_nNameMode = t.mode;
+        c->RefreshTexts();
+        lang->m_nLangType = t.to;
+        g_selectedNames = -1;
+        c->RefreshTexts();
+        EXPECT_EQ(c->m_nNameMode, t.expected);
+        EXPECT_EQ(g_selectedNames, t.expected);
+    }
+    SetCoreHooks(hooksBefore);
+    lang->m_nLangType = languageBefore;
+    c->m_nNameMode = modeBefore;
 }

@@ -63,7 +63,7 @@ TEST_F(ConfigLoadAllTest, NameModeFollowsTheLanguage) {
         int lang;
         int from;
         int to;
-    } cases[] = {{0, 1, 0}, {1, 0, 1}, {0, 2, 2}, {1, 2, 2}, {2, 1, 1}};
+    } cases[] = {{0, 1, 0}, {1, 0, 1}, {0, 2, 2}, {1, 2, 2}, {2, 1, 0}, {2, 0, 0}}; // English: simplified names
     for (const Case& k : cases) {
         CLangPublic::GetInstance()->m_nLangType = k.lang;
         CConfig::GetInstance()->m_nNameMode = k.from;

@@ -35,7 +35,7 @@ constexpr COLORREF kSchemeBack = RGB(12, 34, 56);
 constexpr COLORREF kSchemeText = RGB(100, 50, 0);
 
 // Four upright bands: the scheme's background, a light colour, the scheme's text colour and a darker colour,
-// with what each prints as.
+// with what each prints as in the dark theme.
 struct Band {
     COLORREF shown;
     COLORREF printed;
@@ -44,7 +44,7 @@ constexpr Band kBands[] = {
     {kSchemeBack, RGB(255, 255, 255)},
     {RGB(200, 180, 220), RGB(0, 0, 0)},
     {kSchemeText, RGB(0, 0, 0)},
-    {RGB(90, 30, 60), RGB(60, 60, 60)},
+    {RGB(90, 30, 60), RGB(203, 203, 203)}, // a dark ground outside the scheme prints light
 };
 constexpr int kBandCount = static_cast<int>(std::size(kBands));
 

@@ -17,8 +17,9 @@
 namespace {
 
 // The printed picture's colour rule as a table over a scheme whose background and text entries are set apart, in
-// the dark theme (light ink on dark ground turns to black on white) and in the light one (already dark on light:
-// every pixel keeps its grey, so white ground never prints black and ink in a scheme colour never prints white).
+// the dark theme (light ink on dark ground turns to black on white, every dark ground to light, so no row prints
+// black under dark words) and in the light one (already dark on light: every pixel keeps its grey, so white ground
+// never prints black and ink in a scheme colour never prints white).
 TEST(PrintPixel, SchemeColoursAndLightPixels) {
     COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
     for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
@@ -39,9 +40,14 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
         {RGB(0, 90, 120), RGB(0, 0, 0), RGB(70, 70, 70)},             // entry 36
         {RGB(200, 128, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // every component at least 128
         {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)},       // white ground outside the scheme
-        {RGB(200, 127, 255), RGB(194, 194, 194), RGB(194, 194, 194)}, // one below: grey of (200 + 127 + 255) / 3
-        {RGB(30, 60, 90), RGB(60, 60, 60), RGB(60, 60, 60)},          // another colour: its grey
-        {RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0)},
+        // Other colours: in the dark theme by the brightest component, 64 and below white, 192 and above black,
+        // stretched between; in the light theme their grey.
+        {RGB(200, 127, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // bright ink
+        {RGB(30, 60, 90), RGB(203, 203, 203), RGB(60, 60, 60)},       // a dark ground: 255 - (90 - 64) * 2
+        {RGB(43, 74, 111), RGB(161, 161, 161), RGB(76, 76, 76)},      // a selected row's ground
+        {RGB(0, 150, 60), RGB(83, 83, 83), RGB(70, 70, 70)},          // a green figure
+        {RGB(35, 38, 45), RGB(255, 255, 255), RGB(39, 39, 39)},       // an alternate row: white
+        {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

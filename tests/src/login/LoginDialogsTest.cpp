@@ -16,6 +16,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "login/DLgBindDemoAccount.h"
+#include "login/DialogMZSM.h"
 #include "login/DlgBindRealAccount.h"
 #include "login/DlgConfirmPwd.h"
 #include "login/DlgLoginSM.h"
@@ -351,6 +352,21 @@ TEST(DisclaimerTest, PagesByThemeAndLanguage) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisclaimerPage(c.light, c.language), c.page) << c.light << c.language;
+}
+
+// The disclaimer the menu and the status bar show: a page of each interface language in each theme.
+TEST(DisclaimerTest, MessagePagesByThemeAndLanguage) {
+    const struct {
+        bool light;
+        int language;
+        const char16_t* page;
+    } cases[] = {
+        {true, 0, u"htmlpage/Disclaimer_meg_white.html"}, {true, 1, u"htmlpage/Disclaimer_meg_tr_white.html"},
+        {true, 2, u"htmlpage/Disclaimer_meg_en_white.html"}, {false, 0, u"htmlpage/Disclaimer_meg.html"},
+        {false, 1, u"htmlpage/Disclaimer_meg_tr.html"},   {false, 2, u"htmlpage/Disclaimer_meg_en.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisclaimerMessagePage(c.light, c.language), c.page) << c.light << c.language;
 }
 
 using DisclaimerFilesTest = ProgramFolderFixture;

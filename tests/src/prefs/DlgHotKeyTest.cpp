@@ -35,7 +35,7 @@ protected:
         const std::filesystem::path to = Path("htmlpage");
         std::error_code ec;
         std::filesystem::create_directories(to, ec);
-        for (const char* page : {"hotkeyhelppage.html", "hotkeyhelppage_tr.html"})
+        for (const char* page : {"hotkeyhelppage.html", "hotkeyhelppage_tr.html", "hotkeyhelppage_en.html"})
             std::filesystem::copy_file(std::filesystem::path(TESSERA_APP_DIR) / "htmlpage" / page, to / page,
                                        std::filesystem::copy_options::overwrite_existing, ec);
         m_nLanguage = CLangPublic::GetInstance()->m_nLangType;
@@ -103,7 +103,7 @@ TEST(NormalizeHotKeyText, AcceptsTheKeyGrammarAndStoresUpperCase) {
 TEST(DlgHotKeyPages, HelpPageByLanguage) {
     EXPECT_EQ(CDlgHotKey::HelpPage(LANG_SIMPLIFIED_CHINESE), CString(u"htmlpage/hotkeyhelppage.html"));
     EXPECT_EQ(CDlgHotKey::HelpPage(LANG_TRADITIONAL_CHINESE), CString(u"htmlpage/hotkeyhelppage_tr.html"));
-    EXPECT_EQ(CDlgHotKey::HelpPage(LANG_ENGLISH), CString(u"htmlpage/hotkeyhelppage.html"));
+    EXPECT_EQ(CDlgHotKey::HelpPage(LANG_ENGLISH), CString(u"htmlpage/hotkeyhelppage_en.html"));
 }
 
 TEST_F(DlgHotKeyTest, GridListsTheRecordsWithOnlyTheKeyColumnEditable) {
@@ -271,7 +271,7 @@ TEST_F(DlgHotKeyTest, TabsSwitchBetweenTheGridAndTheHelpPageOfTheLanguage) {
     } cases[] = {
         {LANG_SIMPLIFIED_CHINESE, u"htmlpage/hotkeyhelppage.html"},
         {LANG_TRADITIONAL_CHINESE, u"htmlpage/hotkeyhelppage_tr.html"},
-        {LANG_ENGLISH, u"htmlpage/hotkeyhelppage.html"},
+        {LANG_ENGLISH, u"htmlpage/hotkeyhelppage_en.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

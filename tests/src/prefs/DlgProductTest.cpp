@@ -415,3 +415,29 @@ TEST_F(DlgProductTest, Picture) {
     CColorManager::GetInstance()->m_nTheme = 0;
     CUserUsageHabit::GetInstance()->m_nTheme = 0;
 }
+
+// A code longer than its column widens the column at the cost of the others' spare room, so it shows whole; short
+// codes keep the table's own widths.
+TEST_F(DlgProductTest, AColumnWidensForItsLongestText) {
+    MakeCategory(kMetals, u'A', 3);
+    SelectBlocks("blockid1=525057\nblockname1=贵金属\n");
+    ProductDlg dlg;
+    std::vector<int> shortCodes, longCode;
+    dlg.script = [&](ProductDlg& d) {
+        for (int col = 0; col < 3; ++col)
+            shortCodes.push_back(d.m_grid.GetColumnWidth(col));
+        d.m_grid.SetItemText(1, 0, u"Gold in Offshore CNY");
+        d.FitColumns();
+        for (int col = 0; col < 3; ++col)
+            longCode.push_back(d.m_grid.GetColumnWidth(col));
+        d.m_grid.AutoSizeColumn(0, 3, FALSE);
+        const int needed = d.m_grid.GetColumnWidth(0);
+        EXPECT_GE(longCode[0], needed) << "the code does not fit its column";
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(shortCodes, (std::vector<int>{80, 150, 150}));
+    ASSERT_EQ(longCode.size(), 3u);
+    EXPECT_GT(longCode[0], 80);
+    EXPECT_EQ(longCode[0] + longCode[1] + longCode[2], 380);
+}

@@ -239,6 +239,57 @@ TEST_F(DlgSpecificationsTest, TradingHoursAndBadInput) {
     }
 }
 
+// A day's ranges as the trade store writes them ("HH:MM-HH:MM. " each): sorted, overlapping ones joined into one,
+// pieces of another form kept as written.
+TEST(DlgSpecificationsHours, DayRangesJoinOverlapsInTimeOrder) {
+    const struct {
+        const char16_t* day;
+        std::vector<CString> ranges;
+    } cases[] = {
+        {u"", {}},
+        {u"06:00-24:00. ", {u"06:00-24:00"}},
+        {u"00:00-20:59. 00:00-21:59. ", {u"00:00-21:59"}},
+        {u"22:00-23:59. 23:00-23:59. ", {u"22:00-23:59"}},
+        {u"13:00-15:00. 09:00-11:30. 10:00-12:00. ", {u"09:00-12:00", u"13:00-15:00"}},
+        {u"00:00-05:00. 06:00-24:00. ", {u"00:00-05:00", u"06:00-24:00"}},
+        {u"closed. 09:00-11:00. ", {u"closed", u"09:00-11:00"}},
+        {u"s", {u"s"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgSpecifications::DayRanges(c.day), c.ranges) << CStringToUtf8(c.day);
+}
+
+// A day that does not fit the value column goes on over further rows, a range never cut; every other day keeps one
+// row, and the sheet's words show whole.
+TEST_F(DlgSpecificationsTest, LongTradingDaysWrapOverRowsWithoutCuttingARange) {
+    Group(u"USD", false);
+    const Sheet sheet = Run(Spec(R"(, "tradeTime": ["22:00-23:59. 23:00-23:59. ",
+        "00:00-01:00. 02:00-03:00. 04:00-05:00. 06:00-07:00. 08:00-09:00. 10:00-11:00. ", "09:00-12:00. "])"));
+    const int first = sheet.Find(64506);
+    ASSERT_GE(first, 0);
+    std::vector<CString> hours;
+    for (std::size_t i = static_cast<std::size_t>(first); i < sheet.rows.size(); ++i) {
+        if (i > static_cast<std::size_t>(first) && !sheet.rows[i].first.IsEmpty())
+            break;
+        hours.push_back(sheet.rows[i].second);
+    }
+    ASSERT_GE(hours.size(), 9u) << "Monday takes more than one row";
+    EXPECT_EQ(hours[0], LoadLangText(64772) + u":22:00-23:59");
+    EXPECT_EQ(hours[1].Find(LoadLangText(64773) + u":00:00-01:00, "), 0);
+    CString monday;
+    std::size_t next = 1;
+    for (; next < hours.size() && hours[next].Find(LoadLangText(64774)) != 0; ++next) {
+        EXPECT_EQ(hours[next].Find(u"..."), -1);
+        monday += (monday.IsEmpty() ? u"" : u", ") + hours[next];
+    }
+    EXPECT_GT(next, 2u);
+    EXPECT_EQ(monday, LoadLangText(64773) + u":00:00-01:00, 02:00-03:00, 04:00-05:00, 06:00-07:00, 08:00-09:00, "
+                                            u"10:00-11:00");
+    ASSERT_LT(next, hours.size());
+    EXPECT_EQ(hours[next], LoadLangText(64774) + u":09:00-12:00");
+    EXPECT_EQ(hours.size(), next + 5) << "Tuesday to Saturday one row each";
+}
+
 TEST_F(DlgSpecificationsTest, TheDebugCopyGoesToTheLogFolderOnly) {
     const std::filesystem::path cwd = std::filesystem::current_path();
     std::error_code ec;
