@@ -236,6 +236,10 @@ void CFenShiWnd::OnMouseEnter() {
 void CFenShiWnd::OnMouseLeave() {
     m_bMouseInside = 0;
     ClipCursor(nullptr);
+    LeaveDrawLayers();
+    // The cross-hair and its axis labels follow the pointer out of cross-hair mode: they go with it.
+    if (!m_bCrossHair)
+        ForgetPointer();
     Invalidate(2);
 }
 

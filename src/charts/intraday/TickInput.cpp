@@ -154,6 +154,7 @@ void CTickWnd::OnMouseEnter() {
 void CTickWnd::OnMouseLeave() {
     m_bMouseInside = false;
     ClipCursor(nullptr);
+    LeaveDrawLayers();
     Invalidate(2);
 }
 

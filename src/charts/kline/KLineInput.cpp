@@ -66,6 +66,10 @@ void CKLineWnd::OnMouseEnter() {
 void CKLineWnd::OnMouseLeave() {
     m_bMouseInside = FALSE;
     ClipCursor(nullptr);
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
+                m_pDrawLayers[p].OnMouseLeave();
     if (TradeLinesLive())
         m_pTradeLines->ClearButtonHover();
     if (m_pScreen)
