@@ -96,6 +96,7 @@ bool CDrawLayer::EditProperties() {
     dlg.m_dSecondPrice = before.m_end.fPrice;
     dlg.m_crColor = before.m_clr2;
     dlg.m_nToolType = before.m_nToolType;
+    dlg.m_nPriceDigits = m_pKind->GetPriceDigits(m_nPane);
     const INT_PTR result = RunPropertiesDialog(dlg);
     // The layer may have been reloaded while the dialog ran (another product): then the object is gone.
     if (!Holds(target))
