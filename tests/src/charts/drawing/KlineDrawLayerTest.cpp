@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/ServerClock.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -467,6 +469,17 @@ TEST_F(KlineDrawTest, FileNamesOfThePanes) {
     EXPECT_TRUE(d.Main().GetChartKind()->GetFilePath(0).IsEmpty());
     config->m_strLoginAccount = savedAccount;
     fs::remove_all(account);
+}
+
+// Now is the server's clock once the server told it (the bars carry its times), the machine's before.
+TEST(SnailCalendar, CountsFromTheServersNow) {
+    SetTradeClock(0, 0);
+    const std::int64_t machine = static_cast<std::int64_t>(std::time(nullptr));
+    EXPECT_LE(std::abs(CKlineDrawLine::CalendarNow() - machine), 5);
+    const std::int64_t server = 1772496000; // 2026-03-03 00:00 UTC, months from the machine's clock
+    SetTradeClock(server, GetTickCount());
+    EXPECT_LE(std::abs(CKlineDrawLine::CalendarNow() - server), 5);
+    SetTradeClock(0, 0);
 }
 
 // The projected dates of the calendar in local time: whole days added from the base, the last 8 characters of
