@@ -446,7 +446,9 @@ bool CDrawLayer::OnLButtonUp(int x, int y) {
     // An object picked up by this press and dragged with the button held lands where the button is let go, as the
     // next click would drop it; a press let go where it was keeps the object picked up.
     if (m_bMoving && m_nMoveClicks % 2 == 1 && Dragged(POINT{x, y}, m_ptEditBegin)) {
+        // The counts the dropping press would have taken: the next press is a first one.
         ++m_nMoveClicks;
+        ++m_nPlaceClicks;
         DropMoved(POINT{x, y});
         m_bPlacing = FALSE;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/kline/ChartPaint.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/drawing/KlineDrawLine.h"
 #include "charts/host/KLineView.h"
@@ -66,7 +67,7 @@ void CKLineWnd::OnMouseEnter() {
 void CKLineWnd::OnMouseLeave() {
     m_bMouseInside = FALSE;
     ClipCursor(nullptr);
-    if (m_pDrawLayers)
+    if (m_pDrawLayers && !PointerOverWnd(m_pScreen, this))
         for (int p = 0; p < kPaneCount; ++p)
             if (Pane(p).bVisible)
                 m_pDrawLayers[p].OnMouseLeave();

@@ -123,6 +123,11 @@ TEST_F(DrawLayerTest, PickUpAndDrop) {
     EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 190);
     EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 180);
     EXPECT_EQ(r.layer.m_objects[0]->m_begin.dwTime, drawtest::kFirstTime + 9 * 60u);
+    // The next press on an end grabs it.
+    ASSERT_TRUE(r.layer.OnMouseMove(191, 179));
+    ASSERT_TRUE(r.layer.m_bResizing);
+    EXPECT_TRUE(r.layer.OnLButtonDown(191, 179));
+    EXPECT_TRUE(r.layer.m_bPlacing);
 }
 
 // A drop right of the data shifts the object back so that its end lies on the last slot, its width kept.
