@@ -18,6 +18,7 @@
 #include "charts/drawing/DrawLineObject.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenShiWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/ColorManager.h"
 #include "frame/MainFrame.h"
@@ -71,7 +72,7 @@ CKLineView* GoldChartWithBars(CMainFrame* frame) {
 
 class DrawnLinesOnX : public DemoLoginFixture {
 protected:
-    void OpenGoldChartWithBars() {
+    void OpenGoldChart() {
         LogInAndWaitForDictionary();
         if (HasFatalFailure())
             return;
@@ -185,7 +186,7 @@ bool SameDrawnAnchor(const DrawLineAnchor& a, const DrawLineAnchor& b) {
 
 TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    OpenGoldChartWithBars();
+    OpenGoldChart();
     if (HasFatalFailure())
         return;
     const RECT plot = m_layer->GetChartKind()->GetPlotRect(0);
@@ -306,6 +307,61 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
                   last.m_end.dwTime, static_cast<double>(last.m_begin.fPrice));
     EXPECT_NE(output.find(expected), std::string::npos) << expected << output;
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
+}
+
+// The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the
+// quote list beside it takes them away, and another product comes without them.
+TEST_F(DrawnLinesOnX, TheTimeShareCrossHairGoesWithThePointer) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    CFenShiWnd& fenshi = m_view->m_fenshi;
+    // Enter, typed into the chart clicked before, steps to the time-share chart.
+    ClickOnChart(400, 200);
+    m_view->m_screen.SetFocus();
+    for (int press = 0; press < 3 && m_view->GetChartKind() != 1; ++press) {
+        ASSERT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
+        ASSERT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
+        PumpFor(300);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetChartKind() == 1 && fenshi.HasPoints(); }, 20000))
+        << "chart " << m_view->GetChartKind() << ", days " << fenshi.m_nDayCount << ", points " << fenshi.PointCount();
+    PumpFor(500);
+    const COLORREF crossColour = CColorManager::GetInstance()->GetColor(58);
+    const int left = CFenShiWnd::kAxisWidth, right = fenshi.m_nWidth - CFenShiWnd::kAxisWidth;
+    const int x = left + (right - left) / 3, y = fenshi.GetPanePlotTop(0) + 60;
+    // The cross-hair's row and column through a point of the chart, counted in the shown pixels.
+    auto crossInk = [&](int px, int py) {
+        const Picture shown = Shown();
+        const POINT row = m_view->m_screen.WndToClient(&fenshi, POINT{left, py});
+        const POINT column = m_view->m_screen.WndToClient(&fenshi, POINT{px, 0});
+        return shown.Count(CRect(row.x, row.y, row.x + (right - left), row.y + 1), crossColour) +
+               shown.Count(CRect(column.x, column.y, column.x + 1, column.y + fenshi.m_nTimeAxisTop), crossColour);
+    };
+    auto pointTo = [&](int px, int py) {
+        Pointer(MoveTo(OnScreen(&fenshi, px - 5, py + 4)));
+        Pointer(MoveTo(OnScreen(&fenshi, px, py)));
+    };
+    pointTo(x, y);
+    const int shown = crossInk(x, y);
+    ASSERT_GT(shown, (right - left) / 2) << "no cross-hair under the pointer";
+
+    // Out of the chart in one sweep, from the plot onto the quote list beside it: the cross-hair and its labels go.
+    Pointer(MoveTo(OnScreen(&fenshi, -150, y)));
+    PumpFor(500);
+    EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair stayed after the pointer left";
+
+    // Back in, then another product: the cross-hair does not stand over the other product's minutes until the
+    // pointer moves again.
+    pointTo(x, y);
+    ASSERT_GT(crossInk(x, y), (right - left) / 2);
+    const int other = fenshi.m_nId == kGoldCode ? 3289137 : kGoldCode;
+    m_view->SelectProduct(other, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return fenshi.m_nId == other && fenshi.HasPoints(); }, 20000));
+    PumpFor(500);
+    EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair came with the product";
+    Capture(m_view->m_hWnd, "drawn-lines-time-share-after-leave");
 }
 
 // The second run of the test above (skipped unless that test starts it): the gold chart's drawn objects.
