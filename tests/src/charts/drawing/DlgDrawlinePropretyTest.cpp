@@ -114,10 +114,9 @@ TEST_F(DlgDrawlinePropretyTest, OkReturnsTimesByPeriodAndCutPrices) {
 // With the chart's decimals the prices show as the chart prints them, and every row label stands whole in its
 // rectangle in the three languages.
 TEST_F(DlgDrawlinePropretyTest, PricesWithTheChartsDecimalsAndWholeLabels) {
-    const int language = CLangPublic::GetInstance()->m_nLangType;
     for (int lang : {0, 1, 2}) {
         SCOPED_TRACE(lang);
-        CLangPublic::GetInstance()->m_nLangType = lang;
+        CTextRes::GetInstance()->SetLangType(lang);
         ScriptedDlg dlg;
         dlg.m_nPeriodCode = 16;
         dlg.m_nToolType = 0;
@@ -139,6 +138,14 @@ TEST_F(DlgDrawlinePropretyTest, PricesWithTheChartsDecimalsAndWholeLabels) {
                 needed.push_back(dc.GetTextExtent(CTextRes::GetInstance()->LoadStringW(numbers[i])).cx);
             }
             dc.SelectObject(old);
+            d.Invalidate();
+            d.UpdateWindow();
+            PumpFor(30);
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            if (CaptureWindowPixels(d.m_hWnd, pixels, width, height))
+                SaveSnapshot("drawing-properties-language-" + std::to_string(lang), width, height, pixels.data(),
+                             width * 4);
             d.SendMessage(CDlgDrawlineProprety::WM_CANCEL_CLICK);
         };
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -148,7 +155,7 @@ TEST_F(DlgDrawlinePropretyTest, PricesWithTheChartsDecimalsAndWholeLabels) {
         for (int i = 0; i < 6; ++i)
             EXPECT_GE(room[i], needed[i]) << "label " << i;
     }
-    CLangPublic::GetInstance()->m_nLangType = language;
+    CTextRes::GetInstance()->SetLangType(0);
 }
 
 // One-point tools: the second row is hidden and the dialog is shorter; Cancel returns Cancel.

@@ -583,6 +583,10 @@ TEST_F(KlineDrawTest, PropertiesTimesOfTheBars) {
     for (const Anchor& a : anchors)
         EXPECT_EQ(kind->DialogTimeOf(DrawLineAnchor{a.time, a.offset, 1.0f}), a.shown) << a.time << " " << a.offset;
     EXPECT_EQ(kind->GetPeriodCode(), PERIOD_DAY);
+    // The dialog shows the price pane's prices with the product's decimals; the indicator panes have none of it.
+    d.chart.m_nDigits = 2;
+    EXPECT_EQ(kind->GetPriceDigits(0), 2);
+    EXPECT_EQ(kind->GetPriceDigits(1), -1);
     struct Typed {
         std::int64_t typed, snapped;
     };
