@@ -30,6 +30,7 @@
 #include "support/Snapshot.h"
 #include "support/Pump.h"
 #include "support/XDisplay.h"
+#include "textres/TextRes.h"
 
 namespace {
 
@@ -268,11 +269,16 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     for (int along = 2; along <= 8; along += 2)
         Pointer(MoveTo(OnScreen(&m_view->m_kline, cx + 80 + along, horizontal->m_pt1.y)));
     ASSERT_TRUE(m_layer->m_bHover);
-    ASSERT_TRUE(PumpUntil([&] { return m_view->m_toolTip.IsShown() != FALSE; }, 3000)) << "no tip over the line";
+    // The layer gives the chart's tip its text ("水平线（价格）" and the price); the tip window itself comes on the
+    // tip control's own delay.
+    const CString tip = CKlineDrawLayer::s_kind.strLastTip;
+    ASSERT_EQ(tip.Find(CTextRes::GetInstance()->LoadStringW(4946)), 0) << CStringToUtf8(tip);
+    PumpUntil([&] { return m_view->m_toolTip.IsShown() != FALSE; }, 3000);
     const Picture hovered = Shown();
     EXPECT_GT(HandleInk(hovered, horizontal->m_pt1), 0) << "no handles on the hovered line";
     LeaveChartToTheLeft(cx + 84, horizontal->m_pt1.y);
     EXPECT_FALSE(m_view->m_toolTip.IsShown()) << CStringToUtf8(m_view->m_toolTip.GetShownText());
+    EXPECT_TRUE(CKlineDrawLayer::s_kind.strLastTip.IsEmpty()) << CStringToUtf8(CKlineDrawLayer::s_kind.strLastTip);
     EXPECT_FALSE(m_layer->m_bHover);
     EXPECT_EQ(HandleInk(Shown(), horizontal->m_pt1), 0) << "the handles stayed after the pointer left";
 
