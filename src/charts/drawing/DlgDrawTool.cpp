@@ -1,5 +1,7 @@
 #include "charts/drawing/DlgDrawTool.h"
 
+#include <algorithm>
+
 #include "charts/drawing/DrawLayer.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
@@ -28,6 +30,9 @@ constexpr int kGroupCounts[CDlgDrawTool::kGroups] = {10, 12, 7};
 constexpr int kFirstPicture[CDlgDrawTool::kGroups] = {31, 50, 70};
 constexpr int kHeaderBand = 20;
 constexpr int kHeaderWidth = 30;
+constexpr int kHeaderGap = 4;
+constexpr int kColorButtonWidth = 50;
+constexpr int kCloseBoxRoom = 12;
 constexpr UINT kHeaderTexts[CDlgDrawTool::kGroups] = {64783, 64784, 64785};
 
 // Palette codes by group and index.
@@ -136,7 +141,7 @@ void CDlgDrawTool::Layout(int cx) {
             RectOf(g, i) = RECT{x, y, x + kButton, y + kButton};
         }
     if (m_btnColor.GetSafeHwnd()) {
-        m_btnColor.MoveWindow(m_rects0[4].right - 50, 5, 50, 16);
+        m_btnColor.MoveWindow(m_rects0[4].right - kColorButtonWidth, 5, kColorButtonWidth, 16);
         m_btnColor.ShowWindow(SW_SHOW);
     }
 }
@@ -218,7 +223,7 @@ void CDlgDrawTool::OnPaint() {
     for (int g = 0; g < kGroups; ++g) {
         DrawTextItemDef header;
         header.strText = CTextRes::GetInstance()->LoadStringW(kHeaderTexts[g]);
-        header.rect = RECT{kGroupLeft[g], client.top, kGroupLeft[g] + kHeaderWidth, client.top + kHeaderBand};
+        header.rect = HeaderRect(g, client.Width());
         header.nAlign = 1;
         DrawTextItem(header, m_clrHeader, &dc);
         if (g > 0) {
@@ -229,6 +234,20 @@ void CDlgDrawTool::OnPaint() {
     for (int g = 0; g < kGroups; ++g)
         for (int i = 0; i < kGroupCounts[g]; ++i)
             Picture(g, i).DrawPng(&dc, ButtonRect(g, i), IsShownPressed(g, i) ? 1 : 0);
+}
+
+// A group's header runs from the group's left edge to what stands right of it in the header band (the colour
+// button, the group's end, the close box): 30 pixels hold "常用" but not "Advanced".
+RECT CDlgDrawTool::HeaderRect(int nGroup, int cx) const {
+    const int left = kGroupLeft[nGroup];
+    int right = left + kHeaderWidth;
+    if (nGroup == 0)
+        right = m_rects0[4].right - kColorButtonWidth - kHeaderGap;
+    else if (nGroup == 1)
+        right = m_rects1[5].right;
+    else
+        right = cx - kCloseBoxRoom - kHeaderGap;
+    return RECT{left, 0, std::max(right, left + kHeaderWidth), kHeaderBand};
 }
 
 bool CDlgDrawTool::HitButton(CPoint pt, int& nGroup, int& nIndex) const {

@@ -49,6 +49,8 @@ public:
     // The button at a client point: false over empty space.
     bool HitButton(CPoint pt, int& nGroup, int& nIndex) const;
     const RECT& ButtonRect(int nGroup, int nIndex) const;
+    // The header band's rectangle of a group's name, for a client width cx.
+    RECT HeaderRect(int nGroup, int cx) const;
     int GetPressedGroup() const { return m_nPressedGroup; }
     int GetPressedIndex() const { return m_nPressedIndex; }
     COLORREF GetSwatchColor() const { return m_btnColor.m_clrSwatch; }

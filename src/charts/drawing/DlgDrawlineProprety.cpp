@@ -1,5 +1,8 @@
 #include "charts/drawing/DlgDrawlineProprety.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "charts/drawing/DrawTools.h"
@@ -30,6 +33,7 @@ constexpr int kButtonStates = 3;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryText = 89;
 constexpr int kPriceDecimals = 7;
+constexpr LONG kLabelLeft = 4;
 constexpr DWORD kRightAlign = 0x0020;
 
 COLORREF Theme(int entry) {
@@ -65,8 +69,15 @@ std::int64_t FromLocal(const SYSTEMTIME& st) {
     return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-// A price as the edit shows it: up to fifteen digits, cut (not rounded) after the seventh decimal.
-CString PriceText(double v) {
+// A price as the edit shows it: with the decimals the chart prints it with, or, where the chart gives none, up to
+// fifteen digits cut (not rounded) after the seventh decimal. A float price carries binary noise past the
+// product's decimals (20963.2050781 for 20963.205) that no chart shows.
+CString PriceText(double v, int nDigits) {
+    if (nDigits >= 0 && std::isfinite(v)) {
+        char text[64] = {};
+        std::snprintf(text, sizeof(text), "%.*f", std::min(nDigits, kPriceDecimals), v);
+        return CString(text);
+    }
     CString s;
     s.Format(u"%.15g", v);
     const int point = s.Find(u'.');
@@ -155,8 +166,8 @@ void CDlgDrawlineProprety::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, IDC_FIRST_PRICE, m_dFirstPrice);
         DDX_Text(pDX, IDC_SECOND_PRICE, m_dSecondPrice);
     } else {
-        SetDlgItemText(IDC_FIRST_PRICE, PriceText(m_dFirstPrice));
-        SetDlgItemText(IDC_SECOND_PRICE, PriceText(m_dSecondPrice));
+        SetDlgItemText(IDC_FIRST_PRICE, PriceText(m_dFirstPrice, m_nPriceDigits));
+        SetDlgItemText(IDC_SECOND_PRICE, PriceText(m_dSecondPrice, m_nPriceDigits));
     }
 }
 
@@ -179,7 +190,8 @@ BOOL CDlgDrawlineProprety::OnInitDialog() {
     const CRect firstDate = ControlRect(IDC_FIRST_DATE), secondDate = ControlRect(IDC_SECOND_DATE);
     const CRect firstPrice = ControlRect(IDC_FIRST_PRICE), secondPrice = ControlRect(IDC_SECOND_PRICE);
     auto heading = [](const CRect& r) { return RECT{r.left - 45, r.top - 20, r.left + 15, r.top - 5}; };
-    auto label = [](const CRect& r) { return RECT{r.left - 35, r.top, r.left - 2, r.bottom}; };
+    // A row label takes the width left of its control, so that "日期时间" stands whole.
+    auto label = [](const CRect& r) { return RECT{std::min<LONG>(r.left - 35, kLabelLeft), r.top, r.left - 2, r.bottom}; };
     m_rcLabels[0] = heading(firstDate);
     m_rcLabels[1] = label(firstDate);
     m_rcLabels[2] = label(firstPrice);

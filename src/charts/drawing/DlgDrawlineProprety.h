@@ -46,6 +46,8 @@ public:
     CFont m_labelFont;
     BOOL m_bOnePoint = FALSE;
     int m_nPeriodCode = kPeriodFromView;
+    // The decimals the chart prints the object's prices with (the product's on the price pane); -1 when it has none.
+    int m_nPriceDigits = -1;
     CPngButtonEx m_btnOk;
     CPngButtonEx m_btnCancel;
     CPngButtonEx m_btnColor;

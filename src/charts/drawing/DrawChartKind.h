@@ -91,6 +91,8 @@ public:
     virtual std::int64_t DialogTimeOf(const DrawLineAnchor& anchor) const;
     // The period code the properties dialog uses for this chart (16 time-share, -1 tick, the K-line period).
     virtual int GetPeriodCode() const = 0;
+    // The decimals of the prices of a pane's value axis, as the chart prints them; -1 when the chart has none.
+    virtual int GetPriceDigits(int nPane) const { return -1; }
 
     // Screen and host.
     virtual CVirtualScreen* GetScreen() const = 0;

@@ -1,6 +1,7 @@
 #include "charts/drawing/DrawLayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "charts/drawing/DrawTools.h"
 #include "core/AppDir.h"
@@ -18,6 +19,12 @@ constexpr int kLayerDrawing = 1;
 constexpr int kLayerDirect = -1;
 constexpr COLORREF kInvertMask = 0xFFFFFF;
 constexpr int kArrowHalfWidth = 8;
+// How far the pointer goes with the button held before a press on an object or a handle counts as a drag.
+constexpr int kDragDistance = 3;
+
+bool Dragged(POINT now, POINT from) {
+    return std::abs(now.x - from.x) > kDragDistance || std::abs(now.y - from.y) > kDragDistance;
+}
 
 } // namespace
 
@@ -319,47 +326,55 @@ bool CDrawLayer::OnLButtonDown(int x, int y) {
         ClipPointer();
         m_ptEditBegin = POINT{x, y};
         m_bMoving = TRUE;
-    } else {
-        // The drop: by whole slots, refused when it would take both points out of the plot.
-        m_ptEditEnd = POINT{x, y};
-        m_ptEditBegin.x = m_pKind->SnapX(m_ptEditBegin.x);
-        m_ptEditEnd.x = m_pKind->SnapX(m_ptEditEnd.x);
-        CDrawLineHitZone z = m_hoverZone;
-        m_pPainter->MoveWithinPlot(z.pt1, z.pt2, m_ptEditBegin.x, m_ptEditBegin.y, m_ptEditEnd.x, m_ptEditEnd.y);
-        if (!m_pPainter->PtInPlot(z.pt1.x, z.pt1.y) && !m_pPainter->PtInPlot(z.pt2.x, z.pt2.y)) {
-            m_bMoving = FALSE;
-            m_bHover = FALSE;
-            m_bPlacing = FALSE;
-            ReleasePointerClip();
-            return false;
-        }
-        if (m_pPainter->RemoveZone(HotZone())) {
-            const int lastX = m_pKind->GetLastX();
-            if (z.pt1.x > lastX) {
-                const int shift = z.pt1.x - lastX;
-                z.pt1.x -= shift;
-                z.pt2.x -= shift;
-            }
-            m_pPainter->AddZone(z.pt1, z.pt2, z.nType, m_hoverZone.crColor, &m_hoverZone.text);
-        }
-        if (CDrawLineObject* o = FindSelected()) {
-            o->m_pt1 = z.pt1;
-            o->m_pt2 = z.pt2;
-            // An arrow's zone starts at its glyph's corner, left of the point it is anchored at.
-            if (IsArrowTool(o->m_nToolType))
-                o->m_pt1.x += kArrowHalfWidth;
-            m_pKind->ClampToData(o->m_pt1, o->m_pt2, true, HotZone().nType);
-            SetAnchorsFromPoints(*o);
-            MapObjectsToPixels();
-            SaveDrawLines();
-        }
-        m_bMoving = FALSE;
-        m_bGhostShown = FALSE;
-        ReleasePointerClip();
-        m_bHover = FALSE;
+    } else if (!DropMoved(POINT{x, y})) {
+        return false;
     }
     if (m_bPlacing)
         m_bPlacing = FALSE;
+    return true;
+}
+
+// The drop of a picked-up object at pt: by whole slots, refused when it would take both points out of the plot
+// (false; the object stays where it was).
+bool CDrawLayer::DropMoved(POINT pt) {
+    m_ptEditEnd = pt;
+    m_ptEditBegin.x = m_pKind->SnapX(m_ptEditBegin.x);
+    m_ptEditEnd.x = m_pKind->SnapX(m_ptEditEnd.x);
+    CDrawLineHitZone z = m_hoverZone;
+    m_pPainter->MoveWithinPlot(z.pt1, z.pt2, m_ptEditBegin.x, m_ptEditBegin.y, m_ptEditEnd.x, m_ptEditEnd.y);
+    if (!m_pPainter->PtInPlot(z.pt1.x, z.pt1.y) && !m_pPainter->PtInPlot(z.pt2.x, z.pt2.y)) {
+        m_bMoving = FALSE;
+        m_bHover = FALSE;
+        m_bPlacing = FALSE;
+        m_bGhostShown = FALSE;
+        ReleasePointerClip();
+        return false;
+    }
+    if (m_pPainter->RemoveZone(HotZone())) {
+        const int lastX = m_pKind->GetLastX();
+        if (z.pt1.x > lastX) {
+            const int shift = z.pt1.x - lastX;
+            z.pt1.x -= shift;
+            z.pt2.x -= shift;
+        }
+        m_pPainter->AddZone(z.pt1, z.pt2, z.nType, m_hoverZone.crColor, &m_hoverZone.text);
+    }
+    if (CDrawLineObject* o = FindSelected()) {
+        o->m_pt1 = z.pt1;
+        o->m_pt2 = z.pt2;
+        // An arrow's zone starts at its glyph's corner, left of the point it is anchored at.
+        if (IsArrowTool(o->m_nToolType))
+            o->m_pt1.x += kArrowHalfWidth;
+        m_pKind->ClampToData(o->m_pt1, o->m_pt2, true, HotZone().nType);
+        SetAnchorsFromPoints(*o);
+        MapObjectsToPixels();
+        SaveDrawLines();
+    }
+    m_bMoving = FALSE;
+    m_bGhostShown = FALSE;
+    ReleasePointerClip();
+    m_bHover = FALSE;
+    m_bHandlesShown = FALSE;
     return true;
 }
 
@@ -420,7 +435,7 @@ void CDrawLayer::FinishPlacing() {
     screen->ReleaseWndDC(kLayerDrawing, pDC);
 }
 
-bool CDrawLayer::OnLButtonUp(int, int) {
+bool CDrawLayer::OnLButtonUp(int x, int y) {
     if (Tool() == kDrawToolNone && !m_bHover && !m_bResizing)
         return false;
     CVirtualScreen* screen = Screen();
@@ -428,8 +443,25 @@ bool CDrawLayer::OnLButtonUp(int, int) {
     if (pDC == nullptr)
         return false;
     m_pPainter->SetPlotRect(PlotRect());
+    // An object picked up by this press and dragged with the button held lands where the button is let go, as the
+    // next click would drop it; a press let go where it was keeps the object picked up.
+    if (m_bMoving && m_nMoveClicks % 2 == 1 && Dragged(POINT{x, y}, m_ptEditBegin)) {
+        // The counts the dropping press would have taken: the next press is a first one.
+        ++m_nMoveClicks;
+        ++m_nPlaceClicks;
+        DropMoved(POINT{x, y});
+        m_bPlacing = FALSE;
+    }
     if (m_bResizing) {
-        const int r = m_nResizeClicks++;
+        int r = m_nResizeClicks++;
+        // So does an end grabbed by this press and dragged: the release ends the resize, as the next click would.
+        if (r % 2 == 0 && m_bPlacing && m_nPlaceClicks % 2 == 1 &&
+            Dragged(m_nResizeEnd == 0 ? m_ptEditBegin : m_ptEditEnd,
+                    m_nResizeEnd == 0 ? m_hoverZone.pt1 : m_hoverZone.pt2)) {
+            ++m_nPlaceClicks;
+            ++m_nResizeClicks;
+            r = 1;
+        }
         if (r % 2 == 1) {
             const int type = m_hoverZone.nType;
             const bool beginIn = m_pPainter->PtInPlot(m_ptEditBegin.x, m_ptEditBegin.y);
@@ -490,7 +522,28 @@ void CDrawLayer::DeleteSelected() {
             m_objects.erase(it);
             break;
         }
+    ForgetHover();
     SaveDrawLines();
+    Invalidate();
+}
+
+// The deleted object's handles and tip go with it: the direct layer's repaint draws handles while the layer hovers.
+void CDrawLayer::ForgetHover() {
+    m_bHover = FALSE;
+    m_bHandlesShown = FALSE;
+    m_bGhostShown = FALSE;
+}
+
+void CDrawLayer::OnMouseLeave() {
+    if (m_bPlacing || m_bMoving || (!m_bHover && !m_bResizing && !m_bHandlesShown))
+        return;
+    if (m_bResizing) {
+        m_bResizing = FALSE;
+        ReleasePointerClip();
+    }
+    if (m_bHover)
+        ShowTip(false, 0, 0);
+    ForgetHover();
     Invalidate();
 }
 
@@ -505,6 +558,10 @@ void CDrawLayer::DeleteAll() {
         SendSnailCalendarState(false);
     }
     m_objects.clear();
+    m_bResizing = FALSE;
+    if (m_bHover)
+        ShowTip(false, 0, 0);
+    ForgetHover();
     SaveDrawLines();
     Invalidate();
 }

@@ -72,7 +72,10 @@ public:
     bool OnMouseMove(int x, int y);
     // True when the click was used.
     bool OnLButtonDown(int x, int y);
+    // A press on an object or a handle dragged with the button held drops it where the button is let go.
     bool OnLButtonUp(int x, int y);
+    // The pointer left the chart: a hovered object's handles and tip go.
+    void OnMouseLeave();
     // Right-button release at a widget point: the object menu over a hovered object; false to let the chart
     // show its own menu.
     bool OnContextMenu(POINT pt);
@@ -170,6 +173,9 @@ private:
     // Drops a grab, a pick-up or a band in progress and gives the pointer back: what comes next (the object
     // menu, a dialog) takes the clicks.
     void EndPointerEdit();
+    bool DropMoved(POINT pt);
+    bool SelectAt(POINT pt);
+    void ForgetHover();
     void ApplyPropertiesTo(CDrawLineObject& o, std::int64_t tFirst, COLORREF cr, std::int64_t tSecond,
                            double dFirstPrice, double dSecondPrice);
     bool Holds(const CDrawLineObject* o) const;

@@ -28,13 +28,9 @@ bool InTimeRange(std::int64_t t) {
 } // namespace
 
 bool CDrawLayer::OnContextMenu(POINT pt) {
-    if (!m_bHover && !m_bResizing)
-        return false;
     CVirtualScreen* screen = Screen();
-    if (screen == nullptr)
+    if (screen == nullptr || m_pKind == nullptr || !SelectAt(pt))
         return false;
-    // A grabbed end would keep the pointer, and the first click after the menu would drag it.
-    EndPointerEdit();
     const POINT origin = screen->GetWndOrigin(Widget());
     CPoint at(pt.x + origin.x, pt.y + origin.y);
     screen->ClientToScreen(&at);
@@ -45,6 +41,33 @@ bool CDrawLayer::OnContextMenu(POINT pt) {
     m_menu.ModifyMenu(kDrawCmdProperties, MF_BYCOMMAND | MF_STRING, kDrawCmdProperties,
                       Text(kTextProperties) + u"(&P)");
     m_menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, IBusinessWnd::GetActiveBusinessWnd());
+    return true;
+}
+
+// The object under the pointer (on its shape, or on a handle of the hovered object) becomes the selected one, so
+// that the menu's commands act on it and not on an object hovered or picked up before. A grabbed end or a picked-up
+// object is dropped where it was first: it would keep the pointer, and the first click after the menu would drag it.
+bool CDrawLayer::SelectAt(POINT pt) {
+    m_pPainter->SetPlotRect(PlotRect());
+    int end = 0;
+    const bool onHandle = m_bResizing && !m_bPlacing && m_pPainter->HitTestHandles(m_hoverZone, pt, &end);
+    const CDrawLineHitZone before = HotZone();
+    if (!onHandle && !m_pPainter->HitTest(pt.x, pt.y)) {
+        HotZone() = before;
+        return false;
+    }
+    const CDrawLineHitZone chosen = onHandle ? m_hoverZone : HotZone();
+    const bool other = !chosen.SameAs(m_hoverZone);
+    EndPointerEdit();
+    HotZone() = chosen;
+    m_hoverZone = chosen;
+    m_kind.nHotPane = m_nPane;
+    m_bHover = TRUE;
+    m_bResizing = FALSE;
+    // The repaint shows the chosen object's handles (the direct layer draws them while the layer hovers).
+    if (other || !m_bHandlesShown)
+        Invalidate();
+    m_bHandlesShown = TRUE;
     return true;
 }
 
@@ -73,6 +96,7 @@ bool CDrawLayer::EditProperties() {
     dlg.m_dSecondPrice = before.m_end.fPrice;
     dlg.m_crColor = before.m_clr2;
     dlg.m_nToolType = before.m_nToolType;
+    dlg.m_nPriceDigits = m_pKind->GetPriceDigits(m_nPane);
     const INT_PTR result = RunPropertiesDialog(dlg);
     // The layer may have been reloaded while the dialog ran (another product): then the object is gone.
     if (!Holds(target))

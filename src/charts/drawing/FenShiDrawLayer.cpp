@@ -15,6 +15,10 @@ constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
 
 // ---- the chart kind ----------------------------------------------------------------------------------------
 
+int CFenShiChartKind::GetPriceDigits(int nPane) const {
+    return m_pChart && nPane == 0 ? m_pChart->m_nDigits : -1;
+}
+
 int CFenShiChartKind::MinuteCount() const {
     return m_pChart ? m_pChart->PointCount() : 0;
 }

@@ -44,6 +44,7 @@ public:
     int CountSteps(DWORD a, DWORD b) const override;
     DWORD StepTime(DWORD t, int n) const override;
     int GetPeriodCode() const override { return 16; }
+    int GetPriceDigits(int nPane) const override;
     CVirtualScreen* GetScreen() const override;
     CVirtualWnd* GetWidget() const override;
     CString GetFilePath(int nPane) const override;

@@ -252,6 +252,10 @@ void CKlineChartKind::SnapTimeToSeries(std::int64_t& t) const {
     }
 }
 
+int CKlineChartKind::GetPriceDigits(int nPane) const {
+    return m_pChart && nPane == 0 ? m_pChart->m_nDigits : -1;
+}
+
 int CKlineChartKind::GetPeriodCode() const {
     return m_pChart ? m_pChart->m_nPeriod : PERIOD_DAY;
 }

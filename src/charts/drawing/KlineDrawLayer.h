@@ -59,6 +59,8 @@ public:
     void SnapTimeToSeries(std::int64_t& t) const override;
     int GetSlotSeconds() const override;
     int GetPeriodCode() const override;
+    // The product's decimals on the price pane, -1 on the others.
+    int GetPriceDigits(int nPane) const override;
     CVirtualScreen* GetScreen() const override;
     CVirtualWnd* GetWidget() const override;
     // "<code>_<period>.xml" for pane 0, "<code>_<period>_<pane>.xml" for the others (no multiplier).

@@ -6,6 +6,7 @@
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
+#include "marketdata/ServerClock.h"
 #include "ui/widgets/VirtualScreen.h"
 
 CDrawLineHitZone CKlineDrawLine::s_hotZone;
@@ -69,6 +70,14 @@ CString CKlineDrawLine::CalendarDate(std::int64_t t) {
     return date.GetLength() > 8 ? date.Right(8) : date;
 }
 
+// The chart's bars are stamped by the server's clock, which runs apart from the machine's (a demo platform's
+// clock may stand months away): the calendar counts from the server's now, the machine's only before the server
+// has told its time.
+std::int64_t CKlineDrawLine::CalendarNow() {
+    const std::int64_t server = GetServerTime();
+    return server > 0 ? server : static_cast<std::int64_t>(std::time(nullptr));
+}
+
 std::int64_t CKlineDrawLine::CalendarCell(std::int64_t tBase, int nColumn, int nRow) {
     std::int64_t t = tBase;
     for (int r = 0; r <= nRow && r < kCalendarRows; ++r)
@@ -98,7 +107,7 @@ void CKlineDrawLine::DrawSnailCalendar(CDC* pDC, std::int64_t tBase, COLORREF cr
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = pDC->SetTextColor(cr);
     constexpr UINT kCell = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    const std::int64_t base = tBase != 0 ? tBase : static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t base = tBase != 0 ? tBase : CalendarNow();
     RECT header{left, top, left + kCalendarWidth, top + kCalendarLine};
     pDC->DrawText(CalendarDate(base), &header, kCell);
     for (int c = 0; c < kCalendarColumns; ++c) {

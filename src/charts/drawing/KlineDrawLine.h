@@ -15,7 +15,7 @@
 #include "charts/drawing/FenShiDrawLine.h"
 
 // The Snail Calendar: shown while set (shared by every K-line chart), and its base time (seconds since 1970 UTC;
-// 0 is the current time), which the K-line chart moves to the bar under its cross-hair.
+// 0 is the server's current time), which the K-line chart moves to the bar under its cross-hair.
 extern bool g_bSnailCalendarShown;
 extern std::int64_t g_tSnailCalendarBase;
 
@@ -38,6 +38,8 @@ public:
     static CString CalendarDate(std::int64_t t);
     // The date of row r (0..8) of column c (0..3) from the base time.
     static std::int64_t CalendarCell(std::int64_t tBase, int nColumn, int nRow);
+    // The time a base of 0 stands for: the server's now, the machine's before the server told its time.
+    static std::int64_t CalendarNow();
     // The configured colour of the box (the tick list's time colour).
     static COLORREF CalendarColor();
 

@@ -14,6 +14,10 @@ constexpr COLORREF kNewObjectColour = RGB(255, 0, 255);
 
 // ---- the chart kind ----------------------------------------------------------------------------------------
 
+int CTickChartKind::GetPriceDigits(int nPane) const {
+    return m_pChart && nPane == 0 ? m_pChart->m_nDigits : -1;
+}
+
 int CTickChartKind::First() const {
     return m_pChart->First();
 }

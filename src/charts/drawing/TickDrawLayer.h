@@ -49,6 +49,7 @@ public:
     DWORD StepTime(DWORD t, int n) const override;
     int GetSlotSeconds() const override { return 1; }
     int GetPeriodCode() const override { return -1; }
+    int GetPriceDigits(int nPane) const override;
     CVirtualScreen* GetScreen() const override;
     CVirtualWnd* GetWidget() const override;
     CString GetFilePath(int nPane) const override;

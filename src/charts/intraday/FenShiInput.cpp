@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "charts/kline/ChartPaint.h"
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenShiWnd.h"
@@ -236,6 +237,12 @@ void CFenShiWnd::OnMouseEnter() {
 void CFenShiWnd::OnMouseLeave() {
     m_bMouseInside = 0;
     ClipCursor(nullptr);
+    if (!PointerOverWnd(m_pScreen, this)) {
+        LeaveDrawLayers();
+        // The cross-hair and its axis labels follow the pointer out of cross-hair mode: they go with it.
+        if (!m_bCrossHair)
+            ForgetPointer();
+    }
     Invalidate(2);
 }
 

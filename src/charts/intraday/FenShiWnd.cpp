@@ -113,6 +113,9 @@ void CFenShiWnd::SetSymbol(int nId, bool bKeepDrawings) {
     m_bData = 1;
     m_nId = nId;
     m_nDigits = ChartProductDigits(nId);
+    // Another product's minutes lie elsewhere: a cross-hair left from the last pointer position would name them.
+    if (!m_bCrossHair)
+        ForgetPointer();
     if (!bKeepDrawings)
         ReloadDrawings();
     if (RequestData(true, true))
@@ -130,6 +133,9 @@ void CFenShiWnd::SetActive(bool bActive) {
         Invalidate();
     } else {
         CancelRequest();
+        // The chart goes from the screen (another chart or tab comes): it comes back without the pointer's marks.
+        if (!m_bCrossHair)
+            ForgetPointer();
     }
 }
 

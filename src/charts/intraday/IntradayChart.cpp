@@ -356,6 +356,23 @@ void CIntradayChart::ClipPointerToLayers() {
             layer->ClipCursorToPane();
 }
 
+void CIntradayChart::LeaveDrawLayers() {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->OnMouseLeave();
+}
+
+void CIntradayChart::ForgetPointer() {
+    std::vector<RECT> rects;
+    CollectMouseRects(rects);
+    m_ptMouse = POINT{-1, -1};
+    m_crossX = m_crossY = -1.0;
+    UpdateBarInfo();
+    if (m_pScreen)
+        for (const RECT& rc : rects)
+            m_pScreen->InvalidateWnd(2, this, &rc);
+}
+
 BOOL CIntradayChart::SetLayerCursor() {
     BOOL set = FALSE;
     for (int p = 0; p < kPaneCount; ++p)

@@ -176,6 +176,10 @@ protected:
     void TrackPointer(int x, int y);
     // A layer that is placing, moving or resizing clips the pointer to its plot again.
     void ClipPointerToLayers();
+    // The pointer left the chart: the layers drop their hovered object's handles and tip.
+    void LeaveDrawLayers();
+    // Forgets where the pointer was, with what the live overlays showed there, and repaints them.
+    void ForgetPointer();
     BOOL SetLayerCursor();
     // True when a layer took the press.
     bool PressDrawLayers(int x, int y);

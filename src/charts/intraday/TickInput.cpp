@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/kline/ChartPaint.h"
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/LayoutBytes.h"
@@ -154,6 +155,8 @@ void CTickWnd::OnMouseEnter() {
 void CTickWnd::OnMouseLeave() {
     m_bMouseInside = false;
     ClipCursor(nullptr);
+    if (!PointerOverWnd(m_pScreen, this))
+        LeaveDrawLayers();
     Invalidate(2);
 }
 

@@ -5,11 +5,13 @@
 #include <map>
 
 #include "core/AppDir.h"
+#include "platform/wnd/Cursor.h"
 #include "core/BitmapHelpers.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "tradedata/TradeData.h"
+#include "ui/widgets/VirtualScreen.h"
 #include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
 
@@ -40,6 +42,15 @@ void MakeChartConfigFont(CFont& font, int index) {
     const char16_t face[] = u"Microsoft YaHei";
     std::copy(std::begin(face), std::end(face), plain.lfFaceName);
     font.CreateFontIndirect(&plain);
+}
+
+bool PointerOverWnd(CVirtualScreen* pScreen, CVirtualWnd* pWnd) {
+    POINT at{};
+    if (pScreen == nullptr || pWnd == nullptr || !pScreen->GetSafeHwnd() || !::GetCursorPos(&at))
+        return false;
+    CRect visible(pScreen->GetVisibleRect(pWnd));
+    pScreen->ClientToScreen(&visible);
+    return visible.PtInRect(at) != FALSE && ::WindowFromPoint(at) == pScreen->GetSafeHwnd();
 }
 
 int ChartProductDigits(int nId) {

@@ -16,6 +16,9 @@
 #include "platform/wnd/Cursor.h"
 #include "ui/widgets/VirtualScreen.h"
 
+class CVirtualScreen;
+class CVirtualWnd;
+
 // The ends a segment of a "drawline" series is drawn between: option "10" extends it left to xFirst, "1" right
 // to xLast, "11" both ways, along its own slope; a segment whose two points share a column has no slope and stays
 // as it is. The painter draws and the hit test measures this one segment.
@@ -50,6 +53,9 @@ int ChartProductDigits(int nId);
 // The horizontal-drag cursor of the charts' time and date axes, read once from "cursor/hLeftright.cur" in the
 // program folder; the standard left-right cursor (and one log line) when that file is missing or unreadable.
 HCURSOR HorizontalDragCursor();
+// Whether the desktop's pointer stands over the widget's visible part. A widget can be told the pointer left while
+// it is still over it (a tip window shown beside the pointer): what goes with the pointer stays then.
+bool PointerOverWnd(CVirtualScreen* pScreen, CVirtualWnd* pWnd);
 // The rise and fall colours with the user's red-for-rise preference.
 COLORREF ChartUpColor();
 COLORREF ChartDownColor();

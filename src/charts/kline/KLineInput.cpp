@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/kline/ChartPaint.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/drawing/KlineDrawLine.h"
 #include "charts/host/KLineView.h"
@@ -66,6 +67,10 @@ void CKLineWnd::OnMouseEnter() {
 void CKLineWnd::OnMouseLeave() {
     m_bMouseInside = FALSE;
     ClipCursor(nullptr);
+    if (m_pDrawLayers && !PointerOverWnd(m_pScreen, this))
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
+                m_pDrawLayers[p].OnMouseLeave();
     if (TradeLinesLive())
         m_pTradeLines->ClearButtonHover();
     if (m_pScreen)

@@ -12,10 +12,13 @@
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/Contrast.h"
+#include "support/DrawnWord.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
+#include "ui/skin/PublicDraw.h"
 #include "ui/pane/BusinessWnd.h"
 #include "core/ColorManager.h"
 
@@ -303,5 +306,60 @@ TEST_F(PaletteTest, ThemesRecolourAndReloadThePictures) {
         EXPECT_TRUE(r.ShowsPressed(1, 6));
         EXPECT_FALSE(r.ShowsPressed(1, 7));
         SaveWindow(r.palette, theme == 1 ? "drawing-palette-white" : "drawing-palette-black");
+    }
+}
+
+// In both themes and the three languages: each group's name stands whole in its header (the word read back from the
+// picture, no ellipsis) with contrast, and every tool picture and the close box stand out from the palette (3:1).
+TEST_F(PaletteTest, HeadersWholeAndPicturesLegibleInBothThemesAndThreeLanguages) {
+    constexpr int kHeaderFont = 16; // the shared text font the header is written in
+    constexpr UINT kHeaders[CDlgDrawTool::kGroups] = {64783, 64784, 64785};
+    PaletteRig r;
+    for (const int theme : {1, 0}) {
+        SetTheme(theme);
+        r.palette.LoadImages();
+        for (const int language : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "theme " << theme << ", language " << language);
+            CTextRes::GetInstance()->SetLangType(language);
+            r.palette.Invalidate();
+            PumpFor(20);
+            Picture shown;
+            ASSERT_TRUE(CaptureWindowPixels(r.palette.m_hWnd, shown.pixels, shown.width, shown.height));
+            if (language == 2)
+                SaveWindow(r.palette, theme == 1 ? "drawing-palette-white-english" : "drawing-palette-black-english");
+            const COLORREF back = theme == 1 ? RGB(255, 255, 255) : RGB(19, 27, 32);
+            const COLORREF ink = theme == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+            for (int g = 0; g < CDlgDrawTool::kGroups; ++g) {
+                const CRect box(r.palette.HeaderRect(g, shown.width));
+                const CString word = CTextRes::GetInstance()->LoadStringW(kHeaders[g]);
+                CFont* font = CPublicDraw::GetInstance()->GetFont(nullptr, kHeaderFont);
+                // The palette's frame runs along the band's top row: the word is read without it.
+                Picture band = shown;
+                for (int x = box.left; x < box.right; ++x)
+                    band.pixels[static_cast<std::size_t>(x)] = band.pixels[static_cast<std::size_t>(box.bottom - 1) *
+                                                                                  band.width + box.left];
+                EXPECT_EQ(PixelsUnlikeWord(band, box, word, font, ink, DT_SINGLELINE | DT_VCENTER | DT_LEFT), 0)
+                    << CStringToUtf8(word);
+                CClientDC dc(&r.palette);
+                CFont* old = dc.SelectObject(font);
+                EXPECT_LE(dc.GetTextExtent(word).cx, box.Width()) << CStringToUtf8(word);
+                dc.SelectObject(old);
+                EXPECT_GE(Contrast::OfText(shown, box), Contrast::kText) << CStringToUtf8(word);
+                for (int i = 0; i < CDlgDrawTool::ButtonCount(g); ++i) {
+                    double best = 1.0;
+                    shown.Count(CRect(r.palette.ButtonRect(g, i)), [&](COLORREF c) {
+                        best = std::max(best, Contrast::Ratio(c, back));
+                        return false;
+                    });
+                    EXPECT_GE(best, Contrast::kText) << "picture " << g << "," << i;
+                }
+            }
+            double close = 1.0;
+            shown.Count(CRect(shown.width - 12, 1, shown.width - 1, 13), [&](COLORREF c) {
+                close = std::max(close, Contrast::Ratio(c, back));
+                return false;
+            });
+            EXPECT_GE(close, Contrast::kText) << "the close box";
+        }
     }
 }

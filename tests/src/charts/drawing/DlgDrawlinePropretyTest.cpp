@@ -111,6 +111,53 @@ TEST_F(DlgDrawlinePropretyTest, OkReturnsTimesByPeriodAndCutPrices) {
     }
 }
 
+// With the chart's decimals the prices show as the chart prints them, and every row label stands whole in its
+// rectangle in the three languages.
+TEST_F(DlgDrawlinePropretyTest, PricesWithTheChartsDecimalsAndWholeLabels) {
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        CTextRes::GetInstance()->SetLangType(lang);
+        ScriptedDlg dlg;
+        dlg.m_nPeriodCode = 16;
+        dlg.m_nToolType = 0;
+        dlg.m_tFirst = kTime;
+        dlg.m_tSecond = kTime + 600;
+        dlg.m_dFirstPrice = 20963.205f; // a float price: 20963.2050781...
+        dlg.m_dSecondPrice = 20970.5f;
+        dlg.m_nPriceDigits = 2;
+        CString first, second;
+        std::vector<int> room, needed;
+        dlg.script = [&](ScriptedDlg& d) {
+            first = d.Item(CDlgDrawlineProprety::IDC_FIRST_PRICE);
+            second = d.Item(CDlgDrawlineProprety::IDC_SECOND_PRICE);
+            CClientDC dc(&d);
+            CFont* old = dc.SelectObject(&d.m_labelFont);
+            const UINT numbers[6] = {50246, 50247, 50248, 50249, 50247, 50248};
+            for (int i = 0; i < 6; ++i) {
+                room.push_back(d.m_rcLabels[i].right - d.m_rcLabels[i].left);
+                needed.push_back(dc.GetTextExtent(CTextRes::GetInstance()->LoadStringW(numbers[i])).cx);
+            }
+            dc.SelectObject(old);
+            d.Invalidate();
+            d.UpdateWindow();
+            PumpFor(30);
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            if (CaptureWindowPixels(d.m_hWnd, pixels, width, height))
+                SaveSnapshot("drawing-properties-language-" + std::to_string(lang), width, height, pixels.data(),
+                             width * 4);
+            d.SendMessage(CDlgDrawlineProprety::WM_CANCEL_CLICK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(first, CString(u"20963.21"));
+        EXPECT_EQ(second, CString(u"20970.50"));
+        ASSERT_EQ(room.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_GE(room[i], needed[i]) << "label " << i;
+    }
+    CTextRes::GetInstance()->SetLangType(0);
+}
+
 // One-point tools: the second row is hidden and the dialog is shorter; Cancel returns Cancel.
 TEST_F(DlgDrawlinePropretyTest, OnePointLayoutAndCancel) {
     int heights[2] = {};

@@ -111,6 +111,23 @@ TEST_F(DrawLayerTest, PickUpAndDrop) {
     EXPECT_FALSE(r.layer.m_bMoving);
     EXPECT_FALSE(r.layer.m_bHover);
     EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 170);
+
+    // Pressed, dragged with the button held and let go: dropped there, and nothing follows the pointer after.
+    ASSERT_TRUE(r.layer.OnMouseMove(220, 150));
+    r.layer.OnLButtonDown(220, 150);
+    r.layer.OnMouseMove(232, 140);
+    r.layer.OnMouseMove(240, 130);
+    r.layer.OnLButtonUp(240, 130);
+    EXPECT_FALSE(r.layer.m_bMoving);
+    EXPECT_FALSE(r.layer.m_bGhostShown);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 190);
+    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 180);
+    EXPECT_EQ(r.layer.m_objects[0]->m_begin.dwTime, drawtest::kFirstTime + 9 * 60u);
+    // The next press on an end grabs it.
+    ASSERT_TRUE(r.layer.OnMouseMove(191, 179));
+    ASSERT_TRUE(r.layer.m_bResizing);
+    EXPECT_TRUE(r.layer.OnLButtonDown(191, 179));
+    EXPECT_TRUE(r.layer.m_bPlacing);
 }
 
 // A drop right of the data shifts the object back so that its end lies on the last slot, its width kept.
@@ -128,28 +145,47 @@ TEST_F(DrawLayerTest, DropRightOfTheDataKeepsTheWidth) {
 
 // A grabbed end follows the pointer; the release of the click that grabbed it does not drop it, the release
 // of the next click does.
-TEST_F(DrawLayerTest, ResizeEndsOnTheReleaseOfTheNextClick) {
-    LayerRig r;
-    r.Place(0, {150, 200}, {250, 100});
-    ASSERT_TRUE(r.layer.OnMouseMove(249, 101));
-    ASSERT_TRUE(r.layer.m_bResizing);
-    EXPECT_EQ(r.layer.m_nResizeEnd, 1);
-    EXPECT_TRUE(r.layer.OnSetCursor());
-    EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kSelect]);
-    r.layer.OnLButtonDown(249, 101);
-    r.layer.OnMouseMove(290, 140);
-    r.layer.OnLButtonUp(290, 140); // the button held while dragging, then released
-    EXPECT_TRUE(r.layer.m_bResizing);
-    r.layer.OnMouseMove(301, 150);
-    r.layer.OnLButtonDown(301, 150);
-    EXPECT_TRUE(r.layer.m_bResizing);
-    r.layer.OnLButtonUp(301, 150);
-    EXPECT_FALSE(r.layer.m_bResizing);
-    const CDrawLineObject& o = *r.layer.m_objects[0];
-    EXPECT_EQ(o.m_pt1.x, 150);
-    EXPECT_EQ(o.m_pt1.y, 200);
-    EXPECT_EQ(o.m_pt2.x, 300);
-    EXPECT_EQ(o.m_pt2.y, 150);
+// A grabbed end ends where the button is let go after a drag with the button held, and on the release of the next
+// click after a click that did not drag it.
+TEST_F(DrawLayerTest, ResizeEndsAtTheDragsReleaseOrTheNextClick) {
+    {
+        LayerRig r;
+        r.Place(0, {150, 200}, {250, 100});
+        ASSERT_TRUE(r.layer.OnMouseMove(249, 101));
+        ASSERT_TRUE(r.layer.m_bResizing);
+        EXPECT_EQ(r.layer.m_nResizeEnd, 1);
+        EXPECT_TRUE(r.layer.OnSetCursor());
+        EXPECT_EQ(::GetCursor(), r.state.cursors[DrawKindState::kSelect]);
+        r.layer.OnLButtonDown(249, 101);
+        r.layer.OnMouseMove(290, 140);
+        r.layer.OnMouseMove(301, 150);
+        r.layer.OnLButtonUp(301, 150); // the button held while dragging, then released
+        EXPECT_FALSE(r.layer.m_bResizing);
+        EXPECT_FALSE(r.layer.m_bPlacing);
+        const CDrawLineObject& o = *r.layer.m_objects[0];
+        EXPECT_EQ(o.m_pt1.x, 150);
+        EXPECT_EQ(o.m_pt1.y, 200);
+        EXPECT_EQ(o.m_pt2.x, 300);
+        EXPECT_EQ(o.m_pt2.y, 150);
+        // The next press is a press like any other: on empty space it does nothing.
+        EXPECT_FALSE(r.layer.OnLButtonDown(400, 250));
+    }
+    {
+        LayerRig r;
+        r.Place(0, {150, 200}, {250, 100});
+        ASSERT_TRUE(r.layer.OnMouseMove(249, 101));
+        r.layer.OnLButtonDown(249, 101);
+        r.layer.OnLButtonUp(249, 101); // a click: the end stays grabbed
+        EXPECT_TRUE(r.layer.m_bResizing);
+        r.layer.OnMouseMove(301, 150);
+        r.layer.OnLButtonDown(301, 150);
+        EXPECT_TRUE(r.layer.m_bResizing);
+        r.layer.OnLButtonUp(301, 150);
+        EXPECT_FALSE(r.layer.m_bResizing);
+        const CDrawLineObject& o = *r.layer.m_objects[0];
+        EXPECT_EQ(o.m_pt2.x, 300);
+        EXPECT_EQ(o.m_pt2.y, 150);
+    }
 }
 
 TEST_F(DrawLayerTest, EraserOnEmptySpaceOnlyDisarms) {
@@ -277,6 +313,74 @@ TEST_F(DrawLayerTest, ObjectMenu) {
     r.layer.m_menu.GetMenuString(kDrawCmdProperties, label, MF_BYCOMMAND);
     EXPECT_EQ(label, CTextRes::GetInstance()->LoadStringW(50252) + u"(&P)");
     EXPECT_EQ(r.layer.m_menu.GetMenuItemCount(), 4);
+}
+
+// The menu's commands act on the object under the pointer, also when another one was hovered or picked up before.
+TEST_F(DrawLayerTest, TheObjectMenuSelectsTheObjectUnderThePointer) {
+    LayerRig r;
+    r.Place(1, {150, 100});             // a horizontal line
+    r.Place(0, {150, 250}, {300, 200}); // a segment
+    ASSERT_EQ(r.layer.GetCount(), 2);
+    for (bool pickedUp : {false, true}) {
+        SCOPED_TRACE(pickedUp ? "the line picked up" : "the line hovered");
+        ASSERT_TRUE(r.layer.OnMouseMove(200, 100));
+        if (pickedUp) {
+            r.Click(200, 100);
+            ASSERT_TRUE(r.layer.m_bMoving);
+        }
+        ::SetTimer(r.host.m_hWnd, 91, 30, [](HWND h, UINT, UINT_PTR id, DWORD) {
+            ::KillTimer(h, id);
+            EndMenu();
+        });
+        // The segment right-clicked without a move over it first (the menu's press comes where the pointer is).
+        ASSERT_TRUE(r.layer.OnContextMenu(POINT{225, 225}));
+        EXPECT_FALSE(r.layer.m_bMoving);
+        EXPECT_EQ(r.layer.GetPainter()->HotZone().nType, 0);
+        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 100); // the line stays where it was
+    }
+    r.layer.DeleteSelected();
+    ASSERT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.layer.m_objects[0]->m_nToolType, 1);
+    // Off every object the chart's own menu comes.
+    EXPECT_FALSE(r.layer.OnContextMenu(POINT{400, 280}));
+}
+
+// Handles go with a deletion, by the menu, the eraser or delete-all, and when the pointer leaves the chart.
+TEST_F(DrawLayerTest, HandlesGoWithTheObjectAndWithThePointer) {
+    enum Way { kDeleteSelected, kEraser, kDeleteAll, kLeave };
+    for (Way way : {kDeleteSelected, kEraser, kDeleteAll, kLeave}) {
+        SCOPED_TRACE(way);
+        LayerRig r;
+        r.Place(0, {150, 200}, {250, 100});
+        r.Paint();
+        auto at = [&](int x, int y) {
+            const std::uint32_t p = r.Window()[static_cast<std::size_t>(y) * 500 + x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        };
+        ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+        ASSERT_EQ(at(147, 197), RGB(255, 0, 255)); // the begin handle's corner
+        switch (way) {
+        case kDeleteSelected:
+            r.layer.DeleteSelected();
+            break;
+        case kEraser:
+            r.tool = kDrawToolEraser;
+            r.layer.OnLButtonDown(200, 150);
+            break;
+        case kDeleteAll:
+            r.layer.DeleteAll();
+            break;
+        case kLeave:
+            r.layer.OnMouseLeave();
+            break;
+        }
+        r.Pump();
+        r.screen.UpdateWindow();
+        EXPECT_EQ(r.layer.GetCount(), way == kLeave ? 1 : 0);
+        EXPECT_FALSE(r.layer.m_bHover);
+        EXPECT_EQ(at(147, 197), DrawBackgroundColor());
+        EXPECT_EQ(at(247, 97), DrawBackgroundColor());
+    }
 }
 
 TEST_F(DrawLayerTest, HoverTipNamesTheToolAndThePrice) {

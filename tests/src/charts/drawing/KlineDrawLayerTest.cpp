@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "marketdata/ServerClock.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -469,6 +471,17 @@ TEST_F(KlineDrawTest, FileNamesOfThePanes) {
     fs::remove_all(account);
 }
 
+// Now is the server's clock once the server told it (the bars carry its times), the machine's before.
+TEST(SnailCalendar, CountsFromTheServersNow) {
+    SetTradeClock(0, 0);
+    const std::int64_t machine = static_cast<std::int64_t>(std::time(nullptr));
+    EXPECT_LE(std::abs(CKlineDrawLine::CalendarNow() - machine), 5);
+    const std::int64_t server = 1772496000; // 2026-03-03 00:00 UTC, months from the machine's clock
+    SetTradeClock(server, GetTickCount());
+    EXPECT_LE(std::abs(CKlineDrawLine::CalendarNow() - server), 5);
+    SetTradeClock(0, 0);
+}
+
 // The projected dates of the calendar in local time: whole days added from the base, the last 8 characters of
 // "%Y-%m-%d" shown; a time the local calendar cannot represent prints nothing.
 TEST(SnailCalendar, DatesFromTheBase) {
@@ -570,6 +583,10 @@ TEST_F(KlineDrawTest, PropertiesTimesOfTheBars) {
     for (const Anchor& a : anchors)
         EXPECT_EQ(kind->DialogTimeOf(DrawLineAnchor{a.time, a.offset, 1.0f}), a.shown) << a.time << " " << a.offset;
     EXPECT_EQ(kind->GetPeriodCode(), PERIOD_DAY);
+    // The dialog shows the price pane's prices with the product's decimals; the indicator panes have none of it.
+    d.chart.m_nDigits = 2;
+    EXPECT_EQ(kind->GetPriceDigits(0), 2);
+    EXPECT_EQ(kind->GetPriceDigits(1), -1);
     struct Typed {
         std::int64_t typed, snapped;
     };

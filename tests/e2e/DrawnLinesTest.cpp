@@ -1,0 +1,389 @@
+// Drawn lines on the charts as a trader handles them, with the X server's own pointer (xdotool, on an X server of the
+// test's own) against a tessera-server of the test's own: a horizontal line and a segment drawn on the gold K-line
+// chart; the right-click menu's delete removes the line under the pointer, also while the other line is picked up;
+// a line dragged by its middle and by each end with the button held lands where it is let go, leaves no image of
+// itself behind, and is in its file at that place; the handles go with a deletion and the hover tip with the
+// pointer. A second program run on the same program folder shows the dropped line where it was dropped. On the
+// time-share chart the cross-hair and its axis labels go when the pointer leaves and do not come back after
+// another chart was shown.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "charts/drawing/DrawLineFile.h"
+#include "charts/drawing/DrawLineObject.h"
+#include "charts/drawing/DrawTools.h"
+#include "charts/host/KLineView.h"
+#include "charts/intraday/FenShiWnd.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
+#include "support/Snapshot.h"
+#include "support/Pump.h"
+#include "support/XDisplay.h"
+#include "textres/TextRes.h"
+
+namespace {
+
+using namespace demo_login;
+using xdisplay::Xdotool;
+
+constexpr const char* kDrawnLinesSecondRun = "TESSERA_DRAWN_LINES_SECOND_RUN";
+constexpr COLORREF kDrawnHandleColour = RGB(255, 0, 255);
+
+std::vector<CKLineView*> DrawingChartHosts(CMainFrame* frame) {
+    std::vector<IBusinessWnd*> panes;
+    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
+    std::vector<CKLineView*> charts;
+    for (IBusinessWnd* pane : panes)
+        if (auto* chart = dynamic_cast<CKLineView*>(pane))
+            charts.push_back(chart);
+    return charts;
+}
+
+// The gold K-line chart of the main chart host, with bars.
+CKLineView* GoldChartWithBars(CMainFrame* frame) {
+    std::vector<CKLineView*> charts = DrawingChartHosts(frame);
+    if (charts.empty())
+        return nullptr;
+    CKLineView* view = charts.front();
+    CKLineWnd& kline = view->m_kline;
+    // The quote list's first product may reach the chart after gold was chosen: gold is chosen again then.
+    const auto gold = [&] {
+        if (view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
+            view->SelectProduct(kGoldCode, nullptr);
+        return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0;
+    };
+    for (int settled = 0; settled < 3; ++settled) {
+        if (!PumpUntil(gold, 20000))
+            return nullptr;
+        PumpFor(500);
+    }
+    return PumpUntil(gold, 20000) ? view : nullptr;
+}
+
+class DrawnLinesOnX : public DemoLoginFixture {
+protected:
+    void OpenGoldChart() {
+        LogInAndWaitForDictionary();
+        if (HasFatalFailure())
+            return;
+        m_view = GoldChartWithBars(m_frame);
+        ASSERT_NE(m_view, nullptr) << "no gold bars";
+        m_layer = &m_view->m_klineLayers[0];
+    }
+    // A point of the chart widget on the X screen.
+    CPoint OnScreen(CVirtualWnd* widget, int x, int y) {
+        const POINT c = m_view->m_screen.WndToClient(widget, POINT{x, y});
+        CPoint s(c.x, c.y);
+        m_view->m_screen.ClientToScreen(&s);
+        return s;
+    }
+    static std::string MoveTo(CPoint s) { return "mousemove " + std::to_string(s.x) + " " + std::to_string(s.y); }
+    void Pointer(const std::string& words) {
+        ASSERT_TRUE(Xdotool(words)) << words;
+        PumpFor(120);
+    }
+    // The pointer to a point of the K-line chart, coming from beside it as a hand does.
+    void MoveOnChart(int x, int y) {
+        Pointer(MoveTo(OnScreen(&m_view->m_kline, x - 4, y + 3)));
+        Pointer(MoveTo(OnScreen(&m_view->m_kline, x, y)));
+    }
+    void ClickOnChart(int x, int y) {
+        MoveOnChart(x, y);
+        Pointer("click 1");
+    }
+    // Pressed at `from`, moved there in steps with the button held, let go.
+    void DragOnChart(POINT from, POINT to) {
+        MoveOnChart(from.x, from.y);
+        Pointer("mousedown 1");
+        for (int step = 1; step <= 6; ++step)
+            Pointer(MoveTo(OnScreen(&m_view->m_kline, from.x + (to.x - from.x) * step / 6,
+                                    from.y + (to.y - from.y) * step / 6)));
+        Pointer("mouseup 1");
+        PumpFor(200);
+    }
+    // The pointer off the line and out of the chart across its left edge onto the quote list, as a hand moves it.
+    void LeaveChartToTheLeft(int x, int y) {
+        for (int at = x - 20; at > -60; at -= 60)
+            Pointer(MoveTo(OnScreen(&m_view->m_kline, at, y + 10)));
+        PumpFor(600);
+    }
+    // The tool armed as the palette's button does it (the palette posts its command to the active chart host).
+    void Arm(UINT command) {
+        m_view->PostMessage(WM_COMMAND, command, 0);
+        PumpFor(100);
+    }
+    // The right-click menu over a point of the chart, its command chosen as a click would.
+    bool ChooseFromObjectMenu(int x, int y, UINT command) {
+        MoveOnChart(x, y);
+        MenuChooser chooser(command);
+        if (!Xdotool("click 3"))
+            return false;
+        PumpUntil([&] { return chooser.chosen; }, 5000);
+        PumpFor(300);
+        return chooser.chosen;
+    }
+    const CDrawLineObject* ObjectOfType(int type) const {
+        for (const auto& o : m_layer->m_objects)
+            if (o->m_nToolType == type)
+                return o.get();
+        return nullptr;
+    }
+    // The chart host's pixels as the screen shows them.
+    Picture Shown() {
+        m_view->m_screen.UpdateWindow();
+        PumpFor(100);
+        Picture p;
+        CaptureWindowPixels(m_view->m_screen.m_hWnd, p.pixels, p.width, p.height);
+        return p;
+    }
+    // Pixels of the colour inside a rectangle of the K-line chart.
+    int CountOnChart(const Picture& p, const RECT& rc, COLORREF colour) {
+        const POINT tl = m_view->m_screen.WndToClient(&m_view->m_kline, POINT{rc.left, rc.top});
+        return p.Count(CRect(tl.x, tl.y, tl.x + rc.right - rc.left, tl.y + rc.bottom - rc.top),
+                       [&](COLORREF c) { return c == colour; });
+    }
+    // The handles' ink around a point, off the point's own row (a horizontal line of that colour runs along it):
+    // the handle colour as the hover draws it, or its NOT-XOR image over the background as a repaint draws it.
+    int HandleInk(const Picture& p, POINT at) {
+        const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+        const COLORREF repainted = ~(kDrawnHandleColour ^ background) & 0xFFFFFF;
+        int n = 0;
+        for (const COLORREF ink : {kDrawnHandleColour, repainted})
+            n += CountOnChart(p, RECT{at.x - 3, at.y - 3, at.x + 4, at.y}, ink) +
+                 CountOnChart(p, RECT{at.x - 3, at.y + 1, at.x + 4, at.y + 4}, ink);
+        return n;
+    }
+    // The objects the pane's file holds now.
+    std::vector<CDrawLineObject> FileObjects() {
+        std::vector<CDrawLineObject> out;
+        std::vector<std::unique_ptr<CDrawLineObject>> read;
+        DrawLineReadReport report;
+        ReadDrawLineFile(m_layer->GetChartKind()->GetFilePath(0), read, report);
+        for (const auto& o : read)
+            out.push_back(*o);
+        return out;
+    }
+
+    CKLineView* m_view = nullptr;
+    CKlineDrawLayer* m_layer = nullptr;
+};
+
+bool SameDrawnAnchor(const DrawLineAnchor& a, const DrawLineAnchor& b) {
+    return a.dwTime == b.dwTime && a.dOffset == b.dOffset && a.fPrice == b.fPrice;
+}
+
+} // namespace
+
+TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    const RECT plot = m_layer->GetChartKind()->GetPlotRect(0);
+    const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
+
+    // A horizontal line and a segment, placed by clicks.
+    Arm(702);
+    ClickOnChart(cx, cy - 80);
+    Arm(700);
+    ClickOnChart(cx - 120, cy + 40);
+    MoveOnChart(cx + 120, cy + 100);
+    Pointer("click 1");
+    ASSERT_EQ(m_layer->GetCount(), 2);
+    const CDrawLineObject line = *ObjectOfType(1);
+    ASSERT_NE(ObjectOfType(0), nullptr);
+
+    // The line picked up by a click, then the segment right-clicked: its menu's delete takes the segment, and the
+    // line stays where it was.
+    ClickOnChart(cx + 40, line.m_pt1.y);
+    ASSERT_TRUE(m_layer->m_bMoving);
+    const CDrawLineObject* segment = ObjectOfType(0);
+    const CDrawLineObject deleted = *segment;
+    POINT mid{(segment->m_pt1.x + segment->m_pt2.x) / 2, (segment->m_pt1.y + segment->m_pt2.y) / 2};
+    ASSERT_TRUE(ChooseFromObjectMenu(mid.x, mid.y, kDrawCmdDeleteSelected));
+    ASSERT_EQ(m_layer->GetCount(), 1);
+    EXPECT_EQ(ObjectOfType(0), nullptr) << "the segment under the pointer was not deleted";
+    ASSERT_NE(ObjectOfType(1), nullptr) << "the line picked up before was deleted";
+    EXPECT_TRUE(SameDrawnAnchor(ObjectOfType(1)->m_begin, line.m_begin));
+    ASSERT_EQ(FileObjects().size(), 1u);
+    EXPECT_EQ(FileObjects()[0].m_nToolType, 1);
+    // Its handles went with it: none of the handle colour where its ends were.
+    Picture shown = Shown();
+    for (const POINT& end : {deleted.m_pt1, deleted.m_pt2})
+        EXPECT_EQ(HandleInk(shown, end), 0) << "the deleted segment's handles stayed";
+
+    // A new segment dragged by its middle with the button held: it lands where the button is let go, and is in its
+    // file there.
+    Arm(700);
+    ClickOnChart(cx - 150, cy + 60);
+    MoveOnChart(cx + 50, cy + 120);
+    Pointer("click 1");
+    segment = ObjectOfType(0);
+    ASSERT_NE(segment, nullptr);
+    const CDrawLineObject before = *segment;
+    mid = POINT{(before.m_pt1.x + before.m_pt2.x) / 2, (before.m_pt1.y + before.m_pt2.y) / 2};
+    DragOnChart(mid, POINT{mid.x + 60, mid.y - 50});
+    segment = ObjectOfType(0);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_FALSE(m_layer->m_bMoving) << "the object still follows the pointer after the button was let go";
+    EXPECT_NEAR(segment->m_pt1.x - before.m_pt1.x, 60, 12);
+    EXPECT_NEAR(segment->m_pt1.y - before.m_pt1.y, -50, 2);
+    EXPECT_NE(segment->m_begin.dwTime, before.m_begin.dwTime);
+
+    // Each end dragged by its handle.
+    for (int end : {0, 1}) {
+        SCOPED_TRACE(end);
+        const CDrawLineObject was = *ObjectOfType(0);
+        const POINT at = end == 0 ? was.m_pt1 : was.m_pt2;
+        DragOnChart(at, POINT{at.x + 40, at.y + 30});
+        const CDrawLineObject* now = ObjectOfType(0);
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(m_layer->m_bResizing);
+        const POINT moved = end == 0 ? now->m_pt1 : now->m_pt2;
+        const POINT kept = end == 0 ? now->m_pt2 : now->m_pt1;
+        EXPECT_NEAR(moved.x - at.x, 40, 12);
+        EXPECT_NEAR(moved.y - at.y, 30, 2);
+        EXPECT_EQ(kept.x, end == 0 ? was.m_pt2.x : was.m_pt1.x);
+        EXPECT_EQ(kept.y, end == 0 ? was.m_pt2.y : was.m_pt1.y);
+    }
+    const std::vector<CDrawLineObject> saved = FileObjects();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_TRUE(SameDrawnAnchor(saved[1].m_begin, ObjectOfType(0)->m_begin));
+    EXPECT_TRUE(SameDrawnAnchor(saved[1].m_end, ObjectOfType(0)->m_end));
+
+    // Hovered, the line shows its tip and handles; the pointer out of the chart takes both away.
+    const CDrawLineObject* horizontal = ObjectOfType(1);
+    ASSERT_NE(horizontal, nullptr);
+    MoveOnChart(cx + 80, horizontal->m_pt1.y);
+    for (int along = 2; along <= 8; along += 2)
+        Pointer(MoveTo(OnScreen(&m_view->m_kline, cx + 80 + along, horizontal->m_pt1.y)));
+    ASSERT_TRUE(m_layer->m_bHover);
+    // The layer gives the chart's tip its text ("水平线（价格）" and the price); the tip window itself comes on the
+    // tip control's own delay.
+    const CString tip = CKlineDrawLayer::s_kind.strLastTip;
+    ASSERT_EQ(tip.Find(CTextRes::GetInstance()->LoadStringW(4946)), 0) << CStringToUtf8(tip);
+    PumpUntil([&] { return m_view->m_toolTip.IsShown() != FALSE; }, 3000);
+    const Picture hovered = Shown();
+    EXPECT_GT(HandleInk(hovered, horizontal->m_pt1), 0) << "no handles on the hovered line";
+    LeaveChartToTheLeft(cx + 84, horizontal->m_pt1.y);
+    EXPECT_FALSE(m_view->m_toolTip.IsShown()) << CStringToUtf8(m_view->m_toolTip.GetShownText());
+    EXPECT_TRUE(CKlineDrawLayer::s_kind.strLastTip.IsEmpty()) << CStringToUtf8(CKlineDrawLayer::s_kind.strLastTip);
+    EXPECT_FALSE(m_layer->m_bHover);
+    EXPECT_EQ(HandleInk(Shown(), horizontal->m_pt1), 0) << "the handles stayed after the pointer left";
+
+    // The horizontal line dragged down past the pane's bottom: it lands one pixel above the plot's bottom, and no
+    // image of it stays on the chart (the NOT-XOR image of the line's colour).
+    const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+    const COLORREF ghost = ~(horizontal->m_clr ^ background) & 0xFFFFFF;
+    DragOnChart(POINT{cx + 40, horizontal->m_pt1.y}, POINT{cx + 40, plot.bottom + 60});
+    horizontal = ObjectOfType(1);
+    EXPECT_FALSE(m_layer->m_bMoving);
+    EXPECT_EQ(horizontal->m_pt1.y, plot.bottom - 1);
+    shown = Shown();
+    EXPECT_EQ(CountOnChart(shown, RECT{plot.left, plot.top, plot.right, plot.bottom + 1}, ghost), 0)
+        << "an image of the dragged line stayed";
+
+    // The line deleted from its menu: gone with its handles.
+    const POINT handle = horizontal->m_pt1;
+    ASSERT_TRUE(ChooseFromObjectMenu(cx + 80, handle.y, kDrawCmdDeleteSelected));
+    EXPECT_EQ(ObjectOfType(1), nullptr);
+    EXPECT_EQ(HandleInk(Shown(), handle), 0) << "the deleted line's handles stayed";
+
+    // The dropped segment is there at the next start.
+    const CDrawLineObject last = *ObjectOfType(0);
+    const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kDrawnLinesSecondRun, "DrawnLinesSecondRun.*", output), 0) << output;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "object=%d %u %u %.3f\n", last.m_nToolType, last.m_begin.dwTime,
+                  last.m_end.dwTime, static_cast<double>(last.m_begin.fPrice));
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << output;
+    EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
+}
+
+// The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the
+// quote list beside it takes them away, and another product comes without them.
+TEST_F(DrawnLinesOnX, TheTimeShareCrossHairGoesWithThePointer) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    CFenShiWnd& fenshi = m_view->m_fenshi;
+    // Enter, typed into the chart clicked before, steps to the time-share chart.
+    ClickOnChart(400, 200);
+    m_view->m_screen.SetFocus();
+    for (int press = 0; press < 3 && m_view->GetChartKind() != 1; ++press) {
+        ASSERT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
+        ASSERT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
+        PumpFor(300);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_view->GetChartKind() == 1 && fenshi.HasPoints(); }, 20000))
+        << "chart " << m_view->GetChartKind() << ", days " << fenshi.m_nDayCount << ", points " << fenshi.PointCount();
+    PumpFor(500);
+    const COLORREF crossColour = CColorManager::GetInstance()->GetColor(58);
+    const int left = CFenShiWnd::kAxisWidth, right = fenshi.m_nWidth - CFenShiWnd::kAxisWidth;
+    const int x = left + (right - left) / 3, y = fenshi.GetPanePlotTop(0) + 60;
+    // The cross-hair's row and column through a point of the chart, counted in the shown pixels.
+    auto crossInk = [&](int px, int py) {
+        const Picture shown = Shown();
+        const POINT row = m_view->m_screen.WndToClient(&fenshi, POINT{left, py});
+        const POINT column = m_view->m_screen.WndToClient(&fenshi, POINT{px, 0});
+        return shown.Count(CRect(row.x, row.y, row.x + (right - left), row.y + 1), crossColour) +
+               shown.Count(CRect(column.x, column.y, column.x + 1, column.y + fenshi.m_nTimeAxisTop), crossColour);
+    };
+    auto pointTo = [&](int px, int py) {
+        Pointer(MoveTo(OnScreen(&fenshi, px - 5, py + 4)));
+        Pointer(MoveTo(OnScreen(&fenshi, px, py)));
+    };
+    pointTo(x, y);
+    const int shown = crossInk(x, y);
+    ASSERT_GT(shown, (right - left) / 2) << "no cross-hair under the pointer";
+
+    // Out of the chart in one sweep, from the plot onto the quote list beside it: the cross-hair and its labels go.
+    Pointer(MoveTo(OnScreen(&fenshi, -150, y)));
+    PumpFor(500);
+    EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair stayed after the pointer left";
+
+    // Back in, then another product: the cross-hair does not stand over the other product's minutes until the
+    // pointer moves again.
+    pointTo(x, y);
+    ASSERT_GT(crossInk(x, y), (right - left) / 2);
+    const int other = fenshi.m_nId == kGoldCode ? 3289137 : kGoldCode;
+    m_view->SelectProduct(other, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return fenshi.m_nId == other && fenshi.HasPoints(); }, 20000));
+    PumpFor(500);
+    EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair came with the product";
+    Capture(m_view->m_hWnd, "drawn-lines-time-share-after-leave");
+}
+
+// The second run of the test above (skipped unless that test starts it): the gold chart's drawn objects.
+TEST(DrawnLinesSecondRun, ShowsTheDroppedLine) {
+    if (!std::getenv(kDrawnLinesSecondRun))
+        GTEST_SKIP() << "run by DrawnLinesOnX.TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !DrawingChartHosts(frame).empty(); }, 10000));
+    CKLineView* view = GoldChartWithBars(frame);
+    ASSERT_NE(view, nullptr);
+    const CKlineDrawLayer& layer = view->m_klineLayers[0];
+    std::printf("objects=%d\n", layer.GetCount());
+    for (const auto& o : layer.m_objects)
+        std::printf("object=%d %u %u %.3f\n", o->m_nToolType, o->m_begin.dwTime, o->m_end.dwTime,
+                    static_cast<double>(o->m_begin.fPrice));
+    std::fflush(stdout);
+    StopSpeedTests();
+}
