@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <json/reader.h>
 #include <string>
 
 #include "core/UserUsageHabit.h"
@@ -35,7 +36,7 @@ namespace {
 
 using namespace demo_login;
 
-constexpr double kGoldBid = 2650.00;
+constexpr double kHeldGoldBid = 2650.00;
 constexpr int kCloseRequestCode = 0x1708; // a close order's request
 
 // While it lives: when the fast-trading notice comes up, moves the X server's pointer onto its agree button and, a
@@ -85,14 +86,14 @@ protected:
         close = controller->m_pDlgPingCang;
         ASSERT_NE(close, nullptr);
         m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
-        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kGoldBid));
+        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kHeldGoldBid));
         Json::Value step;
         step["advance_ms"] = 60000;
         ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
         ASSERT_TRUE(PumpUntil(
             [&] {
                 const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-                return controller->IsTradeLoggedIn() && gold && std::fabs(gold->dSellPrice - kGoldBid) < 0.001 &&
+                return controller->IsTradeLoggedIn() && gold && std::fabs(gold->dSellPrice - kHeldGoldBid) < 0.001 &&
                        CTradeData::GetInstance()->GetProductState("101", nullptr);
             },
             30000))
