@@ -600,6 +600,7 @@ TEST(Controls, GivenDarkColoursReachTheWholeControlWithoutAFocusRing) {
     ASSERT_TRUE(dlg.Make());
     dlg.ShowWindow(SW_SHOW);
     dlg.edit.SetFocus();
+    dlg.edit.SetSel(7, 7); // the caret, not the selection the focus gave
     dlg.Invalidate();
     dlg.UpdateWindow();
     Pump();
