@@ -291,11 +291,23 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETTEXT: {
         const QString t = ctrl::ToQ(reinterpret_cast<LPCTSTR>(lParam));
+        // A focused box whose text was wholly selected (or empty) keeps it so: a value the program puts in after
+        // giving the focus (a ticket filling its lots) is replaced by what is typed next, not joined.
+        int start = 0, end = 0;
+        GetSel(start, end);
+        int length = 0;
+        if (auto* e = Single(this))
+            length = static_cast<int>(e->text().size());
+        else if (auto* m = Multi(this))
+            length = m->document()->characterCount() - 1;
+        const bool keepWhole = CWnd::GetFocus() == this && SelectsAllOnFocus() &&
+                               (length == 0 || (start == 0 && end == length));
         if (auto* e = Single(this)) {
             if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
             if (FromWidgetText(m->toPlainText()) != t) m->setPlainText(ToWidgetText(t));
         }
+        if (keepWhole) SetSel(0, -1);
         break;
     }
     case WM_GETTEXT:

@@ -118,6 +118,13 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
          }},
         {"GotoDlgCtrl", [&] { dlg.GotoDlgCtrl(&lots); }},
         {"SetFocus by the program", [&] { lots.SetFocus(); }},
+        {"the program fills the box after focusing it",
+         [&] {
+             lots.SetWindowText(u"");
+             lots.SetFocus();
+             lots.SetWindowText(u"0.10");
+             lots.SetWindowText(u"0.20");
+         }},
         {"WM_NEXTDLGCTL with the box", [&] { dlg.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(lots.m_hWnd), 1); }},
         {"WM_NEXTDLGCTL next", [&] { dlg.SendMessage(WM_NEXTDLGCTL, 0, 0); }},
         {"shown again after hiding",
