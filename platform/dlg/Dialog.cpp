@@ -135,9 +135,17 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     const LRESULT setDefaultFocus =
         SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(tabs.empty() ? nullptr : tabs.front()->m_hWnd), 0);
     if (!IsWindow(self)) return FALSE;
+    // The first tab stop takes the focus (and an edit its whole text) when the dialog opens: at once for a dialog
+    // that shows now (modal, or made visible), at its first showing for one made hidden, which must not take the
+    // keys from the window in use meanwhile.
+    m_bFocusOnShow = FALSE;
     if (setDefaultFocus && !m_bEnded) {
-        tabs = TabStops();
-        if (!tabs.empty()) tabs.front()->SetFocus();
+        if (modal || (t->style & WS_VISIBLE)) {
+            tabs = TabStops();
+            if (!tabs.empty()) tabs.front()->SetFocus();
+        } else {
+            m_bFocusOnShow = TRUE;
+        }
     }
     if ((t->style & WS_VISIBLE) && !modal && !m_bEnded) ShowWindow(SW_SHOW);
     return TRUE;
@@ -302,6 +310,12 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
         if (!IsWindow(self) || !comingUp) return result;
+        if (message == WM_SHOWWINDOW && m_bFocusOnShow) {
+            m_bFocusOnShow = FALSE;
+            CWnd* focus = CWnd::GetFocus();
+            std::vector<CWnd*> tabs = TabStops();
+            if ((!focus || !IsChild(focus)) && !tabs.empty()) tabs.front()->SetFocus();
+        }
         if (message == WM_ACTIVATE) {
             CWnd* saved = CWnd::FromHandle(m_hWndFocusSave);
             CWnd* focus = CWnd::GetFocus();
