@@ -344,6 +344,11 @@ public:
     int GetLineCount() const;
     BOOL GetModify() const;
     void SetModify(BOOL bModified = TRUE);
+    // TRUE for an edit of a dialog that is not a text area taking Enter (ES_MULTILINE with ES_WANTRETURN): given
+    // the focus any way but by a click (the dialog's opening or reactivation, Tab, GotoDlgCtrl, WM_NEXTDLGCTL, a
+    // SetFocus of the program), it selects its whole text, so that what is typed replaces it. A click places the
+    // caret where it lands.
+    BOOL SelectsAllOnFocus() const;
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
     LPCTSTR GetControlClass() const override { return u"EDIT"; }
@@ -718,6 +723,10 @@ struct NMUPDOWN {
 };
 typedef NMUPDOWN* LPNMUPDOWN;
 
+// An up-down control. Before each step it takes its position from its buddy's text when it has UDS_SETBUDDYINT (a
+// whole number, thousands separators allowed; other text leaves the position as it was), so that it steps from the
+// value shown, typed or set. With UDS_ARROWKEYS the Up and Down keys typed into the buddy and the wheel over the
+// buddy or the control step it too (one step a notch).
 class CSpinButtonCtrl : public CControlWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
@@ -732,11 +741,16 @@ public:
     CWnd* GetBuddy() const;
     // Steps as a click on an arrow does (+1 up, -1 down): UDN_DELTAPOS first, which may refuse it.
     void Step(int nDelta);
+    // Platform-internal: the live up-down control with UDS_ARROWKEYS whose buddy is the window, or null.
+    static CSpinButtonCtrl* ArrowKeysSpinOf(HWND hBuddy);
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
     LPCTSTR GetControlClass() const override { return u"msctls_updown32"; }
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The position the buddy's text gives (UDS_SETBUDDYINT), else the one kept.
+    int PosFromBuddy() const;
     int m_lower = 0, m_upper = 100, m_pos = 0;
     HWND m_buddy = nullptr;
 };

@@ -71,11 +71,13 @@ public:
     UINT IsDlgButtonChecked(int nIDButton) const;
     void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
     LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // Focus to the next (or previous) control with WS_TABSTOP, in creation order.
+    // Focus to the next (or previous) control with WS_TABSTOP, in the children's order, skipping hidden and
+    // disabled ones and entering child windows with WS_EX_CONTROLPARENT (a dialog made with DS_CONTROL); an edit
+    // reached this way, or by GotoDlgCtrl or WM_NEXTDLGCTL, shows its whole text selected.
     void NextDlgCtrl();
     void PrevDlgCtrl();
     void GotoDlgCtrl(CWnd* pWndCtrl);
-    // The default push button's id (IDOK when none is marked).
+    // The default button's id: the one SetDefID gave, else the BS_DEFPUSHBUTTON button's, else IDOK. Enter presses it.
     DWORD GetDefID() const;
     void SetDefID(UINT nID);
 
@@ -111,6 +113,11 @@ private:
     void ComputeBaseUnits();
     CWnd* DefaultButton() const;
     std::vector<CWnd*> TabStops() const;
+    // Selects the whole text of the edit of this dialog that holds the focus (when it takes that rule).
+    void SelectFocusedEdit();
+    UINT m_nDefID = 0;
+    BOOL m_bFocusOnShow = FALSE;    // made hidden: the first tab stop takes the focus at the first showing
+    HWND m_hWndFocusSave = nullptr; // the control that held the focus when the dialog was last deactivated
     BOOL m_bInModalLoop = FALSE;
     BOOL m_bEnded = FALSE;
     int m_nResult = 0;

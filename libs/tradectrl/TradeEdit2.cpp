@@ -83,6 +83,21 @@ void CTradeEdit2::MinusValue(double dStep) {
     ShowValue(GetValue() - dStep);
 }
 
+BOOL CTradeEdit2::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    // The owner knows the input's step and band (the ticket's lot step, a price step): each notch reaches it as the
+    // Up or Down key typed into the focused input.
+    CWnd* top = GetTopLevelParent();
+    if (GetFocus() != this || !IsWindowEnabled() || !top)
+        return CEdit::OnMouseWheel(nFlags, zDelta, pt);
+    HWND self = m_hWnd;
+    const int notches = zDelta / WHEEL_DELTA;
+    for (int i = 0; i < std::abs(notches) && IsWindow(self); ++i) {
+        MSG key{self, WM_KEYDOWN, static_cast<WPARAM>(notches > 0 ? VK_UP : VK_DOWN), 1, 0, {pt.x, pt.y}};
+        CWnd::WalkPreTranslateTree(top->m_hWnd, &key);
+    }
+    return TRUE;
+}
+
 BOOL CTradeEdit2::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == m_hWnd && HIWORD(wParam) == EN_CHANGE && m_bQuiet) {
         if (pResult)

@@ -5,7 +5,8 @@
 // form (digits, one point and at most m_nDecimals decimals in decimal mode, a leading minus only when the minimum
 // is negative) and inside the range: a text that breaks the form is put back to the last good one, a number above
 // the maximum or below a negative minimum becomes that bound. A rejected text never reaches the parent; every
-// accepted change reaches it as EN_CHANGE. Interface thread only.
+// accepted change reaches it as EN_CHANGE. The wheel turned over the input while it has the focus steps it as its
+// owner steps it for the Up and Down keys (one key a notch, through the owner's key handling). Interface thread only.
 
 #include "platform/Controls.h"
 #include "platform/String.h"
@@ -32,6 +33,7 @@ public:
     BOOL m_bInteger = FALSE; // whole numbers only
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
 private:
     void ShowValue(double dValue);

@@ -6,7 +6,11 @@
 #include <QComboBox>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QObject>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QString>
@@ -37,9 +41,19 @@ struct Peer : QObject {
     void Layout();
     // Asks the parent for colours (WM_CTLCOLOR*) and applies them.
     void ApplyColors();
+    // A text field shows its caret, and its selection, only while it has the focus (the selection stays drawn
+    // with ES_NOHIDESEL), as on the desktop.
+    void ShowFocusMarks(bool focused);
+    bool selectionHidden = false;
+    // The wheel turned over the widget, to the window as WM_MOUSEWHEEL (the dialog's pre-translation first).
+    void ForwardWheel(QWheelEvent* we);
 };
 
 namespace {
+
+bool IsTextField(QWidget* w) {
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+}
 
 // The widget a control's key delivery hands its key to (interface thread); null outside a delivery.
 QObject* g_keyTarget = nullptr;
@@ -131,6 +145,14 @@ void Peer::ApplyColors() {
         const COLORREF bk = dc.GetBkColor();
         pal.setColor(QPalette::Base, QColor(GetRValue(bk), GetGValue(bk), GetBValue(bk)));
     }
+    // A text field without the focus hides its selection (drawn in no colour, its text as the rest).
+    const QPalette plain = QApplication::palette(widget.data());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (!IsTextField(widget.data())) break;
+        pal.setColor(group, QPalette::Highlight, selectionHidden ? QColor(Qt::transparent) : plain.color(group, QPalette::Highlight));
+        pal.setColor(group, QPalette::HighlightedText,
+                     selectionHidden ? pal.color(group, QPalette::Text) : plain.color(group, QPalette::HighlightedText));
+    }
     widget->setPalette(pal);
     // A combo box's drop-down list is a window of its own, which takes no colours from the box by itself.
     if (auto* combo = qobject_cast<QComboBox*>(widget.data()))
@@ -138,9 +160,51 @@ void Peer::ApplyColors() {
             list->setPalette(pal);
 }
 
+void Peer::ShowFocusMarks(bool focused) {
+    QWidget* w = widget.data();
+    if (!IsTextField(w)) return;
+    // A multi-line field left with its caret drawn still showed it after the focus had gone.
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) lines->setCursorWidth(focused ? 1 : 0);
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) rich->setCursorWidth(focused ? 1 : 0);
+    const bool hide = !focused && !(owner->GetStyle() & ES_NOHIDESEL);
+    if (hide == selectionHidden) return;
+    selectionHidden = hide;
+    ApplyColors();
+}
+
+void Peer::ForwardWheel(QWheelEvent* we) {
+    const int delta = we->angleDelta().y();
+    HWND self = owner->m_hWnd;
+    if (!delta) return;
+    const QPoint g = we->globalPosition().toPoint();
+    WORD keys = 0;
+    if (we->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (we->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const WPARAM wp = MAKEWPARAM(keys, static_cast<WORD>(delta));
+    const LPARAM lp = MAKELPARAM(static_cast<WORD>(g.x()), static_cast<WORD>(g.y()));
+    MSG m{self, WM_MOUSEWHEEL, wp, lp, 0, {g.x(), g.y()}};
+    wndimpl::PushCurrentMessage(m);
+    const bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
+    wndimpl::PopCurrentMessage();
+    if (!consumed && IsWindow(self)) ::SendMessage(self, WM_MOUSEWHEEL, wp, lp);
+}
+
 bool Peer::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && watched == widget.data() && owner->m_hWnd) ShowFocusMarks(false);
+    if (e->type() == QEvent::FocusIn && watched == widget.data() && owner->m_hWnd) ShowFocusMarks(true);
     if (bypass || !owner->m_hWnd) return false;
     switch (e->type()) {
+    case QEvent::Wheel: {
+        // A widget that has no use for the wheel (a one-line edit, a multi-line edit without a vertical scroll bar,
+        // which never scrolls, an up-down control's arrows) hands it to the window: a spin's buddy steps the spin,
+        // others pass it to their parent. The toolkit passes on only the desktop's own wheel events.
+        QWidget* w = widget.data();
+        const bool unused = qobject_cast<QLineEdit*>(w) || dynamic_cast<CSpinButtonCtrl*>(owner) ||
+                            (qobject_cast<QPlainTextEdit*>(w) && !(owner->GetStyle() & WS_VSCROLL));
+        if (!unused || !owner->IsWindowEnabled()) return false;
+        ForwardWheel(static_cast<QWheelEvent*>(e));
+        return true;
+    }
     case QEvent::FocusIn:
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();
@@ -325,6 +389,7 @@ void CControlWnd::BuildPeer() {
         // Made disabled, or inside a disabled parent.
         wndimpl::SyncHostedWidgets(this);
         ConnectPeer();
+        m_peer->ShowFocusMarks(w->hasFocus());
         m_peer->ApplyColors();
     }
 }
@@ -354,6 +419,12 @@ LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KEYDOWN:
     case WM_CHAR:
+        // The buddy of an up-down control with UDS_ARROWKEYS: Up and Down step the control.
+        if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN))
+            if (CSpinButtonCtrl* spin = CSpinButtonCtrl::ArrowKeysSpinOf(m_hWnd)) {
+                spin->Step(wParam == VK_UP ? +1 : -1);
+                return 0;
+            }
         if (m_peer && m_peer->routing) {
             m_peer->DeliverDefaultKey(message, wParam);
             return 0;
@@ -361,6 +432,11 @@ LRESULT CControlWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // A key sent by the program acts as the same key typed.
         if (m_peer) m_peer->DeliverSentKey(message, wParam);
         return 0;
+    case WM_MOUSEWHEEL:
+        // The wheel over the buddy of an up-down control with UDS_ARROWKEYS steps the control.
+        if (CSpinButtonCtrl* spin = CSpinButtonCtrl::ArrowKeysSpinOf(m_hWnd))
+            return spin->SendMessage(message, wParam, lParam);
+        break;
     case WM_NCDESTROY:
         // The widget goes with the window.
         if (m_peer) m_peer->widget = nullptr;

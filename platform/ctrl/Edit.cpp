@@ -3,18 +3,23 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
 
 #include <algorithm>
 
+#include "platform/Dialog.h"
 #include "platform/ctrl/CtrlInternal.h"
 
 namespace {
 
 QPlainTextEdit* Multi(const CEdit* e) { return ctrl::WidgetAs<QPlainTextEdit>(e); }
 QLineEdit* Single(const CEdit* e) { return ctrl::WidgetAs<QLineEdit>(e); }
+
+// The space between a never-scrolling multi-line box's edge and its text, in pixels.
+constexpr qreal kFixedBoxMargin = 1;
 
 // Windows counts a line break as "\r\n" in an edit's text; the widget keeps '\n'.
 QString ToWidgetText(const QString& s) {
@@ -91,6 +96,22 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
     GetWindowText(text);
     if (style & ES_MULTILINE) {
         auto* edit = new QPlainTextEdit(parent);
+        QTextOption option = edit->document()->defaultTextOption();
+        option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+        edit->document()->setDefaultTextOption(option);
+        // Scroll bars only where the style asks for them, as on the desktop.
+        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (!(style & (WS_VSCROLL | ES_AUTOVSCROLL))) {
+            // A box that never scrolls (a one-line number box made multi-line for its centring) shows its text from
+            // its first line, close to its edges as the desktop's edit does: the toolkit's wide margin pushed a line
+            // of a box sized to its font partly out, and the box scrolled it off to keep the caret in sight.
+            edit->document()->setDocumentMargin(kFixedBoxMargin);
+            QScrollBar* bar = edit->verticalScrollBar();
+            QObject::connect(bar, &QScrollBar::valueChanged, bar, [bar](int value) {
+                if (value != bar->minimum()) bar->setValue(bar->minimum());
+            });
+        }
         edit->setPlainText(ToWidgetText(ctrl::ToQ(text)));
         edit->setReadOnly(style & ES_READONLY);
         edit->setLineWrapMode((style & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -253,6 +274,12 @@ BOOL CEdit::GetModify() const {
     return FALSE;
 }
 
+BOOL CEdit::SelectsAllOnFocus() const {
+    const DWORD style = GetStyle();
+    if ((style & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) return FALSE;
+    return dynamic_cast<CDialog*>(GetParent()) ? TRUE : FALSE;
+}
+
 void CEdit::SetModify(BOOL bModified) {
     if (auto* e = Single(this))
         e->setModified(bModified);
@@ -264,11 +291,23 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETTEXT: {
         const QString t = ctrl::ToQ(reinterpret_cast<LPCTSTR>(lParam));
+        // A focused box whose text was wholly selected (or empty) keeps it so: a value the program puts in after
+        // giving the focus (a ticket filling its lots) is replaced by what is typed next, not joined.
+        int start = 0, end = 0;
+        GetSel(start, end);
+        int length = 0;
+        if (auto* e = Single(this))
+            length = static_cast<int>(e->text().size());
+        else if (auto* m = Multi(this))
+            length = m->document()->characterCount() - 1;
+        const bool keepWhole = CWnd::GetFocus() == this && SelectsAllOnFocus() &&
+                               (length == 0 || (start == 0 && end == length));
         if (auto* e = Single(this)) {
             if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
             if (FromWidgetText(m->toPlainText()) != t) m->setPlainText(ToWidgetText(t));
         }
+        if (keepWhole) SetSel(0, -1);
         break;
     }
     case WM_GETTEXT:
@@ -285,10 +324,15 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         CControlWnd::DefWindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));
         break;
     }
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+        HWND self = m_hWnd;
         CControlWnd::DefWindowProc(message, wParam, lParam);
+        if (!IsWindow(self)) return 0;
+        // The whole text, whatever gave the focus; a click's press, which comes next, puts the caret where it lands.
+        if (SelectsAllOnFocus()) SetSel(0, -1);
         NotifyCommand(EN_SETFOCUS);
         return 0;
+    }
     case WM_KILLFOCUS:
         CControlWnd::DefWindowProc(message, wParam, lParam);
         NotifyCommand(EN_KILLFOCUS);

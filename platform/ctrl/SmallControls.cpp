@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QString>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,6 +78,8 @@ void CSpinButtonCtrl::ConnectPeer() {
 }
 
 void CSpinButtonCtrl::Step(int nDelta) {
+    // The value shown is where the step starts: typed into the buddy, or set there by the program.
+    m_pos = PosFromBuddy();
     // A range given upside down counts the other way, as the up arrow moves towards nUpper.
     const int direction = m_upper >= m_lower ? 1 : -1;
     NMUPDOWN nm{};
@@ -95,6 +98,42 @@ void CSpinButtonCtrl::Step(int nDelta) {
                             reinterpret_cast<LPARAM>(m_hWnd));
 }
 
+int CSpinButtonCtrl::PosFromBuddy() const {
+    if (!(GetStyle() & UDS_SETBUDDYINT) || !IsWindow(m_buddy)) return m_pos;
+    CString text;
+    CWnd::FromHandle(m_buddy)->GetWindowText(text);
+    QString digits = ctrl::ToQ(text).trimmed();
+    if (!(GetStyle() & UDS_NOTHOUSANDS)) digits.remove(QChar(u','));
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok, 10);
+    if (!ok) return m_pos; // not a whole number: the position stays
+    const long long lo = std::min(m_lower, m_upper), hi = std::max(m_lower, m_upper);
+    return static_cast<int>(std::clamp<long long>(value, lo, hi));
+}
+
+LRESULT CSpinButtonCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEWHEEL && (GetStyle() & UDS_ARROWKEYS)) {
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        HWND self = m_hWnd;
+        for (int i = 0; i < std::abs(notches) && IsWindow(self); ++i) Step(notches > 0 ? +1 : -1);
+        return 0;
+    }
+    return CControlWnd::DefWindowProc(message, wParam, lParam);
+}
+
+CSpinButtonCtrl* CSpinButtonCtrl::ArrowKeysSpinOf(HWND hBuddy) {
+    if (!hBuddy) return nullptr;
+    // The buddy's siblings: an up-down control sits beside its buddy, under the same parent.
+    CWnd* buddy = CWnd::FromHandle(hBuddy);
+    CWnd* parent = buddy ? buddy->GetParent() : nullptr;
+    if (!parent) return nullptr;
+    for (CWnd* w = parent->GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
+        if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(w);
+            spin && spin->m_buddy == hBuddy && (spin->GetStyle() & UDS_ARROWKEYS) && spin->IsWindowEnabled())
+            return spin;
+    return nullptr;
+}
+
 void CSpinButtonCtrl::SetRange32(int nLower, int nUpper) {
     m_lower = nLower;
     m_upper = nUpper;
@@ -106,7 +145,7 @@ void CSpinButtonCtrl::GetRange32(int& nLower, int& nUpper) const {
 }
 
 int CSpinButtonCtrl::SetPos32(int nPos) {
-    const int old = m_pos;
+    const int old = PosFromBuddy();
     m_pos = std::clamp(nPos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
     if ((GetStyle() & UDS_SETBUDDYINT) && IsWindow(m_buddy)) {
         CString text;
@@ -116,7 +155,7 @@ int CSpinButtonCtrl::SetPos32(int nPos) {
     return old;
 }
 
-int CSpinButtonCtrl::GetPos32() const { return m_pos; }
+int CSpinButtonCtrl::GetPos32() const { return PosFromBuddy(); }
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy) {
     CWnd* old = CWnd::FromHandle(m_buddy);

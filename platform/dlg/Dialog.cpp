@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,29 @@ namespace {
 
 // Letters whose average width gives the horizontal base unit, as Windows measures it.
 const char16_t kAverageLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// Shown as far as the dialog goes: the window and every window between it and the dialog carry WS_VISIBLE (the
+// dialog itself may still be hidden while it is being made).
+bool ShownInside(const CWnd* w, const CWnd* dialog) {
+    for (const CWnd* p = w; p && p != dialog; p = p->GetParent())
+        if (!(p->GetStyle() & WS_VISIBLE))
+            return false;
+    return true;
+}
+
+// The dialog's tab stops under parent, in the children's order, entering the windows that hold controls of their own
+// (WS_EX_CONTROLPARENT: a page dialog hosted inside the dialog) as the desktop's dialog manager does; hidden and
+// disabled windows, and everything inside them, are passed over.
+void CollectTabStops(const CWnd* parent, const CWnd* dialog, std::vector<CWnd*>& out) {
+    for (CWnd* w = parent->GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT)) {
+        if (!(w->GetStyle() & WS_CHILD) || !ShownInside(w, dialog) || !w->IsWindowEnabled())
+            continue;
+        if (w->GetExStyle() & WS_EX_CONTROLPARENT)
+            CollectTabStops(w, dialog, out);
+        else if (w->GetStyle() & WS_TABSTOP)
+            out.push_back(w);
+    }
+}
 
 bool IsPushButton(CWnd* w) {
     if (!dynamic_cast<CButton*>(w)) return false;
@@ -84,7 +108,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
         rc.top += origin.y;
         rc.bottom += origin.y;
     }
-    if (!CreateEx(t->exStyle, u"#32770", t->caption, style, rc, pParent, 0)) return FALSE;
+    // A dialog made as a control of another dialog hands its controls to that dialog's Tab walk.
+    const DWORD exStyle = (style & DS_CONTROL) && (style & WS_CHILD) ? t->exStyle | WS_EX_CONTROLPARENT : t->exStyle;
+    if (!CreateEx(exStyle, u"#32770", t->caption, style, rc, pParent, 0)) return FALSE;
     SetFont(&m_font, FALSE);
 
     for (int i = 0; i < t->itemCount; ++i) {
@@ -109,9 +135,17 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
     const LRESULT setDefaultFocus =
         SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(tabs.empty() ? nullptr : tabs.front()->m_hWnd), 0);
     if (!IsWindow(self)) return FALSE;
+    // The first tab stop takes the focus (and an edit its whole text) when the dialog opens: at once for a dialog
+    // that shows now (modal, or made visible), at its first showing for one made hidden, which must not take the
+    // keys from the window in use meanwhile.
+    m_bFocusOnShow = FALSE;
     if (setDefaultFocus && !m_bEnded) {
-        tabs = TabStops();
-        if (!tabs.empty()) tabs.front()->SetFocus();
+        if (modal || (t->style & WS_VISIBLE)) {
+            tabs = TabStops();
+            if (!tabs.empty()) tabs.front()->SetFocus();
+        } else {
+            m_bFocusOnShow = TRUE;
+        }
     }
     if ((t->style & WS_VISIBLE) && !modal && !m_bEnded) ShowWindow(SW_SHOW);
     return TRUE;
@@ -257,6 +291,43 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog();
+    case WM_NEXTDLGCTL:
+        if (LOWORD(lParam))
+            GotoDlgCtrl(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        else if (wParam)
+            PrevDlgCtrl();
+        else
+            NextDlgCtrl();
+        return 0;
+    case WM_SHOWWINDOW:
+    case WM_ACTIVATE: {
+        const bool comingUp = message == WM_SHOWWINDOW ? wParam != 0 : LOWORD(wParam) != WA_INACTIVE;
+        HWND self = m_hWnd;
+        if (message == WM_ACTIVATE && !comingUp) {
+            // The control that had the focus gets it back when the dialog is active again.
+            CWnd* focus = CWnd::GetFocus();
+            m_hWndFocusSave = focus && IsChild(focus) ? focus->m_hWnd : nullptr;
+        }
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (!IsWindow(self) || !comingUp) return result;
+        if (message == WM_SHOWWINDOW && m_bFocusOnShow) {
+            m_bFocusOnShow = FALSE;
+            CWnd* focus = CWnd::GetFocus();
+            std::vector<CWnd*> tabs = TabStops();
+            if ((!focus || !IsChild(focus)) && !tabs.empty()) tabs.front()->SetFocus();
+        }
+        if (message == WM_ACTIVATE) {
+            CWnd* saved = CWnd::FromHandle(m_hWndFocusSave);
+            CWnd* focus = CWnd::GetFocus();
+            if (saved && IsChild(saved) && saved->IsWindowVisible() && saved->IsWindowEnabled() &&
+                (!focus || !IsChild(focus)))
+                saved->SetFocus();
+        }
+        // However the dialog comes up (made, shown again after hiding, activated by a menu, a key or a click
+        // elsewhere), the edit holding its focus shows its whole text selected, as one given the focus does.
+        if (IsWindow(self)) SelectFocusedEdit();
+        return result;
+    }
     case WM_DRAWITEM:
         OnDrawItem(static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
         return TRUE;
@@ -280,12 +351,13 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::vector<CWnd*> CDialog::TabStops() const {
     std::vector<CWnd*> out;
-    for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
-        if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowVisible() && w->IsWindowEnabled()) out.push_back(w);
+    CollectTabStops(this, this, out);
     return out;
 }
 
 CWnd* CDialog::DefaultButton() const {
+    if (m_nDefID)
+        if (CWnd* chosen = GetDlgItem(static_cast<int>(m_nDefID))) return chosen;
     for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
         if (dynamic_cast<CButton*>(w) && (w->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return w;
     return GetDlgItem(IDOK);
@@ -297,6 +369,8 @@ DWORD CDialog::GetDefID() const {
 }
 
 void CDialog::SetDefID(UINT nID) {
+    // Kept by id too: Enter presses it even when it is not a push button of ours (a skinned button).
+    m_nDefID = nID;
     for (CWnd* w = GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
         if (auto* b = dynamic_cast<CButton*>(w)) {
             const DWORD type = b->GetStyle() & BS_TYPEMASK;
@@ -310,23 +384,37 @@ void CDialog::SetDefID(UINT nID) {
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
     if (!pWndCtrl) return;
     pWndCtrl->SetFocus();
-    if (auto* e = dynamic_cast<CEdit*>(pWndCtrl)) e->SetSel(0, -1);
+    // Also when the edit held the focus already (its WM_SETFOCUS then did not come).
+    if (auto* e = dynamic_cast<CEdit*>(pWndCtrl); e && CWnd::GetFocus() == e) e->SetSel(0, -1);
+}
+
+// The tab stop holding the focus: the focused window or the tab stop that contains it (a combo box's edit part).
+static std::vector<CWnd*>::iterator FocusedTabStop(std::vector<CWnd*>& tabs) {
+    for (CWnd* focus = CWnd::GetFocus(); focus; focus = (focus->GetStyle() & WS_CHILD) ? focus->GetParent() : nullptr) {
+        auto it = std::find(tabs.begin(), tabs.end(), focus);
+        if (it != tabs.end()) return it;
+    }
+    return tabs.end();
 }
 
 void CDialog::NextDlgCtrl() {
     std::vector<CWnd*> tabs = TabStops();
     if (tabs.empty()) return;
-    CWnd* focus = CWnd::GetFocus();
-    auto it = std::find(tabs.begin(), tabs.end(), focus);
+    auto it = FocusedTabStop(tabs);
     GotoDlgCtrl(it == tabs.end() || it + 1 == tabs.end() ? tabs.front() : *(it + 1));
 }
 
 void CDialog::PrevDlgCtrl() {
     std::vector<CWnd*> tabs = TabStops();
     if (tabs.empty()) return;
-    CWnd* focus = CWnd::GetFocus();
-    auto it = std::find(tabs.begin(), tabs.end(), focus);
+    auto it = FocusedTabStop(tabs);
     GotoDlgCtrl(it == tabs.end() || it == tabs.begin() ? tabs.back() : *(it - 1));
+}
+
+void CDialog::SelectFocusedEdit() {
+    CWnd* focus = CWnd::GetFocus();
+    auto* edit = dynamic_cast<CEdit*>(focus);
+    if (edit && IsChild(edit) && edit->SelectsAllOnFocus()) edit->SetSel(0, -1);
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {

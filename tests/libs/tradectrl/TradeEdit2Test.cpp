@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "tradectrl/TradeEdit2.h"
 
@@ -13,6 +14,17 @@ constexpr UINT kEditId = 1338;
 class EditParent : public ParentWnd {
 public:
     int changes = 0;
+    CTradeEdit2* stepped = nullptr; // stepped by 0.01 on the Up and Down keys, as a ticket steps its lots
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (stepped && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
+            ::GetFocus() == stepped->m_hWnd) {
+            if (pMsg->wParam == VK_UP)
+                stepped->AddValue(0.01);
+            else
+                stepped->MinusValue(0.01);
+        }
+        return ParentWnd::PreTranslateMessage(pMsg);
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
         if (LOWORD(wParam) == kEditId && HIWORD(wParam) == EN_CHANGE)
             ++changes;
@@ -111,6 +123,28 @@ TEST_F(TradeEdit2Test, StepsFromTheShownNumberAndEveryTextSetIsReported) {
     Type(u"x"); // a refused key changes nothing the parent hears of
     EXPECT_EQ(parent.changes, 0);
     EXPECT_EQ(Text(), CString(u"1"));
+}
+
+// The wheel over the focused input steps it as its owner steps it for the Up and Down keys, a step a notch, within its
+// range; over an input without the focus it changes nothing.
+TEST_F(TradeEdit2Test, TheWheelStepsTheFocusedInputAsItsOwnersArrowKeysDo) {
+    Range(0, 0.25, 2, FALSE);
+    parent.stepped = &edit;
+    edit.SetWindowTextW(u"0.20");
+    CRect box;
+    edit.GetWindowRect(&box);
+    auto wheel = [&](int notches) {
+        SimulateMouseInput(WM_MOUSEWHEEL, box.CenterPoint(), static_cast<UINT>(MAKEWPARAM(0, notches * WHEEL_DELTA)));
+        PumpFor(10);
+        return Text();
+    };
+    parent.SetFocus();
+    EXPECT_EQ(wheel(1), CString(u"0.20"));
+    edit.SetFocus();
+    EXPECT_EQ(wheel(2), CString(u"0.22"));
+    EXPECT_EQ(wheel(-3), CString(u"0.19"));
+    EXPECT_EQ(wheel(9), CString(u"0.25")); // the top of the range holds
+    parent.stepped = nullptr;
 }
 
 } // namespace

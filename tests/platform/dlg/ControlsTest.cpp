@@ -600,6 +600,7 @@ TEST(Controls, GivenDarkColoursReachTheWholeControlWithoutAFocusRing) {
     ASSERT_TRUE(dlg.Make());
     dlg.ShowWindow(SW_SHOW);
     dlg.edit.SetFocus();
+    dlg.edit.SetSel(7, 7); // the caret, not the selection the focus gave
     dlg.Invalidate();
     dlg.UpdateWindow();
     Pump();
@@ -1359,6 +1360,8 @@ TEST(Controls, ADisabledComboOrEditTakesNoClickNoKeyAndNoWheel) {
         dlg.edit.SetFocus();
         dlg.dropList.SetFocus();
         unchanged("the focus given by the program");
+        // A synthetic click reaches the windows, not a combo box's own widget: it checks the focus and the
+        // notifications here; whether the box opens is looked at with the X server's own pointer (ControlsOnX).
         click(arrow);
         unchanged("a click at the combo's arrow");
         type({VK_DOWN, VK_END, '7'});

@@ -134,6 +134,8 @@ TEST_F(FunctionDialogTest, OkWithNothingChosenSaysSoAndStays) {
     Scripted<CDialogEDITZBGSHS> dlg;
     bool stillOpen = false;
     dlg.script = [&](Scripted<CDialogEDITZBGSHS>& d) {
+        // The tree took the focus at the opening, and with it its first item (a heading): nothing chosen again.
+        d.GetTree()->SelectItem(nullptr);
         d.OnOK();
         stillOpen = ::IsWindow(d.m_hWnd) && d.IsWindowVisible();
         d.EndDialog(IDCANCEL);

@@ -120,6 +120,9 @@ TEST(ReferenceLineDlg, Picture) {
     int width = 0, height = 0;
     CRect firstBox, thirdBox, lastBox, ok;
     dlg.script = [&](ScriptedLineDlg& d) {
+        // The dialog opened with the first price selected (its focus): a caret instead, so that the price shows dark.
+        if (auto* first = dynamic_cast<CEdit*>(d.GetDlgItem(CReferenceLineDlg::IDC_FIRST_PRICE)))
+            first->SetSel(0, 0);
         PumpFor(30);
         CaptureWindowPixels(d.m_hWnd, pixels, width, height);
         SaveSnapshot("reference-line-dialog", width, height, pixels.data(), width * 4);

@@ -2,6 +2,8 @@
 
 #include "SkinWndSupport.h"
 #include "platform/Controls.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/Pump.h"
 #include "ui/skin/NumSpinCtrl.h"
 
 namespace {
@@ -100,6 +102,41 @@ TEST_F(NumSpinCtrlTest, WrapAndStartValue) {
     EXPECT_EQ(Click(u"", +1), CString(u"1851.5"));
     EXPECT_EQ(Click(u"0", -1), CString(u"1849.5"));
     EXPECT_EQ(Click(u"1851.5", +1), CString(u"1852.5"));
+}
+
+// With UDS_ARROWKEYS the Up and Down keys typed into the buddy and the wheel over it step from the value it shows
+// (typed there or set), by the real step and within the range.
+TEST_F(NumSpinCtrlTest, ArrowKeysAndWheelStepFromTheTypedValue) {
+    Make(UDS_ARROWKEYS, 0.0, 10.0, 1.0);
+    spin.m_nDecimals = 2;
+    CRect box;
+    edit.GetWindowRect(&box);
+    auto text = [&] {
+        CString t;
+        edit.GetWindowText(t);
+        return t;
+    };
+    struct Case {
+        const char16_t* shown;
+        UINT key;    // VK_UP or VK_DOWN, or 0 for the wheel
+        int notches; // of the wheel
+        const char16_t* after;
+    } cases[] = {
+        {u"8", VK_UP, 0, u"9"},       {u"8.5", VK_UP, 0, u"9.5"},   {u"8.5", VK_DOWN, 0, u"7.5"},
+        {u"9.5", VK_UP, 0, u"10"},    {u"10", VK_UP, 0, u"10"},     {u"0.5", VK_DOWN, 0, u"0"},
+        {u"4.25", 0, 2, u"6.25"},     {u"4.25", 0, -1, u"3.25"},    {u"9", 0, 3, u"10"},
+    };
+    edit.SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.shown)));
+        edit.SetWindowText(c.shown);
+        if (c.key)
+            edit.SendMessage(WM_KEYDOWN, c.key, 1);
+        else
+            SimulateMouseInput(WM_MOUSEWHEEL, box.CenterPoint(), static_cast<UINT>(MAKEWPARAM(0, c.notches * WHEEL_DELTA)));
+        PumpFor(10);
+        EXPECT_EQ(text(), CString(c.after));
+    }
 }
 
 // The integer position mirrors where the value lies in the range.

@@ -1,0 +1,103 @@
+// Clicks of the X server's own pointer (moved and pressed with xdotool, on an Xvfb of the test's own) on a dialog's
+// controls: only such a click reaches a control's own widget (a combo box's drop-down, an edit's caret, an up-down
+// control's arrows), which the program's synthetic clicks never do.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Dialog.h"
+#include "platform/Encoding.h"
+#include "support/Pump.h"
+#include "support/XDisplay.h"
+
+namespace controlsonx {
+
+using xdisplay::Xdotool;
+
+// A combo box, an edit and an up-down control beside it (range 2 to 12), as a parameter window's period box.
+class ClickDlg : public CDialog {
+public:
+    CComboBox combo;
+    CEdit edit;
+    CSpinButtonCtrl spin;
+    BOOL Make() {
+        if (!CreateIndirect(u"Clicks", 320, 160, nullptr, false)) return FALSE;
+        const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        combo.Create(tab | CBS_DROPDOWNLIST, CRect(10, 10, 150, 160), this, 301);
+        for (const char16_t* item : {u"XAUUSD", u"XAGUSD", u"USDCNH"}) combo.AddString(item);
+        combo.SetCurSel(1);
+        edit.Create(tab | WS_BORDER, CRect(10, 60, 110, 84), this, 302);
+        spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, CRect(110, 60, 130, 84), this, 303);
+        spin.SetBuddy(&edit);
+        spin.SetRange32(2, 12);
+        edit.SetWindowText(u"8");
+        return TRUE;
+    }
+};
+
+std::string Text(const CWnd& w) {
+    CString t;
+    w.GetWindowText(t);
+    return CStringToUtf8(t);
+}
+
+bool ClickAt(const CPoint& pt) {
+    return Xdotool("mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y) + " click 1");
+}
+
+// A disabled combo box takes no click of the real pointer (no drop-down, no focus, no change); the same box enabled
+// opens at the same click. A real click into an edit puts the caret where it lands, though the focus the program
+// gave it before selected the whole text; a real click on the up arrow steps from the value shown (8 gives 9).
+TEST(ControlsOnX, RealClicksOpenOnlyAnEnabledComboPlaceTheCaretAndStepTheSpinFromItsValue) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    ClickDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetActiveWindow();
+    PumpFor(300);
+    CRect comboBox, editBox, spinBox;
+    dlg.combo.GetWindowRect(&comboBox);
+    dlg.edit.GetWindowRect(&editBox);
+    dlg.spin.GetWindowRect(&spinBox);
+    const CPoint arrow(comboBox.right - 6, comboBox.top + 8);
+
+    dlg.combo.EnableWindow(FALSE);
+    ASSERT_TRUE(ClickAt(arrow));
+    PumpFor(500);
+    EXPECT_FALSE(dlg.combo.GetDroppedState()) << "the disabled combo box opened";
+    EXPECT_NE(CWnd::GetFocus(), &dlg.combo);
+    EXPECT_EQ(dlg.combo.GetCurSel(), 1);
+
+    dlg.combo.EnableWindow(TRUE);
+    ASSERT_TRUE(ClickAt(arrow));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.combo.GetDroppedState() != FALSE; }, 10000))
+        << "the enabled combo box did not open at the same click";
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.combo.GetDroppedState(); }, 10000));
+    EXPECT_EQ(dlg.combo.GetCurSel(), 1);
+
+    // The program's focus selects the whole "8"; the click after it leaves a caret and no selection.
+    dlg.edit.SetFocus();
+    int start = 0, end = 0;
+    dlg.edit.GetSel(start, end);
+    EXPECT_EQ(end - start, 1);
+    ASSERT_TRUE(ClickAt(CPoint(editBox.right - 8, editBox.CenterPoint().y)));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            dlg.edit.GetSel(start, end);
+            return CWnd::GetFocus() == &dlg.edit && start == end;
+        },
+        10000))
+        << "the click left the text selected";
+    EXPECT_EQ(start, 1); // after the digit: the click was right of it
+
+    ASSERT_TRUE(ClickAt(CPoint(spinBox.CenterPoint().x, spinBox.top + 4)));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.edit) == "9"; }, 10000)) << "shown: " << Text(dlg.edit);
+    ASSERT_TRUE(ClickAt(CPoint(spinBox.CenterPoint().x, spinBox.bottom - 4)));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.edit) == "8"; }, 10000)) << "shown: " << Text(dlg.edit);
+    dlg.DestroyWindow();
+}
+
+} // namespace controlsonx
