@@ -145,6 +145,11 @@ public:
     // The reference price of the stop-loss and take-profit: the quote price of the side (market) or the typed
     // pending price.
     double SlTpReference() const;
+    // The number an input holds, read whole (ReadNumberText); 0 when its text is no number.
+    static double InputNumber(const CTradeEdit2& edit);
+    // Whether the inputs that go into the order (the pending price, the lots) each hold one number of their form;
+    // the first that does not is named in a message.
+    bool CheckNumberInputs();
 
     // ---- submit and answers (DlgOddSubmit.cpp) ----------------------------------------------------------------
     void OnSubmitOrder();

@@ -28,11 +28,7 @@
 namespace {
 
 double EditValue(const CTradeEdit2& edit) {
-    if (!edit.m_hWnd)
-        return 0;
-    CString text;
-    edit.GetWindowText(text);
-    return _wtof(text);
+    return CDlgOdd::InputNumber(edit);
 }
 
 // A number rounded to 4 decimals in single precision, as the remembered lots are compared.
@@ -43,6 +39,18 @@ float Rounded4(double v) {
 }
 
 } // namespace
+
+double CDlgOdd::InputNumber(const CTradeEdit2& edit) {
+    if (!edit.m_hWnd)
+        return 0;
+    CString text;
+    edit.GetWindowText(text);
+    // Any decimals and a sign: the input's own form is checked at submit (CheckNumberInputs).
+    constexpr int kAnyDecimals = 10;
+    double value = 0;
+    ReadNumberText(text, kAnyDecimals, true, &value);
+    return value;
+}
 
 // ---- remembered inputs -----------------------------------------------------------------------------------------
 
@@ -495,7 +503,7 @@ void CDlgOdd::PriceToPointsTexts() {
             continue;
         CString text;
         edit.GetWindowText(text);
-        const double value = _wtof(text);
+        const double value = InputNumber(edit);
         if (std::fabs(Rounded4(value)) < 0.00001) {
             edit.SetWindowTextW(text.IsEmpty() || text == m_strNotSet ? m_strNotSet : CString(u"0"));
             continue;
@@ -522,7 +530,7 @@ void CDlgOdd::PointsToPriceTexts() {
             continue;
         CString text;
         edit.GetWindowText(text);
-        const double points = static_cast<float>(_wtof(text));
+        const double points = static_cast<float>(InputNumber(edit));
         if (std::fabs(Rounded4(points)) < 0.00001) {
             edit.SetWindowTextW(text.IsEmpty() || text == m_strNotSet ? m_strNotSet : CString(u"0"));
             continue;

@@ -211,7 +211,7 @@ TEST(StopInputRule, WhatAStopInputHolds) {
         {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::Level, 1925.5},
         {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::Invalid, 0},
         {u"-", StopInput::Invalid, 0},    {u"-5", StopInput::Invalid, 0},  {u"0.0005", StopInput::Invalid, 0},
-        {u"19x", StopInput::Invalid, 0},
+        {u"19x", StopInput::Invalid, 0},  {u"1e3", StopInput::Invalid, 0}, {u"2650.50.01", StopInput::Invalid, 0},
     };
     for (const auto& c : cases) {
         double value = -1;
