@@ -248,12 +248,16 @@ void CDlgOdd::FocusPriceLater() {
     SetTimer(TICKET_TIMER_FOCUS, 1);
 }
 
-void CDlgOdd::FocusFirstInput() {
+void CDlgOdd::FocusFirstInput(bool bOnlyWhenAway) {
     // A market order's price input (its deviation) is hidden: the lots take the focus instead. A hidden input that
     // held the focus would keep it from the inputs the trader clicks into next, and the keys typed would be lost.
     CTradeEdit2& input = m_editPrice.m_hWnd && m_editPrice.IsWindowVisible() ? m_editPrice : m_editLots;
-    if (input.m_hWnd)
-        input.SetFocus();
+    if (!input.m_hWnd || (bOnlyWhenAway && ::GetFocus() == input.m_hWnd))
+        return;
+    // Through the dialog's own focus call, which selects the whole text: the first key typed replaces the preset
+    // instead of joining it ("1" before "0.20" made 10.20), however the ticket was opened.
+    GotoDlgCtrl(&input);
+    input.SetSel(0, -1);
 }
 
 // ---- states and buttons ----------------------------------------------------------------------------------------

@@ -100,7 +100,9 @@ public:
     // Gives the price input (the lots input of a market order, whose price input is hidden) the focus now and once
     // more 1 ms later.
     void FocusPriceLater();
-    void FocusFirstInput();
+    // The focus to the first input in view with its whole text selected; with bOnlyWhenAway (timer 101) only when
+    // the focus has gone elsewhere, so that what the trader typed or selected since stays.
+    void FocusFirstInput(bool bOnlyWhenAway = false);
     // The action buttons for the state, the answer and the session.
     void SetActionButtons();
     // Shows, hides and enables the controls for the state, the mode and the height.

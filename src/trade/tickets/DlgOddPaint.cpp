@@ -103,8 +103,14 @@ BOOL CDlgOdd::OnInitDialog() {
         box->SetAutoSort(FALSE);
         box->SetReadOnly(TRUE);
     }
-    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 150, 200), this, 1119);
-    m_comboValidity.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 100), this, 1120);
+    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(0, 0, 150, 200), this, 1119);
+    m_comboValidity.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 100), this, 1120);
+    // The Tab key goes round the inputs in their order on the page, top to bottom: product, price (pending), lots,
+    // validity (pending), stop-loss, take-profit. The dialog's own edits come in that order from its template; the
+    // two lists are placed before and among them.
+    constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    m_comboProduct.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, kKeepPlace);
+    m_comboValidity.SetWindowPos(&m_editLots, 0, 0, 0, 0, kKeepPlace);
     m_comboProduct.SetFont(&m_fonts[4]);
     m_comboValidity.SetFont(&m_fonts[4]);
     m_comboValidity.AddString(TicketText(62512));

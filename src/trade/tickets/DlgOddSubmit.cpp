@@ -595,7 +595,7 @@ void CDlgOdd::OnTimer(UINT_PTR nIDEvent) {
         return;
     case TICKET_TIMER_FOCUS:
         KillTimer(TICKET_TIMER_FOCUS);
-        FocusFirstInput();
+        FocusFirstInput(true);
         return;
     case TICKET_TIMER_REPEAT:
         if (m_nPressedCode >= 50 && m_nPressedCode <= 57) {
