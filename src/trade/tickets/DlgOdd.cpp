@@ -54,6 +54,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
     if (!product)
         return FALSE;
     ReleaseHeldRequest();
+    m_strKeptPendingPrice.Empty();
     m_param = param;
     m_nDirection = param.nSide == 1 ? 1 : 0;
     m_strNotSet = TicketText(43141);
@@ -122,6 +123,7 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (m_nState == TICKET_STATE_SUBMITTING)
         return;
     ReleaseHeldRequest();
+    m_strKeptPendingPrice.Empty();
     CTradeData* store = CTradeData::GetInstance();
     // The stored order stays as it is; a dragged value only goes into its input.
     const ZEP4_DATA_ORDER* stored = store->FindOrder(order.id);

@@ -241,6 +241,7 @@ public:
     BOOL m_bPriceMoved = FALSE;
     BOOL m_bPriceRose = FALSE;
     int m_nValidity = 1;
+    CString m_strKeptPendingPrice; // the pending price while the market page is shown; empty: none typed yet
 
     // Derived texts.
     CString m_strDeviationBand;

@@ -352,6 +352,7 @@ void CDlgOdd::OnProductSelChange() {
     if (!product)
         return;
     ApplyProduct(*product);
+    m_strKeptPendingPrice.Empty();
     ResetForProduct(m_strSymbol);
     ConfigurePriceInput();
     FillLotPresets();
@@ -399,8 +400,8 @@ void CDlgOdd::OnPendingKindChange() {
 }
 
 void CDlgOdd::AfterSideChange() {
-    FillDefaultSlTp(m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked,
-                    m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked);
+    // A stop typed or filled before stays as it is: a level is only ever what the trader typed or switched on (a
+    // level on the wrong side of the new side is drawn red and refused at submit).
     if (m_nOrderType == 0) {
         UpdateDeviationBand();
         UpdateSlTpHints();

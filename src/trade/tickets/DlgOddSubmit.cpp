@@ -560,6 +560,9 @@ void CDlgOdd::LeaveResultState() {
             ConfigureSlTpInputs();
         }
     } else if (m_bSuccess) {
+        // The next order of the product starts with its stops off and unset (the lots and a typed pending price
+        // stay): nothing of the last order's levels is armed for it unseen.
+        ResetForProduct(m_strSymbol);
         LayoutControls();
         FillLotPresets();
         ConfigureSlTpInputs();
