@@ -652,6 +652,7 @@ void CDlgOdd::SwitchMode(int nOrderType) {
 // ---- language and skin -----------------------------------------------------------------------------------------
 
 void CDlgOdd::UpdateLang() {
+    const CString oldNotSet = m_strNotSet;
     m_strNotSet = TicketText(43141);
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
@@ -678,11 +679,21 @@ void CDlgOdd::UpdateLang() {
     m_comboValidity.AddString(TicketText(62512));
     m_comboValidity.AddString(TicketText(62515));
     m_comboValidity.SetCurSel(validity);
-    if (!m_chkStopLoss.m_bChecked)
-        m_editStopLoss.SetWindowTextW(m_strNotSet);
-    if (!m_chkTakeProfit.m_bChecked)
-        m_editTakeProfit.SetWindowTextW(m_strNotSet);
+    // An input without a level shows the not-set words of the new language; a typed level stays, its switch on or
+    // off.
+    for (CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit}) {
+        CString text;
+        edit->GetWindowText(text);
+        if (ReadStopInput(text, oldNotSet) == StopInput::None)
+            edit->SetWindowTextW(m_strNotSet);
+    }
     SetActionButtons();
+    // A caption set on a drawn control shows at its next paint: each is repainted now, so an open ticket speaks the
+    // new language at once.
+    for (CWnd* wnd : std::initializer_list<CWnd*>{&m_radioBuy, &m_radioSell, &m_radioKind[0], &m_radioKind[1],
+                                                  &m_radioKind[2], &m_radioKind[3], &m_chkStopLoss, &m_chkTakeProfit,
+                                                  &m_chkPoints, &m_buttonLogin, &m_comboProduct, &m_comboValidity})
+        wnd->Invalidate();
     Invalidate();
 }
 
