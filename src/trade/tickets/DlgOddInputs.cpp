@@ -590,9 +590,13 @@ void CDlgOdd::EstimateSlTpProfit() {
         const double typed = EditValue(edit);
         if (std::fabs(typed) < 0.001)
             continue;
+        // A level outside its band is no exit of this order (a stop-loss on the profit side would read as a gain):
+        // it shows no figure, and the submit refuses it with the band.
+        const bool bBelow = (i == 0) == bBuy; // a buy's stop-loss and a sell's take-profit lie below
+        if (entry > 0 && IsOutOfAllowedRange(typed, entry, bBelow ? BAND_BELOW : BAND_ABOVE))
+            continue;
         double exit = typed;
         if (m_bSlTpByPoints) {
-            const bool bBelow = (i == 0) == bBuy;
             exit = bBelow ? entry - typed * m_dPipValue : entry + typed * m_dPipValue;
         }
         const double unit = std::pow(10.0, -m_nDigits);

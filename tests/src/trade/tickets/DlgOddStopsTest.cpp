@@ -280,3 +280,43 @@ TEST_F(DlgOddStopsTest, NoTabSideOrNewOrderFillsALevelThatWasNotTyped) {
 }
 
 } // namespace
+
+namespace {
+
+// A level outside its band shows no profit figure (a stop-loss below a sell's price read as a gain in green), and
+// the submit refuses it with the band.
+TEST_F(DlgOddStopsTest, ALevelOutsideItsBandShowsNoFigure) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    m_ticket.SendMessage(WM_TICKET_SELL, 0, 0);
+    struct Case {
+        const char* level;
+        bool stopLoss;
+        bool figure;
+    } cases[] = {
+        {"1925", true, false},  // a sell's stop-loss under its price
+        {"1935", true, true},   // above, inside the band
+        {"1950", true, false},  // above, beyond the farthest distance
+        {"1935", false, false}, // a sell's take-profit above its price
+        {"1925", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stopLoss ? "stop-loss " : "take-profit ") + c.level);
+        TypeInto(m_ticket.m_editStopLoss, c.stopLoss ? c.level : "");
+        TypeInto(m_ticket.m_editTakeProfit, c.stopLoss ? "" : c.level);
+        const CString& text = c.stopLoss ? m_ticket.m_strStopLossProfit : m_ticket.m_strTakeProfitProfit;
+        const double value = c.stopLoss ? m_ticket.m_dStopLossProfit : m_ticket.m_dTakeProfitProfit;
+        if (c.figure) {
+            EXPECT_NE(text, CString(u"---"));
+            EXPECT_TRUE(c.stopLoss ? value < 0 : value > 0);
+            continue;
+        }
+        EXPECT_EQ(text, CString(u"---"));
+        EXPECT_EQ(value, 0);
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+    }
+}
+
+} // namespace
