@@ -410,6 +410,9 @@ void CMainFrame::InstallHotKeyTargets() {
     targets.isFloatingFrame = [](HWND hWnd) {
         return dynamic_cast<CFloatBarFrame*>(CWnd::FromHandle(hWnd)) != nullptr;
     };
+    // The new-order key (F4 unless redefined): the frame's new order, for the product of the active window.
+    constexpr UINT kNewOrderCommand = 50900;
+    targets.runNewOrder = [hWnd = m_hWnd] { ::PostMessage(hWnd, WM_COMMAND, kNewOrderCommand, 0); };
 }
 
 CWnd* CMainFrame::DockedPaneCaption() {
@@ -428,6 +431,7 @@ void CMainFrame::OnDestroy() {
         targets.getActiveBusinessWnd = nullptr;
         targets.getActiveBusinessType = nullptr;
         targets.isFloatingFrame = nullptr;
+        targets.runNewOrder = nullptr;
     }
     RemoveTray();
     CBarFrameWnd::OnDestroy();
