@@ -162,6 +162,15 @@ void ExpectPageApart(CDlgOdd* ticket, const std::string& step) {
         EXPECT_GT(tiles, 100) << "the pending page draws no limit tile";
     else
         EXPECT_EQ(tiles, 0) << "the market page shows the pending page's limit tile";
+    // What the desktop shows, beyond what the windows say of themselves: on the collapsed market page the row where
+    // the pending page's validity list lies is empty, and the deviation band is not covered by an input's face.
+    if (!pending && !ticket->m_bExpanded) {
+        const COLORREF body = CColorManager::GetInstance()->GetColor(0);
+        EXPECT_EQ(picture.Count(TicketRow(5, 112, 262), [&](COLORREF c) { return c != body; }), 0)
+            << "something shows in the validity list's place";
+        EXPECT_LT(picture.Count(TicketRow(2, 112, 216), RGB(255, 255, 255)), 200)
+            << "an input's face covers the deviation band";
+    }
 }
 
 class DesktopTicketTyping : public DemoLoginFixture {
@@ -547,7 +556,7 @@ TEST_F(DesktopTicketTyping, PagesStayApartThroughADayOfSteps) {
         {"the pending order changed through the pending page's menu",
          [&] {
              ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
-             ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 2; }, 5000));
+             ASSERT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() >= 2; }, 5000));
              CRect orderCell;
              ASSERT_TRUE(pane->m_gridGuaDan.GetCellRect(1, 1, &orderCell));
              MenuChooser chooser(kModifyCommand);
@@ -598,10 +607,20 @@ TEST_F(DesktopTicketTyping, PagesStayApartThroughADayOfSteps) {
          }},
     };
     ASSERT_NO_FATAL_FAILURE(lookAtBothPages("at the start"));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_NO_FATAL_FAILURE(step.act());
-        ASSERT_NO_FATAL_FAILURE(lookAtBothPages(step.name));
+    for (const bool openDuring : {false, true}) {
+        for (const Step& step : steps) {
+            const std::string name = std::string(step.name) + (openDuring ? ", the ticket open on its pending page" : "");
+            SCOPED_TRACE(name);
+            if (openDuring && controller->m_pDlgOdd && !controller->m_pDlgOdd->IsWindowVisible()) {
+                CDlgOdd* ticket = OpenFromQuoteList();
+                ASSERT_NE(ticket, nullptr);
+                ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+            }
+            ASSERT_NO_FATAL_FAILURE(step.act());
+            if (controller->m_pDlgOdd->IsWindowVisible())
+                CloseTicket(controller->m_pDlgOdd);
+            ASSERT_NO_FATAL_FAILURE(lookAtBothPages(name));
+        }
     }
 }
 
