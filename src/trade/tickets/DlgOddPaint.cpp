@@ -196,34 +196,43 @@ void CDlgOdd::LayoutControls() {
         r.SetRectEmpty();
 
     m_comboProduct.MoveWindow(Row(0, kInputLeft, kInputLeft + 150));
-    // Market: direction row 1, deviation row 2, lots row 3, presets row 4.
-    // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5.
-    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + kChoiceWidth));
-    m_radioBuy.MoveWindow(Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
+    // Market: direction row 1, deviation row 2, lots row 3, presets row 4, stops from row 5.
+    // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5, stops from row 6.
+    // The two pages share rows (the kind choices the direction row, the price input the deviation band's place, the
+    // validity list the market stop-loss row): only the shown page's controls are laid on them, the other page's wait
+    // below the client area, so that the pages never lie over each other, whatever shows a control.
+    const auto place = [&](CWnd& wnd, bool bOnPage, const CRect& rcOnPage) {
+        CRect rc = rcOnPage;
+        if (!bOnPage)
+            rc.OffsetRect(0, H + kRowStep - rc.top); // its own size kept: an input keeps its text in view
+        wnd.MoveWindow(rc);
+    };
+    place(m_radioSell, !bPending, Row(1, kInputLeft, kInputLeft + kChoiceWidth));
+    place(m_radioBuy, !bPending, Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
     const int limitLeft = kInputLeft;
     const int boxWidth = 44 + 2 * kChoiceWidth + 4;
     m_rcRows[0] = Row(1, limitLeft, limitLeft + boxWidth);
     m_rcRows[1] = Row(1, limitLeft + boxWidth + 10, limitLeft + 2 * boxWidth + 10);
-    m_radioKind[0].MoveWindow(
-        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 44 + kChoiceWidth, m_rcRows[0].bottom - 2));
-    m_radioKind[1].MoveWindow(
-        CRect(m_rcRows[0].left + 46 + kChoiceWidth, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
-    m_radioKind[2].MoveWindow(
-        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 44 + kChoiceWidth, m_rcRows[1].bottom - 2));
-    m_radioKind[3].MoveWindow(
-        CRect(m_rcRows[1].left + 46 + kChoiceWidth, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
+    for (int k = 0; k < 4; ++k) {
+        const CRect& box = m_rcRows[k / 2];
+        const CRect choice = k % 2 == 0 ? CRect(box.left + 44, box.top + 2, box.left + 44 + kChoiceWidth, box.bottom - 2)
+                                        : CRect(box.left + 46 + kChoiceWidth, box.top + 2, box.right - 2, box.bottom - 2);
+        place(m_radioKind[k], bPending, choice);
+    }
 
     const CRect price = Row(2, kInputLeft, kInputLeft + kNumberInputWidth);
-    m_editPrice.MoveWindow(price);
+    place(m_editPrice, bPending, price);
     const CRect lots = Row(3, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editLots.MoveWindow(lots);
-    m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
-    m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
+    if (bPending) {
+        m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
+        m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
+    }
     m_rcHit[2] = CRect(lots.right, lots.top, lots.right + kArrowWidth, lots.top + 10);
     m_rcHit[3] = CRect(lots.right, lots.top + 10, lots.right + kArrowWidth, lots.bottom);
     for (int i = 0; i < 5; ++i)
         m_buttonLotPreset[i].MoveWindow(Row(4, kInputLeft + i * 54, kInputLeft + i * 54 + 50));
-    m_comboValidity.MoveWindow(Row(5, kInputLeft, kInputLeft + 150));
+    place(m_comboValidity, bPending, Row(5, kInputLeft, kInputLeft + 150));
 
     const int first = SlTpFirstRow(m_nOrderType);
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
@@ -240,7 +249,6 @@ void CDlgOdd::LayoutControls() {
     // Header tabs: 1 market, 2 pending.
     m_rcHit[18] = CRect(10, 0, 90, kHeaderHeight);
     m_rcHit[19] = CRect(90, 0, 170, kHeaderHeight);
-    (void)bPending;
 
     const CRect submit(W / 2 - 150, H - 44, W / 2 - 10, H - 14);
     const CRect cancel(W / 2 + 10, H - 44, W / 2 + 150, H - 14);
