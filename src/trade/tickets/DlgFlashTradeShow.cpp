@@ -128,7 +128,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     if (m_bAnswered && m_nResult != TICKET_RESULT_TIMEOUT) {
         if (nResult == 0 && m_bSuccess && pPosition && !m_bRecordApplied) {
             m_bRecordApplied = TRUE;
-            m_targetInfo.FillFromPosition(*pPosition, CTextRes::GetInstance()->GetLangType());
+            m_targetInfo.FillFromPosition(*pPosition, CConfig::GetInstance()->m_nNameMode);
             m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
             RememberOrderDefaults();
             if (m_hWnd)

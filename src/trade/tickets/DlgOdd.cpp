@@ -54,6 +54,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
     if (!product)
         return FALSE;
     ReleaseHeldRequest();
+    m_strKeptPendingPrice.Empty();
     m_param = param;
     m_nDirection = param.nSide == 1 ? 1 : 0;
     m_strNotSet = TicketText(43141);
@@ -122,6 +123,7 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (m_nState == TICKET_STATE_SUBMITTING)
         return;
     ReleaseHeldRequest();
+    m_strKeptPendingPrice.Empty();
     CTradeData* store = CTradeData::GetInstance();
     // The stored order stays as it is; a dragged value only goes into its input.
     const ZEP4_DATA_ORDER* stored = store->FindOrder(order.id);
@@ -248,12 +250,16 @@ void CDlgOdd::FocusPriceLater() {
     SetTimer(TICKET_TIMER_FOCUS, 1);
 }
 
-void CDlgOdd::FocusFirstInput() {
+void CDlgOdd::FocusFirstInput(bool bOnlyWhenAway) {
     // A market order's price input (its deviation) is hidden: the lots take the focus instead. A hidden input that
     // held the focus would keep it from the inputs the trader clicks into next, and the keys typed would be lost.
     CTradeEdit2& input = m_editPrice.m_hWnd && m_editPrice.IsWindowVisible() ? m_editPrice : m_editLots;
-    if (input.m_hWnd)
-        input.SetFocus();
+    if (!input.m_hWnd || (bOnlyWhenAway && ::GetFocus() == input.m_hWnd))
+        return;
+    // Through the dialog's own focus call, which selects the whole text: the first key typed replaces the preset
+    // instead of joining it ("1" before "0.20" made 10.20), however the ticket was opened.
+    GotoDlgCtrl(&input);
+    input.SetSel(0, -1);
 }
 
 // ---- states and buttons ----------------------------------------------------------------------------------------
@@ -479,6 +485,9 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (HIWORD(wParam)) {
         case EN_CHANGE:
+            // Handled here, before the input's own check of its form: an input keeps what is typed into it whole
+            // (its check would cut "0.50.01" back to "0.50", a number the trader did not type), and the submit
+            // refuses a text that is no number (CheckNumberInputs).
             if (LOWORD(wParam) == 4050 || LOWORD(wParam) == 4051)
                 ArmFromInput(LOWORD(wParam) == 4050);
             if (m_nState == TICKET_STATE_INPUT) {

@@ -100,7 +100,9 @@ public:
     // Gives the price input (the lots input of a market order, whose price input is hidden) the focus now and once
     // more 1 ms later.
     void FocusPriceLater();
-    void FocusFirstInput();
+    // The focus to the first input in view with its whole text selected; with bOnlyWhenAway (timer 101) only when
+    // the focus has gone elsewhere, so that what the trader typed or selected since stays.
+    void FocusFirstInput(bool bOnlyWhenAway = false);
     // The action buttons for the state, the answer and the session.
     void SetActionButtons();
     // Shows, hides and enables the controls for the state, the mode and the height.
@@ -145,6 +147,11 @@ public:
     // The reference price of the stop-loss and take-profit: the quote price of the side (market) or the typed
     // pending price.
     double SlTpReference() const;
+    // The number an input holds, read whole (ReadNumberText); 0 when its text is no number.
+    static double InputNumber(const CTradeEdit2& edit);
+    // Whether the inputs that go into the order (the pending price, the lots) each hold one number of their form;
+    // the first that does not is named in a message.
+    bool CheckNumberInputs();
 
     // ---- submit and answers (DlgOddSubmit.cpp) ----------------------------------------------------------------
     void OnSubmitOrder();
@@ -234,6 +241,7 @@ public:
     BOOL m_bPriceMoved = FALSE;
     BOOL m_bPriceRose = FALSE;
     int m_nValidity = 1;
+    CString m_strKeptPendingPrice; // the pending price while the market page is shown; empty: none typed yet
 
     // Derived texts.
     CString m_strDeviationBand;

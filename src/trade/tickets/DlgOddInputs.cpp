@@ -28,11 +28,7 @@
 namespace {
 
 double EditValue(const CTradeEdit2& edit) {
-    if (!edit.m_hWnd)
-        return 0;
-    CString text;
-    edit.GetWindowText(text);
-    return _wtof(text);
+    return CDlgOdd::InputNumber(edit);
 }
 
 // A number rounded to 4 decimals in single precision, as the remembered lots are compared.
@@ -43,6 +39,18 @@ float Rounded4(double v) {
 }
 
 } // namespace
+
+double CDlgOdd::InputNumber(const CTradeEdit2& edit) {
+    if (!edit.m_hWnd)
+        return 0;
+    CString text;
+    edit.GetWindowText(text);
+    // Any decimals and a sign: the input's own form is checked at submit (CheckNumberInputs).
+    constexpr int kAnyDecimals = 10;
+    double value = 0;
+    ReadNumberText(text, kAnyDecimals, true, &value);
+    return value;
+}
 
 // ---- remembered inputs -----------------------------------------------------------------------------------------
 
@@ -344,6 +352,7 @@ void CDlgOdd::OnProductSelChange() {
     if (!product)
         return;
     ApplyProduct(*product);
+    m_strKeptPendingPrice.Empty();
     ResetForProduct(m_strSymbol);
     ConfigurePriceInput();
     FillLotPresets();
@@ -391,8 +400,8 @@ void CDlgOdd::OnPendingKindChange() {
 }
 
 void CDlgOdd::AfterSideChange() {
-    FillDefaultSlTp(m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked,
-                    m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked);
+    // A stop typed or filled before stays as it is: a level is only ever what the trader typed or switched on (a
+    // level on the wrong side of the new side is drawn red and refused at submit).
     if (m_nOrderType == 0) {
         UpdateDeviationBand();
         UpdateSlTpHints();
@@ -495,7 +504,7 @@ void CDlgOdd::PriceToPointsTexts() {
             continue;
         CString text;
         edit.GetWindowText(text);
-        const double value = _wtof(text);
+        const double value = InputNumber(edit);
         if (std::fabs(Rounded4(value)) < 0.00001) {
             edit.SetWindowTextW(text.IsEmpty() || text == m_strNotSet ? m_strNotSet : CString(u"0"));
             continue;
@@ -522,7 +531,7 @@ void CDlgOdd::PointsToPriceTexts() {
             continue;
         CString text;
         edit.GetWindowText(text);
-        const double points = static_cast<float>(_wtof(text));
+        const double points = static_cast<float>(InputNumber(edit));
         if (std::fabs(Rounded4(points)) < 0.00001) {
             edit.SetWindowTextW(text.IsEmpty() || text == m_strNotSet ? m_strNotSet : CString(u"0"));
             continue;
@@ -581,9 +590,13 @@ void CDlgOdd::EstimateSlTpProfit() {
         const double typed = EditValue(edit);
         if (std::fabs(typed) < 0.001)
             continue;
+        // A level outside its band is no exit of this order (a stop-loss on the profit side would read as a gain):
+        // it shows no figure, and the submit refuses it with the band.
+        const bool bBelow = (i == 0) == bBuy; // a buy's stop-loss and a sell's take-profit lie below
+        if (entry > 0 && IsOutOfAllowedRange(typed, entry, bBelow ? BAND_BELOW : BAND_ABOVE))
+            continue;
         double exit = typed;
         if (m_bSlTpByPoints) {
-            const bool bBelow = (i == 0) == bBuy;
             exit = bBelow ? entry - typed * m_dPipValue : entry + typed * m_dPipValue;
         }
         const double unit = std::pow(10.0, -m_nDigits);

@@ -103,8 +103,14 @@ BOOL CDlgOdd::OnInitDialog() {
         box->SetAutoSort(FALSE);
         box->SetReadOnly(TRUE);
     }
-    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 150, 200), this, 1119);
-    m_comboValidity.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 150, 100), this, 1120);
+    m_comboProduct.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(0, 0, 150, 200), this, 1119);
+    m_comboValidity.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 150, 100), this, 1120);
+    // The Tab key goes round the inputs in their order on the page, top to bottom: product, price (pending), lots,
+    // validity (pending), stop-loss, take-profit. The dialog's own edits come in that order from its template; the
+    // two lists are placed before and among them.
+    constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    m_comboProduct.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, kKeepPlace);
+    m_comboValidity.SetWindowPos(&m_editLots, 0, 0, 0, 0, kKeepPlace);
     m_comboProduct.SetFont(&m_fonts[4]);
     m_comboValidity.SetFont(&m_fonts[4]);
     m_comboValidity.AddString(TicketText(62512));
@@ -190,34 +196,43 @@ void CDlgOdd::LayoutControls() {
         r.SetRectEmpty();
 
     m_comboProduct.MoveWindow(Row(0, kInputLeft, kInputLeft + 150));
-    // Market: direction row 1, deviation row 2, lots row 3, presets row 4.
-    // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5.
-    m_radioSell.MoveWindow(Row(1, kInputLeft, kInputLeft + kChoiceWidth));
-    m_radioBuy.MoveWindow(Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
+    // Market: direction row 1, deviation row 2, lots row 3, presets row 4, stops from row 5.
+    // Pending: kind row 1, price row 2, lots row 3, presets row 4, validity row 5, stops from row 6.
+    // The two pages share rows (the kind choices the direction row, the price input the deviation band's place, the
+    // validity list the market stop-loss row): only the shown page's controls are laid on them, the other page's wait
+    // below the client area, so that the pages never lie over each other, whatever shows a control.
+    const auto place = [&](CWnd& wnd, bool bOnPage, const CRect& rcOnPage) {
+        CRect rc = rcOnPage;
+        if (!bOnPage)
+            rc.OffsetRect(0, H + kRowStep - rc.top); // its own size kept: an input keeps its text in view
+        wnd.MoveWindow(rc);
+    };
+    place(m_radioSell, !bPending, Row(1, kInputLeft, kInputLeft + kChoiceWidth));
+    place(m_radioBuy, !bPending, Row(1, kBuyChoiceLeft, kBuyChoiceLeft + kChoiceWidth));
     const int limitLeft = kInputLeft;
     const int boxWidth = 44 + 2 * kChoiceWidth + 4;
     m_rcRows[0] = Row(1, limitLeft, limitLeft + boxWidth);
     m_rcRows[1] = Row(1, limitLeft + boxWidth + 10, limitLeft + 2 * boxWidth + 10);
-    m_radioKind[0].MoveWindow(
-        CRect(m_rcRows[0].left + 44, m_rcRows[0].top + 2, m_rcRows[0].left + 44 + kChoiceWidth, m_rcRows[0].bottom - 2));
-    m_radioKind[1].MoveWindow(
-        CRect(m_rcRows[0].left + 46 + kChoiceWidth, m_rcRows[0].top + 2, m_rcRows[0].right - 2, m_rcRows[0].bottom - 2));
-    m_radioKind[2].MoveWindow(
-        CRect(m_rcRows[1].left + 44, m_rcRows[1].top + 2, m_rcRows[1].left + 44 + kChoiceWidth, m_rcRows[1].bottom - 2));
-    m_radioKind[3].MoveWindow(
-        CRect(m_rcRows[1].left + 46 + kChoiceWidth, m_rcRows[1].top + 2, m_rcRows[1].right - 2, m_rcRows[1].bottom - 2));
+    for (int k = 0; k < 4; ++k) {
+        const CRect& box = m_rcRows[k / 2];
+        const CRect choice = k % 2 == 0 ? CRect(box.left + 44, box.top + 2, box.left + 44 + kChoiceWidth, box.bottom - 2)
+                                        : CRect(box.left + 46 + kChoiceWidth, box.top + 2, box.right - 2, box.bottom - 2);
+        place(m_radioKind[k], bPending, choice);
+    }
 
     const CRect price = Row(2, kInputLeft, kInputLeft + kNumberInputWidth);
-    m_editPrice.MoveWindow(price);
+    place(m_editPrice, bPending, price);
     const CRect lots = Row(3, kInputLeft, kInputLeft + kNumberInputWidth);
     m_editLots.MoveWindow(lots);
-    m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
-    m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
+    if (bPending) {
+        m_rcHit[0] = CRect(price.right, price.top, price.right + kArrowWidth, price.top + 10);
+        m_rcHit[1] = CRect(price.right, price.top + 10, price.right + kArrowWidth, price.bottom);
+    }
     m_rcHit[2] = CRect(lots.right, lots.top, lots.right + kArrowWidth, lots.top + 10);
     m_rcHit[3] = CRect(lots.right, lots.top + 10, lots.right + kArrowWidth, lots.bottom);
     for (int i = 0; i < 5; ++i)
         m_buttonLotPreset[i].MoveWindow(Row(4, kInputLeft + i * 54, kInputLeft + i * 54 + 50));
-    m_comboValidity.MoveWindow(Row(5, kInputLeft, kInputLeft + 150));
+    place(m_comboValidity, bPending, Row(5, kInputLeft, kInputLeft + 150));
 
     const int first = SlTpFirstRow(m_nOrderType);
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
@@ -234,7 +249,6 @@ void CDlgOdd::LayoutControls() {
     // Header tabs: 1 market, 2 pending.
     m_rcHit[18] = CRect(10, 0, 90, kHeaderHeight);
     m_rcHit[19] = CRect(90, 0, 170, kHeaderHeight);
-    (void)bPending;
 
     const CRect submit(W / 2 - 150, H - 44, W / 2 - 10, H - 14);
     const CRect cancel(W / 2 + 10, H - 44, W / 2 + 150, H - 14);
@@ -621,18 +635,23 @@ void CDlgOdd::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CDlgOdd::SwitchMode(int nOrderType) {
+    // The market page's price input holds the deviation: a pending price typed before comes back with its tab.
+    if (m_nOrderType == 1 && nOrderType == 0 && m_editPrice.m_hWnd)
+        m_editPrice.GetWindowText(m_strKeptPendingPrice);
     m_nOrderType = nOrderType;
     ConfigurePriceInput();
+    // The stops stay as they are on either page: no tab fills or arms a level the trader did not type or switch on.
     if (nOrderType == 0) {
         ApplyRememberedInputs(TRUE, FALSE);
         ConfigureSlTpInputs();
-        FillDefaultSlTp(TRUE, TRUE);
         OnSideRadio(m_nDirection == 1);
     } else {
         ApplyRememberedInputs(FALSE, FALSE);
         ConfigureSlTpInputs();
         m_nPendingKind = m_nDirection == 1 ? 0 : 1;
         OnKindRadio(m_nPendingKind);
+        if (!m_strKeptPendingPrice.IsEmpty() && m_editPrice.m_hWnd)
+            m_editPrice.SetWindowTextW(m_strKeptPendingPrice);
     }
     ShowControlsForState();
     Invalidate();
@@ -641,6 +660,7 @@ void CDlgOdd::SwitchMode(int nOrderType) {
 // ---- language and skin -----------------------------------------------------------------------------------------
 
 void CDlgOdd::UpdateLang() {
+    const CString oldNotSet = m_strNotSet;
     m_strNotSet = TicketText(43141);
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
@@ -667,11 +687,21 @@ void CDlgOdd::UpdateLang() {
     m_comboValidity.AddString(TicketText(62512));
     m_comboValidity.AddString(TicketText(62515));
     m_comboValidity.SetCurSel(validity);
-    if (!m_chkStopLoss.m_bChecked)
-        m_editStopLoss.SetWindowTextW(m_strNotSet);
-    if (!m_chkTakeProfit.m_bChecked)
-        m_editTakeProfit.SetWindowTextW(m_strNotSet);
+    // An input without a level shows the not-set words of the new language; a typed level stays, its switch on or
+    // off.
+    for (CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit}) {
+        CString text;
+        edit->GetWindowText(text);
+        if (ReadStopInput(text, oldNotSet) == StopInput::None)
+            edit->SetWindowTextW(m_strNotSet);
+    }
     SetActionButtons();
+    // A caption set on a drawn control shows at its next paint: each is repainted now, so an open ticket speaks the
+    // new language at once.
+    for (CWnd* wnd : std::initializer_list<CWnd*>{&m_radioBuy, &m_radioSell, &m_radioKind[0], &m_radioKind[1],
+                                                  &m_radioKind[2], &m_radioKind[3], &m_chkStopLoss, &m_chkTakeProfit,
+                                                  &m_chkPoints, &m_buttonLogin, &m_comboProduct, &m_comboValidity})
+        wnd->Invalidate();
     Invalidate();
 }
 

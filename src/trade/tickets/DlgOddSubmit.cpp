@@ -33,6 +33,7 @@ constexpr int kMaxOrders = 100;
 constexpr UINT kCaption = 31018;
 constexpr UINT kPendingPriceNotPositive = 65106;
 constexpr UINT kFlagsWarning = 48;
+constexpr UINT kNotANumber = 63630;
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 
 CString EditText(const CTradeEdit2& edit) {
@@ -57,7 +58,7 @@ bool CDlgOdd::ValidateLots(bool bShowMessage) {
     if (it == controller->m_mapSymbolParams.end())
         return true;
     const TradeSymbolParams& params = it->second;
-    if (LotsPassRule(_wtof(EditText(m_editLots)), params.dMinVolume, params.dMaxVolume, params.dVolumeStep))
+    if (LotsPassRule(InputNumber(m_editLots), params.dMinVolume, params.dMaxVolume, params.dVolumeStep))
         return true;
     if (bShowMessage) {
         CString text;
@@ -67,8 +68,34 @@ bool CDlgOdd::ValidateLots(bool bShowMessage) {
     return false;
 }
 
+bool CDlgOdd::CheckNumberInputs() {
+    constexpr int kAnyDecimals = 10;
+    // The text of a box is read whole: "0.50.01" or "1a" is no number, never the number its first characters make.
+    struct NumberBox {
+        const CTradeEdit2* edit;
+        bool inOrder;
+        int decimals;
+        UINT label;
+    } boxes[] = {
+        {&m_editPrice, m_nOrderType == 1, m_nDigits, 46210},
+        {&m_editLots, true, kAnyDecimals, 61524}, // a lot off the step is the lot rule's to refuse
+    };
+    for (const NumberBox& box : boxes) {
+        if (!box.inOrder || !box.edit->m_hWnd || ReadNumberText(EditText(*box.edit), box.decimals, false))
+            continue;
+        WriteLog(2, u"order ticket: %s holds no number: \"%s\"", TicketText(box.label), EditText(*box.edit));
+        CString text;
+        text.Format(TicketText(kNotANumber), TicketText(box.label));
+        ShowMessageBoxEx(text, TicketText(kCaption), 0);
+        return false;
+    }
+    return true;
+}
+
 bool CDlgOdd::PreSubmitChecks() {
-    if (m_nOrderType == 1 && !(_wtof(EditText(m_editPrice)) > 0)) {
+    if (!CheckNumberInputs())
+        return false;
+    if (m_nOrderType == 1 && !(InputNumber(m_editPrice) > 0)) {
         ShowMessageBoxEx(TicketText(kPendingPriceNotPositive), TicketText(kCaption), 0);
         return false;
     }
@@ -133,14 +160,14 @@ HBRUSH CDlgOdd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
         if (m_nOrderType == 1) {
             const double market = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.dBuy : m_quote.dSell;
             bOut = market > 0 &&
-                   IsOutOfAllowedRange(_wtof(EditText(m_editPrice)), market, PendingPriceBandKind(m_nPendingKind));
+                   IsOutOfAllowedRange(InputNumber(m_editPrice), market, PendingPriceBandKind(m_nPendingKind));
         }
     } else if (pWnd == &m_editStopLoss || pWnd == &m_editTakeProfit) {
         const bool bLoss = pWnd == &m_editStopLoss;
         const CTradeEdit2& input = bLoss ? m_editStopLoss : m_editTakeProfit;
         const double reference = SlTpReference();
         if (HoldsLevel(input) && reference > 0)
-            bOut = IsOutOfAllowedRange(_wtof(EditText(input)), reference, bLoss == bBuy ? BAND_BELOW : BAND_ABOVE);
+            bOut = IsOutOfAllowedRange(InputNumber(input), reference, bLoss == bBuy ? BAND_BELOW : BAND_ABOVE);
     } else {
         return brush;
     }
@@ -182,7 +209,7 @@ void CDlgOdd::OnSubmitOrder() {
         ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
         return;
     }
-    const double typedPrice = _wtof(EditText(m_editPrice));
+    const double typedPrice = InputNumber(m_editPrice);
     const double reference = m_nOrderType == 0 ? marketPrice : typedPrice;
     CString message;
     if (m_nOrderType == 1) {
@@ -204,12 +231,12 @@ void CDlgOdd::OnSubmitOrder() {
     const bool bTakeProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked && HoldsLevel(m_editTakeProfit);
     const bool bStopLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked && HoldsLevel(m_editStopLoss);
     if (bTakeProfit &&
-        CheckSlTpRange(&message, bBuy ? BAND_ABOVE : BAND_BELOW, reference, _wtof(EditText(m_editTakeProfit)))) {
+        CheckSlTpRange(&message, bBuy ? BAND_ABOVE : BAND_BELOW, reference, InputNumber(m_editTakeProfit))) {
         ShowMessageBoxEx(TicketText(63447) + message, TicketText(kCaption), 0);
         return;
     }
     if (bStopLoss &&
-        CheckSlTpRange(&message, bBuy ? BAND_BELOW : BAND_ABOVE, reference, _wtof(EditText(m_editStopLoss)))) {
+        CheckSlTpRange(&message, bBuy ? BAND_BELOW : BAND_ABOVE, reference, InputNumber(m_editStopLoss))) {
         ShowMessageBoxEx(TicketText(63441) + message, TicketText(kCaption), 0);
         return;
     }
@@ -221,7 +248,7 @@ void CDlgOdd::OnSubmitOrder() {
     ZEP4_DATA_ORDER order;
     CCommTools::ZeroStruct(&order);
     order.groupid = account.GroupID;
-    const double lots = _wtof(EditText(m_editLots));
+    const double lots = InputNumber(m_editLots);
     int kind = REQUEST_MARKET_ORDER;
 
     if (m_bModify) {
@@ -310,8 +337,8 @@ void CDlgOdd::FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pS
     order.usedip = 0;
     const bool bLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked;
     const bool bProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked;
-    const double loss = bLoss ? _wtof(EditText(m_editStopLoss)) : 0;
-    const double profit = bProfit ? _wtof(EditText(m_editTakeProfit)) : 0;
+    const double loss = bLoss ? InputNumber(m_editStopLoss) : 0;
+    const double profit = bProfit ? InputNumber(m_editTakeProfit) : 0;
     if ((!bLoss && !bProfit) || (std::fabs(loss) < 0.001 && std::fabs(profit) < 0.001))
         return;
     if (!m_bSlTpByPoints) {
@@ -533,6 +560,9 @@ void CDlgOdd::LeaveResultState() {
             ConfigureSlTpInputs();
         }
     } else if (m_bSuccess) {
+        // The next order of the product starts with its stops off and unset (the lots and a typed pending price
+        // stay): nothing of the last order's levels is armed for it unseen.
+        ResetForProduct(m_strSymbol);
         LayoutControls();
         FillLotPresets();
         ConfigureSlTpInputs();
@@ -568,7 +598,7 @@ void CDlgOdd::OnTimer(UINT_PTR nIDEvent) {
         return;
     case TICKET_TIMER_FOCUS:
         KillTimer(TICKET_TIMER_FOCUS);
-        FocusFirstInput();
+        FocusFirstInput(true);
         return;
     case TICKET_TIMER_REPEAT:
         if (m_nPressedCode >= 50 && m_nPressedCode <= 57) {

@@ -129,10 +129,13 @@ TEST_F(AnswerRoutingServerTest, TheOneClickPopUpTakesOnlyTheAnswersOfItsHeldOrde
     PassCompanyDelay();
     ASSERT_TRUE(PumpUntil([&] { return popUp->m_bAnswered && !popUp->m_bBusy; }, 20000));
     EXPECT_TRUE(popUp->m_bSuccess);
-    EXPECT_NEAR(popUp->m_shownOrder.volume, 0.20, 1e-6);
     ASSERT_TRUE(PumpUntil([] { return Positions() == 2; }, 10000));
     EXPECT_TRUE(HoldsLots(0.10));
     EXPECT_TRUE(HoldsLots(0.20));
+    // The position the pop-up names is the one its own order opened, not the late first order's.
+    ASSERT_TRUE(PumpUntil([&] { return !popUp->m_targetInfo.strId.IsEmpty(); }, 10000)) << "no position was shown";
+    EXPECT_NEAR(LotsOf(popUp->m_targetInfo.strId), 0.20, 1e-6);
+    EXPECT_NEAR(popUp->m_targetInfo.dLots, 0.20, 1e-6);
 }
 
 namespace {

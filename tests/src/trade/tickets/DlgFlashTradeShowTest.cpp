@@ -233,6 +233,28 @@ TEST_F(DlgFlashTradeShowTest, AnswersSoundsTheTallTimeOutAndTheRememberedInputs)
     EXPECT_TRUE(m_dlg.m_bSuccess);
 }
 
+// The position is named by the product-name mode, as every other window names products, whether it comes with the
+// answer or after a bare success; the interface language (simplified Chinese here) does not choose the name.
+TEST_F(DlgFlashTradeShowTest, ThePositionIsNamedByTheProductNameMode) {
+    CConfig* config = CConfig::GetInstance();
+    const int nameMode = config->m_nNameMode;
+    config->m_nNameMode = 2; // English names
+    ASSERT_EQ(CTextRes::GetInstance()->GetLangType(), 0);
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "after a bare success" : "with the answer");
+        const ZEP4_DATA_ORDER order = Order(1, 0.5);
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        Tick(0);
+        const ZEP4_CHICANG_INDENT row = Row();
+        if (bare)
+            m_dlg.OnOrderAnswer(nullptr, 0);
+        m_dlg.OnOrderAnswer(&row, 0);
+        EXPECT_EQ(m_dlg.m_targetInfo.strId, CString(u"7001"));
+        EXPECT_EQ(m_dlg.m_targetInfo.strDisplayName, CString(u"XAU"));
+    }
+    config->m_nNameMode = nameMode;
+}
+
 TEST_F(DlgFlashTradeShowTest, TheControllersOneClickOrderChecksLotsAndVisitors) {
     struct Case {
         const char* name;

@@ -491,3 +491,57 @@ TEST_F(DlgOddPicturesTest, SideAndKindChoicesShowTheirWholeWords) {
     }
     UseProgramTexts(0);
 }
+
+namespace {
+
+// A ticket open during a switch of the language speaks the new one at once, without being opened again: the side
+// choices and the level switches are drawn with the new words; a level typed into an input stays, its switch on or
+// off, and an input without a level shows the new not-set words.
+TEST_F(DlgOddPicturesTest, AnOpenTicketSpeaksTheNewLanguageAtOnce) {
+    Open(1, false);
+    if (!m_ticket.m_bExpanded)
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    m_ticket.ShowWindow(SW_SHOW);
+    m_ticket.m_editTakeProfit.SetWindowTextW(u"1935.00");
+    ASSERT_TRUE(m_ticket.m_chkTakeProfit.m_bChecked);
+    m_ticket.m_chkTakeProfit.m_bChecked = FALSE; // the trader switches the typed level off
+    m_ticket.SendMessage(WM_TICKET_TAKEPROFIT, 0, 0);
+    ASSERT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1935.00"));
+    m_ticket.UpdateWindow();
+    PumpFor(20);
+    Picture before;
+    ASSERT_TRUE(before.Take(m_ticket.m_hWnd, "ticket-language-before"));
+
+    UseProgramTexts(LANG_TYPE_BIG5);
+    m_ticket.UpdateLang();
+    PumpFor(20);
+    Picture after;
+    ASSERT_TRUE(after.Take(m_ticket.m_hWnd, "ticket-language-after"));
+    UseProgramTexts(0);
+
+    EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1935.00"));
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CTextRes::GetInstance()->GetTable(LANG_TYPE_BIG5)->GetString(43141));
+    // The unchecked side's word, drawn where the choice paints it, matches the picture: 賣出, not 卖出.
+    CMySkinRadioButton& sell = m_ticket.m_radioSell;
+    ASSERT_FALSE(sell.IsChecked());
+    CString word;
+    sell.GetWindowText(word);
+    ASSERT_EQ(CStringToUtf8(word), "賣出");
+    CClientDC dc(&sell);
+    CFont* old = dc.SelectObject(sell.m_pCustomFont);
+    const int width = dc.GetTextExtent(word).cx;
+    dc.SelectObject(old);
+    CRect rc = RectOf(sell);
+    const CRect box(rc.left + 15, rc.top, rc.left + 15 + width + 2, rc.bottom);
+    EXPECT_EQ(PixelsUnlikeWord(after, box, word, sell.m_pCustomFont, sell.m_clrText, DT_SINGLELINE | DT_VCENTER), 0);
+    // The stop-loss switch was drawn again with its new word (止損 for 止损).
+    ASSERT_EQ(TextOf(m_ticket.m_chkStopLoss), "止損");
+    const CRect area = RectOf(m_ticket.m_chkStopLoss);
+    int changed = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            changed += before.At(x, y) != after.At(x, y);
+    EXPECT_GT(changed, 10) << "the switch kept its old word";
+}
+
+} // namespace

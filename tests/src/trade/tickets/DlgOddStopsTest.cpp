@@ -211,12 +211,111 @@ TEST(StopInputRule, WhatAStopInputHolds) {
         {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::Level, 1925.5},
         {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::Invalid, 0},
         {u"-", StopInput::Invalid, 0},    {u"-5", StopInput::Invalid, 0},  {u"0.0005", StopInput::Invalid, 0},
-        {u"19x", StopInput::Invalid, 0},
+        {u"19x", StopInput::Invalid, 0},  {u"1e3", StopInput::Invalid, 0}, {u"2650.50.01", StopInput::Invalid, 0},
     };
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_EQ(ReadStopInput(c.text, u"未设置", &value), c.expected) << CStringToUtf8(CString(c.text));
         EXPECT_DOUBLE_EQ(value, c.value) << CStringToUtf8(CString(c.text));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Nothing fills or arms a level the trader did not type or switch on: after 继续下单 following a pending sell limit
+// with a typed stop-loss, the ticket's stops start off and unset, and stay so across both tabs, while the typed
+// pending price comes back with its tab; a stop typed on one page stays as typed across the tabs and a change of
+// side.
+TEST_F(DlgOddStopsTest, NoTabSideOrNewOrderFillsALevelThatWasNotTyped) {
+    const auto clickTab = [&](int x) {
+        m_ticket.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 15));
+        m_ticket.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 15));
+    };
+    const auto unarmed = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_FALSE(m_ticket.m_chkStopLoss.m_bChecked);
+        EXPECT_FALSE(m_ticket.m_chkTakeProfit.m_bChecked);
+        EXPECT_EQ(Text(m_ticket.m_editStopLoss), m_ticket.m_strNotSet);
+        EXPECT_EQ(Text(m_ticket.m_editTakeProfit), m_ticket.m_strNotSet);
+    };
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    clickTab(130);
+    ASSERT_EQ(m_ticket.m_nOrderType, 1);
+    m_ticket.SendMessage(WM_TICKET_KIND_SELLLIMIT, 0, 0);
+    TypeInto(m_ticket.m_editPrice, "1931.00");
+    TypeInto(m_ticket.m_editStopLoss, "1935");
+    ASSERT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    const std::vector<CString> boxes = Submit();
+    ASSERT_TRUE(boxes.empty()) << CStringToUtf8(boxes[0]);
+    ZEP4_DATA_ORDER placed = m_ticket.m_order;
+    EXPECT_DOUBLE_EQ(placed.stoploss, 1935.0);
+    placed.id = 501;
+    m_ticket.OnPendingOrderAnswer(&placed, 0, FALSE);
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+    m_ticket.SendMessage(WM_TICKET_SUBMIT, 0, 0); // 继续下单
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+    unarmed("after 继续下单");
+    EXPECT_EQ(Text(m_ticket.m_editPrice), CString(u"1931.00"));
+    clickTab(50);
+    ASSERT_EQ(m_ticket.m_nOrderType, 0);
+    unarmed("on the market tab");
+    clickTab(130);
+    ASSERT_EQ(m_ticket.m_nOrderType, 1);
+    unarmed("back on the pending tab");
+    EXPECT_EQ(Text(m_ticket.m_editPrice), CString(u"1931.00"));
+
+    // A stop typed on the market page stays as typed on the pending page and after a change of side.
+    clickTab(50);
+    m_ticket.SendMessage(WM_TICKET_BUY, 0, 0);
+    TypeInto(m_ticket.m_editStopLoss, "1925");
+    clickTab(130);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925"));
+    clickTab(50);
+    m_ticket.SendMessage(WM_TICKET_SELL, 0, 0);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"1925"));
+    EXPECT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    EXPECT_FALSE(m_ticket.m_chkTakeProfit.m_bChecked);
+}
+
+} // namespace
+
+namespace {
+
+// A level outside its band shows no profit figure (a stop-loss below a sell's price read as a gain in green), and
+// the submit refuses it with the band.
+TEST_F(DlgOddStopsTest, ALevelOutsideItsBandShowsNoFigure) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    m_ticket.SendMessage(WM_TICKET_SELL, 0, 0);
+    struct Case {
+        const char* level;
+        bool stopLoss;
+        bool figure;
+    } cases[] = {
+        {"1925", true, false},  // a sell's stop-loss under its price
+        {"1935", true, true},   // above, inside the band
+        {"1950", true, false},  // above, beyond the farthest distance
+        {"1935", false, false}, // a sell's take-profit above its price
+        {"1925", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stopLoss ? "stop-loss " : "take-profit ") + c.level);
+        TypeInto(m_ticket.m_editStopLoss, c.stopLoss ? c.level : "");
+        TypeInto(m_ticket.m_editTakeProfit, c.stopLoss ? "" : c.level);
+        const CString& text = c.stopLoss ? m_ticket.m_strStopLossProfit : m_ticket.m_strTakeProfitProfit;
+        const double value = c.stopLoss ? m_ticket.m_dStopLossProfit : m_ticket.m_dTakeProfitProfit;
+        if (c.figure) {
+            EXPECT_NE(text, CString(u"---"));
+            EXPECT_TRUE(c.stopLoss ? value < 0 : value > 0);
+            continue;
+        }
+        EXPECT_EQ(text, CString(u"---"));
+        EXPECT_EQ(value, 0);
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
     }
 }
 

@@ -105,9 +105,24 @@ TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
     };
     CString lotsText;
     lotsText.Format(T(31006), 0.01, 50.0, 0.01);
+    CString lotsNoNumber;
+    lotsNoNumber.Format(T(63630), T(61524));
+    CString priceNoNumber;
+    priceNoNumber.Format(T(63630), T(46210));
     const Case cases[] = {
         {"lots off the step", [&] { m_ticket.m_editLots.SetWindowTextW(u"0.015"); }, lotsText},
-        {"lots empty", [&] { m_ticket.m_editLots.SetWindowTextW(u""); }, lotsText},
+        // A text that is no number is refused whole, never read as the number its first characters make.
+        {"lots empty", [&] { m_ticket.m_editLots.SetWindowTextW(u""); }, lotsNoNumber},
+        {"lots with two points", [&] { m_ticket.m_editLots.SetWindowTextW(u"0.50.01"); }, lotsNoNumber},
+        {"lots with a letter", [&] { m_ticket.m_editLots.SetWindowTextW(u"1a"); }, lotsNoNumber},
+        {"lots with a sign inside", [&] { m_ticket.m_editLots.SetWindowTextW(u"1-2"); }, lotsNoNumber},
+        {"a pending price with two points",
+         [&] {
+             m_ticket.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(130, 15)); // the pending tab
+             m_ticket.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(130, 15));
+             m_ticket.m_editPrice.SetWindowTextW(u"1929.50.5");
+         },
+         priceNoNumber},
         {"rules not loaded", [&] { m_controller.m_mapSymbolParams.clear(); }, CString(u"产品数据装载中...")},
         {"visitor", [&] { CState::GetInstance()->m_bVisitorLogin = 1; }, T(26186)},
         {"product disabled", [&] { m_pProduct->pSymbol->Enable = 0; }, T(16057)},
