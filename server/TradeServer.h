@@ -96,11 +96,12 @@ private:
     void Respond(const SessionPtr& s, const std::optional<SessionFault>& fault, std::uint16_t code,
                  const std::function<void()>& fn);
     void Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
-    // A login: checked against the attempt limits on the strand, its password on the password pool, and finished
-    // back on the strand; the session's later frames wait meanwhile.
+    // A login: its account looked up and its attempt counted on the login strand, its password checked on the
+    // password pool, and finished back on the trade strand; the session's later frames wait meanwhile.
     struct PendingLogin;
     void BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
                     const std::optional<SessionFault>& fault);
+    void CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingLogin>& p);
     void FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
     void CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
     // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
@@ -120,11 +121,14 @@ private:
     PlatformContext& m_ctx;
     TradeComponent& m_trade;
     asio::strand<asio::io_context::executor_type> m_acceptStrand;
+    asio::strand<asio::io_context::executor_type> m_loginStrand; // logins' look-ups and attempt counts
     ListeningSockets m_sockets;       // accept strand only
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
-    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections};
+    // The shared visitor account holds at most half the sessions' places: the other half stays for the owners of
+    // accounts, however many visitors log in.
+    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections, kMaxSessionConnections / 2};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
     // their changes), the response goes after the order and position events instead.

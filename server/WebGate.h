@@ -28,7 +28,13 @@ constexpr std::chrono::seconds kWebBodyDeadline{10};
 constexpr std::size_t kWebBodyBytesPerSecond = 1024 * 1024;
 constexpr std::size_t kWebMaxHeader = 64 * 1024;
 constexpr std::size_t kWebMaxConnections = 4000;
-constexpr std::size_t kWebMaxBuffered = 256u << 20; // request bytes held by all connections together
+// Request bytes held by all connections together, apart by what they read, so that a crowd filling one part
+// refuses (503) only the requests of that part: headers, bodies, and the large bodies of the one path that takes
+// them (log uploads). A connection holds a header of kWebMaxHeader and a body of maxBody at most (the large path's
+// maxLargeBody), well below each part's cap.
+constexpr std::size_t kWebMaxBufferedHeaders = 64u << 20;
+constexpr std::size_t kWebMaxBufferedBodies = 128u << 20;
+constexpr std::size_t kWebMaxBufferedLargeBodies = 64u << 20;
 
 class ServerLog;
 
@@ -59,8 +65,9 @@ public:
     using Handler = std::function<Outcome(Request&)>;
 
     // workers: the threads handlers run on; maxBody: the largest body a request may announce; maxRequests: requests
-    // one connection may make.
-    WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests);
+    // one connection may make; largeBodyPath: the one path (without a query) whose body may be up to maxLargeBody.
+    WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
+            std::string largeBodyPath = {}, std::size_t maxLargeBody = 0);
     ~WebGate();
     WebGate(const WebGate&) = delete;
     WebGate& operator=(const WebGate&) = delete;
