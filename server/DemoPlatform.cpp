@@ -352,6 +352,7 @@ struct DemoPlatform::Impl {
         hooks->Register("password_checks", [this](const Json::Value&) {
             HookResult r;
             r.data["hashed"] = Json::UInt64(ctx->passwordChecks.Hashed());
+            r.data["skipped"] = Json::UInt64(ctx->passwordChecks.Skipped());
             return r;
         });
         hooks->Register("reset", [this](const Json::Value& body) {

@@ -190,7 +190,9 @@ bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
                submitted = std::chrono::steady_clock::now()]() mutable {
         check.matches.clear();
         check.skipped = check.wanted && !check.wanted();
-        if (!check.skipped) {
+        if (check.skipped) {
+            ++m_skipped;
+        } else {
             for (const std::string& stored : check.stored) {
                 check.matches.push_back(PasswordHash::Verify(check.password, stored));
                 ++m_hashed;

@@ -131,6 +131,8 @@ public:
     void Stop();
     // Hashes computed so far (the "password_checks" test hook).
     std::uint64_t Hashed() const { return m_hashed; }
+    // Checks skipped because nobody waited for them any more ("password_checks" too).
+    std::uint64_t Skipped() const { return m_skipped; }
     // How long a login naming no one waits before its answer, with standIns hashes: drawn from the times that the
     // latest checks took from their submission to their answer (queueing included), so that its answer time
     // follows theirs; PasswordCheckTime() a hash before any check has run.
@@ -149,6 +151,7 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
     std::atomic<std::uint64_t> m_hashed{0};
+    std::atomic<std::uint64_t> m_skipped{0};
     // The answer times of the latest checks, in ms per hash, a ring of kAnswerTimes; guarded by m_lock.
     static constexpr std::size_t kAnswerTimes = 64;
     std::vector<double> m_answerTimes;

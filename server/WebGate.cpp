@@ -118,9 +118,10 @@ struct WebGate::Impl {
     using ConnectionPtr = std::shared_ptr<Connection>;
 
     Impl(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
-         std::string largeBodyPath, std::size_t maxLargeBody)
+         std::string largeBodyPath, std::size_t maxLargeBody, std::string tooLargeReply)
         : log(log), handler(std::move(handler)), maxBody(maxBody), maxRequests(maxRequests),
-          largeBodyPath(std::move(largeBodyPath)), maxLargeBody(maxLargeBody), acceptor(io), workerCount(workers) {}
+          largeBodyPath(std::move(largeBodyPath)), maxLargeBody(maxLargeBody), tooLargeReply(std::move(tooLargeReply)),
+          acceptor(io), workerCount(workers) {}
 
     void Accept();
     void WaitForRequest(const ConnectionPtr& c);
@@ -133,6 +134,10 @@ struct WebGate::Impl {
     // Gives c's request to a worker.
     void Queue(const ConnectionPtr& c);
     void Refuse(const ConnectionPtr& c, const char* status);
+    // Reads what the client still sends and throws it away, until it stops or the header's deadline passes, then
+    // closes: a close with the body unread would reset the connection before the client reads the answer.
+    void Discard(const ConnectionPtr& c);
+    void DiscardMore(const ConnectionPtr& c);
     void Close(const ConnectionPtr& c);
     // Brings the count of buffered bytes up to date with c's buffer.
     void Recount(Connection& c);
@@ -144,6 +149,7 @@ struct WebGate::Impl {
     const int maxRequests;
     const std::string largeBodyPath;
     const std::size_t maxLargeBody;
+    const std::string tooLargeReply;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
     asio::ip::tcp::acceptor acceptor;
@@ -316,8 +322,16 @@ void WebGate::Impl::Examine(const ConnectionPtr& c) {
         const bool large = !largeBodyPath.empty() && RequestPath(header) == largeBodyPath;
         const std::size_t limit = large ? maxLargeBody : maxBody;
         c->body = PlanBody(header, limit);
-        if (c->body.kind == BodyPlan::TooLarge)
-            return Refuse(c, "413 Payload Too Large");
+        if (c->body.kind == BodyPlan::TooLarge) {
+            log.Printf(2, "Web: a request announcing a body over its limit refused");
+            if (tooLargeReply.empty())
+                return Refuse(c, "413 Payload Too Large");
+            const std::string answer = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                                       "Content-Length: " +
+                                       std::to_string(tooLargeReply.size()) + "\r\n\r\n" + tooLargeReply;
+            WebGateSend(c->socket.native_handle(), answer.data(), answer.size(), std::chrono::steady_clock::now());
+            return Discard(c);
+        }
         if (c->body.kind != BodyPlan::None) {
             c->pool = large ? kLargeBodyPool : kBodyPool;
             Recount(*c);
@@ -419,6 +433,30 @@ void WebGate::Impl::Refuse(const ConnectionPtr& c, const char* status) {
     Close(c);
 }
 
+void WebGate::Impl::Discard(const ConnectionPtr& c) {
+    c->buffer.clear();
+    Recount(*c);
+    std::error_code ignored;
+    c->socket.shutdown(asio::socket_base::shutdown_send, ignored);
+    c->deadline.expires_after(kWebHeaderDeadline);
+    c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
+        if (const ConnectionPtr c = weak.lock(); !ec && c)
+            Close(c);
+    });
+    DiscardMore(c);
+}
+
+void WebGate::Impl::DiscardMore(const ConnectionPtr& c) {
+    static char scratch[kGateReadChunk]; // the gate's thread only; what lands there is never read
+    c->socket.async_read_some(asio::buffer(scratch), [this, c](const std::error_code& ec, std::size_t) {
+        if (!open.count(c))
+            return;
+        if (ec)
+            return Close(c);
+        DiscardMore(c);
+    });
+}
+
 void WebGate::Impl::Close(const ConnectionPtr& c) {
     if (!open.erase(c))
         return;
@@ -457,9 +495,9 @@ void WebGate::Impl::Work() {
 }
 
 WebGate::WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
-                 std::string largeBodyPath, std::size_t maxLargeBody)
+                 std::string largeBodyPath, std::size_t maxLargeBody, std::string tooLargeReply)
     : m(std::make_unique<Impl>(log, std::move(handler), workers, maxBody, maxRequests, std::move(largeBodyPath),
-                               maxLargeBody)) {}
+                               maxLargeBody, std::move(tooLargeReply))) {}
 
 WebGate::~WebGate() {
     Stop();

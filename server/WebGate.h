@@ -65,9 +65,11 @@ public:
     using Handler = std::function<Outcome(Request&)>;
 
     // workers: the threads handlers run on; maxBody: the largest body a request may announce; maxRequests: requests
-    // one connection may make; largeBodyPath: the one path (without a query) whose body may be up to maxLargeBody.
+    // one connection may make; largeBodyPath: the one path (without a query) whose body may be up to maxLargeBody;
+    // tooLargeReply: the JSON answered (status 200, then the connection closes) to a body announced over its limit,
+    // unread (empty: status 413).
     WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
-            std::string largeBodyPath = {}, std::size_t maxLargeBody = 0);
+            std::string largeBodyPath = {}, std::size_t maxLargeBody = 0, std::string tooLargeReply = {});
     ~WebGate();
     WebGate(const WebGate&) = delete;
     WebGate& operator=(const WebGate&) = delete;

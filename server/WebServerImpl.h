@@ -130,7 +130,8 @@ struct WebServer::Impl {
         : ctx(ctx), programDir(std::move(programDir)),
           gate(
               ctx.log, [this](WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxBody,
-              kWebRequestsPerConnection, kWebUploadPath, kWebMaxUpload) {}
+              kWebRequestsPerConnection, kWebUploadPath, kWebMaxUpload,
+              "{\"code\":\"error\",\"msg\":\"the request body is too large\"}") {}
 
     PlatformContext& ctx;
     std::filesystem::path programDir;

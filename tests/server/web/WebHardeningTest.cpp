@@ -179,13 +179,15 @@ int SendLogin(int port, const std::string& param) {
 } // namespace
 
 // Clients that close their connection while its login waits for its password check (known accounts, and names of
-// no one, which wait on a timer): every check still runs, nothing is answered to a closed connection, and the
-// service goes on answering; the server then stops cleanly.
+// no one, which wait on a timer): the checks nobody waits for are skipped (before, every one was hashed for
+// nobody), nothing is answered to a closed connection, and the service goes on answering; the server then stops
+// cleanly.
 TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServiceWhole) {
     constexpr int kAccounts = 48;
     ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kAccounts))["ok"].asBool());
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
-    const std::uint64_t before = hashed();
+    const auto skipped = [&] { return server.Hook("password_checks")["skipped"].asUInt64(); };
+    const std::uint64_t before = hashed(), skippedBefore = skipped();
     for (int i = 0; i < kAccounts; ++i) {
         for (const std::string& user : {std::to_string(33000001 + i), std::to_string(39000001 + i)}) {
             const int fd = SendLogin(port, LoginParam(user, "wrong", "demo"));
@@ -199,9 +201,13 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
         }
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (hashed() - before < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
+    // Every login of an account is either checked or skipped; those that the pool took before their close was seen
+    // are few (two threads, a check's tens of milliseconds against a close that follows the request at once).
+    const auto ended = [&] { return hashed() - before + skipped() - skippedBefore; };
+    while (ended() < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(hashed() - before, static_cast<std::uint64_t>(kAccounts));
+    EXPECT_EQ(ended(), static_cast<std::uint64_t>(kAccounts));
+    EXPECT_LE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 4));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
     EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                   LoginParam("31000001", "demo0001", "demo"))["code"]
