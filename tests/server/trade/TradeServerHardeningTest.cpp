@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "ListeningSockets.h"
 #include "PasswordChecks.h"
 #include "ServerLog.h"
 #include "TradeClient.h"
@@ -474,4 +475,45 @@ TEST_F(TradeServerHardeningTest, PeersCannotFloodTheLogOrCutANameInIt) {
         ++refused;
     EXPECT_EQ(refused, ServerLog::kLinesPerKindPerMinute);
     EXPECT_NE(log.find("login of 31000001\\x00-not-this-one on"), std::string::npos);
+}
+
+// 550 logins of the shared visitor account (config/visitor.ini; a visitor is never ended as a duplicate), 40 at a
+// time, take the visitor's share of the sessions' places, half of them, and no more: the rest are refused as busy,
+// and while the crowd holds its places the owner of 31000004 logs in with the right password three times out of
+// three. Before, 1,000 visitor sessions took every place and the owner was refused 51 times of 51 ("every
+// session's place is taken").
+TEST_F(TradeServerHardeningTest, AVisitorCrowdTakesItsShareAndTheOwnerStillLogsIn) {
+    const int share = kMaxSessionConnections / 2;
+    const int port = server.Port("trade_demo");
+    std::vector<std::unique_ptr<Client>> visitors;
+    int in = 0, busy = 0;
+    while (in + busy < share + 50 && !HasFailure()) {
+        std::vector<std::unique_ptr<Client>> batch;
+        for (int i = 0; i < 40; ++i) {
+            batch.push_back(std::make_unique<Client>(port, 1, 5000 + visitors.size() + i));
+            batch.back()->Send(AccountLogin("300000888", "guest888"), 1);
+        }
+        for (auto& c : batch) {
+            const auto f = c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
+            if (!f) {
+                ADD_FAILURE() << "a visitor login not answered";
+            } else if (f->wCode == wire::kCodeLoginReply) {
+                ++in;
+            } else {
+                EXPECT_EQ(Body<wire::SimpleResponse>(*f)->nResult, 40u);
+                ++busy;
+            }
+            visitors.push_back(std::move(c));
+        }
+    }
+    RecordProperty("visitors_in", in);
+    RecordProperty("visitors_refused", busy);
+    EXPECT_EQ(in, share);
+    EXPECT_GE(busy, 50);
+    int owner = 0;
+    for (int i = 0; i < 3; ++i) {
+        Client c(port, 1, 9000 + i);
+        owner += LogIn(c, "31000004", "demo0004") != 0u ? 1 : 0;
+    }
+    EXPECT_EQ(owner, 3);
 }
