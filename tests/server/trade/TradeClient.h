@@ -100,9 +100,9 @@ public:
         m_taken = at + 1;
         return m_frames[at];
     }
-    bool WaitClosed() {
+    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_closed; });
+        return m_cv.wait_for(lock, timeout, [&] { return m_closed; });
     }
 
 private:

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "MessageServer.h"
 #include "WebTestSupport.h"
+#include "server/trade/TradeClient.h"
 #include "support/LoopbackSocket.h"
 
 using namespace webtest;
@@ -422,4 +424,57 @@ TEST_F(WebServerTest, TricklingClientsAreClosedAtTheirDeadlineAndTheServiceAnswe
     }
     RecordProperty("latest_trickler_closed_ms", static_cast<int>(latest.count()));
     EXPECT_EQ(closedInTime, kTricklers) << "the latest closed after " << latest.count() << " ms";
+}
+
+// One web session logging in to the message service 40 times keeps its newest two sessions, and one account's
+// sessions over 20 web sessions keep their newest 16: a crowd logging in with one web session or one account holds
+// a bounded share of the server's places, and the owner of another account logs in. Before, one web session
+// logged in any number of times, and 1,000 such sessions refused the owner of another account 51 times of 51.
+TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
+    const int messagePort = server.Port("message_demo");
+    auto webLogin = [&](const char* user, const char* password) {
+        return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"))
+            ["sid"]
+            .asString();
+    };
+    auto messageLogin = [&](const std::string& sid, const char* user) {
+        auto c = std::make_unique<trade_test::Client>(messagePort);
+        wire::MessageLoginRequest r;
+        r.strSessionId = sid;
+        r.strLoginName = user;
+        r.strCompanyId = "1";
+        r.strEnvironment = "demo";
+        c->Send(r, 1);
+        const auto answer = c->Until(wire::kCodeMessageLoginAnswer);
+        EXPECT_FALSE(answer.empty());
+        if (!answer.empty()) {
+            EXPECT_EQ(trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult, 0);
+        }
+        return c;
+    };
+    // Sessions of clients (oldest first) still open: the newest, all of them.
+    auto expectNewestOpen = [](const std::vector<std::unique_ptr<trade_test::Client>>& clients, size_t open) {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const bool closed = i + open < clients.size() ? clients[i]->WaitClosed(std::chrono::seconds(10))
+                                                          : clients[i]->WaitClosed(std::chrono::milliseconds(200));
+            EXPECT_EQ(closed, i + open < clients.size()) << i;
+        }
+    };
+
+    const std::string sid = webLogin("31000001", "demo0001");
+    ASSERT_FALSE(sid.empty());
+    std::vector<std::unique_ptr<trade_test::Client>> oneSid;
+    for (int i = 0; i < 40; ++i)
+        oneSid.push_back(messageLogin(sid, "31000001"));
+    expectNewestOpen(oneSid, MessageServer::kMaxSessionsPerWebSession);
+
+    std::vector<std::unique_ptr<trade_test::Client>> oneAccount;
+    for (int i = 0; i < 20; ++i)
+        oneAccount.push_back(messageLogin(webLogin("31000001", "demo0001"), "31000001"));
+    expectNewestOpen(oneAccount, MessageServer::kMaxSessionsPerAccount);
+    for (const auto& c : oneSid)
+        EXPECT_TRUE(c->WaitClosed(std::chrono::seconds(10)));
+
+    const auto owner = messageLogin(webLogin("31000002", "demo0002"), "31000002");
+    EXPECT_FALSE(owner->WaitClosed(std::chrono::milliseconds(200)));
 }
