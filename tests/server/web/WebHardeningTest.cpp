@@ -248,16 +248,42 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 // Before, it checked the customer's record and then one hash per account.
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
-    std::vector<std::uint64_t> spent;
-    for (const std::string phone : {"13800000001", "13800000002", "13800000003", "13900000009"}) {
-        const std::uint64_t before = hashed();
-        EXPECT_EQ(CustomerQuery(phone, "guess")["result"]["error"]["code"].asString(), "RA0001") << phone;
-        spent.push_back(hashed() - before);
+    const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000003", "13900000009"};
+    std::vector<std::uint64_t> spent(phones.size(), 0);
+    // Five rounds, the phones taken in turn within each, so that the machine's load falls on all of them alike;
+    // five wrong guesses stay within each person's free failures, so every answer is a check's (or its stand-in's).
+    std::vector<std::vector<double>> times(phones.size());
+    for (int round = 0; round < 5; ++round) {
+        for (size_t i = 0; i < phones.size(); ++i) {
+            const std::uint64_t before = hashed();
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(CustomerQuery(phones[i], "guess")["result"]["error"]["code"].asString(), "RA0001") << phones[i];
+            times[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            const std::uint64_t now = hashed();
+            if (round == 0)
+                spent[i] = now - before;
+        }
     }
     EXPECT_GT(spent[0], 0u);
     EXPECT_EQ(spent[1], spent[0]);
     EXPECT_EQ(spent[2], spent[0]);
     EXPECT_EQ(spent[3], 0u);
+    // The answer times tell the phones apart no better than the machine's noise: each phone's median is within a
+    // factor of three of the others' (a phone of no one answered at once, or a phone of two accounts checked twice
+    // as long, would stand out).
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> medians;
+    for (const auto& t : times)
+        medians.push_back(median(t));
+    const double least = *std::min_element(medians.begin(), medians.end());
+    const double most = *std::max_element(medians.begin(), medians.end());
+    for (size_t i = 0; i < phones.size(); ++i)
+        RecordProperty("median_ms_" + phones[i], static_cast<int>(medians[i]));
+    EXPECT_LT(most, 3 * least) << "medians from " << least << " to " << most << " ms";
     // The right password still finds its accounts and tells which of them it matches.
     const Json::Value own = CustomerQuery("13800000001", "demo0001");
     ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
@@ -269,8 +295,11 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
 }
 
 // An attacker who guesses as fast as the waits allow, 25 times (more than the 20 that used to lock the account for
-// 15 minutes): each guess is checked, the owner right after the last one is asked to wait, and gets in once the
-// wait (2 minutes at most) has passed on the platform's clock.
+// 15 minutes): each guess is checked and the owner right after the last one is asked to wait. Then the attack goes
+// on, a guess every 20 ms from a thread of its own, while the owner logs in: each time the platform's clock passes
+// the wait, one attempt is checked, whoever's comes first (the platform cannot tell the owner from the attacker on
+// loopback, docs/demo-platform.md), and the owner, who tries more often, gets in within a few of those windows; the
+// attacker's refused guesses never lengthen the wait.
 TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount) {
     auto login = [&](const std::string& password) {
         return CallJson("GET",
@@ -283,8 +312,35 @@ TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount)
         EXPECT_EQ(login("guess" + std::to_string(i))["error"].asString(), "wrong account or password") << i;
     }
     EXPECT_EQ(login("demo0002")["error"].asString(), "too many failed logins; try again later");
-    ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
-    EXPECT_EQ(login("demo0002")["code"].asString(), "success");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> guessesChecked{0}, guessesRefused{0};
+    std::thread attacker([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string error = login("more" + std::to_string(i))["error"].asString();
+            ++(error == "wrong account or password" ? guessesChecked : guessesRefused);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // The attack runs on within the wait: its guesses are refused.
+    while (guessesRefused < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(guessesChecked, 0);
+    int windows = 0;
+    bool in = false;
+    while (!in && windows < 10) {
+        ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+        ++windows;
+        for (int k = 0; k < 10 && !in; ++k)
+            in = login("demo0002")["code"].asString() == "success";
+    }
+    stop = true;
+    attacker.join();
+    RecordProperty("windows_until_the_owner_got_in", windows);
+    RecordProperty("guesses_checked_during_the_owner_login", guessesChecked.load());
+    EXPECT_TRUE(in) << "after " << windows << " windows";
+    // At most one guess a window, and the owner's match forgives the failures: 6 free guesses after it.
+    EXPECT_LE(guessesChecked, windows + 6);
 }
 
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
