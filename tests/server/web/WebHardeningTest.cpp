@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -533,4 +535,140 @@ TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
 
     const auto owner = messageLogin(webLogin("31000002", "demo0002"), "31000002");
     EXPECT_FALSE(owner->WaitClosed(std::chrono::milliseconds(200)));
+}
+
+namespace {
+
+// Sends data on fd (blocking in steps of poll) until all is sent, the peer stops taking it or timeout passes; the
+// bytes sent.
+size_t SendWithin(int fd, const std::string& data, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    size_t sent = 0;
+    while (sent < data.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+    }
+    return sent;
+}
+
+// What the server answered on fd within timeout, up to its close.
+std::string ReadAnswer(int fd, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            return out;
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0)
+            return out;
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+} // namespace
+
+// Uploads left unfinished (each announcing 20 MiB and sending 16) fill the share of memory that large bodies have,
+// 64 MiB, and no more: the ones past it are refused (503), and meanwhile a request with a body of half a MiB, a
+// web login and a plain request are all answered. A body larger than 1 MiB is taken on the upload path only:
+// elsewhere it is refused in the reply's body before it is read. Before, 13 such uploads on any path filled the
+// 256 MiB all requests shared, and every other request got 503 until their body's deadline (30 s).
+TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
+    constexpr size_t kAnnounced = 20u << 20, kSent = 16u << 20;
+    const std::string header = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                               std::to_string(kAnnounced) + "\r\n\r\n";
+    const std::string part = header + std::string(kSent, 'u');
+    std::vector<int> uploads;
+    int refused = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, part, std::chrono::seconds(20));
+        // Sent is not yet read: the server has taken the bytes once none wait in the socket, or it has answered.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int unsent = 1;
+        pollfd p{fd, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < until && poll(&p, 1, 10) == 0 &&
+               ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+        }
+        if (poll(&p, 1, 0) > 0) {
+            const std::string answer = ReadAnswer(fd, std::chrono::seconds(10));
+            EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+            ++refused;
+            close(fd);
+        } else {
+            EXPECT_EQ(unsent, 0);
+            uploads.push_back(fd);
+        }
+    }
+    RecordProperty("uploads_held", static_cast<int>(uploads.size()));
+    EXPECT_GE(refused, 2);
+    EXPECT_LE(uploads.size() * kSent, size_t{64} << 20);
+
+    const Json::Value half = CallJson("POST", "/bo/v2/user/login", std::string(512 * 1024, 'x'));
+    EXPECT_FALSE(half["code"].asString().empty()) << "a half-MiB body is read and answered";
+    EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
+    EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                  LoginParam("31000001", "demo0001", "demo"))["code"]
+                  .asString(),
+              "success");
+
+    // 20 MiB announced on another path: refused in the body at once, without a byte of it sent.
+    const int other = ConnectLoopback(port);
+    ASSERT_GE(other, 0);
+    const std::string elsewhere = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                  std::to_string(kAnnounced) + "\r\n\r\n";
+    ASSERT_EQ(SendWithin(other, elsewhere, std::chrono::seconds(5)), elsewhere.size());
+    const std::string answer = ReadAnswer(other, std::chrono::seconds(10));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("{\"code\":\"error\""), std::string::npos) << answer;
+    close(other);
+    for (const int fd : uploads)
+        close(fd);
+}
+
+// The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
+// answered 400 by the gate and closed, while a request with a short trailer reaches the service (whose library
+// refuses trailers in its own answer). Before, the trailers had no bound and
+// were searched again from their start at every read: one connection kept a core busy for its whole body deadline
+// and pushed 29.7 MiB past the 20 MiB limit.
+TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
+    const std::string start = "POST /risk HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                              "Connection: close\r\n\r\n5\r\nabcde\r\n0\r\n";
+    const std::string shortOne = RawRequest(port, start + "X-Trailer: 1\r\n\r\n");
+    EXPECT_NE(shortOne.find("\r\n\r\n{\"code\":"), std::string::npos) << shortOne;
+
+    const int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(SendWithin(fd, start, std::chrono::seconds(5)), start.size());
+    const std::string line = "X-Trailer: " + std::string(100, 't') + "\r\n";
+    size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string answer;
+    while (sent < (size_t{4} << 20) && std::chrono::steady_clock::now() < until) {
+        const size_t n = SendWithin(fd, line, std::chrono::seconds(2));
+        sent += n;
+        if (n < line.size())
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0)
+            break; // answered
+    }
+    answer = ReadAnswer(fd, std::chrono::seconds(10));
+    close(fd);
+    RecordProperty("trailer_bytes_sent", static_cast<int>(sent));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Content-Length: 0\r\n"), std::string::npos) << answer;
+    EXPECT_LT(sent, size_t{1} << 20) << "sent before the server refused";
 }
