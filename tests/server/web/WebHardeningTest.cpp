@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MessageServer.h"
+#include "WebGate.h"
 #include "WebTestSupport.h"
 #include "server/trade/TradeClient.h"
 #include "support/LoopbackSocket.h"
@@ -671,4 +672,40 @@ TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
     EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
     EXPECT_NE(answer.find("Content-Length: 0\r\n"), std::string::npos) << answer;
     EXPECT_LT(sent, size_t{1} << 20) << "sent before the server refused";
+}
+
+// The gate holds at most kWebMaxConnections connections: a client past them is closed at once, while those held
+// that send nothing are closed at their header's deadline, after which requests are served again.
+TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
+    const size_t wanted = kWebMaxConnections + 200;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max < wanted)
+        GTEST_SKIP() << "the descriptor limit " << files.rlim_max << " is below " << wanted;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = wanted;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    std::vector<int> held;
+    for (size_t i = 0; i < kWebMaxConnections; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    // The gate takes them in turn: once one more is closed at once, every place is held.
+    bool refused = false;
+    for (int i = 0; i < 50 && !refused; ++i) {
+        const int extra = ConnectLoopback(port);
+        ASSERT_GE(extra, 0);
+        refused = ClosedByPeer(extra, std::chrono::milliseconds(1000));
+        close(extra);
+    }
+    EXPECT_TRUE(refused);
+    int closed = 0;
+    for (const int fd : held) {
+        closed += ClosedByPeer(fd, std::chrono::seconds(20)) ? 1 : 0;
+        close(fd);
+    }
+    EXPECT_EQ(closed, static_cast<int>(kWebMaxConnections));
+    EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
 }
