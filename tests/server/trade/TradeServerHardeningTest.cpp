@@ -517,3 +517,20 @@ TEST_F(TradeServerHardeningTest, AVisitorCrowdTakesItsShareAndTheOwnerStillLogsI
     }
     EXPECT_EQ(owner, 3);
 }
+
+// Ten right visitor passwords sent at the same moment all log in: the attempts past the free budget wait for the
+// checks in flight instead of counting as failures. Before, 4 of 10 were told to wait ("too soon after failed
+// logins") though nothing had failed.
+TEST_F(TradeServerHardeningTest, RightPasswordsSentTogetherAllLogIn) {
+    std::vector<std::unique_ptr<Client>> conns;
+    for (int i = 0; i < 10; ++i)
+        conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 6000 + i));
+    for (auto& c : conns)
+        c->Send(AccountLogin("300000888", "guest888"), 1);
+    int in = 0;
+    for (auto& c : conns) {
+        const auto f = c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(30));
+        in += f && f->wCode == wire::kCodeLoginReply ? 1 : 0;
+    }
+    EXPECT_EQ(in, 10);
+}
