@@ -28,10 +28,8 @@ constexpr std::size_t kGateReadChunk = 16 * 1024;
 constexpr std::size_t kMaxChunkLine = 1024;
 constexpr std::size_t kMaxTrailers = 8 * 1024; // the trailer lines after the last chunk, together
 
-// What the connections together may hold, by what they are reading: headers, bodies, and the one path's large
-// bodies; a crowd filling one never refuses the others.
+// What a connection's buffered bytes count as, by what it reads: a header, a body, or the large-body path's body.
 enum Pool { kHeaderPool, kBodyPool, kLargeBodyPool, kPools };
-constexpr std::size_t kPoolCap[kPools] = {kWebMaxBufferedHeaders, kWebMaxBufferedBodies, kWebMaxBufferedLargeBodies};
 
 // The path of a request's first line, without its query.
 std::string RequestPath(const std::string& header) {
@@ -141,6 +139,8 @@ struct WebGate::Impl {
     void Close(const ConnectionPtr& c);
     // Brings the count of buffered bytes up to date with c's buffer.
     void Recount(Connection& c);
+    // Whether bytes more of pool stay within the caps (WebGate.h).
+    bool Fits(Pool pool, std::size_t bytes) const;
     void Work();
 
     ServerLog& log;
@@ -249,7 +249,7 @@ void WebGate::Impl::WaitForRequest(const ConnectionPtr& c) {
 
 void WebGate::Impl::Read(const ConnectionPtr& c) {
     const std::size_t had = c->buffer.size();
-    if (buffered[c->pool] + kGateReadChunk > kPoolCap[c->pool])
+    if (!Fits(c->pool, kGateReadChunk))
         return Refuse(c, "503 Service Unavailable");
     c->buffer.resize(had + kGateReadChunk);
     Recount(*c);
@@ -477,6 +477,15 @@ void WebGate::Impl::Recount(Connection& c) {
     buffered[c.pool] += c.buffer.size();
     c.counted = c.buffer.size();
     c.countedIn = c.pool;
+}
+
+bool WebGate::Impl::Fits(Pool pool, std::size_t bytes) const {
+    const std::size_t bodies = buffered[kBodyPool] + buffered[kLargeBodyPool];
+    if (buffered[kHeaderPool] + bodies + bytes > kWebMaxBuffered)
+        return false;
+    if (pool != kHeaderPool && bodies + bytes > kWebMaxBufferedBodies)
+        return false;
+    return pool != kLargeBodyPool || buffered[kLargeBodyPool] + bytes <= kWebMaxBufferedLargeBodies;
 }
 
 void WebGate::Impl::Work() {

@@ -28,13 +28,13 @@ constexpr std::chrono::seconds kWebBodyDeadline{10};
 constexpr std::size_t kWebBodyBytesPerSecond = 1024 * 1024;
 constexpr std::size_t kWebMaxHeader = 64 * 1024;
 constexpr std::size_t kWebMaxConnections = 4000;
-// Request bytes held by all connections together, apart by what they read, so that a crowd filling one part
-// refuses (503) only the requests of that part: headers, bodies, and the large bodies of the one path that takes
-// them (log uploads). A connection holds a header of kWebMaxHeader and a body of maxBody at most (the large path's
-// maxLargeBody), well below each part's cap.
-constexpr std::size_t kWebMaxBufferedHeaders = 64u << 20;
-constexpr std::size_t kWebMaxBufferedBodies = 128u << 20;
-constexpr std::size_t kWebMaxBufferedLargeBodies = 64u << 20;
+// Request bytes held by all connections together (a read that would pass the cap is answered 503): bodies may take
+// only part of it, so that headers always have room, and the large bodies of the one path that takes them (log
+// uploads) a part of that, so that a crowd of uploads refuses only uploads. A connection holds a header of
+// kWebMaxHeader and a body of maxBody at most (the large path's maxLargeBody), well below those caps.
+constexpr std::size_t kWebMaxBuffered = 256u << 20;
+constexpr std::size_t kWebMaxBufferedBodies = 192u << 20;     // of any path, the large ones included
+constexpr std::size_t kWebMaxBufferedLargeBodies = 64u << 20; // of the large-body path
 
 class ServerLog;
 
