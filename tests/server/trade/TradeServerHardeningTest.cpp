@@ -534,3 +534,48 @@ TEST_F(TradeServerHardeningTest, RightPasswordsSentTogetherAllLogIn) {
     }
     EXPECT_EQ(in, 10);
 }
+
+// Logins whose connections close (half of them with a reset) right after sending them: the checks nobody waits for
+// are skipped, and few are hashed (those a pool thread took before the close was seen; a login whose close came
+// first is not even begun). Before, 1,000 such resets cost 968 hashes for nobody.
+TEST_F(TradeServerHardeningTest, ChecksOfClosedConnectionsAreSkipped) {
+    const auto checks = [&] {
+        const Json::Value r = server.Hook("password_checks");
+        return std::make_pair(r["hashed"].asUInt64(), r["skipped"].asUInt64());
+    };
+    const auto [hashedBefore, skippedBefore] = checks();
+    // Five logins of each of five accounts: within each account's free budget, so none is refused unchecked.
+    int sent = 0;
+    for (const char* account : {"31000001", "31000002", "31000003", "31000004", "300000888"})
+        for (int i = 0; i < 5; ++i) {
+            const int fd = ConnectLoopback(server.Port("trade_demo"));
+            ASSERT_GE(fd, 0);
+            WriteAll(fd, SessionHello());
+            WriteAll(fd, wire::EncodeFrame(AccountLogin(account, "wrong"), 1));
+            if (sent++ % 2) {
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
+            close(fd);
+        }
+    // Until every login has ended as a check or a skip, or the counts have stood still for 2 s (logins never begun).
+    std::uint64_t hashed = 0, skipped = 0;
+    auto still = std::chrono::steady_clock::now();
+    const auto until = still + std::chrono::seconds(60);
+    while (hashed + skipped < static_cast<std::uint64_t>(sent) && std::chrono::steady_clock::now() < until &&
+           std::chrono::steady_clock::now() - still < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(Ms(50));
+        const auto [h, s] = checks();
+        if (h - hashedBefore != hashed || s - skippedBefore != skipped)
+            still = std::chrono::steady_clock::now();
+        hashed = h - hashedBefore;
+        skipped = s - skippedBefore;
+    }
+    RecordProperty("hashed_for_closed_connections", static_cast<int>(hashed));
+    RecordProperty("skipped_for_closed_connections", static_cast<int>(skipped));
+    EXPECT_GT(skipped, 0u);
+    EXPECT_LE(hashed, static_cast<std::uint64_t>(sent / 4));
+    // The service goes on: the owner logs in.
+    Client owner(server.Port("trade_demo"));
+    EXPECT_NE(LogIn(owner, "31000001", "demo0001"), 0u);
+}

@@ -212,6 +212,7 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
     while (ended() < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ended(), static_cast<std::uint64_t>(kAccounts));
+    RecordProperty("hashed_for_closed_connections", static_cast<int>(hashed() - before));
     EXPECT_LE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 4));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
     EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
