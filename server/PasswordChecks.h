@@ -4,9 +4,11 @@
 //
 // AttemptLimits counts failed attempts per person: one budget for an account whatever alias names it (its number,
 // its customer's phone, "86" and the phone) and whatever service is asked (trade login, web login, customer query,
-// bind); a name that names no one has a budget of its own. An attempt is counted as failed before its check and
-// forgiven when the password matches, so a burst of attempts sent at once gets no more checks than the budget.
-// After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
+// bind); a name that names no one has a budget of its own. An attempt whose check is under way counts against the
+// budget but is no failure until its check fails: attempts past the budget wait for the checks in flight, so a
+// burst of right passwords all pass and a burst of wrong ones gets no more checks than the budget; a match forgives
+// the failures. The names of no one are remembered in the order of time, a bounded number of them, so an attempt
+// costs a look-up whatever the flood of names. After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
 // of minutes: the owner of an account under attack gets in with the right password once that wait has passed, while
 // the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs no hashing. No
 // limit is kept per peer address: the platform listens on loopback, where every peer has the same address.
