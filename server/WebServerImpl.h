@@ -159,7 +159,8 @@ struct WebServer::Impl {
     // The answer a handler gives when it must check a password first: the listener counts the attempt for person
     // (LoginBudgetKey, or UnknownNameBudgetKey) under the attempt limits, checks password against each of stored in
     // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
-    // hashes (the name names no one) nothing is checked and the answer comes after standIns checks' time.
+    // hashes (the name names no one) nothing is checked and the answer comes after the pool's stand-in time for
+    // standIns hashes.
     using LoginCheck = WebLoginCheck;
     static WebReply CheckThen(std::string person, std::string password, std::vector<std::string> stored, int standIns,
                               std::function<WebReply(LoginCheck, const std::vector<bool>&)> then);
