@@ -110,7 +110,7 @@ bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio:
 constexpr std::size_t kMaxSessionRequest = 64 * 1024;
 constexpr std::chrono::milliseconds kSessionFrameTimeout{10000};
 // Connections a session server (both environments) holds: logged-in sessions, and connections not logged in yet,
-// each of which must ask to log in within the deadline.
+// each of which must be logged in by the deadline.
 constexpr int kMaxSessionConnections = 1000;
 constexpr int kMaxWaitingConnections = 200;
 constexpr std::chrono::seconds kLoginDeadline{10};
