@@ -158,12 +158,9 @@ struct DemoPlatform::Impl {
         } else if (!std::filesystem::is_directory(options.dataDir, ec)) {
             error = "the data folder " + options.dataDir.string() + " is not a folder";
             return false;
-        } else {
-            // A folder given by the user is the platform's from now on: nobody else reads its accounts and logs.
-            std::filesystem::permissions(options.dataDir,
-                                         std::filesystem::perms::group_all | std::filesystem::perms::others_all,
-                                         std::filesystem::perm_options::remove, ec);
         }
+        // An existing folder keeps its mode (it may be shared on purpose, a sticky 1777 one): what the platform
+        // writes inside is private by the process's umask.
         return true;
     }
 
@@ -355,6 +352,7 @@ struct DemoPlatform::Impl {
         hooks->Register("password_checks", [this](const Json::Value&) {
             HookResult r;
             r.data["hashed"] = Json::UInt64(ctx->passwordChecks.Hashed());
+            r.data["skipped"] = Json::UInt64(ctx->passwordChecks.Skipped());
             return r;
         });
         hooks->Register("reset", [this](const Json::Value& body) {

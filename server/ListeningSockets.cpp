@@ -91,11 +91,14 @@ void ListeningSockets::ListenAgainWhereClosed() {
 }
 
 struct ConnectionCaps::State {
-    State(int maxWaiting, int maxSessions) : maxWaiting(maxWaiting), maxSessions(maxSessions) {}
-    const int maxWaiting, maxSessions;
+    State(int maxWaiting, int maxSessions, int maxShared, bool newestWins)
+        : maxWaiting(maxWaiting), maxSessions(maxSessions), maxShared(maxShared), newestWins(newestWins) {}
+    const int maxWaiting, maxSessions, maxShared;
+    const bool newestWins;
     std::mutex lock;
-    int sessions = 0;
-    std::list<Place*> waiting; // oldest first
+    int sessions = 0, shared = 0;
+    std::list<Place*> waiting;  // oldest first
+    std::list<Place*> loggedIn; // oldest first
 };
 
 struct ConnectionCaps::Place {
@@ -107,26 +110,32 @@ struct ConnectionCaps::Place {
         if (deadline)
             deadline->cancel();
         std::lock_guard<std::mutex> hold(state->lock);
-        if (kind == Kind::Session)
-            --state->sessions;
-        else if (kind != Kind::Gone)
-            state->waiting.erase(at);
+        Leave();
     }
     // Under state->lock: out of the caps for good; the caller closes the connection.
     void Leave() {
-        state->waiting.erase(at);
+        if (kind == Kind::Session) {
+            --state->sessions;
+            if (shared)
+                --state->shared;
+            state->loggedIn.erase(at);
+        } else if (kind != Kind::Gone) {
+            state->waiting.erase(at);
+        }
         kind = Kind::Gone;
     }
 
     const std::shared_ptr<State> state;
     const std::function<void()> close;
     Kind kind = Kind::Waiting;      // under state->lock
-    std::list<Place*>::iterator at; // under state->lock, while waiting or logging in
+    bool shared = false;            // under state->lock: a session of the shared account
+    std::list<Place*>::iterator at; // under state->lock: in waiting, or in loggedIn once a session
     std::shared_ptr<asio::steady_timer> deadline;
 };
 
-ConnectionCaps::ConnectionCaps(int maxWaiting, int maxSessions)
-    : m_state(std::make_shared<State>(maxWaiting, maxSessions)) {}
+ConnectionCaps::ConnectionCaps(int maxWaiting, int maxSessions, int maxShared, bool newestWins)
+    : m_state(std::make_shared<State>(maxWaiting, maxSessions, maxShared > 0 ? maxShared : maxSessions,
+                                      newestWins)) {}
 
 ConnectionCaps::Slot ConnectionCaps::Admit(const asio::any_io_executor& timers, std::function<void()> close) {
     auto place = std::make_shared<Place>(m_state, std::move(close));
@@ -149,13 +158,15 @@ ConnectionCaps::Slot ConnectionCaps::Admit(const asio::any_io_executor& timers, 
         closeEvicted();
     auto deadline = std::make_shared<asio::steady_timer>(timers, kLoginDeadline);
     place->deadline = deadline;
-    deadline->async_wait([deadline, weak = std::weak_ptr<Place>(place)](const std::error_code&) {
+    deadline->async_wait([deadline, weak = std::weak_ptr<Place>(place)](const std::error_code& ec) {
         const Slot place = weak.lock();
-        if (!place)
+        if (ec || !place)
             return;
         {
+            // Logged in or not, a connection not a session by its deadline goes: a login still being checked
+            // then is answered to nobody, and its check is skipped.
             std::lock_guard<std::mutex> hold(place->state->lock);
-            if (place->kind != Place::Kind::Waiting)
+            if (place->kind != Place::Kind::Waiting && place->kind != Place::Kind::LoggingIn)
                 return;
             place->Leave();
         }
@@ -170,16 +181,38 @@ void ConnectionCaps::LoggingIn(const Slot& slot, bool loggingIn) {
         slot->kind = loggingIn ? Place::Kind::LoggingIn : Place::Kind::Waiting;
 }
 
-bool ConnectionCaps::LoggedIn(const Slot& slot) {
-    std::lock_guard<std::mutex> hold(m_state->lock);
-    if (slot->kind == Place::Kind::Session)
-        return true;
-    if (slot->kind == Place::Kind::Gone || m_state->sessions >= m_state->maxSessions)
-        return false;
-    slot->Leave();
-    slot->kind = Place::Kind::Session;
-    slot->deadline->cancel();
-    ++m_state->sessions;
+bool ConnectionCaps::LoggedIn(const Slot& slot, bool shared) {
+    std::function<void()> closeEvicted;
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        if (slot->kind == Place::Kind::Session)
+            return true;
+        if (slot->kind == Place::Kind::Gone)
+            return false;
+        State& st = *m_state;
+        const bool sharedFull = shared && st.shared >= st.maxShared;
+        if (sharedFull || st.sessions >= st.maxSessions) {
+            if (!st.newestWins)
+                return false;
+            // The oldest session (of the shared account, when its share is what is full) gives its place up.
+            const auto oldest = std::find_if(st.loggedIn.begin(), st.loggedIn.end(),
+                                             [&](const Place* p) { return !sharedFull || p->shared; });
+            if (oldest == st.loggedIn.end())
+                return false;
+            closeEvicted = (*oldest)->close;
+            (*oldest)->Leave();
+        }
+        slot->Leave();
+        slot->kind = Place::Kind::Session;
+        slot->shared = shared;
+        slot->at = st.loggedIn.insert(st.loggedIn.end(), slot.get());
+        slot->deadline->cancel();
+        ++st.sessions;
+        if (shared)
+            ++st.shared;
+    }
+    if (closeEvicted)
+        closeEvicted();
     return true;
 }
 

@@ -62,9 +62,9 @@ private:
 };
 
 // Caps on the connections a server holds, counted apart: connections that have not logged in ("waiting") and
-// logged-in sessions, so a crowd that connects and never logs in takes no session's place. A waiting connection
-// that has not asked to log in is closed after kLoginDeadline, and when every waiting place is taken the oldest
-// such connection is closed to make room for a newcomer (the server listens on loopback only, where every peer has
+// logged-in sessions, so a crowd that connects and never logs in takes no session's place. A connection that is no
+// session kLoginDeadline after it came is closed, and when every waiting place is taken the oldest one that has not
+// asked to log in is closed to make room for a newcomer (the server listens on loopback only, where every peer has
 // the same address, so a cap per address would be one cap for all).
 // Threading: any thread.
 class ConnectionCaps {
@@ -73,17 +73,20 @@ public:
     // A connection's place under the caps; given back when the last copy goes (a session keeps it for its life).
     using Slot = std::shared_ptr<Place>;
 
-    ConnectionCaps(int maxWaiting, int maxSessions);
+    // maxShared: sessions of a shared account (the visitor's) held at most (0: no share of their own); newestWins:
+    // a login that finds the sessions' places full ends the oldest session (of the shared account, when its share
+    // is full) instead of being refused.
+    ConnectionCaps(int maxWaiting, int maxSessions, int maxShared = 0, bool newestWins = false);
     // A waiting place for a new connection, whose close (any thread) ends it after the login deadline or to make
     // room; the deadline's timer runs on timers. Nothing when every waiting place holds a connection that is
     // logging in.
     Slot Admit(const asio::any_io_executor& timers, std::function<void()> close);
     // Whether the connection is logging in (a login it sent waits for its answer): such a connection is not closed
-    // for the deadline or to make room.
+    // to make room (the deadline closes it all the same).
     void LoggingIn(const Slot& slot, bool loggingIn);
-    // The connection logged in: its place moves to the sessions'. False (and it stays waiting) when the sessions
-    // are at their cap.
-    bool LoggedIn(const Slot& slot);
+    // The connection logged in (shared: to the shared account): its place moves to the sessions'. False (and it
+    // stays waiting) when the sessions, or the shared account's, are at their cap and the newest does not win.
+    bool LoggedIn(const Slot& slot, bool shared = false);
     // Connections held: waiting and sessions.
     int Open() const;
     // Closes a socket Admit turned away, with a log line under the server's name at every hundredth refusal. Called
@@ -107,7 +110,7 @@ bool Listen(asio::io_context& io, const asio::ip::tcp::endpoint& endpoint, asio:
 constexpr std::size_t kMaxSessionRequest = 64 * 1024;
 constexpr std::chrono::milliseconds kSessionFrameTimeout{10000};
 // Connections a session server (both environments) holds: logged-in sessions, and connections not logged in yet,
-// each of which must ask to log in within the deadline.
+// each of which must be logged in by the deadline.
 constexpr int kMaxSessionConnections = 1000;
 constexpr int kMaxWaitingConnections = 200;
 constexpr std::chrono::seconds kLoginDeadline{10};

@@ -14,7 +14,9 @@
 // come back to m_strand to be sent (unless cancelled meanwhile), in the order asked.
 //
 // Bounds: at most 256 logged-in connections and 256 not logged in (ConnectionCaps: one that has not logged in
-// within 10 s is closed, and a newcomer takes the place of the oldest); a client frame over 64 KiB, or one
+// within 10 s is closed, and a newcomer takes the place of the oldest). The market login carries no credential, so
+// the newest login wins: when the 256 logged-in places are held, a login ends the oldest session and takes its
+// place, and a crowd that logs in once and holds its places cannot keep a terminal out. A client frame over 64 KiB, or one
 // begun and not whole within 5 s, closes its connection; a connection with 64 queries
 // unanswered that asks for another is closed with a log line; a connection whose unsent frames pass 8 MiB is
 // dropped by the wire layer; oversized requests are clamped with a log line. A malformed frame closes only its own
@@ -90,7 +92,7 @@ private:
     asio::strand<asio::io_context::executor_type> m_strand;
     ListeningSockets m_sockets;
     std::list<std::shared_ptr<Session>> m_sessions;
-    ConnectionCaps m_caps{static_cast<int>(kMaxConnections), static_cast<int>(kMaxConnections)};
+    ConnectionCaps m_caps{static_cast<int>(kMaxConnections), static_cast<int>(kMaxConnections), 0, true};
     std::map<std::uint32_t, std::unique_ptr<DayState>> m_days; // per code id: the running quote of its day
     std::list<AnswerRule> m_rules;                             // delay and swallow hooks
     std::set<std::shared_ptr<asio::steady_timer>> m_delayed;   // answers held back by a delay hook

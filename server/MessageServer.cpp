@@ -6,6 +6,7 @@
 #include <asio/steady_timer.hpp>
 #include <json/writer.h>
 
+#include "PasswordHash.h"
 #include "Store.h"
 #include "WebServer.h"
 #include "wire/Codec.h"
@@ -15,6 +16,7 @@ struct MessageServer::Session {
     std::string env;            // "demo" or "real"
     std::int64_t accountId = 0; // 0 until logged in
     std::string number;         // the logged-in account's number
+    std::string sidDigest;      // the digest of the web session it logged in with
     ConnectionCaps::Slot slot;  // this connection's place under the caps
 };
 
@@ -88,11 +90,15 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
                 st.Bind(1, *account);
                 if (st.Step() && st.Text(1) == s->env &&
                     (login->strLoginName == st.Text(0) ||
-                     (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2))) &&
-                    m_caps.LoggedIn(s->slot)) {
-                    ok = true;
-                    s->accountId = *account;
-                    s->number = st.Text(0);
+                     (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2)))) {
+                    const std::string sidDigest = PasswordHash::Digest(login->strSessionId);
+                    MakeRoomFor(*account, sidDigest);
+                    if (m_caps.LoggedIn(s->slot)) {
+                        ok = true;
+                        s->accountId = *account;
+                        s->number = st.Text(0);
+                        s->sidDigest = sidDigest;
+                    }
                 }
             }
         }
@@ -118,6 +124,23 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
             if (!ec)
                 s->conn->SendFrame(answer);
         });
+    }
+}
+
+void MessageServer::MakeRoomFor(std::int64_t accountId, const std::string& sidDigest) {
+    // The newest login wins: the oldest sessions of the web session, then of the account, past their bound go.
+    int ofSid = 0, ofAccount = 0;
+    for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it) {
+        const SessionPtr& other = *it;
+        if (other->accountId != accountId || !other->conn->IsOpen())
+            continue;
+        const bool sameSid = other->sidDigest == sidDigest;
+        if ((sameSid && ++ofSid >= kMaxSessionsPerWebSession) || ++ofAccount >= kMaxSessionsPerAccount) {
+            m_ctx.log.Printf(3, "Message: session of %s on %s ended for a newer login", other->number.c_str(),
+                             other->conn->Peer().c_str());
+            other->accountId = 0;
+            other->conn->Close();
+        }
     }
 }
 

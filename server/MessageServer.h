@@ -3,7 +3,8 @@
 // The message servers of both environments (ports message_demo and message_real): the session's second channel.
 // A terminal logs in with the web session of its web login (LoginMsgSvr: the session id, the login name, the
 // company and the environment); the server accepts it only for a live web session of that login in the store
-// (compared by digest) and answers anything else with a refusal that does not say why. Logged-in sessions get
+// (compared by digest) and answers anything else with a refusal that does not say why. A web session holds at most
+// kMaxSessionsPerWebSession sessions and an account kMaxSessionsPerAccount: a newer login ends the oldest. Logged-in sessions get
 // keep-alive answers and the pushed messages (kinds 1 and 2, UTF-8 JSON) that the "push" hook stores and sends.
 //
 // Hooks: "message_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
@@ -29,6 +30,11 @@
 class MessageServer : public PlatformComponent {
 public:
     static constexpr int kSilenceSeconds = 60;
+    // Sessions one web session and one account hold at most: a terminal holds one, and one more while it reconnects
+    // (several terminals may share the visitor account). The newest login ends the oldest past the bound, so a crowd
+    // logging in with one web session never fills the server's places.
+    static constexpr int kMaxSessionsPerWebSession = 2;
+    static constexpr int kMaxSessionsPerAccount = 16;
 
     explicit MessageServer(PlatformContext& ctx);
     ~MessageServer() override;
@@ -47,6 +53,9 @@ private:
 
     void Accept(size_t which);
     void OnFrame(const SessionPtr& s, wire::Frame& frame);
+    // Ends the oldest sessions of the account and of the web session so that a new login of them stays within
+    // their bounds.
+    void MakeRoomFor(std::int64_t accountId, const std::string& sidDigest);
 
     PlatformContext& m_ctx;
     asio::strand<asio::io_context::executor_type> m_strand;

@@ -1,55 +1,164 @@
 #include "PasswordChecks.h"
 
 #include <algorithm>
+#include <random>
 
 #include "PasswordHash.h"
 
 namespace {
 
-constexpr std::size_t kSweepAbove = 10000; // entries kept before forgotten ones are swept
+bool IsUnknownName(const std::string& person) {
+    return person.rfind("name/", 0) == 0;
+}
 
 } // namespace
 
-AttemptLimits::Verdict AttemptLimits::Judge(const Table& table, const std::string& key, const Rule& rule,
-                                            std::int64_t nowMs) {
-    const auto it = table.find(key);
-    if (it == table.end())
-        return Verdict::Check;
-    const Entry& e = it->second;
-    if (e.failures <= rule.freeFailures || nowMs >= e.lastMs + rule.forgetMs)
-        return Verdict::Check;
-    const int doublings = std::min(e.failures - rule.freeFailures - 1, 30);
-    const std::int64_t wait = std::min(rule.firstWaitMs << doublings, rule.maxWaitMs);
-    return nowMs < e.lastMs + wait ? Verdict::Wait : Verdict::Check;
+int AttemptLimits::Allowance(const Entry& e, std::int64_t nowMs) const {
+    const bool forgotten = nowMs >= e.lastMs + m_rule.forgetMs;
+    const int failures = forgotten ? 0 : e.failures;
+    if (failures <= m_rule.freeFailures)
+        return m_rule.freeFailures + 1 - failures;
+    const int doublings = std::min(failures - m_rule.freeFailures - 1, 30);
+    const std::int64_t wait = std::min(m_rule.firstWaitMs << doublings, m_rule.maxWaitMs);
+    return nowMs < e.lastMs + wait ? 0 : 1;
 }
 
-void AttemptLimits::Count(Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs) {
-    if (table.size() > kSweepAbove)
-        for (auto it = table.begin(); it != table.end();)
-            it = nowMs >= it->second.lastMs + rule.forgetMs ? table.erase(it) : std::next(it);
-    Entry& e = table[key];
-    if (nowMs >= e.lastMs + rule.forgetMs)
-        e.failures = 0;
-    ++e.failures;
-    e.lastMs = nowMs;
+void AttemptLimits::Touch(Table::iterator it, std::int64_t nowMs) {
+    m_byTime.erase({it->second.lastMs, it->first});
+    if (IsUnknownName(it->first))
+        m_unknownByTime.erase({it->second.lastMs, it->first});
+    it->second.lastMs = nowMs;
+    m_byTime.insert({nowMs, it->first});
+    if (IsUnknownName(it->first))
+        m_unknownByTime.insert({nowMs, it->first});
 }
 
-AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int64_t nowMs) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    const Verdict v = Judge(m_people, person, m_rule, nowMs);
-    if (v == Verdict::Check)
-        Count(m_people, person, m_rule, nowMs);
-    return v;
+void AttemptLimits::Erase(Table::iterator it, std::vector<Decision>& decided) {
+    for (auto& later : it->second.held)
+        decided.emplace_back(std::move(later), Verdict::Wait);
+    m_byTime.erase({it->second.lastMs, it->first});
+    if (IsUnknownName(it->first))
+        m_unknownByTime.erase({it->second.lastMs, it->first});
+    m_people.erase(it);
 }
 
-void AttemptLimits::Succeeded(const std::string& person) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_people.erase(person);
+void AttemptLimits::Sweep(std::int64_t nowMs, std::vector<Decision>& decided) {
+    // In the order of time, so each attempt walks only what it forgets.
+    while (!m_byTime.empty() && nowMs >= m_byTime.begin()->first + m_rule.forgetMs) {
+        const auto it = m_people.find(m_byTime.begin()->second);
+        if (it->second.inFlight > 0 || !it->second.held.empty()) {
+            Touch(it, nowMs); // in use: kept, its failures forgotten
+            it->second.failures = 0;
+            continue;
+        }
+        Erase(it, decided);
+    }
+    while (m_unknownByTime.size() > kMaxUnknownNames)
+        Erase(m_people.find(m_unknownByTime.begin()->second), decided);
+}
+
+AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int64_t nowMs,
+                                            std::function<void(Verdict)> later) {
+    std::vector<Decision> decided;
+    Verdict verdict;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        Sweep(nowMs, decided);
+        auto it = m_people.find(person);
+        if (it == m_people.end()) {
+            it = m_people.emplace(person, Entry{}).first;
+            it->second.lastMs = nowMs - m_rule.forgetMs; // nothing to remember yet
+            Touch(it, nowMs);
+        }
+        Entry& e = it->second;
+        if (e.inFlight < Allowance(e, nowMs)) {
+            ++e.inFlight;
+            verdict = Verdict::Check;
+        } else if (e.inFlight > 0 && later && e.held.size() < kMaxHeldAttempts) {
+            e.held.push_back(std::move(later));
+            verdict = Verdict::Later;
+        } else {
+            verdict = Verdict::Wait;
+        }
+        if (e.inFlight == 0 && e.held.empty() && e.failures == 0)
+            Erase(it, decided); // nothing worth remembering
+        Sweep(nowMs, decided);
+    }
+    for (auto& [fn, v] : decided)
+        fn(v);
+    return verdict;
+}
+
+void AttemptLimits::Finish(const std::string& person, Outcome outcome, std::int64_t nowMs) {
+    std::vector<Decision> decided;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_people.find(person);
+        if (it == m_people.end()) {
+            if (outcome != Outcome::Failed)
+                return;
+            // Forgotten meanwhile (swept past the bound): the failure starts the count again.
+            it = m_people.emplace(person, Entry{}).first;
+            it->second.lastMs = nowMs - m_rule.forgetMs;
+            it->second.inFlight = 1;
+        }
+        Entry& e = it->second;
+        e.inFlight = std::max(e.inFlight - 1, 0);
+        if (outcome == Outcome::Matched) {
+            e.failures = 0;
+        } else if (outcome == Outcome::Failed) {
+            if (nowMs >= e.lastMs + m_rule.forgetMs)
+                e.failures = 0;
+            ++e.failures;
+            Touch(it, nowMs);
+        }
+        // The attempts held for the checks in flight, in their order.
+        while (!e.held.empty()) {
+            if (e.inFlight < Allowance(e, nowMs)) {
+                ++e.inFlight;
+                decided.emplace_back(std::move(e.held.front()), Verdict::Check);
+            } else if (e.inFlight == 0) {
+                decided.emplace_back(std::move(e.held.front()), Verdict::Wait);
+            } else {
+                break;
+            }
+            e.held.pop_front();
+        }
+        if (e.inFlight == 0 && e.held.empty() && e.failures == 0)
+            Erase(it, decided);
+        Sweep(nowMs, decided);
+    }
+    for (auto& [fn, v] : decided)
+        fn(v);
 }
 
 void AttemptLimits::Clear() {
+    std::vector<Decision> decided;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto it = m_people.begin(); it != m_people.end();) {
+            Entry& e = (it++)->second;
+            e.failures = 0;
+            while (!e.held.empty() && e.inFlight < m_rule.freeFailures + 1) {
+                ++e.inFlight;
+                decided.emplace_back(std::move(e.held.front()), Verdict::Check);
+                e.held.pop_front();
+            }
+        }
+        for (auto it = m_people.begin(); it != m_people.end();) {
+            auto next = std::next(it);
+            if (it->second.inFlight == 0 && it->second.held.empty())
+                Erase(it, decided);
+            it = next;
+        }
+    }
+    for (auto& [fn, v] : decided)
+        fn(v);
+}
+
+std::size_t AttemptLimits::Size() {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_people.clear();
+    return m_people.size();
 }
 
 PasswordPool::PasswordPool(int threads, std::size_t maxWaiting) : m_maxWaiting(maxWaiting) {
@@ -77,11 +186,27 @@ void PasswordPool::Stop() {
 
 bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
                           std::function<void(const PasswordCheck&)> done) {
-    Job job = [this, check = std::move(check), done = std::move(done)]() mutable {
+    Job job = [this, check = std::move(check), done = std::move(done),
+               submitted = std::chrono::steady_clock::now()]() mutable {
         check.matches.clear();
-        for (const std::string& stored : check.stored) {
-            check.matches.push_back(PasswordHash::Verify(check.password, stored));
-            ++m_hashed;
+        check.skipped = check.wanted && !check.wanted();
+        if (check.skipped) {
+            ++m_skipped;
+        } else {
+            for (const std::string& stored : check.stored) {
+                check.matches.push_back(PasswordHash::Verify(check.password, stored));
+                ++m_hashed;
+            }
+            if (!check.stored.empty()) {
+                const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - submitted;
+                std::lock_guard<std::mutex> hold(m_lock);
+                const double perHash = took.count() / static_cast<double>(check.stored.size());
+                if (m_answerTimes.size() < kAnswerTimes)
+                    m_answerTimes.push_back(perHash);
+                else
+                    m_answerTimes[m_nextAnswerTime] = perHash;
+                m_nextAnswerTime = (m_nextAnswerTime + 1) % kAnswerTimes;
+            }
         }
         done(check);
     };
@@ -121,6 +246,20 @@ void PasswordPool::Work() {
         }
         job();
     }
+}
+
+std::chrono::milliseconds PasswordPool::StandInTime(int standIns) {
+    double perHash = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_answerTimes.empty()) {
+            std::uniform_int_distribution<std::size_t> pick(0, m_answerTimes.size() - 1);
+            perHash = m_answerTimes[pick(m_random)];
+        }
+    }
+    if (perHash <= 0)
+        return PasswordCheckTime() * std::max(standIns, 1);
+    return std::chrono::milliseconds(static_cast<std::int64_t>(perHash * std::max(standIns, 1) + 0.5));
 }
 
 const std::string& PasswordDecoy() {

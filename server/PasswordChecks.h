@@ -4,9 +4,11 @@
 //
 // AttemptLimits counts failed attempts per person: one budget for an account whatever alias names it (its number,
 // its customer's phone, "86" and the phone) and whatever service is asked (trade login, web login, customer query,
-// bind); a name that names no one has a budget of its own. An attempt is counted as failed before its check and
-// forgiven when the password matches, so a burst of attempts sent at once gets no more checks than the budget.
-// After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
+// bind); a name that names no one has a budget of its own. An attempt whose check is under way counts against the
+// budget but is no failure until its check fails: attempts past the budget wait for the checks in flight, so a
+// burst of right passwords all pass and a burst of wrong ones gets no more checks than the budget; a match forgives
+// the failures. The names of no one are remembered in the order of time, a bounded number of them, so an attempt
+// costs a look-up whatever the flood of names. After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
 // of minutes: the owner of an account under attack gets in with the right password once that wait has passed, while
 // the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs no hashing. No
 // limit is kept per peer address: the platform listens on loopback, where every peer has the same address.
@@ -26,6 +28,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,33 +44,59 @@ public:
     };
     // Per account: 5 free, then 1 s doubling to 2 minutes (at most 30 guesses an hour); forgotten after a quiet day.
     static constexpr Rule kAccountRule{5, 1000, 120 * 1000, 24 * 3600 * 1000};
+    // Names of no one remembered at most: the oldest are forgotten first (guessing a name of no one finds nothing).
+    static constexpr std::size_t kMaxUnknownNames = 10000;
+    // Attempts of one person waiting for the checks in flight to end; more are told to wait.
+    static constexpr std::size_t kMaxHeldAttempts = 64;
 
     enum class Verdict {
-        Check, // go ahead and check the password
+        Check, // go ahead and check the password, then tell Finish
         Wait,  // too soon after the last failure
+        Later, // checks of this person in flight decide: the attempt's later is called with Check or Wait
+    };
+    enum class Outcome {
+        Matched,   // the password matched: the person's failures are forgotten
+        Failed,    // a failure
+        Unchecked, // the check did not run (its asker left, the pool was full)
     };
 
     explicit AttemptLimits(Rule rule = kAccountRule) : m_rule(rule) {}
 
-    // Whether an attempt on person (LoginBudgetKey) may be checked at nowMs; one that may is counted as failed
-    // until Succeeded.
-    Verdict Admit(const std::string& person, std::int64_t nowMs);
-    // The password matched: the person's failures are forgotten.
-    void Succeeded(const std::string& person);
+    // Whether an attempt on person (LoginBudgetKey, UnknownNameBudgetKey) may be checked at nowMs. An attempt
+    // checked is in flight until Finish; attempts in flight count against the budget but are not failures, so
+    // right passwords sent together all pass. When the attempts in flight fill the budget, the attempt is held
+    // (Later) until they end and later is called then, on the thread that calls Finish; without a later it is told
+    // to wait.
+    Verdict Admit(const std::string& person, std::int64_t nowMs, std::function<void(Verdict)> later = {});
+    // The check of an attempt told Check has ended at nowMs.
+    void Finish(const std::string& person, Outcome outcome, std::int64_t nowMs);
+    // Forgets every failure (the attempts in flight stay in flight).
     void Clear();
+    // People remembered (for the tests of the bound).
+    std::size_t Size();
 
 private:
     struct Entry {
         int failures = 0;
-        std::int64_t lastMs = 0;
+        std::int64_t lastMs = 0; // the last failure's time, or the entry's last use
+        int inFlight = 0;
+        std::deque<std::function<void(Verdict)>> held;
     };
     using Table = std::map<std::string, Entry>;
-    static Verdict Judge(const Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs);
-    static void Count(Table& table, const std::string& key, const Rule& rule, std::int64_t nowMs);
+    using Decision = std::pair<std::function<void(Verdict)>, Verdict>;
+    // How many attempts of e may be in flight at nowMs.
+    int Allowance(const Entry& e, std::int64_t nowMs) const;
+    // Moves e's place in the order of time to nowMs.
+    void Touch(Table::iterator it, std::int64_t nowMs);
+    void Erase(Table::iterator it, std::vector<Decision>& decided);
+    // Forgets the people whose failures are forgotten by nowMs and the oldest names of no one past the bound.
+    void Sweep(std::int64_t nowMs, std::vector<Decision>& decided);
 
     const Rule m_rule;
     std::mutex m_lock;
     Table m_people;
+    std::set<std::pair<std::int64_t, std::string>> m_byTime;      // every entry by lastMs, oldest first
+    std::set<std::pair<std::int64_t, std::string>> m_unknownByTime; // the names of no one alone
 };
 
 // The budget's key of an account: its customer's when it has one (so the phone's aliases share it), else its own.
@@ -79,6 +109,10 @@ struct PasswordCheck {
     std::string password;
     std::vector<std::string> stored;
     std::vector<bool> matches;
+    // Asked just before the check runs: false when nobody waits for its answer any more (the connection closed),
+    // and the check is skipped (matches stays empty, skipped is set).
+    std::function<bool()> wanted;
+    bool skipped = false;
 };
 
 class PasswordPool {
@@ -99,6 +133,12 @@ public:
     void Stop();
     // Hashes computed so far (the "password_checks" test hook).
     std::uint64_t Hashed() const { return m_hashed; }
+    // Checks skipped because nobody waited for them any more ("password_checks" too).
+    std::uint64_t Skipped() const { return m_skipped; }
+    // How long a login naming no one waits before its answer, with standIns hashes: drawn from the times that the
+    // latest checks took from their submission to their answer (queueing included), so that its answer time
+    // follows theirs; PasswordCheckTime() a hash before any check has run.
+    std::chrono::milliseconds StandInTime(int standIns = 1);
 
 private:
     void Work();
@@ -113,11 +153,16 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
     std::atomic<std::uint64_t> m_hashed{0};
+    std::atomic<std::uint64_t> m_skipped{0};
+    // The answer times of the latest checks, in ms per hash, a ring of kAnswerTimes; guarded by m_lock.
+    static constexpr std::size_t kAnswerTimes = 64;
+    std::vector<double> m_answerTimes;
+    std::size_t m_nextAnswerTime = 0;
+    std::minstd_rand m_random{std::random_device{}()};
 };
 
 // A stored hash that no password matches, checked when a login names no account so that its answer takes as long
 // as a wrong password's.
 const std::string& PasswordDecoy();
-// How long one check of a password takes here (measured once): a login that names no account is answered after
-// this long without a check, so that it takes no place a check of an account needs.
+// How long one check of a password takes here (measured once): the stand-in wait before any check has run.
 std::chrono::milliseconds PasswordCheckTime();

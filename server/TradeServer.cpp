@@ -143,7 +143,7 @@ wire::AccountInfo ToWire(const AccountState& a) {
 } // namespace
 
 TradeServer::TradeServer(PlatformContext& ctx, TradeComponent& trade)
-    : m_ctx(ctx), m_trade(trade), m_acceptStrand(asio::make_strand(ctx.io)),
+    : m_ctx(ctx), m_trade(trade), m_acceptStrand(asio::make_strand(ctx.io)), m_loginStrand(asio::make_strand(ctx.io)),
       m_sockets(ctx.io, m_acceptStrand, ctx.log, "Trade") {
     m_trade.AddListener([this](const std::vector<EngineEvent>& events) {
         // On the trade strand: the engine is idle, so the sessions may be read; no origin for unsolicited events.
@@ -701,14 +701,20 @@ void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
 }
 
 struct TradeServer::PendingLogin {
+    std::string env;
     std::string loginName;
+    std::string password;
+    bool byPhone = false; // a phone login ("86" and the phone)
     std::string person; // the attempt limits' key
     std::uint16_t code = 0;
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;
-    std::int64_t accountId = 0; // 0: the name names no account (a decoy hash is checked)
+    std::int64_t accountId = 0; // 0: the name names no account
     std::string userName, phone, email, bracket;
     std::string why; // what the log says when the password does not match
+    // Set when the login is refused before any check: the result and the log's reason.
+    std::optional<TradeResult> refusal;
+    const char* refusalWhy = "";
 };
 
 void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
@@ -736,25 +742,42 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         refuse(TradeResult::WrongLogin, "login type and request differ");
         return;
     }
-    // The account of the login: its number, or the customer's bound account of this environment.
     auto p = std::make_shared<PendingLogin>();
+    p->env = s->env;
     p->loginName = login.LoginName;
+    p->password = login.Password;
+    p->byPhone = phone;
     p->code = code;
     p->seq = seq;
     p->fault = fault;
+    s->loginPending = true;
+    m_caps.LoggingIn(s->slot, true);
+    // The account's look-up and the attempt's count run off the trade engine's strand: a flood of logins costs the
+    // orders nothing.
+    asio::post(m_loginStrand, [this, s, p] { CheckLogin(s, p); });
+}
+
+void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingLogin>& p) {
+    if (m_stopped)
+        return;
+    auto finish = [this, s, p](bool matches) {
+        if (!m_stopped)
+            m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
+    };
+    // The account of the login: its number, or the customer's bound account of this environment.
     std::string hash;
     {
         std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
         sqlite3* db = m_ctx.store.Handle();
-        std::string number = login.LoginName;
-        if (phone) {
+        std::string number = p->loginName;
+        if (p->byPhone) {
             number.clear();
-            if (login.LoginName.size() != 13 || login.LoginName.rfind("86", 0) != 0) {
+            if (p->loginName.size() != 13 || p->loginName.rfind("86", 0) != 0) {
                 p->why = "not \"86\" and a phone number";
             } else {
-                Statement c(db, s->env == "demo" ? "SELECT demo_account FROM customers WHERE phone = ?1"
+                Statement c(db, p->env == "demo" ? "SELECT demo_account FROM customers WHERE phone = ?1"
                                                  : "SELECT real_account FROM customers WHERE phone = ?1");
-                c.Bind(1, login.LoginName.substr(2));
+                c.Bind(1, p->loginName.substr(2));
                 if (c.Step())
                     number = c.Text(0);
                 if (number.empty())
@@ -764,7 +787,7 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
         if (!number.empty()) {
             Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id FROM "
                             "accounts WHERE number = ?1 AND env = ?2");
-            a.Bind(1, number).Bind(2, s->env);
+            a.Bind(1, number).Bind(2, p->env);
             if (a.Step()) {
                 p->accountId = a.Int(0);
                 hash = a.Text(1);
@@ -781,36 +804,60 @@ void TradeServer::BeginLogin(const SessionPtr& s, const wire::UserLogin& login, 
     if (p->accountId)
         p->why = "wrong password";
     else
-        p->person = UnknownNameBudgetKey(s->env + "/" + login.LoginName);
-    if (m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs()) != AttemptLimits::Verdict::Check) {
-        refuse(TradeResult::AccountLocked, "too soon after failed logins");
-        return;
-    }
-    s->loginPending = true;
-    m_caps.LoggingIn(s->slot, true);
-    if (!p->accountId) {
-        // Answered as a wrong password, as late, without taking a check's place.
-        auto timer = std::make_shared<asio::steady_timer>(m_ctx.tradeIo, PasswordCheckTime());
-        timer->async_wait([this, timer, s, p](const std::error_code&) {
-            if (!m_stopped)
-                m_trade.Post([this, s, p](TradeEngine& engine) { FinishLogin(s, *p, false, engine); });
+        p->person = UnknownNameBudgetKey(p->env + "/" + p->loginName);
+
+    // Once the attempt may be checked (at once, or when the person's checks in flight have ended).
+    auto check = [this, s, p, finish, hash](AttemptLimits::Verdict verdict) {
+        if (verdict != AttemptLimits::Verdict::Check) {
+            p->refusal = TradeResult::AccountLocked;
+            p->refusalWhy = "too soon after failed logins";
+            return finish(false);
+        }
+        if (!p->accountId) {
+            // Answered as a wrong password, after as long as a check of an account takes, without taking a check's
+            // place.
+            auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, m_ctx.passwordChecks.StandInTime());
+            timer->async_wait([this, timer, p, finish](const std::error_code&) {
+                m_ctx.loginLimits.Finish(p->person, AttemptLimits::Outcome::Failed, m_ctx.clock.NowMs());
+                finish(false);
+            });
+            return;
+        }
+        PasswordCheck request{p->password, {hash}, {}, {}, false};
+        // A check whose connection has closed meanwhile is skipped: nobody waits for its answer.
+        request.wanted = [weak = std::weak_ptr<Session>(s)] {
+            const SessionPtr s = weak.lock();
+            return s && s->conn->IsOpen();
+        };
+        const bool queued =
+            m_ctx.passwordChecks.Submit(p->person, std::move(request), [this, p, finish](const PasswordCheck& done) {
+                const bool matches = !done.skipped && done.matches.front();
+                m_ctx.loginLimits.Finish(p->person,
+                                         done.skipped ? AttemptLimits::Outcome::Unchecked
+                                         : matches    ? AttemptLimits::Outcome::Matched
+                                                      : AttemptLimits::Outcome::Failed,
+                                         m_ctx.clock.NowMs());
+                finish(matches);
+            });
+        if (!queued) {
+            m_ctx.loginLimits.Finish(p->person, AttemptLimits::Outcome::Unchecked, m_ctx.clock.NowMs());
+            p->refusal = TradeResult::ServerBusy;
+            p->refusalWhy = "too many logins waiting for their password check";
+            finish(false);
+        }
+    };
+    const AttemptLimits::Verdict verdict =
+        m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs(), [this, check](AttemptLimits::Verdict later) {
+            // On the thread of the check that ended: back to the login strand.
+            asio::post(m_loginStrand, [check, later] { check(later); });
         });
-        return;
-    }
-    const bool queued = m_ctx.passwordChecks.Submit(
-        p->person, PasswordCheck{login.Password, {hash}, {}}, [this, s, p](const PasswordCheck& check) {
-            const bool matches = check.matches.front();
-            m_trade.Post([this, s, p, matches](TradeEngine& engine) { FinishLogin(s, *p, matches, engine); });
-        });
-    if (!queued) {
-        s->loginPending = false;
-        m_caps.LoggingIn(s->slot, false);
-        refuse(TradeResult::ServerBusy, "too many logins waiting for their password check");
-    }
+    if (verdict != AttemptLimits::Verdict::Later)
+        check(verdict);
 }
 
 void TradeServer::FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine) {
     s->loginPending = false;
+    m_caps.LoggingIn(s->slot, false);
     if (s->conn->IsOpen())
         Respond(s, p.fault, p.code, [&] { CompleteLogin(s, p, matches && p.accountId != 0, engine); });
     // The frames that came meanwhile, in order, until one of them is a login again.
@@ -833,7 +880,10 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
                          why);
         s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
-    m_caps.LoggingIn(s->slot, false);
+    if (p.refusal) {
+        refuse(*p.refusal, p.refusalWhy);
+        return;
+    }
     if (!matches) {
         refuse(TradeResult::WrongLogin, p.why.c_str());
         if (++s->failedLogins >= kFailedLoginsPerConnection) {
@@ -843,7 +893,6 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
         }
         return;
     }
-    m_ctx.loginLimits.Succeeded(p.person);
     const std::int64_t accountId = p.accountId;
     const AccountState* a = engine.Account(accountId);
     if (!a) {
@@ -854,7 +903,7 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
         refuse(TradeResult::AccountDisabled, "account disabled");
         return;
     }
-    if (!m_caps.LoggedIn(s->slot)) {
+    if (!m_caps.LoggedIn(s->slot, a->visitor)) {
         refuse(TradeResult::ServerBusy, "every session's place is taken");
         return;
     }

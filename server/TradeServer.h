@@ -16,9 +16,11 @@
 // answered as unknown by the engine); texts and pages are bounded by the wire; a session with more than
 // kMaxQueued requests waiting is dropped; a session silent for 60 s is dropped; no password or token is logged.
 // Passwords are checked on the platform's password pool (PasswordChecks.h, shared with the web services), never on
-// the trade strand, so a flood of logins delays only logins; failed logins are limited per person (across aliases
-// and services) and per connection, and a login that names no account is answered as a wrong password, after as
-// long as a check takes but without one.
+// the trade strand (the account's look-up and the attempt's count run on a login strand of their own), so a flood of
+// logins delays only logins; failed logins are limited per person (across aliases and services) and per connection;
+// a check whose connection has closed is skipped; a login that names no account is answered as a wrong password,
+// after a wait drawn from the answer times of real checks but without one. The shared visitor account holds half
+// the sessions' places at most.
 //
 // Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
 // "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
@@ -96,11 +98,12 @@ private:
     void Respond(const SessionPtr& s, const std::optional<SessionFault>& fault, std::uint16_t code,
                  const std::function<void()>& fn);
     void Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& engine);
-    // A login: checked against the attempt limits on the strand, its password on the password pool, and finished
-    // back on the strand; the session's later frames wait meanwhile.
+    // A login: its account looked up and its attempt counted on the login strand, its password checked on the
+    // password pool, and finished back on the trade strand; the session's later frames wait meanwhile.
     struct PendingLogin;
     void BeginLogin(const SessionPtr& s, const wire::UserLogin& login, std::uint16_t code, std::uint32_t seq,
                     const std::optional<SessionFault>& fault);
+    void CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingLogin>& p);
     void FinishLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
     void CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool matches, TradeEngine& engine);
     // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
@@ -120,11 +123,14 @@ private:
     PlatformContext& m_ctx;
     TradeComponent& m_trade;
     asio::strand<asio::io_context::executor_type> m_acceptStrand;
+    asio::strand<asio::io_context::executor_type> m_loginStrand; // logins' look-ups and attempt counts
     ListeningSockets m_sockets;       // accept strand only
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
-    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections};
+    // The shared visitor account holds at most half the sessions' places: the other half stays for the owners of
+    // accounts, however many visitors log in.
+    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections, kMaxSessionConnections / 2};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and
     // their changes), the response goes after the order and position events instead.

@@ -160,7 +160,8 @@ WebReply WebServer::Impl::CheckThen(std::string person, std::string password, st
                                     int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then) {
     WebReply reply;
     reply.check = std::make_shared<WebCheck>(WebCheck{
-        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}}, standIns, std::move(then)});
+        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
+        std::move(then), false});
     return reply;
 }
 

@@ -26,6 +26,19 @@ namespace {
 
 constexpr std::size_t kGateReadChunk = 16 * 1024;
 constexpr std::size_t kMaxChunkLine = 1024;
+constexpr std::size_t kMaxTrailers = 8 * 1024; // the trailer lines after the last chunk, together
+
+// What a connection's buffered bytes count as, by what it reads: a header, a body, or the large-body path's body.
+enum Pool { kHeaderPool, kBodyPool, kLargeBodyPool, kPools };
+
+// The path of a request's first line, without its query.
+std::string RequestPath(const std::string& header) {
+    const std::size_t from = header.find(' ');
+    if (from == std::string::npos)
+        return {};
+    const std::size_t end = header.find_first_of(" ?\r", from + 1);
+    return header.substr(from + 1, (end == std::string::npos ? header.size() : end) - from - 1);
+}
 
 // Case-insensitive comparison of a header's name.
 bool SameName(const std::string& a, const char* b) {
@@ -91,17 +104,22 @@ struct WebGate::Impl {
         std::string buffer;
         std::size_t headerEnd = std::string::npos; // past the header's empty line, once found
         std::size_t scanned = 0;                   // bytes searched for the header's end, or chunks walked
+        std::size_t trailerFrom = std::string::npos; // where the trailer lines begin, once the last chunk is read
         BodyPlan body;
-        std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered
+        Pool pool = kHeaderPool;
+        std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered[countedIn]
+        Pool countedIn = kHeaderPool;
         int served = 0;
         bool busy = false;                  // a worker has its request, or its handler answers later
         std::shared_ptr<Request> answering; // the request being answered, while busy
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
-    Impl(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests)
-        : log(log), handler(std::move(handler)), maxBody(maxBody), maxRequests(maxRequests), acceptor(io),
-          workerCount(workers) {}
+    Impl(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
+         std::string largeBodyPath, std::size_t maxLargeBody, std::string tooLargeReply)
+        : log(log), handler(std::move(handler)), maxBody(maxBody), maxRequests(maxRequests),
+          largeBodyPath(std::move(largeBodyPath)), maxLargeBody(maxLargeBody), tooLargeReply(std::move(tooLargeReply)),
+          acceptor(io), workerCount(workers) {}
 
     void Accept();
     void WaitForRequest(const ConnectionPtr& c);
@@ -114,21 +132,30 @@ struct WebGate::Impl {
     // Gives c's request to a worker.
     void Queue(const ConnectionPtr& c);
     void Refuse(const ConnectionPtr& c, const char* status);
+    // Reads what the client still sends and throws it away, until it stops or the header's deadline passes, then
+    // closes: a close with the body unread would reset the connection before the client reads the answer.
+    void Discard(const ConnectionPtr& c);
+    void DiscardMore(const ConnectionPtr& c);
     void Close(const ConnectionPtr& c);
     // Brings the count of buffered bytes up to date with c's buffer.
     void Recount(Connection& c);
+    // Whether bytes more of pool stay within the caps (WebGate.h).
+    bool Fits(Pool pool, std::size_t bytes) const;
     void Work();
 
     ServerLog& log;
     const Handler handler;
     const std::size_t maxBody;
     const int maxRequests;
+    const std::string largeBodyPath;
+    const std::size_t maxLargeBody;
+    const std::string tooLargeReply;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
     asio::ip::tcp::acceptor acceptor;
     std::thread thread;
     std::set<ConnectionPtr> open; // gate thread only
-    std::size_t buffered = 0;     // gate thread only
+    std::size_t buffered[kPools] = {}; // gate thread only
     bool stopping = false;        // gate thread only
     std::size_t refusedConnections = 0;
     std::size_t lateRequests = 0;
@@ -204,7 +231,10 @@ void WebGate::Impl::Accept() {
 void WebGate::Impl::WaitForRequest(const ConnectionPtr& c) {
     c->headerEnd = std::string::npos;
     c->scanned = 0;
+    c->trailerFrom = std::string::npos;
     c->body = {};
+    c->pool = kHeaderPool;
+    Recount(*c);
     c->deadline.expires_after(kWebHeaderDeadline);
     c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
         const ConnectionPtr c = weak.lock();
@@ -219,7 +249,7 @@ void WebGate::Impl::WaitForRequest(const ConnectionPtr& c) {
 
 void WebGate::Impl::Read(const ConnectionPtr& c) {
     const std::size_t had = c->buffer.size();
-    if (buffered + kGateReadChunk > kWebMaxBuffered)
+    if (!Fits(c->pool, kGateReadChunk))
         return Refuse(c, "503 Service Unavailable");
     c->buffer.resize(had + kGateReadChunk);
     Recount(*c);
@@ -237,35 +267,40 @@ void WebGate::Impl::Read(const ConnectionPtr& c) {
 
 bool WebGate::Impl::ChunkedEnd(Connection& c, std::size_t& end) {
     end = std::string::npos;
+    const std::size_t limit = c.pool == kLargeBodyPool ? maxLargeBody : maxBody;
     std::size_t at = std::max(c.scanned, c.headerEnd);
-    for (;;) {
+    // Every line is looked at once: scanned moves past each whole chunk and each whole trailer line.
+    while (c.trailerFrom == std::string::npos) {
         const std::size_t eol = c.buffer.find("\r\n", at);
         if (eol == std::string::npos)
             return c.buffer.size() - at <= kMaxChunkLine;
         std::size_t size = 0;
         const auto r = std::from_chars(c.buffer.data() + at, c.buffer.data() + eol, size, 16);
-        if (r.ec != std::errc() || r.ptr == c.buffer.data() + at || size > maxBody)
+        if (r.ec != std::errc() || r.ptr == c.buffer.data() + at || size > limit)
             return false;
         if (size == 0) {
-            // The last chunk, then trailer lines up to an empty one.
-            std::size_t line = eol + 2;
-            for (;;) {
-                const std::size_t next = c.buffer.find("\r\n", line);
-                if (next == std::string::npos)
-                    return c.buffer.size() - line <= kMaxChunkLine;
-                if (next == line) {
-                    end = next + 2;
-                    return true;
-                }
-                line = next + 2;
-            }
+            c.trailerFrom = c.scanned = eol + 2;
+            break;
         }
-        if (eol + 2 + size - c.headerEnd > maxBody)
+        if (eol + 2 + size - c.headerEnd > limit)
             return false;
         if (c.buffer.size() < eol + 2 + size + 2)
             return true; // the chunk's data and its line end are still to come
         at = eol + 2 + size + 2;
         c.scanned = at;
+    }
+    // The trailer lines up to an empty one, kMaxTrailers at most.
+    for (;;) {
+        const std::size_t next = c.buffer.find("\r\n", c.scanned);
+        if (next == std::string::npos)
+            return c.buffer.size() - c.trailerFrom <= kMaxTrailers;
+        if (next + 2 - c.trailerFrom > kMaxTrailers)
+            return false;
+        if (next == c.scanned) {
+            end = next + 2;
+            return true;
+        }
+        c.scanned = next + 2;
     }
 }
 
@@ -282,12 +317,26 @@ void WebGate::Impl::Examine(const ConnectionPtr& c) {
             return Refuse(c, "431 Request Header Fields Too Large");
         c->headerEnd = found + 4;
         c->scanned = c->headerEnd;
-        c->body = PlanBody(c->buffer.substr(0, found), maxBody);
-        if (c->body.kind == BodyPlan::TooLarge)
-            return Refuse(c, "413 Payload Too Large");
+        const std::string header = c->buffer.substr(0, found);
+        // Only the path that uploads may send a large body.
+        const bool large = !largeBodyPath.empty() && RequestPath(header) == largeBodyPath;
+        const std::size_t limit = large ? maxLargeBody : maxBody;
+        c->body = PlanBody(header, limit);
+        if (c->body.kind == BodyPlan::TooLarge) {
+            log.Printf(2, "Web: a request announcing a body over its limit refused");
+            if (tooLargeReply.empty())
+                return Refuse(c, "413 Payload Too Large");
+            const std::string answer = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                                       "Content-Length: " +
+                                       std::to_string(tooLargeReply.size()) + "\r\n\r\n" + tooLargeReply;
+            WebGateSend(c->socket.native_handle(), answer.data(), answer.size(), std::chrono::steady_clock::now());
+            return Discard(c);
+        }
         if (c->body.kind != BodyPlan::None) {
+            c->pool = large ? kLargeBodyPool : kBodyPool;
+            Recount(*c);
             // The body gets time of its own, by its size when it is announced.
-            const std::size_t announced = c->body.kind == BodyPlan::Length ? c->body.length : maxBody;
+            const std::size_t announced = c->body.kind == BodyPlan::Length ? c->body.length : limit;
             c->deadline.expires_after(kWebBodyDeadline + std::chrono::seconds(announced / kWebBodyBytesPerSecond));
             c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
                 const ConnectionPtr c = weak.lock();
@@ -384,10 +433,34 @@ void WebGate::Impl::Refuse(const ConnectionPtr& c, const char* status) {
     Close(c);
 }
 
+void WebGate::Impl::Discard(const ConnectionPtr& c) {
+    c->buffer.clear();
+    Recount(*c);
+    std::error_code ignored;
+    c->socket.shutdown(asio::socket_base::shutdown_send, ignored);
+    c->deadline.expires_after(kWebHeaderDeadline);
+    c->deadline.async_wait([this, weak = std::weak_ptr<Connection>(c)](const std::error_code& ec) {
+        if (const ConnectionPtr c = weak.lock(); !ec && c)
+            Close(c);
+    });
+    DiscardMore(c);
+}
+
+void WebGate::Impl::DiscardMore(const ConnectionPtr& c) {
+    static char scratch[kGateReadChunk]; // the gate's thread only; what lands there is never read
+    c->socket.async_read_some(asio::buffer(scratch), [this, c](const std::error_code& ec, std::size_t) {
+        if (!open.count(c))
+            return;
+        if (ec)
+            return Close(c);
+        DiscardMore(c);
+    });
+}
+
 void WebGate::Impl::Close(const ConnectionPtr& c) {
     if (!open.erase(c))
         return;
-    buffered -= c->counted;
+    buffered[c->countedIn] -= c->counted;
     c->counted = 0;
     c->deadline.cancel();
     std::error_code ignored;
@@ -400,8 +473,19 @@ void WebGate::Impl::Close(const ConnectionPtr& c) {
 }
 
 void WebGate::Impl::Recount(Connection& c) {
-    buffered = buffered - c.counted + c.buffer.size();
+    buffered[c.countedIn] -= c.counted;
+    buffered[c.pool] += c.buffer.size();
     c.counted = c.buffer.size();
+    c.countedIn = c.pool;
+}
+
+bool WebGate::Impl::Fits(Pool pool, std::size_t bytes) const {
+    const std::size_t bodies = buffered[kBodyPool] + buffered[kLargeBodyPool];
+    if (buffered[kHeaderPool] + bodies + bytes > kWebMaxBuffered)
+        return false;
+    if (pool != kHeaderPool && bodies + bytes > kWebMaxBufferedBodies)
+        return false;
+    return pool != kLargeBodyPool || buffered[kLargeBodyPool] + bytes <= kWebMaxBufferedLargeBodies;
 }
 
 void WebGate::Impl::Work() {
@@ -419,8 +503,10 @@ void WebGate::Impl::Work() {
     }
 }
 
-WebGate::WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests)
-    : m(std::make_unique<Impl>(log, std::move(handler), workers, maxBody, maxRequests)) {}
+WebGate::WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
+                 std::string largeBodyPath, std::size_t maxLargeBody, std::string tooLargeReply)
+    : m(std::make_unique<Impl>(log, std::move(handler), workers, maxBody, maxRequests, std::move(largeBodyPath),
+                               maxLargeBody, std::move(tooLargeReply))) {}
 
 WebGate::~WebGate() {
     Stop();

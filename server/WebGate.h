@@ -28,7 +28,13 @@ constexpr std::chrono::seconds kWebBodyDeadline{10};
 constexpr std::size_t kWebBodyBytesPerSecond = 1024 * 1024;
 constexpr std::size_t kWebMaxHeader = 64 * 1024;
 constexpr std::size_t kWebMaxConnections = 4000;
-constexpr std::size_t kWebMaxBuffered = 256u << 20; // request bytes held by all connections together
+// Request bytes held by all connections together (a read that would pass the cap is answered 503): bodies may take
+// only part of it, so that headers always have room, and the large bodies of the one path that takes them (log
+// uploads) a part of that, so that a crowd of uploads refuses only uploads. A connection holds a header of
+// kWebMaxHeader and a body of maxBody at most (the large path's maxLargeBody), well below those caps.
+constexpr std::size_t kWebMaxBuffered = 256u << 20;
+constexpr std::size_t kWebMaxBufferedBodies = 192u << 20;     // of any path, the large ones included
+constexpr std::size_t kWebMaxBufferedLargeBodies = 64u << 20; // of the large-body path
 
 class ServerLog;
 
@@ -59,8 +65,11 @@ public:
     using Handler = std::function<Outcome(Request&)>;
 
     // workers: the threads handlers run on; maxBody: the largest body a request may announce; maxRequests: requests
-    // one connection may make.
-    WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests);
+    // one connection may make; largeBodyPath: the one path (without a query) whose body may be up to maxLargeBody;
+    // tooLargeReply: the JSON answered (status 200, then the connection closes) to a body announced over its limit,
+    // unread (empty: status 413).
+    WebGate(ServerLog& log, Handler handler, std::size_t workers, std::size_t maxBody, int maxRequests,
+            std::string largeBodyPath = {}, std::size_t maxLargeBody = 0, std::string tooLargeReply = {});
     ~WebGate();
     WebGate(const WebGate&) = delete;
     WebGate& operator=(const WebGate&) = delete;

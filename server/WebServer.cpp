@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace {
 
 // The original Content-Type of a form or an upload, kept aside by the pre-routing step.
 constexpr const char* kUploadTypeHeader = "X-Tessera-Original-Type";
-constexpr const char* kUploadPath = "/log/public/app/uploadLog";
 constexpr std::int64_t kSwapMaxPage = 1000000;
 
 std::string CodeReply(const char* code, const std::string& msg) {
@@ -234,9 +234,8 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
                 t_pass->request.pending.reset();
                 const std::vector<bool>& matches = check->check.matches;
                 const bool ok = std::find(matches.begin(), matches.end(), true) != matches.end();
-                if (ok)
-                    ctx.loginLimits.Succeeded(check->person);
-                reply = check->then(ok ? LoginCheck::Ok : LoginCheck::Wrong, matches);
+                reply = check->limited ? check->then(LoginCheck::Limited, {})
+                                       : check->then(ok ? LoginCheck::Ok : LoginCheck::Wrong, matches);
             } else {
                 reply = handler(req);
             }
@@ -295,33 +294,64 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
 
 bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     const std::shared_ptr<WebCheck> check = std::move(reply.check);
-    if (ctx.loginLimits.Admit(check->person, NowMs()) != AttemptLimits::Verdict::Check) {
-        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", WebLogPath(req.path).c_str(),
+    WebGate::Request& request = t_pass->request;
+    const std::string path = WebLogPath(req.path);
+    // An attempt held behind the person's checks in flight is decided on the thread that ends the last of them.
+    auto later = [this, check, path, again = request.again, fd = request.fd](AttemptLimits::Verdict verdict) {
+        if (verdict == AttemptLimits::Verdict::Check && RunCheck(check, again, fd))
+            return; // the check's end answers
+        ctx.log.Printf(2, "Web %s: attempt refused after failed ones, or with the password pool full", path.c_str());
+        check->limited = true;
+        again();
+    };
+    const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->person, NowMs(), later);
+    if (verdict == AttemptLimits::Verdict::Wait) {
+        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(),
                        req.remote_addr.c_str());
         reply = check->then(LoginCheck::Limited, {});
         return false;
     }
-    WebGate::Request& request = t_pass->request;
     request.pending = check;
     t_pass->later = true;
-    if (check->check.stored.empty()) {
-        // Answered as a wrong password, as late, without taking a check's place.
-        auto timer = std::make_shared<asio::steady_timer>(ctx.io, PasswordCheckTime() * check->standIns);
-        timer->async_wait([timer, again = request.again](const std::error_code&) { again(); });
-        return true;
-    }
-    const bool queued = ctx.passwordChecks.Submit(check->person, check->check,
-                                                  [check, again = request.again](const PasswordCheck& done) {
-                                                      check->check.matches = done.matches;
-                                                      again();
-                                                  });
-    if (queued)
+    if (verdict == AttemptLimits::Verdict::Later || RunCheck(check, request.again, request.fd))
         return true;
     request.pending.reset();
     t_pass->later = false;
-    ctx.log.Printf(2, "Web %s: too many logins waiting for their password check", WebLogPath(req.path).c_str());
+    ctx.log.Printf(2, "Web %s: too many logins waiting for their password check", path.c_str());
     reply = check->then(LoginCheck::Limited, {});
     return false;
+}
+
+bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again, int fd) {
+    if (check->check.stored.empty()) {
+        // Answered as a wrong password, as late as a check of an account, without taking a check's place.
+        auto timer =
+            std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
+        timer->async_wait([this, timer, check, again](const std::error_code&) {
+            ctx.loginLimits.Finish(check->person, AttemptLimits::Outcome::Failed, NowMs());
+            again();
+        });
+        return true;
+    }
+    // A check whose client has gone (the connection reset or closed) is skipped: nobody waits for its answer.
+    check->check.wanted = [fd] {
+        pollfd p{fd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+    };
+    const bool queued =
+        ctx.passwordChecks.Submit(check->person, check->check, [this, check, again](const PasswordCheck& done) {
+            check->check.matches = done.matches;
+            const bool ok = std::find(done.matches.begin(), done.matches.end(), true) != done.matches.end();
+            ctx.loginLimits.Finish(check->person,
+                                   done.skipped ? AttemptLimits::Outcome::Unchecked
+                                   : ok         ? AttemptLimits::Outcome::Matched
+                                                : AttemptLimits::Outcome::Failed,
+                                   NowMs());
+            again();
+        });
+    if (!queued)
+        ctx.loginLimits.Finish(check->person, AttemptLimits::Outcome::Unchecked, NowMs());
+    return queued;
 }
 
 WebServer::WebServer(PlatformContext& ctx, std::filesystem::path programDir, std::filesystem::path rsaKey)
@@ -511,7 +541,7 @@ void WebServer::Impl::RegisterServiceRoutes() {
     }
 
     Route(
-        "POST", kUploadPath,
+        "POST", kWebUploadPath,
         [this](const httplib::Request& req) {
             std::string type = req.get_header_value(kUploadTypeHeader), boundary;
             const size_t b = type.find("boundary=");

@@ -27,7 +27,8 @@
 #include "WebServer.h"
 
 constexpr size_t kWebMaxBody = 1024 * 1024;               // every request body
-constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives
+constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives, on their path alone
+constexpr const char* kWebUploadPath = "/log/public/app/uploadLog";
 constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
@@ -64,6 +65,7 @@ struct WebCheck {
     PasswordCheck check; // the password and the stored hashes to check it against; none when the name names no one
     int standIns = 0;    // with no hashes: the answer comes after this many checks' time, as a wrong password's would
     std::function<WebReply(WebLoginCheck, const std::vector<bool>& matches)> then;
+    bool limited = false; // held behind checks in flight and then refused, or not queued: answered Limited
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -127,8 +129,9 @@ struct WebServer::Impl {
     Impl(PlatformContext& ctx, std::filesystem::path programDir)
         : ctx(ctx), programDir(std::move(programDir)),
           gate(
-              ctx.log, [this](WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxUpload,
-              kWebRequestsPerConnection) {}
+              ctx.log, [this](WebGate::Request& r) { return http.Answer(r); }, kWebThreads, kWebMaxBody,
+              kWebRequestsPerConnection, kWebUploadPath, kWebMaxUpload,
+              "{\"code\":\"error\",\"msg\":\"the request body is too large\"}") {}
 
     PlatformContext& ctx;
     std::filesystem::path programDir;
@@ -156,13 +159,17 @@ struct WebServer::Impl {
     // The answer a handler gives when it must check a password first: the listener counts the attempt for person
     // (LoginBudgetKey, or UnknownNameBudgetKey) under the attempt limits, checks password against each of stored in
     // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
-    // hashes (the name names no one) nothing is checked and the answer comes after standIns checks' time.
+    // hashes (the name names no one) nothing is checked and the answer comes after the pool's stand-in time for
+    // standIns hashes.
     using LoginCheck = WebLoginCheck;
     static WebReply CheckThen(std::string person, std::string password, std::vector<std::string> stored, int standIns,
                               std::function<WebReply(LoginCheck, const std::vector<bool>&)> then);
     // Runs reply's check for the request being answered: true when the answer comes later (the check is under way),
     // false when reply now holds the answer.
     bool StartCheck(const httplib::Request& req, WebReply& reply);
+    // Starts an admitted check (or its stand-in wait) whose end calls again; false when the pool is full (the
+    // attempt is given back). fd: the request's connection, whose client gone skips the check.
+    bool RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again, int fd);
 
     // What the customer query and the bind answer as the customer's "uuid": a token of 128 random bits, issued
     // only after a verified password and living kRelationTokenMs, that the new demo account takes (once) instead of

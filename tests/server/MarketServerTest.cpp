@@ -15,6 +15,7 @@
 
 #include "MarketCatalog.h"
 #include "MarketClient.h"
+#include "MarketServer.h"
 #include "ServerLog.h"
 #include "support/DemoServer.h"
 #include "support/Sanitizers.h"
@@ -730,4 +731,26 @@ TEST_F(MarketServerTest, ConnectionsThatNeverLogInShutNoClientOut) {
                       : 0;
     }
     EXPECT_EQ(closed, 300);
+}
+
+// The market login carries no credential, so a crowd that logs in first holds places a terminal cannot claim by
+// right: the newest login wins instead. 256 trade-side connections logged in (every place) keep no terminal out:
+// three market logins are each served up to the dictionary, and each ends one session of the crowd, the oldest.
+// Before, the crowd's 256 sessions kept the terminal's login out for as long as they stayed.
+TEST_F(MarketServerTest, ACrowdHoldingEveryPlaceKeepsNoTerminalOut) {
+    std::vector<std::unique_ptr<MarketClient>> crowd;
+    for (size_t i = 0; i < MarketServer::kMaxConnections; ++i) {
+        crowd.push_back(LoggedIn(wire::kSideTradeData));
+        ASSERT_FALSE(HasFailure()) << "crowd login " << i;
+    }
+    std::vector<std::unique_ptr<MarketClient>> terminals;
+    for (int i = 0; i < 3; ++i) {
+        terminals.push_back(LoggedIn());
+        ASSERT_FALSE(HasFailure()) << "terminal login " << i;
+        EXPECT_TRUE(crowd[i]->ClosedByPeer(10000)) << i;
+    }
+    int closed = 0;
+    for (size_t i = 3; i < crowd.size(); ++i)
+        closed += crowd[i]->ClosedByPeer(0) ? 1 : 0;
+    EXPECT_EQ(closed, 0);
 }

@@ -154,11 +154,14 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
 // A data folder that exists already, open to everyone, is made private at the start, and what the server writes in
 // it (the database, its journal, the logs, the ports file) is its user's alone whatever the umask.
 // Before, the folder kept its mode and the files followed the umask (0644).
-TEST(ServerProcessTest, AnExistingDataFolderIsMadePrivateAndSoIsEveryFileInIt) {
+// An existing folder keeps its mode (before, a shared sticky 1777 folder became 1700); what the platform writes in
+// it is private.
+TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivate) {
     TempFolder data;
     const std::filesystem::path dataDir = data.path / "open";
     std::filesystem::create_directories(dataDir);
-    std::filesystem::permissions(dataDir, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+    const auto shared = std::filesystem::perms::all | std::filesystem::perms::sticky_bit;
+    std::filesystem::permissions(dataDir, shared, std::filesystem::perm_options::replace);
     const mode_t previous = umask(022);
     DemoServer::Options o;
     o.dataDir = dataDir;
@@ -167,8 +170,7 @@ TEST(ServerProcessTest, AnExistingDataFolderIsMadePrivateAndSoIsEveryFileInIt) {
     const bool started = server.Start(&error);
     umask(previous);
     ASSERT_TRUE(started) << error;
-    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::mask, shared);
     int files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dataDir)) {
         ++files;

@@ -46,12 +46,17 @@ unset ASAN_OPTIONS
 MAX_LEN=65536
 LEAKS=1
 TIMEOUT=10
+# libFuzzer lets inputs grow a few bytes at a time, as new coverage comes; a target of few runs a second never grows
+# past a few hundred bytes in minutes. Those targets lift that control (LEN_CONTROL=0), and their corpora hold long
+# seeds as well.
+LEN_CONTROL=100
 case "$NAME" in
 layout) MAX_LEN=4096; LEAKS=0 ;;
 cursor | paste | blob | kline-layout | chart-state | trade-answer) LEAKS=0 ;;
 ini | xml | lang | desktop | url | drawline | server-json | login-reply) MAX_LEN=16384 ;;
 # A connection's requests may check a password each (PBKDF2) on the server's small pool: a run of them takes a while.
-web-request) MAX_LEN=16384; TIMEOUT=90 ;;
+web-request) MAX_LEN=16384; TIMEOUT=90; LEN_CONTROL=0 ;;
+web-reply) LEN_CONTROL=0 ;;
 esac
 
 cd "$OUT"
@@ -60,4 +65,4 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=$LEAKS"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/ci/sanitizers/lsan.supp:print_suppressions=0"
 exec nice -n "${NICE:-10}" "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" \
-    -timeout="$TIMEOUT" -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus
+    -len_control="$LEN_CONTROL" -timeout="$TIMEOUT" -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus

@@ -3,9 +3,11 @@
 // A session connection of the trade-server tests over libs/wire (no session library in between), and small helpers
 // to read what it received, hold gold's price and build gold orders.
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -81,9 +83,26 @@ public:
         }
         return out;
     }
-    bool WaitClosed() {
+    // Waits for the first frame of any of codes (after those already taken), takes every frame up to it and returns
+    // it; nothing when none came within timeout.
+    std::optional<wire::Frame> FirstOf(const std::vector<std::uint16_t>& codes,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] { return m_closed; });
+        size_t at = 0;
+        const bool found = m_cv.wait_for(lock, timeout, [&] {
+            for (at = m_taken; at < m_frames.size(); ++at)
+                if (std::find(codes.begin(), codes.end(), m_frames[at].wCode) != codes.end())
+                    return true;
+            return false;
+        });
+        if (!found)
+            return std::nullopt;
+        m_taken = at + 1;
+        return m_frames[at];
+    }
+    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_closed; });
     }
 
 private:

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "ListeningSockets.h"
 #include "PasswordChecks.h"
 #include "ServerLog.h"
 #include "TradeClient.h"
@@ -474,4 +475,107 @@ TEST_F(TradeServerHardeningTest, PeersCannotFloodTheLogOrCutANameInIt) {
         ++refused;
     EXPECT_EQ(refused, ServerLog::kLinesPerKindPerMinute);
     EXPECT_NE(log.find("login of 31000001\\x00-not-this-one on"), std::string::npos);
+}
+
+// 550 logins of the shared visitor account (config/visitor.ini; a visitor is never ended as a duplicate), 40 at a
+// time, take the visitor's share of the sessions' places, half of them, and no more: the rest are refused as busy,
+// and while the crowd holds its places the owner of 31000004 logs in with the right password three times out of
+// three. Before, 1,000 visitor sessions took every place and the owner was refused 51 times of 51 ("every
+// session's place is taken").
+TEST_F(TradeServerHardeningTest, AVisitorCrowdTakesItsShareAndTheOwnerStillLogsIn) {
+    const int share = kMaxSessionConnections / 2;
+    const int port = server.Port("trade_demo");
+    std::vector<std::unique_ptr<Client>> visitors;
+    int in = 0, busy = 0;
+    while (in + busy < share + 50 && !HasFailure()) {
+        std::vector<std::unique_ptr<Client>> batch;
+        for (int i = 0; i < 40; ++i) {
+            batch.push_back(std::make_unique<Client>(port, 1, 5000 + visitors.size() + i));
+            batch.back()->Send(AccountLogin("300000888", "guest888"), 1);
+        }
+        for (auto& c : batch) {
+            const auto f = c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
+            if (!f) {
+                ADD_FAILURE() << "a visitor login not answered";
+            } else if (f->wCode == wire::kCodeLoginReply) {
+                ++in;
+            } else {
+                EXPECT_EQ(Body<wire::SimpleResponse>(*f)->nResult, 40u);
+                ++busy;
+            }
+            visitors.push_back(std::move(c));
+        }
+    }
+    RecordProperty("visitors_in", in);
+    RecordProperty("visitors_refused", busy);
+    EXPECT_EQ(in, share);
+    EXPECT_GE(busy, 50);
+    int owner = 0;
+    for (int i = 0; i < 3; ++i) {
+        Client c(port, 1, 9000 + i);
+        owner += LogIn(c, "31000004", "demo0004") != 0u ? 1 : 0;
+    }
+    EXPECT_EQ(owner, 3);
+}
+
+// Ten right visitor passwords sent at the same moment all log in: the attempts past the free budget wait for the
+// checks in flight instead of counting as failures. Before, 4 of 10 were told to wait ("too soon after failed
+// logins") though nothing had failed.
+TEST_F(TradeServerHardeningTest, RightPasswordsSentTogetherAllLogIn) {
+    std::vector<std::unique_ptr<Client>> conns;
+    for (int i = 0; i < 10; ++i)
+        conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 6000 + i));
+    for (auto& c : conns)
+        c->Send(AccountLogin("300000888", "guest888"), 1);
+    int in = 0;
+    for (auto& c : conns) {
+        const auto f = c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(30));
+        in += f && f->wCode == wire::kCodeLoginReply ? 1 : 0;
+    }
+    EXPECT_EQ(in, 10);
+}
+
+// Logins whose connections close (half of them with a reset) right after sending them: the checks nobody waits for
+// are skipped, and few are hashed (those a pool thread took before the close was seen; a login whose close came
+// first is not even begun). Before, 1,000 such resets cost 968 hashes for nobody.
+TEST_F(TradeServerHardeningTest, ChecksOfClosedConnectionsAreSkipped) {
+    const auto checks = [&] {
+        const Json::Value r = server.Hook("password_checks");
+        return std::make_pair(r["hashed"].asUInt64(), r["skipped"].asUInt64());
+    };
+    const auto [hashedBefore, skippedBefore] = checks();
+    // Five logins of each of five accounts: within each account's free budget, so none is refused unchecked.
+    int sent = 0;
+    for (const char* account : {"31000001", "31000002", "31000003", "31000004", "300000888"})
+        for (int i = 0; i < 5; ++i) {
+            const int fd = ConnectLoopback(server.Port("trade_demo"));
+            ASSERT_GE(fd, 0);
+            WriteAll(fd, SessionHello());
+            WriteAll(fd, wire::EncodeFrame(AccountLogin(account, "wrong"), 1));
+            if (sent++ % 2) {
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
+            close(fd);
+        }
+    // Until every login has ended as a check or a skip, or the counts have stood still for 2 s (logins never begun).
+    std::uint64_t hashed = 0, skipped = 0;
+    auto still = std::chrono::steady_clock::now();
+    const auto until = still + std::chrono::seconds(60);
+    while (hashed + skipped < static_cast<std::uint64_t>(sent) && std::chrono::steady_clock::now() < until &&
+           std::chrono::steady_clock::now() - still < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(Ms(50));
+        const auto [h, s] = checks();
+        if (h - hashedBefore != hashed || s - skippedBefore != skipped)
+            still = std::chrono::steady_clock::now();
+        hashed = h - hashedBefore;
+        skipped = s - skippedBefore;
+    }
+    RecordProperty("hashed_for_closed_connections", static_cast<int>(hashed));
+    RecordProperty("skipped_for_closed_connections", static_cast<int>(skipped));
+    EXPECT_GT(skipped, 0u);
+    EXPECT_LE(hashed, static_cast<std::uint64_t>(sent / 4));
+    // The service goes on: the owner logs in.
+    Client owner(server.Port("trade_demo"));
+    EXPECT_NE(LogIn(owner, "31000001", "demo0001"), 0u);
 }

@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "MessageServer.h"
+#include "WebGate.h"
 #include "WebTestSupport.h"
+#include "server/trade/TradeClient.h"
 #include "support/LoopbackSocket.h"
 
 using namespace webtest;
@@ -179,13 +184,15 @@ int SendLogin(int port, const std::string& param) {
 } // namespace
 
 // Clients that close their connection while its login waits for its password check (known accounts, and names of
-// no one, which wait on a timer): every check still runs, nothing is answered to a closed connection, and the
-// service goes on answering; the server then stops cleanly.
+// no one, which wait on a timer): the checks nobody waits for are skipped (before, every one was hashed for
+// nobody), nothing is answered to a closed connection, and the service goes on answering; the server then stops
+// cleanly.
 TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServiceWhole) {
     constexpr int kAccounts = 48;
     ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kAccounts))["ok"].asBool());
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
-    const std::uint64_t before = hashed();
+    const auto skipped = [&] { return server.Hook("password_checks")["skipped"].asUInt64(); };
+    const std::uint64_t before = hashed(), skippedBefore = skipped();
     for (int i = 0; i < kAccounts; ++i) {
         for (const std::string& user : {std::to_string(33000001 + i), std::to_string(39000001 + i)}) {
             const int fd = SendLogin(port, LoginParam(user, "wrong", "demo"));
@@ -199,9 +206,14 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
         }
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (hashed() - before < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
+    // Every login of an account is either checked or skipped; those that the pool took before their close was seen
+    // are few (two threads, a check's tens of milliseconds against a close that follows the request at once).
+    const auto ended = [&] { return hashed() - before + skipped() - skippedBefore; };
+    while (ended() < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(hashed() - before, static_cast<std::uint64_t>(kAccounts));
+    EXPECT_EQ(ended(), static_cast<std::uint64_t>(kAccounts));
+    RecordProperty("hashed_for_closed_connections", static_cast<int>(hashed() - before));
+    EXPECT_LE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 4));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
     EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                   LoginParam("31000001", "demo0001", "demo"))["code"]
@@ -240,16 +252,42 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 // Before, it checked the customer's record and then one hash per account.
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
-    std::vector<std::uint64_t> spent;
-    for (const std::string phone : {"13800000001", "13800000002", "13800000003", "13900000009"}) {
-        const std::uint64_t before = hashed();
-        EXPECT_EQ(CustomerQuery(phone, "guess")["result"]["error"]["code"].asString(), "RA0001") << phone;
-        spent.push_back(hashed() - before);
+    const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000003", "13900000009"};
+    std::vector<std::uint64_t> spent(phones.size(), 0);
+    // Five rounds, the phones taken in turn within each, so that the machine's load falls on all of them alike;
+    // five wrong guesses stay within each person's free failures, so every answer is a check's (or its stand-in's).
+    std::vector<std::vector<double>> times(phones.size());
+    for (int round = 0; round < 5; ++round) {
+        for (size_t i = 0; i < phones.size(); ++i) {
+            const std::uint64_t before = hashed();
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(CustomerQuery(phones[i], "guess")["result"]["error"]["code"].asString(), "RA0001") << phones[i];
+            times[i].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            const std::uint64_t now = hashed();
+            if (round == 0)
+                spent[i] = now - before;
+        }
     }
     EXPECT_GT(spent[0], 0u);
     EXPECT_EQ(spent[1], spent[0]);
     EXPECT_EQ(spent[2], spent[0]);
     EXPECT_EQ(spent[3], 0u);
+    // The answer times tell the phones apart no better than the machine's noise: each phone's median is within a
+    // factor of three of the others' (a phone of no one answered at once, or a phone of two accounts checked twice
+    // as long, would stand out).
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> medians;
+    for (const auto& t : times)
+        medians.push_back(median(t));
+    const double least = *std::min_element(medians.begin(), medians.end());
+    const double most = *std::max_element(medians.begin(), medians.end());
+    for (size_t i = 0; i < phones.size(); ++i)
+        RecordProperty("median_ms_" + phones[i], static_cast<int>(medians[i]));
+    EXPECT_LT(most, 3 * least) << "medians from " << least << " to " << most << " ms";
     // The right password still finds its accounts and tells which of them it matches.
     const Json::Value own = CustomerQuery("13800000001", "demo0001");
     ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
@@ -261,8 +299,11 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
 }
 
 // An attacker who guesses as fast as the waits allow, 25 times (more than the 20 that used to lock the account for
-// 15 minutes): each guess is checked, the owner right after the last one is asked to wait, and gets in once the
-// wait (2 minutes at most) has passed on the platform's clock.
+// 15 minutes): each guess is checked and the owner right after the last one is asked to wait. Then the attack goes
+// on, a guess every 20 ms from a thread of its own, while the owner logs in: each time the platform's clock passes
+// the wait, one attempt is checked, whoever's comes first (the platform cannot tell the owner from the attacker on
+// loopback, docs/demo-platform.md), and the owner, who tries more often, gets in within a few of those windows; the
+// attacker's refused guesses never lengthen the wait.
 TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount) {
     auto login = [&](const std::string& password) {
         return CallJson("GET",
@@ -275,8 +316,35 @@ TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount)
         EXPECT_EQ(login("guess" + std::to_string(i))["error"].asString(), "wrong account or password") << i;
     }
     EXPECT_EQ(login("demo0002")["error"].asString(), "too many failed logins; try again later");
-    ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
-    EXPECT_EQ(login("demo0002")["code"].asString(), "success");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> guessesChecked{0}, guessesRefused{0};
+    std::thread attacker([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string error = login("more" + std::to_string(i))["error"].asString();
+            ++(error == "wrong account or password" ? guessesChecked : guessesRefused);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    // The attack runs on within the wait: its guesses are refused.
+    while (guessesRefused < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(guessesChecked, 0);
+    int windows = 0;
+    bool in = false;
+    while (!in && windows < 10) {
+        ASSERT_TRUE(server.Hook("clock", wait)["ok"].asBool());
+        ++windows;
+        for (int k = 0; k < 10 && !in; ++k)
+            in = login("demo0002")["code"].asString() == "success";
+    }
+    stop = true;
+    attacker.join();
+    RecordProperty("windows_until_the_owner_got_in", windows);
+    RecordProperty("guesses_checked_during_the_owner_login", guessesChecked.load());
+    EXPECT_TRUE(in) << "after " << windows << " windows";
+    // At most one guess a window, and the owner's match forgives the failures: 6 free guesses after it.
+    EXPECT_LE(guessesChecked, windows + 6);
 }
 
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
@@ -416,4 +484,229 @@ TEST_F(WebServerTest, TricklingClientsAreClosedAtTheirDeadlineAndTheServiceAnswe
     }
     RecordProperty("latest_trickler_closed_ms", static_cast<int>(latest.count()));
     EXPECT_EQ(closedInTime, kTricklers) << "the latest closed after " << latest.count() << " ms";
+}
+
+// One web session logging in to the message service 40 times keeps its newest two sessions, and one account's
+// sessions over 20 web sessions keep their newest 16: a crowd logging in with one web session or one account holds
+// a bounded share of the server's places, and the owner of another account logs in. Before, one web session
+// logged in any number of times, and 1,000 such sessions refused the owner of another account 51 times of 51.
+TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
+    const int messagePort = server.Port("message_demo");
+    auto webLogin = [&](const char* user, const char* password) {
+        return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"))
+            ["sid"]
+            .asString();
+    };
+    auto messageLogin = [&](const std::string& sid, const char* user) {
+        auto c = std::make_unique<trade_test::Client>(messagePort);
+        wire::MessageLoginRequest r;
+        r.strSessionId = sid;
+        r.strLoginName = user;
+        r.strCompanyId = "1";
+        r.strEnvironment = "demo";
+        c->Send(r, 1);
+        const auto answer = c->Until(wire::kCodeMessageLoginAnswer);
+        EXPECT_FALSE(answer.empty());
+        if (!answer.empty()) {
+            EXPECT_EQ(trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult, 0);
+        }
+        return c;
+    };
+    // Sessions of clients (oldest first) still open: the newest, all of them.
+    auto expectNewestOpen = [](const std::vector<std::unique_ptr<trade_test::Client>>& clients, size_t open) {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const bool closed = i + open < clients.size() ? clients[i]->WaitClosed(std::chrono::seconds(10))
+                                                          : clients[i]->WaitClosed(std::chrono::milliseconds(200));
+            EXPECT_EQ(closed, i + open < clients.size()) << i;
+        }
+    };
+
+    const std::string sid = webLogin("31000001", "demo0001");
+    ASSERT_FALSE(sid.empty());
+    std::vector<std::unique_ptr<trade_test::Client>> oneSid;
+    for (int i = 0; i < 40; ++i)
+        oneSid.push_back(messageLogin(sid, "31000001"));
+    expectNewestOpen(oneSid, MessageServer::kMaxSessionsPerWebSession);
+
+    std::vector<std::unique_ptr<trade_test::Client>> oneAccount;
+    for (int i = 0; i < 20; ++i)
+        oneAccount.push_back(messageLogin(webLogin("31000001", "demo0001"), "31000001"));
+    expectNewestOpen(oneAccount, MessageServer::kMaxSessionsPerAccount);
+    for (const auto& c : oneSid)
+        EXPECT_TRUE(c->WaitClosed(std::chrono::seconds(10)));
+
+    const auto owner = messageLogin(webLogin("31000002", "demo0002"), "31000002");
+    EXPECT_FALSE(owner->WaitClosed(std::chrono::milliseconds(200)));
+}
+
+namespace {
+
+// Sends data on fd (blocking in steps of poll) until all is sent, the peer stops taking it or timeout passes; the
+// bytes sent.
+size_t SendWithin(int fd, const std::string& data, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    size_t sent = 0;
+    while (sent < data.size() && std::chrono::steady_clock::now() < until) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+    }
+    return sent;
+}
+
+// What the server answered on fd within timeout, up to its close.
+std::string ReadAnswer(int fd, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+            return out;
+        const ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n <= 0)
+            return out;
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+} // namespace
+
+// Uploads left unfinished (each announcing 20 MiB and sending 16) fill the share of memory that large bodies have,
+// 64 MiB, and no more: the ones past it are refused (503), and meanwhile a request with a body of half a MiB, a
+// web login and a plain request are all answered. A body larger than 1 MiB is taken on the upload path only:
+// elsewhere it is refused in the reply's body before it is read. Before, 13 such uploads on any path filled the
+// 256 MiB all requests shared, and every other request got 503 until their body's deadline (30 s).
+TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
+    constexpr size_t kAnnounced = 20u << 20, kSent = 16u << 20;
+    const std::string header = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                               std::to_string(kAnnounced) + "\r\n\r\n";
+    const std::string part = header + std::string(kSent, 'u');
+    std::vector<int> uploads;
+    int refused = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, part, std::chrono::seconds(20));
+        // Sent is not yet read: the server has taken the bytes once none wait in the socket, or it has answered.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int unsent = 1;
+        pollfd p{fd, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < until && poll(&p, 1, 10) == 0 &&
+               ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+        }
+        if (poll(&p, 1, 0) > 0) {
+            const std::string answer = ReadAnswer(fd, std::chrono::seconds(10));
+            EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+            ++refused;
+            close(fd);
+        } else {
+            EXPECT_EQ(unsent, 0);
+            uploads.push_back(fd);
+        }
+    }
+    RecordProperty("uploads_held", static_cast<int>(uploads.size()));
+    EXPECT_GE(refused, 2);
+    EXPECT_LE(uploads.size() * kSent, size_t{64} << 20);
+
+    const Json::Value half = CallJson("POST", "/bo/v2/user/login", std::string(512 * 1024, 'x'));
+    EXPECT_FALSE(half["code"].asString().empty()) << "a half-MiB body is read and answered";
+    EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
+    EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                  LoginParam("31000001", "demo0001", "demo"))["code"]
+                  .asString(),
+              "success");
+
+    // 20 MiB announced on another path: refused in the body at once, without a byte of it sent.
+    const int other = ConnectLoopback(port);
+    ASSERT_GE(other, 0);
+    const std::string elsewhere = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                  std::to_string(kAnnounced) + "\r\n\r\n";
+    ASSERT_EQ(SendWithin(other, elsewhere, std::chrono::seconds(5)), elsewhere.size());
+    const std::string answer = ReadAnswer(other, std::chrono::seconds(10));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("{\"code\":\"error\""), std::string::npos) << answer;
+    close(other);
+    for (const int fd : uploads)
+        close(fd);
+}
+
+// The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
+// answered 400 by the gate and closed, while a request with a short trailer reaches the service (whose library
+// refuses trailers in its own answer). Before, the trailers had no bound and
+// were searched again from their start at every read: one connection kept a core busy for its whole body deadline
+// and pushed 29.7 MiB past the 20 MiB limit.
+TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
+    const std::string start = "POST /risk HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                              "Connection: close\r\n\r\n5\r\nabcde\r\n0\r\n";
+    const std::string shortOne = RawRequest(port, start + "X-Trailer: 1\r\n\r\n");
+    EXPECT_NE(shortOne.find("\r\n\r\n{\"code\":"), std::string::npos) << shortOne;
+
+    const int fd = ConnectLoopback(port);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(SendWithin(fd, start, std::chrono::seconds(5)), start.size());
+    const std::string line = "X-Trailer: " + std::string(100, 't') + "\r\n";
+    size_t sent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string answer;
+    while (sent < (size_t{4} << 20) && std::chrono::steady_clock::now() < until) {
+        const size_t n = SendWithin(fd, line, std::chrono::seconds(2));
+        sent += n;
+        if (n < line.size())
+            break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0)
+            break; // answered
+    }
+    answer = ReadAnswer(fd, std::chrono::seconds(10));
+    close(fd);
+    RecordProperty("trailer_bytes_sent", static_cast<int>(sent));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Content-Length: 0\r\n"), std::string::npos) << answer;
+    EXPECT_LT(sent, size_t{1} << 20) << "sent before the server refused";
+}
+
+// The gate holds at most kWebMaxConnections connections: a client past them is closed at once, while those held
+// that send nothing are closed at their header's deadline, after which requests are served again.
+TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
+    const size_t wanted = kWebMaxConnections + 200;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max < wanted)
+        GTEST_SKIP() << "the descriptor limit " << files.rlim_max << " is below " << wanted;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = wanted;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    std::vector<int> held;
+    for (size_t i = 0; i < kWebMaxConnections; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    // The gate takes them in turn: once one more is closed at once, every place is held.
+    bool refused = false;
+    for (int i = 0; i < 50 && !refused; ++i) {
+        const int extra = ConnectLoopback(port);
+        ASSERT_GE(extra, 0);
+        refused = ClosedByPeer(extra, std::chrono::milliseconds(1000));
+        close(extra);
+    }
+    EXPECT_TRUE(refused);
+    int closed = 0;
+    for (const int fd : held) {
+        closed += ClosedByPeer(fd, std::chrono::seconds(20)) ? 1 : 0;
+        close(fd);
+    }
+    EXPECT_EQ(closed, static_cast<int>(kWebMaxConnections));
+    EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
 }
