@@ -501,12 +501,15 @@ CToolTipCtrl::CToolTipCtrl() : m_tools(std::make_unique<Tools>()) {
         if (!label) return;
         t.shown = t.pending;
         PresentTip(label, t.titleIcon, t.title, t.tools[t.shown].text);
-        if (t.maxWidth > 0) {
+        // A tip wraps only when its one line is wider than the maximum width, and then at that width: a wrapping
+        // label left to size itself picks a narrow box and breaks Chinese text mid-word.
+        label->setWordWrap(false);
+        QSize size = label->sizeHint();
+        if (t.maxWidth > 0 && size.width() > t.maxWidth) {
             label->setWordWrap(true);
-            label->setMaximumWidth(t.maxWidth);
+            size = QSize(t.maxWidth, label->heightForWidth(t.maxWidth));
         }
-        label->adjustSize();
-        const QSize size = label->sizeHint().expandedTo(QSize(8, 8));
+        size = size.expandedTo(QSize(8, 8));
         MoveWindow(t.at.x + 12, t.at.y + 20, size.width(), size.height(), TRUE);
         ShowWindow(SW_SHOWNOACTIVATE);
         if (t.autoPopMs > 0) t.popTimer.start(t.autoPopMs);

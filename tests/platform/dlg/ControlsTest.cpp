@@ -771,6 +771,35 @@ TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
     dlg.DestroyWindow();
 }
 
+// With a maximum width, a tip that fits on one line keeps its words on one line; a longer one wraps at that width.
+TEST(Controls, ToolTipWrapsOnlyPastItsMaximumWidth) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    dlg.tip.SetMaxTipWidth(200);
+    dlg.tip.SetDelayTime(TTDT_INITIAL, 5);
+    auto shownSize = [&](const CString& text) {
+        dlg.tip.UpdateTipText(text, &dlg.push, 0);
+        MSG m{dlg.push.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {0, 0}};
+        dlg.tip.RelayEvent(&m);
+        Pump();
+        CRect rc;
+        dlg.tip.GetWindowRect(&rc);
+        m.message = WM_LBUTTONDOWN;
+        dlg.tip.RelayEvent(&m);
+        return rc.Size();
+    };
+    ASSERT_TRUE(dlg.tip.AddTool(&dlg.push, u"x"));
+    const CSize oneLine = shownSize(u"删除划线");
+    const CSize shortWords = shownSize(u"斐波纳奇周期线");
+    EXPECT_EQ(shortWords.cy, oneLine.cy) << "a tip narrower than its maximum was wrapped";
+    EXPECT_GT(shortWords.cx, oneLine.cx);
+    const CSize wrapped = shownSize(u"线性回归带：沿着一段行情画出回归线和它上下两条平行的通道线，看价格偏离趋势有多远");
+    EXPECT_LE(wrapped.cx, 200 + 8);
+    EXPECT_GE(wrapped.cy, 2 * oneLine.cy - 8) << "a tip past its maximum width was not wrapped";
+    dlg.DestroyWindow();
+}
+
 TEST(Controls, UpdateDataMovesValuesBothWays) {
     DdxDlg dlg;
     ASSERT_TRUE(dlg.Make());
