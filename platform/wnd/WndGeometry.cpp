@@ -384,10 +384,12 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
                 else
                     d->exStyle &= ~WS_EX_TOPMOST;
                 if (want != has) {
-                    bool vis = d->widget->isVisible();
-                    d->widget->setWindowFlag(Qt::WindowStaysOnTopHint, want);
-                    if (vis)
-                        d->widget->show();
+                    // Told to the desktop window as it stands: changing the widget's flags would make a new desktop
+                    // window, unmapped and without its owner's tie, and a shown window would vanish from the screen.
+                    QWidget* widget = d->widget;
+                    widget->overrideWindowFlags(widget->windowFlags().setFlag(Qt::WindowStaysOnTopHint, want));
+                    if (QWindow* handle = widget->windowHandle())
+                        handle->setFlag(Qt::WindowStaysOnTopHint, want);
                 }
                 RaiseTopLevel(this);
             }

@@ -168,4 +168,39 @@ TEST(OwnedWindowsOnX, TransientForAnOwnerMadeAndNeverShownWhenTheOwnedWindowWasM
         << "the owned window fell behind its owner when the owner was raised";
 }
 
+// As mini mode does with every trade window: made topmost while its owner hides, and back when the owner shows. The
+// window stays on the desktop (it used to vanish: the flag change made it a new desktop window, never mapped) and
+// above its owner.
+TEST(OwnedWindowsOnX, AWindowMadeTopmostAndBackStaysShownAboveItsOwner) {
+    ON_OWN_X_DISPLAY(60000);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_OVERLAPPEDWINDOW, CRect(100, 100, 900, 700), nullptr, 0));
+    owner.ShowWindow(SW_SHOW);
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(WS_EX_DLGMODALFRAME, u"#32770", u"owned", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               CRect(300, 300, 600, 500), &owner, 0));
+    owned.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return Above(x, owned, owner); }, 3000));
+
+    auto mapped = [&](CWnd& w) {
+        const auto id = static_cast<std::uint32_t>(DesktopWindowId(w.m_hWnd));
+        const std::vector<std::uint32_t> stacking = x.MappedStacking();
+        return id != 0 && xdisplay::StackIndex(stacking, x.TopOf(id)) >= 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        owned.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_TRUE(PumpUntil([&] { return mapped(owned); }, 3000)) << "round " << round << ": gone when made topmost";
+        owner.ShowWindow(SW_HIDE);
+        EXPECT_TRUE(PumpUntil([&] { return mapped(owned); }, 3000)) << "round " << round << ": gone with its owner";
+        owned.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        owner.ShowWindow(SW_SHOW);
+        EXPECT_TRUE(PumpUntil([&] { return mapped(owned) && Above(x, owned, owner); }, 3000))
+            << "round " << round << ": gone or under its owner after topmost and back";
+        EXPECT_TRUE(owned.IsWindowVisible());
+    }
+}
+
 } // namespace
