@@ -32,19 +32,10 @@ class LightWalk : public DemoLoginFixture {};
 } // namespace
 
 TEST_F(LightWalk, MainWindowPaneAndTicketInTheLightTheme) {
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=1\n[IndentInfo]\nAccountHide=0\n");
-    LogInAndWaitForDictionary();
+    LogInInTheme(1);
     if (HasFatalFailure())
         return;
     CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !controller->GetSessionToken().IsEmpty() &&
-                   !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
-        },
-        10000));
     ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
     ASSERT_EQ(CColorManager::GetInstance()->m_nTheme, 1);
     PumpFor(500);

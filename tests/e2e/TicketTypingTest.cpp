@@ -28,6 +28,7 @@
 #include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
+#include "support/PlatformStore.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "textres/TextRes.h"
@@ -52,16 +53,9 @@ constexpr UINT kFirstLanguageCommand = 32860;
 constexpr UINT kModifyCommand = 1377; // the pending-order menu of the trade-list pane
 
 // The platform's database (read-only, the platform running): the lots of its open positions, its live pending orders.
-class PlatformRecord {
+class PlatformRecord : public PlatformDatabase {
 public:
-    explicit PlatformRecord(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "the platform's database " << file << " could not be opened";
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-    ~PlatformRecord() { sqlite3_close(m_db); }
+    using PlatformDatabase::PlatformDatabase;
     std::vector<double> OpenLots() const {
         std::vector<double> out;
         Query("SELECT volume FROM positions WHERE status = 0 ORDER BY id",
@@ -76,18 +70,6 @@ public:
         return out;
     }
 
-private:
-    template <class Row> void Query(const char* sql, Row row) const {
-        sqlite3_stmt* st = nullptr;
-        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "query failed: " << sql;
-            return;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW)
-            row(st);
-        sqlite3_finalize(st);
-    }
-    sqlite3* m_db = nullptr;
 };
 
 void Key(UINT key) {

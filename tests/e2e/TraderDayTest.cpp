@@ -28,6 +28,7 @@
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
+#include "support/PlatformStore.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/Snapshot.h"
@@ -64,16 +65,9 @@ struct StoredOrder {
 };
 
 // What the platform's database holds (read-only, the platform running): its open positions and its pending orders.
-class PlatformRecord {
+class PlatformRecord : public PlatformDatabase {
 public:
-    explicit PlatformRecord(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "the platform's database " << file << " could not be opened";
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-    ~PlatformRecord() { sqlite3_close(m_db); }
+    using PlatformDatabase::PlatformDatabase;
     std::vector<StoredPosition> OpenPositions() const {
         std::vector<StoredPosition> out;
         Query("SELECT id, dir, volume, stop_loss, take_profit, symbol FROM positions WHERE status = 0 ORDER BY id",
@@ -93,18 +87,6 @@ public:
         return out;
     }
 
-private:
-    template <class Row> void Query(const char* sql, Row row) const {
-        sqlite3_stmt* st = nullptr;
-        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "query failed: " << sql;
-            return;
-        }
-        while (sqlite3_step(st) == SQLITE_ROW)
-            row(st);
-        sqlite3_finalize(st);
-    }
-    sqlite3* m_db = nullptr;
 };
 
 void Key(UINT key) {

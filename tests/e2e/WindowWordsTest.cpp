@@ -676,20 +676,9 @@ namespace {
 class PrintPreviewWords : public WindowWords {
 protected:
     void ReadInEachLanguage(int theme) {
-        WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=" + std::to_string(theme) +
-                      "\n[IndentInfo]\nAccountHide=0\n");
-        LogInAndWaitForDictionary();
+        LogInInTheme(theme);
         if (HasFatalFailure())
             return;
-        CBullionTraderDlg* controller = GetBullionTraderDlg();
-        ASSERT_NE(controller, nullptr);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                return !controller->GetSessionToken().IsEmpty() &&
-                       !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
-            },
-            10000));
         ASSERT_EQ(CColorManager::GetInstance()->m_nTheme, theme);
         PumpFor(500);
         CMainView* view = m_frame->GetMainView();
@@ -897,9 +886,11 @@ TEST(ShippedPages, EveryPageInEachLanguageAndNoOther) {
         if (std::all_of(words.begin(), words.end(), [](char16_t c) { return c <= u' '; }))
             continue; // a page without words
         ++read;
-        if (pageLanguage == LANG_SIMPLIFIED_CHINESE)
-            for (const char* twin : {"_tr", "_en"})
+        if (pageLanguage == LANG_SIMPLIFIED_CHINESE) {
+            for (const char* twin : {"_tr", "_en"}) {
                 EXPECT_TRUE(names.count(stem + twin + (white ? "_white" : "") + ".html")) << "no " << twin << " page";
+            }
+        }
         std::u16string wrong;
         for (const char16_t c : words)
             if ((pageLanguage == LANG_ENGLISH && IsChinese(c)) ||

@@ -27,6 +27,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeMessages.h"
 #include "tradedata/TradeData.h"
 #include "frame/MainFrame.h"
 #include "frame/TitlBar.h"
@@ -316,4 +317,20 @@ void DemoLoginFixture::LogInAndWaitForDictionary() {
     ASSERT_NE(GetBullionTraderDlg(), nullptr);
     CTradeData* store = CTradeData::GetInstance();
     ASSERT_TRUE(PumpUntil([&] { return store->IsMarketDictionaryReady(); }, 10000));
+}
+
+void DemoLoginFixture::LogInInTheme(int theme) {
+    WriteFile(std::string("UserData/") + demo_login::kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=" + std::to_string(theme) +
+                  "\n[IndentInfo]\nAccountHide=0\n");
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !controller->GetSessionToken().IsEmpty() &&
+                   !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
+        },
+        10000));
 }

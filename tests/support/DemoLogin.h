@@ -110,6 +110,9 @@ protected:
     // LogInAsUser, then waits until the session controller is up and the trade store has the market dictionary
     // (fatal failures otherwise): the opening of the tests that trade.
     void LogInAndWaitForDictionary();
+    // LogInAndWaitForDictionary for a user whose stored theme is the given one (0 dark, 1 light), then waits until the
+    // session holds its token and the user's theme is applied (fatal failures otherwise).
+    void LogInInTheme(int theme);
 
     // The user's setting file is laid down before the start so that the first-run choice of the default modes does
     // not come; a fixture that wants a user's very first login clears this in its constructor.

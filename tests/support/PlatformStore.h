@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads a demo platform's database file (read-only; the platform may be running): what it stored of the orders
-// that named a client sequence.
+// Reads a demo platform's database file (read-only; the platform may be running).
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -30,3 +30,33 @@ inline std::map<std::uint32_t, std::pair<int, int>> StoredOrdersAndDeals(const s
     sqlite3_close(db);
     return out;
 }
+
+// The database open for reading while the platform runs; Query hands each row of a statement to row. A file that
+// cannot be opened, or a statement the database refuses, fails the test.
+class PlatformDatabase {
+public:
+    explicit PlatformDatabase(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "the platform's database " << file << " could not be opened";
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~PlatformDatabase() { sqlite3_close(m_db); }
+    PlatformDatabase(const PlatformDatabase&) = delete;
+    PlatformDatabase& operator=(const PlatformDatabase&) = delete;
+
+    template <class Row> void Query(const char* sql, Row row) const {
+        sqlite3_stmt* st = nullptr;
+        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "query failed: " << sql;
+            return;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
