@@ -188,7 +188,8 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         // the client text whole.
         CClientDC dc(this);
         CFont* old = dc.SelectObject(&m_fontText);
-        m_nShortClockWidth = std::min(m_nClockWidth, static_cast<int>(dc.GetTextExtent(u"00:00:00").cx) + kClockPadding);
+        const int clockTime = dc.GetTextExtent(u"00:00:00").cx;
+        m_nShortClockWidth = std::min(m_nClockWidth, clockTime + kClockPadding);
         m_nClientTextWidth = dc.GetTextExtent(CClientConfig::GetInstance()->GetText(kClientTextItem)).cx;
         dc.SelectObject(&m_fontMessage);
         m_nShortTimeWidth = dc.GetTextExtent(u"00:00:00").cx + kPartGap;

@@ -734,6 +734,16 @@ TEST(StatusBar, NarrowBarsKeepTheMessagesRoom) {
         // The zone box keeps its width: every zone name stays whole.
         EXPECT_EQ(h.bar.GetAreaRect(CQDStatusBar::kZoneBox).Width(), h.bar.GetZonePaneWidth() - 10);
     }
+    // A bar that grows again takes the wide layout back, the clock pane with its date.
+    BarHost h(800);
+    UINT id = 0, style = 0;
+    int narrowClock = 0, wideClock = 0;
+    h.bar.GetPaneInfo(2, id, style, narrowClock);
+    h.bar.MoveWindow(0, 0, 1280, CQDStatusBar::kHeight);
+    EXPECT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    h.bar.GetPaneInfo(2, id, style, wideClock);
+    EXPECT_GT(wideClock, narrowClock);
+    EXPECT_EQ(h.bar.GetAreaRect(CQDStatusBar::kClock).Width(), wideClock);
 }
 
 // A long trade message at an 800-pixel bar and at a wide one, in both themes: the message's first words are drawn,
