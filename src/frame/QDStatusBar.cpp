@@ -84,6 +84,26 @@ const CLangTable* InterfaceTable() {
 constexpr int kZoneBoxChrome = 34;
 constexpr int kGripWidth = 10;
 
+// The message area and the parts right of it in pane 0 (the wide bar's layout).
+constexpr int kMessageLeft = 2;
+constexpr int kMessageTimeLeft = 40;   // the time's area after the icon
+constexpr int kMessageTimeWidth = 130;
+constexpr int kMessageRightGap = 267;  // from the message's end to pane 0's end
+constexpr int kClientTextWidth = 200;  // the client text's area at pane 0's end
+constexpr int kLinkWidth = 60;
+constexpr int kLinkRightGap = 10;
+constexpr int kLinkIconWidth = 18;     // the link's icon before its text
+constexpr int kPartGap = 8;            // between two parts that gave way
+// The room the message text keeps before the other parts give way: 24 characters of the 12-pixel font.
+constexpr int kMessageTextRoom = 288;
+constexpr int kClockPadding = 16;
+
+// The time of day of a "date time" text ("2026-03-02 08:00:06" -> "08:00:06").
+CString TimeOfDay(const CString& text) {
+    const int blank = text.ReverseFind(u' ');
+    return blank < 0 ? text : text.Mid(blank + 1);
+}
+
 CQDStatusBar* g_pStatusBar = nullptr; // the one bar, for the static operations
 
 bool IsOneOf(const CString& text, const char16_t* const (&names)[2]) {
@@ -125,6 +145,7 @@ BOOL CQDStatusBar::Init() {
     SetPaneInfo(1, kIndicators[1], SBPS_NORMAL, kIconPaneWidth);
     SetPaneInfo(2, kIndicators[2], SBPS_NORMAL, m_nClockWidth);
     SetPaneInfo(3, kIndicators[3], SBPS_NORMAL, m_nZonePaneWidth);
+    PlaceAreas();
     WriteLog(1, u"qdstatusbar::init 2");
     CData* data = CData::GetInstance();
     for (CDataBase* store : std::initializer_list<CDataBase*>{&data->m_market, &data->m_dict, data,
@@ -162,6 +183,18 @@ int CQDStatusBar::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     MakeFont(m_fontLink, 12, 520, TRUE, ANSI_CHARSET);
     MakeFont(m_fontText, 12, 520, FALSE, ANSI_CHARSET);
     MakeFont(m_fontMessage, 12, FW_NORMAL, FALSE, CHINESEBIG5_CHARSET);
+    {
+        // What the parts that give way at a narrow bar keep: the time of day of the clock and of the message, and
+        // the client text whole.
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(&m_fontText);
+        const int clockTime = dc.GetTextExtent(u"00:00:00").cx;
+        m_nShortClockWidth = std::min(m_nClockWidth, clockTime + kClockPadding);
+        m_nClientTextWidth = dc.GetTextExtent(CClientConfig::GetInstance()->GetText(kClientTextItem)).cx;
+        dc.SelectObject(&m_fontMessage);
+        m_nShortTimeWidth = dc.GetTextExtent(u"00:00:00").cx + kPartGap;
+        dc.SelectObject(old);
+    }
     m_bmpLink.LoadBitmap(kLinkBitmap);
     m_bmpGrip.LoadBitmap(kGripBitmap);
     for (int i = 0; i < 2; ++i)
@@ -215,21 +248,64 @@ void CQDStatusBar::OnDestroy() {
 
 // ---- layout ---------------------------------------------------------------------------------------------------
 
+// The message keeps room for its start: where the bar is too narrow for the layout of the wide bar, the other parts
+// give way in turn until the message text has kMessageTextRoom (or nothing is left to give): the gap before the
+// client text, the client text's own spare width, the client text itself, the clock's date and the message time's
+// date.
+CQDStatusBar::Layout CQDStatusBar::LayOut(int nClientWidth) const {
+    Layout out;
+    for (out.stage = kStageWide;; ++out.stage) {
+        out.clockWidth = out.stage >= kStageShortClock ? m_nShortClockWidth : m_nClockWidth;
+        const int w0 = std::max(0, nClientWidth - kIconPaneWidth - out.clockWidth - m_nZonePaneWidth);
+        const int timeWidth = out.stage >= kStageShortMessageTime ? m_nShortTimeWidth : kMessageTimeWidth;
+        const int linkIconLeft = w0 - kLinkRightGap - kLinkWidth - kLinkIconWidth;
+        out.textLeft = kMessageLeft + kMessageTimeLeft + timeWidth;
+        out.clientLeft = w0 - kClientTextWidth;
+        out.clientRight = w0;
+        switch (std::min(out.stage, static_cast<int>(kStageNoClientText))) {
+        case kStageWide:
+            out.textRight = w0 - kMessageRightGap;
+            break;
+        case kStageNoGap:
+            out.textRight = out.clientLeft;
+            break;
+        case kStageTightClientText:
+            out.clientLeft = linkIconLeft - kPartGap - m_nClientTextWidth;
+            out.clientRight = linkIconLeft;
+            out.textRight = out.clientLeft;
+            break;
+        default: // the client text gives way
+            out.clientLeft = out.clientRight = 0;
+            out.textRight = linkIconLeft - kPartGap;
+            break;
+        }
+        out.textRight = std::max(out.textRight, out.textLeft);
+        if (out.textRight - out.textLeft >= kMessageTextRoom || out.stage == kStageShortMessageTime)
+            return out;
+    }
+}
+
 void CQDStatusBar::OnSize(UINT nType, int cx, int cy) {
     CStatusBar::OnSize(nType, cx, cy);
+    PlaceAreas();
+}
+
+void CQDStatusBar::PlaceAreas() {
     CRect client;
     GetClientRect(&client);
+    m_layout = LayOut(client.Width());
+    if (GetCount() > 2)
+        SetPaneInfo(2, kIndicators[2], SBPS_NORMAL, m_layout.clockWidth);
     CRect pane[4];
     for (int i = 0; i < 4 && i < GetCount(); ++i)
         GetItemRect(i, &pane[i]);
     const int w0 = pane[0].Width();
-    const int left = 2;
-    const CRect message(left, client.top, w0 - 267, client.bottom);
+    const CRect message(kMessageLeft, client.top, m_layout.textRight, client.bottom);
     m_rcArea[kMessageIcon] = CRect(message.left + 12, message.top + 9, message.left + 24, message.top + 21);
-    m_rcArea[kMessageTime] = CRect(message.left + 40, message.top, message.left + 170, message.bottom);
-    m_rcArea[kMessageText] = CRect(message.left + 170, message.top, message.right, message.bottom);
-    m_rcArea[kClientText] = CRect(w0 - 200, 0, w0, client.bottom);
-    m_rcArea[kLink] = CRect(w0 - 70, 0, w0 - 10, 30);
+    m_rcArea[kMessageTime] = CRect(message.left + kMessageTimeLeft, message.top, m_layout.textLeft, message.bottom);
+    m_rcArea[kMessageText] = CRect(m_layout.textLeft, message.top, message.right, message.bottom);
+    m_rcArea[kClientText] = CRect(m_layout.clientLeft, 0, m_layout.clientRight, client.bottom);
+    m_rcArea[kLink] = CRect(w0 - kLinkRightGap - kLinkWidth, 0, w0 - kLinkRightGap, 30);
     m_rcArea[kConnection] = CRect(pane[1].left, 0, pane[1].left + 18, client.bottom);
     m_rcArea[kClock] = pane[2];
     const int zoneTop = (client.bottom - 24) / 2 + 2;
@@ -305,12 +381,14 @@ void CQDStatusBar::OnPaint() {
 
     DrawBackground(dc, client, width >= kHalvesFromWidth ? 2 : 1);
 
-    DrawBackground(dc, m_rcArea[kClientText], 1);
     CFont* oldFont = dc.SelectObject(&m_fontText);
-    dc.SetTextColor(colours->GetColor(kClientTextColour));
     CRect rc = m_rcArea[kClientText];
-    dc.DrawText(CClientConfig::GetInstance()->GetText(kClientTextItem), &rc,
-                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (rc.Width() > 0) {
+        DrawBackground(dc, m_rcArea[kClientText], 1);
+        dc.SetTextColor(colours->GetColor(kClientTextColour));
+        dc.DrawText(CClientConfig::GetInstance()->GetText(kClientTextItem), &rc,
+                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
 
     DrawTransparentBitmap(dc, m_bmpLink, m_rcArea[kLink].left - 18, m_rcArea[kLink].top + 7);
     dc.SelectObject(&m_fontLink);
@@ -329,7 +407,9 @@ void CQDStatusBar::OnPaint() {
     dc.SelectObject(&m_fontText);
     dc.SetTextColor(colours->GetColor(kClientTextColour));
     rc = m_rcArea[kClock];
-    dc.DrawText(FormatClock(GetServerTime()), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    const CString clock = FormatClock(GetServerTime());
+    dc.DrawText(m_layout.stage >= kStageShortClock ? TimeOfDay(clock) : clock, &rc,
+                DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 
     if (m_bmpGrip.GetSafeHandle()) {
         const CRect& grip = m_rcArea[kGrip];
@@ -342,8 +422,8 @@ void CQDStatusBar::OnPaint() {
     // While a logged-in trade side has lost its server, the message area says so instead of the last message.
     const bool tradeServerLost = IsTradeServerLost();
     rc = m_rcArea[kMessageTime];
-    dc.DrawText(tradeServerLost ? CString() : m_strMessageTime, &rc,
-                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const CString time = m_layout.stage >= kStageShortMessageTime ? TimeOfDay(m_strMessageTime) : m_strMessageTime;
+    dc.DrawText(tradeServerLost ? CString() : time, &rc, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     rc = m_rcArea[kMessageText];
     CString text;
     text.Format(u"  %s", tradeServerLost ? LoadResText(kTextTradeServerLost).GetString() : m_strMessageText.GetString());

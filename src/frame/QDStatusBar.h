@@ -76,6 +76,13 @@ public:
     // connected, and the session controller has no window or is logged in on its trade channel.
     static BOOL IsConnectionGood();
 
+    // How far the parts beside the message gave way to leave the message text its room (a narrow bar), each stage
+    // keeping those before it: none, the gap before the client text, the client text's spare width, the client text,
+    // the clock's date, the message time's date.
+    enum Stage { kStageWide, kStageNoGap, kStageTightClientText, kStageNoClientText, kStageShortClock,
+                 kStageShortMessageTime };
+    int GetLayoutStage() const { return m_layout.stage; }
+
     CRect GetAreaRect(Area area) const { return m_rcArea[area]; }
     BOOL IsLinkHovered() const { return m_bHover; }
     // Text number of the connection tip now (connected or lost).
@@ -114,6 +121,20 @@ private:
     void DrawBackground(CDC& dc, const CRect& rc, int nParts);
     void DrawTransparentBitmap(CDC& dc, CBitmap& bitmap, int x, int y);
 
+    // Pane 0's parts at a client width: the stage reached, the clock pane's width, the message text's ends and the
+    // client text's (both 0 once it gave way).
+    struct Layout {
+        int stage = kStageWide;
+        int clockWidth = 0;
+        int textLeft = 0;
+        int textRight = 0;
+        int clientLeft = 0;
+        int clientRight = 0;
+    };
+    Layout LayOut(int nClientWidth) const;
+    // The clock pane's width and the areas for the bar's width now.
+    void PlaceAreas();
+
     CFont m_fontLink;    // 12 px weight 520, underlined
     CFont m_fontText;    // 12 px weight 520: client text and clock
     CFont m_fontMessage; // 12 px normal: message time and text
@@ -127,7 +148,11 @@ private:
     CToolTipCtrl m_tip;
     CTradeComboboxEx m_wndZone;
     UINT m_nTipText = 0;
-    int m_nClockWidth = 0;
+    int m_nClockWidth = 0;      // the clock pane with the date
+    int m_nShortClockWidth = 0; // with the time of day only
+    int m_nShortTimeWidth = 0;  // the message time's area with the time of day only
+    int m_nClientTextWidth = 0; // the client text in its font
+    Layout m_layout;
     int m_nZonePaneWidth = kZonePaneWidth;
     void FillZoneBox(); // the zones' names in the interface's language, the display zone chosen
     int m_nSkinTheme = -1; // the colour theme the zone box was last skinned for

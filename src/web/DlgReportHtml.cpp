@@ -126,8 +126,8 @@ CDlgReportHtml::CDlgReportHtml() : IBaseSkinDialog(IDD) {
 CDlgReportHtml::~CDlgReportHtml() = default;
 
 CString CDlgReportHtml::BusyPageUrl() {
-    return u"file://" + GetAppDir() +
-           (CConfig::GetInstance()->IsWhiteTheme() ? u"htmlpage/busy_white.html" : u"htmlpage/busy.html");
+    return u"file://" + LangPagePath(u"htmlpage/busy", CTextRes::GetInstance()->GetLangType(),
+                                     CConfig::GetInstance()->IsWhiteTheme());
 }
 
 BOOL CDlgReportHtml::OnInitDialog() {
@@ -359,7 +359,7 @@ void CDlgReportHtml::OnClose() {
     if (m_htmlView.m_hWnd) {
         m_htmlView.Stop();
         m_htmlView.NavigateUrl(u"about:blank");
-        m_htmlView.NavigateUrl(GetAppDir() + u"htmlpage/busy.html");
+        m_htmlView.NavigateUrl(LangPagePath(u"htmlpage/busy", CTextRes::GetInstance()->GetLangType()));
     }
     ShowWindow(SW_HIDE);
 }

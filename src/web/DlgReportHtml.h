@@ -37,7 +37,7 @@ public:
     // After a logout or an account switch: the report shown is forgotten (the next showing signs on for the new
     // account) and the view returns to the busy page.
     void ResetReport();
-    // The busy page of the theme.
+    // The busy page of the theme in the interface's language.
     static CString BusyPageUrl();
 
     CReportHtmlView m_htmlView;

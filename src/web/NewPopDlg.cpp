@@ -16,6 +16,8 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/SongFont.h"
+#include "textres/TextRes.h"
+#include "web/WebMsgList.h"
 #include "web/WebMsgManager.h"
 #include "web/WebText.h"
 
@@ -30,6 +32,7 @@ const CRect kLineRects[3] = {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRe
 const CRect kButtonRect(214, 110, 285, 132);
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL;
 constexpr int kThirdLineChars = 20;
+constexpr UINT kTextDetails = 52018;
 
 // The registry of open pop-ups; g_csPopups guards lookups and removals (registration at initialisation runs on
 // the interface thread without it).
@@ -54,6 +57,16 @@ void RemoveElements(CString& text, const char16_t* open, const char16_t* close) 
             return;
         text.Delete(start, end + CString(close).GetLength() - start);
     }
+}
+
+// The button's label in the notice's language (which is the interface's: the session controller drops a notice
+// of another language).
+CString NoticeLabel(int nLang) {
+    const CLangTable* table = CTextRes::GetInstance()->GetTable(nLang >= 0 && nLang <= 2 ? nLang : 0);
+    const CString label = table ? table->GetString(kTextDetails) : CString();
+    if (label.IsEmpty())
+        WriteLog(1, u"notice pop-up: text %u missing in language %d", kTextDetails, nLang);
+    return label;
 }
 
 } // namespace
@@ -107,7 +120,7 @@ void CNewPopDlg::ShowNotice(const CString&, const MessagePushRecord& notice) {
 }
 
 void CNewPopDlg::HtmlToText(const CString& strHtml, CString& strText, CString& strLabel) const {
-    strLabel = m_nLang == 0 ? u"查看详情" : u"查看詳情";
+    strLabel = NoticeLabel(m_nLang);
     CString text = strHtml;
     text.Replace(u"<br/>", u"\n");
     text.Replace(u"<p>", u"");
@@ -244,28 +257,8 @@ void CloseAllNoticePopups() {
 }
 
 CString GetNoticeCategoryTitle(const MessagePushRecord& notice) {
-    switch (notice.subcolumn) {
-    case 1:
-        return u"重要公告";
-    case 2:
-        return u"交易时间安排";
-    case 3:
-        return u"系统维护公告";
-    case 4:
-        return u"最新优惠";
-    case 5:
-        return u"存取款通知";
-    case 6:
-        return u"新闻早班车";
-    case 7:
-        return u"行情提醒";
-    case 8:
-        return u"服务提示";
-    case 9:
-        return u"直播间快讯";
-    case 99:
-        return u"我的消息";
-    default:
-        return u"最新公告";
-    }
+    static const char16_t* const kLatest[3] = {u"最新公告", u"最新公告", u"Latest Notice"};
+    const int language = notice.lang >= 0 && notice.lang <= 2 ? notice.lang : 0;
+    const CString name = CategoryName(notice.subcolumn, language);
+    return name.IsEmpty() ? CString(kLatest[language]) : name;
 }

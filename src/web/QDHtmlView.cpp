@@ -5,6 +5,7 @@
 #include "core/AppDir.h"
 #include "core/LogWriter.h"
 #include "platform/WinApp.h"
+#include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/WebText.h"
 
@@ -13,9 +14,7 @@ CString GetHtmlPageDir() {
 }
 
 CString GetCalendarPagePath() {
-    CString path;
-    path.Format(u"%s/cjrl.html", GetHtmlPageDir().GetString());
-    return path;
+    return LangPagePath(u"htmlpage/cjrl", CTextRes::GetInstance()->GetLangType());
 }
 
 BOOL IsWebLinkText(const CString& strLink) {

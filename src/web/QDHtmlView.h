@@ -16,7 +16,8 @@
 #include "platform/HtmlView.h"
 #include "platform/String.h"
 
-// The page folder beside the program, without a trailing separator; the calendar page in it.
+// The page folder beside the program, without a trailing separator; the calendar page in it, in the interface's
+// language (cjrl.html, cjrl_tr.html, cjrl_en.html).
 CString GetHtmlPageDir();
 CString GetCalendarPagePath();
 // A link the views treat as a web link.

@@ -289,26 +289,50 @@ CString FormatMsgTime(std::int64_t ms) {
     return FormatMsgTime(ms, GetDisplayTimeZone());
 }
 
-CString CategoryPrefix(int nSubcolumn, const CString& strLang) {
+CString CategoryName(int nSubcolumn, int nLanguage) {
     struct Category {
         int subcolumn;
-        const char16_t* zh;
-        const char16_t* tw;
+        const char16_t* names[3]; // simplified Chinese, traditional Chinese, English
     };
     static const Category kCategories[] = {
-        {1, u"【重要公告】", u"【重要公告】"},         {2, u"【交易时间安排】", u"【交易時間安排】"},
-        {3, u"【系统维护公告】", u"【系統維護公告】"}, {4, u"【最新优惠】", u"【最新優惠】"},
-        {5, u"【存取款通知】", u"【存取款通知】"},     {6, u"【新闻早班车】", u"【新聞早班車】"},
-        {7, u"【行情提醒】", u"【行情提醒】"},         {8, u"【服务提示】", u"【服務提示】"},
-        {9, u"【直播间快讯】", u"【直播間快訊】"},     {99, u"【我的消息】", u"【我的消息】"},
+        {1, {u"重要公告", u"重要公告", u"Important Notice"}},
+        {2, {u"交易时间安排", u"交易時間安排", u"Trading Hours"}},
+        {3, {u"系统维护公告", u"系統維護公告", u"System Maintenance"}},
+        {4, {u"最新优惠", u"最新優惠", u"Latest Offers"}},
+        {5, {u"存取款通知", u"存取款通知", u"Deposits and Withdrawals"}},
+        {6, {u"新闻早班车", u"新聞早班車", u"Morning News"}},
+        {7, {u"行情提醒", u"行情提醒", u"Market Alert"}},
+        {8, {u"服务提示", u"服務提示", u"Service Notice"}},
+        {9, {u"直播间快讯", u"直播間快訊", u"Live Room Flash"}},
+        {99, {u"我的消息", u"我的消息", u"My Messages"}},
     };
-    const bool zh = strLang == u"zh";
-    if (!zh && strLang != u"tw")
+    if (nLanguage < 0 || nLanguage > 2)
         return CString();
     for (const Category& c : kCategories)
         if (c.subcolumn == nSubcolumn)
-            return zh ? c.zh : c.tw;
-    return zh ? u"目前没有公告或消息" : u"目前沒有公告或消息";
+            return c.names[nLanguage];
+    return CString();
+}
+
+int WebMsgLanguageOfTag(const CString& strLang) {
+    if (strLang == u"zh")
+        return 0;
+    if (strLang == u"tw")
+        return 1;
+    return strLang == u"en" ? 2 : -1;
+}
+
+CString CategoryPrefix(int nSubcolumn, const CString& strLang) {
+    static const char16_t* const kNothing[3] = {u"目前没有公告或消息", u"目前沒有公告或消息",
+                                                u"No notices or messages at present"};
+    const int language = WebMsgLanguageOfTag(strLang);
+    if (language < 0)
+        return CString();
+    const CString name = CategoryName(nSubcolumn, language);
+    if (name.IsEmpty())
+        return kNothing[language];
+    // English takes plain brackets and a blank before the title; the Chinese brackets carry their own space.
+    return language == 2 ? u"[" + name + u"] " : u"【" + name + u"】";
 }
 
 CString NewBadgeHtml() {

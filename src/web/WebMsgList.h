@@ -83,8 +83,13 @@ CString FormatMsgTime(std::int64_t ms, int nZoneHours);
 // The same with the program's display time zone.
 CString FormatMsgTime(std::int64_t ms);
 
-// The category prefix of a subcolumn in the language tag "zh" or "tw"; empty for any other tag. Subcolumn 0 and
-// unknown ones give the sentence that no notice or message exists.
+// The name of a message category (subcolumn 1 to 9, and 99 for the user's own messages) in the language (0
+// simplified Chinese, 1 traditional Chinese, 2 English); empty for any other subcolumn or language.
+CString CategoryName(int nSubcolumn, int nLanguage);
+// The language of a pages' language tag: "zh" 0, "tw" 1, "en" 2; -1 for any other tag.
+int WebMsgLanguageOfTag(const CString& strLang);
+// The category prefix of a subcolumn in the language tag "zh", "tw" or "en" ("【重要公告】", "[Important Notice] ");
+// empty for any other tag. Subcolumn 0 and unknown ones give the sentence that no notice or message exists.
 CString CategoryPrefix(int nSubcolumn, const CString& strLang);
 
 // The picture of the "new" badge of a row.

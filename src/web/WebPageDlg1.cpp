@@ -126,7 +126,14 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 // The pages' language tag of the interface's language.
 CString InterfaceLangTag() {
-    return CTextRes::GetInstance()->GetLangType() != 0 ? u"tw" : u"zh";
+    switch (CTextRes::GetInstance()->GetLangType()) {
+    case LANG_TRADITIONAL_CHINESE:
+        return u"tw";
+    case LANG_ENGLISH:
+        return u"en";
+    default:
+        return u"zh";
+    }
 }
 
 int ChannelOf(int nType) {
@@ -429,9 +436,8 @@ CString CWebPageDlg1::ThemeFile(const char16_t* pszDark, const char16_t* pszLigh
     return GetAppDir() + (CConfig::GetInstance()->IsWhiteTheme() ? pszLight : pszDark);
 }
 
-CString CWebPageDlg1::LangThemeFile(const char16_t* pszDark, const char16_t* pszLight, const char16_t* pszDarkTw,
-                                    const char16_t* pszLightTw) const {
-    return m_strLang == u"tw" ? ThemeFile(pszDarkTw, pszLightTw) : ThemeFile(pszDark, pszLight);
+CString CWebPageDlg1::LangThemeFile(const char16_t* pszStem) const {
+    return LangPagePath(pszStem, WebMsgLanguageOfTag(m_strLang), CConfig::GetInstance()->IsWhiteTheme());
 }
 
 bool CWebPageDlg1::PageShownAsText() const {
@@ -475,11 +481,9 @@ void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
             sandboxed = true;
         }
     } else if (bNoMessage || pRecord) {
-        page = LangThemeFile(u"webdlg/right_noNews.html", u"webdlg/right_noNews_white.html",
-                             u"webdlg/right_noNews_tr.html", u"webdlg/right_noNews_tr_white.html");
+        page = LangThemeFile(u"webdlg/right_noNews");
     } else {
-        page = LangThemeFile(u"htmlpage/busy.html", u"htmlpage/busy_white.html", u"htmlpage/busy_tr.html",
-                             u"htmlpage/busy_tr_white.html");
+        page = LangThemeFile(u"htmlpage/busy");
     }
     if (sandboxed && PageShownAsText())
         html = u"<h3>" + HtmlEscape(Utf8ToCString(pRecord->title)) + u"</h3><p class=\"time\">" +

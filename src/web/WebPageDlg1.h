@@ -78,7 +78,7 @@ public:
     // The close box in the caption strip (client coordinates).
     CRect GetCloseBoxRect() const;
 
-    CString m_strLang = u"zh";
+    CString m_strLang = u"zh"; // the interface's language: "zh", "tw" or "en"
     CString m_strAccount;
     HWND m_hWndTarget = nullptr;
     std::unique_ptr<DownloadJob> m_pDownload;
@@ -137,9 +137,8 @@ private:
     // The page is shown as text (the browser engine did not start): no frames, no element clicks.
     bool PageShownAsText() const;
     CString ThemeFile(const char16_t* pszDark, const char16_t* pszLight) const;
-    // The theme's page in the interface's script (traditional characters for "tw").
-    CString LangThemeFile(const char16_t* pszDark, const char16_t* pszLight, const char16_t* pszDarkTw,
-                          const char16_t* pszLightTw) const;
+    // The page of the stem in the pages' language and the theme (LangPagePath).
+    CString LangThemeFile(const char16_t* pszStem) const;
 
     Channel m_channels[4];
     CFont m_fontCaption;

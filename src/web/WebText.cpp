@@ -2,12 +2,14 @@
 
 #include <iterator>
 
+#include "core/AppDir.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/XmlDocument.h"
 #include "platform/Desktop.h"
+#include "platform/FileSystem.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -103,4 +105,16 @@ CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetai
 
 void RegisterBrowserProblemTexts() {
     SetBrowserProblemWords(&BrowserProblemText);
+}
+
+CString LangPagePath(const CString& strStem, int nLanguage, bool bWhite) {
+    const char16_t* const skin = bWhite ? u"_white.html" : u".html";
+    const CString simplified = GetAppDir() + strStem + skin;
+    if (nLanguage != LANG_TRADITIONAL_CHINESE && nLanguage != LANG_ENGLISH)
+        return simplified;
+    const CString page = GetAppDir() + strStem + (nLanguage == LANG_ENGLISH ? u"_en" : u"_tr") + skin;
+    if (PathFileExists(page))
+        return page;
+    WriteLog(1, u"page %s missing, the simplified one shown", page.GetString());
+    return simplified;
 }

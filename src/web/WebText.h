@@ -30,6 +30,12 @@ BOOL DivertPageLink(HWND hOwner, const CString& strUrl, const char16_t* pszDialo
 // the interface language): the origins the web windows' pages may load from besides the program folder.
 std::vector<CString> ConfiguredWebOrigins();
 
+// A page of the program folder in an interface language: the stem ("htmlpage/busy") with "_tr" for traditional
+// Chinese (1) or "_en" for English (2), then "_white" in the light skin, then ".html" (htmlpage/busy_en_white.html).
+// The full path. When the language's page is missing, the simplified Chinese page of the skin, and the log names the
+// missing file.
+CString LangPagePath(const CString& strStem, int nLanguage, bool bWhite = false);
+
 // The words a web view shows in the interface's language when the browser engine cannot start (detail: the program,
 // library or entry the problem names); empty when the language tables have none.
 CString BrowserProblemText(BrowserEngineProblem problem, const CString& strDetail);

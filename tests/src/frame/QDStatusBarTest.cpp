@@ -9,6 +9,7 @@
 #include "frame/MainFrame.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
+#include "platform/DrawnText.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
@@ -167,10 +168,12 @@ TEST(StatusBar, PageNames) {
     }
 }
 
-// The bar's areas follow the panes: the message area up to 267 px before the end of pane 0, the client text and the
-// link at its right end, the icon at pane 1's left, the clock over pane 2 and the grip in the last 10 px.
+// The bar's areas follow the panes (a bar wide enough that nothing gives way): the message area up to 267 px before
+// the end of pane 0, the client text and the link at its right end, the icon at pane 1's left, the clock over pane 2
+// and the grip in the last 10 px.
 TEST(StatusBar, AreasFollowThePanes) {
-    BarHost h(1000);
+    BarHost h(1280);
+    ASSERT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
     CRect pane0, pane1, pane2, pane3;
     h.bar.GetItemRect(0, &pane0);
     h.bar.GetItemRect(1, &pane1);
@@ -188,8 +191,8 @@ TEST(StatusBar, AreasFollowThePanes) {
                           {CQDStatusBar::kLink, CRect(w0 - 70, 0, w0 - 10, 30)},
                           {CQDStatusBar::kConnection, CRect(pane1.left, 0, pane1.left + 18, 30)},
                           {CQDStatusBar::kClock, pane2},
-                          {CQDStatusBar::kZoneBox, CRect(pane3.left, 5, 990, 29)},
-                          {CQDStatusBar::kGrip, CRect(990, 0, 1000, 30)}};
+                          {CQDStatusBar::kZoneBox, CRect(pane3.left, 5, 1270, 29)},
+                          {CQDStatusBar::kGrip, CRect(1270, 0, 1280, 30)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         EXPECT_EQ(h.bar.GetAreaRect(c.area), c.rect);
@@ -680,6 +683,133 @@ TEST(StatusBar, TheTimeZoneBoxShowsEveryZoneNameWhole) {
     h.bar.SendMessage(WM_TIMER, CQDStatusBar::kTimerZoneSkin, 0);
     wideHost.DestroyWindow();
     SetDisplayTimeZone(before);
+}
+
+} // namespace
+
+namespace {
+
+// The message's room at narrow and wide bars: the parts beside it give way in turn (the gap, the client text, the
+// clock's date, the message time's date) so that the message text keeps 24 characters; the parts stay in their order
+// without overlapping, each stage of a narrower bar keeping those of a wider one.
+TEST(StatusBar, NarrowBarsKeepTheMessagesRoom) {
+    constexpr int kRoom = 288;
+    const struct {
+        int width;
+        int stage; // -1: any, as the measured texts decide
+    } cases[] = {{1600, CQDStatusBar::kStageWide},
+                 {1280, CQDStatusBar::kStageWide},
+                 {1100, CQDStatusBar::kStageWide},
+                 {1000, -1},
+                 {900, -1},
+                 {800, -1},
+                 {640, CQDStatusBar::kStageShortMessageTime}};
+    int lastStage = CQDStatusBar::kStageWide;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        BarHost h(c.width);
+        const int stage = h.bar.GetLayoutStage();
+        if (c.stage >= 0) {
+            EXPECT_EQ(stage, c.stage);
+        }
+        EXPECT_GE(stage, lastStage);
+        lastStage = stage;
+        const CRect text = h.bar.GetAreaRect(CQDStatusBar::kMessageText);
+        if (c.width >= 800)
+            EXPECT_GE(text.Width(), kRoom);
+        else
+            EXPECT_GT(text.Width(), 100);
+        // Left to right without overlap: icon, time, text, client text (when shown), link, connection, clock, zone.
+        std::vector<CRect> order = {h.bar.GetAreaRect(CQDStatusBar::kMessageIcon),
+                                    h.bar.GetAreaRect(CQDStatusBar::kMessageTime), text};
+        const CRect client = h.bar.GetAreaRect(CQDStatusBar::kClientText);
+        EXPECT_EQ(client.Width() > 0, stage < CQDStatusBar::kStageNoClientText);
+        if (stage >= CQDStatusBar::kStageTightClientText && client.Width() > 0)
+            order.push_back(client);
+        for (const CQDStatusBar::Area a : {CQDStatusBar::kLink, CQDStatusBar::kConnection, CQDStatusBar::kClock,
+                                           CQDStatusBar::kZoneBox})
+            order.push_back(h.bar.GetAreaRect(a));
+        for (std::size_t i = 1; i < order.size(); ++i)
+            EXPECT_LE(order[i - 1].right, order[i].left) << "area " << i;
+        // The zone box keeps its width: every zone name stays whole.
+        EXPECT_EQ(h.bar.GetAreaRect(CQDStatusBar::kZoneBox).Width(), h.bar.GetZonePaneWidth() - 10);
+    }
+    // A bar that grows again takes the wide layout back, the clock pane with its date.
+    BarHost h(800);
+    UINT id = 0, style = 0;
+    int narrowClock = 0, wideClock = 0;
+    h.bar.GetPaneInfo(2, id, style, narrowClock);
+    h.bar.MoveWindow(0, 0, 1280, CQDStatusBar::kHeight);
+    EXPECT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    h.bar.GetPaneInfo(2, id, style, wideClock);
+    EXPECT_GT(wideClock, narrowClock);
+    EXPECT_EQ(h.bar.GetAreaRect(CQDStatusBar::kClock).Width(), wideClock);
+}
+
+// A long trade message at an 800-pixel bar and at a wide one, in both themes: the message's first words are drawn,
+// cut at its end only where it does not fit, never a lone ellipsis; the time, the clock and the link read whole;
+// every word stands out from the bar.
+TEST(StatusBar, ALongMessageShowsItsStart) {
+    ProgramFolderLock lock;
+    const int zoneBefore = GetDisplayTimeZone();
+    SetDisplayTimeZone(0);
+    const CString message = u"XAUUSD #12 Market Close(#34 Sell 0.10 lots @2650.12)  Stop loss: not set  "
+                            u"Take profit: not set";
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) { runs.push_back(run); });
+    for (const int theme : {0, 1})
+        for (const int width : {800, 1600}) {
+            SCOPED_TRACE(std::to_string(width) + (theme ? " light" : " dark"));
+            CColorManager::GetInstance()->m_nTheme = theme;
+            BarHost h(width);
+            SetTradeClock(1765800000, GetTickCount());
+            TradeRowInfo record;
+            record.time = 1765800000;
+            record.strContent = record.strContentBig5 = record.strContentEn = message;
+            CQDStatusBar::ShowMessageRecord(record);
+            runs.clear();
+            const Shown s = Capture(h.bar, "statusbar_long_message_" + std::to_string(width) +
+                                               (theme ? "_light" : "_dark"));
+            auto drawnIn = [&](CQDStatusBar::Area area) {
+                const CRect box = h.bar.GetAreaRect(area);
+                for (const DrawnTextRun& run : runs)
+                    if (run.painter == h.bar.m_hWnd && run.box.left >= box.left && run.box.right <= box.right &&
+                        run.box.right > run.box.left)
+                        return run;
+                return DrawnTextRun{};
+            };
+            const DrawnTextRun text = drawnIn(CQDStatusBar::kMessageText);
+            const std::string drawn = CStringToUtf8(text.text);
+            // The message's start: its product and position, its kind of deal.
+            EXPECT_EQ(drawn.rfind("  XAUUSD #12 Market Close(#34 Sell", 0), 0u) << drawn;
+            if (width == 800) {
+                EXPECT_EQ(drawn.substr(drawn.size() - std::min<std::size_t>(drawn.size(), 3)), "...") << drawn;
+            } else {
+                EXPECT_EQ(drawn, "  " + CStringToUtf8(message)); // whole
+            }
+            EXPECT_GE(Contrast::Ratio(text.ink, text.paper), Contrast::kText);
+            // Its ink from the left of its area on.
+            CRect start = h.bar.GetAreaRect(CQDStatusBar::kMessageText);
+            start.right = start.left + 150;
+            EXPECT_GT(s.InkIn(start, s.At(start.left, 2)), 150);
+            // The time (the time of day where the date gave way), the clock and the link whole.
+            const std::string time = CStringToUtf8(drawnIn(CQDStatusBar::kMessageTime).text);
+            const std::string clock = CStringToUtf8(drawnIn(CQDStatusBar::kClock).text);
+            EXPECT_EQ(time, CStringToUtf8(width == 800 ? FormatServerTime(record.time).Mid(11)
+                                                       : FormatServerTime(record.time)));
+            EXPECT_EQ(clock, width == 800 ? "12:00:00" : "2025-12-15 12:00:00");
+            EXPECT_EQ(drawnIn(CQDStatusBar::kLink).text, LoadResText(4637));
+            for (const DrawnTextRun& run : runs) {
+                if (run.painter == h.bar.m_hWnd && !CString(run.text).Trim().IsEmpty()) {
+                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kText) << CStringToUtf8(run.text);
+                }
+            }
+            CQDStatusBar::ClearMessageText();
+        }
+    SetDrawnTextListener({});
+    SetTradeClock(0, 0);
+    CColorManager::GetInstance()->m_nTheme = 0;
+    SetDisplayTimeZone(zoneBefore);
 }
 
 } // namespace

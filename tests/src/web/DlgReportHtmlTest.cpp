@@ -125,6 +125,41 @@ TEST_F(DlgReportHtmlTest, SignOnShowsTheAccountsTradeReportAndSignsOnAgainAfterA
         EXPECT_EQ(text.find(U8(secret)), std::string::npos) << U8(secret);
 }
 
+// The busy page speaks the interface's language: the theme's page while a page loads, the plain one when the window
+// closes; the page files hold the language's words.
+TEST_F(DlgReportHtmlTest, TheBusyPageFollowsTheInterfaceLanguage) {
+    const struct {
+        int language;
+        int style;
+        const char* opened;
+        const char* closed;
+        const char* words;
+    } cases[] = {
+        {0, 0, "htmlpage/busy.html", "htmlpage/busy.html", "正在加载"},
+        {1, 0, "htmlpage/busy_tr.html", "htmlpage/busy_tr.html", "正在載入"},
+        {2, 0, "htmlpage/busy_en.html", "htmlpage/busy_en.html", "Loading, please wait"},
+        {2, 1, "htmlpage/busy_en_white.html", "htmlpage/busy_en.html", "Loading, please wait"},
+        {1, 1, "htmlpage/busy_tr_white.html", "htmlpage/busy_tr.html", "正在載入"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + "/" + std::to_string(c.style));
+        CTextRes::GetInstance()->SetLangType(c.language);
+        CConfig::GetInstance()->m_nStyle = c.style;
+        EXPECT_EQ(U8(CDlgReportHtml::BusyPageUrl()), "file://" + Path(c.opened));
+        dlg.ShowWindow(SW_SHOW);
+        dlg.m_htmlView.NavigateUrl(Utf8ToCString(kPages + "/comment")); // a news page shown
+        dlg.SendMessage(WM_CLOSE, 0, 0);
+        EXPECT_FALSE(dlg.IsWindowVisible());
+        ASSERT_TRUE(PumpUntil([&] { return U8(dlg.m_htmlView.GetLocationURL()).find(c.closed) != std::string::npos; },
+                              20000))
+            << U8(dlg.m_htmlView.GetLocationURL());
+        EXPECT_NE(ReadFile(c.closed).find(c.words), std::string::npos);
+        EXPECT_NE(ReadFile(c.opened).find(c.words), std::string::npos);
+    }
+    CConfig::GetInstance()->m_nStyle = 0;
+    CTextRes::GetInstance()->SetLangType(0);
+}
+
 TEST_F(DlgReportHtmlTest, AVisitorGetsNoReport) {
     CState::GetInstance()->m_bVisitorLogin = 1;
     CString before;

@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "platform/Encoding.h"
+#include "platform/WindowDC.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/SystemInfo.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
+#include "support/Contrast.h"
+#include "support/DrawnWord.h"
 #include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "support/WebLogFile.h"
+#include "textres/TextRes.h"
 #include "trading/MessagePushRecord.h"
+#include "ui/skin/SongFont.h"
 #include "trading/TradeMessages.h"
 #include "web/NewPopDlg.h"
 #include "web/WebMsgManager.h"
@@ -65,12 +70,14 @@ class NewPopDlgTest : public ProgramFolderFixture {
 protected:
     void SetUp() override {
         ProgramFolderFixture::SetUp();
+        ShareProgramFolder("lang");
         g_popOpened.clear();
         g_centreOpened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordPopOpen);
         ASSERT_TRUE(m_owner.CreateEx(0, nullptr, u"owner", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
     }
     void TearDown() override {
+        CTextRes::GetInstance()->SetLangType(0);
         CloseAllNoticePopups();
         SetMessageCentreOpener(nullptr);
         desk::SetShellOpener(m_previousOpener);
@@ -100,7 +107,8 @@ protected:
 
 } // namespace
 
-TEST(NewPopDlgTextTest, HtmlToTextTable) {
+// The text of the description, and the button's label in the notice's language.
+TEST_F(NewPopDlgTest, HtmlToTextTable) {
     const struct {
         const char16_t* html;
         int lang;
@@ -108,9 +116,9 @@ TEST(NewPopDlgTextTest, HtmlToTextTable) {
         const char* label;
     } cases[] = {
         {u"one<br/>two", 0, "one\ntwo", "查看详情"},
-        {u"<p>a&nbsp;b<img src=\"x.png\"/></p>", 1, "a b", "查看詳情"},
+        {u"<p>a&nbsp;b<img src=\"x.png\"/></p>", 1, "a b", "檢視詳情"},
         {u"<a href=\"http://x\">first</a> and <a href=\"http://y\">second</a>", 2,
-         "first and <a href=\"http://y\">second", "查看詳情"},
+         "first and <a href=\"http://y\">second", "Details"},
         {u"text <img src=x.png> tail", 0, "text <img src=x.png> tail", "查看详情"}, // no "/>": left as it is
         {u"<a href=x no close", 0, "<a href=x no close", "查看详情"},
         {u"<b>bold</b>", 0, "<b>bold</b>", "查看详情"}, // other tags stay
@@ -140,16 +148,21 @@ TEST(NewPopDlgTextTest, ThirdLineTable) {
         EXPECT_EQ(PopU8(CNewPopDlg::ThirdLineText(c.line)), c.shown) << PopU8(c.line);
 }
 
+// The caption: the notice's category in the notice's language.
 TEST(NewPopDlgTextTest, CategoryTable) {
     const struct {
         int subcolumn;
+        int lang;
         const char* caption;
-    } cases[] = {{1, "重要公告"},  {2, "交易时间安排"}, {8, "服务提示"},   {9, "直播间快讯"},
-                 {99, "我的消息"}, {0, "最新公告"},     {100, "最新公告"}, {-3, "最新公告"}};
+    } cases[] = {{1, 0, "重要公告"},        {2, 0, "交易时间安排"},  {8, 0, "服务提示"},       {9, 0, "直播间快讯"},
+                 {99, 0, "我的消息"},       {0, 0, "最新公告"},      {100, 0, "最新公告"},     {-3, 0, "最新公告"},
+                 {2, 1, "交易時間安排"},    {9, 1, "直播間快訊"},    {0, 1, "最新公告"},       {1, 2, "Important Notice"},
+                 {2, 2, "Trading Hours"},   {99, 2, "My Messages"},  {0, 2, "Latest Notice"}, {2, 7, "交易时间安排"}};
     for (const auto& c : cases) {
         MessagePushRecord n;
         n.subcolumn = c.subcolumn;
-        EXPECT_EQ(PopU8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn;
+        n.lang = c.lang;
+        EXPECT_EQ(PopU8(GetNoticeCategoryTitle(n)), c.caption) << c.subcolumn << "/" << c.lang;
     }
 }
 
@@ -208,6 +221,45 @@ TEST_F(NewPopDlgTest, Picture) {
     for (const CRect& line : {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)})
         EXPECT_GT(p.InkIn(line, background), 10) << line.top;
     EXPECT_EQ(p.InkIn(CRect(0, 112, 210, 165), background), 0);
+}
+
+// A notice of each interface language: the caption and the button read in that language, and the button shows
+// exactly its label, whole and legible on the button's face.
+TEST_F(NewPopDlgTest, ButtonAndCaptionInEachLanguage) {
+    const struct {
+        int lang;
+        const char* name;
+        const char* caption;
+        const char* label;
+    } cases[] = {{0, "simplified", "交易时间安排", "查看详情"},
+                 {1, "traditional", "交易時間安排", "檢視詳情"},
+                 {2, "english", "Trading Hours", "Details"}};
+    CFont font; // the pop-up's text font
+    CreateSongFont(font, 12, FW_NORMAL);
+    const CRect face(216, 112, 283, 130); // the button inside its rounded corners
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextRes::GetInstance()->SetLangType(c.lang);
+        MessagePushRecord notice = Notice(7, 2, u"<p>Gold and silver trade until 05:00</p>");
+        notice.lang = c.lang;
+        CNewPopDlg* dlg = Push(notice);
+        CString caption;
+        dlg->GetWindowText(caption);
+        EXPECT_EQ(PopU8(caption), c.caption);
+        EXPECT_EQ(PopU8(dlg->m_strLinkLabel), c.label);
+        const Picture p = Capture(dlg, std::string("notice-popup-") + c.name);
+        ASSERT_GE(p.width, CNewPopDlg::kWidth);
+        EXPECT_EQ(PixelsUnlikeWord(p, face, dlg->m_strLinkLabel, &font, RGB(215, 215, 215),
+                                   DT_CENTER | DT_VCENTER | DT_SINGLELINE),
+                  0);
+        EXPECT_GT(p.InkIn(face, RGB(73, 71, 73)), 10);
+        EXPECT_GE(Contrast::OfText(p, face), Contrast::kText);
+        CClientDC dc(dlg);
+        CFont* old = dc.SelectObject(&font);
+        EXPECT_LT(dc.GetTextExtent(dlg->m_strLinkLabel).cx, face.Width()) << "the label does not fit";
+        dc.SelectObject(old);
+        CloseAllNoticePopups();
+    }
 }
 
 TEST_F(NewPopDlgTest, ButtonTable) {

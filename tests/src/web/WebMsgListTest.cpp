@@ -59,6 +59,7 @@ TEST(WebMsgTimeTest, BeforeNineteenSeventyIsLogged) {
     EXPECT_NE(log.Text().find("before 1970"), std::string::npos) << log.Text();
 }
 
+// Each category's label in the three interface languages; a tag of no interface language has none.
 TEST(WebMsgCategoryTest, PrefixTable) {
     const struct {
         int subcolumn;
@@ -75,8 +76,20 @@ TEST(WebMsgCategoryTest, PrefixTable) {
         {0, u"zh", "目前没有公告或消息"},
         {10, u"tw", "目前沒有公告或消息"},
         {-1, u"zh", "目前没有公告或消息"},
-        {1, u"en", ""},
+        {1, u"tw", "【重要公告】"},
+        {1, u"en", "[Important Notice] "},
+        {2, u"en", "[Trading Hours] "},
+        {3, u"en", "[System Maintenance] "},
+        {4, u"en", "[Latest Offers] "},
+        {5, u"en", "[Deposits and Withdrawals] "},
+        {6, u"en", "[Morning News] "},
+        {7, u"en", "[Market Alert] "},
+        {8, u"en", "[Service Notice] "},
+        {9, u"en", "[Live Room Flash] "},
+        {99, u"en", "[My Messages] "},
+        {0, u"en", "No notices or messages at present"},
         {0, u"", ""},
+        {1, u"fr", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MsgListU8(CategoryPrefix(c.subcolumn, c.lang)), c.text) << c.subcolumn << " " << MsgListU8(c.lang);
@@ -293,8 +306,9 @@ TEST(WebMsgRenderTest, TitlesAreWholeAndEscaped) {
     } cases[] = {
         {"Margin change notice for account 31000001", 99, "tw", "【我的消息】Margin change notice for account 31000001"},
         {"0123456789ab", 1, "zh", "【重要公告】0123456789ab"},
-        {"<b>&\\\"x\\\"", 0, "en", "&lt;b&gt;&amp;&quot;x&quot;"},
-        {"it's", 0, "en", "it&#39;s"},         // HTML has no &apos;
+        {"<b>&\\\"x\\\"", 0, "fr", "&lt;b&gt;&amp;&quot;x&quot;"},
+        {"it's", 0, "fr", "it&#39;s"},         // HTML has no &apos;
+        {"Deposit credited", 2, "en", "[Trading Hours] Deposit credited"},
         {"x", 0, "zh", "目前没有公告或消息x"}, // a missing subcolumn shows the sentence before the title
     };
     for (const auto& c : cases) {

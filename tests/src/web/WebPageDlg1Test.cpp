@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,8 @@
 #include "support/DemoWebFixture.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
+#include "support/Contrast.h"
+#include "support/Picture.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
 #include "web/WebMsgManager.h"
@@ -187,18 +190,117 @@ TEST_F(WebPageDlg1Test, ExpiredSessionLogsInAgainOnClick) {
     }
 }
 
-// The busy and no-message pages speak the interface's script, also after a change while the window was hidden.
+// The busy and no-message pages speak the interface's language, also after a change while the window was hidden.
 TEST_F(WebPageDlg1Test, TheWaitingPagesFollowTheInterfaceLanguage) {
-    for (int lang : {1, 0}) {
+    for (int lang : {1, 2, 0}) {
         CTextRes::GetInstance()->SetLangType(lang);
         Open(0);
-        const std::string busy = lang ? "htmlpage/busy_tr.html" : "htmlpage/busy.html";
+        const std::string busy = lang == 1 ? "htmlpage/busy_tr.html" : lang == 2 ? "htmlpage/busy_en.html"
+                                                                                  : "htmlpage/busy.html";
         EXPECT_NE(Right().find(busy), std::string::npos) << Right();
         ASSERT_TRUE(std::filesystem::exists(std::string(TESSERA_APP_DIR) + "/" + busy));
         ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000));
         dlg.ShowWindow(SW_HIDE);
     }
     EXPECT_NE(ReadFile("webdlg/right_noNews_tr.html").find("目前沒有公告或消息"), std::string::npos);
+    // With nothing to show, English gets its own page.
+    CTextRes::GetInstance()->SetLangType(2);
+    dlg.RefreshLanguage();
+    dlg.m_myMessages.Clear();
+    dlg.ClickElement(u"ButtonList1");
+    EXPECT_NE(Right().find("webdlg/right_noNews_en.html"), std::string::npos) << Right();
+    EXPECT_NE(ReadFile("webdlg/right_noNews_en.html").find("No notices or messages"), std::string::npos);
+    CTextRes::GetInstance()->SetLangType(0);
+}
+
+// The list's category labels in the interface's language, in both skins: the words the page shows (the messages'
+// own titles as the platform sent them), and each label legible on the list.
+TEST_F(WebPageDlg1Test, CategoryLabelsInEachLanguageAndSkin) {
+    const struct {
+        int lang;
+        const char* name;
+        std::vector<std::string> rows; // rows' words: the two messages of the account (and a notice)
+        const char* foreign;           // a label of another language, which must not show
+    } cases[] = {
+        {0, "simplified", {"【重要公告】模拟账户已开通", "【交易时间安排】入金到账", "【重要公告】平台维护通知"}, "【交易時間安排】"},
+        {1, "traditional", {"【重要公告】模拟账户已开通", "【交易時間安排】入金到账"}, "【交易时间安排】"},
+        {2, "english", {"[Important Notice] 模拟账户已开通", "[Trading Hours] 入金到账"}, "【"},
+    };
+    // The rows' titles as laid out: their words, their place in the view, their ink and the list's ground.
+    const CString script =
+        u"(function () {"
+        u"  var out = [];"
+        u"  document.querySelectorAll('#content-i3 .title').forEach(function (t) {"
+        u"    var r = t.getBoundingClientRect(), g = t, back = 'rgba(0, 0, 0, 0)';"
+        u"    while (g && (back = getComputedStyle(g).backgroundColor) === 'rgba(0, 0, 0, 0)') g = g.parentElement;"
+        u"    out.push([t.innerText, Math.round(r.left), Math.round(r.top), Math.round(r.right), Math.round(r.bottom),"
+        u"              getComputedStyle(t).color, back].join('|'));"
+        u"  });"
+        u"  return out.join('\\n');"
+        u"})()";
+    auto colour = [](const std::string& css) { // "rgb(r, g, b)" or "rgba(r, g, b, a)"
+        unsigned r = 0, g = 0, b = 0;
+        const std::size_t open = css.find('(');
+        if (open != std::string::npos)
+            std::sscanf(css.c_str() + open + 1, "%u, %u, %u", &r, &g, &b);
+        return RGB(r, g, b);
+    };
+    for (const int theme : {0, 1}) {
+        CConfig::GetInstance()->m_nStyle = theme;
+        dlg.ApplyTheme();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (theme ? " light" : " dark"));
+            CTextRes::GetInstance()->SetLangType(c.lang);
+            dlg.RefreshLanguage();
+            dlg.m_notices.Clear();
+            Open(0);
+            // The notices asked for after the account's two messages: the demo platform has one notice in
+            // traditional Chinese, which that request skips, and English asks for the traditional ones.
+            ASSERT_TRUE(PumpUntil([&] { return List().find(c.rows.back()) != std::string::npos; }, 15000)) << List();
+            const std::string list = List();
+            EXPECT_EQ(list.find(c.foreign), std::string::npos) << list;
+            CString shown;
+            PumpUntil(
+                [&] {
+                    shown.Empty();
+                    dlg.GetHtmlView()->ExecScript(script, [&](const CString& r) { shown = r.IsEmpty() ? u"-" : r; });
+                    PumpUntil([&] { return !shown.IsEmpty(); }, 5000);
+                    return Page1U8(shown).find(c.rows.back()) != std::string::npos;
+                },
+                10000);
+            std::vector<std::string> lines;
+            const std::string text = Page1U8(shown);
+            for (std::size_t at = 0; at <= text.size();) {
+                const std::size_t end = std::min(text.find('\n', at), text.size());
+                lines.push_back(text.substr(at, end - at));
+                at = end + 1;
+            }
+            ASSERT_GE(lines.size(), c.rows.size()) << text;
+            PumpFor(300);
+            Picture picture;
+            ASSERT_TRUE(picture.Take(dlg.GetHtmlView()->m_hWnd,
+                                     std::string("message-labels-") + c.name + (theme ? "-light" : "-dark")));
+            for (const std::string& row : c.rows) {
+                const auto line = std::find_if(lines.begin(), lines.end(),
+                                               [&](const std::string& l) { return l.rfind(row + "|", 0) == 0; });
+                ASSERT_NE(line, lines.end()) << row << " not among\n" << text;
+                std::vector<std::string> f;
+                for (std::size_t at = 0; at <= line->size();) {
+                    const std::size_t end = std::min(line->find('|', at), line->size());
+                    f.push_back(line->substr(at, end - at));
+                    at = end + 1;
+                }
+                ASSERT_EQ(f.size(), 7u) << *line;
+                EXPECT_GE(Contrast::Ratio(colour(f[5]), colour(f[6])), Contrast::kText) << *line;
+                // The row's words on screen against the list.
+                const CRect box(std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), std::stoi(f[4]));
+                EXPECT_GE(Contrast::OfText(picture, box), Contrast::kText) << *line;
+            }
+            dlg.ShowWindow(SW_HIDE);
+        }
+    }
+    CTextRes::GetInstance()->SetLangType(0);
+    CConfig::GetInstance()->m_nStyle = 0;
 }
 
 TEST_F(WebPageDlg1Test, WantedMessageAndEmptyLists) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
+#include "web/QDHtmlView.h"
 #include "web/WebText.h"
 
 namespace {
@@ -117,5 +119,59 @@ TEST_F(WebTextTest, TheEnginesReasonsInEachLanguage) {
         CTextRes::GetInstance()->SetLangType(c.language);
         EXPECT_EQ(CStringToUtf8(BrowserProblemText(c.problem, u"/x/QtWebEngineProcess")), c.words)
             << "language " << c.language << " problem " << static_cast<int>(c.problem);
+    }
+}
+
+// The page each language gets (page x language x skin -> file): the language's own page where the program ships
+// one, the simplified page with a log line naming the missing file where it does not.
+TEST_F(WebTextTest, PagesOfEachLanguage) {
+    ShareProgramFolder("htmlpage");
+    ShareProgramFolder("webdlg");
+    WriteFile("pages/only.html", "<p>只有简体</p>");
+    WriteFile("pages/only_tr.html", "<p>只有繁體</p>");
+    const struct {
+        const char16_t* stem;
+        int language;
+        bool white;
+        const char* file;
+        bool logged;
+    } cases[] = {
+        {u"htmlpage/busy", 0, false, "htmlpage/busy.html", false},
+        {u"htmlpage/busy", 1, false, "htmlpage/busy_tr.html", false},
+        {u"htmlpage/busy", 2, false, "htmlpage/busy_en.html", false},
+        {u"htmlpage/busy", 0, true, "htmlpage/busy_white.html", false},
+        {u"htmlpage/busy", 1, true, "htmlpage/busy_tr_white.html", false},
+        {u"htmlpage/busy", 2, true, "htmlpage/busy_en_white.html", false},
+        {u"htmlpage/cjrl", 0, false, "htmlpage/cjrl.html", false},
+        {u"htmlpage/cjrl", 1, false, "htmlpage/cjrl_tr.html", false},
+        {u"htmlpage/cjrl", 2, false, "htmlpage/cjrl_en.html", false},
+        {u"htmlpage/hotkeyhelppage", 2, false, "htmlpage/hotkeyhelppage_en.html", false},
+        {u"htmlpage/Disclaimer_meg", 2, true, "htmlpage/Disclaimer_meg_en_white.html", false},
+        {u"webdlg/right_noNews", 1, false, "webdlg/right_noNews_tr.html", false},
+        {u"webdlg/right_noNews", 2, false, "webdlg/right_noNews_en.html", false},
+        {u"webdlg/right_noNews", 2, true, "webdlg/right_noNews_en_white.html", false},
+        {u"pages/only", 1, false, "pages/only_tr.html", false},
+        {u"pages/only", 2, false, "pages/only.html", true}, // no English page: the simplified one, and the log says so
+        {u"pages/only", 9, false, "pages/only.html", false}, // no interface language: the simplified page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.stem)) + " " + std::to_string(c.language) + (c.white ? " white" : ""));
+        WebLogFile log;
+        const std::string path = CStringToUtf8(LangPagePath(c.stem, c.language, c.white));
+        EXPECT_EQ(path, Path(c.file));
+        EXPECT_TRUE(std::filesystem::exists(path));
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find("missing") != std::string::npos, c.logged) << text;
+        if (c.logged) {
+            EXPECT_NE(text.find("only_en.html"), std::string::npos) << text;
+        }
+    }
+    std::filesystem::remove(Path("webdlg")); // the shared folder's link, not the folder
+    std::filesystem::remove_all(Path("pages"));
+    // The calendar page follows the interface's language.
+    for (const auto& [language, file] : {std::pair{0, "htmlpage/cjrl.html"}, std::pair{1, "htmlpage/cjrl_tr.html"},
+                                         std::pair{2, "htmlpage/cjrl_en.html"}}) {
+        CTextRes::GetInstance()->SetLangType(language);
+        EXPECT_EQ(CStringToUtf8(GetCalendarPagePath()), Path(file)) << language;
     }
 }
