@@ -31,6 +31,7 @@ constexpr int kColId = 1;
 constexpr int kColLots = 2;
 constexpr int kColOpenPrice = 3;
 constexpr int kColProfit = 4;
+constexpr int kGridBodyText = 98; // theme entry of a styled grid's body text
 constexpr int kImageSelected = 0;
 constexpr int kImageUnselected = 1;
 constexpr int kDefaultBatchRange = 100;
@@ -212,8 +213,13 @@ void CDlgPingCang::RebuildBatchRows() {
         lots.Format(u"%.2f", entered == m_rowLots.end() ? position->volume : entered->second);
         m_grid.SetItemText(row, kColLots, lots);
         m_grid.SetItemText(row, kColOpenPrice, CBullionTradeWnd::FormatPrice(position->openprice, m_nDigits));
-        for (int col = 0; col < m_grid.GetColumnCount(); ++col)
+        // Each cell on the grid's own background in the theme's body ink, however it is drawn (a cell left to the
+        // default cell's colours showed light when erased and dark when not).
+        for (int col = 0; col < m_grid.GetColumnCount(); ++col) {
             m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) | (col == kColLots ? 0 : GVIS_READONLY));
+            m_grid.SetItemBkColour(row, col, m_grid.m_crGridBkColour);
+            m_grid.SetItemFgColour(row, col, CColorManager::GetInstance()->GetColor(kGridBodyText));
+        }
         if (auto sent = m_sentRows.find(position->strPosId); sent != m_sentRows.end()) {
             // A partial close that went through leaves the rest of the position to send again.
             if (std::fabs(sent->second.dLots - position->volume) > 0.0001 &&
@@ -307,7 +313,6 @@ void CDlgPingCang::UpdateBatchTotals() {
         text.Format(u"%.2f", rowProfit);
         m_grid.SetItemText(row, kColProfit, text);
         const COLORREF ink = rowProfit > 0.0001 ? kProfitUp : rowProfit < -0.0001 ? kProfitDown : RGB(0, 0, 0);
-        // A cell without a fill of its own is not erased: the grid's background shows under its text.
         COLORREF fill = m_grid.GetItemBkColour(row, kColProfit);
         if (fill == GRID_CLR_DEFAULT)
             fill = m_grid.m_crGridBkColour;
