@@ -16,7 +16,7 @@
 
 namespace fuzz {
 
-// A folder of this process's own under the system's temporary folder (left for the system to clean).
+// A folder of this process's own under the temporary folder (the fuzz scripts give each run one and remove it).
 inline const std::string& ScratchDir() {
     static const std::string dir = [] {
         const std::string d =

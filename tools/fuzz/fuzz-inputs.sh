@@ -40,6 +40,11 @@ for entry in "$BUILD"/app/*; do
     ln -sfn "$entry" "$BUILD/tools/$name"
 done
 unset ASAN_OPTIONS
+# The targets' scratch folders and the toolkit's runtime folder go to a folder of this run's own, removed at its end.
+RUN_TMP="$(mktemp -d "${TMPDIR:-/tmp}/tessera-fuzz-run-XXXXXX")"
+trap 'rm -rf "$RUN_TMP"' EXIT
+mkdir -m 700 "$RUN_TMP/run"
+export TMPDIR="$RUN_TMP" XDG_RUNTIME_DIR="$RUN_TMP/run"
 
 # Per target: the largest input, and whether leaks are findings. The windows, the platform, the configuration
 # and the database live as long as the process, so the targets that make them check no leaks.
