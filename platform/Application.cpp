@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -20,8 +21,16 @@ QApplication* g_qtApp = nullptr;
 
 // Qt's own messages (a missing runtime folder, no sound server, a font fallback) belong in the program's log,
 // not on its standard error; each distinct text is logged once, so a repeated warning cannot flood the log.
+// Qt names an address it could not open whole; its query and fragment (a session or token) are left out of the log.
+QString WithoutQueries(const QString& message) {
+    static const QRegularExpression address(QStringLiteral(R"((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s'"?#]*)[?#][^\s'"]*)"));
+    QString text = message;
+    text.replace(address, QStringLiteral("\\1 (query left out)"));
+    return text;
+}
+
 void RouteQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    const std::string text = message.toStdString();
+    const std::string text = WithoutQueries(message).toStdString();
     if (type == QtFatalMsg) {
         // Qt ends the process right after this returns: the log may never be written.
         std::fprintf(stderr, "qt: %s\n", text.c_str());

@@ -69,6 +69,7 @@ if [ ${#LOGS[@]} -eq 0 ]; then
 fi
 
 HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
+HEX32_FILE='[0-9a-f]{32}\.(zip|log|txt)'
 PASSWORD_VALUE='(password|passwd|pwd)["'"'"' ]*[:=][" ]*[^" ,;&]+'
 PASSWORD_MASKED='(password|passwd|pwd)["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
 
@@ -80,9 +81,10 @@ for f in "${LOGS[@]}"; do
             found=1
         fi
     done
-    # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one.
-    if grep -E -i -n "$HEX32" "$f" >/dev/null 2>&1; then
-        grep -E -i -n "$HEX32" "$f" | head -n 3 | sed "s|^|$f: |"
+    # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. A file name
+    # of 32 hex digits (the platform names a stored log upload so) is none.
+    if sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" >/dev/null 2>&1; then
+        sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" | head -n 3 | sed "s|^|$f: |"
         found=1
     fi
     # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names a

@@ -61,6 +61,21 @@ TEST(ShellOpen, RefusesOtherSchemesAndFilesOutsideTheProgramFolderAndLogsEachRef
     desk::SetShellOpener(nullptr);
 }
 
+// The desktop's own opener, which the off-screen platform cannot serve: the toolkit's warning names the address, and
+// the log keeps it without its query (a report page's address carries the session's token).
+TEST(ShellOpen, AnAddressTheDesktopCannotOpenIsLoggedWithoutItsQuery) {
+    desk::SetShellOpener(nullptr);
+    LogCapture log;
+    ShellExecute(nullptr, u"open", u"http://127.0.0.1:9/report/rgsLogin.rgs?lang=zh_CN&token=0123456789abcdef0123456789abcdef",
+                 nullptr, nullptr, 1);
+    bool named = false;
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(line.find("0123456789abcdef"), std::string::npos) << line;
+        named = named || line.find("http://127.0.0.1:9/report/rgsLogin.rgs") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "the failed open is not logged";
+}
+
 TEST(ShellOpen, OpensWebAddressesAndFilesInsideTheProgramFolder) {
     g_opened.clear();
     desk::SetShellOpener(&RecordOpen);
