@@ -86,18 +86,11 @@ protected:
         close = controller->m_pDlgPingCang;
         ASSERT_NE(close, nullptr);
         m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
-        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kHeldGoldBid));
-        Json::Value step;
-        step["advance_ms"] = 60000;
-        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kHeldGoldBid));
         ASSERT_TRUE(PumpUntil(
-            [&] {
-                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-                return controller->IsTradeLoggedIn() && gold && std::fabs(gold->dSellPrice - kHeldGoldBid) < 0.001 &&
-                       CTradeData::GetInstance()->GetProductState("101", nullptr);
-            },
+            [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },
             30000))
-            << "gold's held price did not come";
+            << "the trade session or gold's trading state did not come";
         PumpFor(300);
     }
     // The platform's open positions of the account.

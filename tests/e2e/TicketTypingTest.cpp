@@ -165,7 +165,7 @@ protected:
             WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
                       "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=1\n");
         ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
-        ASSERT_NO_FATAL_FAILURE(HoldGold());
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
         controller = GetBullionTraderDlg();
         ASSERT_NE(controller, nullptr);
         std::vector<IBusinessWnd*> lists;
@@ -177,19 +177,6 @@ protected:
         ASSERT_NE(grid, nullptr);
         m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
         PumpFor(300);
-    }
-    void HoldGold() {
-        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kGoldBid));
-        Json::Value step;
-        step["advance_ms"] = 60000;
-        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
-        ASSERT_TRUE(PumpUntil(
-            [] {
-                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-                return gold && std::fabs(gold->dSellPrice - kGoldBid) < 0.001;
-            },
-            20000))
-            << "gold's held price did not come";
     }
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
 
@@ -578,7 +565,7 @@ TEST_F(DesktopTicketTyping, PagesStayApartThroughADayOfSteps) {
              ASSERT_TRUE(PumpUntil([&] { return !loggedIn(); }, 30000)) << "the stop went unnoticed";
              ASSERT_TRUE(m_server.Restart(""));
              ASSERT_TRUE(PumpUntil([&] { return loggedIn(); }, 90000)) << "no login after the restart";
-             ASSERT_NO_FATAL_FAILURE(HoldGold());
+             ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
          }},
         {"a switch back to simplified Chinese",
          [&] {

@@ -123,7 +123,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
-        ASSERT_NO_FATAL_FAILURE(HoldGold());
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
         controller = GetBullionTraderDlg();
         ASSERT_NE(controller, nullptr);
         pane = controller->m_pDlgIndent;
@@ -139,20 +139,6 @@ protected:
         PumpFor(300);
     }
 
-    // The platform holds gold's price, and the terminal has it.
-    void HoldGold() {
-        ASSERT_TRUE(m_server.FreezePrice("XAUUSD", kGoldBid));
-        Json::Value step;
-        step["advance_ms"] = 60000; // a minute holds several ticks
-        ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
-        ASSERT_TRUE(PumpUntil(
-            [] {
-                const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
-                return gold && std::fabs(gold->dSellPrice - kGoldBid) < 0.001;
-            },
-            20000))
-            << "gold's held price did not come";
-    }
     // Clicks the lot preset whose caption is the text.
     static void ClickPreset(CDlgOdd* ticket, const CString& caption) {
         for (CPngButtonEx& preset : ticket->m_buttonLotPreset)
@@ -381,7 +367,7 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
                      PositionRowOf(second.id) > 0; },
         90000))
         << "the positions did not come back after the restart";
-    ASSERT_NO_FATAL_FAILURE(HoldGold());
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
     EXPECT_EQ(pane->m_gridChiCang.GetItemText(PositionRowOf(first.id), IndentColumns::POS_STOPLOSS),
               CBullionTradeWnd::FormatPrice(stopLoss, 2));
     EXPECT_EQ(pane->m_gridChiCang.GetItemText(PositionRowOf(second.id), IndentColumns::POS_STOPLOSS), CString());

@@ -1,6 +1,7 @@
 #include "support/DemoLogin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -333,4 +334,18 @@ void DemoLoginFixture::LogInInTheme(int theme) {
                    !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
         },
         10000));
+}
+
+void DemoLoginFixture::HoldGoldAt(double bid) {
+    ASSERT_TRUE(m_server.FreezePrice("XAUUSD", bid));
+    Json::Value step;
+    step["advance_ms"] = 60000; // a minute holds several ticks
+    ASSERT_TRUE(m_server.Hook("clock", step)["ok"].asBool());
+    ASSERT_TRUE(PumpUntil(
+        [bid] {
+            const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo("101");
+            return gold && std::fabs(gold->dSellPrice - bid) < 0.001;
+        },
+        20000))
+        << "gold's held price did not come";
 }

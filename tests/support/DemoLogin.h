@@ -113,6 +113,9 @@ protected:
     // LogInAndWaitForDictionary for a user whose stored theme is the given one (0 dark, 1 light), then waits until the
     // session holds its token and the user's theme is applied (fatal failures otherwise).
     void LogInInTheme(int theme);
+    // The platform holds gold's price at bid (its clock a minute on, so that ticks carry it) and the terminal's trade
+    // store has it (fatal failure otherwise).
+    void HoldGoldAt(double bid);
 
     // The user's setting file is laid down before the start so that the first-run choice of the default modes does
     // not come; a fixture that wants a user's very first login clears this in its constructor.
