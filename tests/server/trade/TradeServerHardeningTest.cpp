@@ -130,9 +130,14 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
         for (int k = 0; k < kLoginsEach; ++k)
             for (int i = 0; i < kAccounts; ++i)
                 conns[i]->Send(AccountLogin(std::to_string(33000001 + i).c_str(), "wrong-password"), k + 1);
+        // However slow the machine, the flood's answers are awaited for three minutes in all.
+        const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         for (auto& c : conns)
             for (int k = 0; k < kLoginsEach; ++k) {
-                const auto frames = c->Until(wire::kCodeSimpleResponse, std::chrono::seconds(30));
+                const auto left = std::chrono::duration_cast<Ms>(floodEnd - std::chrono::steady_clock::now());
+                if (left <= Ms(0))
+                    break;
+                const auto frames = c->Until(wire::kCodeSimpleResponse, std::min<Ms>(left, std::chrono::seconds(30)));
                 const auto* r = frames.empty() ? nullptr : Body<wire::SimpleResponse>(frames.back());
                 checkedWrong += r && r->nResult == 1u ? 1 : 0;
             }
@@ -140,11 +145,14 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
     });
 
     Ms worst{0};
-    int trips = 0, seq = 100;
+    int trips = 0, seq = 100, orders = 0;
+    // Orders stay well below the account's 100 positions, however many trips a slow machine makes.
+    constexpr int kMaxOrders = 50;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done && std::chrono::steady_clock::now() < deadline) {
         const auto sent = std::chrono::steady_clock::now();
-        if (trips % 10 == 9) {
+        if (trips % 10 == 9 && orders < kMaxOrders) {
+            ++orders;
             ++seq;
             trader.Send(BuyGold(user, wire::kOrderTypeMarket, 0.01, seq), seq);
             EXPECT_EQ(ResultOf(trader), 0u);
