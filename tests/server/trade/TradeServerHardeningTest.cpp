@@ -127,13 +127,14 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
         std::vector<std::unique_ptr<Client>> conns;
         for (int i = 0; i < kAccounts; ++i)
             conns.push_back(std::make_unique<Client>(server.Port("trade_demo"), 1, 1000 + i));
-        for (int k = 0; k < kLoginsEach; ++k)
+        // Rounds of one wrong login on every connection at once: each account has one attempt in flight, so each is
+        // checked (an attempt sent while its account's check runs would wait for that check, however slow the
+        // machine). However slow the machine, the flood's answers are awaited for three minutes in all.
+        const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        for (int k = 0; k < kLoginsEach; ++k) {
             for (int i = 0; i < kAccounts; ++i)
                 conns[i]->Send(AccountLogin(std::to_string(33000001 + i).c_str(), "wrong-password"), k + 1);
-        // However slow the machine, the flood's answers are awaited for three minutes in all.
-        const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        for (auto& c : conns)
-            for (int k = 0; k < kLoginsEach; ++k) {
+            for (auto& c : conns) {
                 const auto left = std::chrono::duration_cast<Ms>(floodEnd - std::chrono::steady_clock::now());
                 if (left <= Ms(0))
                     break;
@@ -141,6 +142,7 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
                 const auto* r = frames.empty() ? nullptr : Body<wire::SimpleResponse>(frames.back());
                 checkedWrong += r && r->nResult == 1u ? 1 : 0;
             }
+        }
         done = true;
     });
 
