@@ -40,19 +40,10 @@ using xdisplay::Xdotool;
 constexpr const char* kDrawnLinesSecondRun = "TESSERA_DRAWN_LINES_SECOND_RUN";
 constexpr COLORREF kDrawnHandleColour = RGB(255, 0, 255);
 
-std::vector<CKLineView*> DrawingChartHosts(CMainFrame* frame) {
-    std::vector<IBusinessWnd*> panes;
-    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
-    std::vector<CKLineView*> charts;
-    for (IBusinessWnd* pane : panes)
-        if (auto* chart = dynamic_cast<CKLineView*>(pane))
-            charts.push_back(chart);
-    return charts;
-}
 
 // The gold K-line chart of the main chart host, with bars.
 CKLineView* GoldChartWithBars(CMainFrame* frame) {
-    std::vector<CKLineView*> charts = DrawingChartHosts(frame);
+    std::vector<CKLineView*> charts = ChartViews(frame);
     if (charts.empty())
         return nullptr;
     CKLineView* view = charts.front();
@@ -376,7 +367,7 @@ TEST(DrawnLinesSecondRun, ShowsTheDroppedLine) {
         GTEST_SKIP() << "run by DrawnLinesOnX.TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem";
     CMainFrame* frame = StartAndLogInAgain();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return !DrawingChartHosts(frame).empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !ChartViews(frame).empty(); }, 10000));
     CKLineView* view = GoldChartWithBars(frame);
     ASSERT_NE(view, nullptr);
     const CKlineDrawLayer& layer = view->m_klineLayers[0];

@@ -30,12 +30,8 @@ constexpr UINT kFirstLanguageItem = 32860; // simplified Chinese, traditional Ch
 class DesktopKeyboardWizard : public DemoLoginFixture {
 protected:
     CKLineView* TheChart() {
-        std::vector<IBusinessWnd*> panes;
-        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, panes);
-        for (IBusinessWnd* pane : panes)
-            if (auto* chart = dynamic_cast<CKLineView*>(pane))
-                return chart;
-        return nullptr;
+        const std::vector<CKLineView*> charts = ChartViews(m_frame);
+        return charts.empty() ? nullptr : charts.front();
     }
 
     // The code texts the wizard lists.

@@ -44,15 +44,6 @@ constexpr const char* kSecondRunVariable = "TESSERA_LATEST_PAGE_SECOND_RUN";
 
 class DesktopLatestPage : public DemoLoginFixture {};
 
-std::vector<CKLineView*> ChartHosts(CMainFrame* frame) {
-    std::vector<IBusinessWnd*> panes;
-    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
-    std::vector<CKLineView*> charts;
-    for (IBusinessWnd* pane : panes)
-        if (auto* chart = dynamic_cast<CKLineView*>(pane))
-            charts.push_back(chart);
-    return charts;
-}
 
 } // namespace
 
@@ -64,7 +55,7 @@ TEST_F(DesktopLatestPage, TheNextStartShowsThePageTheUserLeft) {
     ASSERT_TRUE(PumpUntil([] { return CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH; }, 5000));
 
     // The main chart picked, then the tool bar's weekly button.
-    std::vector<CKLineView*> charts = ChartHosts(m_frame);
+    std::vector<CKLineView*> charts = ChartViews(m_frame);
     ASSERT_EQ(charts.size(), 1u);
     CKLineView* chart = charts.front();
     ASSERT_NE(chart->m_kline.m_nPeriod, PERIOD_WEEK);
@@ -116,10 +107,10 @@ TEST(DesktopLatestPageSecondRun, ShowsTheLatestPage) {
         GTEST_SKIP() << "run by DesktopLatestPage.TheNextStartShowsThePageTheUserLeft";
     CMainFrame* frame = StartAndLogInAgain();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return !ChartHosts(frame).empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !ChartViews(frame).empty(); }, 10000));
     PumpFor(500);
     std::string periods;
-    for (CKLineView* chart : ChartHosts(frame))
+    for (CKLineView* chart : ChartViews(frame))
         periods += (periods.empty() ? "" : ",") + std::to_string(chart->m_kline.m_nPeriod);
     std::printf("language=%d\npage=%s\nperiods=%s\n", CLangPublic::GetInstance()->m_nLangType,
                 CStringToUtf8(frame->GetStatusBar().GetPageName()).c_str(), periods.c_str());

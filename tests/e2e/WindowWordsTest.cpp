@@ -820,11 +820,11 @@ COLORREF HexColour(const std::string& hex) {
 } // namespace
 
 TEST_F(PrintPreviewWords, DarkSkin) {
-    ReadInEachLanguage(0);
+    ASSERT_NO_FATAL_FAILURE(ReadInEachLanguage(0));
 }
 
 TEST_F(PrintPreviewWords, LightSkin) {
-    ReadInEachLanguage(1);
+    ASSERT_NO_FATAL_FAILURE(ReadInEachLanguage(1));
 }
 
 // The preview chosen from the system menu with the X server's own pointer and keyboard in the dark skin, the trade

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include "app/TesseraApp.h"
+#include "charts/host/KLineView.h"
+#include "frame/MainView.h"
+#include "layout/BusinessWndTree.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginWndManager.h"
@@ -87,6 +90,16 @@ bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms) {
         },
         ms);
     return priced && grid->GetCellRect(goldRow, buyColumn, &cell);
+}
+
+std::vector<CKLineView*> ChartViews(CMainFrame* frame) {
+    std::vector<IBusinessWnd*> panes;
+    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 2, panes);
+    std::vector<CKLineView*> charts;
+    for (IBusinessWnd* pane : panes)
+        if (auto* chart = dynamic_cast<CKLineView*>(pane))
+            charts.push_back(chart);
+    return charts;
 }
 
 void Type(const std::string& text) {

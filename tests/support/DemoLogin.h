@@ -19,6 +19,7 @@
 #include "support/Picture.h"
 
 class CDlgLogin;
+class CKLineView;
 class CMainFrame;
 class CReportView;
 
@@ -43,6 +44,8 @@ void Click(CWnd* wnd);
 // The gold row's buy-price cell of the quote list (in the grid's client coordinates) once that row shows a price;
 // false when none came within `ms`.
 bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms = 20000);
+// The main view's chart views, in the view's order.
+std::vector<CKLineView*> ChartViews(CMainFrame* frame);
 // Types the text into the window with the focus, key by key as a person would (Shift held where the US layout needs it).
 void Type(const std::string& text);
 // The program's lines of the day's log (this process only).
