@@ -7,25 +7,23 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 FIXTURES=tools/check/fixtures/secrets-in-logs
 failed=0
-for folder in "$FIXTURES"/*/; do
-    folder=${folder%/}
-    out=$(tools/check/secrets-in-logs.sh --search "$folder" 2>&1)
-    status=$?
-    case "$(basename "$folder")" in
-    found-*)
-        planted=$(find "$folder" -type f | head -n 1)
-        if [ $status -ne 1 ] || ! grep -q -F -- "$planted: " <<<"$out"; then
-            echo "FAIL $folder: expected status 1 naming $planted, got $status:"$'\n'"$out"
-            failed=1
-        fi
-        ;;
-    *)
-        if [ $status -ne 0 ]; then
-            echo "FAIL $folder: expected status 0, got $status:"$'\n'"$out"
-            failed=1
-        fi
-        ;;
-    esac
+out=$(tools/check/secrets-in-logs.sh --search "$FIXTURES" 2>&1)
+status=$?
+if [ $status -ne 1 ]; then
+    echo "FAIL: expected status 1 over the planted files, got $status:"$'\n'"$out"
+    failed=1
+fi
+for folder in "$FIXTURES"/found-*/; do
+    planted=$(find "$folder" -type f | head -n 1)
+    grep -q -F -- "$planted: " <<<"$out" || { echo "FAIL: nothing found in $planted"; failed=1; }
 done
+if grep -q -F -- "$FIXTURES/clean/" <<<"$out"; then
+    echo "FAIL: a hit in the clean folder:"$'\n'"$(grep -F -- "$FIXTURES/clean/" <<<"$out")"
+    failed=1
+fi
+clean=$(tools/check/secrets-in-logs.sh --search "$FIXTURES/clean" 2>&1) || {
+    echo "FAIL: the clean folder alone did not pass:"$'\n'"$clean"
+    failed=1
+}
 [ $failed -eq 0 ] && echo "every planted secret found, the clean folder passed"
 exit $failed

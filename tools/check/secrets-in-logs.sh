@@ -31,7 +31,7 @@ fi
 
 # The passwords of the shipped fixture and the visitor account, and the long ones the tests' sources set.
 mapfile -t SECRETS < <(python3 - <<'EOF'
-import configparser, json, pathlib, re
+import configparser, json
 data = json.load(open("runtime/files/server/accounts.json", encoding="utf-8"))
 out = {a["password"] for a in data.get("accounts", [])} | {c["password"] for c in data.get("customers", [])}
 ini = configparser.ConfigParser()
@@ -39,16 +39,17 @@ ini.read("runtime/files/config/visitor.ini", encoding="utf-8")
 if not ini.has_option("Visitor", "Password"):
     raise SystemExit("runtime/files/config/visitor.ini names no visitor password")
 out.add(ini.get("Visitor", "Password"))
-# Shorter ones ("pw") would be found inside every other word.
-named = re.compile(r'\bk\w*Password\s*=\s*"([^"\\]{8,})"|\["password"\]\s*=\s*"([^"\\]{8,})"')
-for source in sorted(pathlib.Path("tests").rglob("*")):
-    if source.suffix in (".cpp", ".h") and source.is_file():
-        for match in named.finditer(source.read_text(encoding="utf-8", errors="replace")):
-            out.add(match.group(1) or match.group(2))
 print("\n".join(sorted(p for p in out if p)))
 EOF
 )
 [ ${#SECRETS[@]} -gt 0 ] || { echo "no passwords found in the fixture" >&2; exit 2; }
+# Shorter ones ("pw") would be found inside every other word.
+mapfile -t -O ${#SECRETS[@]} SECRETS < <(
+    grep -rhoE --include='*.cpp' --include='*.h' \
+        '\bk[A-Za-z]*Password *= *"[^"\\]{8,}"|\["password"\] *= *"[^"\\]{8,}"' tests |
+        sed -E 's/^[^"]*("password"[^"]*)?"//; s/"$//' | sort -u
+)
+mapfile -t SECRETS < <(printf '%s\n' "${SECRETS[@]}" | sort -u)
 
 HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
 HEX32_FILE='[0-9a-f]{32}\.(zip|log|txt)'
@@ -59,15 +60,13 @@ PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidde
 
 # Searches the files named on standard input, printing each hit; status 1 when any was found.
 search_files() {
-    local found=0 f secret
+    local found=0 f
     while IFS= read -r f; do
         LC_ALL=C grep -I -q "" "$f" 2>/dev/null || continue # binary (a NUL byte), or empty
-        for secret in "${SECRETS[@]}"; do
-            if grep -F -n -- "$secret" "$f" >/dev/null 2>&1; then
-                grep -F -n -- "$secret" "$f" | head -n 3 | sed "s|^|$f: |"
-                found=1
-            fi
-        done
+        if grep -F -q -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" 2>/dev/null; then
+            grep -F -n -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" | head -n 3 | sed "s|^|$f: |"
+            found=1
+        fi
         # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. A file
         # name of 32 hex digits (the platform names a stored log upload so) is none.
         if sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" >/dev/null 2>&1; then
