@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
@@ -29,6 +30,7 @@ using namespace demo_login;
 constexpr const char* kCustomersRealAccount = "81000002"; // its customer (phone 13800000003) has no demo account
 constexpr const char* kCustomersRealPassword = "real0002";
 constexpr const char* kNewDemoAccount = "31000005"; // the next demo number after the fixture's 31000004
+constexpr UINT kTextSwitchDemo = 7163;
 
 class NewDemoAccountEndToEnd : public DemoLoginFixture {};
 
@@ -55,7 +57,8 @@ TEST_F(NewDemoAccountEndToEnd, ARealCustomersNewDemoAccountTradesAtOnce) {
 
     // The user picks the demo environment in the top bar's switch menu; no message box may come on the way.
     BoxCloser boxes;
-    m_frame->GetTitleBar().m_wndTopLogo.SendMessage(WM_COMMAND, ID_SWITCH_TO_DEMO, 0);
+    CTopLogoWnd& topBar = m_frame->GetTitleBar().m_wndTopLogo;
+    topBar.SendMessage(WM_COMMAND, ID_SWITCH_TO_DEMO, 0);
     auto switched = [&] {
         return !controller->m_bSwitchPending && controller->IsTradeLoggedIn() &&
                CStringToUtf8(store->GetLoginName()) == kNewDemoAccount;
@@ -69,6 +72,10 @@ TEST_F(NewDemoAccountEndToEnd, ARealCustomersNewDemoAccountTradesAtOnce) {
         ADD_FAILURE() << "message box: " << CStringToUtf8(text);
     EXPECT_EQ(CConfig::GetInstance()->m_bDemo, 1);
     EXPECT_EQ(controller->GetEnvironment(), CString(u"Demo"));
+    // The top bar names the demo environment.
+    CString switchText;
+    topBar.m_buttons[CTopLogoWnd::kSwitch].GetWindowText(switchText);
+    EXPECT_EQ(switchText, LoadResText(kTextSwitchDemo));
     const std::string log = OwnLogText();
     EXPECT_NE(log.find(std::string("SwitchLoginEx: . bReal=0, account=") + kNewDemoAccount), std::string::npos);
 
