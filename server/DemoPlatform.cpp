@@ -1,5 +1,6 @@
 #include "DemoPlatform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "ListeningSockets.h"
 #include "MarketServer.h"
 #include "MessageServer.h"
+#include "OwnFiles.h"
 #include "PlatformContext.h"
 #include "TradeComponent.h"
 #include "TradeServer.h"
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kPoolThreads = 3;
+constexpr const char* kDatabaseFile = "platform.db"; // in the data folder, with SQLite's -wal and -shm beside it
 constexpr int kRealClockStepMs = 100;         // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
 constexpr int kHistoryDays = 400;             // price history before the first start
@@ -82,9 +85,16 @@ std::map<std::string, int> ReadPortsFile(const std::filesystem::path& file) {
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
     const std::filesystem::path tmp = file.string() + ".tmp-" + std::to_string(::getpid());
     {
-        std::FILE* f = std::fopen(tmp.c_str(), "w");
+        // A file of that name left by a run killed at this point goes first; one of another user's stays and
+        // refuses the write.
+        ::unlink(tmp.c_str());
+        std::string why;
+        const int fd = OpenOwnFile(tmp, O_EXCL, why);
+        std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
         if (!f) {
-            error = "cannot write " + tmp.string();
+            if (fd >= 0)
+                ::close(fd);
+            error = "cannot write " + (why.empty() ? tmp.string() : why);
             return false;
         }
         const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
@@ -160,7 +170,22 @@ struct DemoPlatform::Impl {
             return false;
         }
         // An existing folder keeps its mode (it may be shared on purpose, a sticky 1777 one): what the platform
-        // writes inside is private by the process's umask.
+        // writes inside is private by the process's umask, and what it writes into must be its own already: another
+        // user's folder or a link there would take the platform's writes wherever its maker chose.
+        const std::pair<std::string, bool> written[] = {{"log", true},
+                                                        {"uploads", true},
+                                                        {kDatabaseFile, false},
+                                                        {std::string(kDatabaseFile) + "-wal", false},
+                                                        {std::string(kDatabaseFile) + "-shm", false},
+                                                        {std::string(kDatabaseFile) + "-journal", false}};
+        for (const auto& [name, folder] : written) {
+            const std::string why = NotOwnEntry(options.dataDir / name, folder);
+            if (!why.empty()) {
+                error = "the data folder holds what the server may not write into: " + why +
+                        "; remove it or start with another --data folder";
+                return false;
+            }
+        }
         return true;
     }
 
@@ -394,7 +419,7 @@ struct DemoPlatform::Impl {
             return Fail(2, fixtureError.Text());
 
         store = std::make_unique<Store>(log);
-        if (!store->Open(options.dataDir / "platform.db", error))
+        if (!store->Open(options.dataDir / kDatabaseFile, error))
             return Fail(2, error);
         try {
             if (store->IsEmpty()) {
@@ -416,6 +441,12 @@ struct DemoPlatform::Impl {
 
         components.push_back(std::make_unique<MarketServer>(*ctx));
         auto trade = std::make_unique<TradeComponent>(*ctx);
+        ctx->accountOpened = [engine = trade.get()](std::int64_t accountId) {
+            engine->Run([accountId](TradeEngine& e) {
+                e.LoadAccount(accountId);
+                return std::vector<EngineEvent>{};
+            });
+        };
         components.push_back(std::make_unique<TradeServer>(*ctx, *trade));
         components.push_back(std::move(trade));
         components.push_back(std::make_unique<MessageServer>(*ctx));

@@ -42,6 +42,9 @@ public:
     // Builds the price simulator again from the store (instruments, sessions, holidays, price overrides) after a
     // hook edited them; set by the platform before the hooks are registered.
     std::function<void()> reloadSimulator;
+    // Tells the trade engine of an account the store gained while the platform runs (a new demo account) and
+    // returns once the engine knows it; set by the platform before the services start.
+    std::function<void(std::int64_t accountId)> accountOpened;
 
     std::shared_ptr<PriceSimulator> Simulator() const {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -1,9 +1,15 @@
 #include "ServerLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <ctime>
 #include <vector>
+
+#include "OwnFiles.h"
 
 namespace {
 
@@ -23,10 +29,14 @@ ServerLog::~ServerLog() {
 
 void ServerLog::Open(const std::filesystem::path& dir, int level) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_dir = dir;
     m_level = level;
+    m_refused = false;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    const std::string why = NotOwnEntry(dir, true);
+    m_dir = why.empty() ? dir : std::filesystem::path();
+    if (!why.empty())
+        std::fprintf(stderr, "tessera-server: the log folder %s; the log goes to standard error\n", why.c_str());
 }
 
 void ServerLog::Close() {
@@ -106,7 +116,7 @@ void ServerLog::MovePartsAside() {
 
 void ServerLog::RollIfNeeded(const std::string& day, std::size_t lineBytes) {
     const bool full = m_out && m_written > 0 && m_written + lineBytes > m_fileBytes;
-    if (m_out && day == m_day && !full)
+    if ((m_out || m_refused) && day == m_day && !full)
         return;
     if (m_out)
         std::fclose(m_out);
@@ -117,10 +127,17 @@ void ServerLog::RollIfNeeded(const std::string& day, std::size_t lineBytes) {
     m_file = m_dir / (day + ".log");
     if (full)
         MovePartsAside();
-    m_out = std::fopen(m_file.c_str(), "a");
-    std::error_code ec;
-    const std::uintmax_t size = m_out ? std::filesystem::file_size(m_file, ec) : 0;
-    m_written = ec ? 0 : size;
+    // Never through a link or into a file of another user's (the data folder may be shared).
+    std::string why;
+    const int fd = OpenOwnFile(m_file, O_APPEND, why);
+    m_out = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    struct stat st {};
+    m_written = m_out && ::fstat(fd, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    m_refused = fd < 0;
+    if (m_refused)
+        std::fprintf(stderr, "tessera-server: the log file %s; the day's lines go to standard error\n", why.c_str());
+    else if (!m_out)
+        ::close(fd);
 }
 
 void ServerLog::WriteLine(int level, const std::string& text) {

@@ -14,6 +14,8 @@
 //   the table is emptied, its counts written first as one line;
 // - a day's file that passes 16 MiB is moved to YYYYMMDD.log.1 (older parts shift to .2 … .4, the fifth goes)
 //   and a fresh file begins.
+// The folder and the files are written only when they are the server's user's own and no link (the data folder may
+// be shared with other local users); otherwise the lines go to standard error.
 
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +70,7 @@ private:
     std::filesystem::path m_file;
     std::string m_day;
     std::FILE* m_out = nullptr;
+    bool m_refused = false; // the day's file is not one the log may write (a link, another user's): standard error
     std::uintmax_t m_written = 0; // bytes in the current file
     std::uintmax_t m_fileBytes = kFileBytes;
     std::map<std::string, Kind> m_kinds; // bounded: emptied (its counts written) when it passes 4,096 kinds

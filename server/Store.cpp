@@ -617,7 +617,8 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         // No locking of SQLite's own per call: every use of the connection holds m_mutex (Transaction, Mutex()).
-        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(file.c_str(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                             JoinedVfsName()) != SQLITE_OK) {
             error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
             CloseConnection(m_db);
@@ -676,7 +677,8 @@ void Store::StartCheckpoints(const std::filesystem::path& file) {
     m_stopCheckpoints = false;
     m_checkpointer = std::thread([this, file] {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, JoinedVfsName()) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, JoinedVfsName()) !=
+            SQLITE_OK) {
             m_log.Printf(1, "Database %s: no connection for checkpoints (%s); the log is checkpointed at close only",
                          file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
             sqlite3_close(db);

@@ -14,6 +14,34 @@ using namespace trade_engine_detail;
 
 // ---- Loading ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kAccountColumns = "SELECT id, number, env, currency, user_id, group_id, enabled, close_only, "
+                                        "read_only, visitor, account_type, balance, credit, bonus, last_deal_id";
+
+// The account of the row a statement of kAccountColumns stands on.
+AccountState AccountRow(Statement& a) {
+    AccountState x;
+    x.id = a.Int(0);
+    x.number = a.Text(1);
+    x.env = a.Text(2);
+    x.currency = a.Text(3);
+    x.userId = a.Int(4);
+    x.groupId = static_cast<int>(a.Int(5));
+    x.enabled = a.Int(6) != 0;
+    x.closeOnly = a.Int(7) != 0;
+    x.readOnly = a.Int(8) != 0;
+    x.visitor = a.Int(9) != 0;
+    x.accountType = static_cast<int>(a.Int(10));
+    x.balance = a.Double(11);
+    x.credit = a.Double(12);
+    x.bonus = a.Double(13);
+    x.lastDealId = a.Int(14);
+    return x;
+}
+
+} // namespace
+
 TradeEngine::TradeEngine(Store& store, ServerLog& log, SimulatorSource simulator)
     : m_store(store), m_log(log), m_simulator(std::move(simulator)) {}
 
@@ -119,25 +147,9 @@ void TradeEngine::LoadState() {
         m_tradeTimes[static_cast<int>(tt.Int(0))].push_back(t);
     }
 
-    Statement a(db, "SELECT id, number, env, currency, user_id, group_id, enabled, close_only, read_only, visitor, "
-                    "account_type, balance, credit, bonus, last_deal_id FROM accounts");
+    Statement a(db, (std::string(kAccountColumns) + " FROM accounts").c_str());
     while (a.Step()) {
-        AccountState x;
-        x.id = a.Int(0);
-        x.number = a.Text(1);
-        x.env = a.Text(2);
-        x.currency = a.Text(3);
-        x.userId = a.Int(4);
-        x.groupId = static_cast<int>(a.Int(5));
-        x.enabled = a.Int(6) != 0;
-        x.closeOnly = a.Int(7) != 0;
-        x.readOnly = a.Int(8) != 0;
-        x.visitor = a.Int(9) != 0;
-        x.accountType = static_cast<int>(a.Int(10));
-        x.balance = a.Double(11);
-        x.credit = a.Double(12);
-        x.bonus = a.Double(13);
-        x.lastDealId = a.Int(14);
+        const AccountState x = AccountRow(a);
         m_accounts[x.id] = x;
     }
 
@@ -196,6 +208,14 @@ void TradeEngine::LoadState() {
     m_nextOrderId = next("SELECT COALESCE(MAX(id), 0) FROM orders");
     m_nextPositionId = next("SELECT COALESCE(MAX(id), 0) FROM positions");
     m_nextDealId = next("SELECT COALESCE(MAX(id), 0) FROM deals");
+}
+
+void TradeEngine::LoadAccount(std::int64_t accountId) {
+    std::lock_guard<std::recursive_mutex> lock(m_store.Mutex());
+    Statement a(m_store.Handle(), (std::string(kAccountColumns) + " FROM accounts WHERE id = ?1").c_str());
+    a.Bind(1, accountId);
+    if (a.Step())
+        m_accounts[accountId] = AccountRow(a);
 }
 
 // ---- Commit ----------------------------------------------------------------------------------------------------

@@ -166,6 +166,9 @@ public:
     // Reads symbols, tiers, trading times and accounts again after the store was edited outside the engine (the edit
     // hooks).
     void Reload() { LoadState(); }
+    // Reads one account the store gained while the engine ran (a demo account opened through the web), so that it
+    // trades at once; its orders and positions are none yet.
+    void LoadAccount(std::int64_t accountId);
 
     // Requests (now: the clock's seconds).
     std::vector<EngineEvent> PlaceOrder(const OrderRequest& r, std::int64_t now); // types 1, 2, 4 and 8

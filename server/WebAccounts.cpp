@@ -390,6 +390,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
         if (password.empty() || hash.empty())
             return fail("ERROR", "the account could not be made");
         std::string number;
+        std::int64_t accountId = 0;
         ctx.store.Transaction([&](Store& s) {
             sqlite3* db = s.Handle();
             std::int64_t next = 31000001, group = 0;
@@ -419,12 +420,14 @@ void WebServer::Impl::RegisterAccountRoutes() {
                 .Bind(5, group)
                 .Bind(6, currency)
                 .Run();
+            accountId = sqlite3_last_insert_rowid(db);
             s.Exec("UPDATE accounts SET user_id = id WHERE user_id = 0");
             Statement(db, "UPDATE customers SET demo_account = ?1 WHERE id = ?2")
                 .Bind(1, number)
                 .Bind(2, customer->id)
                 .Run();
         });
+        ctx.accountOpened(accountId); // it trades as soon as its maker has it
         ctx.log.Printf(3, "Web new demo account %s made and bound for company %d", number.c_str(), company);
         Json::Value entry(Json::objectValue);
         entry["path"] = "newdemo";

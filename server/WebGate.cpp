@@ -380,6 +380,10 @@ void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
     c->busy = true;
     auto request = std::make_shared<Request>();
     request->bytes = c->buffer.substr(0, requestEnd);
+    // The listener takes no trailer lines after a chunked body (it refused the whole request) and no service reads
+    // them: the request goes on as it would without them.
+    if (c->trailerFrom != std::string::npos && c->trailerFrom + 2 < requestEnd)
+        request->bytes.erase(c->trailerFrom, requestEnd - 2 - c->trailerFrom);
     c->buffer.erase(0, requestEnd);
     Recount(*c);
     std::error_code ec;

@@ -1,9 +1,12 @@
 #include "WebServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <json/reader.h>
 
 #include "JsonText.h"
+#include "OwnFiles.h"
 #include "PasswordHash.h"
 #include "WebServerImpl.h"
 
@@ -234,8 +238,10 @@ void WebServer::Impl::Answer(const httplib::Request& req, httplib::Response& res
                 t_pass->request.pending.reset();
                 const std::vector<bool>& matches = check->check.matches;
                 const bool ok = std::find(matches.begin(), matches.end(), true) != matches.end();
-                reply = check->limited ? check->then(LoginCheck::Limited, {})
-                                       : check->then(ok ? LoginCheck::Ok : LoginCheck::Wrong, matches);
+                // A check that did not run is never answered as a failure.
+                reply = check->limited || check->check.skipped
+                            ? check->then(LoginCheck::Limited, {})
+                            : check->then(ok ? LoginCheck::Ok : LoginCheck::Wrong, matches);
             } else {
                 reply = handler(req);
             }
@@ -333,14 +339,16 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
         });
         return true;
     }
-    // A check whose client has gone (the connection reset or closed) is skipped: nobody waits for its answer.
+    // A check whose client has gone (the connection reset, or closed by the gate) is skipped: nobody waits for its
+    // answer. A client that only closed its sending side after the request still reads the answer.
     check->check.wanted = [fd] {
-        pollfd p{fd, POLLRDHUP, 0};
-        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+        pollfd p{fd, 0, 0};
+        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
     };
     const bool queued =
         ctx.passwordChecks.Submit(check->person, check->check, [this, check, again](const PasswordCheck& done) {
             check->check.matches = done.matches;
+            check->check.skipped = done.skipped;
             const bool ok = std::find(done.matches.begin(), done.matches.end(), true) != done.matches.end();
             ctx.loginLimits.Finish(check->person,
                                    done.skipped ? AttemptLimits::Outcome::Unchecked
@@ -562,11 +570,22 @@ void WebServer::Impl::RegisterServiceRoutes() {
             std::filesystem::create_directories(dir, ec);
             ::chmod(dir.c_str(), 0700);
             const std::string stored = WebRandomToken() + ".zip";
-            std::ofstream out(dir / stored, std::ios::binary);
-            out.write(parts["file"].data(), static_cast<std::streamsize>(parts["file"].size()));
-            out.close();
-            if (!out) {
-                ctx.log.Write(1, "Web log upload: cannot write the archive");
+            std::string why = NotOwnEntry(dir, true);
+            const int fd = why.empty() ? OpenOwnFile(dir / stored, O_EXCL, why) : -1;
+            const std::string& file = parts["file"];
+            bool kept = fd >= 0;
+            for (size_t at = 0; kept && at < file.size();) {
+                const ssize_t n = ::write(fd, file.data() + at, file.size() - at);
+                kept = n > 0 || (n < 0 && errno == EINTR);
+                at += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            if (fd >= 0 && ::close(fd) != 0)
+                kept = false;
+            if (!kept && fd >= 0)
+                ::unlink((dir / stored).c_str());
+            if (!kept) {
+                ctx.log.Printf(1, "Web log upload: cannot write the archive (%s)",
+                               why.empty() ? std::strerror(errno) : why.c_str());
                 return WebReply{CodeReply("2", "the archive could not be kept")};
             }
             Json::Value entry(Json::objectValue);

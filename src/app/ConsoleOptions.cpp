@@ -68,3 +68,30 @@ int ParseConsoleOptions(int argc, const char* const* argv) {
     std::fflush(stdout);
     return 1;
 }
+
+void HideUrlSchemeSecrets(int argc, char** argv) {
+    constexpr const char kLinkStart[] = "qdzep4://rgs";
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        if (!IsUrlSchemeArgument(arg))
+            continue;
+        const bool link = strncasecmp(arg, kLinkStart, sizeof(kLinkStart) - 1) == 0;
+        char* tail = arg + (link ? sizeof(kLinkStart) : sizeof(kUrlSchemePrefix)) - 1;
+        tail += std::strspn(tail, "/");
+        tail += std::strspn(tail, "?");
+        if (!std::strchr(tail, '&')) { // an encrypted link: its ciphertext decrypts with the shipped key
+            std::memset(tail, '*', std::strlen(tail));
+            continue;
+        }
+        for (char* item = tail; item;) {
+            char* end = std::strchr(item, '&');
+            const std::size_t length = end ? static_cast<std::size_t>(end - item) : std::strlen(item);
+            for (const char* key : {"pwd=", "token="}) {
+                const std::size_t keyLength = std::strlen(key);
+                if (length >= keyLength && strncasecmp(item, key, keyLength) == 0)
+                    std::memset(item + keyLength, '*', length - keyLength);
+            }
+            item = end ? end + 1 : nullptr;
+        }
+    }
+}

@@ -10,3 +10,8 @@ int ParseConsoleOptions(int argc, const char* const* argv);
 // The build's date and time texts that "--v" prints ("Apr 10 2024", "09:05:07"); the program sets them
 // before the options are parsed.
 void SetBuildDateText(const char* pszDate, const char* pszTime);
+
+// Overwrites with '*', in the process's own command line, what a URL-scheme start's link holds secret: the values of
+// "pwd=" and "token=", or the whole ciphertext of an encrypted link. Every local user's process list shows that line;
+// the program reads a copy made before.
+void HideUrlSchemeSecrets(int argc, char** argv);

@@ -1,6 +1,7 @@
 // The server's log under what peers can make it write (control characters, floods of one line, days of lines), and
 // the hooks' journal as a ring that keeps nothing without the hooks.
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -169,4 +170,52 @@ TEST(HookJournalTest, KeepsTheNewestEntriesInARingAndNothingWithoutHooks) {
     journal.Append(Json::Value("next"));
     ASSERT_EQ(journal.Since(0).size(), 1u);
     EXPECT_EQ(journal.Since(0)[0].asString(), "next");
+}
+
+// The log writes only into a folder and a file of its own: the day's file as a link or as a second name of another
+// file, or the folder as a link, leaves that file as it was and the folder it leads to empty (the lines go to
+// standard error).
+TEST_F(ServerLogTest, TheLogNeverWritesThroughALinkOrASecondName) {
+    const std::filesystem::path victim = m_dir / "private.txt", elsewhere = m_dir / "elsewhere";
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    gmtime_r(&now, &day);
+    char dayLog[16];
+    std::strftime(dayLog, sizeof dayLog, "%Y%m%d.log", &day);
+    const struct {
+        const char* what;
+        void (*plant)(const std::filesystem::path& log, const std::filesystem::path& file,
+                      const std::filesystem::path& victim, const std::filesystem::path& elsewhere);
+    } kCases[] = {
+        {"the day's file a link",
+         [](const auto& log, const auto& file, const auto& victim, const auto&) {
+             std::filesystem::create_directory(log);
+             std::filesystem::create_symlink(victim, file);
+         }},
+        {"the day's file a second name",
+         [](const auto& log, const auto& file, const auto& victim, const auto&) {
+             std::filesystem::create_directory(log);
+             std::filesystem::create_hard_link(victim, file);
+         }},
+        {"the folder a link",
+         [](const auto& log, const auto&, const auto&, const auto& elsewhere) {
+             std::filesystem::create_directory_symlink(elsewhere, log);
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path log = m_dir / "log";
+        std::filesystem::remove_all(log);
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directory(elsewhere);
+        std::ofstream(victim, std::ios::trunc) << "kept\n";
+        c.plant(log, log / dayLog, victim, elsewhere);
+        {
+            ServerLog serverLog;
+            serverLog.Open(log, 5);
+            serverLog.Write(1, "a peer's text");
+        }
+        EXPECT_EQ(Lines(victim), std::vector<std::string>{"kept"});
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    }
 }

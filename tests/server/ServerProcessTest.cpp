@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -399,4 +402,83 @@ TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
         EXPECT_EQ(run.status, 2) << key;
         EXPECT_NE(run.err.find("is not a number"), std::string::npos) << key << ": " << run.err;
     }
+}
+
+// A data folder in a folder other local users write to (a shared sticky one, as the docs allow): what another user
+// planted under a name the platform writes is never written through. A log folder of another user's (with the day's
+// log a link to a private file of the server's user) or a link where the database goes stops the start with status 2
+// and a message naming it; a link planted in the platform's own log folder is left alone and the lines go to standard
+// error. The linked file stays as it was (before, the platform appended its log to it, peers' text included).
+TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrough) {
+    TempFolder dir;
+    const std::filesystem::path shared = dir.path / "shared", victim = dir.path / "private.txt";
+    std::ofstream(victim) << "the server user's own\n";
+    ::chmod(victim.c_str(), 0600);
+    const std::string before = "the server user's own\n";
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    gmtime_r(&now, &day);
+    char dayLog[16];
+    std::strftime(dayLog, sizeof dayLog, "%Y%m%d.log", &day);
+    const uid_t nobody = 65534;
+
+    const struct {
+        const char* what;
+        std::function<bool()> plant; // false: the case cannot be set up here
+        int status;
+        const char* said;
+    } kCases[] = {
+        {"another user's log folder",
+         [&] {
+             std::filesystem::create_directory(shared / "log");
+             ::chmod((shared / "log").c_str(), 0777);
+             std::filesystem::create_symlink(victim, shared / "log" / dayLog);
+             return ::lchown((shared / "log" / dayLog).c_str(), nobody, nobody) == 0 &&
+                    ::chown((shared / "log").c_str(), nobody, nobody) == 0;
+         },
+         2, "belongs to another user (uid 65534); remove it or start with another --data folder"},
+        {"a link where the database goes",
+         [&] {
+             std::filesystem::create_symlink(victim, shared / "platform.db");
+             return true;
+         },
+         2, "platform.db is a link; remove it"},
+        {"a link in the platform's own log folder",
+         [&] {
+             std::filesystem::create_directory(shared / "log");
+             ::chmod((shared / "log").c_str(), 0700);
+             std::filesystem::create_symlink(victim, shared / "log" / dayLog);
+             return true;
+         },
+         0, "is a link; the day's lines go to standard error"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(shared);
+        std::filesystem::create_directory(shared);
+        std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+        if (!c.plant()) {
+            std::filesystem::remove_all(shared);
+            GTEST_SKIP() << "another user's folder cannot be made here (not run as root)";
+        }
+        ServerRun run;
+        if (c.status == 0) {
+            DemoServer::Options o;
+            o.dataDir = shared;
+            DemoServer server(o);
+            std::string error;
+            ASSERT_TRUE(server.Start(&error)) << error;
+            EXPECT_EQ(server.Stop(), 0);
+            run.status = 0;
+            run.err = server.StandardError();
+        } else {
+            run = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", shared.string()}, dir.path);
+            EXPECT_EQ(run.out.find("ready"), std::string::npos);
+        }
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    }
+    std::filesystem::remove_all(shared);
 }

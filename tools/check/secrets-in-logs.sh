@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # Runs the tests (all, or those ctest's -R pattern picks) with a temporary folder of their own, then searches every
 # log the run left for the demo platform's passwords and for session tokens and web session ids written as values.
-# The log folders searched: the built program folder's log/, the test executables' program folder's log/, and every
-# log the run's tests wrote in their own folders (terminal homes and program folders of the end-to-end tests, the
-# platform's folders), which the test support copies aside before it removes them.
+# The files searched: those of the built program folder's log/ and of the test executables' program folder's log/,
+# and every file the run left in its tests' temporary folder, whatever its name or folder: the
+# logs the run's tests wrote in their own folders (terminal homes and program folders of the end-to-end tests, the
+# platform's folders), which the test support copies aside before it removes them, and whatever a test left there.
 #
-# Besides the fixture's passwords it finds any 32-hex-digit value (the form of every session id, token and ticket the
-# platform hands out, bare or after a key) and any value written after a key that names a password, unless masked.
+# It finds the passwords it knows written anywhere, with or without a key: the fixture's, the visitor's, and those of
+# eight characters or more that the tests' sources set (constants named k...Password, "password" fields). It finds
+# any 32-hex-digit value (the form of every session id, token and ticket the platform hands out, bare or after a
+# key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked.
+# Binary files (databases, images) hold no log line and are not searched.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
+#        tools/check/secrets-in-logs.sh --search folder...   (no test run: searches every file under the folders)
 # Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run, no test ran, or the
 # run left no log to search.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-BUILD_DIR=${1:-build}
-PATTERN=${2:-}
-[ -d "$BUILD_DIR/tests" ] || { echo "no built tests in $BUILD_DIR" >&2; exit 2; }
+SEARCH_ONLY=()
+if [ "${1:-}" = "--search" ]; then
+    shift
+    [ $# -gt 0 ] || { echo "--search needs a folder" >&2; exit 2; }
+    SEARCH_ONLY=("$@")
+else
+    BUILD_DIR=${1:-build}
+    PATTERN=${2:-}
+    [ -d "$BUILD_DIR/tests" ] || { echo "no built tests in $BUILD_DIR" >&2; exit 2; }
+fi
 
-RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tessera-secrets-XXXXXX")
-trap 'rm -rf "$RUN_TMP"' EXIT
-
-# The passwords of the shipped fixture and the visitor account.
+# The passwords of the shipped fixture and the visitor account, and the long ones the tests' sources set.
 mapfile -t SECRETS < <(python3 - <<'EOF'
 import configparser, json
 data = json.load(open("runtime/files/server/accounts.json", encoding="utf-8"))
@@ -34,12 +43,70 @@ print("\n".join(sorted(p for p in out if p)))
 EOF
 )
 [ ${#SECRETS[@]} -gt 0 ] || { echo "no passwords found in the fixture" >&2; exit 2; }
+# Shorter ones ("pw") would be found inside every other word.
+mapfile -t -O ${#SECRETS[@]} SECRETS < <(
+    grep -rhoE --include='*.cpp' --include='*.h' \
+        '\bk[A-Za-z]*Password *= *"[^"\\]{8,}"|\["password"\] *= *"[^"\\]{8,}"' tests |
+        sed -E 's/^[^"]*("password"[^"]*)?"//; s/"$//' | sort -u
+)
+mapfile -t SECRETS < <(printf '%s\n' "${SECRETS[@]}" | sort -u)
+
+HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
+HEX32_FILE='[0-9a-f]{32}\.(zip|log|txt)'
+# "pass" only as a word of its own ("bypass=1" names none).
+PASSWORD_KEY='(password|passwd|pwd|(^|[^a-z])pass)'
+PASSWORD_VALUE=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*[^" ,;&]+'
+PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
+
+# Searches the files named on standard input, printing each hit; status 1 when any was found.
+search_files() {
+    local found=0 f
+    while IFS= read -r f; do
+        LC_ALL=C grep -I -q "" "$f" 2>/dev/null || continue # binary (a NUL byte), or empty
+        if grep -F -q -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" 2>/dev/null; then
+            grep -F -n -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" | head -n 3 | sed "s|^|$f: |"
+            found=1
+        fi
+        # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. A file
+        # name of 32 hex digits (the platform names a stored log upload so) is none.
+        if sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" >/dev/null 2>&1; then
+            sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" | head -n 3 | sed "s|^|$f: |"
+            found=1
+        fi
+        # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names a
+        # password followed by anything but a mask.
+        if grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" >/dev/null 2>&1; then
+            grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" | head -n 3 | sed "s|^|$f: |"
+            found=1
+        fi
+    done
+    return $found
+}
+
+# Every file under the folders, whatever its name.
+list_files() {
+    find "$@" -type f | sort
+}
+
+if [ ${#SEARCH_ONLY[@]} -gt 0 ]; then
+    mapfile -t FILES < <(list_files "${SEARCH_ONLY[@]}")
+    echo "searched ${#FILES[@]} files for ${#SECRETS[@]} passwords and for token and session values"
+    [ ${#FILES[@]} -gt 0 ] || { echo "no file to search" >&2; exit 2; }
+    printf '%s\n' "${FILES[@]}" | search_files || exit 1
+    echo "no password, token or session value in the files"
+    exit 0
+fi
+
+RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tessera-secrets-XXXXXX")
+trap 'rm -rf "$RUN_TMP"' EXIT
+TESTS_TMP="$RUN_TMP/tests" # the tests' temporary folder; ctest's output stays beside it
+mkdir "$TESTS_TMP"
 
 (
     cd "$BUILD_DIR" || exit 2
     # The tests remove their folders (terminal homes, program folders, the platform's) when they end; this keeps a
     # copy of every log in them (tests/support/TempRoot.h).
-    export QT_QPA_PLATFORM=offscreen TMPDIR="$RUN_TMP" TESSERA_TEST_LOG_DIR="$RUN_TMP/kept-logs"
+    export QT_QPA_PLATFORM=offscreen TMPDIR="$TESTS_TMP" TESSERA_TEST_LOG_DIR="$TESTS_TMP/kept-logs"
     if [ -n "$PATTERN" ]; then
         ctest -R "$PATTERN" -j 3 --timeout 600 >"$RUN_TMP/ctest.txt" 2>&1
     else
@@ -54,12 +121,12 @@ if [ -z "$ran" ] || [ "$ran" -eq 0 ]; then
     exit 2
 fi
 
-# Every log file of the program folders (earlier runs' too) and of the run's temporary folder.
+# Every file of the program folders' logs (earlier runs' too) and of the run's temporary folder.
 mapfile -t LOGS < <(
     for folder in "$BUILD_DIR/app/log" "$BUILD_DIR/tests/log"; do
-        [ -d "$folder" ] && find "$folder" -type f
+        [ -d "$folder" ] && list_files "$folder"
     done
-    find "$RUN_TMP" -type f \( -name '*.log' -o -path '*/log/*' -o -name 'server.err' -o -name 'server.out' \)
+    list_files "$TESTS_TMP"
 )
 echo "searched ${#LOGS[@]} log files for ${#SECRETS[@]} passwords and for token and session values"
 # Tests ran but left no log: the search would pass having looked at nothing.
@@ -67,32 +134,7 @@ if [ ${#LOGS[@]} -eq 0 ]; then
     echo "the run left no log file to search" >&2
     exit 2
 fi
-
-HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
-HEX32_FILE='[0-9a-f]{32}\.(zip|log|txt)'
-PASSWORD_VALUE='(password|passwd|pwd)["'"'"' ]*[:=][" ]*[^" ,;&]+'
-PASSWORD_MASKED='(password|passwd|pwd)["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
-
 found=0
-for f in "${LOGS[@]}"; do
-    for secret in "${SECRETS[@]}"; do
-        if grep -F -n -- "$secret" "$f" >/dev/null 2>&1; then
-            grep -F -n -- "$secret" "$f" | head -n 3 | sed "s|^|$f: |"
-            found=1
-        fi
-    done
-    # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. A file name
-    # of 32 hex digits (the platform names a stored log upload so) is none.
-    if sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" >/dev/null 2>&1; then
-        sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" | head -n 3 | sed "s|^|$f: |"
-        found=1
-    fi
-    # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names a
-    # password followed by anything but a mask.
-    if grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" >/dev/null 2>&1; then
-        grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" | head -n 3 | sed "s|^|$f: |"
-        found=1
-    fi
-done
+printf '%s\n' "${LOGS[@]}" | search_files || found=1
 [ $found -eq 0 ] && echo "no password, token or session value in the logs"
 exit $found

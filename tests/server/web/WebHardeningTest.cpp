@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -184,9 +185,10 @@ int SendLogin(int port, const std::string& param) {
 } // namespace
 
 // Clients that close their connection while its login waits for its password check (known accounts, and names of
-// no one, which wait on a timer): the checks nobody waits for are skipped (before, every one was hashed for
+// no one, which wait on a timer): the checks of reset connections are skipped (before, every one was hashed for
 // nobody), nothing is answered to a closed connection, and the service goes on answering; the server then stops
-// cleanly.
+// cleanly. An orderly close looks to the server like a client that only closed its sending side and still reads:
+// those logins are checked.
 TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServiceWhole) {
     constexpr int kAccounts = 48;
     ASSERT_TRUE(server.Hook("reset", FixtureWithAccounts(kAccounts))["ok"].asBool());
@@ -206,14 +208,16 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
         }
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // Every login of an account is either checked or skipped; those that the pool took before their close was seen
-    // are few (two threads, a check's tens of milliseconds against a close that follows the request at once).
+    // Every login of an account is either checked or skipped; of the reset ones, those that the pool took before
+    // their reset was seen are few (two threads, a check's tens of milliseconds against a reset that follows the
+    // request at once).
     const auto ended = [&] { return hashed() - before + skipped() - skippedBefore; };
     while (ended() < static_cast<std::uint64_t>(kAccounts) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ended(), static_cast<std::uint64_t>(kAccounts));
     RecordProperty("hashed_for_closed_connections", static_cast<int>(hashed() - before));
-    EXPECT_LE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 4));
+    EXPECT_GE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 2));
+    EXPECT_LE(hashed() - before, static_cast<std::uint64_t>(kAccounts / 2 + kAccounts / 4));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
     EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                   LoginParam("31000001", "demo0001", "demo"))["code"]
@@ -641,15 +645,34 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
 }
 
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
-// answered 400 by the gate and closed, while a request with a short trailer reaches the service (whose library
-// refuses trailers in its own answer). Before, the trailers had no bound and
+// answered 400 by the gate and closed, while a request with a short trailer is answered as the same request without
+// it, its body whole (before, every one was answered 400 "no such service"). Before, the trailers had no bound and
 // were searched again from their start at every read: one connection kept a core busy for its whole body deadline
 // and pushed 29.7 MiB past the 20 MiB limit.
 TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
     const std::string start = "POST /risk HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
                               "Connection: close\r\n\r\n5\r\nabcde\r\n0\r\n";
-    const std::string shortOne = RawRequest(port, start + "X-Trailer: 1\r\n\r\n");
-    EXPECT_NE(shortOne.find("\r\n\r\n{\"code\":"), std::string::npos) << shortOne;
+    // A short trailer is answered as the same request without it.
+    const std::string withoutTrailer = RawRequest(port, start + "\r\n");
+    ASSERT_EQ(withoutTrailer.rfind("HTTP/1.1 200", 0), 0u) << withoutTrailer;
+    EXPECT_NE(withoutTrailer.find("\"success\""), std::string::npos) << withoutTrailer;
+    for (const std::string trailer : {"X-Trailer: 1\r\n", "X-Trailer: 1\r\nX-Other: two words\r\n"}) {
+        const std::string shortOne = RawRequest(port, start + trailer + "\r\n");
+        EXPECT_EQ(shortOne.substr(shortOne.find("\r\n\r\n")), withoutTrailer.substr(withoutTrailer.find("\r\n\r\n")))
+            << shortOne;
+        EXPECT_EQ(shortOne.rfind("HTTP/1.1 200", 0), 0u) << shortOne;
+    }
+    // A form in two chunks and a trailer: the service reads the whole form (the right password logs in).
+    const std::string form = "apiUser=tessera-demo&param=" + LoginParam("31000001", "demo0001", "demo");
+    const size_t half = form.size() / 2;
+    std::ostringstream chunks;
+    chunks << std::hex << half << "\r\n" << form.substr(0, half) << "\r\n"
+           << form.size() - half << "\r\n" << form.substr(half) << "\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    const std::string login =
+        RawRequest(port, "POST /news/demo/loginApi HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+                         "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n" +
+                             chunks.str());
+    EXPECT_EQ(ParseJson(login.substr(login.find("\r\n\r\n") + 4))["code"].asString(), "success") << login;
 
     const int fd = ConnectLoopback(port);
     ASSERT_GE(fd, 0);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -135,4 +137,31 @@ TEST(ConsoleOptionsTest, StartUpGoesOnWithoutAnOptionOrWithNormalModeOrAUrl) {
     EXPECT_EQ(ParseConsoleOptions(2, normal), 0);
     const char* url[2] = {"", "qdzep4://rgs?lang=1&p=x"};
     EXPECT_EQ(ParseConsoleOptions(2, url), 0);
+}
+
+// A terminal started from a link keeps its password out of its command line, which every local user's process list
+// shows: once the link is read, /proc/<pid>/cmdline holds the link with the password, the token and an encrypted
+// link's ciphertext overwritten, the rest as it came (before, the password stayed there for the whole session).
+TEST(ConsoleOptionsTest, ALinksPasswordLeavesTheProcessCommandLine) {
+    const struct {
+        std::string link, shown;
+    } kCases[] = {
+        {"qdzep4://rgs?login_name=31000001&pwd=Secret-77&token=0123abcd&lang=en",
+         "qdzep4://rgs?login_name=31000001&pwd=*********&token=********&lang=en"},
+        {"qdzep4://rgs?0A1B2C3D4E5F60718293A4B5C6D7E8F9", "qdzep4://rgs?********************************"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.link);
+        PrivateDesktop desktop;
+        Child child = Start(desktop, {c.link});
+        ASSERT_GT(child.pid, 0);
+        EXPECT_TRUE(WaitForLog(child, "ParseParam... bRgsLogin"));
+        std::ifstream in("/proc/" + std::to_string(child.pid) + "/cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        kill(child.pid, SIGTERM);
+        EXPECT_EQ(Finish(child), 0);
+        const std::size_t link = line.find('\0');
+        ASSERT_NE(link, std::string::npos) << "no command line read";
+        EXPECT_EQ(line.substr(link + 1), c.shown + '\0');
+    }
 }
