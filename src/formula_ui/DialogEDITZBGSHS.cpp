@@ -110,6 +110,8 @@ void CDialogEDITZBGSHS::OkIfEnabled() {
 }
 
 void CDialogEDITZBGSHS::OnOK() {
+    if (!m_btnOk.IsWindowEnabled())
+        return; // Enter while no function is chosen, as the disabled button would
     if (m_strSelected.IsEmpty()) {
         ShowMessageBox(LoadResText(kChooseOneText), 0, m_hWnd);
         return;
