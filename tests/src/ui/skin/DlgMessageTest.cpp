@@ -158,19 +158,27 @@ TEST_F(DlgMessageTest, YesAndNoInTheInterfaceLanguage) {
         const char16_t* yes;
         const char16_t* no;
     } cases[] = {{0, u"是", u"否"}, {1, u"是", u"否"}, {2, u"Yes", u"No"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.lang);
-        CTextRes::GetInstance()->SetLangType(c.lang);
-        CString t1, t2;
-        Run(CTextRes::GetInstance()->LoadStringW(4964), 4, [&](ScriptedBox& b) {
-            b.m_btnFirst.GetWindowText(t1);
-            b.m_btnSecond.GetWindowText(t2);
-            b.EndDialog(1);
-        });
-        EXPECT_EQ(t1, CString(c.yes));
-        EXPECT_EQ(t2, CString(c.no));
+    SnapshotSheet sheet(3);
+    for (const int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.lang);
+            CTextRes::GetInstance()->SetLangType(c.lang);
+            CString t1, t2;
+            Run(CTextRes::GetInstance()->LoadStringW(4964), 0x24, [&](ScriptedBox& b) {
+                b.m_btnFirst.GetWindowText(t1);
+                b.m_btnSecond.GetWindowText(t2);
+                b.Invalidate();
+                sheet.Add(b);
+                b.EndDialog(1);
+            });
+            EXPECT_EQ(t1, CString(c.yes));
+            EXPECT_EQ(t2, CString(c.no));
+        }
     }
     CTextRes::GetInstance()->SetLangType(0);
+    EXPECT_FALSE(sheet.Save("skin_message_box_yes_no").empty());
 }
 
 TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
